@@ -1,0 +1,47 @@
+# Shared compile settings for every Kestrova target.
+add_library(kes_options INTERFACE)
+target_compile_options(kes_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+  -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference)
+if(KES_WERROR)
+  target_compile_options(kes_options INTERFACE -Werror)
+endif()
+if(KES_SANITIZE)
+  target_compile_options(kes_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(kes_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(KES_BUILD_FUZZ)
+  target_compile_options(kes_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# kes_add_layer(<target> DEPS <targets...>)
+# A layer library made of every .cpp in the calling folder and its sub-folders.
+# Files are found by glob so that adding a class never needs a CMake edit.
+function(kes_add_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE kes_options)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# kes_add_tests(<target> DEPS <targets...>)
+# One GoogleTest binary per tested layer, from every .cpp in the calling folder.
+function(kes_add_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kes_test_support GTest::gtest_main kes_options)
+  target_compile_definitions(${name} PRIVATE KES_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
