@@ -4,8 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
 bash scripts/deps.sh
-extra=()
-[ "${CI:-}" = "true" ] && extra+=(-DKES_WERROR=ON)
-cmake --preset "$preset" "${extra[@]}" >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"

@@ -20,8 +20,9 @@ TEST(HexText, ScanFollowsTheFormattedScan)
     for (const auto& c : cases) {
         uint32_t value = 0;
         EXPECT_EQ(ScanHex32(c.text, value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
