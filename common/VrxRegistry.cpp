@@ -7,3 +7,8 @@ std::string VrxGetWebBase(bool community)
     static const std::string cache[2] = { VrxGetDefaultWebBase(false), VrxGetDefaultWebBase(true) };
     return cache[community ? 1 : 0];
 }
+
+void VrxGetArchiveKey(uint8_t key[16])
+{
+    VrxGetDefaultArchiveKey(key);
+}

@@ -1,0 +1,146 @@
+#include "platform/shell/DiskFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string TempNameBeside(const std::string& path)
+{
+    static std::mt19937 generator { std::random_device {}() };
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = path + ".tmp";
+    for (int i = 0; i < 8; ++i)
+        name.push_back(kChars[generator() % 36]);
+    return name;
+}
+
+} // namespace
+
+CDiskFile::~CDiskFile()
+{
+    Abort();
+}
+
+bool CDiskFile::Open(const std::string& path, Mode mode)
+{
+    Abort();
+    m_mode = mode;
+    m_failed = false;
+    m_path = path;
+    if (mode != Mode::Save) {
+        m_fd = ::open(path.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (m_fd >= 0) {
+            struct stat info {};
+            if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+        }
+        return m_fd >= 0;
+    }
+    // A new, exclusive name beside the target; the target keeps its permissions.
+    struct stat target {};
+    const mode_t permissions = ::stat(path.c_str(), &target) == 0 ? (target.st_mode & 07777) : 0666;
+    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+        m_tempPath = TempNameBeside(path);
+        m_fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_tempPath.clear();
+        return false;
+    }
+    if (target.st_mode != 0)
+        (void)::fchmod(m_fd, permissions);
+    return true;
+}
+
+bool CDiskFile::Close()
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = !m_failed;
+    if (m_mode == Mode::Save)
+        ok = ok && ::fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    if (m_mode == Mode::Save) {
+        if (ok)
+            ok = ::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
+        if (!ok)
+            ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+    return ok;
+}
+
+void CDiskFile::Abort()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    if (m_mode == Mode::Save && !m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+}
+
+int64_t CDiskFile::Read(void* buffer, size_t size)
+{
+    if (m_fd < 0)
+        return -1;
+    size_t total = 0;
+    while (total < size) {
+        const ssize_t n = ::read(m_fd, static_cast<char*>(buffer) + total, size - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(total);
+}
+
+bool CDiskFile::Write(const void* data, size_t size)
+{
+    if (m_fd < 0 || m_mode == Mode::Read)
+        return false;
+    size_t total = 0;
+    while (total < size) {
+        const ssize_t n = ::write(m_fd, static_cast<const char*>(data) + total, size - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_failed = true;
+            return false;
+        }
+        total += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CDiskFile::SeekTo(uint64_t position)
+{
+    return m_fd >= 0 && ::lseek(m_fd, static_cast<off_t>(position), SEEK_SET) >= 0;
+}
+
+int64_t CDiskFile::GetLength()
+{
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool CDiskFile::SetLength(uint64_t length)
+{
+    return m_fd >= 0 && m_mode != Mode::Read && ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+}

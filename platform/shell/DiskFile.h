@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/shell/PlatformFile.h"
+
+#include <string>
+
+// A file on disk. A file opened for saving is written under a temporary name in the same
+// folder and takes the real name only when Close succeeds, so a failed or abandoned save
+// leaves the old file as it was.
+class CDiskFile : public CPlatformFile {
+public:
+    enum class Mode {
+        Read, // an existing file, reading only
+        ReadWrite, // an existing file, reading and writing in place
+        Save, // a new file written beside the target and renamed over it on Close
+    };
+
+    CDiskFile() = default;
+    ~CDiskFile() override;
+    CDiskFile(const CDiskFile&) = delete;
+    CDiskFile& operator=(const CDiskFile&) = delete;
+
+    bool Open(const std::string& path, Mode mode);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Closes the file; a save is flushed to disk and renamed over its target. False when
+    // any of that failed (the target is then untouched).
+    bool Close();
+    // Closes without keeping anything of a save.
+    void Abort();
+
+    int64_t Read(void* buffer, size_t size) override;
+    bool Write(const void* data, size_t size) override;
+    bool SeekTo(uint64_t position) override;
+    int64_t GetLength() override;
+    bool SetLength(uint64_t length) override;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    Mode m_mode = Mode::Read;
+    bool m_failed = false;
+    std::string m_path;
+    std::string m_tempPath;
+};
