@@ -106,11 +106,13 @@ void BM_FromText(benchmark::State& state)
 {
     ShareKindsOnce();
     const CKepEventKernel kernel = NoteOn();
-    CKepEventArray list;
-    for (int i = 0; i < kEvents; ++i)
-        list.Insert(i / 4, &kernel, false);
     std::string text;
-    list.ToText(text);
+    {
+        CKepEventArray list;
+        for (int i = 0; i < kEvents; ++i)
+            list.Insert(i / 4, &kernel, false);
+        list.ToText(text);
+    }
     for (auto _ : state) {
         CKepEventArray read;
         benchmark::DoNotOptimize(read.FromText(text));

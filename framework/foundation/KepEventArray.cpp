@@ -5,6 +5,7 @@
 #include "platform/core/HexText.h"
 #include "platform/core/MulDiv.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -199,6 +200,10 @@ bool CKepEventArray::FromText(std::string_view text)
 {
     CVrxTraceScope trace(kFileId, 14);
     RemoveAll();
+    // One item per "|"-separated part: size the flat arrays once instead of growing them.
+    const size_t items = size_t(std::count(text.begin(), text.end(), '|')) + 1;
+    m_times.reserve(items);
+    m_events.reserve(items);
     CKepEventKernel kernel;
     size_t start = 0;
     while (start <= text.size()) {
