@@ -97,6 +97,8 @@ int CRynMatcher::MatchPitches(const CRynPitchArray& pitches, int matchType, int 
     const CRynFormulaSettings& types)
 {
     CVrxTraceScope trace(kFileId, 10);
+    if (pitches.CountEmpty() > 0)
+        AssertFail(862);
     Clear();
     Search(pitches.GetPitchClasses(), 0, RootRule::Any, matchType, maxCount, tolerance, true, types);
     Sort(&pitches, nullptr, false);
@@ -239,6 +241,7 @@ void CRynMatcher::Sort(const CRynPitchArray* pitches, const CRynFormulaSettings*
     if (types == nullptr && pitches != nullptr) {
         CRynPitchArray sorted;
         sorted.Copy(*pitches);
+        sorted.RemoveEmpty();
         sorted.Sort();
         int limit = std::min(sorted.GetCount(), 15);
         for (int i = limit - 1; i >= 0; --i) {
