@@ -28,8 +28,13 @@ class CKepEventKernel {
 public:
     CKepEventKernel() = default;
     virtual ~CKepEventKernel();
-    CKepEventKernel(const CKepEventKernel&) = default;
-    CKepEventKernel& operator=(const CKepEventKernel&) = default;
+    // Copies as Copy does.
+    CKepEventKernel(const CKepEventKernel& other) { Copy(other); }
+    CKepEventKernel& operator=(const CKepEventKernel& other)
+    {
+        Copy(other);
+        return *this;
+    }
     CKepEventKernel(CKepEventKernel&&) noexcept = default;
     CKepEventKernel& operator=(CKepEventKernel&&) noexcept = default;
 
