@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Kestrova need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev ccache clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev ccache clang libclang-rt-14-dev qt6-base-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
