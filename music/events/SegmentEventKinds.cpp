@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventKindMap.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/MulDiv.h"
 
 namespace {
@@ -111,7 +112,7 @@ void RegisterSegmentEventKinds()
     CVrxTraceScope trace(kFileId, 1);
     for (const KindRow& row : kKindTable)
         KepRegisterEventKind(row.kind, row.orderKey);
-    KepShareEventKindMap();
+    RynRegisterMusicEventTypes();
 }
 
 bool IsSegmentEventKind(uint32_t kind)
