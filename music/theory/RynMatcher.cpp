@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepValueMap.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -334,4 +335,48 @@ std::string CRynMatcher::GetMatchDetails(const CRynMatch& match, const std::stri
         text += GetNoteName(formula->SpellDegreeNote(rootCode, note, preference, mode));
     }
     return text;
+}
+
+void CRynMatcher::FillPatternList(CKepValueMap& map, bool weighted) const
+{
+    CVrxTraceScope trace(kFileId, 21);
+    map.RemoveAll();
+    for (const CRynMatch& match : m_matches)
+        map.SetAt(match.GetPattern(), weighted ? int32_t(match.GetWord()) : 1);
+}
+
+int CRynMatcher::PickByNotes(const CKepValueMap& weights, int rootNote, uint16_t preferred) const
+{
+    CVrxTraceScope trace(kFileId, 22);
+    if (m_matches.empty()) {
+        AssertFail(400);
+        return 0;
+    }
+    std::vector<int> candidates;
+    for (int i = 0; i < GetCount(); ++i)
+        if (rootNote == 0 || m_matches[size_t(i)].GetRoot() == rootNote)
+            candidates.push_back(i);
+    if (candidates.empty())
+        return 0;
+    std::vector<uint32_t> notes;
+    weights.GetSortedKeys(notes, false);
+    for (uint32_t note : notes) {
+        if (note < 1 || note > 12)
+            continue;
+        uint16_t bit = uint16_t(0x8000u >> (note - 1));
+        int remembered = candidates.front();
+        std::vector<int> keep;
+        for (int index : candidates)
+            if (m_matches[size_t(index)].GetPatternObject().GetPitchClasses() & bit)
+                keep.push_back(index);
+        if (keep.empty())
+            return remembered;
+        candidates.swap(keep);
+    }
+    if (preferred != 0) {
+        for (int index : candidates)
+            if (m_matches[size_t(index)].GetPatternObject().GetPitchClasses() == preferred)
+                return index;
+    }
+    return candidates.front();
 }

@@ -1,3 +1,4 @@
+#include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynMatcher.h"
 #include "music/theory/RynPitchArray.h"
 
@@ -217,6 +218,48 @@ TEST_F(RynMatcherTest, PitchesWithEmptySlotsAreRefused)
     EXPECT_EQ(matcher.MatchPitches(pitches, 1, 5, 0, m_level2), 1);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A862@");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RynMatcherTest, PickByNoteWeights)
+{
+    CRynMatcher matcher;
+    ASSERT_EQ(matcher.FindPatterns(C | E, 1, 10, 1, false, m_level2), 3); // Cmaj, Am, G#+
+    struct Case {
+        std::vector<std::pair<uint32_t, int32_t>> weights;
+        int root;
+        uint16_t preferred;
+        int expected;
+    };
+    const Case cases[] = {
+        { { { 5, 5 }, { 1, 3 } }, 0, 0, 0 }, // every result holds E and C: the first
+        { { { 8, 4 }, { 5, 2 } }, 0, 0, 0 }, // G: only C major
+        { { { 10, 4 } }, 0, 0, 1 }, // A: only A minor
+        { { { 9, 6 }, { 10, 4 } }, 0, 0, 2 }, // G sharp first, then A would leave none
+        { { { 12, 9 } }, 0, 0, 0 }, // B: nobody, the first remaining
+        { {}, 9, 0, 2 },
+        { {}, 4, 0, 0 }, // a root no result has
+        { {}, 0, C | E | A, 1 },
+    };
+    for (const Case& c : cases) {
+        CKepValueMap weights;
+        for (const auto& [note, weight] : c.weights)
+            weights.SetAt(note, weight);
+        EXPECT_EQ(matcher.PickByNotes(weights, c.root, c.preferred), c.expected);
+    }
+    CKepValueMap list;
+    matcher.FillPatternList(list, false);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetValue(0x89000001), 1);
+    matcher.FillPatternList(list, true);
+    EXPECT_EQ(list.GetValue(0x89000001), int32_t(0x01000081));
+    AssertCapture capture;
+    CRynMatcher empty;
+    EXPECT_EQ(empty.PickByNotes(list, 0, 0), 0);
+    EXPECT_EQ(capture.Faults().at(0).substr(0, 5), "A400@");
 }
 
 } // namespace
