@@ -19,6 +19,8 @@ public:
     // Deep copies: the records are owned.
     CKepEventState(const CKepEventState& other);
     CKepEventState& operator=(const CKepEventState& other);
+    CKepEventState(CKepEventState&&) noexcept = default;
+    CKepEventState& operator=(CKepEventState&&) noexcept = default;
 
     // Receives the kind registry, once, from KepShareEventKindMap.
     static void SetKindMap(const KepEventKindMap* map);

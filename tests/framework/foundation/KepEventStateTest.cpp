@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr uint32_t kController = 0x100300B0; // three small values
@@ -156,6 +158,22 @@ TEST(KepEventStateTest, CopyReplacesAppendMerges)
     EXPECT_EQ(source.GetByte(kController, 2), 0x64);
     target.Copy(target);
     EXPECT_EQ(target.GetCount(), 2);
+}
+
+TEST(KepEventStateTest, StatesHeldByValueCopyTheirRecords)
+{
+    CKepEventState original;
+    ASSERT_TRUE(original.FromText("100300B0,0,7,64"));
+    std::vector<CKepEventState> states;
+    states.push_back(original);
+    states.push_back(original); // the first is moved when the vector grows
+    original.Find(kController)->SetByte(2, 0);
+    CKepEventState assigned;
+    assigned = states[0];
+    assigned.Find(kController)->SetByte(1, 1);
+    EXPECT_EQ(TextOf(states[0]), "100300B0,0,7,64");
+    EXPECT_EQ(TextOf(states[1]), "100300B0,0,7,64");
+    EXPECT_EQ(TextOf(assigned), "100300B0,0,1,64");
 }
 
 TEST(KepEventStateTest, SetValuesFillsOneOrTwoSmallValuesPerRow)
