@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Dynamic shapes: 0 Flat, 1 Rise, 2 Fall, 3 Peak, 4 Valley, 5 Human (a seeded random choice).
+inline constexpr int RYN_DYNAMIC_SHAPE_COUNT = 6;
+
+std::string RynDynamicName(int shape, bool voices);
+int RynClassifyDynamic(uint16_t first, uint16_t middle, uint16_t last, int tolerance);
+int RynZoneOfThree(int n, int index);
+
+// Turns a dynamic shape into one level per item: the velocities of a chord's voices, of the
+// notes of a span, or the values of a controller curve. The pens and brushes that show the
+// levels come with the drawing layer.
+class CRynDynamic {
+public:
+    CRynDynamic() = default;
+
+    void Clear();
+    // Level modes: 1 up to maximum x percent, 2 around the level by percent, 3 below the level.
+    void Build(int shape, int levelMode, int n, int level, uint16_t seed, int maximum, int percent);
+    void BuildFromMax(int shape, int n, int maximum, int percent);
+    void BuildAround(int shape, int n, int level, uint16_t seed, int maximum, int percent);
+    void BuildBelow(int shape, int n, int level, uint16_t seed, int maximum, int percent);
+    bool IsBuilt() const { return m_built; }
+    int GetCount() const;
+    int GetValue(int item) const;
+
+private:
+    bool m_built = false;
+    int32_t m_maximum = 0;
+    std::vector<int32_t> m_map;
+    std::vector<uint16_t> m_levels;
+};
