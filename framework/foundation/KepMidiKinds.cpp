@@ -5,6 +5,9 @@
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventKindMap.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 constexpr uint16_t kFileId = 1052;
 
@@ -48,6 +51,19 @@ constexpr KepMidiKindRow kRows[KEP_MIDI_KIND_COUNT] = {
     {0x1080FF7F, 0, 1, 1, 0, 1, 0, 0},  // sequencer specific
     {0x1081FF80, 0, 1, 1, 0, 1, 0, 0},  // any other meta event, its type as value 0
 };
+// The rows ordered by kind code: every streamed, merged and encoded event asks for its
+// row, so the lookup is a binary search rather than a walk (the codes are unique, so the
+// answer is the same row).
+struct SortedRows {
+    std::array<const KepMidiKindRow*, KEP_MIDI_KIND_COUNT> rows;
+    SortedRows()
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = &kRows[i];
+        std::sort(rows.begin(), rows.end(),
+                  [](const KepMidiKindRow* a, const KepMidiKindRow* b) { return a->kind < b->kind; });
+    }
+};
 } // namespace
 
 const KepMidiKindRow* KepMidiKindTable()
@@ -58,10 +74,10 @@ const KepMidiKindRow* KepMidiKindTable()
 const KepMidiKindRow* KepFindMidiKind(uint32_t kind)
 {
     CVrxTraceScope trace(kFileId, 1);
-    for (const KepMidiKindRow& row : kRows)
-        if (row.kind == kind)
-            return &row;
-    return nullptr;
+    static const SortedRows sorted;
+    const auto it = std::lower_bound(sorted.rows.begin(), sorted.rows.end(), kind,
+                                     [](const KepMidiKindRow* row, uint32_t k) { return row->kind < k; });
+    return it != sorted.rows.end() && (*it)->kind == kind ? *it : nullptr;
 }
 
 bool KepIsMidiKind(uint32_t kind)

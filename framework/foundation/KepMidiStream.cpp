@@ -9,6 +9,7 @@
 #include "framework/foundation/KepMidiTrack.h"
 #include "platform/core/MulDiv.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -158,6 +159,15 @@ void CKepMidiStream::Build(int trackCount, const CKepEventArray* const* tracks, 
         const int first = start == 0 ? 0 : track->FindTime(start);
         cursors[size_t(i)] = first < track->GetCount() ? first : kNoCursor;
     }
+    // Most records are two words: reserving for them once spares regrowing a large block.
+    size_t expected = 0;
+    for (int i = 0; i < trackCount; ++i) {
+        if (cursors[size_t(i)] == kNoCursor)
+            continue;
+        const int stop = end == KEP_NONE || end == INT32_MAX ? tracks[i]->GetCount() : tracks[i]->FindTime(end + 1);
+        expected += size_t(std::max(stop - cursors[size_t(i)], 0)) * 2;
+    }
+    m_words.reserve(expected);
     if (chase && start > 0)
         Chase(trackCount, tracks, cursors);
     Merge(trackCount, tracks, cursors, start, end);
@@ -223,25 +233,27 @@ void CKepMidiStream::Merge(int trackCount, const CKepEventArray* const* tracks, 
 {
     CVrxTraceScope trace(kFileId, 21);
     const bool hasEnd = end != KEP_NONE;
-    auto advance = [&](int i) {
+    // Cursors only ever rest on events that can be streamed; the rest are passed over.
+    // The time at each cursor is kept aside so that choosing a track reads no records.
+    std::vector<int32_t> times(size_t(trackCount), 0);
+    auto settle = [&](int i) {
         int& cursor = cursors[size_t(i)];
-        if (++cursor >= tracks[i]->GetCount())
-            cursor = kNoCursor;
+        while (cursor != kNoCursor && !KepIsStreamKind(tracks[i]->GetTypeAt(cursor)))
+            cursor = cursor + 1 < tracks[i]->GetCount() ? cursor + 1 : kNoCursor;
+        if (cursor != kNoCursor)
+            times[size_t(i)] = tracks[i]->GetTime(cursor);
     };
+    for (int i = 0; i < trackCount; ++i)
+        settle(i);
     int32_t last = start;
     for (;;) {
+        // Of equal times the lowest track wins, so its events at one tick stay together.
         int best = kNoCursor;
         int32_t bestTime = 0;
         for (int i = trackCount - 1; i >= 0; --i) {
-            // Events that cannot be streamed are passed over.
-            while (cursors[size_t(i)] != kNoCursor && !KepIsStreamKind(tracks[i]->GetTypeAt(cursors[size_t(i)])))
-                advance(i);
-            if (cursors[size_t(i)] == kNoCursor)
-                continue;
-            const int32_t time = tracks[i]->GetTime(cursors[size_t(i)]);
-            if (best == kNoCursor || time <= bestTime) {
+            if (cursors[size_t(i)] != kNoCursor && (best == kNoCursor || times[size_t(i)] <= bestTime)) {
                 best = i;
-                bestTime = time;
+                bestTime = times[size_t(i)];
             }
         }
         if (best == kNoCursor || (hasEnd && bestTime > end))
@@ -252,18 +264,17 @@ void CKepMidiStream::Merge(int trackCount, const CKepEventArray* const* tracks, 
             delta = 0;
         }
         const CKepEventArray* track = tracks[best];
-        while (cursors[size_t(best)] != kNoCursor) {
-            const int cursor = cursors[size_t(best)];
+        int& cursor = cursors[size_t(best)];
+        while (cursor != kNoCursor && times[size_t(best)] == bestTime) {
             const CKepEventKernel* record = track->GetEvent(cursor);
-            if (track->GetTime(cursor) != bestTime || !KepIsStreamKind(record->GetType()))
-                break;
             // Notes struck at the end tick would sound past the end: they become no-ops.
             if (hasEnd && bestTime == end && record->GetType() == KEP_MIDI_NOTE_ON)
                 AddNop(uint32_t(delta));
             else
                 AddEvent(uint32_t(delta), record);
             delta = 0;
-            advance(best);
+            cursor = cursor + 1 < track->GetCount() ? cursor + 1 : kNoCursor;
+            settle(best);
         }
         last = bestTime;
     }
