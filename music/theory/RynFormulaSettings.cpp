@@ -163,11 +163,25 @@ int CRynFormulaSettings::GetActiveIndicesBySize(std::vector<int>& indices) const
     CVrxTraceScope trace(kFileId, 17);
     indices.clear();
     int largest = IsChordSet() ? 8 : 12;
-    for (int size = 2; size <= largest; ++size)
+    int sizes[13] = {};
+    std::vector<int8_t> noteCounts(m_formulas.size(), -1);
+    int active = 0;
+    for (size_t i = 0; i < m_formulas.size(); ++i) {
+        if (!m_formulas[i]->IsActive())
+            continue;
+        ++active;
+        int count = m_formulas[i]->GetNoteCount();
+        noteCounts[i] = int8_t(count);
+        if (count >= 2 && count <= largest)
+            ++sizes[count];
+    }
+    for (int size = 2; size <= largest; ++size) {
+        if (sizes[size] == 0)
+            continue;
         for (size_t i = 0; i < m_formulas.size(); ++i)
-            if (m_formulas[i]->IsActive() && m_formulas[i]->GetNoteCount() == size)
+            if (noteCounts[i] == size)
                 indices.push_back(int(i));
-    int active = GetActiveCount();
+    }
     if (active != int(indices.size()))
         AssertFail(551);
     return active;

@@ -206,6 +206,9 @@ void CRynMatcher::Search(uint16_t given, int rootNote, RootRule rule, int matchT
         types.GetActiveIndicesBySize(indices);
     else
         types.GetActiveIndices(indices);
+    unsigned g = given & 0xFFF0u;
+    int gCount = CountSet(g);
+    bool containsGiven = matchType == 1 || matchType == 2;
     int group = 0;
     for (int index : indices) {
         const CRynFormula* formula = types.GetAt(index);
@@ -216,12 +219,22 @@ void CRynMatcher::Search(uint16_t given, int rootNote, RootRule rule, int matchT
                 break;
             group = size;
         }
+        uint32_t mask = formula->GetPresentMask();
+        // A type that cannot hold the given notes at any root is skipped without a test per root.
+        if (containsGiven && (size < gCount || size - gCount > tolerance))
+            continue;
+        unsigned atC = RynGetPatternPitchClasses(mask | 1u);
         for (int root = 1; root <= 12; ++root) {
             if (rule == RootRule::Only && root != rootNote)
                 continue;
             if (rule == RootRule::Others && root == rootNote)
                 continue;
-            uint32_t pattern = formula->GetPresentMask() | uint32_t(root);
+            unsigned shift = unsigned(root - 1);
+            unsigned notes = atC >> 4;
+            unsigned p = (((notes >> shift) | (notes << (12 - shift))) & 0xFFFu) << 4;
+            if (containsGiven && (g & ~p) != 0)
+                continue;
+            uint32_t pattern = mask | uint32_t(root);
             uint32_t missing = 0;
             bool requiredMissing = false;
             if (TestPattern(matchType, given, pattern, tolerance, formula->GetRequiredMask(), missing, requiredMissing))
