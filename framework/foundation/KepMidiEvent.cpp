@@ -110,11 +110,10 @@ CKepEventKernel* CKepMidiEvent::NewRecord(uint32_t type)
 CKepEventKernel* CKepMidiEvent::SetChannelMessage(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2)
 {
     CVrxTraceScope trace(kFileId, 12);
-    const uint32_t type = KEP_MIDI_NULL | status;
     uint32_t kind = 0;
     for (uint32_t candidate : {KEP_MIDI_NOTE_OFF, KEP_MIDI_NOTE_ON, KEP_MIDI_KEY_PRESSURE, KEP_MIDI_CONTROLLER,
                                KEP_MIDI_PROGRAM, KEP_MIDI_CHANNEL_PRESSURE, KEP_MIDI_PITCH_BEND}) {
-        if ((candidate & 0xFFFF) == (type & 0xFFFF))
+        if ((candidate & 0xFF) == status)
             kind = candidate;
     }
     if (kind == 0) {

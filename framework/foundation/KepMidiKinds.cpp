@@ -68,6 +68,7 @@ struct SortedRows {
 
 const KepMidiKindRow* KepMidiKindTable()
 {
+    CVrxTraceScope trace(kFileId, 12);
     return kRows;
 }
 

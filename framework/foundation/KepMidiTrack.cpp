@@ -47,7 +47,7 @@ int CKepMidiTrack::FromMessages(const uint32_t* words, int wordCount, bool withD
     const int step = withDeltas ? 2 : 1;
     for (int i = 0; i + step <= wordCount; i += step) {
         if (withDeltas)
-            tick += int32_t(words[i]);
+            tick = int32_t(uint32_t(tick) + words[i]);  // recorded deltas wrap, never overflow
         const uint32_t message = words[i + step - 1];
         const uint8_t status = uint8_t(message & 0xFF);
         if (status < 0x80 || status >= 0xF0)

@@ -38,6 +38,11 @@ TEST(KepMidiTrackTest, FromShortMessagesAccumulatesDeltas)
     EXPECT_EQ(track.FromShortMessages(words, 4, 0, 128), 0);  // fewer than two words
     EXPECT_TRUE(track.IsEmpty());
     EXPECT_EQ(track.FromShortMessages(words, 12, 0, 128), 1);  // a trailing half pair is ignored
+
+    // Times wrap as 32-bit words instead of overflowing.
+    const uint32_t far[] = {0x7FFFFFFF, Short(0x90, 1, 1), 2, Short(0x80, 1, 0)};
+    EXPECT_EQ(track.FromShortMessages(far, sizeof far, 1, 128), 2);
+    EXPECT_EQ(TextOf(track), "80000000,10030090,0,1,1|80000002,10030080,0,1,0");
 }
 
 TEST(KepMidiTrackTest, FromMessagesAtPlacesAllAtOneTick)
