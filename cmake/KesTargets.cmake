@@ -2,6 +2,11 @@
 add_library(kes_options INTERFACE)
 target_compile_options(kes_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference)
+# GCC 12 reports std::string concatenation at -O3 as overlapping copies (a known false
+# positive of its -Wrestrict), which would stop every release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kes_options INTERFACE -Wno-restrict)
+endif()
 if(KES_WERROR)
   target_compile_options(kes_options INTERFACE -Werror)
 endif()

@@ -21,9 +21,12 @@ constexpr int kSelectorSlot[12] = { -1, 5, 0, 1, 7, 8, 2, 4, 6, 3, 9, 10 };
 std::string NameWithMaker(const VrxProductEntry& entry, const char* stored, bool withMaker)
 {
     std::string name = UnscrambleText(stored);
-    if (withMaker && entry.values[kSelectorSlot[3]] == 0)
-        return VrxGetMakerName() + " " + name;
-    return name;
+    if (!withMaker || entry.values[kSelectorSlot[3]] != 0)
+        return name;
+    std::string full = VrxGetMakerName();
+    full.push_back(' ');
+    full.append(name);
+    return full;
 }
 
 } // namespace
@@ -105,9 +108,10 @@ std::string VrxFormatVersion(uint16_t buildWord)
     const int major = buildWord >> 12;
     const int minor = (buildWord >> 8) & 0xF;
     const int index = buildWord & 0x7F;
-    std::string text = "v" + std::to_string(major) + "." + std::to_string(minor);
+    std::string text = "v";
+    text.append(std::to_string(major)).append(".").append(std::to_string(minor));
     if ((buildWord & 0x80) == 0)
-        return text + "-beta-" + std::to_string(index);
+        return text.append("-beta-").append(std::to_string(index));
     static constexpr char kLetters[] = "acdefghijkmnpqrstuvwyz";
     if (index > 21)
         text += std::to_string(index / 22);

@@ -62,7 +62,7 @@ public:
 
     size_t Position() const { return m_position; }
 
-private:
+    // The next line, trimmed; false at the end of the data.
     bool NextLine(std::string_view& line)
     {
         if (m_position >= m_data.size())
@@ -78,6 +78,7 @@ private:
         return true;
     }
 
+private:
     static void Put(std::vector<std::string>& lines, size_t& count, std::string_view line)
     {
         if (count == lines.size())
@@ -108,78 +109,138 @@ bool ReadKeyLines(KepStringMap& map, const std::vector<std::string>& lines, size
     return true;
 }
 
-// One line with its "|" characters starting continuation lines, then CR LF.
-void AppendLine(std::string& out, std::string_view line)
-{
-    for (const char c : line) {
-        if (c == '|')
-            out += "\r\n\t";
-        out.push_back(c);
+// Writes the archive text to the file through a small buffer, enciphering it on the way
+// when given a key, so that no copy of the whole archive is ever held.
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(CPlatformFile& file)
+        : m_file(file)
+    {
+        m_buffer.reserve(kFlushSize + 1024);
     }
-    out += "\r\n";
-}
 
-void AppendPair(std::string& out, std::string_view key, std::string_view value)
-{
-    std::string line;
-    line.reserve(key.size() + value.size() + 1);
-    line.append(key).append("=").append(value);
-    AppendLine(out, line);
-}
+    // From now on every byte is combined with the key and written as Base64.
+    void StartCipher(const uint8_t key[16])
+    {
+        std::copy(key, key + 16, m_key);
+        m_cipher = true;
+    }
 
-void AppendSectionText(std::string& out, std::string_view name, const KepStringMap& map)
-{
-    std::string bracket;
-    bracket.append("[").append(name).append("]");
-    AppendLine(out, bracket);
-    for (const auto& [key, value] : map)
-        AppendPair(out, key, value);
-    out += "\r\n";
-}
+    void Put(std::string_view text)
+    {
+        if (!m_cipher) {
+            m_buffer.append(text);
+        } else {
+            for (const char c : text) {
+                m_pending[m_pendingCount++] = static_cast<uint8_t>(static_cast<uint8_t>(c) ^ m_key[m_keyIndex++ % 16]);
+                if (m_pendingCount == 3)
+                    PutGroup();
+            }
+        }
+        if (m_buffer.size() >= kFlushSize)
+            Flush();
+    }
 
-void Encipher(std::string& out, std::string_view plain, const uint8_t key[16])
-{
-    const size_t groups = (plain.size() + 2) / 3;
-    out.reserve(out.size() + groups * 4 + (groups / kGroupsPerLine + 1) * 2);
-    size_t k = 0;
-    for (size_t g = 0; g < groups; ++g) {
-        uint8_t bytes[3];
-        const size_t start = g * 3;
-        const int count = static_cast<int>(std::min<size_t>(3, plain.size() - start));
-        for (int i = 0; i < count; ++i)
-            bytes[i] = static_cast<uint8_t>(static_cast<uint8_t>(plain[start + static_cast<size_t>(i)]) ^ key[k++ % 16]);
+    // One line, each "|" in it starting a continuation line, then CR LF.
+    void PutLine(std::string_view line)
+    {
+        size_t start = 0;
+        for (size_t bar; (bar = line.find('|', start)) != std::string_view::npos; start = bar + 1) {
+            Put(line.substr(start, bar - start));
+            Put("\r\n\t|");
+        }
+        Put(line.substr(start));
+        Put("\r\n");
+    }
+
+    void PutPair(std::string_view key, std::string_view value)
+    {
+        m_line.assign(key).append("=").append(value);
+        PutLine(m_line);
+    }
+
+    void PutSection(std::string_view name, const KepStringMap& map)
+    {
+        m_line.assign("[").append(name).append("]");
+        PutLine(m_line);
+        for (const auto& [key, value] : map)
+            PutPair(key, value);
+        Put("\r\n");
+    }
+
+    // Writes what is left (the last Base64 group and its line end) and cuts the file after it.
+    bool Finish()
+    {
+        if (m_cipher && m_pendingCount > 0)
+            PutGroup();
+        if (m_cipher && m_groups % kGroupsPerLine != 0)
+            m_buffer += "\r\n";
+        Flush();
+        return m_ok && m_file.SetLength(m_written);
+    }
+
+    bool Flush()
+    {
+        m_ok = m_ok && m_file.Write(m_buffer.data(), m_buffer.size());
+        m_written += m_buffer.size();
+        m_buffer.clear();
+        return m_ok;
+    }
+
+private:
+    static constexpr size_t kFlushSize = 64 * 1024;
+
+    void PutGroup()
+    {
         char quantum[4];
-        KepBase64EncodeQuantum(quantum, bytes, count);
-        out.append(quantum, 4);
-        if ((g + 1) % kGroupsPerLine == 0 || g + 1 == groups)
-            out += "\r\n";
+        KepBase64EncodeQuantum(quantum, m_pending, m_pendingCount);
+        m_buffer.append(quantum, 4);
+        m_pendingCount = 0;
+        if (++m_groups % kGroupsPerLine == 0)
+            m_buffer += "\r\n";
     }
-}
 
-// The deciphered body from the next block of the reader; false for a line whose length is
-// not a multiple of 4 or a group that does not decode.
-bool Decipher(BlockReader& reader, std::string& body, const uint8_t key[16])
+    CPlatformFile& m_file;
+    std::string m_buffer;
+    std::string m_line;
+    size_t m_written = 0;
+    bool m_ok = true;
+    bool m_cipher = false;
+    uint8_t m_key[16] = {};
+    size_t m_keyIndex = 0;
+    uint8_t m_pending[3] = {};
+    int m_pendingCount = 0;
+    size_t m_groups = 0;
+};
+
+// Deciphers the next block of the reader's data in place: the plain bytes replace the
+// Base64 text from the block's start on (3 bytes for every 4 characters, so they never
+// overtake the text still to be read). False for a line whose length is not a multiple of
+// 4 or a group that does not decode.
+bool DecipherInPlace(BlockReader& reader, std::string& data, std::string_view& body, const uint8_t key[16])
 {
-    std::vector<std::string> lines;
-    size_t count = 0;
-    body.clear();
-    if (!reader.Next(lines, count))
-        return true;
+    body = {};
+    std::string_view line;
+    do {
+        if (!reader.NextLine(line))
+            return true;
+    } while (line.empty());
+    const size_t start = static_cast<size_t>(line.data() - data.data());
+    size_t write = start;
     size_t k = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string& line = lines[i];
+    do {
         if (line.size() % 4 != 0)
             return false;
-        body.reserve(body.size() + line.size() / 4 * 3);
         for (size_t at = 0; at < line.size(); at += 4) {
             uint8_t bytes[3];
             const int n = KepBase64DecodeQuantum(bytes, line.data() + at);
             if (n < 1)
                 return false;
-            for (int j = 0; j < n; ++j)
-                body.push_back(static_cast<char>(bytes[j] ^ key[k++ % 16]));
+            for (int j = 0; j < n; ++j, ++k)
+                data[write++] = static_cast<char>(bytes[j] ^ key[k % 16]);
         }
-    }
+    } while (reader.NextLine(line) && !line.empty());
+    body = std::string_view(data).substr(start, write - start);
     return true;
 }
 
@@ -268,35 +329,28 @@ bool CKepArchive::Write(CPlatformFile& file)
         return false;
     // The header keys in a fixed order, Type first, so that a peek at the first bytes
     // finds the file kind even behind a long Author.
-    std::string out;
-    AppendLine(out, "[" + m_headerName + "]");
-    AppendPair(out, "Type", m_type);
-    AppendPair(out, "Subtype", VrxWordToText(m_subtype));
-    AppendPair(out, "Version", VrxWordToText(m_version));
-    AppendPair(out, "Creator", m_creator);
-    AppendPair(out, "Author", m_author);
-    AppendPair(out, "Encrypt", VrxDwordToText(m_encrypt));
-    out += "\r\n";
-
-    std::string plainBody;
-    std::string& sectionsOut = m_encrypt != 0 ? plainBody : out;
-    for (size_t i = 0; i < m_sectionNames.size(); ++i)
-        AppendSectionText(sectionsOut, m_sectionNames[i], m_sectionMaps[i]);
-
-    size_t length = out.size();
-    if (!file.Write(out.data(), out.size()))
-        return false;
+    ArchiveWriter writer(file);
+    writer.PutLine("[" + m_headerName + "]");
+    writer.PutPair("Type", m_type);
+    writer.PutPair("Subtype", VrxWordToText(m_subtype));
+    writer.PutPair("Version", VrxWordToText(m_version));
+    writer.PutPair("Creator", m_creator);
+    writer.PutPair("Author", m_author);
+    writer.PutPair("Encrypt", VrxDwordToText(m_encrypt));
+    writer.Put("\r\n");
     if (m_encrypt != 0) {
         uint8_t key[16];
-        if (m_encrypt != 1 || !KepGetArchiveKey(m_creator, key))
+        if (m_encrypt != 1 || !KepGetArchiveKey(m_creator, key)) {
+            writer.Finish(); // the header stays in the file, as a reader would find it
             return false;
-        out.clear();
-        Encipher(out, plainBody, key);
-        if (!file.Write(out.data(), out.size()))
+        }
+        if (!writer.Flush())
             return false;
-        length += out.size();
+        writer.StartCipher(key);
     }
-    return file.SetLength(length);
+    for (size_t i = 0; i < m_sectionNames.size(); ++i)
+        writer.PutSection(m_sectionNames[i], m_sectionMaps[i]);
+    return writer.Finish();
 }
 
 int CKepArchive::Read(CPlatformFile& file, int32_t progressRange)
@@ -315,16 +369,13 @@ int CKepArchive::Read(CPlatformFile& file, int32_t progressRange)
         return kKepArchiveWrongType;
     }
 
-    std::string body;
     std::string_view sections = std::string_view(data).substr(reader.Position());
     if (m_encrypt != 0) {
         uint8_t key[16];
-        if (m_encrypt != 1 || !KepGetArchiveKey(m_creator, key) || !Decipher(reader, body, key)) {
+        if (m_encrypt != 1 || !KepGetArchiveKey(m_creator, key) || !DecipherInPlace(reader, data, sections, key)) {
             Clear();
             return kKepArchiveUnknownCipher;
         }
-        sections = body;
-        std::string().swap(data);
     }
 
     BlockReader sectionReader(sections);

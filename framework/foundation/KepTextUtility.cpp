@@ -256,6 +256,7 @@ std::string KepHexLinesToText(std::string_view hex, char separator)
 
 void KepBase64EncodeQuantum(char out[4], const uint8_t* bytes, int count)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (count < 1 || count > 3) {
         AssertFail(1);
         out[0] = out[1] = out[2] = out[3] = '=';
@@ -271,7 +272,7 @@ void KepBase64EncodeQuantum(char out[4], const uint8_t* bytes, int count)
 
 int KepBase64DecodeQuantum(uint8_t out[3], const char in[4])
 {
-    // No trace scope: the archive calls this for every four characters of an enciphered body.
+    CVrxTraceScope trace(kFileId, 26);
     uint32_t group = 0;
     int fill = 0;
     for (int i = 0; i < 4; ++i) {
