@@ -1,0 +1,259 @@
+#include "music/events/RynChordSegment.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2046;
+
+// The pitch-class bit of a MIDI pitch.
+uint16_t PitchClassBit(uint8_t pitch) { return uint16_t(0x8000u >> (pitch % 12)); }
+
+bool InClasses(uint8_t pitch, uint16_t classes) { return (classes & PitchClassBit(pitch)) != 0; }
+
+uint16_t ClassesOf(const std::vector<uint8_t>& pitches) {
+    uint16_t classes = 0;
+    for (uint8_t pitch : pitches)
+        if (pitch < 128)
+            classes |= PitchClassBit(pitch);
+    return classes;
+}
+
+uint8_t LowestOf(const std::vector<uint8_t>& pitches) {
+    uint8_t lowest = 128;
+    for (uint8_t pitch : pitches)
+        if (pitch < lowest)
+            lowest = pitch;
+    return lowest;
+}
+}  // namespace
+
+CRynChordSegment::CRynChordSegment() {
+    CVrxTraceScope trace(kFileId, 1);
+    RemoveAll();
+}
+
+CRynChordSegment::~CRynChordSegment() {
+    CVrxTraceScope trace(kFileId, 2);
+    RemoveAll();
+}
+
+void CRynChordSegment::GetEventKindAt(int index, uint32_t& kind, int& iconId) const {
+    CVrxTraceScope trace(kFileId, 3);
+    iconId = 0;
+    kind = kChord;
+    if (index != 0) {
+        AssertFail(1);
+        kind = 0;
+    }
+}
+
+uint32_t CRynChordSegment::GetPattern() const {
+    CVrxTraceScope trace(kFileId, 4);
+    return IsEmpty() ? 0 : GetEvent(0)->GetDword(0);
+}
+
+uint16_t CRynChordSegment::GetRoot() const {
+    CVrxTraceScope trace(kFileId, 5);
+    return IsEmpty() ? 0 : uint16_t(UnpackRootCode(GetEvent(0)->GetWord(1)));
+}
+
+uint16_t CRynChordSegment::GetPitchClasses() const {
+    CVrxTraceScope trace(kFileId, 6);
+    if (IsEmpty())
+        return 0;
+    const uint32_t pattern = GetPattern();
+    if (pattern != 0)
+        return RynGetPatternPitchClasses(pattern);
+    return ClassesOf(GetEvent(0)->GetDataArray());
+}
+
+uint8_t CRynChordSegment::GetBass() const {
+    CVrxTraceScope trace(kFileId, 7);
+    return IsEmpty() ? kNoPitch : GetEvent(0)->GetByte(2);
+}
+
+const std::vector<uint8_t>* CRynChordSegment::GetVoicing() const {
+    CVrxTraceScope trace(kFileId, 8);
+    if (IsEmpty() || GetEvent(0)->GetDataSize() == 0)
+        return nullptr;
+    return &GetEvent(0)->GetDataArray();
+}
+
+void CRynChordSegment::ReplaceChord(uint32_t pattern, uint16_t root, uint8_t bass,
+                                    const std::vector<uint8_t>* voicing) {
+    CVrxTraceScope trace(kFileId, 9);
+    CRynSegmentEvent chord;
+    CKepEventKernel* record = chord.MakeChord(int32_t(pattern), root, bass, nullptr);
+    if (voicing != nullptr && !voicing->empty())
+        record->SetData(int(voicing->size()), voicing->data());
+    if (IsEmpty())
+        Insert(0, record, false);
+    else
+        SetAt(0, record);
+}
+
+void CRynChordSegment::SetPattern(uint32_t pattern) {
+    CVrxTraceScope trace(kFileId, 10);
+    SetFillMode(kFillEvents);
+    const CRynPattern value(pattern);
+    if (!value.IsValid()) {
+        RemoveAll();
+        return;
+    }
+    if (IsEmpty()) {
+        ReplaceChord(pattern, 0, kNoPitch, nullptr);
+        return;
+    }
+    const uint16_t classes = value.GetPitchClasses();
+    uint16_t root = GetRoot();
+    if (PlainNote(root) != value.GetRoot())
+        root = 0;
+    uint8_t bass = GetBass();
+    if (bass != kNoPitch && (bass > kNoPitch || !InClasses(bass, classes)))
+        bass = kNoPitch;
+    ReplaceChord(pattern, root, bass, nullptr);
+}
+
+void CRynChordSegment::SetRoot(uint16_t noteCode) {
+    CVrxTraceScope trace(kFileId, 11);
+    if (IsEmpty() || (!IsNoNote(noteCode) && PlainNote(noteCode) != int(RynGetPatternRoot(GetPattern())))) {
+        AssertFail(2);
+        return;
+    }
+    GetEvent(0)->SetWord(1, uint16_t(PackRootCode(noteCode)));
+}
+
+void CRynChordSegment::SetBass(uint8_t pitch) {
+    CVrxTraceScope trace(kFileId, 12);
+    if (IsEmpty()) {
+        if (pitch != kNoPitch)
+            AssertFail(3);
+        return;
+    }
+    if (pitch != kNoPitch && (pitch > kNoPitch || !InClasses(pitch, RynGetPatternPitchClasses(GetPattern())))) {
+        AssertFail(4);
+        return;
+    }
+    const CKepEventKernel* old = GetEvent(0);
+    const uint8_t oldBass = old->GetByte(2);
+    std::vector<uint8_t> voicing = old->GetDataArray();
+    if (!voicing.empty() && (oldBass == kNoPitch || pitch == kNoPitch || pitch != voicing.front()))
+        voicing.clear();
+    ReplaceChord(old->GetDword(0), GetRoot(), pitch, &voicing);
+}
+
+void CRynChordSegment::SetVoicing(const CRynPitchArray* voicing) {
+    CVrxTraceScope trace(kFileId, 13);
+    const std::vector<uint8_t> empty;
+    const std::vector<uint8_t>& pitches = voicing != nullptr ? voicing->GetByteArray() : empty;
+    if (IsEmpty()) {
+        SetFillMode(kFillEvents);
+        ReplaceChord(0, 0, kNoPitch, &pitches);
+        return;
+    }
+    const CKepEventKernel* old = GetEvent(0);
+    const uint32_t pattern = old->GetDword(0);
+    if (!pitches.empty() && pattern != 0) {
+        const uint16_t classes = RynGetPatternPitchClasses(pattern);
+        for (uint8_t pitch : pitches)
+            if (pitch != kNoPitch && (pitch > kNoPitch || !InClasses(pitch, classes))) {
+                AssertFail(5);
+                return;
+            }
+    }
+    uint8_t bass = old->GetByte(2);
+    const uint8_t lowest = LowestOf(pitches);
+    if (bass != kNoPitch && !pitches.empty() && lowest != bass)
+        bass = lowest;
+    ReplaceChord(pattern, GetRoot(), bass, &pitches);
+}
+
+bool CRynChordSegment::Validate() const {
+    CVrxTraceScope trace(kFileId, 14);
+    if (IsEmpty())
+        return true;
+    const CKepEventKernel* chord = GetEvent(0);
+    const uint32_t pattern = chord->GetDword(0);
+    const CRynPattern value(pattern);
+    const uint16_t classes = value.IsValid() ? value.GetPitchClasses() : 0;
+    const uint16_t root = uint16_t(UnpackRootCode(chord->GetWord(1)));
+    if (!IsNoNote(root)) {
+        const int note = PlainNote(root);
+        if (!value.IsValid() || note < 1 || note > 12 || (classes & NoteToMask(note)) == 0)
+            return false;
+    }
+    const uint8_t bass = chord->GetByte(2);
+    // A stored pitch above 128 is no pitch at all: such a file is refused.
+    if (bass > kNoPitch || (bass != kNoPitch && (!value.IsValid() || !InClasses(bass, classes))))
+        return false;
+    const std::vector<uint8_t>& voicing = chord->GetDataArray();
+    for (uint8_t pitch : voicing)
+        if (pitch > kNoPitch || (pitch != kNoPitch && value.IsValid() && !InClasses(pitch, classes)))
+            return false;
+    if (!voicing.empty() && bass != kNoPitch) {
+        for (size_t i = 1; i < voicing.size(); ++i)
+            if (voicing[i] <= voicing[i - 1])
+                return false;
+        if (LowestOf(voicing) != bass)
+            return false;
+    }
+    return CRynSegment::Validate();
+}
+
+bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
+    CVrxTraceScope trace(kFileId, 15);
+    if (GetFillMode() != kFillEvents)
+        return false;
+    if (IsEmpty())
+        return true;
+    const CKepEventKernel* chord = GetEvent(0);
+    uint32_t pattern = chord->GetDword(0);
+    const int root = int(RynGetPatternRoot(pattern));
+    if (root != 0)
+        pattern = RynMakePattern(uint8_t(TransposeNote(root, semitones)), RynGetPatternMask(pattern));
+    std::vector<uint8_t> voicing = chord->GetDataArray();
+    bool keepVoicing = !voicing.empty();
+    uint8_t bass = chord->GetByte(2);
+    if (bass != kNoPitch) {
+        const int64_t moved = int64_t(bass) + semitones;
+        if (moved >= 9 && moved <= 87) {
+            bass = uint8_t(moved);
+        } else {
+            bass = kNoPitch;
+            keepVoicing = false;
+        }
+    }
+    if (keepVoicing) {
+        int lowest = 128;
+        int highest = -1;
+        for (uint8_t pitch : voicing)
+            if (pitch < 128) {
+                lowest = std::min<int>(lowest, pitch);
+                highest = std::max<int>(highest, pitch);
+            }
+        if (highest >= 0 && (int64_t(highest) + semitones > 127 || int64_t(lowest) + semitones < 0)) {
+            keepVoicing = false;
+        } else {
+            for (uint8_t& pitch : voicing)
+                if (pitch < 128)
+                    pitch = uint8_t(pitch + semitones);
+        }
+    }
+    SetPattern(pattern);
+    SetBass(bass);
+    if (keepVoicing) {
+        CRynPitchArray kept;
+        kept.SetBytes(voicing);
+        SetVoicing(&kept);
+    }
+    return true;
+}
+

@@ -1,0 +1,43 @@
+#pragma once
+#include "music/events/RynSegment.h"
+
+#include <vector>
+
+class CRynInverter;
+class CRynPitchArray;
+
+// The cell of a chord track: at most one chord event at tick 0 holding the chord's
+// pattern, its spelled root, its bass and its custom voicing.
+class CRynChordSegment : public CRynSegment {
+public:
+    static constexpr uint32_t kChord = 0x31830001;
+    static constexpr uint8_t kNoPitch = 128;
+
+    CRynChordSegment();
+    ~CRynChordSegment() override;
+
+    uint8_t GetKind() const override { return 1; }
+    int GetEventKindCount() const override { return 1; }
+    void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;
+    bool Validate() const override;
+    // The range is ignored; false for a repeat cell.
+    bool Transpose(int32_t from, int32_t to, int32_t semitones) override;
+    uint32_t GetPattern() const override;
+    uint16_t GetRoot() const override;
+    uint16_t GetPitchClasses() const override;
+    void SetPattern(uint32_t pattern) override;
+    void SetRoot(uint16_t noteCode) override;
+
+    void SetBass(uint8_t pitch);
+    // Null or empty removes the custom voicing.
+    void SetVoicing(const CRynPitchArray* voicing);
+    uint8_t GetBass() const;
+    // The custom voicing's pitch bytes; null when empty or without voicing.
+    const std::vector<uint8_t>* GetVoicing() const;
+    // Voices the chord into the inverter's current voicing; answers its pitch count.
+    int VoiceInto(CRynInverter& inverter, bool reset) const;
+
+private:
+    // Replaces event 0 by a chord with these values.
+    void ReplaceChord(uint32_t pattern, uint16_t root, uint8_t bass, const std::vector<uint8_t>* voicing);
+};

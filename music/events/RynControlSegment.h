@@ -1,0 +1,26 @@
+#pragma once
+#include "music/events/RynSegment.h"
+
+// The cell of the control track: one bar holding its time signature and, when set, its
+// tempo change, volume change and section marker, one event of each kind at tick 0.
+// The views draw control cells themselves.
+class CRynControlSegment : public CRynSegment {
+public:
+    static constexpr uint32_t kTimeSig = 0x30010001;
+    static constexpr uint32_t kTempoChange = 0x30030002;
+    static constexpr uint32_t kVolumeChange = 0x30030003;
+    static constexpr uint32_t kSectionMarker = 0x30830004;
+
+    CRynControlSegment() = default;
+    ~CRynControlSegment() override = default;
+
+    using CRynSegment::FromText;
+    // Also requires a time-signature event whose bar length is the segment length.
+    bool FromText(int& dropped, std::string_view text) override;
+    uint8_t GetKind() const override { return 0; }
+    int GetEventKindCount() const override { return 4; }
+    void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;
+
+    // Removes every event of the kind, then inserts the record (if any) at tick 0.
+    void ReplaceEvent(uint32_t kind, const CKepEventKernel* record);
+};

@@ -1,0 +1,110 @@
+#include "music/events/RynMelodySegment.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepMidiMap.h"
+#include "music/basics/MusicTime.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentEventValues.h"
+
+namespace {
+constexpr uint16_t kFileId = 2050;
+
+constexpr uint32_t kKinds[][2] = {{0x34120001, 9497}, {0x34140003, 9554}, {0x34140004, 9555}, {0x34140005, 9556},
+                                  {0x34940006, 9566}, {0x34240002, 9498}, {0x34130007, 9685}};
+
+}  // namespace
+
+bool RynIsMelodyNoteKind(uint32_t kind) {
+    CVrxTraceScope trace(kFileId, 1);
+    for (const auto& row : kKinds)
+        if (row[0] == kind)
+            return true;
+    return false;
+}
+
+CRynMelodySegment::CRynMelodySegment() {
+    CVrxTraceScope trace(kFileId, 2);
+    RemoveAll();
+}
+
+CRynMelodySegment::~CRynMelodySegment() {
+    CVrxTraceScope trace(kFileId, 3);
+    RemoveAll();
+}
+
+void CRynMelodySegment::GetEventKindAt(int index, uint32_t& kind, int& iconId) const {
+    CVrxTraceScope trace(kFileId, 4);
+    if (index < 0 || index >= GetEventKindCount()) {
+        AssertFail(1);
+        kind = 0;
+        iconId = 0;
+        return;
+    }
+    kind = kKinds[index][0];
+    iconId = int(kKinds[index][1]);
+}
+
+bool CRynMelodySegment::Transpose(int32_t from, int32_t to, int32_t semitones) {
+    CVrxTraceScope trace(kFileId, 5);
+    std::vector<int> starting;
+    if (GetIndicesStarting(starting, from, to) == 0)
+        return false;
+    for (size_t n = starting.size(); n-- > 0;) {
+        const int k = starting[n];
+        CKepEventKernel* record = GetEvent(k);
+        if (!RynKindHas(record->GetType(), RYN_ATTR_PITCH))
+            continue;
+        const int64_t pitch = int64_t(RynGetValue(*record, RYN_ATTR_PITCH)) + semitones;
+        if (pitch < 0 || pitch > 127)
+            RemoveAt(k);
+        else
+            RynSetValue(*record, RYN_ATTR_PITCH, int32_t(pitch));
+    }
+    return true;
+}
+
+
+int32_t CRynMelodySegment::GetDefaultStep() const {
+    CVrxTraceScope trace(kFileId, 7);
+    return MakeFraction(1, 2);
+}
+
+void CRynMelodySegment::CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const {
+    CVrxTraceScope trace(kFileId, 8);
+    std::vector<int> starting;
+    GetIndicesStarting(starting, from, to);
+    for (int k : starting) {
+        const CKepEventKernel* record = GetEvent(k);
+        if (!RynKindHas(record->GetType(), RYN_ATTR_PITCH))
+            continue;
+        const uint32_t pitch = uint32_t(RynGetValue(*record, RYN_ATTR_PITCH));
+        if (pitch < 128)
+            map.SetAt(uint8_t(pitch), 1);
+    }
+}
+
+KepRange CRynMelodySegment::FitPitchRange(uint8_t lowest, uint8_t highest, bool fit) {
+    CVrxTraceScope trace(kFileId, 9);
+    KepRange changed = KepNoneRange;
+    for (int k = GetCount() - 1; k >= 0; --k) {
+        CKepEventKernel* record = GetEvent(k);
+        if (!RynKindHas(record->GetType(), RYN_ATTR_PITCH))
+            continue;
+        uint8_t pitch = uint8_t(RynGetValue(*record, RYN_ATTR_PITCH));
+        if (pitch >= lowest && pitch <= highest)
+            continue;
+        changed.Union(GetReachSpan(k));
+        if (!fit) {
+            RemoveAt(k);
+            continue;
+        }
+        if (pitch > highest)
+            pitch = uint8_t(pitch - 12 * ((pitch - highest - 1) / 12 + 1));
+        if (pitch < lowest)
+            pitch = uint8_t(pitch + 12 * ((lowest - pitch - 1) / 12) + 12);
+        RynSetValue(*record, RYN_ATTR_PITCH, pitch);
+    }
+    return changed;
+}
+

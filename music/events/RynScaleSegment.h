@@ -1,0 +1,24 @@
+#pragma once
+#include "music/events/RynSegment.h"
+
+// The cell of a scale track: at most one scale event at tick 0 holding the scale's
+// pattern and its spelled root.
+class CRynScaleSegment : public CRynSegment {
+public:
+    static constexpr uint32_t kScale = 0x33020001;
+
+    CRynScaleSegment();
+    ~CRynScaleSegment() override;
+
+    uint8_t GetKind() const override { return 3; }
+    int GetEventKindCount() const override { return 1; }
+    void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;
+    bool Validate() const override;
+    // The range is ignored; false for a repeat cell.
+    bool Transpose(int32_t from, int32_t to, int32_t semitones) override;
+    uint32_t GetPattern() const override;
+    uint16_t GetRoot() const override;
+    uint16_t GetPitchClasses() const override;
+    void SetPattern(uint32_t pattern) override;
+    void SetRoot(uint16_t noteCode) override;
+};
