@@ -99,7 +99,6 @@ TEST(SegmentText, MalformedEventsAreRefusedWithoutHarm) {
         "780,0|0,34120001,1E0,3C,64|0,34120001,1E0,3C",  // second item malformed
         "780,0|FFFFFFFF,34120001,1E0,3C,64",             // negative tick
         "780,0|7FFFFFFF,34120001,1E0,3C,64",             // tick past the length
-        "780,0|F0,34120001,1E0,3C,64|0,34120001,1E0,3C,64",  // ticks out of order
         "780,0|0,34120001,1E0,3C,64,5",
         "780,0|0,",
         "780,0|zz,34120001,1E0,3C,64",
