@@ -5,6 +5,7 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 
@@ -257,3 +258,15 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
     return true;
 }
 
+int CRynChordSegment::VoiceInto(CRynInverter& inverter, bool reset) const {
+    CVrxTraceScope trace(kFileId, 16);
+    if (reset)
+        inverter.ClearVoicing();
+    if (IsEmpty()) {
+        if (GetFillMode() != kFillRepeat)
+            inverter.ClearVoicing();
+    } else if (GetFillMode() != kFillRepeat) {
+        inverter.VoiceChord(GetEvent(0));
+    }
+    return inverter.GetVoicing().GetCount();
+}

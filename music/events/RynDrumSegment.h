@@ -17,7 +17,7 @@ public:
     int GetEventKindCount() const override { return 2; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;
     // The part setting is the drum kit setting: recorded keys are kit rows.
-    // PENDING void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
+    void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
     int32_t GetDefaultStep() const override;
     void CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const override;
 

@@ -135,7 +135,9 @@ public:
     int PasteClipboardText(std::string_view text, int32_t position);
 
     // Adjust operations: copy the listed events into the target (a segment of this very
-    // class, emptied and given this length and resolution) with changed timing.
+    // class, emptied and given this length and resolution) with changed timing. Random
+    // variation draws from the runtime's generator, which callers seed (KepSeedRandom)
+    // just before, so one seed always gives one result.
     void QuantizeInto(CRynSegment* target, const std::vector<int>* indices, int32_t grid, int32_t strength,
                       bool locations, bool durations, int limitRule, bool noSegmentBefore,
                       bool noSegmentAfter) const;

@@ -7,7 +7,7 @@
 #include "music/basics/MusicTime.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/events/SegmentEventValues.h"
-#include "platform/core/KepRandom.h"
+#include <cstdlib>
 
 #include <algorithm>
 #include <limits>
@@ -29,7 +29,7 @@ int32_t HalfSpread(int32_t spread) {
     return h % 2 == 0 ? h + 1 : h;
 }
 
-int32_t RandomOffset(int32_t h) { return h <= 0 ? 0 : KepRandom() % (2 * h + 1) - h; }
+int32_t RandomOffset(int32_t h) { return h <= 0 ? 0 : std::rand() % (2 * h + 1) - h; }
 
 // MulDiv with 64-bit operands, halves away from zero; the caller keeps them small.
 int64_t MulDiv64(int64_t a, int64_t b, int64_t c) {

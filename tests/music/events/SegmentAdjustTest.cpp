@@ -3,7 +3,7 @@
 #include "music/events/RynMelodySegment.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/RynTimeSigArray.h"
-#include "platform/core/KepRandom.h"
+#include "framework/foundation/KepSoundTrack.h"
 
 #include "AssertCapture.h"
 #include "SegmentFixtures.h"
