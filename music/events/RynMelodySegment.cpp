@@ -4,14 +4,18 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/basics/MusicTime.h"
+#include "music/events/RecordedExpression.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventValues.h"
+#include "music/theory/RynMusicTrack.h"
 
 namespace {
 constexpr uint16_t kFileId = 2050;
 
 constexpr uint32_t kKinds[][2] = {{0x34120001, 9497}, {0x34140003, 9554}, {0x34140004, 9555}, {0x34140005, 9556},
                                   {0x34940006, 9566}, {0x34240002, 9498}, {0x34130007, 9685}};
+
+constexpr RynExpressionKinds kExpression{0x34120001, 0x34130007, 0x34140005, 0x34940006};
 
 }  // namespace
 
@@ -108,3 +112,27 @@ KepRange CRynMelodySegment::FitPitchRange(uint8_t lowest, uint8_t highest, bool 
     return changed;
 }
 
+void CRynMelodySegment::FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) {
+    CVrxTraceScope trace(kFileId, 6);
+    if (partSetting == nullptr || partSetting->GetType() != kNoteRange) {
+        AssertFail(2);
+        return;
+    }
+    const uint8_t lowest = partSetting->GetByte(0);
+    RemoveAll();
+    CRynSegmentEvent note;
+    for (int i = 0; i < recording.GetCount(); ++i) {
+        const int32_t tick = recording.GetTime(i);
+        const CKepEventKernel* recorded = recording.GetEvent(i);
+        if (recorded->GetType() != kRynRecordedNote || tick < 0 || tick >= GetLength())
+            continue;
+        note.MakeNote(recorded->GetInt(0), uint8_t(lowest + recorded->GetByte(1)), recorded->GetByte(2));
+        Insert(tick, note.GetKernel(), false);
+    }
+    ApplyControllers(recording);
+}
+
+void CRynMelodySegment::ApplyControllers(const CRynMusicTrack& recording) {
+    CVrxTraceScope trace(kFileId, 10);
+    RynApplyRecordedControllers(*this, recording, kExpression);
+}

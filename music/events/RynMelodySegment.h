@@ -16,7 +16,7 @@ public:
     // Removes the notes that would leave 0..127; false when no event starts in the range.
     bool Transpose(int32_t from, int32_t to, int32_t semitones) override;
     // The part setting is the note range setting: recorded keys count from its lowest pitch.
-    // PENDING void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
+    void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
     int32_t GetDefaultStep() const override;
     void CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const override;
 

@@ -4,8 +4,10 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/basics/MusicTime.h"
+#include "music/events/RecordedExpression.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventValues.h"
+#include "music/theory/RynMusicTrack.h"
 #include <cstdlib>
 
 #include <algorithm>
@@ -17,6 +19,9 @@ constexpr uint32_t kKinds[][2] = {{RYN_SEG_CHORD_HIT, 9490},     {RYN_SEG_STRUM_
                                   {RYN_SEG_HUMAN_CHORD, 9584},   {RYN_SEG_SLIDE_CHORD, 9557},
                                   {RYN_SEG_VIBRATO_CHORD, 9558}, {RYN_SEG_BEND_CHORD, 9567},
                                   {RYN_SEG_SUSTAIN_CHORD, 9686}};
+
+constexpr RynExpressionKinds kExpression{RYN_SEG_CHORD_HIT, RYN_SEG_SUSTAIN_CHORD, RYN_SEG_VIBRATO_CHORD,
+                                         RYN_SEG_BEND_CHORD};
 
 
 // A spread of half (or a quarter of) the variance, made odd-centred as the dialog expects.
@@ -129,3 +134,23 @@ KepRange CRynRhythmSegment::FitToneRange(int32_t voiceCount, bool fit) {
     return changed;
 }
 
+void CRynRhythmSegment::FromRecording(const CRynMusicTrack& recording, const CKepEventKernel*) {
+    CVrxTraceScope trace(kFileId, 5);
+    RemoveAll();
+    CRynSegmentEvent hit;
+    for (int i = 0; i < recording.GetCount(); ++i) {
+        const int32_t tick = recording.GetTime(i);
+        const CKepEventKernel* recorded = recording.GetEvent(i);
+        if (recorded->GetType() != kRynRecordedNote || tick < 0 || tick >= GetLength())
+            continue;
+        const int32_t tone = recorded->GetByte(1);
+        hit.MakeChordHit(recorded->GetInt(0), tone, tone, recorded->GetByte(2), 0, 0);
+        Insert(tick, hit.GetKernel(), false);
+    }
+    ApplyControllers(recording);
+}
+
+void CRynRhythmSegment::ApplyControllers(const CRynMusicTrack& recording) {
+    CVrxTraceScope trace(kFileId, 9);
+    RynApplyRecordedControllers(*this, recording, kExpression);
+}

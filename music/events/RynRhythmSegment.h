@@ -16,7 +16,7 @@ public:
                           uint16_t operation, uint8_t value1, uint8_t value2, uint8_t oldHighest,
                           uint8_t oldLowest) override;
     // Recorded keys are chord tones; the part setting is not used.
-    // PENDING void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
+    void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
     int32_t GetDefaultStep() const override;
     void CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const override;
 
