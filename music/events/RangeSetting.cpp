@@ -4,6 +4,7 @@
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/theory/RynDrumKitIndex.h"
 
 namespace {
 constexpr uint16_t kFileId = 2024;
@@ -33,6 +34,17 @@ bool WidenRangeSetting(CKepEventKernel* setting, const CKepMidiMap* used)
             return false;
         setting->SetByte(0, std::min(lowest, low));
         setting->SetByte(1, std::max(high, highest));
+        return true;
+    }
+    case RYN_SEG_DRUM_KIT: {
+        CRynDrumKitIndex kitAlone;
+        kitAlone.Build(setting, nullptr);
+        CRynDrumKitIndex kitWithUsed;
+        kitWithUsed.Build(setting, used);
+        if (kitWithUsed.GetCount() <= kitAlone.GetCount())
+            return false;
+        const auto& pitches = kitWithUsed.GetPitches();
+        setting->SetData(int(pitches.size()), pitches.data());
         return true;
     }
     default:

@@ -9,6 +9,7 @@
 #include "music/basics/MusicTime.h"
 #include "music/events/SegmentEventNames.h"
 #include "music/theory/RynPitchArray.h"
+#include "music/theory/RynPitchBend.h"
 #include "platform/core/MulDiv.h"
 
 namespace {
@@ -294,12 +295,8 @@ void CRynSegmentEvent::SetBendCurve(CKepEventKernel* kernel, int32_t precision, 
 {
     CVrxTraceScope trace(kFileId, 22);
     std::vector<uint8_t> data;
-    data.reserve(size_t(precision) * 2);
-    for (int32_t i = 0; i < precision; ++i) {
-        const uint16_t point = points != nullptr ? points[i] : 0;
-        data.push_back(uint8_t(point >> 8));
-        data.push_back(uint8_t(point & 0xFF));
-    }
+    // Points are written as their 16-bit patterns, high byte first.
+    RynPackBendValues(data, precision, reinterpret_cast<const int16_t*>(points));
     kernel->SetDataArray(data);
 }
 
@@ -639,6 +636,14 @@ void CRynSegmentEvent::ResampleBendCurve(int32_t count)
         kernel->SetDataArray(ZeroCurve(std::max(count, kRynMinBendPoints)));
         return;
     }
-    // Until curves can be resampled, a new count starts a flat curve.
-    kernel->SetDataArray(ZeroCurve(count));
+    const int32_t step = precision - 1;
+    CRynPitchBend curve;
+    curve.SetFromData(step * (count - 1), precision, kernel->GetData());
+    std::vector<int16_t> points;
+    points.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        points.push_back(int16_t(curve.GetValue(i * step)));
+    std::vector<uint8_t> data;
+    RynPackBendValues(data, count, points.data());
+    kernel->SetDataArray(data);
 }

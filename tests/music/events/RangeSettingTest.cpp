@@ -47,6 +47,18 @@ TEST(RangeSetting, RaisesTheVoiceCountToTheHighestTone)
     EXPECT_EQ(range->GetDword(0), 6u);
 }
 
+TEST(RangeSetting, AddsUsedDrumsToTheKit)
+{
+    const uint8_t kit[] = {38, 36};
+    CRynSegmentEvent event;
+    CKepEventKernel* range = event.MakeDrumKit(2, kit);
+    const CKepMidiMap known = UsedMap({36, 38});
+    EXPECT_FALSE(WidenRangeSetting(range, &known));
+    const CKepMidiMap more = UsedMap({36, 49, 42});
+    EXPECT_TRUE(WidenRangeSetting(range, &more));
+    EXPECT_EQ(TextOf(*range), "35800000,26242A31");
+}
+
 TEST(RangeSetting, NothingMarkedOrNoMapOrOtherKinds)
 {
     CRynSegmentEvent event;

@@ -290,8 +290,14 @@ TEST(SegmentEvent, SpreadOfChordHits)
 
 TEST(SegmentEvent, PrecisionResamplesTheBendCurve)
 {
+    // A straight rise keeps its shape when resampled.
+    const uint16_t rise[3] = {0, 2000, 4000};
     CRynSegmentEvent event;
-    event.MakeBendNote(480, 60, 100, 2, 3, nullptr);
+    event.MakeBendNote(480, 60, 100, 2, 3, rise);
+    event.SetAttribute(RYN_ATTR_PRECISION, 5);
+    EXPECT_EQ(event.GetPrecision(), 5);
+    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "34940006,1E0,3C,64,2,5,000003E807D00BB80FA0");
+
     // Fewer than three points: a flat curve of at least three points.
     event.SetAttribute(RYN_ATTR_PRECISION, 2);
     EXPECT_EQ(event.GetPrecision(), 2);
