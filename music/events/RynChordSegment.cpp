@@ -5,6 +5,8 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/basics/NoteNames.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
@@ -269,4 +271,52 @@ int CRynChordSegment::VoiceInto(CRynInverter& inverter, bool reset) const {
         inverter.VoiceChord(GetEvent(0));
     }
     return inverter.GetVoicing().GetCount();
+}
+
+uint16_t CRynChordSegment::GetNamingRoot(uint16_t preference) const {
+    CVrxTraceScope trace(kFileId, 17);
+    const int patternRoot = int(RynGetPatternRoot(GetPattern()));
+    const uint16_t root = GetRoot();
+    // A spelling that names another chord tone cannot name the root.
+    if (!IsNoNote(root) && PlainNote(root) == patternRoot)
+        return root;
+    return patternRoot == 0 ? 0 : SpellNote(patternRoot, preference);
+}
+
+std::string CRynChordSegment::GetLabelPrefix() const {
+    CVrxTraceScope trace(kFileId, 18);
+    if (!IsEmpty() && GetPattern() != 0 && GetVoicing() != nullptr && GetBass() == kNoPitch)
+        return "=";
+    return std::string();
+}
+
+std::string CRynChordSegment::GetLabelName(const CRynFormulaSettings& formulas, uint16_t preference) const {
+    CVrxTraceScope trace(kFileId, 19);
+    const CRynPattern pattern(GetPattern());
+    if (IsEmpty() || !pattern.IsValid() || formulas.FindById(pattern.GetMask()) == nullptr)
+        return std::string();
+    return formulas.FormatScaleName(pattern.GetValue(), GetNamingRoot(preference));
+}
+
+std::string CRynChordSegment::GetLabelSuffix(const CRynFormulaSettings& formulas, uint16_t preference,
+                                             uint16_t optionA, uint32_t optionC) const {
+    CVrxTraceScope trace(kFileId, 20);
+    if (IsEmpty())
+        return std::string();
+    const CRynPattern pattern(GetPattern());
+    const CRynFormula* type = pattern.IsValid() ? formulas.FindById(pattern.GetMask()) : nullptr;
+    if (pattern.IsValid() && type == nullptr)
+        return std::string();
+    std::string text;
+    if (const std::vector<uint8_t>* voicing = GetVoicing()) {
+        CRynPitchArray pitches;
+        pitches.SetBytes(*voicing);
+        text = pitches.GetNoteText(type, GetNamingRoot(preference), preference, optionA, optionC != 0, true);
+    } else if (GetBass() != kNoPitch && type != nullptr) {
+        const uint32_t spelled = type->GetPitchSpelling(GetNamingRoot(preference), GetBass(), preference, optionA);
+        text = FormatPitchCode(spelled, optionC != 0);
+    }
+    if (text.empty())
+        return text;
+    return (pattern.IsValid() ? "/" : "=") + text;
 }

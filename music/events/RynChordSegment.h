@@ -1,8 +1,10 @@
 #pragma once
 #include "music/events/RynSegment.h"
 
+#include <string>
 #include <vector>
 
+class CRynFormulaSettings;
 class CRynInverter;
 class CRynPitchArray;
 
@@ -37,7 +39,16 @@ public:
     // Voices the chord into the inverter's current voicing; answers its pitch count.
     int VoiceInto(CRynInverter& inverter, bool reset) const;
 
+    // The three pieces of the label that names the cell: "=" for a custom voicing
+    // without bass; root and chord type; "/" and the bass or the voicing's degrees.
+    std::string GetLabelPrefix() const;
+    std::string GetLabelName(const CRynFormulaSettings& formulas, uint16_t preference) const;
+    std::string GetLabelSuffix(const CRynFormulaSettings& formulas, uint16_t preference, uint16_t optionA,
+                               uint32_t optionC) const;
+
 private:
+    // The spelled root, or the pattern's root spelled by the preference.
+    uint16_t GetNamingRoot(uint16_t preference) const;
     // Replaces event 0 by a chord with these values.
     void ReplaceChord(uint32_t pattern, uint16_t root, uint8_t bass, const std::vector<uint8_t>* voicing);
 };

@@ -5,6 +5,7 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
 
 namespace {
@@ -94,4 +95,15 @@ bool CRynScaleSegment::Transpose(int32_t, int32_t, int32_t semitones) {
     if (root != 0)
         SetPattern(RynMakePattern(uint8_t(TransposeNote(root, semitones)), RynGetPatternMask(pattern)));
     return true;
+}
+
+std::string CRynScaleSegment::GetLabelName(const CRynFormulaSettings& formulas, uint16_t preference) const {
+    CVrxTraceScope trace(kFileId, 11);
+    const uint32_t pattern = GetPattern();
+    if (IsEmpty() || pattern == 0)
+        return std::string();
+    const uint16_t root = GetRoot();
+    if (IsNoNote(root))
+        return formulas.FormatChordSymbol(pattern, preference, false);
+    return formulas.FormatScaleName(pattern, root);
 }

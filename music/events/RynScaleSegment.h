@@ -1,6 +1,10 @@
 #pragma once
 #include "music/events/RynSegment.h"
 
+#include <string>
+
+class CRynFormulaSettings;
+
 // The cell of a scale track: at most one scale event at tick 0 holding the scale's
 // pattern and its spelled root.
 class CRynScaleSegment : public CRynSegment {
@@ -21,4 +25,7 @@ public:
     uint16_t GetPitchClasses() const override;
     void SetPattern(uint32_t pattern) override;
     void SetRoot(uint16_t noteCode) override;
+
+    // The label that names the cell: root and scale type.
+    std::string GetLabelName(const CRynFormulaSettings& formulas, uint16_t preference) const;
 };

@@ -6,6 +6,8 @@
 #include "music/events/RynMelodySegment.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/RynScaleSegment.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynStandardFormulas.h"
 #include "music/theory/RynPitchArray.h"
 
 #include "AssertCapture.h"
@@ -319,6 +321,51 @@ TEST(ScaleSegment, TransposeKeepsTheSpellingOnlyByOctaves) {
     EXPECT_EQ(scale.GetRoot(), 0);
     scale.SetPattern(0);
     EXPECT_TRUE(scale.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HarmonyLabels, ChordAndScaleNames) {
+    RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                g_rynStandardScales);
+    CRynFormulaSettings chords;
+    chords.Init(1, 2);
+    CRynFormulaSettings scales;
+    scales.Init(0, 2);
+
+    CRynChordSegment slash;
+    slash.SetLength(1920, 480);
+    slash.SetPattern(kCMajor);
+    slash.SetBass(52);  // C/E
+    EXPECT_EQ(slash.GetLabelPrefix(), "");
+    EXPECT_EQ(slash.GetLabelName(chords, 0), "Cmaj");
+    const std::string suffix = slash.GetLabelSuffix(chords, 0, 0, 0);
+    ASSERT_FALSE(suffix.empty());
+    EXPECT_EQ(suffix.substr(0, 2), "/E");
+
+    CRynChordSegment voiced;
+    voiced.SetLength(1920, 480);
+    voiced.SetPattern(kAMinor);
+    CRynPitchArray voicing;
+    voicing.SetBytes({57, 60, 64});
+    voiced.SetVoicing(&voicing);
+    EXPECT_EQ(voiced.GetLabelPrefix(), "=");
+    EXPECT_EQ(voiced.GetLabelSuffix(chords, 0, 0, 0).substr(0, 1), "/");
+
+    CRynChordSegment empty;
+    empty.SetLength(1920, 480);
+    EXPECT_EQ(empty.GetLabelPrefix() + empty.GetLabelName(chords, 0) + empty.GetLabelSuffix(chords, 0, 0, 0), "");
+
+    CRynScaleSegment scale;
+    scale.SetLength(1920, 480);
+    scale.SetPattern(0xAD500000 | 2);
+    const std::string sharp = scale.GetLabelName(scales, 0);
+    scale.SetRoot(kDFlat);
+    const std::string flat = scale.GetLabelName(scales, 0);
+    EXPECT_EQ(sharp.substr(0, 2), "C#");
+    EXPECT_EQ(flat.substr(0, 2), "Db");
 }
 
 }  // namespace
