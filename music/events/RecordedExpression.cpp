@@ -26,6 +26,7 @@ constexpr uint32_t kBendLimit = 0x20020301;
 // at tick 0, then the recorded changes.
 void CollectCut(const CRynMusicTrack& recording, uint32_t kind, int32_t length, bool useFallback,
                 int32_t fallback, CKepValueArray& cut) {
+    CVrxTraceScope trace(kFileId, 5);
     CKepValueArray values;
     recording.CollectValues(values, kind, 0);
     const CKepEventState* state = recording.GetInitialState();
@@ -40,6 +41,7 @@ void CollectCut(const CRynMusicTrack& recording, uint32_t kind, int32_t length, 
 
 // A new record of the given kind carrying the plain event's values.
 CKepEventKernel Rebuild(const CKepEventKernel& plain, uint32_t kind) {
+    CVrxTraceScope trace(kFileId, 2);
     CKepEventKernel event;
     event.SetType(kind);
     const uint32_t carried[] = {RYN_ATTR_DURATION, RYN_ATTR_LOW_TONE, RYN_ATTR_HIGH_TONE, RYN_ATTR_PITCH,
@@ -51,6 +53,7 @@ CKepEventKernel Rebuild(const CKepEventKernel& plain, uint32_t kind) {
 }
 
 void SustainPass(CRynSegment& segment, const CRynMusicTrack& recording, const RynExpressionKinds& kinds) {
+    CVrxTraceScope trace(kFileId, 3);
     CKepValueArray pedal;
     recording.CollectValues(pedal, kSustainPedal, 0);
     int32_t handled = 0;
@@ -93,6 +96,7 @@ void SustainPass(CRynSegment& segment, const CRynMusicTrack& recording, const Ry
 
 void BendPass(CRynSegment& segment, const CRynMusicTrack& recording, const RynExpressionKinds& kinds,
               const CKepValueArray& limits) {
+    CVrxTraceScope trace(kFileId, 6);
     const int32_t length = segment.GetLength();
     const int32_t resolution = segment.GetResolution();
     CKepValueArray bend;
@@ -127,6 +131,7 @@ void BendPass(CRynSegment& segment, const CRynMusicTrack& recording, const RynEx
 }
 
 void ModulationPass(CRynSegment& segment, const CRynMusicTrack& recording, const RynExpressionKinds& kinds) {
+    CVrxTraceScope trace(kFileId, 4);
     const int32_t length = segment.GetLength();
     const int32_t resolution = segment.GetResolution();
     CKepValueArray modulation;

@@ -17,11 +17,18 @@ namespace {
 constexpr uint16_t kFileId = 2046;
 
 // The pitch-class bit of a MIDI pitch.
-uint16_t PitchClassBit(uint8_t pitch) { return uint16_t(0x8000u >> (pitch % 12)); }
+uint16_t PitchClassBit(uint8_t pitch) {
+    CVrxTraceScope trace(kFileId, 22);
+    return uint16_t(0x8000u >> (pitch % 12));
+}
 
-bool InClasses(uint8_t pitch, uint16_t classes) { return (classes & PitchClassBit(pitch)) != 0; }
+bool InClasses(uint8_t pitch, uint16_t classes) {
+    CVrxTraceScope trace(kFileId, 23);
+    return (classes & PitchClassBit(pitch)) != 0;
+}
 
 uint16_t ClassesOf(const std::vector<uint8_t>& pitches) {
+    CVrxTraceScope trace(kFileId, 24);
     uint16_t classes = 0;
     for (uint8_t pitch : pitches)
         if (pitch < 128)
@@ -30,6 +37,7 @@ uint16_t ClassesOf(const std::vector<uint8_t>& pitches) {
 }
 
 uint8_t LowestOf(const std::vector<uint8_t>& pitches) {
+    CVrxTraceScope trace(kFileId, 25);
     uint8_t lowest = 128;
     for (uint8_t pitch : pitches)
         if (pitch < lowest)
@@ -319,4 +327,9 @@ std::string CRynChordSegment::GetLabelSuffix(const CRynFormulaSettings& formulas
     if (text.empty())
         return text;
     return (pattern.IsValid() ? "/" : "=") + text;
+}
+
+CRynSegment* CRynChordSegment::CreateObject() {
+    CVrxTraceScope trace(kFileId, 21);
+    return new CRynChordSegment;
 }

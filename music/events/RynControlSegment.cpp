@@ -40,3 +40,8 @@ bool CRynControlSegment::FromText(int& dropped, std::string_view text) {
     const uint16_t timeSig = GetEvent(index)->GetWord(0);
     return GetBarTicks(timeSig, GetResolution()) == GetLength();
 }
+
+CRynSegment* CRynControlSegment::CreateObject() {
+    CVrxTraceScope trace(kFileId, 4);
+    return new CRynControlSegment;
+}

@@ -17,6 +17,9 @@ public:
     using CRynSegment::FromText;
     // Also requires a time-signature event whose bar length is the segment length.
     bool FromText(int& dropped, std::string_view text) override;
+    // The creation function of the class; the caller owns the new segment.
+    static CRynSegment* CreateObject();
+
     uint8_t GetKind() const override { return 0; }
     int GetEventKindCount() const override { return 4; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;

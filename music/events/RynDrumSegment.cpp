@@ -109,3 +109,8 @@ KepRange CRynDrumSegment::FitKit(const CRynDrumKitIndex* kit, bool fit) {
     }
     return changed;
 }
+
+CRynSegment* CRynDrumSegment::CreateObject() {
+    CVrxTraceScope trace(kFileId, 8);
+    return new CRynDrumSegment;
+}

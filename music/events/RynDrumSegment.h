@@ -13,6 +13,9 @@ public:
     CRynDrumSegment();
     ~CRynDrumSegment() override;
 
+    // The creation function of the class; the caller owns the new segment.
+    static CRynSegment* CreateObject();
+
     uint8_t GetKind() const override { return 5; }
     int GetEventKindCount() const override { return 2; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;

@@ -90,3 +90,8 @@ int32_t RynGetLyricStep(int index) {
     }
     return MakeFraction(kLyricSteps[index][0], kLyricSteps[index][1]);
 }
+
+CRynSegment* CRynLyricSegment::CreateObject() {
+    CVrxTraceScope trace(kFileId, 7);
+    return new CRynLyricSegment;
+}

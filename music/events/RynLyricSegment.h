@@ -9,6 +9,9 @@ public:
     CRynLyricSegment();
     ~CRynLyricSegment() override;
 
+    // The creation function of the class; the caller owns the new segment.
+    static CRynSegment* CreateObject();
+
     uint8_t GetKind() const override { return 6; }
     int GetEventKindCount() const override { return 1; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;

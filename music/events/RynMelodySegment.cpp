@@ -136,3 +136,8 @@ void CRynMelodySegment::ApplyControllers(const CRynMusicTrack& recording) {
     CVrxTraceScope trace(kFileId, 10);
     RynApplyRecordedControllers(*this, recording, kExpression);
 }
+
+CRynSegment* CRynMelodySegment::CreateObject() {
+    CVrxTraceScope trace(kFileId, 11);
+    return new CRynMelodySegment;
+}

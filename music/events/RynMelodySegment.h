@@ -10,6 +10,9 @@ public:
     CRynMelodySegment();
     ~CRynMelodySegment() override;
 
+    // The creation function of the class; the caller owns the new segment.
+    static CRynSegment* CreateObject();
+
     uint8_t GetKind() const override { return 4; }
     int GetEventKindCount() const override { return 7; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;

@@ -25,7 +25,10 @@ constexpr RynExpressionKinds kExpression{RYN_SEG_CHORD_HIT, RYN_SEG_SUSTAIN_CHOR
 
 
 // A spread of half (or a quarter of) the variance, made odd-centred as the dialog expects.
-int32_t Spread(int32_t value) { return value % 2 == 0 ? value + 1 : value; }
+int32_t Spread(int32_t value) {
+    CVrxTraceScope trace(kFileId, 11);
+    return value % 2 == 0 ? value + 1 : value;
+}
 }  // namespace
 
 CRynRhythmSegment::CRynRhythmSegment() {
@@ -153,4 +156,9 @@ void CRynRhythmSegment::FromRecording(const CRynMusicTrack& recording, const CKe
 void CRynRhythmSegment::ApplyControllers(const CRynMusicTrack& recording) {
     CVrxTraceScope trace(kFileId, 9);
     RynApplyRecordedControllers(*this, recording, kExpression);
+}
+
+CRynSegment* CRynRhythmSegment::CreateObject() {
+    CVrxTraceScope trace(kFileId, 10);
+    return new CRynRhythmSegment;
 }

@@ -8,6 +8,9 @@ public:
     CRynRhythmSegment();
     ~CRynRhythmSegment() override;
 
+    // The creation function of the class; the caller owns the new segment.
+    static CRynSegment* CreateObject();
+
     uint8_t GetKind() const override { return 2; }
     int GetEventKindCount() const override { return 7; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;

@@ -21,12 +21,14 @@ struct Member {
 };
 
 bool IsMergeable(uint32_t kind) {
+    CVrxTraceScope trace(kFileId, 2);
     return kind == RYN_SEG_CHORD_HIT || kind == RYN_SEG_SUSTAIN_CHORD || kind == RYN_SEG_VIBRATO_CHORD ||
            kind == RYN_SEG_BEND_CHORD;
 }
 
 // The hit that replaces a group of two or more single-tone hits.
 void BuildMergedHit(const CRynSegment& segment, const std::vector<Member>& group, CKepEventKernel& merged) {
+    CVrxTraceScope trace(kFileId, 3);
     const int n = int(group.size());
     const int q = n / 3;
     int sizes[3] = {q, q, q};

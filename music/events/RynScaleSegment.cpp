@@ -107,3 +107,8 @@ std::string CRynScaleSegment::GetLabelName(const CRynFormulaSettings& formulas, 
         return formulas.FormatChordSymbol(pattern, preference, false);
     return formulas.FormatScaleName(pattern, root);
 }
+
+CRynSegment* CRynScaleSegment::CreateObject() {
+    CVrxTraceScope trace(kFileId, 12);
+    return new CRynScaleSegment;
+}

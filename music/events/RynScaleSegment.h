@@ -14,6 +14,9 @@ public:
     CRynScaleSegment();
     ~CRynScaleSegment() override;
 
+    // The creation function of the class; the caller owns the new segment.
+    static CRynSegment* CreateObject();
+
     uint8_t GetKind() const override { return 3; }
     int GetEventKindCount() const override { return 1; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;

@@ -16,7 +16,10 @@ constexpr uint16_t kFileId = 2040;
 constexpr int64_t kMax32 = std::numeric_limits<int32_t>::max();
 constexpr int64_t kMin32 = std::numeric_limits<int32_t>::min();
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp(v, kMin32, kMax32)); }
+int32_t Clamp32(int64_t v) {
+    CVrxTraceScope trace(kFileId, 32);
+    return int32_t(std::clamp(v, kMin32, kMax32));
+}
 }  // namespace
 
 CRynSegment::CRynSegment() : CKepEventArray(false) {}

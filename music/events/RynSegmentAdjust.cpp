@@ -21,18 +21,26 @@ constexpr uint16_t kFileId = 2044;
 constexpr int64_t kMin32 = std::numeric_limits<int32_t>::min();
 constexpr int64_t kMax32 = std::numeric_limits<int32_t>::max();
 
-int32_t Clamp32(int64_t v) { return int32_t(std::clamp(v, kMin32, kMax32)); }
+int32_t Clamp32(int64_t v) {
+    CVrxTraceScope trace(kFileId, 9);
+    return int32_t(std::clamp(v, kMin32, kMax32));
+}
 
 // h = half the spread, plus 1 when that half is even; offsets are uniform over -h..h.
 int32_t HalfSpread(int32_t spread) {
+    CVrxTraceScope trace(kFileId, 10);
     const int32_t h = spread / 2;
     return h % 2 == 0 ? h + 1 : h;
 }
 
-int32_t RandomOffset(int32_t h) { return h <= 0 ? 0 : std::rand() % (2 * h + 1) - h; }
+int32_t RandomOffset(int32_t h) {
+    CVrxTraceScope trace(kFileId, 11);
+    return h <= 0 ? 0 : std::rand() % (2 * h + 1) - h;
+}
 
 // MulDiv with 64-bit operands, halves away from zero; the caller keeps them small.
 int64_t MulDiv64(int64_t a, int64_t b, int64_t c) {
+    CVrxTraceScope trace(kFileId, 12);
     if (c == 0)
         return -1;
     const int64_t p = a * b;
@@ -48,6 +56,7 @@ int64_t MulDiv64(int64_t a, int64_t b, int64_t c) {
 // rule the track's ends clamp (Quantize, Humanize) or drop (Shift, Stretch).
 std::optional<int32_t> ApplyLimit(int64_t tick, int32_t length, int rule, bool noBefore, bool noAfter,
                                   bool transferClamps) {
+    CVrxTraceScope trace(kFileId, 13);
     if (tick >= 0 && tick < length)
         return int32_t(tick);
     const int64_t lastTick = std::max<int64_t>(int64_t(length) - 1, 0);

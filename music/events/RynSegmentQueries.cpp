@@ -13,6 +13,7 @@ namespace {
 constexpr uint16_t kFileId = 2041;
 
 int32_t Clamp32(int64_t v) {
+    CVrxTraceScope trace(kFileId, 10);
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 }  // namespace
@@ -120,14 +121,16 @@ int CRynSegment::GetIndicesSounding(std::vector<int>& indices, int32_t from, int
     if (GetIndicesReaching(indices, from, to) == 0)
         return 0;
     ResolveRange(from, to);
-    for (size_t n = indices.size(); n-- > 0;) {
-        const int k = indices[n];
+    // Keep, in order, the events that sound inside the range: the duration counts, not the lead.
+    size_t kept = 0;
+    for (const int k : indices) {
         const int64_t tick = GetTime(k);
         const CKepEventKernel* record = GetEvent(k);
         const int64_t duration = RynHasDuration(record->GetType()) ? RynGetDuration(*record) : 0;
-        if (tick >= to || tick + duration <= from)
-            indices.erase(indices.begin() + std::ptrdiff_t(n));
+        if (tick < to && tick + duration > from)
+            indices[kept++] = k;
     }
+    indices.resize(kept);
     return int(indices.size());
 }
 

@@ -15,6 +15,7 @@ constexpr uint16_t kFileId = 2043;
 
 // Splits "header|events" at the first "|".
 void SplitHeader(std::string_view text, std::string_view& header, std::string_view& events) {
+    CVrxTraceScope trace(kFileId, 9);
     const size_t bar = text.find('|');
     header = text.substr(0, bar);
     events = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
@@ -22,6 +23,7 @@ void SplitHeader(std::string_view text, std::string_view& header, std::string_vi
 
 // Field n of a header, fields separated by ","; false when there are fewer fields.
 bool HeaderField(std::string_view header, int n, std::string_view& field) {
+    CVrxTraceScope trace(kFileId, 10);
     for (int i = 0; i < n; ++i) {
         const size_t comma = header.find(',');
         if (comma == std::string_view::npos)
