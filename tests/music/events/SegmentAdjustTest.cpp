@@ -262,6 +262,22 @@ TEST(Humanize, PreserveSequenceKeepsTheOrderAndBoundariesHold) {
     }
 }
 
+TEST(Humanize, OneSeedGivesOneResult) {
+    CRynMelodySegment segment;
+    Fill(segment, {100, 400, 800, 1200}, {}, 200);
+    const std::vector<int> all = All(segment);
+    CRynMelodySegment first;
+    CRynMelodySegment second;
+    KepSeedRandom(77);
+    segment.HumanizeInto(&first, &all, 0, nullptr, MakeFraction(1, 4), true, true, false, true,
+                         CRynSegment::kLimitEvents, false, false);
+    KepSeedRandom(77);
+    segment.HumanizeInto(&second, &all, 0, nullptr, MakeFraction(1, 4), true, true, false, true,
+                         CRynSegment::kLimitEvents, false, false);
+    EXPECT_EQ(TextOf(first), TextOf(second));
+    EXPECT_NE(TextOf(first), TextOf(segment));
+}
+
 TEST(Humanize, DurationsStayBetweenHalfAndTheLength) {
     CRynMelodySegment segment;
     segment.SetLength(480, 480);
