@@ -9,4 +9,4 @@ cmake --install build/release --prefix "$PWD/stage" >/dev/null
 if [ -x stage/bin/kestrova ]; then
   exec stage/bin/kestrova "$@"
 fi
-echo "Built and staged in $PWD/stage. The main window is not built yet, so there is nothing to start."
+echo "Built the release libraries in $PWD/build/release. The main window is not built yet, so there is no program to stage or start."
