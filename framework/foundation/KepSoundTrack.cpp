@@ -1,6 +1,7 @@
 #include "framework/foundation/KepSoundTrack.h"
 
 #include "common/VrxTrace.h"
+#include "common/VrxRandom.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
@@ -156,7 +157,7 @@ void KepRandomPitches(std::vector<uint8_t>& pitches, uint8_t base, bool rests, u
     const int range = rests ? (found * 3 + 1) / 2 : found;
     pitches.clear();
     for (int i = 0; i < count; ++i) {
-        const int r = std::rand();
+        const int r = VrxRandom();
         // No degree at all leaves nothing to play: a rest, not a division by zero.
         const int pick = range > 0 ? r % range : found;
         pitches.push_back(pick < found ? candidates[pick] : kRest);
@@ -171,6 +172,6 @@ uint32_t KepSeedRandom(uint32_t seed)
         seed = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
     }
     g_randomSeed = seed;
-    std::srand(seed);
+    VrxSeedRandom(seed);
     return seed;
 }

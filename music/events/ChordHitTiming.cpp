@@ -3,28 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/VrxRandom.h"
 #include "common/VrxTraceScope.h"
 #include "platform/core/MulDiv.h"
 
 namespace {
 constexpr uint16_t kFileId = 2022;
-
-// The common linear congruential generator, so that one seed always gives one sequence.
-class HumanRandom {
-public:
-    explicit HumanRandom(int32_t seed)
-        : m_state(uint32_t(seed))
-    {
-    }
-    int32_t Next()
-    {
-        m_state = m_state * 214013u + 2531011u;
-        return int32_t((m_state >> 16) & 0x7FFF);
-    }
-
-private:
-    uint32_t m_state;
-};
 
 enum SustainAction { kNoAction, kPress, kRelease };
 
@@ -61,7 +45,7 @@ void MakeHumanOffsets(std::vector<int32_t>& offsets, int32_t toneCount, int32_t 
     if (toneCount <= 0)
         return;
     const int32_t limit = std::min(duration / 2, MulDiv(toneCount - 1, timing, 2));
-    HumanRandom random(seed);
+    CVrxRandom random { uint32_t(seed) };
     int64_t sum = 0;
     for (int32_t tone = 0; tone < toneCount; ++tone) {
         const int32_t offset = MulDiv(random.Next() % 13 - 6, limit, 6);

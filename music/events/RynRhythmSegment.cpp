@@ -1,6 +1,7 @@
 #include "music/events/RynRhythmSegment.h"
 
 #include "common/VrxTrace.h"
+#include "common/VrxRandom.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/basics/MusicTime.h"
@@ -78,14 +79,14 @@ void CRynRhythmSegment::AdjustVelocities(CRynSegment* target, const std::vector<
                 RynSetValue(hit, RYN_ATTR_EQUALIZE, 5);
                 start = balance;
             }
-            const int32_t depth = start + std::rand() % (2 * balance + 1) - balance;
+            const int32_t depth = start + VrxRandom() % (2 * balance + 1) - balance;
             RynSetValue(hit, RYN_ATTR_EQ_DEPTH, std::clamp(depth, 1, 127));
             balanced = true;
         }
         const int32_t velocity = RynGetValue(hit, RYN_ATTR_VELOCITY);
         if (RynHasVelocity(kind) && velocity != 0) {
             const int32_t s = balanced ? balance : velocitySpread;
-            RynSetValue(hit, RYN_ATTR_VELOCITY, std::clamp(velocity + std::rand() % (2 * s + 1) - s, 1, 127));
+            RynSetValue(hit, RYN_ATTR_VELOCITY, std::clamp(velocity + VrxRandom() % (2 * s + 1) - s, 1, 127));
         }
         target->Insert(GetTime(k), &hit, false);
     }

@@ -3,6 +3,7 @@
 #include "music/events/RynSegment.h"
 
 #include "common/VrxTrace.h"
+#include "common/VrxRandom.h"
 #include "common/VrxTraceScope.h"
 #include "music/basics/MusicTime.h"
 #include "music/events/RynTimeSigArray.h"
@@ -35,7 +36,7 @@ int32_t HalfSpread(int32_t spread) {
 
 int32_t RandomOffset(int32_t h) {
     CVrxTraceScope trace(kFileId, 11);
-    return h <= 0 ? 0 : std::rand() % (2 * h + 1) - h;
+    return h <= 0 ? 0 : VrxRandom() % (2 * h + 1) - h;
 }
 
 // MulDiv with 64-bit operands, halves away from zero; the caller keeps them small.

@@ -1,6 +1,7 @@
 #include "music/theory/RynDynamic.h"
 
 #include "common/VrxTrace.h"
+#include "common/VrxRandom.h"
 #include "common/VrxTraceScope.h"
 #include "platform/core/MulDiv.h"
 
@@ -14,20 +15,6 @@ enum Shape { Flat = 0, Rise = 1, Fall = 2, Peak = 3, Valley = 4, Human = 5 };
 // Items of string 10292 (over time) and 10440 (across the voices of a chord).
 constexpr const char* kShapeNames[6] = { "Flat", "Rise", "Fall", "Peak", "Valley", "Human" };
 constexpr const char* kVoiceShapeNames[6] = { "Flat", "High", "Low", "Mid", "Outer", "Human" };
-
-// The runtime library's linear congruential generator, so that shapes drawn and played agree.
-class Generator {
-public:
-    explicit Generator(uint16_t seed) : m_state(seed) { }
-    int Next()
-    {
-        m_state = m_state * 214013u + 2531011u;
-        return int((m_state >> 16) & 0x7FFFu);
-    }
-
-private:
-    uint32_t m_state;
-};
 } // namespace
 
 std::string RynDynamicName(int shape, bool voices)
@@ -118,7 +105,7 @@ void CRynDynamic::Build(int shape, int levelMode, int n, int level, uint16_t see
         m_levels.push_back(limit(value));
     }
     if (shape == Human) {
-        Generator generator(seed);
+        CVrxRandom generator(seed);
         for (int i = 0; i < n; ++i)
             m_map.push_back(generator.Next() % n);
     } else {
