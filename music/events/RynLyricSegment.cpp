@@ -56,6 +56,11 @@ bool CRynLyricSegment::FitDurations() {
             const int64_t share = e + f == 0 ? 0 : ((d - t) * e * 2 + (e + f)) / (2 * (e + f));
             tick = std::clamp(t + share, t + 1, d - 1);
         }
+        // A first text without length (or a negative one read from a file) leaves no
+        // room: moving the second to the shared tick would land its copy in front of
+        // the first and remove the first instead.
+        if (tick <= t)
+            continue;
         const CKepEventKernel copy = *second;
         Insert(int32_t(tick), &copy, true);
         RemoveAt(i);

@@ -100,6 +100,17 @@ TEST(LyricSegment, FitDurationsSeparatesSharedTicksAndCutsOverlaps) {
     EXPECT_TRUE(crowded.FitDurations());
     EXPECT_EQ(Ticks(crowded), (std::vector<int32_t>{0, 0, 1}));
     EXPECT_EQ(crowded.GetEvent(0)->GetInt(0), 0);
+
+    // A first text of no length leaves no room to separate: both texts stay as they are.
+    CRynLyricSegment empty;
+    empty.SetLength(1920, 480);
+    Add(empty, 0, Text(0, "a"));
+    Add(empty, 0, Text(240, "b"));
+    Add(empty, 960, Text(100, "c"));
+    EXPECT_FALSE(empty.FitDurations());
+    ASSERT_EQ(Ticks(empty), (std::vector<int32_t>{0, 0, 960}));
+    EXPECT_EQ(empty.GetEvent(0)->GetDataString(), "a");
+    EXPECT_EQ(empty.GetEvent(1)->GetDataString(), "b");
 }
 
 TEST(LyricSegment, GridSteps) {
