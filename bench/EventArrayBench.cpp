@@ -121,4 +121,27 @@ void BM_FromText(benchmark::State& state)
 }
 BENCHMARK(BM_FromText)->Unit(benchmark::kMillisecond);
 
+// Reading a million-event text written backwards in time, as a foreign or damaged text may be.
+void BM_FromTextReversed(benchmark::State& state)
+{
+    ShareKindsOnce();
+    const CKepEventKernel kernel = NoteOn();
+    std::string text;
+    {
+        CKepEventArray list;
+        for (int i = 0; i < kEvents; ++i)
+            list.Insert(i / 4, &kernel, false);
+        std::vector<int> indices(static_cast<size_t>(kEvents));
+        for (int i = 0; i < kEvents; ++i)
+            indices[size_t(i)] = kEvents - 1 - i;
+        list.ToTextOf(text, indices);
+    }
+    for (auto _ : state) {
+        CKepEventArray read;
+        benchmark::DoNotOptimize(read.FromText(text));
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(BM_FromTextReversed)->Unit(benchmark::kMillisecond);
+
 } // namespace

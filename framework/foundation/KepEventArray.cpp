@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr uint16_t kFileId = 1001;
@@ -205,6 +206,13 @@ bool CKepEventArray::FromText(std::string_view text)
     m_times.reserve(items);
     m_events.reserve(items);
     CKepEventKernel kernel;
+    // A text out of time order would move the list's tail for every item, quadratic in its
+    // length. From the first item that goes back in time on, the items are gathered (with
+    // those already read) and inserted in time order at the end; a stable sort keeps the text
+    // order within a tick, so the list comes out as if each item had been inserted in turn.
+    std::vector<std::pair<int32_t, CKepEventKernel>> gathered;
+    bool gathering = false;
+    bool readAll = true;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('|', start);
@@ -216,14 +224,33 @@ bool CKepEventArray::FromText(std::string_view text)
             continue;
         const size_t comma = item.find(',');
         uint32_t time = 0;
-        if (!ScanHex32(item.substr(0, comma), time))
-            return false;
         const std::string_view rest = comma == std::string_view::npos ? std::string_view() : item.substr(comma + 1);
-        if (!kernel.FromText(rest))
-            return false;
-        Insert(int32_t(time), &kernel, false);
+        if (!ScanHex32(item.substr(0, comma), time) || !kernel.FromText(rest)) {
+            readAll = false;
+            break;
+        }
+        if (!gathering && (m_times.empty() || int32_t(time) >= m_times.back())) {
+            Insert(int32_t(time), &kernel, false);
+            continue;
+        }
+        if (!gathering) {
+            gathering = true;
+            gathered.reserve(m_times.size() + 1);
+            for (size_t i = 0; i < m_times.size(); ++i)
+                gathered.emplace_back(m_times[i], *m_events[i]);
+            RemoveAll();
+        }
+        gathered.emplace_back(int32_t(time), std::move(kernel));
     }
-    return true;
+    // Sorting the positions moves no records.
+    std::vector<uint32_t> order(gathered.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = uint32_t(i);
+    std::stable_sort(order.begin(), order.end(),
+        [&gathered](uint32_t a, uint32_t b) { return gathered[a].first < gathered[b].first; });
+    for (const uint32_t i : order)
+        Insert(gathered[i].first, &gathered[i].second, false);
+    return readAll;
 }
 
 CKepEventKernel* CKepEventArray::GetEvent(int index) const

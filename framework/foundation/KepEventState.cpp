@@ -4,6 +4,8 @@
 #include "common/VrxTraceScope.h"
 #include "platform/core/MulDiv.h"
 
+#include <unordered_map>
+
 namespace {
 constexpr uint16_t kFileId = 1005;
 
@@ -205,6 +207,11 @@ bool CKepEventState::FromText(std::string_view text)
 {
     CVrxTraceScope trace(kFileId, 21);
     CKepEventKernel kernel;
+    // The kinds held, by position: searching the records for every item of a long text of
+    // many kinds would take time quadratic in its length.
+    std::unordered_map<uint32_t, size_t> positions;
+    for (size_t i = 0; i < m_records.size(); ++i)
+        positions.emplace(m_records[i]->GetType(), i);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('|', start);
@@ -216,7 +223,12 @@ bool CKepEventState::FromText(std::string_view text)
             continue;
         if (!kernel.FromText(item))
             return false;
-        SetEvent(&kernel);
+        // As SetEvent: copied over the record of its kind in place, else appended.
+        const auto [at, added] = positions.emplace(kernel.GetType(), m_records.size());
+        if (added)
+            m_records.push_back(std::make_unique<CKepEventKernel>(kernel));
+        else
+            m_records[at->second]->Copy(kernel);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -227,6 +228,47 @@ TEST(KepEventArrayTest, ReadingKeepsTextOrderAtOneTickAndSkipsEmptyItems)
     EXPECT_EQ(TextOf(list), "0,100000F8|5,100300B0,0,1,0|A,100300B0,0,2,0|A,100300B0,0,3,0");
     ASSERT_TRUE(list.FromText("0,100000F8|"));
     EXPECT_EQ(list.GetCount(), 1);
+}
+
+// Reading must give the list that inserting each item in turn, after the events already at
+// its tick, gives; texts out of time order are read in one sort instead of item by item.
+TEST(KepEventArrayTest, ReadingATextOutOfTimeOrderGivesTheListOfInsertingEachItem)
+{
+    RegisterOrderedKinds();
+    struct Item {
+        int32_t time;
+        uint32_t type;
+        uint8_t tag;
+    };
+    const std::vector<Item> items = {
+        { 5, kMiddle, 1 }, { 9, kHigh, 2 }, { 9, kLow, 3 }, { 2, kMiddle, 4 }, { 9, kMiddle, 5 },
+        { 5, kLow, 6 }, { 12, kHigh, 7 }, { 2, kLow, 8 }, { 9, kLow, 9 }, { -1, kHigh, 10 },
+    };
+    std::string text;
+    for (const Item& item : items) {
+        if (!text.empty())
+            text += '|';
+        CKepEventArray single;
+        const CKepEventKernel kernel = Tagged(item.type, item.tag);
+        single.Insert(item.time, &kernel, false);
+        text += TextOf(single);
+    }
+    for (const bool ordered : { false, true }) {
+        SCOPED_TRACE(ordered);
+        CKepEventArray expected(ordered);
+        for (const Item& item : items) {
+            const CKepEventKernel kernel = Tagged(item.type, item.tag);
+            expected.Insert(item.time, &kernel, false);
+        }
+        CKepEventArray read(ordered);
+        ASSERT_TRUE(read.FromText(text));
+        EXPECT_EQ(TextOf(read), TextOf(expected));
+
+        // A failing item after the text went back in time keeps the items before it, in order.
+        ASSERT_FALSE(read.FromText("9,72010003,0|5,72010002,1|5,72010001,2|9,72010001,3|2,zz|1,72010001,4"));
+        EXPECT_EQ(TextOf(read), ordered ? "5,72010001,2|5,72010002,1|9,72010001,3|9,72010003,0"
+                                        : "5,72010002,1|5,72010001,2|9,72010003,0|9,72010001,3");
+    }
 }
 
 TEST(KepEventArrayTest, AnUnreadableItemStopsTheReadingAndKeepsWhatCameBefore)

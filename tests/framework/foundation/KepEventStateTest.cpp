@@ -95,6 +95,16 @@ TEST(KepEventStateTest, ReadingAddsToTheStateAndSkipsEmptyItems)
     EXPECT_EQ(TextOf(state), "100200C0,0,5|1080FF01,4869");
 }
 
+TEST(KepEventStateTest, ReadingReplacesRecordsHeldBeforeInTheirPlace)
+{
+    CKepEventState state;
+    ASSERT_TRUE(state.FromText("100200C0,0,5|100300B0,0,7,64"));
+    state.GetAt(0)->SetFlags(0x4000, true);
+    EXPECT_TRUE(state.FromText("1080FF01,4869|100200C0,1,9|1080FF01,"));
+    EXPECT_EQ(TextOf(state), "100200C0,1,9|100300B0,0,7,64|1080FF01,");
+    EXPECT_EQ(state.GetAt(0)->GetFlags(), 0);
+}
+
 TEST(KepEventStateTest, AnUnreadableItemStopsTheReadingAndKeepsWhatCameBefore)
 {
     CKepEventState state;
