@@ -18,6 +18,7 @@ constexpr uint16_t kFileId = 2109;
 constexpr uint32_t kVoicingSettingsKind = 0x31050000;
 constexpr uint32_t kChordKind = 0x31830001;
 constexpr uint8_t kEmpty = 128;
+constexpr int kMaxVoices = 128;
 
 bool InSet(uint16_t tones, int pitch)
 {
@@ -41,7 +42,8 @@ void CRynInverter::Setup(const CRynFormulaSettings* types, const CKepEventKernel
     }
     m_voiceCount = int32_t(settings->GetDword(0));
     m_bassTarget = settings->GetByte(1);
-    m_spanTarget = uint8_t((m_voiceCount - 1) * settings->GetByte(2));
+    // Kept in 8 bits; unsigned so that any stored voice count wraps instead of overflowing.
+    m_spanTarget = uint8_t((uint32_t(m_voiceCount) - 1u) * settings->GetByte(2));
     m_continuity = int32_t(settings->GetDword(3));
 }
 
@@ -113,6 +115,12 @@ void CRynInverter::VoicePattern(uint32_t pattern, uint8_t bass, const uint8_t* v
         return;
     }
     int root = int(RynGetPatternRoot(pattern));
+    if (root < 1 || root > 12) {
+        // A stored chord whose pattern names no root has no tones to place.
+        AssertFail(256);
+        m_voicing.RemoveAll();
+        return;
+    }
     int voices = m_voiceCount;
 
     // Targets: from the settings alone, or drawn toward the previous chord by the continuity.
@@ -121,8 +129,10 @@ void CRynInverter::VoicePattern(uint32_t pattern, uint8_t bass, const uint8_t* v
     if (HasPitch(m_voicing)) {
         int lo = m_voicing.GetLowest();
         int hi = m_voicing.GetHighest();
-        bassTarget = uint8_t((lo * m_continuity + m_bassTarget * (100 - m_continuity)) / 100);
-        spanTarget = uint8_t((m_spanTarget * (100 - m_continuity) + (hi - lo) * m_continuity) / 100);
+        // 64-bit, so that a continuity outside 0-100 read from a file cannot overflow.
+        int64_t c = m_continuity;
+        bassTarget = uint8_t((lo * c + m_bassTarget * (100 - c)) / 100);
+        spanTarget = uint8_t((m_spanTarget * (100 - c) + (hi - lo) * c) / 100);
     }
 
     // Chord tones: the bass note, required degrees from the root up, then the others from the top down.
@@ -305,7 +315,9 @@ void CRynInverter::UseExplicitVoicing(uint32_t pattern, uint8_t bass, const uint
     for (int i = 0; i < voicingLength && i < m_voiceCount; ++i)
         m_voicing.Add(voicing[i] <= kEmpty ? voicing[i] : kEmpty);
     bool fill = notes != 0 && bass < kEmpty;
-    while (m_voicing.GetCount() < m_voiceCount) {
+    // A voicing has at most one voice per MIDI pitch, however large a stored voice count is.
+    int voices = m_voiceCount < kMaxVoices ? m_voiceCount : kMaxVoices;
+    while (m_voicing.GetCount() < voices) {
         int last = m_voicing.GetLast();
         int next = kEmpty;
         if (fill && last < kEmpty) {

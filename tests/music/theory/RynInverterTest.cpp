@@ -139,6 +139,24 @@ TEST_F(RynInverterTest, Texts)
     EXPECT_EQ(inverter.GetVoicingText(0x89080001, 0x0001, 0, 1, false), "");
 }
 
+TEST_F(RynInverterTest, StoredSettingsAndChordsOutOfRangeStaySafe)
+{
+    AssertCapture capture;
+    // A chord pattern that names no root has no tones: reported, and nothing is voiced.
+    CRynInverter inverter = Make(3, 48, 5, 0);
+    Voice(inverter, Chord(kCMajor));
+    EXPECT_TRUE(Voice(inverter, Chord(kCMajor & 0xFFFFFF00u)).empty());
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A256@");
+    // A huge voice count pads an explicit voicing to one voice per MIDI pitch at most.
+    CRynInverter huge = Make(0x7FFFFFFF, 48, 255, 0);
+    EXPECT_EQ(Voice(huge, Chord(kCMajor, 128, { 60, 64 })).size(), 128u);
+    // A continuity far outside 0-100 still places the next chord.
+    CRynInverter odd = Make(3, 48, 5, 0x7FFFFFFF);
+    Voice(odd, Chord(kCMajor));
+    EXPECT_EQ(Voice(odd, Chord(kFMajor)).size(), 3u);
+}
+
 TEST_F(RynInverterTest, MisuseIsReported)
 {
     AssertCapture capture;
