@@ -30,6 +30,13 @@ double Distance(Vec a, Vec b)
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
+// 2 * point - neighbour, held inside 32 bits for notes of any stored length.
+int32_t Reflect(int32_t point, int32_t neighbour)
+{
+    int64_t value = 2 * int64_t(point) - neighbour;
+    return int32_t(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
 double Weight(double a, double b)
 {
     // Coinciding points give no direction; weigh both sides alike.
@@ -123,8 +130,9 @@ void CRynPitchBend::ComputeEndTangents()
         AssertFail(331);
         return;
     }
-    m_before = { 2 * m_x[0] - m_x[1], 2 * m_y[0] - m_y[1] };
-    m_after = { 2 * m_x[size_t(n - 1)] - m_x[size_t(n - 2)], 2 * m_y[size_t(n - 1)] - m_y[size_t(n - 2)] };
+    size_t last = size_t(n - 1);
+    m_before = { Reflect(m_x[0], m_x[1]), Reflect(m_y[0], m_y[1]) };
+    m_after = { Reflect(m_x[last], m_x[last - 1]), Reflect(m_y[last], m_y[last - 1]) };
 }
 
 RynBendPoint CRynPitchBend::PointAt(int index) const
@@ -146,10 +154,11 @@ void CRynPitchBend::GetControlPoints(int segment, RynBendPoint& first, RynBendPo
         return;
     }
     auto vec = [](RynBendPoint p) { return Vec { double(p.x), double(p.y) }; };
-    Vec p0 = vec(PointAt(segment - 1));
     Vec p1 = vec(PointAt(segment));
     Vec p2 = vec(PointAt(segment + 1));
-    Vec p3 = vec(PointAt(segment + 2));
+    // The phantom ends again in double precision, exact however long the note is.
+    Vec p0 = segment > 0 ? vec(PointAt(segment - 1)) : Vec { 2 * p1.x - p2.x, 2 * p1.y - p2.y };
+    Vec p3 = segment + 2 < GetPointCount() ? vec(PointAt(segment + 2)) : Vec { 2 * p2.x - p1.x, 2 * p2.y - p1.y };
     Vec m1 = Mid(p0, p1), m2 = Mid(p1, p2), m3 = Mid(p2, p3);
     double l1 = Distance(p0, p1), l2 = Distance(p1, p2), l3 = Distance(p2, p3);
     double k1 = Weight(l1, l2), k2 = Weight(l2, l3);

@@ -47,6 +47,12 @@ TEST(RynPitchBendTest, ValuesAlongANote)
     for (const Case& c : cases)
         EXPECT_EQ(bend.GetValue(c.tick), c.value) << c.tick;
 
+    // The longest note a file can hold still gives the same curve, scaled.
+    bend.SetFromData(INT32_MAX, 2, rise.data());
+    EXPECT_EQ(bend.GetValue(0), 0);
+    EXPECT_EQ(bend.GetValue(INT32_MAX / 2), 4095);
+    EXPECT_EQ(bend.GetValue(INT32_MAX), 8191);
+
     // Three values: the middle point is met exactly.
     std::vector<uint8_t> peak = Packed({ 0, 8000, 0 });
     bend.SetFromData(400, 3, peak.data());
