@@ -26,7 +26,10 @@ constexpr SustainEnds kSustainValues[] = {
 bool IsLongStrum(int32_t timing, int32_t duration, int32_t toneCount)
 {
     CVrxTraceScope trace(kFileId, 1);
-    return MulDiv(std::abs(timing), toneCount, 2) >= duration;
+    // Half of |timing| x count, rounded as MulDiv rounds, in 64 bits: a spread too long for
+    // 32 bits is a long strum, not MulDiv's -1.
+    const int64_t product = std::abs(int64_t {timing}) * toneCount;
+    return (product >= 0 ? product + 1 : product - 1) / 2 >= duration;
 }
 
 void MakeStrumOffsets(std::vector<int32_t>& offsets, int32_t toneCount, int32_t timing)

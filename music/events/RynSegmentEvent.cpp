@@ -606,14 +606,18 @@ void CRynSegmentEvent::GetSpread(int32_t& before, int32_t& after) const
     after = duration;
     if (kind != RYN_SEG_STRUM_CHORD && kind != RYN_SEG_HUMAN_CHORD)
         return;
-    const int32_t count = GetHighTone() - GetLowTone() + 1;
+    // Tones and timing of a record read from a file may hold any 32-bit values: the tone
+    // count wraps as 32-bit arithmetic does, and the covered span saturates.
+    const int32_t count = int32_t(uint32_t(GetHighTone()) - uint32_t(GetLowTone()) + 1u);
     if (count <= 1)
         return;
-    const int32_t spread = MulDiv(std::abs(GetTiming()), count - 1, 2);
+    // MulDiv(|timing|, count - 1, 2) in 64 bits, held to the largest tick.
+    const int64_t product = std::abs(int64_t {GetTiming()}) * (count - 1);
+    const int32_t spread = int32_t(std::min<int64_t>((product + 1) / 2, INT32_MAX));
     if (kind == RYN_SEG_STRUM_CHORD) {
         before = spread;
         if (before >= duration)
-            after = duration + before;
+            after = int32_t(std::min<int64_t>(int64_t {duration} + before, INT32_MAX));
     } else {
         before = std::min(duration / 2, spread);
     }

@@ -21,6 +21,7 @@ TEST(ChordHitTiming, LongStrum)
     EXPECT_TRUE(IsLongStrum(30, 60, 4));   // 60 >= 60
     EXPECT_FALSE(IsLongStrum(30, 61, 4));
     EXPECT_TRUE(IsLongStrum(-30, 60, 4));
+    EXPECT_TRUE(IsLongStrum(INT32_MIN, 60, 4));
 }
 
 TEST(ChordHitTiming, HumanOffsetsAreReproducibleAndBounded)

@@ -276,6 +276,10 @@ TEST(SegmentEvent, SpreadOfChordHits)
         {[](auto& e) { e.MakeNote(120, 60, 100); }, 0, 120},
         {[](auto& e) { e.MakeTimeSig(0x0404); }, 0, 0},
         {[](auto& e) { e.MakeToolDefaults({}); }, 0, 0},
+        // Values a file may hold: the tone count wraps, |timing| and the span saturate.
+        {[](auto& e) { e.MakeStrumChord(60, 30, 0, 0x7FFFFFFF, 100, 0, 0); }, 0, 60},
+        {[](auto& e) { e.MakeStrumChord(0x7FFFFFF0, INT32_MIN, 0, 2, 100, 0, 0); }, INT32_MAX, INT32_MAX},
+        {[](auto& e) { e.MakeHumanChord(100, INT32_MIN, 0, 2, 100, 0, 0); }, 50, 100},
     };
     for (const auto& c : cases) {
         CRynSegmentEvent event;
