@@ -50,16 +50,7 @@ int32_t CRynDrumSegment::GetDefaultStep() const {
 
 void CRynDrumSegment::CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const {
     CVrxTraceScope trace(kFileId, 6);
-    std::vector<int> starting;
-    GetIndicesStarting(starting, from, to);
-    for (int k : starting) {
-        const CKepEventKernel* record = GetEvent(k);
-        if (!RynKindHas(record->GetType(), RYN_ATTR_PITCH))
-            continue;
-        const uint32_t drum = uint32_t(RynGetValue(*record, RYN_ATTR_PITCH));
-        if (drum < 128)
-            map.SetAt(uint8_t(drum), 1);
-    }
+    MarkPitchesStarting(map, from, to);
 }
 
 void CRynDrumSegment::FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) {

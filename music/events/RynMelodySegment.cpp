@@ -76,16 +76,7 @@ int32_t CRynMelodySegment::GetDefaultStep() const {
 
 void CRynMelodySegment::CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const {
     CVrxTraceScope trace(kFileId, 8);
-    std::vector<int> starting;
-    GetIndicesStarting(starting, from, to);
-    for (int k : starting) {
-        const CKepEventKernel* record = GetEvent(k);
-        if (!RynKindHas(record->GetType(), RYN_ATTR_PITCH))
-            continue;
-        const uint32_t pitch = uint32_t(RynGetValue(*record, RYN_ATTR_PITCH));
-        if (pitch < 128)
-            map.SetAt(uint8_t(pitch), 1);
-    }
+    MarkPitchesStarting(map, from, to);
 }
 
 KepRange CRynMelodySegment::FitPitchRange(uint8_t lowest, uint8_t highest, bool fit) {

@@ -156,6 +156,8 @@ public:
                        int32_t concurrencyGrid) const;
 
 protected:
+    // Marks with 1 in the map the pitch (note or drum) of every event starting in [from, to).
+    void MarkPitchesStarting(CKepMidiMap& map, int32_t from, int32_t to) const;
     // Empties the target and gives it this length and resolution; false (after an
     // internal fault) when the target is null or of another class.
     bool PrepareTarget(CRynSegment* target, const std::vector<int>* indices) const;

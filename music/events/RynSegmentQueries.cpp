@@ -4,6 +4,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepMidiMap.h"
 #include "music/events/SegmentEventValues.h"
 
 #include <algorithm>
@@ -262,4 +263,19 @@ int CRynSegment::GetTripletFeel(int& count) const {
     if (c + triplet == 0)
         return 0;
     return int(c * 100 / (c + triplet));
+}
+
+void CRynSegment::MarkPitchesStarting(CKepMidiMap& map, int32_t from, int32_t to) const
+{
+    CVrxTraceScope trace(kFileId, 11);
+    std::vector<int> starting;
+    GetIndicesStarting(starting, from, to);
+    for (int k : starting) {
+        const CKepEventKernel* record = GetEvent(k);
+        if (!RynKindHas(record->GetType(), RYN_ATTR_PITCH))
+            continue;
+        const uint32_t pitch = uint32_t(RynGetValue(*record, RYN_ATTR_PITCH));
+        if (pitch < 128)
+            map.SetAt(uint8_t(pitch), 1);
+    }
 }
