@@ -29,6 +29,17 @@ bool ScanDec16(std::string_view text, int16_t& value)
     return true;
 }
 
+// Reads a number with the scan that partners its writer and accepts it only within [min, max].
+template <typename T, typename Read>
+bool ReadInRange(T& value, std::string_view text, T min, T max, bool (*scan)(std::string_view, Read&))
+{
+    Read read {};
+    if (!scan(text, read) || read < min || read > max)
+        return false;
+    value = static_cast<T>(read);
+    return true;
+}
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
 {
     size_t pos = 0;
@@ -55,61 +66,37 @@ bool VrxTextToBool(bool& flag, std::string_view text)
 bool VrxTextToByte(uint8_t& value, std::string_view text, uint8_t min, uint8_t max)
 {
     CVrxTraceScope trace(kFileId, 2);
-    uint16_t read = 0;
-    if (!ScanHex16(text, read) || read < min || read > max)
-        return false;
-    value = static_cast<uint8_t>(read);
-    return true;
+    return ReadInRange(value, text, min, max, ScanHex16);
 }
 
 bool VrxTextToShort(int16_t& value, std::string_view text, int16_t min, int16_t max)
 {
     CVrxTraceScope trace(kFileId, 3);
-    int16_t read = 0;
-    if (!ScanDec16(text, read) || read < min || read > max)
-        return false;
-    value = read;
-    return true;
+    return ReadInRange(value, text, min, max, ScanDec16);
 }
 
 bool VrxTextToWord(uint16_t& value, std::string_view text, uint16_t min, uint16_t max)
 {
     CVrxTraceScope trace(kFileId, 4);
-    uint16_t read = 0;
-    if (!ScanHex16(text, read) || read < min || read > max)
-        return false;
-    value = read;
-    return true;
+    return ReadInRange(value, text, min, max, ScanHex16);
 }
 
 bool VrxTextToLong(int32_t& value, std::string_view text, int32_t min, int32_t max)
 {
     CVrxTraceScope trace(kFileId, 5);
-    int32_t read = 0;
-    if (!ScanDec32(text, read) || read < min || read > max)
-        return false;
-    value = read;
-    return true;
+    return ReadInRange(value, text, min, max, ScanDec32);
 }
 
 bool VrxTextToDword(uint32_t& value, std::string_view text, uint32_t min, uint32_t max)
 {
     CVrxTraceScope trace(kFileId, 6);
-    uint32_t read = 0;
-    if (!ScanHex32(text, read) || read < min || read > max)
-        return false;
-    value = read;
-    return true;
+    return ReadInRange(value, text, min, max, ScanHex32);
 }
 
 bool VrxTextToInt(int& value, std::string_view text, int min, int max)
 {
     CVrxTraceScope trace(kFileId, 7);
-    int32_t read = 0;
-    if (!ScanDec32(text, read) || read < min || read > max)
-        return false;
-    value = read;
-    return true;
+    return ReadInRange(value, text, min, max, ScanDec32);
 }
 
 bool VrxHexTextToInt(int& value, std::string_view text, int min, int max)
