@@ -27,6 +27,7 @@ function(kes_add_layer name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
+    set_property(GLOBAL APPEND PROPERTY KES_LAYERS ${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE kes_options)
   else()
@@ -51,4 +52,23 @@ function(kes_add_tests name)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kes_add_subdirectories()
+# Adds every direct sub-folder of the calling folder that has a CMakeLists.txt, in name order,
+# so that a new layer or test folder needs no edit of its parent.
+function(kes_add_subdirectories)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT children)
+  foreach(child ${children})
+    get_filename_component(dir ${child} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+# kes_link_all_layers(<target>)
+# Benchmarks and fuzz targets link every layer library built so far; call after all layers.
+function(kes_link_all_layers target)
+  get_property(layers GLOBAL PROPERTY KES_LAYERS)
+  target_link_libraries(${target} PRIVATE ${layers})
 endfunction()

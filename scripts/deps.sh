@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Kestrova need, when missing.
+# The packages are listed in scripts/deps/*.txt, one a line; '#' starts a comment.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev ccache clang libclang-rt-14-dev qt6-base-dev)
+cd "$(dirname "$0")"
+mapfile -t packages < <(cat deps/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
