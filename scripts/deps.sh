@@ -9,6 +9,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
+  # Several builds may install at once; apt allows one at a time.
+  exec 9>"${TMPDIR:-/tmp}/kestrova-deps.lock"
+  flock 9
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
