@@ -27,6 +27,7 @@ void CRynUndoItem::Reset()
     m_value = 0;
     m_segment.reset();
     m_part.reset();
+    m_settings.reset();
 }
 
 void CRynUndoItem::SetPartValue(uint16_t partId, int32_t value)
@@ -81,6 +82,24 @@ void CRynUndoItem::SetPart(uint16_t partId, const RynPartRecord* record)
     m_kind = kPart;
     m_trackId = partId;
     m_part = std::make_unique<RynPartRecord>(*record);
+}
+
+void CRynUndoItem::SetSettings(uint16_t kind, const CKepSettings* settings)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    Reset();
+    static constexpr uint16_t kMissing[3] = {172, 186, 200};
+    if (kind < kSongSettings || kind > kStaffSettings) {
+        AssertFail(359);
+        return;
+    }
+    if (settings == nullptr) {
+        AssertFail(kMissing[kind - kSongSettings]);
+        return;
+    }
+    m_kind = kind;
+    m_settings = settings->CreateCopy();
+    m_settings->CopyFrom(*settings, true);
 }
 
 bool CRynUndoItem::KindIs(uint16_t kind, uint16_t check) const
@@ -145,6 +164,17 @@ const RynPartRecord* CRynUndoItem::GetPart() const
 {
     CVrxTraceScope trace(kFileId, 14);
     return KindIs(kPart, 351) ? m_part.get() : nullptr;
+}
+
+const CKepSettings* CRynUndoItem::GetSettings(uint16_t kind) const
+{
+    CVrxTraceScope trace(kFileId, 17);
+    static constexpr uint16_t kWrongKind[3] = {362, 373, 384};
+    if (kind < kSongSettings || kind > kStaffSettings) {
+        AssertFail(359);
+        return nullptr;
+    }
+    return KindIs(kind, kWrongKind[kind - kSongSettings]) ? m_settings.get() : nullptr;
 }
 
 bool CRynUndoItem::Covers(const CRynUndoItem& later) const

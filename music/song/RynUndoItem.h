@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/settings/KepSettings.h"
 #include "music/events/RynPartRecord.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ public:
     void SetMetronome(int32_t value);
     void SetSegment(uint16_t sectionId, uint16_t trackId, int32_t index, const CRynSegment* segment);
     void SetPart(uint16_t partId, const RynPartRecord* record);
+    // Kinds 7 (song settings), 8 (credits) and 9 (staff settings): a copy of the group.
+    void SetSettings(uint16_t kind, const CKepSettings* settings);
 
     uint16_t GetKind() const { return m_kind; }
     uint16_t GetSectionId() const;
@@ -44,6 +47,8 @@ public:
     int32_t GetValue() const { return m_value; }
     const CRynSegment* GetSegment() const;
     const RynPartRecord* GetPart() const;
+    // The copy of kind 7, 8 or 9; the kind asked for must be the item's.
+    const CKepSettings* GetSettings(uint16_t kind) const;
 
     // True when this item, recorded earlier in the same transaction, already holds the
     // state that the later item holds, so that the later one is redundant.
@@ -60,4 +65,5 @@ private:
     int32_t m_value = 0;
     std::unique_ptr<CRynSegment> m_segment;
     std::unique_ptr<RynPartRecord> m_part;
+    std::unique_ptr<CKepSettings> m_settings;
 };

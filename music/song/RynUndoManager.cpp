@@ -145,6 +145,27 @@ void CRynUndoManager::RecordPart(uint16_t partId, const RynPartRecord* record)
         item->SetPart(partId, record);
 }
 
+void CRynUndoManager::RecordSongSettings(const CKepSettings* settings)
+{
+    CVrxTraceScope trace(kFileId, 16);
+    if (CRynUndoItem* item = NewItem())
+        item->SetSettings(CRynUndoItem::kSongSettings, settings);
+}
+
+void CRynUndoManager::RecordCredits(const CKepSettings* credits)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    if (CRynUndoItem* item = NewItem())
+        item->SetSettings(CRynUndoItem::kCredits, credits);
+}
+
+void CRynUndoManager::RecordStaffSettings(const CKepSettings* settings)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    if (CRynUndoItem* item = NewItem())
+        item->SetSettings(CRynUndoItem::kStaffSettings, settings);
+}
+
 void CRynUndoManager::RecordItem(std::unique_ptr<CRynUndoItem> item)
 {
     CVrxTraceScope trace(kFileId, 9);

@@ -32,6 +32,9 @@ public:
     void RecordMetronome(int32_t value);
     void RecordSegment(uint16_t sectionId, uint16_t trackId, int32_t index, const CRynSegment* segment);
     void RecordPart(uint16_t partId, const RynPartRecord* record);
+    void RecordSongSettings(const CKepSettings* settings);
+    void RecordCredits(const CKepSettings* credits);
+    void RecordStaffSettings(const CKepSettings* settings);
     // For the kinds whose copies their own layers make.
     void RecordItem(std::unique_ptr<CRynUndoItem> item);
 

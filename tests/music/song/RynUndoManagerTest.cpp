@@ -165,3 +165,52 @@ TEST(UndoManager, ProtocolMisuseIsAFault)
 }
 
 } // namespace
+
+namespace {
+
+class TestGroup : public CKepSettings {
+    KEP_SETTINGS_CLASS(TestGroup)
+public:
+    void WriteToMap(KepStringMap& map) const override { map = {{"V", std::to_string(value)}}; }
+    bool ReadFromMap(const KepStringMap&) override { return true; }
+    void CopyFrom(const CKepSettings& other, bool copyVariant) override
+    {
+        CKepSettings::CopyFrom(other, copyVariant);
+        value = dynamic_cast<const TestGroup&>(other).value;
+    }
+    void ResetDefaults() override { value = 0; }
+    int value = 0;
+};
+
+TEST(UndoManager, SettingsItemsHoldCopiesAndSongSettingsCoverPartState)
+{
+    TestGroup group;
+    group.value = 4;
+    CRynUndoManager undo;
+    undo.BeginTransaction(105, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    undo.RecordSongSettings(&group);
+    undo.RecordPartValue(0x0201, 1);
+    undo.RecordMasterValue(1, 1);
+    undo.RecordMetronome(1);
+    const RynPartRecord part;
+    undo.RecordPart(0x0201, &part);
+    undo.RecordCredits(&group);
+    undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    group.value = 9;
+    const CRynUndoTransact* top = undo.GetTop(true);
+    ASSERT_EQ(top->GetItemCount(), 2);
+    const auto* saved = dynamic_cast<const TestGroup*>(top->GetItem(0)->GetSettings(CRynUndoItem::kSongSettings));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->value, 4);
+    EXPECT_EQ(top->GetItem(1)->GetKind(), CRynUndoItem::kCredits);
+
+    // Staff view changes merge into one step.
+    for (int i = 0; i < 3; ++i) {
+        undo.BeginTransaction(140, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+        undo.RecordStaffSettings(&group);
+        undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    }
+    EXPECT_EQ(undo.GetCount(true), 2);
+}
+
+} // namespace
