@@ -3,7 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 
 #include <climits>
 #include <string>

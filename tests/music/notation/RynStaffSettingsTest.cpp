@@ -1,7 +1,7 @@
 #include "music/notation/RynStaffSettings.h"
 
 #include "AssertCapture.h"
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 
 #include <gtest/gtest.h>
 
