@@ -6,7 +6,7 @@
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepTextUtility.h"
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 
 #include <ctime>
 

@@ -3,7 +3,7 @@
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 
 #include <gtest/gtest.h>
 
