@@ -162,3 +162,78 @@ TEST_F(ChordExtraction, KnownHarmonyGivesItsChordsBarByBar)
     }
 }
 
+
+TEST_F(ChordExtraction, ChordTonesComeFromThePolyphonyUnlessChosen)
+{
+    struct Case {
+        int option;
+        int simultaneous;
+        int resolved;
+    };
+    const Case cases[] = {{0, 2, 3}, {0, 10, 8}, {4, 2, 4}, {0, 5, 5}};
+    for (const Case& c : cases) {
+        std::vector<Note> notes;
+        for (int i = 0; i < c.simultaneous; ++i)
+            notes.push_back({0, kBar, 48 + 4 * i});
+        ChordExtractOptions options;
+        options.chordTones = c.option;
+        Extract(notes, {}, options);
+        EXPECT_EQ(options.chordTones, c.resolved) << c.simultaneous;
+    }
+}
+
+TEST_F(ChordExtraction, NotesOutsideTheChordAreDroppedAndReported)
+{
+    CRynMelodyArray melody;
+    // C major held over two bars, and a short C sharp that fits no voicing of it.
+    MakeMelody(melody, {{0, 2 * kBar, 60}, {0, 2 * kBar, 64}, {0, 2 * kBar, 67}, {kBar + kTpq, 20, 61}});
+    CRynChordArray chords;
+    CKepEventKernel range;
+    CRynRhythmSegment rhythm;
+    CRynSectionImporter importer;
+    importer.SetLogging(true, 4256, false);
+    ChordExtractOptions options;
+    options.chordTones = 3;
+    EXPECT_EQ(importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm), 1);
+    ASSERT_NE(importer.GetLog(), nullptr);
+    const std::string& log = *importer.GetLog();
+    EXPECT_EQ(log.rfind(CRynSectionImporter::ReportBanner("COMMENTS"), 0), 0u);
+    EXPECT_NE(log.find("DROPPED EVENTS"), std::string::npos);
+    EXPECT_NE(log.find("      Tick    Pitch     Duration\r\n"), std::string::npos);
+    EXPECT_NE(log.find("   2.2.000    C#5       20\r\n"), std::string::npos) << log;
+    // Three voices of the chord were struck once, together: one hit of three voices.
+    EXPECT_EQ(rhythm.GetCount(), 1);
+    importer.ClearLog();
+    EXPECT_EQ(importer.GetLog(), nullptr);
+}
+
+TEST_F(ChordExtraction, InversionsKeepOrDropTheBassAndNeighboursJoin)
+{
+    // C major played as E, G, C over two bars, struck again on the second bar, then G
+    // major in root position lower down, so that the voicing's bass lies between them.
+    const std::vector<Note> notes = {{0, kBar, 52},    {0, kBar, 55},    {0, kBar, 60},
+                                     {kBar, kBar, 52}, {kBar, kBar, 55}, {kBar, kBar, 60},
+                                     {2 * kBar, 2 * kBar, 43}, {2 * kBar, 2 * kBar, 47}, {2 * kBar, 2 * kBar, 50}};
+    for (uint16_t inversions : {uint16_t(0), uint16_t(1), uint16_t(2)}) {
+        SCOPED_TRACE(inversions);
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes);
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        ChordExtractOptions options;
+        options.chordInversions = inversions;
+        importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        ASSERT_GE(chords.GetCount(), 1);
+        const auto* first = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(m_chords.FormatChordSymbol(first->GetPattern(), 4256, true), "Cmaj");
+        // Only "Bass Pitch" keeps E under C: its automatic voicing would not start there.
+        EXPECT_EQ(first->GetBass(), inversions == 1 ? 52 : 128);
+        // The two C major bars, alike in chord and bass and without voicings, are one segment.
+        EXPECT_EQ(chords.GetCount(), 2);
+        EXPECT_EQ(chords.GetLength(0), 2 * kBar);
+        EXPECT_EQ(first->GetVoicing(), nullptr);
+    }
+}
