@@ -3,6 +3,7 @@
 #include "app/product/FormatSettings.h"
 #include "app/product/GeneralSettings.h"
 #include "app/product/PageSettings.h"
+#include "app/product/SegmentSettings.h"
 #include "app/product/StaffSettings.h"
 #include "app/product/TitleSettings.h"
 #include "common/VrxProduct.h"
@@ -152,7 +153,7 @@ TEST(ProductGroups, ProductTablesAnswerAsTheyShould)
     EXPECT_EQ(general.GetFolderItems().folderCount, 8);
     EXPECT_EQ(general.GetString(216), "(default)");
 
-    CRynSegmentSettings segment;
+    CSegmentSettings segment;
     segment.Init(0, 0);
     const CKepEventKernel* melody = segment.GetToolDefaults(0x0400);
     ASSERT_NE(melody, nullptr);
