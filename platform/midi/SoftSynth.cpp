@@ -2,7 +2,10 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 #include <mutex>
 
 struct SoftSynthState {
@@ -10,6 +13,7 @@ struct SoftSynthState {
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     bool soundFont = false;
+    std::vector<float> renderBuffer;
 };
 
 namespace {
@@ -165,5 +169,10 @@ void SoftSynth::Render(int16_t* samples, int frames)
         std::memset(samples, 0, size_t(frames) * 4);
         return;
     }
-    fluid_synth_write_s16(m_state->synth, frames, samples, 0, 2, samples, 1, 2);
+    // Float, converted here without dither, so that silence is exactly zero.
+    std::vector<float>& buffer = m_state->renderBuffer;
+    buffer.resize(size_t(frames) * 2);
+    fluid_synth_write_float(m_state->synth, frames, buffer.data(), 0, 2, buffer.data(), 1, 2);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        samples[i] = int16_t(std::lrint(std::clamp(buffer[i] * 32767.0f, -32768.0f, 32767.0f)));
 }

@@ -4,6 +4,7 @@
 #include "platform/vrmulti/VrmRuntime.h"
 #include "platform/vrmulti/VrmServer.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,8 +93,14 @@ bool VrmSession::SpawnService(const std::string& folder)
     posix_spawnattr_init(&attributes);
     // Its own session: the service outlives the instance that started it.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // Nothing of ours stays open in it: a terminal or pipe the instance writes to is not held.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    const int failed = posix_spawn(&pid, path.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0)
         return false;

@@ -31,7 +31,7 @@ public:
     // Drops the connection (and a hosted service).
     void Close();
 
-    int64_t Call(VrmOp op, std::vector<int64_t> args, std::vector<uint8_t> blob = {}, int64_t failValue = -1,
+    int64_t Call(VrmOp op, std::vector<int64_t> args = {}, std::vector<uint8_t> blob = {}, int64_t failValue = -1,
                  VrmFrame* reply = nullptr);
 
 private:
