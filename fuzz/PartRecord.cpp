@@ -1,7 +1,7 @@
 // Part records come from the song settings of song and style files: any bytes must be
 // refused with a load problem or read without a crash, and a record that reads must write
 // back a text that reads to the same text again.
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 #include "music/events/RynSongParts.h"
 #include "music/events/SegmentEventKinds.h"
 

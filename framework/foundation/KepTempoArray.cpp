@@ -4,6 +4,7 @@
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr uint16_t kFileId = 1024;
@@ -15,6 +16,29 @@ constexpr int32_t kMaxTicksPerQuarter = 62208;
 int64_t StartUs(const KepTempoPoint& point)
 {
     return int64_t{point.startMs} * 1000 + point.remainderUs;
+}
+
+// A tempo below zero (a broken file) counts as zero: a span of no duration.
+int64_t SpanTempo(int32_t usPerQuarter)
+{
+    return std::max<int64_t>(usPerQuarter, 0);
+}
+
+// value / divisor for a non-negative value, rounded to the nearest with halves up.
+int64_t DivideRounded(int64_t value, int64_t divisor)
+{
+    return value / divisor + (value % divisor * 2 >= divisor ? 1 : 0);
+}
+
+// The exact time of a tick at or after point, in microseconds times the resolution.
+int64_t ExactTime(const KepTempoPoint& point, int32_t tick)
+{
+    return point.exactStart + int64_t{tick - point.tick} * SpanTempo(point.usPerQuarter);
+}
+
+int32_t SaturatedMs(int64_t ms)
+{
+    return int32_t(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()));
 }
 } // namespace
 
@@ -72,31 +96,23 @@ void CKepTempoArray::Finish(int32_t endTick)
         m_points.pop_back();
     m_endTick = endTick;
 
-    const int32_t resolution = m_ticksPerQuarter;
-    int32_t startMs = 0;
-    int32_t remainderUs = 0;
+    // Ticks and tempi are below 2^31, and the ticks of all spans add up to at most the
+    // end tick, so the exact sum stays below 2^62.
+    const int64_t resolution = m_ticksPerQuarter;
+    int64_t exact = 0;
     int32_t previousTick = 0;
-    int32_t tempo = 0;
+    int64_t tempo = 0;
     for (KepTempoPoint& point : m_points) {
-        if (tempo != 0) {
-            const int32_t ticks = point.tick - previousTick;
-            startMs += MulDiv(ticks, tempo / 1000, resolution);
-            const int32_t us = MulDiv(ticks, tempo % 1000, resolution) + remainderUs;
-            startMs += us / 1000;
-            remainderUs = us % 1000;
-        }
-        point.startMs = startMs;
-        point.remainderUs = remainderUs;
+        exact += int64_t{point.tick - previousTick} * tempo;
+        const int64_t us = DivideRounded(exact, resolution);
+        point.exactStart = exact;
+        point.startMs = SaturatedMs(us / 1000);
+        point.remainderUs = point.startMs == std::numeric_limits<int32_t>::max() ? 0 : int32_t(us % 1000);
         previousTick = point.tick;
-        tempo = point.usPerQuarter;
+        tempo = SpanTempo(point.usPerQuarter);
     }
-    if (endTick == previousTick) {
-        m_totalMs = startMs;
-    } else {
-        const int32_t ticks = endTick - previousTick;
-        m_totalMs = startMs + MulDiv(ticks, tempo / 1000, resolution)
-            + (remainderUs + MulDiv(ticks, tempo % 1000, resolution)) / 1000;
-    }
+    exact += int64_t{endTick - previousTick} * tempo;
+    m_totalMs = SaturatedMs(DivideRounded(exact, resolution * 1000));
 }
 
 bool CKepTempoArray::IsFinished() const
@@ -144,10 +160,7 @@ int32_t CKepTempoArray::TickToMs(int32_t tick) const
         --index;
     if (index < 0)
         return KEP_NONE;
-    const KepTempoPoint& point = m_points[size_t(index)];
-    const int32_t ticks = tick - point.tick;
-    return point.startMs + MulDiv(ticks, point.usPerQuarter / 1000, m_ticksPerQuarter)
-        + (MulDiv(ticks, point.usPerQuarter % 1000, m_ticksPerQuarter) + point.remainderUs) / 1000;
+    return SaturatedMs(DivideRounded(ExactTime(m_points[size_t(index)], tick), int64_t{m_ticksPerQuarter} * 1000));
 }
 
 int32_t CKepTempoArray::MsToTick(int32_t ms) const
@@ -159,17 +172,22 @@ int32_t CKepTempoArray::MsToTick(int32_t ms) const
     }
     if (ms < 0 || ms > m_totalMs)
         return KEP_NONE;
-    int index = 0;
-    if (!FindMs(ms, index))
-        --index;
-    if (index < 0)
-        return KEP_NONE;
-    const KepTempoPoint& point = m_points[size_t(index)];
+    // The point that starts exactly at the value, else the last one before it.
+    const int64_t resolution = m_ticksPerQuarter;
+    const int64_t time = int64_t{ms} * 1000 * resolution;
+    auto at = std::lower_bound(m_points.begin(), m_points.end(), time,
+        [](const KepTempoPoint& point, int64_t value) { return point.exactStart < value; });
+    if (at == m_points.end() || at->exactStart != time) {
+        if (at == m_points.begin())
+            return KEP_NONE;
+        --at;
+    }
+    const KepTempoPoint& point = *at;
     // A tempo of zero (a broken file can carry one) makes a span of no duration.
     if (point.usPerQuarter < 1)
         return point.tick;
-    const int64_t us = (int64_t{ms} - point.startMs) * 1000 - point.remainderUs;
-    return int32_t(point.tick + int64_t{m_ticksPerQuarter} * us / point.usPerQuarter);
+    const int64_t tick = point.tick + (time - point.exactStart) / point.usPerQuarter;
+    return int32_t(std::min<int64_t>(tick, m_endTick));
 }
 
 bool CKepTempoArray::FindTick(int32_t tick, int& index) const

@@ -5,13 +5,16 @@
 #include <vector>
 
 // One tempo change of a tempo map. The start is computed when the map is finished:
-// whole milliseconds plus a remainder of 0-999 microseconds, so that rounding never
-// accumulates across tempo changes.
+// whole milliseconds plus a remainder of 0-999 microseconds. Conversions work from the
+// exact start (microseconds times the resolution, a sum of ticks times tempi), so
+// rounding never accumulates across tempo changes and a point that repeats the tempo
+// in force moves no time.
 struct KepTempoPoint {
     int32_t tick = 0;
     int32_t usPerQuarter = 0;
     int32_t startMs = 0;
     int32_t remainderUs = 0;
+    int64_t exactStart = 0;
 };
 
 // Converts between ticks at a fixed resolution and milliseconds for a piece whose tempo
@@ -37,6 +40,7 @@ public:
     KepTempoPoint GetPoint(int index) const;
 
     // KEP_NONE outside the map (tick outside 0 to the end tick, milliseconds outside 0 to the total).
+    // Times past the largest 32-bit millisecond count are held there.
     int32_t TickToMs(int32_t tick) const;
     int32_t MsToTick(int32_t ms) const;
 

@@ -20,6 +20,9 @@ int64_t Magnitude(int64_t value)
     return value < 0 ? -value : value;
 }
 
+// Deviations of values near +-2^31 over nearly the whole position range pass 64 bits.
+__extension__ typedef __int128 Wide;
+
 int32_t Saturate(int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -232,7 +235,7 @@ int32_t CKepValueArray::AverageOf(const CKepValueArray* sources, int count, int3
     std::vector<int32_t> positions{from};
     int64_t mean = meanOf();
     std::vector<int32_t> values{int32_t(mean)};
-    int64_t deviation = 0;
+    Wide deviation = 0;
     int64_t start = from;
     for (;;) {
         int32_t change = to;
@@ -245,7 +248,7 @@ int32_t CKepValueArray::AverageOf(const CKepValueArray* sources, int count, int3
         int64_t spread = 0;
         for (int64_t value : current)
             spread += Magnitude(value - mean);
-        deviation += spread * (change - start);
+        deviation += Wide{spread} * (change - start);
         if (change >= to)
             break;
         for (int k = 0; k < count; ++k) {
@@ -262,5 +265,5 @@ int32_t CKepValueArray::AverageOf(const CKepValueArray* sources, int count, int3
     m_positions.swap(positions);
     m_values.swap(values);
     Prune();
-    return Saturate(deviation / (int64_t{count} * (int64_t{to} - from)));
+    return Saturate(int64_t(deviation / (int64_t{count} * (int64_t{to} - from))));
 }

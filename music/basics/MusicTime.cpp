@@ -104,7 +104,8 @@ int32_t TimeSigDenominator(uint16_t timeSig)
 int32_t GetBarTicks(uint16_t timeSig, int32_t resolution)
 {
     CVrxTraceScope trace(kFileId, 9);
-    return MulDiv(4 * resolution, TimeSigNumerator(timeSig), TimeSigDenominator(timeSig));
+    // Four quarters folded into the numerator (at most 4 x 255): the product is formed in 64 bits.
+    return MulDiv(resolution, 4 * TimeSigNumerator(timeSig), TimeSigDenominator(timeSig));
 }
 
 uint16_t GetTimeSigAt(int32_t index)

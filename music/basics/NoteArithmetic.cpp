@@ -113,7 +113,8 @@ int StepToMaskPitch(uint16_t noteMask, int pitch, bool upward)
 int TransposeNote(int note, int semitones)
 {
     CVrxTraceScope trace(kFileId, 9);
-    return Mod12(note - 1 + semitones) + 1;
+    // Reduced first: any signed semitone count, up to the ends of the range, is a transposition.
+    return Mod12(note % 12 - 1 + semitones % 12) + 1;
 }
 
 int NoteInterval(int from, int to)

@@ -9,6 +9,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/theory/RynMusicTrack.h"
+#include "platform/core/HeldTo32.h"
 #include <cstdlib>
 
 #include <algorithm>
@@ -125,14 +126,17 @@ KepRange CRynRhythmSegment::FitToneRange(int32_t voiceCount, bool fit) {
         if (high < voiceCount)
             continue;
         changed.Union(GetReachSpan(k));
+        // In 64 bits: tones from a file and a voice count from a part record may lie anywhere
+        // in the 32-bit range.
+        const int64_t top = int64_t{voiceCount} - 1;
         if (fit) {
-            const int32_t newLow = int64_t(high) - low < voiceCount ? low + voiceCount - 1 - high : 0;
-            RynSetValue(*hit, RYN_ATTR_LOW_TONE, newLow);
+            const int64_t newLow = int64_t{high} - low < voiceCount ? low + top - high : 0;
+            RynSetValue(*hit, RYN_ATTR_LOW_TONE, HeldTo32(newLow));
         } else if (low >= voiceCount) {
             RemoveAt(k);
             continue;
         }
-        RynSetValue(*hit, RYN_ATTR_HIGH_TONE, voiceCount - 1);
+        RynSetValue(*hit, RYN_ATTR_HIGH_TONE, HeldTo32(top));
         RefreshReach(k);
     }
     return changed;

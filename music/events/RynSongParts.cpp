@@ -8,7 +8,7 @@
 #include "framework/foundation/KepTextUtility.h"
 #include "music/basics/MusicValueTypes.h"
 #include "music/basics/PartKindTraits.h"
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/MulDiv.h"

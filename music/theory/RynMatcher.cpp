@@ -126,7 +126,8 @@ int CRynMatcher::FindPatternsWithRoot(uint16_t pitchClasses, int rootNote, int m
     CVrxTraceScope trace(kFileId, 12);
     Clear();
     Search(pitchClasses, rootNote, RootRule::Only, matchType, maxCount, tolerance, orderedBySize, types);
-    if (GetCount() < maxCount && alsoOtherRoots)
+    // Without a root note the first search already covered every root.
+    if (GetCount() < maxCount && alsoOtherRoots && rootNote != 0)
         Search(pitchClasses, rootNote, RootRule::Others, matchType, maxCount, tolerance, orderedBySize, types);
     return GetCount();
 }
@@ -225,7 +226,8 @@ void CRynMatcher::Search(uint16_t given, int rootNote, RootRule rule, int matchT
             continue;
         unsigned atC = RynGetPatternPitchClasses(mask | 1u);
         for (int root = 1; root <= 12; ++root) {
-            if (rule == RootRule::Only && root != rootNote)
+            // Without a root note (0) every root is searched.
+            if (rule == RootRule::Only && rootNote != 0 && root != rootNote)
                 continue;
             if (rule == RootRule::Others && root == rootNote)
                 continue;

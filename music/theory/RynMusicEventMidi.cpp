@@ -167,7 +167,7 @@ int CRynMusicEvent::WriteMidi(const RynMidiOut& out) const
         return 1;
     case RYN_MUSIC_MASTER_VOLUME:
         if (out.mode == RYN_MIDI_MODE_FILE)
-            midi.SetMasterVolume(record->GetWord(0) & 0x3FFF);
+            midi.SetMasterVolume(record->GetWord(0)); // held at 0x3FFF there, never wrapped to silence
         else
             midi.SetStreamVolume(record->GetWord(0), record->GetWord(1));
         return 1;

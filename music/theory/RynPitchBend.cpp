@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepValueArray.h"
+#include "platform/core/HeldTo32.h"
 #include "platform/core/MulDiv.h"
 
 #include <cmath>
@@ -88,15 +89,19 @@ void CRynPitchBend::SetFromValueArray(const CKepValueArray& curve, int32_t start
         AssertFail(356);
         return;
     }
+    // A span that runs past the largest position ends there; the last value holds beyond it.
+    const int32_t end = HeldTo32(int64_t{start} + length);
     m_x.push_back(0);
     m_y.push_back(Limit(curve.GetValue(start)));
-    for (int i = curve.FindPos(start + 1); i < curve.GetCount() && curve.GetPosAt(i) <= start + length; ++i) {
-        m_x.push_back(curve.GetPosAt(i) - start);
-        m_y.push_back(Limit(curve.GetValueAt(i)));
+    if (start < end) {
+        for (int i = curve.FindPos(start + 1); i < curve.GetCount() && curve.GetPosAt(i) <= end; ++i) {
+            m_x.push_back(int32_t(int64_t{curve.GetPosAt(i)} - start));
+            m_y.push_back(Limit(curve.GetValueAt(i)));
+        }
     }
     if (m_x.back() < length) {
         m_x.push_back(length);
-        m_y.push_back(Limit(curve.GetValue(start + length)));
+        m_y.push_back(Limit(curve.GetValue(end)));
     }
     m_mode = FromCurve;
     ComputeEndTangents();

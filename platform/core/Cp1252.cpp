@@ -77,6 +77,11 @@ std::string Utf8ToCp1252(std::string_view text)
             ++i;
             continue;
         }
+        // Overlong forms (which could smuggle '/', NUL or control bytes), surrogates and
+        // values past the last code point are malformed: the whole sequence is one '?'.
+        static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            cp = U'?';
         out.push_back(FromCodePoint(cp));
         i += size_t(extra) + 1;
     }

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +126,42 @@ bool CanWriteStore(RegRoot root)
     return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
 }
 
+// The installation's folders are made 0755 whatever the umask: a folder others can write
+// would let them replace the owner-only file inside.
+bool MakeMachineFolders()
+{
+    const std::filesystem::path folder = std::filesystem::path(g_storeFiles[RootIndex(RegRoot::LocalMachine)]).parent_path();
+    std::vector<std::filesystem::path> missing;
+    std::error_code error;
+    for (std::filesystem::path at = folder; !at.empty() && !std::filesystem::exists(at, error); at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        if (::chmod(it->c_str(), 0755) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool WritableByOthers(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The machine-wide values are trusted only while no one but their owner can change them:
+// neither the file nor its folder may be writable by group or others.
+bool MachineStoreTrusted()
+{
+    const std::string& file = g_storeFiles[RootIndex(RegRoot::LocalMachine)];
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    return !WritableByOthers(file) && (folder.empty() || !WritableByOthers(folder));
+}
+
 bool Commit(QSettings& store)
 {
     store.sync();
@@ -189,7 +227,7 @@ std::string RegGetStoreFile(RegRoot root)
 bool RegProtectMachineStore()
 {
     QSettings* store = Store(RegRoot::LocalMachine);
-    if (store == nullptr || !Commit(*store))
+    if (store == nullptr || !MakeMachineFolders() || !Commit(*store))
         return false;
     const std::string& file = g_storeFiles[RootIndex(RegRoot::LocalMachine)];
     struct stat info {};
@@ -214,6 +252,8 @@ std::unique_ptr<CRegKey> CRegKey::Open(RegRoot root, std::string_view path, uint
     QSettings* store = Store(root);
     if (store == nullptr)
         return nullptr;
+    if (root == RegRoot::LocalMachine && !MachineStoreTrusted())
+        return nullptr;
     store->sync(); // take up what other processes wrote
     QString group;
     if (!ResolvePath(*store, path, false, group) || group.isEmpty())
@@ -229,6 +269,8 @@ std::unique_ptr<CRegKey> CRegKey::Create(RegRoot root, std::string_view path, ui
         return key;
     QSettings* store = Store(root);
     if (store == nullptr || !CanWriteStore(root))
+        return nullptr;
+    if (root == RegRoot::LocalMachine && (!MachineStoreTrusted() || !MakeMachineFolders()))
         return nullptr;
     QString group;
     if (!ResolvePath(*store, path, true, group) || group.isEmpty() || !Commit(*store))

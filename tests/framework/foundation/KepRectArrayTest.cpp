@@ -58,11 +58,34 @@ TEST(KepRectArray, FitLineLaysOutTheLine)
         {"nothing to do when every gap is on target", {{10, 20}, {30, 40}}, 0, 50, 10, 10, true, true,
             {{10, 20}, {30, 40}}},
     };
-    for (const auto& c : cases) {
-        CKepRectArray array = Make(c.boxes);
-        EXPECT_TRUE(array.FitLine(c.left, c.right, c.gap, c.margin, c.spread, c.split)) << c.name;
-        EXPECT_EQ(SpansOf(array), c.expected) << c.name;
+    // The same lines at the far right of the coordinate range, where centres and sums pass 32 bits.
+    for (const int32_t offset : {0, INT32_MAX - 300}) {
+        auto shifted = [offset](Spans spans) {
+            for (auto& [l, r] : spans)
+                l += offset, r += offset;
+            return spans;
+        };
+        for (const auto& c : cases) {
+            CKepRectArray array = Make(shifted(c.boxes));
+            EXPECT_TRUE(array.FitLine(c.left + offset, c.right + offset, c.gap, c.margin, c.spread, c.split))
+                << c.name << " " << offset;
+            EXPECT_EQ(SpansOf(array), shifted(c.expected)) << c.name << " " << offset;
+        }
     }
+}
+
+TEST(KepRectArray, FitLineTakesBoxesAsWideAsTheCoordinateRange)
+{
+    CKepRectArray array = Make({{INT32_MIN, INT32_MAX}});
+    EXPECT_EQ(array.GetTotalWidth(), INT32_MAX);
+    EXPECT_TRUE(array.FitLine(INT32_MIN, INT32_MAX, 0, 0, true, true));
+    EXPECT_EQ(SpansOf(array), (Spans{{INT32_MIN, INT32_MAX}}));
+
+    // Two halves of the range: spreading moves the second by half the gap (held at the
+    // largest coordinate), splitting shares the rest at the middle.
+    array = Make({{INT32_MIN, 0}, {0, INT32_MAX}});
+    EXPECT_TRUE(array.FitLine(INT32_MIN, INT32_MAX, 4, 0, true, true));
+    EXPECT_EQ(SpansOf(array), (Spans{{INT32_MIN, -1}, {3, INT32_MAX}}));
 }
 
 TEST(KepRectArray, FitLineRefusesAndChangesNothing)

@@ -47,11 +47,62 @@ TEST(KepTempoArray, CarriesTheSubMillisecondRemainder)
     EXPECT_EQ(map.GetPoint(1).remainderUs, 500);
     EXPECT_EQ(map.GetPoint(2).startMs, 1001);
     EXPECT_EQ(map.GetPoint(2).remainderUs, 0);
-    EXPECT_EQ(map.GetTotalMs(), 1501);
-    EXPECT_EQ(map.TickToMs(480), 500);  // 500.5 ms, whole milliseconds
-    EXPECT_EQ(map.TickToMs(1440), 1501); // 1501.5 ms
+    EXPECT_EQ(map.GetTotalMs(), 1502);   // 1501.5 ms, rounded
+    EXPECT_EQ(map.TickToMs(480), 501);   // 500.5 ms
+    EXPECT_EQ(map.TickToMs(1440), 1502);
     EXPECT_EQ(map.MsToTick(501), 480);   // 0.5 ms into the second point
     EXPECT_EQ(map.MsToTick(1001), 960);
+}
+
+TEST(KepTempoArray, PointsThatRepeatTheTempoMoveNoTime)
+{
+    // A quarter at 500000 us stays 500 ms however finely the tempo is repeated,
+    // and a ramp lasts exactly what its tempi say.
+    for (const int32_t step : {1, 7, 10, 20, 480}) {
+        std::vector<TempoChange> changes;
+        for (int32_t tick = 0; tick < 4800; tick += step)
+            changes.push_back({tick, 500000});
+        const CKepTempoArray map = MakeFinished(480, changes, 4800);
+        EXPECT_EQ(map.GetTotalMs(), 5000) << step;
+        for (const int32_t tick : {1, 47, 480, 2417, 4799}) {
+            EXPECT_EQ(map.TickToMs(tick), MulDiv(tick, 500000, 480000)) << step << " " << tick;
+            EXPECT_EQ(map.MsToTick(map.TickToMs(tick)), int32_t(int64_t{map.TickToMs(tick)} * 480000 / 500000))
+                << step << " " << tick;
+        }
+    }
+    std::vector<TempoChange> ramp;
+    int64_t exactUs = 0;
+    for (int32_t i = 0; i < 48; ++i) {
+        ramp.push_back({i * 20, 400000 + i * 3333});
+        exactUs += int64_t{20} * (400000 + i * 3333);
+    }
+    const CKepTempoArray map = MakeFinished(480, ramp, 960);
+    EXPECT_EQ(map.GetTotalMs(), int32_t((exactUs * 2 / 480 + 1000) / 2000));
+}
+
+TEST(KepTempoArray, HoldsTimesPastTheLargestMillisecondCount)
+{
+    // The slowest file tempo at the smallest resolution passes 2^31 - 1 ms long before
+    // the last tick; starts and totals stay at the largest value and never wrap.
+    const CKepTempoArray map = MakeFinished(24, {{0, 0xFFFFFF}, {0x7FFFFF00, 0xFFFFFF}}, 0x7FFFFFFF);
+    ASSERT_TRUE(map.IsFinished());
+    EXPECT_EQ(map.GetTotalMs(), INT32_MAX);
+    EXPECT_EQ(map.GetPoint(1).startMs, INT32_MAX);
+    int32_t previous = 0;
+    for (const int32_t tick : {0, 1000, 3000000, 0x7FFFFF00, 0x7FFFFFFF}) {
+        const int32_t ms = map.TickToMs(tick);
+        EXPECT_GE(ms, previous) << tick;
+        previous = ms;
+    }
+    EXPECT_EQ(map.TickToMs(0x7FFFFFFF), INT32_MAX);
+    const int32_t tick = map.MsToTick(INT32_MAX);
+    EXPECT_GT(tick, 0);
+    EXPECT_LE(tick, 0x7FFFFFFF);
+
+    // A negative tempo (a broken file) is a span of no duration, not a step backwards.
+    const CKepTempoArray broken = MakeFinished(480, {{0, 500000}, {480, -5}, {960, 500000}}, 1440);
+    EXPECT_EQ(broken.TickToMs(720), 500);
+    EXPECT_EQ(broken.GetTotalMs(), 1000);
 }
 
 TEST(KepTempoArray, RoundsTicksToMsAndTruncatesMsToTicks)

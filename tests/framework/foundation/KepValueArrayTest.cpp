@@ -147,6 +147,22 @@ TEST(KepValueArray, AverageOfBuildsTheMeanAndAnswersTheDeviation)
 
     EXPECT_EQ(mean.AverageOf(two, 2, 5, 5), 0);
     EXPECT_TRUE(mean.IsEmpty());
+
+    // The extremes of the value range over nearly the whole position range: the deviation
+    // sum passes 64 bits, the answer does not.
+    const struct {
+        int32_t a, b, mean, deviation;
+    } extremes[] = {
+        {INT32_MIN, INT32_MAX, 0, INT32_MAX},       // 2^31 - 0.5 truncated
+        {INT32_MAX, INT32_MAX, INT32_MAX, 0},
+        {INT32_MIN, INT32_MIN, INT32_MIN, 0},
+        {INT32_MIN, 0, -(1 << 30), 1 << 30},
+    };
+    for (const auto& c : extremes) {
+        const CKepValueArray wide[] = {Make({{INT32_MIN + 1, c.a}}), Make({{INT32_MIN + 1, c.b}})};
+        EXPECT_EQ(mean.AverageOf(wide, 2, INT32_MIN + 1, INT32_MAX), c.deviation) << c.a << " " << c.b;
+        EXPECT_EQ(PointsOf(mean), (Points{{INT32_MIN + 1, c.mean}})) << c.a << " " << c.b;
+    }
 }
 
 TEST(KepValueArray, MisuseIsReportedAndChangesNothing)

@@ -11,7 +11,9 @@ TEST(MusicTime, BarTicks)
 {
     const struct {
         int32_t numerator, denominator, resolution, ticks;
-    } cases[] = {{4, 4, 480, 1920}, {6, 8, 480, 1440}, {7, 8, 96, 336}, {3, 2, 120, 720}, {5, 4, 144, 720}};
+    } cases[] = {{4, 4, 480, 1920}, {6, 8, 480, 1440}, {7, 8, 96, 336}, {3, 2, 120, 720}, {5, 4, 144, 720},
+        // Four quarters of a resolution near 2^31 pass 32 bits before the meter brings them back.
+        {1, 4, INT32_MAX, INT32_MAX}, {3, 8, 0x40000000, 0x60000000}, {4, 4, 0x20000000, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(GetBarTicks(MakeTimeSigWord(c.numerator, c.denominator), c.resolution), c.ticks)
             << c.numerator << "/" << c.denominator;

@@ -71,7 +71,9 @@ TEST(NoteArithmeticTest, NotesAndIntervals)
     struct Case {
         int note, semitones, expected;
     };
-    const Case transpose[] = { { 1, -13, 12 }, { 12, 1, 1 }, { 5, 24, 5 }, { 3, -2, 1 }, { 1, 0, 1 } };
+    const Case transpose[] = { { 1, -13, 12 }, { 12, 1, 1 }, { 5, 24, 5 }, { 3, -2, 1 }, { 1, 0, 1 },
+        // Any signed count: 2^31 - 1 is 7 more than a multiple of 12, -2^31 is 4 more.
+        { 1, INT32_MAX, 8 }, { 12, INT32_MAX, 7 }, { 1, INT32_MIN, 5 }, { 5, INT32_MIN + 1, 10 } };
     for (const Case& c : transpose)
         EXPECT_EQ(TransposeNote(c.note, c.semitones), c.expected) << c.note << " " << c.semitones;
     EXPECT_EQ(NoteInterval(12, 1), 1);

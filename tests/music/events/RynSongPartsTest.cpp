@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/foundation/KepSortIndex.h"
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 #include "music/events/RynSegmentEvent.h"
 #include "platform/core/MulDiv.h"
 #include "tests/support/AssertCapture.h"

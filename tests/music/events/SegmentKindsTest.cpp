@@ -192,6 +192,31 @@ TEST(RhythmSegment, FitToneRange) {
     EXPECT_EQ(clipped.GetTime(2), 720);
 }
 
+TEST(RhythmSegment, FitToneRangeTakesTonesAndVoiceCountsFromTheWholeRange) {
+    // Tones read from a file and voice counts from a part record may be anything.
+    const struct {
+        int32_t low, high, voices;
+        bool fit;
+        int32_t newLow, newHigh;
+    } cases[] = {
+        {INT32_MAX - 2, INT32_MAX, 3, true, 0, 2},
+        {INT32_MIN, INT32_MAX, 3, true, 0, 2},
+        {INT32_MAX - 1, INT32_MAX, INT32_MAX, true, INT32_MAX - 2, INT32_MAX - 1},
+        {0, 5, INT32_MIN, true, 0, INT32_MIN},
+        {INT32_MIN, 5, 3, false, INT32_MIN, 2},
+        {INT32_MIN, -2, INT32_MIN + 1, false, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        CRynRhythmSegment segment;
+        segment.SetLength(1920, 480);
+        Add(segment, 0, Hit(240, c.low, c.high));
+        EXPECT_EQ(segment.FitToneRange(c.voices, c.fit), (KepRange{0, 240})) << c.low << " " << c.voices;
+        ASSERT_EQ(segment.GetCount(), 1);
+        EXPECT_EQ(segment.GetEvent(0)->GetLong(1), c.newLow) << c.low << " " << c.voices;
+        EXPECT_EQ(segment.GetEvent(0)->GetLong(2), c.newHigh) << c.low << " " << c.voices;
+    }
+}
+
 TEST(RhythmSegment, CollectValuesMarksEveryToneOfAHit) {
     CRynRhythmSegment segment;
     segment.SetLength(1920, 480);

@@ -139,6 +139,11 @@ TEST_F(RynMatcherTest, MaximumCountsAndSizeGroups)
     EXPECT_EQ(matcher.FindPatternsWithRoot(C | E, 10, 1, 5, 1, true, true, m_level2), 3);
     EXPECT_EQ(Results(matcher, m_level2), "Am-1 Cmaj-1 G#+-1");
     EXPECT_EQ(matcher.FindPatternsWithRoot(C | E, 10, 1, 1, 1, true, true, m_level2), 1);
+    // Without a root note (0) every root is searched, once, with or without the other-roots flag.
+    for (const bool otherRoots : {false, true}) {
+        EXPECT_EQ(matcher.FindPatternsWithRoot(C | E, 0, 1, 5, 1, otherRoots, true, m_level2), 3) << otherRoots;
+        EXPECT_EQ(Results(matcher, m_level2), "Cmaj-1 Am-1 G#+-1") << otherRoots;
+    }
 }
 
 TEST_F(RynMatcherTest, SynonymsAndNeighbours)

@@ -112,6 +112,20 @@ TEST(RynPitchBendTest, FromAValueCurve)
     bend.SetFromValueArray(curve, 120, 50);
     EXPECT_EQ(bend.GetPointCount(), 2);
     EXPECT_EQ(bend.GetValue(25), -2000);
+
+    // A span that runs past the largest position takes the points up to it and holds the last value.
+    CKepValueArray far;
+    far.SetPoint(INT32_MAX - 10, 300);
+    far.SetPoint(INT32_MAX, 600);
+    bend.SetFromValueArray(far, INT32_MAX - 20, INT32_MAX);
+    ASSERT_EQ(bend.GetPointCount(), 4);
+    EXPECT_EQ(bend.GetValue(0), 0);
+    EXPECT_EQ(bend.GetValue(10), 300);
+    EXPECT_EQ(bend.GetValue(20), 600);
+    EXPECT_EQ(bend.GetValue(INT32_MAX), 600);
+    bend.SetFromValueArray(far, INT32_MAX, 5);
+    ASSERT_EQ(bend.GetPointCount(), 2);
+    EXPECT_EQ(bend.GetValue(5), 600);
 }
 
 } // namespace

@@ -26,6 +26,26 @@ TEST(Cp1252, UnmappableAndMalformedUtf8BecomeQuestionMarks)
     EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");            // cut short
     EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
     EXPECT_EQ(Utf8ToCp1252("\xC3" "b"), "?b");          // bad continuation
+    const struct {
+        const char* utf8;
+        const char* cp1252;
+    } malformed[] = {
+        {"\xC0\xAF", "?"},                 // overlong '/'
+        {"a\xC0\x80z", "a?z"},             // overlong NUL
+        {"\xC1\xBF", "?"},                 // overlong DEL
+        {"\xE0\x80\xAF", "?"},             // three-byte overlong '/'
+        {"\xE0\x82\xAC", "?"},             // three-byte overlong of a two-byte character
+        {"\xF0\x80\x80\xAF", "?"},         // four-byte overlong '/'
+        {"\xED\xA0\x80", "?"},             // a surrogate
+        {"\xED\xBF\xBF", "?"},
+        {"\xF4\x90\x80\x80", "?"},         // past the last code point
+        {"\xF7\xBF\xBF\xBF", "?"},
+        {"\xC2\x81", "\x81"},              // the smallest two-byte forms stay valid (U+0081)
+        {"\xEF\xBF\xBD", "?"},             // U+FFFD has no Windows-1252 form
+        {"\xF4\x8F\xBF\xBF", "?"},         // the last code point: valid, unmappable
+    };
+    for (const auto& c : malformed)
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), std::string(c.cp1252)) << c.utf8;
 }
 
 } // namespace

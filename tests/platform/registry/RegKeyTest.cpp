@@ -116,6 +116,46 @@ TEST_F(RegKeyTest, MachineStoreIsNeverWorldWritable)
     EXPECT_EQ(info.st_mode & 022, 0u);
 }
 
+TEST_F(RegKeyTest, MachineFoldersAreOwnerWritableWhateverTheUmask)
+{
+    RegSetStoreFile(RegRoot::LocalMachine, (m_folder / "prefix" / "etc" / "kestrova" / "install-registry.ini").string());
+    for (const mode_t mask : {mode_t(0), mode_t(002)}) {
+        fs::remove_all(m_folder / "prefix");
+        const mode_t previous = ::umask(mask);
+        auto key = CRegKey::Create(RegRoot::LocalMachine, "Software\\Maker\\Product", kRegKeyAllAccess);
+        const bool written = key && key->SetString("Path", "/opt/k");
+        ::umask(previous);
+        ASSERT_TRUE(written) << mask;
+        for (const fs::path& folder : {m_folder / "prefix", m_folder / "prefix" / "etc", m_folder / "prefix" / "etc" / "kestrova"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0755u) << folder << " " << mask;
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(RegGetStoreFile(RegRoot::LocalMachine).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 022, 0u) << mask;
+        EXPECT_NE(CRegKey::Open(RegRoot::LocalMachine, "Software\\Maker\\Product", kRegKeyRead), nullptr) << mask;
+    }
+}
+
+TEST_F(RegKeyTest, MachineValuesOthersCouldChangeAreNotTrusted)
+{
+    ASSERT_NE(CRegKey::Create(RegRoot::LocalMachine, "Software\\Maker\\Product", kRegKeyAllAccess), nullptr);
+    const std::string file = RegGetStoreFile(RegRoot::LocalMachine);
+    const std::string folder = fs::path(file).parent_path().string();
+    const struct {
+        const std::string* path;
+        mode_t mode, restore;
+    } cases[] = {{&file, 0664, 0644}, {&file, 0646, 0644}, {&folder, 0775, 0755}, {&folder, 0757, 0755}};
+    for (const auto& c : cases) {
+        ::chmod(c.path->c_str(), c.mode);
+        EXPECT_EQ(CRegKey::Open(RegRoot::LocalMachine, "Software\\Maker\\Product", kRegKeyRead), nullptr) << c.mode;
+        EXPECT_EQ(CRegKey::Create(RegRoot::LocalMachine, "Software\\Maker\\Other", kRegKeyAllAccess), nullptr) << c.mode;
+        ::chmod(c.path->c_str(), c.restore);
+        EXPECT_NE(CRegKey::Open(RegRoot::LocalMachine, "Software\\Maker\\Product", kRegKeyRead), nullptr) << c.mode;
+    }
+}
+
 TEST_F(RegKeyTest, DeletingASubKeyTakesItsSubtree)
 {
     auto root = CRegKey::Create(RegRoot::CurrentUser, "Software\\Maker", kRegKeyAllAccess);

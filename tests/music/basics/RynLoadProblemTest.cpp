@@ -1,4 +1,4 @@
-#include "music/events/RynLoadProblem.h"
+#include "music/basics/RynLoadProblem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,336 @@
+#include "music/document/RynCreditSettings.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepMidiEvent.h"
+#include "framework/foundation/KepTextUtility.h"
+#include "music/basics/RynLoadProblem.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr uint16_t kFileId = 2027;
+constexpr size_t kMaxText = 40;
+constexpr size_t kMaxLabel = 16;
+constexpr size_t kMaxTitle = 64;
+constexpr size_t kCommentPiece = 30;
+constexpr int kLoadProblemCredits = 501;
+
+// Texts of the string table that the credits build on.
+constexpr std::string_view kStandardLabels[] = {"Music By", "Lyrics By", "Arrangement", "Copyright"};
+constexpr std::string_view kUnknownName = "Unknown";
+constexpr std::string_view kMusicBy = "Music by ";
+constexpr std::string_view kLyricsBy = "Lyrics by ";
+constexpr std::string_view kMusicAndLyricsBy = "Music & Lyrics by ";
+constexpr std::string_view kCopyrightPrefix = "Copyright \xA9 ";
+constexpr std::string_view kSongTitlePrefix = "Song Title :  ";
+constexpr std::string_view kLineSeparator = " :  ";
+
+std::string Cut(std::string_view text, size_t limit)
+{
+    return std::string(text.substr(0, limit));
+}
+
+void AppendFixedField(std::vector<uint8_t>& tag, std::string_view text, size_t width)
+{
+    const size_t used = std::min(text.size(), width);
+    tag.insert(tag.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(used));
+    tag.insert(tag.end(), width - used, 0);
+}
+
+const std::string* Find(const KepStringMap& map, const std::string& key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+std::string GetCreditLabel(uint16_t number, bool withFallback)
+{
+    if (number % 10 == 0 && number >= kRynCreditMusic && number <= kRynCreditCopyright)
+        return std::string(kStandardLabels[number / 10 - 1]);
+    return withFallback ? "Credit" + std::to_string(number) : std::string();
+}
+
+CRynCreditSettings::~CRynCreditSettings() = default;
+
+void CRynCreditSettings::SetDefaults()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    m_title.clear();
+    m_showComments = false;
+    m_comments.clear();
+    m_credits.clear();
+    for (uint16_t number : {kRynCreditMusic, kRynCreditLyrics, kRynCreditArrangement, kRynCreditCopyright})
+        SetCreditText(number, {});
+}
+
+void CRynCreditSettings::CopyFrom(const CKepSettings& otherBase, bool copyVariant)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    if (!IsSameClass(otherBase)) {
+        AssertFail(255);
+        return;
+    }
+    const auto& other = static_cast<const CRynCreditSettings&>(otherBase);
+    if (&other == this)
+        return;
+    CKepSettings::CopyFrom(other, copyVariant);
+    m_title = other.m_title;
+    m_showComments = other.m_showComments;
+    m_comments = other.m_comments;
+    m_credits = other.m_credits;
+}
+
+void CRynCreditSettings::WriteToMap(KepStringMap& map) const
+{
+    CVrxTraceScope trace(kFileId, 3);
+    map.clear();
+    map["Title"] = KepTextToHex(m_title);
+    map["ShowComments"] = m_showComments ? "1" : "0";
+    std::string comments;
+    for (size_t at = 0; at < m_comments.size(); at += kCommentPiece) {
+        if (at != 0)
+            comments += '|';
+        comments += KepTextToHex(std::string_view(m_comments).substr(at, kCommentPiece));
+    }
+    map["Comments"] = comments;
+    int index = 0;
+    for (const auto& [number, credit] : m_credits) {
+        map["Credit" + std::to_string(index++)]
+            = VrxWordToText(number) + "," + KepTextToHex(credit.text) + "," + KepTextToHex(credit.label);
+    }
+}
+
+bool CRynCreditSettings::ReadFromMap(const KepStringMap& map)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    SetDefaults();
+    bool ok = true;
+    if (const std::string* title = Find(map, "Title"))
+        m_title = KepHexToText(*title);
+    if (const std::string* show = Find(map, "ShowComments")) {
+        int value = 0;
+        if (VrxHexTextToInt(value, *show))
+            m_showComments = value != 0;
+        else
+            ok = false;
+    }
+    if (const std::string* comments = Find(map, "Comments")) {
+        std::string joined;
+        for (char c : *comments) {
+            if (c != '|')
+                joined += c;
+        }
+        m_comments = KepHexToText(joined);
+    }
+    for (int i = 0; ok; ++i) {
+        const std::string* value = Find(map, "Credit" + std::to_string(i));
+        if (!value)
+            break;
+        std::vector<std::string> fields;
+        VrxSplitText(fields, *value, ",");
+        int number = 0;
+        if (fields.empty() || !VrxHexTextToInt(number, fields[0], 0, 0xFFFF)) {
+            ok = false;
+            break;
+        }
+        const auto credit = static_cast<uint16_t>(number);
+        const std::string text = Cut(KepHexToText(fields.size() > 1 ? fields[1] : std::string()), kMaxText);
+        std::string label = GetCreditLabel(credit, false);
+        if (label.empty() && fields.size() > 2)
+            label = KepHexToText(fields[2]);
+        if (label.empty())
+            label = GetCreditLabel(credit, true);
+        label = Cut(label, kMaxLabel);
+        if (HasCredit(credit))
+            SetCreditText(credit, text);
+        else
+            AddCredit(credit, label, text);
+    }
+    if (!ok)
+        RynRecordLoadProblem(kLoadProblemCredits, 0, 0, 0);
+    return ok;
+}
+
+const CRynCredit* CRynCreditSettings::FindCredit(uint16_t number) const
+{
+    const auto it = m_credits.find(number);
+    return it == m_credits.end() ? nullptr : &it->second;
+}
+
+std::string CRynCreditSettings::GetCreditText(uint16_t number) const
+{
+    const CRynCredit* credit = FindCredit(number);
+    return credit ? credit->text : std::string();
+}
+
+std::string CRynCreditSettings::GetStoredLabel(uint16_t number) const
+{
+    const CRynCredit* credit = FindCredit(number);
+    return credit ? credit->label : std::string();
+}
+
+int CRynCreditSettings::GetCreditNumbers(std::vector<uint16_t>& numbers) const
+{
+    numbers.clear();
+    for (const auto& entry : m_credits)
+        numbers.push_back(entry.first);
+    return static_cast<int>(numbers.size());
+}
+
+void CRynCreditSettings::AddCredit(uint16_t number, std::string_view label, std::string_view text)
+{
+    m_credits[number] = CRynCredit{number, std::string(label), std::string(text)};
+}
+
+void CRynCreditSettings::SetCreditText(uint16_t number, std::string_view text)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    auto it = m_credits.find(number);
+    if (it != m_credits.end())
+        it->second.text = Cut(text, kMaxText);
+    else
+        AddCredit(number, GetCreditLabel(number, true), Cut(text, kMaxText));
+}
+
+void CRynCreditSettings::SetCopyrightYear()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    SetCreditText(kRynCreditCopyright, std::to_string(local.tm_year + 1900));
+}
+
+void CRynCreditSettings::SetImportedCredits(std::string_view title, std::string_view copyright, std::string_view comments)
+{
+    m_title = Cut(title, kMaxTitle);
+    SetCreditText(kRynCreditCopyright, copyright);
+    m_comments = comments;
+}
+
+bool CRynCreditSettings::IsComplete(bool lyricsRequired) const
+{
+    return IsCreditFilled(kRynCreditMusic) && IsCreditFilled(kRynCreditCopyright)
+        && (!lyricsRequired || IsCreditFilled(kRynCreditLyrics));
+}
+
+std::string CRynCreditSettings::GetAuthorLine() const
+{
+    std::string line = GetCreditText(kRynCreditMusic);
+    const std::string lyrics = GetCreditText(kRynCreditLyrics);
+    if (!lyrics.empty() && lyrics != line) {
+        if (!line.empty())
+            line += " & ";
+        line += lyrics;
+    }
+    return line;
+}
+
+std::string CRynCreditSettings::MusicName() const
+{
+    const std::string name = GetCreditText(kRynCreditMusic);
+    return name.empty() ? std::string(kUnknownName) : name;
+}
+
+std::string CRynCreditSettings::LyricsName() const
+{
+    const std::string name = GetCreditText(kRynCreditLyrics);
+    return name.empty() ? std::string(kUnknownName) : name;
+}
+
+void CRynCreditSettings::GetCreditLines(std::vector<std::string>& lines, bool withLyrics) const
+{
+    CVrxTraceScope trace(kFileId, 6);
+    lines.clear();
+    const std::string music = MusicName();
+    const std::string lyrics = LyricsName();
+    if (!withLyrics) {
+        lines.push_back(std::string(kMusicBy) + music);
+    } else if (music != lyrics) {
+        lines.push_back(std::string(kMusicBy) + music);
+        lines.push_back(std::string(kLyricsBy) + lyrics);
+    } else {
+        lines.push_back(std::string(kMusicAndLyricsBy) + music);
+    }
+    const std::string copyright = GetCreditText(kRynCreditCopyright);
+    if (!copyright.empty())
+        lines.push_back(std::string(kCopyrightPrefix) + copyright);
+}
+
+std::string CRynCreditSettings::GetCreditSummary(bool copyrightInstead, bool withLyrics) const
+{
+    if (copyrightInstead) {
+        const std::string copyright = GetCreditText(kRynCreditCopyright);
+        return copyright.empty() ? std::string() : std::string(kCopyrightPrefix) + copyright;
+    }
+    const std::string music = MusicName();
+    const std::string lyrics = LyricsName();
+    if (!withLyrics)
+        return std::string(kMusicBy) + music;
+    if (music != lyrics)
+        return std::string(kMusicBy) + music + ", " + std::string(kLyricsBy) + lyrics;
+    return std::string(kMusicAndLyricsBy) + music;
+}
+
+int CRynCreditSettings::GetLineCount() const
+{
+    int count = m_title.empty() ? 0 : 1;
+    for (const auto& entry : m_credits) {
+        if (!entry.second.text.empty())
+            ++count;
+    }
+    return count;
+}
+
+void CRynCreditSettings::MakeCreditEvent(int line, CKepEventKernel& record) const
+{
+    CVrxTraceScope trace(kFileId, 7);
+    if (line < 0 || line >= GetLineCount()) {
+        AssertFail(623);
+        return;
+    }
+    CKepMidiEvent event;
+    if (line == 0 && !m_title.empty()) {
+        record = *event.SetText(std::string(kSongTitlePrefix) + m_title);
+        return;
+    }
+    int position = m_title.empty() ? line : line - 1;
+    for (const auto& [number, credit] : m_credits) {
+        if (credit.text.empty() || position-- != 0)
+            continue;
+        const std::string text = credit.label + std::string(kLineSeparator) + credit.text;
+        record = number == kRynCreditCopyright ? *event.SetCopyright(text) : *event.SetText(text);
+        return;
+    }
+    AssertFail(651);
+}
+
+void CRynCreditSettings::MakeId3Tag(std::vector<uint8_t>& tag, std::string_view fallbackTitle) const
+{
+    CVrxTraceScope trace(kFileId, 8);
+    tag.clear();
+    AppendFixedField(tag, "TAG", 3);
+    AppendFixedField(tag, m_title.empty() ? fallbackTitle : std::string_view(m_title), 30);
+    AppendFixedField(tag, GetCreditText(kRynCreditMusic), 30);
+    AppendFixedField(tag, {}, 30);
+    // The year is the first run of four digits in the copyright; "(c) 2024 Ann" gives 2024.
+    const std::string copyright = GetCreditText(kRynCreditCopyright);
+    std::string year;
+    for (size_t i = 0; i + 4 <= copyright.size() && year.empty(); ++i) {
+        bool digits = true;
+        for (size_t k = 0; k < 4; ++k)
+            digits = digits && copyright[i + k] >= '0' && copyright[i + k] <= '9';
+        if (digits)
+            year = copyright.substr(i, 4);
+    }
+    AppendFixedField(tag, year, 4);
+    AppendFixedField(tag, {}, 30);
+    tag.push_back(255); // no genre
+    if (tag.size() != 128)
+        AssertFail(690);
+}

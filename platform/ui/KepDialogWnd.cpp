@@ -1,0 +1,150 @@
+#include "platform/ui/KepDialogWnd.h"
+
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepFormWiring.h"
+#include "platform/ui/KepForms.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+KepDialogWnd::KepDialogWnd(int formId, QWidget* parent) : QDialog(parent), formId_(formId) {}
+
+bool KepDialogWnd::Build() {
+    if (created_)
+        return true;
+    QWidget* form = KepForms::Load(formId_, this);
+    if (form == nullptr)
+        return false;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    setWindowTitle(form->windowTitle());
+    resize(form->size());
+    KepWireFormNotifications(this);
+    created_ = true;
+    result_ = 0;
+    OnInitDialog();
+    return true;
+}
+
+int KepDialogWnd::DoModal() {
+    if (!Build())
+        return -1;
+    exec();
+    return result_;
+}
+
+bool KepDialogWnd::Create() {
+    if (!Build())
+        return false;
+    setModal(false);
+    show();
+    return true;
+}
+
+void KepDialogWnd::EndDialog(int result) {
+    result_ = result;
+    done(result);
+}
+
+LRESULT KepDialogWnd::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND)
+        return OnCommand(LoWord(wParam), HiWord(wParam), lParam) ? 1 : 0;
+    if (message == WM_TIMER) {
+        OnTimer(static_cast<int>(wParam));
+        return 0;
+    }
+    return OnMessage(message, wParam, lParam);
+}
+
+QWidget* KepDialogWnd::GetDlgItem(int id) const { return KepGetDlgItem(this, id); }
+
+std::string KepDialogWnd::GetDlgItemText(int id) const {
+    QWidget* item = GetDlgItem(id);
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(item))
+        text = button->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(item))
+        text = edit->text();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(item))
+        text = plain->toPlainText();
+    else if (auto* label = qobject_cast<QLabel*>(item))
+        text = label->text();
+    else if (auto* combo = qobject_cast<QComboBox*>(item))
+        text = combo->currentText();
+    return Utf8ToCp1252(text.toStdString());
+}
+
+void KepDialogWnd::SetDlgItemText(int id, const std::string& text) {
+    QWidget* item = GetDlgItem(id);
+    const QString value = QString::fromStdString(Cp1252ToUtf8(text));
+    if (auto* button = qobject_cast<QAbstractButton*>(item))
+        button->setText(value);
+    else if (auto* edit = qobject_cast<QLineEdit*>(item))
+        edit->setText(value);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(item))
+        plain->setPlainText(value);
+    else if (auto* label = qobject_cast<QLabel*>(item))
+        label->setText(value);
+    else if (auto* combo = qobject_cast<QComboBox*>(item); combo != nullptr && combo->isEditable())
+        combo->setEditText(value);
+}
+
+bool KepDialogWnd::IsDlgButtonChecked(int id) const {
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    return button != nullptr && button->isChecked();
+}
+
+void KepDialogWnd::CheckDlgButton(int id, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+        button->setChecked(checked);
+}
+
+void KepDialogWnd::EnableDlgItem(int id, bool enable) {
+    if (QWidget* item = GetDlgItem(id))
+        item->setEnabled(enable);
+}
+
+bool KepDialogWnd::OnInitDialog() { return true; }
+
+void KepDialogWnd::OnOK() { EndDialog(IDOK); }
+
+void KepDialogWnd::OnCancel() { EndDialog(IDCANCEL); }
+
+bool KepDialogWnd::OnCommand(int id, uint16_t code, LPARAM) {
+    if (code != BN_CLICKED)
+        return false;
+    if (id == IDOK) {
+        OnOK();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+void KepDialogWnd::OnTimer(int) {}
+
+LRESULT KepDialogWnd::OnMessage(uint32_t, WPARAM, LPARAM) { return 0; }
+
+void KepDialogWnd::reject() {
+    // Escape and the close box arrive as the Cancel command, as from the dialog manager.
+    WindowProc(WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+}
+
+void KepDialogWnd::timerEvent(QTimerEvent* event) {
+    const int id = timers_.IdOf(event->timerId());
+    if (id < 0) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    WindowProc(WM_TIMER, static_cast<WPARAM>(id), 0);
+}

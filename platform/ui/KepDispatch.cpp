@@ -1,0 +1,101 @@
+#include "platform/ui/KepDispatch.h"
+
+#include "platform/ui/KepMessageTarget.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// A queued numbered message. It travels to a mailbox object of the layer, which checks
+// that the target still exists before handing it over.
+class KepPostedMessage : public QEvent {
+public:
+    static QEvent::Type Kind() {
+        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return kind;
+    }
+    KepPostedMessage(QObject* target, uint32_t message, WPARAM wParam, LPARAM lParam)
+        : QEvent(Kind()), target_(target), message_(message), wParam_(wParam), lParam_(lParam) {}
+    QPointer<QObject> target_;
+    uint32_t message_;
+    WPARAM wParam_;
+    LPARAM lParam_;
+};
+
+class KepMailbox : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() != KepPostedMessage::Kind())
+            return QObject::event(e);
+        auto* posted = static_cast<KepPostedMessage*>(e);
+        if (!posted->target_.isNull())
+            KepSendMessage(posted->target_.data(), posted->message_, posted->wParam_, posted->lParam_);
+        return true;
+    }
+};
+
+KepMailbox* Mailbox() {
+    // One per process, living in the thread that first posts (the user-interface thread).
+    static KepMailbox* mailbox = new KepMailbox;
+    return mailbox;
+}
+
+}  // namespace
+
+LRESULT KepSendMessage(QObject* target, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    auto* handler = dynamic_cast<KepMessageTarget*>(target);
+    if (handler == nullptr)
+        return 0;
+    return handler->WindowProc(message, wParam, lParam);
+}
+
+bool KepPostMessage(QObject* target, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (target == nullptr)
+        return false;
+    QCoreApplication::postEvent(Mailbox(), new KepPostedMessage(target, message, wParam, lParam));
+    return true;
+}
+
+void KepDeliverPosted() {
+    QCoreApplication::sendPostedEvents(Mailbox(), KepPostedMessage::Kind());
+}
+
+int KepControlId(const QWidget* control) {
+    if (control == nullptr)
+        return 0;
+    bool ok = false;
+    const int id = control->objectName().toInt(&ok);
+    return ok ? id : 0;
+}
+
+void KepSetControlId(QWidget* control, int id) {
+    if (control != nullptr)
+        control->setObjectName(QString::number(id));
+}
+
+QWidget* KepGetDlgItem(const QWidget* parent, int id) {
+    if (parent == nullptr)
+        return nullptr;
+    return parent->findChild<QWidget*>(QString::number(id), Qt::FindChildrenRecursively);
+}
+
+LRESULT KepNotifyParent(QWidget* control, uint16_t code) {
+    if (control == nullptr)
+        return 0;
+    // The owner is the nearest ancestor that answers messages: forms put controls inside
+    // plain container widgets, which the owner's dialog encloses.
+    for (QWidget* owner = control->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+        if (dynamic_cast<KepMessageTarget*>(owner) != nullptr) {
+            const auto id = static_cast<uint16_t>(KepControlId(control));
+            return KepSendMessage(owner, WM_COMMAND, MakeWParam(id, code), reinterpret_cast<LPARAM>(control));
+        }
+    }
+    return 0;
+}
+
+LRESULT KepSendCommand(QObject* target, int commandId, uint16_t code) {
+    return KepSendMessage(target, WM_COMMAND, MakeWParam(static_cast<uint16_t>(commandId), code), 0);
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/ui/UiDefs.h"
+
+class QObject;
+class QWidget;
+
+// Sends a message now and answers the target's result; 0 when the target is none or
+// answers no numbered messages.
+LRESULT KepSendMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Queues a message for the target; it is delivered from the event loop unless the target
+// has been destroyed by then. False when there is no target.
+bool KepPostMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Delivers every message posted so far (the queue of the calling thread's event loop).
+void KepDeliverPosted();
+
+// The control id of a widget: its object name read as a decimal number, 0 when it is none.
+int KepControlId(const QWidget* control);
+void KepSetControlId(QWidget* control, int id);
+// The descendant of parent whose control id is id, at any depth; null when there is none.
+QWidget* KepGetDlgItem(const QWidget* parent, int id);
+// Sends WM_COMMAND (control id, code) with the control as second parameter to the
+// control's parent window, as child controls notify their owner. Answers the result.
+LRESULT KepNotifyParent(QWidget* control, uint16_t code);
+// Sends WM_COMMAND (command id, code 0) to a window as a menu choice does.
+LRESULT KepSendCommand(QObject* target, int commandId, uint16_t code = 0);

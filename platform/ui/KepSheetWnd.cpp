@@ -1,0 +1,295 @@
+#include "platform/ui/KepSheetWnd.h"
+
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/KepPageWnd.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+}  // namespace
+
+KepSheetWnd::KepSheetWnd(const std::string& caption, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(FromCp(caption));
+}
+
+KepSheetWnd::~KepSheetWnd() {
+    // The pages belong to whoever added them; take them out before Qt deletes children.
+    for (KepPageWnd* page : pages_) {
+        if (page != nullptr && page->parent() != nullptr)
+            page->setParent(nullptr);
+    }
+}
+
+void KepSheetWnd::AddPage(KepPageWnd* page) {
+    if (page == nullptr)
+        return;
+    pages_.push_back(page);
+    page->Attach(this);
+    if (page->GetCaption().empty())
+        page->caption_ = KepForms::Title(page->GetDialogId());
+    if (built_) {
+        stack_->addWidget(page);
+        tabs_->addTab(FromCp(page->GetCaption()));
+    }
+}
+
+KepPageWnd* KepSheetWnd::GetPage(int index) const {
+    if (index < 0 || index >= GetPageCount())
+        return nullptr;
+    return pages_[static_cast<size_t>(index)];
+}
+
+int KepSheetWnd::GetPageIndex(const KepPageWnd* page) const {
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i] == page)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+KepPageWnd* KepSheetWnd::GetActivePage() const { return GetPage(active_); }
+
+int KepSheetWnd::IndexOfForm(int formId) const {
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i]->GetDialogId() == formId)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool KepSheetWnd::Build() {
+    if (built_)
+        return true;
+    auto* layout = new QVBoxLayout(this);
+    tabs_ = new QTabBar(this);
+    tabs_->setVisible(!wizard_);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(stack_, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto addButton = [&](int id, const char* text) {
+        auto* button = new QPushButton(QString::fromLatin1(text), this);
+        KepSetControlId(button, id);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this,
+                [this, id] { WindowProc(WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), BN_CLICKED), 0); });
+        row->addWidget(button);
+        buttons_.push_back(button);
+        return button;
+    };
+    if (wizard_) {
+        addButton(ID_WIZBACK, "< &Back");
+        addButton(ID_WIZNEXT, "&Next >")->setDefault(true);
+        addButton(ID_WIZFINISH, "Finish")->hide();
+        addButton(IDCANCEL, "Cancel");
+    } else {
+        addButton(IDOK, "OK")->setDefault(true);
+        addButton(IDCANCEL, "Cancel");
+        addButton(ID_APPLY_NOW, "&Apply")->setEnabled(false);
+    }
+    addButton(IDHELP, "Help")->hide();
+    layout->addLayout(row);
+    for (KepPageWnd* page : pages_) {
+        stack_->addWidget(page);
+        tabs_->addTab(FromCp(page->GetCaption()));
+    }
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index != active_)
+            SetActivePage(index);
+    });
+    built_ = true;
+    return true;
+}
+
+bool KepSheetWnd::SetActivePage(int index) {
+    KepPageWnd* target = GetPage(index);
+    if (target == nullptr || !Build())
+        return false;
+    KepPageWnd* current = GetActivePage();
+    if (current != nullptr && current != target && !current->OnKillActive()) {
+        tabs_->setCurrentIndex(active_);
+        return false;
+    }
+    if (!target->Build(this))
+        return false;
+    active_ = index;
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(index);
+    stack_->setCurrentWidget(target);
+    target->OnSetActive();
+    return true;
+}
+
+void KepSheetWnd::SetWizardButtons(uint32_t flags) {
+    wizardButtons_ = flags;
+    if (!built_ || !wizard_)
+        return;
+    QPushButton* back = GetButton(ID_WIZBACK);
+    QPushButton* next = GetButton(ID_WIZNEXT);
+    QPushButton* finish = GetButton(ID_WIZFINISH);
+    back->setEnabled((flags & PSWIZB_BACK) != 0);
+    const bool finishes = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+    next->setVisible(!finishes);
+    next->setEnabled((flags & PSWIZB_NEXT) != 0);
+    finish->setVisible(finishes);
+    finish->setEnabled((flags & PSWIZB_FINISH) != 0);
+    (finishes ? finish : next)->setDefault(true);
+}
+
+void KepSheetWnd::ShowHelpButton(bool show) {
+    Build();
+    GetButton(IDHELP)->setVisible(show);
+}
+
+void KepSheetWnd::CancelToClose() {
+    Build();
+    if (QPushButton* ok = GetButton(IDOK))
+        ok->setText(QStringLiteral("Close"));
+    GetButton(IDCANCEL)->setEnabled(false);
+}
+
+void KepSheetWnd::SetTitle(const std::string& caption) { setWindowTitle(FromCp(caption)); }
+
+int KepSheetWnd::DoModal() {
+    Build();
+    result_ = 0;
+    OnInitDialog();
+    if (active_ < 0 && !SetActivePage(0) && GetPageCount() > 0)
+        return -1;
+    exec();
+    return result_;
+}
+
+void KepSheetWnd::EndDialog(int result) {
+    result_ = result;
+    done(result);
+}
+
+QPushButton* KepSheetWnd::GetButton(int id) const {
+    for (QPushButton* button : buttons_) {
+        if (KepControlId(button) == id)
+            return button;
+    }
+    return nullptr;
+}
+
+bool KepSheetWnd::PressButton(int id) {
+    QPushButton* button = GetButton(id);
+    if (button == nullptr || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+bool KepSheetWnd::Apply() {
+    KepPageWnd* current = GetActivePage();
+    if (current != nullptr && !current->OnKillActive())
+        return false;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i]->HasWindow() && !pages_[i]->OnApply()) {
+            SetActivePage(static_cast<int>(i));
+            return false;
+        }
+        if (i >= pages_.size())
+            break;
+    }
+    for (KepPageWnd* page : pages_)
+        page->modified_ = false;
+    UpdateApply();
+    return true;
+}
+
+void KepSheetWnd::UpdateApply() {
+    QPushButton* apply = GetButton(ID_APPLY_NOW);
+    if (apply == nullptr)
+        return;
+    bool any = false;
+    for (const KepPageWnd* page : pages_)
+        any = any || page->IsModifiedState();
+    apply->setEnabled(any);
+}
+
+void KepSheetWnd::UpdateCaption(KepPageWnd* page) {
+    const int index = GetPageIndex(page);
+    if (built_ && index >= 0)
+        tabs_->setTabText(index, FromCp(page->GetCaption()));
+}
+
+LRESULT KepSheetWnd::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND)
+        return OnCommand(LoWord(wParam), HiWord(wParam), lParam) ? 1 : 0;
+    return OnMessage(message, wParam, lParam);
+}
+
+bool KepSheetWnd::OnInitDialog() { return true; }
+
+bool KepSheetWnd::OnCommand(int id, uint16_t code, LPARAM) {
+    if (code != BN_CLICKED)
+        return false;
+    switch (id) {
+    case IDOK: OnOKButton(); return true;
+    case IDCANCEL: OnCancelButton(); return true;
+    case ID_APPLY_NOW: Apply(); return true;
+    case ID_WIZBACK: OnBack(); return true;
+    case ID_WIZNEXT: OnNext(); return true;
+    case ID_WIZFINISH: OnFinish(); return true;
+    case IDHELP: WindowProc(WM_COMMANDHELP, 0, 0); return true;
+    default: return false;
+    }
+}
+
+LRESULT KepSheetWnd::OnMessage(uint32_t, WPARAM, LPARAM) { return 0; }
+
+void KepSheetWnd::OnOKButton() {
+    if (Apply())
+        EndDialog(IDOK);
+}
+
+void KepSheetWnd::OnCancelButton() {
+    for (KepPageWnd* page : pages_) {
+        if (page->HasWindow())
+            page->OnCancel();
+    }
+    EndDialog(IDCANCEL);
+}
+
+void KepSheetWnd::reject() {
+    QPushButton* cancel = GetButton(IDCANCEL);
+    if (cancel == nullptr || cancel->isEnabled())
+        OnCancelButton();
+}
+
+void KepSheetWnd::OnNext() {
+    KepPageWnd* current = GetActivePage();
+    if (current == nullptr)
+        return;
+    const LRESULT to = current->OnWizardNext();
+    if (to == -1)
+        return;
+    SetActivePage(to == 0 ? active_ + 1 : IndexOfForm(static_cast<int>(to)));
+}
+
+void KepSheetWnd::OnBack() {
+    KepPageWnd* current = GetActivePage();
+    if (current == nullptr)
+        return;
+    const LRESULT to = current->OnWizardBack();
+    if (to == -1)
+        return;
+    SetActivePage(to == 0 ? active_ - 1 : IndexOfForm(static_cast<int>(to)));
+}
+
+void KepSheetWnd::OnFinish() {
+    KepPageWnd* current = GetActivePage();
+    if (current != nullptr && !current->OnWizardFinish())
+        return;
+    EndDialog(ID_WIZFINISH);
+}

@@ -1,0 +1,42 @@
+#include "platform/ui/VrxShellUi.h"
+
+#include "platform/core/Cp1252.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+int VrxShellOpen(const std::string& target, bool) {
+    if (target.empty())
+        return 2;
+    const QString text = QString::fromStdString(Cp1252ToUtf8(target));
+    QUrl url;
+    if (QFileInfo(text).isAbsolute()) {
+        if (!QFileInfo::exists(text))
+            return 2;
+        url = QUrl::fromLocalFile(text);
+    } else {
+        url = QUrl(text, QUrl::StrictMode);
+        // Only whole addresses of a scheme the desktop opens; a bare word is no target.
+        if (!url.isValid() || url.scheme().isEmpty())
+            return 2;
+    }
+    return QDesktopServices::openUrl(url) ? 42 : 31;
+}
+
+bool VrxBrowseForFolder(std::string& buffer, size_t size, const std::string& title, QWidget* owner) {
+    QFileDialog dialog(owner, QString::fromStdString(Cp1252ToUtf8(title)));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    const QString start = QString::fromStdString(Cp1252ToUtf8(buffer));
+    if (!start.isEmpty() && QFileInfo(start).isDir())
+        dialog.setDirectory(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const std::string picked = Utf8ToCp1252(QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString());
+    if (picked.size() < size)
+        buffer = picked;
+    return true;
+}

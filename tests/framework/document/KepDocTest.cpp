@@ -1,0 +1,333 @@
+#include "framework/document/KepDoc.h"
+
+#include "framework/foundation/KepArchive.h"
+#include "platform/shell/PlatformFile.h"
+#include "platform/shell/ShellFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShownMessage {
+    int id;
+    std::vector<std::string> fields;
+    std::vector<int> fieldIds;
+    unsigned style;
+};
+
+// Answers the document's questions from a queue and records what it was asked.
+class ScriptedHost : public CKepDocHost {
+public:
+    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned style) override
+    {
+        ShownMessage shown{stringId, {}, {}, style};
+        for (const KepMessageField& field : fields) {
+            shown.fields.push_back(field.text);
+            shown.fieldIds.push_back(field.stringId);
+        }
+        messages.push_back(shown);
+        if (answers.empty())
+            return kKepIdCancel;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool PromptFileName(const KepFileDialogRequest& request, KepFileDialogResult& result) override
+    {
+        requests.push_back(request);
+        if (dialogPath.empty())
+            return false;
+        result.path = dialogPath;
+        result.openInNewWindow = dialogNewWindow;
+        result.extension = ".vrs";
+        return true;
+    }
+    int GetNewDocCount(int add) override
+    {
+        const int before = newDocs;
+        newDocs += add;
+        return before;
+    }
+    void UpdateFrameTitle() override { ++titleUpdates; }
+    void AddRecentFile(const std::string& path) override { recent.push_back(path); }
+    void NewWindow(const std::string& path) override { newWindows.push_back(path); }
+    void SendAppCommand(int, bool) override {}
+    void BeginStatusProgress(int, int) override { ++progressDepth; }
+    void EndStatusProgress() override { --progressDepth; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+    std::deque<int> answers;
+    std::vector<ShownMessage> messages;
+    std::vector<KepFileDialogRequest> requests;
+    std::string dialogPath;
+    bool dialogNewWindow = false;
+    int newDocs = 0;
+    int titleUpdates = 0;
+    int progressDepth = 0;
+    std::vector<std::string> recent;
+    std::vector<std::string> newWindows;
+};
+
+// A document whose contents are one text value in one section.
+class TextDoc : public CKepDoc {
+public:
+    explicit TextDoc(bool interactive)
+        : CKepDoc(interactive)
+    {
+    }
+    void OnDocumentReplaced() override { ++replaced; }
+    void WriteContents(CKepArchive& archive) override
+    {
+        archive.SetHeader("vrs", 0, 1, "test", "", 0);
+        KepStringMap map;
+        map["Text"] = text;
+        archive.AddSection("Body", map);
+    }
+    int ReadContents(CKepArchive& archive, int) override
+    {
+        if (archive.GetSectionCount() != 1 || archive.GetSectionName(0) != "Body")
+            return 6283;
+        const KepStringMap& map = archive.GetSectionMap(0);
+        const auto it = map.find("Text");
+        text = it == map.end() ? std::string() : it->second;
+        return 0;
+    }
+    int GetTypeNames(std::string& typeName, std::string& extension) const override
+    {
+        typeName = "Song";
+        extension = "vrs";
+        return 0;
+    }
+    void DeleteContents() override
+    {
+        CKepDoc::DeleteContents();
+        text.clear();
+    }
+    // Fails after writing part of the file, as a full disk would.
+    bool WriteToFile(CPlatformFile& file, std::string_view path, std::string_view extension) override
+    {
+        if (!failWrite)
+            return CKepDoc::WriteToFile(file, path, extension);
+        file.Write("[Vorlane", 8);
+        return false;
+    }
+
+    bool failWrite = false;
+
+    std::string text;
+    int replaced = 0;
+};
+
+class KepDocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Outside the temporary folder: files there open without a path.
+        m_folder = fs::current_path() / ("kes-doc-" + std::to_string(::getpid()));
+        fs::create_directories(m_folder);
+        KepSetDocHost(&m_host);
+    }
+    void TearDown() override
+    {
+        KepSetDocHost(nullptr);
+        fs::remove_all(m_folder);
+    }
+    std::string Slurp(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string SavedSong(const std::string& name, const std::string& text)
+    {
+        TextDoc doc(false);
+        doc.text = text;
+        const std::string path = (m_folder / name).string();
+        EXPECT_TRUE(doc.DoSaveAs(path));
+        return path;
+    }
+
+    fs::path m_folder;
+    ScriptedHost m_host;
+};
+
+TEST_F(KepDocTest, TitlesCountNewDocumentsAndDropTheOwnExtension)
+{
+    TextDoc doc(true);
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    m_host.newDocs = 1;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.GetTitle(), "Untitled2");
+    EXPECT_EQ(doc.replaced, 1);
+    EXPECT_EQ(m_host.newDocs, 2);
+
+    EXPECT_EQ(doc.MakeTitleFromPath("/songs/Blue Moon.VRS"), "Blue Moon");
+    EXPECT_EQ(doc.MakeTitleFromPath("/songs/Blue Moon.mid"), "Blue Moon.mid");
+    EXPECT_EQ(doc.MakeTitleFromPath("noext"), "noext");
+}
+
+TEST_F(KepDocTest, SaveAsWritesTheFileAndOpenReadsItBack)
+{
+    const std::string path = SavedSong("one.vrs", "hello");
+    TextDoc doc(true);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.text, "hello");
+    EXPECT_EQ(doc.GetPath(), path);
+    EXPECT_EQ(doc.GetTitle(), "one");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(m_host.recent, std::vector<std::string>{path});
+    EXPECT_EQ(m_host.progressDepth, 0);
+
+    // A quoted command-line path opens the file inside the quotes.
+    TextDoc quoted(true);
+    ASSERT_TRUE(quoted.OnOpenDocument("\"" + path + "\" --extra"));
+    EXPECT_EQ(quoted.text, "hello");
+}
+
+TEST_F(KepDocTest, ModifiedDocumentAsksBeforeItIsReplaced)
+{
+    struct Case {
+        int answer;
+        bool proceeds;
+        bool saved;
+    };
+    const Case cases[] = {
+        {kKepIdYes, true, true},
+        {kKepIdNo, true, false},
+        {kKepIdCancel, false, false},
+        {0, false, false}, // a question that could not be shown counts as Cancel
+    };
+    for (const Case& c : cases) {
+        const std::string path = SavedSong("ask.vrs", "before");
+        TextDoc doc(true);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        doc.text = "after";
+        doc.SetModifiedFlag(true);
+        m_host.messages.clear();
+        m_host.answers = {c.answer};
+        EXPECT_EQ(doc.OnNewDocument(), c.proceeds) << c.answer;
+        ASSERT_EQ(m_host.messages.size(), 1u);
+        EXPECT_EQ(m_host.messages[0].id, kKepMsgSaveChanges);
+        EXPECT_EQ(m_host.messages[0].fields, (std::vector<std::string>{"song", "ask"}));
+        EXPECT_EQ(m_host.messages[0].style, kKepMbYesNoCancel | kKepMbIconQuestion);
+        TextDoc reread(false);
+        ASSERT_TRUE(reread.OnOpenDocument(path));
+        EXPECT_EQ(reread.text, c.saved ? "after" : "before") << c.answer;
+        EXPECT_EQ(doc.text, c.proceeds ? "" : "after") << c.answer;
+    }
+}
+
+TEST_F(KepDocTest, FailedOpenReportsAndKeepsTheDocument)
+{
+    const std::string good = SavedSong("good.vrs", "kept");
+    TextDoc doc(true);
+    ASSERT_TRUE(doc.OnOpenDocument(good));
+    doc.SetModifiedFlag(true);
+    m_host.answers = {kKepIdNo, kKepIdOk};
+
+    const fs::path bad = m_folder / "bad.vrs";
+    std::ofstream(bad) << "not an archive";
+    EXPECT_FALSE(doc.OnOpenDocument(bad.string()));
+    ASSERT_EQ(m_host.messages.size(), 2u);
+    EXPECT_EQ(m_host.messages[1].id, kKepMsgReadError);
+    EXPECT_EQ(m_host.messages[1].fields[0], bad.string());
+    EXPECT_NE(m_host.messages[1].fieldIds[1], 0); // the archive's own message
+    EXPECT_EQ(doc.GetPath(), good);
+    EXPECT_TRUE(doc.IsModified());
+
+    m_host.messages.clear();
+    m_host.answers = {kKepIdNo};
+    EXPECT_FALSE(doc.OnOpenDocument((m_folder / "missing.vrs").string()));
+    ASSERT_EQ(m_host.messages.back().id, kKepMsgCannotOpen);
+    EXPECT_EQ(doc.GetPath(), good);
+}
+
+TEST_F(KepDocTest, FailedSaveLeavesTheOldFileByteForByte)
+{
+    const std::string path = SavedSong("keep.vrs", "original");
+    const std::string before = Slurp(path);
+    TextDoc doc(true);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    doc.text = "changed";
+    doc.SetModifiedFlag(true);
+    doc.failWrite = true;
+    EXPECT_FALSE(doc.DoFileSave());
+    EXPECT_FALSE(doc.DoSaveAs(path));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), {}), 1); // no temporary left behind
+
+    // A folder that does not exist cannot take the file: message 6233.
+    doc.failWrite = false;
+    EXPECT_FALSE(doc.DoSaveAs((m_folder / "no" / "such.vrs").string()));
+    EXPECT_EQ(m_host.messages.back().id, kKepMsgCannotCreate);
+    EXPECT_EQ(doc.GetPath(), path);
+}
+
+TEST_F(KepDocTest, SaveOfANewDocumentProposesItsUntitledName)
+{
+    TextDoc doc(true);
+    m_host.newDocs = 1;
+    ASSERT_TRUE(doc.OnNewDocument());
+    m_host.dialogPath = (m_folder / "named.vrs").string();
+    ASSERT_TRUE(doc.DoFileSave());
+    ASSERT_EQ(m_host.requests.size(), 1u);
+    EXPECT_FALSE(m_host.requests[0].open);
+    EXPECT_EQ(m_host.requests[0].captionId, kKepMsgSaveCaption);
+    EXPECT_EQ(m_host.requests[0].initialName, "Untitled2");
+    EXPECT_EQ(doc.GetPath(), m_host.dialogPath);
+    EXPECT_EQ(doc.GetTitle(), "named");
+
+    m_host.dialogPath.clear();
+    TextDoc cancelled(true);
+    EXPECT_FALSE(cancelled.DoSaveAs({}));
+    TextDoc quiet(false);
+    EXPECT_FALSE(quiet.DoSaveAs({}));
+}
+
+TEST_F(KepDocTest, OpenInNewWindowLeavesThisDocumentAlone)
+{
+    TextDoc doc(true);
+    doc.text = "mine";
+    m_host.dialogPath = SavedSong("other.vrs", "theirs");
+    m_host.dialogNewWindow = true;
+    EXPECT_FALSE(doc.OnOpenDocument({}));
+    EXPECT_EQ(m_host.newWindows, std::vector<std::string>{m_host.dialogPath});
+    EXPECT_EQ(doc.text, "mine");
+}
+
+TEST_F(KepDocTest, FileFromTheTemporaryFolderOpensWithoutAPath)
+{
+    const fs::path temp = fs::path(ShellTempFolder()) / ("kes-doc-temp-" + std::to_string(::getpid()) + ".vrs");
+    fs::copy_file(SavedSong("t.vrs", "downloaded"), temp, fs::copy_options::overwrite_existing);
+    TextDoc doc(true);
+    const bool opened = doc.OnOpenDocument(temp.string());
+    fs::remove(temp);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(doc.text, "downloaded");
+    EXPECT_TRUE(doc.GetPath().empty());
+    EXPECT_TRUE(m_host.recent.empty());
+}
+
+TEST_F(KepDocTest, NonInteractiveDocumentNeverAsks)
+{
+    TextDoc doc(false);
+    doc.SetModifiedFlag(true);
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_FALSE(doc.OnOpenDocument((m_folder / "missing.vrs").string()));
+    EXPECT_FALSE(doc.OnOpenDocument("\"\""));
+    EXPECT_TRUE(m_host.messages.empty());
+    EXPECT_EQ(doc.GetSerial(), 0);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "platform/ui/KepDialogWnd.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const std::string kForms = std::string(KES_TEST_DATA) + "/ui/forms";
+
+// Runs check once the modal dialog that DoModal is about to open is up.
+void WhenModal(std::function<void(QWidget*)> check) {
+    QTimer::singleShot(0, [check] { check(QApplication::activeModalWidget()); });
+}
+
+class TestDlg : public KepDialogWnd {
+public:
+    TestDlg() : KepDialogWnd(9001) {}
+    std::vector<std::pair<int, uint16_t>> commands;
+    int inits = 0;
+    std::string okText;
+
+protected:
+    bool OnInitDialog() override {
+        ++inits;
+        SetDlgItemText(1001, "Caf\xE9");
+        CheckDlgButton(1002, true);
+        return true;
+    }
+    void OnOK() override {
+        okText = GetDlgItemText(1001);
+        KepDialogWnd::OnOK();
+    }
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override {
+        commands.emplace_back(id, code);
+        return KepDialogWnd::OnCommand(id, code, lParam);
+    }
+};
+
+class DialogWnd : public ::testing::Test {
+protected:
+    void SetUp() override { KepForms::SetFolders({kForms}); }
+};
+
+TEST_F(DialogWnd, FormIsLoadedByIdWithItsControlsFoundById) {
+    EXPECT_TRUE(KepForms::Exists(9001));
+    EXPECT_FALSE(KepForms::Exists(9999));
+    EXPECT_EQ(KepForms::Title(9001), "Test Dialog");
+    TestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.inits, 1);
+    EXPECT_EQ(dlg.windowTitle(), "Test Dialog");
+    EXPECT_NE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(1001)), nullptr);
+    EXPECT_EQ(dlg.GetDlgItemText(1001), "Caf\xE9");  // Windows-1252 in and out
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.GetDlgItem(1001))->text(), QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_TRUE(dlg.IsDlgButtonChecked(1002));
+    EXPECT_EQ(dlg.GetDlgItem(4711), nullptr);
+}
+
+TEST_F(DialogWnd, ControlsNotifyTheDialogWithTheirIdAndCode) {
+    TestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.commands.clear();
+    QTest::mouseClick(dlg.GetDlgItem(1003), Qt::LeftButton);
+    QTest::mouseClick(dlg.GetDlgItem(1002), Qt::LeftButton, {}, QPoint(6, 10));
+    auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(1004));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClicks(dlg.GetDlgItem(1001), "x");
+    const std::vector<std::pair<int, uint16_t>> expected{
+        {1003, BN_CLICKED}, {1002, BN_CLICKED}, {1004, CBN_SELCHANGE}, {1001, EN_CHANGE}};
+    EXPECT_EQ(dlg.commands, expected);
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(1002));
+}
+
+TEST_F(DialogWnd, OkAndCancelPaths) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> act;
+        int result;
+        const char* okText;
+    };
+    const std::vector<Case> cases{
+        {"OK button", [](QWidget* w) { QTest::mouseClick(KepGetDlgItem(w, 1), Qt::LeftButton); }, IDOK, "Caf\xE9"},
+        {"Enter presses the default button", [](QWidget* w) { QTest::keyClick(KepGetDlgItem(w, 1001), Qt::Key_Return); },
+         IDOK, "Caf\xE9"},
+        {"Cancel button", [](QWidget* w) { QTest::mouseClick(KepGetDlgItem(w, 2), Qt::LeftButton); }, IDCANCEL, ""},
+        {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, IDCANCEL, ""},
+        {"close box", [](QWidget* w) { w->close(); }, IDCANCEL, ""},
+    };
+    for (const Case& c : cases) {
+        TestDlg dlg;
+        WhenModal(c.act);
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(dlg.okText, c.okText) << c.name;
+        EXPECT_EQ(dlg.commands.back().first, c.result) << c.name;
+    }
+}
+
+TEST_F(DialogWnd, MissingFormFailsToOpen) {
+    KepDialogWnd dlg(9999);
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_FALSE(dlg.Create());
+    EXPECT_FALSE(dlg.IsCreated());
+}
+
+}  // namespace

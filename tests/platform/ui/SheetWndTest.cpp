@@ -1,0 +1,133 @@
+#include "platform/ui/KepForms.h"
+#include "platform/ui/KepPageWnd.h"
+#include "platform/ui/KepSheetWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kForms = std::string(KES_TEST_DATA) + "/ui/forms";
+std::vector<std::string> g_log;
+
+class LogPage : public KepPageWnd {
+public:
+    LogPage(int formId, std::string name) : KepPageWnd(formId), name_(std::move(name)) {}
+    bool refuseLeave = false;
+    LRESULT next = 0;
+
+    bool OnSetActive() override { return Log("set"), true; }
+    bool OnKillActive() override { return Log("kill"), !refuseLeave; }
+    void OnOK() override { Log("ok"), KepPageWnd::OnOK(); }
+    void OnCancel() override { Log("cancel"); }
+    LRESULT OnWizardNext() override { return Log("next"), next; }
+    LRESULT OnWizardBack() override { return Log("back"), 0; }
+    bool OnWizardFinish() override { return Log("finish"), true; }
+
+protected:
+    bool OnInitDialog() override { return Log("init"), true; }
+
+private:
+    void Log(const char* what) { g_log.push_back(name_ + ":" + what); }
+    std::string name_;
+};
+
+class SheetWnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KepForms::SetFolders({kForms});
+        g_log.clear();
+    }
+    LogPage a{9101, "A"}, b{9102, "B"}, c{9103, "C"};
+};
+
+void WhenModal(std::function<void()> act) { QTimer::singleShot(0, act); }
+
+TEST_F(SheetWnd, PropertySheetAppliesBuiltPagesOnlyAndEndsWithOK) {
+    KepSheetWnd sheet("Options");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.AddPage(&c);
+    WhenModal([&] {
+        EXPECT_EQ(sheet.findChild<QTabBar*>()->tabText(1), "Second");
+        EXPECT_FALSE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+        sheet.SetActivePage(1);
+        b.SetModifiedState(true);
+        EXPECT_TRUE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+        sheet.PressButton(IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    const std::vector<std::string> expected{"A:init", "A:set", "A:kill", "B:init", "B:set",
+                                            "B:kill", "A:ok", "B:ok"};
+    EXPECT_EQ(g_log, expected);
+    EXPECT_FALSE(c.HasWindow());
+    EXPECT_FALSE(b.IsModifiedState());
+}
+
+TEST_F(SheetWnd, APageThatRefusesToBeLeftKeepsTheSheetOpen) {
+    KepSheetWnd sheet("Options");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    WhenModal([&] {
+        a.refuseLeave = true;
+        EXPECT_FALSE(sheet.SetActivePage(1));
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        sheet.PressButton(IDOK);  // refused too
+        EXPECT_TRUE(sheet.isVisible());
+        a.refuseLeave = false;
+        sheet.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(g_log.back(), "A:cancel");
+    EXPECT_FALSE(b.HasWindow());
+}
+
+TEST_F(SheetWnd, WizardStepsThroughItsPages) {
+    KepSheetWnd wizard("Import");
+    wizard.SetWizardMode(true);
+    wizard.AddPage(&a);
+    wizard.AddPage(&b);
+    wizard.AddPage(&c);
+    WhenModal([&] {
+        EXPECT_FALSE(wizard.findChild<QTabBar*>()->isVisible());
+        a.next = 9103;  // skip the second page
+        wizard.PressButton(ID_WIZNEXT);
+        EXPECT_EQ(wizard.GetActiveIndex(), 2);
+        wizard.PressButton(ID_WIZBACK);
+        EXPECT_EQ(wizard.GetActiveIndex(), 1);
+        b.next = -1;
+        wizard.PressButton(ID_WIZNEXT);
+        EXPECT_EQ(wizard.GetActiveIndex(), 1);
+        wizard.SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+        EXPECT_FALSE(wizard.GetButton(ID_WIZNEXT)->isVisible());
+        EXPECT_TRUE(wizard.GetButton(ID_WIZFINISH)->isVisible());
+        wizard.PressButton(ID_WIZFINISH);
+    });
+    EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
+    const std::vector<std::string> expected{"A:init", "A:set",  "A:next", "A:kill", "C:init", "C:set",  "C:back",
+                                            "C:kill", "B:init", "B:set",  "B:next", "B:finish"};
+    EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(SheetWnd, CancelToCloseAndCaptions) {
+    KepSheetWnd sheet("Options");
+    sheet.AddPage(&a);
+    a.SetCaption("  Midi  ");
+    sheet.CancelToClose();
+    EXPECT_EQ(sheet.GetButton(IDOK)->text(), "Close");
+    EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled());
+    EXPECT_EQ(sheet.findChild<QTabBar*>()->tabText(0), "  Midi  ");
+    EXPECT_EQ(b.GetCaption(), "");
+    sheet.AddPage(&b);
+    EXPECT_EQ(b.GetCaption(), "Second");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "GoldenImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+::testing::AssertionResult MatchesGolden(const QImage& picture, const std::string& name, int tolerance,
+                                         int maxOffPixels) {
+    const QString path = QString(KES_TEST_DATA) + "/ui/" + QString::fromStdString(name) + ".png";
+    const QImage actual = picture.convertToFormat(QImage::Format_ARGB32);
+    const char* update = std::getenv("KES_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        actual.save(path);
+        return ::testing::AssertionSuccess();
+    }
+    const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    auto fail = [&](const std::string& why) {
+        actual.save(QString(path).replace(".png", ".actual.png"));
+        return ::testing::AssertionFailure() << name << ": " << why;
+    };
+    if (golden.isNull())
+        return fail("no golden picture");
+    if (golden.size() != actual.size())
+        return fail("size differs");
+    int off = 0;
+    for (int y = 0; y < golden.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+        const auto* g = reinterpret_cast<const QRgb*>(golden.constScanLine(y));
+        for (int x = 0; x < golden.width(); ++x) {
+            if (std::abs(qRed(a[x]) - qRed(g[x])) > tolerance || std::abs(qGreen(a[x]) - qGreen(g[x])) > tolerance ||
+                std::abs(qBlue(a[x]) - qBlue(g[x])) > tolerance)
+                ++off;
+        }
+    }
+    if (off > maxOffPixels)
+        return fail(std::to_string(off) + " pixels differ");
+    return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QImage>
+
+#include <string>
+
+// Compares a picture with tests/data/ui/<name>.png, pixel by pixel: channels may differ by
+// up to tolerance, and at most maxOffPixels pixels may exceed it (anti-aliasing and font
+// hinting differ a little between machines). On a mismatch the picture is written beside
+// the golden one as <name>.actual.png so that a person can look; with KES_UPDATE_GOLDEN=1
+// in the environment the golden picture is replaced instead.
+::testing::AssertionResult MatchesGolden(const QImage& picture, const std::string& name, int tolerance = 24,
+                                         int maxOffPixels = 8);
