@@ -1,13 +1,41 @@
 #include "platform/vrmulti/VrmOfflineRender.h"
 
 #include "platform/midi/SoftSynth.h"
+#include "platform/vrmulti/VrmMessages.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
+
 constexpr int kChunkFrames = 4096;
-}
+
+// Holds the end of the stream back until its tail is rendered, so that every sample comes
+// before the news that the stream is over.
+class EndHolder : public VrmPlayerListener {
+public:
+    explicit EndHolder(VrmPlayerListener& target) : m_target(target) {}
+    void OnStreamMessage(uint32_t message, uint32_t first, uint32_t second) override
+    {
+        if (message == VRM_STREAM_DONE || message == VRM_STREAM_CANCELLED || message == VRM_STREAM_ENDED)
+            m_held.push_back({message, first, second});
+        else
+            m_target.OnStreamMessage(message, first, second);
+    }
+    void Release()
+    {
+        for (const auto& held : m_held)
+            m_target.OnStreamMessage(held[0], held[1], held[2]);
+        m_held.clear();
+    }
+
+private:
+    VrmPlayerListener& m_target;
+    std::vector<std::array<uint32_t, 3>> m_held;
+};
+
+} // namespace
 
 VrmOfflineRender::VrmOfflineRender(SoftSynth& synth, int sampleRate, VrmPlayerListener& listener)
     : m_synth(synth), m_sampleRate(sampleRate), m_listener(listener)
@@ -19,7 +47,8 @@ bool VrmOfflineRender::Run(VrmStreamSpec spec, const Chunk& chunk, const std::at
     // The second stream, when there is one, follows once: a render must end.
     spec.first.insert(spec.first.end(), spec.second.begin(), spec.second.end());
     spec.second.clear();
-    VrmStreamPlayer player(m_listener);
+    EndHolder holder(m_listener);
+    VrmStreamPlayer player(holder);
     player.SetOutput(&m_synth);
     if (!player.Start(std::move(spec), 0))
         return false;
@@ -30,6 +59,7 @@ bool VrmOfflineRender::Run(VrmStreamSpec spec, const Chunk& chunk, const std::at
     while (endFrame < 0 || frame < endFrame) {
         if (stop && stop->load()) {
             player.Cancel(frameNs(frame));
+            holder.Release();
             return true;
         }
         player.Pump(frameNs(frame));
@@ -48,5 +78,6 @@ bool VrmOfflineRender::Run(VrmStreamSpec spec, const Chunk& chunk, const std::at
         chunk(samples.data(), int(frames));
         frame += frames;
     }
+    holder.Release();
     return true;
 }
