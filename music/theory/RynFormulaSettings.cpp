@@ -16,7 +16,7 @@ void CRynFormulaSettings::Init(uint16_t kindWord, uint16_t level)
     CVrxTraceScope trace(kFileId, 1);
     m_kindWord = kindWord;
     m_level = level;
-    SetDefaults();
+    CKepSettings::Init(kindWord, level);
 }
 
 bool CRynFormulaSettings::IsChordSet() const
@@ -237,6 +237,7 @@ void CRynFormulaSettings::CopyFrom(const CRynFormulaSettings& other, bool copyId
     if (copyIdentity) {
         m_kindWord = other.m_kindWord;
         m_level = other.m_level;
+        CKepSettings::CopyFrom(other, true);
     }
     RemoveAll();
     for (const auto& formula : other.m_formulas)

@@ -380,3 +380,39 @@ bool CRegKey::DeleteSubKey(std::string_view name)
     store->remove(Join(group, child));
     return Commit(*store);
 }
+
+bool CRegKey::ReadStrings(std::vector<std::pair<std::string, std::string>>& values) const
+{
+    values.clear();
+    QSettings* store = Store(m_root);
+    if (store == nullptr)
+        return false;
+    const QString group = QString::fromStdString(m_group);
+    store->beginGroup(group);
+    const QStringList names = store->childKeys();
+    for (const QString& entry : names) {
+        if (!entry.startsWith(QLatin1String(kValuePrefix)))
+            continue;
+        uint32_t type = 0;
+        std::string data;
+        if (DecodeData(store->value(entry).toString(), type, data) && type == kRegTypeString)
+            values.emplace_back(Unescape(entry.mid(2)), std::move(data));
+    }
+    store->endGroup();
+    return true;
+}
+
+bool CRegKey::ReplaceStrings(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    QSettings* store = Store(m_root);
+    if (store == nullptr || !CanWrite())
+        return false;
+    const QString group = QString::fromStdString(m_group);
+    for (const QString& entry : ValueEntries(*store, group))
+        store->remove(Join(group, entry));
+    for (const auto& [name, text] : values) {
+        store->setValue(Join(group, QLatin1String(kValuePrefix) + Escape(name)),
+            QLatin1String("1:") + QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    return Commit(*store);
+}

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Registry keys and values with the semantics the program relies on: two roots (the
 // user's tree and the installation's machine-wide values), keys named by backslash paths
@@ -40,6 +42,12 @@ public:
     bool EnumSubKey(uint32_t index, std::string& name) const;
     // Deletes a sub-key with everything below it.
     bool DeleteSubKey(std::string_view name);
+
+    // Every text value of the key, whatever its length, in one pass (values of other
+    // types are left out).
+    bool ReadStrings(std::vector<std::pair<std::string, std::string>>& values) const;
+    // Deletes every value of the key and writes the texts, committed to the file once.
+    bool ReplaceStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
     const std::string& Path() const { return m_path; }
 

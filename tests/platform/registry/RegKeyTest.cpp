@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,3 +168,23 @@ TEST_F(RegKeyTest, DeletingASubKeyTakesItsSubtree)
 }
 
 } // namespace
+
+TEST_F(RegKeyTest, BulkReadAndReplaceKeepLongValuesAndSkipNumbers)
+{
+    auto key = CRegKey::Create(RegRoot::CurrentUser, "Software\\Group", kRegKeyAllAccess);
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->SetString("Old", "gone"));
+    ASSERT_TRUE(key->SetDword("Number", 7));
+    const std::string longText(5000, 'A');
+    ASSERT_TRUE(key->ReplaceStrings({ { "Item1", longText }, { "a/b\\c", "x" } }));
+
+    std::vector<std::pair<std::string, std::string>> values;
+    ASSERT_TRUE(key->ReadStrings(values));
+    std::sort(values.begin(), values.end());
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], (std::pair<std::string, std::string>("Item1", longText)));
+    EXPECT_EQ(values[1].first, "a/b\\c");
+    uint32_t type = 0;
+    std::string data;
+    EXPECT_FALSE(key->QueryValue("Number", type, data)); // replaced along with every other value
+}

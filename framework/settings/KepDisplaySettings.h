@@ -1,0 +1,44 @@
+#pragma once
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepSettings.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The look of the screen (group 101): per display element its face, switches, colour and
+// image. Map texts: "Item<id>" = the element's text form.
+class CKepDisplaySettings : public CKepSettings {
+    KEP_SETTINGS_CLASS(CKepDisplaySettings)
+public:
+    CKepDisplaySettings();
+
+    void Init(uint16_t variant, uint16_t qualifier) override;
+    void ResetDefaults() override;
+    void WriteToMap(KepStringMap& map) const override;
+    bool ReadFromMap(const KepStringMap& map) override;
+    void CopyFrom(const CKepSettings& other, bool copyVariant) override;
+
+    static void RegisterElementDefs(int count, const KepDisplayElementDef* records);
+    // Names and samples are "|"-separated texts, piece i for element i.
+    static void RegisterElementOrder(int count, const uint16_t* ids, const char* names, const char* samples);
+    static int GetElementCount();
+    static uint16_t GetElementIdAt(int position);
+    static std::string GetElementName(uint16_t id);
+    static std::string GetElementSample(uint16_t id);
+    static const KepDisplayElementDef* GetElementDef(uint16_t id);
+
+    // Null for id 0.
+    CKepDisplayElement* GetElement(uint16_t id);
+    const CKepDisplayElement* GetElement(uint16_t id) const;
+    uint32_t GetColor(uint16_t id) const;
+    void DeleteElements() { m_elements.clear(); }
+    const std::map<uint16_t, CKepDisplayElement>& Elements() const { return m_elements; }
+
+    // For tests: forgets the ordered list so that another one can be registered.
+    static void ResetOrderForTest();
+
+private:
+    std::map<uint16_t, CKepDisplayElement> m_elements;
+};

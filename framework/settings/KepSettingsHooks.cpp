@@ -1,0 +1,53 @@
+#include "framework/settings/KepSettingsHooks.h"
+
+#include "common/VrxUtility.h"
+#include "platform/fonts/FontFaces.h"
+
+#include <strings.h>
+
+namespace {
+
+bool SameFace(std::string_view a, const std::string& b)
+{
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+KepSettingsHooks StandardHooks()
+{
+    KepSettingsHooks hooks;
+    hooks.isFaceUsable = [](std::string_view face) {
+        if (face.empty())
+            return false;
+        return SameFace(face, VrxGetElementFace(0)) || SameFace(face, VrxGetElementFace(1)) || PlatformIsFaceInstalled(face);
+    };
+    // No image library is attached: no context names an image and no image id exists.
+    hooks.contextImage = [](uint16_t) -> uint16_t { return 0; };
+    hooks.imageExists = [](uint16_t) { return false; };
+    return hooks;
+}
+
+KepSettingsHooks& Hooks()
+{
+    static KepSettingsHooks hooks = StandardHooks();
+    return hooks;
+}
+
+} // namespace
+
+const KepSettingsHooks& KepGetSettingsHooks()
+{
+    return Hooks();
+}
+
+void KepSetSettingsHooks(KepSettingsHooks hooks)
+{
+    KepSettingsHooks standard = StandardHooks();
+    Hooks().isFaceUsable = hooks.isFaceUsable ? std::move(hooks.isFaceUsable) : std::move(standard.isFaceUsable);
+    Hooks().contextImage = hooks.contextImage ? std::move(hooks.contextImage) : std::move(standard.contextImage);
+    Hooks().imageExists = hooks.imageExists ? std::move(hooks.imageExists) : std::move(standard.imageExists);
+}
+
+bool KepIsFaceUsable(std::string_view face)
+{
+    return Hooks().isFaceUsable(face);
+}

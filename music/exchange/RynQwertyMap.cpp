@@ -1,0 +1,58 @@
+#include "music/exchange/RynQwertyMap.h"
+
+#include "common/VrxTraceScope.h"
+
+#include <string_view>
+
+namespace {
+constexpr uint16_t kFileId = 2098;
+constexpr char kKeys[] = "ZSXDCVGBHNJMQ2W3ER5T6Y7UI9O0P";
+constexpr int kLowestNote = 48;
+constexpr uint32_t kShiftKey = 0x10;
+} // namespace
+
+int CRynQwertyMap::TranslateKey(uint32_t& message, uint32_t windowMessage, uint32_t keyCode)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    message = 0;
+    if (windowMessage != KEP_WM_KEYDOWN && windowMessage != KEP_WM_KEYUP)
+        return 0;
+    const bool down = windowMessage == KEP_WM_KEYDOWN;
+    const char key = char(keyCode & 0xFF);
+    const size_t position = key != 0 ? std::string_view(kKeys).find(key) : std::string_view::npos;
+    if (position != std::string_view::npos) {
+        uint8_t& flag = m_keyDown[position];
+        const uint32_t note = uint32_t(kLowestNote) + uint32_t(position);
+        if (down && flag == 0) {
+            flag = 1;
+            message = 0x90 | note << 8 | 0x60u << 16;
+        } else if (!down && flag != 0) {
+            flag = 0;
+            message = 0x80 | note << 8;
+        }
+        return 1;
+    }
+    if ((keyCode & 0xFF) == kShiftKey) {
+        if (down && !m_shiftDown) {
+            m_shiftDown = true;
+            message = 0xB0 | 64u << 8 | 127u << 16;
+            return 1;
+        }
+        if (!down && m_shiftDown) {
+            m_shiftDown = false;
+            message = 0xB0 | 64u << 8;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int QwertyMapNoteBound(int lowest)
+{
+    return lowest != 0 ? 48 : 76;
+}
+
+const char* QwertyMapKeys()
+{
+    return kKeys;
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+// Turns key messages of a dialog into notes when the computer keyboard is the MIDI
+// input: two rows of keys play notes 48 to 76 on channel 1, Shift is the sustain pedal.
+class CRynQwertyMap {
+public:
+    CRynQwertyMap() = default;
+    virtual ~CRynQwertyMap() = default;
+
+    // Nonzero when the message belongs to the map and must not reach the dialog; the
+    // packed short message to send (status, data 1 << 8, data 2 << 16), or 0.
+    int TranslateKey(uint32_t& message, uint32_t windowMessage, uint32_t keyCode);
+
+private:
+    std::array<uint8_t, 29> m_keyDown{};
+    bool m_shiftDown = false;
+};
+
+inline constexpr uint32_t KEP_WM_KEYDOWN = 0x100;
+inline constexpr uint32_t KEP_WM_KEYUP = 0x101;
+
+// 48 for the lowest note of the map, else 76.
+int QwertyMapNoteBound(int lowest);
+// "ZSXDCVGBHNJMQ2W3ER5T6Y7UI9O0P": the key of each note from 48 upward.
+const char* QwertyMapKeys();

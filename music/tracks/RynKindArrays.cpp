@@ -1,0 +1,41 @@
+#include "music/tracks/RynKindArrays.h"
+
+#include "music/tracks/RynChordArray.h"
+#include "music/tracks/RynControlArray.h"
+#include "music/tracks/RynDrumArray.h"
+#include "music/tracks/RynLyricArray.h"
+#include "music/tracks/RynMelodyArray.h"
+#include "music/tracks/RynRhythmArray.h"
+#include "music/tracks/RynScaleArray.h"
+
+#include <array>
+
+namespace {
+template <class Array>
+std::unique_ptr<CRynSegmentArray> Create() {
+    return std::make_unique<Array>();
+}
+
+const std::array<RynArrayClass, 7> kClasses{{
+    {"CRynControlArray", &Create<CRynControlArray>},
+    {"CRynChordArray", &Create<CRynChordArray>},
+    {"CRynRhythmArray", &Create<CRynRhythmArray>},
+    {"CRynScaleArray", &Create<CRynScaleArray>},
+    {"CRynMelodyArray", &Create<CRynMelodyArray>},
+    {"CRynDrumArray", &Create<CRynDrumArray>},
+    {"CRynLyricArray", &Create<CRynLyricArray>},
+}};
+}  // namespace
+
+bool RynKindIsValid(int32_t kind) {
+    return (kind & 0xFF) < int32_t(kClasses.size());
+}
+
+const RynArrayClass* RynGetKindArrayClass(int32_t kind) {
+    return RynKindIsValid(kind) ? &kClasses[size_t(kind & 0xFF)] : nullptr;
+}
+
+std::unique_ptr<CRynSegmentArray> RynCreateKindArray(int32_t kind) {
+    const RynArrayClass* arrayClass = RynGetKindArrayClass(kind);
+    return arrayClass != nullptr ? arrayClass->create() : nullptr;
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "music/tracks/RynSegmentArray.h"
+
+class CKepEventState;
+class CRynMelodySegment;
+
+// A melody track: single notes with ornaments, played as written.
+class CRynMelodyArray : public CRynSegmentArray {
+public:
+    CRynMelodyArray();
+    ~CRynMelodyArray() override;
+
+    const char* GetClassName() const override { return "CRynMelodyArray"; }
+    std::unique_ptr<CRynSegmentArray> CreateLike() const override;
+    uint8_t GetKind() const override { return 4; }
+    const RynSegmentClass& GetSegmentClass() const override;
+    // Imports note music events; the setting becomes their note range (48-72 without notes).
+    std::unique_ptr<CRynMusicTrack> Render(const RynRenderRequest& request) const override;
+    // Scale pass: carries the notes from the old harmony to the new one.
+    // A note range setting fits (flag) or removes the notes outside it.
+    KepRange ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings* formulas) override;
+
+    // Renders one note; ticksPerSecond times the expression tail after a dynamic note.
+    void RenderNote(CRynMusicTrack& track, const CKepEventState& state, int32_t tick, const CKepEventKernel& note,
+                    const CKepEventKernel* previous, int32_t ticksPerSecond, const RynRenderRequest& request) const;
+    CRynMelodySegment* GetMelodySegment(int index) const;
+};

@@ -1,0 +1,79 @@
+#include "music/exchange/MidiListing.h"
+#include "music/exchange/RynMidiFile.h"
+
+#include "framework/foundation/KepMidiEvent.h"
+#include "framework/foundation/KepMidiTrack.h"
+#include "platform/core/MulDiv.h"
+#include "platform/shell/MemoryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int v : values)
+        bytes += char(uint8_t(v));
+    return bytes;
+}
+
+std::string Golden(const char* name)
+{
+    std::string path = KES_TEST_DATA;
+    path.append("/midi/").append(name);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A file that shows every kind of map line: header fields, running status, a meta event
+// with data, SysEx, end of track with bytes after it, a chunk of another id, and a track
+// that fails part way.
+std::string MappedFile()
+{
+    std::string bytes = Bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, 96});
+    bytes += Bytes({'M', 'T', 'r', 'k', 0, 0, 0, 38, 0, 0xFF, 0x03, 5, 'P', 'i', 'a', 'n', 'o', 0, 0xC0, 5, 0, 0x90, 60, 100,
+               0x60, 64, 90, 0x81, 0x00, 0xB0, 7, 100, 0, 0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0, 0xFF, 0x2F, 0,
+               0xAA, 0xBB});
+    bytes += Bytes({'X', 'y', 'z', 'w', 0, 0, 0, 3, 1, 2, 3});
+    bytes += Bytes({'M', 'T', 'r', 'k', 0, 0, 0, 9, 0, 0x80, 60, 0, 10, 0xF2, 1, 2, 3});
+    return bytes;
+}
+
+} // namespace
+
+TEST(MidiFileMap, ListsEveryByteWithItsMeaning)
+{
+    CMemoryFile file(MappedFile());
+    CRynMidiFile midi;
+    std::string error;
+    ASSERT_TRUE(midi.Read(file, error)) << error;
+    ASSERT_EQ(midi.CountTrackChunks(), 2);
+    std::vector<CKepMidiTrack> tracks(1);
+    CMemoryFile map;
+    // Mapping decodes every track into the one array, and goes on after a failure.
+    EXPECT_EQ(midi.ReadTracks(1, tracks.data(), 4256, false, nullptr, &map), KEP_NONE);
+    EXPECT_EQ(map.Bytes(), Golden("map.txt"));
+}
+
+TEST(MidiFileMap, ListingShowsTicksOncePerTimeAndDumpsData)
+{
+    CKepMidiTrack track;
+    CKepMidiEvent e;
+    track.Insert(0, e.SetNoteOn(0, 60, 100), false);
+    track.Insert(0, e.SetController(0, 7, 90), false);
+    track.Insert(0, e.SetTrackName("A long track name"), false);
+    const uint8_t gmOn[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    track.Insert(480, e.SetSysEx(5, gmOn), false);
+    track.Insert(960, e.SetPitchBend(0, 0), false);
+    CMemoryFile out;
+    WriteMidiListingBanner(out, "DISCARDED MIDI EVENTS");
+    WriteMidiListing(out, track, 4256, false, nullptr);
+    EXPECT_EQ(out.Bytes(), Golden("listing.txt"));
+}

@@ -1,0 +1,59 @@
+#include "music/exchange/RynQwertyMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+struct Step {
+    uint32_t message;
+    char key;
+    int consumed;
+    uint32_t sent;
+};
+
+constexpr uint32_t kDown = KEP_WM_KEYDOWN;
+constexpr uint32_t kUp = KEP_WM_KEYUP;
+constexpr char kShift = 0x10;
+} // namespace
+
+TEST(RynQwertyMap, KeysPlayNotesOncePerPressAndShiftHoldsTheSustain)
+{
+    const Step steps[] = {
+        {kDown, 'Z', 1, 0x90 | 48 << 8 | 0x60 << 16},
+        {kDown, 'Z', 1, 0},  // auto-repeat
+        {kUp, 'Z', 1, 0x80 | 48 << 8},
+        {kUp, 'Z', 1, 0},  // released again: nothing to end
+        {kDown, 'P', 1, 0x90 | 76 << 8 | 0x60 << 16},
+        {kDown, 'Q', 1, 0x90 | 60 << 8 | 0x60 << 16},
+        {kUp, 'Q', 1, 0x80 | 60 << 8},
+        {kUp, '2', 1, 0},  // held before the map was made
+        {kDown, kShift, 1, 0xB0 | 64 << 8 | 127 << 16},
+        {kDown, kShift, 0, 0},
+        {kUp, kShift, 1, 0xB0 | 64 << 8},
+        {kUp, kShift, 0, 0},
+        {0x104, 'Z', 0, 0},  // with Alt held
+        {0x105, 'Z', 0, 0},
+    };
+    CRynQwertyMap map;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(1, s.key) + (s.message == kDown ? " down" : " up"));
+        uint32_t sent = 0xDEAD;
+        EXPECT_EQ(map.TranslateKey(sent, s.message, uint8_t(s.key)), s.consumed);
+        EXPECT_EQ(sent, s.sent);
+    }
+}
+
+TEST(RynQwertyMap, KeysOutsideTheMapKeepTheirDialogMeaning)
+{
+    CRynQwertyMap map;
+    for (uint32_t key : {uint32_t('A'), uint32_t('F'), uint32_t('K'), uint32_t('L'), uint32_t('1'), uint32_t('4'),
+                         uint32_t('8'), 0x25u, 0x09u, 0x1Bu, 0u}) {
+        uint32_t sent = 1;
+        EXPECT_EQ(map.TranslateKey(sent, kDown, key), 0) << key;
+        EXPECT_EQ(sent, 0u);
+    }
+    EXPECT_EQ(QwertyMapNoteBound(1), 48);
+    EXPECT_EQ(QwertyMapNoteBound(0), 76);
+    EXPECT_EQ(std::string(QwertyMapKeys()).size(), 29u);
+}

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "framework/foundation/KepValueMap.h"
+#include "music/basics/MusicTime.h"
+#include "music/tracks/RynChordArray.h"
+#include "music/tracks/RynDrumArray.h"
+#include "music/tracks/RynKindArrays.h"
+#include "music/tracks/RynMelodyArray.h"
+#include "TrackFixtures.h"
+
+using namespace tracktest;
+
+namespace {
+
+using SegmentArray = FaultFreeTest;
+using SegmentArrayEdits = FaultFreeTest;
+using KindArrays = FaultFreeTest;
+
+const uint16_t k44 = MakeTimeSigWord(4, 4);
+
+// plain (notes), repeat, autostyle, plain (notes)
+void FillMelody(CRynMelodyArray& array) {
+    AddCell(array, kBar, 0, {{0, Note(480, 60)}, {960, Note(1200, 64)}});
+    AddCell(array, kBar, 1);
+    AddCell(array, kBar, 2);
+    AddCell(array, 2 * kBar, 0, {{100, Note(240, 67)}, {2000, Note(480, 72)}});
+}
+
+TEST_F(SegmentArray, KeepsStartsAndTotalThroughListChanges) {
+    CRynMelodyArray array;
+    EXPECT_EQ(array.GetTotalLength(), 0);
+    FillMelody(array);
+    EXPECT_EQ(array.GetStartArray(), (std::vector<int32_t>{0, 1920, 3840, 5760}));
+    EXPECT_EQ(array.GetTotalLength(), 9600);
+
+    array.InsertAt(1, *Cell(array, 480));
+    EXPECT_EQ(array.GetStartArray(), (std::vector<int32_t>{0, 1920, 2400, 4320, 6240}));
+    array.SetAt(1, *Cell(array, 960));
+    EXPECT_EQ(array.GetStartArray(), (std::vector<int32_t>{0, 1920, 2880, 4800, 6720}));
+    array.RemoveAt(1);
+    EXPECT_EQ(array.GetStartArray(), (std::vector<int32_t>{0, 1920, 3840, 5760}));
+    EXPECT_EQ(array.GetTotalLength(), 9600);
+
+    // Stored cells are copies: changing what was passed in changes nothing.
+    auto cell = Cell(array, 480, 0, {{0, Note(10, 50)}});
+    array.InsertAt(array.GetCount(), *cell);
+    cell->RemoveAll();
+    EXPECT_EQ(array.GetAt(4)->GetCount(), 1);
+}
+
+TEST_F(SegmentArray, PositionQueries) {
+    CRynMelodyArray array;
+    FillMelody(array);
+    struct Case {
+        int32_t tick;
+        bool exact;
+        int index;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{1919, false, 0}, Case{1920, false, 1}, Case{1921, true, KEP_NONE},
+                          Case{9599, false, 3}, Case{9600, false, KEP_NONE}, Case{-1, false, KEP_NONE}})
+        EXPECT_EQ(array.IndexAt(c.tick, c.exact), c.index) << c.tick;
+    EXPECT_TRUE(array.IsBoundary(9600));
+    EXPECT_TRUE(array.IsBoundary(3840));
+    EXPECT_FALSE(array.IsBoundary(3841));
+    EXPECT_EQ(array.GetSpan(KEP_NONE, 1), (KepRange{0, 3840}));
+    EXPECT_EQ(array.GetSpan(2, KEP_NONE), (KepRange{3840, 9600}));
+}
+
+TEST_F(SegmentArray, RepeatAndAutostyleResolution) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 1);
+    AddCell(array, kBar, 0, {{0, Note(10, 60)}});
+    AddCell(array, kBar, 1);
+    AddCell(array, kBar, 1);
+    AddCell(array, kBar, 2);
+    EXPECT_EQ(array.FindRepeatSource(0), 0);
+    EXPECT_EQ(array.FindRepeatSource(3), 1);
+    EXPECT_EQ(array.ResolveSegment(3, nullptr, nullptr), array.GetAt(1));
+    EXPECT_EQ(array.ResolveSegment(4, nullptr, nullptr), array.GetAt(4));
+    EXPECT_EQ(array.GetRepeatRange(1), (KepRange{1920, 7680}));
+
+    CRynMelodyArray rendering;
+    for (int i = 0; i < 5; ++i)
+        AddCell(rendering, kBar);
+    EXPECT_EQ(array.ResolveSegment(4, nullptr, &rendering), rendering.GetAt(4));
+    EXPECT_EQ(array.ResolveSegment(2, &rendering, nullptr), rendering.GetAt(2));
+}
+
+TEST_F(SegmentArray, BoundariesSkipAutostyleContinuations) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0);
+    AddCell(array, kBar, 2);
+    AddCell(array, kBar, 2);
+    AddCell(array, kBar, 0);
+    CKepSortIndex boundaries;
+    array.GetBoundaries(boundaries);
+    EXPECT_EQ(boundaries.GetArray(), (std::vector<int32_t>{0, 5760, 7680}));
+}
+
+TEST_F(SegmentArray, RenderWholeTilesRepeatsAndMarksThem) {
+    CRynMelodyArray array;
+    AddCell(array, 960, 0, {{0, Note(100, 60)}});
+    AddCell(array, 1920, 1);
+    auto whole = array.RenderWhole(kRes, nullptr, nullptr);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->GetCount(), 3);
+    EXPECT_EQ(whole->GetTime(1), 960);
+    EXPECT_EQ(whole->GetTime(2), 1920);
+    EXPECT_FALSE(whole->TestFlagsAt(0, 0x8000));
+    EXPECT_TRUE(whole->TestFlagsAt(2, 0x8000));
+    CRynChordArray chords;
+    AddCell(chords, kBar);
+    EXPECT_EQ(chords.RenderWhole(kRes, nullptr, nullptr), nullptr);
+}
+
+TEST_F(SegmentArray, PitchClassHistogramWeightsByVelocity) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0, {{0, Note(480, 60, 127)}, {480, Note(480, 62, 0)}, {960, Note(960, 64, 127)}});
+    CKepValueMap map;
+    EXPECT_EQ(array.CollectPitchClasses(map, {0, 1440}, true), 127);
+    EXPECT_EQ(map.GetValue(1), 480);
+    EXPECT_EQ(map.GetValue(3), 0);
+    EXPECT_EQ(map.GetValue(5), 480);
+}
+
+TEST_F(SegmentArray, ConvertFillModeKeepsWhatTheCellPlayed) {
+    CRynMelodyArray array;
+    AddCell(array, 960, 0, {{0, Note(100, 60)}});
+    AddCell(array, 1920, 1);
+    EXPECT_EQ(array.ConvertFillMode(KepNoneRange, 1, 0, nullptr, nullptr), (KepRange{960, 2880}));
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "960/60", "1920/60"}));
+    EXPECT_EQ(Shape(array), "960:0 1920:0");
+    CRynChordArray chords;
+    AddCell(chords, kBar);
+    EXPECT_TRUE(chords.ConvertFillMode(KepNoneRange, -1, 2, nullptr, nullptr).IsNone());
+}
+
+TEST_F(SegmentArrayEdits, SplitKeepsEveryEvent) {
+    CRynMelodyArray array;
+    AddCell(array, 2 * kBar, 0, {{0, Note(3000, 60)}, {1920, Note(480, 64)}});
+    AddCell(array, kBar, 1);
+    EXPECT_EQ(array.SplitAt(1920), (KepRange{0, 5760}));
+    EXPECT_EQ(Shape(array), "1920:0 1920:0 1920:1");
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "1920/64"}));
+    EXPECT_EQ(RynGetDuration(*array.GetAt(0)->GetEvent(0)), 1920);
+
+    CRynChordArray chords;
+    AddCell(chords, 2 * kBar, 0, {{0, Chord(0x80000001)}});
+    AddCell(chords, 2 * kBar, 1);
+    chords.SplitAt(1920);
+    chords.SplitAt(4800);
+    EXPECT_EQ(Shape(chords), "1920:0 1920:0 960:1 2880:1");
+    EXPECT_EQ(Events(chords).size(), 2u);
+}
+
+TEST_F(SegmentArrayEdits, InsertBarsByKind) {
+    struct Case {
+        int32_t kind;
+        bool lengthen;
+        int32_t tick;
+        const char* shape;
+    };
+    for (const Case& c : {Case{4, false, 1920, "1920:0 7680:0 1920:0"}, Case{5, false, 1920, "1920:0 1920:1 1920:1 1920:1 1920:1 1920:0"},
+                          Case{5, true, 3840, "1920:0 9600:0"}, Case{5, false, 3840, "1920:0 1920:0 1920:1 1920:1 1920:1 1920:1"},
+                          Case{5, false, 960, "9600:0 1920:0"}, Case{1, false, 960, "960:0 1920:1 1920:1 1920:1 1920:1 960:0 1920:0"}}) {
+        auto array = RynCreateKindArray(c.kind);
+        AddCell(*array, kBar);
+        AddCell(*array, kBar);
+        array->InsertSegments(c.tick, c.lengthen, 4, k44, kRes, false, false);
+        EXPECT_EQ(Shape(*array), c.shape) << c.kind << " at " << c.tick;
+        EXPECT_EQ(array->GetTotalLength(), 6 * kBar);
+    }
+}
+
+TEST_F(SegmentArrayEdits, InsertInsideACellMovesTheLaterEvents) {
+    CRynDrumArray array;
+    AddCell(array, 2 * kBar, 0, {{0, Note(10, 36)}, {1920, Note(10, 38)}});
+    array.InsertSegments(960, false, 1, k44, kRes, false, false);
+    EXPECT_EQ(Shape(array), "5760:0");
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/36", "3840/38"}));
+}
+
+TEST_F(SegmentArrayEdits, MergeModes) {
+    struct Case {
+        uint16_t first;
+        uint16_t second;
+        bool events;
+        uint16_t mode;
+    };
+    for (const Case& c : {Case{0, 1, false, 1}, Case{1, 2, false, 2}, Case{0, 0, false, 0}, Case{1, 2, true, 0}}) {
+        CRynMelodyArray array;
+        AddCell(array, kBar, c.first);
+        if (c.events)
+            AddCell(array, kBar, 0, {{5, Note(10, 60)}});
+        AddCell(array, kBar, c.second);
+        array.MergeSegments(0, array.GetCount() - 1);
+        ASSERT_EQ(array.GetCount(), 1);
+        EXPECT_EQ(array.GetAt(0)->GetFillMode(), c.mode);
+    }
+}
+
+TEST_F(SegmentArrayEdits, DeleteFromTheMiddleOfACellShrinksIt) {
+    CRynMelodyArray array;
+    AddCell(array, 4 * kBar, 0, {{0, Note(100, 60)}, {kBar + 10, Note(100, 62)}, {3 * kBar, Note(100, 64)}});
+    array.DeleteRange(kBar, 2 * kBar);
+    EXPECT_EQ(Shape(array), "5760:0");
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "3840/64"}));
+}
+
+TEST_F(SegmentArrayEdits, EraseTurnsCoveredRepeatsPlain) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0, {{0, Note(100, 60)}, {1000, Note(100, 62)}});
+    AddCell(array, kBar, 1);
+    EXPECT_EQ(array.EraseRange(960, 3840, false), (KepRange{0, 3840}));
+    EXPECT_EQ(Shape(array), "1920:0 1920:0");
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60"}));
+}
+
+TEST_F(SegmentArrayEdits, StretchSegmentScalesOrCuts) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0, {{0, Note(480, 60)}, {480, Note(480, 62)}, {1440, Note(100, 64)}});
+    array.StretchSegment(0, 1920, 960, false);
+    EXPECT_EQ(array.GetTotalLength(), 2880);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "960/62", "2400/64"}));
+    array.StretchSegment(0, 960, 1920, true);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "1440/64"}));
+    EXPECT_EQ(RynGetDuration(*array.GetAt(0)->GetEvent(0)), 960);
+}
+
+TEST_F(SegmentArrayEdits, PasteInsideCellsKeepsTheCellCount) {
+    CRynMelodyArray array;
+    AddCell(array, 2 * kBar, 0, {{0, Note(100, 60)}, {2000, Note(100, 62)}});
+    AddCell(array, 2 * kBar, 0, {{100, Note(100, 64)}});
+    CRynMelodyArray source;
+    AddCell(source, kBar, 0, {{0, Note(3000, 70)}});
+    array.PasteArray(kBar, false, kRes, source);
+    EXPECT_EQ(Shape(array), "3840:0 3840:0");
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "1920/70", "3940/64"}));
+
+    // Overlay: the existing events win where the source cell is empty.
+    CRynMelodyArray empty;
+    AddCell(empty, kBar, 1);
+    array.PasteArray(0, true, kRes, empty);
+    EXPECT_EQ(Events(array).front(), "0/60");
+}
+
+TEST_F(SegmentArrayEdits, ConvertMeterKeepsLengths) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0, {{0, Note(100, 60)}});
+    AddCell(array, kBar, 0, {{0, Note(100, 62)}});
+    AddCell(array, 2 * kBar, 0);
+    array.ConvertMeter(k44, MakeTimeSigWord(8, 4), kRes);
+    EXPECT_EQ(Shape(array), "3840:0 3840:0");
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "1920/62"}));
+
+    CRynMelodyArray waltz;
+    AddCell(waltz, 1440, 0, {{480, Note(100, 60)}});
+    waltz.ConvertMeter(MakeTimeSigWord(3, 4), MakeTimeSigWord(6, 8), kRes);
+    EXPECT_EQ(Shape(waltz), "1440:0");
+}
+
+TEST_F(SegmentArrayEdits, ShiftKeepsEventsPushedPastTheEnds) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0, {{100, Note(100, 60)}});
+    AddCell(array, kBar, 1);
+    AddCell(array, kBar, 0, {{1800, Note(100, 62)}});
+    RynAdjustParams params{};
+    InitAdjustParams(params);
+    params.value1 = 300;
+    params.value9 = 4;  // transfer to the neighbouring cells
+    array.ShiftRange(KEP_NONE, KEP_NONE, params, nullptr, nullptr);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"400/60", "5759/62"}));
+    params.value1 = -1000;
+    array.ShiftRange(KEP_NONE, KEP_NONE, params, nullptr, nullptr);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "4759/62"}));
+}
+
+TEST_F(KindArrays, ClassesByKind) {
+    for (int32_t kind = 0; kind < 7; ++kind) {
+        auto array = RynCreateKindArray(kind | 0x400);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->GetKind(), kind);
+        EXPECT_STREQ(array->GetClassName(), RynGetKindArrayClass(kind)->name);
+        EXPECT_TRUE(array->IsOfSegmentClass(array->CreateSegment().get()));
+    }
+    EXPECT_EQ(RynCreateKindArray(7), nullptr);
+    EXPECT_FALSE(RynKindIsValid(255));
+}
+
+}  // namespace
