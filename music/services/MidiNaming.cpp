@@ -1,12 +1,13 @@
 #include "music/services/MidiNaming.h"
 
+#include "common/VrxFormat.h"
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepTextUtility.h"
 #include "music/basics/NoteNames.h"
 #include "music/tracks/RynMidiTextMap.h"
+#include "platform/resources/KepResources.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -47,11 +48,12 @@ constexpr MetaName kMetaNames[] = {
     {84, "smpte"}, {88, "timesig"}, {89, "keysig"}, {127, "private"},
 };
 
+constexpr uint32_t kNumberAndName = 10259;
+constexpr uint32_t kNumberNameAndBank = 10417;
+
 std::string NumberAndName(int number, std::string_view name)
 {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%02d", number);
-    return std::string(digits) + ":  " + std::string(name);
+    return VrxFormatText(KepLoadString(kNumberAndName), {number, name});
 }
 
 std::string HexByte(int value)
@@ -77,10 +79,10 @@ std::string FormatProgramName(std::string_view name, int program, bool numbered,
 
 std::string FormatProgramBankName(std::string_view name, int program, int bank, bool force, bool fromOne)
 {
-    std::string text = NumberAndName(program + (fromOne ? 1 : 0), name);
+    const int shown = program + (fromOne ? 1 : 0);
     if (force || bank != 0)
-        text += "  [" + std::to_string(bank) + "]";
-    return text;
+        return VrxFormatText(KepLoadString(kNumberNameAndBank), {shown, name, bank});
+    return NumberAndName(shown, name);
 }
 
 std::string GetControllerName(int controller)

@@ -5,14 +5,15 @@
 #include "common/VrxUtility.h"
 #include "music/services/MidiNaming.h"
 #include "music/tracks/RynMidiTextMap.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr uint16_t kFileId = 2030;
-constexpr std::string_view kAllBanksText = "(all banks)";
-constexpr std::string_view kCustomBankText = "(custom bank)";
+constexpr uint32_t kAllBanksString = 10329;
+constexpr uint32_t kCustomBankString = 10444;
 
 } // namespace
 
@@ -188,11 +189,11 @@ void CRynDefineDevice::ListBanks(DefineDisplayList& list, bool withAll, bool wit
             banks.push_back(&entry);
     }
     if (withAll && !banks.empty())
-        list.Add(kDefineAllBanks, std::string(kAllBanksText));
+        list.Add(kDefineAllBanks, KepLoadString(kAllBanksString));
     for (const DefineEntry* entry : banks)
         list.Add(entry->number, FormatBankName(entry->text, entry->number, true, false));
     if (withCustom)
-        list.Add(kDefineCustomBank, std::string(kCustomBankText));
+        list.Add(kDefineCustomBank, KepLoadString(kCustomBankString));
 }
 
 bool CRynDefineDevice::HasPatchName(uint32_t bank, uint32_t program, bool anyBank) const

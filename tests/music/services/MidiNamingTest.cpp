@@ -27,8 +27,15 @@ TEST(MidiNamingTest, ControllerMetaAndSysExNames)
     EXPECT_EQ(GetMetaTypeName(8), "???");
     EXPECT_EQ(GetSysExName(0x7E7F0901), "genmidi_on");
     EXPECT_EQ(FormatSysExEvent(0x12345678, 22), "Sys_Ex");
-    EXPECT_EQ(FormatSysExEvent(0x7F7F0401, 22), std::string("Sys_Ex") + std::string(16, ' ') + "{master_vol}");
+    EXPECT_EQ(FormatSysExEvent(0x7F7F0401, 22), "Sys_Ex                {master_vol}");
     EXPECT_EQ(FormatMetaEvent(0x51, 22), "Meta_Event 0x51       {tempo}");
+}
+
+// The line up to the trailing name, padded to the listing's column 30.
+std::string Padded(std::string text)
+{
+    text.resize(30, ' ');
+    return text;
 }
 
 TEST(MidiNamingTest, ChannelMessageLines)
@@ -42,9 +49,9 @@ TEST(MidiNamingTest, ChannelMessageLines)
         std::string text;
     };
     const Case cases[] = {
-        {0xB0, 7, 100, "Ctrl_Chg   0x07 100        {volume_c}"},
-        {0xC0, 0, 0, "Patch_Chg  0                 {Piano}"},
-        {0xC0, 5, 0, "Patch_Chg  5                 {05:  }"},
+        {0xB0, 7, 100, Padded("Ctrl_Chg   0x07 100") + "{volume_c}"},
+        {0xC0, 0, 0, Padded("Patch_Chg  0") + "{Piano}"},
+        {0xC0, 5, 0, Padded("Patch_Chg  5") + "{05:  }"},
         {0xE0, 0, 64, "Pitch_Adj  0       "},
         {0xE0, 127, 127, "Pitch_Adj  8191    "},
         {0xE0, 0, 0, "Pitch_Adj  -8192   "},
