@@ -149,7 +149,7 @@ KepRange CRynSegmentArray::AdjustRange(int32_t first, int32_t end, const RynAdju
             cell.ShiftInto(result.get(), &selected, params.value1, limitRule, firstCell, lastCell);
             break;
         case RYN_ADJUST_STRETCH:
-            cell.StretchInto(result.get(), &selected, std::max(0, span.first - start) + params.value8, params.value7,
+            cell.StretchInto(result.get(), &selected, std::max(0, span.first - start), params.value7,
                              locations, durations, limitRule, firstCell, lastCell);
             break;
         case RYN_ADJUST_NORMALIZE:

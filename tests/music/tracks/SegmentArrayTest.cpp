@@ -2,6 +2,7 @@
 
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/MusicTime.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynDrumArray.h"
 #include "music/tracks/RynKindArrays.h"
@@ -284,6 +285,8 @@ TEST_F(KindArrays, ClassesByKind) {
         EXPECT_TRUE(array->IsOfSegmentClass(array->CreateSegment().get()));
     }
     EXPECT_EQ(RynCreateKindArray(7), nullptr);
+    EXPECT_EQ(GetKindTraits(0x0402), GetKindTraits(2));
+    EXPECT_EQ(GetKindTraits(3), GetKindTraits(1));
     EXPECT_FALSE(RynKindIsValid(255));
 }
 
