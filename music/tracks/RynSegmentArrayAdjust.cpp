@@ -219,11 +219,16 @@ KepRange CRynSegmentArray::StretchRange(int32_t first, int32_t end, const RynAdj
 KepRange CRynSegmentArray::ApplyBoundaries(const std::vector<int32_t>& boundaries, int32_t resolution) {
     CVrxTraceScope trace(kFileId, 5);
     KepRange changed = KepNoneRange;
-    if (boundaries.size() != m_segments.size() + 1)
+    if (boundaries.size() != m_segments.size() + 1 || boundaries.front() != 0)
         return changed;
+    // Rounding to the grid may pull a boundary before the one ahead of it: hold it there,
+    // so that the lengths still add up to the last boundary.
+    std::vector<int32_t> list(boundaries);
+    for (size_t i = 1; i < list.size(); ++i)
+        list[i] = std::max(list[i], list[i - 1]);
     // Walk from the end so that removals do not disturb the indices still to come.
     for (int i = GetCount() - 1; i >= 0; --i) {
-        const int32_t length = boundaries[size_t(i) + 1] - boundaries[size_t(i)];
+        const int32_t length = list[size_t(i) + 1] - list[size_t(i)];
         if (length <= 0) {
             changed.Union(GetRange(i));
             RemoveAt(i);
