@@ -12,6 +12,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/core/MulDiv.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ TEST(ProductGroups, TableHasTwentyFiveGroupsInFourScopes)
 
 TEST(ProductGroups, EveryGroupWritesReadsBackEqualAndHoldsItsDefaults)
 {
+    AssertCapture faults; // every listed item and element has its definition
     int count = 0;
     const KepGroupRecord* table = CConfigManager::GetGroupTable(count);
     for (int index = 0; index < count; ++index) {
@@ -109,6 +111,7 @@ TEST(ProductGroups, EveryGroupWritesReadsBackEqualAndHoldsItsDefaults)
             }
         }
     }
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
 }
 
 TEST(ProductGroups, ProductTablesAnswerAsTheyShould)
