@@ -14,6 +14,7 @@ inline constexpr uint32_t ODS_DISABLED = 0x4;
 inline constexpr uint32_t ODS_FOCUS = 0x10;
 
 struct KepDrawItemStruct {
+    int ctlType = 0;
     int ctlId = 0;
     int itemId = 0;
     uint32_t itemAction = ODA_DRAWENTIRE;

@@ -92,6 +92,9 @@ void CKepDropHolder::Close(bool committed) {
         // The list may be closing from inside its own event handling: let it go later.
         QWidget* list = list_.data();
         list_.clear();
+        // The focus goes nowhere by itself: whoever opened the list decides where.
+        if (list->hasFocus())
+            list->clearFocus();
         list->hide();
         list->deleteLater();
     }
@@ -106,9 +109,11 @@ void CKepDropHolder::Close(bool committed) {
 void CKepDropHolder::CancelDrop(bool committed) {
     if (!IsOpen())
         return;
+    cancelling_ = true;
     value_ = opening_;
     Notify(KEP_DH_VALUE);
     Close(committed);
+    cancelling_ = false;
 }
 
 void CKepDropHolder::FocusList() {
@@ -138,9 +143,11 @@ LRESULT CKepDropHolder::WindowProc(uint32_t message, WPARAM wParam, LPARAM) {
     case KEP_DL_COMMIT:
     case KEP_DL_TAB: Close(true); break;
     case KEP_DL_CANCEL:
+        cancelling_ = true;
         value_ = opening_;
         Notify(KEP_DH_VALUE);
         Close(true);
+        cancelling_ = false;
         break;
     case KEP_DL_SELCHANGE:
         value_ = static_cast<int32_t>(KepSendMessage(list_.data(), KEP_DROP_GET_VALUE));

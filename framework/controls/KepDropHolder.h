@@ -76,6 +76,8 @@ public:
     void FocusList();
     bool IsOpen() const { return !list_.isNull(); }
     int GetOwnerId() const { return ownerId_; }
+    // True while the list is being cancelled: the value reported is the opening value.
+    bool IsCancelling() const { return cancelling_; }
     int32_t GetValue() const { return value_; }
     int32_t GetSecondValue() const { return second_; }
     QWidget* GetList() const { return list_.data(); }
@@ -95,6 +97,7 @@ private:
     QPointer<QObject> owner_;
     int ownerId_ = 0;
     bool closing_ = false;
+    bool cancelling_ = false;
     bool thick_ = false;
     int32_t opening_ = 0;
     int32_t value_ = 0;
