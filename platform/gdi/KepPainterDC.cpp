@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepGraphics.h"
 
 namespace {
 
@@ -70,14 +71,20 @@ struct BitmapDC : WrappedImage, KepPainterDC {
 
 }  // namespace
 
-std::unique_ptr<KepDC> KepCreateBitmapDC(KepBitmap& bitmap) { return std::make_unique<BitmapDC>(bitmap); }
+std::unique_ptr<KepDC> KepCreateBitmapDC(KepBitmap& bitmap) {
+    KepEnsureGraphics();
+    return std::make_unique<BitmapDC>(bitmap);
+}
 
 bool KepIsFaceInstalled(std::string_view face) {
     if (face.empty()) return false;
-    return QFontDatabase::hasFamily(KepPainterDC::ToQString(face));
+    KepEnsureGraphics();
+    // The face the system reports must be the asked one, letter case included.
+    return QFontDatabase::families().contains(KepPainterDC::ToQString(face), Qt::CaseSensitive);
 }
 
 std::string KepSystemUiFace() {
+    KepEnsureGraphics();
     return Utf8ToCp1252(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family().toStdString());
 }
 

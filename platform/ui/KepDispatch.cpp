@@ -82,18 +82,31 @@ QWidget* KepGetDlgItem(const QWidget* parent, int id) {
     return parent->findChild<QWidget*>(QString::number(id), Qt::FindChildrenRecursively);
 }
 
-LRESULT KepNotifyParent(QWidget* control, uint16_t code) {
+QWidget* KepOwnerOf(const QWidget* control) {
     if (control == nullptr)
-        return 0;
-    // The owner is the nearest ancestor that answers messages: forms put controls inside
-    // plain container widgets, which the owner's dialog encloses.
+        return nullptr;
+    // Forms put controls inside plain container widgets, which the owner encloses.
     for (QWidget* owner = control->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
-        if (dynamic_cast<KepMessageTarget*>(owner) != nullptr) {
-            const auto id = static_cast<uint16_t>(KepControlId(control));
-            return KepSendMessage(owner, WM_COMMAND, MakeWParam(id, code), reinterpret_cast<LPARAM>(control));
-        }
+        if (dynamic_cast<KepMessageTarget*>(owner) != nullptr)
+            return owner;
     }
-    return 0;
+    return nullptr;
+}
+
+LRESULT KepNotifyParent(QWidget* control, uint16_t code) {
+    QWidget* owner = KepOwnerOf(control);
+    if (owner == nullptr)
+        return 0;
+    const auto id = static_cast<uint16_t>(KepControlId(control));
+    return KepSendMessage(owner, WM_COMMAND, MakeWParam(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+bool KepPostNotify(QWidget* control, uint16_t code) {
+    QWidget* owner = KepOwnerOf(control);
+    if (owner == nullptr)
+        return false;
+    const auto id = static_cast<uint16_t>(KepControlId(control));
+    return KepPostMessage(owner, WM_COMMAND, MakeWParam(id, code), reinterpret_cast<LPARAM>(control));
 }
 
 LRESULT KepSendCommand(QObject* target, int commandId, uint16_t code) {

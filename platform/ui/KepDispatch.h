@@ -21,5 +21,9 @@ QWidget* KepGetDlgItem(const QWidget* parent, int id);
 // Sends WM_COMMAND (control id, code) with the control as second parameter to the
 // control's parent window, as child controls notify their owner. Answers the result.
 LRESULT KepNotifyParent(QWidget* control, uint16_t code);
+// Posts the same notification; it arrives from the event loop.
+bool KepPostNotify(QWidget* control, uint16_t code);
+// The nearest ancestor of a control that answers numbered messages: its owner.
+QWidget* KepOwnerOf(const QWidget* control);
 // Sends WM_COMMAND (command id, code 0) to a window as a menu choice does.
 LRESULT KepSendCommand(QObject* target, int commandId, uint16_t code = 0);

@@ -1,0 +1,94 @@
+#include "framework/controls/KepCtrl.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+constexpr uint16_t kFileId = 1013;
+}
+
+CKepCtrl::CKepCtrl(QWidget* parent) : KepWnd(parent) {
+    // The control paints every pixel of its face itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CKepCtrl::SetColorScheme(uint16_t scheme) {
+    CVrxTraceScope trace(kFileId, 1);
+    scheme_ = scheme;
+    update();
+}
+
+void CKepCtrl::CreateOffscreenBitmap() {
+    CVrxTraceScope trace(kFileId, 2);
+    offscreen_ = QImage(std::max(0, width()), std::max(0, height()), QImage::Format_RGB32);
+}
+
+void CKepCtrl::resizeEvent(QResizeEvent* event) {
+    KepWnd::resizeEvent(event);
+    CreateOffscreenBitmap();
+    EnsureLayout();
+}
+
+void CKepCtrl::EnsureLayout() const {
+    if (laidOut_ == size())
+        return;
+    laidOut_ = size();
+    const_cast<CKepCtrl*>(this)->OnSize();
+}
+
+void CKepCtrl::Render(KepDC& dc) {
+    EnsureLayout();
+    OnDraw(dc);
+}
+
+QImage CKepCtrl::PaintedFace() {
+    if (offscreen_.size() != size())
+        CreateOffscreenBitmap();
+    EnsureLayout();
+    if (!offscreen_.isNull()) {
+        KepPainterDC dc(offscreen_);
+        OnDraw(dc);
+    }
+    return offscreen_;
+}
+
+void CKepCtrl::paintEvent(QPaintEvent* event) {
+    CVrxTraceScope trace(kFileId, 3);
+    if (painting_)
+        return;
+    if (offscreen_.size() != size())
+        CreateOffscreenBitmap();
+    if (offscreen_.isNull())
+        return;  // an empty client area: nothing to copy
+    painting_ = true;
+    EnsureLayout();
+    {
+        KepPainterDC dc(offscreen_);
+        OnDraw(dc);
+    }
+    QPainter painter(this);
+    painter.drawImage(event->rect(), offscreen_, event->rect());
+    painting_ = false;
+}
+
+bool CKepCtrl::ReplaceItem(QWidget* parent, int itemId) {
+    CVrxTraceScope trace(kFileId, 4);
+    QWidget* item = KepGetDlgItem(parent, itemId);
+    if (item == nullptr)
+        return false;
+    QWidget* container = item->parentWidget();
+    setParent(container);
+    setGeometry(item->geometry());
+    KepSetControlId(this, itemId);
+    // Keep the item's place in the tab and stacking order.
+    stackUnder(item);
+    QWidget::setTabOrder(item, this);
+    delete item;
+    show();
+    return true;
+}

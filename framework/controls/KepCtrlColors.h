@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/gdi/KepGdiTypes.h"
+
+#include <cstdint>
+
+// The colours controls draw with: the sixteen standard colours by index, and the colour
+// of a numbered scheme element in a colour scheme (0 Standard, 1 Office Blue, 2 Cool
+// Black, 3 XP Beige). The application installs the scheme table of its visual-styles
+// object at start-up; until then the Standard column of the classic system colours serves.
+KepColor KepCtrlStandardColor(int index);
+using KepSchemeColorSource = KepColor (*)(int element, uint16_t scheme);
+void KepSetSchemeColorSource(KepSchemeColorSource source);
+KepColor KepCtrlSchemeColor(int element, uint16_t scheme);

@@ -1,0 +1,115 @@
+#include "framework/windows/KepPropertyPage.h"
+
+#include "common/VrxTrace.h"
+#include "framework/windows/KepPropertySheet.h"
+#include "framework/windows/KepWindowServices.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+
+#include <QPushButton>
+
+namespace {
+constexpr uint16_t kCheckNotInSheet = 1147;
+}
+
+std::string KepPadText(const std::string& text, size_t minimum) {
+    std::string padded = text;
+    while (padded.size() < minimum)
+        padded = " " + padded + " ";
+    return padded;
+}
+
+CKepPropertyPage::CKepPropertyPage(int dialogId, uint16_t helpId) : CVrxPropertyPage(dialogId) {
+    SetHelp(dialogId, helpId);
+}
+
+void CKepPropertyPage::SetHelp(int dialogId, uint16_t helpId) {
+    dialogId_ = dialogId;
+    helpId_ = helpId;
+    modified_ = false;
+    hasHelp_ = GetHelpTopic() != 0;
+}
+
+uint32_t CKepPropertyPage::GetHelpTopic() const {
+    return KepGetHelpTopic(static_cast<uint32_t>(dialogId_), helpId_);
+}
+
+void CKepPropertyPage::SetModified(bool modified) {
+    CKepPropertySheet* sheet = GetSheet();
+    if (sheet != nullptr && sheet->HasApply())
+        SetModifiedState(modified);
+    modified_ = modified;
+}
+
+CKepPropertySheet* CKepPropertyPage::GetSheet() const {
+    KepSheetWnd* sheet = GetSheetWnd();
+    if (sheet == nullptr)
+        return nullptr;
+    auto* own = dynamic_cast<CKepPropertySheet*>(sheet);
+    if (own == nullptr)
+        AssertFail(kCheckNotInSheet);
+    return own;
+}
+
+LRESULT CKepPropertyPage::SendToSheet(WPARAM first, LPARAM second) {
+    return KepSendMessage(GetSheetWnd(), KEP_PAGE_ASK_SHEET, first, second);
+}
+
+void CKepPropertyPage::SetFocusLater(int controlId) {
+    KepPostMessage(this, KEP_PAGE_FOCUS_LATER, static_cast<WPARAM>(controlId), 0);
+}
+
+void CKepPropertyPage::EnableSheetOK(bool enable) {
+    if (CKepPropertySheet* sheet = GetSheet())
+        sheet->EnableOK(enable);
+}
+
+void CKepPropertyPage::AddToolTips(const std::vector<int>& controlIds) {
+    for (int id : controlIds) {
+        QWidget* item = GetDlgItem(id);
+        if (auto* button = qobject_cast<QAbstractButton*>(item))
+            button->setToolTip(button->text());
+    }
+}
+
+std::string CKepPropertyPage::GetTitle() const {
+    if (!GetCaption().empty())
+        return GetCaption();
+    return KepForms::Title(GetDialogId());
+}
+
+void CKepPropertyPage::SetTitle(const std::string& title) { SetCaption(title); }
+
+void CKepPropertyPage::PadTitle(size_t minimum) {
+    const std::string title = GetTitle();
+    const std::string padded = KepPadText(title, minimum);
+    if (padded != title)
+        SetTitle(padded);
+}
+
+bool CKepPropertyPage::OnInitDialog() {
+    CVrxPropertyPage::OnInitDialog();
+    return true;
+}
+
+bool CKepPropertyPage::OnSetActive() {
+    const bool answer = CVrxPropertyPage::OnSetActive();
+    if (CKepPropertySheet* sheet = GetSheet())
+        sheet->SetWizardButtonsFor(this);
+    return answer;
+}
+
+bool CKepPropertyPage::OnApply() {
+    OnOK();
+    return true;
+}
+
+LRESULT CKepPropertyPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == KEP_PAGE_FOCUS_LATER) {
+        if (QWidget* item = GetDlgItem(static_cast<int>(wParam)))
+            item->setFocus();
+        return 0;
+    }
+    return CVrxPropertyPage::OnMessage(message, wParam, lParam);
+}

@@ -1,0 +1,118 @@
+#include "framework/windows/KepPropertySheet.h"
+
+#include "framework/windows/KepPropertyPage.h"
+#include "framework/windows/KepWindowServices.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+CKepPropertySheet::CKepPropertySheet(const std::string& caption, QWidget* parent, int firstPage)
+    : KepSheetWnd(caption, parent), font_(VrxGetAppFont(false, false)), firstPage_(firstPage) {}
+
+void CKepPropertySheet::EnableOK(bool enable) {
+    if (QPushButton* ok = GetButton(IDOK))
+        ok->setEnabled(enable);
+}
+
+void CKepPropertySheet::ApplyAllPages(bool callOK) {
+    // The count is read again after each page: a page's OK may change the sheet.
+    for (int i = 0; i < GetPageCount(); ++i) {
+        auto* page = dynamic_cast<CKepPropertyPage*>(GetPage(i));
+        if (page == nullptr)
+            continue;
+        if (page->HasWindow() && callOK)
+            page->OnOK();
+        page->SetModified(false);
+    }
+}
+
+void CKepPropertySheet::PadPageTitles(size_t minimum) {
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (auto* page = dynamic_cast<CKepPropertyPage*>(GetPage(i)))
+            page->PadTitle(minimum);
+    }
+}
+
+void CKepPropertySheet::FitWidth(int width) {
+    KepPageWnd* page = GetActivePage();
+    const int amount = page != nullptr ? page->width() - width : 0;
+    if (amount > 0)
+        resize(this->width() - amount, height());
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = parentWidget() != nullptr ? parentWidget()->window()->geometry()
+                                                 : (screen != nullptr ? screen->availableGeometry() : QRect());
+    move(area.left() + (area.width() - frameGeometry().width()) / 2,
+         area.top() + (area.height() - frameGeometry().height()) / 2);
+}
+
+void CKepPropertySheet::SetWizardButtonsFor(CKepPropertyPage* page) {
+    if (!IsWizard())
+        return;
+    const int index = GetPageIndex(page);
+    const int count = GetPageCount();
+    uint32_t flags = PSWIZB_NEXT;
+    if (index > 0 && index < count - 1)
+        flags = PSWIZB_BACK | PSWIZB_NEXT;
+    else if (index > 0)
+        flags = PSWIZB_BACK | PSWIZB_FINISH;
+    // Posted, so that it takes effect after the page's activation has finished.
+    KepPostMessage(this, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(flags));
+}
+
+void CKepPropertySheet::OnPageActivated(CKepPropertyPage*) {}
+void CKepPropertySheet::OnPageDeactivated(CKepPropertyPage*) {}
+
+int CKepPropertySheet::DoModal() {
+    if (firstPage_ > 0 && firstPage_ < GetPageCount())
+        SetActivePage(firstPage_);
+    return KepSheetWnd::DoModal();
+}
+
+bool CKepPropertySheet::OnInitDialog() {
+    for (QObject* child : children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            widget->setFont(font_);
+    }
+    if (auto* parentSheet = dynamic_cast<CKepPropertySheet*>(parentWidget())) {
+        const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const QRect r = parentSheet->geometry();
+        setGeometry(r.left() + caption, r.top() + caption, r.width(), r.height());
+    }
+    return true;
+}
+
+LRESULT CKepPropertySheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case KEP_PAGE_ACTIVATED:
+    case KEP_PAGE_DEACTIVATED: {
+        auto* page = dynamic_cast<CKepPropertyPage*>(reinterpret_cast<KepPageWnd*>(lParam));
+        if (page != nullptr && GetPageIndex(page) >= 0) {
+            if (message == KEP_PAGE_ACTIVATED)
+                OnPageActivated(page);
+            else
+                OnPageDeactivated(page);
+        }
+        return 1;
+    }
+    case KEP_PAGE_ASK_SHEET: return 0;
+    case PSM_SETWIZBUTTONS: SetWizardButtons(static_cast<uint32_t>(lParam)); return 0;
+    case WM_COMMANDHELP: return OnCommandHelp() ? 1 : 0;
+    default: return KepSheetWnd::OnMessage(message, wParam, lParam);
+    }
+}
+
+bool CKepPropertySheet::OnCommandHelp() {
+    auto* page = dynamic_cast<CKepPropertyPage*>(GetActivePage());
+    if (page == nullptr)
+        return false;
+    const uint32_t topic = page->GetHelpTopic();
+    if (topic == 0)
+        return false;
+    if (KepGetWindowServices().showHelpTopic)
+        KepGetWindowServices().showHelpTopic(topic);
+    return true;
+}

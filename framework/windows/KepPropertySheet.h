@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/ui/KepSheetWnd.h"
+
+#include <QFont>
+
+class CKepPropertyPage;
+
+inline constexpr uint32_t PSM_SETWIZBUTTONS = WM_USER + 112;
+
+// The base of every property sheet and wizard: the interface font on its pages, the
+// Apply switch, applying all pages at once, padded tab captions, wizard buttons set per
+// page, a sheet opened from another sheet placed just below and right of it, narrowing
+// to a page width and context help by the active page's topic.
+class CKepPropertySheet : public KepSheetWnd {
+public:
+    CKepPropertySheet(const std::string& caption, QWidget* parent = nullptr, int firstPage = 0);
+
+    bool HasApply() const { return hasApply_; }
+    void SetHasApply(bool on) { hasApply_ = on; }
+    void EnableOK(bool enable);
+    bool IsWizard() const { return IsWizardMode(); }
+    void ApplyAllPages(bool callOK);
+    void PadPageTitles(size_t minimum);
+    // Narrows the sheet so that the page area is width pixels wide, and centres it.
+    void FitWidth(int width);
+
+    // Posts the wizard buttons for the page's place: Next first, Back and Next between,
+    // Back and Finish last.
+    virtual void SetWizardButtonsFor(CKepPropertyPage* page);
+    virtual void OnPageActivated(CKepPropertyPage* page);
+    virtual void OnPageDeactivated(CKepPropertyPage* page);
+
+    int DoModal();
+
+protected:
+    bool OnInitDialog() override;
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // Shows the active page's help topic; false when it has none.
+    virtual bool OnCommandHelp();
+
+private:
+    QFont font_;
+    bool hasApply_ = true;
+    int firstPage_ = 0;
+};

@@ -1,0 +1,280 @@
+#include "platform/ui/VrxMessageBox.h"
+
+#include "platform/core/Cp1252.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+struct ButtonSet {
+    int count;
+    std::array<int, 3> results;
+    bool hasCancel;
+};
+
+ButtonSet SetOf(uint32_t style) {
+    switch (style & 0xF) {
+    case 1: return {2, {1, 2, 0}, true};
+    case 2: return {3, {3, 4, 5}, false};
+    case 3: return {3, {6, 7, 2}, true};
+    case 4: return {2, {6, 7, 0}, false};
+    case 5: return {2, {4, 2, 0}, true};
+    case 8: return {3, {16, 17, 2}, true};
+    default: return {1, {1, 0, 0}, false};
+    }
+}
+
+int DefaultPosition(uint32_t style, int count) {
+    const uint32_t bits = style & 0xF00;
+    if (bits == MB_DEFBUTTON2)
+        return count >= 2 ? 1 : count - 1;
+    if (bits == MB_DEFBUTTON3)
+        return count >= 3 ? 2 : count - 1;
+    return 0;
+}
+
+const char* TextOf(int result) {
+    switch (result) {
+    case 1: return "OK";
+    case 2: return "Cancel";
+    case 3: return "Abort";
+    case 4: return "Retry";
+    case 5: return "Ignore";
+    case 6: return "Yes";
+    case 7: return "No";
+    case 16: return "Merge";
+    case 17: return "Replace";
+    default: return "";
+    }
+}
+
+bool g_busy = false;
+
+QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+
+// Whether the heading has a mnemonic mark: an '&' followed by another character.
+bool HasMnemonic(const std::string& heading) {
+    for (size_t i = 0; i + 1 < heading.size(); ++i) {
+        if (heading[i] == '&')
+            return true;
+    }
+    return false;
+}
+
+class MessageBoxDlg : public QDialog {
+public:
+    MessageBoxDlg(const VrxMessageBoxRequest& request, const VrxMessageParts& parts, bool mnemonic)
+        : QDialog(request.owner), set_(SetOf(request.style)), icon_(request.icon) {
+        setWindowTitle(FromCp(request.caption.empty() ? "Message Box" : request.caption));
+        const QString face = FromCp(request.face.empty() ? "MS Sans Serif" : request.face);
+        body_.setFamily(face);
+        body_.setPointSizeF(8.5);
+        heading_ = body_;
+        heading_.setBold(true);
+        setFont(body_);
+        const QFontMetrics metrics(body_);
+        baseX_ = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+        baseY_ = metrics.height();
+        headingText_ = FromCp(parts.heading);
+        bodyText_ = FromCp(parts.body);
+        hasHeading_ = parts.hasHeading;
+        mnemonic_ = mnemonic;
+        if (!set_.hasCancel)
+            setWindowFlag(Qt::WindowCloseButtonHint, false);
+        Layout(request);
+        installEventFilter(this);
+    }
+
+    QCheckBox* check() const { return check_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (!icon_.isNull())
+            painter.drawPixmap(DuX(8), DuY(8), icon_.pixmap(32, 32));
+        if (hasHeading_) {
+            painter.setFont(heading_);
+            // In mnemonic mode '&' marks the underlined letter; otherwise it is a plain '&'.
+            painter.drawText(headingRect_, Qt::TextWordWrap | (mnemonic_ ? Qt::TextShowMnemonic : 0), headingText_);
+        }
+        painter.setFont(body_);
+        painter.drawText(bodyRect_, Qt::TextWordWrap, bodyText_);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            // The button key procedure: the first button whose letter is the key ends the box.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            for (int i = 0; i < set_.count; ++i) {
+                const char* text = TextOf(set_.results[static_cast<size_t>(i)]);
+                const int letter = text[0];
+                if (key == letter) {
+                    done(set_.results[static_cast<size_t>(i)]);
+                    return true;
+                }
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+    void reject() override {
+        // Escape arrives as control 2: the result of the button at the second position.
+        done(set_.count >= 2 ? set_.results[1] : 0);
+    }
+
+private:
+    int DuX(int du) const { return du * baseX_ / 4; }
+    int DuY(int du) const { return du * baseY_ / 8; }
+
+    void Layout(const VrxMessageBoxRequest& request) {
+        const int left = DuX(icon_.isNull() ? 8 : 40);
+        const int right = DuX(246);
+        int bodyTop = DuY(12);
+        if (hasHeading_) {
+            const QFontMetrics metrics(heading_);
+            const int flags = Qt::TextWordWrap | (mnemonic_ ? Qt::TextShowMnemonic : 0);
+            const QRect measured = metrics.boundingRect(QRect(left, DuY(8), right - left, 10000), flags, headingText_);
+            headingRect_ = QRect(left, DuY(8), right - left, measured.height());
+            bodyTop = DuY(8) + measured.height() + DuY(8);
+        }
+        const QRect measured =
+            QFontMetrics(body_).boundingRect(QRect(left, bodyTop, right - left, 10000), Qt::TextWordWrap, bodyText_);
+        bodyRect_ = QRect(left, bodyTop, right - left, measured.height());
+        const bool hasCheck = !request.checkText.empty();
+        const int clientHeight = bodyRect_.bottom() + 1 + DuY(hasCheck ? 56 : 38);
+        const int clientWidth = DuX(250);
+        setFixedSize(clientWidth, clientHeight);
+
+        if (hasCheck) {
+            check_ = new QCheckBox(FromCp(" " + request.checkText + " "), this);
+            check_->setObjectName("4");
+            check_->setChecked(request.checkState != nullptr && *request.checkState);
+            check_->adjustSize();
+            check_->move(left, clientHeight - DuY(44));
+            check_->installEventFilter(this);
+        }
+        const int w = DuX(52);
+        const int h = DuY(15);
+        const int total = set_.count == 1 ? w : set_.count == 2 ? w * 21 / 10 : w * 32 / 10;
+        const int start = (clientWidth - total) / 2;
+        const int def = DefaultPosition(request.style, set_.count);
+        for (int i = 0; i < set_.count; ++i) {
+            const int result = set_.results[static_cast<size_t>(i)];
+            auto* button = new QPushButton(QString::fromLatin1(TextOf(result)), this);
+            button->setObjectName(QString::number(i + 1));
+            button->setGeometry(start + i * w * 11 / 10, clientHeight - 3 * h / 2, w, h);
+            button->setAutoDefault(false);
+            button->setDefault(i == def);
+            button->installEventFilter(this);
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+            if (i == def)
+                focus_ = button;
+        }
+        // Centred on the owner, or on the screen without one.
+        QRect reference = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        if (request.owner != nullptr && !request.owner->isMinimized())
+            reference = QRect(request.owner->mapToGlobal(QPoint(0, 0)), request.owner->size());
+        move(reference.left() + (reference.width() - width()) / 2, reference.top() + (reference.height() - height()) / 2);
+    }
+
+public:
+    QPushButton* focus_ = nullptr;
+
+private:
+    ButtonSet set_;
+    QIcon icon_;
+    QFont body_;
+    QFont heading_;
+    int baseX_ = 6;
+    int baseY_ = 13;
+    QString headingText_;
+    QString bodyText_;
+    bool hasHeading_ = false;
+    bool mnemonic_ = false;
+    QRect headingRect_;
+    QRect bodyRect_;
+    QCheckBox* check_ = nullptr;
+};
+
+}  // namespace
+
+std::string VrxSplitFirstSentence(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const char a = text[i];
+        const char b = text[i + 1];
+        if (a == '\n' && b == '\n')
+            return text;
+        if ((a == '?' || a == '.') && b == ' ')
+            return text.substr(0, i + 2) + "\n\n" + text.substr(i + 2);
+    }
+    return text;
+}
+
+VrxMessageParts VrxSplitMessage(const std::string& text) {
+    std::string split = VrxSplitFirstSentence(text);
+    std::string clean;
+    clean.reserve(split.size());
+    for (char c : split) {
+        if (c != '\r')
+            clean.push_back(c);
+    }
+    VrxMessageParts parts;
+    const size_t blank = clean.find("\n\n");
+    if (blank == std::string::npos) {
+        parts.body = clean;
+        return parts;
+    }
+    parts.hasHeading = true;
+    parts.heading = clean.substr(0, blank);
+    parts.body = clean.substr(blank + 2);
+    return parts;
+}
+
+int VrxUnshownAnswer(uint32_t style) {
+    const ButtonSet set = SetOf(style);
+    if (set.hasCancel)
+        return 2;
+    return set.results[static_cast<size_t>(DefaultPosition(style, set.count))];
+}
+
+bool VrxIsMessageBoxOpen() { return g_busy; }
+
+int VrxMessageBoxEx(const VrxMessageBoxRequest& request) {
+    if (g_busy || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return 0;
+    g_busy = true;
+    const VrxMessageParts parts = VrxSplitMessage(request.text);
+    const bool mnemonic = (request.style & MB_HEADINGMNEMONIC) != 0 && HasMnemonic(parts.heading);
+    MessageBoxDlg box(request, parts, mnemonic);
+    if (box.focus_ != nullptr)
+        box.focus_->setFocus();
+    const int result = box.exec();
+    if (box.check() != nullptr && request.checkState != nullptr)
+        *request.checkState = box.check()->isChecked();
+    g_busy = false;
+    return result;
+}
+
+int VrxMessageBox(VrxMessageBoxRequest request) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return 0;
+    QStyle* style = QApplication::style();
+    switch (request.style & 0xF0) {
+    case MB_ICONHAND: request.icon = style->standardIcon(QStyle::SP_MessageBoxCritical); break;
+    case MB_ICONQUESTION: request.icon = style->standardIcon(QStyle::SP_MessageBoxQuestion); break;
+    case MB_ICONEXCLAMATION: request.icon = style->standardIcon(QStyle::SP_MessageBoxWarning); break;
+    case MB_ICONASTERISK: request.icon = style->standardIcon(QStyle::SP_MessageBoxInformation); break;
+    default: request.icon = QIcon(); break;
+    }
+    request.style &= ~0xF0u;
+    return VrxMessageBoxEx(request);
+}

@@ -1,0 +1,157 @@
+#include "framework/windows/KepDialog.h"
+#include "framework/windows/KepItemAnchor.h"
+#include "framework/windows/KepWindowServices.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const std::string kForms = std::string(KES_TEST_DATA) + "/ui/forms";
+
+class KepDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { KepForms::SetFolders({kForms}); }
+    void TearDown() override { KepGetWindowServices() = KepWindowServices{}; }
+};
+
+TEST_F(KepDialogTest, AnchorsFollowTheEdgesTheyHold) {
+    struct Case {
+        bool left, top, right, bottom;
+        QRect expected;  // after the parent grows from 300x200 to 400x260
+    };
+    const Case cases[] = {
+        {true, true, false, false, QRect(20, 30, 50, 40)},   // fixed
+        {false, true, true, false, QRect(120, 30, 50, 40)},  // follows the right edge
+        {true, true, true, false, QRect(20, 30, 150, 40)},   // stretches
+        {true, false, false, true, QRect(20, 90, 50, 40)},   // follows the bottom
+        {true, true, true, true, QRect(20, 30, 150, 100)},   // stretches both ways
+    };
+    for (const Case& c : cases) {
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* item = new QWidget(&parent);
+        KepSetControlId(item, 5);
+        item->setGeometry(20, 30, 50, 40);
+        KepItemAnchor anchor;
+        ASSERT_TRUE(KepStoreItemAnchor(anchor, &parent, 5, c.left, c.top, c.right, c.bottom));
+        parent.resize(400, 260);
+        ASSERT_TRUE(KepApplyItemAnchor(anchor, &parent, 5, c.left, c.top, c.right, c.bottom));
+        EXPECT_EQ(item->geometry(), c.expected) << c.left << c.top << c.right << c.bottom;
+    }
+    QWidget parent;
+    KepItemAnchor anchor;
+    EXPECT_FALSE(KepStoreItemAnchor(anchor, &parent, 99, true, true, true, true));
+}
+
+TEST_F(KepDialogTest, PlaceCentredClampsToTheLimitsAndCentres) {
+    CKepDialog dlg(9001);
+    ASSERT_TRUE(dlg.Create());
+    dlg.resize(300, 130);
+    dlg.EnableBorderResize(true);
+    EXPECT_EQ(dlg.GetMinimumSize(), QSize(300, 130));
+    const QRect reference(100, 100, 600, 400);
+    EXPECT_EQ(dlg.PlaceCentred(200, 100, reference), QSize(300, 130));  // minimum wins
+    EXPECT_EQ(dlg.geometry(), QRect(250, 235, 300, 130));
+    const QSize huge = dlg.PlaceCentred(100000, 500, reference);
+    EXPECT_EQ(huge.width(), dlg.GetMaximumSize().width());
+    EXPECT_EQ(huge.height(), 500);
+}
+
+TEST_F(KepDialogTest, DraggingABorderResizesSymmetrically) {
+    CKepDialog dlg(9001);
+    ASSERT_TRUE(dlg.Create());
+    dlg.setGeometry(200, 200, 300, 130);
+    dlg.EnableBorderResize(true);
+    const QRect start = dlg.geometry();
+    struct Case {
+        QPoint pressAt;  // relative to the dialog
+        int edge;
+        QPoint moveBy;
+        QSize size;
+    };
+    const Case cases[] = {
+        {QPoint(299, 60), 4, QPoint(10, 0), QSize(320, 130)},    // right border: width + 20
+        {QPoint(299, 60), 4, QPoint(-50, 0), QSize(300, 130)},   // never below the minimum
+        {QPoint(150, 129), 6, QPoint(30, 10), QSize(300, 150)},  // bottom leaves the width
+        {QPoint(299, 129), 5, QPoint(10, 10), QSize(320, 150)},  // corner: both
+        {QPoint(150, 60), 0, QPoint(10, 10), QSize(300, 130)},   // not on a band
+    };
+    for (const Case& c : cases) {
+        dlg.setGeometry(start);
+        const QPoint press = dlg.mapToGlobal(c.pressAt);
+        EXPECT_EQ(dlg.HitTestBorder(press), c.edge);
+        QTest::mousePress(&dlg, Qt::LeftButton, {}, c.pressAt);
+        EXPECT_EQ(dlg.GetDragEdge(), c.edge);
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.pressAt + c.moveBy), QPointF(press + c.moveBy), Qt::LeftButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(&dlg, &move);
+        QTest::mouseRelease(&dlg, Qt::LeftButton, {}, c.pressAt + c.moveBy);
+        EXPECT_EQ(dlg.size(), c.size) << c.edge;
+        EXPECT_EQ(dlg.geometry().center().x(), start.center().x()) << c.edge;
+        EXPECT_EQ(dlg.GetDragEdge(), 0);
+    }
+}
+
+TEST_F(KepDialogTest, HelpTopicComesFromDialogIdAndContext) {
+    std::vector<uint32_t> shown;
+    KepGetWindowServices().getHelpTopic = [](uint32_t id, uint16_t context) -> uint32_t {
+        return id == 9001 && context == 3 ? 777u : 0u;
+    };
+    KepGetWindowServices().showHelpTopic = [&](uint32_t topic) { shown.push_back(topic); };
+    CKepDialog withTopic(9001, nullptr, 3);
+    CKepDialog without(9001, nullptr, 0);
+    EXPECT_EQ(KepSendMessage(&withTopic, WM_COMMANDHELP), 1);
+    EXPECT_EQ(KepSendMessage(&without, WM_COMMANDHELP), 0);
+    EXPECT_EQ(shown, std::vector<uint32_t>{777});
+}
+
+TEST_F(KepDialogTest, ToolTipsShowEachControlsText) {
+    CKepDialog dlg(9001);
+    ASSERT_TRUE(dlg.Create());
+    dlg.AddToolTips({});
+    EXPECT_FALSE(dlg.HasToolTips());
+    dlg.AddToolTips({1003, 1});
+    EXPECT_TRUE(dlg.HasToolTips());
+    EXPECT_EQ(dlg.GetDlgItem(1003)->toolTip(), "Browse...");
+    EXPECT_EQ(dlg.GetDlgItem(1)->toolTip(), "OK");
+}
+
+// A stand-in for an open drop-down list: it records the clicks outside it.
+class FakeHolder : public QWidget, public KepMessageTarget {
+public:
+    std::vector<WPARAM> clicks;
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM) override {
+        if (message == KEP_DROP_CLICK_OUTSIDE)
+            clicks.push_back(wParam);
+        return 0;
+    }
+};
+
+TEST_F(KepDialogTest, AClickElsewhereClosesAnOpenDropListFirst) {
+    CKepDialog dlg(9001);
+    ASSERT_TRUE(dlg.Create());
+    auto* holder = new FakeHolder;
+    holder->setParent(&dlg);
+    holder->setProperty(kKepDropHolderProperty, true);
+    auto* list = new QWidget(holder);
+    list->setFocusPolicy(Qt::StrongFocus);
+    holder->setGeometry(0, 120, 8, 8);
+    holder->show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    list->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QWidget* button = dlg.GetDlgItem(1003);
+    // Through the window, as a real click arrives.
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, button->mapTo(&dlg, QPoint(5, 5)));
+    ASSERT_EQ(holder->clicks.size(), 1u);
+    EXPECT_EQ(holder->clicks[0], reinterpret_cast<WPARAM>(button));
+}
+
+}  // namespace

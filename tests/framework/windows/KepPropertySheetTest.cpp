@@ -1,0 +1,135 @@
+#include "framework/windows/KepPropertyPage.h"
+#include "framework/windows/KepPropertySheet.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+const std::string kForms = std::string(KES_TEST_DATA) + "/ui/forms";
+
+class CountingPage : public CKepPropertyPage {
+public:
+    explicit CountingPage(int id) : CKepPropertyPage(id, 0) {}
+    int oks = 0;
+    void OnOK() override { ++oks; }
+};
+
+class RecordingSheet : public CKepPropertySheet {
+public:
+    using CKepPropertySheet::CKepPropertySheet;
+    std::vector<int> activated;
+    void OnPageActivated(CKepPropertyPage* page) override { activated.push_back(page->GetDialogId()); }
+};
+
+class PropertySheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { KepForms::SetFolders({kForms}); }
+};
+
+TEST_F(PropertySheetTest, PadTitleAddsBlanksOnBothEnds) {
+    struct Case {
+        const char* title;
+        size_t minimum;
+        const char* padded;
+    };
+    const Case cases[] = {{"Midi", 10, "   Midi   "}, {"Sounds", 10, "  Sounds  "}, {"Instrument", 10, "Instrument"},
+                          {"Abc", 4, " Abc "}, {"", 2, "  "}};
+    for (const Case& c : cases)
+        EXPECT_EQ(KepPadText(c.title, c.minimum), c.padded) << c.title;
+
+    CountingPage page(9101);
+    EXPECT_EQ(page.GetTitle(), "First");  // from the form
+    page.PadTitle(9);
+    EXPECT_EQ(page.GetTitle(), "  First  ");
+}
+
+TEST_F(PropertySheetTest, WizardButtonsFollowThePagePlace) {
+    RecordingSheet wizard("Import Midi");
+    wizard.SetWizardMode(true);
+    CountingPage a(9101), b(9102), c(9103);
+    wizard.AddPage(&a);
+    wizard.AddPage(&b);
+    wizard.AddPage(&c);
+    const uint32_t expected[] = {PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_FINISH};
+    std::vector<uint32_t> seen;
+    std::vector<int> activatedSeen;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                wizard.PressButton(ID_WIZNEXT);
+            KepDeliverPosted();  // the buttons are posted
+            seen.push_back(wizard.GetWizardButtons());
+        }
+        EXPECT_TRUE(wizard.GetButton(ID_WIZFINISH)->isVisible());
+        activatedSeen = wizard.activated;
+        wizard.PressButton(ID_WIZFINISH);
+    });
+    EXPECT_EQ(wizard.DoModal(), ID_WIZFINISH);
+    EXPECT_EQ(seen, std::vector<uint32_t>(std::begin(expected), std::end(expected)));
+    EXPECT_EQ(activatedSeen, (std::vector<int>{9101, 9102, 9103}));
+}
+
+TEST_F(PropertySheetTest, ModifiedDrivesApplyOnlyWhenTheSheetSaysSo) {
+    RecordingSheet sheet("Options");
+    CountingPage a(9101), b(9102);
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.SetActivePage(0);
+    sheet.SetHasApply(false);
+    a.SetModified(true);
+    EXPECT_TRUE(a.IsModified());
+    EXPECT_FALSE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+    sheet.SetHasApply(true);
+    a.SetModified(true);
+    EXPECT_TRUE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+
+    sheet.ApplyAllPages(false);  // clears without OK
+    EXPECT_FALSE(a.IsModified());
+    EXPECT_EQ(a.oks, 0);
+    EXPECT_FALSE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+    sheet.ApplyAllPages(true);  // pages never shown are not asked
+    EXPECT_EQ(a.oks, 1);
+    EXPECT_EQ(b.oks, 0);
+}
+
+TEST_F(PropertySheetTest, PagesTalkToTheirSheetAndFocusLater) {
+    RecordingSheet sheet("Options");
+    CountingPage a(9101);
+    sheet.AddPage(&a);
+    sheet.SetActivePage(0);
+    EXPECT_EQ(a.SendToSheet(1060, 0), 0);
+    EXPECT_EQ(a.GetSheet(), &sheet);
+    sheet.show();
+    a.SetFocusLater(1200);
+    a.SetFocusLater(4711);  // no such control: ignored
+    KepDeliverPosted();
+    a.EnableSheetOK(false);
+    EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled());
+}
+
+TEST_F(PropertySheetTest, ASheetFromASheetOpensOneCaptionBelowAndRight) {
+    RecordingSheet outer("Outer");
+    CountingPage a(9101);
+    outer.AddPage(&a);
+    outer.setGeometry(100, 120, 400, 300);
+    RecordingSheet inner("Inner", &outer);
+    CountingPage b(9102);
+    inner.AddPage(&b);
+    QRect placed;
+    QTimer::singleShot(0, [&] {
+        placed = inner.geometry();
+        inner.PressButton(IDCANCEL);
+    });
+    inner.DoModal();
+    const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_EQ(placed, QRect(100 + caption, 120 + caption, 400, 300));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "platform/ui/VrxApp.h"
+#include "platform/ui/VrxMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Acts on the box once it is up.
+void WhenBox(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* box = QApplication::activeModalWidget();
+        box->activateWindow();
+        if (QTest::qWaitForWindowActive(box))
+            act(box);
+        else
+            box->close();
+    });
+}
+
+TEST(MessageBox, FirstSentenceBecomesTheHeading) {
+    struct Case {
+        const char* text;
+        const char* heading;
+        const char* body;
+        bool hasHeading;
+    };
+    const Case cases[] = {
+        {"Encountered system error while reading the file. It may be locked or corrupt.",
+         "Encountered system error while reading the file. ", "It may be locked or corrupt.", true},
+        {"Save changes? They will be lost.", "Save changes? ", "They will be lost.", true},
+        {"No sentence end here", "", "No sentence end here", false},
+        {"First part. Still first\n\nSecond", "First part. ", "Still first\n\nSecond", true},
+        {"Heading line\r\n\r\nBody line", "Heading line", "Body line", true},
+        {"Ends with a dot.", "", "Ends with a dot.", false},
+    };
+    for (const Case& c : cases) {
+        const VrxMessageParts parts = VrxSplitMessage(c.text);
+        EXPECT_EQ(parts.hasHeading, c.hasHeading) << c.text;
+        EXPECT_EQ(parts.heading, c.heading) << c.text;
+        EXPECT_EQ(parts.body, c.body) << c.text;
+    }
+    EXPECT_EQ(VrxSplitFirstSentence("A. B"), "A. \n\nB");
+}
+
+TEST(MessageBox, ButtonsKeysAndDefaults) {
+    struct Case {
+        uint32_t style;
+        std::function<void(QWidget*)> act;
+        int result;
+        const char* name;
+    };
+    auto key = [](Qt::Key k) {
+        return [k](QWidget* box) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, k); };
+    };
+    auto click = [](int position) {
+        return [position](QWidget* box) {
+            QTest::mouseClick(box->findChild<QPushButton*>(QString::number(position)), Qt::LeftButton);
+        };
+    };
+    const Case cases[] = {
+        {MB_YESNO, key(Qt::Key_Y), IDYES, "Y in Yes/No"},
+        {MB_MERGEREPLACECANCEL, key(Qt::Key_R), IDREPLACE, "R is Replace"},
+        {MB_ABORTRETRYIGNORE, key(Qt::Key_R), IDRETRY, "R is Retry"},
+        {MB_MERGEREPLACECANCEL, key(Qt::Key_M), IDMERGE, "M is Merge"},
+        {MB_YESNOCANCEL, key(Qt::Key_Escape), IDNO, "Escape answers the second button"},
+        {MB_OK, key(Qt::Key_Escape), 0, "Escape in a one-button box"},
+        {MB_OKCANCEL, click(2), IDCANCEL, "second button"},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, key(Qt::Key_Return), IDCANCEL, "third default"},
+        {MB_YESNO | MB_DEFBUTTON3, key(Qt::Key_Return), IDNO, "third default with two"},
+        {MB_YESNO | MB_DEFBUTTON2, key(Qt::Key_Space), IDNO, "second default takes focus"},
+        {MB_RETRYCANCEL, click(1), IDRETRY, "retry"},
+    };
+    for (const Case& c : cases) {
+        WhenBox(c.act);
+        VrxMessageBoxRequest request;
+        request.text = "Question? Details.";
+        request.style = c.style | MB_ICONQUESTION;
+        EXPECT_EQ(VrxMessageBox(request), c.result) << c.name;
+        EXPECT_FALSE(VrxIsMessageBoxOpen());
+    }
+}
+
+TEST(MessageBox, CheckBoxStateGoesBothWaysAndMakesTheBoxTaller) {
+    int plainHeight = 0;
+    WhenBox([&](QWidget* box) {
+        plainHeight = box->height();
+        box->findChild<QPushButton*>("1")->click();
+    });
+    VrxMessageBoxRequest request;
+    request.text = "Heading. Body.";
+    VrxMessageBoxEx(request);
+
+    bool checked = true;
+    int checkHeight = 0;
+    WhenBox([&](QWidget* box) {
+        checkHeight = box->height();
+        auto* check = box->findChild<QCheckBox*>("4");
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->isChecked());
+        EXPECT_EQ(check->text(), " Check each time in future ");
+        check->click();
+        box->findChild<QPushButton*>("1")->click();
+    });
+    request.checkText = "Check each time in future";
+    request.checkState = &checked;
+    EXPECT_EQ(VrxMessageBoxEx(request), IDOK);
+    EXPECT_FALSE(checked);
+    const int eighteenUnits = 18 * QFontMetrics(QFont("MS Sans Serif", 8)).height() / 8;
+    EXPECT_NEAR(checkHeight - plainHeight, eighteenUnits, 3);
+}
+
+TEST(MessageBox, ABoxAskedForWhileOneIsOpenIsNotShown) {
+    int inner = -1;
+    WhenBox([&](QWidget* box) {
+        VrxMessageBoxRequest nested;
+        nested.text = "Inner";
+        inner = VrxMessageBoxEx(nested);
+        box->findChild<QPushButton*>("1")->click();
+    });
+    VrxMessageBoxRequest request;
+    request.text = "Outer";
+    EXPECT_EQ(VrxMessageBoxEx(request), IDOK);
+    EXPECT_EQ(inner, 0);
+}
+
+TEST(MessageBox, QuestionsThatCannotBeShownNeverAnswerOkOrNo) {
+    struct Case {
+        uint32_t style;
+        int answer;
+    };
+    const Case cases[] = {{MB_OK, IDOK},           {MB_OKCANCEL, IDCANCEL},     {MB_YESNOCANCEL, IDCANCEL},
+                          {MB_RETRYCANCEL, IDCANCEL}, {MB_MERGEREPLACECANCEL, IDCANCEL}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                          {MB_YESNO, IDYES},       {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE}};
+    CVrxApp app("Kestrova");
+    app.DeferMessageBoxes(true);
+    for (const Case& c : cases)
+        EXPECT_EQ(app.DoMessageBox("Save changes?", c.style), c.answer) << c.style;
+    EXPECT_EQ(app.DeferredMessages().size(), std::size(cases));
+
+    // Switching off shows the collected boxes in order, each with OK.
+    int shown = 0;
+    std::function<void()> closeNext = [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ++shown;
+            box->findChild<QPushButton*>("1")->click();
+        }
+        if (shown < static_cast<int>(std::size(cases)))
+            QTimer::singleShot(0, closeNext);
+    };
+    QTimer::singleShot(0, closeNext);
+    app.DeferMessageBoxes(false);
+    EXPECT_EQ(shown, static_cast<int>(std::size(cases)));
+    EXPECT_TRUE(app.DeferredMessages().empty());
+}
+
+TEST(MessageBox, FontsFollowTheFaceListAndIndexRule) {
+    CVrxApp app("Kestrova");
+    app.CreateUiFonts({"No Such Face At All", "DejaVu Sans"});
+    EXPECT_EQ(CVrxApp::SetUiFaceName(nullptr), "DejaVu Sans");
+    EXPECT_EQ(CVrxApp::FontIndex(false, true, false), 4);
+    EXPECT_EQ(CVrxApp::FontIndex(true, false, true), 2);
+    EXPECT_DOUBLE_EQ(app.GetFont(false, false, false).pointSizeF(), 8.5);
+    EXPECT_TRUE(app.GetFont(true, true, false).bold());
+    EXPECT_GT(app.GetFontHeight(true, false, false), app.GetFontHeight(false, false, false) - 1);
+    EXPECT_EQ(VrxGetVrxApp(), &app);
+    CVrxApp::SetUiFaceName("Tahoma");
+}
+
+}  // namespace
