@@ -9,6 +9,11 @@
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/RynScaleSegment.h"
 #include "music/events/SegmentEventKinds.h"
+#include "framework/foundation/KepValueArray.h"
+#include "music/basics/MusicTime.h"
+#include "music/theory/RynPitchBend.h"
+
+#include "FuzzNumbers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +38,53 @@ std::unique_ptr<CRynSegment> MakeSegment(int kind) {
 }
 
 constexpr int32_t kResolutions[] = {24, 96, 120, 480, 960, 1};
+
+// The operations that take their numbers from files: fitting to a part's range, transposing,
+// bar lengths at the segment's resolution, and resampling bend curves. The last numbers of
+// the text are the arguments, so boundary values reach them.
+void RunNumberOperations(CRynSegment& segment, const std::vector<int32_t>& numbers) {
+    const int32_t semitones = FuzzNumberFromEnd(numbers, 0);
+    const int32_t voices = FuzzNumberFromEnd(numbers, 1);
+    const int32_t range = FuzzNumberFromEnd(numbers, 2);
+    const int32_t length = segment.GetLength();
+
+    segment.Transpose(0, length < 0 ? 0 : length, semitones);
+    if (auto* rhythm = dynamic_cast<CRynRhythmSegment*>(&segment)) {
+        rhythm->FitToneRange(voices, (range & 1) != 0);
+        rhythm->FitToneRange(voices, (range & 1) == 0);
+    } else if (auto* melody = dynamic_cast<CRynMelodySegment*>(&segment)) {
+        melody->FitPitchRange(uint8_t(range), uint8_t(range >> 8), (voices & 1) != 0);
+    } else if (auto* lyric = dynamic_cast<CRynLyricSegment*>(&segment)) {
+        lyric->FitDurations();
+    }
+    segment.Validate();
+
+    (void)GetBarTicks(uint16_t(range), segment.GetResolution());
+    (void)GetBarTicks(uint16_t(voices), semitones);
+
+    // A curve of the numbers in pairs, resampled over a span that may reach the ends of the range.
+    CKepValueArray curve;
+    for (size_t i = 0; i + 1 < numbers.size() && i < 32; i += 2)
+        curve.SetPoint(numbers[i], numbers[i + 1]);
+    CRynPitchBend bend;
+    const int32_t start = voices;
+    const int32_t span = range == INT32_MIN ? INT32_MAX : range < 0 ? -range : range;
+    if (span > 0) {
+        bend.SetFromValueArray(curve, start, span);
+        for (const int32_t x : {0, span / 3, span / 2, span})
+            (void)bend.GetValue(x);
+    }
+    std::vector<uint8_t> packed;
+    for (size_t i = 0; i < numbers.size() && i < 16; ++i) {
+        packed.push_back(uint8_t(numbers[i] >> 8));
+        packed.push_back(uint8_t(numbers[i]));
+    }
+    if (!packed.empty() && span > 0) {
+        bend.SetFromData(span, int(packed.size() / 2), packed.data());
+        for (const int32_t x : {0, span / 2, span})
+            (void)bend.GetValue(x);
+    }
+}
 
 }  // namespace
 
@@ -83,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     segment->NormalizeInto(target.get(), &all, 0x8181, 0x00010004);
     segment->ShiftInto(target.get(), &all, int32_t(data[1]) * 1000, CRynSegment::kWrapEvents, false, false);
     segment->ChangeResolution(resolution, 480);
+    RunNumberOperations(*segment, FuzzHexNumbers(text, 64));
     return 0;
 }

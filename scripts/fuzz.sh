@@ -17,6 +17,8 @@ for f in build/fuzz/fuzz/fuzz_*; do
   work="build/fuzz/corpus/$name"
   mkdir -p "$work"
   echo "== $name for ${seconds}s"
-  "$f" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$work" $( [ -d "$corpus" ] && echo "$corpus" ) || status=1
+  dict="tests/data/fuzz/boundary.dict"
+  "$f" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 $( [ -f "$dict" ] && echo "-dict=$dict" ) \
+    "$work" $( [ -d "$corpus" ] && echo "$corpus" ) || status=1
 done
 exit $status
