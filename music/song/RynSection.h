@@ -19,6 +19,8 @@ class CKepValueMap;
 class CRynControlArray;
 class CRynControlSegment;
 class CRynFormulaSettings;
+class CRynInverter;
+class CRynLinkContext;
 class CRynMarkerIndex;
 class CRynPasteData;
 class CRynScaleArray;
@@ -177,6 +179,15 @@ public:
     std::unique_ptr<CRynSegment> RenderTrack(int track) const;
 
     // Track queries.
+    bool LinkTrack(CRynLinkContext& context, uint16_t trackId, const KepRange& range) const;
+    bool PrimeInverter(CRynInverter& inverter, int count) const;
+    RynCellRange RevoiceChords(uint16_t chordTrackId);
+    void CollectHarmonyUse(CKepValueMap& map, const RynCellRange& range, bool chords) const;
+    uint16_t GetMelodyPitchMask(const RynCellRange& range) const;
+    void CollectHarmonyMasks(CKepValueMap& map, bool scales) const;
+    int FindHarmonyConflicts(std::vector<int32_t>& ticks, uint16_t trackId) const;
+    bool HasStyleContent(bool autostyleOnly, const RynCellRange& range) const;
+    int ListSecondLinkedHarmony(std::vector<uint16_t>& ids) const;
     int32_t GetTripletFeel(int32_t& count) const;
     int32_t FindBestGrid(const std::vector<uint16_t>& trackIds, const std::vector<int32_t>& divisors) const;
     bool CutsSpecialCell(const RynCellRange& range) const;

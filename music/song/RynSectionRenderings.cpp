@@ -6,7 +6,12 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSectionRefex.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/tracks/RynControlArray.h"
+#include "music/tracks/RynHarmonyArray.h"
+#include "music/tracks/RynScaleArray.h"
+#include "music/tracks/RynTranslator.h"
 #include "platform/core/MulDiv.h"
 
 namespace {
@@ -30,6 +35,39 @@ RynAutostyleRenderer g_renderer = RenderNoStyle;
 uint32_t Traits(uint16_t trackId)
 {
     return GetKindTraits(RynTrackKind(trackId));
+}
+
+uint16_t PartSetting(const RynPartRecord& part, uint32_t kind)
+{
+    const CKepEventKernel* event = part.controllerState.Find(kind);
+    return event != nullptr ? event->GetWord(0) : 0;
+}
+
+// A melody repeat played over other harmony: the notes moved from the harmony under the
+// source cell to the harmony under the repeat cell.
+void Reharmonize(std::unique_ptr<CRynSegment>& filled, const CRynSegmentArray& cells, const RynPartRecord& part,
+                 const CRynSegmentArray& harmony, const KepRange& sourceSpan, const KepRange& targetSpan)
+{
+    const auto* source = dynamic_cast<const CRynHarmonyArray*>(&harmony);
+    if (source == nullptr || part.rangeSetting.GetType() != RYN_SEG_NOTE_RANGE)
+        return;
+    const uint16_t repeatMode = PartSetting(part, RYN_MUSIC_REPEAT_MODE);
+    if (repeatMode == 0)
+        return;
+    const int32_t length = filled->GetLength();
+    CRynScaleArray before;
+    CRynScaleArray after;
+    if (!source->FillFrom(before, sourceSpan.first, sourceSpan.last, length, false) ||
+        !source->FillFrom(after, targetSpan.first, targetSpan.last, length, false))
+        return;
+    const uint8_t low = part.rangeSetting.GetByte(0);
+    const uint8_t high = part.rangeSetting.GetByte(1);
+    CRynTranslator translator;
+    translator.Build(0, length, before, low, high, after, low, high);
+    std::unique_ptr<CRynSegment> moved = cells.CreateSegment();
+    moved->SetLength(length, filled->GetResolution());
+    translator.Apply(*moved, 0, *filled, PartSetting(part, RYN_MUSIC_CHANGE_MODE), repeatMode == 1, false);
+    filled = std::move(moved);
 }
 } // namespace
 
@@ -106,6 +144,7 @@ RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool cle
             return result;
     }
     m_repeats.resize(size_t(GetTrackCount()));
+    const CRynSegmentArray* harmony = HarmonySource();
     for (int track : *tracks) {
         UnionCellRect(result, {0, track, GetLength(), track});
         const uint32_t traits = Traits(GetTrackId(track));
@@ -130,6 +169,9 @@ RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool cle
                     content = autostyles->GetAt(source);
                 if (content->GetFillMode() == CRynSegment::kFillEvents && content->GetLength() > 0)
                     filled->FillFrom(content, false);
+                if (harmony != nullptr && RynTrackKind(GetTrackId(track)) == 4 && !filled->IsEmpty())
+                    Reharmonize(filled, cells, *m_parts->GetAt(track), *harmony, cells.GetRange(source),
+                                cells.GetRange(j));
             }
             entry->Add(*filled);
         }
