@@ -5,6 +5,8 @@
 #include "music/basics/MusicTime.h"
 #include "platform/core/MulDiv.h"
 
+#include <cstdint>
+
 namespace {
 constexpr uint16_t kFileId = 2054;
 }  // namespace
@@ -26,6 +28,9 @@ void CRynTimeSigArray::AppendBars(uint16_t timeSig, int32_t count) {
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
+        const int64_t next = int64_t(m_length) + GetBarTicks(timeSig, m_resolution);
+        if (next > INT32_MAX)
+            return;
         m_barStarts.Append(m_length);
         m_timeSigs.push_back(timeSig);
         m_length += GetBarTicks(timeSig, m_resolution);

@@ -33,6 +33,10 @@ public:
     // Tempo, volume, time and key signature, marker and position events of the span.
     std::unique_ptr<CRynMusicTrack> Render(const RynRenderRequest& request) const override;
     // Inserts count plain one-bar cells of the time signature at a bar start.
+    void InsertSegments(int32_t tick, bool lengthen, int32_t count, uint16_t timeSig, int32_t resolution,
+                        bool autostyle, bool style) override;
+    // Joins pairs of bars (4/4 to 8/4), halves bars (4/4 to 2/4) or retimes each bar.
+    void ConvertMeter(uint16_t oldTimeSig, uint16_t newTimeSig, int32_t resolution) override;
 
     // Cells.
     CRynControlSegment* GetControlSegment(int bar) const;

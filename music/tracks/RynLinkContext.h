@@ -11,6 +11,7 @@ class CRynFormula;
 class CRynFormulaSettings;
 class CRynSegment;
 class CRynSegmentArray;
+struct RynSegmentClass;
 
 // The harmony a linked track follows over one tick span: items, each the harmony segment
 // that sounds from its start offset until the next item, with the chord voiced for it
@@ -73,6 +74,7 @@ private:
     int32_t m_length;
     int32_t m_harmony = 0;
     std::unique_ptr<CRynSegment> m_partial;
+    const RynSegmentClass* m_partialClass = nullptr;
     std::vector<Item> m_items;
     uint16_t m_linkFlags = 0;
     uint16_t m_linkValue1 = 0;

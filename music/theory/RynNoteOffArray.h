@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/core/MulDiv.h"
+
 #include <cstdint>
 #include <vector>
 

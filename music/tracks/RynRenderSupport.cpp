@@ -1,0 +1,127 @@
+#include "music/tracks/RynRenderSupport.h"
+
+#include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepSortIndex.h"
+#include "music/events/RynSegment.h"
+#include "music/events/SegmentEventValues.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/tracks/RynRenderRequest.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "music/tracks/RynTrackWriter.h"
+
+#include <algorithm>
+
+bool RynSpanIsInside(const RynRenderRequest& request, const CRynSegmentArray& array) {
+    return request.start >= 0 && request.start < request.end && request.end <= array.GetTotalLength();
+}
+
+void RynWalkSounding(const CRynSegmentArray& array, const RynRenderRequest& request, const RynEventVisitor& visit) {
+    int first = 0;
+    if (request.fromStartCell != 0) {
+        first = array.IndexAt(request.start);
+        if (first == KEP_NONE)
+            return;
+    }
+    for (int n = first; n < array.GetCount(); ++n) {
+        const int64_t cellStart = array.GetStart(n);
+        if (cellStart >= request.end)
+            return;
+        const int32_t cellLength = array.GetLength(n);
+        const CRynSegment* sounding =
+            array.ResolveSegment(n, request.repeatRendering, request.autostyleRendering);
+        if (sounding == nullptr || sounding->IsEmpty())
+            continue;
+        const int32_t period = sounding->GetLength();
+        const int32_t resolution = sounding->GetResolution();
+        for (int64_t offset = 0; offset < cellLength; offset += period) {
+            for (int k = 0; k < sounding->GetCount(); ++k) {
+                const int64_t inCell = sounding->GetTime(k) + offset;
+                if (inCell >= cellLength)
+                    break;
+                const int64_t tick = cellStart + inCell;
+                if (tick >= request.end)
+                    return;
+                const CKepEventKernel& event = *sounding->GetEvent(k);
+                const int64_t duration = RynHasDuration(event.GetType()) ? RynGetDuration(event) : 0;
+                if (request.start < tick + duration || tick >= request.start)
+                    visit(int32_t(tick), event, k > 0 ? sounding->GetEvent(k - 1) : nullptr, resolution);
+            }
+            // A segment with no length of its own repeats nothing.
+            if (period <= 0)
+                break;
+        }
+    }
+}
+
+void RynAddAutoPedal(CRynTrackWriter& out, const RynRenderRequest& request) {
+    const CKepSortIndex* positions = request.changePositions;
+    if (positions == nullptr || positions->GetCount() < 2)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t upper = 0;
+    positions->GetBounds(request.start, KEP_NONE, KEP_NONE, x, upper);
+    positions->GetBounds(request.end - 1, KEP_NONE, KEP_NONE, y, upper);
+    int from = 0;
+    int to = 0;
+    if (x == KEP_NONE || y == KEP_NONE)
+        return;
+    positions->Find(x, from);
+    positions->Find(y, to);
+    for (int z = from; z <= to && z + 1 < positions->GetCount(); ++z) {
+        out.Byte(std::max(request.start, positions->GetAt(z)), RYN_MUSIC_SUSTAIN, 1);
+        out.Byte(std::min(request.end, positions->GetAt(z + 1)) - 1, RYN_MUSIC_SUSTAIN, 0);
+    }
+}
+
+void RynAddSustainPedal(CRynTrackWriter& out, int32_t a, int32_t d, int32_t sustain) {
+    const auto press = [&](int32_t point) {
+        out.Byte(point - 1, RYN_MUSIC_SUSTAIN, 0);
+        out.Byte(point, RYN_MUSIC_SUSTAIN, 1);
+    };
+    const auto release = [&](int32_t point) { out.Byte(point, RYN_MUSIC_SUSTAIN, 0); };
+    const int32_t last = a + d - 1;
+    switch (sustain) {
+    case 0:
+        press(a);
+        break;
+    case 1:
+        release(a);
+        break;
+    case 2:
+        press(last);
+        break;
+    case 3:
+        release(last);
+        break;
+    case 4:
+        press(a);
+        release(last);
+        break;
+    case 5:
+        release(a);
+        press(last);
+        break;
+    default:
+        break;
+    }
+}
+
+uint16_t RynGetStateWord(const CKepEventState* state, uint32_t kind) {
+    if (state == nullptr)
+        return 0;
+    const CKepEventKernel* event = state->Find(kind);
+    return event != nullptr ? event->GetWord(0) : 0;
+}
+
+int32_t RynCurveSteps(int32_t duration, int32_t step) {
+    return step > 0 && duration >= step ? std::max(2, duration / step) : 2;
+}
+
+void RynFinishInitialState(CRynMusicTrack& track, CKepEventState& state, int32_t start) {
+    CKepEventState inForce(false);
+    track.CaptureStateAt(&inForce, start, nullptr);
+    state.Append(inForce);
+    track.SetInitialState(&state);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+class CKepEventKernel;
+class CKepEventState;
+class CRynMusicTrack;
+class CRynSegmentArray;
+class CRynTrackWriter;
+struct RynRenderRequest;
+
+// Steps shared by the renders of the note tracks.
+
+// The span lies inside 0 <= start < end <= the array's total length.
+bool RynSpanIsInside(const RynRenderRequest& request, const CRynSegmentArray& array);
+
+// Walks the sounding segments of the cells (from cell 0, or from the cell holding start
+// with the request's from-start-cell flag), repeating a segment shorter than its cell,
+// and hands each event that still sounds in the span to the visitor with its absolute
+// tick, the event before it in its segment (or null) and the segment's resolution. The
+// walk ends at the first event at or after the span's end.
+using RynEventVisitor =
+    std::function<void(int32_t tick, const CKepEventKernel& event, const CKepEventKernel* previous, int32_t resolution)>;
+void RynWalkSounding(const CRynSegmentArray& array, const RynRenderRequest& request, const RynEventVisitor& visit);
+
+// The automatic pedal: held through each harmony and lifted one tick before the next change.
+void RynAddAutoPedal(CRynTrackWriter& out, const RynRenderRequest& request);
+
+// The pedal actions of a Sustain value 0-5 for an event at tick a lasting d ticks.
+void RynAddSustainPedal(CRynTrackWriter& out, int32_t a, int32_t d, int32_t sustain);
+
+// The part state's value of a 16-bit setting, 0 when absent.
+uint16_t RynGetStateWord(const CKepEventState* state, uint32_t kind);
+
+// Steps of controller curves of an event lasting d ticks.
+int32_t RynCurveSteps(int32_t duration, int32_t step);
+
+// The state in force at the span's start, collected from the track, joins the part
+// state, which becomes the track's initial state.
+void RynFinishInitialState(CRynMusicTrack& track, CKepEventState& state, int32_t start);

@@ -1,0 +1,80 @@
+#include "music/tracks/RynTrackWriter.h"
+
+#include "music/theory/RynMusicTrack.h"
+
+CRynTrackWriter::CRynTrackWriter(CRynMusicTrack& track) : m_track(track) {}
+
+CKepEventKernel& CRynTrackWriter::Begin(uint32_t kind) {
+    m_record.SetType(kind);
+    return m_record;
+}
+
+void CRynTrackWriter::Put(int32_t tick) {
+    m_track.Insert(tick, &m_record, false);
+}
+
+void CRynTrackWriter::Note(int32_t tick, uint8_t pitch, uint8_t velocity, int32_t length) {
+    CKepEventKernel& r = Begin(RYN_MUSIC_NOTE);
+    r.SetInt(0, length);
+    r.SetByte(1, pitch);
+    r.SetByte(2, velocity);
+    Put(tick);
+}
+
+void CRynTrackWriter::Byte(int32_t tick, uint32_t kind, uint8_t value) {
+    Begin(kind).SetByte(0, value);
+    Put(tick);
+}
+
+void CRynTrackWriter::Word(int32_t tick, uint32_t kind, uint16_t value) {
+    Begin(kind).SetWord(0, value);
+    Put(tick);
+}
+
+void CRynTrackWriter::Short(int32_t tick, uint32_t kind, int16_t value) {
+    Begin(kind).SetShort(0, value);
+    Put(tick);
+}
+
+void CRynTrackWriter::Pair(int32_t tick, uint32_t kind, uint16_t value, uint16_t base) {
+    CKepEventKernel& r = Begin(kind);
+    r.SetWord(0, value);
+    r.SetWord(1, base);
+    Put(tick);
+}
+
+void CRynTrackWriter::BendLimits(int32_t tick, uint8_t semitones, uint8_t cents) {
+    CKepEventKernel& r = Begin(RYN_MUSIC_BEND_LIMITS);
+    r.SetByte(0, semitones);
+    r.SetByte(1, cents);
+    Put(tick);
+}
+
+void CRynTrackWriter::Position(int32_t tick, uint16_t section, int16_t bar, uint16_t offset) {
+    CKepEventKernel& r = Begin(RYN_MUSIC_SONG_POS);
+    r.SetWord(0, section);
+    r.SetShort(1, bar);
+    r.SetWord(2, offset);
+    Put(tick);
+}
+
+void CRynTrackWriter::Marker(int32_t tick, std::string_view text) {
+    Begin(RYN_MUSIC_MARKER).SetDataString(text);
+    Put(tick);
+}
+
+void CRynTrackWriter::Lyric(int32_t tick, int32_t length, std::string_view text) {
+    CKepEventKernel& r = Begin(RYN_MUSIC_LYRIC);
+    r.SetInt(0, length);
+    r.SetDataString(text);
+    Put(tick);
+}
+
+void CRynTrackWriter::EndCount(int32_t tick) {
+    Begin(RYN_MUSIC_END_COUNT);
+    Put(tick);
+}
+
+void CRynTrackWriter::Copy(int32_t tick, const CKepEventKernel& record) {
+    m_track.Insert(tick, &record, false);
+}
