@@ -61,6 +61,7 @@ void CRynSection::GetAdjustStats(RynAdjustStats& stats, uint16_t operation, uint
                 lower(stats.upLimit, 84 - base);
             } else if (kind == 4) {
                 CKepMidiMap used;
+                used.Fill(0);
                 array.CollectUsedNotes(used, span);
                 int lowest = -1;
                 int highest = -1;

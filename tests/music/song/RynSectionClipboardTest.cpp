@@ -47,7 +47,7 @@ TEST(SectionClipboard, CopyWritesTheHeaderBlocksAndTracks)
     EXPECT_EQ(lines[12], "1,1");
     // Cell 0 plain; cell 1 a repeat cell: its own text, then the hits it plays.
     EXPECT_EQ(lines.size(), 17u);
-    EXPECT_NE(lines[14].find(",1|"), std::string::npos);
+    EXPECT_EQ(lines[14], "240,1");
     EXPECT_EQ(lines[15].substr(lines[15].find('|')), lines[13].substr(lines[13].find('|')));
     EXPECT_EQ(lines[16], "");
 }
@@ -65,7 +65,7 @@ TEST(SectionClipboard, CopyFromInsideABarKeepsItsWholeBar)
     EXPECT_EQ(clip.offset, kTpq);
     EXPECT_EQ(clip.length, 2 * kBar - kTpq);
     ASSERT_NE(clip.GetFormulas(true), nullptr);
-    EXPECT_EQ(clip.GetFormulas(true)->GetCount(), 2);
+    EXPECT_EQ(clip.GetFormulas(true)->GetCount(), 1) << "C and F are both major chords";
     // A chord cell cut at its start keeps its chord.
     EXPECT_EQ(clip.tracks[0].cells->GetAt(0)->GetPattern(), kCMajor);
 }
@@ -75,7 +75,7 @@ TEST(SectionClipboard, ReadingRescalesAndKeepsNames)
     Fixture f;
     const int drumTrack = f.Track(0x500);
     std::vector<std::string> lines = Lines(f.section->MakeClipboardText({0, drumTrack, kBar, drumTrack}));
-    lines[11] = "E9E8";
+    lines[10] = "E9E8";
     CRynPasteClipData clip;
     ASSERT_EQ(clip.Parse(Join(lines), 96), 0);
     EXPECT_EQ(clip.tracks[0].partName, "\xE9\xE8");
@@ -97,7 +97,7 @@ TEST(SectionClipboard, MalformedTextIsRefusedWhole)
     const Case cases[] = {
         {"resolution too high", 0, "3C1"},  {"resolution too low", 0, "17"}, {"track count zero", 1, "0"},
         {"no empty fifth line", 4, "x"},    {"length mismatch", 2, "241"},   {"bad length", 2, "-1"},
-        {"bad offset", 3, "zz"},            {"bad cell", 13, "garbage"},     {"bad bar", 7, "0,0|"},
+        {"bad offset", 3, "zz"},            {"bad cell", 12, "garbage"},     {"bad bar", 7, "0,0|"},
         {"bad type", 5, "not,a,type"},
     };
     for (const Case& c : cases) {
@@ -195,7 +195,7 @@ TEST(SectionClipboard, MatchingPrefersTheCursorTrackThenTheSameId)
     // Lyrics have no track to go to.
     CRynPasteClipData none;
     std::vector<std::string> lines = Lines(oneDrum);
-    lines[10] = "600";
+    lines[9] = "600";
     none.Load(Join(lines), *single.section, false, {0, 0, kBar, 0});
     EXPECT_EQ(none.GetFailure(), CRynPasteClipData::kNoCompatibleTrack);
 }

@@ -91,7 +91,7 @@ std::vector<EditCase> Edits()
                              params.value8 = 100;
                              params.value9 = 1;
                              params.value10 = 3;
-                             params.value5 = 1;
+                             params.value5 = 0x0080;
                              params.value14 = 0;
                              if (operation == RYN_ADJUST_STRETCH)
                                  params.value7 = 0x00010002;

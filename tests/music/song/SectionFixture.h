@@ -149,8 +149,10 @@ struct Fixture {
         std::unique_ptr<CRynSegment> line = section->GetTrackArray(melody)->CreateSegment();
         line->Copy(*section->GetSegment(melody, 0), true);
         for (int beat = 0; beat < bars * 4; ++beat) {
-            const CKepEventKernel note = Note(kTpq / 2, 60 + beat % 12);
-            line->Insert(beat * kTpq, &note, false);
+            // Every other note a little late and each held into the next, so quantize and
+            // normalize have something to do.
+            const CKepEventKernel note = Note(kTpq + kTpq / 2, 60 + beat % 12);
+            line->Insert(beat * kTpq + (beat % 2) * 7, &note, false);
         }
         section->SetSegment(melody, 0, *line);
 
