@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CMemoryFile map;
         midi.ReadTracks(1, mapped.data(), 4256, false, nullptr, &map);
     }
-    std::vector<CKepMidiTrack> tracks(size_t(count));
+    std::vector<CKepMidiTrack> tracks(static_cast<size_t>(count));
     if (midi.ReadTracks(count, tracks.data(), 4256, false, nullptr, nullptr) == KEP_NONE || count > 64)
         return 0;
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRynMidiFile again;
     if (!again.Read(out, error) || again.CountTrackChunks() != count || again.GetDivision() != midi.GetDivision())
         std::abort();
-    std::vector<CKepMidiTrack> back(size_t(count));
+    std::vector<CKepMidiTrack> back(static_cast<size_t>(count));
     if (again.ReadTracks(count, back.data(), 4256, false, nullptr, nullptr) == KEP_NONE)
         std::abort();
     std::string text;

@@ -5,8 +5,8 @@
 
 // The colours controls draw with: the sixteen standard colours by index, and the colour
 // of a numbered scheme element in a colour scheme (0 Standard, 1 Office Blue, 2 Cool
-// Black, 3 XP Beige). The application installs the scheme table of its visual-styles
-// object at start-up; until then the Standard column of the classic system colours serves.
+// Black, 3 XP Beige). The application may install its visual-styles object's lookup;
+// until then the scheme table of the drawing library answers.
 KepColor KepCtrlStandardColor(int index);
 using KepSchemeColorSource = KepColor (*)(int element, uint16_t scheme);
 void KepSetSchemeColorSource(KepSchemeColorSource source);

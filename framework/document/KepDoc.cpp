@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepArchive.h"
 #include "framework/foundation/KepTextUtility.h"
+#include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/ShellFolders.h"
 
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr uint16_t kFileId = 1019;
-// Until the string table is loaded by the framework these texts are held here.
-constexpr std::string_view kUntitledText = "Untitled";
-constexpr std::string_view kFileTypeText = "File";
 
 std::string ToUpper(std::string_view text)
 {
@@ -115,7 +113,7 @@ std::string CKepDoc::GetTitle() const
     CVrxTraceScope trace(kFileId, 1);
     if (!m_title.empty())
         return m_title;
-    std::string title(kUntitledText);
+    std::string title = KepLoadString(kKepMsgUntitled);
     if (m_serial != 0)
         title += std::to_string(m_serial + 1);
     return title;
@@ -166,7 +164,7 @@ std::string CKepDoc::GetDisplayName(std::string_view text) const
 std::vector<KepFileFilter> CKepDoc::GetFileFilter(int& folderId, std::string& typeName, bool) const
 {
     folderId = 0;
-    typeName = kFileTypeText;
+    typeName = KepLoadString(kKepMsgFileType);
     return {};
 }
 

@@ -58,6 +58,8 @@ void CKepTitleSettings::ResetDefaults()
     rowHeadingsLeft = true;
     contentsRows = 40;
     contentsBorder = 2;
+    // The defaults hold only what the report kind offers, as a read would leave them.
+    Validate();
 }
 
 void CKepTitleSettings::WriteToMap(KepStringMap& map) const

@@ -7,6 +7,7 @@
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepTextUtility.h"
 #include "music/basics/RynLoadProblem.h"
+#include "platform/resources/KepResources.h"
 
 #include <ctime>
 
@@ -19,15 +20,30 @@ constexpr size_t kMaxTitle = 64;
 constexpr size_t kCommentPiece = 30;
 constexpr int kLoadProblemCredits = 501;
 
-// Texts of the string table that the credits build on.
-constexpr std::string_view kStandardLabels[] = {"Music By", "Lyrics By", "Arrangement", "Copyright"};
-constexpr std::string_view kUnknownName = "Unknown";
-constexpr std::string_view kMusicBy = "Music by ";
-constexpr std::string_view kLyricsBy = "Lyrics by ";
-constexpr std::string_view kMusicAndLyricsBy = "Music & Lyrics by ";
-constexpr std::string_view kCopyrightPrefix = "Copyright \xA9 ";
-constexpr std::string_view kSongTitlePrefix = "Song Title :  ";
+constexpr uint32_t kLabelsString = 10425;
+constexpr uint32_t kPrefixesString = 10369;
+constexpr uint32_t kUnknownString = 10552;
+constexpr uint32_t kCopyrightString = 10555;
+constexpr uint32_t kSongTitleString = 10426;
 constexpr std::string_view kLineSeparator = " :  ";
+
+// Field n of a "|"-separated string of the table.
+std::string StringField(uint32_t id, size_t n)
+{
+    std::vector<std::string> fields;
+    VrxSplitText(fields, KepLoadString(id), "|");
+    return n < fields.size() ? fields[n] : std::string();
+}
+
+// A string of the table with its one "%s" filled.
+std::string FormatString(uint32_t id, std::string_view value)
+{
+    std::string text = KepLoadString(id);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
 
 std::string Cut(std::string_view text, size_t limit)
 {
@@ -52,7 +68,7 @@ const std::string* Find(const KepStringMap& map, const std::string& key)
 std::string GetCreditLabel(uint16_t number, bool withFallback)
 {
     if (number % 10 == 0 && number >= kRynCreditMusic && number <= kRynCreditCopyright)
-        return std::string(kStandardLabels[number / 10 - 1]);
+        return StringField(kLabelsString, number / 10 - 1);
     return withFallback ? "Credit" + std::to_string(number) : std::string();
 }
 
@@ -234,13 +250,13 @@ std::string CRynCreditSettings::GetAuthorLine() const
 std::string CRynCreditSettings::MusicName() const
 {
     const std::string name = GetCreditText(kRynCreditMusic);
-    return name.empty() ? std::string(kUnknownName) : name;
+    return name.empty() ? KepLoadString(kUnknownString) : name;
 }
 
 std::string CRynCreditSettings::LyricsName() const
 {
     const std::string name = GetCreditText(kRynCreditLyrics);
-    return name.empty() ? std::string(kUnknownName) : name;
+    return name.empty() ? KepLoadString(kUnknownString) : name;
 }
 
 void CRynCreditSettings::GetCreditLines(std::vector<std::string>& lines, bool withLyrics) const
@@ -250,31 +266,31 @@ void CRynCreditSettings::GetCreditLines(std::vector<std::string>& lines, bool wi
     const std::string music = MusicName();
     const std::string lyrics = LyricsName();
     if (!withLyrics) {
-        lines.push_back(std::string(kMusicBy) + music);
+        lines.push_back(StringField(kPrefixesString, 0) + music);
     } else if (music != lyrics) {
-        lines.push_back(std::string(kMusicBy) + music);
-        lines.push_back(std::string(kLyricsBy) + lyrics);
+        lines.push_back(StringField(kPrefixesString, 0) + music);
+        lines.push_back(StringField(kPrefixesString, 1) + lyrics);
     } else {
-        lines.push_back(std::string(kMusicAndLyricsBy) + music);
+        lines.push_back(StringField(kPrefixesString, 2) + music);
     }
     const std::string copyright = GetCreditText(kRynCreditCopyright);
     if (!copyright.empty())
-        lines.push_back(std::string(kCopyrightPrefix) + copyright);
+        lines.push_back(FormatString(kCopyrightString, copyright));
 }
 
 std::string CRynCreditSettings::GetCreditSummary(bool copyrightInstead, bool withLyrics) const
 {
     if (copyrightInstead) {
         const std::string copyright = GetCreditText(kRynCreditCopyright);
-        return copyright.empty() ? std::string() : std::string(kCopyrightPrefix) + copyright;
+        return copyright.empty() ? std::string() : FormatString(kCopyrightString, copyright);
     }
     const std::string music = MusicName();
     const std::string lyrics = LyricsName();
     if (!withLyrics)
-        return std::string(kMusicBy) + music;
+        return StringField(kPrefixesString, 0) + music;
     if (music != lyrics)
-        return std::string(kMusicBy) + music + ", " + std::string(kLyricsBy) + lyrics;
-    return std::string(kMusicAndLyricsBy) + music;
+        return StringField(kPrefixesString, 0) + music + ", " + StringField(kPrefixesString, 1) + lyrics;
+    return StringField(kPrefixesString, 2) + music;
 }
 
 int CRynCreditSettings::GetLineCount() const
@@ -296,7 +312,7 @@ void CRynCreditSettings::MakeCreditEvent(int line, CKepEventKernel& record) cons
     }
     CKepMidiEvent event;
     if (line == 0 && !m_title.empty()) {
-        record = *event.SetText(std::string(kSongTitlePrefix) + m_title);
+        record = *event.SetText(FormatString(kSongTitleString, m_title));
         return;
     }
     int position = m_title.empty() ? line : line - 1;

@@ -32,6 +32,9 @@ public:
     uint16_t GetPitchClasses() const override;
     void SetPattern(uint32_t pattern) override;
     void SetRoot(uint16_t noteCode) override;
+    void DrawPreview(const RynCellRunContext& context) const override;
+    int32_t MeasureLabel(const RynCellDrawRequest& request) const override;
+    std::string GetLabel(const RynCellDrawRequest& request) const override;
 
     void SetBass(uint8_t pitch);
     // Null or empty removes the custom voicing.

@@ -23,6 +23,7 @@ public:
     void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
     int32_t GetDefaultStep() const override;
     void CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const override;
+    void DrawPreview(const RynCellRunContext& context) const override;
 
     // Moves (fit) or removes the events whose drum has no row in the kit; answers the
     // tick range covering the reach of every event changed or removed.

@@ -15,6 +15,7 @@ public:
     uint8_t GetKind() const override { return 6; }
     int GetEventKindCount() const override { return 1; }
     void GetEventKindAt(int index, uint32_t& kind, int& iconId) const override;
+    void DrawPreview(const RynCellRunContext& context) const override;
 
     // Separates texts that share a tick, then cuts overlaps; true when anything changed.
     bool FitDurations();

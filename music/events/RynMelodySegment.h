@@ -22,6 +22,7 @@ public:
     void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
     int32_t GetDefaultStep() const override;
     void CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const override;
+    void DrawPreview(const RynCellRunContext& context) const override;
 
     // Moves (fit) or removes the notes outside lowest..highest; answers the tick range
     // covering the reach of every note changed or removed.

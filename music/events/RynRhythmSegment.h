@@ -22,6 +22,7 @@ public:
     void FromRecording(const CRynMusicTrack& recording, const CKepEventKernel* partSetting) override;
     int32_t GetDefaultStep() const override;
     void CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const override;
+    void DrawPreview(const RynCellRunContext& context) const override;
 
     // Merges single-tone hits of one tick on neighbouring tones into chord hits.
     void MergeHits();

@@ -28,6 +28,9 @@ public:
     uint16_t GetPitchClasses() const override;
     void SetPattern(uint32_t pattern) override;
     void SetRoot(uint16_t noteCode) override;
+    void DrawPreview(const RynCellRunContext& context) const override;
+    int32_t MeasureLabel(const RynCellDrawRequest& request) const override;
+    std::string GetLabel(const RynCellDrawRequest& request) const override;
 
     // The label that names the cell: root and scale type.
     std::string GetLabelName(const CRynFormulaSettings& formulas, uint16_t preference) const;

@@ -11,6 +11,8 @@
 class CKepMidiMap;
 class CRynMusicTrack;
 class CRynTimeSigArray;
+struct RynCellDrawRequest;
+struct RynCellRunContext;
 
 // The content of one cell of a track: a time-ordered list of segment events with a
 // length in ticks, a resolution in ticks per quarter note and a fill mode. The seven
@@ -87,6 +89,16 @@ public:
     // Marks entry v of the map with 1 for every pitch, tone or drum v used by the events
     // starting in [from, to).
     virtual void CollectValues(CKepMidiMap& map, int32_t from, int32_t to) const;
+
+    // Drawing over the cells of a grid row: DrawCells splits the requested cells into runs
+    // of one look, fills them and lets the kind draw its preview into each run.
+    void DrawCells(const RynCellDrawRequest& request) const;
+    // The repeat or autostyle mark at the segment's start.
+    void DrawFillMark(const RynCellRunContext& context) const;
+    virtual void DrawPreview(const RynCellRunContext& context) const;
+    // The width a cell needs for the segment's label; 0 for kinds without one.
+    virtual int32_t MeasureLabel(const RynCellDrawRequest& request) const;
+    virtual std::string GetLabel(const RynCellDrawRequest& request) const;
 
     // Fields.
     int32_t GetLength() const { return m_length; }

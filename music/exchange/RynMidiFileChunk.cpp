@@ -389,7 +389,7 @@ int32_t CRynMidiFileChunk::ReadTrack(CKepEventArray& sink, uint32_t fileOffset, 
         if (event.GetType() == KEP_MIDI_META_END_OF_TRACK)
             break;
         if (state.status == 0xF7) {
-            const std::vector<uint8_t>& data = event.GetDataArray();
+            const std::vector<uint8_t> data = event.GetDataArray();
             if (openSysEx >= 0) {
                 std::vector<uint8_t>& open = sink.GetEvent(openSysEx)->GetDataArray();
                 open.insert(open.end(), data.begin(), data.end());

@@ -64,6 +64,7 @@ void CRynDynamic::Clear()
     m_maximum = 0;
     m_map.clear();
     m_levels.clear();
+    m_colors.clear();
 }
 
 void CRynDynamic::Build(int shape, int levelMode, int n, int level, uint16_t seed, int maximum, int percent)

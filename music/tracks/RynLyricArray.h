@@ -12,6 +12,8 @@ public:
     uint8_t GetKind() const override { return 6; }
     const RynSegmentClass& GetSegmentClass() const override;
     // Imports lyric meta events as words; the setting becomes the default layout.
+    int Reset(CKepEventKernel* setting, const CKepEventArray* events, int32_t resolution, int32_t length,
+              bool flag, CKepEventArray* sink) override;
     std::unique_ptr<CRynMusicTrack> Render(const RynRenderRequest& request) const override;
     // Each runs the base edit, then fits the texts' lengths over what it changed.
     KepRange MergeSegments(int first, int last) override;

@@ -5,6 +5,8 @@
 #include "framework/foundation/KepTextUtility.h"
 #include "platform/core/MulDiv.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 CRynMarkerIndex::CRynMarkerIndex() = default;
@@ -90,7 +92,9 @@ bool CRynMarkerIndex::FromText(std::string_view text) {
         if (ok) {
             std::string_view field = item.substr(comma + 1);
             field = field.substr(0, field.find(','));
-            label = KepHexToText(field);
+            const bool hex = field.size() % 2 == 0 &&
+                             std::all_of(field.begin(), field.end(), [](char c) { return std::isxdigit(uint8_t(c)); });
+            label = hex ? KepHexToText(field) : std::string();
             ok = !label.empty();
         }
         if (!ok) {

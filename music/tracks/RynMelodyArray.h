@@ -15,8 +15,11 @@ public:
     uint8_t GetKind() const override { return 4; }
     const RynSegmentClass& GetSegmentClass() const override;
     // Imports note music events; the setting becomes their note range (48-72 without notes).
+    int Reset(CKepEventKernel* setting, const CKepEventArray* events, int32_t resolution, int32_t length,
+              bool controllers, CKepEventArray* sink) override;
     std::unique_ptr<CRynMusicTrack> Render(const RynRenderRequest& request) const override;
     // Scale pass: carries the notes from the old harmony to the new one.
+    KepRange RefreshFromContext(const RynHarmonyChange& change) override;
     // A note range setting fits (flag) or removes the notes outside it.
     KepRange ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings* formulas) override;
 

@@ -13,6 +13,7 @@ public:
     const RynSegmentClass& GetSegmentClass() const override;
     std::unique_ptr<CRynMusicTrack> Render(const RynRenderRequest& request) const override;
     // Chord pass: re-derives the scales of the span from the changed chords.
+    KepRange RefreshFromContext(const RynHarmonyChange& change) override;
 
     // Rebuilds this array as the scale track the chord track implies.
     void ScalesFromChords(const CRynSegmentArray& chords, const CRynFormulaSettings& formulas);

@@ -135,13 +135,16 @@ void KepPainterDC::Prepare() {
     if (appliedClip_ != ClipVersion()) {
         appliedClip_ = ClipVersion();
         const State& s = CurrentState();
-        if (s.hasClip) {
+        if (!s.hasClip) {
+            painter_->setClipping(false);
+        } else if (s.clip.Rects().size() == 1) {
+            const KepRect& only = s.clip.Rects().front();
+            painter_->setClipRect(QRect(only.left, only.top, only.right - only.left, only.bottom - only.top));
+        } else {
             QRegion region;
             for (const KepRect& piece : s.clip.Rects())
                 region += QRect(piece.left, piece.top, piece.right - piece.left, piece.bottom - piece.top);
             painter_->setClipRegion(region);
-        } else {
-            painter_->setClipping(false);
         }
     }
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
@@ -154,7 +157,36 @@ void KepPainterDC::Prepare() {
     }
     // Raster operations exist only on images; elsewhere the pen draws as it is.
     if (image_ == nullptr && mode != QPainter::CompositionMode_SourceOver) mode = QPainter::CompositionMode_SourceOver;
-    painter_->setCompositionMode(mode);
+    SetMode(mode);
+}
+
+void KepPainterDC::SetMode(QPainter::CompositionMode mode) {
+    if (painter_->compositionMode() != mode) painter_->setCompositionMode(mode);
+}
+
+// Opaque fills straight into an image's pixels: the common case of cells, gradients
+// and backgrounds, without the painter's per-call set-up.
+bool KepPainterDC::FastFill(const QRect& deviceRect, KepColor color) {
+    if (image_ == nullptr || painter_->transform().type() != QTransform::TxNone) return false;
+    QImage::Format format = image_->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QRect r = deviceRect.intersected(image_->rect());
+    const State& s = CurrentState();
+    if (s.hasClip) {
+        if (s.clip.Rects().size() != 1) return false;
+        const KepRect& only = s.clip.Rects().front();
+        r = r.intersected(QRect(only.left, only.top, only.right - only.left, only.bottom - only.top));
+    }
+    if (r.isEmpty()) return true;
+    const uint32_t pixel = KepBitmap::ToArgb(color);
+    const int width = r.width();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image_->scanLine(y)) + r.left();
+        std::fill(row, row + width, pixel);
+    }
+    return true;
 }
 
 bool KepPainterDC::ApplyRop2(QColor& color) {
@@ -200,6 +232,9 @@ QBrush KepPainterDC::MakeBrush(const KepBrush& brush) const {
 
 void KepPainterDC::FillDevice(const QRect& rect, const QColor& color) {
     if (rect.isEmpty()) return;
+    if (painter_->compositionMode() == QPainter::CompositionMode_SourceOver &&
+        FastFill(rect, KepRgb(uint32_t(color.red()), uint32_t(color.green()), uint32_t(color.blue()))))
+        return;
     painter_->fillRect(rect, color);
 }
 
@@ -366,15 +401,16 @@ void KepPainterDC::DoFillRect(const KepRect& rect, const KepBrush& brush) {
     QRect r = DeviceRect(rect);
     if (r.isEmpty() || brush.style == BS_NULL) return;
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     painter_->fillRect(r, MakeBrush(brush));
 }
 
 void KepPainterDC::DoFillSolidRect(const KepRect& rect, KepColor color) {
     QRect r = DeviceRect(rect);
     if (r.isEmpty()) return;
+    if (FastFill(r, color)) return;
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     painter_->fillRect(r, ToQColor(color));
 }
 
@@ -382,7 +418,7 @@ void KepPainterDC::DoFrameRect(const KepRect& rect, const KepBrush& brush) {
     QRect r = DeviceRect(rect);
     if (r.isEmpty() || brush.style == BS_NULL) return;
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     QBrush qbrush = MakeBrush(brush);
     painter_->fillRect(QRect(r.left(), r.top(), r.width(), 1), qbrush);
     if (r.height() > 1) painter_->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qbrush);
@@ -396,7 +432,7 @@ void KepPainterDC::DoDraw3dRect(const KepRect& rect, KepColor topLeft, KepColor 
     QRect r = DeviceRect(rect);
     if (r.isEmpty()) return;
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     // Top and left take the first colour; right and bottom the second, the top-right
     // and bottom-left corners going to the second colour as the classic helper draws them.
     int x = r.left(), y = r.top(), cx = r.width(), cy = r.height();
@@ -410,7 +446,7 @@ void KepPainterDC::DoInvertRect(const KepRect& rect) {
     QRect r = DeviceRect(rect);
     if (r.isEmpty() || image_ == nullptr) return;
     Prepare();
-    painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+    SetMode(QPainter::RasterOp_NotDestination);
     painter_->fillRect(r, Qt::white);
 }
 
@@ -418,7 +454,7 @@ void KepPainterDC::DoDrawFocusRect(const KepRect& rect) {
     QRect r = DeviceRect(rect);
     if (r.isEmpty() || image_ == nullptr) return;
     Prepare();
-    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    SetMode(QPainter::RasterOp_SourceXorDestination);
     // Every other pixel of the outline is inverted, so drawing it twice removes it.
     auto dot = [&](int px, int py) {
         if (((px + py) & 1) == 0) painter_->fillRect(QRect(px, py, 1, 1), Qt::white);
@@ -439,25 +475,25 @@ void KepPainterDC::DoPatBlt(const KepRect& rect, uint32_t rop) {
     Prepare();
     switch (rop) {
     case BLACKNESS:
-        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        SetMode(QPainter::CompositionMode_SourceOver);
         painter_->fillRect(r, Qt::black);
         break;
     case WHITENESS:
-        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        SetMode(QPainter::CompositionMode_SourceOver);
         painter_->fillRect(r, Qt::white);
         break;
     case DSTINVERT:
         if (image_ == nullptr) return;
-        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        SetMode(QPainter::RasterOp_NotDestination);
         painter_->fillRect(r, Qt::white);
         break;
     case PATINVERT:
         if (image_ == nullptr) return;
-        painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        SetMode(QPainter::RasterOp_SourceXorDestination);
         painter_->fillRect(r, MakeBrush(CurrentState().brush));
         break;
     default:
-        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        SetMode(QPainter::CompositionMode_SourceOver);
         painter_->fillRect(r, MakeBrush(CurrentState().brush));
         break;
     }
@@ -471,7 +507,7 @@ KepColor KepPainterDC::DoSetPixel(int32_t x, int32_t y, KepColor color) {
     if (image_ != nullptr) {
         image_->setPixel(p, 0xFF000000 | (KepRed(color) << 16) | (KepGreen(color) << 8) | KepBlue(color));
     } else {
-        painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        SetMode(QPainter::CompositionMode_SourceOver);
         painter_->fillRect(QRect(p, QSize(1, 1)), ToQColor(color));
     }
     return color;
@@ -614,7 +650,7 @@ void KepPainterDC::DrawTextAt(QPoint topLeft, const QString& text, const FontEnt
 
 void KepPainterDC::DoTextOut(int32_t x, int32_t y, uint32_t options, const KepRect* rect, std::string_view text) {
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     const State& s = CurrentState();
     if (rect != nullptr && (options & ETO_OPAQUE) != 0) painter_->fillRect(DeviceRect(*rect), ToQColor(s.bkColor));
     if (text.empty()) return;
@@ -652,7 +688,7 @@ int KepPainterDC::DoDrawText(std::string_view text, KepRect& rect, uint32_t form
     int height = LayoutText(text, rect, format, lines);
     if ((format & DT_CALCRECT) != 0) return height;
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     const FontEntry& entry = CurrentFont();
     bool clip = (format & DT_NOCLIP) == 0;
     if (clip) {
@@ -697,7 +733,7 @@ void KepPainterDC::DoStretchBlt(const KepRect& destination, const KepBitmap& sou
     default: break;
     }
     if (mode == QPainter::CompositionMode_Source && image_ == nullptr) mode = QPainter::CompositionMode_SourceOver;
-    painter_->setCompositionMode(mode);
+    SetMode(mode);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, CurrentState().stretchMode == HALFTONE);
     painter_->drawImage(target, image, from);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -716,7 +752,7 @@ void KepPainterDC::DoTransparentBlt(const KepRect& destination, const KepBitmap&
             if ((row[x] & 0x00FFFFFF) == key) row[x] = 0;
     }
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     painter_->drawImage(target, piece);
 }
 
@@ -726,7 +762,7 @@ void KepPainterDC::DoAlphaBlend(const KepRect& destination, const KepBitmap& sou
     if (target.isEmpty() || source.IsEmpty()) return;
     QRect from(sourceRect.left, sourceRect.top, sourceRect.right - sourceRect.left, sourceRect.bottom - sourceRect.top);
     Prepare();
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    SetMode(QPainter::CompositionMode_SourceOver);
     painter_->setOpacity(constantAlpha / 255.0);
     painter_->drawImage(target, WrapBitmap(source), from);
     painter_->setOpacity(1.0);

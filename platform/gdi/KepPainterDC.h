@@ -72,6 +72,8 @@ private:
     void Attach(QPainter* painter);
     void Prepare();  // applies clip and raster operation before drawing
     void FillDevice(const QRect& rect, const QColor& color);
+    void SetMode(QPainter::CompositionMode mode);
+    bool FastFill(const QRect& deviceRect, KepColor color);
     bool ApplyRop2(QColor& color);  // false: draw nothing
     QPen MakePen() const;
     QBrush MakeBrush(const KepBrush& brush) const;

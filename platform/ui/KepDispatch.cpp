@@ -25,12 +25,15 @@ public:
     LPARAM lParam_;
 };
 
+int g_pending = 0;  // messages posted and not yet delivered
+
 class KepMailbox : public QObject {
 public:
     bool event(QEvent* e) override {
         if (e->type() != KepPostedMessage::Kind())
             return QObject::event(e);
         auto* posted = static_cast<KepPostedMessage*>(e);
+        --g_pending;
         if (!posted->target_.isNull())
             KepSendMessage(posted->target_.data(), posted->message_, posted->wParam_, posted->lParam_);
         return true;
@@ -55,12 +58,20 @@ LRESULT KepSendMessage(QObject* target, uint32_t message, WPARAM wParam, LPARAM 
 bool KepPostMessage(QObject* target, uint32_t message, WPARAM wParam, LPARAM lParam) {
     if (target == nullptr)
         return false;
+    ++g_pending;
     QCoreApplication::postEvent(Mailbox(), new KepPostedMessage(target, message, wParam, lParam));
     return true;
 }
 
 void KepDeliverPosted() {
-    QCoreApplication::sendPostedEvents(Mailbox(), KepPostedMessage::Kind());
+    // Messages posted while delivering are delivered too, until none is left.
+    for (int round = 0; round < 64; ++round) {
+        bool any = false;
+        QCoreApplication::sendPostedEvents(Mailbox(), KepPostedMessage::Kind());
+        any = g_pending > 0;
+        if (!any)
+            break;
+    }
 }
 
 int KepControlId(const QWidget* control) {

@@ -10,7 +10,7 @@ LRESULT KepSendMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPA
 // Queues a message for the target; it is delivered from the event loop unless the target
 // has been destroyed by then. False when there is no target.
 bool KepPostMessage(QObject* target, uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
-// Delivers every message posted so far (the queue of the calling thread's event loop).
+// Delivers every message posted so far, and those that they post in turn.
 void KepDeliverPosted();
 
 // The control id of a widget: its object name read as a decimal number, 0 when it is none.

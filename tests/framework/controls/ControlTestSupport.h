@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
+
 #include <tuple>
 #include <vector>
 

@@ -163,6 +163,8 @@ TEST(RynMidiFileRead, DecodesEventsByTheRulesOfTheFormat)
          "0,108000F0,43120001F7|5,10030080,0,3C,0", 5},
         {"sysex continued across several packets",
          Bytes({0, 0xF0, 1, 0x43, 1, 0xF7, 1, 0x10, 1, 0xF7, 2, 0x20, 0xF7}), "0,108000F0,431020F7", 2},
+        {"F7 escape opening a message the next packet ends", Bytes({0, 0xF7, 1, 0xF0, 0, 0xF7, 2, 0x41, 0xF7}),
+         "0,108000F0,41F7", 0},
         {"F7 escape of a whole sysex", Bytes({0, 0xF7, 4, 0xF0, 0x7E, 0x01, 0xF7}), "0,108000F0,7E01F7", 0},
         {"F7 escape of real-time and common bytes", Bytes({2, 0xF7, 4, 0xFA, 0xF3, 0x05, 0xF8}),
          "2,100000FA|2,100100F3,5|2,100000F8", 2},

@@ -1,0 +1,52 @@
+#include "app/product/DisplaySettings.h"
+
+#include "common/VrxTraceScope.h"
+#include <iterator>
+
+namespace {
+constexpr uint16_t kFileId = 9203;
+
+constexpr uint32_t kBack = kKepElementBackground | kKepElementColor;
+constexpr uint32_t kData = kKepElementText | kKepElementColor;
+
+constexpr KepDisplayElementDef kTrackElements[] = {
+    { 401, kBack, 0, 0xFFFFFF, 0, 402, 0, 0 },
+    { 402, kKepElementText | kKepElementFace | kKepElementBold | kKepElementItalic | kKepElementColor, 0, 0x000000, 0, 401,
+        0, 0 },
+    { 403, kBack, 0, 0xD0FFFF, 0, 404, 0, 0 },
+    { 404, kData, 0, 0x009090, 0, 403, 0xFFFF, 0 },
+    { 405, kBack, 0, 0xCDE6FF, 0, 406, 0, 0 },
+    { 406, kData, 0, 0x0C48BC, 0, 405, 0xFFFF, 0 },
+    { 407, kBack, 0, 0xF4D9F5, 0, 408, 0, 0 },
+    { 408, kData, 0, 0x800080, 0, 407, 0xFFFF, 0 },
+    { 409, kBack, 0, 0xD0FFE0, 0, 410, 0, 0 },
+    { 410, kData, 0, 0x008000, 0, 409, 0xFFFF, 0 },
+};
+
+constexpr uint16_t kOrder[] = { 101, 102, 103, 104, 105, 106, 107, 108, 201, 202, 203, 204, 206, 207, 208, 210, 211, 401,
+    402, 403, 404, 405, 406, 407, 408, 409, 410, 109, 213, 212, 214, 215, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226,
+    227, 205, 228, 209, 230, 229, 231, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243 };
+
+constexpr char kNames[] = "Highlight Text|Tutorials Background|Tutorials Text|Topic Background|Topic Text|Topic Title|"
+                          "Topic Inset|Cover Background|Metronome Beat|Chords/Rhythm Back|Chords/Rhythm Data|"
+                          "Chord Indicators|Scales Back|Scales Data|Scale Indicators|Song Background|Bar Numbers|"
+                          "Lyric Back|Lyric Text|Melody Back|Melody Data|Riff Back|Riff Data|Bass Back|Bass Data|"
+                          "Drums Back|Drums Data|Panel Backgrounds|Staff Background|Staff Lines|Segment Beats|"
+                          "Segment Headings|Time Signatures|Track Titles|Playback Marker|Master Volume|Master Tempo|"
+                          "Midi Text|Midi Background|Song Substyle|Song Marker|Record Marker|Banner Title|Banner Credits|"
+                          "Banner Border|Banner Background|Import Background|Import Data|Mute Background|Key Signatures|"
+                          "Staff Lyrics|Staff Chords|Staff Scales|Staff Accidentals|Staff Notes|Staff Rests|"
+                          "Staff Track Titles|Staff Mute Track|Track Backgrounds";
+constexpr char kSamples[] = "Text||Text||Text|Title|Inset||4||maj|5||Major|5||1||Lyric||Melody||Riff||Bass||Drums||||4|"
+                            "Tone 1|4|Melody||V64|120|Note_On|Note_On|A|Verse||Untitled|Music By||||Data||C|Lyric|Cmaj|"
+                            "C Major|||||Track||";
+} // namespace
+
+CDisplaySettings::CDisplaySettings()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    static const bool registered = (RegisterElementDefs(int(std::size(kTrackElements)), kTrackElements), true);
+    (void)registered;
+    if (GetElementCount() == 0)
+        RegisterElementOrder(int(std::size(kOrder)), kOrder, kNames, kSamples);
+}

@@ -1,0 +1,24 @@
+#include "app/product/TitleSettings.h"
+
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 9214;
+
+} // namespace
+
+CTitleSettings::CTitleSettings()
+    : m_subtitle("Subtitle")
+{
+    CVrxTraceScope trace(kFileId, 1);
+}
+
+std::string CTitleSettings::GetDefaultTitle() const
+{
+    return "Harmonova";
+}
+
+const char* CTitleSettings::GetShowItemLabel(bool first) const
+{
+    return first ? nullptr : m_subtitle.c_str();
+}

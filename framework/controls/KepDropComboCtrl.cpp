@@ -1,0 +1,334 @@
+#include "framework/controls/KepDropComboCtrl.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/controls/KepDropList.h"
+#include "platform/core/MulDiv.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+namespace {
+constexpr uint16_t kComboFile = 1021;
+constexpr uint16_t kValueFile = 1025;
+constexpr int kOwnerId = 1;
+}  // namespace
+
+CKepDropComboCtrl::CKepDropComboCtrl(QWidget* parent)
+    : CKepDropCtrl(false, true, true, parent), holder_(new CKepDropHolder), holderAlive_(holder_) {}
+
+CKepDropComboCtrl::~CKepDropComboCtrl() { delete holderAlive_.get(); }
+
+void CKepDropComboCtrl::Renumber() {
+    positions_.resize(texts_.size());
+    for (size_t i = 0; i < positions_.size(); ++i)
+        positions_[i] = static_cast<int32_t>(i);
+}
+
+void CKepDropComboCtrl::ShowSelection() {
+    CKepDropCtrl::SetText(selection_ >= 0 ? texts_[static_cast<size_t>(selection_)] : std::string());
+}
+
+int CKepDropComboCtrl::AddString(const std::string& text) {
+    texts_.push_back(text);
+    data_.push_back(0);
+    Renumber();
+    return GetCount() - 1;
+}
+
+int CKepDropComboCtrl::InsertString(int index, const std::string& text) {
+    if (index == -1)
+        return AddString(text);
+    if (index < 0 || index >= GetCount())
+        return -1;
+    texts_.insert(texts_.begin() + index, text);
+    data_.insert(data_.begin() + index, 0);
+    Renumber();
+    return index;
+}
+
+int CKepDropComboCtrl::DeleteString(int index) {
+    if (index < 0 || index >= GetCount())
+        return -1;
+    texts_.erase(texts_.begin() + index);
+    data_.erase(data_.begin() + index);
+    Renumber();
+    if (index == selection_) {
+        selection_ = -1;  // the field keeps its text
+        update();
+    } else if (index < selection_) {
+        --selection_;
+    }
+    return GetCount();
+}
+
+void CKepDropComboCtrl::ResetContent() {
+    holder_->CancelDrop(true);
+    texts_.clear();
+    data_.clear();
+    positions_.clear();
+    selection_ = -1;
+    CKepDropCtrl::SetText("");
+}
+
+int CKepDropComboCtrl::SetCurSel(int index) {
+    holder_->CancelDrop(true);
+    if (index < 0 || index >= GetCount()) {
+        selection_ = -1;
+        ShowSelection();
+        return -1;
+    }
+    selection_ = index;
+    ShowSelection();
+    return 0;
+}
+
+int CKepDropComboCtrl::SetItemData(int index, int32_t value) {
+    if (index < 0 || index >= GetCount())
+        return -1;
+    data_[static_cast<size_t>(index)] = value;
+    return 0;
+}
+
+int32_t CKepDropComboCtrl::GetItemData(int index) const {
+    return index >= 0 && index < GetCount() ? data_[static_cast<size_t>(index)] : -1;
+}
+
+std::string CKepDropComboCtrl::GetItemText(int index) const {
+    return index >= 0 && index < GetCount() ? texts_[static_cast<size_t>(index)] : std::string();
+}
+
+int CKepDropComboCtrl::SelectItemData(int32_t value) {
+    if (selection_ >= 0 && data_[static_cast<size_t>(selection_)] == value)
+        return 0;
+    const auto it = std::find(data_.begin(), data_.end(), value);
+    if (it != data_.end())
+        return SetCurSel(static_cast<int>(it - data_.begin()));
+    holder_->CancelDrop(true);
+    selection_ = -1;
+    ShowSelection();
+    return -1;
+}
+
+int32_t CKepDropComboCtrl::GetCurItemData(int32_t fallback) const {
+    return selection_ >= 0 ? data_[static_cast<size_t>(selection_)] : fallback;
+}
+
+int32_t CKepDropComboCtrl::GetAdjacentItemData(bool forward, int32_t fallback) const {
+    if (selection_ < 0)
+        return fallback;
+    const int index = selection_ + (forward ? 1 : -1);
+    return index >= 0 && index < GetCount() ? data_[static_cast<size_t>(index)] : fallback;
+}
+
+void CKepDropComboCtrl::ShowDropDown(bool show) {
+    if (show && !holder_->IsOpen()) {
+        OnDropDown(false);
+        OnDropRelease(false);
+    } else if (!show) {
+        holder_->CancelDrop(true);
+    }
+}
+
+void CKepDropComboCtrl::OnDropDown(bool) {
+    CVrxTraceScope trace(kComboFile, 1);
+    if (holder_->GetOwnerId() != 0)
+        return;
+    // The list opens in the nearest window of its own (a dialog), else the top window.
+    QWidget* parent = window();
+    const QPoint topLeft = mapTo(parent, QPoint(0, 0));
+    const int h = height();
+    QRect list(topLeft.x() - 2, topLeft.y() + h + 2, width() + 7, h * rows_ - 1);
+    const QRect p = parent->rect();
+    if (list.bottom() + 1 > p.bottom() + 1) {
+        if (topLeft.y() - p.top() > p.bottom() + 1 - list.top()) {
+            const int bottom = topLeft.y() - 2;
+            list.setTop(std::max(p.top() + 1, bottom - list.height()));
+            list.setBottom(bottom - 1);
+        } else {
+            list.setBottom(p.bottom() - 1);
+        }
+    }
+    changed_ = false;
+    listData_ = KepDropListData{&positions_, &texts_, nullptr, GetTextColor(), GetBackgroundColor()};
+    KepDropOpen open;
+    open.rect = list;
+    open.parent = parent;
+    open.ownerId = kOwnerId;
+    open.dropDown = list.top() > topLeft.y();
+    open.fitHeight = true;
+    open.makeList = &CKepDropList::Make;
+    open.font = &font();
+    open.select = selection_ >= 0;
+    open.value = selection_;
+    open.listData = &listData_;
+    if (holder_->Open(open))
+        holder_->SetOwner(this);
+}
+
+void CKepDropComboCtrl::OnDropRelease(bool) { holder_->FocusList(); }
+
+LRESULT CKepDropComboCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LoWord(wParam) == kOwnerId &&
+        reinterpret_cast<CKepDropHolder*>(lParam) == holder_) {
+        switch (HiWord(wParam)) {
+        case KEP_DH_VALUE: {
+            const int32_t value = holder_->GetValue();
+            selection_ = value >= 0 && value < GetCount() ? value : -1;
+            ShowSelection();
+            changed_ = true;
+            return 0;
+        }
+        case KEP_DH_CLOSED:
+        case KEP_DH_COMMITTED:
+            if (HiWord(wParam) == KEP_DH_COMMITTED)
+                setFocus();
+            if (changed_) {
+                changed_ = false;
+                KepNotifyParent(this, CBN_SELCHANGE);
+            }
+            return 0;
+        default: return 0;
+        }
+    }
+    return CKepDropCtrl::WindowProc(message, wParam, lParam);
+}
+
+std::string CKepDropValueCtrl::Format(int32_t value) const {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format_.empty() ? "%d" : format_.c_str(), value);
+    return buffer;
+}
+
+void CKepDropValueCtrl::FillValues(const std::vector<int32_t>& values, const char* format) {
+    CVrxTraceScope trace(kValueFile, 1);
+    ResetContent();
+    valueMode_ = true;
+    format_ = format != nullptr ? format : "";
+    prefix_.clear();
+    customPrefix_.clear();
+    extra_ = KEP_NONE;
+    for (int32_t v : values)
+        SetItemData(AddString(Format(v)), v);
+}
+
+void CKepDropValueCtrl::FillRange(int32_t first, int32_t last, const char* format) {
+    std::vector<int32_t> values;
+    for (int64_t v = first; v <= last; ++v)
+        values.push_back(static_cast<int32_t>(v));
+    FillValues(values, format);
+}
+
+void CKepDropValueCtrl::FillStrings(const std::vector<std::string>& texts, const char* firstText, const char* prefix,
+                                    const char* customPrefix) {
+    CVrxTraceScope trace(kValueFile, 2);
+    ResetContent();
+    valueMode_ = false;
+    format_.clear();
+    prefix_ = prefix != nullptr ? prefix : "";
+    customPrefix_ = customPrefix != nullptr ? customPrefix : prefix_;
+    extra_ = KEP_NONE;
+    if (firstText != nullptr)
+        SetItemData(AddString(prefix_ + firstText), KEP_NONE);
+    for (const std::string& text : texts)
+        AddString(prefix_ + text);
+}
+
+int32_t CKepDropValueCtrl::GetValue(int32_t fallback) const {
+    return valueMode_ ? GetCurItemData(fallback) : fallback;
+}
+
+void CKepDropValueCtrl::SetValue(int32_t value) {
+    CVrxTraceScope trace(kValueFile, 3);
+    if (!valueMode_)
+        return;
+    if (GetCurSel() >= 0 && GetCurItemData(0) == value)
+        return;
+    if (extra_ != KEP_NONE) {
+        if (GetItemData(extra_) == value) {
+            SetCurSel(extra_);
+            return;
+        }
+        DeleteString(extra_);
+        extra_ = KEP_NONE;
+    }
+    if (GetCount() == 0) {
+        SetCurSel(-1);
+        return;
+    }
+    for (int i = 0; i < GetCount(); ++i) {
+        const int32_t item = GetItemData(i);
+        if (item == value) {
+            SetCurSel(i);
+            return;
+        }
+        if (item > value) {
+            extra_ = InsertString(i, Format(value));
+            SetItemData(extra_, value);
+            SetCurSel(extra_);
+            return;
+        }
+    }
+    extra_ = AddString(Format(value));
+    SetItemData(extra_, value);
+    SetCurSel(extra_);
+}
+
+std::string CKepDropValueCtrl::GetText() const {
+    const int sel = GetCurSel();
+    if (sel < 0 || GetItemData(sel) == KEP_NONE)
+        return {};
+    const std::string text = GetItemText(sel);
+    const size_t n = (sel == extra_ ? customPrefix_ : prefix_).size();
+    return n <= text.size() ? text.substr(n) : std::string();
+}
+
+void CKepDropValueCtrl::SetText(const std::string& text) {
+    CVrxTraceScope trace(kValueFile, 4);
+    if (valueMode_)
+        return;
+    if (GetCurSel() >= 0 && GetText() == text)
+        return;
+    if (extra_ != KEP_NONE) {
+        if (GetItemText(extra_) == customPrefix_ + text) {
+            SetCurSel(extra_);
+            return;
+        }
+        DeleteString(extra_);
+        extra_ = KEP_NONE;
+    }
+    if (GetCount() == 0)
+        return;
+    if (text.empty() && GetItemData(0) == KEP_NONE) {
+        SetCurSel(0);
+        return;
+    }
+    const std::string full = prefix_ + text;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetItemData(i) == KEP_NONE)
+            continue;
+        const int order = strcasecmp(GetItemText(i).c_str(), full.c_str());
+        if (order == 0) {
+            SetCurSel(i);
+            return;
+        }
+        if (order > 0)
+            break;
+    }
+    const std::string custom = customPrefix_ + text;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetItemData(i) == KEP_NONE)
+            continue;
+        if (strcasecmp(GetItemText(i).c_str(), custom.c_str()) > 0) {
+            extra_ = InsertString(i, custom);
+            SetCurSel(extra_);
+            return;
+        }
+    }
+    extra_ = AddString(custom);
+    SetCurSel(extra_);
+}

@@ -1,0 +1,255 @@
+#include "framework/controls/KepDropCtrl.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/controls/KepDrawItem.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepRecordingDC.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+constexpr uint16_t kFileId = 1022;
+
+// The two arrow pictures, 7 x 7: an up-and-down pair, and one down arrow for the combo look.
+constexpr uint8_t kUpDown[7] = {0x08, 0x1C, 0x3E, 0x00, 0x3E, 0x1C, 0x08};
+constexpr uint8_t kDown[7] = {0x00, 0x00, 0x7F, 0x3E, 0x1C, 0x08, 0x00};
+}  // namespace
+
+CKepDropCtrl::CKepDropCtrl(bool ownerDrawnText, bool dialogKeys, bool comboLook, QWidget* parent)
+    : CKepCtrl(parent), ownerDrawn_(ownerDrawnText), dialogKeys_(dialogKeys), comboLook_(comboLook) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+bool CKepDropCtrl::CreateFromItem(QWidget* parent, int itemId, bool keepText) {
+    CVrxTraceScope trace(kFileId, 1);
+    QWidget* item = KepGetDlgItem(parent, itemId);
+    if (item == nullptr)
+        return false;
+    std::string text;
+    if (keepText) {
+        const QVariant value = item->property("text");
+        text = Utf8ToCp1252(value.toString().toStdString());
+    }
+    if (!ReplaceItem(parent, itemId))
+        return false;
+    SetText(text);
+    return true;
+}
+
+void CKepDropCtrl::SetColors(bool centreText, KepColor text, KepColor background, KepColor selectedText,
+                             KepColor selectedBackground) {
+    const bool changed = centre_ != centreText || textColor_ != text || background_ != background ||
+                         selectedText_ != selectedText || selectedBackground_ != selectedBackground;
+    centre_ = centreText;
+    textColor_ = text;
+    background_ = background;
+    selectedText_ = selectedText;
+    selectedBackground_ = selectedBackground;
+    if (changed)
+        update();
+}
+
+void CKepDropCtrl::SetButtonPercent(int percent) {
+    percent_ = percent;
+    update();
+}
+
+int CKepDropCtrl::GetButtonWidth(int height) const { return MulDiv(height, percent_, 100); }
+
+void CKepDropCtrl::Drop() {
+    OnDropDown(true);
+    OnDropRelease(true);
+}
+
+void CKepDropCtrl::SetText(const std::string& text) {
+    text_ = text;
+    update();
+    UpdateTextFit();
+}
+
+void CKepDropCtrl::SetTextFont(const KepLogFont& font) {
+    font_ = font;
+    update();
+    UpdateTextFit();
+}
+
+void CKepDropCtrl::UpdateTextFit() {
+    const int h = height();
+    const int area = width() - GetButtonWidth(h) - h / 4;
+    KepRecordingDC measure;
+    measure.SelectFont(font_);
+    textCut_ = measure.GetTextExtent(text_).cx > area;
+}
+
+void CKepDropCtrl::Report(uint16_t code, bool post) {
+    if (post)
+        KepPostNotify(this, code);
+    else
+        KepNotifyParent(this, code);
+}
+
+void CKepDropCtrl::OnDropDown(bool post) { Report(KEP_DC_DROPDOWN, post); }
+
+void CKepDropCtrl::OnDropRelease(bool post) { Report(KEP_DC_DROPRELEASE, post); }
+
+bool CKepDropCtrl::event(QEvent* e) {
+    // Asking for all keys: Tab is the control's own, reported to the owner.
+    if (!dialogKeys_ && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return CKepCtrl::event(e);
+}
+
+void CKepDropCtrl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        CKepCtrl::mousePressEvent(event);
+        return;
+    }
+    OnDropDown(false);
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    pressed_ = pressedInside_ = true;
+    hot_ = false;
+    repaint();
+}
+
+void CKepDropCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    if (pressed_) {
+        if (inside != pressedInside_) {
+            pressedInside_ = inside;
+            update();
+        }
+        return;
+    }
+    if (hot_ != inside) {
+        hot_ = inside;
+        update();
+    }
+}
+
+void CKepDropCtrl::leaveEvent(QEvent* event) {
+    CKepCtrl::leaveEvent(event);
+    if (hot_ && !pressed_) {
+        hot_ = false;
+        update();
+    }
+}
+
+void CKepDropCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_ || event->button() != Qt::LeftButton) {
+        CKepCtrl::mouseReleaseEvent(event);
+        return;
+    }
+    pressed_ = pressedInside_ = false;
+    repaint();
+    OnDropRelease(false);  // wherever the pointer is
+}
+
+void CKepDropCtrl::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        OnDropDown(true);
+        OnDropRelease(true);
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!dialogKeys_) {
+            Report(KEP_DC_TAB, true);
+            return;
+        }
+        break;
+    case Qt::Key_Delete: Report(KEP_DC_DELETE, true); return;
+    case Qt::Key_Up: Report(KEP_DC_UP, true); return;
+    case Qt::Key_Down: Report(KEP_DC_DOWN, true); return;
+    case Qt::Key_Left: Report(KEP_DC_LEFT, true); return;
+    case Qt::Key_Right: Report(KEP_DC_RIGHT, true); return;
+    case Qt::Key_PageUp: Report(KEP_DC_PAGEUP, true); return;
+    case Qt::Key_PageDown: Report(KEP_DC_PAGEDOWN, true); return;
+    case Qt::Key_Home: Report(KEP_DC_HOME, true); return;
+    case Qt::Key_End: Report(KEP_DC_END, true); return;
+    default: break;
+    }
+    CKepCtrl::keyPressEvent(event);
+}
+
+void CKepDropCtrl::focusInEvent(QFocusEvent* event) {
+    CKepCtrl::focusInEvent(event);
+    update();
+}
+
+void CKepDropCtrl::focusOutEvent(QFocusEvent* event) {
+    CKepCtrl::focusOutEvent(event);
+    update();
+    Report(KEP_DC_KILLFOCUS, false);
+}
+
+void CKepDropCtrl::changeEvent(QEvent* event) {
+    CKepCtrl::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        update();
+}
+
+void CKepDropCtrl::OnDraw(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 2);
+    const int w = width();
+    const int h = height();
+    const KepRect b{w - GetButtonWidth(h), 0, w, h};
+    const KepRect t{0, 0, b.left, h};
+    const bool enabled = isEnabled();
+    const bool focused = hasFocus();
+    // Classic button face.
+    if (pressedInside_) {
+        dc.FrameRect(b, KepBrush::Solid(0x808080));
+        dc.FillSolidRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xC0C0C0);
+    } else {
+        dc.Draw3dRect(b, 0xC0C0C0, 0x000000);
+        dc.Draw3dRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xFFFFFF, 0x808080);
+        dc.FillSolidRect(KepRect{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2}, 0xC0C0C0);
+    }
+    const uint8_t* arrow = comboLook_ ? kDown : kUpDown;
+    const int ax = b.left + (b.Width() - 7) / 2 + (pressedInside_ ? 1 : 0);
+    const int ay = b.top + (b.Height() - 7) / 2 + (pressedInside_ ? 1 : 0);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            if ((arrow[y] >> (6 - x)) & 1) {
+                if (enabled) {
+                    dc.SetPixel(ax + x, ay + y, 0x000000);
+                } else {
+                    dc.SetPixel(ax + x + 1, ay + y + 1, 0xFFFFFF);  // embossed
+                    dc.SetPixel(ax + x, ay + y, 0x808080);
+                }
+            }
+        }
+    }
+    if (ownerDrawn_) {
+        KepDrawItemStruct item;
+        item.ctlId = GetDlgCtrlID();
+        item.itemState = focused ? ODS_FOCUS : (!enabled ? ODS_DISABLED : 0);
+        item.dc = &dc;
+        item.rcItem = t;
+        KepSendMessage(KepOwnerOf(this), WM_DRAWITEM, static_cast<WPARAM>(item.ctlId), reinterpret_cast<LPARAM>(&item));
+        return;
+    }
+    const KepColor fill = focused ? selectedBackground_ : enabled ? background_ : SchemeColor(3);
+    const KepColor ink = focused ? selectedText_ : enabled ? textColor_ : SchemeColor(30);
+    dc.FillSolidRect(t, fill);
+    const KepLogFont old = dc.SelectFont(font_);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(ink);
+    KepRect textRect{t.left + h / 6, t.top, t.right - 2, t.bottom - 1};
+    dc.DrawText(text_, textRect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | (centre_ ? DT_CENTER : 0));
+    dc.SelectFont(old);
+    if (focused)
+        dc.DrawFocusRect(t);
+}

@@ -1,0 +1,51 @@
+#include "framework/windows/KepColorDialog.h"
+
+#include "common/VrxTraceScope.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QAbstractSpinBox>
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+
+CKepColorDialog::CKepColorDialog(const QFont* font, KepColor initial, uint32_t, QWidget* parent)
+    : font_(font), color_(initial), parent_(parent) {}
+
+int CKepColorDialog::DoModal() {
+    CVrxTraceScope trace(1008, 1);
+    QColorDialog dialog(QColor(static_cast<int>(KepRed(color_)), static_cast<int>(KepGreen(color_)),
+                               static_cast<int>(KepBlue(color_))),
+                        parent_);
+    dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    if (font_ != nullptr)
+        VrxSetFontTree(&dialog, *font_);
+    // The value fields a fifth wider than the layout makes them.
+    for (QWidget* field : dialog.findChildren<QAbstractSpinBox*>())
+        field->setMinimumWidth(field->sizeHint().width() * 6 / 5);
+    for (QWidget* field : dialog.findChildren<QLineEdit*>())
+        field->setMinimumWidth(field->sizeHint().width() * 6 / 5);
+    if (dialog.exec() != QDialog::Accepted)
+        return 2;
+    const QColor chosen = dialog.selectedColor();
+    color_ = KepRgb(static_cast<uint32_t>(chosen.red()), static_cast<uint32_t>(chosen.green()),
+                    static_cast<uint32_t>(chosen.blue()));
+    return 1;
+}
+
+CKepPrintDialog::CKepPrintDialog(bool printSetupOnly, uint32_t, QPrinter* printer, QWidget* parent)
+    : setupOnly_(printSetupOnly), printer_(printer), parent_(parent) {}
+
+int CKepPrintDialog::DoModal() {
+    CVrxTraceScope trace(1066, 1);
+    if (printer_ == nullptr)
+        return 2;
+    // Always all pages and no page range, whatever the last print used.
+    printer_->setPrintRange(QPrinter::AllPages);
+    printer_->setFromTo(0, 0);
+    QPrintDialog dialog(printer_, parent_);
+    dialog.setFont(VrxGetAppFont(false, false));
+    if (setupOnly_)
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}

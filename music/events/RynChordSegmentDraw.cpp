@@ -1,0 +1,85 @@
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepRectArray.h"
+#include "music/events/RynCellPreview.h"
+#include "music/events/RynChordSegment.h"
+#include "music/theory/RynFormulaSettings.h"
+
+namespace {
+constexpr uint16_t kFileId = 2046;
+
+
+struct ChordLabel {
+    std::string prefix, name, suffix;
+};
+
+ChordLabel MakeLabel(const CRynChordSegment& chord, const CRynFormulaSettings* formulas, uint16_t preference,
+                     uint16_t optionA, uint32_t optionC) {
+    // Without a set of chord types there is nothing to name the chord by.
+    if (formulas == nullptr) return {};
+    return {chord.GetLabelPrefix(), chord.GetLabelName(*formulas, preference),
+            chord.GetLabelSuffix(*formulas, preference, optionA, optionC)};
+}
+}  // namespace
+
+void CRynChordSegment::DrawPreview(const RynCellRunContext& context) const {
+    CVrxTraceScope trace(kFileId, 60);
+    const CRynChordSegment* chord = this;
+    KepColor color = context.ownColor;
+    if (GetFillMode() == kFillRepeat) {
+        chord = dynamic_cast<const CRynChordSegment*>(context.content);
+        color = context.repeatColor;
+    } else if (GetFillMode() != kFillEvents) {
+        AssertFail(620);
+        return;
+    }
+    if (chord == nullptr || chord->GetCount() == 0) return;
+    KepDC& dc = *context.dc;
+    RynPreviewScope scope(context);
+    const KepRect& clip = scope.Clip();
+    const int32_t height = context.run.Height();
+    ChordLabel label = MakeLabel(*chord, context.formulas, context.namingB, context.namingA, context.namingC);
+    int32_t x = context.segment.left + MulDiv(height, label.prefix.empty() ? 6 : 3, 20);
+    const KepLogFont normal = RynLabelFont(context.font, MulDiv(height, 4, 5), FW_NORMAL);
+    const KepLogFont bold = RynLabelFont(context.font, MulDiv(height, 4, 5), FW_BOLD);
+
+    dc.SelectFont(normal);
+    int32_t prefixWidth = dc.GetTextExtent(label.prefix).cx;
+    int32_t suffixWidth = dc.GetTextExtent(label.suffix).cx;
+    dc.SelectFont(bold);
+    int32_t nameWidth = dc.GetTextExtent(label.name).cx;
+    if (clip.left >= x + prefixWidth + nameWidth + suffixWidth || x >= clip.right) return;
+
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(color);
+    const std::pair<const std::string*, const KepLogFont*> pieces[3] = {
+        {&label.prefix, &normal}, {&label.name, &bold}, {&label.suffix, &normal}};
+    const int32_t widths[3] = {prefixWidth, nameWidth, suffixWidth};
+    for (int i = 0; i < 3; ++i) {
+        if (pieces[i].first->empty()) continue;
+        dc.SelectFont(*pieces[i].second);
+        KepRect box{x, context.run.top, x + widths[i], context.run.bottom};
+        dc.DrawText(*pieces[i].first, box, kRynLabelFormat);
+        x += widths[i];
+    }
+}
+
+int32_t CRynChordSegment::MeasureLabel(const RynCellDrawRequest& request) const {
+    CVrxTraceScope trace(kFileId, 61);
+    if (GetFillMode() != kFillEvents || GetCount() == 0 || request.dc == nullptr || request.cells == nullptr ||
+        request.cells->GetCount() == 0)
+        return 0;
+    KepDC& dc = *request.dc;
+    const int32_t height = request.cells->GetAt(0).Height();
+    ChordLabel label = MakeLabel(*this, request.formulas, request.namingB, request.namingA, request.namingC);
+    KepLogFont previous = dc.SelectFont(RynLabelFont(request.font, MulDiv(height, 4, 5), FW_NORMAL));
+    int32_t width = height / 4 + dc.GetTextExtent(label.prefix).cx + dc.GetTextExtent(label.suffix).cx;
+    dc.SelectFont(RynLabelFont(request.font, MulDiv(height, 4, 5), FW_BOLD));
+    width += dc.GetTextExtent(label.name).cx;
+    dc.SelectFont(previous);
+    return width;
+}
+
+std::string CRynChordSegment::GetLabel(const RynCellDrawRequest& request) const {
+    ChordLabel label = MakeLabel(*this, request.formulas, request.namingB, request.namingA, request.namingC);
+    return label.prefix + label.name + label.suffix;
+}

@@ -1,0 +1,55 @@
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepRectArray.h"
+#include "music/events/RynCellPreview.h"
+#include "music/events/RynScaleSegment.h"
+#include "music/theory/RynFormulaSettings.h"
+
+namespace {
+constexpr uint16_t kFileId = 2047;
+
+}  // namespace
+
+void CRynScaleSegment::DrawPreview(const RynCellRunContext& context) const {
+    CVrxTraceScope trace(kFileId, 60);
+    const CRynScaleSegment* scale = this;
+    KepColor color = context.ownColor;
+    if (GetFillMode() == kFillRepeat) {
+        scale = dynamic_cast<const CRynScaleSegment*>(context.content);
+        color = context.repeatColor;
+    } else if (GetFillMode() != kFillEvents) {
+        AssertFail(621);
+        return;
+    }
+    if (scale == nullptr || scale->GetCount() == 0) return;
+    KepDC& dc = *context.dc;
+    RynPreviewScope scope(context);
+    const KepRect& clip = scope.Clip();
+    const int32_t height = context.run.Height();
+    if (context.formulas == nullptr) return;
+    const std::string name = scale->GetLabelName(*context.formulas, context.namingB);
+    const int32_t x = context.segment.left + MulDiv(height, 3, 10);
+    dc.SelectFont(RynLabelFont(context.font, MulDiv(height, 4, 5), FW_NORMAL));
+    const int32_t width = dc.GetTextExtent(name).cx;
+    if (name.empty() || clip.left >= x + width || x >= clip.right) return;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(color);
+    KepRect box{x, context.run.top, x + width, context.run.bottom};
+    dc.DrawText(name, box, kRynLabelFormat);
+}
+
+int32_t CRynScaleSegment::MeasureLabel(const RynCellDrawRequest& request) const {
+    CVrxTraceScope trace(kFileId, 61);
+    if (GetFillMode() != kFillEvents || GetCount() == 0 || request.dc == nullptr || request.cells == nullptr ||
+        request.cells->GetCount() == 0 || request.formulas == nullptr)
+        return 0;
+    KepDC& dc = *request.dc;
+    const int32_t height = request.cells->GetAt(0).Height();
+    KepLogFont previous = dc.SelectFont(RynLabelFont(request.font, MulDiv(height, 4, 5), FW_NORMAL));
+    int32_t width = height / 2 + dc.GetTextExtent(GetLabelName(*request.formulas, request.namingB)).cx;
+    dc.SelectFont(previous);
+    return width;
+}
+
+std::string CRynScaleSegment::GetLabel(const RynCellDrawRequest& request) const {
+    return request.formulas == nullptr ? std::string() : GetLabelName(*request.formulas, request.namingB);
+}

@@ -1,0 +1,511 @@
+#include "music/exchange/RynImportMap.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepTextUtility.h"
+#include "framework/foundation/KepValueMap.h"
+#include "music/basics/BarLabel.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynMatcher.h"
+#include "music/theory/RynPitchArray.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 2066;
+constexpr int kMaxNotes = 16;
+constexpr uint16_t kNaming = 4256;
+
+// Ascending union of two slices' notes: attacked when either had the pitch attacked.
+void UnionInto(const ImportSlice& a, const ImportSlice& b, uint8_t* pitches, uint8_t* attacks, int& count)
+{
+    int i = 0;
+    int j = 0;
+    count = 0;
+    while ((i < a.noteCount || j < b.noteCount) && count < kMaxNotes) {
+        if (j >= b.noteCount || (i < a.noteCount && a.pitches[i] < b.pitches[j])) {
+            pitches[count] = a.pitches[i];
+            attacks[count++] = a.attacks[i++];
+        } else if (i >= a.noteCount || b.pitches[j] < a.pitches[i]) {
+            pitches[count] = b.pitches[j];
+            attacks[count++] = b.attacks[j++];
+        } else {
+            pitches[count] = a.pitches[i];
+            attacks[count++] = uint8_t(a.attacks[i++] | b.attacks[j++]);
+        }
+    }
+}
+
+void FillPitches(const uint8_t* pitches, int count, CRynPitchArray& out)
+{
+    out.RemoveAll();
+    for (int i = 0; i < count; ++i)
+        out.Add(pitches[i]);
+}
+
+// Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
+uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
+{
+    matcher.MatchPitches(pitches, 2, 12, 5, formulas);
+    return matcher.GetBestRank();
+}
+
+uint16_t ScoreNotes(const uint8_t* pitches, int count, const CRynFormulaSettings& formulas)
+{
+    CRynPitchArray array;
+    FillPitches(pitches, count, array);
+    CRynMatcher matcher;
+    return Score(array, formulas, matcher);
+}
+
+// The bar and the beat of a tick in the bar map; the beat counts within its bar.
+void BarAndBeat(const CRynTimeSigArray& bars, int32_t tick, int32_t& bar, int32_t& beat)
+{
+    bar = bars.FindBar(std::max(0, tick));
+    beat = 0;
+    if (bar == KEP_NONE || bars.GetBarCount() == 0)
+        return;
+    const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
+    beat = (tick - bars.GetBarStart(bar)) / beatTicks;
+}
+
+std::string FormatTick(int32_t tick, const CRynTimeSigArray* bars)
+{
+    char text[64];
+    if (bars == nullptr || bars->GetBarCount() == 0 || tick < 0) {
+        std::snprintf(text, sizeof text, "%d", tick);
+        return text;
+    }
+    const int32_t bar = bars->FindBar(tick);
+    const int32_t beatTicks = std::max(1, bars->GetBeatTicks(bar));
+    const int32_t inBar = tick - bars->GetBarStart(bar);
+    std::snprintf(text, sizeof text, "%s.%d.%03d", GetBarLabel(bar, 0).c_str(), inBar / beatTicks + 1,
+                  inBar % beatTicks);
+    return text;
+}
+} // namespace
+
+CRynImportMap::~CRynImportMap()
+{
+    CVrxTraceScope trace(kFileId, 1);
+}
+
+bool CRynImportMap::IndexOk(int index, uint16_t check) const
+{
+    if (index >= 0 && index < GetCount())
+        return true;
+    AssertFail(check);
+    return false;
+}
+
+void CRynImportMap::Clear(int32_t endTick)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    m_slices.clear();
+    m_endTick = endTick;
+}
+
+const ImportSlice& CRynImportMap::GetSlice(int index) const
+{
+    static const ImportSlice empty;
+    return IndexOk(index, 443) ? *m_slices[size_t(index)] : empty;
+}
+
+KepRange CRynImportMap::GetRange(int index) const
+{
+    if (!IndexOk(index, 443))
+        return KepNoneRange;
+    const int32_t end = index + 1 < GetCount() ? m_slices[size_t(index) + 1]->start : m_endTick;
+    return {m_slices[size_t(index)]->start, end};
+}
+
+void CRynImportMap::GetPitches(int index, CRynPitchArray& pitches) const
+{
+    const ImportSlice& slice = GetSlice(index);
+    FillPitches(slice.pitches, slice.noteCount, pitches);
+}
+
+uint32_t CRynImportMap::GetFirstCandidate(int index) const
+{
+    const ImportSlice& slice = GetSlice(index);
+    return slice.candidates.empty() ? 0 : slice.candidates.front();
+}
+
+void CRynImportMap::AddSlice(int32_t tick, const CRynPitchArray& held, const CRynPitchArray& attacked)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (tick >= m_endTick) {
+        AssertFail(801);
+        return;
+    }
+    if (!m_slices.empty() && tick <= m_slices.back()->start) {
+        AssertFail(803);
+        return;
+    }
+    if (m_slices.empty() && tick != 0) {
+        AssertFail(805);
+        return;
+    }
+    if (!held.IsAscending() || !attacked.IsAscending()) {
+        AssertFail(819);
+        return;
+    }
+    ImportSlice a;
+    ImportSlice b;
+    a.noteCount = std::min(held.GetCount(), kMaxNotes);
+    for (int i = 0; i < a.noteCount; ++i)
+        a.pitches[i] = held.GetAt(i);
+    b.noteCount = std::min(attacked.GetCount(), kMaxNotes);
+    for (int i = 0; i < b.noteCount; ++i) {
+        b.pitches[i] = attacked.GetAt(i);
+        b.attacks[i] = 1;
+    }
+    auto slice = std::make_unique<ImportSlice>();
+    UnionInto(a, b, slice->pitches, slice->attacks, slice->noteCount);
+    slice->start = slice->lastOnset = tick;
+    m_slices.push_back(std::move(slice));
+}
+
+void CRynImportMap::RemoveSlice(int index)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    if (IndexOk(index, 861))
+        m_slices.erase(m_slices.begin() + index);
+}
+
+void CRynImportMap::MergeWithNext(int index)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    if (index < 0 || index + 1 >= GetCount()) {
+        AssertFail(886);
+        return;
+    }
+    ImportSlice& first = *m_slices[size_t(index)];
+    const ImportSlice& second = *m_slices[size_t(index) + 1];
+    if (std::any_of(second.attacks, second.attacks + second.noteCount, [](uint8_t a) { return a != 0; }))
+        first.lastOnset = second.lastOnset;
+    ImportSlice joined;
+    UnionInto(first, second, joined.pitches, joined.attacks, joined.noteCount);
+    std::copy(joined.pitches, joined.pitches + kMaxNotes, first.pitches);
+    std::copy(joined.attacks, joined.attacks + kMaxNotes, first.attacks);
+    first.noteCount = joined.noteCount;
+    first.guideCount = 0;
+    first.candidates.clear();
+    m_slices.erase(m_slices.begin() + index + 1);
+}
+
+int CRynImportMap::UnionCount(int a, int b) const
+{
+    ImportSlice joined;
+    UnionInto(*m_slices[size_t(a)], *m_slices[size_t(b)], joined.pitches, joined.attacks, joined.noteCount);
+    return joined.noteCount;
+}
+
+bool CRynImportMap::IsSubsetOfNeighbour(int index, bool towardNext, bool allowEqual) const
+{
+    CVrxTraceScope trace(kFileId, 6);
+    const int other = towardNext ? index + 1 : index - 1;
+    if (index < 0 || index >= GetCount() || other < 0 || other >= GetCount()) {
+        AssertFail(461);
+        return false;
+    }
+    const ImportSlice& slice = *m_slices[size_t(index)];
+    const ImportSlice& neighbour = *m_slices[size_t(other)];
+    if (slice.noteCount == 0)
+        return true;
+    const uint8_t* end = neighbour.pitches + neighbour.noteCount;
+    for (int i = 0; i < slice.noteCount; ++i) {
+        if (!std::binary_search(neighbour.pitches, end, slice.pitches[i]))
+            return false;
+    }
+    return neighbour.noteCount > slice.noteCount || allowEqual;
+}
+
+void CRynImportMap::GetStatistics(ImportMapStatistics& statistics) const
+{
+    CVrxTraceScope trace(kFileId, 7);
+    statistics = ImportMapStatistics();
+    if (m_endTick <= 0)
+        return;
+    int64_t covered = 0;
+    int64_t extra = 0;
+    int64_t pitchSum = 0;
+    int64_t noteLength = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        const ImportSlice& slice = *m_slices[size_t(i)];
+        if (slice.noteCount == 0)
+            continue;
+        const int64_t length = GetRange(i).Length();
+        statistics.attackedNotes += int(std::count(slice.attacks, slice.attacks + slice.noteCount, uint8_t(1)));
+        covered += length;
+        extra += (slice.noteCount - 1) * length;
+        statistics.maximumPolyphony = std::max(statistics.maximumPolyphony, slice.noteCount);
+        for (int n = 0; n < slice.noteCount; ++n)
+            pitchSum += slice.pitches[n] * length;
+        noteLength += slice.noteCount * length;
+    }
+    statistics.coveredPercent = int(covered * 100 / m_endTick);
+    statistics.polyphonyPercent = covered != 0 ? int(extra * 100 / covered) : 0;
+    if (noteLength != 0)
+        statistics.averagePitch = uint8_t(pitchSum / noteLength);
+}
+
+bool CRynImportMap::LimitNotes(int count)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    bool cut = false;
+    for (auto& slice : m_slices) {
+        if (slice->noteCount > count) {
+            slice->noteCount = std::max(0, count);
+            cut = true;
+        }
+    }
+    return cut;
+}
+
+void CRynImportMap::RemoveEmpty()
+{
+    CVrxTraceScope trace(kFileId, 9);
+    for (int i = GetCount() - 1; i >= 1; --i) {
+        if (m_slices[size_t(i)]->noteCount == 0)
+            m_slices.erase(m_slices.begin() + i);
+    }
+    if (GetCount() > 1 && m_slices.front()->noteCount == 0)
+        MergeWithNext(0);
+}
+
+int CRynImportMap::FirstTakingPart() const
+{
+    return !m_slices.empty() && m_slices.front()->noteCount == 0 ? 1 : 0;
+}
+
+void CRynImportMap::MergeSubsets(bool allowEqual)
+{
+    CVrxTraceScope trace(kFileId, 10);
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        const int first = FirstTakingPart();
+        for (int i = GetCount() - 1; i > first; --i) {
+            if (IsSubsetOfNeighbour(i, false, allowEqual)) {
+                MergeWithNext(i - 1);
+                removed = true;
+            }
+        }
+        for (int j = FirstTakingPart(); j + 1 < GetCount();) {
+            if (IsSubsetOfNeighbour(j, true, allowEqual)) {
+                MergeWithNext(j);
+                removed = true;
+            } else {
+                ++j;
+            }
+        }
+    }
+}
+
+void CRynImportMap::DropHeldNotes(int32_t length)
+{
+    CVrxTraceScope trace(kFileId, 11);
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetRange(i).Length() > length)
+            continue;
+        ImportSlice& slice = *m_slices[size_t(i)];
+        int kept = 0;
+        for (int n = 0; n < slice.noteCount; ++n) {
+            if (slice.attacks[n] != 0) {
+                slice.pitches[kept] = slice.pitches[n];
+                slice.attacks[kept++] = 1;
+            }
+        }
+        slice.noteCount = kept;
+    }
+}
+
+void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas,
+                                   const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 12);
+    // The gain of joining slice a into its neighbour b: how much b's chord improves.
+    const auto gain = [&](int a, int b, int32_t& result) {
+        ImportSlice joined;
+        UnionInto(*m_slices[size_t(a)], *m_slices[size_t(b)], joined.pitches, joined.attacks, joined.noteCount);
+        if (joined.noteCount > chordTones)
+            return false;
+        const int scoreUnion = ScoreNotes(joined.pitches, joined.noteCount, formulas);
+        const ImportSlice& other = *m_slices[size_t(b)];
+        const int scoreOther = ScoreNotes(other.pitches, other.noteCount, formulas);
+        if (scoreUnion > scoreOther)
+            return false;
+        result = scoreOther - scoreUnion;
+        return true;
+    };
+    const int first = FirstTakingPart();
+    int i = first;
+    while (i < GetCount()) {
+        if (m_slices[size_t(i)]->noteCount > size) {
+            ++i;
+            continue;
+        }
+        int32_t forwardGain = 0;
+        int32_t backwardGain = 0;
+        const bool forward = i + 1 < GetCount() && gain(i, i + 1, forwardGain);
+        const bool backward = i > first && gain(i, i - 1, backwardGain);
+        bool joinForward = forward;
+        if (forward && backward) {
+            if (forwardGain != backwardGain) {
+                joinForward = forwardGain > backwardGain;
+            } else {
+                int32_t bar[3];
+                int32_t beat[3];
+                const int indices[3] = {i, i - 1, i + 1};
+                for (int k = 0; k < 3; ++k)
+                    BarAndBeat(bars, GetRange(indices[k]).Middle(), bar[k], beat[k]);
+                const bool previousSameBar = bar[1] == bar[0];
+                const bool nextSameBar = bar[2] == bar[0];
+                if (previousSameBar != nextSameBar)
+                    joinForward = nextSameBar;
+                else if (bar[1] == bar[0] && bar[2] == bar[0] && (beat[1] == beat[0]) != (beat[2] == beat[0]))
+                    joinForward = beat[2] == beat[0];
+                else
+                    joinForward = true;
+            }
+        }
+        if (forward && joinForward) {
+            MergeWithNext(i);
+            ++i;
+        } else if (backward) {
+            MergeWithNext(i - 1);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    if (index < 0 || index >= GetCount()) {
+        AssertFail(966);
+        return;
+    }
+    ImportSlice& slice = *m_slices[size_t(index)];
+    std::vector<uint32_t> guides;
+    guideWeights.GetSortedKeys(guides, false);
+    const int g = std::min<int>(4, int(guides.size()));
+    slice.guideCount = 0;
+    slice.candidates.clear();
+    if (slice.noteCount == 0 || slice.noteCount + g < 2)
+        return;
+    CRynMatcher matcher;
+    CRynPitchArray pitches;
+    FillPitches(slice.pitches, slice.noteCount, pitches);
+    // Guide notes j, j-1, ..., 1 go below the lowest pitch, so the heaviest ends lowest.
+    const auto withGuides = [&](int j, CRynPitchArray& out) {
+        out.Copy(pitches);
+        for (int m = j; m >= 1; --m)
+            out.AddNoteNear(int(guides[size_t(m) - 1]), true);
+    };
+    uint16_t best = Score(pitches, formulas, matcher);
+    int k = 0;
+    CRynPitchArray trial;
+    for (int j = 1; j <= g; ++j) {
+        withGuides(j, trial);
+        const uint16_t score = Score(trial, formulas, matcher);
+        if (score <= best) {
+            best = score;
+            k = j;
+        }
+    }
+    slice.guideCount = k;
+    for (int j = 0; j < k; ++j)
+        slice.guideNotes[j] = uint8_t(guides[size_t(j)]);
+    withGuides(k, trial);
+    matcher.MatchPitches(trial, 2, 12, 5, formulas);
+    matcher.GetPatterns(slice.candidates);
+}
+
+void CRynImportMap::MergeSameChords(int chordTones)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if (m_slices.empty())
+        return;
+    uint32_t kept = GetFirstCandidate(0);
+    for (int j = 1; j < GetCount();) {
+        if (GetFirstCandidate(j) == kept && UnionCount(j - 1, j) <= chordTones) {
+            MergeWithNext(j - 1);
+            m_slices[size_t(j) - 1]->candidates.assign(1, kept);
+        } else {
+            kept = GetFirstCandidate(j);
+            ++j;
+        }
+    }
+}
+
+void CRynImportMap::Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    if (grid <= 0)
+        return;
+    for (int i = 1; i < GetCount(); ++i) {
+        const ImportSlice& previous = *m_slices[size_t(i) - 1];
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const int32_t earliest = std::max(previous.start + minimumLength, previous.lastOnset + 1);
+        const int32_t onGrid = slice.start - slice.start % grid;
+        if (snapToBeat && bars.GetBarCount() > 0) {
+            const int32_t bar = bars.FindBar(slice.start);
+            const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
+            const int32_t barStart = bars.GetBarStart(bar);
+            const int32_t beatStart = barStart + (slice.start - barStart) / beatTicks * beatTicks;
+            if (beatStart >= earliest) {
+                slice.start = beatStart;
+                continue;
+            }
+        }
+        if (onGrid >= earliest)
+            slice.start = onGrid;
+    }
+}
+
+std::string CRynImportMap::FormatSlice(int index, const CRynTimeSigArray* bars,
+                                       const CRynFormulaSettings* formulas) const
+{
+    CVrxTraceScope trace(kFileId, 16);
+    const ImportSlice& slice = GetSlice(index);
+    std::string line = KepRightAlignText(FormatTick(slice.start, bars), 10);
+    if (slice.lastOnset != slice.start)
+        line += KepRightAlignText(FormatTick(slice.lastOnset, bars), 10);
+    line = KepLeftAlignText(line, 24);
+    if (slice.guideCount > 0) {
+        line += "[";
+        for (int g = 0; g < slice.guideCount; ++g)
+            line += (g > 0 ? "," : "") + GetNoteName(SpellNote(slice.guideNotes[g], kNaming));
+        line += "] ";
+    }
+    for (int n = 0; n < slice.noteCount; ++n)
+        line += (n > 0 ? "," : "") + FormatPitch(slice.pitches[n], kNaming, false);
+    const int width = int(line.size());
+    line += ' ';
+    line.append(size_t(width > 56 ? 2 : 58 - width), slice.candidates.empty() ? ' ' : '.');
+    line += ' ';
+    if (formulas != nullptr) {
+        size_t lineStart = 0;
+        for (size_t c = 0; c < slice.candidates.size(); ++c) {
+            const std::string symbol = formulas->FormatChordSymbol(slice.candidates[c], kNaming, true);
+            const size_t comma = c + 1 < slice.candidates.size() ? 1 : 0;
+            if (c > 0 && line.size() - lineStart + symbol.size() + comma > 87) {
+                line += "\r\n";
+                lineStart = line.size();
+                line.append(62, ' ');
+            }
+            line += symbol;
+            if (comma != 0)
+                line += ',';
+        }
+    }
+    line += "\r\n";
+    return line;
+}

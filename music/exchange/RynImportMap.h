@@ -1,0 +1,83 @@
+#pragma once
+#include "framework/foundation/KepRange.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKepValueMap;
+class CRynFormulaSettings;
+class CRynPitchArray;
+class CRynTimeSigArray;
+
+// One stretch of time with an unchanged set of sounding pitches.
+struct ImportSlice {
+    int32_t start = 0;
+    // The latest attack among the notes gathered into the slice.
+    int32_t lastOnset = 0;
+    int noteCount = 0;
+    uint8_t pitches[16] = {};  // strictly ascending
+    uint8_t attacks[16] = {};  // 1 attacked within the slice, 0 held from before
+    int guideCount = 0;
+    uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
+    std::vector<uint32_t> candidates;  // chord patterns, best first
+};
+
+struct ImportMapStatistics {
+    int attackedNotes = 0;
+    int coveredPercent = 0;
+    int polyphonyPercent = 0;
+    int maximumPolyphony = 0;
+    uint8_t averagePitch = 128;
+};
+
+// The time-slice map on which chords are extracted from melodies: filled with a slice at
+// every tick where the sounding notes change, reduced step by step to chord-sized slices,
+// given chords by the recognizer, and quantized.
+class CRynImportMap {
+public:
+    CRynImportMap() = default;
+    virtual ~CRynImportMap();
+    CRynImportMap(const CRynImportMap&) = delete;
+    CRynImportMap& operator=(const CRynImportMap&) = delete;
+
+    void Clear(int32_t endTick);
+    int32_t GetEndTick() const { return m_endTick; }
+    int GetCount() const { return int(m_slices.size()); }
+    const ImportSlice& GetSlice(int index) const;
+    // [start, next start or end tick).
+    KepRange GetRange(int index) const;
+    void GetPitches(int index, CRynPitchArray& pitches) const;
+    // 0 when the slice has no candidate.
+    uint32_t GetFirstCandidate(int index) const;
+
+    // Appends a slice at the tick: the held pitches (flag 0) and the attacked ones (flag 1),
+    // both ascending.
+    void AddSlice(int32_t tick, const CRynPitchArray& held, const CRynPitchArray& attacked);
+    void RemoveSlice(int index);
+    void MergeWithNext(int index);
+    bool IsSubsetOfNeighbour(int index, bool towardNext, bool allowEqual) const;
+    void GetStatistics(ImportMapStatistics& statistics) const;
+
+    // Reduction steps.
+    bool LimitNotes(int count);
+    void RemoveEmpty();
+    void MergeSubsets(bool allowEqual);
+    void DropHeldNotes(int32_t length);
+    void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
+    void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights);
+    void MergeSameChords(int chordTones);
+    void Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars);
+
+    // One line of the extraction report.
+    std::string FormatSlice(int index, const CRynTimeSigArray* bars, const CRynFormulaSettings* formulas) const;
+
+private:
+    bool IndexOk(int index, uint16_t check) const;
+    int FirstTakingPart() const;
+    int UnionCount(int a, int b) const;
+
+    std::vector<std::unique_ptr<ImportSlice>> m_slices;
+    int32_t m_endTick = 0;
+};

@@ -1,0 +1,71 @@
+#pragma once
+#include "music/exchange/ChordExtractOptions.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKepEventKernel;
+class CRynChordArray;
+class CRynFormulaSettings;
+class CRynImportMap;
+class CRynRhythmSegment;
+class CRynSegmentArray;
+class CRynTimeSigArray;
+
+// Builds the sections of the import and exchange previews and extracts chords and
+// rhythm from melodies: a Chords track of the recognized chords and a Rhythm track whose
+// hits play those chords' voices wherever the melodies struck them.
+class CRynSectionImporter {
+public:
+    // One chord of the Chords track while it is being built.
+    struct ExtractedChord {
+        int32_t start = 0;
+        int32_t length = 0;
+        uint32_t pattern = 0;
+        uint8_t bass = 128;
+        std::vector<uint8_t> voicing;  // custom voicing, empty for none
+        bool empty = true;
+    };
+
+    CRynSectionImporter() = default;
+    virtual ~CRynSectionImporter();
+
+    // The report of the next extraction, with the naming values of its note names.
+    void SetLogging(bool on, uint16_t preference, bool lowerOctave);
+    void ClearLog();
+    // Null while the report is off.
+    const std::string* GetLog() const { return m_report.get(); }
+
+    // Extraction from one composed melody of the section's length: the chord map, the
+    // Chords array and its voicing setting, the one Rhythm segment. The guide is the
+    // melody that guides the bass, or null. Answers the number of dropped notes.
+    int ExtractFromMelody(const CRynSegmentArray& melody, const CRynSegmentArray* guide, const CRynTimeSigArray& bars,
+                          int32_t resolution, ChordExtractOptions& options, const CRynFormulaSettings& formulas,
+                          CRynChordArray& chords, CKepEventKernel& chordRange, CRynRhythmSegment& rhythm);
+
+    // The steps of the extraction.
+    int BuildChordMap(CRynImportMap& map, const CRynSegmentArray& melody, const ChordExtractOptions& options,
+                      const CRynFormulaSettings& formulas, const CRynSegmentArray* guide, const CRynTimeSigArray& bars,
+                      int32_t resolution);
+    void BuildChordTrack(std::vector<ExtractedChord>& chords, CKepEventKernel& chordRange, const CRynImportMap& map,
+                         int chordTones, const CRynFormulaSettings& formulas);
+    int ExtractRhythm(CRynRhythmSegment& rhythm, const CKepEventKernel& chordRange,
+                      const std::vector<ExtractedChord>& chords, const CRynSegmentArray& melody,
+                      const ChordExtractOptions& options, const CRynFormulaSettings& formulas,
+                      const CRynTimeSigArray& bars, int32_t length, int32_t resolution);
+    void FixInversions(std::vector<ExtractedChord>& chords, const CKepEventKernel& chordRange,
+                       const CRynFormulaSettings& formulas, const ChordExtractOptions& options);
+    static void WriteChordArray(CRynChordArray& array, const std::vector<ExtractedChord>& chords, int32_t resolution);
+
+    // A line of 80 "=", the title centred in 80 columns, a line of 80 "=".
+    static std::string ReportBanner(const char* title);
+
+private:
+    void Report(const std::string& text);
+
+    std::unique_ptr<std::string> m_report;
+    uint16_t m_preference = 4256;
+    bool m_lowerOctave = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// A MIDI output as the player and the batch sender see it: raw messages in, sound or
+// bytes on a port out. Implementations are called from one thread at a time.
+class MidiOutput {
+public:
+    virtual ~MidiOutput() = default;
+
+    // One complete message: a short message (status and its data bytes) or a
+    // system-exclusive message from F0 to F7.
+    virtual void Send(const uint8_t* bytes, size_t count) = 0;
+    // Master volume 0 to 0x3FFF. The default sends the universal master-volume message.
+    virtual void SetMasterVolume(uint16_t volume);
+    // Global reverb in percent; outputs without a reverb of their own ignore it.
+    virtual void SetReverb(uint16_t percent);
+    // Silences everything: sustain off and all notes off on every channel.
+    virtual void Silence();
+
+    // Sends a packed short message (status in bits 0-7, data in 8-15 and 16-23).
+    void SendShort(uint32_t message);
+};
+
+// Number of bytes of a short message with this status byte (0 for F0, F7 and bytes below 0x80).
+size_t MidiShortLength(uint8_t status);

@@ -1,0 +1,49 @@
+#include "platform/midi/RecordingMidiOutput.h"
+
+RecordingMidiOutput::RecordingMidiOutput(std::function<int64_t()> clock) : m_clock(std::move(clock)) {}
+
+void RecordingMidiOutput::Send(const uint8_t* bytes, size_t count)
+{
+    Message message;
+    message.timeNs = m_clock ? m_clock() : 0;
+    message.bytes.assign(bytes, bytes + count);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_messages.push_back(std::move(message));
+}
+
+void RecordingMidiOutput::SetMasterVolume(uint16_t volume)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_volumes.push_back(volume);
+}
+
+void RecordingMidiOutput::SetReverb(uint16_t percent)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_reverb = percent;
+}
+
+std::vector<RecordingMidiOutput::Message> RecordingMidiOutput::Messages() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_messages;
+}
+
+std::vector<uint16_t> RecordingMidiOutput::MasterVolumes() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_volumes;
+}
+
+uint16_t RecordingMidiOutput::LastReverb() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_reverb;
+}
+
+void RecordingMidiOutput::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_messages.clear();
+    m_volumes.clear();
+}

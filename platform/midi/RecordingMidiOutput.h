@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/midi/MidiOutput.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// A MIDI output that keeps what it was sent, each message with the time the clock gave
+// at that moment: the test and measurement device.
+class RecordingMidiOutput : public MidiOutput {
+public:
+    struct Message {
+        int64_t timeNs = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    explicit RecordingMidiOutput(std::function<int64_t()> clock = {});
+
+    void Send(const uint8_t* bytes, size_t count) override;
+    void SetMasterVolume(uint16_t volume) override;
+    void SetReverb(uint16_t percent) override;
+
+    std::vector<Message> Messages() const;
+    std::vector<uint16_t> MasterVolumes() const;
+    uint16_t LastReverb() const;
+    void Clear();
+
+private:
+    std::function<int64_t()> m_clock;
+    mutable std::mutex m_lock;
+    std::vector<Message> m_messages;
+    std::vector<uint16_t> m_volumes;
+    uint16_t m_reverb = 0xFFFF;
+};

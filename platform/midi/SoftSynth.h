@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/midi/MidiOutput.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SoftSynthState;
+
+// The built-in General MIDI software synthesizer. Live, it plays through whatever audio the
+// desktop has; offline, the caller pulls the rendered samples. Without a SoundFont or an
+// audio device it stays silent: never an error.
+class SoftSynth : public MidiOutput {
+public:
+    static constexpr int kSampleRate = 44100;
+    // Debian's General MIDI SoundFont.
+    static const char* DefaultSoundFont();
+
+    // Live synthesizer; audio false makes it render nowhere (a machine without sound).
+    static std::unique_ptr<SoftSynth> OpenLive(const std::string& soundFont, bool audio);
+    // Offline synthesizer rendering 16-bit stereo at the given rate.
+    static std::unique_ptr<SoftSynth> OpenOffline(const std::string& soundFont, int sampleRate);
+    ~SoftSynth() override;
+
+    // Whether a SoundFont is loaded, and whether live audio reaches a device.
+    bool HasSoundFont() const;
+    bool HasAudio() const;
+
+    void Send(const uint8_t* bytes, size_t count) override;
+    void SetMasterVolume(uint16_t volume) override;
+    void SetReverb(uint16_t percent) override;
+    void Silence() override;
+
+    // Offline: writes frames of interleaved 16-bit stereo samples.
+    void Render(int16_t* samples, int frames);
+
+private:
+    explicit SoftSynth(std::unique_ptr<SoftSynthState> state);
+    std::unique_ptr<SoftSynthState> m_state;
+};

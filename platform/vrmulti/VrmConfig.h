@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+// How this process reaches the sound service, and how a service it hosts sounds.
+struct VrmConfig {
+    // The per-user folder of the service's socket; empty for $XDG_RUNTIME_DIR/kestrova.
+    std::string runtimeFolder;
+    // The software synthesizer's SoundFont; empty for Debian's General MIDI SoundFont.
+    std::string soundFont;
+    // False keeps the software synthesizer off the sound card (tests, headless machines).
+    bool liveAudio = true;
+    // The sound service program started on demand; empty for "kestrova-sound" beside this
+    // program, "-" to host the service inside the first instance.
+    std::string servicePath;
+    // Most instances that may register at once.
+    int instanceLimit = 8;
+};

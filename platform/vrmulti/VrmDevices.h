@@ -1,0 +1,116 @@
+#pragma once
+#include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/VrmLockedOutput.h"
+#include "platform/vrmulti/VrmStreamPlayer.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class MidiInput;
+class MidiOutput;
+class VrmPlayerThread;
+
+// The devices the sound service owns for all instances: the MIDI output, input and thru
+// device, the one playing stream, recording, the live-input hook and the audio monitor.
+// Instances are named by a client number; what they are told goes through the post function.
+class VrmDevices : private VrmPlayerListener {
+public:
+    using Post = std::function<void(int client, uint64_t window, uint32_t message, uint64_t first, int64_t second,
+                                    std::vector<uint8_t> data)>;
+    // Opens an output device by identifier; the default opens system ports and the synthesizer.
+    using OutputOpener = std::function<std::unique_ptr<MidiOutput>(uint32_t id)>;
+
+    VrmDevices(const VrmConfig& config, Post post);
+    ~VrmDevices() override;
+    VrmDevices(const VrmDevices&) = delete;
+    VrmDevices& operator=(const VrmDevices&) = delete;
+
+    // Replaces how outputs are opened (tests hand in recording devices).
+    void SetOutputOpener(OutputOpener opener);
+
+    uint32_t GetMidiOut() const;
+    uint32_t GetMidiIn() const;
+    uint32_t GetMidiThru() const;
+    int SetMidiOut(uint32_t id, uint32_t kind, uint32_t value);
+    int SetMidiIn(uint32_t id, uint32_t value);
+    int SetMidiThru(uint32_t id, uint32_t kind, uint32_t value);
+    void SetTimerPeriod(uint32_t period);
+    uint32_t GetMidiInCtrl() const;
+    std::string GetMidiCaps(uint32_t id) const;
+    int OutputBatch(uint16_t volume, uint16_t reverb, const std::vector<uint32_t>& words);
+    void Input(const uint8_t* bytes, size_t count);
+    // A note of the computer keyboard or an on-screen instrument: live input that also sounds.
+    void Qwerty(uint32_t shortMessage);
+
+    int SetThruMode(int client, uint32_t channel, uint32_t flags, uint32_t value);
+    bool IsThruOwner(int client) const;
+    uint32_t GetThruSetupEvent(uint32_t index) const;
+    void SetThruSetupEvent(uint32_t event);
+    int SetMidiHook(int client, uint64_t window, uint32_t mask);
+
+    int StartStream(int client, uint64_t window, VrmStreamSpec spec);
+    // Window 0: any instance's stream.
+    bool IsStreamActive(uint64_t window) const;
+    void CancelStream(int client, uint64_t window);
+    int PauseStream();
+    void SetStreamMasterTempo(uint16_t tempo);
+    void SetStreamMasterVolume(uint16_t volume);
+    int StartRecord(int client, uint64_t window);
+    int StartAudioMonitor(int client, uint64_t window, uint32_t a, uint32_t b, uint32_t c);
+    void StopAudioMonitor();
+
+    // An instance went away: what it asked for ends with it.
+    void ClientGone(int client);
+
+private:
+    struct Target {
+        int client = -1;
+        uint64_t window = 0;
+        bool Is(int c) const { return client == c; }
+    };
+    void OnStreamMessage(uint32_t message, uint32_t first, uint32_t second) override;
+    std::unique_ptr<MidiOutput> OpenOutput(uint32_t id) const;
+    void DeliverRecording(bool cancelled);
+    void SendThru(const uint8_t* bytes, size_t count);
+    void RenderWorker(VrmStreamSpec spec, Target monitor);
+    void JoinRender();
+    bool StreamActive() const;
+
+    VrmConfig m_config;
+    Post m_post;
+    OutputOpener m_opener;
+    mutable std::recursive_mutex m_lock;
+    VrmLockedOutput m_output;
+    VrmLockedOutput m_thruOutput;
+    std::unique_ptr<MidiInput> m_input;
+    uint32_t m_outId = 0, m_inId = 0, m_thruId = 0, m_timerPeriod = 0;
+
+    // Live input state.
+    uint32_t m_bend = 8192, m_modulation = 0;
+    bool m_sustain = false;
+    std::array<uint16_t, 128> m_keys{};
+    Target m_hook;
+    uint32_t m_hookMask = 0;
+    Target m_thruOwner;
+    uint32_t m_thruChannel = 128, m_thruFlags = 0, m_thruValue = 0;
+    std::vector<uint32_t> m_thruSetup;
+
+    // The stream and what rides on it.
+    std::unique_ptr<VrmPlayerThread> m_player;
+    Target m_streamOwner;
+    int m_canceller = -1;
+    Target m_record;
+    std::vector<uint32_t> m_recorded;
+    Target m_monitor;
+    uint32_t m_monitorValues[3] = {0, 0, 0};
+    std::thread m_render;
+    std::atomic<bool> m_rendering{false};
+    std::atomic<bool> m_stopRender{false};
+};

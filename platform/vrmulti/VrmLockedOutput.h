@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/midi/MidiOutput.h"
+
+#include <memory>
+#include <mutex>
+
+// The open output of the service, shared by the player thread, batches, thru and the
+// computer keyboard: every call is serialised, and the device behind it may change or vanish.
+class VrmLockedOutput : public MidiOutput {
+public:
+    void Replace(std::unique_ptr<MidiOutput> device);
+    bool IsOpen() const;
+
+    void Send(const uint8_t* bytes, size_t count) override;
+    void SetMasterVolume(uint16_t volume) override;
+    void SetReverb(uint16_t percent) override;
+    void Silence() override;
+
+private:
+    mutable std::mutex m_lock;
+    std::unique_ptr<MidiOutput> m_device;
+};

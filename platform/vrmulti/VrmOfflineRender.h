@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/vrmulti/VrmStreamPlayer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class SoftSynth;
+
+// Renders a stream through the software synthesizer as fast as it can: 16-bit stereo at
+// the synthesizer's rate, handed out in chunks. Stream notifications go to the listener as
+// the stream time reaches them. A second stream plays once. Stops early when asked.
+class VrmOfflineRender {
+public:
+    using Chunk = std::function<void(const int16_t* samples, int frames)>;
+
+    VrmOfflineRender(SoftSynth& synth, int sampleRate, VrmPlayerListener& listener);
+    // False when the stream is refused; the listener heard nothing then.
+    bool Run(VrmStreamSpec spec, const Chunk& chunk, const std::atomic<bool>* stop = nullptr, int tailMs = 1000);
+
+private:
+    SoftSynth& m_synth;
+    int m_sampleRate;
+    VrmPlayerListener& m_listener;
+};

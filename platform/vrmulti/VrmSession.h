@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/VrmOps.h"
+#include "platform/vrmulti/VrmWire.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class VrmClient;
+class VrmMessageSink;
+class VrmServer;
+
+// One instance's link to the sound service. Finds the service in the per-user folder, or
+// starts it: the service program when it is installed, else inside this process. When the
+// service went away (the instance hosting it ended), the next call finds or starts another
+// one and registers this instance with it again.
+class VrmSession {
+public:
+    explicit VrmSession(VrmConfig config = {}, VrmMessageSink* sink = nullptr);
+    ~VrmSession();
+    VrmSession(const VrmSession&) = delete;
+    VrmSession& operator=(const VrmSession&) = delete;
+
+    const VrmConfig& Config() const;
+    void SetSink(VrmMessageSink* sink);
+    // Whether this process hosts the service, and the service it hosts (null otherwise).
+    bool IsHosting() const;
+    VrmServer* HostedServer() const;
+    // Drops the connection (and a hosted service).
+    void Close();
+
+    int64_t Call(VrmOp op, std::vector<int64_t> args = {}, std::vector<uint8_t> blob = {}, int64_t failValue = -1,
+                 VrmFrame* reply = nullptr);
+
+private:
+    bool Connect();
+    bool SpawnService(const std::string& folder);
+
+    VrmConfig m_config;
+    VrmMessageSink* m_sink;
+    std::recursive_mutex m_lock;
+    std::unique_ptr<VrmServer> m_hosted;
+    std::unique_ptr<VrmClient> m_client;
+    // Replayed to a new service: registration and main window.
+    bool m_registered = false;
+    int64_t m_window = 0;
+};

@@ -1,0 +1,200 @@
+#include "app/product/ConfigManager.h"
+#include "app/product/DisplaySettings.h"
+#include "app/product/FormatSettings.h"
+#include "app/product/GeneralSettings.h"
+#include "app/product/PageSettings.h"
+#include "app/product/SegmentSettings.h"
+#include "app/product/StaffSettings.h"
+#include "app/product/TitleSettings.h"
+#include "common/VrxProduct.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSegmentSettings.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "platform/core/MulDiv.h"
+#include "platform/registry/RegKey.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<CKepSettings> Make(const KepGroupRecord& record)
+{
+    auto settings = record.settingsClass->create();
+    settings->Init(record.variant, record.qualifier);
+    return settings;
+}
+
+// What the defaults of each group hold: how many values it writes and some of them.
+struct Expected {
+    uint16_t id;
+    size_t keys;
+    KepStringMap values;
+};
+
+const Expected kExpected[] = {
+    { 103, 33, { { "Item105", "1" }, { "Item108", "1" }, { "Item202", "4256" }, { "Item211", "20" }, { "Item216", "1" },
+                   { "Item237", "1" }, { "Str216", "2864656661756C7429" } } },
+    { 101, 59, { { "Item106", "Verdana\t1\t0\t0\t800000\t0" }, { "Item222", "\t0\t0\t0\tC0C0C0\t0" },
+                   { "Item402", "Tahoma\t0\t0\t0\t0\t0" }, { "Item404", "\t0\t0\t0\t9090\t0" } } },
+    { 203, 15, { { "MidiOut", "" }, { "Period", "0" }, { "DispFreq", "1" }, { "ChanMetro", "80" }, { "ChanThru", "80" } } },
+    { 204, 11, { { "Item105", "53\t73\t0\t0\t48\t0" }, { "GlobalReverb", "28" }, { "ChordStyle", "0" } } },
+    { 104, 25, { { "Item0", "0" }, { "Item201", "1200" }, { "Item202", "1028" }, { "Item213", "2" } } },
+    { 205, 0, {} },
+    { 102, 16, { { "Item20100", "40000" }, { "Item20102", "14" }, { "Item20301", "10000" }, { "Item10101", "46" } } },
+    { 206, 0, {} },
+    { 207, 15, { { "KeyLeft", "24" }, { "Dkm", "2" } } },
+    { 208, 3, { { "StorePwd", "1" }, { "Lem", "" } } },
+    { 154, 9, { { "Color", "1" }, { "Item108", "56657264616E61,0,0,0,0,0,FFFFFF" } } },
+    { 153, 12, { { "FooterL", "65" }, { "FooterC", "0" }, { "FooterR", "66" }, { "MarginB", "10" } } },
+    { 152, 16, { { "ShowItem1", "0" }, { "TocRows", "40" }, { "Contents", "1" } } },
+    { 151, 3, { { "TutorialBreak", "1" } } },
+    { 263, 8, { { "Item209", "56657264616E61,1,0,0,0,0,FFFFFF" } } },
+    { 262, 12, { { "FooterC", "C9" } } },
+    { 261, 0, {} },
+    { 253, 11, { { "Item204", "56657264616E61,1,0,0,0,FF0000,FFFFFF" } } },
+    { 252, 12, { { "FooterL", "65" }, { "FooterC", "C9" } } },
+    { 251, 0, {} },
+    { 273, 26, { { "Item413", ",0,0,0,0,8000,FFFFFF" } } },
+    { 272, 12, {} },
+};
+
+} // namespace
+
+TEST(ProductGroups, TableHasTwentyFiveGroupsInFourScopes)
+{
+    int count = 0;
+    const KepGroupRecord* table = CConfigManager::GetGroupTable(count);
+    ASSERT_EQ(count, 25);
+    std::set<uint16_t> ids;
+    for (int index = 0; index < count; ++index) {
+        ids.insert(table[index].id);
+        EXPECT_NE(CConfigManager::ScopeOfGroup(table[index].id), 0u) << table[index].id;
+    }
+    EXPECT_EQ(ids.size(), 25u);
+    EXPECT_EQ(table[0].id, 103);
+    EXPECT_STREQ(table[24].subKey3, "Staff");
+    EXPECT_EQ(CConfigManager::ScopeOfGroup(208), 105u);
+    EXPECT_EQ(CConfigManager::ScopeOfGroup(102), 102u);
+}
+
+TEST(ProductGroups, EveryGroupWritesReadsBackEqualAndHoldsItsDefaults)
+{
+    int count = 0;
+    const KepGroupRecord* table = CConfigManager::GetGroupTable(count);
+    for (int index = 0; index < count; ++index) {
+        const KepGroupRecord& record = table[index];
+        SCOPED_TRACE(record.id);
+        auto written = Make(record);
+        KepStringMap map;
+        written->WriteToMap(map);
+        auto read = Make(record);
+        ASSERT_TRUE(read->ReadFromMap(map));
+        KepStringMap again;
+        read->WriteToMap(again);
+        EXPECT_EQ(again, map);
+
+        for (const Expected& expected : kExpected) {
+            if (expected.id != record.id)
+                continue;
+            EXPECT_EQ(map.size(), expected.keys);
+            for (const auto& [key, value] : expected.values) {
+                ASSERT_EQ(map.count(key), 1u) << key;
+                EXPECT_EQ(map.at(key), value) << key;
+            }
+        }
+    }
+}
+
+TEST(ProductGroups, ProductTablesAnswerAsTheyShould)
+{
+    CFormatSettings staff;
+    staff.Init(7, 0);
+    EXPECT_NE(staff.GetElement(101), nullptr);
+    EXPECT_NE(staff.GetElement(228), nullptr);
+    EXPECT_NE(staff.GetElement(407), nullptr);
+    EXPECT_EQ(staff.GetElement(400), nullptr);
+    EXPECT_EQ(staff.GetElement(203), nullptr);
+    std::vector<uint16_t> a, b;
+    staff.GetTrackElementIds({ 0x0600, 0x0400, 0x0500, 0x0007 }, a, b);
+    EXPECT_EQ(a, (std::vector<uint16_t> { 400, 401, 406 }));
+    EXPECT_EQ(b, a);
+
+    CDisplaySettings display;
+    display.Init(0, 0);
+    EXPECT_EQ(CKepDisplaySettings::GetElementCount(), 59);
+    CDisplaySettings second; // a second object registers nothing again
+    EXPECT_EQ(CKepDisplaySettings::GetElementCount(), 59);
+    EXPECT_EQ(CKepDisplaySettings::GetElementSample(410), "Drums");
+    EXPECT_EQ(CKepDisplaySettings::GetElementName(243), "Track Backgrounds");
+
+    CStaffSettings song;
+    song.Init(1, 0);
+    EXPECT_EQ(song.GetItemCount(), 9);
+    CStaffSettings sheet;
+    sheet.Init(0, 0);
+    ASSERT_EQ(sheet.GetItemCount(), 8);
+    EXPECT_EQ(sheet.GetItem(0).controlFlags, 7);
+    EXPECT_EQ(sheet.FindItem(0x0500), KEP_NONE);
+    EXPECT_FALSE(sheet.GetItem(sheet.FindItem(0x0200)).active);
+    EXPECT_TRUE(sheet.GetItem(sheet.FindItem(0x0600)).active);
+
+    CTitleSettings title;
+    title.Init(1, 0);
+    EXPECT_EQ(title.GetTitle(), "Harmonova");
+
+    CGeneralSettings general;
+    general.Init(0, 0);
+    EXPECT_EQ(general.GetFolderItems().folderCount, 8);
+    EXPECT_EQ(general.GetString(216), "(default)");
+
+    CSegmentSettings segment;
+    segment.Init(0, 0);
+    const CKepEventKernel* melody = segment.GetToolDefaults(0x0400);
+    ASSERT_NE(melody, nullptr);
+    EXPECT_EQ(melody->GetType(), 0x300C0000u);
+    EXPECT_EQ(segment.GetToolDefaults(0x0100), nullptr);
+    EXPECT_EQ(segment.GetView(0x0100).size, 170);
+}
+
+TEST(ProductGroups, InstallValuesBecomeSettings)
+{
+    const fs::path root = fs::temp_directory_path() / ("kes-product-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    RegSetStoreFile(RegRoot::CurrentUser, (root / "user.ini").string());
+    RegSetStoreFile(RegRoot::LocalMachine, (root / "machine.ini").string());
+    const std::string path = "Software\\" + VrxGetMakerKeyName() + "\\" + VrxGetProductName(VrxGetProductCode(), false);
+    {
+        auto key = CRegKey::Create(RegRoot::LocalMachine, path, kRegKeyAllAccess);
+        key->SetString("Regstamp", "1");
+        key->SetString("MidiOut", "Port 1");
+        key->SetString("Level", "2");
+    }
+    {
+        CConfigManager store;
+        store.LoadAll();
+        EXPECT_EQ(store.GetMidiSettings()->outputDevice, "Port 1");
+        EXPECT_NE(store.GetMidiSettings()->FindOutputRecord("Port 1"), nullptr);
+        EXPECT_EQ(store.GetGeneralSettings()->GetItem(216), 2);
+        // A configuration reset never rewrites the folders.
+        store.GetGeneralSettings()->SetString(201, "/mine/Songs");
+        store.ResetToInstallValues();
+        EXPECT_EQ(store.GetGeneralSettings()->GetString(201), "/mine/Songs");
+    }
+    {
+        auto key = CRegKey::Open(RegRoot::LocalMachine, path, kRegKeyAllAccess);
+        key->SetString("Level", "1A");
+    }
+    CConfigManager other;
+    other.ResetToInstallValues();
+    EXPECT_EQ(other.GetGeneralSettings()->GetItem(216), 1); // 26 is outside the item's range
+    EXPECT_TRUE(other.ReloadReports());
+    RegSetStoreFile(RegRoot::CurrentUser, {});
+    RegSetStoreFile(RegRoot::LocalMachine, {});
+    fs::remove_all(root);
+}

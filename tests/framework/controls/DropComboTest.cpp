@@ -1,0 +1,189 @@
+#include "framework/controls/KepDropComboCtrl.h"
+#include "framework/controls/KepDropCtrl.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "ControlTestSupport.h"
+#include "GoldenImage.h"
+
+namespace {
+
+class DropCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sink.resize(300, 300);
+        ctrl = new CKepDropCtrl(false, false, true, &sink);
+        KepSetControlId(ctrl, 7100);
+        ctrl->setGeometry(10, 10, 120, 20);
+        sink.show();
+        sink.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sink));
+        ctrl->setFocus();
+        sink.commands.clear();
+    }
+    Commands Delivered() {
+        KepDeliverPosted();
+        Commands result = sink.commands;
+        sink.commands.clear();
+        return result;
+    }
+    NotifySink sink;
+    CKepDropCtrl* ctrl = nullptr;
+};
+
+TEST_F(DropCtrlTest, KeysPostTheirCodes) {
+    const std::pair<Qt::Key, Commands> cases[] = {
+        {Qt::Key_Up, {{7100, KEP_DC_UP}}},           {Qt::Key_Down, {{7100, KEP_DC_DOWN}}},
+        {Qt::Key_Left, {{7100, KEP_DC_LEFT}}},       {Qt::Key_Right, {{7100, KEP_DC_RIGHT}}},
+        {Qt::Key_Delete, {{7100, KEP_DC_DELETE}}},   {Qt::Key_PageUp, {{7100, KEP_DC_PAGEUP}}},
+        {Qt::Key_PageDown, {{7100, KEP_DC_PAGEDOWN}}}, {Qt::Key_Home, {{7100, KEP_DC_HOME}}},
+        {Qt::Key_End, {{7100, KEP_DC_END}}},         {Qt::Key_Tab, {{7100, KEP_DC_TAB}}},
+        {Qt::Key_Return, {{7100, KEP_DC_DROPDOWN}, {7100, KEP_DC_DROPRELEASE}}},
+        {Qt::Key_Space, {{7100, KEP_DC_DROPDOWN}, {7100, KEP_DC_DROPRELEASE}}},
+    };
+    for (const auto& [key, expected] : cases) {
+        QTest::keyClick(ctrl, key);
+        EXPECT_TRUE(sink.commands.empty()) << key;  // posted, not sent
+        EXPECT_EQ(Delivered(), expected) << key;
+    }
+}
+
+TEST_F(DropCtrlTest, MousePressAndReleaseAreSentEvenWhenReleasedOutside) {
+    QTest::mousePress(ctrl, Qt::LeftButton, {}, QPoint(110, 10));
+    EXPECT_EQ(sink.commands, (Commands{{7100, KEP_DC_DROPDOWN}}));
+    EXPECT_TRUE(ctrl->IsPressedInside());
+    QMouseEvent move(QEvent::MouseMove, QPointF(500, 500), QPointF(500, 500), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(ctrl, &move);
+    EXPECT_FALSE(ctrl->IsPressedInside());
+    QTest::mouseRelease(ctrl, Qt::LeftButton, {}, QPoint(500, 500));
+    EXPECT_EQ(sink.commands, (Commands{{7100, KEP_DC_DROPDOWN}, {7100, KEP_DC_DROPRELEASE}}));
+    EXPECT_EQ(ctrl->GetButtonWidth(20), 17);
+}
+
+TEST_F(DropCtrlTest, DialogKeysLeaveTabToTheDialog) {
+    auto* dialogKeys = new CKepDropCtrl(false, true, true, &sink);
+    KepSetControlId(dialogKeys, 7101);
+    auto* next = new QLineEdit(&sink);
+    dialogKeys->show();
+    next->show();
+    QWidget::setTabOrder(dialogKeys, next);
+    dialogKeys->setFocus();
+    QTest::keyClick(dialogKeys, Qt::Key_Tab);
+    Commands posted = Delivered();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), std::make_pair(7101, KEP_DC_TAB)), 0);
+    EXPECT_EQ(posted.back(), std::make_pair(7101, KEP_DC_KILLFOCUS));  // the focus moved on
+}
+
+TEST_F(DropCtrlTest, Pictures) {
+    ctrl->SetText("Major 7th");
+    ctrl->clearFocus();
+    EXPECT_TRUE(MatchesGolden(ctrl->PaintedFace(), "drop_ctrl_normal", 24, 40));
+    ctrl->setEnabled(false);
+    EXPECT_TRUE(MatchesGolden(ctrl->PaintedFace(), "drop_ctrl_disabled", 24, 40));
+}
+
+class ComboTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sink.resize(300, 400);
+        combo = new CKepDropValueCtrl(&sink);
+        KepSetControlId(combo, 7200);
+        combo->setGeometry(10, 10, 120, 20);
+        sink.show();
+        sink.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sink));
+    }
+    int SelChanges() {
+        KepDeliverPosted();
+        const auto n = std::count(sink.commands.begin(), sink.commands.end(), std::make_pair(7200, CBN_SELCHANGE));
+        sink.commands.clear();
+        return static_cast<int>(n);
+    }
+    QListWidget* List() { return qobject_cast<QListWidget*>(combo->Holder().GetList()); }
+    NotifySink sink;
+    CKepDropValueCtrl* combo = nullptr;
+};
+
+TEST_F(ComboTest, ValuesOutsideTheListGetOneExtraItemInOrder) {
+    combo->FillValues({10, 20, 30}, "%d");
+    struct Step {
+        int32_t value;
+        std::vector<std::string> items;
+        int selected;
+    };
+    const Step steps[] = {
+        {15, {"10", "15", "20", "30"}, 1},
+        {20, {"10", "20", "30"}, 1},
+        {40, {"10", "20", "30", "40"}, 3},
+        {5, {"5", "10", "20", "30"}, 0},
+    };
+    for (const Step& s : steps) {
+        combo->SetValue(s.value);
+        std::vector<std::string> items;
+        for (int i = 0; i < combo->GetCount(); ++i)
+            items.push_back(combo->GetItemText(i));
+        EXPECT_EQ(items, s.items) << s.value;
+        EXPECT_EQ(combo->GetCurSel(), s.selected) << s.value;
+        EXPECT_EQ(combo->GetValue(-1), s.value);
+        EXPECT_EQ(combo->GetText(), std::to_string(s.value));
+    }
+    combo->FillRange(1, 4, "%d");
+    EXPECT_EQ(combo->GetCount(), 4);
+    EXPECT_EQ(combo->GetItemData(3), 4);
+    EXPECT_EQ(combo->SelectItemData(99), -1);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_EQ(combo->GetText(), "");
+}
+
+TEST_F(ComboTest, TextsOutsideTheListAreInsertedAlphabetically) {
+    combo->FillStrings({"Bass", "Drums", "Piano"}, nullptr, nullptr, nullptr);
+    combo->SetText("drums");
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    combo->SetText("Guitar");
+    EXPECT_EQ(combo->GetItemText(2), "Guitar");
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    combo->SetText("Violin");
+    EXPECT_EQ(combo->GetCount(), 4);  // the Guitar item went
+    EXPECT_EQ(combo->GetItemText(3), "Violin");
+
+    combo->FillStrings({"Bass", "Drums"}, "(none)", "*", nullptr);
+    EXPECT_EQ(combo->GetItemData(0), KEP_NONE);
+    combo->SetCurSel(0);
+    EXPECT_EQ(combo->GetText(), "");
+    combo->SetCurSel(2);
+    EXPECT_EQ(combo->GetText(), "Drums");
+    EXPECT_EQ(combo->InsertString(9, "x"), -1);
+    EXPECT_EQ(combo->DeleteString(-1), -1);
+}
+
+TEST_F(ComboTest, EscapeRestoresButStillReportsAChange) {
+    combo->FillValues({10, 20, 30}, "%d");
+    combo->SetValue(20);
+    combo->ShowDropDown(true);
+    ASSERT_TRUE(combo->IsDroppedDown());
+    QTest::keyClick(List(), Qt::Key_Down);
+    KepDeliverPosted();
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    EXPECT_EQ(combo->CKepDropCtrl::GetText(), "30");  // the field follows every step
+    QTest::keyClick(List(), Qt::Key_Escape);
+    EXPECT_EQ(SelChanges(), 1);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_TRUE(combo->hasFocus());
+}
+
+TEST_F(ComboTest, AClickOnAnEntryCommitsIt) {
+    combo->FillValues({10, 20, 30}, "%d");
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(110, 10));
+    ASSERT_TRUE(combo->IsDroppedDown());
+    const QRect entry = List()->visualItemRect(List()->item(2));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, entry.center());
+    EXPECT_EQ(SelChanges(), 1);
+    EXPECT_EQ(combo->GetValue(-1), 30);
+    EXPECT_FALSE(combo->IsDroppedDown());
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "framework/controls/KepKnobCtrl.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "ControlTestSupport.h"
+#include "GoldenImage.h"
+
+namespace {
+
+class KnobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        knob = new CKepKnobCtrl(&sink);
+        KepSetControlId(knob, 4200);
+        knob->setGeometry(0, 0, 41, 41);
+        knob->SetRange(0, 127);
+        sink.resize(100, 100);
+        sink.show();
+    }
+    Commands Delivered() {
+        KepDeliverPosted();
+        Commands result = sink.commands;
+        sink.commands.clear();
+        return result;
+    }
+    void Wheel(QPoint at, int delta) {
+        QWheelEvent wheel(at, knob->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, {}, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(knob, &wheel);
+    }
+    NotifySink sink;
+    CKepKnobCtrl* knob = nullptr;
+};
+
+TEST_F(KnobTest, AnglesSweep270Degrees) {
+    EXPECT_EQ(knob->GetCentre(), 64);
+    EXPECT_NEAR(knob->ValueToAngle(64), 1.570796327, 1e-9);
+    EXPECT_NEAR(knob->ValueToAngle(0) * 180 / M_PI, -135.0, 1e-6);  // 225 degrees
+    EXPECT_NEAR(knob->ValueToAngle(127) * 180 / M_PI, -45.0, 1e-6);
+    CKepKnobCtrl centred;
+    centred.SetRange(-64, 63);
+    EXPECT_EQ(centred.GetCentre(), 0);
+}
+
+TEST_F(KnobTest, PointsGiveValuesWithADeadZoneAtTheBottom) {
+    const KepPoint c = knob->Centre();
+    struct Case {
+        int dx, dy;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {0, -10, 64},   // straight up
+        {0, 10, 64},    // straight below: the centre value
+        {-10, 14, 0},   // lower left of the dead zone
+        {10, 14, 127},  // lower right
+        {10, 0, 64 + static_cast<int>((127 - 64) * (1.570796327) / 2.3561944905)},  // right, horizontal
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(knob->PointToValue(c.x + k.dx, c.y + k.dy), k.value) << k.dx << "," << k.dy;
+}
+
+TEST_F(KnobTest, PressDragAndReleaseNotify) {
+    const KepPoint c = knob->Centre();
+    QTest::mousePress(knob, Qt::LeftButton, {}, QPoint(c.x, c.y - 10));
+    EXPECT_EQ(knob->GetPos(), 64);
+    EXPECT_EQ(knob->State(), 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c.x + 10, c.y), QPointF(c.x + 10, c.y), Qt::LeftButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(knob, &move);
+    QTest::mouseRelease(knob, Qt::LeftButton, {}, QPoint(c.x + 10, c.y));
+    EXPECT_EQ(Delivered(), (Commands{{4200, KEP_KN_CHANGED}, {4200, KEP_KN_CHANGED}, {4200, KEP_KN_DRAGEND}}));
+}
+
+TEST_F(KnobTest, WheelStepsByOneAndStopsAtTheEnds) {
+    const KepPoint c = knob->Centre();
+    knob->SetPos(126);
+    Wheel(QPoint(c.x + 5, c.y), -120);  // toward the user on the right half: up
+    EXPECT_EQ(knob->GetPos(), 127);
+    Wheel(QPoint(c.x + 5, c.y), -360);
+    EXPECT_EQ(knob->GetPos(), 127);
+    EXPECT_EQ(Delivered(), (Commands{{4200, KEP_KN_CHANGED}}));
+    Wheel(QPoint(c.x - 5, c.y), -120);  // toward the user on the left half: down
+    EXPECT_EQ(knob->GetPos(), 126);
+    knob->SetPos(500);
+    EXPECT_EQ(knob->GetPos(), 127);
+    Delivered();
+    knob->SetPos(3);
+    EXPECT_TRUE(Delivered().empty());
+}
+
+TEST_F(KnobTest, Pictures) {
+    knob->SetLook(0x000000, 0xC0C0C0, 0xC0C0C0, 'L', 'R', 1, 0, true);
+    knob->SetPos(30);
+    EXPECT_TRUE(MatchesGolden(knob->PaintedFace(), "knob", 24, 20));
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include "framework/controls/KepPropGridCtrl.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "ControlTestSupport.h"
+#include "GoldenImage.h"
+
+namespace {
+
+CKepPropRow Row(int32_t id, uint32_t type, const char* name, int32_t minimum = 0, int32_t maximum = 0) {
+    CKepPropRow row;
+    row.id = id;
+    row.type = type;
+    row.name = name;
+    row.minimum = minimum;
+    row.maximum = maximum;
+    return row;
+}
+
+TEST(PropGrid, ValuesAreFittedToTheirRowType) {
+    struct Case {
+        uint32_t type;
+        int32_t value, fitted;
+    };
+    const Case cases[] = {{KEP_ROW_LABEL, 5, 0}, {KEP_ROW_HEADING, 5, 0}, {KEP_ROW_TEXT, 5, 0},
+                          {KEP_ROW_INTEGER, 12, 10}, {KEP_ROW_UNITS, -3, 1}, {KEP_ROW_FORMATTED, 7, 7},
+                          {KEP_ROW_SWITCH, 5, 1}, {KEP_ROW_SWITCH, 0, 0}, {KEP_ROW_LIST, 99, 99}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CKepPropGridCtrl::NormalizeValue(c.value, Row(1, c.type, "", 1, 10)), c.fitted) << c.type;
+}
+
+TEST(PropGrid, ValueTexts) {
+    CKepPropGridCtrl grid;
+    std::vector<int32_t> values{1, 2};
+    std::vector<std::string> texts{"One", "Two\tII"};
+    CKepPropRow units = Row(1, KEP_ROW_UNITS, "Length", 0, 1000);
+    units.parameter = 4;
+    units.suffix = "beats";
+    CKepPropRow list = Row(2, KEP_ROW_LIST, "Choice");
+    list.values = &values;
+    list.texts = &texts;
+    CKepPropRow sw = Row(3, KEP_ROW_SWITCH, "Loop");
+    CKepPropRow number = Row(4, KEP_ROW_INTEGER, "Tempo", 20, 300);
+    number.prefix = "q=";
+    grid.AddRow(units, 9, false);
+    grid.AddRow(units, 3, false);
+    grid.AddRow(list, 7, false);
+    grid.AddRow(list, 2, false);
+    grid.AddRow(sw, 5, false);
+    grid.AddRow(number, 120, false);
+    grid.AddRow(number, 0, true);
+    const char* expected[] = {"2+1/4 beats", "3/4 beats", "!! 7", "Two\tII", "True", "q=120", ""};
+    for (int i = 0; i < grid.GetRowCount(); ++i)
+        EXPECT_EQ(grid.GetValueText(i), expected[i]) << i;
+    EXPECT_EQ(grid.GetValue(4), 1);
+    EXPECT_TRUE(grid.IsValueUnset(6));
+    EXPECT_EQ(grid.FindRow(3), 4);
+    EXPECT_EQ(grid.FindRow(99), KEP_NONE);
+    EXPECT_TRUE(grid.IsValueUnsetById(99));
+    EXPECT_EQ(grid.MaxValueChars(5), 3);
+    EXPECT_EQ(grid.MaxValueChars(0), 5);  // "250+3": digits(250) + digits(3) + 1
+}
+
+class GridEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sink.resize(400, 300);
+        grid = new CKepPropGridCtrl(&sink);
+        KepSetControlId(grid, 7278);
+        grid->setGeometry(10, 10, 300, 200);
+        grid->Reset(14, 16, 2);
+        grid->AddRow(Row(0, KEP_ROW_HEADING, "General"), 0, false);
+        grid->AddRow(Row(10, KEP_ROW_INTEGER, "Volume", 0, 10), 5, false);
+        grid->AddRow(Row(11, KEP_ROW_INTEGER, "Pan", 0, 10), 0, true);
+        CKepPropRow text = Row(12, KEP_ROW_TEXT, "Author");
+        text.parameter = 40;
+        grid->AddRow(text, 0, false);
+        CKepPropRow list = Row(13, KEP_ROW_LIST, "Style");
+        list.values = &values;
+        list.texts = &texts;
+        grid->AddRow(list, 0, true);
+        other = new QLineEdit(&sink);
+        other->setGeometry(10, 250, 100, 20);
+        sink.answer = [this](uint32_t message, WPARAM, LPARAM lParam) -> LRESULT {
+            if (message == KEP_GRID_PARSE) {
+                parsed.push_back(reinterpret_cast<const char*>(lParam));
+                return 0;
+            }
+            if (message == KEP_GRID_FORMAT)
+                return reinterpret_cast<LRESULT>("Ann");
+            return 0;
+        };
+        sink.show();
+        sink.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sink));
+    }
+    int Changes() {
+        KepDeliverPosted();
+        const auto n = std::count(sink.commands.begin(), sink.commands.end(), std::make_pair(7278, KEP_GN_CHANGED));
+        sink.commands.clear();
+        return static_cast<int>(n);
+    }
+    void TypeAndLeave(int row, const char* text) {
+        grid->SelectRow(row);
+        grid->Editor()->selectAll();
+        QTest::keyClick(grid->Editor(), Qt::Key_Backspace);
+        QTest::keyClicks(grid->Editor(), text);
+        other->setFocus();
+    }
+    QListWidget* List() { return qobject_cast<QListWidget*>(grid->Holder()->GetList()); }
+
+    NotifySink sink;
+    CKepPropGridCtrl* grid = nullptr;
+    QLineEdit* other = nullptr;
+    std::vector<int32_t> values{1, 2, 3};
+    std::vector<std::string> texts{"Pop", "Rock", "Swing"};
+    std::vector<std::string> parsed;
+};
+
+TEST_F(GridEditTest, TypedNumbersAreClampedAndReportedOnlyWhenTheyChange) {
+    struct Case {
+        int row;
+        const char* typed;
+        int32_t stored;
+        bool unset;
+        int changes;
+    };
+    const Case cases[] = {
+        {1, "12", 10, false, 1},  // clamped to the maximum
+        {1, "10", 10, false, 0},  // the stored value again
+        {1, "", 10, false, 0},    // empty text keeps the value
+        {2, "0", 0, false, 1},    // a row without a value gets one
+    };
+    for (const Case& c : cases) {
+        TypeAndLeave(c.row, c.typed);
+        EXPECT_EQ(grid->GetCurrentRow(), KEP_NONE) << c.typed;
+        EXPECT_EQ(grid->IsValueUnset(c.row), c.unset) << c.typed;
+        EXPECT_EQ(grid->GetValue(c.row), c.stored) << c.typed;
+        EXPECT_EQ(Changes(), c.changes) << c.typed;
+    }
+}
+
+TEST_F(GridEditTest, EscapeDropsTypedTextAndCommitsNothing) {
+    grid->SelectRow(1);
+    QTest::keyClicks(grid->Editor(), "7");
+    QTest::keyClick(grid->Editor(), Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_EQ(grid->GetCurrentRow(), 1);
+    EXPECT_EQ(grid->Editor()->GetTextCp(), "5");
+    other->setFocus();
+    EXPECT_EQ(grid->GetValue(1), 5);
+    EXPECT_EQ(Changes(), 0);
+
+    // A text row: Escape must not commit an emptied text through the parent.
+    grid->SelectRow(3);
+    EXPECT_EQ(grid->Editor()->GetTextCp(), "Ann");
+    QTest::keyClicks(grid->Editor(), "x");
+    QTest::keyClick(grid->Editor(), Qt::Key_Escape);
+    KepDeliverPosted();
+    other->setFocus();
+    EXPECT_TRUE(parsed.empty());
+    EXPECT_EQ(Changes(), 0);
+}
+
+TEST_F(GridEditTest, TextRowsCommitThroughTheParentEveryTime) {
+    TypeAndLeave(3, "Bob");
+    EXPECT_EQ(parsed, std::vector<std::string>{"Bob"});
+    EXPECT_EQ(Changes(), 1);
+}
+
+TEST_F(GridEditTest, ListRowsStoreAClickedEntryAndNothingOnEscape) {
+    grid->SelectRow(4);
+    KepSendMessage(grid, WM_COMMAND, MakeWParam(KEP_GRID_DROP_ID, KEP_DC_DROPDOWN), 0);
+    KepSendMessage(grid, WM_COMMAND, MakeWParam(KEP_GRID_DROP_ID, KEP_DC_DROPRELEASE), 0);
+    ASSERT_NE(List(), nullptr);
+    QTest::keyClick(List(), Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_TRUE(grid->IsValueUnset(4));  // no value before, none after
+    EXPECT_EQ(Changes(), 0);
+
+    KepSendMessage(grid, WM_COMMAND, MakeWParam(KEP_GRID_DROP_ID, KEP_DC_DROPDOWN), 0);
+    KepSendMessage(grid, WM_COMMAND, MakeWParam(KEP_GRID_DROP_ID, KEP_DC_DROPRELEASE), 0);
+    ASSERT_NE(List(), nullptr);
+    const QRect entry = List()->visualItemRect(List()->item(1));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, entry.center());
+    KepDeliverPosted();
+    EXPECT_FALSE(grid->IsValueUnset(4));
+    EXPECT_EQ(grid->GetValue(4), 2);
+    EXPECT_EQ(Changes(), 1);
+    EXPECT_EQ(grid->GetValueText(4), "Rock");
+}
+
+TEST_F(GridEditTest, NavigationMovesBetweenEditableRowsAndOutAtTheEnds) {
+    grid->SelectRow(1);
+    QTest::keyClick(grid->Editor(), Qt::Key_Down);
+    KepDeliverPosted();
+    EXPECT_EQ(grid->GetCurrentRow(), 2);
+    grid->SelectRow(4);
+    QTest::keyClick(grid->DropControl(), Qt::Key_Tab);
+    KepDeliverPosted();
+    EXPECT_NE(std::find(sink.commands.begin(), sink.commands.end(), std::make_pair(7278, KEP_GN_TABOUT)),
+              sink.commands.end());
+    grid->SelectRow(3);
+    QTest::keyClick(grid->Editor(), Qt::Key_Up);
+    KepDeliverPosted();
+    EXPECT_EQ(grid->GetCurrentRow(), 2);
+    QTest::keyClick(grid->Editor(), Qt::Key_Up);
+    KepDeliverPosted();
+    EXPECT_EQ(grid->GetCurrentRow(), 1);
+    sink.commands.clear();
+    QTest::keyClick(grid->Editor(), Qt::Key_Up);  // the heading is not editable
+    KepDeliverPosted();
+    EXPECT_NE(std::find(sink.commands.begin(), sink.commands.end(), std::make_pair(7278, KEP_GN_UPOUT)),
+              sink.commands.end());
+    EXPECT_EQ(grid->FindEditableRow(5, true, true), 1);  // Enter on the last wraps to the first
+}
+
+TEST_F(GridEditTest, WheelScrollsWholeNotches) {
+    for (int i = 0; i < 40; ++i)
+        grid->AddRow(Row(100 + i, KEP_ROW_INTEGER, "More", 0, 9), 1, false);
+    ASSERT_TRUE(grid->HasScrollBar());
+    grid->ScrollByWheel(-240);
+    EXPECT_EQ(grid->GetTopRow(), 2);
+    grid->ScrollByWheel(60);
+    EXPECT_EQ(grid->GetTopRow(), 2);
+    grid->ScrollByWheel(120);
+    EXPECT_EQ(grid->GetTopRow(), 1);
+}
+
+TEST_F(GridEditTest, Picture) {
+    grid->SetValue(1, 7);
+    grid->BeginEdit(KEP_NONE);
+    EXPECT_TRUE(MatchesGolden(grid->PaintedFace(), "prop_grid", 24, 300));
+}
+
+}  // namespace

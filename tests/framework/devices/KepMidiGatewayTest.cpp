@@ -1,0 +1,192 @@
+#include "DeviceTestService.h"
+
+#include "framework/devices/KepDeviceStrings.h"
+#include "framework/devices/KepMidiDevices.h"
+#include "framework/devices/KepMidiGateway.h"
+#include "framework/foundation/KepMidiEvent.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "framework/foundation/KepMidiTrack.h"
+#include "platform/core/MulDiv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// A stream that counts its deletions.
+struct CountedStream : CKepMidiStream {
+    explicit CountedStream(int* deleted) : m_deleted(deleted) {}
+    ~CountedStream() override { ++*m_deleted; }
+    int* m_deleted;
+};
+
+class KepMidiGatewayTest : public DeviceTestService {
+protected:
+    // Hands every message the service posted so far to the gateway, as the main frame does.
+    void Pump(CKepMidiGateway& gateway, uint32_t until)
+    {
+        for (;;) {
+            VrmMessage message;
+            ASSERT_TRUE(Vrm_DefaultMessageQueue().Take(message, 5000)) << "waiting for " << std::hex << until;
+            gateway.OnStreamNotify(message.message, message.first, message.second);
+            if (message.message == until)
+                return;
+        }
+    }
+    static CKepMidiStream* Built(uint32_t ticks, uint32_t userValue, CKepMidiStream* stream = nullptr)
+    {
+        if (!stream)
+            stream = new CKepMidiStream;
+        CKepMidiTrack track;
+        CKepMidiEvent event;
+        track.Insert(0, event.SetNoteOn(0, 60, 100), false);
+        track.Insert(int32_t(ticks), event.SetNoteOff(0, 60, 0), false);
+        stream->BuildFromTracks(1, &track, 1200, 0x3FFF, 40, 480, 0, KEP_NONE, false, userValue);
+        return stream;
+    }
+};
+
+} // namespace
+
+TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    int deleted = 0;
+    // A long stream plays; a second request is queued and cancels it; a third is refused.
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 11, new CountedStream(&deleted)), nullptr, 0x601, true, 1));
+    Pump(gateway, VRM_STREAM_STARTED);
+    CKepMidiStream* queued = Built(10, 22);
+    EXPECT_TRUE(gateway.StartStream(queued, nullptr, 0x602, false, 2));
+    CKepMidiStream refused;
+    Built(10, 33, &refused);
+    EXPECT_FALSE(gateway.StartStream(&refused, nullptr, 0x603, false, 3));
+    // Stopped (cancelled), then the queued one starts and plays to its end.
+    Pump(gateway, VRM_STREAM_ENDED);
+    EXPECT_EQ(deleted, 1);
+    Pump(gateway, VRM_STREAM_ENDED);
+    const std::vector<KepGatewayMessage> expected{
+        {0x601, kKepMsgStreamStarted, 11, 0},
+        {0x601, kKepMsgStreamStopped, 11, 1},
+        {0x602, kKepMsgStreamStarted, 22, 0},
+        {0x602, kKepMsgStreamStopped, 22, 0},
+    };
+    const auto& sent = gateway.SentMessages();
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].window, expected[i].window) << i;
+        EXPECT_EQ(sent[i].message, expected[i].message) << i;
+        EXPECT_EQ(sent[i].first, expected[i].first) << i;
+        EXPECT_EQ(sent[i].second, expected[i].second) << i;
+    }
+    EXPECT_FALSE(gateway.HasPlayingStream());
+    EXPECT_FALSE(gateway.HasQueuedStream());
+    delete queued;
+}
+
+TEST_F(KepMidiGatewayTest, NotificationsWithoutAPlayingStreamAreIgnored)
+{
+    CKepMidiGateway gateway;
+    gateway.OnStreamNotify(VRM_STREAM_POSITION, 1, 2);
+    gateway.OnStreamNotify(VRM_STREAM_ENDED, 0, 0);
+    gateway.OnStreamNotify(VRM_STREAM_DONE, 0, 0);
+    EXPECT_TRUE(gateway.SentMessages().empty());
+}
+
+TEST_F(KepMidiGatewayTest, NoOutputMeansNoPlayingAndOneMessageWhenAsked)
+{
+    CKepMidiGateway gateway;
+    ASSERT_EQ(Vrm_SetMidiOut(0, 0, 0), 0);
+    CKepMidiStream stream;
+    Built(10, 1, &stream);
+    EXPECT_FALSE(gateway.StartStream(&stream, nullptr, 0x601, false, 1));
+    EXPECT_FALSE(gateway.PlayTestSound(0x3FFF, 40, 24, 0));
+    EXPECT_TRUE(gateway.ShownMessages().empty());
+    EXPECT_FALSE(gateway.HasMidiOut(true));
+    ASSERT_EQ(gateway.ShownMessages().size(), 1u);
+    EXPECT_EQ(gateway.ShownMessages()[0].stringId, kKepStrNoMidiOut);
+    EXPECT_EQ(gateway.ShownMessages()[0].style, 0x30u);
+}
+
+TEST_F(KepMidiGatewayTest, OpeningDevicesByName)
+{
+    CKepMidiGateway gateway;
+    // The same device for output and thru: thru stays closed and nothing is reported.
+    gateway.OpenMidiDevices(kKepSoftSynthName, 1, 0, true, "Qwerty Keyboard", 0, kKepSoftSynthName, 1, 0, 1);
+    EXPECT_TRUE(gateway.ShownMessages().empty());
+    EXPECT_EQ(Vrm_GetMidiOut(), kKepSoftSynthId);
+    EXPECT_EQ(Vrm_GetMidiThru(), 0u);
+    EXPECT_TRUE(gateway.IsQwertyInput());
+    EXPECT_EQ(gateway.GetMidiOutName(), kKepSoftSynthName);
+    // The General MIDI reset went out with the opened output.
+    ASSERT_NE(m_output, nullptr);
+    const auto sent = m_output->Messages();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().bytes, (std::vector<uint8_t>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+
+    // Names of devices that are not there give no device; a device that fails to open is
+    // reported with its name, and the remaining steps still run.
+    gateway.ClearSentMessages();
+    gateway.OpenMidiDevices("No Such Synth", 0, 0, false, "No Such Keys", 0, "No Such Thru", 0, 0, 1);
+    EXPECT_TRUE(gateway.ShownMessages().empty());
+    EXPECT_EQ(Vrm_GetMidiOut(), 0u);
+    EXPECT_FALSE(gateway.IsMidiInOpen());
+    m_failOpen = true;
+    gateway.OpenMidiDevices(kKepSoftSynthName, 0, 0, true, "Qwerty Keyboard", 0, nullptr, 0, 0, 1);
+    ASSERT_EQ(gateway.ShownMessages().size(), 1u);
+    EXPECT_EQ(gateway.ShownMessages()[0].stringId, kKepStrMidiOutFailed);
+    EXPECT_EQ(gateway.ShownMessages()[0].field, kKepSoftSynthName);
+    EXPECT_TRUE(gateway.IsQwertyInput());
+    std::string caps;
+    EXPECT_TRUE(gateway.GetMidiCaps(caps, kKepSoftSynthId));
+    EXPECT_NE(caps.find("Software synthesizer"), std::string::npos);
+    EXPECT_FALSE(gateway.GetMidiCaps(caps, 0x80020000u | 0x7FFF));
+    EXPECT_EQ(caps, "");
+}
+
+TEST_F(KepMidiGatewayTest, ThruFlagsAndSetupEvents)
+{
+    EXPECT_EQ(CKepMidiGateway::MakeThruFlags(false, false), 0u);
+    EXPECT_EQ(CKepMidiGateway::MakeThruFlags(false, true), 0x0800u);
+    EXPECT_EQ(CKepMidiGateway::MakeThruFlags(true, false), 0x8000u);
+    EXPECT_EQ(CKepMidiGateway::MakeThruFlags(true, true), 0x8800u);
+    CKepMidiGateway gateway;
+    const std::vector<uint32_t> events{0x000005C0, 0x007F07B0};
+    gateway.SetThruSetupEvents(&events);
+    std::vector<uint32_t> read{1, 2, 3};
+    gateway.GetThruSetupEvents(&read);
+    EXPECT_EQ(read, events);
+    gateway.SetThruSetupEvents(nullptr);
+    gateway.GetThruSetupEvents(&read);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(gateway.SetThruMode(2, 0x8000, 0), 0);
+    EXPECT_TRUE(gateway.IsThruOwner());
+    gateway.ApplyThru(true);
+    EXPECT_FALSE(gateway.IsThruOwner());
+}
+
+TEST_F(KepMidiGatewayTest, TestSoundStrumsAChordOverAScaleWithTheReverbAsked)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    m_output->Clear();
+    ASSERT_TRUE(gateway.PlayTestSound(0x3FFF, 40, 24, 0));
+    Pump(gateway, VRM_STREAM_STARTED);
+    gateway.CancelStream();
+    Pump(gateway, VRM_STREAM_ENDED);
+    std::vector<std::vector<uint8_t>> sent;
+    for (const auto& message : m_output->Messages())
+        sent.push_back(message.bytes);
+    auto has = [&](std::vector<uint8_t> bytes) { return std::find(sent.begin(), sent.end(), bytes) != sent.end(); };
+    // Reverb 40 percent is controller value 51 on both channels; programs 24 and 0.
+    EXPECT_TRUE(has({0xB0, 0x5B, 51}));
+    EXPECT_TRUE(has({0xB1, 0x5B, 51}));
+    EXPECT_TRUE(has({0xC0, 24}));
+    EXPECT_TRUE(has({0xC1, 0}));
+    EXPECT_TRUE(has({0x90, 48, 86}));
+    EXPECT_TRUE(has({0x91, 60, 108}));
+    EXPECT_FALSE(gateway.HasPlayingStream());
+}

@@ -1,0 +1,190 @@
+#include "framework/windows/KepColorDialog.h"
+#include "framework/windows/KepFileDialog.h"
+#include "framework/windows/KepFoldersDlg.h"
+#include "framework/windows/KepWindowServices.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+void WhenModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
+}
+
+class FileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& services = KepGetWindowServices();
+        services.loadString = [](uint32_t id) -> std::string {
+            static const std::map<uint32_t, std::string> table{
+                {6001, "mid|Midi File|Midi File (*.mid)"}, {6002, "vrs|Song|Songs (*.vrs)"},
+                {6251, "*|File|All Files (*.*)"}, {6252, " Open in New Window"},
+                {7000, "Songs|Styles|Templates"}, {6228, "Browse Folder : %s"}};
+            const auto it = table.find(id);
+            return it != table.end() ? it->second : std::string();
+        };
+        services.getFolderMRU = [this](uint16_t kind) { return mru[kind]; };
+        services.setFolderMRU = [this](uint16_t kind, const std::string& folder) { mru[kind] = folder; };
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath("midi");
+        QDir(dir.path()).mkpath("songs");
+        mru[203] = (dir.path() + "/midi").toStdString();
+        mru[201] = (dir.path() + "/songs").toStdString();
+    }
+    void TearDown() override { KepGetWindowServices() = KepWindowServices{}; }
+
+    QTemporaryDir dir;
+    std::map<uint16_t, std::string> mru;
+};
+
+TEST_F(FileDialogTest, TypesOfAnyCountFitAndAllFilesKeepsTheExtension) {
+    KepFileDialogSetup setup;
+    for (int i = 0; i < 60; ++i)  // far beyond what a 260-byte list held
+        setup.filters.push_back({6001, 203});
+    setup.filters.push_back({6251, 0});
+    CKepFileDialog dlg;
+    dlg.Prepare(setup);
+    ASSERT_EQ(dlg.Filters().size(), 61u);
+    EXPECT_EQ(dlg.Filters()[0], " Midi File (*.mid)");
+    EXPECT_EQ(dlg.Filters()[60], " All Files (*)");
+
+    QFileDialog qt;
+    qt.setDirectory(dir.path() + "/songs");
+    dlg.OnTypeChange(qt, 60);  // all files: still ".mid", folder unchanged
+    EXPECT_EQ(dlg.GetFilterExtension(), "mid");
+    EXPECT_EQ(QDir(qt.directory()).dirName(), "songs");
+    dlg.OnTypeChange(qt, 0);  // the same folder kind again: no change of folder
+    EXPECT_EQ(QDir(qt.directory()).dirName(), "songs");
+}
+
+TEST_F(FileDialogTest, SaveModeOffersTheRememberedFolderAndTheNameWithoutExtension) {
+    KepFileDialogSetup setup;
+    setup.open = false;
+    setup.defaultName = "My Song.vrs";
+    setup.filters = {{6002, 201}, {6251, 0}};
+    CKepFileDialog dlg;
+    dlg.Prepare(setup);
+    QString offered;
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        offered = qt->directory().absolutePath() + "|" + qt->findChild<QLineEdit*>("fileNameEdit")->text();
+        qt->selectFile(dir.path() + "/songs/Other.vrs");
+        QMetaObject::invokeMethod(qt, "accept");
+    });
+    mru[201] = (dir.path() + "/songs").toStdString();
+    EXPECT_EQ(dlg.DoModal(), 1);
+    EXPECT_EQ(offered, QDir(dir.path() + "/songs").absolutePath() + "|My Song");
+    EXPECT_EQ(dlg.GetFilePath(), (dir.path() + "/songs/Other.vrs").toStdString());
+}
+
+TEST_F(FileDialogTest, CancelLeavesTheHistoryAndTheCheckBoxFollowsTheWindowLimit) {
+    KepGetWindowServices().isAtWindowLimit = [] { return true; };
+    KepFileDialogSetup setup;
+    setup.showCheckBox = true;
+    setup.filters = {{6001, 203}};
+    CKepFileDialog dlg;
+    dlg.Prepare(setup);
+    bool enabled = true;
+    QString text;
+    WhenModal([&](QWidget* w) {
+        auto* check = w->findChild<QCheckBox*>("1040");
+        ASSERT_NE(check, nullptr);
+        enabled = check->isEnabled();
+        text = check->text();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    const auto before = mru;
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(text, " Open in New Window");
+    EXPECT_EQ(mru, before);
+}
+
+TEST_F(FileDialogTest, OpeningAFileRemembersItsFolder) {
+    QFile file(dir.path() + "/songs/a.mid");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    KepFileDialogSetup setup;
+    setup.filters = {{6001, 203}};
+    CKepFileDialog dlg;
+    dlg.Prepare(setup);
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        qt->setDirectory(dir.path() + "/songs");
+        qt->selectFile("a.mid");
+        QMetaObject::invokeMethod(qt, "accept");
+    });
+    EXPECT_EQ(dlg.DoModal(), 1);
+    EXPECT_EQ(mru[203], (dir.path() + "/songs").toStdString());
+}
+
+TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    CKepFoldersDlg dlg(3, 7000, dir.path().toStdString());
+    dlg.paths = {"/a", "", "/c"};
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.List()->count(), 3);
+    EXPECT_EQ(dlg.Names(), (std::vector<std::string>{"Songs", "Styles", "Templates"}));
+    EXPECT_FALSE(dlg.GetDlgItem(7176)->isEnabled());
+    EXPECT_GT(dlg.ColumnOffset(), 0);
+    dlg.List()->setCurrentRow(1);
+    EXPECT_TRUE(dlg.GetDlgItem(7176)->isEnabled());
+
+    // An empty path starts the browser at the default folder; cancelling changes nothing.
+    QString start;
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        start = qt->directory().absolutePath();
+        EXPECT_EQ(qt->windowTitle(), "Browse Folder : Styles");
+        qt->reject();
+    });
+    QTest::mouseClick(dlg.GetDlgItem(7176), Qt::LeftButton);
+    EXPECT_EQ(start, QDir(dir.path()).absolutePath());
+    EXPECT_FALSE(dlg.IsModified());
+    EXPECT_EQ(dlg.paths[1], "");
+
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        qt->setDirectory(dir.path() + "/midi");
+        qt->selectFile(dir.path() + "/midi");
+        QMetaObject::invokeMethod(qt, "accept");
+    });
+    QTest::mouseClick(dlg.GetDlgItem(7176), Qt::LeftButton);
+    EXPECT_TRUE(dlg.IsModified());
+    EXPECT_EQ(dlg.paths[1], (dir.path() + "/midi").toStdString());
+}
+
+TEST_F(FileDialogTest, ColourDialogAnswersTheChosenColour) {
+    CKepColorDialog dlg(nullptr, 0x0000FF, 0);
+    WhenModal([](QWidget* w) {
+        auto* qt = qobject_cast<QColorDialog*>(w);
+        EXPECT_EQ(qt->currentColor(), QColor(255, 0, 0));
+        qt->setCurrentColor(QColor(0, 128, 255));
+        QMetaObject::invokeMethod(qt, "accept");
+    });
+    EXPECT_EQ(dlg.DoModal(), 1);
+    EXPECT_EQ(dlg.GetColor(), 0xFF8000u);
+    CKepColorDialog cancelled(nullptr, 0x123456, 0);
+    WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(cancelled.DoModal(), 2);
+    EXPECT_EQ(cancelled.GetColor(), 0x123456u);
+}
+
+}  // namespace

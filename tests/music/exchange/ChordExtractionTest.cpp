@@ -1,0 +1,239 @@
+#include "music/exchange/RynSectionImporter.h"
+
+#include "framework/foundation/KepEventKernel.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynRhythmSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynStandardFormulas.h"
+#include "music/tracks/RynChordArray.h"
+#include "music/tracks/RynMelodyArray.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kTpq = 144;
+constexpr int32_t kBar = 4 * kTpq;
+
+struct Note {
+    int32_t tick;
+    int32_t duration;
+    int pitch;
+};
+
+// Chord tones of the progression's chords, lowest first, in the octave from C4 (60).
+const std::vector<std::vector<int>> kProgression = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+const std::vector<std::string> kProgressionNames = {"Cmaj", "Am", "Fmaj", "Gmaj"};
+
+std::vector<Note> BlockChords()
+{
+    std::vector<Note> notes;
+    for (size_t bar = 0; bar < kProgression.size(); ++bar) {
+        for (int pitch : kProgression[bar])
+            notes.push_back({int32_t(bar) * kBar, kBar, pitch});
+    }
+    return notes;
+}
+
+// Eighths up and down through the chord tones and the octave of the root.
+std::vector<Note> Arpeggios()
+{
+    std::vector<Note> notes;
+    for (size_t bar = 0; bar < kProgression.size(); ++bar) {
+        const std::vector<int>& c = kProgression[bar];
+        const int figure[8] = {c[0], c[1], c[2], c[0] + 12, c[2], c[1], c[0], c[2]};
+        for (int i = 0; i < 8; ++i)
+            notes.push_back({int32_t(bar) * kBar + i * kTpq / 2, kTpq / 2, figure[i]});
+    }
+    return notes;
+}
+
+// A root and fifth bass in quarters, the bass guide under sustained upper voices.
+std::vector<Note> BassLine()
+{
+    std::vector<Note> notes;
+    for (size_t bar = 0; bar < kProgression.size(); ++bar) {
+        const int root = kProgression[bar][0] % 12 + 36;
+        for (int beat = 0; beat < 4; ++beat)
+            notes.push_back({int32_t(bar) * kBar + beat * kTpq, kTpq, beat % 2 == 0 ? root : root + 7});
+    }
+    return notes;
+}
+
+// The chords held over each bar, an octave up.
+std::vector<Note> SustainedUpperVoices()
+{
+    std::vector<Note> notes;
+    for (size_t bar = 0; bar < kProgression.size(); ++bar) {
+        for (int pitch : kProgression[bar])
+            notes.push_back({int32_t(bar) * kBar, kBar, pitch + 12});
+    }
+    return notes;
+}
+
+class ChordExtraction : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                    g_rynStandardScales);
+        m_chords.Init(1, 3);
+        m_bars.Reset(kTpq);
+        m_bars.AppendBars(0x0404, 4);
+    }
+
+    void MakeMelody(CRynMelodyArray& melody, const std::vector<Note>& notes) const
+    {
+        melody.ResetSingle(m_bars.GetLength(), kTpq, 0);
+        CRynSegmentEvent e;
+        for (const Note& n : notes)
+            melody.GetAt(0)->Insert(n.tick, e.MakeNote(n.duration, n.pitch, 100), false);
+    }
+
+    // "start:symbol" for every chord segment, "start:-" for one without a chord.
+    std::string Extract(const std::vector<Note>& notes, const std::vector<Note>& guideNotes,
+                        ChordExtractOptions& options, int* dropped = nullptr)
+    {
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes);
+        CRynMelodyArray guide;
+        MakeMelody(guide, guideNotes);
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        const int count = importer.ExtractFromMelody(melody, guideNotes.empty() ? nullptr : &guide, m_bars, kTpq, options, m_chords, chords, range,
+                                                     rhythm);
+        if (dropped != nullptr)
+            *dropped = count;
+        m_rhythmHits = rhythm.GetCount();
+        std::string text;
+        for (int i = 0; i < chords.GetCount(); ++i) {
+            const uint32_t pattern = chords.GetAt(i)->GetPattern();
+            text += std::to_string(chords.GetStart(i)) + ":"
+                    + (pattern != 0 ? m_chords.FormatChordSymbol(pattern, 4256, true) : std::string("-")) + " ";
+        }
+        return text;
+    }
+
+    CRynFormulaSettings m_chords;
+    CRynTimeSigArray m_bars;
+    int m_rhythmHits = 0;
+};
+
+std::string ExpectedBars()
+{
+    std::string text;
+    for (size_t bar = 0; bar < kProgressionNames.size(); ++bar)
+        text += std::to_string(int(bar) * kBar) + ":" + kProgressionNames[bar] + " ";
+    return text;
+}
+
+} // namespace
+
+TEST_F(ChordExtraction, KnownHarmonyGivesItsChordsBarByBar)
+{
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        std::vector<Note> guide;
+        int chordTones;
+    };
+    // An arpeggio sounds one note at a time, so the material alone would allow 3 chord
+    // tones; its four pitches a bar need 4.
+    const Case cases[] = {
+        {"block chords", BlockChords(), {}, 0},
+        {"arpeggios", Arpeggios(), {}, 4},
+        {"bass line under sustained chords", SustainedUpperVoices(), BassLine(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordExtractOptions options;
+        options.chordTones = c.chordTones;
+        int dropped = -1;
+        EXPECT_EQ(Extract(c.notes, c.guide, options, &dropped), ExpectedBars());
+        EXPECT_EQ(dropped, 0);
+        EXPECT_GT(m_rhythmHits, 0);
+    }
+}
+
+
+TEST_F(ChordExtraction, ChordTonesComeFromThePolyphonyUnlessChosen)
+{
+    struct Case {
+        int option;
+        int simultaneous;
+        int resolved;
+    };
+    const Case cases[] = {{0, 2, 3}, {0, 10, 8}, {4, 2, 4}, {0, 5, 5}};
+    for (const Case& c : cases) {
+        std::vector<Note> notes;
+        for (int i = 0; i < c.simultaneous; ++i)
+            notes.push_back({0, kBar, 48 + 4 * i});
+        ChordExtractOptions options;
+        options.chordTones = c.option;
+        Extract(notes, {}, options);
+        EXPECT_EQ(options.chordTones, c.resolved) << c.simultaneous;
+    }
+}
+
+TEST_F(ChordExtraction, NotesOutsideTheChordAreDroppedAndReported)
+{
+    CRynMelodyArray melody;
+    // C major held over two bars, and a short C sharp that fits no voicing of it.
+    MakeMelody(melody, {{0, 2 * kBar, 60}, {0, 2 * kBar, 64}, {0, 2 * kBar, 67}, {kBar + kTpq, 20, 61}});
+    CRynChordArray chords;
+    CKepEventKernel range;
+    CRynRhythmSegment rhythm;
+    CRynSectionImporter importer;
+    importer.SetLogging(true, 4256, false);
+    ChordExtractOptions options;
+    options.chordTones = 3;
+    EXPECT_EQ(importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm), 1);
+    ASSERT_NE(importer.GetLog(), nullptr);
+    const std::string& log = *importer.GetLog();
+    EXPECT_EQ(log.rfind(CRynSectionImporter::ReportBanner("COMMENTS"), 0), 0u);
+    EXPECT_NE(log.find("DROPPED EVENTS"), std::string::npos);
+    EXPECT_NE(log.find("      Tick    Pitch     Duration\r\n"), std::string::npos);
+    EXPECT_NE(log.find("   2.2.000    C#5       20\r\n"), std::string::npos) << log;
+    // Three voices of the chord were struck once, together: one hit of three voices.
+    EXPECT_EQ(rhythm.GetCount(), 1);
+    importer.ClearLog();
+    EXPECT_EQ(importer.GetLog(), nullptr);
+}
+
+TEST_F(ChordExtraction, InversionsKeepOrDropTheBassAndNeighboursJoin)
+{
+    // C major played as E, G, C over two bars, struck again on the second bar, then G
+    // major in root position lower down, so that the voicing's bass lies between them.
+    const std::vector<Note> notes = {{0, kBar, 52},    {0, kBar, 55},    {0, kBar, 60},
+                                     {kBar, kBar, 52}, {kBar, kBar, 55}, {kBar, kBar, 60},
+                                     {2 * kBar, 2 * kBar, 43}, {2 * kBar, 2 * kBar, 47}, {2 * kBar, 2 * kBar, 50}};
+    for (uint16_t inversions : {uint16_t(0), uint16_t(1), uint16_t(2)}) {
+        SCOPED_TRACE(inversions);
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes);
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        ChordExtractOptions options;
+        options.chordInversions = inversions;
+        importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        ASSERT_GE(chords.GetCount(), 1);
+        const auto* first = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(m_chords.FormatChordSymbol(first->GetPattern(), 4256, true), "Cmaj");
+        // Only "Bass Pitch" keeps E under C: its automatic voicing would not start there.
+        EXPECT_EQ(first->GetBass(), inversions == 1 ? 52 : 128);
+        // The two C major bars, alike in chord and bass and without voicings, are one segment.
+        EXPECT_EQ(chords.GetCount(), 2);
+        EXPECT_EQ(chords.GetLength(0), 2 * kBar);
+        EXPECT_EQ(first->GetVoicing(), nullptr);
+    }
+}

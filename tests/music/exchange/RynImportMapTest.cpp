@@ -1,0 +1,200 @@
+#include "music/exchange/RynImportMap.h"
+
+#include "framework/foundation/KepValueMap.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPitchArray.h"
+#include "music/theory/RynStandardFormulas.h"
+
+#include "AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace {
+
+CRynPitchArray Pitches(std::initializer_list<int> values)
+{
+    CRynPitchArray array;
+    for (int v : values)
+        array.Add(uint8_t(v));
+    return array;
+}
+
+// "start:pitches" of every slice, attacked pitches marked with "*".
+std::string Describe(const CRynImportMap& map)
+{
+    std::string text;
+    for (int i = 0; i < map.GetCount(); ++i) {
+        const ImportSlice& slice = map.GetSlice(i);
+        text += std::to_string(slice.start) + ":";
+        for (int n = 0; n < slice.noteCount; ++n)
+            text += (n > 0 ? "," : "") + std::to_string(slice.pitches[n]) + (slice.attacks[n] ? "*" : "");
+        text += " ";
+    }
+    return text;
+}
+
+class ImportMap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                    g_rynStandardScales);
+        m_chords.Init(1, 3);
+        m_bars.Reset(144);
+        m_bars.AppendBars(0x0404, 8);
+    }
+    std::string Symbol(uint32_t pattern) const { return m_chords.FormatChordSymbol(pattern, 4256, true); }
+
+    CRynFormulaSettings m_chords;
+    CRynTimeSigArray m_bars;
+};
+
+} // namespace
+
+TEST_F(ImportMap, SlicesMergeAttacksAndJoinNeighboursThatAddNothing)
+{
+    CRynImportMap map;
+    map.Clear(4608);
+    map.AddSlice(0, Pitches({}), Pitches({}));
+    map.AddSlice(480, Pitches({}), Pitches({60, 64, 67}));
+    map.AddSlice(960, Pitches({64, 67}), Pitches({}));
+    map.AddSlice(1200, Pitches({64}), Pitches({64, 72}));
+    EXPECT_EQ(Describe(map), "0: 480:60*,64*,67* 960:64,67 1200:64*,72* ");
+    map.RemoveEmpty();
+    // The first chord reaches back to the start.
+    EXPECT_EQ(Describe(map), "0:60*,64*,67* 960:64,67 1200:64*,72* ");
+    EXPECT_EQ(map.GetSlice(0).lastOnset, 480);
+    map.MergeSubsets(false);
+    EXPECT_EQ(Describe(map), "0:60*,64*,67* 1200:64*,72* ");
+    EXPECT_EQ(map.GetRange(1).first, 1200);
+    EXPECT_EQ(map.GetRange(1).last, 4608);
+
+    CRynImportMap equal;
+    equal.Clear(960);
+    equal.AddSlice(0, Pitches({}), Pitches({60, 64}));
+    equal.AddSlice(480, Pitches({}), Pitches({60, 64}));
+    equal.MergeSubsets(false);
+    EXPECT_EQ(equal.GetCount(), 2);
+    equal.MergeSubsets(true);
+    EXPECT_EQ(Describe(equal), "0:60*,64* ");
+    EXPECT_EQ(equal.GetSlice(0).lastOnset, 480);
+}
+
+TEST_F(ImportMap, LimitsDropsHeldNotesAndCountsStatistics)
+{
+    CRynImportMap map;
+    map.Clear(1000);
+    map.AddSlice(0, Pitches({}), Pitches({48, 52, 55, 60, 64}));
+    map.AddSlice(500, Pitches({48, 52}), Pitches({67}));
+    map.AddSlice(520, Pitches({48}), Pitches({}));
+    ImportMapStatistics statistics;
+    map.GetStatistics(statistics);
+    EXPECT_EQ(statistics.attackedNotes, 6);
+    EXPECT_EQ(statistics.maximumPolyphony, 5);
+    EXPECT_EQ(statistics.coveredPercent, 100);
+    EXPECT_EQ(statistics.polyphonyPercent, (4 * 500 + 2 * 20) * 100 / 1000);
+    EXPECT_EQ(statistics.averagePitch, ((48 + 52 + 55 + 60 + 64) * 500 + (48 + 52 + 67) * 20 + 48 * 480) / (5 * 500 + 3 * 20 + 480));
+    EXPECT_TRUE(map.LimitNotes(4));
+    EXPECT_FALSE(map.LimitNotes(4));
+    map.DropHeldNotes(20);
+    EXPECT_EQ(Describe(map), "0:48*,52*,55*,60* 500:67* 520:48 ");
+
+    CRynImportMap empty;
+    empty.GetStatistics(statistics);
+    EXPECT_EQ(statistics.averagePitch, 128);
+}
+
+TEST_F(ImportMap, GuideNotesGoBelowAndWinOnEqualScores)
+{
+    CRynImportMap map;
+    map.Clear(576);
+    map.AddSlice(0, Pitches({}), Pitches({60, 64}));
+    CKepValueMap weights;
+    weights.SetAt(8, 100);  // G, the heaviest
+    weights.SetAt(1, 50);   // C
+    map.ChooseChord(0, m_chords, weights);
+    const ImportSlice& slice = map.GetSlice(0);
+    ASSERT_FALSE(slice.candidates.empty());
+    EXPECT_EQ(Symbol(slice.candidates.front()), "Cmaj");
+    EXPECT_GE(slice.guideCount, 1);
+    EXPECT_EQ(slice.guideNotes[0], 8);
+    EXPECT_EQ(slice.noteCount, 2);  // the slice's own pitches stay
+
+    // A single note without guides gets no chord.
+    CRynImportMap single;
+    single.Clear(576);
+    single.AddSlice(0, Pitches({}), Pitches({60}));
+    single.ChooseChord(0, m_chords, CKepValueMap());
+    EXPECT_TRUE(single.GetSlice(0).candidates.empty());
+}
+
+TEST_F(ImportMap, SameChordsJoinAndStartsQuantize)
+{
+    CRynImportMap map;
+    map.Clear(2304);
+    map.AddSlice(0, Pitches({}), Pitches({60, 64, 67}));
+    map.AddSlice(288, Pitches({}), Pitches({64, 67, 72}));
+    map.AddSlice(600, Pitches({}), Pitches({62, 67, 71}));
+    map.AddSlice(1200, Pitches({}), Pitches({50}));
+    map.AddSlice(1300, Pitches({}), Pitches({52}));
+    for (int i = 0; i < map.GetCount(); ++i)
+        map.ChooseChord(i, m_chords, CKepValueMap());
+    map.MergeSameChords(4);
+    // C and C/E join; the two single notes have no chord and join too.
+    ASSERT_EQ(map.GetCount(), 3);
+    EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), "Cmaj");
+    EXPECT_EQ(map.GetSlice(2).candidates, std::vector<uint32_t>{0});
+
+    map.Quantize(24, 72, true, m_bars);
+    // 600 snaps to the beat at 576; 1200 is past the beat at 1152 but on the grid.
+    EXPECT_EQ(map.GetSlice(1).start, 576);
+    EXPECT_EQ(map.GetSlice(2).start, 1152);
+
+    CRynImportMap late;
+    late.Clear(2304);
+    late.AddSlice(0, Pitches({}), Pitches({60}));
+    late.AddSlice(500, Pitches({}), Pitches({62}));
+    late.AddSlice(590, Pitches({}), Pitches({65}));
+    late.AddSlice(600, Pitches({}), Pitches({64}));
+    late.MergeWithNext(1);
+    late.Quantize(24, 72, true, m_bars);
+    EXPECT_EQ(late.GetSlice(1).start, 432);
+    // The beat at 576 comes before the onset at 590 it follows: 600 stays, on the grid.
+    EXPECT_EQ(late.GetSlice(2).start, 600);
+}
+
+TEST_F(ImportMap, MisuseIsAnInternalCheck)
+{
+    AssertCapture faults;
+    CRynImportMap map;
+    map.Clear(100);
+    map.AddSlice(10, Pitches({}), Pitches({60}));
+    map.AddSlice(0, Pitches({}), Pitches({64, 60}));
+    map.AddSlice(0, Pitches({}), Pitches({60}));
+    map.AddSlice(0, Pitches({}), Pitches({62}));
+    map.AddSlice(100, Pitches({}), Pitches({62}));
+    map.MergeWithNext(0);
+    map.RemoveSlice(3);
+    EXPECT_EQ(map.GetCount(), 1);
+    ASSERT_EQ(faults.Count(), 6u);
+    const char* checks[] = {"A805@", "A819@", "A803@", "A801@", "A886@", "A861@"};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(faults.Faults()[i].rfind(checks[i], 0), 0u) << faults.Faults()[i];
+}
+
+TEST_F(ImportMap, LogLineShowsPositionGuidesPitchesAndChords)
+{
+    CRynImportMap map;
+    map.Clear(2304);
+    map.AddSlice(0, Pitches({}), Pitches({60, 64, 67}));
+    map.AddSlice(600, Pitches({}), Pitches({62}));
+    map.ChooseChord(0, m_chords, CKepValueMap());
+    const std::string line = map.FormatSlice(0, &m_bars, &m_chords);
+    EXPECT_EQ(line.substr(0, 34), "   1.1.000              C5,E5,G5 .");
+    EXPECT_NE(line.find(". Cmaj"), std::string::npos);
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+    EXPECT_EQ(map.FormatSlice(1, nullptr, nullptr), "       600" + std::string(14, ' ') + "D5" + std::string(34, ' ') + "\r\n");
+}
