@@ -1,7 +1,9 @@
 #pragma once
 
-// The texts of the device gateway's messages by string id, until the program's string table
-// carries them. Null for an id it does not know.
+// String ids of the device gateway's texts (the program's string table holds them).
+
+// A text of the string table that stays valid while the program runs; null for an id it
+// does not hold.
 const char* KepDeviceString(int stringId);
 
 inline constexpr int kKepStrNoDevice = 6144;

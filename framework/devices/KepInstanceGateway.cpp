@@ -1,6 +1,8 @@
 #include "framework/devices/KepInstanceGateway.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepGeneralSettings.h"
 #include "platform/vrmulti/VrmProcess.h"
 #include "platform/vrmulti/Vrmulti.h"
 
@@ -22,6 +24,22 @@ CKepInstanceGateway::CKepInstanceGateway()
 CKepInstanceGateway::~CKepInstanceGateway()
 {
     CVrxTraceScope trace(kFileId, 2);
+    SetSettingsStore(nullptr);
+}
+
+void CKepInstanceGateway::SetSettingsStore(CKepConfigManager* store)
+{
+    CVrxTraceScope trace(kFileId, 29);
+    if (m_store)
+        m_store->SetScopeSender({});
+    m_store = store;
+    if (m_store)
+        m_store->SetScopeSender([this](uint32_t scope, bool reloadHere) { return BroadcastSettingsScope(scope, reloadHere); });
+}
+
+CKepConfigManager* CKepInstanceGateway::GetSettingsStore() const
+{
+    return m_store;
 }
 
 int CKepInstanceGateway::GetWindowLimit() const
@@ -56,22 +74,36 @@ bool CKepInstanceGateway::ReloadSettingsScope(uint32_t scope)
     return true;
 }
 
-bool CKepInstanceGateway::ReadRecentFiles(std::vector<std::string>&, uint32_t&)
+bool CKepInstanceGateway::ReadRecentFiles(std::vector<std::string>& files, uint32_t& previewPages)
 {
     CVrxTraceScope trace(kFileId, 8);
-    return false;
+    if (!m_store)
+        return false;
+    files.assign(size_t(m_recentFiles.GetSize()), std::string());
+    m_store->LoadRecentFiles(&files, previewPages);
+    return true;
 }
 
-bool CKepInstanceGateway::WriteRecentFiles(const std::vector<std::string>&, uint32_t)
+bool CKepInstanceGateway::WriteRecentFiles(const std::vector<std::string>& files, uint32_t previewPages)
 {
     CVrxTraceScope trace(kFileId, 9);
-    return false;
+    if (!m_store)
+        return false;
+    // Every slot is written, so that an entry dropped from the list leaves the store too.
+    std::vector<std::string> slots = files;
+    slots.resize(size_t(m_recentFiles.GetSize()));
+    m_store->SaveReportState(&slots, previewPages);
+    return true;
 }
 
-bool CKepInstanceGateway::GetGeneralString(uint16_t, std::string&) const
+bool CKepInstanceGateway::GetGeneralString(uint16_t item, std::string& text) const
 {
     CVrxTraceScope trace(kFileId, 10);
-    return false;
+    const CKepGeneralSettings* general = m_store ? m_store->GetGeneralSettings() : nullptr;
+    if (!general)
+        return false;
+    text = general->GetString(item);
+    return true;
 }
 
 std::string CKepInstanceGateway::GetDefaultFolder() const

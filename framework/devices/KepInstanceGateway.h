@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CKepConfigManager;
+
 // Settings scopes the instances tell each other about.
 inline constexpr uint32_t kKepScopeWorkspaceGroups = 101;
 inline constexpr uint32_t kKepScopeLayoutGroups = 102;
@@ -38,6 +40,11 @@ public:
     // The title without the application's name and " - ".
     virtual std::string StripAppName(const std::string& title) const;
     virtual void BringWindowToFront(KepWindow window);
+    // Connects the settings store: its scope broadcasts go to the other instances, and the
+    // recent-file list and the general folder items are read from it and written to it.
+    void SetSettingsStore(CKepConfigManager* store);
+    CKepConfigManager* GetSettingsStore() const;
+
     // What a scope reload does here: the recent-file list for 104; the upper levels do the rest.
     virtual bool ReloadSettingsScope(uint32_t scope);
     // The settings store's side of the recent-file list and the general folder items; false
@@ -73,6 +80,7 @@ public:
     void GetFolder(std::string& path, uint16_t item) const;
 
 protected:
+    CKepConfigManager* m_store = nullptr;
     CKepRecentFileList m_recentFiles{4, 30};
     uint32_t m_previewPages = 1;
 };

@@ -3,7 +3,6 @@
 #include "common/VrxTraceScope.h"
 #include "framework/devices/KepDeviceStrings.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -183,9 +182,14 @@ void CKepMixerControl::GetItemNames(std::vector<std::string>& names) const
         names = m_control.itemNames;
         return;
     }
+    const char* format = KepDeviceString(kKepStrMixerLine);
+    const std::string pattern = format ? format : "Line %d";
     for (uint32_t i = 0; i < m_itemCount; ++i) {
-        char text[32];
-        std::snprintf(text, sizeof text, KepDeviceString(kKepStrMixerLine), int(i));
-        names.emplace_back(text);
+        // The number replaces the one field of the pattern.
+        std::string name = pattern;
+        const size_t field = name.find("%d");
+        if (field != std::string::npos)
+            name.replace(field, 2, std::to_string(i));
+        names.push_back(std::move(name));
     }
 }

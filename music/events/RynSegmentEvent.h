@@ -6,9 +6,11 @@
 #include "framework/foundation/KepEventShell.h"
 #include "music/events/ChordHitTiming.h"
 #include "music/events/SegmentEventKinds.h"
+#include "platform/gdi/KepGdiTypes.h"
 
 class CKepMidiMap;
 class CRynPitchArray;
+struct RynSymbolContext;
 
 // The facade of segment events, the content of every segment: builders for each kind,
 // generic access to values through attribute bits, the "Change To" conversion between
@@ -65,6 +67,13 @@ public:
 
     // The vertical scale of a bend curve drawn in a given height; 0 without Bend Limit.
     int32_t GetBendScale(int32_t height) const;
+
+    // The main, light and dark colours of a symbol: louder is darker, a selected symbol
+    // lighter and grey; the light colour is lift percent lighter.
+    static void GetSymbolColors(KepColor& main, KepColor& light, KepColor& dark, uint16_t hueSaturation,
+                                int32_t velocity, bool selected, int liftPercent);
+    // Draws the bound event's symbol into the context's area.
+    void DrawSymbol(const RynSymbolContext& context) const;
 
     // Builders: each makes the facade own a fresh record of the kind holding the
     // arguments, and answers that record.

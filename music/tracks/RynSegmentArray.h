@@ -47,6 +47,8 @@ public:
     //                limit rule, value10 flags, value14 move-following flag
     //   8 Normalize: value5 options, value10 concurrency grid
     // Flags of value10: 1 locations, 2 durations, 4 preserve sequence, 8 preserve overlaps.
+    // The most cells a section's track can hold: one per bar of its 999 bars.
+    static constexpr int32_t kMaxCells = 999;
     static constexpr int32_t kAdjustLocations = 1;
     static constexpr int32_t kAdjustDurations = 2;
     static constexpr int32_t kAdjustPreserveSequence = 4;

@@ -72,7 +72,7 @@ void CRynSegmentArray::ChangeResolution(int32_t oldResolution, int32_t newResolu
 void CRynSegmentArray::InsertSegments(int32_t tick, bool lengthen, int32_t count, uint16_t timeSig,
                                       int32_t resolution, bool autostyle, bool style) {
     CVrxTraceScope trace(kFileId, 3);
-    if (count <= 0 || tick < 0 || tick > m_total)
+    if (count <= 0 || count > kMaxCells || tick < 0 || tick > m_total)
         return;
     const int32_t barLength = GetBarTicks(timeSig, resolution);
     const int64_t added64 = int64_t(barLength) * count;

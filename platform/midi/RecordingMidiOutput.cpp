@@ -47,3 +47,9 @@ void RecordingMidiOutput::Clear()
     m_messages.clear();
     m_volumes.clear();
 }
+
+void RecordingMidiOutput::Reserve(size_t messages)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_messages.reserve(messages);
+}

@@ -25,6 +25,8 @@ public:
     std::vector<uint16_t> MasterVolumes() const;
     uint16_t LastReverb() const;
     void Clear();
+    // Room for this many messages, so that keeping them allocates nothing while timing counts.
+    void Reserve(size_t messages);
 
 private:
     std::function<int64_t()> m_clock;

@@ -1,6 +1,26 @@
 #include "platform/vrmulti/VrmPlayerThread.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+#include <algorithm>
 #include <chrono>
+
+namespace {
+
+// Music must keep time on a busy machine: the player asks for real-time scheduling as sound
+// servers do, and wakes without the kernel's default timer slack. Where the system allows
+// neither, it plays at normal priority.
+void RaisePriority()
+{
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    sched_param param{};
+    param.sched_priority = std::min(sched_get_priority_min(SCHED_FIFO) + 20, sched_get_priority_max(SCHED_FIFO));
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+} // namespace
 
 VrmPlayerThread::VrmPlayerThread(VrmPlayerListener& listener) : m_listener(listener), m_player(*this)
 {
@@ -95,6 +115,7 @@ void VrmPlayerThread::OnStreamMessage(uint32_t message, uint32_t first, uint32_t
 
 void VrmPlayerThread::Run()
 {
+    RaisePriority();
     std::unique_lock<std::mutex> lock(m_lock);
     std::vector<Note> notes;
     while (!m_stop) {

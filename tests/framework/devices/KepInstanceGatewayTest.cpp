@@ -1,6 +1,8 @@
 #include "DeviceTestService.h"
 
 #include "framework/devices/KepInstanceGateway.h"
+#include "framework/settings/KepConfigManager.h"
+#include "platform/registry/RegKey.h"
 #include "platform/vrmulti/VrmProcess.h"
 
 #include "AssertCapture.h"
@@ -189,4 +191,44 @@ TEST(KepInstanceGatewayProcess, ProgramsStartWithAnArgumentVector)
     EXPECT_FALSE(VrmStartProgram({}));
     EXPECT_FALSE(VrmStartProgram({"/nonexistent/program"}));
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// A settings store without groups: the recent files and the scopes are all it is asked for here.
+class BareStore : public CKepConfigManager {
+public:
+    bool ReloadWorkspace() override { return true; }
+    bool ReloadLayout() override { return true; }
+    bool ReloadReports() override { return true; }
+    bool ReloadOther() override { return true; }
+    void ApplyInstallValues(const KepStringMap&, bool) override {}
+};
+
+} // namespace
+
+TEST_F(KepInstanceGatewayTest, TheSettingsStoreKeepsTheListAndItsScopesReachTheOthers)
+{
+    RegSetStoreFile(RegRoot::CurrentUser, m_folder + "/user.ini");
+    VrmMessageQueue otherQueue;
+    auto other = Other(otherQueue, 0x900);
+    BareStore store;
+    {
+        CKepInstanceGateway gateway;
+        gateway.SetSettingsStore(&store);
+        for (const char* path : {"/a.vrs", "/b.vrs", "/c.vrs", "/d.vrs", "/e.vrs"})
+            gateway.AddToRecentFileList(path);
+        // A hidden item's change goes out as scope 105 through the store's sender.
+        EXPECT_TRUE(store.BroadcastScope(kKepScopeOtherGroups, false));
+    }
+    CKepInstanceGateway reader;
+    reader.SetSettingsStore(&store);
+    reader.LoadRecentFiles();
+    EXPECT_EQ(reader.GetRecentFileList()->Entries(),
+              (std::vector<std::string>{"/e.vrs", "/d.vrs", "/c.vrs", "/b.vrs"}));
+    std::vector<uint64_t> scopes;
+    for (VrmMessage message; otherQueue.Take(message, 200);)
+        scopes.push_back(message.first);
+    EXPECT_EQ(scopes, (std::vector<uint64_t>{104, 104, 104, 104, 104, 105}));
+    RegSetStoreFile(RegRoot::CurrentUser, {});
 }

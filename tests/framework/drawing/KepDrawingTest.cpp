@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepGlyph.h"
+#include "framework/drawing/KepMagnifyDC.h"
 #include "platform/gdi/KepRecordingDC.h"
 
 namespace {
@@ -101,6 +103,71 @@ TEST(KepDrawingTest, TextWithGlyphsDrawsRunsAndGlyphs) {
     EXPECT_EQ(dc.Calls()[2].text, "7");
     EXPECT_EQ(dc.GetTextAlign(), TA_LEFT);
     EXPECT_FALSE(dc.HasClip());
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(KepMagnifyDCTest, FactorFollowsTheWorkBitmap) {
+    KepBitmap target(500, 100, 0xFFFFFF);
+    auto dc = KepCreateBitmapDC(target);
+    KepBitmap work(300, 300, 0xFFFFFF);
+    CKepMagnifyDC magnify;
+    magnify.BeginMagnify(dc.get(), &work, 300, 300, 3);
+    ASSERT_TRUE(magnify.IsMagnifying());
+    magnify.SelectPen({PS_NULL, 1, 0});
+    magnify.SelectBrush(KepBrush::Solid(0));
+    magnify.Ellipse({0, 0, 50, 40});
+    EXPECT_EQ(magnify.GetLastFactor(), 3);
+    magnify.Ellipse({0, 50, 120, 90});
+    EXPECT_EQ(magnify.GetLastFactor(), 2);
+    magnify.Ellipse({0, 90, 400, 100});
+    EXPECT_EQ(magnify.GetLastFactor(), 0);
+    // The ellipse's edge is smoothed: some pixels are neither black nor white.
+    bool grey = false;
+    for (int x = 0; x < 50 && !grey; ++x)
+        for (int y = 0; y < 40 && !grey; ++y) {
+            KepColor c = target.GetPixel(x, y);
+            grey = c != 0 && c != 0xFFFFFF;
+        }
+    EXPECT_TRUE(grey);
+    magnify.EndMagnify();
+    EXPECT_FALSE(magnify.IsMagnifying());
+}
+
+TEST(KepMagnifyDCTest, AveragesBlocksAndDrawsDirectlyAtFactorOne) {
+    KepBitmap target(4, 4, 0xFFFFFF);
+    auto dc = KepCreateBitmapDC(target);
+    KepBitmap work(8, 8, 0xFFFFFF);
+    CKepMagnifyDC magnify;
+    magnify.BeginMagnify(dc.get(), &work, 8, 8, 2);
+    // A glyph whose design box is the left half of its rectangle: at factor 2 a pixel column
+    // half covered averages to grey.
+    CKepGlyph glyph;
+    std::string bytes;
+    for (int v : {0, 0, 2, 2, 0, 1, 0, 0, 1, 3, 1, 0, 1, 2, 0, 2}) {
+        bytes.push_back(char(v & 0xFF));
+        bytes.push_back(char((v >> 8) & 0xFF));
+    }
+    ASSERT_TRUE(glyph.LoadFromBytes(bytes));
+    magnify.SelectPen({PS_NULL, 1, 0});
+    magnify.SelectBrush(KepBrush::Solid(0));
+    magnify.DrawGlyphInRect(&glyph, 1, 1, 2, 2);
+    EXPECT_EQ(magnify.GetLastFactor(), 2);
+    EXPECT_EQ(target.GetPixel(1, 1), 0x7F7F7Fu) << "two black and two white pixels average to 127";
+    EXPECT_EQ(target.GetPixel(2, 1), 0xFFFFFFu);
+
+    KepRecordingDC recording;
+    CKepMagnifyDC direct;
+    direct.BeginMagnify(&recording, &work, 8, 8, 1);
+    EXPECT_FALSE(direct.IsMagnifying());
+    direct.Ellipse({0, 0, 5, 5});
+    direct.SetTextColor(0x0000FF);
+    EXPECT_EQ(recording.GetTextColor(), 0x0000FFu);
+    ASSERT_EQ(recording.Calls().size(), 1u);
+    EXPECT_EQ(recording.Calls()[0].op, "Ellipse");
 }
 
 }  // namespace
