@@ -34,6 +34,16 @@ void SmoothColors(KepDC& dc, const KepRect& rect, const KepColor* colors, int co
 // An "IMAGE" resource decoded into a bitmap; the average colour when asked.
 bool LoadBitmapResource(KepBitmap& bitmap, KepColor* average, uint32_t id);
 
+// A monochrome mask for drawing an image disabled: white where the image shows the button
+// face (and, with highlight, the highlight colour), black elsewhere; with shift, also black
+// one pixel right and down of every black pixel.
+void MakeDisabledMask(const KepBitmap& source, KepBitmap& mask, int32_t width, int32_t height, bool highlight,
+                      bool shift);
+
+// Text whose special characters are drawn as the icons of the groups at the same index.
+void DrawTextWithIcons(KepDC& dc, std::string_view text, const KepRect& rect, std::string_view specials,
+                       const uint16_t* ids);
+
 // Text whose special characters are drawn as the glyphs at the same index of the ids.
 void DrawTextWithGlyphs(KepDC& dc, std::string_view text, const KepRect& rect, std::string_view specials,
                         const uint16_t* ids, int percent);
@@ -45,3 +55,6 @@ int32_t ScaleOffset(int32_t a, int32_t b, int32_t denominator, int32_t numerator
 uint32_t MakeLongFromWords(int32_t low, int32_t high);
 KepPoint PointFromLong(uint32_t value);
 int CountDigits(int32_t value);
+KepSize DialogUnitsToPixels(const KepSize& size);
+KepRect GetWorkArea();
+KepRect GetMonitorWorkArea(KepPoint point);
