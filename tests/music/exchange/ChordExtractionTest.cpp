@@ -1,6 +1,7 @@
 #include "music/exchange/RynSectionImporter.h"
 
 #include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepEventState.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/RynSegmentEvent.h"
@@ -236,4 +237,49 @@ TEST_F(ChordExtraction, InversionsKeepOrDropTheBassAndNeighboursJoin)
         EXPECT_EQ(chords.GetLength(0), 2 * kBar);
         EXPECT_EQ(first->GetVoicing(), nullptr);
     }
+}
+
+TEST_F(ChordExtraction, RhythmRendersOnTheVoicedChords)
+{
+    // C major then G major, a bar each, voiced in three voices around C4.
+    std::vector<CRynSectionImporter::ExtractedChord> extracted(2);
+    extracted[0].start = 0;
+    extracted[0].length = kBar;
+    extracted[0].pattern = 0x89000001;  // C major
+    extracted[0].empty = false;
+    extracted[1].start = kBar;
+    extracted[1].length = 3 * kBar;
+    extracted[1].pattern = 0x89000008;  // G major
+    extracted[1].empty = false;
+    CRynChordArray chords;
+    CRynSectionImporter::WriteChordArray(chords, extracted, kTpq);
+    CRynSegmentEvent builder;
+    CKepEventKernel range(*builder.MakeChordRange(3, 48, 5, 0, 0));
+    CRynRhythmSegment rhythm;
+    rhythm.SetLength(4 * kBar, kTpq);
+    rhythm.Insert(kTpq, builder.MakeStrumChord(kTpq, 10, 0, 2, 100, 0, 0), false);
+    rhythm.Insert(kBar, builder.MakeChordHit(kTpq, 0, 0, 90, 0, 0), false);
+    CRynMelodyArray melody;
+    melody.ResetSingle(4 * kBar, kTpq, 0);
+    CKepEventState state(false);
+    CRynSectionImporter importer;
+    importer.RenderRhythm(melody, chords, range, rhythm, state, m_chords);
+    ASSERT_EQ(melody.GetCount(), 1);
+    const CRynSegment& notes = *melody.GetAt(0);
+    ASSERT_EQ(notes.GetCount(), 4);
+    // The strum of three voices starts them 10 ticks apart around the hit and ends them together.
+    CRynSegmentEvent reader;
+    const int32_t expectedTicks[] = {kTpq - 10, kTpq, kTpq + 10, kBar};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(notes.GetTime(i), expectedTicks[i]) << i;
+        reader.AttachKernel(notes.GetEvent(i));
+        if (i < 3) {
+            EXPECT_EQ(notes.GetTime(i) + reader.GetDuration(), 2 * kTpq) << i;
+        }
+        const int pc = reader.GetPitch() % 12;
+        const bool inC = pc == 0 || pc == 4 || pc == 7;
+        const bool inG = pc == 7 || pc == 11 || pc == 2;
+        EXPECT_TRUE(i < 3 ? inC : inG) << i << " " << reader.GetPitch();
+    }
+    reader.AttachKernel(nullptr);
 }
