@@ -7,6 +7,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynMelodyArray.h"
@@ -282,4 +283,46 @@ TEST_F(ChordExtraction, RhythmRendersOnTheVoicedChords)
         EXPECT_TRUE(i < 3 ? inC : inG) << i << " " << reader.GetPitch();
     }
     reader.AttachKernel(nullptr);
+}
+
+TEST_F(ChordExtraction, RhythmNotesAtAChordChangeFollowTheChangeMode)
+{
+    std::vector<CRynSectionImporter::ExtractedChord> extracted(2);
+    extracted[0] = {0, kBar, 0x89000001, 128, {}, false};
+    extracted[1] = {kBar, 3 * kBar, 0x89000008, 128, {}, false};
+    CRynChordArray chords;
+    CRynSectionImporter::WriteChordArray(chords, extracted, kTpq);
+    CRynSegmentEvent builder;
+    const CKepEventKernel range(*builder.MakeChordRange(3, 48, 5, 0, 0));
+    CRynRhythmSegment rhythm;
+    rhythm.SetLength(4 * kBar, kTpq);
+    rhythm.Insert(0, builder.MakeChordHit(2 * kBar, 0, 0, 90, 0, 0), false);
+    struct Case {
+        uint16_t mode;
+        std::vector<std::pair<int32_t, int32_t>> notes;  // start, duration
+    };
+    const Case cases[] = {
+        {0, {{0, 2 * kBar}}},
+        {1, {{0, kBar}}},
+        {2, {{0, kBar}, {kBar, kBar}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CKepEventState state(false);
+        CRynMusicEvent music;
+        state.SetEvent(music.SetChangeMode(c.mode));
+        CRynMelodyArray melody;
+        melody.ResetSingle(4 * kBar, kTpq, 0);
+        CRynSectionImporter importer;
+        importer.RenderRhythm(melody, chords, range, rhythm, state, m_chords);
+        const CRynSegment& notes = *melody.GetAt(0);
+        ASSERT_EQ(notes.GetCount(), int(c.notes.size()));
+        CRynSegmentEvent reader;
+        for (int i = 0; i < notes.GetCount(); ++i) {
+            reader.AttachKernel(notes.GetEvent(i));
+            EXPECT_EQ(notes.GetTime(i), c.notes[size_t(i)].first);
+            EXPECT_EQ(reader.GetDuration(), c.notes[size_t(i)].second);
+        }
+        reader.AttachKernel(nullptr);
+    }
 }
