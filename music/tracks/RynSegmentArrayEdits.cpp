@@ -420,11 +420,9 @@ void CRynSegmentArray::ConvertMeter(uint16_t oldTimeSig, uint16_t newTimeSig, in
     const int32_t unit = MulDiv(oldEighths, resolution, 2);
     if (oldEighths <= 0 || newEighths <= 0 || unit <= 0)
         return;
-    for (int i = 1; i < GetCount();) {
+    for (int i = 1; i < GetCount(); ++i) {
         if (GetStart(i) % unit != 0)
             MergeSegments(i - 1, i);
-        else
-            ++i;
     }
     for (auto& segment : m_segments)
         segment->ScaleLength(oldEighths, newEighths);
