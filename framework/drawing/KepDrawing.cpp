@@ -477,3 +477,22 @@ KepSize DialogUnitsToPixels(const KepSize& size) {
 KepRect GetWorkArea() { return KepGetWorkArea(); }
 
 KepRect GetMonitorWorkArea(KepPoint point) { return KepGetMonitorWorkArea(point); }
+
+std::vector<std::string> GetFontComboItems(int charset) {
+    std::vector<std::string> items;
+    for (const std::string& face : KepListOutlineFaces(charset == SYMBOL_CHARSET)) items.push_back(" " + face);
+    return items;
+}
+
+std::vector<std::string> GetChoiceComboItems(int last) {
+    std::vector<std::string> items;
+    std::string_view list = "";
+    const std::string text = KepLoadString(6173);
+    list = text;
+    for (int i = 0; i <= last && !list.empty(); ++i) {
+        size_t bar = list.find('|');
+        items.push_back(" " + std::string(list.substr(0, bar)));
+        list = bar == std::string_view::npos ? std::string_view() : list.substr(bar + 1);
+    }
+    return items;
+}

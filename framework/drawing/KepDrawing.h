@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,12 @@ void DrawTextWithIcons(KepDC& dc, std::string_view text, const KepRect& rect, st
 // Text whose special characters are drawn as the glyphs at the same index of the ids.
 void DrawTextWithGlyphs(KepDC& dc, std::string_view text, const KepRect& rect, std::string_view specials,
                         const uint16_t* ids, int percent);
+
+// The items of the font and choice combo boxes, each a blank followed by the text: the
+// outline faces of the ANSI (0) or symbol (2) character set, and items 0 to last of string
+// 6173 ("(none)|Next Page|Odd Page"). Code that reads a face back strips the blank.
+std::vector<std::string> GetFontComboItems(int charset);
+std::vector<std::string> GetChoiceComboItems(int last);
 
 // Geometry and numbers.
 KepRect CenterRect(const KepRect& rect, int32_t width, int32_t height);

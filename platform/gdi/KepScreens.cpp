@@ -32,3 +32,16 @@ KepSize KepGetDialogBaseUnits() {
     const int average = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
     return {average > 0 ? average : 6, metrics.height() > 0 ? metrics.height() : 13};
 }
+
+#include "platform/core/Cp1252.h"
+
+std::vector<std::string> KepListOutlineFaces(bool symbolCharset) {
+    KepEnsureGraphics();
+    std::vector<std::string> faces;
+    const QFontDatabase::WritingSystem system = symbolCharset ? QFontDatabase::Symbol : QFontDatabase::Latin;
+    for (const QString& family : QFontDatabase::families(system)) {
+        if (!QFontDatabase::isScalable(family) || QFontDatabase::isPrivateFamily(family)) continue;
+        faces.push_back(Utf8ToCp1252(family.toStdString()));
+    }
+    return faces;
+}

@@ -8,3 +8,10 @@ KepRect KepGetWorkArea();
 KepRect KepGetMonitorWorkArea(KepPoint point);
 // Average character width and height of the interface font, as dialog units are measured.
 KepSize KepGetDialogBaseUnits();
+
+#include <string>
+#include <vector>
+
+// The scalable (outline) font faces installed, in Windows-1252, sorted by the system;
+// with symbolCharset only faces that cover symbols rather than Latin text.
+std::vector<std::string> KepListOutlineFaces(bool symbolCharset);

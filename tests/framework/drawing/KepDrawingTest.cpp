@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepGlyph.h"
 #include "framework/drawing/KepMagnifyDC.h"
@@ -116,6 +118,13 @@ TEST(KepDrawingTest, TextWithMissingIconsDrawsItsRuns) {
     KepSize pixels = DialogUnitsToPixels({8, 16});
     EXPECT_GT(pixels.cx, 0);
     EXPECT_GT(pixels.cy, 0);
+}
+
+TEST(KepDrawingTest, ComboItemsBeginWithABlank) {
+    EXPECT_EQ(GetChoiceComboItems(2), (std::vector<std::string>{" (none)", " Next Page", " Odd Page"}));
+    EXPECT_EQ(GetChoiceComboItems(0), (std::vector<std::string>{" (none)"}));
+    std::vector<std::string> faces = GetFontComboItems(0);
+    EXPECT_NE(std::find(faces.begin(), faces.end(), " DejaVu Sans"), faces.end());
 }
 
 TEST(KepDrawingTest, TextWithGlyphsDrawsRunsAndGlyphs) {
