@@ -159,3 +159,18 @@ TEST(SectionAdjust, TransposeLimitsComeFromTheUsedNotes)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sectiontest;
+
+TEST(SectionRenderings, FlatteningPlaysRepeatsAsTheirOwnEvents)
+{
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    f.section->FlattenAll(true, true, 0, 0, false, 128, 128);
+    ASSERT_EQ(f.section->GetSegmentCount(rhythm), 1);
+    EXPECT_EQ(f.section->GetSegment(rhythm, 0)->GetCount(), 8) << "two hits in each of four bars";
+}
+
+} // namespace
