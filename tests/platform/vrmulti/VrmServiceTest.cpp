@@ -278,6 +278,20 @@ TEST_F(VrmService, RecordingArrivesOnceWhenTheStreamEnds)
     } while (message.message != VRM_STREAM_ENDED);
 }
 
+TEST_F(VrmService, WhenTheHostingInstanceEndsAnotherTakesOver)
+{
+    Instance& first = Open(0x101);
+    Instance& second = Open(0x102);
+    ASSERT_TRUE(first.session->IsHosting());
+    first.session->Close();
+    // The next call finds no service, starts one and registers this instance with it again.
+    EXPECT_EQ(second.Call(VrmOp::GetProcessCount), 1);
+    EXPECT_TRUE(second.session->IsHosting());
+    VrmFrame reply;
+    second.session->Call(VrmOp::GetMainWndList, {8}, {}, 0, &reply);
+    EXPECT_EQ(reply.args, (std::vector<int64_t>{1, 0x102}));
+}
+
 TEST(VrmClientEvents, DataIsCheckedAgainstWhatTheMessageCarries)
 {
     struct Case {
