@@ -2,6 +2,8 @@
 #include "framework/settings/KepDisplayElement.h"
 #include "framework/settings/KepSettings.h"
 
+#include "platform/gdi/KepDC.h"
+
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,17 @@ public:
     uint32_t GetColor(uint16_t id) const;
     void DeleteElements() { m_elements.clear(); }
     const std::map<uint16_t, CKepDisplayElement>& Elements() const { return m_elements; }
+
+    // The sample of an element on the Display page: the background, then the framework's
+    // elements 101-109 (true); false for other ids, which derived levels draw.
+    virtual bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, const CKepDisplayElement* text,
+                            const CKepDisplayElement* background) const;
+    // An element's sample text at percent of half the rectangle's height, centred (or
+    // indented by its height); colour 0xFFFFFFFF: the element's own. Returns the text box.
+    KepRect DrawElementText(KepDC& dc, const KepRect& rect, const CKepDisplayElement& element, int percent,
+                            uint32_t flags, bool indent, KepColor color) const;
+    // The logical font of an element (face, bold, italic), at no particular height.
+    static KepLogFont GetElementLogFont(const CKepDisplayElement& element);
 
     // For tests: forgets the ordered list so that another one can be registered.
     static void ResetOrderForTest();

@@ -31,6 +31,10 @@ struct KepLayoutChoices {
 };
 
 // How each workspace screen is arranged (group 102). Map texts: "Item<id>" = "%lX".
+class CKepDisplaySettings;
+class KepDC;
+struct KepRect;
+
 class CKepLayoutSettings : public CKepSettings {
     KEP_SETTINGS_CLASS(CKepLayoutSettings)
 public:
@@ -56,6 +60,14 @@ public:
     static void ResetOrderForTest();
 
     uint32_t GetItem(uint16_t id) const;
+
+    // Previews on the Layout page: the tutorials screen (group 101, true); false for other
+    // groups, which derived levels draw with the bar and transport previews.
+    virtual bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t screenGroup,
+                            const CKepDisplaySettings& display) const;
+    void DrawTutorialsSample(KepDC& dc, const KepRect& rect, const CKepDisplaySettings& display) const;
+    static void DrawBarSample(KepDC& dc, const KepRect& rect, bool wideButtons);
+    static void DrawTransportSample(KepDC& dc, const KepRect& rect);
     // Stored unchecked.
     void SetItem(uint16_t id, uint32_t value);
     void ResetGroup(uint16_t screenGroup);

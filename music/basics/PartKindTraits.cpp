@@ -28,7 +28,9 @@ int HasTrait(uint32_t traits, uint32_t bit)
 uint32_t GetKindTraits(int32_t partKind)
 {
     CVrxTraceScope trace(kFileId, 1);
-    if (partKind < 0 || partKind >= kRynPartKindCount)
+    // Only the low byte names the kind, so a whole track id may be passed.
+    partKind &= 0xFF;
+    if (partKind >= kRynPartKindCount)
         return 0;
     return kKindTraits[partKind];
 }

@@ -270,9 +270,10 @@ bool CRynImportMap::LimitNotes(int count)
 void CRynImportMap::RemoveEmpty()
 {
     CVrxTraceScope trace(kFileId, 9);
-    for (int i = GetCount() - 1; i >= 1; --i) {
-        if (m_slices[size_t(i)]->noteCount == 0)
-            m_slices.erase(m_slices.begin() + i);
+    if (m_slices.size() > 1) {
+        m_slices.erase(std::remove_if(m_slices.begin() + 1, m_slices.end(),
+                                      [](const auto& slice) { return slice->noteCount == 0; }),
+                       m_slices.end());
     }
     if (GetCount() > 1 && m_slices.front()->noteCount == 0)
         MergeWithNext(0);

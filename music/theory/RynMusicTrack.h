@@ -69,5 +69,9 @@ private:
     std::unique_ptr<CKepEventState> m_initialState;
 };
 
+// Writes every event of the state as MIDI on the channel into the batch, in state order.
+class CKepMidiBatch;
+void RynOutputState(CKepMidiBatch& batch, const CKepEventState& state, uint8_t channel);
+
 // The heading of a dump, with an optional centred title.
 void RynDumpHeader(std::string& text, const char* title);

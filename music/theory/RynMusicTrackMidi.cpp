@@ -1,6 +1,8 @@
 // A compiled track to and from MIDI, and its diagnostic dump.
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
@@ -137,6 +139,21 @@ int CRynMusicTrack::ReadMidiTrack(const CKepMidiTrack& source, uint8_t channel, 
         }
     }
     return count;
+}
+
+void RynOutputState(CKepMidiBatch& batch, const CKepEventState& state, uint8_t channel) {
+    CVrxTraceScope trace(kFileId, 3);
+    CKepMidiEvent midi;
+    CRynMusicEvent music;
+    for (int i = 0; i < state.GetCount(); ++i) {
+        music.AttachKernel(state.GetAt(i));
+        for (int n = 0;; ++n) {
+            if (music.WriteMidi(RynMidiOut{&midi, n, channel, RYN_MIDI_MODE_FILE}) == 0 || midi.GetKernel() == nullptr)
+                break;
+            batch.Add(midi.GetKernel());
+        }
+        music.AttachKernel(nullptr);
+    }
 }
 
 void RynDumpHeader(std::string& text, const char* title) {

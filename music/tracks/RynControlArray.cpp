@@ -37,7 +37,7 @@ void CRynControlArray::InsertSegments(int32_t tick, bool, int32_t count, uint16_
                                       bool) {
     CVrxTraceScope trace(kFileId, 1);
     const int32_t barLength = GetBarTicks(timeSig, resolution);
-    if (count <= 0 || barLength <= 0 || tick < 0 || tick > GetTotalLength() ||
+    if (count <= 0 || count > kMaxCells || barLength <= 0 || tick < 0 || tick > GetTotalLength() ||
         int64_t(barLength) * count > INT32_MAX - int64_t(GetTotalLength()))
         return;
     const int index = tick == GetTotalLength() ? GetCount() : IndexAt(tick, true);

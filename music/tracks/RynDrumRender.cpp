@@ -70,7 +70,7 @@ void CRynDrumArray::RenderBeat(CRynMusicTrack& track, int32_t a, const CKepEvent
         return;
     const int32_t t = RynGetValue(beat, RYN_ATTR_TIMING);
     // A roll without a timing plays one note of its whole length.
-    const int32_t m = t > 0 && d >= t ? d / t : 1;
+    const int32_t m = RynRollCount(a, d, t, request.end);
     const int32_t each = t > 0 ? t : d;
     CRynDynamic shape;
     shape.BuildBelow(std::clamp(RynGetValue(beat, RYN_ATTR_ROLL_DYNAMIC), 0, 5), m, v,

@@ -82,7 +82,7 @@ void CRynHarmonyArray::InsertSegments(int32_t tick, bool, int32_t count, uint16_
                                       bool) {
     CVrxTraceScope trace(kFileId, 3);
     const int32_t barLength = GetBarTicks(timeSig, resolution);
-    if (count <= 0 || barLength <= 0 || tick < 0 || tick > GetTotalLength() ||
+    if (count <= 0 || count > kMaxCells || barLength <= 0 || tick < 0 || tick > GetTotalLength() ||
         int64_t(barLength) * count > INT32_MAX - int64_t(GetTotalLength()))
         return;
     int index = tick == GetTotalLength() ? GetCount() : IndexAt(tick);
@@ -99,7 +99,7 @@ void CRynHarmonyArray::InsertSegments(int32_t tick, bool, int32_t count, uint16_
         InsertAt(index + i, *cell);
 }
 
-void CRynHarmonyArray::Flatten(bool, bool join, int32_t value1, int32_t, bool, uint8_t, uint8_t,
+void CRynHarmonyArray::Flatten(bool, bool join, int32_t value1, int32_t value2, bool, uint8_t, uint8_t,
                                const CRynSegmentArray* repeats, const CRynSegmentArray*) {
     CVrxTraceScope trace(kFileId, 4);
     if (join && GetCount() >= 2) {
@@ -121,7 +121,7 @@ void CRynHarmonyArray::Flatten(bool, bool join, int32_t value1, int32_t, bool, u
                 ++i;
         }
     }
-    if (value1 != 0) {
+    if (value2 != 0) {
         // Respell every real root by the caller's accidental preference.
         for (int i = 0; i < GetCount(); ++i) {
             const CRynSegment& cell = *GetAt(i);

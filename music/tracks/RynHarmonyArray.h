@@ -16,8 +16,8 @@ public:
     void CopyEventsFrom(const CRynSegmentArray& source, int32_t first, int32_t end, int32_t offset) override;
     void InsertSegments(int32_t tick, bool lengthen, int32_t count, uint16_t timeSig, int32_t resolution,
                         bool autostyle, bool style) override;
-    // Merges repeat cells into their predecessors and runs of empty cells into one; with
-    // join set as well, respells roots by the preference mask given as value1.
+    // With join, merges repeat cells into their predecessors and runs of empty cells into
+    // one; with value2 set, respells every root by the accidental preference mask value1.
     void Flatten(bool autostyleToEvents, bool join, int32_t value1, int32_t value2, bool velocity, uint8_t highest,
                  uint8_t lowest, const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles) override;
     void StretchSegment(int32_t tick, int32_t newLength, int32_t oldLength, bool cut) override;

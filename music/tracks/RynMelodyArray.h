@@ -1,8 +1,11 @@
 #pragma once
 #include "music/tracks/RynSegmentArray.h"
 
+#include <functional>
+
 class CKepEventState;
 class CRynMelodySegment;
+class CRynPitchArray;
 
 // A melody track: single notes with ornaments, played as written.
 class CRynMelodyArray : public CRynSegmentArray {
@@ -27,4 +30,17 @@ public:
     void RenderNote(CRynMusicTrack& track, const CKepEventState& state, int32_t tick, const CKepEventKernel& note,
                     const CKepEventKernel* previous, int32_t ticksPerSecond, const RynRenderRequest& request) const;
     CRynMelodySegment* GetMelodySegment(int index) const;
+
+    // Every tick where notes start or end, with the notes held from before and those struck
+    // there (both ascending), for chord extraction. Cells are read as stored.
+    using SoundingChange = std::function<void(int32_t tick, const CRynPitchArray& held, const CRynPitchArray& struck)>;
+    void CollectSoundingChanges(const SoundingChange& addChange) const;
+    // The same into an import map: Clear(total length), then AddSlice per change.
+    template <class ImportMap>
+    void CollectSoundingChanges(ImportMap& map) const {
+        map.Clear(GetTotalLength());
+        CollectSoundingChanges([&map](int32_t tick, const CRynPitchArray& held, const CRynPitchArray& struck) {
+            map.AddSlice(tick, held, struck);
+        });
+    }
 };

@@ -100,7 +100,7 @@ void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& st
         play();
         break;
     case kDynamicNote: {
-        const int32_t m = request.step > 0 && d >= request.step ? d / request.step : 0;
+        const int32_t m = request.step > 0 && d >= request.step ? std::min(d / request.step, kRynMaxCurveSteps) : 0;
         if (m > 1) {
             CRynDynamic shape;
             shape.BuildBelow(Shape(RynGetValue(note, RYN_ATTR_DYNAMIC)), m, 0x3FFF, 0, 0x3FFF, depth);
@@ -152,7 +152,7 @@ void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& st
             break;
         const int32_t t = RynGetValue(note, RYN_ATTR_TIMING);
         // A roll without a timing plays one note of its whole length.
-        const int32_t m = t <= 0 || d < t ? 1 : d / t;
+        const int32_t m = RynRollCount(a, d, t, request.end);
         const int32_t each = t <= 0 ? d : t;
         CRynDynamic shape;
         shape.BuildBelow(Shape(RynGetValue(note, RYN_ATTR_ROLL_DYNAMIC)), m, v,

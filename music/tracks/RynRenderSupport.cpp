@@ -116,7 +116,17 @@ uint16_t RynGetStateWord(const CKepEventState* state, uint32_t kind) {
 }
 
 int32_t RynCurveSteps(int32_t duration, int32_t step) {
-    return step > 0 && duration >= step ? std::max(2, duration / step) : 2;
+    // A duration read from a file sizes this loop: no curve needs more steps than this.
+    return step > 0 && duration >= step ? std::clamp(duration / step, 2, kRynMaxCurveSteps) : 2;
+}
+
+int32_t RynRollCount(int32_t tick, int32_t duration, int32_t timing, int32_t end) {
+    if (timing <= 0 || duration < timing)
+        return 1;
+    // Strokes that would start past the span's end are never heard; a stored duration
+    // therefore cannot make the loop run away.
+    const int64_t audible = (int64_t(end) - tick + timing - 1) / timing;
+    return int32_t(std::clamp<int64_t>(std::min<int64_t>(duration / timing, audible), 1, INT32_MAX));
 }
 
 void RynFinishInitialState(CRynMusicTrack& track, CKepEventState& state, int32_t start) {

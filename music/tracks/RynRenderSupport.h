@@ -32,8 +32,11 @@ void RynAddSustainPedal(CRynTrackWriter& out, int32_t a, int32_t d, int32_t sust
 // The part state's value of a 16-bit setting, 0 when absent.
 uint16_t RynGetStateWord(const CKepEventState* state, uint32_t kind);
 
-// Steps of controller curves of an event lasting d ticks.
+// Steps of controller curves of an event lasting d ticks (at most kRynMaxCurveSteps).
+inline constexpr int32_t kRynMaxCurveSteps = 4096;
 int32_t RynCurveSteps(int32_t duration, int32_t step);
+// Strokes of a roll: duration / timing (1 without a timing), none starting at or after end.
+int32_t RynRollCount(int32_t tick, int32_t duration, int32_t timing, int32_t end);
 
 // The state in force at the span's start, collected from the track, joins the part
 // state, which becomes the track's initial state.

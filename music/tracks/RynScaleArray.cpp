@@ -6,7 +6,7 @@
 #include "music/theory/RynMusicTrack.h"
 
 namespace {
-constexpr uint16_t kFileId = 2144;
+[[maybe_unused]] constexpr uint16_t kFileId = 2144;
 }  // namespace
 
 std::unique_ptr<CRynMusicTrack> CRynScaleArray::Render(const RynRenderRequest& request) const {

@@ -250,6 +250,9 @@ void CRynSegmentArray::ResetSingle(int32_t length, int32_t resolution, uint16_t 
 void CRynSegmentArray::ResetBars(int32_t count, int32_t length, int32_t resolution, bool autostyle, bool style) {
     CVrxTraceScope trace(kFileId, 9);
     RemoveAll();
+    // The count and length may come from a file: a section holds at most 999 bars.
+    if (count < 0 || count > kMaxCells || length <= 0 || int64_t(count) * length > INT32_MAX)
+        return;
     const uint16_t mode = GetDefaultFillMode(autostyle, style);
     for (int32_t i = 0; i < count; ++i) {
         auto segment = CreateSegment();
@@ -265,7 +268,7 @@ void CRynSegmentArray::ResetLike(const CRynSegmentArray& model, bool autostyle, 
     RemoveAll();
     if (model.IsEmpty())
         return;
-    const int32_t resolution = model.GetAt(0)->GetResolution();
+    const int32_t resolution = model.m_segments.front()->GetResolution();
     const uint16_t mode = GetDefaultFillMode(autostyle, style);
     const auto make = [&](int32_t length) {
         auto segment = CreateSegment();

@@ -43,10 +43,12 @@ public:
     //   3 Quantize:  value7 grid fraction, value8 strength %, value9 limit rule, value10 flags
     //   4 Humanize:  value7 variance fraction, value9 limit rule, value10 flags
     //   6 Shift:     value1 tick offset, value9 limit rule
-    //   7 Stretch:   value7 ratio fraction, value8 pivot tick (0 = range start), value9
-    //                limit rule, value10 flags, value14 move-following flag
+    //   7 Stretch:   value7 ratio fraction (about the range start), value9 limit rule,
+    //                value10 flags, value14 move-following flag
     //   8 Normalize: value5 options, value10 concurrency grid
     // Flags of value10: 1 locations, 2 durations, 4 preserve sequence, 8 preserve overlaps.
+    // The most cells a section's track can hold: one per bar of its 999 bars.
+    static constexpr int32_t kMaxCells = 999;
     static constexpr int32_t kAdjustLocations = 1;
     static constexpr int32_t kAdjustDurations = 2;
     static constexpr int32_t kAdjustPreserveSequence = 4;

@@ -149,7 +149,7 @@ KepRange CRynSegmentArray::AdjustRange(int32_t first, int32_t end, const RynAdju
             cell.ShiftInto(result.get(), &selected, params.value1, limitRule, firstCell, lastCell);
             break;
         case RYN_ADJUST_STRETCH:
-            cell.StretchInto(result.get(), &selected, std::max(0, span.first - start) + params.value8, params.value7,
+            cell.StretchInto(result.get(), &selected, std::max(0, span.first - start), params.value7,
                              locations, durations, limitRule, firstCell, lastCell);
             break;
         case RYN_ADJUST_NORMALIZE:
@@ -219,11 +219,16 @@ KepRange CRynSegmentArray::StretchRange(int32_t first, int32_t end, const RynAdj
 KepRange CRynSegmentArray::ApplyBoundaries(const std::vector<int32_t>& boundaries, int32_t resolution) {
     CVrxTraceScope trace(kFileId, 5);
     KepRange changed = KepNoneRange;
-    if (boundaries.size() != m_segments.size() + 1)
+    if (boundaries.size() != m_segments.size() + 1 || boundaries.front() != 0)
         return changed;
+    // Rounding to the grid may pull a boundary before the one ahead of it: hold it there,
+    // so that the lengths still add up to the last boundary.
+    std::vector<int32_t> list(boundaries);
+    for (size_t i = 1; i < list.size(); ++i)
+        list[i] = std::max(list[i], list[i - 1]);
     // Walk from the end so that removals do not disturb the indices still to come.
     for (int i = GetCount() - 1; i >= 0; --i) {
-        const int32_t length = boundaries[size_t(i) + 1] - boundaries[size_t(i)];
+        const int32_t length = list[size_t(i) + 1] - list[size_t(i)];
         if (length <= 0) {
             changed.Union(GetRange(i));
             RemoveAt(i);

@@ -72,7 +72,7 @@ void CRynSegmentArray::ChangeResolution(int32_t oldResolution, int32_t newResolu
 void CRynSegmentArray::InsertSegments(int32_t tick, bool lengthen, int32_t count, uint16_t timeSig,
                                       int32_t resolution, bool autostyle, bool style) {
     CVrxTraceScope trace(kFileId, 3);
-    if (count <= 0 || tick < 0 || tick > m_total)
+    if (count <= 0 || count > kMaxCells || tick < 0 || tick > m_total)
         return;
     const int32_t barLength = GetBarTicks(timeSig, resolution);
     const int64_t added64 = int64_t(barLength) * count;
@@ -420,11 +420,9 @@ void CRynSegmentArray::ConvertMeter(uint16_t oldTimeSig, uint16_t newTimeSig, in
     const int32_t unit = MulDiv(oldEighths, resolution, 2);
     if (oldEighths <= 0 || newEighths <= 0 || unit <= 0)
         return;
-    for (int i = 1; i < GetCount();) {
+    for (int i = 1; i < GetCount(); ++i) {
         if (GetStart(i) % unit != 0)
             MergeSegments(i - 1, i);
-        else
-            ++i;
     }
     for (auto& segment : m_segments)
         segment->ScaleLength(oldEighths, newEighths);

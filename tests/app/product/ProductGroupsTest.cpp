@@ -2,6 +2,7 @@
 #include "app/product/DisplaySettings.h"
 #include "app/product/FormatSettings.h"
 #include "app/product/GeneralSettings.h"
+#include "app/product/HiddenSettings.h"
 #include "app/product/PageSettings.h"
 #include "app/product/SegmentSettings.h"
 #include "app/product/StaffSettings.h"
@@ -12,6 +13,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/core/MulDiv.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,7 @@ TEST(ProductGroups, TableHasTwentyFiveGroupsInFourScopes)
 
 TEST(ProductGroups, EveryGroupWritesReadsBackEqualAndHoldsItsDefaults)
 {
+    AssertCapture faults; // every listed item and element has its definition
     int count = 0;
     const KepGroupRecord* table = CConfigManager::GetGroupTable(count);
     for (int index = 0; index < count; ++index) {
@@ -109,6 +112,7 @@ TEST(ProductGroups, EveryGroupWritesReadsBackEqualAndHoldsItsDefaults)
             }
         }
     }
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
 }
 
 TEST(ProductGroups, ProductTablesAnswerAsTheyShould)
@@ -194,6 +198,40 @@ TEST(ProductGroups, InstallValuesBecomeSettings)
     other.ResetToInstallValues();
     EXPECT_EQ(other.GetGeneralSettings()->GetItem(216), 1); // 26 is outside the item's range
     EXPECT_TRUE(other.ReloadReports());
+    RegSetStoreFile(RegRoot::CurrentUser, {});
+    RegSetStoreFile(RegRoot::LocalMachine, {});
+    fs::remove_all(root);
+}
+
+TEST(ProductGroups, ReportKindsMapToTheirGroupsAndEditsClearOnlyTheirText)
+{
+    const fs::path root = fs::temp_directory_path() / ("kes-product-kinds-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    RegSetStoreFile(RegRoot::CurrentUser, (root / "user.ini").string());
+    RegSetStoreFile(RegRoot::LocalMachine, (root / "machine.ini").string());
+    {
+        CConfigManager store;
+        EXPECT_EQ(store.PageGroupOf(1), 153);
+        EXPECT_EQ(store.FormatGroupOf(1), 154);
+        EXPECT_EQ(store.PageGroupOf(6), 262);
+        EXPECT_EQ(store.FormatGroupOf(6), 263);
+        EXPECT_EQ(store.TitleGroupOf(5), 0);
+        EXPECT_EQ(store.SheetGroupOf(7), 0);
+        EXPECT_EQ(store.SheetGroupOf(9), 281);
+        int sent = 0;
+        store.SetScopeSender([&sent](uint32_t, bool) { return ++sent > 0; });
+        for (uint16_t kind : { 5, 6, 7 })
+            store.SetReportText(kind, "Template");
+        CStaffSettings staff;
+        staff.Init(0, 0);
+        store.SetStaffSettings(staff);
+        EXPECT_EQ(store.GetHiddenSettings()->GetReportText(7), "");
+        EXPECT_EQ(store.GetHiddenSettings()->GetReportText(6), "Template");
+        auto midi = store.CreateGroupObject(203);
+        sent = 0;
+        store.SetMidiSettings(static_cast<CRynMidiSettings&>(*midi));
+        EXPECT_EQ(sent, 0); // the MIDI group is saved without a broadcast
+    }
     RegSetStoreFile(RegRoot::CurrentUser, {});
     RegSetStoreFile(RegRoot::LocalMachine, {});
     fs::remove_all(root);

@@ -171,3 +171,24 @@ TEST(RynMusicTrackOps, StatesStatisticsAndTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RynMusicTrackMidi, DefaultStateAsMidiMessages) {
+    CKepEventState state(false);
+    RynSetDefaultControllerState(state);
+    CRynMusicTrack track;
+    track.SetInitialState(&state);
+    track.InsertState(0, nullptr);
+    CKepMidiTrack midi;
+    track.WriteMidiTrack(midi, 3, KEP_NONE, RYN_MIDI_MODE_FILE);
+    // Controllers 123 and 121, the bend range as four RPN messages, the bend centre, ...
+    ASSERT_GE(midi.GetCount(), 8);
+    EXPECT_EQ(midi.GetEvent(0)->GetByte(1), 123);
+    EXPECT_EQ(midi.GetEvent(1)->GetByte(1), 121);
+    EXPECT_EQ(midi.GetEvent(2)->GetByte(1), 100);
+    EXPECT_EQ(midi.GetEvent(0)->GetByte(0), 3);
+    EXPECT_EQ(midi.GetEvent(midi.GetCount() - 1)->GetByte(1), 42);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/MusicTime.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynDrumArray.h"
 #include "music/tracks/RynKindArrays.h"
@@ -275,6 +276,62 @@ TEST_F(SegmentArrayEdits, ShiftKeepsEventsPushedPastTheEnds) {
     EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "4759/62"}));
 }
 
+TEST_F(SegmentArrayEdits, JoinSpanAndFlatten) {
+    CRynMelodyArray array;
+    AddCell(array, kBar, 0, {{0, Note(100, 60)}});
+    AddCell(array, kBar, 1);
+    AddCell(array, kBar, 0, {{5, Note(100, 62)}});
+    // The joined cell runs to the end of the cell holding the span's last tick.
+    array.JoinSpan(960, 2 * kBar);
+    EXPECT_EQ(Shape(array), "960:0 4800:0");
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "3845/62"}));
+    array.JoinSpan(4000, 2000);
+    EXPECT_EQ(array.GetTotalLength(), 6000);
+
+    CRynMelodyArray mixed;
+    AddCell(mixed, 960, 0, {{0, Note(100, 60)}});
+    AddCell(mixed, 960, 1);
+    AddCell(mixed, 960, 0);
+    mixed.Flatten(false, true, 0, 0, false, 128, 0, nullptr, nullptr);
+    EXPECT_EQ(Shape(mixed), "2880:0");
+    EXPECT_EQ(Events(mixed), (std::vector<std::string>{"0/60", "960/60"}));
+}
+
+TEST_F(SegmentArrayEdits, MakeAutostyleAndEraseWholeCells) {
+    CRynDrumArray array;
+    AddCell(array, kBar, 0);
+    AddCell(array, kBar, 1);
+    AddCell(array, kBar, 0, {{0, Note(10, 36)}});
+    EXPECT_EQ(array.MakeAutostyle(true, true), (KepRange{0, 2 * kBar}));
+    EXPECT_EQ(Shape(array), "1920:2 1920:2 1920:0");
+    EXPECT_EQ(array.EraseRange(100, 200, true), (KepRange{0, kBar}));
+    EXPECT_EQ(Shape(array), "1920:0 1920:2 1920:0");
+}
+
+TEST_F(SegmentArrayEdits, StretchRangeMovesTheFollowingEvents) {
+    CRynMelodyArray array;
+    AddCell(array, 4 * kBar, 0, {{0, Note(480, 60)}, {480, Note(480, 62)}, {3000, Note(100, 64)}});
+    RynAdjustParams params{};
+    InitAdjustParams(params);
+    params.value7 = MakeFraction(2, 1);
+    params.value10 = CRynSegmentArray::kAdjustLocations | CRynSegmentArray::kAdjustDurations;
+    params.value14 = 1;
+    array.StretchRange(0, 960, params, nullptr, nullptr);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "960/62", "3960/64"}));
+    EXPECT_EQ(RynGetDuration(*array.GetAt(0)->GetEvent(1)), 960);
+}
+
+TEST_F(SegmentArrayEdits, CopyEventsFromAnotherArray) {
+    CRynDrumArray source;
+    AddCell(source, kBar, 0, {{0, Note(10, 36)}, {1000, Note(10, 38)}});
+    CRynDrumArray target;
+    AddCell(target, 960);
+    AddCell(target, 2 * kBar);
+    target.CopyEventsFrom(source, KEP_NONE, KEP_NONE, 480);
+    EXPECT_EQ(Events(target), (std::vector<std::string>{"480/36", "1480/38"}));
+    EXPECT_EQ(Shape(target), "960:0 3840:0");
+}
+
 TEST_F(KindArrays, ClassesByKind) {
     for (int32_t kind = 0; kind < 7; ++kind) {
         auto array = RynCreateKindArray(kind | 0x400);
@@ -284,6 +341,8 @@ TEST_F(KindArrays, ClassesByKind) {
         EXPECT_TRUE(array->IsOfSegmentClass(array->CreateSegment().get()));
     }
     EXPECT_EQ(RynCreateKindArray(7), nullptr);
+    EXPECT_EQ(GetKindTraits(0x0402), GetKindTraits(2));
+    EXPECT_EQ(GetKindTraits(3), GetKindTraits(1));
     EXPECT_FALSE(RynKindIsValid(255));
 }
 

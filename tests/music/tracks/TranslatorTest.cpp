@@ -5,6 +5,7 @@
 #include "music/events/RynPartRecord.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/tracks/RynDrumArray.h"
 #include "music/tracks/RynHarmonyChange.h"
 #include "music/tracks/RynLyricArray.h"
@@ -171,6 +172,37 @@ TEST_F(TrackImport, LyricWordsShareTheLyricsLength) {
     EXPECT_EQ(sink.GetCount(), 1);
     EXPECT_EQ(notTaken, 3);  // the controller, "next" and "too close"
     EXPECT_EQ(layout.GetLong(0), 7);
+}
+
+}  // namespace
+
+namespace {
+
+using SoundingChanges = FaultFreeTest;
+
+TEST_F(SoundingChanges, StrikesAndReleases) {
+    CRynMelodyArray melody;
+    AddCell(melody, kBar, 0, {{0, Note(480, 64)}, {0, Note(960, 60)}, {1200, Note(100, 67)}});
+    AddCell(melody, kBar, 1);
+    std::vector<std::string> changes;
+    const auto text = [](const CRynPitchArray& pitches) {
+        std::string s;
+        for (uint8_t p : pitches.GetByteArray())
+            s += (s.empty() ? "" : " ") + std::to_string(p);
+        return s;
+    };
+    melody.CollectSoundingChanges([&](int32_t tick, const CRynPitchArray& held, const CRynPitchArray& struck) {
+        changes.push_back(std::to_string(tick) + " [" + text(held) + "] [" + text(struck) + "]");
+    });
+    EXPECT_EQ(changes, (std::vector<std::string>{"0 [] [60 64]", "480 [60] []", "960 [] []", "1200 [] [67]"}));
+
+    CRynMelodyArray empty;
+    AddCell(empty, kBar);
+    changes.clear();
+    empty.CollectSoundingChanges([&](int32_t tick, const CRynPitchArray& held, const CRynPitchArray& struck) {
+        changes.push_back(std::to_string(tick) + " [" + text(held) + "] [" + text(struck) + "]");
+    });
+    EXPECT_EQ(changes, (std::vector<std::string>{"0 [] []"}));
 }
 
 }  // namespace

@@ -1,0 +1,401 @@
+#include "framework/controls/KepButton.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+constexpr uint16_t kFileId = 1004;
+constexpr int kRepeatTimer = 1;
+const KepRect kNoneRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+
+KepRect Shrink(const KepRect& r, int by) { return KepRect{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+KepRect Offset(const KepRect& r, int dx, int dy) { return KepRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+}  // namespace
+
+CKepButton::CKepButton(QWidget* parent)
+    : CKepCtrl(parent), textColor_(KepGetSysColor(COLOR_BTNTEXT)), background_(KepGetSysColor(COLOR_BTNFACE)) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CKepButton::Create(const std::string& text, uint32_t buttonType, int id) {
+    text_ = text;
+    type_ = buttonType & 0xF;
+    KepSetControlId(this, id);
+    update();
+}
+
+bool CKepButton::CreateFromItem(int itemId, QWidget* parent) {
+    CVrxTraceScope trace(kFileId, 1);
+    QWidget* item = KepGetDlgItem(parent, itemId);
+    if (item == nullptr)
+        return false;
+    uint32_t type = BS_PUSHBUTTON;
+    std::string text;
+    if (auto* button = qobject_cast<QAbstractButton*>(item)) {
+        text = Utf8ToCp1252(button->text().toStdString());
+        if (qobject_cast<QCheckBox*>(item) != nullptr)
+            type = BS_AUTOCHECKBOX;
+        else if (qobject_cast<QRadioButton*>(item) != nullptr)
+            type = BS_AUTORADIOBUTTON;
+        else if (auto* push = qobject_cast<QPushButton*>(item); push != nullptr && push->isDefault())
+            type = BS_DEFPUSHBUTTON;
+    }
+    if (!ReplaceItem(parent, itemId))
+        return false;
+    Create(text, type, itemId);
+    return true;
+}
+
+void CKepButton::SetLayout(int layout) {
+    layout_ = layout;
+    update();
+}
+
+void CKepButton::SetTextColor(KepColor color) {
+    textColor_ = color;
+    update();
+}
+
+void CKepButton::SetFlat(bool flat) {
+    flat_ = flat;
+    update();
+}
+
+void CKepButton::SetBackground(KepColor color, const std::vector<KepColor>* gradient, int offset, bool vertical) {
+    if (gradient != nullptr) {
+        gradient_ = gradient;
+        gradientOffset_ = offset;
+        vertical_ = vertical;
+        background_ = 0xFFFFFFFF;
+    } else {
+        gradient_ = nullptr;
+        background_ = color;
+        gradientOffset_ = 0;
+        vertical_ = true;
+    }
+    update();
+}
+
+void CKepButton::SetAutoRepeat(int firstDelay, int interval) {
+    firstDelay_ = firstDelay;
+    interval_ = interval;
+}
+
+void CKepButton::SetIcons(const QIcon& normal, const QIcon& disabled) {
+    imageId_ = 0;
+    normalIcon_ = QIcon();
+    disabledIcon_ = QIcon();
+    if (normal.isNull() || disabled.isNull())
+        return;
+    normalIcon_ = normal;
+    disabledIcon_ = disabled;
+    const QSize size = normal.availableSizes().isEmpty() ? QSize(16, 16) : normal.availableSizes().front();
+    imageWidth_ = size.width();
+    imageHeight_ = size.height();
+    update();
+}
+
+void CKepButton::SetImage(uint32_t imageId, int32_t width, int32_t height) {
+    normalIcon_ = QIcon();
+    disabledIcon_ = QIcon();
+    imageId_ = imageId;
+    imageWidth_ = width;
+    imageHeight_ = height;
+    update();
+}
+
+void CKepButton::SetCheck(bool checked) {
+    if (checked == checked_)
+        return;
+    checked_ = checked;
+    update();
+}
+
+void CKepButton::SetText(const std::string& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    update();
+}
+
+void CKepButton::SetTextFont(const KepLogFont& font) {
+    font_ = font;
+    update();
+}
+
+void CKepButton::CancelPress() {
+    KillTimer(kRepeatTimer);
+    repeatCancelled_ = true;
+    if (pressed_) {
+        pressed_ = false;
+        repaint();
+    }
+}
+
+bool CKepButton::IsCheckType() const {
+    return type_ == BS_CHECKBOX || type_ == BS_AUTOCHECKBOX || type_ == BS_RADIOBUTTON || type_ == BS_3STATE ||
+           type_ == BS_AUTO3STATE || type_ == BS_AUTORADIOBUTTON;
+}
+
+bool CKepButton::CursorInside() const { return rect().contains(mapFromGlobal(QCursor::pos())); }
+
+bool CKepButton::IsPushed() const { return (pressed_ && CursorInside()) || keyPressed_; }
+
+void CKepButton::Click() { KepNotifyParent(this, BN_CLICKED); }
+
+void CKepButton::mousePressEvent(QMouseEvent* event) {
+    CKepCtrl::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    if (pressed_ || keyPressed_)
+        return;
+    pressed_ = true;
+    repaint();
+    if (firstDelay_ != 0) {
+        repeatCancelled_ = false;
+        SetTimer(kRepeatTimer, firstDelay_);
+        Click();
+    }
+}
+
+// Without double clicks: a fast second click is a second press.
+void CKepButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void CKepButton::mouseReleaseEvent(QMouseEvent* event) {
+    CKepCtrl::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    if (type_ == BS_AUTOCHECKBOX || type_ == BS_AUTO3STATE || type_ == BS_AUTORADIOBUTTON)
+        checked_ = !checked_;
+    pressed_ = false;
+    repaint();
+    if (firstDelay_ != 0) {
+        KillTimer(kRepeatTimer);
+        repeatCancelled_ = true;
+    } else if (rect().contains(event->position().toPoint())) {
+        Click();
+    }
+}
+
+void CKepButton::OnTimer(int id) {
+    if (id != kRepeatTimer)
+        return;
+    if (repeatCancelled_ || !CursorInside()) {
+        KillTimer(kRepeatTimer);
+        repeatCancelled_ = true;  // leaving the button ends the repeat for this press
+        return;
+    }
+    Click();
+    SetTimer(kRepeatTimer, interval_);
+}
+
+void CKepButton::mouseMoveEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    if (inside != hot_) {
+        hot_ = inside;
+        repaint();
+    } else if (pressed_) {
+        repaint();
+    }
+    CKepCtrl::mouseMoveEvent(event);
+}
+
+void CKepButton::leaveEvent(QEvent* event) {
+    CKepCtrl::leaveEvent(event);
+    if (hot_) {
+        hot_ = false;
+        repaint();
+    }
+}
+
+void CKepButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
+        if (!keyPressed_ && !pressed_) {
+            keyPressed_ = true;
+            repaint();
+        }
+        return;
+    }
+    CKepCtrl::keyPressEvent(event);
+}
+
+void CKepButton::keyReleaseEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat() &&
+        keyPressed_) {
+        keyPressed_ = false;
+        repaint();
+        Click();
+        return;
+    }
+    CKepCtrl::keyReleaseEvent(event);
+}
+
+void CKepButton::changeEvent(QEvent* event) {
+    CKepCtrl::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled())
+            keyPressed_ = pressed_ = hot_ = false;
+        repaint();
+    }
+}
+
+void CKepButton::focusInEvent(QFocusEvent* event) {
+    CKepCtrl::focusInEvent(event);
+    update();
+}
+
+void CKepButton::focusOutEvent(QFocusEvent* event) {
+    update();
+    CKepCtrl::focusOutEvent(event);
+}
+
+void CKepButton::CalcLayout(const KepRect& c, KepRect& image, KepRect& text) const {
+    const bool sunk = IsPushed() || (checked_ && IsCheckType());
+    const bool showText = !text_.empty() && layout_ != 0;
+    const bool showImage = (!normalIcon_.isNull() || imageId_ != 0) && layout_ != 1;
+    image = text = kNoneRect;
+    const bool knownSize = imageWidth_ != INT32_MIN && imageHeight_ != INT32_MIN;
+    KepRect i = knownSize ? CenterRect(c, imageWidth_, imageHeight_) : c;
+    const int d = sunk ? 1 : 0;
+    if (showImage && showText) {
+        KepRect t = c;
+        const int m = flat_ ? 2 : 5;
+        switch (layout_) {
+        case 2:
+            i = Offset(i, 0, c.top + 5 - i.top);
+            t.top = i.bottom + 3;
+            break;
+        case 3:
+        case 5:
+            i = Offset(i, c.left + m - i.left, 0);
+            t.left = i.right + 5;
+            break;
+        case 4:
+        case 6:
+            i = Offset(i, c.right - m - i.right, 0);
+            t.right = i.left - 5;
+            break;
+        default: break;
+        }
+        t = Offset(t, 0, -1);
+        image = Offset(i, d, d);
+        text = Offset(t, d, d);
+    } else if (showText) {
+        KepRect t = c;
+        t.bottom -= 2;
+        text = Offset(t, d, d);
+    } else if (showImage) {
+        image = Offset(i, d, d);
+    }
+}
+
+KepRect CKepButton::DrawFace(KepDC& dc) {
+    const KepRect client{0, 0, width(), height()};
+    const bool pushed = IsPushed();
+    const bool shownChecked = checked_ && IsCheckType();
+    const bool sunk = pushed || shownChecked;
+    KepRect r = client;
+    if (type_ == BS_DEFPUSHBUTTON) {
+        dc.FrameRect(r, KepBrush::Solid(KepGetSysColor(COLOR_WINDOWFRAME)));
+        r = Shrink(r, 1);
+    }
+    const KepColor solid = background_ == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : background_;
+    if (!flat_) {
+        dc.FillSolidRect(r, shownChecked ? LightenColor(solid) : solid);
+        if (sunk) {
+            dc.Draw3dRect(r, KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNHIGHLIGHT));
+        } else {
+            dc.Draw3dRect(r, KepGetSysColor(COLOR_BTNHIGHLIGHT), KepGetSysColor(COLOR_3DDKSHADOW));
+            dc.Draw3dRect(Shrink(r, 1), KepGetSysColor(COLOR_BTNFACE), KepGetSysColor(COLOR_BTNSHADOW));
+        }
+        return Shrink(client, 4);
+    }
+    if (shownChecked)
+        dc.FillSolidRect(r, LightenColor(solid));
+    else if (background_ == 0xFFFFFFFF && gradient_ != nullptr)
+        DrawGradient(dc, r, gradient_, gradientOffset_, vertical_);
+    else
+        dc.FillSolidRect(r, solid);
+    if (sunk)
+        dc.Draw3dRect(r, KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNHIGHLIGHT));
+    else if (hot_)
+        dc.Draw3dRect(r, KepGetSysColor(COLOR_BTNHIGHLIGHT), KepGetSysColor(COLOR_BTNSHADOW));
+    return Shrink(client, 3);
+}
+
+void CKepButton::OnDraw(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 2);
+    const KepRect content = DrawFace(dc);
+    KepRect image;
+    KepRect text;
+    CalcLayout(content, image, text);
+    const bool enabled = isEnabled();
+    if (image.left != INT32_MIN && !normalIcon_.isNull()) {
+        const QIcon& icon = enabled ? normalIcon_ : disabledIcon_;
+        const QImage picture = icon.pixmap(image.Width(), image.Height()).toImage().convertToFormat(QImage::Format_ARGB32);
+        KepBitmap bitmap(picture.width(), picture.height());
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+            std::copy(row, row + picture.width(), bitmap.Bits() + static_cast<ptrdiff_t>(y) * picture.width());
+        }
+        dc.AlphaBlend(image, bitmap, KepRect{0, 0, bitmap.Width(), bitmap.Height()});
+    }
+    if (text.left != INT32_MIN) {
+        const KepLogFont old = dc.SelectFont(font_);
+        dc.SetBkMode(TRANSPARENT);
+        const uint32_t align = layout_ == 3 ? DT_LEFT : layout_ == 4 ? DT_RIGHT : DT_CENTER;
+        KepRect measure = text;
+        dc.DrawText(text_, measure, align | DT_CALCRECT);
+        KepRect centred = CenterRect(text, text.Width(), measure.Height());
+        if (enabled) {
+            dc.SetTextColor(textColor_);
+            dc.DrawText(text_, centred, align);
+        } else {
+            KepRect shadow = Offset(centred, 1, 1);
+            dc.SetTextColor(KepGetSysColor(COLOR_BTNHIGHLIGHT));
+            dc.DrawText(text_, shadow, align);
+            dc.SetTextColor(SchemeColor(30));
+            dc.DrawText(text_, centred, align);
+        }
+        dc.SelectFont(old);
+    }
+    if (hasFocus()) {
+        dc.SetTextColor(0x000000);
+        dc.SetBkColor(0xFFFFFF);
+        dc.DrawFocusRect(content);
+    }
+}
+
+void KepSetupButtons(QWidget* parent, std::vector<CKepButton*>& buttons, const std::vector<int>& itemIds,
+                     const std::vector<uint32_t>& imageIds, int32_t width, int32_t height) {
+    buttons.resize(itemIds.size(), nullptr);
+    for (size_t i = 0; i < itemIds.size(); ++i) {
+        if (buttons[i] == nullptr) {
+            auto* button = new CKepButton;
+            if (!button->CreateFromItem(itemIds[i], parent)) {
+                delete button;
+                continue;
+            }
+            buttons[i] = button;
+        }
+        if (i < imageIds.size())
+            buttons[i]->SetImage(imageIds[i], width, height);
+    }
+}

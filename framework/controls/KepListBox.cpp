@@ -1,0 +1,135 @@
+#include "framework/controls/KepListBox.h"
+
+#include "common/VrxTrace.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
+
+void ApplyColors(QWidget* widget, KepColor text, KepColor background) {
+    QPalette colors = widget->palette();
+    colors.setColor(QPalette::Text, Q(text));
+    colors.setColor(QPalette::Base, Q(background));
+    colors.setColor(QPalette::Window, Q(background));
+    widget->setPalette(colors);
+    widget->update();
+}
+
+// The icon in the upper part of the item, the caption in a box below it that alone shows
+// the selection.
+class IconDelegate : public QStyledItemDelegate {
+public:
+    explicit IconDelegate(CKepIconListBox* list) : QStyledItemDelegate(list), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect r = option.rect;
+        const QString caption = index.data().toString();
+        const QFontMetrics metrics(list_->font());
+        const int w = metrics.horizontalAdvance(caption);
+        const int h = metrics.height();
+        painter->fillRect(r, Q(list_->BackColor()));
+        const int g = (CKepIconListBox::kItemHeight - CKepIconListBox::kIconSize - h) / 4;
+        const QIcon icon = list_->IconOf(static_cast<uint32_t>(index.data(Qt::UserRole).toUInt()));
+        const int size = CKepIconListBox::kIconSize;
+        if (!icon.isNull())
+            icon.paint(painter, QRect(r.left() + (r.width() - size) / 2, r.top() + 2 * g, size, size));
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        QRect box(r.left() + r.width() / 2 - w / 2, r.top() + 3 * g + size, w, h);
+        box.adjust(-2, -1, 2, 1);
+        painter->fillRect(box, selected ? Q(KepGetSysColor(COLOR_HIGHLIGHT)) : Q(list_->BackColor()));
+        painter->setPen(selected ? Q(KepGetSysColor(COLOR_HIGHLIGHTTEXT)) : Q(list_->TextColor()));
+        painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine, caption);
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.rect = box.adjusted(-1, -1, 1, 1);
+            list_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, list_);
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {list_->viewport()->width(), CKepIconListBox::kItemHeight};
+    }
+
+private:
+    CKepIconListBox* list_;
+};
+}  // namespace
+
+CKepListBox::CKepListBox(QWidget* parent) : QListWidget(parent) {
+    ApplyColors(this, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW));
+}
+
+void CKepListBox::SetColors(KepColor text, KepColor background) { ApplyColors(this, text, background); }
+
+void CKepListBox::SetReadOnly(bool on) {
+    readOnly_ = on;
+    if (on) {
+        setCurrentRow(-1);
+        clearSelection();
+    }
+}
+
+void CKepListBox::mousePressEvent(QMouseEvent* event) {
+    if (!readOnly_)
+        QListWidget::mousePressEvent(event);
+}
+
+void CKepListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (!readOnly_)
+        QListWidget::mouseReleaseEvent(event);
+}
+
+void CKepListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (!readOnly_)
+        QListWidget::mouseMoveEvent(event);
+}
+
+CKepListViewCtrl::CKepListViewCtrl(QWidget* parent) : QTreeWidget(parent) { setRootIsDecorated(false); }
+
+void CKepListViewCtrl::CheckAll(bool on) {
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+bool CKepListViewCtrl::IsItemSelected(int index) const {
+    const QTreeWidgetItem* it = topLevelItem(index);
+    return it != nullptr && it->isSelected();
+}
+
+void CKepListViewCtrl::SetHeaderFont(const QFont* font) {
+    if (header() == nullptr) {
+        AssertFail(129);
+        return;
+    }
+    header()->setFont(font != nullptr ? *font : QFont());
+}
+
+void CKepListViewCtrl::SetHeaderStyle(bool buttons, bool drag) {
+    if (header() == nullptr) {
+        AssertFail(129);
+        return;
+    }
+    header()->setSectionsClickable(buttons);
+    header()->setSectionsMovable(drag);
+}
+
+CKepIconListBox::CKepIconListBox(KepIconSource icons, QWidget* parent)
+    : QListWidget(parent),
+      icons_(std::move(icons)),
+      text_(KepGetSysColor(COLOR_BTNHIGHLIGHT)),
+      back_(KepGetSysColor(COLOR_3DDKSHADOW)) {
+    if (!icons_)
+        AssertFail(46);
+    setItemDelegate(new IconDelegate(this));
+    ApplyColors(this, text_, back_);
+}
+
+int CKepIconListBox::AddItem(const std::string& caption, uint32_t iconId) {
+    auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(caption)), this);
+    item->setData(Qt::UserRole, iconId);
+    return row(item);
+}

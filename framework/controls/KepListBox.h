@@ -1,0 +1,55 @@
+#pragma once
+#include "platform/gdi/KepGdiTypes.h"
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
+
+// A list with its own colours and a read-only switch that keeps the mouse from changing
+// the selection (the keyboard still moves it).
+class CKepListBox : public QListWidget {
+public:
+    explicit CKepListBox(QWidget* parent = nullptr);
+    void SetColors(KepColor text, KepColor background);
+    void SetReadOnly(bool on);
+    bool IsReadOnly() const { return readOnly_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool readOnly_ = false;
+};
+
+// A list view with helpers for check boxes, selection and its header.
+class CKepListViewCtrl : public QTreeWidget {
+public:
+    explicit CKepListViewCtrl(QWidget* parent = nullptr);
+    void CheckAll(bool on);
+    bool IsItemSelected(int index) const;
+    void SetHeaderFont(const QFont* font);
+    // Buttons: clickable headings; drag: columns can be moved.
+    void SetHeaderStyle(bool buttons, bool drag);
+};
+
+// Large icons with a caption under each on a dark background, to choose among a few kinds.
+using KepIconSource = std::function<QIcon(uint32_t iconId)>;
+class CKepIconListBox : public QListWidget {
+public:
+    explicit CKepIconListBox(KepIconSource icons, QWidget* parent = nullptr);
+    int AddItem(const std::string& caption, uint32_t iconId);
+    QIcon IconOf(uint32_t id) const { return icons_ ? icons_(id) : QIcon(); }
+    KepColor TextColor() const { return text_; }
+    KepColor BackColor() const { return back_; }
+    static constexpr int kItemHeight = 70;
+    static constexpr int kIconSize = 32;
+
+private:
+    KepIconSource icons_;
+    KepColor text_;
+    KepColor back_;
+};

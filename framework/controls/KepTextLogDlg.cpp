@@ -1,0 +1,137 @@
+#include "framework/controls/KepTextLogDlg.h"
+
+#include "common/VrxTraceScope.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr uint16_t kFileId = 1092;
+QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
+}  // namespace
+
+CKepTextLogDlg::CKepTextLogDlg(QWidget* parent, uint16_t helpContext) : CKepDialog(4364, parent, helpContext) {}
+
+QPlainTextEdit* CKepTextLogDlg::Editor() const { return qobject_cast<QPlainTextEdit*>(GetDlgItem(7282)); }
+
+void CKepTextLogDlg::SetContent(const char* caption, const std::string& heading, const std::string& body,
+                                const QFont& font, KepColor text, KepColor background, int columns, int rows) {
+    CVrxTraceScope trace(kFileId, 1);
+    hasCaption_ = caption != nullptr;
+    caption_ = caption != nullptr ? caption : "";
+    headingText_ = heading;
+    body_ = body;
+    font_ = font;
+    text_ = text;
+    background_ = background;
+    const QFontMetrics metrics(font);
+    const int w0 = metrics.horizontalAdvance('0');
+    const int h0 = metrics.height();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize desk = screen != nullptr ? screen->size() : QSize(1024, 768);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    wanted_ = QSize(std::min(desk.width(), columns * w0) + bar, std::min(desk.height(), rows * h0));
+}
+
+bool CKepTextLogDlg::OnInitDialog() {
+    CVrxTraceScope trace(kFileId, 2);
+    CKepDialog::OnInitDialog();
+    if (hasCaption_)
+        setWindowTitle(QString::fromStdString(Cp1252ToUtf8(caption_)));
+    if (QWidget* placeholder = GetDlgItem(7279)) {
+        heading_ = QRect(placeholder->mapTo(this, QPoint(0, 0)), placeholder->size());
+        delete placeholder;
+    }
+    QPlainTextEdit* edit = Editor();
+    if (edit != nullptr) {
+        edit->setFont(font_);
+        QPalette colors = edit->palette();
+        colors.setColor(QPalette::Text, Q(text_));
+        colors.setColor(QPalette::Base, Q(background_));
+        edit->setPalette(colors);
+        edit->setPlainText(QString::fromStdString(Cp1252ToUtf8(body_)).replace("\r\n", "\n"));
+    }
+    if (!wanted_.isValid())
+        return true;
+    const int dx = wanted_.width() - width();
+    const int dy = wanted_.height() - height();
+    resize(width() + dx / 2 * 2, height() + dy / 2 * 2);
+    heading_.setRight(heading_.right() + dx);
+    if (edit != nullptr)
+        edit->resize(edit->width() + dx, edit->height() + dy);
+    for (int id : {2, 57670}) {
+        if (QWidget* button = GetDlgItem(id))
+            button->move(button->pos() + QPoint(dx, dy));
+    }
+    for (int id : {7280, 7281}) {
+        if (QWidget* button = GetDlgItem(id))
+            button->move(button->pos() + QPoint(0, dy));
+    }
+    return true;
+}
+
+bool CKepTextLogDlg::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    if (code == BN_CLICKED && Editor() != nullptr) {
+        if (id == 7280) {
+            Editor()->selectAll();
+            Editor()->ensureCursorVisible();
+            return true;
+        }
+        if (id == 7281) {
+            Editor()->copy();
+            return true;
+        }
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CKepTextLogDlg::paintEvent(QPaintEvent* event) {
+    CKepDialog::paintEvent(event);
+    if (heading_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setFont(VrxGetVrxApp() != nullptr ? VrxGetVrxApp()->GetFont(true, true, false) : font());
+    painter.drawText(heading_, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     QString::fromStdString(Cp1252ToUtf8(headingText_)));
+}
+
+void CKepTrace::Printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int size = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line;
+    if (size > 0) {
+        std::vector<char> buffer(static_cast<size_t>(size) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        line.assign(buffer.data(), static_cast<size_t>(size));
+    }
+    va_end(args);
+    for (char c : line) {
+        if (c == '\n')
+            text_ += "\r\n";
+        else
+            text_ += c;
+    }
+}
+
+void CKepTrace::Show() {
+    CKepTextLogDlg dialog(nullptr, 0);
+    dialog.SetContent("CKepTrace", "Trace Output", text_, QFontDatabase::systemFont(QFontDatabase::FixedFont),
+                      0xC0C0C0, 0x800000, 80, 40);
+    dialog.DoModal();
+    text_.clear();
+}

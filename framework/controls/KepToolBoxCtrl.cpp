@@ -1,0 +1,258 @@
+#include "framework/controls/KepToolBoxCtrl.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepDrawing.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+constexpr uint16_t kFileId = 1096;
+}
+
+CKepToolBoxCtrl::CKepToolBoxCtrl(const QFont* tipFont, QWidget* parent)
+    : CKepCtrl(parent), tipFont_(tipFont), background_(KepGetSysColor(COLOR_BTNFACE)) {
+    setMouseTracking(true);
+    RemoveAllTools();
+}
+
+void CKepToolBoxCtrl::SetTools(const CKepToolList& tools, int) {
+    CVrxTraceScope trace(kFileId, 1);
+    if (!tools.IsConsistent())
+        return;
+    count_ = static_cast<int>(tools.ids.size());
+    tools_ = tools;
+    RecalcLayout();
+    update();
+    current_ = 0;
+}
+
+void CKepToolBoxCtrl::RemoveAllTools() {
+    count_ = 0;
+    tools_ = CKepToolList{};
+    rects_.clear();
+}
+
+uint32_t CKepToolBoxCtrl::GetToolId(int index) const {
+    return index >= 0 && index < count_ ? tools_.ids[static_cast<size_t>(index)] : 0;
+}
+
+uint32_t CKepToolBoxCtrl::GetCurrentTool() const {
+    return current_ >= 0 && current_ < count_ ? tools_.ids[static_cast<size_t>(current_)] : 0;
+}
+
+bool CKepToolBoxCtrl::SelectTool(uint32_t id) {
+    current_ = KEP_NONE;
+    for (int i = 0; i < count_; ++i) {
+        if (tools_.ids[static_cast<size_t>(i)] == id) {
+            current_ = i;
+            break;
+        }
+    }
+    update();
+    return current_ != KEP_NONE;
+}
+
+void CKepToolBoxCtrl::SetBackground(KepColor color, const std::vector<KepColor>* gradient, int offset) {
+    background_ = color;
+    gradient_ = gradient;
+    gradientOffset_ = offset;
+    update();
+}
+
+void CKepToolBoxCtrl::SetFlat(bool flat) {
+    flat_ = flat;
+    update();
+}
+
+KepRect CKepToolBoxCtrl::GetToolArea() const { return KepRect{0, 0, width(), height()}; }
+
+void CKepToolBoxCtrl::OnSize() {
+    RecalcLayout();
+    update();
+}
+
+void CKepToolBoxCtrl::RecalcLayout() {
+    rects_.assign(static_cast<size_t>(count_), KepRect{});
+    if (count_ == 0)
+        return;
+    KepRect area = GetToolArea();
+    toolHeight_ = area.Height() - 5;
+    toolWidth_ = area.Width() / count_ - 2;
+    area.top += 1;
+    area.bottom -= 1;
+    for (int i = 0; i < count_; ++i) {
+        const int left = 1 + i * (toolWidth_ + 2);
+        rects_[static_cast<size_t>(i)] = KepRect{left, area.top, left + toolWidth_, area.bottom};
+    }
+}
+
+KepRect CKepToolBoxCtrl::GetToolRect(int index) const {
+    EnsureLayout();
+    return index >= 0 && static_cast<size_t>(index) < rects_.size() ? rects_[static_cast<size_t>(index)] : KepRect{};
+}
+
+void CKepToolBoxCtrl::DrawIcon(KepDC& dc, uint32_t imageId, const KepRect& rect, bool enabled) const {
+    if (!icons_)
+        return;
+    const QIcon icon = icons_(imageId);
+    if (icon.isNull())
+        return;
+    const int size = std::min(rect.Width(), rect.Height()) - 4;
+    if (size <= 0)
+        return;
+    const QImage picture = icon.pixmap(size, size, enabled ? QIcon::Normal : QIcon::Disabled)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+    KepBitmap bitmap(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+        std::copy(row, row + picture.width(), bitmap.Bits() + static_cast<ptrdiff_t>(y) * picture.width());
+    }
+    const KepRect at = CenterRect(rect, bitmap.Width(), bitmap.Height());
+    dc.AlphaBlend(at, bitmap, KepRect{0, 0, bitmap.Width(), bitmap.Height()});
+}
+
+void CKepToolBoxCtrl::OnDraw(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 2);
+    const KepRect client{0, 0, width(), height()};
+    if (background_ == 0xFFFFFFFF && gradient_ != nullptr)
+        DrawGradient(dc, client, gradient_, gradientOffset_, true);
+    else
+        dc.FillSolidRect(client, background_ == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : background_);
+    if (count_ == 0)
+        return;
+    const bool enabled = isEnabled();
+    for (int i = 0; i < count_; ++i) {
+        const KepRect r = rects_[static_cast<size_t>(i)];
+        const bool current = i == current_;
+        const bool hot = enabled && i == hot_;
+        KepRect face = r;
+        if (!flat_ && !current) {
+            face.top -= 1;
+            face.bottom += 1;
+        }
+        if (current) {
+            dc.FillSolidRect(face, SchemeColor(14));
+            dc.Draw3dRect(face, KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNHIGHLIGHT));
+        } else if (hot) {
+            dc.FillSolidRect(face, SchemeColor(13));
+            dc.Draw3dRect(face, KepGetSysColor(COLOR_BTNHIGHLIGHT), KepGetSysColor(COLOR_BTNSHADOW));
+        } else if (!flat_) {
+            dc.Draw3dRect(face, KepGetSysColor(COLOR_BTNHIGHLIGHT), KepGetSysColor(COLOR_BTNSHADOW));
+        }
+        KepRect icon = r;
+        if (current)
+            icon = KepRect{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+        DrawIcon(dc, tools_.images[static_cast<size_t>(i)], icon, enabled);
+    }
+    DrawExtra(dc);
+}
+
+void CKepToolBoxCtrl::DrawExtra(KepDC&) {}
+
+void CKepToolBoxCtrl::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        CKepCtrl::mousePressEvent(event);
+        KepPostNotify(this, KEP_TN_RIGHT);
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        EnsureLayout();
+        for (int i = 0; i < count_; ++i) {
+            const KepRect& r = rects_[static_cast<size_t>(i)];
+            if (p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom) {
+                if (i != current_) {
+                    current_ = i;
+                    update();
+                }
+                KepPostNotify(this, KEP_TN_TOOL);
+            }
+        }
+    }
+    CKepCtrl::mousePressEvent(event);
+}
+
+void CKepToolBoxCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        KepPostNotify(this, KEP_TN_DOUBLE);
+    CKepCtrl::mouseDoubleClickEvent(event);
+}
+
+void CKepToolBoxCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const KepRect area = GetToolArea();
+    if (p.x() < area.left || p.x() >= area.right || p.y() < area.top || p.y() >= area.bottom) {
+        if (hot_ != KEP_NONE) {
+            hot_ = KEP_NONE;
+            update();
+        }
+        QToolTip::hideText();
+        last_ = QPoint(-1, -1);
+        return;
+    }
+    if (p != last_) {
+        last_ = p;
+        QToolTip::hideText();
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        EnsureLayout();
+        for (int i = 0; i < count_; ++i) {
+            const KepRect& r = rects_[static_cast<size_t>(i)];
+            if (p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom && hot_ != i) {
+                hot_ = i;
+                update();
+            }
+        }
+    }
+    CKepCtrl::mouseMoveEvent(event);
+}
+
+void CKepToolBoxCtrl::leaveEvent(QEvent* event) {
+    CKepCtrl::leaveEvent(event);
+    if (hot_ != KEP_NONE) {
+        hot_ = KEP_NONE;
+        update();
+    }
+    last_ = QPoint(-1, -1);
+}
+
+void CKepToolBoxCtrl::changeEvent(QEvent* event) {
+    CKepCtrl::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            hot_ = KEP_NONE;
+            QToolTip::hideText();
+            last_ = QPoint(-1, -1);
+        }
+        update();
+    }
+}
+
+std::string CKepToolBoxCtrl::ToolTipAt(const QPoint&) const {
+    if (hot_ == KEP_NONE || hot_ >= count_)
+        return {};
+    return tools_.names[static_cast<size_t>(hot_)].substr(0, 79);
+}
+
+bool CKepToolBoxCtrl::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const std::string text = ToolTipAt(help->pos());
+        if (text.empty()) {
+            QToolTip::hideText();
+        } else {
+            if (tipFont_ != nullptr)
+                QToolTip::setFont(*tipFont_);
+            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(text)), this);
+        }
+        return true;
+    }
+    return CKepCtrl::event(e);
+}

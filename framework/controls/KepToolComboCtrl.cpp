@@ -1,0 +1,247 @@
+#include "framework/controls/KepToolComboCtrl.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/controls/KepDrawItem.h"
+#include "framework/windows/KepWindowServices.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace {
+constexpr uint16_t kFileId = 1097;
+constexpr int kDropId = 1;
+}  // namespace
+
+CKepToolComboCtrl::CKepToolComboCtrl(const QFont* tipFont, QWidget* parent) : CKepToolBoxCtrl(tipFont, parent) {
+    drop_ = new CKepDropCtrl(true, false, true, this);
+    KepSetControlId(drop_, kDropId);
+    drop_->SetButtonPercent(67);
+    drop_->hide();
+    holder_ = new CKepDropHolder;
+    holderAlive_ = holder_;
+}
+
+CKepToolComboCtrl::~CKepToolComboCtrl() { delete holderAlive_.get(); }
+
+void CKepToolComboCtrl::SetTools(const CKepToolList& tools, int lastSlot) {
+    CVrxTraceScope trace(kFileId, 1);
+    if (!tools.IsConsistent())
+        return;
+    fullCount_ = static_cast<int>(tools.ids.size());
+    full_ = tools;
+    split_ = lastSlot >= 0 && lastSlot < fullCount_ - 1 ? lastSlot : KEP_NONE;
+    CKepToolList shown = tools;
+    if (split_ != KEP_NONE) {
+        const auto keep = static_cast<size_t>(split_) + 1;
+        shown.ids.resize(keep);
+        shown.images.resize(keep);
+        shown.names.resize(keep);
+    }
+    PlaceDropButton();
+    CKepToolBoxCtrl::SetTools(shown, 0);
+}
+
+bool CKepToolComboCtrl::SelectTool(uint32_t id) {
+    if (CKepToolBoxCtrl::SelectTool(id))
+        return true;
+    if (split_ == KEP_NONE)
+        return false;
+    CKepToolList shown;
+    shown.value = full_.value;
+    auto take = [&](size_t i) {
+        shown.ids.push_back(full_.ids[i]);
+        shown.images.push_back(full_.images[i]);
+        shown.names.push_back(full_.names[i]);
+    };
+    for (size_t i = 0; i < static_cast<size_t>(split_); ++i)
+        take(i);
+    bool found = false;
+    for (size_t i = static_cast<size_t>(split_); i < full_.ids.size(); ++i) {
+        if (full_.ids[i] == id) {
+            take(i);
+            found = true;
+        }
+    }
+    if (!found)
+        take(static_cast<size_t>(split_));
+    CKepToolBoxCtrl::SetTools(shown, 0);
+    return CKepToolBoxCtrl::SelectTool(id);
+}
+
+uint32_t CKepToolComboCtrl::GetToolId(int index) const {
+    return index >= 0 && index < fullCount_ ? full_.ids[static_cast<size_t>(index)] : 0;
+}
+
+int CKepToolComboCtrl::FullIndexOf(uint32_t id) const {
+    for (size_t i = 0; i < full_.ids.size(); ++i) {
+        if (full_.ids[i] == id)
+            return static_cast<int>(i);
+    }
+    return KEP_NONE;
+}
+
+int CKepToolComboCtrl::GetCurrentIndex() const { return FullIndexOf(GetCurrentTool()); }
+
+KepRect CKepToolComboCtrl::GetToolArea() const {
+    const QRect button = drop_->geometry();
+    return KepRect{0, 0, button.left() - 2, height()};
+}
+
+void CKepToolComboCtrl::SetColorScheme(uint16_t scheme) {
+    CKepToolBoxCtrl::SetColorScheme(scheme);
+    drop_->SetColorScheme(scheme);
+}
+
+void CKepToolComboCtrl::PlaceDropButton() {
+    const int h = height();
+    KepRect r{0, h / 8, width(), h - h / 8};
+    r.left = r.right - drop_->GetButtonWidth(r.Height());
+    r.left -= 1;
+    r.right -= 1;
+    drop_->setGeometry(r.left, r.top, r.Width(), r.Height());
+    drop_->setVisible(split_ != KEP_NONE);
+}
+
+void CKepToolComboCtrl::OnSize() {
+    holder_->CancelDrop(false);
+    PlaceDropButton();
+    CKepToolBoxCtrl::OnSize();
+}
+
+bool CKepToolComboCtrl::CloseDropList() {
+    if (holder_->GetOwnerId() != kDropId)
+        return false;
+    holder_->CancelDrop(false);
+    return true;
+}
+
+void CKepToolComboCtrl::DrawExtra(KepDC& dc) {
+    if (!drop_->isVisible())
+        return;
+    const QRect b = drop_->geometry();
+    dc.Draw3dRect(KepRect{b.left() - 1, b.top() - 1, b.right() + 2, b.bottom() + 2}, KepGetSysColor(COLOR_BTNSHADOW),
+                  KepGetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+void CKepToolComboCtrl::mousePressEvent(QMouseEvent* event) {
+    holder_->CancelDrop(false);
+    CKepToolBoxCtrl::mousePressEvent(event);
+}
+
+void CKepToolComboCtrl::moveEvent(QMoveEvent* event) {
+    holder_->CancelDrop(false);
+    CKepToolBoxCtrl::moveEvent(event);
+}
+
+void CKepToolComboCtrl::changeEvent(QEvent* event) {
+    CKepToolBoxCtrl::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        holder_->CancelDrop(false);
+        drop_->setEnabled(isEnabled());
+    }
+}
+
+void CKepToolComboCtrl::OpenList() {
+    CVrxTraceScope trace(kFileId, 2);
+    if (holder_->GetOwnerId() != 0 || split_ == KEP_NONE)
+        return;
+    listValues_.clear();
+    for (size_t i = static_cast<size_t>(split_); i < full_.ids.size(); ++i)
+        listValues_.push_back(static_cast<int32_t>(full_.ids[i]));
+    const auto opening = static_cast<int32_t>(GetCurrentTool());
+    const bool mark = std::find(listValues_.begin(), listValues_.end(), opening) != listValues_.end();
+    const QFontMetrics metrics(TipFont() != nullptr ? *TipFont() : font());
+    int widest = 0;
+    for (size_t i = static_cast<size_t>(split_); i < full_.names.size(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(Cp1252ToUtf8(full_.names[i]))));
+    const int listWidth = widest + ToolWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int itemHeight = ToolHeight() + 1;
+    const int listHeight = static_cast<int>(listValues_.size()) * itemHeight + 2;
+    QWidget* popup = VrxGetVrxApp() != nullptr && VrxGetVrxApp()->GetActivePopup() != nullptr
+                         ? VrxGetVrxApp()->GetActivePopup()
+                         : window();
+    const QPoint bottomRight = mapTo(popup, QPoint(width(), height()));
+    QRect l(bottomRight.x() - listWidth, bottomRight.y(), listWidth, listHeight);
+    const QRect client = popup->rect();
+    bool down = true;
+    if (l.bottom() + 1 > client.bottom() + 1 && l.top() - client.top() > listHeight) {
+        l.moveTop(l.top() - listHeight - height());
+        down = false;
+    } else if (l.bottom() + 1 >= client.bottom() + 1) {
+        l.setBottom(client.bottom() - 1);
+    }
+    listData_ = KepDropListData{&listValues_, nullptr, this, 0, KepGetSysColor(COLOR_MENU)};
+    KepDropOpen open;
+    open.rect = l;
+    open.parent = popup;
+    open.ownerId = kDropId;
+    open.dropDown = down;
+    open.fitHeight = true;
+    open.makeList = &CKepDropList::Make;
+    open.fillFlags = 1;
+    open.font = TipFont();
+    open.select = mark;
+    open.value = opening;
+    open.listData = &listData_;
+    open.itemHeight = itemHeight;
+    if (holder_->Open(open))
+        holder_->SetOwner(this);
+    update();
+}
+
+bool CKepToolComboCtrl::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    if (id != kDropId)
+        return CKepToolBoxCtrl::OnCommand(id, code, lParam);
+    if (reinterpret_cast<CKepDropHolder*>(lParam) == holder_) {
+        if (code == KEP_DH_VALUE) {
+            SelectTool(static_cast<uint32_t>(holder_->GetValue()));
+            drop_->setFocus();
+            KepPostNotify(this, KEP_TN_TOOL);
+        }
+        return true;
+    }
+    if (code == KEP_DC_DROPDOWN)
+        OpenList();
+    else if (code == KEP_DC_DROPRELEASE && holder_->GetOwnerId() == kDropId)
+        holder_->FocusList();
+    return true;
+}
+
+LRESULT CKepToolComboCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
+        if (item != nullptr && item->ctlId == KEP_DROP_LIST_ID)
+            DrawEntry(*item);
+        return 1;
+    }
+    return CKepToolBoxCtrl::WindowProc(message, wParam, lParam);
+}
+
+void CKepToolComboCtrl::DrawEntry(const KepDrawItemStruct& item) {
+    const int index = FullIndexOf(static_cast<uint32_t>(item.itemData));
+    if (index == KEP_NONE)
+        return;
+    KepDC& dc = *item.dc;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    dc.SetBkMode(TRANSPARENT);
+    dc.FillSolidRect(item.rcItem, selected ? KepGetSysColor(COLOR_HIGHLIGHT) : SchemeColor(5));
+    dc.SetTextColor(selected ? KepGetSysColor(COLOR_HIGHLIGHTTEXT) : KepColor{0});
+    const KepRect icon{item.rcItem.left, item.rcItem.top, item.rcItem.left + ToolWidth(), item.rcItem.bottom};
+    DrawIcon(dc, full_.images[static_cast<size_t>(index)], icon, true);
+    KepRect text{icon.right, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    dc.DrawText(full_.names[static_cast<size_t>(index)], text, DT_SINGLELINE | DT_VCENTER);
+}
+
+std::string CKepToolComboCtrl::ToolTipAt(const QPoint& point) const {
+    std::string text = CKepToolBoxCtrl::ToolTipAt(point);
+    if (!text.empty())
+        return text;
+    if (drop_->isVisible() && drop_->geometry().contains(point))
+        return KepLoadStringOr(6264, "Other Tools");
+    return {};
+}

@@ -1,0 +1,161 @@
+#include "framework/controls/KepCheckListBox.h"
+#include "framework/controls/KepListBox.h"
+#include "framework/controls/KepTextLogDlg.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "AssertCapture.h"
+#include "ControlTestSupport.h"
+#include "GoldenImage.h"
+
+namespace {
+
+class CheckListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list = new CKepCheckListBox(&sink);
+        KepSetControlId(list, 7300);
+        list->setGeometry(0, 0, 160, 120);
+        for (const char* name : {"Melody", "Bass", "Drums"})
+            list->AddString(name);
+        sink.resize(200, 150);
+        sink.show();
+        sink.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sink));
+    }
+    QPoint CheckOf(int row) { return list->visualItemRect(list->item(row)).topLeft() + QPoint(6, 6); }
+    QPoint TextOf(int row) { return list->visualItemRect(list->item(row)).topLeft() + QPoint(60, 6); }
+    int Notifications() {
+        KepDeliverPosted();
+        const auto n = std::count(sink.commands.begin(), sink.commands.end(), std::make_pair(7300, KEP_CLN_CHECKCHANGE));
+        sink.commands.clear();
+        return static_cast<int>(n);
+    }
+    NotifySink sink;
+    CKepCheckListBox* list = nullptr;
+};
+
+TEST_F(CheckListTest, CheckBoxClicksToggleWithoutSelecting) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CheckOf(1));
+    EXPECT_EQ(list->GetCheck(1), 1);
+    EXPECT_EQ(Notifications(), 1);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TextOf(2));
+    EXPECT_EQ(list->GetCheck(2), 0);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(Notifications(), 0);
+
+    list->SetCheck(0, 2);  // indeterminate, set by the program only, without notice
+    EXPECT_EQ(Notifications(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CheckOf(0));
+    EXPECT_EQ(list->GetCheck(0), 0);  // indeterminate goes to unchecked
+}
+
+TEST_F(CheckListTest, DisabledItemsSelectButDoNotCheck) {
+    list->EnableItem(1, false);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CheckOf(1));
+    EXPECT_EQ(list->GetCheck(1), 0);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    list->setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->GetCheck(2), 1);
+}
+
+TEST_F(CheckListTest, RecordsTravelWithMovedItems) {
+    list->SetItemData(2, 42);
+    EXPECT_EQ(list->GetItemData(2), 42);
+    EXPECT_EQ(list->FindItemData(-1, 42), 2);
+    list->SetCheck(2, 1);
+    list->SetItemColor(2, 0x0000FF);
+    list->setCurrentRow(2);
+    EXPECT_FALSE(list->MoveItem(0, true));
+    EXPECT_FALSE(list->MoveItem(2, false));
+    EXPECT_TRUE(list->MoveItem(2, true));
+    EXPECT_EQ(list->item(1)->text(), "Drums");
+    EXPECT_EQ(list->GetCheck(1), 1);
+    EXPECT_EQ(list->GetItemColor(1), 0x0000FFu);
+    EXPECT_EQ(list->GetItemData(1), 42);
+    EXPECT_EQ(list->currentRow(), 1);
+    // A coloured item is drawn inverted when selected.
+    EXPECT_EQ(list->DrawColor(false, true, 1), 0x0000FFu);
+    EXPECT_EQ(list->DrawColor(true, true, 1), list->GetBackColor());
+    EXPECT_GE(list->MinimumItemHeight(), 12);
+    AssertCapture faults;
+    list->SetCheck(9, 1);
+    EXPECT_EQ(faults.Faults().at(0).substr(0, 5), "A188@");
+}
+
+TEST_F(CheckListTest, Picture) {
+    list->SetCheck(0, 1);
+    list->SetCheck(2, 2);
+    list->EnableItem(1, false);
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    EXPECT_TRUE(MatchesGolden(list->grab().toImage(), "check_list", 24, 200));
+}
+
+TEST(ListBox, ReadOnlyIgnoresClicksButNotKeys) {
+    CKepListBox list;
+    list.resize(100, 80);
+    for (const char* name : {"One", "Two", "Three"})
+        list.addItem(name);
+    list.setCurrentRow(1);
+    list.SetReadOnly(true);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    list.show();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_FALSE(list.selectedItems().isEmpty());
+}
+
+TEST(IconListBox, NeedsAnIconSource) {
+    AssertCapture faults;
+    CKepIconListBox without(nullptr);
+    EXPECT_EQ(faults.Faults().at(0).substr(0, 4), "A46@");
+    CKepIconListBox with([](uint32_t) { return QIcon(); });
+    EXPECT_EQ(with.AddItem("Song", 5), 0);
+    EXPECT_EQ(with.item(0)->data(Qt::UserRole).toUInt(), 5u);
+}
+
+TEST(TextLog, SizedInCharactersAndCopiesTheSelection) {
+    KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(13);
+    CKepTextLogDlg dlg;
+    dlg.SetContent(nullptr, "Report", "line 1\r\nline 2", font, 0xC0C0C0, 0x800000, 20, 10);
+    const int w0 = QFontMetrics(font).horizontalAdvance('0');
+    EXPECT_EQ(dlg.WantedSize().width(), 20 * w0 + dlg.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    QTimer::singleShot(0, [&dlg] {
+        EXPECT_EQ(dlg.windowTitle(), "Text Log");  // no caption given
+        EXPECT_EQ(dlg.GetDlgItem(7279), nullptr);   // the heading's placeholder is gone
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(dlg.GetDlgItem(7281), Qt::LeftButton);
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+        QTest::mouseClick(dlg.GetDlgItem(7280), Qt::LeftButton);
+        QTest::mouseClick(dlg.GetDlgItem(7281), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("line 1\nline 2"));
+        QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(TextLog, TraceCollectsLinesWithCarriageReturns) {
+    CKepTrace trace;
+    trace.Printf("a=%d\n", 5);
+    trace.Printf("b\r\n");
+    EXPECT_EQ(trace.Text(), "a=5\r\nb\r\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "FrameworkGroupTables.h"
+
+#include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepLayoutSettings.h"
+#include "platform/gdi/KepRecordingDC.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KepSampleDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterFrameworkGroupTables();
+        display.Init(0, 0);
+        layout.Init(0, 0);
+    }
+    CKepDisplaySettings display;
+    CKepLayoutSettings layout;
+    KepRecordingDC dc;
+};
+
+TEST_F(KepSampleDrawingTest, InterfaceFontSampleAtHalfTheHeight) {
+    ASSERT_TRUE(display.DrawSample(dc, {0, 0, 200, 40}, 101, display.GetElement(101), display.GetElement(102)));
+    std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, CKepDisplaySettings::GetElementSample(101));
+    EXPECT_EQ(texts[0].font.height, 20);
+    EXPECT_EQ(texts[0].textColor, 0x800000u);
+    EXPECT_EQ(dc.Calls()[0].op, "FillSolidRect") << "the background first";
+    EXPECT_EQ(dc.Calls()[0].color, 0xFFEAEAu);
+}
+
+TEST_F(KepSampleDrawingTest, InsetSampleIsFramedAndOtherIdsDrawOnlyTheBackground) {
+    ASSERT_TRUE(display.DrawSample(dc, {0, 0, 200, 40}, 107, display.GetElement(107), nullptr));
+    ASSERT_EQ(dc.CallsOf("Rectangle").size(), 1u);
+    KepDrawCall text = dc.CallsOf("TextOut")[0];
+    std::vector<int32_t> frame = dc.CallsOf("Rectangle")[0].args;
+    EXPECT_EQ(frame[0], text.args[0] - 8);
+    EXPECT_EQ(frame[1], text.args[1] - 3);
+    EXPECT_EQ(dc.CallsOf("Rectangle")[0].pen.color, 0x800080u);
+    dc.Clear();
+    EXPECT_FALSE(display.DrawSample(dc, {0, 0, 200, 40}, 110, display.GetElement(101), nullptr));
+    ASSERT_EQ(dc.Calls().size(), 1u);
+    EXPECT_EQ(dc.Calls()[0].color, KepGetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(KepSampleDrawingTest, TutorialsPreviewWithAndWithoutItsBar) {
+    ASSERT_TRUE(layout.DrawSample(dc, {0, 0, 300, 150}, 101, display));
+    const size_t withBar = dc.Calls().size();
+    // The list sits left: 30 percent of 300, overlapping the page by one unit.
+    EXPECT_EQ(dc.CallsOf("Rectangle")[0].args, (std::vector<int32_t>{0, 0, 91, 141}));
+    dc.Clear();
+    layout.SetItem(10102, kKepPlaceHide);
+    layout.DrawSample(dc, {0, 0, 300, 150}, 101, display);
+    EXPECT_EQ(dc.CallsOf("Rectangle")[0].args, (std::vector<int32_t>{0, 0, 91, 150})) << "the list keeps the full height";
+    EXPECT_LT(dc.Calls().size(), withBar);
+    EXPECT_FALSE(layout.DrawSample(dc, {0, 0, 300, 150}, 201, display));
+}
+
+TEST_F(KepSampleDrawingTest, TransportBarHasLongButtonsWithBlackEnds) {
+    CKepLayoutSettings::DrawTransportSample(dc, {0, 0, 200, 20});
+    std::vector<KepDrawCall> buttons = dc.CallsOf("Rectangle");
+    ASSERT_GE(buttons.size(), 5u);
+    EXPECT_EQ(buttons[1].args, (std::vector<int32_t>{6, 5, 16, 15})) << "a square shrunk by a quarter, one unit along";
+    EXPECT_EQ(buttons[2].args[2] - buttons[2].args[0], 30) << "the second is three times as long as high";
+    EXPECT_EQ(dc.CallsOf("FillSolidRect").size(), 3u);
+}
+
+}  // namespace

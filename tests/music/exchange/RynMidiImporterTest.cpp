@@ -1,0 +1,225 @@
+#include "music/exchange/RynMidiImporter.h"
+
+#include "framework/foundation/KepMidiEvent.h"
+#include "music/theory/RynMusicEventTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MidiImporter : public ::testing::Test {
+protected:
+    MidiImportSource& AddSource(const std::string& name, uint8_t channel)
+    {
+        m_sources.push_back(std::make_unique<MidiImportSource>());
+        m_sources.back()->name = name;
+        m_sources.back()->channel = channel;
+        return *m_sources.back();
+    }
+    MidiImportSource& Control()
+    {
+        for (auto& source : m_sources) {
+            if (source->channel == 128)
+                return *source;
+        }
+        return AddSource("Control", 128);
+    }
+    void AddNote(MidiImportSource& source, int32_t tick, int32_t length, uint8_t pitch)
+    {
+        CKepMidiEvent e;
+        source.events.Insert(tick, e.SetNoteOn(source.channel, pitch, 100), false);
+        source.events.Insert(tick + length, e.SetNoteOff(source.channel, pitch, 0), false);
+    }
+    void AddTimeSig(int32_t tick, uint8_t numerator, uint8_t denominator)
+    {
+        CKepMidiEvent e;
+        Control().events.Insert(tick, e.SetTimeSignature(numerator, denominator, 24, 8), false);
+    }
+    int Import(int32_t division, int32_t endTick, bool log = false)
+    {
+        std::vector<const MidiImportSource*> list;
+        for (const auto& source : m_sources)
+            list.push_back(source.get());
+        m_importer.SetSources(list, division, endTick);
+        m_importer.SetLogging(log, 4256, false, nullptr);
+        return m_importer.Import(m_result, m_text, m_copyright, m_options, m_error);
+    }
+    std::string Bars() const
+    {
+        std::string text;
+        for (int b = 0; b < m_result.bars.GetBarCount(); ++b) {
+            const uint16_t sig = m_result.bars.GetTimeSig(b);
+            text += std::to_string(sig >> 8) + "/" + std::to_string(sig & 0xFF) + " ";
+        }
+        return text;
+    }
+
+    std::vector<std::unique_ptr<MidiImportSource>> m_sources;
+    CRynMidiImporter m_importer;
+    MidiImportOptions m_options;
+    MidiImportResult m_result;
+    std::string m_text;
+    std::string m_copyright;
+    std::string m_error;
+};
+
+int CountNotes(const CRynMusicTrack& track)
+{
+    int count = 0;
+    for (int i = 0; i < track.GetCount(); ++i)
+        count += track.GetTypeAt(i) == RYN_MUSIC_NOTE ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(MidiImporter, PartsGetTrackIdsNamesAndCombinedDrums)
+{
+    AddNote(AddSource("Acoustic Grand Piano", 0), 0, 96, 60);
+    AddNote(AddSource("Kick", 9), 0, 10, 36);
+    AddNote(AddSource("Bass", 1), 96, 96, 40);
+    AddNote(AddSource("Snare", 9), 96, 10, 38);
+    AddNote(AddSource("Hats", 9), 48, 10, 42);
+    ASSERT_EQ(Import(96, 384), 0);
+    ASSERT_EQ(m_result.parts.size(), 3u);
+    EXPECT_EQ(m_result.parts[0].trackId, 0x0400);
+    EXPECT_EQ(m_result.parts[0].name, "GrandPiano");
+    EXPECT_EQ(m_result.parts[1].trackId, 0x0501);
+    EXPECT_EQ(m_result.parts[1].name, "Drums");
+    EXPECT_EQ(CountNotes(*m_result.music[1]), 3);
+    EXPECT_EQ(m_result.parts[2].trackId, 0x0402);
+    EXPECT_EQ(m_result.parts[2].channel, 1);
+
+    m_options = MidiImportOptions();
+    m_options.combineDrums = 0;
+    Import(96, 384);
+    ASSERT_EQ(m_result.parts.size(), 5u);
+    EXPECT_EQ(m_result.parts[1].name, "Kick");
+    EXPECT_EQ(m_result.parts[3].trackId, 0x0503);
+    EXPECT_EQ(m_result.parts[4].name, "Hats");
+}
+
+TEST_F(MidiImporter, BarsFollowTheFilesTimeSignatures)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, uint16_t>> signatures;  // tick, numerator << 8 | denominator
+        int32_t firstNote;
+        int32_t start;
+        const char* bars;
+    };
+    const Case cases[] = {
+        {"no signature: 4/4 from the origin", {}, 0, 0, "4/4 4/4 4/4 4/4 "},
+        {"3/4 moved back before the first note", {{100, 0x0304}}, 0, -188, "3/4 3/4 3/4 3/4 3/4 3/4 "},
+        {"a change inside a bar waits for the bar line", {{0, 0x0404}, {600, 0x0608}}, 0, 0,
+         "4/4 4/4 6/8 6/8 6/8 "},
+        {"of two changes in one bar the last applies", {{0, 0x0404}, {100, 0x0304}, {200, 0x0204}}, 0, 0,
+         "4/4 2/4 2/4 2/4 2/4 2/4 2/4 "},
+        {"a signature the program cannot use is skipped", {{0, 0x0B04}, {0, 0x0504}}, 0, 0, "5/4 5/4 5/4 5/4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sources.clear();
+        m_options = MidiImportOptions();
+        for (const auto& [tick, sig] : c.signatures)
+            AddTimeSig(tick, uint8_t(sig >> 8), uint8_t(sig & 0xFF));
+        AddNote(AddSource("Piano", 0), c.firstNote, 96, 60);
+        Import(96, 1536, true);
+        EXPECT_EQ(m_options.originTick, c.start);
+        EXPECT_EQ(Bars(), c.bars);
+    }
+    ASSERT_NE(m_importer.GetLog(), nullptr);
+    EXPECT_NE(m_importer.GetLog()->find("TIME SIGNATURE EVENTS"), std::string::npos);
+}
+
+TEST_F(MidiImporter, LogShowsTheStartAndEveryChange)
+{
+    AddTimeSig(0, 4, 4);
+    AddTimeSig(600, 6, 8);
+    AddNote(AddSource("Piano", 0), 0, 96, 60);
+    Import(96, 1536, true);
+    const std::string& log = *m_importer.GetLog();
+    EXPECT_NE(log.find("            0      4/4\r\n"), std::string::npos) << log;
+    // The change at 600 lands on the bar line at 768: two bars of 4/4, shift 168.
+    EXPECT_NE(log.find("   2      600      6/8          168\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("== EOT =="), std::string::npos);
+
+    m_sources.clear();
+    m_options = MidiImportOptions();
+    AddNote(AddSource("Piano", 0), 0, 96, 60);
+    Import(96, 384, true);
+    EXPECT_NE(m_importer.GetLog()->find("            0    ( 4/4)\r\n"), std::string::npos) << *m_importer.GetLog();
+}
+
+TEST_F(MidiImporter, ResolutionAndOriginAreChosenAndApplied)
+{
+    struct Case {
+        int32_t division;
+        int32_t resolution;
+    };
+    for (const Case& c : {Case{1000, 960}, Case{100, 120}, Case{96, 96}, Case{62208, 960}}) {
+        m_sources.clear();
+        m_options = MidiImportOptions();
+        AddNote(AddSource("Piano", 0), c.division, c.division, 60);
+        Import(c.division, 8 * c.division);
+        EXPECT_EQ(m_options.ticksPerQtn, c.resolution) << c.division;
+        EXPECT_EQ(m_result.resolution, c.resolution);
+        EXPECT_EQ(m_result.length, 8 * c.resolution);
+        EXPECT_EQ(m_result.music[0]->GetTime(0), c.resolution) << c.division;
+    }
+    EXPECT_EQ(m_options.lowestOrigin, -4 * 62208);
+}
+
+TEST_F(MidiImporter, HostileEndTicksAndTrackCountsAreBounded)
+{
+    AddNote(AddSource("Piano", 0), 0, 96, 60);
+    Import(24, 0x0FFFFFFF);
+    EXPECT_EQ(m_result.bars.GetBarCount(), CRynMidiImporter::kMaxBars);
+
+    m_sources.clear();
+    m_options = MidiImportOptions();
+    for (int i = 0; i < 256; ++i)
+        AddSource("Piano", uint8_t(i % 9));
+    EXPECT_EQ(Import(96, 384), -1);
+    EXPECT_EQ(m_error, "The file has more tracks than a song can hold.");
+}
+
+TEST_F(MidiImporter, TextsAndLevelControl)
+{
+    CKepMidiEvent e;
+    Control().events.Insert(0, e.SetText("  first "), false);
+    Control().events.Insert(0, e.SetCopyright("(c) one"), false);
+    Control().events.Insert(10, e.SetText("second  "), false);
+    Control().events.Insert(10, e.SetCopyright("(c) two"), false);
+    MidiImportSource& loud = AddSource("Loud", 0);
+    AddNote(loud, 0, 96, 60);
+    loud.events.Insert(0, e.SetController(0, 7, 100), false);
+    loud.events.Insert(192, e.SetController(0, 7, 50), false);
+    AddNote(AddSource("Quiet", 1), 0, 96, 64);
+    Import(96, 768);
+    EXPECT_EQ(m_text, "first \r\nsecond");
+    EXPECT_EQ(m_copyright, "(c) one");
+    EXPECT_EQ(m_result.control.FindType(RYN_MUSIC_COPYRIGHT, 0, true) < 0
+                  || m_result.control.FindType(RYN_MUSIC_COPYRIGHT, 0, true) >= m_result.control.GetCount(),
+              true);
+    // Channel volume changes on one track win: each track keeps its peak at tick 0, and
+    // the mean curve becomes master-volume events.
+    EXPECT_EQ(m_options.masterVolume, 2);
+    int masterVolumes = 0;
+    for (int i = 0; i < m_result.control.GetCount(); ++i)
+        masterVolumes += m_result.control.GetTypeAt(i) == RYN_MUSIC_MASTER_VOLUME ? 1 : 0;
+    EXPECT_GE(masterVolumes, 2);
+    for (const auto& music : m_result.music) {
+        const int index = music->FindType(RYN_MUSIC_CHAN_VOLUME, 0, true);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(music->GetTime(index), 0);
+    }
+
+    m_sources.clear();
+    m_options = MidiImportOptions();
+    AddNote(AddSource("Piano", 0), 0, 96, 60);
+    Import(96, 384);
+    EXPECT_EQ(m_options.masterVolume, 0);
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "music/events/RynChordSegment.h"
+#include "music/theory/RynInverter.h"
+#include "music/theory/RynPattern.h"
+#include "music/tracks/RynChordArray.h"
+#include "music/tracks/RynHarmonyChange.h"
+#include "music/tracks/RynScaleArray.h"
+#include "../theory/StandardTypeSets.h"
+#include "TrackFixtures.h"
+
+using namespace tracktest;
+
+namespace {
+
+using ChordScaleArrays = FaultFreeTest;
+
+constexpr uint32_t kCMajorTriad = 0x89000001;
+constexpr uint32_t kDMajorTriad = 0x89000003;
+
+TEST_F(ChordScaleArrays, ScalesFromChordsHoldEveryChordTone) {
+    CRynFormulaSettings scalesSet;
+    LoadStandardSet(scalesSet, false, 3);
+    CRynChordArray chords;
+    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    AddCell(chords, kBar, 1);
+    AddCell(chords, kBar, 0, {{0, Chord(kDMajorTriad)}});
+    AddCell(chords, kBar, 0);
+    CRynScaleArray scales;
+    scales.ScalesFromChords(chords, scalesSet);
+    ASSERT_EQ(Shape(scales), "1920:0 1920:1 1920:0 1920:0");
+    for (int i : {0, 2}) {
+        const CRynPattern chord(chords.GetAt(i)->GetPattern());
+        const CRynPattern scale(scales.GetAt(i)->GetPattern());
+        EXPECT_EQ(scale.GetRoot(), chord.GetRoot());
+        EXPECT_EQ(chord.GetPitchClasses() & ~scale.GetPitchClasses(), 0);
+    }
+    EXPECT_TRUE(scales.GetAt(3)->IsEmpty());
+}
+
+TEST_F(ChordScaleArrays, ScaleRefitReportsOnlyRealChanges) {
+    CRynFormulaSettings scalesSet;
+    LoadStandardSet(scalesSet, false, 3);
+    CRynChordArray chords;
+    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    CRynScaleArray scales;
+    scales.ScalesFromChords(chords, scalesSet);
+    RynHarmonyChange change;
+    change.test = 1;
+    change.pass = 0;
+    change.span = {0, 2 * kBar};
+    change.harmony = &chords;
+    change.formulas = &scalesSet;
+    EXPECT_TRUE(scales.RefreshFromContext(change).IsNone());
+
+    CRynChordArray changed;
+    AddCell(changed, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    AddCell(changed, kBar, 0, {{0, Chord(kDMajorTriad)}});
+    change.harmony = &changed;
+    EXPECT_EQ(scales.RefreshFromContext(change), (KepRange{0, 2 * kBar}));
+    change.test = 0;
+    EXPECT_EQ(scales.RefreshFromContext(change), (KepRange{kBar, 2 * kBar}));
+    const CRynPattern refit(scales.GetAt(1)->GetPattern());
+    EXPECT_EQ(CRynPattern(kDMajorTriad).GetPitchClasses() & ~refit.GetPitchClasses(), 0);
+    change.pass = 1;
+    EXPECT_TRUE(scales.RefreshFromContext(change).IsNone());
+}
+
+TEST_F(ChordScaleArrays, RevoiceOnlyMismatchedCustomVoicings) {
+    CRynFormulaSettings chordSet;
+    LoadStandardSet(chordSet, true, 3);
+    CRynSegmentEvent builder;
+    const CKepEventKernel setting = *builder.MakeChordRange(3, 128, 12, 50, 0);
+    CRynPitchArray three;
+    three.SetBytes({60, 64, 67});
+    CRynPitchArray four;
+    four.SetBytes({48, 60, 64, 67});
+    CRynChordArray chords;
+    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kCMajorTriad), 1, 128, &three)}});
+    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kCMajorTriad), 1, 128, nullptr)}});
+    EXPECT_TRUE(chords.Revoice(true, chordSet, &setting).IsNone());
+    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kCMajorTriad), 1, 128, &four)}});
+    EXPECT_EQ(chords.Revoice(true, chordSet, &setting), (KepRange{2 * kBar, 3 * kBar}));
+    EXPECT_EQ(chords.ApplyPartChange(&setting, false, &chordSet), (KepRange{2 * kBar, 3 * kBar}));
+    EXPECT_EQ(chords.GetAt(2)->GetEvent(0)->GetDataSize(), 3);
+    EXPECT_TRUE(chords.Revoice(true, chordSet, &setting).IsNone());
+}
+
+}  // namespace
