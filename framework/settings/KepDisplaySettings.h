@@ -40,7 +40,7 @@ public:
 
     // The sample of an element on the Display page: the background, then the framework's
     // elements 101-109 (true); false for other ids, which derived levels draw.
-    virtual bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, const CKepDisplayElement* text,
+    virtual bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, uint16_t scheme, const CKepDisplayElement* text,
                             const CKepDisplayElement* background) const;
     // An element's sample text at percent of half the rectangle's height, centred (or
     // indented by its height); colour 0xFFFFFFFF: the element's own. Returns the text box.

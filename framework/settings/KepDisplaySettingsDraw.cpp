@@ -82,7 +82,7 @@ KepRect CKepDisplaySettings::DrawElementText(KepDC& dc, const KepRect& rect, con
     return {x, y, x + size.cx, y + size.cy};
 }
 
-bool CKepDisplaySettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, const CKepDisplayElement* text,
+bool CKepDisplaySettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, uint16_t, const CKepDisplayElement* text,
                                      const CKepDisplayElement* background) const {
     CVrxTraceScope trace(kFileId, 61);
     KepPaintElementBackground(dc, rect, background);

@@ -133,7 +133,7 @@ bool CRynSongSettings::WidenPartRange(uint16_t trackId, const CKepMidiMap& playe
         return false;
     bool anyNote = false;
     for (int v = 0; v < 128 && !anyNote; ++v)
-        anyNote = played.GetAt(uint8_t(v)) != 0;
+        anyNote = played.GetAt(uint8_t(v)) == 1;
     if (!anyNote)
         return false;
     RynPartRecord copy = *m_parts->GetAt(index);

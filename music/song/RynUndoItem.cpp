@@ -27,6 +27,7 @@ void CRynUndoItem::Reset()
     m_value = 0;
     m_segment.reset();
     m_part.reset();
+    m_array.reset();
     m_settings.reset();
 }
 
@@ -82,6 +83,27 @@ void CRynUndoItem::SetPart(uint16_t partId, const RynPartRecord* record)
     m_kind = kPart;
     m_trackId = partId;
     m_part = std::make_unique<RynPartRecord>(*record);
+}
+
+void CRynUndoItem::SetTrackArray(uint16_t sectionId, uint16_t trackId, const CRynSegmentArray* array)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    Reset();
+    if (array == nullptr) {
+        AssertFail(143);
+        return;
+    }
+    m_kind = kTrackArray;
+    m_sectionId = sectionId;
+    m_trackId = trackId;
+    m_array = array->CreateLike();
+    m_array->CopyFrom(*array);
+}
+
+const CRynSegmentArray* CRynUndoItem::GetTrackArray() const
+{
+    CVrxTraceScope trace(kFileId, 19);
+    return KindIs(kTrackArray, 340) ? m_array.get() : nullptr;
 }
 
 void CRynUndoItem::SetSettings(uint16_t kind, const CKepSettings* settings)

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/settings/KepSettings.h"
 #include "music/events/RynPartRecord.h"
+#include "music/tracks/RynSegmentArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ public:
     void SetMetronome(int32_t value);
     void SetSegment(uint16_t sectionId, uint16_t trackId, int32_t index, const CRynSegment* segment);
     void SetPart(uint16_t partId, const RynPartRecord* record);
+    void SetTrackArray(uint16_t sectionId, uint16_t trackId, const CRynSegmentArray* array);
     // Kinds 7 (song settings), 8 (credits) and 9 (staff settings): a copy of the group.
     void SetSettings(uint16_t kind, const CKepSettings* settings);
 
@@ -47,6 +49,7 @@ public:
     int32_t GetValue() const { return m_value; }
     const CRynSegment* GetSegment() const;
     const RynPartRecord* GetPart() const;
+    const CRynSegmentArray* GetTrackArray() const;
     // The copy of kind 7, 8 or 9; the kind asked for must be the item's.
     const CKepSettings* GetSettings(uint16_t kind) const;
 
@@ -65,5 +68,6 @@ private:
     int32_t m_value = 0;
     std::unique_ptr<CRynSegment> m_segment;
     std::unique_ptr<RynPartRecord> m_part;
+    std::unique_ptr<CRynSegmentArray> m_array;
     std::unique_ptr<CKepSettings> m_settings;
 };

@@ -138,6 +138,13 @@ void CRynUndoManager::RecordSegment(uint16_t sectionId, uint16_t trackId, int32_
         item->SetSegment(sectionId, trackId, index, segment);
 }
 
+void CRynUndoManager::RecordTrackArray(uint16_t sectionId, uint16_t trackId, const CRynSegmentArray* array)
+{
+    CVrxTraceScope trace(kFileId, 19);
+    if (CRynUndoItem* item = NewItem())
+        item->SetTrackArray(sectionId, trackId, array);
+}
+
 void CRynUndoManager::RecordPart(uint16_t partId, const RynPartRecord* record)
 {
     CVrxTraceScope trace(kFileId, 8);

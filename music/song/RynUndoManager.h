@@ -31,6 +31,7 @@ public:
     void RecordMasterValue(int32_t masterId, int32_t value);
     void RecordMetronome(int32_t value);
     void RecordSegment(uint16_t sectionId, uint16_t trackId, int32_t index, const CRynSegment* segment);
+    void RecordTrackArray(uint16_t sectionId, uint16_t trackId, const CRynSegmentArray* array);
     void RecordPart(uint16_t partId, const RynPartRecord* record);
     void RecordSongSettings(const CKepSettings* settings);
     void RecordCredits(const CKepSettings* credits);

@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(KepSampleDrawingTest, InterfaceFontSampleAtHalfTheHeight) {
-    ASSERT_TRUE(display.DrawSample(dc, {0, 0, 200, 40}, 101, display.GetElement(101), display.GetElement(102)));
+    ASSERT_TRUE(display.DrawSample(dc, {0, 0, 200, 40}, 101, 0, display.GetElement(101), display.GetElement(102)));
     std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, CKepDisplaySettings::GetElementSample(101));
@@ -33,7 +33,7 @@ TEST_F(KepSampleDrawingTest, InterfaceFontSampleAtHalfTheHeight) {
 }
 
 TEST_F(KepSampleDrawingTest, InsetSampleIsFramedAndOtherIdsDrawOnlyTheBackground) {
-    ASSERT_TRUE(display.DrawSample(dc, {0, 0, 200, 40}, 107, display.GetElement(107), nullptr));
+    ASSERT_TRUE(display.DrawSample(dc, {0, 0, 200, 40}, 107, 0, display.GetElement(107), nullptr));
     ASSERT_EQ(dc.CallsOf("Rectangle").size(), 1u);
     KepDrawCall text = dc.CallsOf("TextOut")[0];
     std::vector<int32_t> frame = dc.CallsOf("Rectangle")[0].args;
@@ -41,7 +41,7 @@ TEST_F(KepSampleDrawingTest, InsetSampleIsFramedAndOtherIdsDrawOnlyTheBackground
     EXPECT_EQ(frame[1], text.args[1] - 3);
     EXPECT_EQ(dc.CallsOf("Rectangle")[0].pen.color, 0x800080u);
     dc.Clear();
-    EXPECT_FALSE(display.DrawSample(dc, {0, 0, 200, 40}, 110, display.GetElement(101), nullptr));
+    EXPECT_FALSE(display.DrawSample(dc, {0, 0, 200, 40}, 110, 0, display.GetElement(101), nullptr));
     ASSERT_EQ(dc.Calls().size(), 1u);
     EXPECT_EQ(dc.Calls()[0].color, KepGetSysColor(COLOR_WINDOW));
 }

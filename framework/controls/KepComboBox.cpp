@@ -1,0 +1,131 @@
+#include "framework/controls/KepComboBox.h"
+
+#include "common/VrxTraceScope.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+
+#include <strings.h>
+
+namespace {
+QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
+QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+}  // namespace
+
+CKepComboBox::CKepComboBox(QWidget* parent)
+    : QComboBox(parent),
+      text_(KepGetSysColor(COLOR_WINDOWTEXT)),
+      background_(KepGetSysColor(COLOR_WINDOW)),
+      disabledText_(KepGetSysColor(COLOR_BTNSHADOW)),
+      disabledBackground_(KepGetSysColor(COLOR_BTNFACE)) {
+    Apply();
+}
+
+bool CKepComboBox::SetColors(KepColor text, KepColor background, KepColor disabledText, KepColor disabledBackground) {
+    if (text == text_ && background == background_ && disabledText == disabledText_ &&
+        disabledBackground == disabledBackground_)
+        return false;
+    text_ = text;
+    background_ = background;
+    disabledText_ = disabledText;
+    disabledBackground_ = disabledBackground;
+    Apply();
+    return true;
+}
+
+void CKepComboBox::Apply() {
+    const bool enabled = isEnabled();
+    QPalette colors = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::Text, Q(enabled ? text_ : disabledText_));
+        colors.setColor(group, QPalette::ButtonText, Q(enabled ? text_ : disabledText_));
+        colors.setColor(group, QPalette::Base, Q(enabled ? background_ : disabledBackground_));
+        colors.setColor(group, QPalette::Button, Q(enabled ? background_ : disabledBackground_));
+        colors.setColor(group, QPalette::Window, Q(enabled ? background_ : disabledBackground_));
+    }
+    setPalette(colors);
+    if (view() != nullptr)
+        view()->setPalette(colors);
+    update();
+}
+
+void CKepComboBox::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        Apply();
+}
+
+std::string CKepValueComboBox::Text(int index) const { return Utf8ToCp1252(itemText(index).toStdString()); }
+
+bool CKepValueComboBox::IsEmptyItem(int index) const {
+    return index >= 0 && index < count() && itemData(index).toInt() == KEP_NONE;
+}
+
+void CKepValueComboBox::FillValues(const std::vector<std::string>& values, const char* emptyText, const char* prefix,
+                                   const char* customPrefix) {
+    CVrxTraceScope trace(1110, 1);
+    clear();
+    prefix_ = prefix != nullptr ? prefix : "";
+    customPrefix_ = customPrefix != nullptr ? customPrefix : prefix_;
+    custom_ = KEP_NONE;
+    if (emptyText != nullptr)
+        addItem(FromCp(prefix_ + emptyText), KEP_NONE);
+    for (const std::string& value : values)
+        addItem(FromCp(prefix_ + value), 0);
+    setCurrentIndex(-1);
+}
+
+std::string CKepValueComboBox::GetValueText() const {
+    const int sel = currentIndex();
+    if (sel < 0 || sel >= count() || IsEmptyItem(sel))
+        return {};
+    const std::string text = Text(sel);
+    const size_t n = (sel == custom_ ? customPrefix_ : prefix_).size();
+    return n <= text.size() ? text.substr(n) : std::string();
+}
+
+void CKepValueComboBox::SetValueText(const std::string& value) {
+    CVrxTraceScope trace(1110, 2);
+    if (currentIndex() >= 0 && GetValueText() == value)
+        return;
+    if (custom_ != KEP_NONE) {
+        if (Text(custom_) == customPrefix_ + value) {
+            setCurrentIndex(custom_);
+            return;
+        }
+        removeItem(custom_);
+        custom_ = KEP_NONE;
+    }
+    if (value.empty() && count() > 0 && IsEmptyItem(0)) {
+        setCurrentIndex(0);
+        return;
+    }
+    const std::string target = prefix_ + value;
+    for (int i = 0; i < count(); ++i) {
+        if (IsEmptyItem(i))
+            continue;
+        const int order = strcasecmp(Text(i).c_str(), target.c_str());
+        if (order == 0) {
+            setCurrentIndex(i);
+            return;
+        }
+        if (order > 0) {
+            const std::string custom = customPrefix_ + value;
+            int at = count();
+            for (int j = 0; j < count(); ++j) {
+                if (!IsEmptyItem(j) && strcasecmp(Text(j).c_str(), custom.c_str()) > 0) {
+                    at = j;
+                    break;
+                }
+            }
+            insertItem(at, FromCp(custom), 0);
+            custom_ = at;
+            setCurrentIndex(at);
+            return;
+        }
+    }
+    setCurrentIndex(-1);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/gdi/KepGdiTypes.h"
+
+#include <QComboBox>
+
+#include <string>
+#include <vector>
+
+// A combo box painted, with its list, in its owner's colours for the enabled and the
+// disabled state.
+class CKepComboBox : public QComboBox {
+public:
+    explicit CKepComboBox(QWidget* parent = nullptr);
+    // False when the colours were the same and nothing repainted.
+    bool SetColors(KepColor text, KepColor background, KepColor disabledText, KepColor disabledBackground);
+    // Kept for the caller; the desktop draws combo boxes with their own frame, so no extra
+    // border is painted (as on the newer systems the program was made for).
+    void SetBorderColor(KepColor color) { border_ = color; }
+    KepColor BorderColor() const { return border_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Apply();
+
+    KepColor text_, background_, disabledText_, disabledBackground_;
+    KepColor border_ = 0xFFFFFFFF;
+};
+
+// A combo box of value texts behind a common prefix, an optional empty first item, and
+// one custom item for a value the list does not hold.
+class CKepValueComboBox : public CKepComboBox {
+public:
+    explicit CKepValueComboBox(QWidget* parent = nullptr) : CKepComboBox(parent) {}
+    // Texts in Windows-1252; a null empty text adds no empty item, a null custom prefix
+    // means the item prefix.
+    void FillValues(const std::vector<std::string>& values, const char* emptyText, const char* prefix,
+                    const char* customPrefix);
+    std::string GetValueText() const;
+    void SetValueText(const std::string& value);
+    int CustomIndex() const { return custom_; }
+
+private:
+    std::string Text(int index) const;
+    bool IsEmptyItem(int index) const;
+
+    std::string prefix_;
+    std::string customPrefix_;
+    int custom_ = INT32_MIN;
+};

@@ -1,0 +1,125 @@
+#include "framework/controls/KepForm.h"
+
+#include "common/VrxTraceScope.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace {
+constexpr uint16_t kFileId = 1032;
+}
+
+CKepForm::CKepForm(int designWidth, int designHeight, int margin, int designFontHeight, int minimumHeight,
+                   QWidget* parent)
+    : CKepCtrl(parent),
+      w_(std::max(1, designWidth)),
+      h_(std::max(1, designHeight)),
+      margin_(margin),
+      fontHeight_(designFontHeight),
+      minimum_(minimumHeight) {
+    Relayout();
+}
+
+void CKepForm::AddItem(QWidget* window, const KepRect& design, bool setFont) {
+    items_.push_back(Item{window, window != nullptr, design, setFont});
+}
+
+void CKepForm::OnSize() { Relayout(); }
+
+void CKepForm::Relayout() {
+    CVrxTraceScope trace(kFileId, 1);
+    const int cx = width();
+    const int cy = height();
+    const int outerW = w_ + 2 * margin_;
+    const int outerH = h_ + 2 * margin_;
+    int f = 0;
+    int g = 0;
+    if (static_cast<int64_t>(cy) * outerW > static_cast<int64_t>(cx) * outerH) {
+        f = MulDiv(w_, cx, outerW);
+        g = MulDiv(f, h_, w_);
+    } else {
+        g = MulDiv(h_, cy, outerH);
+        f = MulDiv(g, w_, h_);
+    }
+    int left = 0;
+    int top = 0;
+    if (g < minimum_) {
+        const int l = MulDiv(margin_, minimum_, h_);
+        f = MulDiv(w_, minimum_, h_);
+        g = minimum_;
+        left = cx < f + 2 * l ? l : (cx - f) / 2;
+        top = cy < g + 2 * l ? l : (cy - g) / 2;
+    } else {
+        left = (cx - f) / 2;
+        top = (cy - g) / 2;
+    }
+    area_ = KepRect{left, top, left + f, top + g};
+    font_ = KepLogFont{};
+    font_.faceName = CVrxApp::SetUiFaceName(nullptr);
+    font_.charSet = DEFAULT_CHARSET;
+    const int height = DesignToPixelSize(KepSize{0, fontHeight_}).cy;
+    font_.height = height > 0 ? height : 1;
+    for (Item& item : items_) {
+        if (!item.hasWindow || item.window.isNull())
+            continue;
+        if (item.setFont) {
+            QFont scaled(QString::fromStdString(Cp1252ToUtf8(font_.faceName)));
+            scaled.setPixelSize(font_.height);
+            item.window->setFont(scaled);
+        }
+        const KepRect r = DesignToPixelRect(item.design);
+        item.window->setGeometry(r.left, r.top, r.Width(), r.Height());
+    }
+    update();
+}
+
+KepPoint CKepForm::DesignToPixel(KepPoint design) const {
+    return KepPoint{area_.left + MulDiv(design.x, area_.Width(), w_), area_.top + MulDiv(design.y, area_.Height(), h_)};
+}
+
+KepSize CKepForm::DesignToPixelSize(KepSize design) const {
+    const KepPoint origin = DesignToPixel(KepPoint{0, 0});
+    const KepPoint to = DesignToPixel(KepPoint{design.cx, design.cy});
+    return KepSize{to.x - origin.x, to.y - origin.y};
+}
+
+KepRect CKepForm::DesignToPixelRect(const KepRect& design) const {
+    const KepPoint a = DesignToPixel(KepPoint{design.left, design.top});
+    const KepPoint b = DesignToPixel(KepPoint{design.right, design.bottom});
+    return KepRect{a.x, a.y, b.x, b.y};
+}
+
+void CKepForm::PropagateColorScheme(uint16_t scheme) {
+    for (QObject* child : children()) {
+        if (auto* control = dynamic_cast<CKepCtrl*>(child))
+            control->SetColorScheme(scheme);
+    }
+}
+
+void CKepForm::CreateToolTips(const std::vector<int>& controlIds) {
+    for (int id : controlIds) {
+        QWidget* item = KepGetDlgItem(this, id);
+        if (auto* button = qobject_cast<QAbstractButton*>(item))
+            button->setToolTip(button->text());
+        else if (auto* label = qobject_cast<QLabel*>(item))
+            label->setToolTip(label->text());
+    }
+}
+
+void CKepForm::PaintDecoration(KepDC& dc, const KepRect& rect) { dc.FillSolidRect(rect, SchemeColor(24)); }
+
+void CKepForm::PaintOverlay(KepDC&) {}
+
+void CKepForm::OnDraw(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 2);
+    dc.FillSolidRect(KepRect{0, 0, width(), height()}, SchemeColor(3));
+    for (const Item& item : items_) {
+        if (!item.hasWindow)
+            PaintDecoration(dc, DesignToPixelRect(item.design));
+    }
+    PaintOverlay(dc);
+}

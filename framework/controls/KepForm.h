@@ -1,0 +1,44 @@
+#pragma once
+#include "framework/controls/KepCtrl.h"
+
+#include <QPointer>
+
+#include <vector>
+
+// A panel whose children and painted decorations are laid out once in design units and
+// scaled as a whole to the client area: centred, aspect kept, never below a minimum height.
+class CKepForm : public CKepCtrl {
+public:
+    CKepForm(int designWidth, int designHeight, int margin, int designFontHeight, int minimumHeight,
+             QWidget* parent = nullptr);
+
+    void AddItem(QWidget* window, const KepRect& design, bool setFont);
+    void ClearItems() { items_.clear(); }
+    void Relayout();
+    KepPoint DesignToPixel(KepPoint design) const;
+    KepSize DesignToPixelSize(KepSize design) const;
+    KepRect DesignToPixelRect(const KepRect& design) const;
+    KepRect DesignArea() const { return EnsureLayout(), area_; }
+    const KepLogFont& ScaledFont() const { return EnsureLayout(), font_; }
+    // Gives the scheme to every direct child that is a framework control.
+    void PropagateColorScheme(uint16_t scheme);
+    void CreateToolTips(const std::vector<int>& controlIds);
+
+protected:
+    virtual void PaintDecoration(KepDC& dc, const KepRect& rect);
+    virtual void PaintOverlay(KepDC& dc);
+    void OnSize() override;
+    void OnDraw(KepDC& dc) override;
+
+private:
+    struct Item {
+        QPointer<QWidget> window;
+        bool hasWindow = false;
+        KepRect design;
+        bool setFont = false;
+    };
+    int w_, h_, margin_, fontHeight_, minimum_;
+    KepRect area_;
+    KepLogFont font_;
+    std::vector<Item> items_;
+};

@@ -1,0 +1,235 @@
+#include "framework/controls/KepScrollCtrl.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "platform/core/MulDiv.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+namespace {
+constexpr uint16_t kFileId = 1082;
+
+int32_t UnitFor(int64_t excess) {
+    int32_t unit = 1;
+    if (excess > 32700) {
+        // Doubling goes on while the unit before the doubling, times 65400, is below the excess.
+        int64_t before = 0;
+        do {
+            before = unit;
+            unit *= 2;
+        } while (before * 65400 < excess);
+    }
+    return unit;
+}
+}  // namespace
+
+CKepScrollCtrl::CKepScrollCtrl(bool hasScrollBars, QWidget* parent) : CKepCtrl(parent), hasBars_(hasScrollBars) {
+    if (hasBars_) {
+        hbar_ = new QScrollBar(Qt::Horizontal, this);
+        vbar_ = new QScrollBar(Qt::Vertical, this);
+        connect(hbar_, &QScrollBar::actionTriggered, this, [this](int) {
+            OnScroll(true, SB_THUMBTRACK, hbar_->sliderPosition());
+        });
+        connect(vbar_, &QScrollBar::actionTriggered, this, [this](int) {
+            OnScroll(false, SB_THUMBTRACK, vbar_->sliderPosition());
+        });
+    }
+}
+
+KepRect CKepScrollCtrl::GetAvailableClientRect() const {
+    KepRect r{0, 0, width(), height()};
+    if (hasBars_) {
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        r.right = std::max(0, r.right - extent);
+        r.bottom = std::max(0, r.bottom - extent);
+    }
+    return r;
+}
+
+KepRect CKepScrollCtrl::GetViewRect() const { return KepRect{0, 0, width(), height()}; }
+
+void CKepScrollCtrl::SetScrollSizes(int32_t virtualWidth, int32_t virtualHeight, int32_t lineX, int32_t lineY) {
+    CVrxTraceScope trace(kFileId, 1);
+    const KepRect available = GetAvailableClientRect();
+    const int32_t w = available.Width();
+    const int32_t h = available.Height();
+    virtualW_ = virtualWidth;
+    virtualH_ = virtualHeight;
+    lineX_ = lineX;
+    lineY_ = lineY;
+    const int64_t excessX = static_cast<int64_t>(virtualWidth) - w;
+    const int64_t excessY = static_cast<int64_t>(virtualHeight) - h;
+    unitX_ = UnitFor(excessX);
+    unitY_ = UnitFor(excessY);
+    rangeX_ = w < virtualWidth ? static_cast<int32_t>(excessX / unitX_) : 0;
+    pageX_ = w < virtualWidth ? w / unitX_ : 0;
+    rangeY_ = h < virtualHeight ? static_cast<int32_t>(excessY / unitY_) : 0;
+    pageY_ = h < virtualHeight ? h / unitY_ : 0;
+    x_ = y_ = 0;
+    if (hasBars_) {
+        updatingBars_ = true;
+        const QSignalBlocker blockH(hbar_);
+        const QSignalBlocker blockV(vbar_);
+        hbar_->setRange(0, rangeX_);
+        hbar_->setPageStep(pageX_);
+        hbar_->setValue(0);
+        vbar_->setRange(0, rangeY_);
+        vbar_->setPageStep(pageY_);
+        vbar_->setValue(0);
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        hbar_->setGeometry(0, height() - extent, std::max(0, width() - extent), extent);
+        vbar_->setGeometry(width() - extent, 0, extent, std::max(0, height() - extent));
+        hbar_->setVisible(rangeX_ > 0);
+        vbar_->setVisible(rangeY_ > 0);
+        updatingBars_ = false;
+    }
+    update();
+}
+
+bool CKepScrollCtrl::ScrollTo(int32_t x, int32_t y) {
+    if (x == x_ && y == y_)
+        return false;
+    return ScrollBy(x_ - x, y_ - y, false);
+}
+
+bool CKepScrollCtrl::ScrollBy(int32_t dx, int32_t dy, bool) {
+    CVrxTraceScope trace(kFileId, 2);
+    const int64_t maxX = static_cast<int64_t>(rangeX_) * unitX_;
+    const int64_t maxY = static_cast<int64_t>(rangeY_) * unitY_;
+    dx = static_cast<int32_t>(x_ - std::clamp<int64_t>(static_cast<int64_t>(x_) - dx, 0, maxX));
+    dy = static_cast<int32_t>(y_ - std::clamp<int64_t>(static_cast<int64_t>(y_) - dy, 0, maxY));
+    if (dx == 0 && dy == 0)
+        return false;
+    x_ -= dx;
+    y_ -= dy;
+    if (hasBars_) {
+        const QSignalBlocker blockH(hbar_);
+        const QSignalBlocker blockV(vbar_);
+        hbar_->setValue(x_ / unitX_);
+        vbar_->setValue(y_ / unitY_);
+    }
+    // The face is painted from the scroll position; the off-screen copy makes a full
+    // repaint as cheap as moving the pixels.
+    update();
+    if (capacity_ > 0)
+        repaint();
+    return true;
+}
+
+void CKepScrollCtrl::OnScroll(bool horizontal, int code, int thumb) {
+    const int32_t position = horizontal ? x_ : y_;
+    const int32_t unit = horizontal ? unitX_ : unitY_;
+    const int32_t range = horizontal ? rangeX_ : rangeY_;
+    const int32_t line = horizontal ? lineX_ : lineY_;
+    const int32_t page = MulDiv((horizontal ? pageX_ : pageY_) * unit, 95, 100);
+    const int32_t end = range * unit;
+    int32_t delta = 0;  // positive moves toward the start
+    switch (code) {
+    case SB_LINEUP: delta = std::min(line, position); break;
+    case SB_LINEDOWN: delta = -std::min(line, end - position); break;
+    case SB_PAGEUP: delta = std::min(page, position); break;
+    case SB_PAGEDOWN: delta = -std::min(page, end - position); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        if (thumb > range)
+            return;
+        delta = position - thumb * unit;
+        break;
+    default: return;
+    }
+    if (horizontal)
+        ScrollBy(delta, 0, true);
+    else
+        ScrollBy(0, delta, true);
+}
+
+void CKepScrollCtrl::wheelEvent(QWheelEvent* event) {
+    ScrollBy(0, MulDiv(lineY_, event->angleDelta().y(), 120), true);
+    event->accept();
+}
+
+void CKepScrollCtrl::OnSize() {
+    tiles_.clear();
+    tileRect_ = capacity_ > 0 ? GetViewRect() : KepRect{};
+}
+
+void CKepScrollCtrl::SetTileCache(bool enable, int capacity) {
+    if (capacity < 0) {
+        AssertFail(477);
+        return;
+    }
+    capacity_ = enable ? capacity : 0;
+    while (static_cast<int>(tiles_.size()) > capacity_)
+        tiles_.pop_back();
+    tileRect_ = capacity_ > 0 ? GetViewRect() : KepRect{};
+}
+
+void CKepScrollCtrl::PaintContent(KepDC&, const KepRect&, int32_t, int32_t) { AssertFail(142); }
+
+void CKepScrollCtrl::PaintOverlay(KepDC&, const KepRect&, int32_t, int32_t) {}
+
+void CKepScrollCtrl::OnDraw(KepDC& dc) {
+    const KepRect client{0, 0, width(), height()};
+    if (capacity_ > 0)
+        PaintTiles(dc, client);
+    else
+        PaintContent(dc, client, x_, y_);
+    PaintOverlay(dc, client, x_, y_);
+}
+
+const CKepScrollCtrl::Tile& CKepScrollCtrl::FetchTile(int column, int row) {
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
+        if (it->column == column && it->row == row) {
+            tiles_.splice(tiles_.begin(), tiles_, it);
+            return tiles_.front();
+        }
+    }
+    Tile tile;
+    if (static_cast<int>(tiles_.size()) >= capacity_ && !tiles_.empty()) {
+        tile = std::move(tiles_.back());  // the least recently used tile's bitmap is reused
+        tiles_.pop_back();
+    }
+    if (tile.bitmap.Width() != tileRect_.Width() || tile.bitmap.Height() != tileRect_.Height())
+        tile.bitmap.Create(tileRect_.Width(), tileRect_.Height());
+    {
+        auto memory = KepCreateBitmapDC(tile.bitmap);
+        PaintContent(*memory, KepRect{0, 0, tileRect_.Width(), tileRect_.Height()}, column * tileRect_.Width(),
+                     row * tileRect_.Height());
+    }
+    tile.column = column;
+    tile.row = row;
+    tiles_.push_front(std::move(tile));
+    return tiles_.front();
+}
+
+void CKepScrollCtrl::PaintTiles(KepDC& dc, const KepRect& update) {
+    const int tw = tileRect_.Width();
+    const int th = tileRect_.Height();
+    if (tw <= 0 || th <= 0)
+        return;
+    const int firstColumn = x_ / tw;
+    const int offsetX = x_ % tw;
+    const int firstRow = y_ / th;
+    const int offsetY = y_ % th;
+    for (int dc_ = 0; dc_ < (offsetX != 0 ? 2 : 1); ++dc_) {
+        for (int dr = 0; dr < (offsetY != 0 ? 2 : 1); ++dr) {
+            // The piece of tile (column, row) that shows in the client.
+            const int srcLeft = dc_ == 0 ? offsetX : 0;
+            const int srcRight = dc_ == 0 ? tw : offsetX;
+            const int srcTop = dr == 0 ? offsetY : 0;
+            const int srcBottom = dr == 0 ? th : offsetY;
+            const int dstLeft = dc_ == 0 ? 0 : tw - offsetX;
+            const int dstTop = dr == 0 ? 0 : th - offsetY;
+            const KepRect piece{dstLeft, dstTop, dstLeft + srcRight - srcLeft, dstTop + srcBottom - srcTop};
+            const KepRect common{std::max(piece.left, update.left), std::max(piece.top, update.top),
+                                 std::min(piece.right, update.right), std::min(piece.bottom, update.bottom)};
+            if (common.left >= common.right || common.top >= common.bottom)
+                continue;
+            const Tile& tile = FetchTile(firstColumn + dc_, firstRow + dr);
+            dc.BitBlt(common.left, common.top, common.Width(), common.Height(), tile.bitmap,
+                      srcLeft + common.left - piece.left, srcTop + common.top - piece.top);
+        }
+    }
+}

@@ -1,0 +1,208 @@
+// The renderings of repeat and autostyle cells kept beside each track.
+#include "music/song/RynSection.h"
+
+#include "common/VrxTraceScope.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSectionRefex.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/tracks/RynControlArray.h"
+#include "music/tracks/RynHarmonyArray.h"
+#include "music/tracks/RynScaleArray.h"
+#include "music/tracks/RynTranslator.h"
+#include "platform/core/MulDiv.h"
+
+namespace {
+constexpr uint16_t kFileId = 2162;
+
+// Until the style layer installs its renderer, no style is known: one empty cell per cell.
+void RenderNoStyle(CRynStyleManager*, CRynSegmentArray& rendering, const RynStyleContext& context, int32_t)
+{
+    rendering.RemoveAll();
+    if (context.track == nullptr)
+        return;
+    for (int i = 0; i < context.track->GetCount(); ++i) {
+        std::unique_ptr<CRynSegment> cell = rendering.CreateSegment();
+        cell->SetLength(context.track->GetLength(i), context.resolution);
+        rendering.Add(*cell);
+    }
+}
+
+RynAutostyleRenderer g_renderer = RenderNoStyle;
+
+uint32_t Traits(uint16_t trackId)
+{
+    return GetKindTraits(RynTrackKind(trackId));
+}
+
+uint16_t PartSetting(const RynPartRecord& part, uint32_t kind)
+{
+    const CKepEventKernel* event = part.controllerState.Find(kind);
+    return event != nullptr ? event->GetWord(0) : 0;
+}
+
+// A melody repeat played over other harmony: the notes moved from the harmony under the
+// source cell to the harmony under the repeat cell.
+void Reharmonize(std::unique_ptr<CRynSegment>& filled, const CRynSegmentArray& cells, const RynPartRecord& part,
+                 const CRynSegmentArray& harmony, const KepRange& sourceSpan, const KepRange& targetSpan)
+{
+    const auto* source = dynamic_cast<const CRynHarmonyArray*>(&harmony);
+    if (source == nullptr || part.rangeSetting.GetType() != RYN_SEG_NOTE_RANGE)
+        return;
+    const uint16_t repeatMode = PartSetting(part, RYN_MUSIC_REPEAT_MODE);
+    if (repeatMode == 0)
+        return;
+    const int32_t length = filled->GetLength();
+    CRynScaleArray before;
+    CRynScaleArray after;
+    if (!source->FillFrom(before, sourceSpan.first, sourceSpan.last, length, false) ||
+        !source->FillFrom(after, targetSpan.first, targetSpan.last, length, false))
+        return;
+    const uint8_t low = part.rangeSetting.GetByte(0);
+    const uint8_t high = part.rangeSetting.GetByte(1);
+    CRynTranslator translator;
+    translator.Build(0, length, before, low, high, after, low, high);
+    std::unique_ptr<CRynSegment> moved = cells.CreateSegment();
+    moved->SetLength(length, filled->GetResolution());
+    translator.Apply(*moved, 0, *filled, PartSetting(part, RYN_MUSIC_CHANGE_MODE), repeatMode == 1, false);
+    filled = std::move(moved);
+}
+} // namespace
+
+void RynSetAutostyleRenderer(RynAutostyleRenderer renderer)
+{
+    g_renderer = renderer ? renderer : RenderNoStyle;
+}
+
+void RynRenderAutostyles(CRynStyleManager* manager, CRynSegmentArray& rendering, const RynStyleContext& context,
+                         int32_t pickupBars)
+{
+    g_renderer(manager, rendering, context, pickupBars);
+}
+
+RynCellRange CRynSection::UpdateAutostyles(const std::vector<int>* tracks, bool clear)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const RynCellRange whole = GetWholeRange(false);
+    if (clear) {
+        const bool any = !m_autostyles.empty();
+        m_autostyles.clear();
+        return any ? whole : kRynNoneCellRange;
+    }
+    RynCellRange result = kRynNoneCellRange;
+    CRynStyleManager* manager = m_refex ? m_refex->GetStyleManager() : nullptr;
+    std::vector<int> all;
+    if (tracks == nullptr || manager == nullptr || m_style != 0) {
+        m_autostyles.clear();
+        m_autostyles.resize(size_t(GetTrackCount()));
+        for (int i = 0; i < GetTrackCount(); ++i)
+            all.push_back(i);
+        tracks = &all;
+        result = whole;
+    }
+    m_autostyles.resize(size_t(GetTrackCount()));
+    std::vector<std::string> names;
+    if (manager == nullptr || m_style != 0 || m_parts->GetStyleNames(names) == 0)
+        return result;
+    for (int track : *tracks) {
+        UnionCellRect(result, {0, track, GetLength(), track});
+        const RynPartRecord& part = *m_parts->GetAt(track);
+        if (!KindHasAutostyle(Traits(part.trackId)) || part.styleName.empty()) {
+            m_autostyles[size_t(track)].reset();
+            continue;
+        }
+        if (!m_autostyles[size_t(track)])
+            m_autostyles[size_t(track)] = m_tracks[size_t(track)]->CreateLike();
+        RynStyleContext context;
+        FillStyleContext(context, track);
+        RynRenderAutostyles(manager, *m_autostyles[size_t(track)], context, m_descriptor.pickupBars);
+    }
+    return result;
+}
+
+RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool clear)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const RynCellRange whole = GetWholeRange(false);
+    if (clear) {
+        const bool any = !m_repeats.empty();
+        m_repeats.clear();
+        return any ? whole : kRynNoneCellRange;
+    }
+    RynCellRange result = kRynNoneCellRange;
+    std::vector<int> all;
+    if (tracks == nullptr || m_style != 0) {
+        m_repeats.clear();
+        m_repeats.resize(size_t(GetTrackCount()));
+        for (int i = 0; i < GetTrackCount(); ++i)
+            all.push_back(i);
+        tracks = &all;
+        result = whole;
+        if (m_style != 0)
+            return result;
+    }
+    m_repeats.resize(size_t(GetTrackCount()));
+    const CRynSegmentArray* harmony = HarmonySource();
+    for (int track : *tracks) {
+        UnionCellRect(result, {0, track, GetLength(), track});
+        const uint32_t traits = Traits(GetTrackId(track));
+        if (!KindHasRepeat(traits) || KindIsHarmony(traits)) {
+            m_repeats[size_t(track)].reset();
+            continue;
+        }
+        const CRynSegmentArray& cells = *m_tracks[size_t(track)];
+        const CRynSegmentArray* autostyles = GetAutostyleArray(track);
+        std::unique_ptr<CRynSegmentArray>& entry = m_repeats[size_t(track)];
+        if (!entry)
+            entry = cells.CreateLike();
+        entry->RemoveAll();
+        for (int j = 0; j < cells.GetCount(); ++j) {
+            std::unique_ptr<CRynSegment> filled = cells.CreateSegment();
+            filled->SetLength(cells.GetLength(j), m_resolution);
+            if (j > 0) {
+                const int source = cells.FindRepeatSource(j - 1);
+                const CRynSegment* content = cells.GetAt(source);
+                if (content->GetFillMode() == CRynSegment::kFillAutostyle && autostyles != nullptr &&
+                    source < autostyles->GetCount())
+                    content = autostyles->GetAt(source);
+                if (content->GetFillMode() == CRynSegment::kFillEvents && content->GetLength() > 0)
+                    filled->FillFrom(content, false);
+                if (harmony != nullptr && RynTrackKind(GetTrackId(track)) == 4 && !filled->IsEmpty())
+                    Reharmonize(filled, cells, *m_parts->GetAt(track), *harmony, cells.GetRange(source),
+                                cells.GetRange(j));
+            }
+            entry->Add(*filled);
+        }
+    }
+    return result;
+}
+
+void CRynSection::FillStyleContext(RynStyleContext& context, int track) const
+{
+    CVrxTraceScope trace(kFileId, 3);
+    const RynPartRecord& part = *m_parts->GetAt(track);
+    context.resolution = m_resolution;
+    context.compoundFlag = (m_styleFlags >> 14) & 1;
+    context.bars = m_bars.get();
+    context.harmony = HarmonySource();
+    context.track = m_tracks[size_t(track)].get();
+    const CKepEventKernel* linked = m_parts->GetLinkedRange(part.trackId);
+    context.range = !part.rangeSetting.IsNull() || linked == nullptr ? &part.rangeSetting : linked;
+    context.part = &part;
+}
+
+const CRynSegment* CRynSection::ResolveSegment(int track, int segment) const
+{
+    if (!TrackOk(track, 3997))
+        return nullptr;
+    return m_tracks[size_t(track)]->ResolveSegment(segment, GetRepeatArray(track), GetAutostyleArray(track));
+}
+
+std::unique_ptr<CRynSegment> CRynSection::RenderTrack(int track) const
+{
+    if (!TrackOk(track, 4011))
+        return nullptr;
+    return m_tracks[size_t(track)]->RenderWhole(m_resolution, GetRepeatArray(track), GetAutostyleArray(track));
+}

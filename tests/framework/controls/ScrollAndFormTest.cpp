@@ -1,0 +1,102 @@
+#include "framework/controls/KepForm.h"
+#include "framework/controls/KepScrollCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QWheelEvent>
+
+#include "ControlTestSupport.h"
+
+namespace {
+
+// A surface that records what it was asked to paint.
+class Surface : public CKepScrollCtrl {
+public:
+    Surface() : CKepScrollCtrl(false) {}
+    std::vector<std::pair<int32_t, int32_t>> painted;
+
+protected:
+    void PaintContent(KepDC& dc, const KepRect& rect, int32_t x, int32_t y) override {
+        painted.emplace_back(x, y);
+        dc.FillSolidRect(rect, static_cast<KepColor>((x / 10) & 0xFF));
+    }
+};
+
+TEST(ScrollCtrl, WideSurfacesUseCoarserUnits) {
+    Surface s;
+    s.resize(1000, 200);
+    s.SetScrollSizes(100000, 200, 10, 10);
+    EXPECT_EQ(s.UnitX(), 4);
+    EXPECT_EQ(s.RangeX(), 24750);
+    s.SetScrollSizes(1000, 200, 10, 10);
+    EXPECT_EQ(s.RangeX(), 0);
+    EXPECT_FALSE(s.ScrollBy(-30, 0, true));
+}
+
+TEST(ScrollCtrl, ScrollingStaysInRangeAndPagesMoveNinetyFivePercent) {
+    Surface s;
+    s.resize(200, 200);
+    s.SetScrollSizes(220, 1000, 5, 7);
+    EXPECT_TRUE(s.ScrollBy(-50, 0, false));
+    EXPECT_EQ(s.GetScrollX(), 20);  // the end of the range
+    s.OnScroll(false, SB_PAGEDOWN);
+    EXPECT_EQ(s.GetScrollY(), 190);
+    s.OnScroll(false, SB_LINEUP);
+    EXPECT_EQ(s.GetScrollY(), 183);
+    s.OnScroll(false, SB_THUMBPOSITION, 900);  // beyond the range: nothing
+    EXPECT_EQ(s.GetScrollY(), 183);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(&s, &wheel);
+    EXPECT_EQ(s.GetScrollY(), 190);  // a notch toward the user is one line further down
+    EXPECT_FALSE(s.ScrollTo(20, 190));
+}
+
+TEST(ScrollCtrl, TilesArePaintedOnceAndTheLeastRecentGo) {
+    Surface s;
+    s.resize(100, 50);
+    s.SetScrollSizes(900, 50, 10, 10);
+    s.SetTileCache(true, 4);
+    s.painted.clear();
+    for (int x = 0; x <= 700; x += 100) {
+        s.ScrollTo(x, 0);
+        s.PaintedFace();
+    }
+    EXPECT_EQ(s.painted.size(), 8u);
+    EXPECT_EQ(s.TileCount(), 4u);
+    s.ScrollTo(650, 0);  // tiles 6 and 7 are cached
+    s.PaintedFace();
+    EXPECT_EQ(s.painted.size(), 8u);
+}
+
+TEST(Form, DesignAreaKeepsItsAspectAndMinimum) {
+    struct Case {
+        int cx, cy, minimum;
+        KepRect area;
+    };
+    const Case cases[] = {
+        {440, 120, 0, KepRect{120, 10, 320, 110}},
+        {220, 400, 0, KepRect{10, 150, 210, 250}},
+        {440, 120, 150, KepRect{70, 15, 370, 165}},
+    };
+    for (const Case& c : cases) {
+        CKepForm form(200, 100, 10, 8, c.minimum);
+        form.resize(c.cx, c.cy);
+        EXPECT_EQ(form.DesignArea(), c.area) << c.cx << "x" << c.cy;
+    }
+    CKepForm tiny(200, 100, 10, 0, 0);
+    tiny.resize(100, 50);
+    EXPECT_EQ(tiny.ScaledFont().height, 1);
+}
+
+TEST(Form, ChildrenFollowTheScaledDesign) {
+    CKepForm form(200, 100, 0, 10, 0);
+    auto* child = new QWidget(&form);
+    form.AddItem(child, KepRect{50, 25, 100, 50}, true);
+    form.resize(400, 200);
+    form.Relayout();
+    EXPECT_EQ(child->geometry(), QRect(100, 50, 100, 50));
+    EXPECT_EQ(child->font().pixelSize(), 20);
+}
+
+}  // namespace

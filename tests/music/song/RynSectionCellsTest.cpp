@@ -1,0 +1,161 @@
+#include "SectionFixture.h"
+
+#include "framework/foundation/KepTempoArray.h"
+#include "music/events/RynSegment.h"
+#include "tests/support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sectiontest;
+
+TEST(SectionCells, CellsFollowSegmentsAcrossBars)
+{
+    Fixture f;
+    const int melody = f.Track(0x400); // one segment over all four bars
+    const int chord = f.Track(0x100);  // one segment per bar
+    EXPECT_TRUE(f.section->CellAt(melody, f.section->GetLength()).IsNone());
+    EXPECT_EQ(f.section->StepCell(melody, 0, 1, true), (RynCell {melody, 0, 2}));
+    EXPECT_EQ(f.section->StepCell(chord, 1, 1, true), (RynCell {chord, 2, 2}));
+    EXPECT_TRUE(f.section->StepCell(chord, 3, 3, true).IsNone());
+    EXPECT_TRUE(f.section->IsCellValid(melody, 0, 3));
+    EXPECT_FALSE(f.section->IsCellValid(chord, 0, 1));
+
+    const RynCellRange all = f.section->MakeCellRange(KEP_NONE, KEP_NONE, KEP_NONE);
+    EXPECT_TRUE(CellRectEquals(all, {0, 0, 4 * kBar, f.section->GetTrackCount() - 1}));
+    // A start inside a chord cell moves back to its start for every track of the range.
+    const RynCellRange aligned = f.section->AlignRange({kBar + 10, chord, 2 * kBar, chord});
+    EXPECT_TRUE(CellRectEquals(aligned, {kBar, chord, 2 * kBar, chord}));
+    EXPECT_TRUE(f.section->IsAlignedRange(aligned));
+    // Forward from the last cell of the last track wraps to the first track.
+    const RynCellRange two {0, chord, kBar, chord + 1};
+    const RynCell wrapped = f.section->NextCellInRange(two, {chord + 1, 0, 0}, true);
+    EXPECT_EQ(wrapped.track, chord);
+}
+
+TEST(SectionCells, TimeConversionsAroundTheSection)
+{
+    Fixture f;
+    const int n = f.section->GetBarCount();
+    EXPECT_EQ(f.section->TicksToMilliseconds(-1, 0), -2000);
+    EXPECT_EQ(f.section->TicksToMilliseconds(n, 0), f.section->GetTempoMap().GetTotalMs());
+    EXPECT_EQ(f.section->TicksToMilliseconds(n, kTpq), f.section->GetTempoMap().GetTotalMs() + 500);
+    int bar = 0;
+    int32_t tick = 0;
+    f.section->MillisecondsToPosition(-2000, bar, tick);
+    EXPECT_EQ(bar, -2);
+    EXPECT_EQ(tick, 576);
+    f.section->MillisecondsToPosition(2500, bar, tick);
+    EXPECT_EQ(bar, 1);
+    EXPECT_EQ(tick, kTpq);
+}
+
+TEST(SectionCells, StateFlagsAndMarkers)
+{
+    Fixture f;
+    EXPECT_EQ(f.section->GetWholeRange(true).firstTrack, -1);
+    EXPECT_TRUE(f.section->HasMarker(0));
+    EXPECT_EQ(f.section->GetRepeatArray(f.Track(0x100)), nullptr);
+    EXPECT_NE(f.section->GetDerivedScaleArray(), nullptr);
+    AssertCapture faults;
+    f.section->SetBatchMode(true);
+    f.section->SetBatchMode(true);
+    f.section->SetSuspendUpdates(false);
+    EXPECT_EQ(faults.Count(), 2u);
+    f.section->ConvertMeter(0x0404, 0x0204);
+    f.section->SetBatchMode(false);
+    f.section->ConvertMeter(0x0404, 0x0204);
+    EXPECT_EQ(faults.Count(), 3u);
+}
+
+TEST(SectionCells, RepeatCellsPlayTheCellBeforeThem)
+{
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    // Cell 0 holds two hits, cells 1-3 repeat it.
+    ASSERT_EQ(f.section->GetSegment(rhythm, 1)->GetFillMode(), CRynSegment::kFillRepeat);
+    EXPECT_EQ(f.section->GetRepeatSegment(rhythm, 0)->GetCount(), 0);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 3)->GetCount(), 2);
+    // Joining bars 2 and 3 makes a two-bar repeat cell that plays the hits twice.
+    f.section->JoinRange({2 * kBar, rhythm, 4 * kBar, rhythm}, false);
+    EXPECT_EQ(f.section->GetSegmentCount(rhythm), 3);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 2)->GetCount(), 4);
+}
+
+TEST(SectionBars, InsertionLengthensLongCellsAndAddsRepeatCells)
+{
+    Fixture f;
+    const int melody = f.Track(0x400);
+    const int chord = f.Track(0x100);
+    f.section->InsertBars(0, 2, 0x0304);
+    EXPECT_EQ(f.section->GetBarCount(), 6);
+    EXPECT_EQ(f.section->GetSegmentCount(melody), 1);
+    EXPECT_EQ(f.section->GetSegment(melody, 0)->GetTime(0), 2 * 3 * kTpq);
+    EXPECT_EQ(f.section->GetSegmentCount(chord), 6);
+    EXPECT_EQ(f.section->GetSegment(chord, 0)->GetFillMode(), CRynSegment::kFillRepeat);
+    EXPECT_EQ(f.section->GetSegment(chord, 1)->GetLength(), 3 * kTpq);
+
+    // Deleting inside the long melody cell keeps it one cell.
+    f.section->DeleteBars(3, 3, false);
+    EXPECT_EQ(f.section->GetSegmentCount(melody), 1);
+    EXPECT_EQ(f.section->GetLength(), 2 * 3 * kTpq + 3 * kBar);
+}
+
+TEST(SectionBars, CropKeepsExactlyTheChosenBars)
+{
+    Fixture f(8);
+    const int chord = f.Track(0x100);
+    const uint32_t third = f.section->GetSegment(chord, 2)->GetPattern();
+    f.section->DeleteBars(2, 3, true);
+    EXPECT_EQ(f.section->GetBarCount(), 2);
+    EXPECT_EQ(f.section->GetSegment(chord, 0)->GetPattern(), third);
+    for (int track = 0; track < f.section->GetTrackCount(); ++track)
+        EXPECT_EQ(f.section->GetTrackArray(track)->GetTotalLength(), 2 * kBar);
+}
+
+TEST(SectionRanges, SplitGoesFinerStageByStage)
+{
+    Fixture f;
+    const int chord = f.Track(0x100);
+    f.section->JoinRange({0, chord, 4 * kBar, chord}, false);
+    ASSERT_EQ(f.section->GetSegmentCount(chord), 1);
+    EXPECT_TRUE(IsNoneRange(f.section->JoinRange({0, chord, 4 * kBar, chord}, true)));
+    f.section->SplitRange({0, chord, 4 * kBar, chord}, false);
+    EXPECT_EQ(f.section->GetSegmentCount(chord), 4);
+    f.section->SplitRange({kBar, chord, 2 * kBar, chord}, false);
+    ASSERT_EQ(f.section->GetSegmentCount(chord), 5);
+    EXPECT_EQ(f.section->GetSegmentRange(chord, 2).first, kBar + 2 * kTpq);
+}
+
+TEST(SectionRanges, FillModeSwitchesOffWhenPresent)
+{
+    Fixture f;
+    const int drums = f.Track(0x500);
+    bool applicable = false;
+    bool present = false;
+    f.section->CanSetFillMode({kBar, drums, 2 * kBar, drums}, 1, applicable, present);
+    EXPECT_TRUE(applicable);
+    EXPECT_FALSE(present);
+    f.section->SetFillMode({kBar, drums, 2 * kBar, drums}, 1);
+    EXPECT_EQ(f.section->GetSegment(drums, 1)->GetFillMode(), CRynSegment::kFillRepeat);
+    f.section->SetFillMode({kBar, drums, 2 * kBar, drums}, 1);
+    EXPECT_EQ(f.section->GetSegment(drums, 1)->GetFillMode(), CRynSegment::kFillEvents);
+    EXPECT_EQ(f.section->GetSegment(drums, 1)->GetCount(), 4) << "the cell keeps what it played";
+}
+
+TEST(SectionAdjust, TransposeLimitsComeFromTheUsedNotes)
+{
+    Fixture f;
+    RynAdjustStats stats;
+    f.section->GetAdjustStats(stats, RYN_ADJUST_TRANSPOSE, 0x400, 0, 3);
+    EXPECT_EQ(stats.downLimit, 12); // lowest note 60
+    EXPECT_EQ(stats.upLimit, 12);   // highest 71
+    f.section->GetAdjustStats(stats, RYN_ADJUST_TRANSPOSE, 0, 0, 3);
+    EXPECT_EQ(stats.upLimit, 12);
+    EXPECT_EQ(stats.downLimit, 12);
+    f.section->GetAdjustStats(stats, RYN_ADJUST_VELOCITIZE, 0, 0, 3);
+    EXPECT_EQ(stats.highest, 100);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "SectionFixture.h"
+
+#include "music/events/RynSegment.h"
+#include "music/song/RynPasteClipData.h"
+#include "music/song/RynSectionClipboard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sectiontest;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+TEST(SectionClipboard, CopyWritesTheHeaderBlocksAndTracks)
+{
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    const std::vector<std::string> lines = Lines(f.section->MakeClipboardText({0, rhythm, 2 * kBar, rhythm}));
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "90");
+    EXPECT_EQ(lines[1], "1");
+    EXPECT_EQ(lines[2], "480");
+    EXPECT_EQ(lines[3], "0");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "") << "no chord track among the copied rows";
+    EXPECT_EQ(lines[6], "");
+    // Two bar lines, an empty line, then the track block.
+    EXPECT_EQ(lines[9], "");
+    EXPECT_EQ(lines[10], "200");
+    EXPECT_EQ(lines[11], "52687974686D");
+    EXPECT_EQ(lines[12], "1,1");
+    // Cell 0 plain; cell 1 a repeat cell: its own text, then the hits it plays.
+    EXPECT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[14], "240,1");
+    EXPECT_EQ(lines[15].substr(lines[15].find('|')), lines[13].substr(lines[13].find('|')));
+    EXPECT_EQ(lines[16], "");
+}
+
+TEST(SectionClipboard, CopyFromInsideABarKeepsItsWholeBar)
+{
+    Fixture f;
+    const int chord = f.Track(0x100);
+    const std::vector<std::string> lines = Lines(f.section->MakeClipboardText({kTpq, chord, 2 * kBar, chord}));
+    EXPECT_EQ(lines[3], "90");
+    EXPECT_NE(lines[5], "") << "the chord types the area uses";
+    CRynPasteClipData clip;
+    ASSERT_EQ(clip.Parse(Join(lines), kTpq), 0);
+    EXPECT_EQ(clip.bars->GetCount(), 2);
+    EXPECT_EQ(clip.offset, kTpq);
+    EXPECT_EQ(clip.length, 2 * kBar - kTpq);
+    ASSERT_NE(clip.GetFormulas(true), nullptr);
+    EXPECT_EQ(clip.GetFormulas(true)->GetCount(), 1) << "C and F are both major chords";
+    // A chord cell cut at its start keeps its chord.
+    EXPECT_EQ(clip.tracks[0].cells->GetAt(0)->GetPattern(), kCMajor);
+}
+
+TEST(SectionClipboard, ReadingRescalesAndKeepsNames)
+{
+    Fixture f;
+    const int drumTrack = f.Track(0x500);
+    std::vector<std::string> lines = Lines(f.section->MakeClipboardText({0, drumTrack, kBar, drumTrack}));
+    lines[10] = "E9E8";
+    CRynPasteClipData clip;
+    ASSERT_EQ(clip.Parse(Join(lines), 96), 0);
+    EXPECT_EQ(clip.tracks[0].partName, "\xE9\xE8");
+    EXPECT_EQ(clip.length, 384);
+    EXPECT_EQ(clip.tracks[0].cells->GetTotalLength(), 384);
+    EXPECT_EQ(clip.tracks[0].cells->GetAt(0)->GetTime(1), 96);
+}
+
+TEST(SectionClipboard, MalformedTextIsRefusedWhole)
+{
+    Fixture f;
+    const int drums = f.Track(0x500);
+    const std::vector<std::string> good = Lines(f.section->MakeClipboardText({0, drums, kBar, drums}));
+    struct Case {
+        const char* name;
+        size_t line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"resolution too high", 0, "3C1"},  {"resolution too low", 0, "17"}, {"track count zero", 1, "0"},
+        {"no empty fifth line", 4, "x"},    {"length mismatch", 2, "241"},   {"bad length", 2, "-1"},
+        {"bad offset", 3, "zz"},            {"bad cell", 12, "garbage"},     {"bad bar", 7, "0,0|"},
+        {"bad type", 5, "not,a,type"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = good;
+        lines[c.line] = c.text;
+        if (std::string(c.name) == "bad type")
+            lines.insert(lines.begin() + 6, "");
+        CRynPasteClipData clip;
+        EXPECT_EQ(clip.Parse(Join(lines), kTpq), CRynPasteClipData::kUnknownFormat) << c.name;
+        EXPECT_TRUE(clip.tracks.empty()) << c.name;
+    }
+    std::vector<std::string> extra = good;
+    extra.push_back("more");
+    CRynPasteClipData clip;
+    EXPECT_EQ(clip.Parse(Join(extra), kTpq), CRynPasteClipData::kUnknownFormat);
+    EXPECT_EQ(clip.Parse("", kTpq), CRynPasteClipData::kUnknownFormat);
+
+    // More than 999 bars is more than any section holds.
+    std::vector<std::string> huge(good.begin(), good.begin() + 7);
+    for (int b = 0; b < 1000; ++b)
+        huge.push_back(good[7]);
+    huge.push_back("");
+    huge.insert(huge.end(), good.begin() + 9, good.end());
+    EXPECT_EQ(clip.Parse(Join(huge), kTpq), CRynPasteClipData::kUnknownFormat);
+}
+
+TEST(SectionClipboard, PasteIntoAnEmptySectionInEachMode)
+{
+    Fixture source;
+    const RynCellRange area {0, 0, 2 * kBar, source.section->GetTrackCount() - 1};
+    const std::string text = source.section->MakeClipboardText(area);
+    struct Case {
+        uint16_t mode;
+        int bars;
+        int32_t at;
+    };
+    for (const Case& c : {Case {CRynPasteData::kReplace, 4, 0}, Case {CRynPasteData::kMerge, 4, 0},
+                          Case {CRynPasteData::kInsert, 6, 0}, Case {CRynPasteData::kAppend, 6, 4 * kBar}}) {
+        Fixture target(4, false, false);
+        CRynPasteClipData clip;
+        clip.Load(text, *target.section, false, {0, 0, kBar, 0});
+        ASSERT_TRUE(clip.CheckFailure(false));
+        EXPECT_FALSE(clip.NeedsOptions()) << c.mode;
+        ASSERT_TRUE(clip.IsModeAllowed(c.mode));
+        clip.SetPasteMode(c.mode, true);
+        RynCellRange pasted;
+        target.section->Paste(clip, pasted);
+        EXPECT_EQ(target.section->GetBarCount(), c.bars) << c.mode;
+        EXPECT_EQ(pasted.firstPosition, c.at) << c.mode;
+        for (uint16_t id : {uint16_t(0x100), uint16_t(0x200), uint16_t(0x500)}) {
+            const CRynSegmentArray& from = *source.section->GetTrackArray(source.Track(id));
+            const CRynSegmentArray& to = *target.section->GetTrackArray(target.Track(id));
+            const int first = to.IndexAt(c.at);
+            ASSERT_NE(first, KEP_NONE);
+            for (int k = 0; k < 2; ++k) {
+                std::string want;
+                std::string got;
+                from.GetAt(k)->ToText(want);
+                to.GetAt(first + k)->ToText(got);
+                EXPECT_EQ(got, want) << c.mode << " track " << std::hex << id << " cell " << k;
+            }
+        }
+        const CRynSegmentArray& melody = *target.section->GetTrackArray(target.Track(0x400));
+        EXPECT_EQ(melody.GetAt(melody.IndexAt(c.at))->GetCount() >= 8, true) << c.mode;
+    }
+}
+
+TEST(SectionClipboard, MatchingPrefersTheCursorTrackThenTheSameId)
+{
+    Fixture source(4, false, true, 2);
+    const int firstDrums = source.Track(0x500);
+    const std::string oneDrum = source.section->MakeClipboardText({0, firstDrums, kBar, firstDrums});
+    const std::string twoDrums = source.section->MakeClipboardText({0, firstDrums, kBar, firstDrums + 1});
+
+    Fixture target(4, false, false, 2);
+    CRynPasteClipData clip;
+    clip.Load(oneDrum, *target.section, false, {0, target.Track(0x501), kBar, target.Track(0x501)});
+    ASSERT_TRUE(clip.CheckFailure(false));
+    EXPECT_EQ(clip.targetIds[0], 0x501);
+
+    Fixture single(4, false, false, 1);
+    clip.Load(twoDrums, *single.section, false, {0, single.Track(0x500), kBar, single.Track(0x500)});
+    ASSERT_TRUE(clip.CheckFailure(false));
+    EXPECT_EQ(clip.targetIds, (std::vector<uint16_t> {0x500, 0}));
+    EXPECT_TRUE(clip.NeedsOptions());
+
+    // A single chord cell goes to the cursor tick and always fits.
+    const int chord = source.Track(0x100);
+    clip.Load(source.section->MakeClipboardText({kBar, chord, 2 * kBar, chord}), *single.section, false,
+              {kBar + kTpq, single.Track(0x100), 2 * kBar, single.Track(0x100)});
+    ASSERT_TRUE(clip.CheckFailure(false));
+    EXPECT_EQ(clip.singleCell, 1);
+    EXPECT_EQ(clip.pastePosition, kBar + kTpq);
+
+    // Lyrics have no track to go to.
+    CRynPasteClipData none;
+    std::vector<std::string> lines = Lines(oneDrum);
+    lines[9] = "600";
+    none.Load(Join(lines), *single.section, false, {0, 0, kBar, 0});
+    EXPECT_EQ(none.GetFailure(), CRynPasteClipData::kNoCompatibleTrack);
+}
+
+TEST(SectionClipboard, OtherMetersAndSizesNeedTheOptions)
+{
+    Fixture source(2);
+    source.undo.BeginTransaction(141, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    source.section->SetBatchMode(true);
+    source.section->ConvertMeter(0x0404, 0x0304);
+    source.section->SetBatchMode(false);
+    source.undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    const std::string waltz =
+        source.section->MakeClipboardText({0, 0, source.section->GetLength(), source.section->GetTrackCount() - 1});
+    Fixture target(4, false, false);
+    CRynPasteClipData clip;
+    clip.Load(waltz, *target.section, false, {0, 0, kBar, 0});
+    ASSERT_TRUE(clip.CheckFailure(false));
+    EXPECT_TRUE(clip.MeterDiffers());
+    EXPECT_TRUE(clip.NeedsOptions());
+    EXPECT_EQ(clip.pasteMode, CRynPasteData::kReplace);
+    EXPECT_EQ(clip.barFit, 1);
+
+    // Ten bars at bar 995 of a full section: neither replacing nor inserting fits.
+    Fixture big(999, false, false);
+    Fixture ten(10);
+    const std::string area = ten.section->MakeClipboardText({0, 0, 10 * kBar, ten.section->GetTrackCount() - 1});
+    clip.Load(area, *big.section, false, {995 * kBar, 0, 996 * kBar, 0});
+    EXPECT_EQ(clip.GetFailure(), CRynPasteClipData::kTooLarge);
+}
+
+} // namespace

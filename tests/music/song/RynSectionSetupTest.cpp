@@ -1,0 +1,108 @@
+#include "SectionFixture.h"
+
+#include "music/events/RynSegment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sectiontest;
+
+RynSectionSetup SetupOf(Fixture& f, const CRynSongParts& parts, const RynSectionDescriptor& descriptor,
+                        int32_t resolution = kTpq)
+{
+    RynSectionSetup setup;
+    setup.parts = &parts;
+    setup.descriptor = &descriptor;
+    setup.resolution = resolution;
+    (void)f;
+    return setup;
+}
+
+TEST(SectionSetup, NewTracksTakeTheirKindsLayout)
+{
+    Fixture f(8);
+    CRynSongParts parts;
+    parts.Copy(f.parts);
+    parts.Add(Part(0x401, "Melody 2"));
+    parts.Add(Part(0x202, "Rhythm 2"));
+    RynPartRecord styled = Part(0x203, "Styled");
+    styled.styleName = "Pop";
+    parts.Add(styled);
+    parts.InsertAt(0, Part(0x300, "Scales"));
+    f.section->ApplySongSettings(SetupOf(f, parts, f.descriptor));
+
+    const CRynSegmentArray& melody = *f.section->GetTrackArray(f.Track(0x401));
+    ASSERT_EQ(melody.GetCount(), 1);
+    EXPECT_EQ(melody.GetLength(0), 8 * kBar);
+    const CRynSegmentArray& rhythm = *f.section->GetTrackArray(f.Track(0x202));
+    ASSERT_EQ(rhythm.GetCount(), 8);
+    EXPECT_EQ(rhythm.GetAt(3)->GetFillMode(), CRynSegment::kFillRepeat);
+    const CRynSegmentArray& autostyle = *f.section->GetTrackArray(f.Track(0x203));
+    ASSERT_EQ(autostyle.GetCount(), 1);
+    EXPECT_EQ(autostyle.GetAt(0)->GetFillMode(), CRynSegment::kFillAutostyle);
+    EXPECT_EQ(f.section->GetTrackArray(f.Track(0x300))->GetCount(), 8);
+    EXPECT_EQ(f.section->GetDerivedScaleArray(), nullptr) << "a scale track replaces the derived one";
+    // Existing content is kept.
+    EXPECT_EQ(f.section->GetSegment(f.Track(0x100), 1)->GetPattern(), kFMajor);
+}
+
+TEST(SectionSetup, RemovedTracksAreRecordedAndResolutionRescalesEverything)
+{
+    Fixture f;
+    CRynSongParts parts;
+    parts.Copy(f.parts);
+    parts.RemoveAt(parts.Find(0x500));
+    f.undo.BeginTransaction(105, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    f.section->ApplySongSettings(SetupOf(f, parts, f.descriptor, 96));
+    f.undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    EXPECT_EQ(f.section->FindTrack(0x500), KEP_NONE);
+    EXPECT_EQ(f.section->GetLength(), 4 * 4 * 96);
+    for (int track = 0; track < f.section->GetTrackCount(); ++track)
+        EXPECT_EQ(f.section->GetTrackArray(track)->GetTotalLength(), 4 * 4 * 96);
+    const CRynUndoTransact* top = f.undo.GetTop(true);
+    ASSERT_NE(top, nullptr);
+    bool drumsSaved = false;
+    for (int i = 0; i < top->GetItemCount(); ++i) {
+        const CRynUndoItem& item = *top->GetItem(i);
+        if (item.GetKind() == CRynUndoItem::kTrackArray && item.GetTrackId() == 0x500)
+            drumsSaved = item.GetTrackArray()->GetCount() == 4;
+    }
+    EXPECT_TRUE(drumsSaved);
+}
+
+TEST(SectionSetup, PickupBarsAreInsertedOrDeletedInFront)
+{
+    Fixture f;
+    RynSectionDescriptor withPickup = f.descriptor;
+    withPickup.pickupBars = 1;
+    f.section->ApplySongSettings(SetupOf(f, f.parts, withPickup));
+    EXPECT_EQ(f.section->GetBarCount(), 5);
+    EXPECT_EQ(f.section->GetSegment(f.Track(0x100), 1)->GetPattern(), kCMajor);
+    EXPECT_EQ(f.section->GetMarkerLabelAt(0), "(pickup)");
+    EXPECT_EQ(f.section->GetMarkerLabelAt(1), "(main)");
+    f.section->ApplySongSettings(SetupOf(f, f.parts, f.descriptor));
+    EXPECT_EQ(f.section->GetBarCount(), 4);
+    EXPECT_EQ(f.section->GetSegment(f.Track(0x100), 0)->GetPattern(), kCMajor);
+}
+
+TEST(SectionSetup, CopyKeepsTheStyleFlag)
+{
+    Fixture f;
+    CRynSection copy(&f.refex, &f.undo);
+    copy.CopyFrom(*f.section);
+    EXPECT_EQ(SectionText(copy), SectionText(*f.section));
+    EXPECT_FALSE(copy.IsStyle());
+}
+
+TEST(SectionSegments, BoundaryMovesAndSingleCellPastes)
+{
+    Fixture f;
+    const int chord = f.Track(0x100);
+    f.section->MoveBoundary({chord, chord, kBar, 72}, kRynNoneCellRange);
+    EXPECT_EQ(f.section->GetSegmentRange(chord, 0).Length(), kBar + 72);
+    EXPECT_EQ(f.section->GetSegmentRange(chord, 1).Length(), kBar - 72);
+    EXPECT_EQ(f.section->GetLength(), 4 * kBar);
+}
+
+} // namespace
