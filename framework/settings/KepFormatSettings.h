@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/settings/KepPrintElement.h"
+#include "platform/gdi/KepDC.h"
 #include "framework/settings/KepSettings.h"
 
 #include <map>
@@ -36,6 +37,15 @@ public:
     // With colour printing off, black text and white backgrounds.
     uint32_t GetColor(uint16_t id, bool text) const;
     int ScaleHeight(uint16_t id, int height, int percent) const;
+    // The element's logical font (face, bold, italic); the caller sets the height.
+    KepLogFont GetFont(uint16_t id) const;
+    int32_t MeasureText(uint16_t id, int32_t height, std::string_view text, KepDC& dc) const;
+    // Edges of a rectangle in a colour: 1 left, 2 top, 4 right, 8 bottom, 15 all; else nothing.
+    static void DrawLine(KepDC& dc, const KepRect& rect, KepColor color, int sides);
+    // An element's sample text, centred, on its background; returns the text box.
+    KepRect DrawElementText(KepDC& dc, const KepRect& rect, uint16_t id, int percent, uint32_t flags) const;
+    // The sample of an element on the Formatting page: 101-108 here (true); false for others.
+    virtual bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t id) const;
     bool IsColorPrinting() const { return m_colorPrinting; }
     void SetColorPrinting(bool on) { m_colorPrinting = on; }
     const std::map<uint16_t, CKepPrintElement>& Elements() const { return m_elements; }

@@ -11,6 +11,8 @@ class CRynFormatSettings : public CKepFormatSettings {
 public:
     CRynFormatSettings();
 
+    bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t id) const override;
+
     // The elements that format each track in the chord and lyric sheets.
     virtual void GetTrackElementIds(const std::vector<uint16_t>& trackIds, std::vector<uint16_t>& elements,
         std::vector<uint16_t>& secondElements) const;

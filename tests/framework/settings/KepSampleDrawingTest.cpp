@@ -1,6 +1,7 @@
 #include "FrameworkGroupTables.h"
 
 #include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/gdi/KepSysColors.h"
@@ -66,6 +67,29 @@ TEST_F(KepSampleDrawingTest, TransportBarHasLongButtonsWithBlackEnds) {
     EXPECT_EQ(buttons[1].args, (std::vector<int32_t>{6, 5, 16, 15})) << "a square shrunk by a quarter, one unit along";
     EXPECT_EQ(buttons[2].args[2] - buttons[2].args[0], 30) << "the second is three times as long as high";
     EXPECT_EQ(dc.CallsOf("FillSolidRect").size(), 3u);
+}
+
+TEST_F(KepSampleDrawingTest, FormatSamplesOfTheTutorialsReport) {
+    CKepFormatSettings format;
+    format.Init(1, 0);
+    ASSERT_TRUE(format.DrawSample(dc, {0, 0, 300, 60}, 105));
+    std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Banner") << "element 105 has no face: element 106's text in its frame";
+    EXPECT_EQ(texts[0].font.height, 20);
+    ASSERT_EQ(dc.CallsOf("Rectangle").size(), 1u);
+    EXPECT_EQ(dc.CallsOf("Rectangle")[0].pen.color, 0x800080u);
+    EXPECT_EQ(dc.Calls()[0].op, "FillSolidRect");
+    EXPECT_EQ(dc.Calls()[0].color, 0xFFFFFFu) << "no background field: white";
+    dc.Clear();
+    format.SetColorPrinting(false);
+    format.DrawSample(dc, {0, 0, 300, 60}, 102);
+    EXPECT_EQ(dc.CallsOf("TextOut")[0].textColor, 0u) << "colour printing off prints black";
+    EXPECT_EQ(dc.CallsOf("TextOut")[0].font.height, 28) << "140 percent";
+    EXPECT_FALSE(format.DrawSample(dc, {0, 0, 300, 60}, 109));
+    dc.Clear();
+    CKepFormatSettings::DrawLine(dc, {0, 0, 10, 10}, 0, 3);
+    EXPECT_TRUE(dc.Calls().empty()) << "sides 3 draw nothing";
 }
 
 }  // namespace

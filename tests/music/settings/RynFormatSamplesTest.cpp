@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "music/settings/RynFormatSettings.h"
+#include "platform/gdi/KepRecordingDC.h"
+
+namespace {
+
+class RynFormatSamplesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CRynFormatSettings registering;
+        CKepFormatSettings::ResetOrderForTest();
+        static constexpr uint16_t kOrder[] = {201, 202, 215, 218, 219, 223, 224, 225, 226, 227, 228};
+        static constexpr uint32_t kMasks[] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
+        CKepFormatSettings::RegisterElementOrder(int(std::size(kOrder)), kOrder, kMasks,
+                                                 "Bars|Numbers|Staff|Time|Key|Notes|Accidentals|Rests|Credits|Title|Border",
+                                                 "|1||||||||Untitled|");
+        format.Init(7, 0);
+    }
+    void TearDown() override { CKepFormatSettings::ResetOrderForTest(); }
+    CRynFormatSettings format;
+    KepRecordingDC dc;
+};
+
+TEST_F(RynFormatSamplesTest, StaffSampleDrawsItsGlyphsInTheirElementsColours) {
+    ASSERT_TRUE(format.DrawSample(dc, {0, 0, 240, 80}, 223));
+    std::vector<KepDrawCall> glyphs = dc.CallsOf("StrokeAndFillPath");
+    // Clef, key accidental, two time digits, rest, accidental, note head.
+    ASSERT_EQ(glyphs.size(), 7u);
+    EXPECT_EQ(glyphs[0].brush.color, format.GetColor(215, true));
+    EXPECT_EQ(glyphs[6].brush.color, format.GetColor(223, true));
+    EXPECT_EQ(dc.CallsOf("Line").size(), 5u);
+}
+
+TEST_F(RynFormatSamplesTest, BannerTitleInAFrameAndUnknownIds) {
+    ASSERT_TRUE(format.DrawSample(dc, {0, 0, 240, 60}, 227));
+    EXPECT_EQ(dc.CallsOf("TextOut").at(0).text, "Untitled");
+    EXPECT_EQ(dc.CallsOf("Rectangle").at(0).args, (std::vector<int32_t>{30, 20, 210, 40}));
+    EXPECT_FALSE(format.DrawSample(dc, {0, 0, 240, 60}, 233));
+}
+
+TEST_F(RynFormatSamplesTest, RulerWithEndTicksAndTheBarNumber) {
+    ASSERT_TRUE(format.DrawSample(dc, {0, 0, 200, 40}, 201));
+    EXPECT_EQ(dc.CallsOf("Line").size(), 3u);
+    ASSERT_EQ(dc.CallsOf("TextOut").size(), 1u);
+    EXPECT_EQ(dc.CallsOf("TextOut")[0].text, "1");
+    EXPECT_EQ(dc.CallsOf("TextOut")[0].textAlign, TA_CENTER | TA_TOP);
+}
+
+}  // namespace
