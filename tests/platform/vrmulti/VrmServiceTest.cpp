@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -139,6 +140,9 @@ TEST_F(VrmService, SharedActivitiesCountersAndFolders)
     EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {1}), 1);
     EXPECT_EQ(second.Call(VrmOp::GetNewDocCount, {1}), 2);
     EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {0}), 2);
+    // Whatever a peer adds, the number stays a 32-bit value.
+    EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {INT64_MAX}), 1);
+    EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {1}), 2);
 
     const std::string folder = "/home/user/My Songs";
     first.session->Call(VrmOp::SetFolderMRU, {7}, std::vector<uint8_t>(folder.begin(), folder.end()));
