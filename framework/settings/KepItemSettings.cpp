@@ -85,12 +85,8 @@ bool CKepItemSettings::ReadFromMap(const KepStringMap& map)
         int id = 0;
         if (!VrxTextToInt(id, std::string_view(it->first).substr(3)))
             continue;
-        const std::string text = KepHexToText(it->second);
-        const auto key = static_cast<uint16_t>(id);
-        if (text.empty())
-            m_strings.erase(key);
-        else
-            m_strings[key] = text;
+        // A text that does not decode is kept as an empty one, as stored.
+        m_strings[static_cast<uint16_t>(id)] = KepHexToText(it->second);
     }
     return true;
 }

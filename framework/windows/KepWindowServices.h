@@ -17,6 +17,8 @@ struct KepWindowServices {
     std::function<void(uint16_t folderKind, const std::string& folder)> setFolderMRU;
     // Whether the program runs as many windows as it may.
     std::function<bool()> isAtWindowLimit;
+    // Whether the program draws with the desktop's visual style; unset means it does.
+    std::function<bool()> isAppThemed;
     // A string of the string table (Windows-1252); empty when unknown.
     std::function<std::string(uint32_t id)> loadString;
 };

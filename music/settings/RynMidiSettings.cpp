@@ -44,14 +44,14 @@ std::string InputText(const std::string& name, const RynMidiInputRecord& r)
         + VrxByteToText(r.toChannel);
 }
 
-// Splits "hexname|fields"; false when the name part is empty.
+// Splits "hexname|fields"; false when there is no name (an empty or undecodable one could
+// not be written back).
 bool SplitRecord(const std::string& value, std::string& name, std::vector<std::string>& fields)
 {
     const size_t bar = value.find('|');
-    const std::string hex = value.substr(0, bar);
-    if (hex.empty())
+    name = KepHexToText(value.substr(0, bar));
+    if (name.empty())
         return false;
-    name = KepHexToText(hex);
     VrxSplitText(fields, bar == std::string::npos ? std::string() : value.substr(bar + 1), ",");
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/fonts/FontFaces.h"
 
+#include "platform/core/Cp1252.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
@@ -31,12 +33,16 @@ bool PlatformIsFaceInstalled(std::string_view face)
 {
     if (face.empty() || face.find('\0') != std::string_view::npos)
         return false;
-    const std::string name(face);
+    // Face names are Windows-1252 texts; the font configuration reads UTF-8.
+    const std::string name = Cp1252ToUtf8(face);
     std::lock_guard<std::mutex> hold(g_lock);
     const auto found = g_known.find(name);
     if (found != g_known.end())
         return found->second;
     const bool installed = QueryFace(name);
+    // Names come from settings files too: keep the cache small whatever they hold.
+    if (g_known.size() >= 256)
+        g_known.clear();
     g_known.emplace(name, installed);
     return installed;
 }

@@ -77,6 +77,8 @@ TEST(RynMidiSettings, ReadRejectsBadValuesAndRepairsMissingRecords)
 
     auto sevenHolder = Fresh();
     CRynMidiSettings& seven = *sevenHolder;
+    ASSERT_TRUE(seven.ReadFromMap({ { "MOP0", "4|10,100,0,,,0,100" }, { "MOP1", "ZZ|10,100,0,,,0,100" } }));
+    EXPECT_TRUE(seven.OutputRecords().empty()); // names that do not decode are skipped
     ASSERT_TRUE(seven.ReadFromMap({ { "MOP0", "41|10,100,0,,,0,100" }, { "MidiOut", "A" } }));
     EXPECT_TRUE(seven.GetSendGmReset());
 }

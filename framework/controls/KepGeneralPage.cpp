@@ -1,0 +1,229 @@
+#include "framework/controls/KepGeneralPage.h"
+
+#include "common/VrxTrace.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "framework/settings/KepItemSettings.h"
+#include "framework/windows/KepFileDialog.h"
+#include "framework/windows/KepFoldersDlg.h"
+#include "framework/windows/KepWindowServices.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepSheetWnd.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+namespace {
+constexpr uint16_t kCheckNoSettings = 1149;
+constexpr uint16_t kCheckNoDefinition = 1150;
+constexpr uint16_t kCheckNoValues = 1151;
+constexpr uint16_t kCheckButtonIndex = 1152;
+constexpr int kFirstButton = 7305;
+constexpr int kResetButton = 7169;
+constexpr int kGridId = 7278;
+constexpr uint16_t kSchemeItem = 108;
+}  // namespace
+
+CKepGeneralPage::CKepGeneralPage(CKepItemSettings* settings) : CKepPropertyPage(4371, 0), settings_(settings) {
+    if (settings_ == nullptr)
+        AssertFail(kCheckNoSettings);
+    grid_ = new CKepPropGridCtrl;
+}
+
+CKepGeneralPage::~CKepGeneralPage() {
+    if (grid_ != nullptr && grid_->parent() == nullptr)
+        delete grid_;
+}
+
+QWidget* CKepGeneralPage::GetButton(int index) const {
+    QWidget* button = index >= 0 && index <= 5 ? GetDlgItem(kFirstButton + index) : nullptr;
+    if (button == nullptr)
+        AssertFail(kCheckButtonIndex);
+    return button;
+}
+
+bool CKepGeneralPage::OnInitDialog() {
+    CKepPropertyPage::OnInitDialog();
+    if (!grid_->CreateFromItem(this, kGridId))
+        return true;
+    grid_->SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE), true,
+                     KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_HIGHLIGHTTEXT),
+                     KepGetSysColor(COLOR_BTNSHADOW), false, true, KepGetSysColor(COLOR_BTNFACE),
+                     KepGetSysColor(COLOR_BTNFACE));
+    grid_->Reset(24, 18, 2);
+    FillRows();
+    SetupButtons();
+    return true;
+}
+
+void CKepGeneralPage::FillRows() {
+    if (settings_ == nullptr)
+        return;
+    const auto& services = KepGetWindowServices();
+    for (int i = 0; i < GetItemCount(); ++i) {
+        std::string name;
+        const uint16_t id = GetItemAt(name, i);
+        CKepPropRow row;
+        if (id == 0) {
+            row.type = KEP_ROW_HEADING;
+            row.name = name;
+            grid_->AddRow(row, 0, false);
+            continue;
+        }
+        int32_t value = MakeRow(row, id);
+        row.name = name;
+        const bool themed = !services.isAppThemed || services.isAppThemed();
+        if (id == kSchemeItem && !themed) {
+            row.enabled = false;
+            value = 0;
+        }
+        grid_->AddRow(row, value, false);
+    }
+}
+
+int32_t CKepGeneralPage::MakeRow(CKepPropRow& row, uint16_t itemId) {
+    const KepItemDef* def = settings_->GetItemDef(itemId);
+    if (def == nullptr) {
+        AssertFail(kCheckNoDefinition);
+        return 0;
+    }
+    row.Clear();
+    row.id = itemId;
+    if (def->allowed != nullptr || (def->choiceText != 0 && !(def->minimum == 0 && def->maximum == 1))) {
+        const KepChoiceList* list = BuildChoiceList(itemId);
+        row.type = KEP_ROW_LIST;
+        row.values = list != nullptr ? &list->values : nullptr;
+        row.texts = list != nullptr ? &list->texts : nullptr;
+    } else if (def->choiceText != 0) {
+        row.type = KEP_ROW_SWITCH;
+        row.parameter = static_cast<int32_t>(def->choiceText);
+    } else {
+        row.type = KEP_ROW_INTEGER;
+        row.minimum = def->minimum;
+        row.maximum = def->maximum;
+    }
+    return settings_->GetItem(itemId);
+}
+
+const KepChoiceList* CKepGeneralPage::BuildChoiceList(uint16_t itemId) {
+    const KepItemDef* def = settings_->GetItemDef(itemId);
+    if (def == nullptr || (def->allowed == nullptr && def->choiceText == 0)) {
+        AssertFail(kCheckNoValues);
+        return nullptr;
+    }
+    const std::string text = def->choiceText != 0 ? KepLoadStringOr(def->choiceText, "") : std::string();
+    auto list = std::make_unique<KepChoiceList>();
+    list->itemId = itemId;
+    if (def->allowed != nullptr) {
+        for (int i = 0; def->allowed[i] != kKepItemNone; ++i) {
+            list->values.push_back(def->allowed[i]);
+            list->texts.push_back(text.empty() ? std::to_string(def->allowed[i]) : KepField(text, i));
+        }
+    } else {
+        for (int32_t v = def->minimum; v <= def->maximum; ++v) {
+            list->values.push_back(v);
+            list->texts.push_back(KepField(text, v - def->minimum));
+        }
+    }
+    choices_.push_back(std::move(list));
+    return choices_.back().get();
+}
+
+void CKepGeneralPage::SetupButtons() {
+    for (int i = 0; i < 6; ++i) {
+        auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kFirstButton + i));
+        if (button == nullptr)
+            continue;
+        std::string caption;
+        if (GetButtonText(caption, i)) {
+            button->setText(QString::fromStdString(Cp1252ToUtf8(caption)));
+            button->show();
+        } else {
+            button->hide();
+        }
+    }
+}
+
+void CKepGeneralPage::OnButton(int) {}
+
+bool CKepGeneralPage::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    if (id >= kFirstButton && id <= kFirstButton + 5 && code == BN_CLICKED) {
+        OnButton(id - kFirstButton);
+        return true;
+    }
+    if (id == kResetButton && code == BN_CLICKED) {
+        OnDefaults();
+        return true;
+    }
+    if (id == kGridId) {
+        if (code == KEP_GN_CHANGED)
+            OnGridChanged();
+        else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)
+            OnGridTab(code);
+        return true;
+    }
+    return CKepPropertyPage::OnCommand(id, code, lParam);
+}
+
+void CKepGeneralPage::OnGridChanged() {
+    const int row = grid_->GetCurrentRow();
+    if (row != KEP_NONE && grid_->GetRowId(row) != 0 && !grid_->IsValueUnset(row))
+        settings_->SetItem(static_cast<uint16_t>(grid_->GetRowId(row)), grid_->GetValue(row));
+    SetModified(true);
+}
+
+void CKepGeneralPage::OnGridTab(uint16_t code) {
+    bool backward = code == KEP_GN_UPOUT;
+    if (code == KEP_GN_TABOUT)
+        backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+    grid_->BeginEdit(KEP_NONE);
+    // The previous or next tab stop of the page, counted from the grid.
+    QWidget* next = backward ? grid_->previousInFocusChain() : grid_->nextInFocusChain();
+    while (next != nullptr && next != grid_ && (!next->isVisible() || !next->isEnabled() ||
+                                                !(next->focusPolicy() & Qt::TabFocus) || grid_->isAncestorOf(next)))
+        next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
+    if (next != nullptr && next != grid_)
+        next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void CKepGeneralPage::OnDefaults() {
+    for (int i = 0; i < settings_->GetItemCount(); ++i) {
+        const uint16_t id = settings_->GetItemIdAt(i);
+        if (const KepItemDef* def = settings_->GetItemDef(id))
+            settings_->SetItem(id, def->defaultValue);
+    }
+    SetModified(true);
+    for (int row = 0; row < grid_->GetRowCount(); ++row) {
+        const int32_t id = grid_->GetRowId(row);
+        if (id != 0 && grid_->GetRow(row).enabled)
+            grid_->SetValue(row, settings_->GetItem(static_cast<uint16_t>(id)));
+    }
+}
+
+void CKepGeneralPage::OnOK() {
+    CKepPropertyPage::OnOK();
+    if (!IsModified())
+        return;
+    CVrxApp* app = VrxGetVrxApp();
+    if (app != nullptr && app->GetMainWindow() != nullptr)
+        KepSendCommand(app->GetMainWindow(), KEP_CMD_GENERAL_APPLIED);
+}
+
+void CKepGeneralPage::EditFolders() {
+    auto* general = dynamic_cast<CKepGeneralSettings*>(settings_);
+    if (general == nullptr)
+        return;
+    const KepFolderItems folders = general->GetFolderItems();
+    if (folders.folderCount <= 0 || folders.ids == nullptr)
+        return;
+    CKepFoldersDlg dialog(folders.folderCount, folders.namesId, std::string(), GetSheetWnd());
+    for (int i = 0; i < folders.folderCount; ++i)
+        dialog.paths[static_cast<size_t>(i)] = general->GetString(folders.ids[i]);
+    if (dialog.DoModal() != IDOK || !dialog.IsModified())
+        return;
+    for (int i = 0; i < folders.folderCount; ++i)
+        general->SetString(folders.ids[i], dialog.paths[static_cast<size_t>(i)]);
+    SetModified(true);
+}
