@@ -174,7 +174,9 @@ int64_t VrmStreamPlayer::NextDueNs() const
 {
     if (!m_active || m_paused)
         return kNever;
-    return m_anchorNs + int64_t(std::llround(m_remainingTicks * NsPerTick()));
+    // A delta of billions of ticks at a crawling tempo is still a time, not an overflow.
+    const double wait = std::min(m_remainingTicks * NsPerTick(), 1e18);
+    return m_anchorNs + int64_t(std::llround(wait));
 }
 
 int64_t VrmStreamPlayer::TickAt(int64_t nowNs) const
