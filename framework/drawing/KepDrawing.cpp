@@ -6,6 +6,8 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepGlyph.h"
+#include "framework/drawing/KepIcon.h"
+#include "platform/gdi/KepScreens.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepImageCodec.h"
 #include "platform/gdi/KepSysColors.h"
@@ -384,4 +386,113 @@ int CountDigits(int32_t value) {
         ++digits;
     }
     return digits;
+}
+
+void MakeDisabledMask(const KepBitmap& source, KepBitmap& mask, int32_t width, int32_t height, bool highlight,
+                      bool shift) {
+    mask.Create(width, height, 0xFFFFFF);
+    const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+    const KepColor light = KepGetSysColor(COLOR_BTNHIGHLIGHT);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const KepColor color = source.GetPixel(x, y);
+            const bool white = color == face || (highlight && color == light);
+            mask.SetPixel(x, y, white ? 0xFFFFFF : 0x000000);
+        }
+    if (highlight && shift) {
+        // AND with itself moved one pixel right and down, from the far corner back so that
+        // each pixel reads its neighbour before that one changes.
+        for (int32_t y = height - 1; y >= 1; --y)
+            for (int32_t x = width - 1; x >= 1; --x)
+                if (mask.GetPixel(x - 1, y - 1) == 0) mask.SetPixel(x, y, 0);
+    }
+}
+
+void DrawTextWithIcons(KepDC& dc, std::string_view text, const KepRect& rect, std::string_view specials,
+                       const uint16_t* ids) {
+    CVrxTraceScope trace(kFileId, 15);
+    if (text.empty() || specials.empty() || ids == nullptr) return;
+    const int32_t height = dc.GetTextMetrics().tmHeight;
+    uint32_t oldAlign = dc.SetTextAlign(TA_LEFT | TA_TOP);
+    int oldMode = dc.SetBkMode(TRANSPARENT);
+    int saved = dc.SaveDC();
+    dc.IntersectClipRect(rect);
+    std::vector<std::unique_ptr<CKepIcon>> icons(specials.size());
+    std::vector<int> images(specials.size(), KEP_NONE);
+    for (size_t i = 0; i < specials.size(); ++i) {
+        icons[i] = std::make_unique<CKepIcon>();
+        const KepColor shadow = KepGetSysColor(COLOR_BTNSHADOW);
+        const KepColor light = KepGetSysColor(COLOR_BTNHIGHLIGHT);
+        if (!icons[i]->Load(ids[i], shadow, light, shadow, light)) continue;
+        images[i] = icons[i]->FindBestImageForHeight(height, dc.GetDeviceCaps(BITSPIXEL));
+        if (images[i] != KEP_NONE && !icons[i]->PrepareImageDuotone(images[i], dc.GetTextColor(), dc.GetBkColor()))
+            images[i] = KEP_NONE;
+    }
+    auto iconWidth = [&](size_t special) {
+        return images[special] == KEP_NONE ? 0 : icons[special]->GetImage(images[special])->mask.Width();
+    };
+    int32_t total = 0;
+    size_t runStart = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        size_t special = i < text.size() ? specials.find(text[i]) : std::string_view::npos;
+        if (i != text.size() && special == std::string_view::npos) continue;
+        if (i > runStart) total += dc.GetTextExtent(text.substr(runStart, i - runStart)).cx;
+        if (i < text.size()) total += iconWidth(special);
+        runStart = i + 1;
+    }
+    KepRect remaining = rect;
+    if (oldAlign == TA_RIGHT)
+        remaining.left += rect.Width() - total;
+    else if (oldAlign == TA_CENTER)
+        remaining.left += (rect.Width() - total) / 2;
+    runStart = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        size_t special = i < text.size() ? specials.find(text[i]) : std::string_view::npos;
+        if (i != text.size() && special == std::string_view::npos) continue;
+        if (i > runStart) {
+            std::string_view run = text.substr(runStart, i - runStart);
+            KepRect box = remaining;
+            dc.DrawText(run, box, DT_SINGLELINE | DT_VCENTER);
+            remaining.left = std::min(remaining.right, remaining.left + dc.GetTextExtent(run).cx);
+        }
+        if (i < text.size() && images[special] != KEP_NONE) {
+            const int32_t w = iconWidth(special);
+            const int32_t inset = (rect.Height() - height) / 2;
+            icons[special]->Draw(images[special], dc, {remaining.left, rect.top + inset, remaining.left + w, rect.bottom - inset},
+                                 1, 0);
+            remaining.left += w;
+        }
+        runStart = i + 1;
+    }
+    dc.RestoreDC(saved);
+    dc.SetBkMode(oldMode);
+    dc.SetTextAlign(oldAlign);
+}
+
+KepSize DialogUnitsToPixels(const KepSize& size) {
+    const KepSize base = KepGetDialogBaseUnits();
+    return {MulDiv(size.cx, base.cx, 8), MulDiv(size.cy, base.cy, 16)};
+}
+
+KepRect GetWorkArea() { return KepGetWorkArea(); }
+
+KepRect GetMonitorWorkArea(KepPoint point) { return KepGetMonitorWorkArea(point); }
+
+std::vector<std::string> GetFontComboItems(int charset) {
+    std::vector<std::string> items;
+    for (const std::string& face : KepListOutlineFaces(charset == SYMBOL_CHARSET)) items.push_back(" " + face);
+    return items;
+}
+
+std::vector<std::string> GetChoiceComboItems(int last) {
+    std::vector<std::string> items;
+    std::string_view list = "";
+    const std::string text = KepLoadString(6173);
+    list = text;
+    for (int i = 0; i <= last && !list.empty(); ++i) {
+        size_t bar = list.find('|');
+        items.push_back(" " + std::string(list.substr(0, bar)));
+        list = bar == std::string_view::npos ? std::string_view() : list.substr(bar + 1);
+    }
+    return items;
 }

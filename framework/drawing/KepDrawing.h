@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +35,25 @@ void SmoothColors(KepDC& dc, const KepRect& rect, const KepColor* colors, int co
 // An "IMAGE" resource decoded into a bitmap; the average colour when asked.
 bool LoadBitmapResource(KepBitmap& bitmap, KepColor* average, uint32_t id);
 
+// A monochrome mask for drawing an image disabled: white where the image shows the button
+// face (and, with highlight, the highlight colour), black elsewhere; with shift, also black
+// one pixel right and down of every black pixel.
+void MakeDisabledMask(const KepBitmap& source, KepBitmap& mask, int32_t width, int32_t height, bool highlight,
+                      bool shift);
+
+// Text whose special characters are drawn as the icons of the groups at the same index.
+void DrawTextWithIcons(KepDC& dc, std::string_view text, const KepRect& rect, std::string_view specials,
+                       const uint16_t* ids);
+
 // Text whose special characters are drawn as the glyphs at the same index of the ids.
 void DrawTextWithGlyphs(KepDC& dc, std::string_view text, const KepRect& rect, std::string_view specials,
                         const uint16_t* ids, int percent);
+
+// The items of the font and choice combo boxes, each a blank followed by the text: the
+// outline faces of the ANSI (0) or symbol (2) character set, and items 0 to last of string
+// 6173 ("(none)|Next Page|Odd Page"). Code that reads a face back strips the blank.
+std::vector<std::string> GetFontComboItems(int charset);
+std::vector<std::string> GetChoiceComboItems(int last);
 
 // Geometry and numbers.
 KepRect CenterRect(const KepRect& rect, int32_t width, int32_t height);
@@ -45,3 +62,6 @@ int32_t ScaleOffset(int32_t a, int32_t b, int32_t denominator, int32_t numerator
 uint32_t MakeLongFromWords(int32_t low, int32_t high);
 KepPoint PointFromLong(uint32_t value);
 int CountDigits(int32_t value);
+KepSize DialogUnitsToPixels(const KepSize& size);
+KepRect GetWorkArea();
+KepRect GetMonitorWorkArea(KepPoint point);

@@ -335,3 +335,38 @@ KepRect GetIconRect(const KepRect& bounds) {
     const int32_t cy = (bounds.top + bounds.bottom) / 2;
     return {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
 }
+
+namespace {
+// A colour image with the mask's transparency, as an icon handle would draw it.
+KepBitmap WithMask(const KepBitmap& colors, const KepBitmap& mask) {
+    KepBitmap result = colors;
+    for (int32_t y = 0; y < result.Height(); ++y)
+        for (int32_t x = 0; x < result.Width(); ++x)
+            if (mask.GetPixel(x, y) != 0) {
+                result.SetPixel(x, y, 0);
+                result.SetAlpha(x, y, 0);
+            }
+    return result;
+}
+}  // namespace
+
+KepBitmap LoadIconImage(uint32_t id, int32_t width, int32_t height, bool fullColor) {
+    CKepIcon icon;
+    if (!icon.Load(id, 0, 0xFFFFFF, 0, 0xFFFFFF)) return {};
+    int index = icon.FindBestImage(width, height, fullColor ? 32 : 4);
+    if (index == KEP_NONE || !icon.PrepareImage(index)) return {};
+    const CKepIconImage* image = icon.GetImage(index);
+    return WithMask(image->normal, image->mask);
+}
+
+bool MakeHueReplacedIcons(KepBitmap& normal, KepBitmap& variant, uint32_t id, int32_t width, int32_t height,
+                          uint8_t hue, KepColor target, KepColor dark, KepColor light) {
+    CKepIcon icon;
+    if (!icon.Load(id, dark, light, dark, light)) return false;
+    int index = icon.FindBestImage(width, height, 32);
+    if (index == KEP_NONE || !icon.PrepareImageHueReplaced(index, hue, target)) return false;
+    const CKepIconImage* image = icon.GetImage(index);
+    normal = WithMask(image->normal, image->mask);
+    variant = WithMask(image->variant1, image->mask);
+    return true;
+}

@@ -63,3 +63,11 @@ private:
 
 // The square in which a standard icon is drawn in the bounds: 48, 32, 24 or 16 pixels.
 KepRect GetIconRect(const KepRect& bounds);
+
+// One image of an icon group at a size, as a bitmap with transparency; empty when missing.
+// Without full colour the image of the lowest depth is taken.
+KepBitmap LoadIconImage(uint32_t id, int32_t width, int32_t height, bool fullColor);
+// Two images of an icon with one hue replaced: the normal one and the shaded variant, both
+// shaded between dark and light; false when the icon cannot be had.
+bool MakeHueReplacedIcons(KepBitmap& normal, KepBitmap& variant, uint32_t id, int32_t width, int32_t height,
+                          uint8_t hue, KepColor target, KepColor dark, KepColor light);

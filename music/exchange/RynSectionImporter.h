@@ -7,10 +7,12 @@
 #include <vector>
 
 class CKepEventKernel;
+class CKepEventState;
 class CRynChordArray;
 class CRynFormulaSettings;
 class CRynImportMap;
 class CRynRhythmSegment;
+class CRynSegment;
 class CRynSegmentArray;
 class CRynTimeSigArray;
 
@@ -58,6 +60,11 @@ public:
     void FixInversions(std::vector<ExtractedChord>& chords, const CKepEventKernel& chordRange,
                        const CRynFormulaSettings& formulas, const ChordExtractOptions& options);
     static void WriteChordArray(CRynChordArray& array, const std::vector<ExtractedChord>& chords, int32_t resolution);
+
+    // The hits of a rhythm segment played as notes on the voiced chords of a chord track:
+    // the melody array gets one segment of the section's length holding them.
+    void RenderRhythm(CRynSegmentArray& melody, const CRynSegmentArray& chords, const CKepEventKernel& chordRange,
+                      const CRynSegment& rhythm, const CKepEventState& partState, const CRynFormulaSettings& formulas);
 
     // A line of 80 "=", the title centred in 80 columns, a line of 80 "=".
     static std::string ReportBanner(const char* title);

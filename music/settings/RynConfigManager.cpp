@@ -8,6 +8,7 @@
 #include "music/settings/RynRecordSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynFormulaSettings.h"
 
 namespace {
 constexpr uint16_t kFileId = 2212;
@@ -55,6 +56,11 @@ uint16_t CRynConfigManager::SheetGroupOf(uint16_t reportKind) const
     return reportKind == 9 ? 281 : 0;
 }
 
+CRynFormulaSettings* CRynConfigManager::GetFormulaSettings(bool chords) const
+{
+    return GetTypedGroup<CRynFormulaSettings>(chords ? 201 : 202, 92);
+}
+
 CRynMidiSettings* CRynConfigManager::GetMidiSettings() const
 {
     return GetTypedGroup<CRynMidiSettings>(203, 117);
@@ -98,6 +104,14 @@ CKepSettings* CRynConfigManager::GetBriefSettings() const
 CRynStaffSettings* CRynConfigManager::GetStaffSettings() const
 {
     return GetTypedGroup<CRynStaffSettings>(271, 362);
+}
+
+bool CRynConfigManager::SetFormulaSettings(bool chords, const CRynFormulaSettings& settings)
+{
+    CVrxTraceScope trace(kFileId, 11);
+    const uint16_t id = chords ? 201 : 202;
+    SetGroup(id, settings);
+    return SaveGroups(id);
 }
 
 bool CRynConfigManager::SetMidiSettings(const CRynMidiSettings& settings)

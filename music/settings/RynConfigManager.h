@@ -3,6 +3,7 @@
 
 #include <string>
 
+class CRynFormulaSettings;
 class CRynMidiSettings;
 class CRynSoundSettings;
 class CRynSegmentSettings;
@@ -23,6 +24,8 @@ public:
     uint16_t TitleGroupOf(uint16_t reportKind) const override;
     virtual uint16_t SheetGroupOf(uint16_t reportKind) const;
 
+    // The chord types (group 201) or the scale types (202).
+    CRynFormulaSettings* GetFormulaSettings(bool chords) const;
     CRynMidiSettings* GetMidiSettings() const;
     CRynSoundSettings* GetSoundSettings() const;
     CRynSegmentSettings* GetSegmentSettings() const;
@@ -33,6 +36,7 @@ public:
     CKepSettings* GetBriefSettings() const;
     CRynStaffSettings* GetStaffSettings() const;
 
+    bool SetFormulaSettings(bool chords, const CRynFormulaSettings& settings);
     bool SetMidiSettings(const CRynMidiSettings& settings);
     bool SetSoundSettings(const CRynSoundSettings& settings);
     void SetSegmentView(uint16_t trackId, const RynSegmentView* view);

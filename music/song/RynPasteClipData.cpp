@@ -78,13 +78,6 @@ std::unique_ptr<CRynSegment> ReadCell(const CRynSegmentArray& array, std::string
     return cell;
 }
 
-bool Total(const CRynSegmentArray& array, int64_t& total)
-{
-    total = 0;
-    for (int i = 0; i < array.GetCount(); ++i)
-        total += array.GetLength(i);
-    return true;
-}
 } // namespace
 
 void RynSetPasteMessageHook(RynPasteMessageHook hook)
@@ -252,11 +245,9 @@ int32_t CRynPasteClipData::ParseBody(std::string_view text, int32_t target)
                     return kUnknownFormat;
                 track.rendered->Add(*sounding);
             }
-            track.cells->Add(*cell);
-            int64_t total = 0;
-            Total(*track.cells, total);
-            if (total > length)
+            if (int64_t(track.cells->GetTotalLength()) + cell->GetLength() > length)
                 return kUnknownFormat;
+            track.cells->Add(*cell);
         }
         if (track.cells->GetTotalLength() != length || track.rendered->GetTotalLength() != length)
             return kUnknownFormat;

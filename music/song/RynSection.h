@@ -177,6 +177,9 @@ public:
     void FillStyleContext(RynStyleContext& context, int track) const;
     const CRynSegment* ResolveSegment(int track, int segment) const;
     std::unique_ptr<CRynSegment> RenderTrack(int track) const;
+    // Every track prepares itself for a packaged copy, with the package options.
+    void FlattenAll(bool autostyleToEvents, bool join, int32_t value1, int32_t value2, bool velocity, uint8_t highest,
+                    uint8_t lowest);
 
     // Track queries.
     bool LinkTrack(CRynLinkContext& context, uint16_t trackId, const KepRange& range) const;

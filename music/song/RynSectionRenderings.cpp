@@ -206,3 +206,12 @@ std::unique_ptr<CRynSegment> CRynSection::RenderTrack(int track) const
         return nullptr;
     return m_tracks[size_t(track)]->RenderWhole(m_resolution, GetRepeatArray(track), GetAutostyleArray(track));
 }
+
+void CRynSection::FlattenAll(bool autostyleToEvents, bool join, int32_t value1, int32_t value2, bool velocity,
+                             uint8_t highest, uint8_t lowest)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    for (int track = 0; track < GetTrackCount(); ++track)
+        m_tracks[size_t(track)]->Flatten(autostyleToEvents, join, value1, value2, velocity, highest, lowest,
+                                         GetRepeatArray(track), GetAutostyleArray(track));
+}

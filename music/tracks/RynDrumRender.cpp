@@ -53,8 +53,8 @@ void CRynDrumArray::RenderBeat(CRynMusicTrack& track, int32_t a, const CKepEvent
         return;
     }
     const int32_t n = RynGetValue(beat, RYN_ATTR_PITCH);
-    const int32_t v = RynGetValue(beat, RYN_ATTR_VELOCITY);
-    const int32_t d = RynGetDuration(beat);
+    const int32_t v = std::clamp(RynGetValue(beat, RYN_ATTR_VELOCITY), 0, 127);
+    const int32_t d = RynRenderLength(RynGetDuration(beat));
     if (d <= 0 || n < 0 || n > 127)
         return;
     if (kind == kDrumBeat || (kind == kDrumRoll && request.noOrnament != 0)) {
@@ -68,14 +68,14 @@ void CRynDrumArray::RenderBeat(CRynMusicTrack& track, int32_t a, const CKepEvent
     }
     if (v == 0)
         return;
-    const int32_t t = RynGetValue(beat, RYN_ATTR_TIMING);
+    const int32_t t = RynRenderTiming(RynGetValue(beat, RYN_ATTR_TIMING));
     // A roll without a timing plays one note of its whole length.
     const int32_t m = RynRollCount(a, d, t, request.end);
     const int32_t each = t > 0 ? t : d;
     CRynDynamic shape;
     shape.BuildBelow(std::clamp(RynGetValue(beat, RYN_ATTR_ROLL_DYNAMIC), 0, 5), m, v,
                      uint16_t(RynGetValue(beat, RYN_ATTR_DYN_DEPTH)), 127,
-                     VelocityToPercent(RynGetValue(beat, RYN_ATTR_DYN_DEPTH)));
+                     RynRenderDepth(RynGetValue(beat, RYN_ATTR_DYN_DEPTH)));
     int32_t remaining = d;
     for (int32_t i = 0; i < m; ++i) {
         out.Note(a + i * each, uint8_t(n), uint8_t(shape.GetValue(i) & 0xFF), std::min(each, remaining));

@@ -78,11 +78,11 @@ void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& st
         return;
     }
     const int32_t n = RynGetValue(note, RYN_ATTR_PITCH);
-    const int32_t v = RynGetValue(note, RYN_ATTR_VELOCITY);
-    const int32_t d = RynGetDuration(note);
+    const int32_t v = std::clamp(RynGetValue(note, RYN_ATTR_VELOCITY), 0, 127);
+    const int32_t d = RynRenderLength(RynGetDuration(note));
     if (d <= 0 || n < 0 || n > 127)
         return;
-    const int32_t depth = VelocityToPercent(RynGetValue(note, RYN_ATTR_DYN_DEPTH));
+    const int32_t depth = RynRenderDepth(RynGetValue(note, RYN_ATTR_DYN_DEPTH));
     const int32_t steps = RynCurveSteps(d, request.step);
     if (request.noOrnament != 0 && kind == kNoteRoll)
         kind = kNote;
@@ -118,7 +118,7 @@ void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& st
     case kSlideNote: {
         if (v == 0)
             break;
-        const int32_t interval = RynGetValue(note, RYN_ATTR_INTERVAL);
+        const int32_t interval = std::clamp(RynGetValue(note, RYN_ATTR_INTERVAL), -127, 127);
         int32_t source = 128;
         if (interval != 0)
             source = std::clamp(n + interval, 0, 127);
@@ -150,7 +150,7 @@ void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& st
     case kNoteRoll: {
         if (v == 0)
             break;
-        const int32_t t = RynGetValue(note, RYN_ATTR_TIMING);
+        const int32_t t = RynRenderTiming(RynGetValue(note, RYN_ATTR_TIMING));
         // A roll without a timing plays one note of its whole length.
         const int32_t m = RynRollCount(a, d, t, request.end);
         const int32_t each = t <= 0 ? d : t;
@@ -167,7 +167,7 @@ void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& st
     case kBendNote: {
         out.BendLimits(a, uint8_t(RynGetValue(note, RYN_ATTR_BEND_LIMIT)), 0);
         CRynPitchBend curve;
-        curve.SetFromData(d, RynGetValue(note, RYN_ATTR_PRECISION), note.GetData());
+        curve.SetFromData(d, RynBendPointCount(note, RynGetValue(note, RYN_ATTR_PRECISION)), note.GetData());
         for (int32_t k = 0; k <= steps; ++k) {
             const int32_t t = MulDiv(d, k, steps);
             if (k == steps)

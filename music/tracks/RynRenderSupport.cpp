@@ -2,6 +2,7 @@
 
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepSortIndex.h"
+#include "music/basics/MusicValueTypes.h"
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/theory/RynMusicEventTypes.h"
@@ -134,4 +135,20 @@ void RynFinishInitialState(CRynMusicTrack& track, CKepEventState& state, int32_t
     track.CaptureStateAt(&inForce, start, nullptr);
     state.Append(inForce);
     track.SetInitialState(&state);
+}
+
+int32_t RynRenderLength(int32_t duration) {
+    return std::clamp(duration, 0, kRynMaxRenderLength);
+}
+
+int32_t RynRenderTiming(int32_t timing) {
+    return std::clamp(timing, -kRynMaxTiming, kRynMaxTiming);
+}
+
+int32_t RynRenderDepth(int32_t depth) {
+    return VelocityToPercent(std::clamp(depth, 0, 127));
+}
+
+int RynBendPointCount(const CKepEventKernel& event, int32_t precision) {
+    return std::clamp(precision, 0, event.GetDataSize() / 2);
 }

@@ -32,6 +32,17 @@ void RynAddSustainPedal(CRynTrackWriter& out, int32_t a, int32_t d, int32_t sust
 // The part state's value of a 16-bit setting, 0 when absent.
 uint16_t RynGetStateWord(const CKepEventState* state, uint32_t kind);
 
+// Durations and timings read from cells are held to these before any tick arithmetic, so
+// that no stored value can overflow a tick (a 999-bar section stays below 2^30 ticks).
+inline constexpr int32_t kRynMaxRenderLength = 1 << 28;
+inline constexpr int32_t kRynMaxTiming = 1 << 20;
+int32_t RynRenderLength(int32_t duration);
+int32_t RynRenderTiming(int32_t timing);
+// A depth read from a cell as a percentage for the shape builders (velocity scale 0-127).
+int32_t RynRenderDepth(int32_t depth);
+// The points of a bend curve that its data bytes really hold (two bytes a point).
+int RynBendPointCount(const CKepEventKernel& event, int32_t precision);
+
 // Steps of controller curves of an event lasting d ticks (at most kRynMaxCurveSteps).
 inline constexpr int32_t kRynMaxCurveSteps = 4096;
 int32_t RynCurveSteps(int32_t duration, int32_t step);

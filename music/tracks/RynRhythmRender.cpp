@@ -119,19 +119,19 @@ void CRynRhythmArray::RenderHit(CRynMusicTrack& track, const CKepEventState& sta
     const uint16_t autoSustain = RynGetStateWord(&state, RYN_MUSIC_SUSTAIN_MODE);
     const int mode = RynGetStateWord(&state, RYN_MUSIC_CHANGE_MODE);
     const int32_t seed = GetHumanSeed(a);
-    const int32_t v = RynGetValue(hit, RYN_ATTR_VELOCITY);
-    const int32_t d = RynGetDuration(hit);
-    const int32_t timing = RynGetValue(hit, RYN_ATTR_TIMING);
+    const int32_t v = std::clamp(RynGetValue(hit, RYN_ATTR_VELOCITY), 0, 127);
+    const int32_t d = RynRenderLength(RynGetDuration(hit));
+    const int32_t timing = RynRenderTiming(RynGetValue(hit, RYN_ATTR_TIMING));
     const int32_t lo = RynGetValue(hit, RYN_ATTR_LOW_TONE);
     const int32_t hi = RynGetValue(hit, RYN_ATTR_HIGH_TONE);
-    const int32_t tones = hi - lo + 1;
-    if (tones < 1 || tones > 128)
+    if (lo < 0 || hi > 127 || hi < lo)
         return;
+    const int32_t tones = hi - lo + 1;
     const bool isLong = IsLongStrum(timing, d, tones);
     CRynDynamic voices;
     if (tones > 1)
         voices.BuildAround(std::clamp(RynGetValue(hit, RYN_ATTR_EQUALIZE), 0, 5), tones, v, uint16_t(seed), 127,
-                           VelocityToPercent(RynGetValue(hit, RYN_ATTR_EQ_DEPTH)));
+                           RynRenderDepth(RynGetValue(hit, RYN_ATTR_EQ_DEPTH)));
     if (d < 1)
         return;
     const int32_t steps = RynCurveSteps(d, request.step);
@@ -145,7 +145,7 @@ void CRynRhythmArray::RenderHit(CRynMusicTrack& track, const CKepEventState& sta
         if (RynGetValue(hit, RYN_ATTR_DYN_DEPTH) != 0) {
             CRynDynamic shape;
             shape.BuildFromMax(std::clamp(RynGetValue(hit, RYN_ATTR_DYNAMIC), 0, 5), steps, 0x3FFF,
-                               VelocityToPercent(RynGetValue(hit, RYN_ATTR_DYN_DEPTH)));
+                               RynRenderDepth(RynGetValue(hit, RYN_ATTR_DYN_DEPTH)));
             for (int32_t k = 1; k <= steps; ++k) {
                 if (k == steps)
                     out.Word(a + d + 1, RYN_MUSIC_MOD_WHEEL, 0);
@@ -172,7 +172,7 @@ void CRynRhythmArray::RenderHit(CRynMusicTrack& track, const CKepEventState& sta
     case kBendChord: {
         out.BendLimits(a, uint8_t(RynGetValue(hit, RYN_ATTR_BEND_LIMIT)), 0);
         CRynPitchBend curve;
-        curve.SetFromData(d, RynGetValue(hit, RYN_ATTR_PRECISION), hit.GetData());
+        curve.SetFromData(d, RynBendPointCount(hit, RynGetValue(hit, RYN_ATTR_PRECISION)), hit.GetData());
         for (int32_t k = 0; k <= steps; ++k) {
             const int32_t t = MulDiv(d, k, steps);
             if (k == steps)
@@ -197,7 +197,7 @@ void CRynRhythmArray::RenderHit(CRynMusicTrack& track, const CKepEventState& sta
         if (u == 0)
             continue;
         if (kind == kSlideChord) {
-            const int32_t interval = RynGetValue(hit, RYN_ATTR_INTERVAL);
+            const int32_t interval = std::clamp(RynGetValue(hit, RYN_ATTR_INTERVAL), -127, 127);
             const int source = interval == 0 && item > 0 ? item - 1 : item;
             const uint8_t from = ToneOf(link.GetItem(source).pitches, i);
             if (from < 128) {

@@ -40,6 +40,9 @@ bool PlatformIsFaceInstalled(std::string_view face)
     if (found != g_known.end())
         return found->second;
     const bool installed = QueryFace(name);
+    // Names come from settings files too: keep the cache small whatever they hold.
+    if (g_known.size() >= 256)
+        g_known.clear();
     g_known.emplace(name, installed);
     return installed;
 }

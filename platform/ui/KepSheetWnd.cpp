@@ -21,8 +21,8 @@ KepSheetWnd::KepSheetWnd(const std::string& caption, QWidget* parent) : QDialog(
 
 KepSheetWnd::~KepSheetWnd() {
     // The pages belong to whoever added them; take them out before Qt deletes children.
-    for (KepPageWnd* page : pages_) {
-        if (page != nullptr && page->parent() != nullptr)
+    for (const QPointer<KepPageWnd>& page : pages_) {
+        if (!page.isNull() && page->parent() != nullptr)
             page->setParent(nullptr);
     }
 }
@@ -43,12 +43,12 @@ void KepSheetWnd::AddPage(KepPageWnd* page) {
 KepPageWnd* KepSheetWnd::GetPage(int index) const {
     if (index < 0 || index >= GetPageCount())
         return nullptr;
-    return pages_[static_cast<size_t>(index)];
+    return pages_[static_cast<size_t>(index)].data();
 }
 
 int KepSheetWnd::GetPageIndex(const KepPageWnd* page) const {
     for (size_t i = 0; i < pages_.size(); ++i) {
-        if (pages_[i] == page)
+        if (pages_[i].data() == page)
             return static_cast<int>(i);
     }
     return -1;
@@ -58,7 +58,7 @@ KepPageWnd* KepSheetWnd::GetActivePage() const { return GetPage(active_); }
 
 int KepSheetWnd::IndexOfForm(int formId) const {
     for (size_t i = 0; i < pages_.size(); ++i) {
-        if (pages_[i]->GetDialogId() == formId)
+        if (!pages_[i].isNull() && pages_[i]->GetDialogId() == formId)
             return static_cast<int>(i);
     }
     return -1;
@@ -97,8 +97,10 @@ bool KepSheetWnd::Build() {
     }
     addButton(IDHELP, "Help")->hide();
     layout->addLayout(row);
-    for (KepPageWnd* page : pages_) {
-        stack_->addWidget(page);
+    for (const QPointer<KepPageWnd>& page : pages_) {
+        if (page.isNull())
+            continue;
+        stack_->addWidget(page.data());
         tabs_->addTab(FromCp(page->GetCaption()));
     }
     connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
@@ -194,15 +196,17 @@ bool KepSheetWnd::Apply() {
     if (current != nullptr && !current->OnKillActive())
         return false;
     for (size_t i = 0; i < pages_.size(); ++i) {
-        if (pages_[i]->HasWindow() && !pages_[i]->OnApply()) {
+        if (!pages_[i].isNull() && pages_[i]->HasWindow() && !pages_[i]->OnApply()) {
             SetActivePage(static_cast<int>(i));
             return false;
         }
         if (i >= pages_.size())
             break;
     }
-    for (KepPageWnd* page : pages_)
-        page->modified_ = false;
+    for (const QPointer<KepPageWnd>& page : pages_) {
+        if (!page.isNull())
+            page->modified_ = false;
+    }
     UpdateApply();
     return true;
 }
@@ -212,8 +216,8 @@ void KepSheetWnd::UpdateApply() {
     if (apply == nullptr)
         return;
     bool any = false;
-    for (const KepPageWnd* page : pages_)
-        any = any || page->IsModifiedState();
+    for (const QPointer<KepPageWnd>& page : pages_)
+        any = any || (!page.isNull() && page->IsModifiedState());
     apply->setEnabled(any);
 }
 
@@ -254,8 +258,8 @@ void KepSheetWnd::OnOKButton() {
 }
 
 void KepSheetWnd::OnCancelButton() {
-    for (KepPageWnd* page : pages_) {
-        if (page->HasWindow())
+    for (const QPointer<KepPageWnd>& page : pages_) {
+        if (!page.isNull() && page->HasWindow())
             page->OnCancel();
     }
     EndDialog(IDCANCEL);

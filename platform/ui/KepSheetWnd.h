@@ -2,6 +2,7 @@
 #include "platform/ui/KepMessageTarget.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ private:
     void OnCancelButton();
     int IndexOfForm(int formId) const;
 
-    std::vector<KepPageWnd*> pages_;
+    // Pages belong to whoever added them and may go before the sheet.
+    std::vector<QPointer<KepPageWnd>> pages_;
     int active_ = -1;
     bool wizard_ = false;
     bool built_ = false;

@@ -231,6 +231,10 @@ TEST(ProductGroups, ReportKindsMapToTheirGroupsAndEditsClearOnlyTheirText)
         sent = 0;
         store.SetMidiSettings(static_cast<CRynMidiSettings&>(*midi));
         EXPECT_EQ(sent, 0); // the MIDI group is saved without a broadcast
+        ASSERT_NE(store.GetFormulaSettings(true), nullptr);
+        EXPECT_TRUE(store.GetFormulaSettings(true)->IsChordSet());
+        EXPECT_FALSE(store.GetFormulaSettings(false)->IsChordSet());
+        EXPECT_EQ(store.GetFormulaSettings(false)->GetCount(), 36);
     }
     RegSetStoreFile(RegRoot::CurrentUser, {});
     RegSetStoreFile(RegRoot::LocalMachine, {});

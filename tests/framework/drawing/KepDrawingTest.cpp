@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepGlyph.h"
 #include "framework/drawing/KepMagnifyDC.h"
 #include "platform/gdi/KepRecordingDC.h"
+#include "platform/gdi/KepSysColors.h"
 
 namespace {
 
@@ -90,6 +93,38 @@ TEST(KepDrawingTest, RotateAndColorizeBitmaps) {
     EXPECT_EQ(source.GetPixel(2, 0), 0x00FF00u) << "red at luminance 120 becomes green";
     KepBitmap empty;
     EXPECT_FALSE(ColorizeBitmap(empty, 0, 0));
+}
+
+TEST(KepDrawingTest, DisabledMaskKeepsTheFaceAndShiftsTheShape) {
+    const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+    KepBitmap source(4, 4, face);
+    source.SetPixel(1, 1, 0x000000);
+    KepBitmap mask;
+    MakeDisabledMask(source, mask, 4, 4, true, true);
+    EXPECT_EQ(mask.GetPixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(mask.GetPixel(1, 1), 0u);
+    EXPECT_EQ(mask.GetPixel(2, 2), 0u) << "shifted one pixel right and down";
+    EXPECT_EQ(mask.GetPixel(3, 3), 0xFFFFFFu);
+    MakeDisabledMask(source, mask, 4, 4, false, true);
+    EXPECT_EQ(mask.GetPixel(2, 2), 0xFFFFFFu) << "the shift goes with the highlight";
+}
+
+TEST(KepDrawingTest, TextWithMissingIconsDrawsItsRuns) {
+    KepRecordingDC dc;
+    const uint16_t ids[] = {1};
+    DrawTextWithIcons(dc, "a*b", {0, 0, 100, 16}, "*", ids);
+    ASSERT_EQ(dc.CallsOf("DrawText").size(), 2u);
+    EXPECT_EQ(dc.CallsOf("DrawText")[1].args[0], 8) << "a missing icon takes no room";
+    KepSize pixels = DialogUnitsToPixels({8, 16});
+    EXPECT_GT(pixels.cx, 0);
+    EXPECT_GT(pixels.cy, 0);
+}
+
+TEST(KepDrawingTest, ComboItemsBeginWithABlank) {
+    EXPECT_EQ(GetChoiceComboItems(2), (std::vector<std::string>{" (none)", " Next Page", " Odd Page"}));
+    EXPECT_EQ(GetChoiceComboItems(0), (std::vector<std::string>{" (none)"}));
+    std::vector<std::string> faces = GetFontComboItems(0);
+    EXPECT_NE(std::find(faces.begin(), faces.end(), " DejaVu Sans"), faces.end());
 }
 
 TEST(KepDrawingTest, TextWithGlyphsDrawsRunsAndGlyphs) {

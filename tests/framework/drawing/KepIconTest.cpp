@@ -104,4 +104,13 @@ TEST(KepIconTest, DuotoneAndDrawing) {
     EXPECT_EQ(capture.Faults().at(0).substr(0, 6), "A1045@");
 }
 
+TEST(KepIconTest, IconsThatAreNotInTheProgramGiveNothing) {
+    EXPECT_TRUE(LoadIconImage(1, 16, 16, true).IsEmpty());
+    KepBitmap normal, variant;
+    EXPECT_FALSE(MakeHueReplacedIcons(normal, variant, 1, 16, 16, 0, 0x00FF00, 0, 0xFFFFFF));
+    CKepIcon icon;
+    EXPECT_FALSE(icon.Load(1, 0, 0, 0, 0));
+    EXPECT_EQ(icon.GetImageCount(), 0);
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #include "music/exchange/RynSectionImporter.h"
 
 #include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepEventState.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynMelodyArray.h"
@@ -235,5 +237,92 @@ TEST_F(ChordExtraction, InversionsKeepOrDropTheBassAndNeighboursJoin)
         EXPECT_EQ(chords.GetCount(), 2);
         EXPECT_EQ(chords.GetLength(0), 2 * kBar);
         EXPECT_EQ(first->GetVoicing(), nullptr);
+    }
+}
+
+TEST_F(ChordExtraction, RhythmRendersOnTheVoicedChords)
+{
+    // C major then G major, a bar each, voiced in three voices around C4.
+    std::vector<CRynSectionImporter::ExtractedChord> extracted(2);
+    extracted[0].start = 0;
+    extracted[0].length = kBar;
+    extracted[0].pattern = 0x89000001;  // C major
+    extracted[0].empty = false;
+    extracted[1].start = kBar;
+    extracted[1].length = 3 * kBar;
+    extracted[1].pattern = 0x89000008;  // G major
+    extracted[1].empty = false;
+    CRynChordArray chords;
+    CRynSectionImporter::WriteChordArray(chords, extracted, kTpq);
+    CRynSegmentEvent builder;
+    CKepEventKernel range(*builder.MakeChordRange(3, 48, 5, 0, 0));
+    CRynRhythmSegment rhythm;
+    rhythm.SetLength(4 * kBar, kTpq);
+    rhythm.Insert(kTpq, builder.MakeStrumChord(kTpq, 10, 0, 2, 100, 0, 0), false);
+    rhythm.Insert(kBar, builder.MakeChordHit(kTpq, 0, 0, 90, 0, 0), false);
+    CRynMelodyArray melody;
+    melody.ResetSingle(4 * kBar, kTpq, 0);
+    CKepEventState state(false);
+    CRynSectionImporter importer;
+    importer.RenderRhythm(melody, chords, range, rhythm, state, m_chords);
+    ASSERT_EQ(melody.GetCount(), 1);
+    const CRynSegment& notes = *melody.GetAt(0);
+    ASSERT_EQ(notes.GetCount(), 4);
+    // The strum of three voices starts them 10 ticks apart around the hit and ends them together.
+    CRynSegmentEvent reader;
+    const int32_t expectedTicks[] = {kTpq - 10, kTpq, kTpq + 10, kBar};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(notes.GetTime(i), expectedTicks[i]) << i;
+        reader.AttachKernel(notes.GetEvent(i));
+        if (i < 3) {
+            EXPECT_EQ(notes.GetTime(i) + reader.GetDuration(), 2 * kTpq) << i;
+        }
+        const int pc = reader.GetPitch() % 12;
+        const bool inC = pc == 0 || pc == 4 || pc == 7;
+        const bool inG = pc == 7 || pc == 11 || pc == 2;
+        EXPECT_TRUE(i < 3 ? inC : inG) << i << " " << reader.GetPitch();
+    }
+    reader.AttachKernel(nullptr);
+}
+
+TEST_F(ChordExtraction, RhythmNotesAtAChordChangeFollowTheChangeMode)
+{
+    std::vector<CRynSectionImporter::ExtractedChord> extracted(2);
+    extracted[0] = {0, kBar, 0x89000001, 128, {}, false};
+    extracted[1] = {kBar, 3 * kBar, 0x89000008, 128, {}, false};
+    CRynChordArray chords;
+    CRynSectionImporter::WriteChordArray(chords, extracted, kTpq);
+    CRynSegmentEvent builder;
+    const CKepEventKernel range(*builder.MakeChordRange(3, 48, 5, 0, 0));
+    CRynRhythmSegment rhythm;
+    rhythm.SetLength(4 * kBar, kTpq);
+    rhythm.Insert(0, builder.MakeChordHit(2 * kBar, 0, 0, 90, 0, 0), false);
+    struct Case {
+        uint16_t mode;
+        std::vector<std::pair<int32_t, int32_t>> notes;  // start, duration
+    };
+    const Case cases[] = {
+        {0, {{0, 2 * kBar}}},
+        {1, {{0, kBar}}},
+        {2, {{0, kBar}, {kBar, kBar}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CKepEventState state(false);
+        CRynMusicEvent music;
+        state.SetEvent(music.SetChangeMode(c.mode));
+        CRynMelodyArray melody;
+        melody.ResetSingle(4 * kBar, kTpq, 0);
+        CRynSectionImporter importer;
+        importer.RenderRhythm(melody, chords, range, rhythm, state, m_chords);
+        const CRynSegment& notes = *melody.GetAt(0);
+        ASSERT_EQ(notes.GetCount(), int(c.notes.size()));
+        CRynSegmentEvent reader;
+        for (int i = 0; i < notes.GetCount(); ++i) {
+            reader.AttachKernel(notes.GetEvent(i));
+            EXPECT_EQ(notes.GetTime(i), c.notes[size_t(i)].first);
+            EXPECT_EQ(reader.GetDuration(), c.notes[size_t(i)].second);
+        }
+        reader.AttachKernel(nullptr);
     }
 }

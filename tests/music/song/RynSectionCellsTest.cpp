@@ -159,3 +159,54 @@ TEST(SectionAdjust, TransposeLimitsComeFromTheUsedNotes)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sectiontest;
+
+TEST(SectionRenderings, FlatteningPlaysRepeatsAsTheirOwnEvents)
+{
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    f.section->FlattenAll(true, true, 0, 0, false, 128, 128);
+    ASSERT_EQ(f.section->GetSegmentCount(rhythm), 1);
+    EXPECT_EQ(f.section->GetSegment(rhythm, 0)->GetCount(), 8) << "two hits in each of four bars";
+}
+
+} // namespace
+
+namespace {
+
+using namespace sectiontest;
+
+// A drum track whose only events lie on the given ticks of bar 0.
+void PlaceBeats(Fixture& f, const std::vector<int32_t>& ticks)
+{
+    const int drums = f.Track(0x500);
+    std::unique_ptr<CRynSegment> cell = f.section->GetTrackArray(drums)->CreateSegment();
+    cell->SetLength(kBar, kTpq);
+    for (int32_t tick : ticks) {
+        const CKepEventKernel kick = Beat(36);
+        cell->Insert(tick, &kick, false);
+    }
+    f.section->SetSegment(drums, 0, *cell);
+}
+
+TEST(SectionQueries, BestGridAndTripletFeel)
+{
+    Fixture f(1, false, false);
+    const std::vector<uint16_t> drums {0x500};
+    const std::vector<int32_t> divisors {4, 3};
+    EXPECT_EQ(f.section->FindBestGrid(drums, {}), KEP_NONE);
+    EXPECT_EQ(f.section->FindBestGrid(drums, divisors), 0) << "no events: equal sums";
+    int32_t count = -1;
+    PlaceBeats(f, {0, kTpq, 2 * kTpq, 3 * kTpq});
+    EXPECT_EQ(f.section->GetTripletFeel(count), 0);
+    EXPECT_EQ(count, 0);
+    PlaceBeats(f, {kTpq / 3, 2 * kTpq / 3, kTpq + kTpq / 3, kTpq + 2 * kTpq / 3});
+    EXPECT_EQ(f.section->FindBestGrid(drums, divisors), 1);
+    PlaceBeats(f, {kTpq / 4, 3 * kTpq / 4, kTpq + kTpq / 4, kTpq + 3 * kTpq / 4});
+    EXPECT_EQ(f.section->FindBestGrid(drums, divisors), 0);
+}
+
+} // namespace

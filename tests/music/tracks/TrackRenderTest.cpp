@@ -164,6 +164,22 @@ TEST_F(TrackRender, StrumSpreadsTonesAndLongStrumsKeepTheirLength) {
     }
 }
 
+TEST_F(TrackRender, HumanFeelIsTheSameOnEveryRender) {
+    TwoChords harmony;
+    CRynRhythmArray rhythm;
+    CRynSegmentEvent builder;
+    AddCell(rhythm, 2 * kBar, 0, {{0, *builder.MakeHumanChord(480, 60, 0, 2, 100, 5, 100)}});
+    RenderSetup setup(0, 2 * kBar);
+    setup.request.linkContext = &harmony.link;
+    const std::vector<Ev> first = EventsOf(*rhythm.Render(setup.request));
+    const std::vector<Ev> second = EventsOf(*rhythm.Render(setup.request));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first, second);
+    setup.request.noOrnament = 1;
+    for (const Ev& note : EventsOf(*rhythm.Render(setup.request)))
+        EXPECT_EQ(note.tick, 0);
+}
+
 TEST_F(TrackRender, AutoSustainLiftsBeforeEachChange) {
     TwoChords harmony;
     CRynRhythmArray rhythm;

@@ -1,4 +1,5 @@
 #include "music/events/SegmentClipboard.h"
+#include "music/song/RynSectionClipboard.h"
 #include "platform/ui/KepClipboard.h"
 #include "platform/ui/KepClipboardFormats.h"
 
@@ -58,6 +59,23 @@ TEST(Clipboard, SegmentHookUsesTheSystemClipboard) {
     EXPECT_TRUE(RynGetSegmentClipboardText(read));
     EXPECT_EQ(read, "6,3C0|0,1");
     RynSetSegmentClipboardAccess(nullptr);
+}
+
+TEST(Clipboard, SectionHookUsesTheSystemClipboard) {
+    static const RynClipboardAccess access{&KepPutSectionClipboard, &KepGetSectionClipboard, &KepHasSectionClipboard};
+    RynSetSectionClipboardAccess(&access);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(IsSectionClipboardAvailable());
+    ASSERT_TRUE(RynPutSectionClipboardText("4,1|0,0|Verse"));
+    // What another process of the program reads: the system clipboard under the format.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/x-kestrova-CRynSection"), "4,1|0,0|Verse");
+    EXPECT_FALSE(data->hasFormat("application/x-kestrova-CRynSegment"));
+    std::string read;
+    EXPECT_TRUE(GetSectionClipboardText(read));
+    EXPECT_EQ(read, "4,1|0,0|Verse");
+    RynSetSectionClipboardAccess(nullptr);
 }
 
 }  // namespace
