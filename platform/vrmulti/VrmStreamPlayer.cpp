@@ -16,6 +16,18 @@ uint32_t Nibbles(const uint8_t* digits)
     return value;
 }
 
+// The ticks a well-formed record block lasts.
+uint64_t TotalTicks(const std::vector<uint32_t>& words)
+{
+    uint64_t ticks = 0;
+    for (size_t pos = 0; pos + 1 < words.size();) {
+        ticks += words[pos];
+        const uint32_t event = words[pos + 1];
+        pos += 2 + (event >> 24 == 0x80 ? ((event & 0xFFFFFF) + 3) / 4 : 0);
+    }
+    return ticks;
+}
+
 uint32_t Fourteen(const uint8_t* bytes)
 {
     return uint32_t(bytes[0] & 0x7F) << 7 | (bytes[1] & 0x7F);
@@ -64,6 +76,11 @@ bool VrmStreamPlayer::Start(VrmStreamSpec spec, int64_t nowNs)
         !IsWellFormed(spec.second))
         return false;
     m_spec = std::move(spec);
+    // A repeat that takes no time would repeat forever within one instant: it plays once.
+    if (!m_spec.second.empty() && TotalTicks(m_spec.second) == 0) {
+        m_spec.first.insert(m_spec.first.end(), m_spec.second.begin(), m_spec.second.end());
+        m_spec.second.clear();
+    }
     m_active = true;
     m_paused = false;
     m_inSecond = false;

@@ -216,6 +216,18 @@ TEST(VrmStreamPlayer, SecondStreamRepeatsUntilCancelled)
     EXPECT_EQ(h.notes.back().message, VRM_STREAM_ENDED);
 }
 
+TEST(VrmStreamPlayer, ARepeatThatTakesNoTimePlaysOnce)
+{
+    Harness h;
+    VrmStreamSpec spec = Spec({0, 0x00000AC0});
+    spec.second = {0, 0x00403C90, 0, 0x00003C80};
+    ASSERT_TRUE(h.player.Start(std::move(spec), 0));
+    h.RunUntil(1000 * kMs);
+    EXPECT_EQ(h.Sent().size(), 3u);
+    EXPECT_FALSE(h.player.IsActive());
+    EXPECT_EQ(h.notes.back().message, VRM_STREAM_ENDED);
+}
+
 TEST(VrmStreamPlayer, MalformedStreamsAreRefused)
 {
     const std::vector<std::vector<uint32_t>> bad{
