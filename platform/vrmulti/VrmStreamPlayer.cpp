@@ -76,8 +76,9 @@ bool VrmStreamPlayer::Start(VrmStreamSpec spec, int64_t nowNs)
         !IsWellFormed(spec.second))
         return false;
     m_spec = std::move(spec);
-    // A repeat that takes no time would repeat forever within one instant: it plays once.
-    if (!m_spec.second.empty() && TotalTicks(m_spec.second) == 0) {
+    // A repeat shorter than a millisecond would repeat without end within a moment: it plays once.
+    const double loopNs = double(TotalTicks(m_spec.second)) * 600000000000.0 / m_spec.tempo / m_spec.ticksPerQuarter;
+    if (!m_spec.second.empty() && loopNs < 1e6) {
         m_spec.first.insert(m_spec.first.end(), m_spec.second.begin(), m_spec.second.end());
         m_spec.second.clear();
     }
@@ -208,7 +209,9 @@ int64_t VrmStreamPlayer::TickAt(int64_t nowNs) const
 
 void VrmStreamPlayer::Pump(int64_t nowNs)
 {
-    while (m_active && !m_paused) {
+    // A bounded batch per call, so that whoever drives the player gets a word in even when a
+    // stream is far behind its clock.
+    for (int budget = kPumpBudget; budget > 0 && m_active && !m_paused; --budget) {
         const int64_t due = NextDueNs();
         if (due > nowNs)
             return;
