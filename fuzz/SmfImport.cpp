@@ -1,5 +1,5 @@
 // A MIDI file from anywhere goes through the whole import: read, split into one source
-// per channel, imported into parts and bars, and its melodies' chords and rhythm
+// per channel, imported into parts, bars and a section, and its melodies' chords and rhythm
 // extracted. Nothing may crash, hang or run out of bounds.
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
@@ -9,6 +9,9 @@
 #include "music/exchange/RynMidiFile.h"
 #include "music/exchange/RynMidiImporter.h"
 #include "music/exchange/RynSectionImporter.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSectionRefex.h"
+#include "music/song/RynUndoManager.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynStandardFormulas.h"
@@ -66,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string copyright;
     if (importer.Import(result, text, copyright, options, error) < 0 || result.length <= 0)
         return 0;
+    {
+        CRynSectionRefex refex;
+        CRynUndoManager undo;
+        CRynSection section(&refex, &undo);
+        MidiImportOptions again;
+        importer.ImportIntoSection(section, text, copyright, again, error);
+    }
 
     // Every melody part's notes as one composed melody, in time order.
     CRynMelodyArray melody;

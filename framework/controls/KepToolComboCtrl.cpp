@@ -9,7 +9,9 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QStyle>
 
 namespace {
@@ -22,6 +24,7 @@ CKepToolComboCtrl::CKepToolComboCtrl(const QFont* tipFont, QWidget* parent) : CK
     KepSetControlId(drop_, kDropId);
     drop_->SetButtonPercent(67);
     drop_->hide();
+    drop_->installEventFilter(this);  // its hover tip is the control's
     holder_ = new CKepDropHolder;
     holderAlive_ = holder_;
 }
@@ -244,4 +247,14 @@ std::string CKepToolComboCtrl::ToolTipAt(const QPoint& point) const {
     if (drop_->isVisible() && drop_->geometry().contains(point))
         return KepLoadStringOr(6264, "Other Tools");
     return {};
+}
+
+bool CKepToolComboCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == drop_ && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::string text = ToolTipAt(drop_->mapTo(this, help->pos()));
+        QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(text)), drop_);
+        return true;
+    }
+    return CKepToolBoxCtrl::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #include "framework/windows/KepWindowServices.h"
 
+#include "platform/resources/KepResources.h"
+
 KepWindowServices& KepGetWindowServices() {
     static KepWindowServices services;
     return services;
@@ -17,5 +19,8 @@ std::string KepLoadStringOr(uint32_t id, const char* fallback) {
         if (!text.empty())
             return text;
     }
+    std::string text;
+    if (KepFindString(id, text) && !text.empty())
+        return text;
     return fallback;
 }

@@ -19,11 +19,11 @@ struct KepWindowServices {
     std::function<bool()> isAtWindowLimit;
     // Whether the program draws with the desktop's visual style; unset means it does.
     std::function<bool()> isAppThemed;
-    // A string of the string table (Windows-1252); empty when unknown.
+    // A string in place of the compiled-in string table's (Windows-1252); empty when unknown.
     std::function<std::string(uint32_t id)> loadString;
 };
 
 KepWindowServices& KepGetWindowServices();
 uint32_t KepGetHelpTopic(uint32_t dialogId, uint16_t helpContext);
-// The string of the id, or fallback when the table does not have it.
+// The string of the id: the installed service's, else the compiled-in table's, else fallback.
 std::string KepLoadStringOr(uint32_t id, const char* fallback);

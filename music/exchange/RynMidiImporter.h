@@ -12,6 +12,7 @@
 
 class CKepValueArray;
 class CPlatformFile;
+class CRynSection;
 
 // What an import makes of the sources: the parts and their music, the control and lyric
 // music, and the bars, all at the chosen resolution and moved to the chosen origin.
@@ -53,6 +54,13 @@ public:
     // reason in the error text when the sources cannot become a section.
     int Import(MidiImportResult& result, std::string& text, std::string& copyright, MidiImportOptions& options,
                std::string& errorText);
+
+    // Import into a section: the parts' tracks filled from their music, the bars from the
+    // bar map, the section's initial meter, key, tempo and volume from the control music.
+    // Control events after the start (tempo, key and volume changes, markers) are counted
+    // as ignored: the control track cannot take them yet.
+    int ImportIntoSection(CRynSection& section, std::string& text, std::string& copyright, MidiImportOptions& options,
+                          std::string& errorText);
 
     // The bar map from the control track's time signatures, at the source division;
     // answers the start tick.

@@ -172,8 +172,11 @@ void CRynSegmentArray::SetAt(int index, const CRynSegment& segment) {
         AssertFail(408);
         return;
     }
-    if (&segment == m_segments[size_t(index)].get())
+    if (&segment == m_segments[size_t(index)].get()) {
+        // The stored cell itself, changed in place: only the starts after it need to follow.
+        RebuildStarts();
         return;
+    }
     auto copy = CreateSegment();
     copy->Copy(segment, true);
     StoreAt(index, std::move(copy));

@@ -16,3 +16,17 @@ void KepEnsureGraphics() {
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     (void)application;
 }
+
+// fontconfig keeps a few allocations of its configuration for the life of the process; the
+// leak checker of sanitizer builds is told so that it reports only leaks of our own.
+#if defined(__SANITIZE_ADDRESS__)
+#define KES_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KES_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef KES_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

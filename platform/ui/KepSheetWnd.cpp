@@ -21,8 +21,8 @@ KepSheetWnd::KepSheetWnd(const std::string& caption, QWidget* parent) : QDialog(
 
 KepSheetWnd::~KepSheetWnd() {
     // The pages belong to whoever added them; take them out before Qt deletes children.
-    for (const QPointer<KepPageWnd>& page : pages_) {
-        if (!page.isNull() && page->parent() != nullptr)
+    for (const QPointer<KepPageWnd>& weak : pages_) {
+        if (KepPageWnd* page = weak.data(); page != nullptr && page->parent() != nullptr)
             page->setParent(nullptr);
     }
 }
@@ -58,7 +58,7 @@ KepPageWnd* KepSheetWnd::GetActivePage() const { return GetPage(active_); }
 
 int KepSheetWnd::IndexOfForm(int formId) const {
     for (size_t i = 0; i < pages_.size(); ++i) {
-        if (!pages_[i].isNull() && pages_[i]->GetDialogId() == formId)
+        if (const KepPageWnd* page = pages_[i].data(); page != nullptr && page->GetDialogId() == formId)
             return static_cast<int>(i);
     }
     return -1;
@@ -97,10 +97,11 @@ bool KepSheetWnd::Build() {
     }
     addButton(IDHELP, "Help")->hide();
     layout->addLayout(row);
-    for (const QPointer<KepPageWnd>& page : pages_) {
-        if (page.isNull())
+    for (const QPointer<KepPageWnd>& weak : pages_) {
+        KepPageWnd* page = weak.data();
+        if (page == nullptr)
             continue;
-        stack_->addWidget(page.data());
+        stack_->addWidget(page);
         tabs_->addTab(FromCp(page->GetCaption()));
     }
     connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
@@ -196,15 +197,16 @@ bool KepSheetWnd::Apply() {
     if (current != nullptr && !current->OnKillActive())
         return false;
     for (size_t i = 0; i < pages_.size(); ++i) {
-        if (!pages_[i].isNull() && pages_[i]->HasWindow() && !pages_[i]->OnApply()) {
+        KepPageWnd* page = pages_[i].data();
+        if (page != nullptr && page->HasWindow() && !page->OnApply()) {
             SetActivePage(static_cast<int>(i));
             return false;
         }
         if (i >= pages_.size())
             break;
     }
-    for (const QPointer<KepPageWnd>& page : pages_) {
-        if (!page.isNull())
+    for (const QPointer<KepPageWnd>& weak : pages_) {
+        if (KepPageWnd* page = weak.data())
             page->modified_ = false;
     }
     UpdateApply();
@@ -216,8 +218,10 @@ void KepSheetWnd::UpdateApply() {
     if (apply == nullptr)
         return;
     bool any = false;
-    for (const QPointer<KepPageWnd>& page : pages_)
-        any = any || (!page.isNull() && page->IsModifiedState());
+    for (const QPointer<KepPageWnd>& weak : pages_) {
+        const KepPageWnd* page = weak.data();
+        any = any || (page != nullptr && page->IsModifiedState());
+    }
     apply->setEnabled(any);
 }
 
@@ -258,8 +262,9 @@ void KepSheetWnd::OnOKButton() {
 }
 
 void KepSheetWnd::OnCancelButton() {
-    for (const QPointer<KepPageWnd>& page : pages_) {
-        if (!page.isNull() && page->HasWindow())
+    for (const QPointer<KepPageWnd>& weak : pages_) {
+        KepPageWnd* page = weak.data();
+        if (page != nullptr && page->HasWindow())
             page->OnCancel();
     }
     EndDialog(IDCANCEL);

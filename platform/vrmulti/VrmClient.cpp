@@ -68,8 +68,11 @@ int64_t VrmClient::Call(VrmOp op, std::vector<int64_t> args, std::vector<uint8_t
         request.seq = ++m_seq;
         m_hasReply = false;
     }
-    if (!VrmWriteFrame(m_fd, request))
+    if (!VrmWriteFrame(m_fd, request)) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_connected = false;
         return failValue;
+    }
     std::unique_lock<std::mutex> lock(m_lock);
     m_replied.wait(lock, [&] { return (m_hasReply && m_reply.seq == request.seq) || !m_connected; });
     if (!m_hasReply || m_reply.args.empty())

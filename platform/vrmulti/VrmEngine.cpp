@@ -191,7 +191,8 @@ int64_t VrmEngine::HandleInstances(int client, const VrmFrame& request, VrmFrame
             }
             break;
         case VrmOp::GetNewDocCount:
-            m_newDocCount += request.Arg(0);
+            // A 32-bit running number: whatever a peer adds, it wraps and never overflows.
+            m_newDocCount = int32_t(uint32_t(m_newDocCount) + uint32_t(request.Arg(0)));
             result = m_newDocCount;
             break;
         case VrmOp::ClearFolderMRU:

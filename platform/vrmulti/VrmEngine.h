@@ -49,7 +49,7 @@ private:
     std::map<int, Instance> m_clients;
     uint64_t m_nextOrder = 1;
     std::map<uint32_t, int> m_activities;
-    int64_t m_newDocCount = 0;
+    int32_t m_newDocCount = 0;
     std::map<uint32_t, std::string> m_folders;
     bool m_soundVisible = false, m_helperVisible = false;
     std::unique_ptr<VrmDevices> m_devices;

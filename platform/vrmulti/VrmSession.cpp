@@ -153,7 +153,10 @@ int64_t VrmSession::Call(VrmOp op, std::vector<int64_t> args, std::vector<uint8_
         return failValue;
     if (op == VrmOp::RegisterMainWnd)
         m_window = args.empty() ? 0 : args[0];
-    const int64_t result = m_client->Call(op, std::move(args), std::move(blob), failValue, reply);
+    int64_t result = m_client->Call(op, args, blob, failValue, reply);
+    // The service went away under the call: once more, with the service that takes its place.
+    if (!m_client->IsConnected() && op != VrmOp::UnregisterProcess && Connect())
+        result = m_client->Call(op, std::move(args), std::move(blob), failValue, reply);
     if (op == VrmOp::RegisterProcess)
         m_registered = result == 1;
     else if (op == VrmOp::UnregisterProcess)

@@ -155,3 +155,15 @@ TEST_F(KepDialogTest, AClickElsewhereClosesAnOpenDropListFirst) {
 }
 
 }  // namespace
+
+namespace {
+TEST(WindowTexts, TheCompiledStringTableAnswersWithoutAService) {
+    KepGetWindowServices() = KepWindowServices{};
+    EXPECT_EQ(KepLoadStringOr(6252, "?"), " Open in New Window");  // the leading blank stays
+    EXPECT_EQ(KepLoadStringOr(6284, "?"), "False|True");
+    EXPECT_EQ(KepLoadStringOr(4294967, "fallback"), "fallback");
+    KepGetWindowServices().loadString = [](uint32_t id) { return id == 6284 ? std::string("No|Yes") : std::string(); };
+    EXPECT_EQ(KepLoadStringOr(6284, "?"), "No|Yes");
+    KepGetWindowServices() = KepWindowServices{};
+}
+}  // namespace

@@ -1,6 +1,9 @@
 #include "music/exchange/RynMidiImporter.h"
 
 #include "framework/foundation/KepMidiEvent.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSectionRefex.h"
+#include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
 
 #include <gtest/gtest.h>
@@ -222,4 +225,39 @@ TEST_F(MidiImporter, TextsAndLevelControl)
     AddNote(AddSource("Piano", 0), 0, 96, 60);
     Import(96, 384);
     EXPECT_EQ(m_options.masterVolume, 0);
+}
+
+TEST_F(MidiImporter, ImportFillsASection)
+{
+    CKepMidiEvent e;
+    AddTimeSig(0, 3, 4);
+    Control().events.Insert(0, e.SetLyric("la"), false);
+    Control().events.Insert(96, e.SetMarker("Verse"), false);
+    MidiImportSource& piano = AddSource("Piano", 0);
+    for (int i = 0; i < 6; ++i)
+        AddNote(piano, i * 96, 90, uint8_t(60 + i));
+    AddNote(AddSource("Kick", 9), 0, 10, 36);
+    std::vector<const MidiImportSource*> list;
+    for (const auto& source : m_sources)
+        list.push_back(source.get());
+    m_importer.SetSources(list, 96, 576);
+    m_importer.SetLogging(true, 4256, false, nullptr);
+    CRynSectionRefex refex;
+    CRynUndoManager undo;
+    CRynSection section(&refex, &undo);
+    const int ignored = m_importer.ImportIntoSection(section, m_text, m_copyright, m_options, m_error);
+    EXPECT_EQ(section.GetMeter(), 0x0304);
+    EXPECT_EQ(section.GetBarCount(), 2);
+    EXPECT_EQ(section.GetTicksPerQuarter(), 96);
+    ASSERT_EQ(section.GetTrackCount(), 3);
+    EXPECT_EQ(section.GetTrackId(0), 0x0400);
+    EXPECT_EQ(section.GetTrackId(1), 0x0501);
+    EXPECT_EQ(section.GetTrackId(2), 0x0600);
+    int notes = 0;
+    for (int s = 0; s < section.GetSegmentCount(0); ++s)
+        notes += section.GetSegment(0, s)->GetCount();
+    EXPECT_EQ(notes, 6);
+    // The marker has no place in the control track yet: it is counted and listed.
+    EXPECT_GE(ignored, 1);
+    EXPECT_NE(m_importer.GetLog()->find("[Control Track]"), std::string::npos);
 }

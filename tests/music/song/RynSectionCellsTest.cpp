@@ -210,3 +210,24 @@ TEST(SectionQueries, BestGridAndTripletFeel)
 }
 
 } // namespace
+
+namespace {
+
+using namespace sectiontest;
+
+TEST(SectionBars, MeterConversionPairsBarsAroundThePickup)
+{
+    // One pickup bar and five further bars of 2/4: a bar is appended and one inserted in
+    // front, then pairs of bars become bars of 4/4.
+    Fixture f(6, false, false, 1, 0x0204, 1);
+    f.section->SetBatchMode(true);
+    f.section->ConvertMeter(0x0204, 0x0404);
+    f.section->SetBatchMode(false);
+    EXPECT_EQ(f.section->GetBarCount(), 4);
+    EXPECT_EQ(f.section->GetLength(), 4 * kBar);
+    EXPECT_EQ(f.section->GetBarArray().GetTimeSig(0), 0x0404);
+    for (int track = 0; track < f.section->GetTrackCount(); ++track)
+        EXPECT_EQ(f.section->GetTrackArray(track)->GetTotalLength(), 4 * kBar);
+}
+
+} // namespace

@@ -91,8 +91,10 @@ struct Fixture {
     RynSectionDescriptor descriptor {1, "Main", 0, 0};
     std::unique_ptr<CRynSection> section;
 
-    explicit Fixture(int bars = 4, bool withScale = false, bool fill = true, int drumTracks = 1)
+    explicit Fixture(int bars = 4, bool withScale = false, bool fill = true, int drumTracks = 1,
+                     uint16_t meter = 0x0404, int32_t pickupBars = 0)
     {
+        descriptor.pickupBars = pickupBars;
         RegisterSegmentEventKinds();
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
@@ -114,7 +116,8 @@ struct Fixture {
         setup.descriptor = &descriptor;
         setup.resolution = kTpq;
         CRynControlArray controls;
-        controls.InsertSegments(0, false, bars, 0x0404, kTpq, false, true);
+        controls.InsertSegments(0, false, bars, meter, kTpq, false, true);
+        setup.meter = meter;
         section->Init(setup, controls);
         if (fill)
             Fill();

@@ -5,6 +5,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynHarmonyChange.h"
+#include "music/tracks/RynLinkContext.h"
 #include "music/tracks/RynScaleArray.h"
 #include "../theory/StandardTypeSets.h"
 #include "TrackFixtures.h"
@@ -85,6 +86,32 @@ TEST_F(ChordScaleArrays, RevoiceOnlyMismatchedCustomVoicings) {
     EXPECT_EQ(chords.ApplyPartChange(&setting, false, &chordSet), (KepRange{2 * kBar, 3 * kBar}));
     EXPECT_EQ(chords.GetAt(2)->GetEvent(0)->GetDataSize(), 3);
     EXPECT_TRUE(chords.Revoice(true, chordSet, &setting).IsNone());
+}
+
+TEST_F(ChordScaleArrays, LinkContextNamesItsSingleHarmony) {
+    CRynFormulaSettings chordSet;
+    LoadStandardSet(chordSet, true, 3);
+    CRynChordArray chords;
+    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    AddCell(chords, kBar, 1);
+    CRynLinkContext link;
+    link.Link(0x100, nullptr, chords, nullptr, nullptr, 0, 2 * kBar, &chordSet);
+    uint16_t spelling = 0;
+    EXPECT_NE(link.GetSingleFormula(spelling, 0, chordSet), nullptr);
+    EXPECT_EQ(spelling, chords.GetAt(0)->GetRoot());
+    AddCell(chords, kBar, 0, {{0, Chord(kDMajorTriad)}});
+    link.Link(0x100, nullptr, chords, nullptr, nullptr, 0, 3 * kBar, &chordSet);
+    EXPECT_EQ(link.GetSingleFormula(spelling, 0, chordSet), nullptr);
+    EXPECT_EQ(spelling, 0);
+
+    // With a voicing setting every item carries the chord voiced for it.
+    CRynSegmentEvent builder;
+    const CKepEventKernel setting = *builder.MakeChordRange(3, 128, 12, 50, 0);
+    link.Link(0x100, &setting, chords, nullptr, nullptr, 0, 3 * kBar, &chordSet);
+    ASSERT_EQ(link.GetItemCount(), 2);
+    EXPECT_EQ(link.FindFirstVoiced(), 0);
+    EXPECT_EQ(link.GetItem(1).pitches.GetCount(), 3);
+    EXPECT_EQ(link.GetItem(1).pitches.GetPitchClasses() & ~CRynPattern(kDMajorTriad).GetPitchClasses(), 0);
 }
 
 }  // namespace

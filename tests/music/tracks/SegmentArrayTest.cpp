@@ -42,6 +42,15 @@ TEST_F(SegmentArray, KeepsStartsAndTotalThroughListChanges) {
     EXPECT_EQ(array.GetStartArray(), (std::vector<int32_t>{0, 1920, 3840, 5760}));
     EXPECT_EQ(array.GetTotalLength(), 9600);
 
+    // A stored cell changed in place and handed back moves the starts after it.
+    CRynSegment* stored = array.GetAt(0);
+    stored->SetLength(960, kRes);
+    array.SetAt(0, *stored);
+    EXPECT_EQ(array.GetStartArray(), (std::vector<int32_t>{0, 960, 2880, 4800}));
+    EXPECT_EQ(array.GetTotalLength(), 8640);
+    stored->SetLength(kBar, kRes);
+    array.SetAt(0, *stored);
+
     // Stored cells are copies: changing what was passed in changes nothing.
     auto cell = Cell(array, 480, 0, {{0, Note(10, 50)}});
     array.InsertAt(array.GetCount(), *cell);

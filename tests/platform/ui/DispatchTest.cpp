@@ -99,3 +99,13 @@ TEST(Dispatch, TimersRunByTheirOwnIdsUntilKilled) {
 }
 
 }  // namespace
+
+#include "platform/ui/VrxShellUi.h"
+
+namespace {
+TEST(ShellOpen, TargetsThatCannotBeOpenedAnswerNotFound) {
+    EXPECT_EQ(VrxShellOpen("", true), 2);
+    EXPECT_EQ(VrxShellOpen("/no/such/file.vrs", true), 2);
+    EXPECT_EQ(VrxShellOpen("not an address", false), 2);
+}
+}  // namespace

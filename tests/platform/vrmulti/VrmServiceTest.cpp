@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -139,6 +140,9 @@ TEST_F(VrmService, SharedActivitiesCountersAndFolders)
     EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {1}), 1);
     EXPECT_EQ(second.Call(VrmOp::GetNewDocCount, {1}), 2);
     EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {0}), 2);
+    // Whatever a peer adds, the number stays a 32-bit value.
+    EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {INT64_MAX}), 1);
+    EXPECT_EQ(first.Call(VrmOp::GetNewDocCount, {1}), 2);
 
     const std::string folder = "/home/user/My Songs";
     first.session->Call(VrmOp::SetFolderMRU, {7}, std::vector<uint8_t>(folder.begin(), folder.end()));
@@ -276,6 +280,20 @@ TEST_F(VrmService, RecordingArrivesOnceWhenTheStreamEnds)
         ASSERT_TRUE(first.queue.Take(message, kWait));
         EXPECT_NE(message.message, VRM_RECORD_DATA);
     } while (message.message != VRM_STREAM_ENDED);
+}
+
+TEST_F(VrmService, WhenTheHostingInstanceEndsAnotherTakesOver)
+{
+    Instance& first = Open(0x101);
+    Instance& second = Open(0x102);
+    ASSERT_TRUE(first.session->IsHosting());
+    first.session->Close();
+    // The next call finds no service, starts one and registers this instance with it again.
+    EXPECT_EQ(second.Call(VrmOp::GetProcessCount), 1);
+    EXPECT_TRUE(second.session->IsHosting());
+    VrmFrame reply;
+    second.session->Call(VrmOp::GetMainWndList, {8}, {}, 0, &reply);
+    EXPECT_EQ(reply.args, (std::vector<int64_t>{1, 0x102}));
 }
 
 TEST(VrmClientEvents, DataIsCheckedAgainstWhatTheMessageCarries)

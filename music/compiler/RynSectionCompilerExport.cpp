@@ -1,0 +1,188 @@
+#include "music/compiler/RynSectionCompiler.h"
+
+#include "common/VrxTrace.h"
+#include "framework/foundation/KepMidiTrack.h"
+#include "music/basics/MusicTime.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/tracks/RynControlArray.h"
+#include "platform/core/MulDiv.h"
+#include "platform/resources/KepResources.h"
+
+#include <algorithm>
+
+namespace {
+
+void AppendPair(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_t value, uint16_t base)
+{
+    CKepEventKernel e;
+    e.SetType(kind);
+    e.SetWord(0, value);
+    e.SetWord(1, base);
+    track.Insert(tick, &e, false);
+}
+
+} // namespace
+
+std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::string>& names, int32_t& endTick,
+                                                              const RynExportRequest& options, int firstBar,
+                                                              int lastBar, int32_t transpose) const
+{
+    names.clear();
+    endTick = 0;
+    const CRynControlArray& bars = m_section.GetBarArray();
+    if (firstBar < 0 || firstBar > lastBar || lastBar >= bars.GetCount()) {
+        AssertFail(194);
+        return {};
+    }
+    const uint16_t meter = m_section.GetMeter();
+    const int32_t resolution = m_section.GetTicksPerQuarter();
+    const int32_t countIn = std::clamp(options.countIn, 0, 2);
+    const int32_t h = countIn * GetBarTicks(meter, resolution);
+    const KepRange span = bars.GetSpan(firstBar, lastBar);
+    const int32_t a = span.first;
+    const int32_t e = span.last;
+    const int32_t length = e - a;
+
+    const int repeats = options.trimSpan ? std::clamp(options.loopCount, 1, 99) : 1;
+    const int pickupBars = m_section.GetDescriptor().pickupBars;
+    const int32_t b = pickupBars > 0 && pickupBars < bars.GetCount() ? bars.GetStart(pickupBars) : 0;
+    const bool pickupInside = a < b && b < e;
+    const int32_t s = pickupInside ? b : a;
+    int32_t end = h + m_section.GetLength();
+    if (options.trimSpan)
+        end = h + length + (e - s) * (repeats - 1);
+    const int repeatBar = pickupInside ? pickupBars : firstBar;
+    const uint16_t repeatTempo = uint16_t(MulDiv(m_tempo, bars.GetFactorAt(true, repeatBar), 1000000));
+    const uint16_t repeatVolume = uint16_t(MulDiv(m_volume, bars.GetFactorAt(false, repeatBar), 1000000));
+    const int32_t cropStart = pickupInside && !m_pickupLoop ? b : a;
+
+    std::vector<uint16_t> ids;
+    CollectTracks(ids, false, {}, true, options.lyricsTrack && options.type == 1, options.muteTracks,
+                  options.metronome ? 2 : 0, countIn);
+    if (ids.empty())
+        return {};
+
+    const int n = int(ids.size());
+    std::vector<std::unique_ptr<CRynMusicTrack>> compiled(n);
+    std::vector<std::unique_ptr<CRynMusicTrack>> output(n);
+    for (int i = 0; i < n; ++i) {
+        const uint16_t id = ids[i];
+        compiled[i] = CompileTrack(id, a, e, KEP_NONE, nullptr, nullptr, 100, options.metronome ? 2 : 0, false);
+        if (compiled[i] == nullptr) {
+            AssertFail(242);
+            compiled[i] = std::make_unique<CRynMusicTrack>();
+        }
+        CRynMusicTrack& track = *compiled[i];
+        track.Crop(a, e, m_cropMode);
+        if (transpose != 0 && RynTrackKind(id) != 5)
+            track.Transpose(transpose);
+        output[i] = std::make_unique<CRynMusicTrack>();
+        CRynMusicTrack& out = *output[i];
+        out.InsertRange(track, KEP_NONE, KEP_NONE, options.trimSpan ? h - a : h);
+        if (repeats > 1) {
+            track.Crop(cropStart, KEP_NONE, m_cropMode);
+            for (int k = 1; k < repeats; ++k) {
+                const int32_t repeatStart = (e - s) * (k - 1) + length + h;
+                out.InsertRange(track, KEP_NONE, KEP_NONE, repeatStart - s);
+                if (id == kControlTrack) {
+                    AppendPair(out, repeatStart, RYN_MUSIC_TEMPO, repeatTempo, repeatTempo);
+                    AppendPair(out, repeatStart, RYN_MUSIC_MASTER_VOLUME, repeatVolume, repeatVolume);
+                }
+            }
+        }
+        if (id == kMetronomeTrack && h > 0) {
+            AddCountIn(out, meter, countIn);
+            track.SetInitialState(&m_metronome.state);
+            AddTimeSig(*output[0], meter);
+        }
+    }
+    const int32_t late = h < m_leadIn ? m_leadIn - h : 0;
+    for (int i = 0; i < n; ++i) {
+        output[i]->Crop(0, end, 1);
+        if (late > 0)
+            output[i]->ShiftTimes(late);
+        output[i]->InsertState(0, compiled[i]->GetInitialState());
+    }
+    end += late;
+    compiled.clear();
+    if (options.masterVolume != 0)
+        MergeLevels(output, options.masterVolume);
+
+    std::vector<CKepMidiTrack> midi(n);
+    const CRynSongParts& parts = m_section.GetParts();
+    for (int i = 0; i < n; ++i) {
+        const uint16_t id = ids[i];
+        if (id == kControlTrack) {
+            names.push_back(KepLoadString(kControlName));
+        } else if (id == kMetronomeTrack) {
+            names.push_back(KepLoadString(kMetronomeName));
+            if (m_metronomeChannel >= 16)
+                AssertFail(315);
+        } else {
+            const RynPartRecord* part = parts.Lookup(id);
+            names.push_back(part != nullptr ? part->name : std::string());
+        }
+        output[i]->WriteMidiTrack(midi[i], ChannelOf(id), end, 0);
+    }
+    endTick = end;
+    return midi;
+}
+
+void CRynSectionCompiler::MergeLevels(std::vector<std::unique_ptr<CRynMusicTrack>>& tracks, uint16_t mode)
+{
+    if (mode != 1 && mode != 2) {
+        AssertFail(1150);
+        return;
+    }
+    if (tracks.empty() || tracks[0] == nullptr)
+        return;
+    const uint32_t levelKind = mode == 1 ? RYN_MUSIC_EXPRESSION : RYN_MUSIC_CHAN_VOLUME;
+    CRynMusicTrack& control = *tracks[0];
+    for (size_t t = 1; t < tracks.size(); ++t) {
+        if (tracks[t] == nullptr)
+            continue;
+        CRynMusicTrack& track = *tracks[t];
+        int32_t master = 0x3FFF;
+        int32_t level = 0x3FFF;
+        int m = control.FindType(RYN_MUSIC_MASTER_VOLUME, 0, true);
+        int l = track.FindType(levelKind, 0, true);
+        CKepEventKernel record;
+        while (m >= 0 || l >= 0) {
+            const bool takeLevel = l >= 0 && (m < 0 || track.GetTime(l) <= control.GetTime(m));
+            const bool takeMaster = m >= 0 && (l < 0 || control.GetTime(m) <= track.GetTime(l));
+            int32_t masterTime = 0;
+            if (takeMaster) {
+                master = control.GetEvent(m)->GetWord(0);
+                masterTime = control.GetTime(m);
+                m = control.FindType(RYN_MUSIC_MASTER_VOLUME, m + 1, true);
+            }
+            if (takeLevel)
+                level = track.GetEvent(l)->GetWord(0);
+            const int32_t merged = MulDiv(level, master, 0x3FFF);
+            record.SetType(levelKind);
+            record.SetLong(0, merged);
+            if (takeLevel) {
+                track.SetAt(l, &record);
+                l = track.FindType(levelKind, l + 1, true);
+            } else {
+                const int at = track.Insert(masterTime, &record, false);
+                if (l >= 0 && at <= l)
+                    ++l;
+            }
+        }
+    }
+    const int first = control.FindType(RYN_MUSIC_MASTER_VOLUME, 0, true);
+    if (first < 0)
+        return;
+    const int32_t firstTime = control.GetTime(first);
+    control.RemoveType(RYN_MUSIC_MASTER_VOLUME);
+    CKepEventKernel full;
+    full.SetType(RYN_MUSIC_MASTER_VOLUME);
+    full.SetWord(0, 0x3FFF);
+    full.SetWord(1, 0x3FFF);
+    control.Insert(firstTime, &full, true);
+}

@@ -1,0 +1,140 @@
+#include "../song/SectionFixture.h"
+
+#include "framework/foundation/KepMidiEvent.h"
+#include "framework/foundation/KepMidiKinds.h"
+#include "framework/foundation/KepMidiTrack.h"
+#include "music/compiler/RynSectionCompiler.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynMusicTrack.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sectiontest;
+
+struct Ev {
+    int32_t tick;
+    uint32_t kind;
+    int32_t value;
+    bool operator==(const Ev&) const = default;
+};
+
+std::vector<Ev> Of(const CKepEventArray& track, uint32_t kind)
+{
+    std::vector<Ev> events;
+    for (int i = 0; i < track.GetCount(); ++i) {
+        if (track.GetTypeAt(i) == kind)
+            events.push_back({track.GetTime(i), kind, track.GetEvent(i)->GetWord(0)});
+    }
+    return events;
+}
+
+std::vector<int32_t> NoteTicks(const CKepMidiTrack& track)
+{
+    std::vector<int32_t> ticks;
+    for (int i = 0; i < track.GetCount(); ++i) {
+        CKepMidiEvent e;
+        e.AttachKernel(track.GetEvent(i));
+        if (e.IsChannelMessage() && (e.GetStatus() & 0xF0) == 0x90 && e.GetData2() != 0)
+            ticks.push_back(track.GetTime(i));
+    }
+    return ticks;
+}
+
+TEST(SectionExport, SpansRepeatsAndNames)
+{
+    Fixture f(8);
+    const CRynSectionCompiler compiler(*f.section, 1200, 0x3FFF, 40, 9, 1, 0, 1, false);
+    std::vector<std::string> names;
+    int32_t end = 0;
+
+    RynExportRequest trimmed;
+    trimmed.trimSpan = true;
+    std::vector<CKepMidiTrack> tracks = compiler.CompileExport(names, end, trimmed, 4, 7, 0);
+    // Chord symbols are not exported; the parts that make events are.
+    ASSERT_EQ(tracks.size(), 4u);
+    EXPECT_EQ(names, (std::vector<std::string> {"Control", "Rhythm", "Melody", "Drums"}));
+    EXPECT_EQ(end, 4 * kBar);
+
+    // Without trimming the events keep their places and the export runs to the end of
+    // the section; a loop count adds nothing then.
+    RynExportRequest inPlace;
+    inPlace.loopCount = 3;
+    tracks = compiler.CompileExport(names, end, inPlace, 4, 7, 0);
+    EXPECT_EQ(end, 8 * kBar);
+    ASSERT_FALSE(NoteTicks(tracks[3]).empty());
+    EXPECT_EQ(NoteTicks(tracks[3]).front(), 4 * kBar);
+
+    RynExportRequest looped = trimmed;
+    looped.loopCount = 3;
+    tracks = compiler.CompileExport(names, end, looped, 4, 7, 0);
+    EXPECT_EQ(end, 3 * 4 * kBar);
+    ASSERT_EQ(NoteTicks(tracks[3]).size(), 3u * 16u);
+    EXPECT_EQ(NoteTicks(tracks[3]).back(), 3 * 4 * kBar - kTpq);
+
+    // A count-in with the metronome adds the metronome track last and moves the music.
+    RynExportRequest counted = trimmed;
+    counted.countIn = 1;
+    counted.metronome = true;
+    tracks = compiler.CompileExport(names, end, counted, 4, 7, 0);
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names.back(), "Metronome");
+    EXPECT_EQ(end, kBar + 4 * kBar);
+    ASSERT_FALSE(NoteTicks(tracks[3]).empty());
+    ASSERT_FALSE(NoteTicks(tracks[4]).empty());
+    EXPECT_EQ(NoteTicks(tracks[3]).front(), kBar);
+    EXPECT_EQ(NoteTicks(tracks[4]).front(), 0);
+}
+
+TEST(SectionExport, RepeatsRestoreTempoAndVolumeInTheControlTrack)
+{
+    Fixture f(4);
+    const CRynSectionCompiler compiler(*f.section, 1200, 0x3000, 40, 9, 1, 0, 1, false);
+    std::vector<std::string> names;
+    int32_t end = 0;
+    RynExportRequest looped;
+    looped.trimSpan = true;
+    looped.loopCount = 3;
+    const std::vector<CKepMidiTrack> tracks = compiler.CompileExport(names, end, looped, 0, 3, 0);
+    EXPECT_EQ(end, 6912);
+    // A tempo at the start of each repeat: 2304 and 4608.
+    std::vector<int32_t> tempoTicks;
+    for (int i = 0; i < tracks[0].GetCount(); ++i) {
+        if (tracks[0].GetTypeAt(i) == KEP_MIDI_META_TEMPO)
+            tempoTicks.push_back(tracks[0].GetTime(i));
+    }
+    EXPECT_EQ(std::count(tempoTicks.begin(), tempoTicks.end(), 2304), 1);
+    EXPECT_EQ(std::count(tempoTicks.begin(), tempoTicks.end(), 4608), 1);
+}
+
+TEST(SectionExport, MasterVolumeFoldsIntoTrackLevels)
+{
+    std::vector<std::unique_ptr<CRynMusicTrack>> tracks;
+    tracks.push_back(std::make_unique<CRynMusicTrack>());
+    tracks.push_back(std::make_unique<CRynMusicTrack>());
+    CKepEventKernel e;
+    const auto master = [&](int32_t tick, uint16_t value) {
+        e.SetType(RYN_MUSIC_MASTER_VOLUME);
+        e.SetWord(0, value);
+        e.SetWord(1, 0x3FFF);
+        tracks[0]->Insert(tick, &e, false);
+    };
+    const auto volume = [&](int32_t tick, int32_t value) {
+        e.SetType(RYN_MUSIC_CHAN_VOLUME);
+        e.SetLong(0, value);
+        tracks[1]->Insert(tick, &e, false);
+    };
+    master(0, 0x2000);
+    master(500, 0x3FFF);
+    volume(0, 0x3FFF);
+    volume(200, 0x1000);
+    CRynSectionCompiler::MergeLevels(tracks, 2);
+    EXPECT_EQ(Of(*tracks[1], RYN_MUSIC_CHAN_VOLUME),
+              (std::vector<Ev> {{0, RYN_MUSIC_CHAN_VOLUME, 0x2000},
+                                {200, RYN_MUSIC_CHAN_VOLUME, 0x0800},
+                                {500, RYN_MUSIC_CHAN_VOLUME, 0x1000}}));
+    EXPECT_EQ(Of(*tracks[0], RYN_MUSIC_MASTER_VOLUME), (std::vector<Ev> {{0, RYN_MUSIC_MASTER_VOLUME, 0x3FFF}}));
+}
+
+} // namespace

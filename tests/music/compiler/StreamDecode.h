@@ -1,0 +1,64 @@
+#pragma once
+// Reads a built playback stream back as absolute-time events, for exact comparisons.
+#include "framework/foundation/KepMidiStream.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace compilertest {
+
+struct StreamEvent {
+    int32_t tick;
+    uint8_t status; // 0 for a tempo record
+    uint8_t data1;
+    uint8_t data2;
+    uint32_t tempo; // microseconds per quarter for a tempo record
+
+    bool operator==(const StreamEvent&) const = default;
+};
+
+inline std::vector<StreamEvent> Decode(const CKepMidiStream& stream)
+{
+    std::vector<StreamEvent> events;
+    const uint32_t* words = stream.GetBuffer();
+    const uint32_t count = words == nullptr ? 0 : stream.GetBufferSize() / 4;
+    int32_t tick = 0;
+    for (uint32_t i = 0; i + 1 < count;) {
+        tick += int32_t(words[i]);
+        const uint32_t word = words[i + 1];
+        i += 2;
+        const uint32_t type = word >> 24;
+        if (type == 0x00)
+            events.push_back({tick, uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), 0});
+        else if (type == 0x01)
+            events.push_back({tick, 0, 0, 0, word & 0xFFFFFF});
+        else if (type == 0x80)
+            i += ((word & 0xFFFFFF) + 3) / 4;
+    }
+    return events;
+}
+
+// Only the note-ons, the usual thing to compare exactly.
+inline std::vector<StreamEvent> NoteOns(const CKepMidiStream& stream)
+{
+    std::vector<StreamEvent> notes;
+    for (const StreamEvent& e : Decode(stream)) {
+        if ((e.status & 0xF0) == 0x90 && e.data2 != 0)
+            notes.push_back(e);
+    }
+    return notes;
+}
+
+inline std::string Dump(const std::vector<StreamEvent>& events)
+{
+    std::string text;
+    for (const StreamEvent& e : events) {
+        char line[64];
+        std::snprintf(line, sizeof line, "{%d, 0x%02X, %d, %d, %u},\n", e.tick, e.status, e.data1, e.data2, e.tempo);
+        text += line;
+    }
+    return text;
+}
+
+} // namespace compilertest
