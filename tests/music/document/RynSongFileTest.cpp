@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -161,6 +162,72 @@ TEST(SongFileTest, TruncatedFilesNeverChangeTheSong)
             continue;
         }
         EXPECT_EQ(Written(*song), before) << cut;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string DataPath(const std::string& name)
+{
+    return (std::filesystem::path(KES_TEST_DATA) / "document" / name).string();
+}
+
+// Compares with the kept file; a difference writes the new bytes beside it for a person to look at.
+void ExpectGolden(const std::string& bytes, const std::string& name)
+{
+    const std::string path = DataPath(name);
+    const std::string golden = Slurp(path);
+    if (golden != bytes) {
+        std::ofstream(path + ".actual", std::ios::binary) << bytes;
+        ADD_FAILURE() << name << " differs from the kept file; the new one is " << path << ".actual";
+    }
+}
+
+std::unique_ptr<CRynSong> SmallSong(bool style, uint32_t protection)
+{
+    auto song = NewSong();
+    if (style) {
+        song->GetSongSettings().ResetAsStyle();
+        song->GetSections().Rebuild(song->GetSongSettings());
+    }
+    song->GetSongSettings().protectionFlags = protection;
+    song->GetCredits().SetTitle(style ? "Small Style" : "Small Song");
+    song->GetCredits().SetCreditText(kRynCreditMusic, "Ann");
+    song->GetCredits().SetCreditText(kRynCreditLyrics, "Bob");
+    song->GetCredits().SetCreditText(kRynCreditCopyright, "2026 Ann & Bob");
+    return song;
+}
+
+TEST(SongFileTest, SmallSongsAndStylesMatchTheKeptFiles)
+{
+    struct Case {
+        const char* file;
+        bool style;
+        uint32_t protection;
+    };
+    const Case cases[] = {
+        {"small.vrs", false, 0},
+        {"small.vry", true, 0},
+        {"small-protected.vrs", false, RYN_PROTECT_PREVENT_COPY},
+    };
+    for (const Case& c : cases) {
+        auto song = SmallSong(c.style, c.protection);
+        const std::string bytes = Written(*song);
+        ExpectGolden(bytes, c.file);
+        auto again = NewSong();
+        ASSERT_EQ(ReadInto(*again, Slurp(DataPath(c.file))), 0) << c.file;
+        EXPECT_EQ(again->IsStyle(), c.style);
+        EXPECT_EQ(Written(*again), bytes) << c.file;
     }
 }
 
