@@ -59,16 +59,6 @@ std::vector<StreamEvent> From(const std::vector<StreamEvent>& events, int32_t fi
     return out;
 }
 
-std::vector<int> Channels(const std::vector<StreamEvent>& notes)
-{
-    std::vector<int> channels;
-    for (const StreamEvent& e : notes)
-        channels.push_back(e.status & 0x0F);
-    std::sort(channels.begin(), channels.end());
-    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
-    return channels;
-}
-
 TEST(SectionCompiler, PlayStreamWithCountInMetronomeAndLoopIsExact)
 {
     TwoBars f;
