@@ -16,12 +16,6 @@
 #include <string>
 #include <vector>
 
-// The font configuration keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 std::unique_ptr<CKepSettings> MakeGroup(uint8_t selector)

@@ -65,8 +65,9 @@ class CKepDocHost {
 public:
     virtual ~CKepDocHost() = default;
 
-    // Shows the message with string id and its "%s" fields filled in order; answers one of
-    // kKepId*. A message that cannot be shown answers kKepIdCancel.
+    // Shows the message with string id and its "%s" fields filled in order (string id 0
+    // shows the first field as it stands); answers one of kKepId*. A message that cannot be
+    // shown answers kKepIdCancel.
     virtual int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned style) = 0;
     // False when the user cancelled.
     virtual bool PromptFileName(const KepFileDialogRequest& request, KepFileDialogResult& result) = 0;

@@ -80,9 +80,16 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
         track.Crop(a, e, m_cropMode);
         if (transpose != 0 && RynTrackKind(id) != 5)
             track.Transpose(transpose);
-        output[i] = std::make_unique<CRynMusicTrack>();
+        const int32_t shift = options.trimSpan ? h - a : h;
+        if (repeats == 1) {
+            // A single pass needs no second copy of the events: the compiled track moves.
+            track.ShiftTimes(shift);
+            output[i] = std::move(compiled[i]);
+        } else {
+            output[i] = std::make_unique<CRynMusicTrack>();
+            output[i]->InsertRange(track, KEP_NONE, KEP_NONE, shift);
+        }
         CRynMusicTrack& out = *output[i];
-        out.InsertRange(track, KEP_NONE, KEP_NONE, options.trimSpan ? h - a : h);
         if (repeats > 1) {
             track.Crop(cropStart, KEP_NONE, m_cropMode);
             for (int k = 1; k < repeats; ++k) {
@@ -96,7 +103,8 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
         }
         if (id == kMetronomeTrack && h > 0) {
             AddCountIn(out, meter, countIn);
-            track.SetInitialState(&m_metronome.state);
+            if (compiled[i] != nullptr)
+                compiled[i]->SetInitialState(&m_metronome.state);
             AddTimeSig(*output[0], meter);
         }
     }
@@ -105,7 +113,8 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
         output[i]->Crop(0, end, 1);
         if (late > 0)
             output[i]->ShiftTimes(late);
-        output[i]->InsertState(0, compiled[i]->GetInitialState());
+        const CRynMusicTrack& source = compiled[i] != nullptr ? *compiled[i] : *output[i];
+        output[i]->InsertState(0, source.GetInitialState());
     }
     end += late;
     compiled.clear();

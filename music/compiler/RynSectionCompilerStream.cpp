@@ -85,7 +85,11 @@ bool CRynSectionCompiler::CompileStream(CKepMidiStream& stream, CKepMidiStream* 
             track.Transpose(transpose);
         output[i] = std::make_unique<CRynMusicTrack>();
         CRynMusicTrack& out = *output[i];
-        out.Copy(track, true);
+        if (loop != nullptr)
+            out.Copy(track, true);
+        else
+            // Without a loop the compiled events are needed only once: move them.
+            static_cast<CKepEventArray&>(out) = std::move(static_cast<CKepEventArray&>(track));
 
         if (loop != nullptr) {
             const int32_t bound = a + pickupPart;

@@ -2,27 +2,32 @@
 #include "music/exchange/RynMidiImporter.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepEventState.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSectionSetup.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/tracks/RynControlArray.h"
 #include "music/tracks/RynDrumArray.h"
 #include "music/tracks/RynLyricArray.h"
 #include "music/tracks/RynMelodyArray.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 constexpr uint16_t kFileId = 2099;
 
-// The word of the first event of the kind at the section's start, or the fallback.
-uint16_t InitialWord(const CRynMusicTrack& control, uint32_t kind, uint16_t fallback)
+// The volume the control track's volume factors are measured against: the loudest master
+// volume of the track, or the song default when it has none.
+uint16_t BaseVolume(const CRynMusicTrack& control)
 {
-    for (int i = 0; i < control.GetCount() && control.GetTime(i) <= 0; ++i) {
-        if (control.GetTypeAt(i) == kind)
-            return control.GetEvent(i)->GetWord(0);
+    uint16_t loudest = 0;
+    for (int i = 0; i < control.GetCount(); ++i) {
+        if (control.GetTypeAt(i) == RYN_MUSIC_MASTER_VOLUME)
+            loudest = std::max(loudest, control.GetEvent(i)->GetWord(0));
     }
-    return fallback;
+    return loudest > 0 ? loudest : uint16_t(0x3060);
 }
 } // namespace
 
@@ -58,37 +63,25 @@ int CRynMidiImporter::ImportIntoSection(CRynSection& section, std::string& text,
         }
     }
 
-    // The section starts with the meter of its first bar and the control values at tick 0;
-    // every other control event is ignored.
+    // The control track fills the section's bars: meter from the bar map, later tempo and volume
+    // changes as factors of the initial values, key changes and markers in the bars they fall in.
+    CRynControlArray bars;
+    CKepEventState initial(false);
+    notTaken.RemoveAll();
+    discarded += bars.ImportEvents(initial, result.control, result.bars, &notTaken);
+    if (m_log != nullptr && !notTaken.IsEmpty()) {
+        LogSectionHeader("Control Track");
+        std::string listing;
+        notTaken.Dump(listing, m_preference, m_lowerOctave);
+        LogText(listing);
+    }
     RynSectionSetup setup;
     setup.resolution = result.resolution;
     setup.timingStep = std::max(1, result.resolution / 24);
     setup.meter = result.bars.GetBarCount() > 0 ? result.bars.GetTimeSig(0) : uint16_t(0x0404);
-    setup.key = InitialWord(result.control, RYN_MUSIC_KEY_SIG, setup.key);
-    setup.tempo = InitialWord(result.control, RYN_MUSIC_TEMPO, setup.tempo);
-    setup.volume = InitialWord(result.control, RYN_MUSIC_MASTER_VOLUME, setup.volume);
-    CRynMusicTrack ignored;
-    bool initial[4] = {false, false, false, false};
-    const uint32_t initialKinds[4] = {RYN_MUSIC_KEY_SIG, RYN_MUSIC_TEMPO, RYN_MUSIC_MASTER_VOLUME, 0};
-    for (int i = 0; i < result.control.GetCount(); ++i) {
-        const uint32_t kind = result.control.GetTypeAt(i);
-        bool taken = false;
-        for (int k = 0; k < 3; ++k) {
-            if (kind == initialKinds[k] && result.control.GetTime(i) <= 0 && !initial[k]) {
-                initial[k] = true;
-                taken = true;
-            }
-        }
-        if (!taken)
-            ignored.Insert(result.control.GetTime(i), result.control.GetEvent(i), false);
-    }
-    discarded += ignored.GetCount();
-    if (m_log != nullptr && !ignored.IsEmpty()) {
-        LogSectionHeader("Control Track");
-        std::string listing;
-        ignored.Dump(listing, m_preference, m_lowerOctave);
-        LogText(listing);
-    }
+    setup.key = initial.GetWord(RYN_MUSIC_KEY_SIG, 0);
+    setup.tempo = initial.GetWord(RYN_MUSIC_TEMPO, 0);
+    setup.volume = BaseVolume(result.control);
 
     CRynSongParts parts;
     for (const RynPartRecord& part : result.parts)
@@ -97,7 +90,7 @@ int CRynMidiImporter::ImportIntoSection(CRynSection& section, std::string& text,
     descriptor.pickupBars = options.pickupLength;
     setup.parts = &parts;
     setup.descriptor = &descriptor;
-    section.InitWithBars(setup, result.bars);
+    section.Init(setup, bars);
     section.SetSuspendUpdates(true);
     section.SetBatchMode(true);
     for (size_t j = 0; j < arrays.size(); ++j)

@@ -401,8 +401,10 @@ int CRynControlArray::ImportEvents(CKepEventState& state, const CKepEventArray& 
                 volumeCount += tick != lastVolumeTick;
                 lastVolumeTick = tick;
                 volume = event.GetWord(0);
-            } else if (kind == RYN_MUSIC_KEY_SIG && firstKeyOfBar && bar != 0) {
-                key = event.GetWord(0);
+            } else if (kind == RYN_MUSIC_KEY_SIG && firstKeyOfBar) {
+                // In the first bar the section's own key stands for a key it agrees with.
+                if (bar != 0 || event.GetWord(0) != baseKey)
+                    key = event.GetWord(0);
                 firstKeyOfBar = false;
             } else if (kind == RYN_MUSIC_MARKER && !haveLabel) {
                 label = event.GetDataString().substr(0, 24);

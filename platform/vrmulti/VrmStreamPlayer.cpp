@@ -16,6 +16,18 @@ uint32_t Nibbles(const uint8_t* digits)
     return value;
 }
 
+// The ticks a well-formed record block lasts.
+uint64_t TotalTicks(const std::vector<uint32_t>& words)
+{
+    uint64_t ticks = 0;
+    for (size_t pos = 0; pos + 1 < words.size();) {
+        ticks += words[pos];
+        const uint32_t event = words[pos + 1];
+        pos += 2 + (event >> 24 == 0x80 ? ((event & 0xFFFFFF) + 3) / 4 : 0);
+    }
+    return ticks;
+}
+
 uint32_t Fourteen(const uint8_t* bytes)
 {
     return uint32_t(bytes[0] & 0x7F) << 7 | (bytes[1] & 0x7F);
@@ -64,6 +76,12 @@ bool VrmStreamPlayer::Start(VrmStreamSpec spec, int64_t nowNs)
         !IsWellFormed(spec.second))
         return false;
     m_spec = std::move(spec);
+    // A repeat shorter than a millisecond would repeat without end within a moment: it plays once.
+    const double loopNs = double(TotalTicks(m_spec.second)) * 600000000000.0 / m_spec.tempo / m_spec.ticksPerQuarter;
+    if (!m_spec.second.empty() && loopNs < 1e6) {
+        m_spec.first.insert(m_spec.first.end(), m_spec.second.begin(), m_spec.second.end());
+        m_spec.second.clear();
+    }
     m_active = true;
     m_paused = false;
     m_inSecond = false;
@@ -191,7 +209,9 @@ int64_t VrmStreamPlayer::TickAt(int64_t nowNs) const
 
 void VrmStreamPlayer::Pump(int64_t nowNs)
 {
-    while (m_active && !m_paused) {
+    // A bounded batch per call, so that whoever drives the player gets a word in even when a
+    // stream is far behind its clock.
+    for (int budget = kPumpBudget; budget > 0 && m_active && !m_paused; --budget) {
         const int64_t due = NextDueNs();
         if (due > nowNs)
             return;

@@ -32,6 +32,8 @@ public:
 class VrmStreamPlayer {
 public:
     static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+    // Most records one Pump sends.
+    static constexpr int kPumpBudget = 4096;
 
     explicit VrmStreamPlayer(VrmPlayerListener& listener);
 
@@ -50,7 +52,7 @@ public:
     bool IsActive() const;
     bool IsPaused() const;
     uint32_t CallerValue() const;
-    // Sends every record due at or before now.
+    // Sends the records due at or before now, at most kPumpBudget of them.
     void Pump(int64_t nowNs);
     // When the next record is due; kNever when idle or paused.
     int64_t NextDueNs() const;

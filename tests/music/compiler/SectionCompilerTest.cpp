@@ -59,16 +59,6 @@ std::vector<StreamEvent> From(const std::vector<StreamEvent>& events, int32_t fi
     return out;
 }
 
-std::vector<int> Channels(const std::vector<StreamEvent>& notes)
-{
-    std::vector<int> channels;
-    for (const StreamEvent& e : notes)
-        channels.push_back(e.status & 0x0F);
-    std::sort(channels.begin(), channels.end());
-    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
-    return channels;
-}
-
 TEST(SectionCompiler, PlayStreamWithCountInMetronomeAndLoopIsExact)
 {
     TwoBars f;
@@ -277,6 +267,18 @@ TEST(SectionCompiler, TrackBarsForNotationStartAtZero)
     ASSERT_GE(first, 0);
     EXPECT_EQ(track->GetTime(first), 0);
     EXPECT_LT(track->GetLastTime(), kBar);
+}
+
+TEST(SectionCompiler, EventPreviewPlaysOneEventAfterTheLeadIn)
+{
+    TwoBars f;
+    const CRynSectionCompiler compiler = f.Compiler(10);
+    CKepMidiStream stream;
+    const CKepEventKernel snare = Beat(38);
+    ASSERT_TRUE(compiler.CompileEventPreview(stream, 0x500, 1, 2 * kTpq, nullptr, snare, nullptr));
+    EXPECT_EQ(stream.GetUserValue(), CRynSectionCompiler::kPreviewStream);
+    // Only the previewed event sounds, not the kicks already in the cell.
+    EXPECT_EQ(NoteOns(stream), (std::vector<StreamEvent> {{10, 0x95, 38, 100, 0}}));
 }
 
 } // namespace

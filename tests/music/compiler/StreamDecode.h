@@ -2,7 +2,9 @@
 // Reads a built playback stream back as absolute-time events, for exact comparisons.
 #include "framework/foundation/KepMidiStream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,17 @@ inline std::vector<StreamEvent> NoteOns(const CKepMidiStream& stream)
             notes.push_back(e);
     }
     return notes;
+}
+
+// The channels that play notes, each once, in order.
+inline std::vector<int> Channels(const std::vector<StreamEvent>& notes)
+{
+    std::vector<int> channels;
+    for (const StreamEvent& e : notes)
+        channels.push_back(e.status & 0x0F);
+    std::sort(channels.begin(), channels.end());
+    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    return channels;
 }
 
 inline std::string Dump(const std::vector<StreamEvent>& events)

@@ -4,6 +4,7 @@
 #include "music/song/RynSection.h"
 #include "music/song/RynSectionRefex.h"
 #include "music/song/RynUndoManager.h"
+#include "music/tracks/RynControlArray.h"
 #include "music/theory/RynMusicEventTypes.h"
 
 #include <gtest/gtest.h>
@@ -231,23 +232,35 @@ TEST_F(MidiImporter, ImportFillsASection)
 {
     CKepMidiEvent e;
     AddTimeSig(0, 3, 4);
+    Control().events.Insert(0, e.SetTempo(1200), false);
+    Control().events.Insert(0, e.SetKeySignature(0, false), false);
     Control().events.Insert(0, e.SetLyric("la"), false);
-    Control().events.Insert(96, e.SetMarker("Verse"), false);
+    // Bar 2 (from tick 288) changes tempo, key and volume and is marked; a second key change in
+    // the bar has no place, nor has the SysEx.
+    Control().events.Insert(300, e.SetTempo(1000), false);
+    Control().events.Insert(288, e.SetKeySignature(2, false), false);
+    Control().events.Insert(288, e.SetMarker("Verse"), false);
+    Control().events.Insert(0, e.SetMasterVolume(0x3FFF), false);
+    Control().events.Insert(288, e.SetMasterVolume(0x1FFF), false);
+    const uint8_t reset[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    Control().events.Insert(400, e.SetSysEx(int(sizeof reset), reset), false);
+    Control().events.Insert(480, e.SetKeySignature(4, false), false);
     MidiImportSource& piano = AddSource("Piano", 0);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 9; ++i)
         AddNote(piano, i * 96, 90, uint8_t(60 + i));
     AddNote(AddSource("Kick", 9), 0, 10, 36);
     std::vector<const MidiImportSource*> list;
     for (const auto& source : m_sources)
         list.push_back(source.get());
-    m_importer.SetSources(list, 96, 576);
+    m_importer.SetSources(list, 96, 864);
     m_importer.SetLogging(true, 4256, false, nullptr);
+    m_options.masterVolume = 0;
     CRynSectionRefex refex;
     CRynUndoManager undo;
     CRynSection section(&refex, &undo);
     const int ignored = m_importer.ImportIntoSection(section, m_text, m_copyright, m_options, m_error);
     EXPECT_EQ(section.GetMeter(), 0x0304);
-    EXPECT_EQ(section.GetBarCount(), 2);
+    EXPECT_EQ(section.GetBarCount(), 3);
     EXPECT_EQ(section.GetTicksPerQuarter(), 96);
     ASSERT_EQ(section.GetTrackCount(), 3);
     EXPECT_EQ(section.GetTrackId(0), 0x0400);
@@ -256,8 +269,25 @@ TEST_F(MidiImporter, ImportFillsASection)
     int notes = 0;
     for (int s = 0; s < section.GetSegmentCount(0); ++s)
         notes += section.GetSegment(0, s)->GetCount();
-    EXPECT_EQ(notes, 6);
-    // The marker has no place in the control track yet: it is counted and listed.
-    EXPECT_GE(ignored, 1);
-    EXPECT_NE(m_importer.GetLog()->find("[Control Track]"), std::string::npos);
+    EXPECT_EQ(notes, 9);
+
+    EXPECT_EQ(section.GetTempo(), 1200);
+    EXPECT_EQ(section.GetVolume(), 0x3FFF);
+    const CRynControlArray& bars = section.GetBarArray();
+    EXPECT_EQ(bars.GetFactorAt(true, 0), CRynControlArray::kUnchanged);
+    EXPECT_EQ(bars.GetFactorAt(true, 2), 833333);
+    EXPECT_EQ(bars.GetFactorAt(false, 2), 499969);
+    EXPECT_EQ(bars.GetMarkerLabel(1), "Verse");
+    EXPECT_NE(bars.GetMarkerKey(1), 0);
+    EXPECT_NE(bars.GetMarkerKey(1), section.GetKey());
+    EXPECT_EQ(bars.GetMarkerEvent(0), nullptr);
+    // The SysEx is discarded by the conversion, the second key change by the control track;
+    // only that one is listed under the control track.
+    EXPECT_EQ(ignored, 2);
+    const std::string& log = *m_importer.GetLog();
+    const size_t heading = log.find("[Control Track]");
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_NE(log.find("    480   KeySig", heading), std::string::npos);
+    EXPECT_EQ(log.find("      0   KeySig", heading), std::string::npos);
+    EXPECT_EQ(log.find("Verse", heading), std::string::npos);
 }

@@ -216,6 +216,35 @@ TEST(VrmStreamPlayer, SecondStreamRepeatsUntilCancelled)
     EXPECT_EQ(h.notes.back().message, VRM_STREAM_ENDED);
 }
 
+TEST(VrmStreamPlayer, ARepeatThatTakesNoTimePlaysOnce)
+{
+    // No ticks at all, and one tick of a microsecond.
+    for (uint32_t delta : {0u, 1u}) {
+        Harness h;
+        VrmStreamSpec spec = Spec({0, 0x00000AC0});
+        spec.ticksPerQuarter = 500000;
+        spec.second = {delta, 0x00403C90, 0, 0x00003C80};
+        ASSERT_TRUE(h.player.Start(std::move(spec), 0));
+        h.RunUntil(1000 * kMs);
+        EXPECT_EQ(h.Sent().size(), 3u) << delta;
+        EXPECT_FALSE(h.player.IsActive()) << delta;
+        EXPECT_EQ(h.notes.back().message, VRM_STREAM_ENDED) << delta;
+    }
+}
+
+TEST(VrmStreamPlayer, OnePumpSendsABoundedBatch)
+{
+    Harness h;
+    std::vector<uint32_t> words;
+    for (int i = 0; i < VrmStreamPlayer::kPumpBudget + 10; ++i)
+        words.insert(words.end(), {0u, 0x00403C90u});
+    ASSERT_TRUE(h.player.Start(Spec(words), 0));
+    h.player.Pump(0);
+    EXPECT_EQ(h.Sent().size(), size_t(VrmStreamPlayer::kPumpBudget));
+    h.player.Pump(0);
+    EXPECT_EQ(h.Sent().size(), size_t(VrmStreamPlayer::kPumpBudget + 10));
+}
+
 TEST(VrmStreamPlayer, MalformedStreamsAreRefused)
 {
     const std::vector<std::vector<uint32_t>> bad{

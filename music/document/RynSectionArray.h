@@ -1,0 +1,51 @@
+#pragma once
+#include "music/song/RynSection.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CKepArchive;
+class CKepValueMap;
+class CRynSectionRefex;
+class CRynSongSettings;
+class CRynUndoManager;
+
+// The sections of a song in descriptor order, all over one refex and undo manager.
+class CRynSectionArray {
+public:
+    CRynSectionArray(CRynSectionRefex* refex, CRynUndoManager* undo);
+    virtual ~CRynSectionArray();
+    CRynSectionArray(const CRynSectionArray&) = delete;
+    CRynSectionArray& operator=(const CRynSectionArray&) = delete;
+
+    int GetCount() const { return static_cast<int>(m_sections.size()); }
+    // An index outside the list is an internal fault and answers null.
+    CRynSection* GetAt(int index) const;
+    int FindIndex(uint16_t sectionId) const;
+    CRynSection* FindSection(uint16_t sectionId) const;
+    CRynSection* AddNew();
+    void RemoveAll();
+    void CopyFrom(const CRynSectionArray& other);
+    void TakeFrom(CRynSectionArray& other);
+    void Rebuild(const CRynSongSettings& settings);
+    // A bar count of None applies the settings to the present content.
+    void RefreshSection(int index, const CRynSongSettings& settings, int32_t barCount,
+        const std::vector<uint16_t>* extra);
+    void RefreshAll(const CRynSongSettings& settings);
+    void GetSongStatistics(RynAdjustStats& stats, uint16_t operation, uint16_t partId) const;
+
+    // The song file's section chunks: "%08lX" of (section id << 16 | part id), the bar array first.
+    void WriteChunks(int index, CKepArchive& archive) const;
+    // Reads one set-up section's chunks from the chunk index on; false with the load problem
+    // recorded (801, 803).
+    bool ReadChunks(int index, const CKepArchive& archive, int& chunk, CKepValueMap& tally, int32_t low, int32_t high);
+
+private:
+    CRynSectionRefex* m_refex;
+    CRynUndoManager* m_undo;
+    std::vector<std::unique_ptr<CRynSection>> m_sections;
+};
+
+// The chunk name of a section's track (part id 0 for the bar array).
+std::string RynSectionChunkName(uint16_t sectionId, uint16_t partId);

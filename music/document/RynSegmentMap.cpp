@@ -1,0 +1,58 @@
+#include "music/document/RynSegmentMap.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepRange.h"
+#include "music/events/RynSegment.h"
+#include "music/tracks/RynSegmentArray.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint16_t kFileId = 2060;
+
+std::string SegmentKey(int index)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "%03d", index);
+    return key;
+}
+
+} // namespace
+
+void RynWriteSegmentMap(const CRynSegmentArray& array, KepStringMap& map)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    map.clear();
+    std::string text;
+    for (int i = 0; i < array.GetCount(); ++i) {
+        array.GetAt(i)->ToText(text);
+        map.emplace(SegmentKey(i), text);
+    }
+}
+
+bool RynReadSegmentMap(CRynSegmentArray& array, int& dropped, int32_t& failingIndex, int32_t resolution,
+    const KepStringMap& map)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    std::unique_ptr<CRynSegment> working = array.CreateSegment();
+    working->SetLength(0, resolution);
+    array.RemoveAll();
+    dropped = 0;
+    failingIndex = KEP_NONE;
+    // The map's own size bounds the loop; a cell must have a length and the track must fit.
+    for (int i = 0;; ++i) {
+        const auto it = map.find(SegmentKey(i));
+        if (it == map.end())
+            return true;
+        int droppedHere = 0;
+        working->SetLength(0, resolution);
+        if (!working->FromText(droppedHere, it->second) || working->GetLength() <= 0
+            || array.GetTotalLength() > INT32_MAX - working->GetLength()) {
+            failingIndex = i;
+            return false;
+        }
+        dropped += droppedHere;
+        array.Add(*working);
+    }
+}

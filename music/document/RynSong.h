@@ -1,0 +1,116 @@
+#pragma once
+#include "framework/document/KepDoc.h"
+#include "framework/settings/KepSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CKepValueMap;
+class CRynCreditSettings;
+class CRynFormulaSettings;
+class CRynSection;
+class CRynSectionArray;
+class CRynSectionRefex;
+class CRynSongSettings;
+class CRynStaffSettings;
+class CRynStyleManager;
+class CRynUndoManager;
+
+// Change notices the song sends to the main window.
+inline constexpr int kRynNoticeSongStructure = 53510;
+inline constexpr int kRynNoticeContentsReplaced = 53511;
+inline constexpr int kRynNoticePartRecord = 53512;
+inline constexpr int kRynNoticePartMute = 53513;
+inline constexpr int kRynNoticeRenderings = 53516;
+inline constexpr int kRynNoticeCredits = 53517;
+inline constexpr int kRynNoticePanLevel = 53520;
+inline constexpr int kRynNoticeMasterValue = 53521;
+inline constexpr int kRynNoticeStaffChanged = 53523;
+inline constexpr int kRynNoticeStaffSame = 53524;
+inline constexpr int kRynCommandSongProtection = 59915;
+
+// The song document: a song or a style with its settings, credits, staff settings, chord
+// and scale type sets, sections and undo history, read from and written to song and style
+// files. Edits and saves pass the song's protection first.
+class CRynSong : public CKepDoc {
+public:
+    // The product names the classes of the song settings and staff settings it uses.
+    CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass);
+    ~CRynSong() override;
+
+    // The application's chord and scale type sets (groups 201 and 202) that songs merge
+    // with; until the application installs them the standard types stand in.
+    static void SetApplicationFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales);
+    static void SetStyleManager(CRynStyleManager* manager);
+
+    bool IsStyle() const;
+    bool IsProtected() const;
+    bool IsPublished() const;
+    CRynUndoManager& GetUndoManager() const { return *m_undo; }
+    CRynSection* FindSection(uint16_t sectionId) const;
+    CRynSongSettings& GetSongSettings() const { return *m_songSettings; }
+    CRynCreditSettings& GetCredits() const { return *m_credits; }
+    CRynStaffSettings& GetStaffSettings() const { return *m_staffSettings; }
+    CRynFormulaSettings& GetActiveFormulas(bool chords) const { return chords ? *m_activeChords : *m_activeScales; }
+    CRynFormulaSettings& GetSongFormulas(bool chords) const { return chords ? *m_songChords : *m_songScales; }
+    CRynSectionArray& GetSections() const { return *m_sections; }
+    const std::string& GetLoadReport() const { return m_loadReport; }
+    bool IsPartMuted(uint16_t partId) const;
+    void SetUndoDepth(int32_t depth);
+
+    // True when the action may go on; a protected interactive song says why not.
+    bool CheckEditAllowed(uint32_t mask, bool offerDetails);
+    // True when the password removes the protection: a stored check, or an old plain value.
+    bool CheckProtectionPassword(std::string_view password) const;
+    bool UpdateFormulaSets();
+    void SetSongFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales);
+    void RefreshRenderings();
+
+    // The document's file sequences.
+    bool OnNewDocument() override;
+    bool OnOpenDocument(std::string_view path) override;
+    bool DoFileSave() override;
+    bool DoSaveAs(std::string_view path) override;
+    bool IsModified() const override;
+    bool SetModifiedFlag(bool modified) override;
+    bool SaveModified() override;
+    std::string GetDisplayName(std::string_view text) const override;
+    std::vector<KepFileFilter> GetFileFilter(int& folderId, std::string& typeName, bool forOpen) const override;
+    int GetTypeNames(std::string& typeName, std::string& extension) const override;
+    void DeleteContents() override;
+    void OnDocumentReplaced() override;
+    void WriteContents(CKepArchive& archive) override;
+    int ReadContents(CKepArchive& archive, int progressSpan) override;
+
+    void WriteArchive(CKepArchive& archive);
+    // 0 when the song now holds the file, 6281 for another file type, 6283 for any problem
+    // (the first one is in the load-problem record); a failed read changes nothing.
+    int ReadArchive(const CKepArchive& archive, int progressStart);
+
+protected:
+    void SendNotice(int notice, bool post = false) const;
+    void PostOpenReport();
+
+private:
+    std::string KindWord() const;
+    void UpdateFormulaSet(bool chords, bool& ok);
+
+    const KepSettingsClass& m_songSettingsClass;
+    const KepSettingsClass& m_staffSettingsClass;
+    std::unique_ptr<CRynSectionRefex> m_refex;
+    std::unique_ptr<CRynUndoManager> m_undo;
+    std::unique_ptr<CRynSongSettings> m_songSettings;
+    std::unique_ptr<CRynCreditSettings> m_credits;
+    std::unique_ptr<CRynStaffSettings> m_staffSettings;
+    std::unique_ptr<CRynFormulaSettings> m_songChords;
+    std::unique_ptr<CRynFormulaSettings> m_songScales;
+    std::unique_ptr<CRynSectionArray> m_sections;
+    std::string m_loadReport;
+    std::unique_ptr<CRynFormulaSettings> m_activeChords;
+    std::unique_ptr<CRynFormulaSettings> m_activeScales;
+    std::unique_ptr<CRynFormulaSettings> m_spareChords;
+    std::unique_ptr<CRynFormulaSettings> m_spareScales;
+    int32_t m_undoDepth = 20;
+};

@@ -1,0 +1,188 @@
+// Song and style files: the header, the five fixed chunks and the section chunks.
+#include "music/document/RynSong.h"
+
+#include "common/VrxFormat.h"
+#include "common/VrxProduct.h"
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepArchive.h"
+#include "framework/foundation/KepStatusProgress.h"
+#include "framework/foundation/KepValueMap.h"
+#include "music/basics/RynLoadProblem.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSectionArray.h"
+#include "music/events/RynSongParts.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/song/RynSectionRefex.h"
+#include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "platform/crypto/PasswordHash.h"
+#include "platform/resources/KepResources.h"
+
+namespace {
+
+constexpr uint16_t kFileId = 2063;
+constexpr uint32_t kReportLine = 10522;
+constexpr uint32_t kUnknownTrack = 10428;
+constexpr uint32_t kControlTrack = 10310;
+constexpr const char* kChunkNames[] = {"Song", "Credits", "Staff", "Chords", "Scales"};
+
+int32_t Rounded(int64_t numerator, int64_t denominator)
+{
+    return denominator == 0 ? 0 : static_cast<int32_t>((2 * numerator + denominator) / (2 * denominator));
+}
+
+std::string Creator()
+{
+    return VrxGetProductName(VrxGetProductCode(), false) + " " + VrxFormatVersion(VrxGetBuildWord());
+}
+
+bool UsesOnlyDefined(const CRynSectionArray& sections, const CRynFormulaSettings& set, bool chords)
+{
+    CKepValueMap used;
+    for (int i = 0; i < sections.GetCount(); ++i)
+        sections.GetAt(i)->CollectHarmonyMasks(used, !chords);
+    for (int i = 0; i < used.GetCount(); ++i) {
+        if (set.FindById(used.GetKeyAt(i)) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CRynSong::WriteArchive(CKepArchive& archive)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    // Protection passwords are kept as salted checks; an old plain one is converted here.
+    std::string& password = m_songSettings->protectionPassword;
+    if (!password.empty() && !PasswordHashIsHashed(password)) {
+        const std::string hashed = PasswordHashCreate(password);
+        if (!hashed.empty())
+            password = hashed;
+    }
+    archive.SetHeader(IsStyle() ? "vry" : "vrs", 0, VrxGetBuildWord(), Creator(), m_credits->GetAuthorLine(),
+        m_songSettings->protectionFlags != 0 ? 1 : 0);
+    KepStringMap map;
+    const CKepSettings* parts[] = {m_songSettings.get(), m_credits.get(), m_staffSettings.get(), m_songChords.get(),
+        m_songScales.get()};
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        parts[i]->WriteToMap(map);
+        archive.AddSection(kChunkNames[i], map);
+    }
+    for (int i = 0; i < m_sections->GetCount(); ++i)
+        m_sections->WriteChunks(i, archive);
+}
+
+int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const std::string& type = archive.GetType();
+    if (type != "vrs" && type != "vry")
+        return kKepArchiveWrongType;
+    const bool style = type == "vry";
+    const bool encrypted = archive.GetEncrypt() != 0;
+    RynRecordLoadProblem(-1, 0, 0, 0);
+    CKepValueMap tally;
+    m_loadReport.clear();
+
+    // Everything is read into temporaries; the song changes only when all of it is good.
+    std::unique_ptr<CKepSettings> songBase = m_songSettingsClass.create();
+    auto* songSettings = dynamic_cast<CRynSongSettings*>(songBase.get());
+    std::unique_ptr<CKepSettings> staffBase = m_staffSettingsClass.create();
+    auto* staff = dynamic_cast<CRynStaffSettings*>(staffBase.get());
+    if (!songSettings || !staff)
+        return kKepArchiveBadLayout;
+    songSettings->Init(0, 0);
+    staff->Init(1, 0);
+    CRynCreditSettings credits;
+    credits.Init(0, 0);
+    CRynFormulaSettings chords;
+    chords.Init(3, 0);
+    CRynFormulaSettings scales;
+    scales.Init(2, 0);
+    CRynSectionRefex refex;
+    refex.SetStyleManager(m_refex->GetStyleManager());
+    refex.SetFormulaSet(1, &chords);
+    refex.SetFormulaSet(3, &scales);
+    CRynSectionArray sections(&refex, nullptr);
+
+    CKepSettings* fixed[] = {songSettings, &credits, staff, &chords, &scales};
+    int chunk = 0;
+    bool ok = true;
+    for (size_t i = 0; i < std::size(fixed) && ok; ++i) {
+        if (chunk >= archive.GetSectionCount() || archive.GetSectionName(chunk) != kChunkNames[i]) {
+            ok = RynRecordLoadProblem(101 + static_cast<int32_t>(i), -1, -1, 0xFFFF);
+            break;
+        }
+        ok = fixed[i]->ReadFromMap(archive.GetSectionMap(chunk));
+        ++chunk;
+        if (i == 0)
+            songSettings->DropUnknownEvents(tally);
+    }
+
+    int32_t base = 0;
+    if (ok && progressStart != 0) {
+        base = progressStart + Rounded(100 - progressStart, 5);
+        KepStepStatusProgress(base);
+    }
+    const int described = ok ? songSettings->GetSections().GetCount() : 0;
+    int read = 0;
+    for (; ok && chunk < archive.GetSectionCount() && read < described; ++read) {
+        CRynSection* section = sections.AddNew();
+        section->SetSuspendUpdates(true);
+        section->SetBatchMode(true);
+        sections.RefreshSection(read, *songSettings, 0, nullptr);
+        int32_t low = 0;
+        int32_t high = 0;
+        if (progressStart != 0) {
+            low = base + Rounded(static_cast<int64_t>(100 - base) * read, described);
+            high = base + Rounded(static_cast<int64_t>(100 - base) * (read + 1), described);
+        }
+        ok = sections.ReadChunks(read, archive, chunk, tally, low, high);
+    }
+    if (ok && chunk != archive.GetSectionCount())
+        ok = RynRecordLoadProblem(106, -1, -1, 0xFFFF);
+    if (ok && read != described)
+        ok = RynRecordLoadProblem(107, -1, -1, 0xFFFF);
+    if (ok && songSettings->isStyle != style)
+        ok = RynRecordLoadProblem(108, -1, -1, 0xFFFF);
+    if (ok && (songSettings->protectionFlags != 0) != encrypted)
+        ok = RynRecordLoadProblem(109, -1, -1, 0xFFFF);
+    if (ok && !UsesOnlyDefined(sections, chords, true))
+        ok = RynRecordLoadProblem(110, -1, -1, 1);
+    if (ok && !UsesOnlyDefined(sections, scales, false))
+        ok = RynRecordLoadProblem(110, -1, -1, 0);
+    if (!ok)
+        return kKepArchiveBadLayout;
+
+    DeleteContents();
+    m_songSettings->CopyFrom(*songSettings, false);
+    m_credits->CopyFrom(credits, false);
+    m_staffSettings->CopyFrom(*staff, false);
+    m_songChords->CopyFrom(chords, false);
+    m_songScales->CopyFrom(scales, false);
+    m_sections->TakeFrom(sections);
+    m_spareChords->RemoveAll();
+    m_spareScales->RemoveAll();
+    UpdateFormulaSets();
+    for (int i = 0; i < m_sections->GetCount(); ++i) {
+        CRynSection* section = m_sections->GetAt(i);
+        section->SetBatchMode(false);
+        section->SetSuspendUpdates(false);
+    }
+
+    std::vector<uint32_t> ids;
+    tally.GetSortedKeys(ids, true);
+    for (uint32_t id : ids) {
+        std::string name;
+        if (id == 0)
+            name = KepLoadString(kControlTrack);
+        else if (const RynPartRecord* part = m_songSettings->GetParts().Lookup(static_cast<uint16_t>(id)))
+            name = part->name;
+        else
+            name = KepLoadString(kUnknownTrack);
+        m_loadReport += VrxFormatText(KepLoadString(kReportLine), {name, tally.GetValue(id)});
+    }
+    return 0;
+}

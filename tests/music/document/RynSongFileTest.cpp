@@ -1,0 +1,234 @@
+#include "music/document/RynSong.h"
+
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
+#include "framework/foundation/KepArchive.h"
+#include "music/basics/RynLoadProblem.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSectionArray.h"
+#include "music/song/RynSongSettings.h"
+#include "platform/shell/MemoryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+std::unique_ptr<CRynSong> NewSong()
+{
+    return std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+}
+
+std::string Written(CRynSong& song, uint32_t encrypt = 0)
+{
+    CKepArchive archive("Vorlane Archive");
+    song.WriteArchive(archive);
+    if (encrypt)
+        archive.SetHeader(archive.GetType(), 0, archive.GetVersion(), archive.GetCreator(), archive.GetAuthor(), 1);
+    CMemoryFile file;
+    EXPECT_TRUE(archive.Write(file));
+    return file.Bytes();
+}
+
+int ReadInto(CRynSong& song, const std::string& bytes)
+{
+    CMemoryFile file(bytes);
+    CKepArchive archive("Vorlane Archive");
+    const int result = archive.Read(file, 0);
+    return result != 0 ? result : song.ReadArchive(archive, 0);
+}
+
+TEST(SongFileTest, NewSongWritesAndReadsBackTheSameBytes)
+{
+    auto song = NewSong();
+    song->GetCredits().SetTitle("Blue Moon");
+    song->GetCredits().SetCreditText(kRynCreditMusic, "Ann");
+    const std::string first = Written(*song);
+    auto again = NewSong();
+    ASSERT_EQ(ReadInto(*again, first), 0) << RynGetLoadProblem().code;
+    EXPECT_EQ(Written(*again), first);
+    EXPECT_EQ(again->GetCredits().GetTitle(), "Blue Moon");
+    EXPECT_EQ(again->GetSections().GetCount(), song->GetSections().GetCount());
+}
+
+} // namespace
+
+namespace {
+
+// A copy of an archive with its sections changed by the edit.
+using SectionList = std::vector<std::pair<std::string, KepStringMap>>;
+
+std::string Rewritten(const std::string& bytes, const std::function<void(CKepArchive&, SectionList&)>& edit)
+{
+    CMemoryFile in(bytes);
+    CKepArchive archive("Vorlane Archive");
+    EXPECT_EQ(archive.Read(in, 0), 0);
+    SectionList sections;
+    for (int i = 0; i < archive.GetSectionCount(); ++i)
+        sections.emplace_back(archive.GetSectionName(i), archive.GetSectionMap(i));
+    CKepArchive out("Vorlane Archive");
+    out.SetHeader(archive.GetType(), archive.GetSubtype(), archive.GetVersion(), archive.GetCreator(), archive.GetAuthor(),
+        archive.GetEncrypt());
+    edit(out, sections);
+    for (const auto& [name, map] : sections)
+        out.AddSection(name, map);
+    CMemoryFile file;
+    EXPECT_TRUE(out.Write(file));
+    return file.Bytes();
+}
+
+void SetHeader(CKepArchive& archive, const std::string& type, uint32_t encrypt)
+{
+    archive.SetHeader(type, 0, 1, "test", "", encrypt);
+}
+
+TEST(SongFileTest, EveryProblemCodeFailsTheReadAndKeepsTheSong)
+{
+    auto source = NewSong();
+    const std::string good = Written(*source);
+    const auto section = [](uint16_t part) { return RynSectionChunkName(0x0001, part); };
+    struct Case {
+        const char* name;
+        std::function<void(CKepArchive&, SectionList&)> edit;
+        int result;
+        int problem;
+    };
+    const Case cases[] = {
+        {"wrong type", [](CKepArchive& a, SectionList&) { SetHeader(a, "vrt", 0); }, 6281, -1},
+        {"only the song chunk", [](CKepArchive&, SectionList& s) { s.resize(1); }, 6283, 102},
+        {"no song chunk", [](CKepArchive&, SectionList& s) { s.erase(s.begin()); }, 6283, 101},
+        {"staff misnamed", [](CKepArchive&, SectionList& s) { s[2].first = "staff"; }, 6283, 103},
+        {"chords missing", [](CKepArchive&, SectionList& s) { s.erase(s.begin() + 3); }, 6283, 104},
+        {"scales missing", [](CKepArchive&, SectionList& s) { s.erase(s.begin() + 4); }, 6283, 105},
+        {"chunk left over", [](CKepArchive&, SectionList& s) { s.emplace_back("Extra", KepStringMap{}); }, 6283, 106},
+        {"sections missing", [](CKepArchive&, SectionList& s) { s.resize(5); }, 6283, 107},
+        {"style flag", [](CKepArchive& a, SectionList&) { SetHeader(a, "vry", 0); }, 6283, 108},
+        {"encrypt flag", [](CKepArchive& a, SectionList&) { SetHeader(a, "vrs", 1); }, 6283, 109},
+        {"lower-case chunk name",
+            [&](CKepArchive&, SectionList& s) {
+                for (auto& entry : s) {
+                    if (entry.first == section(0))
+                        entry.first = "00010000x";
+                }
+            },
+            6283, 801},
+        {"bad segment text",
+            [&](CKepArchive&, SectionList& s) {
+                for (auto& entry : s) {
+                    if (entry.first == section(0))
+                        entry.second["000"] = "zz,zz|!";
+                }
+            },
+            6283, 801},
+        {"track shorter than the bars",
+            [&](CKepArchive&, SectionList& s) {
+                for (auto& entry : s) {
+                    if (entry.first != section(0) && entry.first.rfind("0001", 0) == 0 && entry.second.size() > 1)
+                        entry.second.erase(std::prev(entry.second.end()));
+                }
+            },
+            6283, 803},
+    };
+    for (const Case& c : cases) {
+        auto song = NewSong();
+        song->GetCredits().SetTitle("Kept");
+        const std::string before = Written(*song);
+        EXPECT_EQ(ReadInto(*song, Rewritten(good, c.edit)), c.result) << c.name;
+        if (c.problem != -1) {
+            EXPECT_EQ(RynGetLoadProblem().code, c.problem) << c.name;
+        }
+        EXPECT_EQ(Written(*song), before) << c.name;
+    }
+}
+
+TEST(SongFileTest, TruncatedFilesNeverChangeTheSong)
+{
+    auto source = NewSong();
+    source->GetCredits().SetTitle("Source");
+    const std::string good = Written(*source);
+    auto song = NewSong();
+    song->GetCredits().SetTitle("Kept");
+    const std::string before = Written(*song);
+    for (size_t cut = 0; cut < good.size(); cut += 7) {
+        const int result = ReadInto(*song, good.substr(0, cut));
+        if (result == 0) {
+            // A cut that happens to end cleanly after a whole section can only read as the source.
+            EXPECT_EQ(song->GetCredits().GetTitle(), "Source") << cut;
+            ASSERT_EQ(ReadInto(*song, before), 0);
+            continue;
+        }
+        EXPECT_EQ(Written(*song), before) << cut;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string DataPath(const std::string& name)
+{
+    return (std::filesystem::path(KES_TEST_DATA) / "document" / name).string();
+}
+
+// Compares with the kept file; a difference writes the new bytes beside it for a person to look at.
+void ExpectGolden(const std::string& bytes, const std::string& name)
+{
+    const std::string path = DataPath(name);
+    const std::string golden = Slurp(path);
+    if (golden != bytes) {
+        std::ofstream(path + ".actual", std::ios::binary) << bytes;
+        ADD_FAILURE() << name << " differs from the kept file; the new one is " << path << ".actual";
+    }
+}
+
+std::unique_ptr<CRynSong> SmallSong(bool style, uint32_t protection)
+{
+    auto song = NewSong();
+    if (style) {
+        song->GetSongSettings().ResetAsStyle();
+        song->GetSections().Rebuild(song->GetSongSettings());
+    }
+    song->GetSongSettings().protectionFlags = protection;
+    song->GetCredits().SetTitle(style ? "Small Style" : "Small Song");
+    song->GetCredits().SetCreditText(kRynCreditMusic, "Ann");
+    song->GetCredits().SetCreditText(kRynCreditLyrics, "Bob");
+    song->GetCredits().SetCreditText(kRynCreditCopyright, "2026 Ann & Bob");
+    return song;
+}
+
+TEST(SongFileTest, SmallSongsAndStylesMatchTheKeptFiles)
+{
+    struct Case {
+        const char* file;
+        bool style;
+        uint32_t protection;
+    };
+    const Case cases[] = {
+        {"small.vrs", false, 0},
+        {"small.vry", true, 0},
+        {"small-protected.vrs", false, RYN_PROTECT_PREVENT_COPY},
+    };
+    for (const Case& c : cases) {
+        auto song = SmallSong(c.style, c.protection);
+        const std::string bytes = Written(*song);
+        ExpectGolden(bytes, c.file);
+        auto again = NewSong();
+        ASSERT_EQ(ReadInto(*again, Slurp(DataPath(c.file))), 0) << c.file;
+        EXPECT_EQ(again->IsStyle(), c.style);
+        EXPECT_EQ(Written(*again), bytes) << c.file;
+    }
+}
+
+} // namespace

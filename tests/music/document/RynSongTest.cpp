@@ -1,0 +1,172 @@
+#include "music/document/RynSong.h"
+
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/song/RynSongSettings.h"
+#include "platform/crypto/PasswordHash.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnsweringHost : public CKepDocHost {
+public:
+    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
+    {
+        ids.push_back(stringId);
+        texts.clear();
+        for (const KepMessageField& field : fields)
+            texts.push_back(field.text);
+        if (answers.empty())
+            return kKepIdCancel;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult&) override { return false; }
+    int GetNewDocCount(int) override { return 0; }
+    void UpdateFrameTitle() override {}
+    void AddRecentFile(const std::string&) override {}
+    void NewWindow(const std::string&) override {}
+    void SendAppCommand(int id, bool post) override { commands.emplace_back(id, post); }
+    void BeginStatusProgress(int, int) override {}
+    void EndStatusProgress() override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+
+    std::deque<int> answers;
+    std::vector<int> ids;
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, bool>> commands;
+};
+
+class SongTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::current_path() / ("kes-song-" + std::to_string(::getpid()));
+        fs::create_directories(m_folder);
+        KepSetDocHost(&m_host);
+    }
+    void TearDown() override
+    {
+        KepSetDocHost(nullptr);
+        fs::remove_all(m_folder);
+    }
+    std::unique_ptr<CRynSong> NewSong(bool interactive)
+    {
+        return std::make_unique<CRynSong>(interactive, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    }
+    static std::string Slurp(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path m_folder;
+    AnsweringHost m_host;
+};
+
+TEST_F(SongTest, ProtectionNamesTheFirstBlockingKindAndOffersDetails)
+{
+    auto song = NewSong(true);
+    song->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_COPY;
+    EXPECT_TRUE(song->CheckEditAllowed(RYN_PROTECT_PREVENT_EDITING, true));
+    m_host.answers = {kKepIdYes};
+    EXPECT_FALSE(song->CheckEditAllowed(0x0104, true));
+    ASSERT_EQ(m_host.ids, std::vector<int>{10591});
+    EXPECT_EQ(m_host.texts, (std::vector<std::string>{"song", "Prevent Copy"}));
+    EXPECT_EQ(m_host.commands, (std::vector<std::pair<int, bool>>{{kRynCommandSongProtection, true}}));
+
+    auto quiet = NewSong(false);
+    quiet->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_COPY;
+    EXPECT_TRUE(quiet->CheckEditAllowed(0x0104, true));
+}
+
+TEST_F(SongTest, PreventResaveStillAsksBeforeChangesAreDropped)
+{
+    auto song = NewSong(true);
+    ASSERT_TRUE(song->DoSaveAs((m_folder / "locked.vrs").string()));
+    song->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_RESAVE;
+    song->SetModifiedFlag(true);
+    // Yes meets the protection and keeps the song open; No discards the changes.
+    m_host.answers = {kKepIdYes, kKepIdOk};
+    EXPECT_FALSE(song->SaveModified());
+    EXPECT_EQ(m_host.ids, (std::vector<int>{6232, 10591}));
+    m_host.answers = {kKepIdNo};
+    EXPECT_TRUE(song->SaveModified());
+    m_host.answers = {};
+    EXPECT_FALSE(song->SaveModified()); // an unanswered question is Cancel
+}
+
+TEST_F(SongTest, ProtectionPasswordIsStoredHashedAndOldPlainValuesStillWork)
+{
+    auto song = NewSong(false);
+    song->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_EDITING;
+    song->GetSongSettings().protectionPassword = "opensesame";
+    EXPECT_TRUE(song->CheckProtectionPassword("opensesame"));
+    const fs::path path = m_folder / "protected.vrs";
+    ASSERT_TRUE(song->DoSaveAs(path.string()));
+    EXPECT_TRUE(PasswordHashIsHashed(song->GetSongSettings().protectionPassword));
+
+    auto read = NewSong(false);
+    ASSERT_TRUE(read->OnOpenDocument(path.string()));
+    EXPECT_TRUE(PasswordHashIsHashed(read->GetSongSettings().protectionPassword));
+    EXPECT_TRUE(read->CheckProtectionPassword("opensesame"));
+    EXPECT_FALSE(read->CheckProtectionPassword("opensesame!"));
+}
+
+TEST_F(SongTest, SaveInterruptedAtAnyByteLeavesTheOriginal)
+{
+    auto song = NewSong(false);
+    song->GetCredits().SetTitle("Original");
+    const fs::path path = m_folder / "song.vrs";
+    ASSERT_TRUE(song->DoSaveAs(path.string()));
+    const std::string original = Slurp(path);
+    song->GetCredits().SetTitle("Changed and a good deal longer than before");
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    for (rlim_t limit = 0; limit < original.size() + 64; limit += 97) {
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool ok = song->DoFileSave();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(ok) << limit;
+        EXPECT_EQ(Slurp(path), original) << limit;
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), {}), 1) << limit;
+    }
+    EXPECT_TRUE(song->DoFileSave());
+    EXPECT_NE(Slurp(path), original);
+}
+
+TEST_F(SongTest, StyleDisplayNameAndKindWord)
+{
+    auto style = NewSong(false);
+    style->GetSongSettings().isStyle = true;
+    EXPECT_EQ(style->GetDisplayName("Bossa"), "Bossa  [Style]");
+    std::string type;
+    std::string extension;
+    EXPECT_EQ(style->GetTypeNames(type, extension), 1);
+    EXPECT_EQ(type, "Style");
+    EXPECT_EQ(extension, "vry");
+    auto song = NewSong(false);
+    EXPECT_EQ(song->GetDisplayName("Blue"), "Blue");
+}
+
+} // namespace
