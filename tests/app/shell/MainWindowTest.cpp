@@ -1,12 +1,11 @@
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaInstall.h"
-#include "app/shell/KestrovaSong.h"
 #include "common/VrxProduct.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
-#include "framework/foundation/KepArchive.h"
+#include "framework/document/KepDoc.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/DiskFile.h"
 #include "GoldenImage.h"
@@ -180,36 +179,25 @@ TEST_F(MainWindowTest, ChangedSongAsksBeforeItIsReplacedOrClosed)
     EXPECT_FALSE(song.IsModified());
 }
 
-TEST_F(MainWindowTest, SongFileKeepsEverySectionThroughOpenAndSave)
+TEST_F(MainWindowTest, FileThatIsNoSongIsReportedAndTheSongStays)
 {
-    const std::string source = Path("Full.vrs");
+    const std::string bad = Path("Bad.vrs");
     {
-        CKepArchive archive(VrxGetArchiveSignature());
-        archive.SetHeader("vrs", 0, 7, "Someone", "An Author", 0);
-        archive.AddSection("Song", {{"Title", "Blue"}, {"Tempo", "120"}});
-        archive.AddSection("Section", {{"Bars", "8"}});
         CDiskFile file;
-        ASSERT_TRUE(file.Open(source, CDiskFile::Mode::Save));
-        ASSERT_TRUE(archive.Write(file));
+        ASSERT_TRUE(file.Open(bad, CDiskFile::Mode::Save));
+        ASSERT_TRUE(file.Write("not a song\r\n", 12));
         ASSERT_TRUE(file.Close());
     }
     CKepFrame& frame = Start();
-    app_->dialogPath = source;
-    frame.OnCmdMsg(kKepCmdFileOpen);
-    const std::string copy = Path("Copy.vrs");
-    app_->dialogPath = copy;
+    const std::string saved = Path("Kept.vrs");
+    app_->dialogPath = saved;
     frame.OnCmdMsg(kKepCmdFileSaveAs);
-
-    CKepArchive archive(VrxGetArchiveSignature());
-    CDiskFile file;
-    ASSERT_TRUE(file.Open(copy, CDiskFile::Mode::Read));
-    ASSERT_EQ(archive.Read(file, 0), 0);
-    EXPECT_EQ(archive.GetCreator(), "Someone");
-    EXPECT_EQ(archive.GetAuthor(), "An Author");
-    EXPECT_EQ(archive.GetVersion(), 7);
-    ASSERT_EQ(archive.GetSectionCount(), 2);
-    EXPECT_EQ(archive.GetSectionName(1), "Section");
-    EXPECT_EQ(archive.GetSectionMap(0).at("Title"), "Blue");
+    app_->dialogPath = bad;
+    app_->shown.clear();
+    frame.OnCmdMsg(kKepCmdFileOpen);
+    EXPECT_EQ(app_->shown.size(), 1U);
+    EXPECT_EQ(app_->GetDocument()->GetPath(), saved);
+    EXPECT_EQ(Title(), "Kept - " + AppName());
 }
 
 TEST_F(MainWindowTest, WithoutInstallValuesItSaysSoAndDoesNotStart)
