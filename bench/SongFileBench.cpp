@@ -5,6 +5,7 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "music/document/RynSectionArray.h"
+#include "music/basics/RynLoadProblem.h"
 #include "music/document/RynSong.h"
 #include "music/song/RynSongSettings.h"
 
@@ -98,8 +99,11 @@ void BM_OpenBigSong(benchmark::State& state)
 {
     BigSong& big = Big();
     auto reader = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    bool opened = false;
     for (auto _ : state)
-        benchmark::DoNotOptimize(reader->OnOpenDocument(big.path));
+        benchmark::DoNotOptimize(opened = reader->OnOpenDocument(big.path));
+    if (!opened)
+        state.SkipWithError(("the song did not open: load problem " + std::to_string(RynGetLoadProblem().code)).c_str());
     state.counters["bars"] = reader->GetSections().GetAt(0)->GetBarCount();
 }
 BENCHMARK(BM_OpenBigSong)->Unit(benchmark::kMillisecond);
