@@ -1,5 +1,6 @@
 #pragma once
 #include "music/compiler/RynMetronomeSetup.h"
+#include "music/settings/RynExportSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,10 @@ class CKepMidiTrack;
 class CRynMusicTrack;
 class CRynSection;
 class CRynSegment;
-struct RynExportOptions;
 struct RynPartRecord;
+
+// The earlier name of the export options, still used by callers.
+using RynExportRequest = RynExportOptions;
 
 // Turns one section of a song into sound: renders the tracks of a request over a tick
 // range, crops, transposes and places them, gives each its initial controller state and
