@@ -1,0 +1,139 @@
+// The MIDI file half of a song export.
+#include "music/exchange/RynMidiExporter.h"
+
+#include "common/VrxFormat.h"
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepMidiKinds.h"
+#include "framework/foundation/KepTextUtility.h"
+#include "music/exchange/ExchangeMessages.h"
+#include "music/exchange/RynMidiFile.h"
+#include "music/settings/RynExportSettings.h"
+#include "platform/shell/DiskFile.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2090;
+constexpr int kMaxFileTracks = 64;
+// The bullet of the file list, as UTF-8.
+constexpr std::string_view kBullet = "\xE2\x80\xA2 ";
+
+std::string FileNameOf(std::string_view path)
+{
+    const size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+} // namespace
+
+void CRynMidiExporter::Prepare(std::vector<CKepMidiTrack>& tracks, const std::vector<CKepEventKernel>& credits)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    m_tempo.RemoveAll();
+    if (tracks.empty())
+        return;
+    CKepMidiTrack& first = tracks.front();
+    for (int i = 0; i < first.GetCount(); ++i) {
+        if (first.GetTypeAt(i) == KEP_MIDI_META_TEMPO)
+            m_tempo.Insert(first.GetTime(i), first.GetEvent(i), false);
+    }
+    // Before the first track's own events at tick 0, in the order given.
+    for (auto credit = credits.rbegin(); credit != credits.rend(); ++credit)
+        first.Insert(0, &*credit, true);
+}
+
+std::string CRynMidiExporter::TrackFileName(std::string_view name, int index)
+{
+    std::string clean = KepCleanFileName(name);
+    const auto blank = [](char c) { return c == ' '; };
+    if (std::all_of(clean.begin(), clean.end(), blank))
+        return "Track " + std::to_string(index + 1);
+    return clean;
+}
+
+bool CRynMidiExporter::WriteFile(const std::string& path, const std::vector<const CKepEventArray*>& tracks,
+                                 int16_t format, int32_t division, int32_t endTick)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynMidiFile midi;
+    if (format == 0 && tracks.size() > 1) {
+        // Merged here so that any number of tracks makes one chunk.
+        CKepMidiTrack merged;
+        merged.Merge(int(tracks.size()), tracks.data());
+        const CKepEventArray* one = &merged;
+        midi.Build(1, &one, 0, division, endTick);
+    } else {
+        midi.Build(int(tracks.size()), tracks.data(), format, division, endTick);
+    }
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Save)) {
+        m_errorText = VrxFormatText(kTextCannotCreate, {path});
+        return false;
+    }
+    if (!midi.Write(file)) {
+        file.Abort();
+        m_errorText = VrxFormatText(kTextWriteError, {path});
+        return false;
+    }
+    if (!file.Close()) {
+        m_errorText = VrxFormatText(kTextWriteError, {path});
+        return false;
+    }
+    m_fileNames.push_back(FileNameOf(path));
+    return true;
+}
+
+bool CRynMidiExporter::Write(const std::vector<CKepMidiTrack>& tracks, const std::vector<std::string>& names,
+                             int32_t endTick, int32_t division, const RynExportOptions& options)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    m_fileNames.clear();
+    m_errorText.clear();
+    const size_t first = options.controlTrack ? 0 : 1;
+    if (options.midiLayout != kOneFilePerTrack) {
+        std::vector<const CKepEventArray*> list;
+        for (size_t i = first; i < tracks.size(); ++i)
+            list.push_back(&tracks[i]);
+        if (list.empty())
+            return true;
+        const int16_t format = options.midiLayout == 0 ? 0 : 1;
+        if (format == 1 && list.size() > size_t(kMaxFileTracks)) {
+            m_errorText = kTextTooManyTracks;
+            return false;
+        }
+        return WriteFile(DefaultExportPath(options), list, format, division, endTick);
+    }
+    std::vector<std::string> used;
+    for (size_t i = first; i < tracks.size(); ++i) {
+        std::string name = TrackFileName(i < names.size() ? names[i] : std::string(), int(i));
+        // Two tracks of one name would write one file; the later ones are numbered.
+        const std::string base = name;
+        for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
+            name = base + " (" + std::to_string(n) + ")";
+        used.push_back(name);
+        std::vector<const CKepEventArray*> list {&tracks[i]};
+        CKepMidiTrack withTempo;
+        if (i > 0 && options.exportTempo && !m_tempo.IsEmpty()) {
+            const CKepEventArray* both[2] = {&m_tempo, &tracks[i]};
+            withTempo.Merge(2, both);
+            list[0] = &withTempo;
+        }
+        if (!WriteFile(TrackExportPath(options, name), list, 0, division, endTick))
+            return false;
+    }
+    return true;
+}
+
+std::string CRynMidiExporter::GetSuccessText(const RynExportOptions& options) const
+{
+    std::string list;
+    for (const std::string& name : m_fileNames) {
+        if (!list.empty())
+            list += '\n';
+        list += kBullet;
+        list += name;
+    }
+    std::string folder = options.folder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return VrxFormatText(kTextExported, {folder, list});
+}
