@@ -7,6 +7,7 @@
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/exchange/RynMidiFile.h"
+#include "music/settings/RynExportSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,7 +129,7 @@ void BM_CompileExport(benchmark::State& state)
 {
     Song200& song = Song();
     const CRynSectionCompiler compiler(*song.section, 1200, 0x3FFF, 40, 9, 1, 0, 1, false);
-    RynExportRequest options;
+    RynExportOptions options;
     options.lyricsTrack = true;
     std::vector<std::string> names;
     int32_t end = 0;
@@ -141,7 +142,7 @@ void BM_CompileExportAndBuildMidiFile(benchmark::State& state)
 {
     Song200& song = Song();
     const CRynSectionCompiler compiler(*song.section, 1200, 0x3FFF, 40, 9, 1, 0, 1, false);
-    RynExportRequest options;
+    RynExportOptions options;
     options.lyricsTrack = true;
     std::vector<std::string> names;
     int32_t end = 0;

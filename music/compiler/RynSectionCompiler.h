@@ -1,5 +1,6 @@
 #pragma once
 #include "music/compiler/RynMetronomeSetup.h"
+#include "music/settings/RynExportSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,21 +16,8 @@ class CRynSection;
 class CRynSegment;
 struct RynPartRecord;
 
-// What a MIDI export asks of the compiler.
-struct RynExportRequest {
-    // 1 is a MIDI file, the only type that carries lyric tracks.
-    uint16_t type = 1;
-    int32_t countIn = 0;
-    int32_t loopCount = 1;
-    bool metronome = false;
-    // Silenced parts are exported too.
-    bool muteTracks = false;
-    // The export starts at the first bar chosen (and may repeat the span).
-    bool trimSpan = false;
-    // 0 master volume stays in the control track, 1 folds into expression, 2 into channel volume.
-    uint16_t masterVolume = 0;
-    bool lyricsTrack = false;
-};
+// The earlier name of the export options, still used by callers.
+using RynExportRequest = RynExportOptions;
 
 // Turns one section of a song into sound: renders the tracks of a request over a tick
 // range, crops, transposes and places them, gives each its initial controller state and
@@ -85,9 +73,10 @@ public:
                              const CKepEventKernel* second) const;
     // One track over the bars for notation, starting at tick 0.
     std::unique_ptr<CRynMusicTrack> CompileTrackBars(uint16_t trackId, int firstBar, int lastBar) const;
-    // Named MIDI tracks of the bars for a MIDI file; empty when no track was compiled.
+    // Named MIDI tracks of the bars for a MIDI file; empty when no track was compiled. The
+    // transposition comes separately from the options.
     std::vector<CKepMidiTrack> CompileExport(std::vector<std::string>& names, int32_t& endTick,
-                                             const RynExportRequest& options, int firstBar, int lastBar,
+                                             const RynExportOptions& options, int firstBar, int lastBar,
                                              int32_t transpose) const;
     // Folds the control track's master volume into every other track's expression (1) or
     // channel volume (2).

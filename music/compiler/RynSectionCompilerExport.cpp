@@ -5,6 +5,7 @@
 #include "music/basics/MusicTime.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
+#include "music/settings/RynExportSettings.h"
 #include "music/song/RynSection.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
@@ -28,7 +29,7 @@ void AppendPair(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_t val
 } // namespace
 
 std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::string>& names, int32_t& endTick,
-                                                              const RynExportRequest& options, int firstBar,
+                                                              const RynExportOptions& options, int firstBar,
                                                               int lastBar, int32_t transpose) const
 {
     names.clear();
@@ -40,7 +41,7 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
     }
     const uint16_t meter = m_section.GetMeter();
     const int32_t resolution = m_section.GetTicksPerQuarter();
-    const int32_t countIn = std::clamp(options.countIn, 0, 2);
+    const int32_t countIn = std::clamp(options.countOff, 0, 2);
     const int32_t h = countIn * GetBarTicks(meter, resolution);
     const KepRange span = bars.GetSpan(firstBar, lastBar);
     const int32_t a = span.first;

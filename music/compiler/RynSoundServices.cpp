@@ -6,6 +6,7 @@
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/basics/MusicValueTypes.h"
 #include "music/compiler/RynMetronomeSetup.h"
+#include "music/compiler/RynSectionCompiler.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/settings/RynMidiSettings.h"
@@ -102,4 +103,45 @@ bool CRynSoundServices::BuildPreviewStream(CKepMidiStream& stream, int count, co
     stream.BuildFromTracks(count + 1, midi.data(), kPreviewTempo, volume, reverb, kPreviewTicksPerQuarter, 0, KEP_NONE,
                            true, 0);
     return true;
+}
+
+std::unique_ptr<CRynSectionCompiler> CRynSoundServices::MakeCompiler(const CRynSongSettings& song,
+                                                                     const CRynSection& section) const
+{
+    const uint16_t used = song.GetUsedChannelMask();
+    auto compiler = std::make_unique<CRynSectionCompiler>(
+        section, uint16_t(song.GetTempo()), song.GetVolume(), uint16_t(song.songReverb),
+        m_midi.GetMetronomeChannel(used), m_midi.GetDisplayStep(song.resolution), song.GetTimingTicks(true),
+        int16_t(song.partialNotes), song.pickupLoop);
+    RynMetronomeSetup metronome;
+    RynPrepareMetronome(metronome, m_sound);
+    compiler->SetMetronomeSetup(metronome);
+    return compiler;
+}
+
+int CRynSoundServices::CompileSection(CKepMidiStream& stream, int32_t& countInTicks, const CRynSongSettings& song,
+                                      const CRynSection& section, uint16_t trackId, bool addTrack, bool barFlag,
+                                      int segmentIndex, int bar, bool metronome, int32_t countIn,
+                                      int32_t tempoPercent, bool noLeadIn, const CRynSegment* override,
+                                      const CKepEventState* stateOverride, const std::function<bool()>& confirm) const
+{
+    countInTicks = 0;
+    const std::unique_ptr<CRynSectionCompiler> compiler = MakeCompiler(song, section);
+    const uint8_t thru = m_midi.GetThruChannel(song.GetUsedChannelMask(), false, true);
+    if (compiler->HasChannelConflict(addTrack ? trackId : 0, thru) && !(confirm && confirm()))
+        return 0;
+    const int32_t mode = metronome || song.metronome ? 2 : 1;
+    return compiler->CompileSpanStream(stream, countInTicks, trackId, addTrack, barFlag, segmentIndex, bar, mode,
+                                       countIn, tempoPercent, noLeadIn, override, stateOverride)
+               ? 1
+               : 0;
+}
+
+bool CRynSoundServices::CompileTrackRange(CKepMidiStream& stream, const CRynSongSettings& song,
+                                          const CRynSection& section, uint16_t trackId, int segmentIndex,
+                                          int32_t tick, const CKepEventState* stateOverride,
+                                          const CKepEventKernel& event, const CKepEventKernel* second) const
+{
+    return MakeCompiler(song, section)
+        ->CompileEventPreview(stream, trackId, segmentIndex, tick, stateOverride, event, second);
 }

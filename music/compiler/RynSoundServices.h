@@ -1,10 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class CKepEventKernel;
 class CKepEventState;
 class CKepMidiStream;
 class CRynMidiSettings;
 class CRynMusicTrack;
+class CRynSection;
+class CRynSectionCompiler;
+class CRynSegment;
 class CRynSongSettings;
 class CRynSoundSettings;
 
@@ -39,6 +45,21 @@ public:
     bool BuildPreviewStream(CKepMidiStream& stream, int count, const CRynMusicTrack* const* tracks,
                             const uint8_t* channels, bool songValues, uint16_t songVolume, uint16_t songReverb,
                             uint16_t reverbOverride) const;
+
+    // A compiler for a section of the song with the song's and the MIDI settings' values.
+    std::unique_ptr<CRynSectionCompiler> MakeCompiler(const CRynSongSettings& song, const CRynSection& section) const;
+    // A span stream of the section (see CRynSectionCompiler::CompileSpanStream). When the
+    // request would share a MIDI channel, confirm is asked; false from it gives 0. The
+    // song's metronome switch turns the metronome on as a request does.
+    int CompileSection(CKepMidiStream& stream, int32_t& countInTicks, const CRynSongSettings& song,
+                       const CRynSection& section, uint16_t trackId, bool addTrack, bool barFlag, int segmentIndex,
+                       int bar, bool metronome, int32_t countIn, int32_t tempoPercent, bool noLeadIn,
+                       const CRynSegment* override, const CKepEventState* stateOverride,
+                       const std::function<bool()>& confirm) const;
+    // A few events of a segment played in their context; no channel question.
+    bool CompileTrackRange(CKepMidiStream& stream, const CRynSongSettings& song, const CRynSection& section,
+                           uint16_t trackId, int segmentIndex, int32_t tick, const CKepEventState* stateOverride,
+                           const CKepEventKernel& event, const CKepEventKernel* second) const;
 
 private:
     uint16_t UsedChannels(const CRynSongSettings* song) const;

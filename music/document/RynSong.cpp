@@ -13,6 +13,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynStandardFormulas.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/resources/KepResources.h"
 
@@ -44,6 +45,8 @@ const CRynFormulaSettings& ApplicationFormulas(bool chords)
     if (!chords && g_applicationScales)
         return *g_applicationScales;
     static const auto standard = [](uint16_t kind) {
+        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+            g_rynStandardScales);
         auto set = std::make_unique<CRynFormulaSettings>();
         set->Init(kind, 0);
         return set;

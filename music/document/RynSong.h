@@ -17,6 +17,8 @@ class CRynSongSettings;
 class CRynStaffSettings;
 class CRynStyleManager;
 class CRynUndoManager;
+class CRynUndoTransact;
+struct RynPartRecord;
 
 // Change notices the song sends to the main window.
 inline constexpr int kRynNoticeSongStructure = 53510;
@@ -84,6 +86,19 @@ public:
     void WriteContents(CKepArchive& archive) override;
     int ReadContents(CKepArchive& archive, int progressSpan) override;
 
+    // Song-level edits; each records into the open undo transaction, marks the song
+    // modified and sends its notice.
+    void ToggleMute(uint16_t partId);
+    void SetPartPanOrLevel(uint16_t partId, bool pan, uint16_t value);
+    void SetMasterValue(bool tempo, uint16_t value);
+    bool ToggleMetronome();
+    void ReplacePart(uint16_t partId, const RynPartRecord& record);
+    void SetStaffSettings(const CRynStaffSettings& staff);
+    // Replays a stored transaction; the undo manager collects its reverse.
+    void ApplyUndo(const CRynUndoTransact* transaction);
+    // Undo (or redo) of the top transaction; false when there is none.
+    bool Undo(bool undo);
+
     void WriteArchive(CKepArchive& archive);
     // 0 when the song now holds the file, 6281 for another file type, 6283 for any problem
     // (the first one is in the load-problem record); a failed read changes nothing.
@@ -96,6 +111,7 @@ protected:
 private:
     std::string KindWord() const;
     void UpdateFormulaSet(bool chords, bool& ok);
+    void RefreshAllSections();
 
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;

@@ -269,4 +269,16 @@ TEST(SectionCompiler, TrackBarsForNotationStartAtZero)
     EXPECT_LT(track->GetLastTime(), kBar);
 }
 
+TEST(SectionCompiler, EventPreviewPlaysOneEventAfterTheLeadIn)
+{
+    TwoBars f;
+    const CRynSectionCompiler compiler = f.Compiler(10);
+    CKepMidiStream stream;
+    const CKepEventKernel snare = Beat(38);
+    ASSERT_TRUE(compiler.CompileEventPreview(stream, 0x500, 1, 2 * kTpq, nullptr, snare, nullptr));
+    EXPECT_EQ(stream.GetUserValue(), CRynSectionCompiler::kPreviewStream);
+    // Only the previewed event sounds, not the kicks already in the cell.
+    EXPECT_EQ(NoteOns(stream), (std::vector<StreamEvent> {{10, 0x95, 38, 100, 0}}));
+}
+
 } // namespace

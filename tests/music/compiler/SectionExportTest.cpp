@@ -4,6 +4,7 @@
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/compiler/RynSectionCompiler.h"
+#include "music/settings/RynExportSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 
@@ -49,7 +50,7 @@ TEST(SectionExport, SpansRepeatsAndNames)
     std::vector<std::string> names;
     int32_t end = 0;
 
-    RynExportRequest trimmed;
+    RynExportOptions trimmed;
     trimmed.trimSpan = true;
     std::vector<CKepMidiTrack> tracks = compiler.CompileExport(names, end, trimmed, 4, 7, 0);
     // Chord symbols are not exported; the parts that make events are.
@@ -59,14 +60,15 @@ TEST(SectionExport, SpansRepeatsAndNames)
 
     // Without trimming the events keep their places and the export runs to the end of
     // the section; a loop count adds nothing then.
-    RynExportRequest inPlace;
+    RynExportOptions inPlace;
+    inPlace.trimSpan = false;
     inPlace.loopCount = 3;
     tracks = compiler.CompileExport(names, end, inPlace, 4, 7, 0);
     EXPECT_EQ(end, 8 * kBar);
     ASSERT_FALSE(NoteTicks(tracks[3]).empty());
     EXPECT_EQ(NoteTicks(tracks[3]).front(), 4 * kBar);
 
-    RynExportRequest looped = trimmed;
+    RynExportOptions looped = trimmed;
     looped.loopCount = 3;
     tracks = compiler.CompileExport(names, end, looped, 4, 7, 0);
     EXPECT_EQ(end, 3 * 4 * kBar);
@@ -74,8 +76,8 @@ TEST(SectionExport, SpansRepeatsAndNames)
     EXPECT_EQ(NoteTicks(tracks[3]).back(), 3 * 4 * kBar - kTpq);
 
     // A count-in with the metronome adds the metronome track last and moves the music.
-    RynExportRequest counted = trimmed;
-    counted.countIn = 1;
+    RynExportOptions counted = trimmed;
+    counted.countOff = 1;
     counted.metronome = true;
     tracks = compiler.CompileExport(names, end, counted, 4, 7, 0);
     ASSERT_EQ(names.size(), 5u);
@@ -93,7 +95,7 @@ TEST(SectionExport, RepeatsRestoreTempoAndVolumeInTheControlTrack)
     const CRynSectionCompiler compiler(*f.section, 1200, 0x3000, 40, 9, 1, 0, 1, false);
     std::vector<std::string> names;
     int32_t end = 0;
-    RynExportRequest looped;
+    RynExportOptions looped;
     looped.trimSpan = true;
     looped.loopCount = 3;
     const std::vector<CKepMidiTrack> tracks = compiler.CompileExport(names, end, looped, 0, 3, 0);

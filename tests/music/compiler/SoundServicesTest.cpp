@@ -1,9 +1,11 @@
+#include "../song/SectionFixture.h"
 #include "../song/TestSongSettings.h"
 #include "StreamDecode.h"
 
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/compiler/RynSampleCompiler.h"
+#include "music/compiler/RynSectionCompiler.h"
 #include "music/compiler/RynSoundServices.h"
 #include "music/events/RynSongParts.h"
 #include "music/settings/RynMidiSettings.h"
@@ -98,6 +100,49 @@ TEST(SoundServices, PreviewStreamPlaysMillisecondsOnSoundChannels)
     std::vector<int> expected = {3, int(s.services.GetSoundChannel(true))};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Channels(NoteOns(stream)), expected);
+}
+
+TEST(SoundServices, CompileSectionAsksAboutChannelClashesAndFollowsTheSongsMetronome)
+{
+    Services s;
+    sectiontest::Fixture f(2);
+    CKepMidiStream stream;
+    int32_t countIn = 0;
+    int asked = 0;
+    const auto compile = [&](bool answer) {
+        return s.services.CompileSection(stream, countIn, s.song, *f.section, 0x500, true, true, KEP_NONE, 0, false, 0,
+                                         100, true, nullptr, nullptr, [&] {
+                                             ++asked;
+                                             return answer;
+                                         });
+    };
+    // The metronome on a channel of its own: no question, and a silent metronome track.
+    EXPECT_EQ(compile(false), 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Channels(NoteOns(stream)), (std::vector<int> {5, 15}));
+    bool silent = false;
+    for (const StreamEvent& e : Decode(stream))
+        silent = silent || (e.status == 0xBF && e.data1 == 7 && e.data2 == 0);
+    EXPECT_TRUE(silent);
+
+    // The metronome fixed on the drums' channel: the user decides.
+    s.midi.metronomeChannel = 5;
+    EXPECT_EQ(compile(false), 0);
+    EXPECT_EQ(compile(true), 1);
+    EXPECT_EQ(asked, 2);
+
+    // The song's metronome switch makes it audible.
+    s.midi.metronomeChannel = 128;
+    s.song.metronome = true;
+    ASSERT_EQ(compile(false), 1);
+    silent = false;
+    for (const StreamEvent& e : Decode(stream))
+        silent = silent || (e.status == 0xBF && e.data1 == 7 && e.data2 == 0);
+    EXPECT_FALSE(silent);
+
+    ASSERT_TRUE(s.services.CompileTrackRange(stream, s.song, *f.section, 0x500, 0, 0, nullptr,
+                                             sectiontest::Beat(38), nullptr));
+    EXPECT_EQ(stream.GetUserValue(), CRynSectionCompiler::kPreviewStream);
 }
 
 } // namespace

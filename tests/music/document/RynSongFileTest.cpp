@@ -6,7 +6,11 @@
 #include "music/basics/RynLoadProblem.h"
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSectionArray.h"
+#include "music/events/RynSegment.h"
+#include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/tracks/RynSegmentArray.h"
 #include "platform/shell/MemoryFile.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +233,37 @@ TEST(SongFileTest, SmallSongsAndStylesMatchTheKeptFiles)
         EXPECT_EQ(again->IsStyle(), c.style);
         EXPECT_EQ(Written(*again), bytes) << c.file;
     }
+}
+
+} // namespace
+
+namespace {
+
+void SetHarmony(CRynSection& section, uint16_t trackId, uint32_t pattern)
+{
+    const int track = section.FindTrack(trackId);
+    ASSERT_GE(track, 0);
+    std::unique_ptr<CRynSegmentArray> array = section.GetTrackArray(track)->CreateLike();
+    array->CopyFrom(*section.GetTrackArray(track));
+    std::unique_ptr<CRynSegment> cell = array->CreateSegment();
+    cell->Copy(*array->GetAt(0), true);
+    cell->SetFillMode(CRynSegment::kFillEvents);
+    cell->SetPattern(pattern);
+    array->SetAt(0, *cell);
+    section.SetTrackArray(track, *array);
+}
+
+TEST(SongFileTest, ChordTypesTheSongUsesTravelWithIt)
+{
+    auto song = NewSong();
+    CRynSection& section = *song->GetSections().GetAt(0);
+    SetHarmony(section, 0x0100, 0x89000006); // F major
+    EXPECT_TRUE(song->UpdateFormulaSets());
+    EXPECT_NE(song->GetSongFormulas(true).FindById(0x89000000), nullptr);
+    const std::string bytes = Written(*song);
+    auto again = NewSong();
+    ASSERT_EQ(ReadInto(*again, bytes), 0) << RynGetLoadProblem().code;
+    EXPECT_EQ(Written(*again), bytes);
 }
 
 } // namespace

@@ -1,0 +1,141 @@
+#include "app/shell/KestrovaApp.h"
+
+#include "app/shell/KestrovaFrame.h"
+#include "app/shell/KestrovaSong.h"
+#include "common/VrxProduct.h"
+#include "framework/app/KepView.h"
+#include "framework/settings/KepConfigManager.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepForms.h"
+
+#include <QCoreApplication>
+
+#include <array>
+
+namespace {
+
+struct ZoneRow {
+    uint16_t key;
+    uint16_t layout;
+    int command;
+};
+
+constexpr std::array<ZoneRow, 5> kZones{{{201, 201, 60672}, {202, 202, 60673}, {203, 203, 60674}, {204, 204, 60675},
+    {101, 101, 60676}}};
+constexpr int kZoneNamesString = 26647;
+constexpr uint16_t kStartZone = 202;
+
+const ZoneRow* RowAt(int row)
+{
+    if (row < 0 || row >= static_cast<int>(kZones.size()))
+        return nullptr;
+    return &kZones[static_cast<size_t>(row)];
+}
+
+} // namespace
+
+CKestrovaApp::CKestrovaApp()
+    : CRynApp(VrxGetProductName(VrxGetProductCode(), false))
+{
+}
+
+int CKestrovaApp::GetZoneCount()
+{
+    return static_cast<int>(kZones.size());
+}
+
+uint16_t CKestrovaApp::GetZoneKey(int row)
+{
+    const ZoneRow* zone = RowAt(row);
+    return zone != nullptr ? zone->key : 0;
+}
+
+uint16_t CKestrovaApp::GetZoneLayout(int row)
+{
+    const ZoneRow* zone = RowAt(row);
+    return zone != nullptr ? zone->layout : 0;
+}
+
+int CKestrovaApp::GetZoneCommandAt(int row)
+{
+    const ZoneRow* zone = RowAt(row);
+    return zone != nullptr ? zone->command : 0;
+}
+
+std::string CKestrovaApp::GetZoneName(int row)
+{
+    if (RowAt(row) == nullptr)
+        return {};
+    const std::string names = KepLoadString(kZoneNamesString);
+    size_t start = 0;
+    for (int i = 0; i < row; ++i) {
+        start = names.find('|', start);
+        if (start == std::string::npos)
+            return {};
+        ++start;
+    }
+    return names.substr(start, names.find('|', start) - start);
+}
+
+int CKestrovaApp::GetZoneCommand(uint16_t key)
+{
+    for (const ZoneRow& zone : kZones) {
+        if (zone.key == key)
+            return zone.command;
+    }
+    return 0;
+}
+
+uint16_t CKestrovaApp::GetZoneKeyOfCommand(int command)
+{
+    for (const ZoneRow& zone : kZones) {
+        if (zone.command == command)
+            return zone.key;
+    }
+    return 0;
+}
+
+std::unique_ptr<CKepDoc> CKestrovaApp::CreateDocument()
+{
+    return std::make_unique<CKestrovaSong>(true);
+}
+
+std::unique_ptr<CKepFrame> CKestrovaApp::CreateFrame()
+{
+    return std::make_unique<CKestrovaFrame>();
+}
+
+bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
+{
+    CreateUiFonts({"Tahoma", "MS Sans Serif", "Arial"});
+    KepSetMessageShower([this](const std::string& text, uint32_t type) { DoMessageBox(text, type); });
+    if (!KepCheckInstallation(true))
+        return false;
+    // Dialog forms installed with the program, beside the compiled-in ones.
+    KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
+    if (!CRynApp::InitInstance(args))
+        return false;
+    if (CKepView* view = GetFrame()->GetView()) {
+        std::vector<KepZoneEntry> zones;
+        for (int row = 0; row < GetZoneCount(); ++row)
+            zones.push_back({GetZoneKey(row), GetZoneName(row), GetZoneCommandAt(row)});
+        view->SetZones(zones);
+        view->SelectZone(kStartZone);
+    }
+    return true;
+}
+
+bool CKestrovaApp::OnCmdMsg(int id)
+{
+    if (const uint16_t key = GetZoneKeyOfCommand(id); key != 0) {
+        if (CKepView* view = GetFrame() != nullptr ? GetFrame()->GetView() : nullptr)
+            view->SelectZone(key);
+        return true;
+    }
+    return CRynApp::OnCmdMsg(id);
+}
+
+void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
+{
+    CRynApp::OnUpdateCommand(id, enabled);
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include "platform/ui/KepMessageTarget.h"
+
+#include <QMainWindow>
+
+#include <string>
+
+class CKepStatusBar;
+class CKepView;
+class QMenu;
+class QMenuBar;
+
+// The main window of the process: the menu bar, the view as its only pane and the status
+// bar. Commands from menus and keys go first to the application object (which offers them
+// to the document and the view), then to the frame itself. Closing asks the application.
+class CKepFrame : public QMainWindow, public KepMessageTarget {
+public:
+    explicit CKepFrame(QWidget* parent = nullptr);
+    ~CKepFrame() override;
+
+    // Builds the bars and the view, sizes the window to the middle 80 % of the work area of
+    // the screen that holds the point (or on the given rectangle when it is valid) and sets
+    // the title. False when the window cannot be made.
+    bool CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect = {});
+
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // Routes a command: application first, then the frame. True when someone handled it.
+    bool OnCmdMsg(int id);
+    // Whether the command is enabled now; unknown commands are.
+    bool IsCommandEnabled(int id) const;
+
+    CKepView* GetView() const { return view_; }
+    CKepStatusBar* GetStatusBar() const { return statusBar_; }
+    void SetDocTitle(const std::string& text);
+    const std::string& GetDocTitle() const { return docTitle_; }
+    void UpdateTitle();
+    // Status pane 0: the prompt of a command id (its string), empty for 0 and the idle id.
+    void SetMessageText(int id);
+    // Fills the status panes from the view.
+    void UpdateStatusPanes();
+    // Brings the checked and enabled state of the menu's items up to date.
+    void UpdateMenuState(QMenu* menu) const;
+
+protected:
+    // The product fills the menu bar; the framework adds nothing.
+    virtual void BuildMenus(QMenuBar* menuBar);
+    virtual CKepView* CreateView();
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::string appTitle_;
+    std::string docTitle_;
+    CKepView* view_ = nullptr;
+    CKepStatusBar* statusBar_ = nullptr;
+};
+
+// The process's main frame, or null.
+CKepFrame* KepGetMainFrame();
+// What comes before the application's name in another window's title ("Song - App").
+std::string KepStripAppTitle(const std::string& title, const std::string& appName);

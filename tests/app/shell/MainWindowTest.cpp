@@ -1,0 +1,221 @@
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaInstall.h"
+#include "common/VrxProduct.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/app/KepStatusBar.h"
+#include "framework/app/KepView.h"
+#include "framework/document/KepDoc.h"
+#include "platform/registry/RegKey.h"
+#include "platform/shell/DiskFile.h"
+#include "GoldenImage.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program with its questions and file dialogs answered by the test.
+class TestApp : public CKestrovaApp {
+public:
+    int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
+    {
+        shown.push_back(stringId);
+        if (answers.empty())
+            return kKepIdCancel;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool PromptFileName(const KepFileDialogRequest& request, KepFileDialogResult& result) override
+    {
+        prompts.push_back(request.open);
+        if (dialogPath.empty())
+            return false;
+        result.path = dialogPath;
+        result.extension = "vrs";
+        return true;
+    }
+    std::deque<int> answers;
+    std::vector<int> shown;
+    std::vector<bool> prompts;
+    std::string dialogPath;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-shell-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                | fs::perms::others_read | fs::perms::others_exec);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        app_ = std::make_unique<TestApp>();
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+    CKepFrame& Start()
+    {
+        EXPECT_TRUE(app_->InitInstance({}));
+        CKepFrame* frame = app_->GetFrame();
+        EXPECT_NE(frame, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+        return *frame;
+    }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    std::string Title() const { return app_->GetFrame()->windowTitle().toStdString(); }
+    std::string AppName() const { return VrxGetProductName(VrxGetProductCode(), false); }
+
+    fs::path folder_;
+    std::unique_ptr<TestApp> app_;
+};
+
+TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
+{
+    CKepFrame& frame = Start();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(Title(), "Untitled - " + AppName());
+    EXPECT_FALSE(app_->GetDocument()->IsModified());
+
+    std::vector<std::string> menus;
+    for (QAction* action : frame.menuBar()->actions())
+        menus.push_back(action->text().toStdString());
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&View", "&Window"}));
+
+    const QTabBar* tabs = frame.GetView()->GetTabStrip();
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0).toStdString(), "Mixer");
+    EXPECT_EQ(tabs->tabText(4).toStdString(), "Tutorials");
+    EXPECT_EQ(frame.GetView()->GetCurrentZone(), 202);
+    EXPECT_TRUE(frame.OnCmdMsg(60674));
+    EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
+
+    ASSERT_NE(frame.GetStatusBar(), nullptr);
+    EXPECT_TRUE(frame.GetStatusBar()->isVisible());
+    frame.SetMessageText(kKepCmdFileNew);
+    EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "Create a new song");
+    frame.SetMessageText(kKepIdleMessage);
+    EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "");
+}
+
+TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
+{
+    CKepFrame& frame = Start();
+    const std::string path = Path("First.vrs");
+    app_->dialogPath = path;
+    ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileSaveAs));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(Title(), "First - " + AppName());
+    EXPECT_EQ(app_->GetRecentFiles(), std::vector<std::string>{path});
+
+    ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileNew));
+    EXPECT_EQ(Title(), "Untitled2 - " + AppName()) << "new songs are numbered";
+    EXPECT_TRUE(app_->shown.empty()) << "an unchanged song closes without a question";
+
+    ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileOpen));
+    EXPECT_EQ(app_->GetDocument()->GetPath(), path);
+    EXPECT_EQ(Title(), "First - " + AppName());
+    EXPECT_EQ(app_->prompts, (std::vector<bool>{false, true}));
+
+    // The user cancels the open dialog: the song stays.
+    app_->dialogPath.clear();
+    ASSERT_TRUE(frame.OnCmdMsg(kKepCmdFileOpen));
+    EXPECT_EQ(app_->GetDocument()->GetPath(), path);
+}
+
+TEST_F(MainWindowTest, ChangedSongAsksBeforeItIsReplacedOrClosed)
+{
+    CKepFrame& frame = Start();
+    CKepDoc& song = *app_->GetDocument();
+
+    struct Case {
+        int answer;
+        bool replaced;
+    };
+    for (const Case& c : {Case{kKepIdCancel, false}, Case{kKepIdNo, true}}) {
+        SCOPED_TRACE(c.answer);
+        song.SetModifiedFlag(true);
+        app_->shown.clear();
+        app_->answers = {c.answer};
+        frame.OnCmdMsg(kKepCmdFileNew);
+        EXPECT_EQ(app_->shown, std::vector<int>{6232});
+        EXPECT_EQ(song.IsModified(), !c.replaced);
+    }
+
+    // Close: Cancel keeps the window open with the song; Yes saves it, then closes.
+    song.SetModifiedFlag(true);
+    app_->shown.clear();
+    app_->answers = {kKepIdCancel};
+    frame.OnCmdMsg(kKepCmdFileClose);
+    EXPECT_EQ(app_->shown, std::vector<int>{6232});
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(song.IsModified());
+
+    const std::string path = Path("Closing.vrs");
+    app_->dialogPath = path;
+    app_->answers = {kKepIdYes};
+    frame.OnCmdMsg(kKepCmdFileClose);
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(song.IsModified());
+}
+
+TEST_F(MainWindowTest, FileThatIsNoSongIsReportedAndTheSongStays)
+{
+    const std::string bad = Path("Bad.vrs");
+    {
+        CDiskFile file;
+        ASSERT_TRUE(file.Open(bad, CDiskFile::Mode::Save));
+        ASSERT_TRUE(file.Write("not a song\r\n", 12));
+        ASSERT_TRUE(file.Close());
+    }
+    CKepFrame& frame = Start();
+    const std::string saved = Path("Kept.vrs");
+    app_->dialogPath = saved;
+    frame.OnCmdMsg(kKepCmdFileSaveAs);
+    app_->dialogPath = bad;
+    app_->shown.clear();
+    frame.OnCmdMsg(kKepCmdFileOpen);
+    EXPECT_EQ(app_->shown.size(), 1U);
+    EXPECT_EQ(app_->GetDocument()->GetPath(), saved);
+    EXPECT_EQ(Title(), "Kept - " + AppName());
+}
+
+TEST_F(MainWindowTest, WithoutInstallValuesItSaysSoAndDoesNotStart)
+{
+    RegSetStoreFile(RegRoot::LocalMachine, (folder_ / "missing" / "install-registry.ini").string());
+    app_->DeferMessageBoxes(true);
+    EXPECT_FALSE(app_->InitInstance({}));
+    EXPECT_EQ(app_->GetFrame(), nullptr);
+    ASSERT_EQ(app_->DeferredMessages().size(), 1U);
+    EXPECT_NE(app_->DeferredMessages()[0].find("is not installed properly"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, MainWindowPicture)
+{
+    CKepFrame& frame = Start();
+    frame.setGeometry(0, 0, 720, 420);
+    QTest::qWait(20);
+    EXPECT_TRUE(MatchesGolden(frame.grab().toImage(), "../app/main_window"));
+}
+
+} // namespace
