@@ -6,7 +6,11 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/exchange/RynMidiFile.h"
+#include "music/exchange/RynMidiImporter.h"
 #include "music/exchange/RynSectionImporter.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSectionRefex.h"
+#include "music/song/RynUndoManager.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "music/tracks/RynChordArray.h"
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,5 +168,47 @@ void BM_ImportWithChordExtraction(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ImportWithChordExtraction)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Read, decode, split into one source per channel and import into a section: the parts,
+// bars, control track and note tracks a user gets from the import.
+void BM_ImportIntoSection(benchmark::State& state)
+{
+    const std::string bytes = MakeFile();
+    for (auto _ : state) {
+        CMemoryFile file(bytes);
+        CRynMidiFile midi;
+        std::string error;
+        midi.Read(file, error);
+        std::vector<CKepMidiTrack> tracks(size_t(midi.CountTrackChunks()));
+        const int32_t end = midi.ReadTracks(int(tracks.size()), tracks.data(), 4256, false, nullptr, nullptr);
+        std::vector<std::unique_ptr<MidiImportSource>> sources;
+        std::vector<const MidiImportSource*> list;
+        for (const CKepMidiTrack& track : tracks) {
+            std::vector<uint8_t> channels;
+            track.GetChannels(channels);
+            for (const uint8_t channel : channels) {
+                sources.push_back(std::make_unique<MidiImportSource>());
+                sources.back()->channel = channel;
+                track.CopyChannel(sources.back()->events, channel);
+                list.push_back(sources.back().get());
+            }
+        }
+        CRynMidiImporter importer;
+        importer.SetSources(list, midi.GetDivision(), end);
+        MidiImportOptions options;
+        std::string text;
+        std::string copyright;
+        CRynSectionRefex refex;
+        CRynUndoManager undo;
+        CRynSection section(&refex, &undo);
+        benchmark::DoNotOptimize(importer.ImportIntoSection(section, text, copyright, options, error));
+        state.counters["bars"] = section.GetBarCount();
+    }
+}
+BENCHMARK(BM_ImportIntoSection)->Unit(benchmark::kMillisecond);
 
 } // namespace

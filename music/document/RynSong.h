@@ -17,6 +17,8 @@ class CRynSongSettings;
 class CRynStaffSettings;
 class CRynStyleManager;
 class CRynUndoManager;
+class CRynUndoTransact;
+struct RynPartRecord;
 
 // Change notices the song sends to the main window.
 inline constexpr int kRynNoticeSongStructure = 53510;
@@ -30,6 +32,18 @@ inline constexpr int kRynNoticeMasterValue = 53521;
 inline constexpr int kRynNoticeStaffChanged = 53523;
 inline constexpr int kRynNoticeStaffSame = 53524;
 inline constexpr int kRynCommandSongProtection = 59915;
+
+// What the package wizard chose for a packaged copy of the song.
+struct RynPackageOptions {
+    std::string title; // empty keeps the title
+    bool detachStyles = false;
+    bool joinSegments = false;
+    bool fixNoteNames = false;
+    bool optimizeVelocities = false;
+    uint32_t protectionFlags = 0;
+    std::string password;
+    uint32_t publisher = 0;
+};
 
 // The song document: a song or a style with its settings, credits, staff settings, chord
 // and scale type sets, sections and undo history, read from and written to song and style
@@ -84,7 +98,29 @@ public:
     void WriteContents(CKepArchive& archive) override;
     int ReadContents(CKepArchive& archive, int progressSpan) override;
 
+    // Song-level edits; each records into the open undo transaction, marks the song
+    // modified and sends its notice.
+    void ToggleMute(uint16_t partId);
+    void SetPartPanOrLevel(uint16_t partId, bool pan, uint16_t value);
+    void SetMasterValue(bool tempo, uint16_t value);
+    bool ToggleMetronome();
+    void ReplacePart(uint16_t partId, const RynPartRecord& record);
+    void SetStaffSettings(const CRynStaffSettings& staff);
+    // Replays a stored transaction; the undo manager collects its reverse.
+    void ApplyUndo(const CRynUndoTransact* transaction);
+    // Undo (or redo) of the top transaction; false when there is none.
+    bool Undo(bool undo);
+
     void WriteArchive(CKepArchive& archive);
+    // A packaged copy of the song written into the file; the open song does not change.
+    bool WriteToMemory(CPlatformFile& file, const RynPackageOptions& options);
+    // The black keys named with flats (general item 202), for packaging with fixed note names.
+    static void SetFlatsMask(uint16_t mask);
+    // Removes the protection once its owner has given the password: one undoable step.
+    void RemoveProtection();
+    // Takes what the import wizard made: its section, its song settings and the file's texts.
+    bool ApplyImport(const CRynSection& section, const CRynSongSettings& settings, std::string_view title,
+        std::string_view copyright, std::string_view comments);
     // 0 when the song now holds the file, 6281 for another file type, 6283 for any problem
     // (the first one is in the load-problem record); a failed read changes nothing.
     int ReadArchive(const CKepArchive& archive, int progressStart);
@@ -96,6 +132,7 @@ protected:
 private:
     std::string KindWord() const;
     void UpdateFormulaSet(bool chords, bool& ok);
+    void RefreshAllSections();
 
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;

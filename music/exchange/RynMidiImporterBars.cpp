@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 constexpr uint16_t kFileId = 2095;
@@ -200,13 +201,19 @@ void CRynMidiImporter::ChooseLevelControl(MidiImportResult& result, MidiImportOp
     if (!built[choice])
         BuildLevelCurve(curves[choice], music, result.length, kinds[choice]);
     CRynMusicEvent event;
-    for (const auto& track : result.music) {
+    for (auto& track : result.music) {
         int32_t largest = -1;
+        // The other events go to a new track in one pass: removing a controller's events one
+        // by one moves the rest of a long track for each of them.
+        auto kept = std::make_unique<CRynMusicTrack>();
+        kept->SetInitialState(track->GetInitialState());
         for (int i = 0; i < track->GetCount(); ++i) {
             if (track->GetTypeAt(i) == kinds[choice])
                 largest = std::max<int32_t>(largest, track->GetEvent(i)->GetWord(0));
+            else
+                kept->Insert(track->GetTime(i), track->GetEvent(i), false);
         }
-        track->RemoveType(kinds[choice]);
+        track = std::move(kept);
         const uint16_t value = uint16_t(largest < 0 ? kFullLevel : largest);
         track->Insert(0, choice == 1 ? event.SetExpression(value) : event.SetChanVolume(value), true);
     }

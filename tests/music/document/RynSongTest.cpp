@@ -3,8 +3,15 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "music/document/RynCreditSettings.h"
+#include "music/events/RynSongParts.h"
+#include "music/notation/RynStaffSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "music/song/RynCell.h"
+#include "music/song/RynUndoManager.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "framework/foundation/KepArchive.h"
 #include "platform/crypto/PasswordHash.h"
+#include "platform/shell/MemoryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +174,137 @@ TEST_F(SongTest, StyleDisplayNameAndKindWord)
     EXPECT_EQ(extension, "vry");
     auto song = NewSong(false);
     EXPECT_EQ(song->GetDisplayName("Blue"), "Blue");
+}
+
+} // namespace
+
+namespace {
+
+class SongEditTest : public SongTest {
+protected:
+    void Begin(uint16_t code) { m_song->GetUndoManager().BeginTransaction(code, 0, kRynNoneCell, kRynNoneCellRange, nullptr); }
+    void End() { m_song->GetUndoManager().EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr); }
+    uint16_t FirstPart() const { return m_song->GetSongSettings().GetParts().GetAt(0)->trackId; }
+    uint16_t Pan(uint16_t part) const
+    {
+        const CKepEventKernel* pan = m_song->GetSongSettings().GetParts().Lookup(part)->controllerState.Find(RYN_MUSIC_PAN);
+        return pan ? pan->GetWord(0) : 0;
+    }
+    void SetUp() override
+    {
+        SongTest::SetUp();
+        m_song = NewSong(true);
+    }
+    std::unique_ptr<CRynSong> m_song;
+};
+
+TEST_F(SongEditTest, MuteToggleUndoesAndRedoes)
+{
+    const uint16_t part = FirstPart();
+    Begin(113);
+    m_song->ToggleMute(part);
+    End();
+    EXPECT_TRUE(m_song->IsPartMuted(part));
+    EXPECT_TRUE(m_song->Undo(true));
+    EXPECT_FALSE(m_song->IsPartMuted(part));
+    EXPECT_TRUE(m_song->Undo(false));
+    EXPECT_TRUE(m_song->IsPartMuted(part));
+    EXPECT_EQ(m_host.commands.front().first, kRynNoticePartMute);
+}
+
+TEST_F(SongEditTest, PanAndMasterTempoRecordOnlyRealChanges)
+{
+    const uint16_t part = FirstPart();
+    const uint16_t pan = Pan(part);
+    Begin(114);
+    m_song->SetPartPanOrLevel(part, true, pan);
+    End();
+    EXPECT_EQ(m_song->GetUndoManager().GetCount(true), 0); // the same value records nothing
+
+    Begin(114);
+    m_song->SetPartPanOrLevel(part, true, 1000);
+    End();
+    EXPECT_EQ(Pan(part), 1000);
+    ASSERT_TRUE(m_song->Undo(true));
+    EXPECT_EQ(Pan(part), pan);
+
+    const int32_t tempo = m_song->GetSongSettings().GetTempo();
+    Begin(117);
+    m_song->SetMasterValue(true, 900);
+    End();
+    EXPECT_EQ(m_song->GetSongSettings().GetTempo(), 900);
+    ASSERT_TRUE(m_song->Undo(true));
+    EXPECT_EQ(m_song->GetSongSettings().GetTempo(), tempo);
+}
+
+TEST_F(SongEditTest, GeneralReplayRestoresCreditsAndStaffWithTheirNotices)
+{
+    Begin(105);
+    m_song->GetUndoManager().RecordCredits(&m_song->GetCredits());
+    m_song->GetCredits().SetTitle("Changed");
+    CStaffSettings staff;
+    staff.Init(1, 0);
+    staff.CopyFrom(m_song->GetStaffSettings(), true);
+    staff.m_quant = 8;
+    m_song->SetStaffSettings(staff);
+    End();
+    m_host.commands.clear();
+    ASSERT_TRUE(m_song->Undo(true));
+    EXPECT_EQ(m_song->GetCredits().GetTitle(), "");
+    EXPECT_EQ(m_song->GetStaffSettings().m_quant, 4);
+    std::vector<int> sent;
+    for (const auto& command : m_host.commands)
+        sent.push_back(command.first);
+    EXPECT_EQ(sent, (std::vector<int>{kRynNoticeStaffChanged, kRynNoticeCredits, kRynNoticeSongStructure}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, PackagedCopyTakesProtectionOnlyWhenTheSongHasNone)
+{
+    struct Case {
+        uint32_t own;
+        uint32_t chosen;
+        uint32_t packaged;
+    };
+    const Case cases[] = {{0, RYN_PROTECT_PREVENT_COPY, RYN_PROTECT_PREVENT_COPY}, {RYN_PROTECT_PREVENT_EDITING, RYN_PROTECT_PREVENT_COPY, RYN_PROTECT_PREVENT_EDITING}};
+    for (const Case& c : cases) {
+        auto song = NewSong(false);
+        song->GetSongSettings().protectionFlags = c.own;
+        RynPackageOptions options;
+        options.title = "Packaged";
+        options.protectionFlags = c.chosen;
+        options.password = "secret";
+        CMemoryFile file;
+        ASSERT_TRUE(song->WriteToMemory(file, options));
+        EXPECT_EQ(song->GetSongSettings().protectionFlags, c.own); // the open song stays as it was
+        EXPECT_EQ(song->GetCredits().GetTitle(), "");
+        auto packaged = NewSong(false);
+        CMemoryFile in(file.Bytes());
+        CKepArchive archive("Vorlane Archive");
+        ASSERT_EQ(archive.Read(in, 0), 0);
+        ASSERT_EQ(packaged->ReadArchive(archive, 0), 0);
+        EXPECT_EQ(packaged->GetSongSettings().protectionFlags, c.packaged);
+        EXPECT_EQ(packaged->GetCredits().GetTitle(), "Packaged");
+        EXPECT_EQ(packaged->GetSongSettings().protectionPassword.find("secret"), std::string::npos);
+    }
+}
+
+TEST_F(SongTest, RemovingProtectionIsOneUndoableStep)
+{
+    auto song = NewSong(true);
+    song->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_EDITING;
+    song->GetSongSettings().protectionPassword = "pw";
+    song->GetUndoManager().BeginTransaction(139, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    song->RemoveProtection();
+    song->GetUndoManager().EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    EXPECT_FALSE(song->IsProtected());
+    EXPECT_TRUE(song->GetSongSettings().protectionPassword.empty());
+    ASSERT_TRUE(song->Undo(true));
+    EXPECT_TRUE(song->IsProtected());
+    EXPECT_EQ(song->GetSongSettings().protectionPassword, "pw");
 }
 
 } // namespace
