@@ -32,6 +32,7 @@ inline constexpr int kRynNoticeMasterValue = 53521;
 inline constexpr int kRynNoticeStaffChanged = 53523;
 inline constexpr int kRynNoticeStaffSame = 53524;
 inline constexpr int kRynCommandSongProtection = 59915;
+inline constexpr int kRynMsgConvertToStyle = 10605;
 
 // What the package wizard chose for a packaged copy of the song.
 struct RynPackageOptions {
@@ -96,6 +97,9 @@ public:
     void DeleteContents() override;
     void OnDocumentReplaced() override;
     void WriteContents(CKepArchive& archive) override;
+    // Saving under the other file type converts between song and style first.
+    bool WriteToFile(CPlatformFile& file, std::string_view path, std::string_view extension) override;
+    void ConvertSongStyle(bool toStyle);
     int ReadContents(CKepArchive& archive, int progressSpan) override;
 
     // Song-level edits; each records into the open undo transaction, marks the song

@@ -106,3 +106,40 @@ bool CRynSong::ApplyImport(const CRynSection& section, const CRynSongSettings& s
     SendNotice(kRynNoticeContentsReplaced);
     return true;
 }
+
+bool CRynSong::WriteToFile(CPlatformFile& file, std::string_view path, std::string_view extension)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    std::string type(extension);
+    if (!type.empty() && type.front() == '.')
+        type.erase(0, 1);
+    if (!IsStyle() && type == "vry") {
+        if (IsInteractive() && Message(kRynMsgConvertToStyle, {}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
+            return false;
+        ConvertSongStyle(true);
+    } else if (IsStyle() && type == "vrs") {
+        ConvertSongStyle(false);
+    }
+    UpdateFormulaSets();
+    const bool written = CKepDoc::WriteToFile(file, path, extension);
+    if (written && path != GetPath() && m_credits->GetTitle().empty())
+        SendNotice(kRynNoticeCredits);
+    return written;
+}
+
+void CRynSong::ConvertSongStyle(bool toStyle)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    m_undo->Clear();
+    if (toStyle) {
+        for (int i = 0; i < m_sections->GetCount(); ++i) {
+            CRynSection* section = m_sections->GetAt(i);
+            section->SetFillMode(section->GetWholeRange(false), -1);
+            section->ClearSubstyles();
+        }
+        std::vector<uint16_t> changed;
+        m_songSettings->AssignStyle({}, true, changed);
+    }
+    m_songSettings->isStyle = toStyle;
+    RefreshAllSections();
+}

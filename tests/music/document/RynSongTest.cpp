@@ -308,3 +308,31 @@ TEST_F(SongTest, RemovingProtectionIsOneUndoableStep)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
+{
+    auto song = NewSong(true);
+    m_host.answers = {kKepIdNo};
+    CMemoryFile refused;
+    EXPECT_FALSE(song->WriteToFile(refused, "/tmp/x.vry", ".vry"));
+    EXPECT_EQ(refused.Bytes(), "");
+    EXPECT_FALSE(song->IsStyle());
+    EXPECT_EQ(m_host.ids, std::vector<int>{kRynMsgConvertToStyle});
+
+    m_host.answers = {kKepIdYes};
+    CMemoryFile style;
+    EXPECT_TRUE(song->WriteToFile(style, "/tmp/x.vry", ".vry"));
+    EXPECT_TRUE(song->IsStyle());
+    EXPECT_NE(style.Bytes().find("Type=vry"), std::string::npos);
+
+    // Back to a song without a question.
+    m_host.ids.clear();
+    CMemoryFile plain;
+    EXPECT_TRUE(song->WriteToFile(plain, "/tmp/x.vrs", ".vrs"));
+    EXPECT_FALSE(song->IsStyle());
+    EXPECT_TRUE(m_host.ids.empty());
+}
+
+} // namespace
