@@ -9,7 +9,9 @@
 #include "music/song/RynCell.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "framework/foundation/KepArchive.h"
 #include "platform/crypto/PasswordHash.h"
+#include "platform/shell/MemoryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,83 @@ TEST_F(SongEditTest, GeneralReplayRestoresCreditsAndStaffWithTheirNotices)
     for (const auto& command : m_host.commands)
         sent.push_back(command.first);
     EXPECT_EQ(sent, (std::vector<int>{kRynNoticeStaffChanged, kRynNoticeCredits, kRynNoticeSongStructure}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, PackagedCopyTakesProtectionOnlyWhenTheSongHasNone)
+{
+    struct Case {
+        uint32_t own;
+        uint32_t chosen;
+        uint32_t packaged;
+    };
+    const Case cases[] = {{0, RYN_PROTECT_PREVENT_COPY, RYN_PROTECT_PREVENT_COPY}, {RYN_PROTECT_PREVENT_EDITING, RYN_PROTECT_PREVENT_COPY, RYN_PROTECT_PREVENT_EDITING}};
+    for (const Case& c : cases) {
+        auto song = NewSong(false);
+        song->GetSongSettings().protectionFlags = c.own;
+        RynPackageOptions options;
+        options.title = "Packaged";
+        options.protectionFlags = c.chosen;
+        options.password = "secret";
+        CMemoryFile file;
+        ASSERT_TRUE(song->WriteToMemory(file, options));
+        EXPECT_EQ(song->GetSongSettings().protectionFlags, c.own); // the open song stays as it was
+        EXPECT_EQ(song->GetCredits().GetTitle(), "");
+        auto packaged = NewSong(false);
+        CMemoryFile in(file.Bytes());
+        CKepArchive archive("Vorlane Archive");
+        ASSERT_EQ(archive.Read(in, 0), 0);
+        ASSERT_EQ(packaged->ReadArchive(archive, 0), 0);
+        EXPECT_EQ(packaged->GetSongSettings().protectionFlags, c.packaged);
+        EXPECT_EQ(packaged->GetCredits().GetTitle(), "Packaged");
+        EXPECT_EQ(packaged->GetSongSettings().protectionPassword.find("secret"), std::string::npos);
+    }
+}
+
+TEST_F(SongTest, RemovingProtectionIsOneUndoableStep)
+{
+    auto song = NewSong(true);
+    song->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_EDITING;
+    song->GetSongSettings().protectionPassword = "pw";
+    song->GetUndoManager().BeginTransaction(139, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    song->RemoveProtection();
+    song->GetUndoManager().EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    EXPECT_FALSE(song->IsProtected());
+    EXPECT_TRUE(song->GetSongSettings().protectionPassword.empty());
+    ASSERT_TRUE(song->Undo(true));
+    EXPECT_TRUE(song->IsProtected());
+    EXPECT_EQ(song->GetSongSettings().protectionPassword, "pw");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
+{
+    auto song = NewSong(true);
+    m_host.answers = {kKepIdNo};
+    CMemoryFile refused;
+    EXPECT_FALSE(song->WriteToFile(refused, "/tmp/x.vry", ".vry"));
+    EXPECT_EQ(refused.Bytes(), "");
+    EXPECT_FALSE(song->IsStyle());
+    EXPECT_EQ(m_host.ids, std::vector<int>{kRynMsgConvertToStyle});
+
+    m_host.answers = {kKepIdYes};
+    CMemoryFile style;
+    EXPECT_TRUE(song->WriteToFile(style, "/tmp/x.vry", ".vry"));
+    EXPECT_TRUE(song->IsStyle());
+    EXPECT_NE(style.Bytes().find("Type=vry"), std::string::npos);
+
+    // Back to a song without a question.
+    m_host.ids.clear();
+    CMemoryFile plain;
+    EXPECT_TRUE(song->WriteToFile(plain, "/tmp/x.vrs", ".vrs"));
+    EXPECT_FALSE(song->IsStyle());
+    EXPECT_TRUE(m_host.ids.empty());
 }
 
 } // namespace
