@@ -1,6 +1,10 @@
 #include "app/shell/KestrovaApp.h"
+#include "framework/app/KepFaultReport.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -9,11 +13,15 @@ int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
     CKestrovaApp app;
+    EnableFaultReport();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
     if (!app.InitInstance(args))
         return 1;
+    // For timing the start-up: end as soon as the main window has been shown.
+    if (std::getenv("KESTROVA_QUIT_WHEN_SHOWN") != nullptr)
+        QTimer::singleShot(0, &qt, &QCoreApplication::quit);
     const int result = QApplication::exec();
     const int exitResult = app.ExitInstance();
     return exitResult != 0 ? exitResult : result;

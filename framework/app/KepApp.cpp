@@ -3,6 +3,7 @@
 #include "common/VrxProduct.h"
 #include "common/VrxResourceText.h"
 #include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFaultReport.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
@@ -10,6 +11,8 @@
 #include "framework/document/KepDoc.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/windows/KepFileDialog.h"
+#include "platform/shell/DiskFile.h"
+#include "platform/shell/ShellFolders.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/vrmulti/VrmRuntime.h"
 #include "platform/vrmulti/Vrmulti.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -111,6 +115,59 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     UpdateFrameTitle();
     frame_->show();
     return true;
+}
+
+std::string CKepApp::GetRecoveryFolder()
+{
+    std::string data;
+    if (!ShellGetFolder(ShellFolder::Data, data))
+        return {};
+    return data + "/kestrova/recovery";
+}
+
+bool CKepApp::SaveRecoveryCopy(std::string& path)
+{
+    path.clear();
+    if (!document_)
+        return false;
+    const std::string folder = GetRecoveryFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string typeName;
+    std::string extension;
+    document_->GetTypeNames(typeName, extension);
+    std::string name = document_->GetTitle();
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (name.empty() || name.front() == '.')
+        name.insert(0, "Recovered");
+    const std::string reserved = KepReserveRecoveryPath(folder, name, extension);
+    if (reserved.empty())
+        return false;
+    CDiskFile file;
+    std::string shownName;
+    const bool opened = file.Open(reserved, CDiskFile::Mode::Save);
+    if (!opened || !document_->SaveToFile(file, shownName) || !file.Close()) {
+        if (opened)
+            file.Abort();
+        std::remove(reserved.c_str());
+        return false;
+    }
+    path = reserved;
+    return true;
+}
+
+bool CKepApp::IsFaultReported() const
+{
+    return ::IsFaultReported();
+}
+
+void CKepApp::LeaveAfterFault()
+{
+    if (registered_) {
+        registered_ = false;
+        std::remove(TitlePath(GetMainWindowHandle()).c_str());
+        Vrm_UnregisterAppProcess();
+    }
 }
 
 int CKepApp::ExitInstance()

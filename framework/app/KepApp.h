@@ -54,6 +54,14 @@ public:
     // Writes the main window's title where the other instances read it.
     void PublishTitle(const std::string& title);
 
+    // Saves the song under a new name in the recovery folder, leaving the document as it is.
+    bool SaveRecoveryCopy(std::string& path) override;
+    // Leaves the other instances after a fault; saves nothing.
+    void LeaveAfterFault();
+    // Where recovery copies go.
+    static std::string GetRecoveryFolder();
+    bool IsFaultReported() const override;
+
     // CKepInstanceGateway
     std::string GetWindowTitle(KepWindow window) const override;
     std::string StripAppName(const std::string& title) const override;

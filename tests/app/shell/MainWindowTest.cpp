@@ -1,7 +1,9 @@
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaInstall.h"
 #include "common/VrxProduct.h"
+#include "common/VrxTrace.h"
 #include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFaultReport.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
@@ -321,6 +323,34 @@ TEST_F(MainWindowTest, TwoInstancesListEachOtherAndShareSettings)
     ASSERT_TRUE(ended);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(QTest::qWaitFor([this] { return ListedWindows(*app_).size() == 1; }, 15000));
+}
+
+// The process ends with code 3 after writing the changed song as a recovery copy beside, not
+// over, an earlier one; the question about the report form is not seen and answers No.
+TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
+{
+    // Forked where it stands, so that the child writes into this test's folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const fs::path data = folder_ / "data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const fs::path recovery = data / "kestrova" / "recovery";
+    fs::create_directories(recovery);
+    std::ofstream(recovery / "Untitled.vrs") << "earlier";
+    EXPECT_EXIT(
+        {
+            Start();
+            app_->GetDocument()->SetModifiedFlag(true);
+            app_->DeferMessageBoxes(true);
+            EnableFaultReport();
+            AssertFail(77);
+        },
+        ::testing::ExitedWithCode(3), "");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(fs::exists(recovery / "Untitled (2).vrs"));
+    std::ifstream earlier(recovery / "Untitled.vrs");
+    std::string text;
+    std::getline(earlier, text);
+    EXPECT_EQ(text, "earlier");
 }
 
 TEST_F(MainWindowTest, MainWindowPicture)

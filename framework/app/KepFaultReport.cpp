@@ -1,0 +1,185 @@
+#include "framework/app/KepFaultReport.h"
+
+#include "common/VrxProduct.h"
+#include "common/VrxResourceText.h"
+#include "common/VrxTrace.h"
+#include "framework/app/KepApp.h"
+#include "framework/app/KepFrame.h"
+#include "framework/document/KepDocHost.h"
+#include "platform/ui/VrxShellUi.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool g_enabled = false;
+bool g_reported = false;
+std::string g_error;
+std::string g_trace;
+std::string g_recoveryPath;
+bool g_recoverySaved = false;
+constexpr size_t kMaxErrorText = 51;
+constexpr size_t kMaxAddress = 1024;
+constexpr int kMsgSaved = 18461;
+constexpr int kMsgNotSaved = 18462;
+constexpr int kMsgOpenForm = 18470;
+constexpr unsigned kStopIcon = 0x10;
+// No is the default: an unseen question never opens the browser.
+constexpr unsigned kSecondDefault = 0x100;
+
+std::string LoadText(int id)
+{
+    return VrxLoadExpandedString(static_cast<uint32_t>(id), VrxGetProductCode(), VrxGetBuildWord());
+}
+
+// The exception code a crash signal stands for.
+unsigned CodeOfSignal(int signal)
+{
+    switch (signal) {
+    case SIGSEGV:
+    case SIGBUS:
+        return 0xC0000005U;
+    case SIGFPE:
+        return 0xC0000094U;
+    case SIGILL:
+        return 0xC000001DU;
+    default:
+        return 0x40000015U;
+    }
+}
+
+void OnCrashSignal(int signal)
+{
+    // A second crash inside the report ends the process at once.
+    std::signal(signal, SIG_DFL);
+    char text[32];
+    std::snprintf(text, sizeof text, "%08X@%u", CodeOfSignal(signal), TraceInnermost());
+    ReportFault(text);
+}
+
+void OnFailedCheck(const char* errorText)
+{
+    ReportFault(errorText);
+}
+
+std::string Fill(const std::string& format, const std::vector<std::string>& fields)
+{
+    std::string text;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            if (next < fields.size())
+                text += fields[next];
+            ++next;
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void EnableFaultReport()
+{
+    g_enabled = true;
+    VrxSetFaultHandler(&OnFailedCheck);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, &OnCrashSignal);
+}
+
+bool IsFaultReported()
+{
+    return g_reported;
+}
+
+std::string KepPercentEncode(const std::string& text)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-'
+            || byte == '.' || byte == '_' || byte == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kDigits[byte >> 4];
+            encoded += kDigits[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string KepFaultReportUrl(const std::string& base, const std::string& error, const std::string& installation,
+    const std::string& build, const std::string& product, const std::string& trace)
+{
+    std::string address = base + "?err=" + KepPercentEncode(error) + "&iid=" + KepPercentEncode(installation)
+        + "&bvr=" + KepPercentEncode(build) + "&eid=" + KepPercentEncode(product) + "&cst=" + KepPercentEncode(trace);
+    if (address.size() > kMaxAddress) {
+        address.resize(kMaxAddress);
+        // Never end inside an escape.
+        const size_t percent = address.rfind('%');
+        if (percent != std::string::npos && percent + 3 > address.size())
+            address.resize(percent);
+    }
+    return address;
+}
+
+std::string KepReserveRecoveryPath(const std::string& folder, const std::string& name, const std::string& extension)
+{
+    for (int number = 1; number < 1000; ++number) {
+        std::string path = folder + "/" + name;
+        if (number > 1)
+            path += " (" + std::to_string(number) + ")";
+        if (!extension.empty())
+            path += "." + extension;
+        // Created exclusively: an earlier recovery copy is never touched.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+void ReportFault(const char* errorText)
+{
+    CKepApp* app = KepGetApp();
+    if (!g_reported) {
+        g_error = std::string(errorText != nullptr ? errorText : "").substr(0, kMaxErrorText);
+        FormatTraceStack(g_trace);
+        g_reported = true;
+        if (app != nullptr)
+            g_recoverySaved = app->SaveRecoveryCopy(g_recoveryPath);
+    }
+    if (app != nullptr && app->GetFrame() != nullptr)
+        app->GetFrame()->hide();
+    const std::string installation = VrxGetProductName(VrxGetProductCode(), false).substr(0, 19);
+    char build[16];
+    std::snprintf(build, sizeof build, "%X", unsigned(VrxGetBuildWord() & 0xFFFF));
+    const std::string product = std::to_string(VrxGetProductNumber() & 0xFF);
+    const std::string appName = app != nullptr ? app->GetAppName() : installation;
+    std::string message = g_recoverySaved
+        ? Fill(LoadText(kMsgSaved), {appName, g_error, installation, build, g_recoveryPath})
+        : Fill(LoadText(kMsgNotSaved), {appName, g_error, installation, build});
+    message += "\n\n" + LoadText(kMsgOpenForm);
+    const int answer = app != nullptr ? app->DoMessageBox(message, kKepMbYesNo | kStopIcon | kSecondDefault, kMsgSaved) : kKepIdNo;
+    if (answer == kKepIdYes)
+        VrxShellOpen(KepFaultReportUrl(VrxGetErrorReportBase(), g_error, installation, build, product, g_trace), false);
+    // Nothing else of the program runs: no settings are saved on this path.
+    if (app != nullptr)
+        app->LeaveAfterFault();
+    std::_Exit(3);
+}

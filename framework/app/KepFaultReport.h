@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+// The program's orderly end after an internal fault or a crash: the song is saved as a
+// recovery copy under a name of its own, the user is told what happened and asked before
+// the error report form opens in the browser, and the process ends with exit code 3
+// without saving any settings.
+
+// Turns reporting on: failed checks and crash signals reach ReportFault.
+void EnableFaultReport();
+bool IsFaultReported();
+// Never returns.
+[[noreturn]] void ReportFault(const char* errorText);
+
+// The error report address; every value percent-encoded.
+std::string KepFaultReportUrl(const std::string& base, const std::string& error, const std::string& installation,
+    const std::string& build, const std::string& product, const std::string& trace);
+// Reserves a new file for a recovery copy in the folder: "<name>.<ext>", else "<name> (2).<ext>" and
+// so on; an existing file is never reused. Empty when none can be made.
+std::string KepReserveRecoveryPath(const std::string& folder, const std::string& name, const std::string& extension);
+// Letters, digits and -._~ stay; every other byte becomes %XX.
+std::string KepPercentEncode(const std::string& text);
