@@ -1,0 +1,211 @@
+#include "StyleFixture.h"
+#include "../song/SectionFixture.h"
+#include "music/basics/StyleFragment.h"
+#include "music/compiler/RynStyle.h"
+#include "music/compiler/RynStyleFragArray.h"
+#include "music/events/SegmentEventValues.h"
+#include "music/song/RynStyleContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+
+using namespace stylefixture;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t kBar = 576;
+
+std::unique_ptr<CRynStyle> Loaded(CRynSong& song)
+{
+    const fs::path path = fs::temp_directory_path() / ("kes-style-" + std::to_string(::getpid()) + ".vry");
+    EXPECT_TRUE(WriteStyle(song, path.string()));
+    CKepArchive archive(VrxGetArchiveSignature());
+    EXPECT_TRUE(ReadArchive(archive, path.string()));
+    fs::remove(path);
+    auto style = std::make_unique<CRynStyle>(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    EXPECT_TRUE(style->Load(archive, 1, 0));
+    return style;
+}
+
+using Pieces = std::vector<std::tuple<int32_t, int32_t, int32_t>>; // start, source, placed
+
+Pieces PiecesOf(const CRynStyleFragArray& plan)
+{
+    Pieces pieces;
+    for (int i = 0; i < plan.GetCount(); ++i)
+        pieces.emplace_back(plan.GetAt(i).start, plan.GetAt(i).sourceLength, plan.GetAt(i).placedLength);
+    return pieces;
+}
+
+uint16_t Code(const char* name)
+{
+    return ParseFragmentName(name);
+}
+
+// The drum of every beat of a filled cell, in tick order.
+std::vector<int> Drums(const CRynSegment& cell)
+{
+    std::vector<int> drums;
+    for (int i = 0; i < cell.GetCount(); ++i)
+        drums.push_back(RynGetValue(*cell.GetEvent(i), RYN_ATTR_PITCH));
+    return drums;
+}
+
+} // namespace
+
+TEST(Style, LoadIndexesEveryLabelledFragment)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    const CRynStyleFragIndex& index = style->GetFragmentIndex();
+    EXPECT_EQ(index.GetResolution(), 144);
+    const struct {
+        const char* name;
+        int32_t start;
+        int32_t length;
+    } cases[] = {{"Main A", 0, 2 * kBar},     {"Fill In AB", 2 * kBar, kBar}, {"Main B", 3 * kBar, 2 * kBar},
+                 {"Intro A", 5 * kBar, kBar}, {"Ending B", 6 * kBar, kBar},   {"Fill In BA", 7 * kBar, kBar}};
+    for (const auto& c : cases) {
+        const RynStyleFragment* fragment = index.Lookup(CRynStyleFragIndex::MakeKey(Code(c.name), 0x0404));
+        ASSERT_NE(fragment, nullptr) << c.name;
+        EXPECT_EQ(fragment->section, 0) << c.name;
+        EXPECT_EQ(fragment->start, c.start) << c.name;
+        EXPECT_EQ(fragment->length, c.length) << c.name;
+    }
+    std::vector<std::string> names;
+    style->GetFragmentNames(names);
+    EXPECT_EQ(names, (std::vector<std::string> {"Main A", "Fill In AB", "Main B", "Intro A", "Ending B", "Fill In BA"}));
+    EXPECT_EQ(style->GetSubstyleMask(), 0xC000);
+    ASSERT_NE(style->FindStylePart(9, 5), nullptr);
+    EXPECT_EQ(style->FindStylePart(9, 5)->trackId, 0x500);
+    EXPECT_EQ(style->FindStylePart(9, 4), nullptr) << "the slot's part is a drum part";
+    EXPECT_EQ(style->FindStylePart(0, 1)->trackId, 0x100);
+    // Styled tracks hold one cell, so a fragment is a span of segment 0.
+    const CRynSection& section = *style->GetSong()->GetSections().GetAt(0);
+    EXPECT_EQ(section.GetSegmentCount(section.FindTrack(0x500)), 1);
+}
+
+TEST(Style, LoadRefusesSongsAndOtherTypes)
+{
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CKepArchive archive(VrxGetArchiveSignature());
+    song->WriteArchive(archive);
+    EXPECT_EQ(archive.GetType(), "vrs");
+    CRynStyle style(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    EXPECT_FALSE(style.Load(archive, 0, 0));
+    EXPECT_EQ(style.GetFragmentIndex().GetCount(), 0);
+}
+
+TEST(StyleFragArray, TrimAndRepeat)
+{
+    CRynStyleFragArray plan;
+    plan.Add(0, 0, 576, 576);
+    plan.Add(0, 576, 576, 576);
+    plan.TrimToLength(864);
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{288, 288, 288}, {576, 576, 576}}));
+    EXPECT_EQ(plan.GetTotalLength(), 864);
+
+    CRynStyleFragArray once;
+    once.Add(0, 0, 576, 576);
+    CRynStyleFragArray repeated;
+    repeated.AppendRepeated(once, 1440);
+    EXPECT_EQ(PiecesOf(repeated), (Pieces {{0, 576, 576}, {0, 576, 576}, {0, 288, 288}}));
+
+    CRynStyleFragArray stretched;
+    stretched.Add(0, 0, 576, 864);
+    stretched.TrimToLength(432);
+    EXPECT_EQ(PiecesOf(stretched), (Pieces {{288, 288, 432}}));
+}
+
+TEST(Style, FindFragmentFallsBackByCompoundMeterAndRetiling)
+{
+    auto song = MakeSparseStyle();
+    auto style = Loaded(*song);
+    CRynStyleFragArray plan;
+    // Direct.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0404, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 4 * kBar, 4 * kBar}}));
+    // 6/8 with the compound flag: two quarters of each 4/4 bar, stretched by 3/2.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0608, true));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 288, 432}, {576, 288, 432}, {1152, 288, 432}, {1728, 288, 432}}));
+    // 6/8 without it: two groups of three eighths, each three quarters squeezed.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0608, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 432, 216}, {576, 432, 216}, {1152, 432, 216}, {1728, 432, 216}}));
+    // 3/4: the first three beats of each of the four bars.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0304, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 432, 432}, {576, 432, 432}, {1152, 432, 432}, {1728, 432, 432}}));
+    EXPECT_FALSE(style->FindFragment(plan, Code("Main B"), 0x0404, true));
+    EXPECT_EQ(plan.GetCount(), 0);
+}
+
+TEST(Style, PlansMarkersFillsEndingsAndPickups)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    CRynSegmentEvent e;
+    {
+        sectiontest::Fixture target(8, false, false);
+        target.section->SetBarControl(0, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(1, 0, 0, ""));
+        target.section->SetBarControl(4, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(2, 0, 0, ""));
+        target.section->SetBarControl(6, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(16, 0, 0, ""));
+        CRynStyleFragArray plan;
+        ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
+        // Main A once and a half, Fill In AB, Main B, then Ending B and silence.
+        EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 2 * kBar, 2 * kBar},
+                                           {0, kBar, kBar},
+                                           {2 * kBar, kBar, kBar},
+                                           {3 * kBar, 2 * kBar, 2 * kBar},
+                                           {6 * kBar, kBar, kBar},
+                                           {INT32_MIN, kBar, kBar}}));
+        // An ending of a substyle the style lacks is silence.
+        target.section->SetBarControl(4, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, ""));
+        ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
+        EXPECT_EQ(PiecesOf(plan).back(), std::make_tuple(INT32_MIN, 2 * kBar, 2 * kBar));
+        EXPECT_EQ(plan.GetTotalLength(), 8 * kBar);
+    }
+    {
+        sectiontest::Fixture target(3, false, false, 1, 0x0404, 1);
+        CRynStyleFragArray plan;
+        ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 1));
+        EXPECT_EQ(PiecesOf(plan), (Pieces {{5 * kBar, kBar, kBar}, {0, 2 * kBar, 2 * kBar}}));
+    }
+}
+
+TEST(Style, ApplyFillsADrumCellFromTheStyleAndItsKit)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    sectiontest::Fixture target(4, false, false);
+    CRynSegmentEvent e;
+    target.section->SetBarControl(0, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(1, 0, 0, ""));
+    target.section->SetBarControl(2, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(2, 0, 0, ""));
+    target.section->SetBarControl(3, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(16, 0, 0, ""));
+    const int track = target.Track(0x500);
+    RynPartRecord part = *target.parts.Lookup(0x500);
+    part.stylePart = 9;
+    static const uint8_t kKit[] = {36, 38, 49};
+    const CKepEventKernel kit = *e.MakeDrumKit(3, kKit);
+    RynStyleContext context;
+    target.section->FillStyleContext(context, track);
+    context.part = &part;
+    context.range = &kit;
+    std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
+    cell->SetLength(4 * kBar, 144);
+    ASSERT_TRUE(style->ApplyToSegment(*cell, context, 0));
+    // Bar 0 Main A (kick), bar 1 Fill In AB (snare), bar 2 Main B (hats, not in the kit),
+    // bar 3 Ending B (crash).
+    EXPECT_EQ(Drums(*cell), (std::vector<int> {36, 36, 36, 36, 38, 38, 38, 38, 49, 49, 49, 49}));
+    EXPECT_EQ(cell->GetTime(4), kBar);
+    EXPECT_EQ(cell->GetTime(8), 3 * kBar);
+
+    // A drum part the style does not feed stays empty.
+    part.stylePart = 12;
+    std::unique_ptr<CRynSegment> other = target.section->GetTrackArray(track)->CreateSegment();
+    other->SetLength(4 * kBar, 144);
+    EXPECT_FALSE(style->ApplyToSegment(*other, context, 0));
+    EXPECT_EQ(other->GetCount(), 0);
+}
