@@ -50,9 +50,15 @@ void RenderWithManager(CRynStyleManager* manager, CRynSegmentArray& rendering, c
         manager->RenderStylePart(rendering, context, pickupBars);
         return;
     }
-    RynSetAutostyleRenderer(nullptr);
-    RynRenderAutostyles(nullptr, rendering, context, pickupBars);
-    RynSetAutostyleRenderer(RenderWithManager);
+    // Without a library no style is known: one empty cell per cell of the track.
+    rendering.RemoveAll();
+    if (context.track == nullptr)
+        return;
+    for (int i = 0; i < context.track->GetCount(); ++i) {
+        std::unique_ptr<CRynSegment> cell = rendering.CreateSegment();
+        cell->SetLength(context.track->GetLength(i), context.resolution);
+        rendering.Add(*cell);
+    }
 }
 
 } // namespace
@@ -61,6 +67,7 @@ CRynStyleManager::CRynStyleManager(const KepSettingsClass& songSettingsClass, co
                                    std::string folder)
     : m_songSettingsClass(songSettingsClass), m_staffSettingsClass(staffSettingsClass), m_folder(std::move(folder))
 {
+    InstallAutostyleRenderer();
     ScanStyles();
 }
 

@@ -209,3 +209,31 @@ TEST(Style, ApplyFillsADrumCellFromTheStyleAndItsKit)
     EXPECT_FALSE(style->ApplyToSegment(*other, context, 0));
     EXPECT_EQ(other->GetCount(), 0);
 }
+
+// Run with --gtest_also_run_disabled_tests to make the stored styles again.
+TEST(Style, DISABLED_WriteStoredStyles)
+{
+    auto beat = MakeBeatStyle();
+    auto sparse = MakeSparseStyle();
+    ASSERT_TRUE(WriteStyle(*beat, KES_TEST_DATA "/compiler/Beat.vry"));
+    ASSERT_TRUE(WriteStyle(*sparse, KES_TEST_DATA "/compiler/Sparse.vry"));
+}
+
+TEST(Style, StoredStylesStillLoad)
+{
+    const struct {
+        const char* file;
+        size_t fragments;
+        uint16_t substyles;
+    } cases[] = {{"/compiler/Beat.vry", 6, 0xC000}, {"/compiler/Sparse.vry", 2, 0xA000}};
+    for (const auto& c : cases) {
+        CKepArchive archive(VrxGetArchiveSignature());
+        ASSERT_TRUE(ReadArchive(archive, std::string(KES_TEST_DATA) + c.file)) << c.file;
+        CRynStyle style(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+        ASSERT_TRUE(style.Load(archive, 0, 0)) << c.file;
+        std::vector<std::string> names;
+        style.GetFragmentNames(names);
+        EXPECT_EQ(names.size(), c.fragments) << c.file;
+        EXPECT_EQ(style.GetSubstyleMask(), c.substyles) << c.file;
+    }
+}
