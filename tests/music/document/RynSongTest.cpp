@@ -6,7 +6,13 @@
 #include "music/events/RynSongParts.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "framework/foundation/KepMidiMap.h"
+#include "music/events/RynSegment.h"
 #include "music/song/RynCell.h"
+#include "music/document/RynSectionArray.h"
+#include "music/song/RynSection.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "tests/music/song/SectionFixture.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "framework/foundation/KepArchive.h"
@@ -333,6 +339,40 @@ TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
     EXPECT_TRUE(song->WriteToFile(plain, "/tmp/x.vrs", ".vrs"));
     EXPECT_FALSE(song->IsStyle());
     EXPECT_TRUE(m_host.ids.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, PartNotesLeaveOutTheSegmentBeingEdited)
+{
+    auto song = NewSong(false);
+    CRynSection& section = *song->GetSections().GetAt(0);
+    const int track = section.FindTrack(0x0400);
+    ASSERT_GE(track, 0);
+    std::unique_ptr<CRynSegmentArray> array = section.GetTrackArray(track)->CreateLike();
+    array->CopyFrom(*section.GetTrackArray(track));
+    array->SplitAt(array->GetTotalLength() / 2);
+    ASSERT_EQ(array->GetCount(), 2);
+    for (int cell = 0; cell < 2; ++cell) {
+        std::unique_ptr<CRynSegment> segment = array->CreateSegment();
+        segment->Copy(*array->GetAt(cell), true);
+        segment->SetFillMode(CRynSegment::kFillEvents);
+        const CKepEventKernel note = sectiontest::Note(60, cell == 0 ? 60 : 67);
+        segment->Insert(0, &note, false);
+        array->SetAt(cell, *segment);
+    }
+    section.SetTrackArray(track, *array);
+    const uint16_t id = section.GetDescriptor().id;
+
+    CKepMidiMap notes;
+    song->CollectPartNotes(notes, 0x0400, id, KEP_NONE);
+    EXPECT_NE(notes.GetAt(60), 0);
+    EXPECT_NE(notes.GetAt(67), 0);
+    song->CollectPartNotes(notes, 0x0400, id, 1);
+    EXPECT_NE(notes.GetAt(60), 0);
+    EXPECT_EQ(notes.GetAt(67), 0);
 }
 
 } // namespace
