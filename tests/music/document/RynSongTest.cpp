@@ -376,3 +376,30 @@ TEST_F(SongTest, PartNotesLeaveOutTheSegmentBeingEdited)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SongTest, StyleLayoutMarksEveryFragmentInOrder)
+{
+    auto song = NewSong(false);
+    song->GetSongSettings().ResetAsStyle();
+    RynLayoutRecord layout;
+    layout.substyleCount = 2;
+    layout.mainBars = 4;
+    layout.fillBars = 1;
+    layout.introBars = 2;
+    layout.endingBars = 0; // left out
+    song->GetSections().Rebuild(song->GetSongSettings());
+    song->GetSections().BuildStyleLayout(0, song->GetSongSettings(), layout);
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    EXPECT_EQ(section.GetBarCount(), 2 * (4 + 1 + 1 + 2));
+    std::vector<std::string> labels;
+    for (int bar = 0; bar < section.GetBarCount(); ++bar) {
+        if (section.HasMarker(bar))
+            labels.push_back(section.GetMarkerLabel(bar));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Main A", "Fill In AA", "Fill In AB", "Intro A", "Main B", "Fill In BA",
+                          "Fill In BB", "Intro B"}));
+}
+
+} // namespace
