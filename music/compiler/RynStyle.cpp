@@ -412,39 +412,80 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
     }
 }
 
-bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& context, int32_t pickupBars) const
+const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context) const
 {
-    if (!m_song || context.part == nullptr || context.bars == nullptr || context.resolution < 1 || target.GetCount() != 0)
-        return false;
+    if (!m_song || context.part == nullptr || context.bars == nullptr || context.track == nullptr
+        || context.resolution < 1)
+        return nullptr;
+    // Melody parts need the harmony translation, which styles do not offer yet.
     const int32_t kind = PartKind(*context.part);
-    const RynPartRecord* stylePart = FindStylePart(context.part->stylePart, kind);
-    if (stylePart == nullptr || (kind != 2 && kind != 5))
-        return false;
+    if (kind != 2 && kind != 5)
+        return nullptr;
+    return FindStylePart(context.part->stylePart, kind);
+}
+
+bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
+                              const RynPartRecord& stylePart, bool fitRange) const
+{
     const int32_t length = target.GetLength();
-    const int32_t styleLength = ToStyleTicks(length, context.resolution);
-    CRynStyleFragArray plan;
-    if (!PlanSegment(plan, *context.bars, context.resolution, (context.compoundFlag & 1) != 0, pickupBars)
-        || plan.GetTotalLength() != styleLength)
+    if (plan.GetTotalLength() != ToStyleTicks(length, context.resolution))
         return false;
     const CKepEventKernel* range = context.range != nullptr ? context.range : &context.part->rangeSetting;
-    std::unique_ptr<CRynSegment> scratch = context.track != nullptr ? context.track->CreateSegment() : nullptr;
-    if (!scratch)
-        return false;
-    scratch->SetLength(styleLength, GetResolution());
-    CopyFragmentEvents(*scratch, plan, stylePart->trackId);
+    std::unique_ptr<CRynSegment> scratch = context.track->CreateSegment();
+    scratch->SetLength(plan.GetTotalLength(), GetResolution());
+    CopyFragmentEvents(*scratch, plan, stylePart.trackId);
     scratch->ChangeResolution(GetResolution(), context.resolution);
     if (scratch->GetLength() != length)
         return false;
-    if (kind == 5) {
+    if (PartKind(*context.part) == 5) {
         if (range->GetType() != RYN_SEG_DRUM_KIT)
             return true;
-        CRynDrumKitIndex kit;
-        kit.Build(range, nullptr);
-        if (auto* drums = dynamic_cast<CRynDrumSegment*>(scratch.get()))
-            drums->FitKit(&kit, false);
+        if (fitRange) {
+            CRynDrumKitIndex kit;
+            kit.Build(range, nullptr);
+            if (auto* drums = dynamic_cast<CRynDrumSegment*>(scratch.get()))
+                drums->FitKit(&kit, false);
+        }
     } else if (range->GetType() != RYN_SEG_CHORD_RANGE) {
         return true;
+    } else if (fitRange) {
+        // Hits reaching past the part's voices lose their top tones, or go when none is left.
+        const int32_t voices = range->GetByte(0);
+        for (int k = scratch->GetCount() - 1; k >= 0; --k) {
+            CKepEventKernel& hit = *scratch->GetEvent(k);
+            if (!RynKindHas(hit.GetType(), RYN_ATTR_HIGH_TONE) || RynGetValue(hit, RYN_ATTR_HIGH_TONE) < voices)
+                continue;
+            if (RynKindHas(hit.GetType(), RYN_ATTR_LOW_TONE) && RynGetValue(hit, RYN_ATTR_LOW_TONE) < voices)
+                RynSetValue(hit, RYN_ATTR_HIGH_TONE, voices - 1);
+            else
+                scratch->RemoveAt(k);
+        }
     }
     target.FillFrom(scratch.get(), true);
     return true;
+}
+
+bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& context, int32_t pickupBars) const
+{
+    const RynPartRecord* stylePart = FindFillPart(context);
+    if (stylePart == nullptr || target.GetCount() != 0)
+        return false;
+    CRynStyleFragArray plan;
+    if (!PlanSegment(plan, *context.bars, context.resolution, (context.compoundFlag & 1) != 0, pickupBars))
+        return false;
+    return FillAlongPlan(target, context, plan, *stylePart, true);
+}
+
+bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& context, int32_t start, int32_t end,
+                               uint16_t code, bool rangeFlag, bool loopFlag, bool melodyFlag) const
+{
+    (void)melodyFlag;
+    const RynPartRecord* stylePart = FindFillPart(context);
+    if (stylePart == nullptr || target.GetCount() != 0 || target.GetLength() != end - start)
+        return false;
+    CRynStyleFragArray plan;
+    if (!PlanFragmentRun(plan, *context.bars, context.resolution, start, end, code, loopFlag,
+                         (context.compoundFlag & 1) != 0))
+        return false;
+    return FillAlongPlan(target, context, plan, *stylePart, rangeFlag);
 }

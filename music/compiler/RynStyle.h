@@ -58,10 +58,18 @@ public:
 
     // Fills an empty autostyle cell as long as the request's bars; false leaves it empty.
     bool ApplyToSegment(CRynSegment& target, const RynStyleContext& context, int32_t pickupBars) const;
+    // Fills an empty cell of the span's length from the fragment of the marker code (Paste
+    // Style); the range flag fits hits and drums to the part's voicing or kit.
+    bool PasteToSegment(CRynSegment& target, const RynStyleContext& context, int32_t start, int32_t end,
+                        uint16_t code, bool rangeFlag, bool loopFlag, bool melodyFlag) const;
     // Copies the events of the style part's track along the plan into the scratch segment.
     void CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const;
 
 private:
+    const RynPartRecord* FindFillPart(const RynStyleContext& context) const;
+    // Copies along the plan, converts to the target resolution and fits the part.
+    bool FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
+                       const RynPartRecord& stylePart, bool fitRange) const;
     int32_t ToStyleTicks(int32_t ticks, int32_t resolution) const;
 
     const KepSettingsClass& m_songSettingsClass;

@@ -1,6 +1,7 @@
 #include "StyleFixture.h"
 #include "../song/SectionFixture.h"
 #include "music/basics/StyleFragment.h"
+#include "music/compiler/RynPasteStyleData.h"
 #include "music/compiler/RynStyle.h"
 #include "music/compiler/RynStyleFragArray.h"
 #include "music/events/SegmentEventValues.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <tuple>
 
@@ -237,3 +239,105 @@ TEST(Style, StoredStylesStillLoad)
         EXPECT_EQ(style.GetSubstyleMask(), c.substyles) << c.file;
     }
 }
+
+namespace {
+
+TEST(PasteStyle, BuildsOneStyledCellPerFedTrackSplitAtItsCells)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CRynSection& section = *song->GetSections().GetAt(0);
+    const int drums = section.FindTrack(0x500);
+    const int melody = section.FindTrack(0x400);
+    ASSERT_EQ(section.GetSegmentCount(drums), 8);
+    ASSERT_EQ(section.GetSegmentCount(melody), 1);
+
+    const RynCellRange area {kBar, 0, 3 * kBar, section.GetTrackCount() - 1};
+    RynPasteStyleValues values;
+    values.code = Code("Main B");
+    values.fitRange = false;
+    CRynPasteStyleData data;
+    data.Build(section, area, *style, values, false);
+    EXPECT_EQ(data.firstTargetBar, 1);
+    EXPECT_EQ(data.bars->GetCount(), 2);
+    EXPECT_EQ(data.pastePosition, kBar);
+    EXPECT_EQ(data.length, 2 * kBar);
+    EXPECT_EQ(data.pasteMode, CRynPasteData::kReplace);
+    // Chords, scales and lyrics are never pasted; rhythm, melody and drums the style feeds are.
+    for (uint16_t id : data.targetIds)
+        EXPECT_TRUE(id >> 8 == 2 || id >> 8 == 4 || id >> 8 == 5) << id;
+    EXPECT_EQ(data.trackCount, int32_t(data.targetIds.size()));
+    const auto drumRecord = std::find_if(data.tracks.begin(), data.tracks.end(),
+                                         [](const RynPasteTrack& t) { return t.partId == 0x500; });
+    ASSERT_NE(drumRecord, data.tracks.end());
+    // The drum track's one-bar cells give two pasted cells of Main B (hats).
+    ASSERT_EQ(drumRecord->cells->GetCount(), 2);
+    EXPECT_EQ(drumRecord->startInside, 0);
+    EXPECT_EQ(Drums(*drumRecord->cells->GetAt(0)), (std::vector<int> {42, 42, 42, 42}));
+    EXPECT_EQ(Drums(*drumRecord->cells->GetAt(1)), (std::vector<int> {42, 42, 42, 42}));
+    // The melody's one cell starts before the area: one pasted cell, starting inside it.
+    const auto melodyRecord = std::find_if(data.tracks.begin(), data.tracks.end(),
+                                           [](const RynPasteTrack& t) { return t.partId == 0x400; });
+    ASSERT_NE(melodyRecord, data.tracks.end());
+    EXPECT_EQ(melodyRecord->cells->GetCount(), 1);
+    EXPECT_EQ(melodyRecord->startInside, 1);
+
+    // Only the chord track: nothing to paste. A merge asks for mode 2.
+    data.Build(section, {kBar, section.FindTrack(0x100), 3 * kBar, section.FindTrack(0x100)}, *style, values, true);
+    EXPECT_TRUE(data.tracks.empty());
+    EXPECT_EQ(data.pasteMode, CRynPasteData::kMerge);
+    // Without the loop the fragment plays once: Main B is two bars, the rest is silence.
+    values.loop = false;
+    data.Build(section, {0, drums, 4 * kBar, drums}, *style, values, false);
+    ASSERT_EQ(data.tracks.size(), 1u);
+    EXPECT_EQ(Drums(*data.tracks[0].cells->GetAt(1)).size(), 4u);
+    EXPECT_TRUE(Drums(*data.tracks[0].cells->GetAt(2)).empty());
+}
+
+TEST(PasteStyle, DrumsOutsideTheKitGoOnlyWithTheRangeFlag)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    sectiontest::Fixture target(2, false, false);
+    const int track = target.Track(0x500);
+    RynPartRecord part = *target.parts.Lookup(0x500);
+    part.stylePart = 9;
+    CRynSegmentEvent e;
+    static const uint8_t kKit[] = {36, 38};
+    const CKepEventKernel kit = *e.MakeDrumKit(2, kKit);
+    RynStyleContext context;
+    target.section->FillStyleContext(context, track);
+    context.part = &part;
+    context.range = &kit;
+    for (const bool fit : {false, true}) {
+        std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
+        cell->SetLength(kBar, 144);
+        ASSERT_TRUE(style->PasteToSegment(*cell, context, kBar, 2 * kBar, Code("Main B"), fit, true, false));
+        EXPECT_EQ(cell->GetCount(), fit ? 0 : 4) << fit;
+    }
+}
+
+TEST(PasteStyle, HitsKeepToThePartsVoicesWithTheRangeFlag)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    sectiontest::Fixture target(1, false, false);
+    const int track = target.Track(0x200);
+    RynPartRecord part = *target.parts.Lookup(0x200);
+    part.stylePart = 11;
+    RynStyleContext context;
+    target.section->FillStyleContext(context, track);
+    context.part = &part;
+    ASSERT_EQ(context.range->GetByte(0), 4) << "four voices";
+    for (const bool fit : {false, true}) {
+        std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
+        cell->SetLength(kBar, 144);
+        ASSERT_TRUE(style->PasteToSegment(*cell, context, 0, kBar, Code("Main A"), fit, true, false));
+        ASSERT_EQ(cell->GetCount(), fit ? 1 : 2) << fit;
+        EXPECT_EQ(RynGetValue(*cell->GetEvent(0), RYN_ATTR_HIGH_TONE), fit ? 3 : 5);
+    }
+}
+
+} // namespace

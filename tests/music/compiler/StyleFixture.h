@@ -52,6 +52,14 @@ inline void FillStyleSection(CRynSong& song, const std::vector<StyleBar>& bars)
             cell->Insert(beat * 144, e.MakeDrumBeat(36, bars[size_t(b)].drum, 100), false);
         section.SetSegment(track, b, *cell);
     }
+    // The rhythm part plays six voices on each downbeat and the top two on the third beat.
+    const int rhythm = section.FindTrack(0x200);
+    std::unique_ptr<CRynSegment> hits = section.GetTrackArray(rhythm)->CreateSegment();
+    hits->Copy(*section.GetSegment(rhythm, 0), true);
+    hits->SetFillMode(CRynSegment::kFillEvents);
+    hits->Insert(0, e.MakeChordHit(144, 0, 5, 90, 0, 0), false);
+    hits->Insert(288, e.MakeChordHit(144, 4, 5, 90, 0, 0), false);
+    section.SetSegment(rhythm, 0, *hits);
 }
 
 // Main A (kick 36) over bars 0-1, Fill In AB (snare 38), Main B (hat 42) over bars 3-4,
