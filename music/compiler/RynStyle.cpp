@@ -12,7 +12,10 @@
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
 #include "music/theory/RynDrumKitIndex.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/tracks/RynScaleArray.h"
 #include "music/tracks/RynSegmentArray.h"
+#include "music/tracks/RynTranslator.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
@@ -417,15 +420,14 @@ const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context) con
     if (!m_song || context.part == nullptr || context.bars == nullptr || context.track == nullptr
         || context.resolution < 1)
         return nullptr;
-    // Melody parts need the harmony translation, which styles do not offer yet.
     const int32_t kind = PartKind(*context.part);
-    if (kind != 2 && kind != 5)
+    if (kind != 2 && kind != 4 && kind != 5)
         return nullptr;
     return FindStylePart(context.part->stylePart, kind);
 }
 
 bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
-                              const RynPartRecord& stylePart, bool fitRange) const
+                              const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop) const
 {
     const int32_t length = target.GetLength();
     if (plan.GetTotalLength() != ToStyleTicks(length, context.resolution))
@@ -437,6 +439,8 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
     scratch->ChangeResolution(GetResolution(), context.resolution);
     if (scratch->GetLength() != length)
         return false;
+    if (PartKind(*context.part) == 4)
+        return TranslateMelody(target, *scratch, context, plan, stylePart, spanStart, drop);
     if (PartKind(*context.part) == 5) {
         if (range->GetType() != RYN_SEG_DRUM_KIT)
             return true;
@@ -473,13 +477,12 @@ bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& conte
     CRynStyleFragArray plan;
     if (!PlanSegment(plan, *context.bars, context.resolution, (context.compoundFlag & 1) != 0, pickupBars))
         return false;
-    return FillAlongPlan(target, context, plan, *stylePart, true);
+    return FillAlongPlan(target, context, plan, *stylePart, true, 0, true);
 }
 
 bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& context, int32_t start, int32_t end,
                                uint16_t code, bool rangeFlag, bool loopFlag, bool melodyFlag) const
 {
-    (void)melodyFlag;
     const RynPartRecord* stylePart = FindFillPart(context);
     if (stylePart == nullptr || target.GetCount() != 0 || target.GetLength() != end - start)
         return false;
@@ -487,5 +490,77 @@ bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& conte
     if (!PlanFragmentRun(plan, *context.bars, context.resolution, start, end, code, loopFlag,
                          (context.compoundFlag & 1) != 0))
         return false;
-    return FillAlongPlan(target, context, plan, *stylePart, rangeFlag);
+    return FillAlongPlan(target, context, plan, *stylePart, rangeFlag, start, melodyFlag);
+}
+
+bool CRynStyle::CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragArray& plan, int32_t resolution) const
+{
+    const int32_t styleResolution = GetResolution();
+    const auto toTarget = [&](int64_t ticks) { return MulDiv(int32_t(ticks), resolution, styleResolution); };
+    int64_t position = 0;
+    for (int p = 0; p < plan.GetCount(); ++p) {
+        const RynStylePiece& piece = plan.GetAt(p);
+        const int64_t at = position;
+        position += piece.placedLength;
+        const CRynSection* section = piece.IsSilence() ? nullptr : m_song->GetSections().GetAt(piece.section);
+        const CRynSegmentArray* harmony = nullptr;
+        if (section != nullptr) {
+            const int scaleTrack = section->FindTrack(0x0300);
+            harmony = scaleTrack >= 0 ? section->GetTrackArray(scaleTrack) : section->GetDerivedScaleArray();
+        }
+        const auto* source = dynamic_cast<const CRynHarmonyArray*>(harmony);
+        CRynScaleArray cut;
+        if (source == nullptr || piece.sourceLength < 1
+            || !source->FillFrom(cut, piece.start, piece.start + piece.sourceLength, piece.sourceLength, false)) {
+            std::unique_ptr<CRynSegment> empty = scales.CreateSegment();
+            empty->SetLength(toTarget(position) - toTarget(at), resolution);
+            if (empty->GetLength() > 0)
+                scales.Add(*empty);
+            continue;
+        }
+        // Each harmony cell mapped onto the piece's placed span, at the target resolution.
+        int64_t sourceAt = 0;
+        for (int i = 0; i < cut.GetCount(); ++i) {
+            const int64_t from = at + MulDiv(int32_t(sourceAt), piece.placedLength, piece.sourceLength);
+            sourceAt += cut.GetLength(i);
+            const int64_t to = at + MulDiv(int32_t(sourceAt), piece.placedLength, piece.sourceLength);
+            const int32_t length = toTarget(to) - toTarget(from);
+            if (length < 1)
+                continue;
+            std::unique_ptr<CRynSegment> cell = scales.CreateSegment();
+            cell->Copy(*cut.GetAt(i), true);
+            cell->SetLength(length, resolution);
+            scales.Add(*cell);
+        }
+    }
+    return true;
+}
+
+bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch, const RynStyleContext& context,
+                                const CRynStyleFragArray& plan, const RynPartRecord& stylePart, int32_t spanStart,
+                                bool drop) const
+{
+    const auto* songHarmony = dynamic_cast<const CRynHarmonyArray*>(context.harmony);
+    const CKepEventKernel& songRange = context.range != nullptr ? *context.range : context.part->rangeSetting;
+    if (songHarmony == nullptr || songRange.GetType() != RYN_SEG_NOTE_RANGE
+        || stylePart.rangeSetting.GetType() != RYN_SEG_NOTE_RANGE)
+        return false;
+    const int32_t length = target.GetLength();
+    CRynScaleArray styleScales;
+    CopyFragmentCells(styleScales, plan, context.resolution);
+    int32_t total = 0;
+    for (int i = 0; i < styleScales.GetCount(); ++i)
+        total += styleScales.GetLength(i);
+    CRynScaleArray songScales;
+    if (total != length || !songHarmony->FillFrom(songScales, spanStart, spanStart + length, length, false))
+        return false;
+    CRynTranslator translator;
+    translator.Build(0, length, styleScales, stylePart.rangeSetting.GetByte(0), stylePart.rangeSetting.GetByte(1),
+                     songScales, songRange.GetByte(0), songRange.GetByte(1));
+    const CKepEventKernel* mode = context.part->controllerState.Find(RYN_MUSIC_CHANGE_MODE);
+    std::unique_ptr<CRynSegment> fitted = context.track->CreateSegment();
+    fitted->SetLength(length, context.resolution);
+    translator.Apply(*fitted, 0, scratch, mode != nullptr ? mode->GetWord(0) : 0, drop, false);
+    target.FillFrom(fitted.get(), true);
+    return true;
 }

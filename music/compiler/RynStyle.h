@@ -10,6 +10,7 @@
 class CKepArchive;
 class CRynControlArray;
 class CRynSegment;
+class CRynSegmentArray;
 class CRynSong;
 class CRynSongSettings;
 class CRynStaffSettings;
@@ -69,7 +70,12 @@ private:
     const RynPartRecord* FindFillPart(const RynStyleContext& context) const;
     // Copies along the plan, converts to the target resolution and fits the part.
     bool FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
-                       const RynPartRecord& stylePart, bool fitRange) const;
+                       const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop) const;
+    // The style's harmony along the plan, as scale cells at the target resolution.
+    bool CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragArray& plan, int32_t resolution) const;
+    bool TranslateMelody(CRynSegment& target, const CRynSegment& scratch, const RynStyleContext& context,
+                         const CRynStyleFragArray& plan, const RynPartRecord& stylePart, int32_t spanStart,
+                         bool drop) const;
     int32_t ToStyleTicks(int32_t ticks, int32_t resolution) const;
 
     const KepSettingsClass& m_songSettingsClass;

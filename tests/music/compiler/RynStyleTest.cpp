@@ -3,6 +3,7 @@
 #include "music/basics/StyleFragment.h"
 #include "music/compiler/RynPasteStyleData.h"
 #include "music/compiler/RynStyle.h"
+#include "music/basics/RynLoadProblem.h"
 #include "music/compiler/RynStyleFragArray.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
@@ -28,7 +29,7 @@ std::unique_ptr<CRynStyle> Loaded(CRynSong& song)
     EXPECT_TRUE(ReadArchive(archive, path.string()));
     fs::remove(path);
     auto style = std::make_unique<CRynStyle>(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
-    EXPECT_TRUE(style->Load(archive, 1, 0));
+    EXPECT_TRUE(style->Load(archive, 1, 0)) << RynGetLoadProblem().code << " " << RynGetLoadProblem().value1 << " " << RynGetLoadProblem().value2;
     return style;
 }
 
@@ -338,6 +339,45 @@ TEST(PasteStyle, HitsKeepToThePartsVoicesWithTheRangeFlag)
         ASSERT_EQ(cell->GetCount(), fit ? 1 : 2) << fit;
         EXPECT_EQ(RynGetValue(*cell->GetEvent(0), RYN_ATTR_HIGH_TONE), fit ? 3 : 5);
     }
+}
+
+// The pitches of a filled melody cell, in tick order.
+std::vector<int> Pitches(const CRynSegment& cell)
+{
+    std::vector<int> pitches;
+    for (int i = 0; i < cell.GetCount(); ++i)
+        pitches.push_back(RynGetValue(*cell.GetEvent(i), RYN_ATTR_PITCH));
+    return pitches;
+}
+
+TEST(Style, MelodiesFollowTheSongsHarmony)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    std::vector<int> pitches[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        auto song = NewStyleSong();
+        song->GetSongSettings().isStyle = false;
+        CRynSection& section = *song->GetSections().GetAt(0);
+        SetChords(section, pass == 0 ? 0x89000001 : 0x89000006);
+        const int track = section.FindTrack(0x402);
+        RynStyleContext context;
+        section.FillStyleContext(context, track);
+        ASSERT_NE(context.harmony, nullptr);
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->SetLength(section.GetLength(), 144);
+        ASSERT_TRUE(style->ApplyToSegment(*cell, context, 0));
+        pitches[pass] = Pitches(*cell);
+        // Paste Style refuses a melody without a harmony when asked to fit it.
+        context.harmony = nullptr;
+        std::unique_ptr<CRynSegment> pasted = section.GetTrackArray(track)->CreateSegment();
+        pasted->SetLength(kBar, 144);
+        EXPECT_FALSE(style->PasteToSegment(*pasted, context, 0, kBar, Code("Main A"), true, true, true));
+    }
+    // Main A repeats every two bars: C E G over C major, moved onto F major in the other song.
+    EXPECT_EQ(pitches[0], (std::vector<int> {48, 52, 55, 48, 52, 55, 48, 52, 55, 48, 52, 55}));
+    ASSERT_EQ(pitches[1].size(), 12u);
+    EXPECT_NE(pitches[1], pitches[0]);
 }
 
 } // namespace

@@ -37,6 +37,19 @@ struct StyleBar {
     uint8_t drum;
 };
 
+// Every chord cell of the section set to one chord.
+inline void SetChords(CRynSection& section, uint32_t chord)
+{
+    const int track = section.FindTrack(0x100);
+    for (int b = 0; b < section.GetSegmentCount(track); ++b) {
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->Copy(*section.GetSegment(track, b), true);
+        cell->SetFillMode(CRynSegment::kFillEvents);
+        cell->SetPattern(chord);
+        section.SetSegment(track, b, *cell);
+    }
+}
+
 inline void FillStyleSection(CRynSong& song, const std::vector<StyleBar>& bars)
 {
     CRynSection& section = *song.GetSections().GetAt(0);
@@ -60,6 +73,16 @@ inline void FillStyleSection(CRynSong& song, const std::vector<StyleBar>& bars)
     hits->Insert(0, e.MakeChordHit(144, 0, 5, 90, 0, 0), false);
     hits->Insert(288, e.MakeChordHit(144, 4, 5, 90, 0, 0), false);
     section.SetSegment(rhythm, 0, *hits);
+    // Over C major the melody plays C3, E3 and G3 in the first bar.
+    SetChords(section, 0x89000001);
+    song.UpdateFormulaSets();
+    const int melody = section.FindTrack(0x402);
+    std::unique_ptr<CRynSegment> line = section.GetTrackArray(melody)->CreateSegment();
+    line->Copy(*section.GetSegment(melody, 0), true);
+    line->SetFillMode(CRynSegment::kFillEvents);
+    for (int i = 0; i < 3; ++i)
+        line->Insert(i * 144, e.MakeNote(144, 48 + (i == 0 ? 0 : i == 1 ? 4 : 7), 100), false);
+    section.SetSegment(melody, 0, *line);
 }
 
 // Main A (kick 36) over bars 0-1, Fill In AB (snare 38), Main B (hat 42) over bars 3-4,
