@@ -1,7 +1,10 @@
 #include "music/compiler/RynStyle.h"
 
+#include "music/compiler/RynSectionCompiler.h"
+
 #include "framework/foundation/KepArchive.h"
 #include "music/basics/MusicTime.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/basics/StyleFragment.h"
 #include "music/document/RynSectionArray.h"
 #include "music/document/RynSong.h"
@@ -563,4 +566,89 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
     translator.Apply(*fitted, 0, scratch, mode != nullptr ? mode->GetWord(0) : 0, drop, false);
     target.FillFrom(fitted.get(), true);
     return true;
+}
+
+const RynStyleFragment* CRynStyle::FindAnyMeter(uint16_t code, uint16_t meter) const
+{
+    if (const RynStyleFragment* fragment = m_index.Lookup(CRynStyleFragIndex::MakeKey(code, meter)))
+        return fragment;
+    const uint32_t key = m_index.FindKeyForMarker(code);
+    return key != 0 ? m_index.Lookup(key) : nullptr;
+}
+
+bool CRynStyle::CompileBars(CKepMidiStream& stream, const RynStyleFragment& fragment,
+                            const std::vector<uint16_t>& tracks, bool firstBar) const
+{
+    const CRynSection* section = m_song->GetSections().GetAt(fragment.section);
+    if (section == nullptr)
+        return false;
+    const CRynSongSettings& settings = m_song->GetSongSettings();
+    const int first = section->GetBarArray().IndexAt(fragment.start);
+    const int last = firstBar ? first : section->GetBarArray().IndexAt(fragment.start + fragment.length - 1);
+    if (first < 0 || last < first)
+        return false;
+    const CRynSectionCompiler compiler(*section, section->GetTempo(), section->GetVolume(), 40, 128, 1,
+                                       settings.GetTimingTicks(true), int16_t(settings.partialNotes),
+                                       settings.pickupLoop);
+    return compiler.CompileStream(stream, nullptr, tracks, first, last, 0, 0, 1, 0);
+}
+
+bool CRynStyle::CompilePreview(CKepMidiStream& stream, const RynPartRecord* part, int32_t substyle) const
+{
+    if (!m_song)
+        return false;
+    std::vector<uint16_t> tracks;
+    if (part != nullptr) {
+        const RynPartRecord* stylePart = FindStylePartFor(part);
+        if (stylePart == nullptr)
+            return false;
+        tracks.push_back(stylePart->trackId);
+    }
+    const RynStyleFragment* best = nullptr;
+    int bestCount = 0;
+    for (int32_t s = 1; s <= 4; ++s) {
+        const uint16_t code = MakeFragmentCode(RYN_FRAGMENT_MAIN, s, 0);
+        const RynStyleFragment* fragment = m_index.Lookup(CRynStyleFragIndex::MakeKey(code, 0x0404));
+        if (fragment == nullptr)
+            fragment = m_index.Lookup(CRynStyleFragIndex::MakeKey(code, 0x0304));
+        if (fragment == nullptr)
+            fragment = FindAnyMeter(code, 0);
+        if (fragment == nullptr)
+            continue;
+        const CRynSection* section = m_song->GetSections().GetAt(fragment->section);
+        const int bar = section->GetBarArray().IndexAt(fragment->start);
+        const KepRange span {fragment->start, fragment->start + section->GetBarArray().GetLength(bar)};
+        const int count = section->CountStyleEvents(tracks.empty() ? 0 : tracks.front(), span);
+        if (s == substyle && count > 0) {
+            best = fragment;
+            break;
+        }
+        if (count > bestCount) {
+            best = fragment;
+            bestCount = count;
+        }
+    }
+    return best != nullptr && CompileBars(stream, *best, tracks, true);
+}
+
+bool CRynStyle::CompileFragmentPreview(CKepMidiStream& stream, const std::vector<RynPartRecord>* parts, int first,
+                                       int last, const std::string& name, uint16_t meter, bool firstBar) const
+{
+    const uint16_t code = ParseFragmentName(name);
+    if (!m_song || code == 0)
+        return false;
+    const RynStyleFragment* fragment = FindAnyMeter(code, meter);
+    if (fragment == nullptr)
+        return false;
+    std::vector<uint16_t> tracks;
+    if (parts != nullptr) {
+        for (int i = std::max(0, first); i <= last && i < int(parts->size()); ++i) {
+            const RynPartRecord& part = (*parts)[size_t(i)];
+            if (!KindHasAutostyle(GetKindTraits(PartKind(part))))
+                continue;
+            if (const RynPartRecord* stylePart = FindStylePartFor(&part))
+                tracks.push_back(stylePart->trackId);
+        }
+    }
+    return CompileBars(stream, *fragment, tracks, firstBar);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CKepArchive;
+class CKepMidiStream;
 class CRynControlArray;
 class CRynSegment;
 class CRynSegmentArray;
@@ -63,10 +64,21 @@ public:
     // Style); the range flag fits hits and drums to the part's voicing or kit.
     bool PasteToSegment(CRynSegment& target, const RynStyleContext& context, int32_t start, int32_t end,
                         uint16_t code, bool rangeFlag, bool loopFlag, bool melodyFlag) const;
+    // A stream of the first bar of the substyle with the most material for the part (all
+    // tracks without one); a substyle 1-4 asked for wins when it has any.
+    bool CompilePreview(CKepMidiStream& stream, const RynPartRecord* part, int32_t substyle) const;
+    // A stream of the named fragment (or its first bar) for the style parts feeding the
+    // song's styled parts between the two indices (every track without a part list).
+    bool CompileFragmentPreview(CKepMidiStream& stream, const std::vector<RynPartRecord>* parts, int first, int last,
+                                const std::string& name, uint16_t meter, bool firstBar) const;
     // Copies the events of the style part's track along the plan into the scratch segment.
     void CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const;
 
 private:
+    // The fragment of the code in the meter, else of the code in any meter.
+    const RynStyleFragment* FindAnyMeter(uint16_t code, uint16_t meter) const;
+    bool CompileBars(CKepMidiStream& stream, const RynStyleFragment& fragment, const std::vector<uint16_t>& tracks,
+                     bool firstBar) const;
     const RynPartRecord* FindFillPart(const RynStyleContext& context) const;
     // Copies along the plan, converts to the target resolution and fits the part.
     bool FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,

@@ -1,4 +1,5 @@
 #include "StyleFixture.h"
+#include "StreamDecode.h"
 #include "../song/SectionFixture.h"
 #include "music/basics/StyleFragment.h"
 #include "music/compiler/RynPasteStyleData.h"
@@ -378,6 +379,45 @@ TEST(Style, MelodiesFollowTheSongsHarmony)
     EXPECT_EQ(pitches[0], (std::vector<int> {48, 52, 55, 48, 52, 55, 48, 52, 55, 48, 52, 55}));
     ASSERT_EQ(pitches[1].size(), 12u);
     EXPECT_NE(pitches[1], pitches[0]);
+}
+
+// The distinct notes a stream plays.
+std::vector<int> NotesPlayed(const CKepMidiStream& stream)
+{
+    std::vector<int> notes;
+    for (const compilertest::StreamEvent& e : compilertest::NoteOns(stream))
+        if (std::find(notes.begin(), notes.end(), e.data1) == notes.end())
+            notes.push_back(e.data1);
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+TEST(Style, PreviewsPlayTheBusiestSubstyleOrTheNamedFragment)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    const RynPartRecord drums = *song->GetSongSettings().GetParts().Lookup(0x500);
+    CKepMidiStream stream;
+    ASSERT_TRUE(style->CompilePreview(stream, &drums, 0));
+    EXPECT_EQ(NotesPlayed(stream), std::vector<int> {36}) << "Main A and Main B tie: the earlier wins";
+    CKepMidiStream asked;
+    ASSERT_TRUE(style->CompilePreview(asked, &drums, 2));
+    EXPECT_EQ(NotesPlayed(asked), std::vector<int> {42});
+    RynPartRecord unfed = drums;
+    unfed.stylePart = 13;
+    CKepMidiStream none;
+    EXPECT_FALSE(style->CompilePreview(none, &unfed, 0));
+
+    std::vector<RynPartRecord> parts {drums};
+    CKepMidiStream fill;
+    ASSERT_TRUE(style->CompileFragmentPreview(fill, &parts, 0, 0, "fill in ab", 0x0404, false));
+    EXPECT_EQ(NotesPlayed(fill), std::vector<int> {38});
+    CKepMidiStream other;
+    ASSERT_TRUE(style->CompileFragmentPreview(other, &parts, 0, 0, "Main B", 0x0304, true)) << "any meter will do";
+    EXPECT_EQ(compilertest::NoteOns(other).size(), 4u) << "only the first bar";
+    EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Main X", 0x0404, true));
+    EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Ending C", 0x0404, true));
 }
 
 } // namespace
