@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventKindMap.h"
+#include "platform/core/MulDiv.h"
 
 #include <cstdint>
 #include <memory>
