@@ -1,5 +1,6 @@
 #include "app/shell/KestrovaApp.h"
 
+#include "app/product/ConfigManager.h"
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/KestrovaSong.h"
 #include "common/VrxProduct.h"
@@ -111,6 +112,9 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     KepSetMessageShower([this](const std::string& text, uint32_t type) { DoMessageBox(text, type); });
     if (!KepCheckInstallation(true))
         return false;
+    auto store = std::make_unique<CConfigManager>();
+    store->LoadAll();
+    SetConfigManager(std::move(store));
     // Dialog forms installed with the program, beside the compiled-in ones.
     KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
     if (!CRynApp::InitInstance(args))
@@ -133,6 +137,31 @@ bool CKestrovaApp::OnCmdMsg(int id)
         return true;
     }
     return CRynApp::OnCmdMsg(id);
+}
+
+CConfigManager* CKestrovaApp::GetConfigManager() const
+{
+    return static_cast<CConfigManager*>(GetSettingsStore());
+}
+
+bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)
+{
+    CRynApp::ReloadSettingsScope(scope);
+    CConfigManager* store = GetConfigManager();
+    if (store == nullptr)
+        return false;
+    switch (scope) {
+    case kKepScopeWorkspaceGroups:
+        return store->ReloadWorkspace();
+    case kKepScopeLayoutGroups:
+        return store->ReloadLayout();
+    case kKepScopeReportGroups:
+        return store->ReloadReports();
+    case kKepScopeOtherGroups:
+        return store->ReloadOther();
+    default:
+        return true;
+    }
 }
 
 void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)

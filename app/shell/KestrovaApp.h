@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class CConfigManager;
+
 // The program's application object: its song document, main window and view zones.
 class CKestrovaApp : public CRynApp {
 public:
@@ -12,6 +14,8 @@ public:
     bool InitInstance(const std::vector<std::string>& args) override;
     bool OnCmdMsg(int id) override;
     void OnUpdateCommand(int id, bool& enabled) override;
+    bool ReloadSettingsScope(uint32_t scope) override;
+    CConfigManager* GetConfigManager() const;
 
     // The zone table: five rows of key, layout id, switch command and display name.
     static int GetZoneCount();

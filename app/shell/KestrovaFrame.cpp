@@ -1,6 +1,7 @@
 #include "app/shell/KestrovaFrame.h"
 
 #include "app/shell/KestrovaApp.h"
+#include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
 #include "platform/ui/KepMenuUtility.h"
 
@@ -26,7 +27,9 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(view, kKepCmdStatusBar, "&Status Bar")->setCheckable(true);
 
     QMenu* window = menuBar->addMenu(QStringLiteral("&Window"));
-    KepAppendMenuCommand(window, kKepCmdNewWindow, "&New Window");
+    window->setObjectName(QLatin1String(kKepWindowMenuName));
+    if (CKepApp* app = KepGetApp())
+        app->BuildWindowMenu(window);
 
     static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},
         {"Ctrl+W", kKepCmdFileClose}});

@@ -5,21 +5,36 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
+#include "framework/app/KepView.h"
+#include "framework/app/KepVrmSink.h"
 #include "framework/document/KepDoc.h"
+#include "framework/settings/KepConfigManager.h"
 #include "framework/windows/KepFileDialog.h"
+#include "platform/ui/KepMenuUtility.h"
+#include "platform/vrmulti/VrmRuntime.h"
+#include "platform/vrmulti/Vrmulti.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QProcess>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
 CKepApp* g_app = nullptr;
-constexpr size_t kRecentFileCount = 4;
+constexpr int kMsgMaxWindows = 6145;
+constexpr uint32_t kMsgArrange = 0x14FE;
+constexpr size_t kMaxTitleBytes = 1024;
 
 std::string LoadText(int id)
 {
@@ -42,11 +57,14 @@ CKepApp::CKepApp(std::string appName)
 
 CKepApp::~CKepApp()
 {
+    ExitInstance();
     if (KepGetDocHost() == this)
         KepSetDocHost(nullptr);
     // The frame goes first: its close and destroy handlers may still ask for the document.
     frame_.reset();
     document_.reset();
+    SetSettingsStore(nullptr);
+    store_.reset();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -56,13 +74,36 @@ std::unique_ptr<CKepFrame> CKepApp::CreateFrame()
     return std::make_unique<CKepFrame>();
 }
 
+void CKepApp::ConfigureService(const VrmConfig& config)
+{
+    serviceConfig_ = config;
+}
+
+void CKepApp::SetConfigManager(std::unique_ptr<CKepConfigManager> store)
+{
+    SetSettingsStore(store.get());
+    store_ = std::move(store);
+    LoadRecentFiles();
+}
+
 bool CKepApp::InitInstance(const std::vector<std::string>& args)
 {
+    sink_ = std::make_unique<CKepVrmSink>();
+    Vrm_Configure(serviceConfig_);
+    Vrm_SetMessageSink(sink_.get());
+    if (Vrm_RegisterAppProcess() == 0) {
+        DoMessageBox(FormatMessage(kMsgMaxWindows, {GetAppName()}), kKepMbOk | kKepMbIconExclamation, kMsgMaxWindows);
+        return false;
+    }
+    registered_ = true;
     document_ = CreateDocument();
     frame_ = CreateFrame();
     if (!document_ || !frame_ || !frame_->CreateMainWindow(GetAppName(), false, QPoint()))
         return false;
     SetMainWindow(frame_.get());
+    // The process id names this instance's main window among the instances.
+    SetMainWindowHandle(static_cast<KepWindow>(::getpid()));
+    Vrm_RegisterAppMainWnd(GetMainWindowHandle());
     if (!document_->OnNewDocument())
         return false;
     if (!args.empty() && !args.front().empty())
@@ -74,6 +115,12 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
 
 int CKepApp::ExitInstance()
 {
+    if (registered_) {
+        registered_ = false;
+        std::remove(TitlePath(GetMainWindowHandle()).c_str());
+        Vrm_UnregisterAppProcess();
+    }
+    Vrm_SetMessageSink(nullptr);
     return 0;
 }
 
@@ -98,25 +145,145 @@ bool CKepApp::OnCmdMsg(int id)
         if (frame_)
             frame_->close();
         return true;
-    case kKepCmdNewWindow:
-        StartProcess({});
-        return true;
     default:
         break;
     }
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast) {
         const auto index = static_cast<size_t>(id - kKepCmdFileMruFirst);
-        if (index < recentFiles_.size())
-            document_->OnOpenDocument(recentFiles_[index]);
+        if (index < GetRecentFiles().size())
+            document_->OnOpenDocument(std::string(GetRecentFiles()[index]));
         return true;
     }
+    if (id >= kKepCmdNewWindow && id <= kKepCmdLastWindow)
+        return OnWindowCommand(id);
     return false;
 }
 
 void CKepApp::OnUpdateCommand(int id, bool& enabled)
 {
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast)
-        enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < recentFiles_.size();
+        enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < GetRecentFiles().size();
+    else if (id == kKepCmdNewWindow)
+        enabled = !IsAtWindowLimit();
+}
+
+void CKepApp::BuildWindowMenu(QMenu* menu)
+{
+    menu->clear();
+    KepAppendMenuCommand(menu, kKepCmdNewWindow, "&New Window");
+    KepAppendMenuCommand(menu, kKepCmdCascade, "&Cascade");
+    KepAppendMenuCommand(menu, kKepCmdTileHorizontally, "Tile &Horizontally");
+    KepAppendMenuCommand(menu, kKepCmdTileVertically, "Tile &Vertically");
+    std::vector<KepWindow> windows;
+    std::vector<std::string> titles;
+    GetOtherWindows(windows, titles);
+    bool separated = false;
+    for (size_t i = 0; i < windows.size() && kKepCmdFirstWindow + static_cast<int>(i) <= kKepCmdLastWindow; ++i) {
+        if (!separated) {
+            menu->addSeparator();
+            separated = true;
+        }
+        QAction* item = KepAppendMenuCommand(menu, kKepCmdFirstWindow + static_cast<int>(i),
+            "&" + std::to_string(i + 1) + " " + (titles[i].empty() ? GetAppName() : titles[i]));
+        item->setCheckable(true);
+        item->setChecked(windows[i] == GetMainWindowHandle());
+    }
+}
+
+std::string CKepApp::TitlePath(KepWindow window) const
+{
+    const std::string folder = VrmRuntime::Folder(serviceConfig_.runtimeFolder);
+    if (folder.empty() || window == 0)
+        return {};
+    return folder + "/window-" + std::to_string(window) + ".title";
+}
+
+void CKepApp::PublishTitle(const std::string& title)
+{
+    const std::string path = TitlePath(GetMainWindowHandle());
+    if (path.empty() || !registered_)
+        return;
+    // Written beside and renamed, so that a reader never sees half a title.
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << title.substr(0, kMaxTitleBytes);
+        if (!out)
+            return;
+    }
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+std::string CKepApp::GetWindowTitle(KepWindow window) const
+{
+    if (window == GetMainWindowHandle() && frame_)
+        return frame_->windowTitle().toStdString();
+    const std::string path = TitlePath(window);
+    if (path.empty())
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string title(kMaxTitleBytes, '\0');
+    in.read(title.data(), static_cast<std::streamsize>(title.size()));
+    title.resize(static_cast<size_t>(in.gcount()));
+    // Another instance's text: one line of printable characters only.
+    title.erase(std::remove_if(title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+        title.end());
+    return title;
+}
+
+std::string CKepApp::StripAppName(const std::string& title) const
+{
+    return KepStripAppTitle(title, GetAppName());
+}
+
+void CKepApp::BringWindowToFront(KepWindow window)
+{
+    if (window == GetMainWindowHandle() && frame_) {
+        frame_->showNormal();
+        frame_->raise();
+        frame_->activateWindow();
+    }
+}
+
+void CKepApp::OnServiceMessage(uint32_t message, uint64_t first, int64_t second, const std::vector<uint8_t>&)
+{
+    if (message >= 0x14E0 && message <= 0x14E5) {
+        OnStreamNotify(message, first, second);
+        return;
+    }
+    switch (message) {
+    case VRM_RELOAD_SCOPE:
+        ReloadSettingsScope(static_cast<uint32_t>(first));
+        break;
+    case kMsgArrange:
+        ArrangeWindow(static_cast<int>(first & 0xFFFF), static_cast<int>((first >> 16) & 0xFFFF), (first >> 32 & 1) != 0,
+            (first >> 33 & 1) != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CKepApp::ArrangeWindow(int index, int count, bool tile, bool horizontal)
+{
+    if (!frame_ || count <= 0 || index < 0 || index >= count)
+        return;
+    const QScreen* screen = frame_->screen() != nullptr ? frame_->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect work = screen->availableGeometry();
+    frame_->showNormal();
+    if (!tile) {
+        const int step = 32;
+        const QSize size(work.width() * 3 / 4, work.height() * 3 / 4);
+        frame_->setGeometry(QRect(work.topLeft() + QPoint(step * index, step * index), size).intersected(work));
+    } else if (horizontal) {
+        const int height = work.height() / count;
+        frame_->setGeometry(work.left(), work.top() + height * index, work.width(), height);
+    } else {
+        const int width = work.width() / count;
+        frame_->setGeometry(work.left() + width * index, work.top(), width, work.height());
+    }
 }
 
 bool CKepApp::CanExit()
@@ -177,37 +344,27 @@ bool CKepApp::PromptFileName(const KepFileDialogRequest& request, KepFileDialogR
 
 int CKepApp::GetNewDocCount(int add)
 {
-    const int before = newDocCount_;
-    newDocCount_ += add;
-    return before;
+    // Shared by the instances, so that two windows never both show "Untitled2". The service
+    // answers the number after adding; the document wants the one before.
+    return CKepInstanceGateway::GetNewDocCount(add) - add;
 }
 
 void CKepApp::UpdateFrameTitle()
 {
-    if (frame_ && document_)
+    if (frame_ && document_) {
         frame_->SetDocTitle(document_->GetTitle());
+        PublishTitle(frame_->windowTitle().toStdString());
+    }
 }
 
 void CKepApp::AddRecentFile(const std::string& path)
 {
-    recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
-    recentFiles_.insert(recentFiles_.begin(), path);
-    if (recentFiles_.size() > kRecentFileCount)
-        recentFiles_.resize(kRecentFileCount);
+    AddToRecentFileList(path);
 }
 
 void CKepApp::NewWindow(const std::string& path)
 {
-    StartProcess({path});
-}
-
-bool CKepApp::StartProcess(const std::vector<std::string>& args)
-{
-    QStringList list;
-    for (const std::string& arg : args)
-        list << QString::fromStdString(arg);
-    // The program's own file, and the path as one argument: nothing goes through a shell.
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), list);
+    CKepInstanceGateway::NewWindow(path.c_str());
 }
 
 void CKepApp::SendAppCommand(int commandId, bool post)

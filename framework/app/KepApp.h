@@ -1,25 +1,35 @@
 #pragma once
+#include "framework/devices/KepInstanceGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/vrmulti/VrmConfig.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class CKepConfigManager;
 class CKepDoc;
 class CKepFrame;
+class CKepVrmSink;
+class QMenu;
 
 // The framework's level of the application object: it owns the one document and the main
 // frame of the process, runs start-up and shutdown, handles the file commands, and is the
 // document's host for questions, file dialogs, the window title, the recent files and the
-// status-bar progress.
-class CKepApp : public CVrxApp, public CKepDocHost {
+// status-bar progress. Through its instance gateway it meets the program's other running
+// instances: the window list, new windows, arranging, and settings changed elsewhere.
+class CKepApp : public CVrxApp, public CKepDocHost, public CKepInstanceGateway {
 public:
     explicit CKepApp(std::string appName);
     ~CKepApp() override;
 
-    // Creates the document and the main window, starts a new document and opens the
-    // command line's file when there is one, and shows the window. False ends the process.
+    // Where this instance meets the others; before InitInstance (the defaults otherwise).
+    void ConfigureService(const VrmConfig& config);
+
+    // Registers with the other instances, creates the document and the main window, starts a
+    // new document and opens the command line's file when there is one, and shows the window.
+    // False ends the process.
     virtual bool InitInstance(const std::vector<std::string>& args);
     virtual int ExitInstance();
 
@@ -34,7 +44,20 @@ public:
     virtual bool CanExit();
     // Sends the command to the main window now, or posts it to be run from the event loop.
     void PostAppCommand(int commandId, bool send);
-    const std::vector<std::string>& GetRecentFiles() const { return recentFiles_; }
+    const std::vector<std::string>& GetRecentFiles() { return GetRecentFileList()->Entries(); }
+    // Fills the Window menu: the window commands and the other instances' windows.
+    void BuildWindowMenu(QMenu* menu);
+    // A message the sound and instance service posted to this instance's main window.
+    virtual void OnServiceMessage(uint32_t message, uint64_t first, int64_t second, const std::vector<uint8_t>& data);
+    // Makes a settings store the application's own; the instance gateway reads and broadcasts through it.
+    void SetConfigManager(std::unique_ptr<CKepConfigManager> store);
+    // Writes the main window's title where the other instances read it.
+    void PublishTitle(const std::string& title);
+
+    // CKepInstanceGateway
+    std::string GetWindowTitle(KepWindow window) const override;
+    std::string StripAppName(const std::string& title) const override;
+    void BringWindowToFront(KepWindow window) override;
 
     // CKepDocHost
     int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned style) override;
@@ -55,14 +78,18 @@ public:
 protected:
     virtual std::unique_ptr<CKepDoc> CreateDocument() = 0;
     virtual std::unique_ptr<CKepFrame> CreateFrame();
-    // The program started for another window, with arguments, in another process.
-    virtual bool StartProcess(const std::vector<std::string>& args);
+    // Places the main window at its place of an arrangement of count windows.
+    void ArrangeWindow(int index, int count, bool tile, bool horizontal);
 
 private:
+    std::string TitlePath(KepWindow window) const;
+
+    std::unique_ptr<CKepVrmSink> sink_;
+    std::unique_ptr<CKepConfigManager> store_;
     std::unique_ptr<CKepDoc> document_;
     std::unique_ptr<CKepFrame> frame_;
-    std::vector<std::string> recentFiles_;
-    int newDocCount_ = 0;
+    VrmConfig serviceConfig_;
+    bool registered_ = false;
     int waitDepth_ = 0;
 };
 

@@ -10,7 +10,6 @@ inline constexpr int kKepCmdFileMruFirst = 57616;
 inline constexpr int kKepCmdFileMruLast = 57631;
 inline constexpr int kKepCmdAppAbout = 57664;
 inline constexpr int kKepCmdAppExit = 57665;
-inline constexpr int kKepCmdNewWindow = 57648;
 inline constexpr int kKepCmdButtonBar = 59392;
 inline constexpr int kKepCmdStatusBar = 59393;
 inline constexpr int kKepCmdWelcome = 59115;

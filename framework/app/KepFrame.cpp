@@ -61,7 +61,11 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
     for (QAction* action : menuBar()->actions()) {
         if (QMenu* menu = action->menu()) {
             KepSetMenuTarget(menu, this);
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuState(menu); });
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepWindowMenuName))
+                    app->BuildWindowMenu(menu);
+                UpdateMenuState(menu);
+            });
             connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetMessageText(KepMenuCommandId(item)); });
             connect(menu, &QMenu::aboutToHide, this, [this] { SetMessageText(kKepIdleMessage); });
         }

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The object name of the menu that lists the instances' windows; it is rebuilt as it opens.
+inline constexpr const char* kKepWindowMenuName = "window";
+
 class CKepStatusBar;
 class CKepView;
 class QMenu;

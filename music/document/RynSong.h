@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+class CKepMidiMap;
 class CKepValueMap;
 class CRynCreditSettings;
 class CRynFormulaSettings;
@@ -32,6 +33,19 @@ inline constexpr int kRynNoticeMasterValue = 53521;
 inline constexpr int kRynNoticeStaffChanged = 53523;
 inline constexpr int kRynNoticeStaffSame = 53524;
 inline constexpr int kRynCommandSongProtection = 59915;
+inline constexpr int kRynMsgConvertToStyle = 10605;
+
+// What the package wizard chose for a packaged copy of the song.
+struct RynPackageOptions {
+    std::string title; // empty keeps the title
+    bool detachStyles = false;
+    bool joinSegments = false;
+    bool fixNoteNames = false;
+    bool optimizeVelocities = false;
+    uint32_t protectionFlags = 0;
+    std::string password;
+    uint32_t publisher = 0;
+};
 
 // The song document: a song or a style with its settings, credits, staff settings, chord
 // and scale type sets, sections and undo history, read from and written to song and style
@@ -84,6 +98,9 @@ public:
     void DeleteContents() override;
     void OnDocumentReplaced() override;
     void WriteContents(CKepArchive& archive) override;
+    // Saving under the other file type converts between song and style first.
+    bool WriteToFile(CPlatformFile& file, std::string_view path, std::string_view extension) override;
+    void ConvertSongStyle(bool toStyle);
     int ReadContents(CKepArchive& archive, int progressSpan) override;
 
     // Song-level edits; each records into the open undo transaction, marks the song
@@ -94,12 +111,26 @@ public:
     bool ToggleMetronome();
     void ReplacePart(uint16_t partId, const RynPartRecord& record);
     void SetStaffSettings(const CRynStaffSettings& staff);
+    // Marks the notes the part (or the part that follows it) sounds across the song, leaving
+    // out one segment of one section when its index is valid there.
+    void CollectPartNotes(CKepMidiMap& notes, uint16_t partId, uint16_t sectionId, int32_t segment) const;
+    // Widens the part's range to hold the notes; true when the part changed.
+    bool WidenPartRange(uint16_t partId, const CKepMidiMap& notes);
     // Replays a stored transaction; the undo manager collects its reverse.
     void ApplyUndo(const CRynUndoTransact* transaction);
     // Undo (or redo) of the top transaction; false when there is none.
     bool Undo(bool undo);
 
     void WriteArchive(CKepArchive& archive);
+    // A packaged copy of the song written into the file; the open song does not change.
+    bool WriteToMemory(CPlatformFile& file, const RynPackageOptions& options);
+    // The black keys named with flats (general item 202), for packaging with fixed note names.
+    static void SetFlatsMask(uint16_t mask);
+    // Removes the protection once its owner has given the password: one undoable step.
+    void RemoveProtection();
+    // Takes what the import wizard made: its section, its song settings and the file's texts.
+    bool ApplyImport(const CRynSection& section, const CRynSongSettings& settings, std::string_view title,
+        std::string_view copyright, std::string_view comments);
     // 0 when the song now holds the file, 6281 for another file type, 6283 for any problem
     // (the first one is in the load-problem record); a failed read changes nothing.
     int ReadArchive(const CKepArchive& archive, int progressStart);

@@ -10,6 +10,9 @@ class CKepEventKernel;
 class CKepEventState;
 class CRynChordArray;
 class CRynFormulaSettings;
+class CRynSection;
+class CRynSongSettings;
+struct CRynImportRequest;
 class CRynImportMap;
 class CRynRhythmSegment;
 class CRynSegment;
@@ -33,6 +36,17 @@ public:
 
     CRynSectionImporter() = default;
     virtual ~CRynSectionImporter();
+
+    // Forgets the sections and the rows.
+    void Reset();
+    // Takes the request's sections and a copy of its rows; the chord request, when given,
+    // names the section of the extracted Chords and Rhythm tracks.
+    void Setup(const CRynImportRequest* request, const CRynImportRequest* chordRequest);
+    // The first row whose destination value (or, with inItems, source item) holds the track id
+    // in its low or high 16 bits; KEP_NONE when none does.
+    int FindAssignment(uint16_t trackId, bool inItems) const;
+    const CRynSection* GetSourceSection() const { return m_sourceSection; }
+    const CRynSection* GetChordSection() const { return m_chordSection; }
 
     // The report of the next extraction, with the naming values of its note names.
     void SetLogging(bool on, uint16_t preference, bool lowerOctave);
@@ -72,7 +86,20 @@ public:
 private:
     void Report(const std::string& text);
 
+    const CRynSongSettings* m_sourceSettings = nullptr;
+    const CRynSection* m_sourceSection = nullptr;
+    const CRynSection* m_chordSection = nullptr;
+    std::vector<uint32_t> m_items;
+    std::vector<uint32_t> m_destinations;
+
     std::unique_ptr<std::string> m_report;
     uint16_t m_preference = 4256;
     bool m_lowerOctave = false;
 };
+
+// The Bass Guide Track choices of a request: "(none)" first, then every melody source that is
+// no extraction input, by part index and name. Answers the default: the candidate with the
+// lowest average pitch (the first of equals; parts without notes never win), KEP_NONE without one.
+int FillGuideTrackChoices(std::vector<int>& values, std::vector<std::string>& texts, const CRynImportRequest& request);
+// The extraction options' defaults, with the guide choices of the request and its default guide.
+void InitChordExtractOptions(ChordExtractOptions& options, const CRynImportRequest& request);

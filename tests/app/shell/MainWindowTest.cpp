@@ -6,8 +6,11 @@
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
 #include "framework/document/KepDoc.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/DiskFile.h"
+#include "platform/vrmulti/VrmConfig.h"
 #include "GoldenImage.h"
 
 #include <QMenu>
@@ -20,7 +23,15 @@
 #include <filesystem>
 #include <memory>
 
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -53,6 +64,17 @@ public:
     std::string dialogPath;
 };
 
+// The instances meet in the test's folder; the first one hosts the service, silently.
+VrmConfig TestService(const fs::path& runtime)
+{
+    VrmConfig config;
+    config.runtimeFolder = runtime.string();
+    config.servicePath = "-";
+    config.liveAudio = false;
+    config.soundFont = "/nonexistent.sf2";
+    return config;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,7 +86,10 @@ protected:
                 | fs::perms::others_read | fs::perms::others_exec);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
         app_ = std::make_unique<TestApp>();
+        app_->ConfigureService(TestService(folder_ / "run"));
     }
     void TearDown() override
     {
@@ -208,6 +233,94 @@ TEST_F(MainWindowTest, WithoutInstallValuesItSaysSoAndDoesNotStart)
     EXPECT_EQ(app_->GetFrame(), nullptr);
     ASSERT_EQ(app_->DeferredMessages().size(), 1U);
     EXPECT_NE(app_->DeferredMessages()[0].find("is not installed properly"), std::string::npos);
+}
+
+constexpr const char* kPeerVariable = "KES_SHELL_PEER_FOLDER";
+constexpr int32_t kSharedPoint = 0x00320064;
+
+// The window titles the Window menu lists after its commands.
+std::vector<std::string> ListedWindows(CKepApp& app)
+{
+    QMenu menu;
+    app.BuildWindowMenu(&menu);
+    std::vector<std::string> titles;
+    for (QAction* action : menu.actions()) {
+        if (action->isCheckable())
+            titles.push_back(action->text().toStdString());
+    }
+    return titles;
+}
+
+bool Lists(CKepApp& app, const std::string& title)
+{
+    for (const std::string& listed : ListedWindows(app)) {
+        if (listed.find(title) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void Touch(const fs::path& path)
+{
+    std::ofstream(path) << "1";
+}
+
+TEST(SecondInstance, Peer)
+{
+    const char* folder = std::getenv(kPeerVariable);
+    if (folder == nullptr)
+        GTEST_SKIP() << "runs as the second instance of MainWindowTest.TwoInstancesListEachOtherAndShareSettings";
+    const fs::path root(folder);
+    RegSetStoreFile(RegRoot::CurrentUser, (root / "user.ini").string());
+    RegSetStoreFile(RegRoot::LocalMachine, (root / "etc" / "kestrova" / "install-registry.ini").string());
+    TestApp app;
+    app.ConfigureService(TestService(root / "run"));
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return Lists(app, "First"); }, 15000));
+    Touch(root / "peer-saw-first");
+    auto* store = static_cast<CKepConfigManager*>(app.GetSettingsStore());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [store] { return store->GetHiddenSettings()->GetItem(111) == kSharedPoint; }, 15000));
+    Touch(root / "peer-reloaded");
+}
+
+TEST_F(MainWindowTest, TwoInstancesListEachOtherAndShareSettings)
+{
+    Start();
+    app_->dialogPath = Path("First.vrs");
+    app_->GetFrame()->OnCmdMsg(kKepCmdFileSaveAs);
+
+    char self[] = "/proc/self/exe";
+    std::string filter = "--gtest_filter=SecondInstance.Peer";
+    char* argv[] = {self, filter.data(), nullptr};
+    setenv(kPeerVariable, folder_.c_str(), 1);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, nullptr, nullptr, argv, environ);
+    unsetenv(kPeerVariable);
+    ASSERT_EQ(spawned, 0);
+
+    // Each lists the other: here the second window, there this one by its song's title.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Lists(*app_, "Untitled"); }, 15000));
+    EXPECT_EQ(ListedWindows(*app_).size(), 2U);
+    EXPECT_TRUE(Lists(*app_, "First"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(folder_ / "peer-saw-first"); }, 15000));
+
+    // A setting stored here is read again there.
+    auto* store = static_cast<CKepConfigManager*>(app_->GetSettingsStore());
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->SetHiddenItem(111, kSharedPoint));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(folder_ / "peer-reloaded"); }, 15000));
+
+    int status = 0;
+    bool ended = false;
+    ended = QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 15000);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ListedWindows(*app_).size() == 1; }, 15000));
 }
 
 TEST_F(MainWindowTest, MainWindowPicture)

@@ -6,10 +6,18 @@
 #include "music/events/RynSongParts.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "framework/foundation/KepMidiMap.h"
+#include "music/events/RynSegment.h"
 #include "music/song/RynCell.h"
+#include "music/document/RynSectionArray.h"
+#include "music/song/RynSection.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "tests/music/song/SectionFixture.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "framework/foundation/KepArchive.h"
 #include "platform/crypto/PasswordHash.h"
+#include "platform/shell/MemoryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +262,144 @@ TEST_F(SongEditTest, GeneralReplayRestoresCreditsAndStaffWithTheirNotices)
     for (const auto& command : m_host.commands)
         sent.push_back(command.first);
     EXPECT_EQ(sent, (std::vector<int>{kRynNoticeStaffChanged, kRynNoticeCredits, kRynNoticeSongStructure}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, PackagedCopyTakesProtectionOnlyWhenTheSongHasNone)
+{
+    struct Case {
+        uint32_t own;
+        uint32_t chosen;
+        uint32_t packaged;
+    };
+    const Case cases[] = {{0, RYN_PROTECT_PREVENT_COPY, RYN_PROTECT_PREVENT_COPY}, {RYN_PROTECT_PREVENT_EDITING, RYN_PROTECT_PREVENT_COPY, RYN_PROTECT_PREVENT_EDITING}};
+    for (const Case& c : cases) {
+        auto song = NewSong(false);
+        song->GetSongSettings().protectionFlags = c.own;
+        RynPackageOptions options;
+        options.title = "Packaged";
+        options.protectionFlags = c.chosen;
+        options.password = "secret";
+        CMemoryFile file;
+        ASSERT_TRUE(song->WriteToMemory(file, options));
+        EXPECT_EQ(song->GetSongSettings().protectionFlags, c.own); // the open song stays as it was
+        EXPECT_EQ(song->GetCredits().GetTitle(), "");
+        auto packaged = NewSong(false);
+        CMemoryFile in(file.Bytes());
+        CKepArchive archive("Vorlane Archive");
+        ASSERT_EQ(archive.Read(in, 0), 0);
+        ASSERT_EQ(packaged->ReadArchive(archive, 0), 0);
+        EXPECT_EQ(packaged->GetSongSettings().protectionFlags, c.packaged);
+        EXPECT_EQ(packaged->GetCredits().GetTitle(), "Packaged");
+        EXPECT_EQ(packaged->GetSongSettings().protectionPassword.find("secret"), std::string::npos);
+    }
+}
+
+TEST_F(SongTest, RemovingProtectionIsOneUndoableStep)
+{
+    auto song = NewSong(true);
+    song->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_EDITING;
+    song->GetSongSettings().protectionPassword = "pw";
+    song->GetUndoManager().BeginTransaction(139, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    song->RemoveProtection();
+    song->GetUndoManager().EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    EXPECT_FALSE(song->IsProtected());
+    EXPECT_TRUE(song->GetSongSettings().protectionPassword.empty());
+    ASSERT_TRUE(song->Undo(true));
+    EXPECT_TRUE(song->IsProtected());
+    EXPECT_EQ(song->GetSongSettings().protectionPassword, "pw");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
+{
+    auto song = NewSong(true);
+    m_host.answers = {kKepIdNo};
+    CMemoryFile refused;
+    EXPECT_FALSE(song->WriteToFile(refused, "/tmp/x.vry", ".vry"));
+    EXPECT_EQ(refused.Bytes(), "");
+    EXPECT_FALSE(song->IsStyle());
+    EXPECT_EQ(m_host.ids, std::vector<int>{kRynMsgConvertToStyle});
+
+    m_host.answers = {kKepIdYes};
+    CMemoryFile style;
+    EXPECT_TRUE(song->WriteToFile(style, "/tmp/x.vry", ".vry"));
+    EXPECT_TRUE(song->IsStyle());
+    EXPECT_NE(style.Bytes().find("Type=vry"), std::string::npos);
+
+    // Back to a song without a question.
+    m_host.ids.clear();
+    CMemoryFile plain;
+    EXPECT_TRUE(song->WriteToFile(plain, "/tmp/x.vrs", ".vrs"));
+    EXPECT_FALSE(song->IsStyle());
+    EXPECT_TRUE(m_host.ids.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, PartNotesLeaveOutTheSegmentBeingEdited)
+{
+    auto song = NewSong(false);
+    CRynSection& section = *song->GetSections().GetAt(0);
+    const int track = section.FindTrack(0x0400);
+    ASSERT_GE(track, 0);
+    std::unique_ptr<CRynSegmentArray> array = section.GetTrackArray(track)->CreateLike();
+    array->CopyFrom(*section.GetTrackArray(track));
+    array->SplitAt(array->GetTotalLength() / 2);
+    ASSERT_EQ(array->GetCount(), 2);
+    for (int cell = 0; cell < 2; ++cell) {
+        std::unique_ptr<CRynSegment> segment = array->CreateSegment();
+        segment->Copy(*array->GetAt(cell), true);
+        segment->SetFillMode(CRynSegment::kFillEvents);
+        const CKepEventKernel note = sectiontest::Note(60, cell == 0 ? 60 : 67);
+        segment->Insert(0, &note, false);
+        array->SetAt(cell, *segment);
+    }
+    section.SetTrackArray(track, *array);
+    const uint16_t id = section.GetDescriptor().id;
+
+    CKepMidiMap notes;
+    song->CollectPartNotes(notes, 0x0400, id, KEP_NONE);
+    EXPECT_NE(notes.GetAt(60), 0);
+    EXPECT_NE(notes.GetAt(67), 0);
+    song->CollectPartNotes(notes, 0x0400, id, 1);
+    EXPECT_NE(notes.GetAt(60), 0);
+    EXPECT_EQ(notes.GetAt(67), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, StyleLayoutMarksEveryFragmentInOrder)
+{
+    auto song = NewSong(false);
+    song->GetSongSettings().ResetAsStyle();
+    RynLayoutRecord layout;
+    layout.substyleCount = 2;
+    layout.mainBars = 4;
+    layout.fillBars = 1;
+    layout.introBars = 2;
+    layout.endingBars = 0; // left out
+    song->GetSections().Rebuild(song->GetSongSettings());
+    song->GetSections().BuildStyleLayout(0, song->GetSongSettings(), layout);
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    EXPECT_EQ(section.GetBarCount(), 2 * (4 + 1 + 1 + 2));
+    std::vector<std::string> labels;
+    for (int bar = 0; bar < section.GetBarCount(); ++bar) {
+        if (section.HasMarker(bar))
+            labels.push_back(section.GetMarkerLabel(bar));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Main A", "Fill In AA", "Fill In AB", "Intro A", "Main B", "Fill In BA",
+                          "Fill In BB", "Intro B"}));
 }
 
 } // namespace
