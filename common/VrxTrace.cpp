@@ -5,27 +5,23 @@
 
 namespace {
 
-uint32_t g_codes[VRX_TRACE_DEPTH];
-int g_depth = 0;
-uint32_t g_overflow = 0;
 VrxFaultHandler g_faultHandler = nullptr;
+
+// Short names for the shared stack's fields.
+auto& g_codes = g_vrxTrace.codes;
+int& g_depth = g_vrxTrace.depth;
+uint32_t& g_overflow = g_vrxTrace.overflow;
 
 } // namespace
 
-void TracePush(uint16_t fileId, uint16_t function) noexcept
-{
-    if (g_depth == VRX_TRACE_DEPTH) {
-        ++g_overflow;
-        std::memmove(g_codes, g_codes + 1, sizeof(g_codes[0]) * (VRX_TRACE_DEPTH - 1));
-        g_depth = VRX_TRACE_DEPTH - 1;
-    }
-    g_codes[g_depth++] = uint32_t(fileId) * 1000u + function;
-}
+VrxTraceStack g_vrxTrace = {};
 
-void TracePop() noexcept
+void TracePushFull(uint32_t code) noexcept
 {
-    if (g_depth > 0)
-        --g_depth;
+    ++g_overflow;
+    std::memmove(g_codes, g_codes + 1, sizeof(g_codes[0]) * (VRX_TRACE_DEPTH - 1));
+    g_codes[VRX_TRACE_DEPTH - 1] = code;
+    g_depth = VRX_TRACE_DEPTH;
 }
 
 uint32_t TraceInnermost() noexcept

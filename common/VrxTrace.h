@@ -8,8 +8,32 @@
 
 inline constexpr int VRX_TRACE_DEPTH = 128;
 
-void TracePush(uint16_t fileId, uint16_t function) noexcept;
-void TracePop() noexcept;
+// The stack itself. Push and pop run on entry to and exit from every own function, so
+// they are inline here; everything else goes through the functions below.
+struct VrxTraceStack {
+    uint32_t codes[VRX_TRACE_DEPTH];
+    int depth;
+    uint32_t overflow;
+};
+extern VrxTraceStack g_vrxTrace;
+
+// The rare full-stack push: drops the outermost code and counts the overflow.
+void TracePushFull(uint32_t code) noexcept;
+
+inline void TracePush(uint16_t fileId, uint16_t function) noexcept
+{
+    const uint32_t code = uint32_t(fileId) * 1000u + function;
+    if (g_vrxTrace.depth < VRX_TRACE_DEPTH) [[likely]]
+        g_vrxTrace.codes[g_vrxTrace.depth++] = code;
+    else
+        TracePushFull(code);
+}
+
+inline void TracePop() noexcept
+{
+    if (g_vrxTrace.depth > 0)
+        --g_vrxTrace.depth;
+}
 
 // The innermost code, 0 when the stack is empty.
 uint32_t TraceInnermost() noexcept;

@@ -253,36 +253,6 @@ bool CKepEventArray::FromText(std::string_view text)
     return readAll;
 }
 
-CKepEventKernel* CKepEventArray::GetEvent(int index) const
-{
-    CVrxTraceScope trace(kFileId, 15);
-    if (!IndexOk(index)) {
-        AssertFail(352);
-        return nullptr;
-    }
-    return m_events[size_t(index)].get();
-}
-
-int32_t CKepEventArray::GetTime(int index) const
-{
-    CVrxTraceScope trace(kFileId, 16);
-    if (!IndexOk(index)) {
-        AssertFail(363);
-        return KEP_NONE;
-    }
-    return m_times[size_t(index)];
-}
-
-uint32_t CKepEventArray::GetTypeAt(int index) const
-{
-    CVrxTraceScope trace(kFileId, 17);
-    if (!IndexOk(index)) {
-        AssertFail(374);
-        return 0;
-    }
-    return m_events[size_t(index)]->GetType();
-}
-
 int32_t CKepEventArray::GetFirstTime() const
 {
     CVrxTraceScope trace(kFileId, 18);

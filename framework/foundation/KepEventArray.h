@@ -1,6 +1,9 @@
 #pragma once
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventKindMap.h"
+#include "platform/core/MulDiv.h"
 
 #include <cstdint>
 #include <memory>
@@ -97,6 +100,8 @@ protected:
     bool IndexOk(int index) const { return index >= 0 && index < GetCount(); }
 
 private:
+    // The per-event getters are inline (below), trace scope included.
+    static constexpr uint16_t kTraceFileId = 1001;
     int32_t OrderKey(uint32_t type) const;
     // The first index whose time is above the given time.
     int FindAfter(int32_t time) const;
@@ -106,3 +111,33 @@ private:
     std::vector<int32_t> m_times;
     std::vector<std::unique_ptr<CKepEventKernel>> m_events;
 };
+
+inline CKepEventKernel* CKepEventArray::GetEvent(int index) const
+{
+    CVrxTraceScope trace(kTraceFileId, 15);
+    if (!IndexOk(index)) [[unlikely]] {
+        AssertFail(352);
+        return nullptr;
+    }
+    return m_events[size_t(index)].get();
+}
+
+inline int32_t CKepEventArray::GetTime(int index) const
+{
+    CVrxTraceScope trace(kTraceFileId, 16);
+    if (!IndexOk(index)) [[unlikely]] {
+        AssertFail(363);
+        return KEP_NONE;
+    }
+    return m_times[size_t(index)];
+}
+
+inline uint32_t CKepEventArray::GetTypeAt(int index) const
+{
+    CVrxTraceScope trace(kTraceFileId, 17);
+    if (!IndexOk(index)) [[unlikely]] {
+        AssertFail(374);
+        return 0;
+    }
+    return m_events[size_t(index)]->GetType();
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace {
 constexpr uint16_t kFileId = 1002;
@@ -25,13 +26,30 @@ std::string_view NextField(std::string_view text, size_t& cursor)
 CKepEventKernel::~CKepEventKernel()
 {
     CVrxTraceScope trace(kFileId, 1);
+    FreeValues();
+}
+
+void CKepEventKernel::AssignValues(int count)
+{
+    if (count != m_valueCount) {
+        FreeValues();
+        if (count > kInlineValues)
+            m_heapValues = new uint32_t[size_t(count)];
+        m_valueCount = uint8_t(count);
+    }
+    // A fixed-size fill of the inline words: a few stores, where a fill of count words
+    // would start a string instruction for every record made.
+    if (ValuesOnHeap())
+        std::fill_n(m_heapValues, count, 0u);
+    else
+        std::fill(m_inlineValues, m_inlineValues + kInlineValues, 0u);
 }
 
 void CKepEventKernel::Reset()
 {
     CVrxTraceScope trace(kFileId, 2);
     m_type = 0;
-    m_values.clear();
+    FreeValues();
     m_data.clear();
     m_flags = 0;
 }
@@ -40,28 +58,8 @@ void CKepEventKernel::SetType(uint32_t type)
 {
     CVrxTraceScope trace(kFileId, 3);
     Reset();
-    m_values.assign(size_t(KepEventValueCount(type)), 0u);
+    AssignValues(KepEventValueCount(type));
     m_type = type;
-}
-
-bool CKepEventKernel::IntIndexOk(int i, uint16_t check) const
-{
-    CVrxTraceScope trace(kFileId, 4);
-    if (i < 0 || i >= KepEventIntCount(m_type) || size_t(i) >= m_values.size()) {
-        AssertFail(check);
-        return false;
-    }
-    return true;
-}
-
-bool CKepEventKernel::ParamIndexOk(int i, uint16_t check) const
-{
-    CVrxTraceScope trace(kFileId, 5);
-    if (i < KepEventIntCount(m_type) || i >= KepEventValueCount(m_type) || size_t(i) >= m_values.size()) {
-        AssertFail(check);
-        return false;
-    }
-    return true;
 }
 
 bool CKepEventKernel::DataKindOk(uint16_t check) const
@@ -72,85 +70,6 @@ bool CKepEventKernel::DataKindOk(uint16_t check) const
         return false;
     }
     return true;
-}
-
-int32_t CKepEventKernel::GetInt(int i) const
-{
-    CVrxTraceScope trace(kFileId, 7);
-    return IntIndexOk(i, 359) ? int32_t(m_values[size_t(i)]) : 0;
-}
-
-void CKepEventKernel::SetInt(int i, int32_t value)
-{
-    CVrxTraceScope trace(kFileId, 8);
-    if (IntIndexOk(i, 495))
-        m_values[size_t(i)] = uint32_t(value);
-}
-
-int32_t CKepEventKernel::GetLong(int i) const
-{
-    CVrxTraceScope trace(kFileId, 9);
-    return ParamIndexOk(i, 370) ? int32_t(m_values[size_t(i)]) : 0;
-}
-
-void CKepEventKernel::SetLong(int i, int32_t value)
-{
-    CVrxTraceScope trace(kFileId, 10);
-    if (ParamIndexOk(i, 506))
-        m_values[size_t(i)] = uint32_t(value);
-}
-
-uint32_t CKepEventKernel::GetDword(int i) const
-{
-    CVrxTraceScope trace(kFileId, 11);
-    return ParamIndexOk(i, 381) ? m_values[size_t(i)] : 0u;
-}
-
-void CKepEventKernel::SetDword(int i, uint32_t value)
-{
-    CVrxTraceScope trace(kFileId, 12);
-    if (ParamIndexOk(i, 517))
-        m_values[size_t(i)] = value;
-}
-
-uint16_t CKepEventKernel::GetWord(int i) const
-{
-    CVrxTraceScope trace(kFileId, 13);
-    return ParamIndexOk(i, 392) ? uint16_t(m_values[size_t(i)]) : uint16_t(0);
-}
-
-void CKepEventKernel::SetWord(int i, uint16_t value)
-{
-    CVrxTraceScope trace(kFileId, 14);
-    if (ParamIndexOk(i, 528))
-        m_values[size_t(i)] = value;
-}
-
-int16_t CKepEventKernel::GetShort(int i) const
-{
-    CVrxTraceScope trace(kFileId, 15);
-    return ParamIndexOk(i, 403) ? int16_t(uint16_t(m_values[size_t(i)])) : int16_t(0);
-}
-
-void CKepEventKernel::SetShort(int i, int16_t value)
-{
-    CVrxTraceScope trace(kFileId, 16);
-    // Sign-extended, so a short -1 reads back as long -1.
-    if (ParamIndexOk(i, 539))
-        m_values[size_t(i)] = uint32_t(int32_t(value));
-}
-
-uint8_t CKepEventKernel::GetByte(int i) const
-{
-    CVrxTraceScope trace(kFileId, 17);
-    return ParamIndexOk(i, 414) ? uint8_t(m_values[size_t(i)]) : uint8_t(0);
-}
-
-void CKepEventKernel::SetByte(int i, uint8_t value)
-{
-    CVrxTraceScope trace(kFileId, 18);
-    if (ParamIndexOk(i, 550))
-        m_values[size_t(i)] = value;
 }
 
 uint8_t CKepEventKernel::GetDataByte(int pos) const
@@ -224,7 +143,16 @@ void CKepEventKernel::Copy(const CKepEventKernel& other)
     if (&other == this)
         return;
     m_type = other.m_type;
-    m_values = other.m_values;
+    if (m_valueCount != other.m_valueCount) {
+        FreeValues();
+        if (other.ValuesOnHeap())
+            m_heapValues = new uint32_t[other.m_valueCount];
+        m_valueCount = other.m_valueCount;
+    }
+    if (ValuesOnHeap())
+        std::copy_n(other.m_heapValues, m_valueCount, m_heapValues);
+    else
+        std::copy(other.m_inlineValues, other.m_inlineValues + kInlineValues, m_inlineValues);
     if (KepEventHasData(m_type))
         m_data = other.m_data;
     else
@@ -235,7 +163,8 @@ void CKepEventKernel::Copy(const CKepEventKernel& other)
 bool CKepEventKernel::IsEqual(const CKepEventKernel& other) const
 {
     CVrxTraceScope trace(kFileId, 28);
-    if (m_type != other.m_type || m_flags != other.m_flags || m_values != other.m_values)
+    if (m_type != other.m_type || m_flags != other.m_flags || m_valueCount != other.m_valueCount
+        || !std::equal(Values(), Values() + m_valueCount, other.Values()))
         return false;
     return !KepEventHasData(m_type) || m_data == other.m_data;
 }
@@ -243,10 +172,10 @@ bool CKepEventKernel::IsEqual(const CKepEventKernel& other) const
 void CKepEventKernel::ScaleInts(int32_t denominator, int32_t numerator, int32_t low, int32_t high)
 {
     CVrxTraceScope trace(kFileId, 29);
-    const int ints = std::min(KepEventIntCount(m_type), int(m_values.size()));
+    const int ints = std::min(KepEventIntCount(m_type), int(m_valueCount));
     for (int i = 0; i < ints; ++i) {
-        const int32_t scaled = MulDiv(int32_t(m_values[size_t(i)]), numerator, denominator);
-        m_values[size_t(i)] = uint32_t(std::max(low, std::min(high, scaled)));
+        const int32_t scaled = MulDiv(int32_t(Values()[i]), numerator, denominator);
+        Values()[i] = uint32_t(std::max(low, std::min(high, scaled)));
     }
 }
 
@@ -261,7 +190,7 @@ void CKepEventKernel::AppendText(std::string& text) const
 {
     CVrxTraceScope trace(kFileId, 31);
     AppendHex32(text, m_type);
-    for (uint32_t value : m_values) {
+    for (const uint32_t value : std::span(Values(), m_valueCount)) {
         text.push_back(',');
         AppendHex32(text, value);
     }
@@ -286,7 +215,7 @@ bool CKepEventKernel::FromText(std::string_view text)
         return false;
     SetType(type);
     for (int i = 0; i < values; ++i) {
-        if (!ScanHex32(NextField(text, cursor), m_values[size_t(i)]))
+        if (!ScanHex32(NextField(text, cursor), Values()[i]))
             return false;
     }
     if (KepEventHasData(type)) {

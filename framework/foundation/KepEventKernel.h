@@ -1,7 +1,12 @@
 #pragma once
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Kind code of an event record, 32 bits:
@@ -35,8 +40,26 @@ public:
         Copy(other);
         return *this;
     }
-    CKepEventKernel(CKepEventKernel&&) noexcept = default;
-    CKepEventKernel& operator=(CKepEventKernel&&) noexcept = default;
+    // Takes the values and data bytes; the moved-from record keeps its kind and flags
+    // but holds no values and no bytes.
+    CKepEventKernel(CKepEventKernel&& other) noexcept
+        : m_type(other.m_type)
+        , m_flags(other.m_flags)
+        , m_data(std::move(other.m_data))
+    {
+        TakeValues(other);
+    }
+    CKepEventKernel& operator=(CKepEventKernel&& other) noexcept
+    {
+        if (&other != this) {
+            FreeValues();
+            m_type = other.m_type;
+            m_flags = other.m_flags;
+            m_data = std::move(other.m_data);
+            TakeValues(other);
+        }
+        return *this;
+    }
 
     void Reset();
     // Resets, then sizes the values for the kind (all 0) and stores the kind.
@@ -95,12 +118,142 @@ public:
     bool FromText(std::string_view text);
 
 private:
+    // The value accessors are called for every event a list or stream touches, so they
+    // are inline (below), trace scope included.
+    static constexpr uint16_t kTraceFileId = 1002;
     bool IntIndexOk(int i, uint16_t check) const;
     bool ParamIndexOk(int i, uint16_t check) const;
     bool DataKindOk(uint16_t check) const;
 
+    // Values live inside the record up to this count (most kinds have 1 to 4), so making,
+    // copying and freeing a record allocates nothing; longer kinds keep them on the heap.
+    static constexpr int kInlineValues = 8;
+    bool ValuesOnHeap() const { return m_valueCount > kInlineValues; }
+    uint32_t* Values() { return ValuesOnHeap() ? m_heapValues : m_inlineValues; }
+    const uint32_t* Values() const { return ValuesOnHeap() ? m_heapValues : m_inlineValues; }
+    // count zero values in place of the present ones.
+    void AssignValues(int count);
+    void FreeValues() noexcept
+    {
+        if (ValuesOnHeap())
+            delete[] m_heapValues;
+        m_valueCount = 0;
+    }
+    void TakeValues(CKepEventKernel& other) noexcept
+    {
+        m_valueCount = other.m_valueCount;
+        if (other.ValuesOnHeap())
+            m_heapValues = other.m_heapValues;
+        else
+            std::copy(other.m_inlineValues, other.m_inlineValues + kInlineValues, m_inlineValues);
+        other.m_valueCount = 0;
+    }
+
     uint32_t m_type = 0;
-    std::vector<uint32_t> m_values;
-    std::vector<uint8_t> m_data;
     uint16_t m_flags = 0;
+    uint8_t m_valueCount = 0;
+    union {
+        uint32_t m_inlineValues[kInlineValues] = {};
+        uint32_t* m_heapValues;
+    };
+    std::vector<uint8_t> m_data;
 };
+
+inline bool CKepEventKernel::IntIndexOk(int i, uint16_t check) const
+{
+    CVrxTraceScope trace(kTraceFileId, 4);
+    if (i < 0 || i >= KepEventIntCount(m_type) || i >= m_valueCount) [[unlikely]] {
+        AssertFail(check);
+        return false;
+    }
+    return true;
+}
+
+inline bool CKepEventKernel::ParamIndexOk(int i, uint16_t check) const
+{
+    CVrxTraceScope trace(kTraceFileId, 5);
+    if (i < KepEventIntCount(m_type) || i >= KepEventValueCount(m_type) || i >= m_valueCount) [[unlikely]] {
+        AssertFail(check);
+        return false;
+    }
+    return true;
+}
+
+inline int32_t CKepEventKernel::GetInt(int i) const
+{
+    CVrxTraceScope trace(kTraceFileId, 7);
+    return IntIndexOk(i, 359) ? int32_t(Values()[i]) : 0;
+}
+
+inline void CKepEventKernel::SetInt(int i, int32_t value)
+{
+    CVrxTraceScope trace(kTraceFileId, 8);
+    if (IntIndexOk(i, 495))
+        Values()[i] = uint32_t(value);
+}
+
+inline int32_t CKepEventKernel::GetLong(int i) const
+{
+    CVrxTraceScope trace(kTraceFileId, 9);
+    return ParamIndexOk(i, 370) ? int32_t(Values()[i]) : 0;
+}
+
+inline void CKepEventKernel::SetLong(int i, int32_t value)
+{
+    CVrxTraceScope trace(kTraceFileId, 10);
+    if (ParamIndexOk(i, 506))
+        Values()[i] = uint32_t(value);
+}
+
+inline uint32_t CKepEventKernel::GetDword(int i) const
+{
+    CVrxTraceScope trace(kTraceFileId, 11);
+    return ParamIndexOk(i, 381) ? Values()[i] : 0u;
+}
+
+inline void CKepEventKernel::SetDword(int i, uint32_t value)
+{
+    CVrxTraceScope trace(kTraceFileId, 12);
+    if (ParamIndexOk(i, 517))
+        Values()[i] = value;
+}
+
+inline uint16_t CKepEventKernel::GetWord(int i) const
+{
+    CVrxTraceScope trace(kTraceFileId, 13);
+    return ParamIndexOk(i, 392) ? uint16_t(Values()[i]) : uint16_t(0);
+}
+
+inline void CKepEventKernel::SetWord(int i, uint16_t value)
+{
+    CVrxTraceScope trace(kTraceFileId, 14);
+    if (ParamIndexOk(i, 528))
+        Values()[i] = value;
+}
+
+inline int16_t CKepEventKernel::GetShort(int i) const
+{
+    CVrxTraceScope trace(kTraceFileId, 15);
+    return ParamIndexOk(i, 403) ? int16_t(uint16_t(Values()[i])) : int16_t(0);
+}
+
+inline void CKepEventKernel::SetShort(int i, int16_t value)
+{
+    CVrxTraceScope trace(kTraceFileId, 16);
+    // Sign-extended, so a short -1 reads back as long -1.
+    if (ParamIndexOk(i, 539))
+        Values()[i] = uint32_t(int32_t(value));
+}
+
+inline uint8_t CKepEventKernel::GetByte(int i) const
+{
+    CVrxTraceScope trace(kTraceFileId, 17);
+    return ParamIndexOk(i, 414) ? uint8_t(Values()[i]) : uint8_t(0);
+}
+
+inline void CKepEventKernel::SetByte(int i, uint8_t value)
+{
+    CVrxTraceScope trace(kTraceFileId, 18);
+    if (ParamIndexOk(i, 550))
+        Values()[i] = value;
+}

@@ -6,7 +6,11 @@
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/RynLoadProblem.h"
 #include "music/document/RynSegmentMap.h"
+#include "music/basics/StyleFragment.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSongParts.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/song/RynSectionSetup.h"
 #include "music/song/RynSongSettings.h"
@@ -244,4 +248,95 @@ bool CRynSectionArray::ReadChunks(int index, const CKepArchive& archive, int& ch
             KepStepStatusProgress(low + Rounded(static_cast<int64_t>(high - low) * (track + 2), tracks + 1));
     }
     return true;
+}
+
+void CRynSectionArray::BuildSimpleSection(int index, const CRynSongSettings& settings, const RynLayoutRecord& layout,
+    uint32_t chord, uint32_t scale, const std::vector<uint16_t>* extra)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    CRynSection* section = GetAt(index);
+    if (!section)
+        return;
+    section->SetSuspendUpdates(true);
+    section->SetBatchMode(true);
+    RefreshSection(index, settings, std::max(0, layout.barsBeforeMarker) + std::max(0, layout.barsAfterMarker), extra);
+    CRynSegmentEvent event;
+    if (layout.barsBeforeMarker >= 0 && layout.barsBeforeMarker < section->GetBarCount())
+        section->SetBarControl(layout.barsBeforeMarker, RYN_SEG_SECTION_MARKER, event.MakeSectionMarker(1, 0, 0, {}));
+    const std::pair<int32_t, uint32_t> harmonies[] = {{1, chord}, {3, scale}};
+    for (const auto& [kind, pattern] : harmonies) {
+        const uint16_t id = settings.GetParts().GetFirstIdOfKind(kind);
+        const int track = id == 0 ? KEP_NONE : section->FindTrack(id);
+        if (track == KEP_NONE || section->GetSegmentCount(track) == 0)
+            continue;
+        std::unique_ptr<CRynSegment> cell = section->GetTrackArray(track)->CreateSegment();
+        cell->Copy(*section->GetSegment(track, 0), false);
+        cell->SetFillMode(CRynSegment::kFillEvents);
+        cell->RemoveAll();
+        CRynSegmentEvent harmony;
+        const CKepEventKernel* record = kind == 1 ? harmony.MakeChord(static_cast<int32_t>(pattern), 0, KEP_NONE, nullptr)
+                                                  : harmony.MakeScale(static_cast<int32_t>(pattern), 0);
+        cell->Insert(0, record, false);
+        section->SetSegment(track, 0, *cell);
+    }
+    section->SetBatchMode(false);
+    section->SetSuspendUpdates(false);
+}
+
+void CRynSectionArray::BuildStyleLayout(int index, const CRynSongSettings& settings, const RynLayoutRecord& layout)
+{
+    CVrxTraceScope trace(kFileId, 9);
+    CRynSection* section = GetAt(index);
+    if (!section)
+        return;
+    section->SetSuspendUpdates(true);
+    section->SetBatchMode(true);
+    RefreshSection(index, settings, 0, nullptr);
+    std::vector<uint16_t> meters{layout.meters[0]};
+    for (int m = 1; m < 4; ++m) {
+        if (layout.meters[m] != 0 && std::find(meters.begin(), meters.end(), layout.meters[m]) == meters.end())
+            meters.push_back(layout.meters[m]);
+    }
+    const int32_t n = std::clamp(layout.substyleCount, 0, 4);
+    for (uint16_t meter : meters) {
+        for (int32_t s = 1; s <= n; ++s) {
+            for (int32_t b = 0; b <= n + 2; ++b) {
+                int32_t bars = 0;
+                std::string name;
+                bool main = false;
+                if (b == 0) {
+                    bars = layout.mainBars;
+                    name = GetFragmentName(RYN_FRAGMENT_MAIN, s, 0);
+                    main = true;
+                } else if (b <= n) {
+                    bars = layout.fillBars;
+                    name = GetFragmentName(RYN_FRAGMENT_FILL_IN, s, b);
+                } else if (b == n + 1) {
+                    bars = layout.introBars;
+                    name = GetFragmentName(RYN_FRAGMENT_INTRO, s, 0);
+                } else {
+                    bars = layout.endingBars;
+                    name = GetFragmentName(RYN_FRAGMENT_ENDING, s, 0);
+                }
+                if (bars <= 0 || section->GetBarCount() + bars > CRynSegmentArray::kMaxCells)
+                    continue;
+                const int first = section->GetBarCount();
+                const int32_t oldEnd = section->GetLength();
+                section->InsertBars(first, bars, meter);
+                if (oldEnd > 0)
+                    section->SplitAllAt(oldEnd);
+                const RynCellRange block = section->MakeCellRange(KEP_NONE, first, first + bars - 1);
+                section->JoinRange(block, false);
+                bool applicable = false;
+                bool present = false;
+                section->CanSetFillMode(block, 1, applicable, present);
+                if (applicable && present)
+                    section->SetFillMode(block, 1);
+                CRynSegmentEvent marker;
+                section->SetBarControl(first, RYN_SEG_SECTION_MARKER, marker.MakeSectionMarker(0, 0, main ? 1 : 0, name));
+            }
+        }
+    }
+    section->SetBatchMode(false);
+    section->SetSuspendUpdates(false);
 }

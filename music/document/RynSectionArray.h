@@ -11,6 +11,18 @@ class CRynSectionRefex;
 class CRynSongSettings;
 class CRynUndoManager;
 
+// How the product lays out the first section of a new song or style.
+struct RynLayoutRecord {
+    int32_t substyleCount = 1;
+    uint16_t meters[4] = {0x0404, 0, 0, 0};
+    int32_t barsAfterMarker = 8;
+    int32_t barsBeforeMarker = 0;
+    int32_t mainBars = 0;
+    int32_t fillBars = 0;
+    int32_t introBars = 0;
+    int32_t endingBars = 0;
+};
+
 // The sections of a song in descriptor order, all over one refex and undo manager.
 class CRynSectionArray {
 public:
@@ -34,6 +46,12 @@ public:
         const std::vector<uint16_t>* extra);
     void RefreshAll(const CRynSongSettings& settings);
     void GetSongStatistics(RynAdjustStats& stats, uint16_t operation, uint16_t partId) const;
+    // A new song's section with one chord and one scale, and a marker after the pickup bars.
+    void BuildSimpleSection(int index, const CRynSongSettings& settings, const RynLayoutRecord& layout, uint32_t chord,
+        uint32_t scale, const std::vector<uint16_t>* extra);
+    // A style's fragments laid out in one section: per meter and substyle a Main, its Fill Ins,
+    // an Intro and an Ending, each a marked block of joined cells.
+    void BuildStyleLayout(int index, const CRynSongSettings& settings, const RynLayoutRecord& layout);
 
     // The song file's section chunks: "%08lX" of (section id << 16 | part id), the bar array first.
     void WriteChunks(int index, CKepArchive& archive) const;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+class CKepMidiMap;
 class CKepValueMap;
 class CRynCreditSettings;
 class CRynFormulaSettings;
@@ -110,6 +111,11 @@ public:
     bool ToggleMetronome();
     void ReplacePart(uint16_t partId, const RynPartRecord& record);
     void SetStaffSettings(const CRynStaffSettings& staff);
+    // Marks the notes the part (or the part that follows it) sounds across the song, leaving
+    // out one segment of one section when its index is valid there.
+    void CollectPartNotes(CKepMidiMap& notes, uint16_t partId, uint16_t sectionId, int32_t segment) const;
+    // Widens the part's range to hold the notes; true when the part changed.
+    bool WidenPartRange(uint16_t partId, const CKepMidiMap& notes);
     // Replays a stored transaction; the undo manager collects its reverse.
     void ApplyUndo(const CRynUndoTransact* transaction);
     // Undo (or redo) of the top transaction; false when there is none.

@@ -9,6 +9,8 @@
 #include "music/document/RynSectionArray.h"
 #include "music/events/RynSongParts.h"
 #include "music/notation/RynStaffSettings.h"
+#include "framework/foundation/KepMidiMap.h"
+#include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoItem.h"
 #include "music/song/RynUndoManager.h"
@@ -281,4 +283,56 @@ void CRynSong::ApplyUndo(const CRynUndoTransact* transaction)
     }
     for (int notice : notices)
         SendNotice(notice);
+}
+
+void CRynSong::CollectPartNotes(CKepMidiMap& notes, uint16_t partId, uint16_t sectionId, int32_t segment) const
+{
+    CVrxTraceScope trace(kFileId, 7);
+    notes.Fill(0);
+    const CRynSongParts& parts = m_songSettings->GetParts();
+    uint16_t source = partId;
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        const RynPartRecord& part = *parts.GetAt(i);
+        if (part.firstLink == partId && (part.linkFlags & 0x8000) != 0) {
+            source = part.trackId;
+            break;
+        }
+    }
+    if (parts.Find(source) == KEP_NONE) {
+        AssertFail(472);
+        return;
+    }
+    for (int i = 0; i < m_sections->GetCount(); ++i) {
+        const CRynSection& section = *m_sections->GetAt(i);
+        const int track = section.FindTrack(source);
+        if (track == KEP_NONE)
+            continue;
+        const CRynSegmentArray& array = *section.GetTrackArray(track);
+        if (section.GetDescriptor().id == sectionId && segment >= 0 && segment < array.GetCount()) {
+            const KepRange left = array.GetRange(segment);
+            array.CollectUsedNotes(notes, KepRange{0, left.first});
+            array.CollectUsedNotes(notes, KepRange{left.last, array.GetTotalLength()});
+        } else {
+            array.CollectUsedNotes(notes, array.GetWholeRange());
+        }
+    }
+}
+
+bool CRynSong::WidenPartRange(uint16_t partId, const CKepMidiMap& notes)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    const RynPartRecord* part = m_songSettings->GetParts().Lookup(partId);
+    if (!part)
+        return false;
+    const RynPartRecord kept = *part;
+    if (!m_songSettings->WidenPartRange(partId, notes))
+        return false;
+    m_undo->RecordPart(partId, &kept);
+    RefreshAllSections();
+    if (RynTrackKind(partId) == 1) {
+        for (int i = 0; i < m_sections->GetCount(); ++i)
+            m_sections->GetAt(i)->RevoiceChords(partId);
+    }
+    SetModifiedFlag(true);
+    return true;
 }

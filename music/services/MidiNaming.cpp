@@ -138,7 +138,7 @@ std::string FormatChannelMessage(uint8_t status, uint8_t data1, uint8_t data2, i
     case 0x80:
     case 0x90:
     case 0xA0:
-        first = FormatPitch(data1, notePreference, lowerOctave);
+        first = FormatPitch(data1 & 0x7F, notePreference, lowerOctave);
         second = std::to_string(data2);
         hasSecond = true;
         break;

@@ -6,7 +6,13 @@
 #include "music/events/RynSongParts.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "framework/foundation/KepMidiMap.h"
+#include "music/events/RynSegment.h"
 #include "music/song/RynCell.h"
+#include "music/document/RynSectionArray.h"
+#include "music/song/RynSection.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "tests/music/song/SectionFixture.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "framework/foundation/KepArchive.h"
@@ -333,6 +339,67 @@ TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
     EXPECT_TRUE(song->WriteToFile(plain, "/tmp/x.vrs", ".vrs"));
     EXPECT_FALSE(song->IsStyle());
     EXPECT_TRUE(m_host.ids.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, PartNotesLeaveOutTheSegmentBeingEdited)
+{
+    auto song = NewSong(false);
+    CRynSection& section = *song->GetSections().GetAt(0);
+    const int track = section.FindTrack(0x0400);
+    ASSERT_GE(track, 0);
+    std::unique_ptr<CRynSegmentArray> array = section.GetTrackArray(track)->CreateLike();
+    array->CopyFrom(*section.GetTrackArray(track));
+    array->SplitAt(array->GetTotalLength() / 2);
+    ASSERT_EQ(array->GetCount(), 2);
+    for (int cell = 0; cell < 2; ++cell) {
+        std::unique_ptr<CRynSegment> segment = array->CreateSegment();
+        segment->Copy(*array->GetAt(cell), true);
+        segment->SetFillMode(CRynSegment::kFillEvents);
+        const CKepEventKernel note = sectiontest::Note(60, cell == 0 ? 60 : 67);
+        segment->Insert(0, &note, false);
+        array->SetAt(cell, *segment);
+    }
+    section.SetTrackArray(track, *array);
+    const uint16_t id = section.GetDescriptor().id;
+
+    CKepMidiMap notes;
+    song->CollectPartNotes(notes, 0x0400, id, KEP_NONE);
+    EXPECT_NE(notes.GetAt(60), 0);
+    EXPECT_NE(notes.GetAt(67), 0);
+    song->CollectPartNotes(notes, 0x0400, id, 1);
+    EXPECT_NE(notes.GetAt(60), 0);
+    EXPECT_EQ(notes.GetAt(67), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongTest, StyleLayoutMarksEveryFragmentInOrder)
+{
+    auto song = NewSong(false);
+    song->GetSongSettings().ResetAsStyle();
+    RynLayoutRecord layout;
+    layout.substyleCount = 2;
+    layout.mainBars = 4;
+    layout.fillBars = 1;
+    layout.introBars = 2;
+    layout.endingBars = 0; // left out
+    song->GetSections().Rebuild(song->GetSongSettings());
+    song->GetSections().BuildStyleLayout(0, song->GetSongSettings(), layout);
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    EXPECT_EQ(section.GetBarCount(), 2 * (4 + 1 + 1 + 2));
+    std::vector<std::string> labels;
+    for (int bar = 0; bar < section.GetBarCount(); ++bar) {
+        if (section.HasMarker(bar))
+            labels.push_back(section.GetMarkerLabel(bar));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Main A", "Fill In AA", "Fill In AB", "Intro A", "Main B", "Fill In BA",
+                          "Fill In BB", "Intro B"}));
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "music/compiler/RynStyleFragArray.h"
+
+#include "platform/core/MulDiv.h"
+
+void CRynStyleFragArray::RemoveAll()
+{
+    m_pieces.clear();
+    m_total = 0;
+}
+
+void CRynStyleFragArray::Add(int32_t section, int32_t start, int32_t sourceLength, int32_t placedLength)
+{
+    m_pieces.push_back({section, start, sourceLength, placedLength});
+    m_total += placedLength;
+}
+
+void CRynStyleFragArray::AddCopy(const RynStylePiece& piece)
+{
+    Add(piece.section, piece.start, piece.sourceLength, piece.placedLength);
+}
+
+void CRynStyleFragArray::TrimToLength(int32_t length)
+{
+    while (m_total > length && !m_pieces.empty()) {
+        const int32_t excess = m_total - length;
+        RynStylePiece& first = m_pieces.front();
+        if (excess < first.placedLength) {
+            const int32_t cut = MulDiv(excess, first.sourceLength, first.placedLength);
+            if (!first.IsSilence())
+                first.start += cut;
+            first.sourceLength -= cut;
+            first.placedLength -= excess;
+            m_total = length;
+        } else {
+            m_total -= first.placedLength;
+            m_pieces.erase(m_pieces.begin());
+        }
+    }
+}
+
+void CRynStyleFragArray::AppendRepeated(const CRynStyleFragArray& other, int32_t length)
+{
+    if (length == INT32_MIN) {
+        for (const RynStylePiece& piece : other.m_pieces)
+            AddCopy(piece);
+        return;
+    }
+    if (other.m_total < 1 || other.m_pieces.empty())
+        return;
+    int32_t placed = 0;
+    while (placed < length) {
+        for (const RynStylePiece& piece : other.m_pieces) {
+            if (placed >= length)
+                break;
+            const int32_t missing = length - placed;
+            if (piece.placedLength > missing) {
+                const int32_t source = piece.placedLength > 0 ? MulDiv(missing, piece.sourceLength, piece.placedLength) : 0;
+                Add(piece.section, piece.start, source, missing);
+                placed += missing;
+            } else {
+                AddCopy(piece);
+                placed += piece.placedLength;
+            }
+        }
+    }
+}

@@ -1,0 +1,282 @@
+#include "music/services/RynStyleManager.h"
+
+#include "common/VrxProduct.h"
+#include "framework/foundation/KepArchive.h"
+#include "framework/foundation/KepFileUtility.h"
+#include "music/compiler/RynStyle.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSegment.h"
+#include "music/song/RynStyleContext.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "platform/resources/KepResources.h"
+#include "platform/shell/DiskFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t kStringNone = 6144;
+
+// Semitones above the root of the 21 scale candidates, in order.
+constexpr int kCandidateRows = 21;
+constexpr uint8_t kCandidates[kCandidateRows][7] = {
+    {0, 2, 4, 5, 7, 9, 11}, {0, 2, 3, 5, 7, 9, 10}, {0, 1, 3, 5, 7, 8, 10}, {0, 2, 4, 6, 7, 9, 11},
+    {0, 2, 4, 5, 7, 9, 10}, {0, 2, 3, 5, 7, 8, 10}, {0, 1, 3, 5, 6, 8, 10}, {0, 2, 3, 5, 7, 9, 11},
+    {0, 1, 3, 5, 7, 9, 10}, {0, 2, 4, 6, 8, 9, 11}, {0, 2, 4, 6, 7, 9, 10}, {0, 2, 4, 5, 7, 8, 10},
+    {0, 2, 3, 5, 6, 8, 10}, {0, 1, 3, 4, 6, 8, 10}, {0, 2, 3, 5, 7, 8, 11}, {0, 1, 3, 5, 6, 9, 10},
+    {0, 2, 4, 5, 8, 9, 11}, {0, 2, 3, 6, 7, 9, 10}, {0, 1, 4, 5, 7, 8, 10}, {0, 3, 4, 6, 7, 9, 11},
+    {0, 1, 3, 4, 6, 8, 9}};
+
+bool LessNoCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// A name that could leave the styles folder is never a style name.
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos
+        && name.find('\0') == std::string::npos;
+}
+
+int64_t FileTime(const std::string& path, bool& exists)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(path, error);
+    exists = !error;
+    return exists ? int64_t(time.time_since_epoch().count()) : 0;
+}
+
+void RenderWithManager(CRynStyleManager* manager, CRynSegmentArray& rendering, const RynStyleContext& context,
+                       int32_t pickupBars)
+{
+    if (manager != nullptr) {
+        manager->RenderStylePart(rendering, context, pickupBars);
+        return;
+    }
+    // Without a library no style is known: one empty cell per cell of the track.
+    rendering.RemoveAll();
+    if (context.track == nullptr)
+        return;
+    for (int i = 0; i < context.track->GetCount(); ++i) {
+        std::unique_ptr<CRynSegment> cell = rendering.CreateSegment();
+        cell->SetLength(context.track->GetLength(i), context.resolution);
+        rendering.Add(*cell);
+    }
+}
+
+} // namespace
+
+CRynStyleManager::CRynStyleManager(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
+                                   std::string folder)
+    : m_songSettingsClass(songSettingsClass), m_staffSettingsClass(staffSettingsClass), m_folder(std::move(folder))
+{
+    InstallAutostyleRenderer();
+    ScanStyles();
+    m_scaleCandidates = std::make_unique<CRynFormulaSettings>();
+    m_scaleCandidates->Init(2, 0);
+    for (const auto& row : kCandidates) {
+        uint32_t present = 0;
+        for (uint8_t semitone : row)
+            present |= 0x80000000u >> semitone;
+        CRynFormula formula;
+        formula.Set(false, present, 0, 0, "");
+        formula.SetActive(true);
+        m_scaleCandidates->Add(formula);
+    }
+}
+
+CRynStyleManager::~CRynStyleManager()
+{
+    UnloadStyle(nullptr);
+}
+
+void CRynStyleManager::ScanStyles()
+{
+    m_names.clear();
+    std::vector<std::string> files;
+    KepListFolder(files, m_folder, false, false, false);
+    for (const std::string& file : files) {
+        const size_t dot = file.rfind('.');
+        if (dot == std::string::npos || file.compare(dot + 1, std::string::npos, "vry") != 0)
+            continue;
+        const std::string name = file.substr(0, dot);
+        if (!IsPlainName(name))
+            continue;
+        const auto place = std::upper_bound(m_names.begin(), m_names.end(), name, LessNoCase);
+        m_names.insert(place, name);
+    }
+    ++m_listVersion;
+}
+
+std::string CRynStyleManager::GetStyleName(int index) const
+{
+    return index >= 0 && index < GetStyleCount() ? m_names[size_t(index)] : std::string();
+}
+
+int CRynStyleManager::FindStyleName(std::string_view name) const
+{
+    const auto found = std::find(m_names.begin(), m_names.end(), name);
+    return found == m_names.end() ? INT32_MIN : int(found - m_names.begin());
+}
+
+std::string CRynStyleManager::GetValidStyleName(const char* name) const
+{
+    if (m_names.empty())
+        return {};
+    if (name != nullptr && FindStyleName(name) != INT32_MIN)
+        return name;
+    return m_names.front();
+}
+
+void CRynStyleManager::FillStyleList(std::vector<int32_t>& indices, std::vector<std::string>& texts, bool withNone) const
+{
+    indices.clear();
+    texts.clear();
+    if (withNone) {
+        indices.push_back(INT32_MIN);
+        texts.push_back(KepLoadString(kStringNone));
+    }
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        indices.push_back(int32_t(i));
+        texts.push_back(m_names[i]);
+    }
+}
+
+bool CRynStyleManager::SyncStyleList(int32_t& stamp, std::vector<std::string>& list) const
+{
+    if (stamp == m_listVersion)
+        return false;
+    stamp = m_listVersion;
+    list = m_names;
+    return true;
+}
+
+std::string CRynStyleManager::PathOf(const std::string& name) const
+{
+    std::string path = m_folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + name + ".vry";
+}
+
+bool CRynStyleManager::LoadStyle(const std::string& name)
+{
+    UnloadStyle(name.c_str());
+    if (!IsPlainName(name) || FindStyleName(name) == INT32_MIN)
+        return false;
+    const std::string path = PathOf(name);
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Read))
+        return false;
+    bool exists = false;
+    const uint64_t time = uint64_t(FileTime(path, exists));
+    CKepArchive archive(VrxGetArchiveSignature());
+    if (archive.Read(file, 0) != 0 || archive.GetType() != "vry")
+        return false;
+    auto style = std::make_shared<CRynStyle>(m_songSettingsClass, m_staffSettingsClass);
+    if (!style->Load(archive, uint32_t(time), uint32_t(time >> 32), m_scaleCandidates.get()))
+        return false;
+    m_cache[name] = std::move(style);
+    return true;
+}
+
+void CRynStyleManager::UnloadStyle(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        m_cache.clear();
+    else
+        m_cache.erase(name);
+}
+
+std::shared_ptr<const CRynStyle> CRynStyleManager::GetStyle(const std::string& name)
+{
+    auto found = m_cache.find(name);
+    if (found == m_cache.end() && LoadStyle(name))
+        found = m_cache.find(name);
+    return found == m_cache.end() ? nullptr : found->second;
+}
+
+bool CRynStyleManager::Refresh()
+{
+    ScanStyles();
+    bool changed = false;
+    std::vector<std::string> cached;
+    for (const auto& entry : m_cache)
+        cached.push_back(entry.first);
+    for (const std::string& name : cached) {
+        bool exists = false;
+        const int64_t time = FileTime(PathOf(name), exists);
+        if (!exists || FindStyleName(name) == INT32_MIN) {
+            UnloadStyle(name.c_str());
+            changed = true;
+        } else if (time != m_cache[name]->GetFileTime()) {
+            LoadStyle(name);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+const RynPartRecord* CRynStyleManager::FindStylePart(const std::string& name, uint8_t slot, int32_t kind)
+{
+    const auto style = GetStyle(name);
+    return style ? style->FindStylePart(slot, kind) : nullptr;
+}
+
+const CRynSongSettings* CRynStyleManager::GetStyleSongSettings(const std::string& name)
+{
+    const auto style = GetStyle(name);
+    return style ? style->GetSongSettings() : nullptr;
+}
+
+const CRynStaffSettings* CRynStyleManager::GetStyleStaffSettings(const std::string& name)
+{
+    const auto style = GetStyle(name);
+    return style ? style->GetStaffSettings() : nullptr;
+}
+
+uint16_t CRynStyleManager::GetCommonSubstyles(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return 0;
+    uint16_t mask = 0xF000;
+    for (const std::string& name : names) {
+        const auto style = GetStyle(name);
+        if (!style)
+            return 0;
+        mask &= style->GetSubstyleMask();
+    }
+    return mask;
+}
+
+void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynStyleContext& context, int32_t pickupBars)
+{
+    rendering.RemoveAll();
+    if (context.track == nullptr || context.part == nullptr || context.part->styleName.empty())
+        return;
+    const auto style = GetStyle(context.part->styleName);
+    std::unique_ptr<CRynSegment> filled = rendering.CreateSegment();
+    int32_t total = 0;
+    for (int i = 0; i < context.track->GetCount(); ++i)
+        total += context.track->GetLength(i);
+    filled->SetLength(total, context.resolution);
+    if (style)
+        style->ApplyToSegment(*filled, context, pickupBars);
+    rendering.Add(*filled);
+    for (int i = 1; i < context.track->GetCount(); ++i)
+        rendering.SplitAt(context.track->GetStart(i));
+}
+
+void CRynStyleManager::InstallAutostyleRenderer()
+{
+    RynSetAutostyleRenderer(RenderWithManager);
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CRynFormulaSettings;
+class CRynSegmentArray;
+class CRynSongSettings;
+class CRynStaffSettings;
+class CRynStyle;
+struct KepSettingsClass;
+struct RynPartRecord;
+struct RynStyleContext;
+
+// The program's library of styles: the sorted names of the style files in the styles
+// folder, and the styles loaded from them on first use. A style is only ever loaded by a
+// name of that list, so a name read from a song file cannot reach another file. Styles are
+// handed out with shared ownership: a refresh that reloads or drops a style leaves every
+// holder of the old one a valid style.
+class CRynStyleManager {
+public:
+    CRynStyleManager(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
+                     std::string folder);
+    virtual ~CRynStyleManager();
+    CRynStyleManager(const CRynStyleManager&) = delete;
+    CRynStyleManager& operator=(const CRynStyleManager&) = delete;
+
+    const std::string& GetFolder() const { return m_folder; }
+    int32_t GetListVersion() const { return m_listVersion; }
+    // The scales a style without a scale track may take from its chords: the seven modes
+    // of the major, melodic minor and harmonic minor scales.
+    const CRynFormulaSettings& GetScaleCandidates() const { return *m_scaleCandidates; }
+
+    // Name list.
+    void ScanStyles();
+    int GetStyleCount() const { return int(m_names.size()); }
+    // Empty text outside the list.
+    std::string GetStyleName(int index) const;
+    // The index of the name (exact comparison), INT32_MIN when it is not listed.
+    int FindStyleName(std::string_view name) const;
+    // The listed name, else the first name, else empty text.
+    std::string GetValidStyleName(const char* name) const;
+    void FillStyleList(std::vector<int32_t>& indices, std::vector<std::string>& texts, bool withNone) const;
+    // Copies the list when the stamp differs from the list version; true when it copied.
+    bool SyncStyleList(int32_t& stamp, std::vector<std::string>& list) const;
+
+    // Cache.
+    bool LoadStyle(const std::string& name);
+    // A null or empty name unloads every style.
+    void UnloadStyle(const char* name);
+    std::shared_ptr<const CRynStyle> GetStyle(const std::string& name);
+    bool IsLoaded(const std::string& name) const { return m_cache.count(name) != 0; }
+    // Rescans the folder, reloads styles whose file changed and drops those whose file is
+    // gone; true when any cached style was reloaded or dropped.
+    bool Refresh();
+
+    // Questions about a named style; each loads the style when needed.
+    const RynPartRecord* FindStylePart(const std::string& name, uint8_t slot, int32_t kind);
+    const CRynSongSettings* GetStyleSongSettings(const std::string& name);
+    const CRynStaffSettings* GetStyleStaffSettings(const std::string& name);
+    uint16_t GetCommonSubstyles(const std::vector<std::string>& names);
+    // Refills a styled part's rendering: one segment per cell of the part's own track.
+    void RenderStylePart(CRynSegmentArray& rendering, const RynStyleContext& context, int32_t pickupBars);
+
+    // Sections render their autostyle cells through the style manager they are given.
+    static void InstallAutostyleRenderer();
+
+private:
+    std::string PathOf(const std::string& name) const;
+
+    const KepSettingsClass& m_songSettingsClass;
+    const KepSettingsClass& m_staffSettingsClass;
+    std::string m_folder;
+    std::unique_ptr<CRynFormulaSettings> m_scaleCandidates;
+    int32_t m_listVersion = 0;
+    std::vector<std::string> m_names;
+    std::map<std::string, std::shared_ptr<const CRynStyle>> m_cache;
+};

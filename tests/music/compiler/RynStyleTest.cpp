@@ -1,0 +1,423 @@
+#include "StyleFixture.h"
+#include "StreamDecode.h"
+#include "../song/SectionFixture.h"
+#include "music/basics/StyleFragment.h"
+#include "music/compiler/RynPasteStyleData.h"
+#include "music/compiler/RynStyle.h"
+#include "music/basics/RynLoadProblem.h"
+#include "music/compiler/RynStyleFragArray.h"
+#include "music/events/SegmentEventValues.h"
+#include "music/song/RynStyleContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+using namespace stylefixture;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t kBar = 576;
+
+std::unique_ptr<CRynStyle> Loaded(CRynSong& song)
+{
+    const fs::path path = fs::temp_directory_path() / ("kes-style-" + std::to_string(::getpid()) + ".vry");
+    EXPECT_TRUE(WriteStyle(song, path.string()));
+    CKepArchive archive(VrxGetArchiveSignature());
+    EXPECT_TRUE(ReadArchive(archive, path.string()));
+    fs::remove(path);
+    auto style = std::make_unique<CRynStyle>(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    EXPECT_TRUE(style->Load(archive, 1, 0)) << RynGetLoadProblem().code << " " << RynGetLoadProblem().value1 << " " << RynGetLoadProblem().value2;
+    return style;
+}
+
+using Pieces = std::vector<std::tuple<int32_t, int32_t, int32_t>>; // start, source, placed
+
+Pieces PiecesOf(const CRynStyleFragArray& plan)
+{
+    Pieces pieces;
+    for (int i = 0; i < plan.GetCount(); ++i)
+        pieces.emplace_back(plan.GetAt(i).start, plan.GetAt(i).sourceLength, plan.GetAt(i).placedLength);
+    return pieces;
+}
+
+uint16_t Code(const char* name)
+{
+    return ParseFragmentName(name);
+}
+
+// The drum of every beat of a filled cell, in tick order.
+std::vector<int> Drums(const CRynSegment& cell)
+{
+    std::vector<int> drums;
+    for (int i = 0; i < cell.GetCount(); ++i)
+        drums.push_back(RynGetValue(*cell.GetEvent(i), RYN_ATTR_PITCH));
+    return drums;
+}
+
+} // namespace
+
+TEST(Style, LoadIndexesEveryLabelledFragment)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    const CRynStyleFragIndex& index = style->GetFragmentIndex();
+    EXPECT_EQ(index.GetResolution(), 144);
+    const struct {
+        const char* name;
+        int32_t start;
+        int32_t length;
+    } cases[] = {{"Main A", 0, 2 * kBar},     {"Fill In AB", 2 * kBar, kBar}, {"Main B", 3 * kBar, 2 * kBar},
+                 {"Intro A", 5 * kBar, kBar}, {"Ending B", 6 * kBar, kBar},   {"Fill In BA", 7 * kBar, kBar}};
+    for (const auto& c : cases) {
+        const RynStyleFragment* fragment = index.Lookup(CRynStyleFragIndex::MakeKey(Code(c.name), 0x0404));
+        ASSERT_NE(fragment, nullptr) << c.name;
+        EXPECT_EQ(fragment->section, 0) << c.name;
+        EXPECT_EQ(fragment->start, c.start) << c.name;
+        EXPECT_EQ(fragment->length, c.length) << c.name;
+    }
+    std::vector<std::string> names;
+    style->GetFragmentNames(names);
+    EXPECT_EQ(names, (std::vector<std::string> {"Main A", "Fill In AB", "Main B", "Intro A", "Ending B", "Fill In BA"}));
+    EXPECT_EQ(style->GetSubstyleMask(), 0xC000);
+    ASSERT_NE(style->FindStylePart(9, 5), nullptr);
+    EXPECT_EQ(style->FindStylePart(9, 5)->trackId, 0x500);
+    EXPECT_EQ(style->FindStylePart(9, 4), nullptr) << "the slot's part is a drum part";
+    EXPECT_EQ(style->FindStylePart(0, 1)->trackId, 0x100);
+    // Styled tracks hold one cell, so a fragment is a span of segment 0.
+    const CRynSection& section = *style->GetSong()->GetSections().GetAt(0);
+    EXPECT_EQ(section.GetSegmentCount(section.FindTrack(0x500)), 1);
+}
+
+TEST(Style, LoadRefusesSongsAndOtherTypes)
+{
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CKepArchive archive(VrxGetArchiveSignature());
+    song->WriteArchive(archive);
+    EXPECT_EQ(archive.GetType(), "vrs");
+    CRynStyle style(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    EXPECT_FALSE(style.Load(archive, 0, 0));
+    EXPECT_EQ(style.GetFragmentIndex().GetCount(), 0);
+}
+
+TEST(StyleFragArray, TrimAndRepeat)
+{
+    CRynStyleFragArray plan;
+    plan.Add(0, 0, 576, 576);
+    plan.Add(0, 576, 576, 576);
+    plan.TrimToLength(864);
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{288, 288, 288}, {576, 576, 576}}));
+    EXPECT_EQ(plan.GetTotalLength(), 864);
+
+    CRynStyleFragArray once;
+    once.Add(0, 0, 576, 576);
+    CRynStyleFragArray repeated;
+    repeated.AppendRepeated(once, 1440);
+    EXPECT_EQ(PiecesOf(repeated), (Pieces {{0, 576, 576}, {0, 576, 576}, {0, 288, 288}}));
+
+    CRynStyleFragArray stretched;
+    stretched.Add(0, 0, 576, 864);
+    stretched.TrimToLength(432);
+    EXPECT_EQ(PiecesOf(stretched), (Pieces {{288, 288, 432}}));
+}
+
+TEST(Style, FindFragmentFallsBackByCompoundMeterAndRetiling)
+{
+    auto song = MakeSparseStyle();
+    auto style = Loaded(*song);
+    CRynStyleFragArray plan;
+    // Direct.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0404, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 4 * kBar, 4 * kBar}}));
+    // 6/8 with the compound flag: two quarters of each 4/4 bar, stretched by 3/2.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0608, true));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 288, 432}, {576, 288, 432}, {1152, 288, 432}, {1728, 288, 432}}));
+    // 6/8 without it: two groups of three eighths, each three quarters squeezed.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0608, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 432, 216}, {576, 432, 216}, {1152, 432, 216}, {1728, 432, 216}}));
+    // 3/4: the first three beats of each of the four bars.
+    ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0304, false));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 432, 432}, {576, 432, 432}, {1152, 432, 432}, {1728, 432, 432}}));
+    EXPECT_FALSE(style->FindFragment(plan, Code("Main B"), 0x0404, true));
+    EXPECT_EQ(plan.GetCount(), 0);
+}
+
+TEST(Style, PlansMarkersFillsEndingsAndPickups)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    CRynSegmentEvent e;
+    {
+        sectiontest::Fixture target(8, false, false);
+        target.section->SetBarControl(0, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(1, 0, 0, ""));
+        target.section->SetBarControl(4, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(2, 0, 0, ""));
+        target.section->SetBarControl(6, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(16, 0, 0, ""));
+        CRynStyleFragArray plan;
+        ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
+        // Main A once and a half, Fill In AB, Main B, then Ending B and silence.
+        EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 2 * kBar, 2 * kBar},
+                                           {0, kBar, kBar},
+                                           {2 * kBar, kBar, kBar},
+                                           {3 * kBar, 2 * kBar, 2 * kBar},
+                                           {6 * kBar, kBar, kBar},
+                                           {INT32_MIN, kBar, kBar}}));
+        // An ending of a substyle the style lacks is silence.
+        target.section->SetBarControl(4, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, ""));
+        ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
+        EXPECT_EQ(PiecesOf(plan).back(), std::make_tuple(INT32_MIN, 2 * kBar, 2 * kBar));
+        EXPECT_EQ(plan.GetTotalLength(), 8 * kBar);
+    }
+    {
+        sectiontest::Fixture target(3, false, false, 1, 0x0404, 1);
+        CRynStyleFragArray plan;
+        ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 1));
+        EXPECT_EQ(PiecesOf(plan), (Pieces {{5 * kBar, kBar, kBar}, {0, 2 * kBar, 2 * kBar}}));
+    }
+}
+
+TEST(Style, ApplyFillsADrumCellFromTheStyleAndItsKit)
+{
+    auto song = MakeBeatStyle();
+    auto style = Loaded(*song);
+    sectiontest::Fixture target(4, false, false);
+    CRynSegmentEvent e;
+    target.section->SetBarControl(0, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(1, 0, 0, ""));
+    target.section->SetBarControl(2, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(2, 0, 0, ""));
+    target.section->SetBarControl(3, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(16, 0, 0, ""));
+    const int track = target.Track(0x500);
+    RynPartRecord part = *target.parts.Lookup(0x500);
+    part.stylePart = 9;
+    static const uint8_t kKit[] = {36, 38, 49};
+    const CKepEventKernel kit = *e.MakeDrumKit(3, kKit);
+    RynStyleContext context;
+    target.section->FillStyleContext(context, track);
+    context.part = &part;
+    context.range = &kit;
+    std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
+    cell->SetLength(4 * kBar, 144);
+    ASSERT_TRUE(style->ApplyToSegment(*cell, context, 0));
+    // Bar 0 Main A (kick), bar 1 Fill In AB (snare), bar 2 Main B (hats, not in the kit),
+    // bar 3 Ending B (crash).
+    EXPECT_EQ(Drums(*cell), (std::vector<int> {36, 36, 36, 36, 38, 38, 38, 38, 49, 49, 49, 49}));
+    EXPECT_EQ(cell->GetTime(4), kBar);
+    EXPECT_EQ(cell->GetTime(8), 3 * kBar);
+
+    // A drum part the style does not feed stays empty.
+    part.stylePart = 12;
+    std::unique_ptr<CRynSegment> other = target.section->GetTrackArray(track)->CreateSegment();
+    other->SetLength(4 * kBar, 144);
+    EXPECT_FALSE(style->ApplyToSegment(*other, context, 0));
+    EXPECT_EQ(other->GetCount(), 0);
+}
+
+// Run with --gtest_also_run_disabled_tests to make the stored styles again.
+TEST(Style, DISABLED_WriteStoredStyles)
+{
+    auto beat = MakeBeatStyle();
+    auto sparse = MakeSparseStyle();
+    ASSERT_TRUE(WriteStyle(*beat, KES_TEST_DATA "/compiler/Beat.vry"));
+    ASSERT_TRUE(WriteStyle(*sparse, KES_TEST_DATA "/compiler/Sparse.vry"));
+}
+
+TEST(Style, StoredStylesStillLoad)
+{
+    const struct {
+        const char* file;
+        size_t fragments;
+        uint16_t substyles;
+    } cases[] = {{"/compiler/Beat.vry", 6, 0xC000}, {"/compiler/Sparse.vry", 2, 0xA000}};
+    for (const auto& c : cases) {
+        CKepArchive archive(VrxGetArchiveSignature());
+        ASSERT_TRUE(ReadArchive(archive, std::string(KES_TEST_DATA) + c.file)) << c.file;
+        CRynStyle style(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+        ASSERT_TRUE(style.Load(archive, 0, 0)) << c.file;
+        std::vector<std::string> names;
+        style.GetFragmentNames(names);
+        EXPECT_EQ(names.size(), c.fragments) << c.file;
+        EXPECT_EQ(style.GetSubstyleMask(), c.substyles) << c.file;
+    }
+}
+
+namespace {
+
+TEST(PasteStyle, BuildsOneStyledCellPerFedTrackSplitAtItsCells)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CRynSection& section = *song->GetSections().GetAt(0);
+    const int drums = section.FindTrack(0x500);
+    const int melody = section.FindTrack(0x400);
+    ASSERT_EQ(section.GetSegmentCount(drums), 8);
+    ASSERT_EQ(section.GetSegmentCount(melody), 1);
+
+    const RynCellRange area {kBar, 0, 3 * kBar, section.GetTrackCount() - 1};
+    RynPasteStyleValues values;
+    values.code = Code("Main B");
+    values.fitRange = false;
+    CRynPasteStyleData data;
+    data.Build(section, area, *style, values, false);
+    EXPECT_EQ(data.firstTargetBar, 1);
+    EXPECT_EQ(data.bars->GetCount(), 2);
+    EXPECT_EQ(data.pastePosition, kBar);
+    EXPECT_EQ(data.length, 2 * kBar);
+    EXPECT_EQ(data.pasteMode, CRynPasteData::kReplace);
+    // Chords, scales and lyrics are never pasted; rhythm, melody and drums the style feeds are.
+    for (uint16_t id : data.targetIds)
+        EXPECT_TRUE(id >> 8 == 2 || id >> 8 == 4 || id >> 8 == 5) << id;
+    EXPECT_EQ(data.trackCount, int32_t(data.targetIds.size()));
+    const auto drumRecord = std::find_if(data.tracks.begin(), data.tracks.end(),
+                                         [](const RynPasteTrack& t) { return t.partId == 0x500; });
+    ASSERT_NE(drumRecord, data.tracks.end());
+    // The drum track's one-bar cells give two pasted cells of Main B (hats).
+    ASSERT_EQ(drumRecord->cells->GetCount(), 2);
+    EXPECT_EQ(drumRecord->startInside, 0);
+    EXPECT_EQ(Drums(*drumRecord->cells->GetAt(0)), (std::vector<int> {42, 42, 42, 42}));
+    EXPECT_EQ(Drums(*drumRecord->cells->GetAt(1)), (std::vector<int> {42, 42, 42, 42}));
+    // The melody's one cell starts before the area: one pasted cell, starting inside it.
+    const auto melodyRecord = std::find_if(data.tracks.begin(), data.tracks.end(),
+                                           [](const RynPasteTrack& t) { return t.partId == 0x400; });
+    ASSERT_NE(melodyRecord, data.tracks.end());
+    EXPECT_EQ(melodyRecord->cells->GetCount(), 1);
+    EXPECT_EQ(melodyRecord->startInside, 1);
+
+    // Only the chord track: nothing to paste. A merge asks for mode 2.
+    data.Build(section, {kBar, section.FindTrack(0x100), 3 * kBar, section.FindTrack(0x100)}, *style, values, true);
+    EXPECT_TRUE(data.tracks.empty());
+    EXPECT_EQ(data.pasteMode, CRynPasteData::kMerge);
+    // Without the loop the fragment plays once: Main B is two bars, the rest is silence.
+    values.loop = false;
+    data.Build(section, {0, drums, 4 * kBar, drums}, *style, values, false);
+    ASSERT_EQ(data.tracks.size(), 1u);
+    EXPECT_EQ(Drums(*data.tracks[0].cells->GetAt(1)).size(), 4u);
+    EXPECT_TRUE(Drums(*data.tracks[0].cells->GetAt(2)).empty());
+}
+
+TEST(PasteStyle, DrumsOutsideTheKitGoOnlyWithTheRangeFlag)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    sectiontest::Fixture target(2, false, false);
+    const int track = target.Track(0x500);
+    RynPartRecord part = *target.parts.Lookup(0x500);
+    part.stylePart = 9;
+    CRynSegmentEvent e;
+    static const uint8_t kKit[] = {36, 38};
+    const CKepEventKernel kit = *e.MakeDrumKit(2, kKit);
+    RynStyleContext context;
+    target.section->FillStyleContext(context, track);
+    context.part = &part;
+    context.range = &kit;
+    for (const bool fit : {false, true}) {
+        std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
+        cell->SetLength(kBar, 144);
+        ASSERT_TRUE(style->PasteToSegment(*cell, context, kBar, 2 * kBar, Code("Main B"), fit, true, false));
+        EXPECT_EQ(cell->GetCount(), fit ? 0 : 4) << fit;
+    }
+}
+
+TEST(PasteStyle, HitsKeepToThePartsVoicesWithTheRangeFlag)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    sectiontest::Fixture target(1, false, false);
+    const int track = target.Track(0x200);
+    RynPartRecord part = *target.parts.Lookup(0x200);
+    part.stylePart = 11;
+    RynStyleContext context;
+    target.section->FillStyleContext(context, track);
+    context.part = &part;
+    ASSERT_EQ(context.range->GetByte(0), 4) << "four voices";
+    for (const bool fit : {false, true}) {
+        std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
+        cell->SetLength(kBar, 144);
+        ASSERT_TRUE(style->PasteToSegment(*cell, context, 0, kBar, Code("Main A"), fit, true, false));
+        ASSERT_EQ(cell->GetCount(), fit ? 1 : 2) << fit;
+        EXPECT_EQ(RynGetValue(*cell->GetEvent(0), RYN_ATTR_HIGH_TONE), fit ? 3 : 5);
+    }
+}
+
+// The pitches of a filled melody cell, in tick order.
+std::vector<int> Pitches(const CRynSegment& cell)
+{
+    std::vector<int> pitches;
+    for (int i = 0; i < cell.GetCount(); ++i)
+        pitches.push_back(RynGetValue(*cell.GetEvent(i), RYN_ATTR_PITCH));
+    return pitches;
+}
+
+TEST(Style, MelodiesFollowTheSongsHarmony)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    std::vector<int> pitches[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        auto song = NewStyleSong();
+        song->GetSongSettings().isStyle = false;
+        CRynSection& section = *song->GetSections().GetAt(0);
+        SetChords(section, pass == 0 ? 0x89000001 : 0x89000006);
+        const int track = section.FindTrack(0x402);
+        RynStyleContext context;
+        section.FillStyleContext(context, track);
+        ASSERT_NE(context.harmony, nullptr);
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->SetLength(section.GetLength(), 144);
+        ASSERT_TRUE(style->ApplyToSegment(*cell, context, 0));
+        pitches[pass] = Pitches(*cell);
+        // Paste Style refuses a melody without a harmony when asked to fit it.
+        context.harmony = nullptr;
+        std::unique_ptr<CRynSegment> pasted = section.GetTrackArray(track)->CreateSegment();
+        pasted->SetLength(kBar, 144);
+        EXPECT_FALSE(style->PasteToSegment(*pasted, context, 0, kBar, Code("Main A"), true, true, true));
+    }
+    // Main A repeats every two bars: C E G over C major, moved onto F major in the other song.
+    EXPECT_EQ(pitches[0], (std::vector<int> {48, 52, 55, 48, 52, 55, 48, 52, 55, 48, 52, 55}));
+    ASSERT_EQ(pitches[1].size(), 12u);
+    EXPECT_NE(pitches[1], pitches[0]);
+}
+
+// The distinct notes a stream plays.
+std::vector<int> NotesPlayed(const CKepMidiStream& stream)
+{
+    std::vector<int> notes;
+    for (const compilertest::StreamEvent& e : compilertest::NoteOns(stream))
+        if (std::find(notes.begin(), notes.end(), e.data1) == notes.end())
+            notes.push_back(e.data1);
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+TEST(Style, PreviewsPlayTheBusiestSubstyleOrTheNamedFragment)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    const RynPartRecord drums = *song->GetSongSettings().GetParts().Lookup(0x500);
+    CKepMidiStream stream;
+    ASSERT_TRUE(style->CompilePreview(stream, &drums, 0));
+    EXPECT_EQ(NotesPlayed(stream), std::vector<int> {36}) << "Main A and Main B tie: the earlier wins";
+    CKepMidiStream asked;
+    ASSERT_TRUE(style->CompilePreview(asked, &drums, 2));
+    EXPECT_EQ(NotesPlayed(asked), std::vector<int> {42});
+    RynPartRecord unfed = drums;
+    unfed.stylePart = 13;
+    CKepMidiStream none;
+    EXPECT_FALSE(style->CompilePreview(none, &unfed, 0));
+
+    std::vector<RynPartRecord> parts {drums};
+    CKepMidiStream fill;
+    ASSERT_TRUE(style->CompileFragmentPreview(fill, &parts, 0, 0, "fill in ab", 0x0404, false));
+    EXPECT_EQ(NotesPlayed(fill), std::vector<int> {38});
+    CKepMidiStream other;
+    ASSERT_TRUE(style->CompileFragmentPreview(other, &parts, 0, 0, "Main B", 0x0304, true)) << "any meter will do";
+    EXPECT_EQ(compilertest::NoteOns(other).size(), 4u) << "only the first bar";
+    EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Main X", 0x0404, true));
+    EXPECT_FALSE(style->CompileFragmentPreview(other, &parts, 0, 0, "Ending C", 0x0404, true));
+}
+
+} // namespace
