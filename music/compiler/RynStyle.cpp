@@ -55,12 +55,14 @@ CRynStyle::~CRynStyle() = default;
 
 void CRynStyle::Clear()
 {
+    m_scales.clear();
     m_song.reset();
     m_index.Clear();
     m_tripletFeel = 0;
 }
 
-bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t fileTimeHigh)
+bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t fileTimeHigh,
+                     const CRynFormulaSettings* scaleCandidates)
 {
     if (archive.GetType() != "vry")
         return false;
@@ -91,8 +93,37 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
         feel += section.GetTripletFeel(count);
     }
     m_tripletFeel = sections.GetCount() > 0 ? int32_t(feel / sections.GetCount()) : 0;
+    AddScaleTracks(scaleCandidates);
     m_index.Build(sections);
     return true;
+}
+
+void CRynStyle::AddScaleTracks(const CRynFormulaSettings* candidates)
+{
+    const CRynSectionArray& sections = m_song->GetSections();
+    m_scales.clear();
+    m_scales.resize(size_t(sections.GetCount()));
+    for (int s = 0; s < sections.GetCount(); ++s) {
+        const CRynSection& section = *sections.GetAt(s);
+        const int chords = section.FindTrack(0x0100);
+        if (candidates == nullptr || chords < 0 || section.FindTrack(0x0300) >= 0)
+            continue;
+        m_scales[size_t(s)] = std::make_unique<CRynScaleArray>();
+        m_scales[size_t(s)]->ScalesFromChords(*section.GetTrackArray(chords), *candidates);
+    }
+}
+
+const CRynSegmentArray* CRynStyle::GetScaleArray(int index) const
+{
+    const CRynSection* section = m_song->GetSections().GetAt(index);
+    if (section == nullptr)
+        return nullptr;
+    const int scaleTrack = section->FindTrack(0x0300);
+    if (scaleTrack >= 0)
+        return section->GetTrackArray(scaleTrack);
+    if (size_t(index) < m_scales.size() && m_scales[size_t(index)])
+        return m_scales[size_t(index)].get();
+    return section->GetDerivedScaleArray();
 }
 
 const CRynSongSettings* CRynStyle::GetSongSettings() const
@@ -505,12 +536,7 @@ bool CRynStyle::CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragA
         const RynStylePiece& piece = plan.GetAt(p);
         const int64_t at = position;
         position += piece.placedLength;
-        const CRynSection* section = piece.IsSilence() ? nullptr : m_song->GetSections().GetAt(piece.section);
-        const CRynSegmentArray* harmony = nullptr;
-        if (section != nullptr) {
-            const int scaleTrack = section->FindTrack(0x0300);
-            harmony = scaleTrack >= 0 ? section->GetTrackArray(scaleTrack) : section->GetDerivedScaleArray();
-        }
+        const CRynSegmentArray* harmony = piece.IsSilence() ? nullptr : GetScaleArray(piece.section);
         const auto* source = dynamic_cast<const CRynHarmonyArray*>(harmony);
         CRynScaleArray cut;
         if (source == nullptr || piece.sourceLength < 1

@@ -10,6 +10,8 @@
 class CKepArchive;
 class CKepMidiStream;
 class CRynControlArray;
+class CRynFormulaSettings;
+class CRynScaleArray;
 class CRynSegment;
 class CRynSegmentArray;
 class CRynSong;
@@ -32,7 +34,10 @@ public:
 
     // True when the archive holds a style that was read; a partial load is for the caller
     // to discard.
-    bool Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t fileTimeHigh);
+    // A style without a scale track takes its scales from its chords, matched against the
+    // scale candidates when given (else against the style's own scale types).
+    bool Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t fileTimeHigh,
+              const CRynFormulaSettings* scaleCandidates = nullptr);
     void Clear();
 
     int64_t GetFileTime() const { return int64_t(uint64_t(m_fileTimeHigh) << 32 | m_fileTimeLow); }
@@ -88,6 +93,8 @@ private:
     bool TranslateMelody(CRynSegment& target, const CRynSegment& scratch, const RynStyleContext& context,
                          const CRynStyleFragArray& plan, const RynPartRecord& stylePart, int32_t spanStart,
                          bool drop) const;
+    void AddScaleTracks(const CRynFormulaSettings* candidates);
+    const CRynSegmentArray* GetScaleArray(int section) const;
     int32_t ToStyleTicks(int32_t ticks, int32_t resolution) const;
 
     const KepSettingsClass& m_songSettingsClass;
@@ -96,5 +103,7 @@ private:
     uint32_t m_fileTimeHigh = 0;
     int32_t m_tripletFeel = 0;
     std::unique_ptr<CRynSong> m_song;
+    // Per section, the scales derived from its chords when it has no scale track.
+    std::vector<std::unique_ptr<CRynScaleArray>> m_scales;
     CRynStyleFragIndex m_index;
 };

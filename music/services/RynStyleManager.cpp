@@ -7,6 +7,8 @@
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
 #include "music/song/RynStyleContext.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
@@ -20,6 +22,16 @@
 namespace {
 
 constexpr uint32_t kStringNone = 6144;
+
+// Semitones above the root of the 21 scale candidates, in order.
+constexpr int kCandidateRows = 21;
+constexpr uint8_t kCandidates[kCandidateRows][7] = {
+    {0, 2, 4, 5, 7, 9, 11}, {0, 2, 3, 5, 7, 9, 10}, {0, 1, 3, 5, 7, 8, 10}, {0, 2, 4, 6, 7, 9, 11},
+    {0, 2, 4, 5, 7, 9, 10}, {0, 2, 3, 5, 7, 8, 10}, {0, 1, 3, 5, 6, 8, 10}, {0, 2, 3, 5, 7, 9, 11},
+    {0, 1, 3, 5, 7, 9, 10}, {0, 2, 4, 6, 8, 9, 11}, {0, 2, 4, 6, 7, 9, 10}, {0, 2, 4, 5, 7, 8, 10},
+    {0, 2, 3, 5, 6, 8, 10}, {0, 1, 3, 4, 6, 8, 10}, {0, 2, 3, 5, 7, 8, 11}, {0, 1, 3, 5, 6, 9, 10},
+    {0, 2, 4, 5, 8, 9, 11}, {0, 2, 3, 6, 7, 9, 10}, {0, 1, 4, 5, 7, 8, 10}, {0, 3, 4, 6, 7, 9, 11},
+    {0, 1, 3, 4, 6, 8, 9}};
 
 bool LessNoCase(const std::string& a, const std::string& b)
 {
@@ -69,6 +81,17 @@ CRynStyleManager::CRynStyleManager(const KepSettingsClass& songSettingsClass, co
 {
     InstallAutostyleRenderer();
     ScanStyles();
+    m_scaleCandidates = std::make_unique<CRynFormulaSettings>();
+    m_scaleCandidates->Init(2, 0);
+    for (const auto& row : kCandidates) {
+        uint32_t present = 0;
+        for (uint8_t semitone : row)
+            present |= 0x80000000u >> semitone;
+        CRynFormula formula;
+        formula.Set(false, present, 0, 0, "");
+        formula.SetActive(true);
+        m_scaleCandidates->Add(formula);
+    }
 }
 
 CRynStyleManager::~CRynStyleManager()
@@ -160,7 +183,7 @@ bool CRynStyleManager::LoadStyle(const std::string& name)
     if (archive.Read(file, 0) != 0 || archive.GetType() != "vry")
         return false;
     auto style = std::make_shared<CRynStyle>(m_songSettingsClass, m_staffSettingsClass);
-    if (!style->Load(archive, uint32_t(time), uint32_t(time >> 32)))
+    if (!style->Load(archive, uint32_t(time), uint32_t(time >> 32), m_scaleCandidates.get()))
         return false;
     m_cache[name] = std::move(style);
     return true;

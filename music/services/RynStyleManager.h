@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+class CRynFormulaSettings;
 class CRynSegmentArray;
 class CRynSongSettings;
 class CRynStaffSettings;
@@ -29,6 +30,9 @@ public:
 
     const std::string& GetFolder() const { return m_folder; }
     int32_t GetListVersion() const { return m_listVersion; }
+    // The scales a style without a scale track may take from its chords: the seven modes
+    // of the major, melodic minor and harmonic minor scales.
+    const CRynFormulaSettings& GetScaleCandidates() const { return *m_scaleCandidates; }
 
     // Name list.
     void ScanStyles();
@@ -70,6 +74,7 @@ private:
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;
     std::string m_folder;
+    std::unique_ptr<CRynFormulaSettings> m_scaleCandidates;
     int32_t m_listVersion = 0;
     std::vector<std::string> m_names;
     std::map<std::string, std::shared_ptr<const CRynStyle>> m_cache;

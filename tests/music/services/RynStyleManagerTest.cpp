@@ -3,7 +3,10 @@
 #include "../compiler/StyleFixture.h"
 #include "music/compiler/RynStyle.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,14 @@ TEST_F(StyleManagerTest, EmptyFolder)
     manager->FillStyleList(indices, texts, true);
     EXPECT_EQ(indices, std::vector<int32_t> {INT32_MIN});
     EXPECT_EQ(texts, std::vector<std::string> {"(none)"});
+    // The scale candidates: the seven modes of three scales, the major scale first.
+    const CRynFormulaSettings& scales = manager->GetScaleCandidates();
+    ASSERT_EQ(scales.GetCount(), 21);
+    EXPECT_EQ(scales.GetAt(0)->GetPresentMask(), 0xAD500000u);
+    EXPECT_EQ(scales.GetAt(20)->GetPresentMask(), 0x80000000u >> 0 | 0x80000000u >> 1 | 0x80000000u >> 3
+                                                      | 0x80000000u >> 4 | 0x80000000u >> 6 | 0x80000000u >> 8
+                                                      | 0x80000000u >> 9);
+    EXPECT_FALSE(scales.GetAt(0)->IsChord());
 }
 
 TEST_F(StyleManagerTest, ListsStyleFilesSortedWithoutCase)
@@ -238,6 +249,8 @@ TEST_F(StyleManagerTest, SongsRenderTheirStyledPartsThroughTheLibrary)
     CRynSegmentEvent e;
     static const uint8_t kKit[] = {36, 38, 42};
     part->rangeSetting = *e.MakeDrumKit(3, kKit);
+    song->GetSongSettings().GetParts().Lookup(0x402)->styleName = "Beat";
+    SetChords(*song->GetSections().GetAt(0), 0x89000001);
     song->GetSections().RefreshAll(song->GetSongSettings());
     CRynSection& section = *song->GetSections().GetAt(0);
     section.UpdateAutostyles(nullptr, false);
@@ -249,6 +262,12 @@ TEST_F(StyleManagerTest, SongsRenderTheirStyledPartsThroughTheLibrary)
     for (int i = 0; i < rendering->GetCount(); ++i)
         events += rendering->GetAt(i)->GetCount();
     EXPECT_EQ(events, 4 * rendering->GetCount()) << "Main A: a kick on every beat";
+    // The melody, over the style's scales taken from its chords, plays as written over C.
+    const CRynSegmentArray* melody = section.GetAutostyleArray(section.FindTrack(0x402));
+    ASSERT_NE(melody, nullptr);
+    ASSERT_EQ(melody->GetCount(), 1);
+    ASSERT_EQ(melody->GetAt(0)->GetCount(), 12);
+    EXPECT_EQ(RynGetValue(*melody->GetAt(0)->GetEvent(1), RYN_ATTR_PITCH), 52);
 }
 
 } // namespace
