@@ -199,6 +199,53 @@ TEST(KepEventKernelTest, CopyAndIsEqualCoverKindValuesDataAndFlags)
     EXPECT_TRUE(MakeKernel(kNoteOn, { 0, 60, 100 }).IsEqual(MakeKernel(kNoteOn, { 0, 60, 100 })));
 }
 
+// Short records keep their values inside the record and long ones on the heap; copies,
+// moves and re-typing across that boundary must keep every value and share none.
+TEST(KepEventKernelTest, CopiesAndMovesAcrossRecordSizesKeepEveryValue)
+{
+    const uint32_t kinds[] = { kClock, kNoteOn, 0x20170000u, 0x20270000u, 0x207F0000u };
+    auto filled = [](uint32_t type, uint32_t seed) {
+        CKepEventKernel kernel;
+        kernel.SetType(type);
+        for (int i = 0; i < KepEventValueCount(type); ++i) {
+            if (i < KepEventIntCount(type))
+                kernel.SetInt(i, int32_t(seed + uint32_t(i)));
+            else
+                kernel.SetDword(i, seed + uint32_t(i));
+        }
+        return kernel;
+    };
+    auto expectValues = [](const CKepEventKernel& kernel, uint32_t type, uint32_t seed) {
+        ASSERT_EQ(kernel.GetType(), type);
+        for (int i = 0; i < KepEventValueCount(type); ++i) {
+            const uint32_t value = i < KepEventIntCount(type) ? uint32_t(kernel.GetInt(i)) : kernel.GetDword(i);
+            EXPECT_EQ(value, seed + uint32_t(i)) << std::hex << type << " value " << i;
+        }
+    };
+    AssertCapture capture;
+    for (uint32_t from : kinds) {
+        for (uint32_t to : kinds) {
+            CKepEventKernel source = filled(from, 100);
+            CKepEventKernel copy = filled(to, 500);
+            copy = source;
+            source.SetType(from);  // the copy shares nothing with its source
+            expectValues(copy, from, 100);
+
+            CKepEventKernel target = filled(to, 700);
+            target = std::move(copy);
+            expectValues(target, from, 100);
+            CKepEventKernel moved(std::move(target));
+            expectValues(moved, from, 100);
+            EXPECT_TRUE(moved.IsEqual(filled(from, 100)));
+
+            moved.SetType(to);
+            for (int i = KepEventIntCount(to); i < KepEventValueCount(to); ++i)
+                EXPECT_EQ(moved.GetDword(i), 0u);
+        }
+    }
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
 TEST(KepEventKernelTest, ScaleIntsRoundsHalvesAwayAndClamps)
 {
     CKepEventKernel kernel;
