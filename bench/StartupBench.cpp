@@ -46,12 +46,15 @@ int Run(const std::vector<std::string>& arguments, const std::vector<std::string
 void BM_StartToMainWindow(benchmark::State& state)
 {
     const fs::path build = BuildFolder();
-    const std::string program = (build / "app" / "kestrova").string();
     const fs::path home = fs::temp_directory_path() / ("kes-startup-" + std::to_string(::getpid()));
     fs::create_directories(home / "run");
     fs::permissions(home / "run", fs::perms::owner_all);
-    // The build folder stands for the installation, with its install values.
-    if (Run({(build / "app" / "kestrova-register").string(), build.string()}, {}) != 0) {
+    // A staged installation: the program in <prefix>/bin with the prefix's install values.
+    const fs::path prefix = home / "stage";
+    fs::create_directories(prefix / "bin");
+    fs::copy_file(build / "app" / "kestrova", prefix / "bin" / "kestrova");
+    const std::string program = (prefix / "bin" / "kestrova").string();
+    if (Run({(build / "app" / "kestrova-register").string(), prefix.string()}, {}) != 0) {
         state.SkipWithError("cannot write the install values");
         return;
     }

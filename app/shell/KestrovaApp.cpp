@@ -6,6 +6,7 @@
 #include "common/VrxProduct.h"
 #include "framework/app/KepView.h"
 #include "framework/settings/KepConfigManager.h"
+#include "music/events/SegmentEventKinds.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
 
@@ -108,6 +109,7 @@ std::unique_ptr<CKepFrame> CKestrovaApp::CreateFrame()
 
 bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 {
+    RegisterSegmentEventKinds();
     CreateUiFonts({"Tahoma", "MS Sans Serif", "Arial"});
     KepSetMessageShower([this](const std::string& text, uint32_t type) { DoMessageBox(text, type); });
     if (!KepCheckInstallation(true))

@@ -144,6 +144,18 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "");
 }
 
+std::vector<std::string> g_failedChecks;
+
+// The program reports every failed check; start-up must pass all of them.
+TEST_F(MainWindowTest, StartsWithoutAFailedCheck)
+{
+    g_failedChecks.clear();
+    VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
+    Start();
+    VrxSetFaultHandler(nullptr);
+    EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
+}
+
 TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
 {
     CKepFrame& frame = Start();
