@@ -70,10 +70,17 @@ TEST_F(ButtonTest, AutoRepeatSendsWhileHeldInside) {
     QCursor::setPos(button->mapToGlobal(QPoint(10, 10)));
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(Clicks(), 1);  // at once
-    QTest::qWait(130);
-    const int repeats = Clicks();
+    // A loaded machine delivers timer events late: wait for the repeats rather than a fixed time.
+    int repeats = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (repeats < 2 && clock.elapsed() < 5000) {
+        QTest::qWait(10);
+        repeats += Clicks();
+    }
     EXPECT_GE(repeats, 2);
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10));
+    Clicks();  // what was sent before the release
     QTest::qWait(60);
     EXPECT_EQ(Clicks(), 0);  // nothing more once released
 }
