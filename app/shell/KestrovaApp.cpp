@@ -6,6 +6,7 @@
 #include "common/VrxProduct.h"
 #include "framework/app/KepView.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "music/events/SegmentEventKinds.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
@@ -109,7 +110,12 @@ std::unique_ptr<CKepFrame> CKestrovaApp::CreateFrame()
 
 bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 {
-    RegisterSegmentEventKinds();
+    // Once per process: the kinds are process-wide and a second registration is a fault.
+    static const bool kindsRegistered = [] {
+        RegisterSegmentEventKinds();
+        return true;
+    }();
+    (void)kindsRegistered;
     CreateUiFonts({"Tahoma", "MS Sans Serif", "Arial"});
     KepSetMessageShower([this](const std::string& text, uint32_t type) { DoMessageBox(text, type); });
     if (!KepCheckInstallation(true))
@@ -144,6 +150,28 @@ bool CKestrovaApp::OnCmdMsg(int id)
 CConfigManager* CKestrovaApp::GetConfigManager() const
 {
     return static_cast<CConfigManager*>(GetSettingsStore());
+}
+
+void CKestrovaApp::GetStartPlacement(bool& maximised, QPoint& point) const
+{
+    CRynApp::GetStartPlacement(maximised, point);
+    const CConfigManager* store = GetConfigManager();
+    const CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
+    if (hidden == nullptr)
+        return;
+    maximised = hidden->GetItem(101) != 0;
+    const auto packed = static_cast<uint32_t>(hidden->GetItem(111));
+    point = QPoint(static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16));
+}
+
+void CKestrovaApp::StorePlacement(bool maximised, QPoint centre)
+{
+    CConfigManager* store = GetConfigManager();
+    if (store == nullptr)
+        return;
+    store->SetHiddenItem(101, maximised ? 1 : 0);
+    const uint32_t packed = (static_cast<uint32_t>(centre.x()) & 0xFFFF) | (static_cast<uint32_t>(centre.y()) << 16);
+    store->SetHiddenItem(111, static_cast<int32_t>(packed));
 }
 
 bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)

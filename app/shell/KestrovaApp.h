@@ -16,6 +16,9 @@ public:
     void OnUpdateCommand(int id, bool& enabled) override;
     bool ReloadSettingsScope(uint32_t scope) override;
     CConfigManager* GetConfigManager() const;
+    // Hidden items 101 (maximised) and 111 (the window's centre, x low 16 bits, y high 16 bits).
+    void GetStartPlacement(bool& maximised, QPoint& point) const override;
+    void StorePlacement(bool maximised, QPoint centre) override;
 
     // The zone table: five rows of key, layout id, switch command and display name.
     static int GetZoneCount();

@@ -11,6 +11,7 @@
 #include "framework/document/KepDoc.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/windows/KepFileDialog.h"
+#include "framework/windows/KepWindowServices.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/ShellFolders.h"
 #include "platform/ui/KepMenuUtility.h"
@@ -102,8 +103,12 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     registered_ = true;
     document_ = CreateDocument();
     frame_ = CreateFrame();
-    if (!document_ || !frame_ || !frame_->CreateMainWindow(GetAppName(), false, QPoint()))
+    bool maximised = false;
+    QPoint point;
+    GetStartPlacement(maximised, point);
+    if (!document_ || !frame_ || !frame_->CreateMainWindow(GetAppName(), maximised, point))
         return false;
+    InstallWindowServices();
     SetMainWindow(frame_.get());
     // The process id names this instance's main window among the instances.
     SetMainWindowHandle(static_cast<KepWindow>(::getpid()));
@@ -115,6 +120,28 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     UpdateFrameTitle();
     frame_->show();
     return true;
+}
+
+void CKepApp::GetStartPlacement(bool& maximised, QPoint& point) const
+{
+    maximised = false;
+    point = QPoint();
+}
+
+void CKepApp::StorePlacement(bool, QPoint)
+{
+}
+
+void CKepApp::InstallWindowServices()
+{
+    KepWindowServices& services = KepGetWindowServices();
+    services.getFolderMRU = [this](uint16_t kind) {
+        std::string path;
+        GetFolderMRU(path, kind);
+        return path;
+    };
+    services.setFolderMRU = [this](uint16_t kind, const std::string& folder) { SetFolderMRU(kind, folder); };
+    services.isAtWindowLimit = [this] { return IsAtWindowLimit(); };
 }
 
 std::string CKepApp::GetRecoveryFolder()
@@ -172,6 +199,7 @@ void CKepApp::LeaveAfterFault()
 
 int CKepApp::ExitInstance()
 {
+    KepGetWindowServices() = KepWindowServices{};
     if (registered_) {
         registered_ = false;
         std::remove(TitlePath(GetMainWindowHandle()).c_str());

@@ -4,6 +4,8 @@
 #include "platform/ui/VrxApp.h"
 #include "platform/vrmulti/VrmConfig.h"
 
+#include <QPoint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,11 @@ public:
     // The text of a message: the string with its "%s" fields filled in order.
     static std::string FormatMessage(int stringId, const std::vector<KepMessageField>& fields);
 
+    // Where the main window opens (maximised, and a point on the screen it opens on), and
+    // storing where it was when it closes; nothing is stored at this level.
+    virtual void GetStartPlacement(bool& maximised, QPoint& point) const;
+    virtual void StorePlacement(bool maximised, QPoint centre);
+
 protected:
     virtual std::unique_ptr<CKepDoc> CreateDocument() = 0;
     virtual std::unique_ptr<CKepFrame> CreateFrame();
@@ -91,6 +98,7 @@ protected:
 
 private:
     std::string TitlePath(KepWindow window) const;
+    void InstallWindowServices();
 
     std::unique_ptr<CKepVrmSink> sink_;
     std::unique_ptr<CKepConfigManager> store_;

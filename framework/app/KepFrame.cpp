@@ -185,5 +185,7 @@ void CKepFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (app != nullptr)
+        app->StorePlacement(isMaximized(), frameGeometry().center());
     event->accept();
 }

@@ -10,6 +10,7 @@
 #include "framework/document/KepDoc.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "framework/windows/KepWindowServices.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/vrmulti/VrmConfig.h"
@@ -218,6 +219,23 @@ TEST_F(MainWindowTest, ChangedSongAsksBeforeItIsReplacedOrClosed)
     EXPECT_FALSE(song.IsModified());
 }
 
+TEST_F(MainWindowTest, ClosingStoresWhereTheWindowWasAndFolderHistoryIsShared)
+{
+    CKepFrame& frame = Start();
+    frame.showNormal();
+    frame.setGeometry(100, 80, 600, 400);
+    const QPoint centre = frame.frameGeometry().center();
+    ASSERT_TRUE(frame.close());
+    auto* store = static_cast<CKepConfigManager*>(app_->GetSettingsStore());
+    const auto packed = static_cast<uint32_t>(store->GetHiddenSettings()->GetItem(111));
+    EXPECT_EQ(static_cast<int>(packed & 0xFFFF), centre.x());
+    EXPECT_EQ(static_cast<int>(packed >> 16), centre.y());
+    EXPECT_EQ(store->GetHiddenSettings()->GetItem(101), 0);
+
+    KepGetWindowServices().setFolderMRU(201, folder_.string());
+    EXPECT_EQ(KepGetWindowServices().getFolderMRU(201), folder_.string());
+}
+
 TEST_F(MainWindowTest, FileThatIsNoSongIsReportedAndTheSongStays)
 {
     const std::string bad = Path("Bad.vrs");
@@ -368,6 +386,7 @@ TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
 TEST_F(MainWindowTest, MainWindowPicture)
 {
     CKepFrame& frame = Start();
+    frame.showNormal();
     frame.setGeometry(0, 0, 720, 420);
     QTest::qWait(20);
     EXPECT_TRUE(MatchesGolden(frame.grab().toImage(), "../app/main_window"));
