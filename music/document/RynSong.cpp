@@ -36,6 +36,8 @@ constexpr uint16_t kMuteBit = 0x8000;
 const CRynFormulaSettings* g_applicationChords = nullptr;
 const CRynFormulaSettings* g_applicationScales = nullptr;
 CRynStyleManager* g_styleManager = nullptr;
+CRynSong::StyleNameCheck g_styleNameCheck;
+constexpr int kMsgUnknownStyles = 10281;
 
 // The standard types stand in for the application's sets until it installs its own.
 const CRynFormulaSettings& ApplicationFormulas(bool chords)
@@ -94,6 +96,11 @@ void CRynSong::SetApplicationFormulas(const CRynFormulaSettings* chords, const C
 void CRynSong::SetStyleManager(CRynStyleManager* manager)
 {
     g_styleManager = manager;
+}
+
+void CRynSong::SetStyleNameCheck(StyleNameCheck check)
+{
+    g_styleNameCheck = std::move(check);
 }
 
 CRynSong::CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass)
@@ -277,6 +284,21 @@ void CRynSong::PostOpenReport()
         Message(kMsgUnknownEvents, {KindWord(), m_loadReport}, kKepMbOk | kKepMbIconExclamation);
         m_loadReport.clear();
         SetModifiedFlag(true);
+    }
+    if (g_styleNameCheck) {
+        std::vector<std::string> unknown;
+        const CRynSongParts& parts = m_songSettings->GetParts();
+        for (int i = 0; i < parts.GetCount(); ++i) {
+            const std::string& name = parts.GetAt(i)->styleName;
+            if (!name.empty() && !g_styleNameCheck(name) && std::find(unknown.begin(), unknown.end(), name) == unknown.end())
+                unknown.push_back(name);
+        }
+        if (!unknown.empty()) {
+            std::string list;
+            for (const std::string& name : unknown)
+                list += "- " + name + "\r\n";
+            Message(kMsgUnknownStyles, {list}, kKepMbOk | kKepMbIconExclamation);
+        }
     }
     if (m_credits->GetShowComments() && !m_credits->GetComments().empty())
         Message(0, {GetDisplayName(m_credits->GetTitle()) + "\n\n" + m_credits->GetComments()}, kKepMbOk | kKepMbIconInformation);

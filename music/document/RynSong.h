@@ -3,6 +3,7 @@
 #include "framework/settings/KepSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ public:
     // with; until the application installs them the standard types stand in.
     static void SetApplicationFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales);
     static void SetStyleManager(CRynStyleManager* manager);
+    // Whether a style name is in the styles folder's list; the application installs the style
+    // library's answer. Without one, opening a song reports no unknown styles.
+    using StyleNameCheck = std::function<bool(const std::string&)>;
+    static void SetStyleNameCheck(StyleNameCheck check);
 
     bool IsStyle() const;
     bool IsProtected() const;

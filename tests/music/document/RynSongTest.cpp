@@ -403,3 +403,28 @@ TEST_F(SongTest, StyleLayoutMarksEveryFragmentInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
+{
+    auto song = NewSong(false);
+    CRynSongParts& parts = song->GetSongSettings().GetParts();
+    ASSERT_GE(parts.GetCount(), 3);
+    parts.GetAt(0)->styleName = "Nowhere";
+    parts.GetAt(1)->styleName = "Nowhere";
+    parts.GetAt(2)->styleName = "Pop 1";
+    const fs::path path = m_folder / "styled.vrs";
+    ASSERT_TRUE(song->DoSaveAs(path.string()));
+
+    CRynSong::SetStyleNameCheck([](const std::string& name) { return name == "Pop 1"; });
+    auto opened = NewSong(true);
+    m_host.answers = {kKepIdOk};
+    const bool ok = opened->OnOpenDocument(path.string());
+    CRynSong::SetStyleNameCheck(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(m_host.ids, std::vector<int>{10281});
+    EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
+}
+
+} // namespace
