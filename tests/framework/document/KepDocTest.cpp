@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,15 +133,28 @@ class KepDocTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Outside the temporary folder: files there open without a path.
-        m_folder = fs::current_path() / ("kes-doc-" + std::to_string(::getpid()));
+        // Files in the temporary folder open without a path, so the test's own files must lie
+        // outside it wherever the build tree is (it may itself be under /tmp): the temporary
+        // folder becomes a folder of the test's own.
+        const std::string id = std::to_string(::getpid());
+        m_temp = fs::current_path() / ("kes-doc-temp-" + id);
+        m_folder = fs::current_path() / ("kes-doc-" + id);
+        fs::create_directories(m_temp);
         fs::create_directories(m_folder);
+        const char* saved = std::getenv("TMPDIR");
+        m_savedTemp = saved ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("TMPDIR", m_temp.c_str(), 1);
         KepSetDocHost(&m_host);
     }
     void TearDown() override
     {
         KepSetDocHost(nullptr);
+        if (m_savedTemp)
+            ::setenv("TMPDIR", m_savedTemp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         fs::remove_all(m_folder);
+        fs::remove_all(m_temp);
     }
     std::string Slurp(const fs::path& path)
     {
@@ -157,7 +172,9 @@ protected:
         return path;
     }
 
+    fs::path m_temp;
     fs::path m_folder;
+    std::optional<std::string> m_savedTemp;
     ScriptedHost m_host;
 };
 
