@@ -34,15 +34,15 @@ void BM_PlayerTimingWhileBusy(benchmark::State& state)
         VrmPlayerThread player(done);
         player.SetOutput(&output);
         // 60.0 beats per minute at 1000 ticks per quarter: one tick is one millisecond.
-        VrmStreamSpec spec;
-        spec.ticksPerQuarter = 1000;
-        spec.tempo = 600;
+        VrmStreamJob job;
+        job.ticksPerQuarter = 1000;
+        job.tempo = 600;
         for (int i = 0; i < kEvents; ++i) {
-            spec.first.push_back(i == 0 ? 0 : 1);
-            spec.first.push_back(0x00400090u | uint32_t(i % 128) << 8);
+            job.first.push_back(i == 0 ? 0 : 1);
+            job.first.push_back(0x00400090u | uint32_t(i % 128) << 8);
         }
         const int64_t start = VrmPlayerThread::NowNs();
-        player.Start(std::move(spec));
+        player.Start(std::move(job));
         // The main thread computes while the stream plays.
         double sink = 0;
         while (!done.ended)

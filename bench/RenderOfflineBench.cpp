@@ -105,7 +105,7 @@ void WriteMidiFile(const std::vector<Note>& notes, const std::string& path)
 }
 
 // The stream as the compiler hands it over: one event list merged into a stream buffer.
-VrmStreamSpec MakeStream(const std::vector<Note>& notes)
+VrmStreamJob MakeStream(const std::vector<Note>& notes)
 {
     static const bool registered = [] {
         KepRegisterMidiKinds();
@@ -125,13 +125,13 @@ VrmStreamSpec MakeStream(const std::vector<Note>& notes)
     }
     CKepMidiStream stream;
     stream.BuildFromTracks(1, &track, 1200, 0x3FFF, 40, kTicksPerQuarter, 0, KEP_NONE, false, 0);
-    VrmStreamSpec spec;
-    spec.ticksPerQuarter = stream.GetTicksPerQuarter();
-    spec.tempo = stream.GetTempo();
-    spec.masterVolume = stream.GetMasterVolume();
-    spec.reverb = 0xFFFF;
-    spec.first.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferSize() / 4);
-    return spec;
+    VrmStreamJob job;
+    job.ticksPerQuarter = stream.GetTicksPerQuarter();
+    job.tempo = stream.GetTempo();
+    job.masterVolume = stream.GetMasterVolume();
+    job.reverb = 0xFFFF;
+    job.first.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferSize() / 4);
+    return job;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -175,7 +175,7 @@ void BM_RenderOffline400s(benchmark::State& state)
     std::filesystem::create_directories(folder);
     const std::string midi = folder + "/song.mid";
     WriteMidiFile(notes, midi);
-    const VrmStreamSpec spec = MakeStream(notes);
+    const VrmStreamJob job = MakeStream(notes);
     double ours = 0, theirs = 0, audioSeconds = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -188,7 +188,7 @@ void BM_RenderOffline400s(benchmark::State& state)
         // The samples go to a WAV file's worth of memory writes, as an export does.
         std::vector<int16_t> keep;
         keep.reserve(size_t(401 * SoftSynth::kSampleRate) * 2);
-        render.Run(spec, [&](const int16_t* samples, int count) {
+        render.Run(job, [&](const int16_t* samples, int count) {
             keep.insert(keep.end(), samples, samples + 2 * count);
             frames += count;
         });

@@ -329,7 +329,7 @@ bool VrmDevices::StreamActive() const
     return m_player->IsActive() || m_rendering;
 }
 
-int VrmDevices::StartStream(int client, uint64_t window, VrmStreamSpec spec)
+int VrmDevices::StartStream(int client, uint64_t window, VrmStreamJob job)
 {
     Guard guard(m_lock);
     if (StreamActive() || m_streamOwner.client >= 0)
@@ -337,19 +337,19 @@ int VrmDevices::StartStream(int client, uint64_t window, VrmStreamSpec spec)
     m_canceller = -1;
     if (m_monitor.client >= 0) {
         JoinRender();
-        if (!VrmStreamPlayer::IsWellFormed(spec.first) || !VrmStreamPlayer::IsWellFormed(spec.second) ||
-            spec.ticksPerQuarter <= 0 || spec.tempo == 0)
+        if (!VrmStreamPlayer::IsWellFormed(job.first) || !VrmStreamPlayer::IsWellFormed(job.second) ||
+            job.ticksPerQuarter <= 0 || job.tempo == 0)
             return 1;
         m_streamOwner = {client, window};
         m_stopRender = false;
         m_rendering = true;
-        m_render = std::thread([this, s = std::move(spec), monitor = m_monitor]() mutable { RenderWorker(std::move(s), monitor); });
+        m_render = std::thread([this, s = std::move(job), monitor = m_monitor]() mutable { RenderWorker(std::move(s), monitor); });
         return 0;
     }
     if (!m_output.IsOpen())
         return 1;
     m_streamOwner = {client, window};
-    if (!m_player->Start(std::move(spec))) {
+    if (!m_player->Start(std::move(job))) {
         m_streamOwner = {};
         return 1;
     }
@@ -362,13 +362,13 @@ void VrmDevices::JoinRender()
         m_render.join();
 }
 
-void VrmDevices::RenderWorker(VrmStreamSpec spec, Target monitor)
+void VrmDevices::RenderWorker(VrmStreamJob job, Target monitor)
 {
     auto synth = SoftSynth::OpenOffline(SoundFontOf(m_config), SoftSynth::kSampleRate);
     RenderListener listener(*this);
     VrmOfflineRender render(*synth, SoftSynth::kSampleRate, listener);
     const bool ok = render.Run(
-        std::move(spec),
+        std::move(job),
         [&](const int16_t* samples, int frames) {
             std::vector<uint8_t> data(size_t(frames) * 4);
             std::memcpy(data.data(), samples, data.size());

@@ -55,7 +55,7 @@ public:
     void SetThruSetupEvent(uint32_t event);
     int SetMidiHook(int client, uint64_t window, uint32_t mask);
 
-    int StartStream(int client, uint64_t window, VrmStreamSpec spec);
+    int StartStream(int client, uint64_t window, VrmStreamJob job);
     // Window 0: any instance's stream.
     bool IsStreamActive(uint64_t window) const;
     void CancelStream(int client, uint64_t window);
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<MidiOutput> OpenOutput(uint32_t id) const;
     void DeliverRecording(bool cancelled);
     void SendThru(const uint8_t* bytes, size_t count);
-    void RenderWorker(VrmStreamSpec spec, Target monitor);
+    void RenderWorker(VrmStreamJob job, Target monitor);
     void JoinRender();
     bool StreamActive() const;
 

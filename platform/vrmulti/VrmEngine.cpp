@@ -294,15 +294,15 @@ int64_t VrmEngine::HandleDevices(int client, const VrmFrame& request, VrmFrame& 
         if (request.args.size() < 7 || firstSize < 0 || secondSize < 0 || firstSize % 4 || secondSize % 4 ||
             uint64_t(firstSize) + uint64_t(secondSize) != request.blob.size())
             return 1;
-        VrmStreamSpec spec;
-        spec.ticksPerQuarter = int32_t(arg(0));
-        spec.tempo = uint16_t(arg(1));
-        spec.masterVolume = uint16_t(arg(2));
-        spec.reverb = uint16_t(arg(3));
-        spec.first = Words(request.blob, 0, size_t(firstSize));
-        spec.second = Words(request.blob, size_t(firstSize), size_t(secondSize));
-        spec.callerValue = uint32_t(arg(6));
-        return devices.StartStream(client, window, std::move(spec));
+        VrmStreamJob job;
+        job.ticksPerQuarter = int32_t(arg(0));
+        job.tempo = uint16_t(arg(1));
+        job.masterVolume = uint16_t(arg(2));
+        job.reverb = uint16_t(arg(3));
+        job.first = Words(request.blob, 0, size_t(firstSize));
+        job.second = Words(request.blob, size_t(firstSize), size_t(secondSize));
+        job.callerValue = uint32_t(arg(6));
+        return devices.StartStream(client, window, std::move(job));
     }
     case VrmOp::IsStreamActive:
         return devices.IsStreamActive(arg(0) ? window : 0) ? 1 : 0;

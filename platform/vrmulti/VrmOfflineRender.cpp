@@ -42,15 +42,15 @@ VrmOfflineRender::VrmOfflineRender(SoftSynth& synth, int sampleRate, VrmPlayerLi
 {
 }
 
-bool VrmOfflineRender::Run(VrmStreamSpec spec, const Chunk& chunk, const std::atomic<bool>* stop, int tailMs)
+bool VrmOfflineRender::Run(VrmStreamJob job, const Chunk& chunk, const std::atomic<bool>* stop, int tailMs)
 {
     // The second stream, when there is one, follows once: a render must end.
-    spec.first.insert(spec.first.end(), spec.second.begin(), spec.second.end());
-    spec.second.clear();
+    job.first.insert(job.first.end(), job.second.begin(), job.second.end());
+    job.second.clear();
     EndHolder holder(m_listener);
     VrmStreamPlayer player(holder);
     player.SetOutput(&m_synth);
-    if (!player.Start(std::move(spec), 0))
+    if (!player.Start(std::move(job), 0))
         return false;
     std::vector<int16_t> samples(size_t(kChunkFrames) * 2);
     int64_t frame = 0;

@@ -17,7 +17,7 @@ public:
 
     VrmOfflineRender(SoftSynth& synth, int sampleRate, VrmPlayerListener& listener);
     // False when the stream is refused; the listener heard nothing then.
-    bool Run(VrmStreamSpec spec, const Chunk& chunk, const std::atomic<bool>* stop = nullptr, int tailMs = 1000);
+    bool Run(VrmStreamJob job, const Chunk& chunk, const std::atomic<bool>* stop = nullptr, int tailMs = 1000);
 
 private:
     SoftSynth& m_synth;

@@ -49,12 +49,12 @@ void VrmPlayerThread::SetOutput(MidiOutput* output)
     m_player.SetOutput(output);
 }
 
-bool VrmPlayerThread::Start(VrmStreamSpec spec)
+bool VrmPlayerThread::Start(VrmStreamJob job)
 {
     bool started;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        started = m_player.Start(std::move(spec), NowNs());
+        started = m_player.Start(std::move(job), NowNs());
     }
     m_wake.notify_all();
     return started;

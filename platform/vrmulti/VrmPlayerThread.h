@@ -20,7 +20,7 @@ public:
     static int64_t NowNs();
 
     void SetOutput(MidiOutput* output);
-    bool Start(VrmStreamSpec spec);
+    bool Start(VrmStreamJob job);
     void Cancel();
     bool TogglePause();
     void SetMasterTempo(uint16_t tempo);

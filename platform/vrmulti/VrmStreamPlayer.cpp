@@ -70,39 +70,39 @@ void VrmStreamPlayer::SetOutput(MidiOutput* output)
     m_output = output;
 }
 
-bool VrmStreamPlayer::Start(VrmStreamSpec spec, int64_t nowNs)
+bool VrmStreamPlayer::Start(VrmStreamJob job, int64_t nowNs)
 {
-    if (m_active || spec.ticksPerQuarter <= 0 || spec.tempo == 0 || !IsWellFormed(spec.first) ||
-        !IsWellFormed(spec.second))
+    if (m_active || job.ticksPerQuarter <= 0 || job.tempo == 0 || !IsWellFormed(job.first) ||
+        !IsWellFormed(job.second))
         return false;
-    m_spec = std::move(spec);
+    m_job = std::move(job);
     // A repeat shorter than a millisecond would repeat without end within a moment: it plays once.
-    const double loopNs = double(TotalTicks(m_spec.second)) * 600000000000.0 / m_spec.tempo / m_spec.ticksPerQuarter;
-    if (!m_spec.second.empty() && loopNs < 1e6) {
-        m_spec.first.insert(m_spec.first.end(), m_spec.second.begin(), m_spec.second.end());
-        m_spec.second.clear();
+    const double loopNs = double(TotalTicks(m_job.second)) * 600000000000.0 / m_job.tempo / m_job.ticksPerQuarter;
+    if (!m_job.second.empty() && loopNs < 1e6) {
+        m_job.first.insert(m_job.first.end(), m_job.second.begin(), m_job.second.end());
+        m_job.second.clear();
     }
     m_active = true;
     m_paused = false;
     m_inSecond = false;
     m_pos = 0;
-    m_masterTempo = m_spec.tempo;
-    m_masterVolume = std::min<uint16_t>(m_spec.masterVolume, 0x3FFF);
-    m_baseUsPerQuarter = 600000000.0 / m_spec.tempo;
+    m_masterTempo = m_job.tempo;
+    m_masterVolume = std::min<uint16_t>(m_job.masterVolume, 0x3FFF);
+    m_baseUsPerQuarter = 600000000.0 / m_job.tempo;
     m_volumeValue = m_volumeBase = 1;
     m_anchorNs = nowNs;
     m_ticksAtAnchor = 0;
     if (m_output) {
         m_output->SetMasterVolume(m_masterVolume);
-        if (m_spec.reverb <= 100)
-            m_output->SetReverb(m_spec.reverb);
+        if (m_job.reverb <= 100)
+            m_output->SetReverb(m_job.reverb);
     }
-    m_listener.OnStreamMessage(VRM_STREAM_STARTED, m_spec.callerValue, 0);
-    if (m_spec.first.empty() && m_spec.second.empty()) {
+    m_listener.OnStreamMessage(VRM_STREAM_STARTED, m_job.callerValue, 0);
+    if (m_job.first.empty() && m_job.second.empty()) {
         Finish(false);
         return true;
     }
-    if (m_spec.first.empty())
+    if (m_job.first.empty())
         m_inSecond = true;
     LoadDelta();
     return true;
@@ -159,18 +159,18 @@ bool VrmStreamPlayer::IsPaused() const
 
 uint32_t VrmStreamPlayer::CallerValue() const
 {
-    return m_spec.callerValue;
+    return m_job.callerValue;
 }
 
 const std::vector<uint32_t>& VrmStreamPlayer::Words() const
 {
-    return m_inSecond ? m_spec.second : m_spec.first;
+    return m_inSecond ? m_job.second : m_job.first;
 }
 
 double VrmStreamPlayer::NsPerTick() const
 {
     // The stream's tempo scaled by the master tempo against the header tempo.
-    return m_baseUsPerQuarter * 1000.0 * m_spec.tempo / m_masterTempo / m_spec.ticksPerQuarter;
+    return m_baseUsPerQuarter * 1000.0 * m_job.tempo / m_masterTempo / m_job.ticksPerQuarter;
 }
 
 void VrmStreamPlayer::Rebase(int64_t nowNs)
@@ -250,7 +250,7 @@ void VrmStreamPlayer::Emit()
         return;
     m_pos = next;
     if (m_pos >= Words().size()) {
-        if (m_spec.second.empty()) {
+        if (m_job.second.empty()) {
             Finish(false);
             return;
         }
@@ -273,7 +273,7 @@ void VrmStreamPlayer::EmitLong(const uint8_t* bytes, uint32_t length)
             const uint32_t tempo = Fourteen(bytes + 3);
             const uint32_t base = Fourteen(bytes + 5);
             if (tempo > 0 && base > 0)
-                m_baseUsPerQuarter = 600000000.0 * base / (double(tempo) * m_spec.tempo);
+                m_baseUsPerQuarter = 600000000.0 * base / (double(tempo) * m_job.tempo);
         } else if (sub == 0x03 && length == 8) {
             const uint32_t value = Fourteen(bytes + 3);
             const uint32_t base = Fourteen(bytes + 5);
@@ -295,9 +295,9 @@ void VrmStreamPlayer::Finish(bool cancelled)
     m_paused = false;
     if (cancelled && m_output)
         m_output->Silence();
-    const uint32_t value = m_spec.callerValue;
-    m_spec.first.clear();
-    m_spec.second.clear();
+    const uint32_t value = m_job.callerValue;
+    m_job.first.clear();
+    m_job.second.clear();
     m_listener.OnStreamMessage(cancelled ? VRM_STREAM_CANCELLED : VRM_STREAM_DONE, value, 0);
     m_listener.OnStreamMessage(VRM_STREAM_ENDED, value, 0);
 }

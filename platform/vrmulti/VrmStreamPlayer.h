@@ -8,7 +8,7 @@ class MidiOutput;
 
 // What a started stream carries: the header values and the records of the stream and of
 // an optional second stream that repeats after the first until cancelled.
-struct VrmStreamSpec {
+struct VrmStreamJob {
     int32_t ticksPerQuarter = 0;
     uint16_t tempo = 0;
     uint16_t masterVolume = 0x3FFF;
@@ -41,8 +41,8 @@ public:
     static bool IsWellFormed(const std::vector<uint32_t>& words);
 
     void SetOutput(MidiOutput* output);
-    // False (and nothing starts) when a stream plays or the spec is malformed.
-    bool Start(VrmStreamSpec spec, int64_t nowNs);
+    // False (and nothing starts) when a stream plays or the job is malformed.
+    bool Start(VrmStreamJob job, int64_t nowNs);
     void Cancel(int64_t nowNs);
     // Pauses a playing stream or resumes a paused one; answers whether it is paused now.
     bool TogglePause(int64_t nowNs);
@@ -70,7 +70,7 @@ private:
 
     VrmPlayerListener& m_listener;
     MidiOutput* m_output = nullptr;
-    VrmStreamSpec m_spec;
+    VrmStreamJob m_job;
     bool m_active = false;
     bool m_paused = false;
     bool m_inSecond = false;

@@ -20,7 +20,7 @@ namespace {
 
 enum class Source { Music, Digits, ItalicDigits, LightDigits, Drawn };
 
-struct GlyphSpec {
+struct GlyphRecipe {
     int id;
     Source source;
     char32_t character;  // or the drawn shape: 1 arc above, 2 arc below
@@ -28,7 +28,7 @@ struct GlyphSpec {
     int left, top, right, bottom;
 };
 
-const GlyphSpec kGlyphs[] = {
+const GlyphRecipe kGlyphs[] = {
     {8960, Source::Music, 0x1D122, false, -1820, -1284, 1821, 2884},   // bass clef
     {8961, Source::Music, 0x1D158, false, -860, -657, 860, 656},       // black note head
     {8962, Source::Music, 0x266D, false, -575, -2014, 576, 1013},      // flat
@@ -91,18 +91,18 @@ void Put(QByteArray& out, int value) {
     out.append(char((word >> 8) & 0xFF));
 }
 
-QByteArray Encode(const QPainterPath& path, const GlyphSpec& spec) {
+QByteArray Encode(const QPainterPath& path, const GlyphRecipe& recipe) {
     QRectF bounds = path.boundingRect();
-    double sx = (spec.right - spec.left) / bounds.width();
-    double sy = (spec.bottom - spec.top) / bounds.height();
-    auto mapX = [&](double x) { return int(std::lround(spec.left + (x - bounds.left()) * sx)); };
-    auto mapY = [&](double y) { return int(std::lround(spec.top + (y - bounds.top()) * sy)); };
+    double sx = (recipe.right - recipe.left) / bounds.width();
+    double sy = (recipe.bottom - recipe.top) / bounds.height();
+    auto mapX = [&](double x) { return int(std::lround(recipe.left + (x - bounds.left()) * sx)); };
+    auto mapY = [&](double y) { return int(std::lround(recipe.top + (y - bounds.top()) * sy)); };
 
     QByteArray out;
-    Put(out, spec.left);
-    Put(out, spec.top);
-    Put(out, spec.right);
-    Put(out, spec.bottom);
+    Put(out, recipe.left);
+    Put(out, recipe.top);
+    Put(out, recipe.right);
+    Put(out, recipe.bottom);
     int kind = -1;
     std::vector<std::pair<int, int>> points;
     auto flush = [&] {
@@ -146,30 +146,30 @@ int main(int argc, char** argv) {
     QRawFont digits = LoadFont("DejaVu Sans", 700, false);
     QRawFont italicDigits = LoadFont("DejaVu Serif", 700, true);
     QRawFont lightDigits = LoadFont("DejaVu Sans", 200, false);
-    for (const GlyphSpec& spec : kGlyphs) {
+    for (const GlyphRecipe& recipe : kGlyphs) {
         QPainterPath path;
-        if (spec.source == Source::Drawn) {
-            path = DrawnArc(spec.character == 1);
+        if (recipe.source == Source::Drawn) {
+            path = DrawnArc(recipe.character == 1);
         } else {
-            const QRawFont& font = spec.source == Source::Music          ? music
-                                   : spec.source == Source::ItalicDigits ? italicDigits
-                                   : spec.source == Source::LightDigits  ? lightDigits
+            const QRawFont& font = recipe.source == Source::Music          ? music
+                                   : recipe.source == Source::ItalicDigits ? italicDigits
+                                   : recipe.source == Source::LightDigits  ? lightDigits
                                                                          : digits;
-            char32_t code = spec.character;
+            char32_t code = recipe.character;
             QList<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(&code, 1));
             if (!font.isValid() || indexes.isEmpty() || indexes.front() == 0) {
-                std::fprintf(stderr, "kes_glyphgen: no outline for glyph %d (U+%04X)\n", spec.id, unsigned(code));
+                std::fprintf(stderr, "kes_glyphgen: no outline for glyph %d (U+%04X)\n", recipe.id, unsigned(code));
                 return 1;
             }
             path = font.pathForGlyph(indexes.front());
         }
-        if (spec.flip) path = QTransform(1, 0, 0, -1, 0, 0).map(path);
+        if (recipe.flip) path = QTransform(1, 0, 0, -1, 0, 0).map(path);
         if (path.isEmpty() || path.boundingRect().width() <= 0 || path.boundingRect().height() <= 0) {
-            std::fprintf(stderr, "kes_glyphgen: empty outline for glyph %d\n", spec.id);
+            std::fprintf(stderr, "kes_glyphgen: empty outline for glyph %d\n", recipe.id);
             return 1;
         }
-        QFile file(QString("%1/%2.glyph").arg(QString::fromLocal8Bit(argv[1])).arg(spec.id));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Encode(path, spec)) < 0) {
+        QFile file(QString("%1/%2.glyph").arg(QString::fromLocal8Bit(argv[1])).arg(recipe.id));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Encode(path, recipe)) < 0) {
             std::fprintf(stderr, "kes_glyphgen: cannot write %s\n", qPrintable(file.fileName()));
             return 1;
         }

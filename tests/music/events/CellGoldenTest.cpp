@@ -59,7 +59,7 @@ TEST(CellGolden, CellsOfEachKind) {
 
     KepBitmap picture(240, 6 * 24, 0xFFFFFF);
     auto dc = KepCreateBitmapDC(picture);
-    struct RowSpec {
+    struct RowCase {
         const CRynSegment* segment;
         const CKepEventKernel* setting;
         const CRynFormulaSettings* formulas;

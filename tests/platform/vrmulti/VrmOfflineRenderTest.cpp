@@ -34,17 +34,17 @@ TEST(VrmOfflineRender, RendersTheStreamsNotesWhereTheySound)
         GTEST_SKIP() << "no General MIDI SoundFont installed";
     auto synth = SoftSynth::OpenOffline(SoftSynth::DefaultSoundFont(), SoftSynth::kSampleRate);
     ASSERT_TRUE(synth->HasSoundFont());
-    VrmStreamSpec spec;
-    spec.ticksPerQuarter = 480;
-    spec.tempo = 1200;
-    spec.masterVolume = 0x3FFF;
-    spec.reverb = 0;
-    spec.first = {0,   0x00007BB0, 0,   0x00000000 | 0xC0, 0,   0x00703C90, 0,   0x00704090, 480, 0x00003C80,
+    VrmStreamJob job;
+    job.ticksPerQuarter = 480;
+    job.tempo = 1200;
+    job.masterVolume = 0x3FFF;
+    job.reverb = 0;
+    job.first = {0,   0x00007BB0, 0,   0x00000000 | 0xC0, 0,   0x00703C90, 0,   0x00704090, 480, 0x00003C80,
                   0,   0x00004080, 1440, 0x00704390, 480, 0x00004380};
     Listener listener;
     std::vector<int16_t> audio;
     VrmOfflineRender render(*synth, SoftSynth::kSampleRate, listener);
-    ASSERT_TRUE(render.Run(std::move(spec), [&](const int16_t* samples, int frames) {
+    ASSERT_TRUE(render.Run(std::move(job), [&](const int16_t* samples, int frames) {
         audio.insert(audio.end(), samples, samples + 2 * frames);
     }));
     // The stream lasts 2.5 s; one second of tail follows its end.

@@ -47,16 +47,16 @@ struct Harness : VrmPlayerListener {
 };
 
 // A stream at 120.0 beats per minute and 480 ticks per quarter: one tick is 1/960 s.
-VrmStreamSpec Spec(std::vector<uint32_t> words, uint32_t caller = 7)
+VrmStreamJob Job(std::vector<uint32_t> words, uint32_t caller = 7)
 {
-    VrmStreamSpec spec;
-    spec.ticksPerQuarter = 480;
-    spec.tempo = 1200;
-    spec.masterVolume = 0x3000;
-    spec.reverb = 40;
-    spec.first = std::move(words);
-    spec.callerValue = caller;
-    return spec;
+    VrmStreamJob job;
+    job.ticksPerQuarter = 480;
+    job.tempo = 1200;
+    job.masterVolume = 0x3000;
+    job.reverb = 40;
+    job.first = std::move(words);
+    job.callerValue = caller;
+    return job;
 }
 
 std::vector<uint32_t> Private(uint8_t sub, uint32_t a, uint32_t b)
@@ -100,7 +100,7 @@ TEST(VrmStreamPlayer, PlaysExactBytesAtExactTimesAndReportsInOrder)
     Append(words, 240, Private(1, 1, 0));
     // A long message of the stream goes out whole: the General MIDI reset.
     Append(words, 0, {0x80000006, 0x097F7EF0, 0x0000F701});
-    ASSERT_TRUE(h.player.Start(Spec(words), 0));
+    ASSERT_TRUE(h.player.Start(Job(words), 0));
     h.RunUntil(10000 * kMs);
 
     using Bytes = std::vector<uint8_t>;
@@ -153,7 +153,7 @@ TEST(VrmStreamPlayer, TempoChangesTakeEffectFromTheirMoment)
     };
     for (const Case& c : cases) {
         Harness h;
-        ASSERT_TRUE(h.player.Start(Spec(c.words), 0)) << c.name;
+        ASSERT_TRUE(h.player.Start(Job(c.words), 0)) << c.name;
         if (c.masterTempoAtHalf) {
             h.RunUntil(500 * kMs);
             h.player.SetMasterTempo(c.masterTempoAtHalf, 500 * kMs);
@@ -171,7 +171,7 @@ TEST(VrmStreamPlayer, VolumeMessagesScaleTheMasterVolume)
     std::vector<uint32_t> words;
     Append(words, 0, Private(3, 0x1000, 0x2000));
     Append(words, 100, {0x00403C90});
-    ASSERT_TRUE(h.player.Start(Spec(words), 0));
+    ASSERT_TRUE(h.player.Start(Job(words), 0));
     h.RunUntil(1);
     h.player.SetMasterVolume(0x3FFF);
     h.RunUntil(10000 * kMs);
@@ -182,7 +182,7 @@ TEST(VrmStreamPlayer, VolumeMessagesScaleTheMasterVolume)
 TEST(VrmStreamPlayer, PauseHoldsTheStreamAndSilences)
 {
     Harness h;
-    ASSERT_TRUE(h.player.Start(Spec({0, 0x00403C90, 960, 0x00003C80}), 0));
+    ASSERT_TRUE(h.player.Start(Job({0, 0x00403C90, 960, 0x00003C80}), 0));
     h.RunUntil(250 * kMs);
     EXPECT_TRUE(h.player.TogglePause(250 * kMs));
     EXPECT_EQ(h.player.NextDueNs(), VrmStreamPlayer::kNever);
@@ -199,9 +199,9 @@ TEST(VrmStreamPlayer, PauseHoldsTheStreamAndSilences)
 TEST(VrmStreamPlayer, SecondStreamRepeatsUntilCancelled)
 {
     Harness h;
-    VrmStreamSpec spec = Spec({0, 0x00000AC0});
-    spec.second = {0, 0x00403C90, 480, 0x00003C80};
-    ASSERT_TRUE(h.player.Start(std::move(spec), 0));
+    VrmStreamJob job = Job({0, 0x00000AC0});
+    job.second = {0, 0x00403C90, 480, 0x00003C80};
+    ASSERT_TRUE(h.player.Start(std::move(job), 0));
     h.RunUntil(1600 * kMs);
     // The loop body lasts 500 ms: it started at 0, 500, 1000 and 1500.
     auto sent = h.Sent();
@@ -221,10 +221,10 @@ TEST(VrmStreamPlayer, ARepeatThatTakesNoTimePlaysOnce)
     // No ticks at all, and one tick of a microsecond.
     for (uint32_t delta : {0u, 1u}) {
         Harness h;
-        VrmStreamSpec spec = Spec({0, 0x00000AC0});
-        spec.ticksPerQuarter = 500000;
-        spec.second = {delta, 0x00403C90, 0, 0x00003C80};
-        ASSERT_TRUE(h.player.Start(std::move(spec), 0));
+        VrmStreamJob job = Job({0, 0x00000AC0});
+        job.ticksPerQuarter = 500000;
+        job.second = {delta, 0x00403C90, 0, 0x00003C80};
+        ASSERT_TRUE(h.player.Start(std::move(job), 0));
         h.RunUntil(1000 * kMs);
         EXPECT_EQ(h.Sent().size(), 3u) << delta;
         EXPECT_FALSE(h.player.IsActive()) << delta;
@@ -238,7 +238,7 @@ TEST(VrmStreamPlayer, OnePumpSendsABoundedBatch)
     std::vector<uint32_t> words;
     for (int i = 0; i < VrmStreamPlayer::kPumpBudget + 10; ++i)
         words.insert(words.end(), {0u, 0x00403C90u});
-    ASSERT_TRUE(h.player.Start(Spec(words), 0));
+    ASSERT_TRUE(h.player.Start(Job(words), 0));
     h.player.Pump(0);
     EXPECT_EQ(h.Sent().size(), size_t(VrmStreamPlayer::kPumpBudget));
     h.player.Pump(0);
@@ -255,11 +255,11 @@ TEST(VrmStreamPlayer, MalformedStreamsAreRefused)
     };
     for (const auto& words : bad) {
         Harness h;
-        EXPECT_FALSE(h.player.Start(Spec(words), 0));
+        EXPECT_FALSE(h.player.Start(Job(words), 0));
         EXPECT_TRUE(h.notes.empty());
     }
     Harness h;
-    VrmStreamSpec zeroTempo = Spec({0, 0x00403C90});
+    VrmStreamJob zeroTempo = Job({0, 0x00403C90});
     zeroTempo.tempo = 0;
     EXPECT_FALSE(h.player.Start(std::move(zeroTempo), 0));
 }
@@ -267,7 +267,7 @@ TEST(VrmStreamPlayer, MalformedStreamsAreRefused)
 TEST(VrmStreamPlayer, EmptyStreamEndsAtOnce)
 {
     Harness h;
-    ASSERT_TRUE(h.player.Start(Spec({}), 0));
+    ASSERT_TRUE(h.player.Start(Job({}), 0));
     ASSERT_EQ(h.notes.size(), 3u);
     EXPECT_EQ(h.notes[2].message, VRM_STREAM_ENDED);
     EXPECT_FALSE(h.player.IsActive());
