@@ -383,6 +383,9 @@ void CKepApp::PostAppCommand(int commandId, bool send)
 
 std::string CKepApp::FormatMessage(int stringId, const std::vector<KepMessageField>& fields)
 {
+    // String id 0 carries its text in the first field, as it stands (a song's comments).
+    if (stringId == 0)
+        return fields.empty() ? std::string() : fields.front().text;
     const std::string format = LoadText(stringId);
     std::string text;
     size_t next = 0;
