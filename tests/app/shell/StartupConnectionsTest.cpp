@@ -133,6 +133,10 @@ TEST_F(StartupConnectionsTest, TheSongKeepsAsManyUndoStepsAsTheGeneralOptionsSay
     ASSERT_TRUE(first.GetConfigManager()->SetGeneralItem(211, 5));
     AnsweredApp& second = Start();
     EXPECT_EQ(second.Song()->GetUndoManager().GetLimit(), 5);
+    // The song asks the application for the items it follows itself (verify style on save).
+    EXPECT_EQ(second.GetGeneralItem(211, -1), 5);
+    EXPECT_EQ(second.GetGeneralItem(214, -1), 1);
+    EXPECT_EQ(second.GetGeneralItem(999, -1), -1);
 }
 
 TEST_F(StartupConnectionsTest, StartingWithoutAFileGreetsAndRunsTheChosenWay)
