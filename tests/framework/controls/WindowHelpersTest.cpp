@@ -1,3 +1,4 @@
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -111,6 +112,15 @@ TEST(WindowHelpersTest, DialogTemplateRectIsTheFormInDialogUnits) {
     EXPECT_NEAR(pixels.cx, 460, 2);
     EXPECT_NEAR(pixels.cy, 250, 2);
     EXPECT_FALSE(GetDialogTemplateRect(rect, 1)) << "no form of that id";
+}
+
+TEST(WindowHelpersTest, TheApplicationIconHasEverySizeOfItsGroup) {
+    const QIcon icon = KepIconFromResource(128);
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int side : {16, 24, 32, 48})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    EXPECT_TRUE(KepIconFromResource(1).isNull()) << "no such group";
 }
 
 // A dialog with items 11 and 12 in a nested panel and 13 directly on it.
