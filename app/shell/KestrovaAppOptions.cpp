@@ -259,6 +259,17 @@ bool CKestrovaApp::OnSettingsChanged(int id)
     case 0xD112: // undo depth
         ApplySongOptions();
         break;
+    case 0xD102: // MIDI devices
+        OpenMidiDevicesFromSettings();
+        ApplyThru(false);
+        return true;
+    case 0xD116: // thru
+        ApplyThru(false);
+        return true;
+    case 0xD106: // song replaced
+    case 0xD107: // song set up
+        ApplyThru(false);
+        break;
     case 0xD115: { // folders
         std::string styles;
         std::string defines;

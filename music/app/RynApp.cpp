@@ -30,7 +30,7 @@ CRynApp* GetRynApp()
 }
 
 CRynApp::CRynApp(std::string appName)
-    : CKepApp(std::move(appName))
+    : CRynSoundApp(std::move(appName))
 {
 }
 
@@ -85,7 +85,7 @@ bool CRynApp::InitInstance(const std::vector<std::string>& args)
     }
     if (CRynConfigManager* config = GetMusicConfig())
         CRynSong::SetApplicationFormulas(config->GetFormulaSettings(true), config->GetFormulaSettings(false));
-    if (!CKepApp::InitInstance(args))
+    if (!CRynSoundApp::InitInstance(args))
         return false;
     ApplySongOptions();
     return true;
@@ -119,7 +119,7 @@ void CRynApp::RefreshStyles()
 
 bool CRynApp::ReloadSettingsScope(uint32_t scope)
 {
-    const bool reloaded = CKepApp::ReloadSettingsScope(scope);
+    const bool reloaded = CRynSoundApp::ReloadSettingsScope(scope);
     if (scope == kKepScopeMusic)
         RefreshStyles();
     return reloaded;
@@ -131,7 +131,7 @@ bool CRynApp::OnCmdMsg(int id)
         ShowWelcome(0);
         return true;
     }
-    return CKepApp::OnCmdMsg(id);
+    return CRynSoundApp::OnCmdMsg(id);
 }
 
 void CRynApp::ShowNetworkZone() {}

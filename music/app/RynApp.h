@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app/KepApp.h"
+#include "music/app/RynSoundApp.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class CRynStyleManager;
 // The music layer's application object: it connects the song's clipboard operations to
 // the system clipboard when the program starts, owns the style library and the instrument
 // definitions, and hands the song document the general options it follows.
-class CRynApp : public CKepApp {
+class CRynApp : public CRynSoundApp {
 public:
     explicit CRynApp(std::string appName);
     ~CRynApp() override;
