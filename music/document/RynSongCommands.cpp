@@ -61,6 +61,12 @@ void CRynSong::ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar)
         g_exporter(*this, sectionId, firstBar, lastBar);
 }
 
+void CRynSong::OnSongSetup()
+{
+    // A song class without a properties sheet is a programming fault: reported, nothing shown.
+    AssertFail(939);
+}
+
 void CRynSong::ImportMidi()
 {
     CVrxTraceScope trace(kFileId, 1);
