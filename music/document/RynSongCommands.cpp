@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2067;
+constexpr uint16_t kFileId = 2071;
 constexpr int kItemPlayingLevel = 216;
 constexpr int kFolderImport = 203;
 constexpr int kFolderPackage = 205;
