@@ -358,9 +358,6 @@ const std::vector<Icon>& Icons() {
         {9478, "new_song", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Notes(p, kBlue); }},
         {9579, "staff", [](QPainter& p) { Staff(p, kBlue); }},
         {9572, "network", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C5"), kBlue, 28); }},
-        // The product's own.
-        {1, "program", [](QPainter& p) { Bar(p, QRectF(2, 2, 28, 28), kBlue); Notes(p, kPaper); }},
-        {2, "song", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Notes(p, kInk); }},
     };
     return icons;
 }
