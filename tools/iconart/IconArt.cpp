@@ -75,20 +75,6 @@ void Bar(QPainter& p, QRectF r, QColor color) {
     p.drawRect(r);
 }
 
-void Speaker(QPainter& p) {
-    QPainterPath path;
-    path.moveTo(4, 12);
-    path.lineTo(10, 12);
-    path.lineTo(18, 5);
-    path.lineTo(18, 27);
-    path.lineTo(10, 20);
-    path.lineTo(4, 20);
-    path.closeSubpath();
-    p.setPen(QPen(kInk, 2));
-    p.setBrush(kGrey);
-    p.drawPath(path);
-}
-
 void Magnifier(QPainter& p, QPointF centre, qreal radius) {
     p.setPen(QPen(kInk, 3));
     p.setBrush(QColor(0xC8, 0xE0, 0xFF));
@@ -105,14 +91,6 @@ void Arrow(QPainter& p, bool left, QColor color) {
         Triangle(p, {28, 16}, {16, 5}, {16, 27}, color);
         Bar(p, QRectF(4, 12, 13, 8), color);
     }
-}
-
-void Box(QPainter& p, bool plus) {
-    p.setPen(QPen(kInk, 2));
-    p.setBrush(kPaper);
-    p.drawRect(QRectF(5, 5, 22, 22));
-    Bar(p, QRectF(9, 15, 14, 3), kInk);
-    if (plus) Bar(p, QRectF(14.5, 10, 3, 13), kInk);
 }
 
 void Grid(QPainter& p, QColor fill) {
@@ -138,95 +116,6 @@ void Notes(QPainter& p, QColor color) { Glyph(p, QString::fromUtf8("\u266B"), co
 const std::vector<Icon>& Icons() {
     static const std::vector<Icon> icons = {
         // The framework's commands.
-        {5393, "new", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); }},
-        {5394, "open",
-         [](QPainter& p) {
-             p.setPen(QPen(kInk, 2));
-             p.setBrush(kYellow);
-             p.drawRect(QRectF(3, 9, 24, 18));
-             Triangle(p, {3, 27}, {9, 14}, {31, 14}, kBrown);
-             Triangle(p, {3, 27}, {25, 27}, {31, 14}, kBrown);
-         }},
-        {5395, "save",
-         [](QPainter& p) {
-             p.setPen(QPen(kInk, 2));
-             p.setBrush(kBlue);
-             p.drawRect(QRectF(4, 4, 24, 24));
-             Bar(p, QRectF(9, 5, 14, 9), kPaper);
-             Bar(p, QRectF(9, 19, 14, 8), kGrey);
-         }},
-        {5396, "print",
-         [](QPainter& p) {
-             Page(p, QRectF(9, 2, 14, 12));
-             p.setPen(QPen(kInk, 2));
-             p.setBrush(kGrey);
-             p.drawRect(QRectF(3, 13, 26, 11));
-             Bar(p, QRectF(9, 22, 14, 7), kPaper);
-         }},
-        {5389, "preview",
-         [](QPainter& p) {
-             Page(p, QRectF(3, 2, 18, 24));
-             Magnifier(p, {18, 17}, 6);
-         }},
-        {5397, "cut", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2702"), kInk, 28); }},
-        {5398, "copy",
-         [](QPainter& p) {
-             Page(p, QRectF(3, 2, 16, 20));
-             Page(p, QRectF(13, 10, 16, 20));
-         }},
-        {5399, "paste",
-         [](QPainter& p) {
-             p.setPen(QPen(kInk, 2));
-             p.setBrush(kBrown);
-             p.drawRect(QRectF(4, 5, 20, 24));
-             Bar(p, QRectF(9, 2, 10, 5), kInk);
-             Page(p, QRectF(14, 12, 15, 18));
-         }},
-        {5400, "undo", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21B6"), kBlue, 30); }},
-        {5401, "redo", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21B7"), kBlue, 30); }},
-        {5410, "prior_topic", [](QPainter& p) { Arrow(p, true, kGreen); }},
-        {5411, "next_topic", [](QPainter& p) { Arrow(p, false, kGreen); }},
-        {5383, "collapse", [](QPainter& p) { Box(p, false); }},
-        {5384, "expand", [](QPainter& p) { Box(p, true); }},
-        {5402, "bookmark",
-         [](QPainter& p) {
-             QPainterPath path;
-             path.moveTo(8, 3);
-             path.lineTo(24, 3);
-             path.lineTo(24, 29);
-             path.lineTo(16, 21);
-             path.lineTo(8, 29);
-             path.closeSubpath();
-             p.setPen(QPen(kInk, 2));
-             p.setBrush(kRed);
-             p.drawPath(path);
-         }},
-        {5390, "cancel_sound",
-         [](QPainter& p) {
-             Speaker(p);
-             p.setPen(QPen(kRed, 3));
-             p.drawLine(QPointF(21, 11), QPointF(29, 21));
-             p.drawLine(QPointF(29, 11), QPointF(21, 21));
-         }},
-        {5424, "search", [](QPainter& p) { Magnifier(p, {13, 13}, 8); }},
-        {5408, "check_sound",
-         [](QPainter& p) {
-             Speaker(p);
-             p.setPen(QPen(kGreen, 2));
-             p.setBrush(Qt::NoBrush);
-             p.drawArc(QRectF(14, 8, 12, 16), -60 * 16, 120 * 16);
-             p.drawArc(QRectF(14, 4, 18, 24), -60 * 16, 120 * 16);
-         }},
-        {5425, "web",
-         [](QPainter& p) {
-             p.setPen(QPen(kInk, 2));
-             p.setBrush(QColor(0x60, 0xA0, 0xE0));
-             p.drawEllipse(QRectF(3, 3, 26, 26));
-             p.setBrush(Qt::NoBrush);
-             p.drawEllipse(QRectF(10, 3, 12, 26));
-             p.drawLine(QPointF(3, 16), QPointF(29, 16));
-         }},
-        {5385, "sound_fix", [](QPainter& p) { Speaker(p); }},
         {5405, "transfer", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C5"), kGreen, 28); }},
         {5407, "connect", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C4"), kBlue, 28); }},
         // The music layer's commands.
@@ -257,18 +146,12 @@ const std::vector<Icon>& Icons() {
              Triangle(p, {8, 5}, {8, 27}, {27, 16}, kGreen);
              Glyph(p, "*", kInk, 18, QRectF(16, 0, 16, 16));
          }},
-        {9542, "section_marker", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u00A7"), kInk, 28); }},
-        {9581, "tempo_change", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2669"), kInk, 28); }},
-        {9580, "volume_change", [](QPainter& p) { Triangle(p, {3, 26}, {29, 26}, {29, 6}, kGrey); }},
-        {9521, "insert_bars", [](QPainter& p) { Glyph(p, "+", kGreen, 30); }},
-        {9513, "delete_bars", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2212"), kRed, 30); }},
         {9538, "metronome",
          [](QPainter& p) {
              Triangle(p, {9, 29}, {23, 29}, {16, 3}, kBrown);
              p.setPen(QPen(kInk, 2));
              p.drawLine(QPointF(16, 24), QPointF(23, 7));
          }},
-        {9571, "setup_song", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2699"), kInk, 28); }},
         {9510, "play_bar", [](QPainter& p) { Triangle(p, {8, 5}, {8, 27}, {27, 16}, kBlue); }},
         {5427, "song_protection",
          [](QPainter& p) {
@@ -290,14 +173,6 @@ const std::vector<Icon>& Icons() {
              p.setBrush(kRed);
              p.drawEllipse(QRectF(6, 6, 20, 20));
          }},
-        {9511, "split_segments",
-         [](QPainter& p) {
-             Bar(p, QRectF(2, 10, 12, 12), kBlue);
-             Bar(p, QRectF(18, 10, 12, 12), kBlue);
-         }},
-        {9520, "join_segments", [](QPainter& p) { Bar(p, QRectF(2, 10, 28, 12), kBlue); }},
-        {9519, "repeat_segment", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21BB"), kBlue, 28); }},
-        {9514, "autostyle_segment", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2605"), kYellow, 28); }},
         {9508, "select_all", [](QPainter& p) { Grid(p, kBlue); }},
         {9507, "properties",
          [](QPainter& p) {
@@ -334,28 +209,12 @@ const std::vector<Icon>& Icons() {
         {9583, "songs", [](QPainter& p) { Notes(p, kInk); }},
         {9564, "forums", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2709"), kInk, 28); }},
         {9559, "logout", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2716"), kRed, 24); }},
-        {9481, "relations", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C6"), kInk, 28); }},
-        {9534, "notes_to_chords", [](QPainter& p) { Glyph(p, "C", kBlue, 26); }},
-        {9535, "notes_to_scales", [](QPainter& p) { Glyph(p, "S", kBlue, 26); }},
-        {9536, "chords_to_scales", [](QPainter& p) { Glyph(p, "CS", kBlue, 18); }},
-        {9537, "guitar_chord",
-         [](QPainter& p) {
-             p.setPen(QPen(kInk, 1.5));
-             for (int i = 0; i < 6; ++i) p.drawLine(QPointF(6 + 4 * i, 4), QPointF(6 + 4 * i, 28));
-             for (int i = 0; i < 5; ++i) p.drawLine(QPointF(6, 4 + 6 * i), QPointF(26, 4 + 6 * i));
-             p.setPen(Qt::NoPen);
-             p.setBrush(kBlue);
-             p.drawEllipse(QRectF(12, 10, 5, 5));
-             p.drawEllipse(QRectF(20, 16, 5, 5));
-         }},
-        {9711, "next_chord", [](QPainter& p) { Glyph(p, QString::fromUtf8("C\u203A"), kBlue, 22); }},
         {9712, "metronome_bar",
          [](QPainter& p) {
              Triangle(p, {9, 29}, {23, 29}, {16, 3}, kGrey);
              p.setPen(QPen(kInk, 2));
              p.drawLine(QPointF(16, 24), QPointF(9, 7));
          }},
-        {9478, "new_song", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Notes(p, kBlue); }},
         {9579, "staff", [](QPainter& p) { Staff(p, kBlue); }},
         {9572, "network", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C5"), kBlue, 28); }},
     };

@@ -79,19 +79,19 @@ TEST_F(IconManagerTest, LoadingRegisteredIcons) {
 
 TEST_F(IconManagerTest, ImageSizes) {
     CKepIconManager icons;
-    ASSERT_TRUE(icons.LoadIcon(5393, 0));
+    ASSERT_TRUE(icons.LoadIcon(kPlay, 0));
     struct Case {
         int32_t wanted;
         int32_t size;
     } cases[] = {{16, 16}, {20, 16}, {24, 24}, {31, 24}, {32, 32}, {64, 32}, {8, 16}};
     for (const Case& c : cases) {
         int32_t w = 0, h = 0;
-        icons.GetIconSize(w, h, 5393, c.wanted, c.wanted);
+        icons.GetIconSize(w, h, kPlay, c.wanted, c.wanted);
         EXPECT_EQ(w, c.size) << c.wanted;
         EXPECT_EQ(h, c.size) << c.wanted;
     }
     int32_t w = 0, h = 0;
-    icons.GetIconSize(w, h, 5394, 16, 16);  // registered but not loaded
+    icons.GetIconSize(w, h, kTrack, 16, 16);  // registered but not loaded
     EXPECT_EQ(w, KEP_NONE);
     EXPECT_EQ(h, KEP_NONE);
 }
