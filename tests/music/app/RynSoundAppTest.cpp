@@ -339,6 +339,15 @@ TEST_F(SoundAppTest, AuditionPitchCountsUpFromTheFirstNoteOfTheNoteOrder)
         store_->GetGeneralSettings()->SetItem(201, c.firstNote);
         EXPECT_EQ(app_->GetAuditionPitch(c.root, c.scale), c.pitch) << c.firstNote << " " << c.root;
     }
+    // The voices, chord style and tutorial level come from the sound settings.
+    CRynSoundSettings& sound = *store_->GetSoundSettings();
+    sound.GetElement(104)->voice = 73;
+    sound.GetElement(108)->level = 90;
+    sound.chordStyle = 2;
+    EXPECT_EQ(app_->GetAuditionVoice(true), 73);
+    EXPECT_EQ(app_->GetAuditionVoice(false), 0);
+    EXPECT_EQ(app_->GetChordStyle(), 2);
+    EXPECT_EQ(app_->GetPreviewVolume(), 90);
 }
 
 TEST_F(SoundAppTest, CompilingAsksBeforeTwoSourcesShareAChannel)
