@@ -241,6 +241,10 @@ void CKepMidiGateway::ApplyThru(bool)
     Vrm_SetThruMode(128, 0, 0);
 }
 
+void CKepMidiGateway::SelectDefaultMidiOutput()
+{
+}
+
 int CKepMidiGateway::StartSlot(const StreamSlot& slot)
 {
     CVrxTraceScope trace(kFileId, 26);

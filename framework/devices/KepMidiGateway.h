@@ -74,6 +74,8 @@ public:
     virtual uint32_t GetThruSetting(uint32_t& channel, bool forRecording) const;
     // Suspends thru, or applies the settings' thru; at this level it only turns thru off.
     virtual void ApplyThru(bool suspend);
+    // Picks and stores the default output device; the music level knows the settings.
+    virtual void SelectDefaultMidiOutput();
 
     // True when the stream started or was queued; on false the caller still owns it.
     bool StartStream(CKepMidiStream* stream, CKepMidiStream* second, KepWindow window, bool owned, uint32_t callerValue);

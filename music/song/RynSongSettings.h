@@ -12,6 +12,7 @@
 
 class CKepMidiMap;
 class CKepValueMap;
+class CRynStyleManager;
 
 // Protection bits of a song ("ProtFlags").
 inline constexpr uint32_t RYN_PROTECT_LOCK_CREDITS = 0x0001;
@@ -91,6 +92,9 @@ public:
     uint8_t GetPartSetup(uint16_t trackId, CKepEventState* events) const;
     uint8_t GetPartCentrePitch(uint16_t trackId) const;
     void TransposePartRange(CKepEventKernel& range, int index, int32_t semitones, bool bothEnds) const;
+    // Gives the part (and the part its first link leads to) the set-up events and range of
+    // its style part, as the style flags ask; the range carrier is then widened to the notes.
+    void ApplyStylePart(uint16_t trackId, CRynStyleManager* manager, const CKepMidiMap* played);
     bool AssignStyle(const std::string& name, bool allParts, std::vector<uint16_t>& changed);
     std::string GetMainStyleName() const;
     bool IsGeneralMidiLayout() const;
