@@ -3,14 +3,11 @@
 #include "framework/drawing/KepThemeXP.h"
 
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepWindowTheme.h"
 
-#include <QVariant>
 #include <QWidget>
 
 namespace {
-// Set on a window whose visual style was turned off; read by every themed routine.
-constexpr const char* kThemeOff = "kesThemeOff";
-
 const QWidget* ThemeWindowOf(const QWidget* window) {
     if (window == nullptr)
         return nullptr;
@@ -36,15 +33,14 @@ std::vector<KepRect> ItemRects(const QWidget* dialog, const std::vector<int>& id
 bool CKepThemeXP::IsWindowThemed(const QWidget* window) const {
     if (!IsAppThemed())
         return false;
-    return window == nullptr || !window->property(kThemeOff).toBool();
+    return !KepIsWindowThemeOff(window);
 }
 
 int32_t CKepThemeXP::DisableWindowTheme(QWidget* window) const {
     constexpr int32_t kFail = static_cast<int32_t>(0x80004005);
     if (window == nullptr)
         return kFail;
-    window->setProperty(kThemeOff, true);
-    window->update();
+    KepSetWindowThemeOff(window);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "music/app/RynSoundApp.h"
 
+#include "common/VrxProduct.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiStream.h"
@@ -65,6 +66,12 @@ const CRynSongSettings* CRynSoundApp::SoundSongSettings() const
 
 bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
 {
+    // What the MIDI settings ask of the devices: the synthesizer as the device layer names it.
+    RynMidiDeviceHooks hooks = RynGetMidiDeviceHooks();
+    hooks.softwareSynthName = kKepSoftSynthName;
+    hooks.offerSoftwareSynth = VrxGetProductValue(VrxGetProductCode(), 10) != 0;
+    hooks.mapperName = [] { return std::string(); };
+    RynSetMidiDeviceHooks(std::move(hooks));
     if (!CKepApp::InitInstance(args))
         return false;
     if (IsFirstInstance())

@@ -91,6 +91,9 @@ public:
     // The wizards and dialogs the song commands show; null answers Cancel to each.
     static void SetDialogs(CRynSongDialogs* dialogs);
     static CRynSongDialogs* GetDialogs();
+    // Compiling and writing lie above the document: the export layer installs Export Song.
+    using SongExporter = std::function<void(CRynSong& song, uint16_t sectionId, int32_t firstBar, int32_t lastBar)>;
+    static void SetSongExporter(SongExporter exporter);
 
     bool IsStyle() const;
     bool IsProtected() const;
@@ -175,6 +178,8 @@ public:
         std::string_view copyright, std::string_view comments);
     // The song commands; each shows its wizard or dialog and does nothing on Cancel.
     void ImportMidi();
+    // The section (0 for the first) and bar span (INT32_MIN for none) the view has chosen.
+    void ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar);
     void PackageSong();
     bool ShowProtection();
     void SetupPart(uint16_t partId, int page, int option, uint32_t sheetFlags);

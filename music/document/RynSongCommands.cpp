@@ -36,6 +36,7 @@ constexpr int kSongFileType = 10309;
 constexpr int kStyleFileType = 10415;
 
 CRynSongDialogs* g_dialogs = nullptr;
+CRynSong::SongExporter g_exporter;
 
 } // namespace
 
@@ -47,6 +48,17 @@ void CRynSong::SetDialogs(CRynSongDialogs* dialogs)
 CRynSongDialogs* CRynSong::GetDialogs()
 {
     return g_dialogs;
+}
+
+void CRynSong::SetSongExporter(SongExporter exporter)
+{
+    g_exporter = std::move(exporter);
+}
+
+void CRynSong::ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar)
+{
+    if (IsInteractive() && g_exporter)
+        g_exporter(*this, sectionId, firstBar, lastBar);
 }
 
 void CRynSong::ImportMidi()

@@ -3,13 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKepEventKernel;
+class CKepMidiTrack;
 class CKepEventState;
 class CKepMidiMap;
 class CRynFormulaSettings;
 class CRynSection;
 class CRynSongSettings;
+struct RynExportOptions;
 struct RynPartContext;
 
 // What the Convert Meter dialog starts from, and what the user chose in it.
@@ -115,6 +118,26 @@ public:
     {
         (void)song;
         (void)kindWord;
+        return false;
+    }
+    // The Export Song wizard edits the options; false for Cancel.
+    virtual bool ExportSong(RynExportOptions& options, const CRynSection& section, int32_t firstBar, int32_t lastBar,
+                            int32_t gain)
+    {
+        (void)options;
+        (void)section;
+        (void)firstBar;
+        (void)lastBar;
+        (void)gain;
+        return false;
+    }
+    // Renders the compiled tracks (all but the first) to the options' audio file; true when it
+    // ended with OK, with the recording gain it applied.
+    virtual bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options, int32_t& gain)
+    {
+        (void)tracks;
+        (void)options;
+        (void)gain;
         return false;
     }
     virtual std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags)

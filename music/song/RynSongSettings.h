@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+class CKepDisplaySettings;
 class CKepMidiMap;
 class CKepValueMap;
+class CRynIconVariantSink;
 class CRynStyleManager;
 
 // Protection bits of a song ("ProtFlags").
@@ -98,6 +100,8 @@ public:
     bool AssignStyle(const std::string& name, bool allParts, std::vector<uint16_t>& changed);
     std::string GetMainStyleName() const;
     bool IsGeneralMidiLayout() const;
+    // Each part's icon takes the colour of the part's display element as its variant.
+    void ColourPartIcons(CRynIconVariantSink& icons, const CKepDisplaySettings& display) const;
     void ListPartDisplayIds(std::vector<uint16_t>& colours, std::vector<uint16_t>& shades) const;
     void ListStyleChannelParts(std::vector<uint16_t>& ids, bool withChords) const;
     bool HasTrackLayout() const { return GetLayoutCount() > 0; }

@@ -3,9 +3,11 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiMap.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/song/RynIconVariantSink.h"
 #include "music/song/RynStyleLookup.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/MulDiv.h"
@@ -241,6 +243,16 @@ bool CRynSongSettings::IsGeneralMidiLayout() const
         }
     }
     return true;
+}
+
+void CRynSongSettings::ColourPartIcons(CRynIconVariantSink& icons, const CKepDisplaySettings& display) const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    for (int i = 0; i < m_parts->GetCount(); ++i) {
+        const uint16_t trackId = m_parts->GetAt(i)->trackId;
+        const uint16_t icon = GetPartIconId(trackId);
+        icons.SetIconVariant(1, &icon, display.GetColor(GetPartColourId(trackId)));
+    }
 }
 
 void CRynSongSettings::ListPartDisplayIds(std::vector<uint16_t>& colours, std::vector<uint16_t>& shades) const

@@ -1,7 +1,9 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepIcon.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/gdi/KepSysColors.h"
@@ -9,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <map>
+
 #include "ControlTestSupport.h"
+#include "GoldenImage.h"
 
 namespace {
 
@@ -20,10 +27,11 @@ public:
         uint32_t id;
         KepRect rect;
         int state;
+        int position;
     };
     std::vector<Draw> draws;
-    int DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int, int state) override {
-        draws.push_back({iconId, rect, state});
+    int DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int position, int state) override {
+        draws.push_back({iconId, rect, state, position});
         dc.FillSolidRect(rect, 0x123456);
         return 1;
     }
@@ -32,6 +40,25 @@ public:
         height = 12;
         return true;
     }
+};
+
+// Icons straight from the program's icon resources, as the icon manager draws them.
+class ResourceIcons : public KepIconProvider {
+public:
+    int DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int position, int state) override {
+        CKepIcon& icon = icons_[iconId];
+        if (icon.GetImageCount() == 0 && !icon.Load(iconId, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF))
+            return 0;
+        const int index = icon.FindBestImage(rect.Width(), rect.Height(), 32);
+        return index >= 0 && icon.PrepareImage(index) && icon.Draw(index, dc, rect, state, position) ? 1 : 0;
+    }
+    bool GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) override {
+        width = height = 16;
+        return true;
+    }
+
+private:
+    std::map<uint32_t, CKepIcon> icons_;
 };
 
 // Controls drawn with the application's visual-styles object and icon manager installed.
@@ -190,6 +217,69 @@ TEST_F(ThemedFacesTest, ToolBoxFacesAndIconsGoThroughTheThemeAndTheIconManager) 
         ASSERT_FALSE(icons.draws.empty());
         EXPECT_EQ(icons.draws[0].state, c.state) << c.scheme;
     }
+}
+
+TEST_F(ThemedFacesTest, Picture) {
+    ResourceIcons programIcons;
+    CKepCtrl::SetGlobals(&theme, &programIcons);
+    QImage sheet(250, 84, QImage::Format_RGB32);
+    sheet.fill(QColor(0xD4, 0xD0, 0xC8));
+    QPainter painter(&sheet);
+    const uint16_t schemes[] = {0, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        CKepButton raised(&sink);
+        raised.Create("Open", BS_PUSHBUTTON, 1);
+        raised.SetLayout(5);
+        raised.SetImage(5394, 16, 16);
+        raised.SetColorScheme(schemes[i]);
+        raised.setGeometry(0, 0, 76, 24);
+        painter.drawImage(4 + 82 * i, 4, raised.PaintedFace());
+    }
+    CKepButton flat(&sink);
+    flat.Create("Loop", BS_AUTOCHECKBOX, 2);
+    flat.SetLayout(1);
+    flat.SetFlat(true);
+    flat.SetColorScheme(2);
+    flat.SetCheck(true);
+    flat.setGeometry(0, 0, 60, 22);
+    painter.drawImage(4, 32, flat.PaintedFace());
+    CKepDropCtrl combo(false, false, true, &sink);
+    combo.SetText("Swing");
+    combo.SetColorScheme(1);
+    combo.setGeometry(0, 0, 90, 22);
+    painter.drawImage(70, 32, combo.PaintedFace());
+    CKepDropCtrl push(false, false, false, &sink);
+    push.SetText("120");
+    push.setGeometry(0, 0, 70, 22);
+    painter.drawImage(166, 32, push.PaintedFace());
+    CKepToolBoxCtrl box(nullptr, &sink);
+    box.setGeometry(0, 0, 104, 24);
+    CKepToolList tools;
+    for (uint32_t id : {5397u, 5398u, 5399u, 5400u, 5401u}) {
+        tools.ids.push_back(id);
+        tools.images.push_back(id);
+        tools.names.push_back("Tool");
+    }
+    box.SetTools(tools, 0);
+    box.SetFlat(true);
+    box.SetColorScheme(3);
+    painter.drawImage(4, 58, box.PaintedFace());
+    painter.end();
+    EXPECT_TRUE(MatchesGolden(sheet, "themed_faces", 32, 120));
+}
+
+TEST_F(ThemedFacesTest, IconListItemsDrawTheirIconAtTheTopCentre) {
+    CKepIconListBox list(&icons);
+    list.resize(120, 150);
+    list.AddItem("Drums", 5385);
+    (void)list.grab();
+    ASSERT_FALSE(icons.draws.empty());
+    const FakeIcons::Draw& draw = icons.draws.back();
+    EXPECT_EQ(draw.id, 5385u);
+    EXPECT_EQ(draw.state, 1);
+    EXPECT_EQ(draw.position, 2);
+    const int g = (CKepIconListBox::kItemHeight - CKepIconListBox::kIconSize - list.fontMetrics().height()) / 4;
+    EXPECT_EQ(draw.rect.top, list.visualItemRect(list.item(0)).top() + 2 * g);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ public:
     int ConfirmOption(int itemId, unsigned, int defaultAnswer) override
     {
         confirmed.push_back(itemId);
-        return defaultAnswer;
+        const auto found = confirmAnswers.find(itemId);
+        return found == confirmAnswers.end() ? defaultAnswer : found->second;
     }
 
     std::deque<int> answers;
@@ -80,6 +81,7 @@ public:
     std::string chosenPath;
     std::map<int, int32_t> items;
     std::vector<int> confirmed;
+    std::map<int, int> confirmAnswers;
 };
 
 // Each dialog runs the test's function when one is set and answers Cancel otherwise.
