@@ -177,6 +177,8 @@ public:
     bool ApplyImport(const CRynSection& section, const CRynSongSettings& settings, std::string_view title,
         std::string_view copyright, std::string_view comments);
     // The song commands; each shows its wizard or dialog and does nothing on Cancel.
+    // The product's song properties sheet; every concrete song class brings its own.
+    virtual void OnSongSetup();
     void ImportMidi();
     // The section (0 for the first) and bar span (INT32_MIN for none) the view has chosen.
     void ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar);

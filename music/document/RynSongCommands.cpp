@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2067;
+constexpr uint16_t kFileId = 2071;
 constexpr int kItemPlayingLevel = 216;
 constexpr int kFolderImport = 203;
 constexpr int kFolderPackage = 205;
@@ -59,6 +59,12 @@ void CRynSong::ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar)
 {
     if (IsInteractive() && g_exporter)
         g_exporter(*this, sectionId, firstBar, lastBar);
+}
+
+void CRynSong::OnSongSetup()
+{
+    // A song class without a properties sheet is a programming fault: reported, nothing shown.
+    AssertFail(939);
 }
 
 void CRynSong::ImportMidi()

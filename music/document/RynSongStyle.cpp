@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2066;
+constexpr uint16_t kFileId = 2070;
 constexpr int kItemVerifyStyle = 214;
 constexpr int kItemStyleNoEffect = 233;
 

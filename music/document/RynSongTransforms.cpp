@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2065;
+constexpr uint16_t kFileId = 2069;
 constexpr int kMsgMixedMeters = 10301;
 
 } // namespace
@@ -161,9 +161,10 @@ bool CRynSong::ConvertMeter()
     m_undo->RecordSongSettings(m_songSettings.get());
     m_songSettings->SetMeter(choice.meter, false);
     m_songSettings->SetTempo(choice.tempo);
-    const double oldLength = double(GetBarTicks(state.meter, 2)) * (choice.fromDouble ? 2 : 1);
-    const double newLength = double(GetBarTicks(choice.meter, 2)) * (choice.toDouble ? 2 : 1);
-    if (oldLength > 0) {
+    // A song without sections converts from meter 0, which has no bar length.
+    const double oldLength = state.meter == 0 ? 0.0 : double(GetBarTicks(state.meter, 2)) * (choice.fromDouble ? 2 : 1);
+    const double newLength = choice.meter == 0 ? 0.0 : double(GetBarTicks(choice.meter, 2)) * (choice.toDouble ? 2 : 1);
+    if (oldLength > 0 && newLength > 0) {
         const double lines = std::round(double(m_songSettings->lineLength) * newLength / oldLength);
         m_songSettings->lineLength = int32_t(std::clamp(lines, 8.0, 24.0));
     }

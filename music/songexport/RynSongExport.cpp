@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint16_t kFileId = 2068;
+constexpr uint16_t kFileId = 2072;
 constexpr int kItemChannelConflicts = 235;
 constexpr int kMsgAudioExported = 10398;
 constexpr std::string_view kBullet = "\xE2\x80\xA2 ";

@@ -6,28 +6,26 @@
 namespace {
 
 // The icons of the main frame's and the tutorials' button bars and of the framework's
-// own buttons: each is compiled in and has a 16 and a 32 pixel image with a real mask.
-TEST(ProgramIcons, BarIconsLoadAtBothSizes) {
+// own buttons: each is compiled in with a 16 pixel image (the bars' size) and a real mask.
+TEST(ProgramIcons, BarIconsLoadAtTheBarSize) {
     const uint32_t ids[] = {9478, 5394, 5395, 5396, 5389, 5397, 5398, 5399, 5400, 5401, 9571, 9521, 9513, 9542,
                             9580, 9581, 9511, 9520, 9519, 9514, 9711, 9537, 9534, 9535, 9536, 9481, 5410, 5411,
                             5383, 5384, 5424, 5390, 5402, 5393, 5385, 5391, 5408, 5425, 9528, 9529};
     for (uint32_t id : ids) {
         CKepIcon icon;
         ASSERT_TRUE(icon.Load(id, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF)) << id;
-        for (int size : {16, 32}) {
-            const int index = icon.FindBestImage(size, size, 32);
-            ASSERT_GE(index, 0) << id;
-            CKepIconImage* image = icon.GetImage(index);
-            ASSERT_NE(image, nullptr);
-            EXPECT_EQ(image->width, size) << id;
-            ASSERT_TRUE(icon.PrepareImage(index)) << id;
-            int opaque = 0;
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x)
-                    opaque += image->mask.GetPixel(x, y) == 0 ? 1 : 0;
-            EXPECT_GT(opaque, size * size / 10) << id << " shows something";
-            EXPECT_LT(opaque, size * size) << id << " has a clear background";
-        }
+        const int index = icon.FindBestImage(16, 16, 32);
+        ASSERT_GE(index, 0) << id;
+        CKepIconImage* image = icon.GetImage(index);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, 16) << id;
+        ASSERT_TRUE(icon.PrepareImage(index)) << id;
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                opaque += image->mask.GetPixel(x, y) == 0 ? 1 : 0;
+        EXPECT_GT(opaque, 16 * 16 / 10) << id << " shows something";
+        EXPECT_LT(opaque, 16 * 16) << id << " has a clear background";
     }
 }
 

@@ -119,6 +119,17 @@ TEST_F(SongTransformTest, ConvertMeterRefusesMixedMetersAndCancelChangesNothing)
     EXPECT_FALSE(asked);
     EXPECT_EQ(m_host.ids, std::vector<int>{10301});
     EXPECT_EQ(m_song->GetSongSettings().GetSections().GetAt(0)->name, before);
+
+    // Without sections the song converts from meter 0 and keeps its line length.
+    m_song->GetSections().RemoveAll();
+    m_dialogs.convertMeter = [](RynMeterChoice& choice) {
+        choice = {0x0304, 1100, false, false};
+        return true;
+    };
+    EXPECT_TRUE(m_song->ConvertMeter());
+    EXPECT_EQ(m_dialogs.meterState.meter, 0);
+    EXPECT_EQ(m_song->GetSongSettings().GetMeter(), 0x0304);
+    EXPECT_EQ(m_song->GetSongSettings().lineLength, lines);
 }
 
 TEST_F(SongTransformTest, ConvertMeterDoublesPickupsAndUndoesAsOneStep)
