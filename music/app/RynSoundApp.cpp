@@ -27,6 +27,7 @@ namespace {
 constexpr uint8_t kNoChannel = 128;
 constexpr uint16_t kChordSound = 101;
 constexpr uint16_t kScaleSound = 104;
+constexpr uint16_t kTutorialSound = 108;
 constexpr uint16_t kItemFirstNote = 201;
 constexpr uint16_t kItemChannelConflicts = 235;
 constexpr int kMsgChannelConflict = 10583;
@@ -107,6 +108,14 @@ uint8_t CRynSoundApp::GetPreviewChannel(int which) const
         return CKepApp::GetPreviewChannel(which);
     const CRynSongSettings* song = SoundSongSettings();
     return store->GetMidiSettings()->GetSoundChannel(song != nullptr ? song->GetUsedChannelMask() : 0, which != 0);
+}
+
+uint8_t CRynSoundApp::GetPreviewVolume() const
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    const CRynSoundElement* element = sound != nullptr ? sound->GetElement(kTutorialSound) : nullptr;
+    return element != nullptr ? element->level : CKepApp::GetPreviewVolume();
 }
 
 uint32_t CRynSoundApp::GetThruSetting(uint32_t& channel, bool drums) const

@@ -34,6 +34,8 @@ public:
     uint16_t GetDefaultReverb() const override;
     // The first (0) or second sound channel, around the open song's channels.
     uint8_t GetPreviewChannel(int which) const override;
+    // The level of the tutorial sound.
+    uint8_t GetPreviewVolume() const override;
     // The thru channel for the open song; 0x8000 when the thru updates its set-up.
     uint32_t GetThruSetting(uint32_t& channel, bool drums) const override;
     // Suspends the thru, or applies the one the MIDI settings ask for.
