@@ -281,13 +281,15 @@ bool CKepConfigManager::LoadGroup(const KepGroupRecord& record)
     KepStringMap map;
     if (const auto key = OpenGroupKey(record.subKey1, record.subKey2, record.subKey3, true))
         ReadKeyToMap(map, *key);
-    const bool read = settings.ReadFromMap(map);
+    // A group never stored (a fresh user) takes its defaults: nothing was damaged, so nothing is kept aside.
+    const bool stored = !map.empty();
+    const bool read = stored ? settings.ReadFromMap(map) : (settings.ResetDefaults(), true);
     if (!read) {
         settings.ResetDefaults();
         KeepDamagedFile();
     }
     const bool fixSaves = PostLoadFix(settings, record.id);
-    if (fixSaves || !read)
+    if (fixSaves || !read || !stored)
         SaveGroup(record);
     return read;
 }

@@ -55,6 +55,13 @@ public:
     }
 };
 
+// Like the staff group: a stored group must list at least one item, so an empty one is damaged.
+class CListTopicSettings : public CKepTopicSettings {
+    KEP_SETTINGS_CLASS(CListTopicSettings)
+public:
+    bool ReadFromMap(const KepStringMap& map) override { return !map.empty() && CKepTopicSettings::ReadFromMap(map); }
+};
+
 const KepGroupRecord kGroups[] = {
     { 103, &CTestGeneralSettings::ThisClass(), 0, 0, "Workspace", "General", nullptr },
     { 101, &CKepDisplaySettings::ThisClass(), 0, 0, "Workspace", "Display", nullptr },
@@ -63,7 +70,7 @@ const KepGroupRecord kGroups[] = {
     { 154, &CKepFormatSettings::ThisClass(), 1, 0, "Reports", "Tutorials", "Format" },
     { 153, &CKepPageSettings::ThisClass(), 1, 0, "Reports", "Tutorials", "Page" },
     { 152, &CSampleTitleSettings::ThisClass(), 1, 0, "Reports", "Tutorials", "Title" },
-    { 151, &CKepTopicSettings::ThisClass(), 0, 0, "Reports", "Tutorials", "Topic" },
+    { 151, &CListTopicSettings::ThisClass(), 0, 0, "Reports", "Tutorials", "Topic" },
 };
 
 class CTestConfigManager : public CKepConfigManager {
@@ -215,6 +222,17 @@ TEST_F(KepConfigManagerTest, UnreadableGroupIsResetAndSavedWhileOthersKeepTheirV
     const std::string kept = ReadFile(m_root / "user.ini.bad");
     EXPECT_NE(kept.find("Item108"), std::string::npos);
     EXPECT_NE(kept.find("1:7"), std::string::npos);
+}
+
+TEST_F(KepConfigManagerTest, GroupNeverStoredTakesDefaultsWithoutCountingAsDamaged)
+{
+    SetUserValue(nullptr, "Regstamp", "R1");
+    SetUserValue("Other\\Layout", "Item10101", "4B");
+    CTestConfigManager store;
+    EXPECT_TRUE(store.LoadGroups(0));
+    EXPECT_FALSE(fs::exists(m_root / "user.ini.bad"));
+    EXPECT_EQ(UserValue("Reports\\Tutorials\\Topic", "TutorialBreak"), "1");
+    EXPECT_EQ(store.GetLayoutSettings()->GetItem(10101), 75u);
 }
 
 TEST_F(KepConfigManagerTest, EditsSaveAtOnceClearReportTextsAndBroadcast)
