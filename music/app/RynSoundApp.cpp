@@ -17,6 +17,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
+#include "platform/audio/AudioMixer.h"
 
 #include <QGuiApplication>
 
@@ -72,6 +73,19 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
     hooks.softwareSynthName = kKepSoftSynthName;
     hooks.offerSoftwareSynth = VrxGetProductValue(VrxGetProductCode(), 10) != 0;
     hooks.mapperName = [] { return std::string(); };
+    // The recording sources of the first mixer, where the audio monitor finds its line.
+    hooks.recordingSources = [] {
+        std::vector<std::string> names;
+        if (const std::unique_ptr<AudioMixer> mixer = AudioMixer::Open(0)) {
+            for (const AudioMixerLine& destination : mixer->Destinations()) {
+                if (destination.componentType != kMixerDestWaveIn)
+                    continue;
+                for (const AudioMixerLine& source : destination.sources)
+                    names.push_back(source.name);
+            }
+        }
+        return names;
+    };
     RynSetMidiDeviceHooks(std::move(hooks));
     if (!CKepApp::InitInstance(args))
         return false;
