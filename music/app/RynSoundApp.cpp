@@ -89,6 +89,7 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
     RynSetMidiDeviceHooks(std::move(hooks));
     if (!CKepApp::InitInstance(args))
         return false;
+    started_ = true;
     if (IsFirstInstance())
         StartMidiDevices();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -100,10 +101,10 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
 
 int CRynSoundApp::ExitInstance()
 {
-    if (devicesStarted_) {
-        devicesStarted_ = false;
+    // Only the last window keeps the thru's set-up; the others leave it to that one.
+    if (started_ && IsFirstInstance())
         StoreThruSetup();
-    }
+    started_ = false;
     return CKepApp::ExitInstance();
 }
 
@@ -352,7 +353,6 @@ void CRynSoundApp::StartMidiDevices()
     OpenMidiDevicesFromSettings();
     ApplyThru(false);
     SetThruSetupEvents(midi->thruEvents);
-    devicesStarted_ = true;
 }
 
 void CRynSoundApp::StoreThruSetup()
