@@ -1,5 +1,6 @@
 #include "music/app/RynApp.h"
 
+#include "music/app/RynPartIconSink.h"
 #include "music/events/SegmentClipboard.h"
 #include "music/song/RynSectionClipboard.h"
 #include "platform/ui/KepClipboardFormats.h"
@@ -20,5 +21,8 @@ void CRynApp::InstallClipboardAccess()
 bool CRynApp::InitInstance(const std::vector<std::string>& args)
 {
     InstallClipboardAccess();
-    return CRynSoundApp::InitInstance(args);
+    if (!CRynSoundApp::InitInstance(args))
+        return false;
+    CRynPartIconSink::ColourSongIcons(*this);
+    return true;
 }
