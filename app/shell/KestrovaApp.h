@@ -40,6 +40,8 @@ public:
     bool OnSettingsApplied(int id);
     bool OnSettingsChanged(int id);
     void OnUpdateOptionsCommand(int id, bool& enabled);
+    // Import Midi, Export Song and Package Song (59776-59778) on the open song; true for those.
+    bool OnImportExportCommand(int id);
     CWorkspaceSheet* GetWorkspaceSheet() const { return workspaceSheet_; }
     // The layout sheet comes from the window layer: made on the live layout settings, it gives
     // the settings copy it edits.

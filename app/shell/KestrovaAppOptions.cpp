@@ -10,12 +10,14 @@
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
+#include "music/document/RynSong.h"
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 
+#include <climits>
 #include <iterator>
 #include <vector>
 
@@ -25,6 +27,10 @@ constexpr uint16_t kFileId = 9231;
 constexpr int kCmdWorkspaceOptions = 60704;
 constexpr int kCmdLayoutOptions = 60705;
 constexpr int kCmdPrintingOptions = 60706;
+constexpr int kFirstImportExport = 59776;
+constexpr int kLastImportExport = 59807;
+constexpr uint32_t kProtectExport = 512;
+constexpr uint32_t kProtectPackage = 8192;
 constexpr int kFirstApplied = 0xC000;
 constexpr int kLastApplied = 0xC564;
 constexpr int kFirstChanged = 0xD000;
@@ -82,6 +88,8 @@ bool CKestrovaApp::OnOptionsCommand(int id)
         RunLayoutOptions();
         return true;
     }
+    if (id >= kFirstImportExport && id <= kLastImportExport)
+        return OnImportExportCommand(id);
     if (id >= kFirstApplied && id <= kLastApplied)
         return OnSettingsApplied(id);
     if (id >= kFirstChanged && id <= kLastChanged)
@@ -98,12 +106,44 @@ void CKestrovaApp::OnUpdateOptionsCommand(int id, bool& enabled)
     case kCmdLayoutOptions:
         enabled = LayoutFactory() && !IsMutexEngaged(kFlagLayout);
         break;
+    case kFirstImportExport:
+    case kFirstImportExport + 1:
+    case kFirstImportExport + 2:
+        enabled = true;
+        break;
     case kCmdPrintingOptions:
         // No view zone reports anything to print yet.
         enabled = false;
         break;
     default:
         break;
+    }
+}
+
+bool CKestrovaApp::OnImportExportCommand(int id)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    CRynSong* song = GetCurrentSong();
+    if (song == nullptr)
+        return false;
+    // No zone has a current track or a selected bar range yet: the whole song.
+    const uint16_t track = 0;
+    const int32_t firstBar = INT32_MIN;
+    const int32_t lastBar = INT32_MIN;
+    switch (id) {
+    case kFirstImportExport:
+        song->ImportMidi();
+        return true;
+    case kFirstImportExport + 1:
+        if (song->CheckEditAllowed(kProtectExport, true))
+            song->ExportSong(track, firstBar, lastBar);
+        return true;
+    case kFirstImportExport + 2:
+        if (song->CheckEditAllowed(kProtectPackage, true))
+            song->PackageSong();
+        return true;
+    default:
+        return false;
     }
 }
 

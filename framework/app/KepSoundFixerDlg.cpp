@@ -3,6 +3,7 @@
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
 #include "framework/devices/KepMidiGateway.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/MulDiv.h"
@@ -35,6 +36,7 @@ constexpr int kFollowTimer = 1;
 constexpr int kFollowPeriod = 500;
 constexpr int kMsgMixerFailed = 6202;
 constexpr uint16_t kTestVolume = 0x3FFF;
+constexpr uint32_t kTestSoundIcon = 5385;
 
 // Colours as the dialog shows them: problem, warning, all well.
 const QColor kRed(0xFF, 0, 0);
@@ -152,8 +154,10 @@ bool CKepSoundFixerDlg::FindSystemMixer(std::string& path, std::vector<std::stri
 bool CKepSoundFixerDlg::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 2);
-    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kTestSound)))
-        button->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kTestSound))) {
+        const QIcon picture = KepIconFromResource(kTestSoundIcon);
+        button->setIcon(picture.isNull() ? style()->standardIcon(QStyle::SP_MediaVolume) : picture);
+    }
     CKepDialog::OnInitDialog();
     AddToolTips({kTestSound});
     mixerError_ = false;

@@ -3,6 +3,7 @@
 #include "common/VrxProduct.h"
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "platform/core/Cp1252.h"
 
 #include <QAbstractButton>
@@ -18,17 +19,19 @@ constexpr int kShowAtStartup = 11633;
 
 struct WelcomeRow {
     int button;
+    uint32_t image;
     int command;
     int title;
     int description;
-    QStyle::StandardPixmap picture;
+    // What the button shows when the program has no picture of that id.
+    QStyle::StandardPixmap fallback;
 };
 
 constexpr WelcomeRow kRows[CRynWelcomeDlg::kRowCount] = {
-    {11636, 57600, 11640, 11924, QStyle::SP_FileIcon},
-    {11634, 57601, 11637, 11925, QStyle::SP_DialogOpenButton},
-    {11928, 60081, 11929, 11926, QStyle::SP_ArrowDown},
-    {11635, 59776, 11638, 11927, QStyle::SP_FileDialogContentsView},
+    {11636, 9478, 57600, 11640, 11924, QStyle::SP_FileIcon},
+    {11634, 5394, 57601, 11637, 11925, QStyle::SP_DialogOpenButton},
+    {11928, 9714, 60081, 11929, 11926, QStyle::SP_ArrowDown},
+    {11635, 9530, 59776, 11638, 11927, QStyle::SP_FileDialogContentsView},
 };
 } // namespace
 
@@ -47,8 +50,10 @@ bool CRynWelcomeDlg::OnInitDialog()
         Cp1252ToUtf8(VrxExpandPlaceholders(title, VrxGetProductCode(), VrxGetBuildWord()))));
     std::vector<int> buttons;
     for (const WelcomeRow& row : kRows) {
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(row.button)))
-            button->setIcon(style()->standardIcon(row.picture));
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(row.button))) {
+            const QIcon picture = KepIconFromResource(row.image);
+            button->setIcon(picture.isNull() ? style()->standardIcon(row.fallback) : picture);
+        }
         buttons.push_back(row.button);
     }
     AddToolTips(buttons);

@@ -171,3 +171,19 @@ TEST_F(StartupConnectionsTest, StartingWithAFileOpensItWithoutAGreeting)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartupConnectionsTest, ImportAndPackageCommandsReachTheSong)
+{
+    AnsweredApp& app = Start({(folder_ / "none.vrs").string()});
+    app.shown.clear();
+    app.GetFrame()->OnCmdMsg(59776);
+    EXPECT_EQ(app.prompts, std::vector<bool>{true}) << "Import Midi asks for a MIDI file";
+    app.Song()->GetSongSettings().protectionFlags = 8192;
+    app.shown.clear();
+    app.GetFrame()->OnCmdMsg(59778);
+    EXPECT_EQ(app.shown, std::vector<int>{10591}) << "a song protected against packaging says so";
+}
+
+} // namespace

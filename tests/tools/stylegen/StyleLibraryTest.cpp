@@ -124,6 +124,13 @@ TEST_F(StyleLibrary, EveryStyleLoadsAndRendersItsFragments)
         const Rendering mains = Render(*s_library, name, meter, kMainsPass);
         const Rendering form = Render(*s_library, name, meter, kFormPass);
         CheckRendering(name, "Main A-D", mains);
+        auto notesInBar = [&](int bar) {
+            int count = 0;
+            for (const std::vector<Note>* part : {&mains.drums, &mains.bass, &mains.comp, &mains.pad})
+                count += int(std::count_if(part->begin(), part->end(), [&](const Note& n) { return n.tick / mains.barTicks == bar; }));
+            return count;
+        };
+        EXPECT_LT(notesInBar(0), notesInBar(6)) << name << ": Main D plays no more than Main A";
         CheckRendering(name, "Intro to Ending", form);
         const auto [at, added] = seen.emplace(Fingerprint(mains) + Fingerprint(form), name);
         EXPECT_TRUE(added) << name << " renders exactly as " << at->second;

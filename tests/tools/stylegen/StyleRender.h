@@ -86,7 +86,7 @@ inline std::vector<Note> Collect(const CRynSection& section, uint16_t trackId)
     return notes;
 }
 
-// Renders eight bars in the meter with the markers; the drum part takes the style's own kit.
+// Renders eight bars in the meter with the markers.
 inline Rendering Render(CRynStyleManager& library, const std::string& name, uint16_t meter, const Markers& markers)
 {
     CRynSong::SetStyleManager(&library);
@@ -94,13 +94,6 @@ inline Rendering Render(CRynStyleManager& library, const std::string& name, uint
     CRynSong::SetStyleManager(nullptr);
     CRynSongSettings& settings = song->GetSongSettings();
     settings.SetMeter(meter, true);
-    CRynSongParts& parts = settings.GetParts();
-    for (uint16_t id : {kDrums, kBass, kComp, kPad}) {
-        if (RynPartRecord* part = parts.Lookup(id))
-            part->styleName = name;
-    }
-    if (const RynPartRecord* kit = library.FindStylePart(name, parts.Lookup(kDrums)->stylePart, 5))
-        parts.Lookup(kDrums)->rangeSetting = kit->rangeSetting;
     song->GetSections().RefreshSection(0, settings, kBars, nullptr);
     CRynSection& section = *song->GetSections().GetAt(0);
     Rendering rendering;
@@ -120,7 +113,9 @@ inline Rendering Render(CRynStyleManager& library, const std::string& name, uint
         cell->SetPattern(kProgression[size_t(b) % kProgression.size()].pattern);
         section.SetSegment(chords, b, *cell);
     }
-    song->GetSections().RefreshAll(settings);
+    // As a user picks a style for the whole song: every styled part takes it, with the style's
+    // instruments, ranges and drum kit.
+    song->ChangeStyle(0, name.c_str(), settings.styleFlags & ~CRynSongSettings::kApplyToEachTrack, false, false);
     section.UpdateAutostyles(nullptr, false);
     rendering.drums = Collect(section, kDrums);
     rendering.bass = Collect(section, kBass);
