@@ -1,5 +1,6 @@
 #include "app/shell/KestrovaApp.h"
 #include "framework/app/KepFaultReport.h"
+#include "framework/drawing/KepAppIcon.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    QApplication::setWindowIcon(KepIconFromResource(128));
     CKestrovaApp app;
     EnableFaultReport();
     std::vector<std::string> args;

@@ -5,7 +5,6 @@
 #include "app/product/FormulaSettings.h"
 #include "app/product/GeneralSettings.h"
 #include "app/product/HiddenSettings.h"
-#include "app/product/KeptTextSettings.h"
 #include "app/product/LayoutSettings.h"
 #include "app/product/PageSettings.h"
 #include "app/product/SegmentSettings.h"
@@ -18,7 +17,9 @@
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "music/settings/RynBriefSettings.h"
 #include "music/settings/RynExportSettings.h"
+#include "music/settings/RynFrameSettings.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynRecordSettings.h"
@@ -55,10 +56,10 @@ const std::vector<GroupEntry>& Table()
         { { 151, &CKepTopicSettings::ThisClass(), 0, 0, "Reports", "Tutorials", "Topic" }, 103 },
         { { 263, &CFormatSettings::ThisClass(), 6, 0, "Reports", "Brief", "Format" }, 103 },
         { { 262, &CPageSettings::ThisClass(), 6, 0, "Reports", "Brief", "Page" }, 103 },
-        { { 261, &CKeptTextSettings::ThisClass(), 0, 0, "Reports", "Brief", "Brief" }, 103 },
+        { { 261, &CRynBriefSettings::ThisClass(), 0, 0, "Reports", "Brief", "Brief" }, 103 },
         { { 253, &CFormatSettings::ThisClass(), 5, 0, "Reports", "Frame", "Format" }, 103 },
         { { 252, &CPageSettings::ThisClass(), 5, 0, "Reports", "Frame", "Page" }, 103 },
-        { { 251, &CKeptTextSettings::ThisClass(), 0, 0, "Reports", "Frame", "Frame" }, 103 },
+        { { 251, &CRynFrameSettings::ThisClass(), 0, 0, "Reports", "Frame", "Frame" }, 103 },
         { { 273, &CFormatSettings::ThisClass(), 7, 0, "Reports", "Staff", "Format" }, 103 },
         { { 272, &CPageSettings::ThisClass(), 7, 0, "Reports", "Staff", "Page" }, 103 },
         { { 271, &CStaffSettings::ThisClass(), 0, 0, "Reports", "Staff", "Staff" }, 103 },

@@ -1,6 +1,7 @@
 #include "app/shell/KestrovaApp.h"
 
 #include "app/product/ConfigManager.h"
+#include "app/shell/IconManager.h"
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/KestrovaSong.h"
 #include "common/VrxProduct.h"
@@ -123,6 +124,7 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     auto store = std::make_unique<CConfigManager>();
     store->LoadAll();
     SetConfigManager(std::move(store));
+    SetIconManager(std::make_unique<CIconManager>());
     // Dialog forms installed with the program, beside the compiled-in ones.
     KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
     if (!CRynApp::InitInstance(args))

@@ -10,6 +10,8 @@
 #include "framework/app/KepView.h"
 #include "framework/app/KepVrmSink.h"
 #include "framework/document/KepDoc.h"
+#include "framework/icons/KepIconManager.h"
+#include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/windows/KepFileDialog.h"
 #include "framework/windows/KepWindowServices.h"
@@ -196,6 +198,19 @@ void CKepApp::LeaveAfterFault()
         std::remove(TitlePath(GetMainWindowHandle()).c_str());
         Vrm_UnregisterAppProcess();
     }
+}
+
+void CKepApp::SetIconManager(std::unique_ptr<CKepIconManager> icons)
+{
+    iconManager_ = std::move(icons);
+    if (!iconManager_)
+        return;
+    const CKepConfigManager* store = GetSettingsStore();
+    const CKepGeneralSettings* general = store != nullptr ? store->GetGeneralSettings() : nullptr;
+    const int32_t scheme = general != nullptr ? general->GetItem(108) : 0;
+    const int32_t depth = general != nullptr ? general->GetItem(109) : 0;
+    iconManager_->LoadRegisteredIcons(static_cast<uint16_t>(scheme >= 0 && scheme <= 3 ? scheme : 0));
+    iconManager_->SetUseDeviceDepth(depth != 0);
 }
 
 int CKepApp::ExitInstance()

@@ -14,6 +14,7 @@ class CKepCmdUI;
 class CKepConfigManager;
 class CKepDoc;
 class CKepFrame;
+class CKepIconManager;
 class CKepVrmSink;
 class QMenu;
 
@@ -66,6 +67,11 @@ public:
     bool SaveRecoveryCopy(std::string& path) override;
     // Leaves the other instances after a fault; saves nothing.
     void LeaveAfterFault();
+    // The icons of commands and controls, owned by the application: loaded when handed over in
+    // the workspace's colour scheme (general item 108), the screen depth used as item 109 says.
+    void SetIconManager(std::unique_ptr<CKepIconManager> icons);
+    CKepIconManager* GetIconManager() const { return iconManager_.get(); }
+
     // Where recovery copies go.
     static std::string GetRecoveryFolder();
     bool IsFaultReported() const override;
@@ -107,6 +113,7 @@ private:
     void InstallWindowServices();
 
     std::unique_ptr<CKepVrmSink> sink_;
+    std::unique_ptr<CKepIconManager> iconManager_;
     std::unique_ptr<CKepConfigManager> store_;
     std::unique_ptr<CKepDoc> document_;
     std::unique_ptr<CKepFrame> frame_;

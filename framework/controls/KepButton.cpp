@@ -5,7 +5,9 @@
 #include "framework/drawing/KepDrawing.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/gdi/KepVisualStyle.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QAbstractButton>
@@ -271,8 +273,12 @@ void CKepButton::CalcLayout(const KepRect& c, KepRect& image, KepRect& text) con
     const bool showText = !text_.empty() && layout_ != 0;
     const bool showImage = (!normalIcon_.isNull() || imageId_ != 0) && layout_ != 1;
     image = text = kNoneRect;
-    const bool knownSize = imageWidth_ != INT32_MIN && imageHeight_ != INT32_MIN;
-    KepRect i = knownSize ? CenterRect(c, imageWidth_, imageHeight_) : c;
+    int32_t imageWidth = imageWidth_;
+    int32_t imageHeight = imageHeight_;
+    if ((imageWidth == INT32_MIN || imageHeight == INT32_MIN) && imageId_ != 0 && Icons() != nullptr)
+        Icons()->GetIconSize(imageWidth, imageHeight, imageId_, c.Width(), c.Height());
+    const bool knownSize = imageWidth != INT32_MIN && imageHeight != INT32_MIN;
+    KepRect i = knownSize ? CenterRect(c, imageWidth, imageHeight) : c;
     const int d = sunk ? 1 : 0;
     if (showImage && showText) {
         KepRect t = c;
@@ -306,8 +312,17 @@ void CKepButton::CalcLayout(const KepRect& c, KepRect& image, KepRect& text) con
     }
 }
 
+void CKepButton::FillBackground(KepDC& dc, const KepRect& r) const {
+    if (background_ == 0xFFFFFFFF && gradient_ != nullptr)
+        DrawGradient(dc, r, gradient_, gradientOffset_, vertical_);
+    else
+        dc.FillSolidRect(r, background_ == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : background_);
+}
+
 KepRect CKepButton::DrawFace(KepDC& dc) {
     const KepRect client{0, 0, width(), height()};
+    if (IsThemed())
+        return flat_ ? DrawSchemeFace(dc) : DrawThemedFace(dc);
     const bool pushed = IsPushed();
     const bool shownChecked = checked_ && IsCheckType();
     const bool sunk = pushed || shownChecked;
@@ -329,15 +344,58 @@ KepRect CKepButton::DrawFace(KepDC& dc) {
     }
     if (shownChecked)
         dc.FillSolidRect(r, LightenColor(solid));
-    else if (background_ == 0xFFFFFFFF && gradient_ != nullptr)
-        DrawGradient(dc, r, gradient_, gradientOffset_, vertical_);
     else
-        dc.FillSolidRect(r, solid);
+        FillBackground(dc, r);
     if (sunk)
         dc.Draw3dRect(r, KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNHIGHLIGHT));
     else if (hot_)
         dc.Draw3dRect(r, KepGetSysColor(COLOR_BTNHIGHLIGHT), KepGetSysColor(COLOR_BTNSHADOW));
     return Shrink(client, 3);
+}
+
+KepRect CKepButton::DrawThemedFace(KepDC& dc) {
+    const KepRect client{0, 0, width(), height()};
+    const bool shownChecked = checked_ && IsCheckType();
+    int state = 1;
+    if (!isEnabled())
+        state = 4;
+    else if (IsPushed())
+        state = 3;
+    else if (hot_)
+        state = 2;
+    else if (type_ == BS_DEFPUSHBUTTON)
+        state = 5;
+    FillBackground(dc, client);
+    if (shownChecked) {
+        KepDrawThemeBackground(dc, "TOOLBAR", 1, 5, client);
+        state = 5;
+    } else {
+        KepDrawThemeBackground(dc, "BUTTON", 1, state, client);
+    }
+    if (GetColorScheme() != 0 && state != 2)
+        TintRect(dc, client, ColorToHls(SchemeColor(32)));
+    return Shrink(client, 4);
+}
+
+KepRect CKepButton::DrawSchemeFace(KepDC& dc) {
+    KepRect r{0, 0, width(), height()};
+    const bool pushed = IsPushed();
+    const bool shownChecked = checked_ && IsCheckType();
+    KepColor border = KepGetSysColor(COLOR_BTNSHADOW);
+    KepColor fill = KepGetSysColor(COLOR_BTNHIGHLIGHT);
+    if (isEnabled()) {
+        border = SchemeColor(12);
+        fill = pushed ? SchemeColor(15) : shownChecked ? SchemeColor(14) : SchemeColor(13);
+    }
+    FillBackground(dc, r);
+    if (shownChecked)
+        dc.Draw3dRect(r, border, border);
+    r = Shrink(r, 1);
+    if (shownChecked || pushed || hot_)
+        dc.FillSolidRect(r, fill);
+    if (pushed || hot_)
+        dc.Draw3dRect(r, border, border);
+    return Shrink(r, 2);
 }
 
 void CKepButton::OnDraw(KepDC& dc) {
@@ -347,7 +405,10 @@ void CKepButton::OnDraw(KepDC& dc) {
     KepRect text;
     CalcLayout(content, image, text);
     const bool enabled = isEnabled();
-    if (image.left != INT32_MIN && !normalIcon_.isNull()) {
+    if (image.left != INT32_MIN && imageId_ != 0 && Icons() != nullptr) {
+        const int state = enabled ? 1 : GetColorScheme() != 0 && IsThemed() ? 4 : 3;
+        Icons()->DrawIcon(dc, imageId_, image, 0, state);
+    } else if (image.left != INT32_MIN && !normalIcon_.isNull()) {
         const QIcon& icon = enabled ? normalIcon_ : disabledIcon_;
         const QImage picture = icon.pixmap(image.Width(), image.Height()).toImage().convertToFormat(QImage::Format_ARGB32);
         KepBitmap bitmap(picture.width(), picture.height());
@@ -368,9 +429,11 @@ void CKepButton::OnDraw(KepDC& dc) {
             dc.SetTextColor(textColor_);
             dc.DrawText(text_, centred, align);
         } else {
-            KepRect shadow = Offset(centred, 1, 1);
-            dc.SetTextColor(KepGetSysColor(COLOR_BTNHIGHLIGHT));
-            dc.DrawText(text_, shadow, align);
+            if (!IsThemed()) {
+                KepRect shadow = Offset(centred, 1, 1);
+                dc.SetTextColor(KepGetSysColor(COLOR_BTNHIGHLIGHT));
+                dc.DrawText(text_, shadow, align);
+            }
             dc.SetTextColor(SchemeColor(30));
             dc.DrawText(text_, centred, align);
         }

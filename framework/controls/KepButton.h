@@ -61,7 +61,11 @@ private:
     bool IsCheckType() const;
     bool CursorInside() const;
     void Click();
+    // The face in the look of the moment; answers the content rectangle.
     KepRect DrawFace(KepDC& dc);
+    KepRect DrawThemedFace(KepDC& dc);
+    KepRect DrawSchemeFace(KepDC& dc);
+    void FillBackground(KepDC& dc, const KepRect& r) const;
 
     int layout_ = 0;
     KepColor textColor_;

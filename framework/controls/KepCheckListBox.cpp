@@ -15,7 +15,8 @@
 
 namespace {
 constexpr uint16_t kFileId = 1006;
-enum Role { kCheck = Qt::UserRole + 1, kEnabled, kOwnerData, kColor, kFont, kCheckedFont };
+// Owner data is the item data every list helper reads (Qt::UserRole).
+enum Role { kOwnerData = Qt::UserRole, kCheck, kEnabled, kColor, kFont, kCheckedFont };
 constexpr KepColor kNoColor = 0xFFFFFFFF;
 
 QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }

@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -16,6 +17,22 @@ CKepCtrl::CKepCtrl(QWidget* parent) : KepWnd(parent) {
     // The control paints every pixel of its face itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+const CKepThemeXP* CKepCtrl::theme_ = nullptr;
+KepIconProvider* CKepCtrl::icons_ = nullptr;
+
+void CKepCtrl::SetGlobals(const CKepThemeXP* theme, KepIconProvider* icons) {
+    theme_ = theme;
+    icons_ = icons;
+}
+
+KepColor CKepCtrl::SchemeColor(int element) const {
+    if (theme_ != nullptr)
+        return theme_->GetSchemeColor(static_cast<uint16_t>(element), scheme_);
+    return KepCtrlSchemeColor(element, scheme_);
+}
+
+bool CKepCtrl::IsThemed() const { return theme_ != nullptr && theme_->IsWindowThemed(this); }
 
 void CKepCtrl::SetColorScheme(uint16_t scheme) {
     CVrxTraceScope trace(kFileId, 1);

@@ -1,11 +1,14 @@
 #pragma once
 #include "framework/controls/KepCtrlColors.h"
+#include "framework/controls/KepIconProvider.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/ui/KepWnd.h"
 
 #include <QImage>
 
 #include <memory>
+
+class CKepThemeXP;
 
 // The base of the framework's own controls: the face is painted into an off-screen
 // image the size of the client area and copied to the screen in one step, so nothing
@@ -14,9 +17,20 @@ class CKepCtrl : public KepWnd {
 public:
     explicit CKepCtrl(QWidget* parent = nullptr);
 
+    // The visual-styles object and the icon manager every control draws with; set once by
+    // the application at start-up, before controls are made, and never owned by them.
+    // Without a visual-styles object controls draw their classic faces.
+    static void SetGlobals(const CKepThemeXP* theme, KepIconProvider* icons);
+    static const CKepThemeXP* Theme() { return theme_; }
+    static KepIconProvider* Icons() { return icons_; }
+
     virtual void SetColorScheme(uint16_t scheme);
     uint16_t GetColorScheme() const { return scheme_; }
-    KepColor SchemeColor(int element) const { return KepCtrlSchemeColor(element, scheme_); }
+    // A scheme element's colour: through the visual-styles object when there is one (the
+    // scheme then counts only while the program is themed).
+    KepColor SchemeColor(int element) const;
+    // Whether this control draws its themed faces now.
+    bool IsThemed() const;
 
     // Paints the whole face into a device context, in client coordinates. Tests record it.
     void Render(KepDC& dc);
@@ -42,6 +56,8 @@ protected:
     const QImage& Offscreen() const { return offscreen_; }
 
 private:
+    static const CKepThemeXP* theme_;
+    static KepIconProvider* icons_;
     uint16_t scheme_ = 0;
     QImage offscreen_;
     bool painting_ = false;

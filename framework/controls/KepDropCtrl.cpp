@@ -2,9 +2,12 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepDrawItem.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepRecordingDC.h"
+#include "platform/gdi/KepVisualStyle.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QKeyEvent>
@@ -200,23 +203,7 @@ void CKepDropCtrl::changeEvent(QEvent* event) {
         update();
 }
 
-void CKepDropCtrl::OnDraw(KepDC& dc) {
-    CVrxTraceScope trace(kFileId, 2);
-    const int w = width();
-    const int h = height();
-    const KepRect b{w - GetButtonWidth(h), 0, w, h};
-    const KepRect t{0, 0, b.left, h};
-    const bool enabled = isEnabled();
-    const bool focused = hasFocus();
-    // Classic button face.
-    if (pressedInside_) {
-        dc.FrameRect(b, KepBrush::Solid(0x808080));
-        dc.FillSolidRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xC0C0C0);
-    } else {
-        dc.Draw3dRect(b, 0xC0C0C0, 0x000000);
-        dc.Draw3dRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xFFFFFF, 0x808080);
-        dc.FillSolidRect(KepRect{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2}, 0xC0C0C0);
-    }
+void CKepDropCtrl::DrawArrow(KepDC& dc, const KepRect& b, bool enabled) const {
     const uint8_t* arrow = comboLook_ ? kDown : kUpDown;
     const int ax = b.left + (b.Width() - 7) / 2 + (pressedInside_ ? 1 : 0);
     const int ay = b.top + (b.Height() - 7) / 2 + (pressedInside_ ? 1 : 0);
@@ -232,6 +219,31 @@ void CKepDropCtrl::OnDraw(KepDC& dc) {
             }
         }
     }
+}
+
+void CKepDropCtrl::OnDraw(KepDC& dc) {
+    CVrxTraceScope trace(kFileId, 2);
+    const int w = width();
+    const int h = height();
+    const KepRect b{w - GetButtonWidth(h), 0, w, h};
+    const KepRect t{0, 0, b.left, h};
+    const bool enabled = isEnabled();
+    const bool focused = hasFocus();
+    // The themed button, else the classic face.
+    const int state = !enabled ? 4 : pressedInside_ ? 3 : hot_ ? 2 : 1;
+    const bool themed = IsThemed() && KepDrawThemeBackground(dc, comboLook_ ? "COMBOBOX" : "BUTTON", 1, state, b);
+    if (!themed && pressedInside_) {
+        dc.FrameRect(b, KepBrush::Solid(0x808080));
+        dc.FillSolidRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xC0C0C0);
+    } else if (!themed) {
+        dc.Draw3dRect(b, 0xC0C0C0, 0x000000);
+        dc.Draw3dRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xFFFFFF, 0x808080);
+        dc.FillSolidRect(KepRect{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2}, 0xC0C0C0);
+    }
+    if (!(themed && comboLook_))
+        DrawArrow(dc, b, enabled);
+    if (themed && GetColorScheme() != 0 && !hot_)
+        TintRect(dc, b, ColorToHls(SchemeColor(32)));
     if (ownerDrawn_) {
         KepDrawItemStruct item;
         item.ctlId = GetDlgCtrlID();

@@ -55,6 +55,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void Report(uint16_t code, bool post);
+    void DrawArrow(KepDC& dc, const KepRect& button, bool enabled) const;
 
 private:
     void UpdateTextFit();

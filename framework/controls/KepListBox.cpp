@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 
 #include <QHeaderView>
@@ -34,10 +35,15 @@ public:
         const int h = metrics.height();
         painter->fillRect(r, Q(list_->BackColor()));
         const int g = (CKepIconListBox::kItemHeight - CKepIconListBox::kIconSize - h) / 4;
-        const QIcon icon = list_->IconOf(static_cast<uint32_t>(index.data(Qt::UserRole).toUInt()));
+        const auto id = static_cast<uint32_t>(index.data(Qt::UserRole).toUInt());
         const int size = CKepIconListBox::kIconSize;
-        if (!icon.isNull())
+        if (KepIconProvider* provider = list_->Provider()) {
+            // The manager draws at the top, centred horizontally (position 2), normal image.
+            KepPainterDC dc(*painter);
+            provider->DrawIcon(dc, id, KepRect{r.left(), r.top() + 2 * g, r.right() + 1, r.bottom() + 1}, 2, 1);
+        } else if (const QIcon icon = list_->IconOf(id); !icon.isNull()) {
             icon.paint(painter, QRect(r.left() + (r.width() - size) / 2, r.top() + 2 * g, size, size));
+        }
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         QRect box(r.left() + r.width() / 2 - w / 2, r.top() + 3 * g + size, w, h);
         box.adjust(-2, -1, 2, 1);
@@ -123,6 +129,17 @@ CKepIconListBox::CKepIconListBox(KepIconSource icons, QWidget* parent)
       text_(KepGetSysColor(COLOR_BTNHIGHLIGHT)),
       back_(KepGetSysColor(COLOR_3DDKSHADOW)) {
     if (!icons_)
+        AssertFail(46);
+    setItemDelegate(new IconDelegate(this));
+    ApplyColors(this, text_, back_);
+}
+
+CKepIconListBox::CKepIconListBox(KepIconProvider* provider, QWidget* parent)
+    : QListWidget(parent),
+      provider_(provider),
+      text_(KepGetSysColor(COLOR_BTNHIGHLIGHT)),
+      back_(KepGetSysColor(COLOR_3DDKSHADOW)) {
+    if (provider_ == nullptr)
         AssertFail(46);
     setItemDelegate(new IconDelegate(this));
     ApplyColors(this, text_, back_);

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/controls/KepIconProvider.h"
 #include "platform/gdi/KepGdiTypes.h"
 
 #include <QListWidget>
@@ -41,6 +42,9 @@ using KepIconSource = std::function<QIcon(uint32_t iconId)>;
 class CKepIconListBox : public QListWidget {
 public:
     explicit CKepIconListBox(KepIconSource icons, QWidget* parent = nullptr);
+    // Icons drawn by the application's icon manager.
+    explicit CKepIconListBox(KepIconProvider* provider, QWidget* parent = nullptr);
+    KepIconProvider* Provider() const { return provider_; }
     int AddItem(const std::string& caption, uint32_t iconId);
     QIcon IconOf(uint32_t id) const { return icons_ ? icons_(id) : QIcon(); }
     KepColor TextColor() const { return text_; }
@@ -50,6 +54,7 @@ public:
 
 private:
     KepIconSource icons_;
+    KepIconProvider* provider_ = nullptr;
     KepColor text_;
     KepColor back_;
 };

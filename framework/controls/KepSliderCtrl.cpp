@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepQuadril.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -259,8 +260,12 @@ void CKepSliderCtrl::OnDraw(KepDC& dc) {
         dc.SelectPen(old);
     }
     // The channel, sunk into the face.
-    dc.FillSolidRect(channel_, SchemeColor(3));
-    dc.Draw3dRect(channel_, SchemeColor(4), SchemeColor(5));
+    if (Theme() != nullptr) {
+        Theme()->DrawTrackChannel(dc, channel_, GetColorScheme());
+    } else {
+        dc.FillSolidRect(channel_, SchemeColor(3));
+        dc.Draw3dRect(channel_, SchemeColor(4), SchemeColor(5));
+    }
     if (ratio_ != 1000000) {
         KepRect r = IndicatorRect();
         dc.FillSolidRect(r, thumbColor_);

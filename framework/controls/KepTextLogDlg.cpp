@@ -1,7 +1,10 @@
 #include "framework/controls/KepTextLogDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
@@ -101,6 +104,17 @@ void CKepTextLogDlg::paintEvent(QPaintEvent* event) {
     if (heading_.isNull())
         return;
     QPainter painter(this);
+    if (const CKepThemeXP* theme = CKepCtrl::Theme()) {
+        // Read-only edit frames around the log and its heading.
+        std::vector<KepRect> rects;
+        if (const QPlainTextEdit* edit = Editor()) {
+            const QPoint at = edit->mapTo(this, QPoint(0, 0));
+            rects.push_back({at.x(), at.y(), at.x() + edit->width(), at.y() + edit->height()});
+        }
+        rects.push_back({heading_.left(), heading_.top(), heading_.right() + 1, heading_.bottom() + 1});
+        KepPainterDC dc(painter);
+        theme->DrawPanelFrames(dc, 0, this, rects, 1, 1);
+    }
     painter.setFont(VrxGetVrxApp() != nullptr ? VrxGetVrxApp()->GetFont(true, true, false) : font());
     painter.drawText(heading_, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      QString::fromStdString(Cp1252ToUtf8(headingText_)));

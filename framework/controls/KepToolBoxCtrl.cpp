@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -98,6 +99,11 @@ KepRect CKepToolBoxCtrl::GetToolRect(int index) const {
 }
 
 void CKepToolBoxCtrl::DrawIcon(KepDC& dc, uint32_t imageId, const KepRect& rect, bool enabled) const {
+    if (Icons() != nullptr) {
+        const int state = enabled ? 1 : GetColorScheme() != 0 && IsThemed() ? 4 : 3;
+        Icons()->DrawIcon(dc, imageId, rect, 0, state);
+        return;
+    }
     if (!icons_)
         return;
     const QIcon icon = icons_(imageId);
@@ -137,7 +143,9 @@ void CKepToolBoxCtrl::OnDraw(KepDC& dc) {
             face.top -= 1;
             face.bottom += 1;
         }
-        if (current) {
+        if (Theme() != nullptr) {
+            Theme()->DrawToolButtonFace(dc, this, face, !flat_, current, hot, enabled, GetColorScheme());
+        } else if (current) {
             dc.FillSolidRect(face, SchemeColor(14));
             dc.Draw3dRect(face, KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNHIGHLIGHT));
         } else if (hot) {

@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepDrawItem.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
@@ -127,6 +128,11 @@ void CKepToolComboCtrl::DrawExtra(KepDC& dc) {
     if (!drop_->isVisible())
         return;
     const QRect b = drop_->geometry();
+    if (Theme() != nullptr) {
+        const KepRect button{b.left() + 1, b.top() + 1, b.right(), b.bottom()};
+        Theme()->DrawEditFrames(dc, GetColorScheme(), this, {button}, 2);
+        return;
+    }
     dc.Draw3dRect(KepRect{b.left() - 1, b.top() - 1, b.right() + 2, b.bottom() + 2}, KepGetSysColor(COLOR_BTNSHADOW),
                   KepGetSysColor(COLOR_BTNHIGHLIGHT));
 }
@@ -232,8 +238,15 @@ void CKepToolComboCtrl::DrawEntry(const KepDrawItemStruct& item) {
     KepDC& dc = *item.dc;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     dc.SetBkMode(TRANSPARENT);
-    dc.FillSolidRect(item.rcItem, selected ? KepGetSysColor(COLOR_HIGHLIGHT) : SchemeColor(5));
-    dc.SetTextColor(selected ? KepGetSysColor(COLOR_HIGHLIGHTTEXT) : KepColor{0});
+    if (selected && IsThemed()) {
+        const KepRect r = item.rcItem;
+        dc.FillSolidRect(KepRect{r.left + 1, r.top, r.right - 1, r.bottom}, SchemeColor(12));
+        dc.FillSolidRect(KepRect{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1}, SchemeColor(14));
+        dc.SetTextColor(KepColor{0});
+    } else {
+        dc.FillSolidRect(item.rcItem, selected ? KepGetSysColor(COLOR_HIGHLIGHT) : SchemeColor(5));
+        dc.SetTextColor(selected ? KepGetSysColor(COLOR_HIGHLIGHTTEXT) : KepColor{0});
+    }
     const KepRect icon{item.rcItem.left, item.rcItem.top, item.rcItem.left + ToolWidth(), item.rcItem.bottom};
     DrawIcon(dc, full_.images[static_cast<size_t>(index)], icon, true);
     KepRect text{icon.right, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};

@@ -54,6 +54,8 @@ public:
     virtual uint16_t GetDefaultMasterVolume() const;
     virtual uint16_t GetDefaultReverb() const;
     virtual uint8_t GetPreviewChannel(int which) const;
+    // The loudness (a MIDI velocity) of the tutorials' sounds; 0 at this level.
+    virtual uint8_t GetPreviewVolume() const;
 
     void OpenMidiDevices(const char* outName, uint16_t outKind, uint32_t outValue, bool sendReset, const char* inName,
                          uint32_t inValue, const char* thruName, uint16_t thruKind, uint32_t thruValue,
@@ -74,6 +76,8 @@ public:
     virtual uint32_t GetThruSetting(uint32_t& channel, bool forRecording) const;
     // Suspends thru, or applies the settings' thru; at this level it only turns thru off.
     virtual void ApplyThru(bool suspend);
+    // Picks and stores the default output device; the music level knows the settings.
+    virtual void SelectDefaultMidiOutput();
 
     // True when the stream started or was queued; on false the caller still owns it.
     bool StartStream(CKepMidiStream* stream, CKepMidiStream* second, KepWindow window, bool owned, uint32_t callerValue);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,16 @@ public:
     virtual void EndStatusProgress() = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // The value of a general settings item; a host that keeps no settings answers the fallback.
+    virtual int32_t GetGeneralItem(int itemId, int32_t fallback) { (void)itemId; return fallback; }
+    // Asks the question of an on/off general item while the item is on, with its "Check each
+    // time in future" switch; answers the default without asking while it is off.
+    virtual int ConfirmOption(int itemId, unsigned style, int defaultAnswer)
+    {
+        (void)itemId;
+        (void)style;
+        return defaultAnswer;
+    }
 };
 
 // The installed host, or null.

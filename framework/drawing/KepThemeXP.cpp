@@ -49,9 +49,13 @@ void CKepThemeXP::DrawTrackChannel(KepDC& dc, const KepRect& rect, uint16_t sche
 
 void CKepThemeXP::DrawToolButtonFace(KepDC& dc, const KepRect& rect, bool raised, bool checked, bool hot, bool enabled,
                                      uint16_t scheme) const {
+    DrawToolButtonFaceThemed(dc, IsAppThemed(), rect, raised, checked, hot, enabled, scheme);
+}
+
+void CKepThemeXP::DrawToolButtonFaceThemed(KepDC& dc, bool themed, const KepRect& rect, bool raised, bool checked,
+                                           bool hot, bool enabled, uint16_t scheme) const {
     CVrxTraceScope trace(kFileId, 11);
     if (!raised && !checked && !hot) return;
-    const bool themed = IsAppThemed();
     if (themed && raised) {
         bool drawn = checked ? KepDrawThemeBackground(dc, "TOOLBAR", 1, 5, rect)
                              : KepDrawThemeBackground(dc, "BUTTON", 1, !enabled ? 4 : hot ? 2 : 1, rect);
@@ -86,13 +90,18 @@ void CKepThemeXP::DrawToolButtonFace(KepDC& dc, const KepRect& rect, bool raised
 
 void CKepThemeXP::DrawPanelFrames(KepDC& dc, uint16_t scheme, const std::vector<KepRect>& rects,
                                   int32_t themedInflation, int32_t classicInflation) const {
+    DrawPanelFramesThemed(dc, IsAppThemed(), scheme, rects, themedInflation, classicInflation);
+}
+
+void CKepThemeXP::DrawPanelFramesThemed(KepDC& dc, bool themed, uint16_t scheme, const std::vector<KepRect>& rects,
+                                        int32_t themedInflation, int32_t classicInflation) const {
     CVrxTraceScope trace(kFileId, 12);
     KepColor bk = dc.GetBkColor();
     for (const KepRect& rect : rects) {
         if (scheme != 0) {
             KepColor edge = GetSchemeColor(4, scheme);
             dc.Draw3dRect(Grown(rect, 1), edge, edge);
-        } else if (!(IsAppThemed() && KepDrawThemeBackground(dc, "EDIT", 1, 6, Grown(rect, themedInflation)))) {
+        } else if (!(themed && KepDrawThemeBackground(dc, "EDIT", 1, 6, Grown(rect, themedInflation)))) {
             DrawSunkenFrame(dc, Grown(rect, classicInflation));
         }
     }
@@ -101,6 +110,11 @@ void CKepThemeXP::DrawPanelFrames(KepDC& dc, uint16_t scheme, const std::vector<
 
 void CKepThemeXP::DrawEditFrames(KepDC& dc, uint16_t scheme, const std::vector<KepRect>& rects,
                                  int32_t themedInflation) const {
+    DrawEditFramesThemed(dc, IsAppThemed(), scheme, rects, themedInflation);
+}
+
+void CKepThemeXP::DrawEditFramesThemed(KepDC& dc, bool themed, uint16_t scheme, const std::vector<KepRect>& rects,
+                                       int32_t themedInflation) const {
     CVrxTraceScope trace(kFileId, 13);
     KepColor bk = dc.GetBkColor();
     for (const KepRect& rect : rects) {
@@ -109,7 +123,7 @@ void CKepThemeXP::DrawEditFrames(KepDC& dc, uint16_t scheme, const std::vector<K
             KepColor light = GetSchemeColor(5, scheme);
             dc.Draw3dRect(Grown(rect, 2), dark, dark);
             dc.Draw3dRect(Grown(rect, 1), light, light);
-        } else if (!(IsAppThemed() && KepDrawThemeBackground(dc, "EDIT", 1, 1, Grown(rect, themedInflation)))) {
+        } else if (!(themed && KepDrawThemeBackground(dc, "EDIT", 1, 1, Grown(rect, themedInflation)))) {
             DrawEditBorder(dc, rect);
         }
     }
@@ -118,8 +132,12 @@ void CKepThemeXP::DrawEditFrames(KepDC& dc, uint16_t scheme, const std::vector<K
 
 void CKepThemeXP::DrawGroupFrames(KepDC& dc, uint16_t scheme, const std::vector<KepRect>& rects,
                                   int32_t inflation) const {
+    DrawGroupFramesThemed(dc, IsAppThemed(), scheme, rects, inflation);
+}
+
+void CKepThemeXP::DrawGroupFramesThemed(KepDC& dc, bool themed, uint16_t scheme, const std::vector<KepRect>& rects,
+                                        int32_t inflation) const {
     CVrxTraceScope trace(kFileId, 14);
-    const bool themed = IsAppThemed();
     const KepColor a = GetSchemeColor(27, scheme);
     const KepColor c = GetSchemeColor(2, scheme);
     for (const KepRect& rect : rects) {

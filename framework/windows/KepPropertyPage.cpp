@@ -6,6 +6,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/KepWindowTheme.h"
 
 #include <QPushButton>
 
@@ -90,6 +91,8 @@ void CKepPropertyPage::PadTitle(size_t minimum) {
 
 bool CKepPropertyPage::OnInitDialog() {
     CVrxPropertyPage::OnInitDialog();
+    // Pages draw their classic background, not the themed tab texture.
+    KepSetWindowThemeOff(this);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/ui/KepClipboardFormats.h"
 
 CRynApp::CRynApp(std::string appName)
-    : CKepApp(std::move(appName))
+    : CRynSoundApp(std::move(appName))
 {
 }
 
@@ -20,5 +20,5 @@ void CRynApp::InstallClipboardAccess()
 bool CRynApp::InitInstance(const std::vector<std::string>& args)
 {
     InstallClipboardAccess();
-    return CKepApp::InitInstance(args);
+    return CRynSoundApp::InitInstance(args);
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include "framework/app/KepApp.h"
+#include "music/app/RynSoundApp.h"
 
 // The music layer's application object: it connects the song's clipboard operations to
 // the system clipboard when the program starts.
-class CRynApp : public CKepApp {
+class CRynApp : public CRynSoundApp {
 public:
     explicit CRynApp(std::string appName);
 

@@ -7,6 +7,7 @@
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynStyleContext.h"
+#include "music/song/RynUndoManager.h"
 #include "music/tracks/RynControlArray.h"
 
 void CRynPasteStyleData::Build(const CRynSection& section, const RynCellRange& range, const CRynStyle& style,
@@ -59,4 +60,20 @@ void CRynPasteStyleData::Build(const CRynSection& section, const RynCellRange& r
         tracks.push_back(std::move(record));
     }
     trackCount = int32_t(tracks.size());
+}
+
+RynCellRange CRynPasteStyleData::PasteStyle(CRynSection& section, CRynUndoManager& undo, uint16_t zoneId,
+                                            const RynCellRange& area, const CRynStyle& style,
+                                            const RynPasteStyleValues& values, bool merge)
+{
+    CRynPasteStyleData data;
+    data.Build(section, area, style, values, merge);
+    if (data.tracks.empty())
+        return kRynNoneCellRange;
+    undo.BeginTransaction(kUndoCode, zoneId, kRynNoneCell, area, nullptr);
+    // The paste answers what changed; the selection afterwards is the pasted area.
+    RynCellRange pasted;
+    section.Paste(data, pasted);
+    undo.EndTransaction(zoneId, kRynNoneCell, pasted, nullptr);
+    return pasted;
 }

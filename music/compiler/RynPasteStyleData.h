@@ -6,6 +6,7 @@
 
 class CRynSection;
 class CRynStyle;
+class CRynUndoManager;
 
 // The choices of the Paste Style dialog, handed to the style's fill as they are.
 struct RynPasteStyleValues {
@@ -22,4 +23,13 @@ class CRynPasteStyleData : public CRynPasteData {
 public:
     void Build(const CRynSection& section, const RynCellRange& range, const CRynStyle& style,
                const RynPasteStyleValues& values, bool merge);
+
+    // The Paste Style command after its dialog: builds the data and pastes it into the section
+    // as one edit the user can undo ("Paste Style"). Answers the pasted area, or none when the
+    // style feeds no track of the area.
+    static RynCellRange PasteStyle(CRynSection& section, CRynUndoManager& undo, uint16_t zoneId,
+                                   const RynCellRange& area, const CRynStyle& style,
+                                   const RynPasteStyleValues& values, bool merge);
+
+    static constexpr uint16_t kUndoCode = 145;
 };

@@ -308,12 +308,17 @@ bool CRynSong::DoFileSave()
 {
     if (!CheckEditAllowed(RYN_PROTECT_PREVENT_RESAVE, true))
         return false;
+    // Without a path, Save As verifies the style as one not saved yet.
+    if (!GetPath().empty() && !VerifyStyleBeforeSave(GetPath()))
+        return false;
     return CKepDoc::DoFileSave();
 }
 
 bool CRynSong::DoSaveAs(std::string_view path)
 {
     if (!CheckEditAllowed(RYN_PROTECT_PREVENT_RESAVE, true))
+        return false;
+    if (!VerifyStyleBeforeSave(std::string(path)))
         return false;
     return CKepDoc::DoSaveAs(path);
 }

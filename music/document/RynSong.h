@@ -7,10 +7,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "music/song/RynCell.h"
 
 class CKepMidiMap;
 class CKepValueMap;
 class CRynCreditSettings;
+class CRynPartSheet;
+class CRynSegmentArray;
+class CRynSongDialogs;
 class CRynFormulaSettings;
 class CRynSection;
 class CRynSectionArray;
@@ -20,6 +26,7 @@ class CRynStaffSettings;
 class CRynStyleManager;
 class CRynUndoManager;
 class CRynUndoTransact;
+struct RynPartContext;
 struct RynPartRecord;
 
 // Change notices the song sends to the main window.
@@ -35,6 +42,22 @@ inline constexpr int kRynNoticeStaffChanged = 53523;
 inline constexpr int kRynNoticeStaffSame = 53524;
 inline constexpr int kRynCommandSongProtection = 59915;
 inline constexpr int kRynMsgConvertToStyle = 10605;
+inline constexpr int kRynCommandPartSheetApply = 49411;
+
+// The Transpose record of the adjust sheet.
+struct RynSongTranspose {
+    uint16_t operation = 1;
+    uint16_t partId = 0; // 0 for every part the operation applies to
+    bool fromBar = false; // set when the range does not start at the first bar
+    int32_t endBar = 0;
+    int32_t semitones = 0;
+};
+
+// One track of a track list: a part and the cells it now holds.
+struct RynTrackEntry {
+    uint16_t partId = 0;
+    const CRynSegmentArray* cells = nullptr;
+};
 
 // What the package wizard chose for a packaged copy of the song.
 struct RynPackageOptions {
@@ -65,6 +88,12 @@ public:
     // library's answer. Without one, opening a song reports no unknown styles.
     using StyleNameCheck = std::function<bool(const std::string&)>;
     static void SetStyleNameCheck(StyleNameCheck check);
+    // The wizards and dialogs the song commands show; null answers Cancel to each.
+    static void SetDialogs(CRynSongDialogs* dialogs);
+    static CRynSongDialogs* GetDialogs();
+    // Compiling and writing lie above the document: the export layer installs Export Song.
+    using SongExporter = std::function<void(CRynSong& song, uint16_t sectionId, int32_t firstBar, int32_t lastBar)>;
+    static void SetSongExporter(SongExporter exporter);
 
     bool IsStyle() const;
     bool IsProtected() const;
@@ -121,6 +150,17 @@ public:
     void CollectPartNotes(CKepMidiMap& notes, uint16_t partId, uint16_t sectionId, int32_t segment) const;
     // Widens the part's range to hold the notes; true when the part changed.
     bool WidenPartRange(uint16_t partId, const CKepMidiMap& notes);
+    // Widens the ranges of the listed parts to the notes their cells sound; the cell ranges
+    // of the tracks whose part changed.
+    RynCellRange WidenTrackRanges(const std::vector<RynTrackEntry>& tracks, uint16_t sectionId);
+    // The part ranges and the song key of a transposition; the events are the caller's.
+    void TransposeSong(const RynSongTranspose& transpose);
+    // True when applied; each asks its wizard or dialog first.
+    bool ExchangeTracks();
+    bool ConvertMeter();
+    // Gives the part (or, with the Apply To Each Track flag clear, every part) a style.
+    void ChangeStyle(uint16_t partId, const char* styleName, uint16_t styleFlags, bool plain, bool repeat);
+    bool HasStyleContent(uint16_t partId) const;
     // Replays a stored transaction; the undo manager collects its reverse.
     void ApplyUndo(const CRynUndoTransact* transaction);
     // Undo (or redo) of the top transaction; false when there is none.
@@ -136,6 +176,18 @@ public:
     // Takes what the import wizard made: its section, its song settings and the file's texts.
     bool ApplyImport(const CRynSection& section, const CRynSongSettings& settings, std::string_view title,
         std::string_view copyright, std::string_view comments);
+    // The song commands; each shows its wizard or dialog and does nothing on Cancel.
+    // The product's song properties sheet; every concrete song class brings its own.
+    virtual void OnSongSetup();
+    void ImportMidi();
+    // The section (0 for the first) and bar span (INT32_MIN for none) the view has chosen.
+    void ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar);
+    void PackageSong();
+    bool ShowProtection();
+    void SetupPart(uint16_t partId, int page, int option, uint32_t sheetFlags);
+    void GetPartContext(RynPartContext& context, uint16_t partId) const;
+    // The part sheet's Apply (command 49411).
+    void OnPartSheetApply();
     // 0 when the song now holds the file, 6281 for another file type, 6283 for any problem
     // (the first one is in the load-problem record); a failed read changes nothing.
     int ReadArchive(const CKepArchive& archive, int progressStart);
@@ -148,6 +200,8 @@ private:
     std::string KindWord() const;
     void UpdateFormulaSet(bool chords, bool& ok);
     void RefreshAllSections();
+    bool VerifyStyleBeforeSave(const std::string& path);
+    void RevoiceAllSections(uint16_t chordTrackId);
 
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;
@@ -165,4 +219,5 @@ private:
     std::unique_ptr<CRynFormulaSettings> m_spareChords;
     std::unique_ptr<CRynFormulaSettings> m_spareScales;
     int32_t m_undoDepth = 20;
+    CRynPartSheet* m_partSheet = nullptr;
 };

@@ -45,6 +45,8 @@ struct RynPartRecord {
 struct RynPartContext {
     RynPartRecord* part = nullptr;
     void* owner = nullptr; // set by the song document
+    // For a chord part that another part follows: that part's set-up events.
+    const CKepEventState* followerState = nullptr;
     const CKepEventKernel* linkedRange = nullptr;
     uint16_t values[3] = {0, 0, 0};
     CKepEventKernel record;

@@ -2,6 +2,7 @@
 #include "music/exchange/ChordExtractOptions.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@ class CKepEventState;
 class CRynChordArray;
 class CRynFormulaSettings;
 class CRynSection;
+class CRynSongParts;
 class CRynSongSettings;
 struct CRynImportRequest;
+struct RynPartRecord;
 class CRynImportMap;
 class CRynRhythmSegment;
 class CRynSegment;
@@ -54,6 +57,29 @@ public:
     // Null while the report is off.
     const std::string* GetLog() const { return m_report.get(); }
 
+    // Moves a progress bar to a position from 0 to 100.
+    using Progress = std::function<void(int)>;
+
+    // The Import Midi preview: the song settings are set up afresh for the request's
+    // destinations and the destination section is built from them: each melody, drum or
+    // lyric destination holds its sources overlaid, chords and rhythm come from the
+    // extraction's section.
+    void BuildImport(CRynSection& destination, CRynSongSettings& settings);
+    // The Exchange Tracks preview: the song's own settings with the request's destinations;
+    // a destination fed by one track of its kind gets a copy of it, one fed by several
+    // melodies or rhythms a melody composed of them (rhythms played on their chords).
+    void BuildExchange(CRynSection& destination, CRynSongSettings& settings, const CRynFormulaSettings& formulas);
+
+    // Chords and rhythm extracted from the melodies sent to the Rhythm destination of a
+    // MIDI import: the destination section gets those sources, a Chords and a Rhythm track.
+    // Answers the number of dropped notes; the resolved Chord Tones go into the options.
+    int ExtractChords(CRynSection& destination, ChordExtractOptions& options, const CRynFormulaSettings& formulas,
+                      const Progress& progress = {});
+    // As ExtractChords for an exchange, whose rhythm sources are first played as notes on
+    // the chord tracks they follow; those chord tracks join the destination section too.
+    int ExtractChordsAndRhythm(CRynSection& destination, ChordExtractOptions& options,
+                               const CRynFormulaSettings& formulas, const Progress& progress = {});
+
     // Extraction from one composed melody of the section's length: the chord map, the
     // Chords array and its voicing setting, the one Rhythm segment. The guide is the
     // melody that guides the bass, or null. Answers the number of dropped notes.
@@ -85,6 +111,28 @@ public:
 
 private:
     void Report(const std::string& text);
+    void Step(int position) const;
+    // The settings' part list: the track layout's parts that are destinations, in layout order.
+    void SetUpPartList(CRynSongSettings& settings) const;
+    // The destination section rebuilt from the settings over the source section's bars,
+    // one segment a track; updates suspended and batch mode on.
+    void RebuildFromSettings(CRynSection& destination, const CRynSongSettings& settings) const;
+    void FinishBuild(CRynSection& destination, const CRynSongSettings& settings) const;
+    // One source of a composed melody: a track of the source section and, for a rhythm,
+    // the chord track it plays on (0 for none).
+    struct ComposeSource {
+        uint16_t source = 0;
+        uint16_t chord = 0;
+    };
+    // Overlays the sources on the melody: tracks of the melody's kind with their repeats
+    // resolved, rhythms played as notes on their chord tracks; a rhythm without a chord
+    // track gives no notes. Each source taken (and with stateOfSkipped every source) adds
+    // its controller state and its channel.
+    void ComposeMelody(CRynSegmentArray& melody, const std::vector<ComposeSource>& sources,
+                       const CRynFormulaSettings& formulas, bool stateOfSkipped, CKepEventState& state,
+                       uint8_t* channel, uint16_t missingCheck);
+    int Extract(CRynSection& destination, ChordExtractOptions& options, const CRynFormulaSettings& formulas,
+                const Progress& progress, bool withRhythms);
 
     const CRynSongSettings* m_sourceSettings = nullptr;
     const CRynSection* m_sourceSection = nullptr;
@@ -95,6 +143,7 @@ private:
     std::unique_ptr<std::string> m_report;
     uint16_t m_preference = 4256;
     bool m_lowerOctave = false;
+    const Progress* m_progress = nullptr;
 };
 
 // The Bass Guide Track choices of a request: "(none)" first, then every melody source that is

@@ -116,8 +116,10 @@ int CRynSectionImporter::ExtractFromMelody(const CRynSegmentArray& melody, const
     options.chordTones = BuildChordMap(map, melody, options, formulas, guide, bars, resolution);
     std::vector<ExtractedChord> extracted;
     BuildChordTrack(extracted, chordRange, map, options.chordTones, formulas);
+    Step(80);
     const int dropped = ExtractRhythm(rhythm, chordRange, extracted, melody, options, formulas, bars,
                                       melody.GetTotalLength(), resolution);
+    Step(90);
     FixInversions(extracted, chordRange, formulas, options);
     WriteChordArray(chords, extracted, resolution);
     return dropped;
@@ -130,10 +132,12 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     CVrxTraceScope trace(kFileId, 5);
     const int32_t grid = std::max(1, resolution / 6);
     const int32_t minimum = FractionTicks(resolution, options.minimumDuration);
+    Step(15);
     FillImportMap(melody, map);
     ImportMapStatistics statistics;
     map.GetStatistics(statistics);
     const int tones = options.chordTones != 0 ? options.chordTones : std::clamp(statistics.maximumPolyphony, 3, 8);
+    Step(24);
     if (map.LimitNotes(tones)) {
         char text[96];
         std::snprintf(text, sizeof text, "* More than %d chord tones needed in places.  Dropped notes expected.\r\n",
@@ -162,7 +166,10 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             weights.KeepCount(4, true);
         }
         map.ChooseChord(i, formulas, weights);
+        if (m_progress != nullptr && (i & 63) == 63)
+            Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }
+    Step(75);
     map.MergeSameChords(tones);
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
     for (int i = 1; i < map.GetCount();) {

@@ -7,6 +7,7 @@
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
 #include "music/song/RynStyleContext.h"
+#include "music/song/RynStyleLookup.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -73,6 +74,20 @@ void RenderWithManager(CRynStyleManager* manager, CRynSegmentArray& rendering, c
     }
 }
 
+const RynPartRecord* FindPartWithManager(CRynStyleManager* manager, const std::string& name, uint8_t slot, int32_t kind)
+{
+    return manager->FindStylePart(name, slot, kind);
+}
+
+const CRynSongSettings* SongSettingsWithManager(CRynStyleManager* manager, const std::string& name)
+{
+    return manager->GetStyleSongSettings(name);
+}
+
+const CRynStaffSettings* StaffSettingsWithManager(CRynStyleManager* manager, const std::string& name)
+{
+    return manager->GetStyleStaffSettings(name);
+}
 } // namespace
 
 CRynStyleManager::CRynStyleManager(const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass,
@@ -279,4 +294,7 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
 void CRynStyleManager::InstallAutostyleRenderer()
 {
     RynSetAutostyleRenderer(RenderWithManager);
+    // The song layer asks for style parts and a style's settings the same way.
+    static const RynStyleLookup lookup{FindPartWithManager, SongSettingsWithManager, StaffSettingsWithManager};
+    RynSetStyleLookup(&lookup);
 }

@@ -2,7 +2,9 @@
 
 #include "common/VrxTraceScope.h"
 #include "music/notation/RynStaffSettings.h"
+#include "music/settings/RynBriefSettings.h"
 #include "music/settings/RynExportSettings.h"
+#include "music/settings/RynFrameSettings.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynRecordSettings.h"
@@ -91,14 +93,14 @@ CRynNetworkSettings* CRynConfigManager::GetNetworkSettings() const
     return GetTypedGroup<CRynNetworkSettings>(208, 290);
 }
 
-CKepSettings* CRynConfigManager::GetFrameSettings() const
+CRynFrameSettings* CRynConfigManager::GetFrameSettings() const
 {
-    return GetGroup(251);
+    return GetTypedGroup<CRynFrameSettings>(251, 187);
 }
 
-CKepSettings* CRynConfigManager::GetBriefSettings() const
+CRynBriefSettings* CRynConfigManager::GetBriefSettings() const
 {
-    return GetGroup(261);
+    return GetTypedGroup<CRynBriefSettings>(261, 265);
 }
 
 CRynStaffSettings* CRynConfigManager::GetStaffSettings() const
@@ -177,7 +179,7 @@ bool CRynConfigManager::SetNetworkSettings(const CRynNetworkSettings& settings)
     return BroadcastScope(kKepScopeOther, false);
 }
 
-void CRynConfigManager::SetFrameSettings(const CKepSettings& settings)
+void CRynConfigManager::SetFrameSettings(const CRynFrameSettings& settings)
 {
     CVrxTraceScope trace(kFileId, 8);
     SetGroup(251, settings);
@@ -185,7 +187,7 @@ void CRynConfigManager::SetFrameSettings(const CKepSettings& settings)
     SetReportText(5, {});
 }
 
-void CRynConfigManager::SetBriefSettings(const CKepSettings& settings)
+void CRynConfigManager::SetBriefSettings(const CRynBriefSettings& settings)
 {
     CVrxTraceScope trace(kFileId, 9);
     SetGroup(261, settings);

@@ -11,6 +11,8 @@ class CRynExportSettings;
 class CRynRecordSettings;
 class CRynNetworkSettings;
 class CRynStaffSettings;
+class CRynFrameSettings;
+class CRynBriefSettings;
 class CKepEventKernel;
 struct RynSegmentView;
 struct RynExportOptions;
@@ -32,8 +34,8 @@ public:
     CRynExportSettings* GetExportSettings() const;
     CRynRecordSettings* GetRecordSettings() const;
     CRynNetworkSettings* GetNetworkSettings() const;
-    CKepSettings* GetFrameSettings() const;
-    CKepSettings* GetBriefSettings() const;
+    CRynFrameSettings* GetFrameSettings() const;
+    CRynBriefSettings* GetBriefSettings() const;
     CRynStaffSettings* GetStaffSettings() const;
 
     bool SetFormulaSettings(bool chords, const CRynFormulaSettings& settings);
@@ -44,8 +46,8 @@ public:
     void SetExportOptions(const std::string& songPath, const RynExportOptions& options);
     void SetRecordSettings(const CRynRecordSettings& settings);
     bool SetNetworkSettings(const CRynNetworkSettings& settings);
-    void SetFrameSettings(const CKepSettings& settings);
-    void SetBriefSettings(const CKepSettings& settings);
+    void SetFrameSettings(const CRynFrameSettings& settings);
+    void SetBriefSettings(const CRynBriefSettings& settings);
     void SetStaffSettings(const CRynStaffSettings& settings);
 
 protected:

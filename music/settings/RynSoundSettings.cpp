@@ -2,6 +2,13 @@
 
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "framework/foundation/KepEventState.h"
+#include "music/basics/MusicValueTypes.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/settings/RynSamplePreview.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
 #include "platform/core/MulDiv.h"
 
 #include <iterator>
@@ -269,4 +276,77 @@ uint32_t CRynSoundSettings::GetElementClick(uint16_t id) const
 {
     const CRynSoundElement* element = GetElement(id);
     return element == nullptr ? 0 : uint32_t(element->pitch) << 8 | element->level;
+}
+
+namespace {
+
+constexpr uint32_t kMajorSeventh = 0x89100000;
+constexpr uint32_t kMajorScale = 0xAD500000;
+
+std::vector<int> SpellFromC(uint32_t mask, int octave, bool octaveRoot)
+{
+    CRynPitchArray spelled;
+    CRynPattern(RynMakePattern(1, mask)).Spell(spelled, MakePitch(1, octave), octaveRoot);
+    std::vector<int> pitches;
+    pitches.reserve(size_t(spelled.GetCount()));
+    for (int i = 0; i < spelled.GetCount(); ++i)
+        pitches.push_back(spelled.GetAt(i));
+    return pitches;
+}
+
+} // namespace
+
+int CRynSoundSettings::PlayElement(CRynSamplePreview& compiler, uint16_t id, int voice, int octave) const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    const auto held = [this](uint16_t element) { return m_elements.find(element) != m_elements.end(); };
+    if (!held(id))
+        return 0;
+    const RynSoundElementDefinition* asked = RynGetSoundElementDef(id);
+    const uint16_t mask = asked != nullptr ? asked->mask : 0;
+    const int reverb = PercentToVelocity(globalReverb);
+    // The element's own octave and voice where it has those fields, else the caller's.
+    const auto pick = [mask](uint16_t field, int own, int given) { return (mask & field) != 0 ? own : given; };
+    switch (id) {
+    case 101:
+    case 102:
+    case 103: {
+        const CRynSoundElement* chord = GetElement(101);
+        if (chord == nullptr)
+            return 0;
+        const int style = id == 101 ? chordStyle : id == 102 ? 1 : 2;
+        const int spacing = style == 1 && held(102) ? GetElementSpacing(102) : style == 2 && held(103) ? GetElementSpacing(103) : 0;
+        const std::vector<int> pitches =
+            SpellFromC(kMajorSeventh, pick(CRynSoundElement::kOctave, chord->octave, octave), false);
+        compiler.CompileChordNotes(pitches, GetElementLength(101), spacing,
+            pick(CRynSoundElement::kVoice, chord->voice, voice), reverb, chord->level, style == 2);
+        return 1;
+    }
+    case 104: {
+        const CRynSoundElement* scale = GetElement(104);
+        const std::vector<int> pitches =
+            SpellFromC(kMajorScale, pick(CRynSoundElement::kOctave, scale->octave, octave), true);
+        compiler.CompileScaleNotes(pitches, GetElementLength(104), GetElementSpacing(104),
+            pick(CRynSoundElement::kVoice, scale->voice, voice), reverb, scale->level);
+        return 1;
+    }
+    case 105:
+    case 106:
+    case 107: {
+        if (!held(105))
+            return 0;
+        CKepEventState state(false);
+        CKepEventKernel event;
+        event.SetType(RYN_MUSIC_VOICE);
+        event.SetLong(0, GetElement(105)->voice);
+        state.SetEvent(&event);
+        event.SetType(RYN_MUSIC_REVERB);
+        event.SetLong(0, reverb);
+        state.SetEvent(&event);
+        compiler.CompileMetronome(&state, *this, id == 107);
+        return 1;
+    }
+    default:
+        return 0;
+    }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CRynSamplePreview;
+
 // How chords, scales and metronome clicks sound when the user auditions something, the
 // preview chord style and the global reverb (group 204).
 class CRynSoundSettings : public CKepSettings {
@@ -27,6 +29,11 @@ public:
     int GetElementLength(uint16_t id) const;
     int GetElementSpacing(uint16_t id) const;
     uint32_t GetElementClick(uint16_t id) const;
+    // Writes the preview of one element (the sounds page's test): a major seventh chord
+    // for 101-103, a major scale for 104, a click for 105-107, each from C of the octave.
+    // The voice and octave given stand in for fields the element does not have. Answers 1,
+    // or 0 for an element without a preview.
+    virtual int PlayElement(CRynSamplePreview& compiler, uint16_t id, int voice, int octave) const;
     const std::map<uint16_t, CRynSoundElement>& Elements() const { return m_elements; }
 
     bool action = true;

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+class CKepDisplaySettings;
 class CKepMidiMap;
 class CKepValueMap;
+class CRynIconVariantSink;
+class CRynStyleManager;
 
 // Protection bits of a song ("ProtFlags").
 inline constexpr uint32_t RYN_PROTECT_LOCK_CREDITS = 0x0001;
@@ -91,9 +94,14 @@ public:
     uint8_t GetPartSetup(uint16_t trackId, CKepEventState* events) const;
     uint8_t GetPartCentrePitch(uint16_t trackId) const;
     void TransposePartRange(CKepEventKernel& range, int index, int32_t semitones, bool bothEnds) const;
+    // Gives the part (and the part its first link leads to) the set-up events and range of
+    // its style part, as the style flags ask; the range carrier is then widened to the notes.
+    void ApplyStylePart(uint16_t trackId, CRynStyleManager* manager, const CKepMidiMap* played);
     bool AssignStyle(const std::string& name, bool allParts, std::vector<uint16_t>& changed);
     std::string GetMainStyleName() const;
     bool IsGeneralMidiLayout() const;
+    // Each part's icon takes the colour of the part's display element as its variant.
+    void ColourPartIcons(CRynIconVariantSink& icons, const CKepDisplaySettings& display) const;
     void ListPartDisplayIds(std::vector<uint16_t>& colours, std::vector<uint16_t>& shades) const;
     void ListStyleChannelParts(std::vector<uint16_t>& ids, bool withChords) const;
     bool HasTrackLayout() const { return GetLayoutCount() > 0; }

@@ -3,9 +3,12 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiMap.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/song/RynIconVariantSink.h"
+#include "music/song/RynStyleLookup.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/MulDiv.h"
 
@@ -143,6 +146,38 @@ bool CRynSongSettings::WidenPartRange(uint16_t trackId, const CKepMidiMap& playe
     return true;
 }
 
+void CRynSongSettings::ApplyStylePart(uint16_t trackId, CRynStyleManager* manager, const CKepMidiMap* played)
+{
+    CVrxTraceScope trace(kFileId, 30);
+    const bool setup = (styleFlags & kUpdateTrackSetup) != 0;
+    const bool scope = (styleFlags & kUpdateTrackScope) != 0;
+    const RynPartRecord* own = m_parts->Lookup(trackId);
+    if ((!setup && !scope) || own == nullptr)
+        return;
+    const std::string styleName = own->styleName;
+    uint16_t linkedId = 0;
+    if ((own->linkFlags & RYN_LINK_RANGE) != 0 && own->firstLink != 0 && m_parts->Lookup(own->firstLink) != nullptr)
+        linkedId = own->firstLink;
+    // With a linked part, that part carries the range.
+    const uint16_t carrier = linkedId != 0 ? linkedId : trackId;
+    for (const uint16_t id : {trackId, linkedId}) {
+        if (id == 0)
+            continue;
+        const int index = m_parts->Find(id);
+        RynPartRecord copy = *m_parts->GetAt(index);
+        const RynPartRecord* style = RynFindStylePart(manager, styleName, copy.stylePart, RynTrackKind(copy.trackId));
+        if (style == nullptr)
+            continue;
+        if (setup)
+            copy.controllerState.Copy(style->controllerState);
+        if (scope && id == carrier)
+            copy.rangeSetting = style->rangeSetting;
+        m_parts->SetAt(index, copy);
+        if (scope && played != nullptr && id == carrier)
+            WidenPartRange(id, *played);
+    }
+}
+
 bool CRynSongSettings::AssignStyle(const std::string& name, bool allParts, std::vector<uint16_t>& changed)
 {
     CVrxTraceScope trace(kFileId, 6);
@@ -208,6 +243,16 @@ bool CRynSongSettings::IsGeneralMidiLayout() const
         }
     }
     return true;
+}
+
+void CRynSongSettings::ColourPartIcons(CRynIconVariantSink& icons, const CKepDisplaySettings& display) const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    for (int i = 0; i < m_parts->GetCount(); ++i) {
+        const uint16_t trackId = m_parts->GetAt(i)->trackId;
+        const uint32_t icon = GetPartIconId(trackId);
+        icons.SetIconVariant(1, &icon, display.GetColor(GetPartColourId(trackId)));
+    }
 }
 
 void CRynSongSettings::ListPartDisplayIds(std::vector<uint16_t>& colours, std::vector<uint16_t>& shades) const

@@ -79,6 +79,12 @@ public:
     virtual KepRange ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings* formulas);
     // Source events of [first, end) moved by offset into the cells that hold them.
     virtual void CopyEventsFrom(const CRynSegmentArray& source, int32_t first, int32_t end, int32_t offset);
+    // Overlays the events of the sources' cells in [first, end) (source ticks) at their ticks
+    // plus the shift onto this array's cells, which keep theirs. At one tick, events already
+    // here come first, then each source's in the order of the list. The sources must be of
+    // this kind. Every cell is merged in one pass, however many sources there are.
+    void MergeFrom(const std::vector<const CRynSegmentArray*>& sources, int32_t first, int32_t end, int32_t shift);
+    void MergeFrom(const CRynSegmentArray& source, int32_t first, int32_t end, int32_t shift);
     virtual void InsertSegments(int32_t tick, bool lengthen, int32_t count, uint16_t timeSig, int32_t resolution,
                                 bool autostyle, bool style);
     virtual KepRange MergeSegments(int first, int last);

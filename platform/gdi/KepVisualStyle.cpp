@@ -1,5 +1,7 @@
 #include "platform/gdi/KepVisualStyle.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -48,13 +50,22 @@ bool KepDrawThemeBackground(KepDC& dc, std::string_view className, int part, int
     option.state = QStyle::State_Enabled;
     painter.save();
     bool drawn = true;
-    if (className == "BUTTON" && part == 1) {
+    if ((className == "BUTTON" || className == "COMBOBOX") && part == 1) {
+        // States: 1 normal, 2 hot, 3 pressed, 4 disabled, 5 default button.
         QStyleOptionButton button;
         button.QStyleOption::operator=(option);
-        button.state |= QStyle::State_Raised;
+        button.state |= state == 3 ? QStyle::State_Sunken : QStyle::State_Raised;
         if (state == 2) button.state |= QStyle::State_MouseOver;
         if (state == 4) button.state &= ~QStyle::State_Enabled;
+        if (state == 5) button.features |= QStyleOptionButton::DefaultButton;
         style->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &painter);
+        if (className == "COMBOBOX") {
+            // The combo box's drop button carries its own arrow.
+            QStyleOption arrow = button;
+            const int side = std::max(1, std::min(r.width(), r.height()) / 2);
+            arrow.rect = QRect(r.center().x() - side / 2 + 1, r.center().y() - side / 2 + 1, side, side);
+            style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter);
+        }
     } else if (className == "TOOLBAR" && part == 1) {
         option.state |= QStyle::State_On | QStyle::State_Sunken;
         style->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter);

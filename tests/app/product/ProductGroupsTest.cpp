@@ -58,10 +58,10 @@ const Expected kExpected[] = {
     { 151, 3, { { "TutorialBreak", "1" } } },
     { 263, 8, { { "Item209", "56657264616E61,1,0,0,0,0,FFFFFF" } } },
     { 262, 12, { { "FooterC", "C9" } } },
-    { 261, 0, {} },
+    { 261, 13, { { "SizeLine", "0" }, { "BeatChar", "2F" }, { "Chord", "0" }, { "JoinHyphen", "1" } } },
     { 253, 11, { { "Item204", "56657264616E61,1,0,0,0,FF0000,FFFFFF" } } },
     { 252, 12, { { "FooterL", "65" }, { "FooterC", "C9" } } },
-    { 251, 0, {} },
+    { 251, 10, { { "LineQtn", "0" }, { "SectDiv", "2" }, { "FitChord", "3" }, { "TimeSig", "1" } } },
     { 273, 26, { { "Item413", ",0,0,0,0,8000,FFFFFF" } } },
     { 272, 12, {} },
 };

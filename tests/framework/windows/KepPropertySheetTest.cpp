@@ -2,6 +2,7 @@
 #include "framework/windows/KepPropertySheet.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/KepWindowTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,8 @@ TEST_F(PropertySheetTest, PagesTalkToTheirSheetAndFocusLater) {
     KepDeliverPosted();
     a.EnableSheetOK(false);
     EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled());
+    EXPECT_TRUE(KepIsWindowThemeOff(&a)) << "a page draws its classic background";
+    EXPECT_FALSE(KepIsWindowThemeOff(&sheet));
 }
 
 TEST_F(PropertySheetTest, ASheetFromASheetOpensOneCaptionBelowAndRight) {

@@ -8,6 +8,7 @@
 #include "music/compiler/RynStyleFragArray.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
+#include "music/song/RynUndoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,42 @@ TEST(PasteStyle, BuildsOneStyledCellPerFedTrackSplitAtItsCells)
     ASSERT_EQ(data.tracks.size(), 1u);
     EXPECT_EQ(Drums(*data.tracks[0].cells->GetAt(1)).size(), 4u);
     EXPECT_TRUE(Drums(*data.tracks[0].cells->GetAt(2)).empty());
+}
+
+TEST(PasteStyle, IsOneEditTheUserCanUndoAndRedo)
+{
+    auto source = MakeBeatStyle();
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CRynSection& section = *song->GetSections().GetAt(0);
+    const std::string before = sectiontest::SectionText(section);
+    RynPasteStyleValues values;
+    values.code = Code("Main B");
+    values.fitRange = false;
+    const RynCellRange area {kBar, 0, 3 * kBar, section.GetTrackCount() - 1};
+
+    CRynUndoManager& undo = song->GetUndoManager();
+    const RynCellRange pasted = CRynPasteStyleData::PasteStyle(section, undo, 0, area, *style, values, false);
+    EXPECT_EQ(pasted.firstPosition, kBar);
+    const std::string after = sectiontest::SectionText(section);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(undo.GetCount(true), 1);
+    std::string name;
+    ASSERT_TRUE(undo.GetUndoMenuText(&name));
+    EXPECT_NE(name.find("Paste Style"), std::string::npos) << name;
+
+    EXPECT_TRUE(song->Undo(true));
+    EXPECT_EQ(sectiontest::SectionText(section), before);
+    EXPECT_TRUE(song->Undo(false));
+    EXPECT_EQ(sectiontest::SectionText(section), after);
+
+    // An area the style feeds nothing in records no edit.
+    const int chords = section.FindTrack(0x100);
+    EXPECT_EQ(CRynPasteStyleData::PasteStyle(section, undo, 0, {kBar, chords, 3 * kBar, chords}, *style, values, false)
+                  .firstPosition,
+        kRynNoneCellRange.firstPosition);
+    EXPECT_EQ(undo.GetCount(true), 1);
 }
 
 TEST(PasteStyle, DrumsOutsideTheKitGoOnlyWithTheRangeFlag)

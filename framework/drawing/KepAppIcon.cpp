@@ -1,0 +1,27 @@
+#include "framework/drawing/KepAppIcon.h"
+
+#include "platform/resources/KepResources.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QPixmap>
+
+QIcon KepIconFromResource(uint32_t groupId) {
+    const std::string_view bytes = KepFindResource("ICON", groupId);
+    if (bytes.empty())
+        return {};
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QIcon icon;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (i > 0 && !reader.jumpToNextImage())
+            break;
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}

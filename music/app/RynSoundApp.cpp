@@ -1,0 +1,367 @@
+#include "music/app/RynSoundApp.h"
+
+#include "common/VrxProduct.h"
+#include "framework/devices/KepMidiDevices.h"
+#include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/compiler/RynSampleCompiler.h"
+#include "music/compiler/RynSoundServices.h"
+#include "music/compiler/RynThruSetup.h"
+#include "music/document/RynSong.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/song/RynSongSettings.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
+
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace {
+
+constexpr uint8_t kNoChannel = 128;
+constexpr uint16_t kChordSound = 101;
+constexpr uint16_t kScaleSound = 104;
+constexpr uint16_t kTutorialSound = 108;
+constexpr uint16_t kItemFirstNote = 201;
+constexpr uint16_t kItemChannelConflicts = 235;
+constexpr int kMsgChannelConflict = 10583;
+constexpr int kNoticeMidiOutput = 53506;
+
+// A general item of the store, or its fallback when the store does not define it.
+int32_t GeneralItem(const CRynConfigManager* store, uint16_t id, int32_t fallback)
+{
+    const CKepGeneralSettings* general = store != nullptr ? store->GetGeneralSettings() : nullptr;
+    if (general == nullptr || general->GetItemDef(id) == nullptr)
+        return fallback;
+    return general->GetItem(id);
+}
+
+} // namespace
+
+CRynSoundApp::CRynSoundApp(std::string appName)
+    : CKepApp(std::move(appName))
+{
+}
+
+CRynConfigManager* CRynSoundApp::SoundStore() const
+{
+    return dynamic_cast<CRynConfigManager*>(GetSettingsStore());
+}
+
+CRynSong* CRynSoundApp::SoundSong() const
+{
+    return dynamic_cast<CRynSong*>(GetDocument());
+}
+
+const CRynSongSettings* CRynSoundApp::SoundSongSettings() const
+{
+    const CRynSong* song = SoundSong();
+    return song != nullptr ? &song->GetSongSettings() : nullptr;
+}
+
+bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
+{
+    // What the MIDI settings ask of the devices: the synthesizer as the device layer names it.
+    RynMidiDeviceHooks hooks = RynGetMidiDeviceHooks();
+    hooks.softwareSynthName = kKepSoftSynthName;
+    hooks.offerSoftwareSynth = VrxGetProductValue(VrxGetProductCode(), 10) != 0;
+    hooks.mapperName = [] { return std::string(); };
+    RynSetMidiDeviceHooks(std::move(hooks));
+    if (!CKepApp::InitInstance(args))
+        return false;
+    if (IsFirstInstance())
+        StartMidiDevices();
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, gui,
+            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
+    }
+    return true;
+}
+
+int CRynSoundApp::ExitInstance()
+{
+    if (devicesStarted_) {
+        devicesStarted_ = false;
+        StoreThruSetup();
+    }
+    return CKepApp::ExitInstance();
+}
+
+uint16_t CRynSoundApp::GetDefaultReverb() const
+{
+    const CRynConfigManager* store = SoundStore();
+    if (store == nullptr || store->GetSoundSettings() == nullptr)
+        return CKepApp::GetDefaultReverb();
+    return store->GetSoundSettings()->globalReverb;
+}
+
+uint8_t CRynSoundApp::GetPreviewChannel(int which) const
+{
+    const CRynConfigManager* store = SoundStore();
+    if (store == nullptr || store->GetMidiSettings() == nullptr)
+        return CKepApp::GetPreviewChannel(which);
+    const CRynSongSettings* song = SoundSongSettings();
+    return store->GetMidiSettings()->GetSoundChannel(song != nullptr ? song->GetUsedChannelMask() : 0, which != 0);
+}
+
+uint8_t CRynSoundApp::GetPreviewVolume() const
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    const CRynSoundElement* element = sound != nullptr ? sound->GetElement(kTutorialSound) : nullptr;
+    return element != nullptr ? element->level : CKepApp::GetPreviewVolume();
+}
+
+uint32_t CRynSoundApp::GetThruSetting(uint32_t& channel, bool drums) const
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    if (midi == nullptr)
+        return CKepApp::GetThruSetting(channel, drums);
+    const CRynSongSettings* song = SoundSongSettings();
+    channel = midi->GetThruChannel(song != nullptr ? song->GetUsedChannelMask() : 0, drums, false);
+    return midi->updateSetup ? 0x8000 : 0;
+}
+
+void CRynSoundApp::ApplyThru(bool suspend)
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    if (midi == nullptr) {
+        CKepApp::ApplyThru(suspend);
+        return;
+    }
+    uint32_t channel = kNoChannel;
+    uint32_t flags = 0;
+    if (!suspend && midi->workspaceThru && HasMidiOut(false) && IsMidiInOpen())
+        flags = GetThruSetting(channel, false);
+    if (channel != kNoChannel && (midi->updateDefault || !midi->updateSetup))
+        SetThruSetupEvents(midi->thruEvents);
+    SetThruMode(channel, flags, 0);
+}
+
+void CRynSoundApp::SelectDefaultMidiOutput()
+{
+    CRynConfigManager* store = SoundStore();
+    if (store == nullptr || store->GetMidiSettings() == nullptr)
+        return;
+    CRynMidiSettings copy;
+    copy.CopyFrom(*store->GetMidiSettings(), true);
+    copy.SelectDefaultOutput();
+    store->SetMidiSettings(copy);
+    PostAppCommand(kNoticeMidiOutput, true);
+}
+
+void CRynSoundApp::ShowDeviceMessage(int stringId, const std::string& field, unsigned style)
+{
+    CKepApp::ShowDeviceMessage(stringId, field, style);
+    ShowMessage(stringId, {field}, style);
+}
+
+int CRynSoundApp::GetAuditionPitch(int root, bool scale) const
+{
+    const CRynConfigManager* store = SoundStore();
+    int octave = 4;
+    if (const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr) {
+        if (const CRynSoundElement* element = sound->GetElement(scale ? kScaleSound : kChordSound))
+            octave = element->octave;
+    }
+    // Counted upward from the first note of the user's note order; a first note other than
+    // C starts an octave lower, so the roots keep near the element's octave.
+    const int firstNote = int(GeneralItem(store, kItemFirstNote, 1));
+    return PitchInWindow(firstNote, octave, 0, root);
+}
+
+int CRynSoundApp::GetAuditionVoice(bool scale) const
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    const CRynSoundElement* element = sound != nullptr ? sound->GetElement(scale ? kScaleSound : kChordSound) : nullptr;
+    return element != nullptr ? element->voice : 0;
+}
+
+uint16_t CRynSoundApp::GetChordStyle() const
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    return sound != nullptr ? sound->chordStyle : 0;
+}
+
+void CRynSoundApp::PlayEvents(int count, const CRynMusicTrack* const* tracks, const uint8_t* channels,
+                              bool songValues, uint16_t reverbOverride)
+{
+    if (!HasMidiOut(false))
+        return;
+    const CRynConfigManager* store = SoundStore();
+    if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr)
+        return;
+    CRynSoundServices services(*store->GetSoundSettings(), *store->GetMidiSettings());
+    const CRynSongSettings* song = SoundSongSettings();
+    services.SetSong(song);
+    auto stream = std::make_unique<CKepMidiStream>();
+    const uint16_t volume = song != nullptr ? song->GetVolume() : 0;
+    const uint16_t reverb = song != nullptr ? uint16_t(song->songReverb) : 0;
+    if (!services.BuildPreviewStream(*stream, count, tracks, channels, songValues, volume, reverb, reverbOverride))
+        return;
+    // Started or queued, the stream is the gateway's; refused, it is deleted here.
+    if (StartStream(stream.get(), nullptr, 0, true, 0))
+        stream.release();
+}
+
+void CRynSoundApp::PlayChordSample(const CRynPattern& pattern, bool scale)
+{
+    const int voice = GetAuditionVoice(scale);
+    const int chordStyle = GetChordStyle();
+    const CRynConfigManager* store = SoundStore();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    if (sound == nullptr || !HasMidiOut(false) || !pattern.IsValid())
+        return;
+    CRynPitchArray spelled;
+    pattern.Spell(spelled, GetAuditionPitch(pattern.GetRoot(), scale), scale);
+    std::vector<int> pitches;
+    pitches.reserve(size_t(spelled.GetCount()));
+    for (int i = 0; i < spelled.GetCount(); ++i)
+        pitches.push_back(spelled.GetAt(i));
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    if (scale)
+        compiler.CompileScaleSample(pitches, *sound, voice);
+    else
+        compiler.CompileChordSample(pitches, *sound, voice, chordStyle);
+    const CRynMusicTrack* tracks[] = {&track};
+    PlayEvents(1, tracks, nullptr, false, 0xFFFF);
+}
+
+uint8_t CRynSoundApp::GetPartChannel(uint16_t trackId, CKepEventState* events) const
+{
+    const CRynConfigManager* store = SoundStore();
+    if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr)
+        return kNoChannel;
+    CRynSoundServices services(*store->GetSoundSettings(), *store->GetMidiSettings());
+    services.SetSong(SoundSongSettings());
+    return services.GetPartChannel(trackId, events);
+}
+
+uint8_t CRynSoundApp::PrepareMetronome(CKepEventState* events, const CRynSongSettings* song) const
+{
+    const CRynConfigManager* store = SoundStore();
+    if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr)
+        return kNoChannel;
+    CRynSoundServices services(*store->GetSoundSettings(), *store->GetMidiSettings());
+    services.SetSong(SoundSongSettings());
+    return services.PrepareMetronome(events, song);
+}
+
+void CRynSoundApp::SetThruSetupEvents(const CKepEventState& events)
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    std::vector<uint32_t> words;
+    RynPackThruSetup(words, events, midi != nullptr ? &midi->thruEvents : nullptr);
+    CKepApp::SetThruSetupEvents(&words);
+}
+
+void CRynSoundApp::ReadThruSetupEvents(CKepEventState& events) const
+{
+    std::vector<uint32_t> words;
+    GetThruSetupEvents(&words);
+    RynReadThruSetup(events, words);
+}
+
+bool CRynSoundApp::ConfirmChannelConflict()
+{
+    // The question can be switched off in the general options; then the answer is Yes.
+    if (GeneralItem(SoundStore(), kItemChannelConflicts, 1) == 0)
+        return true;
+    return ShowMessage(kMsgChannelConflict, {}, kKepMbYesNo | kKepMbIconExclamation) != kKepIdNo;
+}
+
+int CRynSoundApp::CompileSection(CKepMidiStream& stream, int32_t& countInTicks, uint16_t sectionId,
+                                 uint16_t trackId, bool addTrack, bool barFlag, int segmentIndex, int bar,
+                                 bool metronome, int32_t countIn, int32_t tempoPercent, bool noLeadIn,
+                                 const CRynSegment* override, const CKepEventState* stateOverride)
+{
+    countInTicks = 0;
+    const CRynConfigManager* store = SoundStore();
+    const CRynSong* song = SoundSong();
+    const CRynSection* section = song != nullptr ? song->FindSection(sectionId) : nullptr;
+    if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr ||
+        section == nullptr)
+        return 0;
+    CRynSoundServices services(*store->GetSoundSettings(), *store->GetMidiSettings());
+    services.SetSong(&song->GetSongSettings());
+    return services.CompileSection(stream, countInTicks, song->GetSongSettings(), *section, trackId, addTrack,
+        barFlag, segmentIndex, bar, metronome, countIn, tempoPercent, noLeadIn, override, stateOverride,
+        [this] { return ConfirmChannelConflict(); });
+}
+
+bool CRynSoundApp::CompileTrackRange(CKepMidiStream& stream, uint16_t sectionId, uint16_t trackId, int segmentIndex,
+                                     int32_t tick, const CKepEventState* stateOverride, const CKepEventKernel& event,
+                                     const CKepEventKernel* second)
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynSong* song = SoundSong();
+    const CRynSection* section = song != nullptr ? song->FindSection(sectionId) : nullptr;
+    if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr ||
+        section == nullptr)
+        return false;
+    CRynSoundServices services(*store->GetSoundSettings(), *store->GetMidiSettings());
+    services.SetSong(&song->GetSongSettings());
+    return services.CompileTrackRange(stream, song->GetSongSettings(), *section, trackId, segmentIndex, tick,
+        stateOverride, event, second);
+}
+
+void CRynSoundApp::OpenMidiDevicesFromSettings()
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    if (midi == nullptr)
+        return;
+    const auto name = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+    OpenMidiDevices(name(midi->outputDevice), midi->GetOutputMasterVolume(), uint32_t(midi->GetOutputLatency()),
+        midi->GetSendGmReset(), name(midi->inputDevice), midi->GetInputChannelMask(), name(midi->thruDevice),
+        midi->GetThruMasterVolume(), uint32_t(midi->GetThruLatency()), uint32_t(midi->GetTimerPeriod()));
+}
+
+void CRynSoundApp::StartMidiDevices()
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    if (midi == nullptr)
+        return;
+    OpenMidiDevicesFromSettings();
+    ApplyThru(false);
+    SetThruSetupEvents(midi->thruEvents);
+    devicesStarted_ = true;
+}
+
+void CRynSoundApp::StoreThruSetup()
+{
+    CRynConfigManager* store = SoundStore();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    if (midi == nullptr || !midi->workspaceThru || !midi->updateDefault)
+        return;
+    CRynMidiSettings copy;
+    copy.CopyFrom(*midi, true);
+    copy.thruEvents.RemoveAll();
+    ReadThruSetupEvents(copy.thruEvents);
+    store->SetMidiSettings(copy);
+}
+
+void CRynSoundApp::OnActivateApp(bool active)
+{
+    if (active) {
+        ApplyThru(false);
+        return;
+    }
+    const CRynConfigManager* store = SoundStore();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    if (midi != nullptr && !midi->retainDeactivated && IsThruOwner())
+        ApplyThru(true);
+}

@@ -1,0 +1,31 @@
+#include "music/song/RynStyleLookup.h"
+
+namespace {
+RynStyleLookup g_lookup;
+} // namespace
+
+void RynSetStyleLookup(const RynStyleLookup* lookup)
+{
+    g_lookup = lookup ? *lookup : RynStyleLookup{};
+}
+
+const RynPartRecord* RynFindStylePart(CRynStyleManager* manager, const std::string& name, uint8_t slot, int32_t kind)
+{
+    if (!manager || name.empty() || !g_lookup.findStylePart)
+        return nullptr;
+    return g_lookup.findStylePart(manager, name, slot, kind);
+}
+
+const CRynSongSettings* RynGetStyleSongSettings(CRynStyleManager* manager, const std::string& name)
+{
+    if (!manager || name.empty() || !g_lookup.getSongSettings)
+        return nullptr;
+    return g_lookup.getSongSettings(manager, name);
+}
+
+const CRynStaffSettings* RynGetStyleStaffSettings(CRynStyleManager* manager, const std::string& name)
+{
+    if (!manager || name.empty() || !g_lookup.getStaffSettings)
+        return nullptr;
+    return g_lookup.getStaffSettings(manager, name);
+}

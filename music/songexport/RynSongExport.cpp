@@ -1,0 +1,129 @@
+#include "music/songexport/RynSongExport.h"
+
+#include "common/VrxFormat.h"
+#include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "framework/document/KepDocHost.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepMidiTrack.h"
+#include "music/compiler/RynSectionCompiler.h"
+#include "music/compiler/RynSoundServices.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSectionArray.h"
+#include "music/document/RynSong.h"
+#include "music/document/RynSongDialogs.h"
+#include "music/exchange/RynMidiExporter.h"
+#include "music/settings/RynExportSettings.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
+#include "platform/resources/KepResources.h"
+
+#include <climits>
+
+namespace {
+
+constexpr uint16_t kFileId = 2072;
+constexpr int kItemChannelConflicts = 235;
+constexpr int kMsgAudioExported = 10398;
+constexpr std::string_view kBullet = "\xE2\x80\xA2 ";
+
+int Show(const std::string& text, unsigned style)
+{
+    CKepDocHost* host = KepGetDocHost();
+    return host ? host->ShowMessage(0, {text}, style) : kKepIdCancel;
+}
+
+// The options stored for the song's file, or new ones for it.
+RynExportOptions OptionsFor(const CRynSong& song, const RynExportEnvironment& environment)
+{
+    const std::string& path = song.GetPath();
+    if (environment.exportSettings != nullptr && !path.empty()) {
+        if (const RynExportOptions* stored = environment.exportSettings->Find(path))
+            return *stored;
+    }
+    const CRynSongSettings& settings = song.GetSongSettings();
+    RynExportOptions options;
+    const std::string name = path.empty() ? song.GetDefaultFileName() : VrxPathFileName(path);
+    InitExportOptions(options, name, environment.exportFolder, environment.monitorGain, settings.countOff,
+                      settings.metronome);
+    if (options.folder.empty()) {
+        options.folder = path.empty() ? environment.programFolder : VrxPathFolder(path);
+        while (options.folder.size() > 1 && options.folder.back() == '/')
+            options.folder.pop_back();
+    }
+    return options;
+}
+
+const RynExportEnvironment* g_environment = nullptr;
+
+} // namespace
+
+void CRynSongExport::Install(const RynExportEnvironment* environment)
+{
+    g_environment = environment;
+    if (environment == nullptr) {
+        CRynSong::SetSongExporter(nullptr);
+        return;
+    }
+    CRynSong::SetSongExporter([](CRynSong& song, uint16_t sectionId, int32_t firstBar, int32_t lastBar) {
+        if (g_environment != nullptr)
+            Run(song, *g_environment, sectionId, firstBar, lastBar);
+    });
+}
+
+void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment, uint16_t sectionId,
+                         int32_t firstBar, int32_t lastBar)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CRynSongDialogs* dialogs = CRynSong::GetDialogs();
+    CKepDocHost* host = KepGetDocHost();
+    if (!dialogs || !host || !environment.sound)
+        return;
+    CRynSectionArray& sections = song.GetSections();
+    const CRynSection* section = sections.FindSection(sectionId);
+    if (section == nullptr && sections.GetCount() > 0)
+        section = sections.GetAt(0);
+    if (section == nullptr)
+        return;
+    const CRynSongSettings& settings = song.GetSongSettings();
+    RynExportOptions options = OptionsFor(song, environment);
+    if (!dialogs->ExportSong(options, *section, firstBar == INT32_MIN ? 0 : firstBar, lastBar,
+                             environment.monitorGain))
+        return;
+    if (environment.exportSettings != nullptr && !song.GetPath().empty())
+        environment.exportSettings->Store(song.GetPath(), options);
+
+    const std::unique_ptr<CRynSectionCompiler> compiler = environment.sound->MakeCompiler(settings, *section);
+    if (compiler->HasChannelConflict(0, 128)
+        && host->ConfirmOption(kItemChannelConflicts, kKepMbYesNo | kKepMbIconQuestion, kKepIdYes) != kKepIdYes)
+        return;
+    const int32_t first = firstBar == INT32_MIN ? 0 : firstBar;
+    const int32_t last = lastBar == INT32_MIN ? section->GetBarCount() - 1 : lastBar;
+    std::vector<std::string> names;
+    int32_t endTick = 0;
+    std::vector<CKepMidiTrack> tracks = compiler->CompileExport(names, endTick, options, first, last, options.transpose);
+    if (tracks.empty())
+        return;
+    const CRynCreditSettings& credits = song.GetCredits();
+    std::vector<CKepEventKernel> lines(size_t(credits.GetLineCount()));
+    for (size_t i = 0; i < lines.size(); ++i)
+        credits.MakeCreditEvent(int(i), lines[i]);
+    CRynMidiExporter exporter;
+    exporter.Prepare(tracks, lines);
+
+    if (options.type == 1) {
+        if (!exporter.Write(tracks, names, endTick, settings.resolution, options))
+            Show(exporter.GetErrorText(), kKepMbOk | kKepMbIconExclamation);
+        else
+            Show(exporter.GetSuccessText(options), kKepMbOk | kKepMbIconInformation);
+        return;
+    }
+    int32_t gain = options.audioGain;
+    if (!dialogs->RenderAudio(tracks, options, gain))
+        return;
+    const std::string path = DefaultExportPath(options);
+    std::string line(kBullet);
+    line += VrxPathFileName(path);
+    host->ShowMessage(kMsgAudioExported, {VrxPathFolder(path), line, std::to_string(gain)},
+                      kKepMbOk | kKepMbIconInformation);
+}

@@ -1,0 +1,397 @@
+#include "app/product/ConfigManager.h"
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
+#include "common/VrxProduct.h"
+#include "framework/devices/KepMidiDevices.h"
+#include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "music/app/RynApp.h"
+#include "music/compiler/RynSampleCompiler.h"
+#include "music/compiler/RynThruSetup.h"
+#include "music/document/RynSectionArray.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/theory/RynPattern.h"
+#include "platform/midi/RecordingMidiOutput.h"
+#include "platform/registry/RegKey.h"
+#include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/VrmDevices.h"
+#include "platform/vrmulti/VrmEngine.h"
+#include "platform/vrmulti/VrmServer.h"
+#include "platform/vrmulti/VrmSession.h"
+#include "platform/vrmulti/Vrmulti.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The music application with a plain song document, its questions answered by the test.
+class SoundApp : public CRynApp {
+public:
+    SoundApp() : CRynApp("Kestrova") {}
+    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
+    {
+        shown.push_back(stringId);
+        fieldTexts.push_back(fields.empty() ? std::string() : fields.front().text);
+        if (answers.empty())
+            return kKepIdYes;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void SendAppCommand(int commandId, bool) override { commands.push_back(commandId); }
+    const CKepMidiStream* Playing() const { return m_playing.stream; }
+    std::vector<int> shown;
+    std::vector<std::string> fieldTexts;
+    std::vector<int> commands;
+    std::deque<int> answers;
+
+protected:
+    std::unique_ptr<CKepDoc> CreateDocument() override
+    {
+        return std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    }
+};
+
+class SoundAppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static const bool registered = [] {
+            RegisterSegmentEventKinds();
+            return true;
+        }();
+        (void)registered;
+    }
+
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-sound-app-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        RegSetStoreFile(RegRoot::LocalMachine, (folder_ / "machine.ini").string());
+        // An installation's values, so that loading the settings keeps what the user stored.
+        const std::string path =
+            "Software\\" + VrxGetMakerKeyName() + "\\" + VrxGetProductName(VrxGetProductCode(), false);
+        CRegKey::Create(RegRoot::LocalMachine, path, kRegKeyAllAccess)->SetString("Regstamp", "1");
+        auto store = std::make_unique<CConfigManager>();
+        store->LoadAll();
+        store_ = store.get();
+        app_ = std::make_unique<SoundApp>();
+        app_->SetConfigManager(std::move(store));
+        VrmConfig config;
+        config.runtimeFolder = (folder_ / "run").string();
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        app_->ConfigureService(config);
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+
+    CRynMidiSettings& Midi() { return *store_->GetMidiSettings(); }
+
+    // Starts the program as the first instance: on the software synthesizer, as on a
+    // machine without any MIDI device.
+    void Start()
+    {
+        ASSERT_TRUE(app_->InitInstance({}));
+        ASSERT_TRUE(app_->IsFirstInstance());
+    }
+
+    // Moves the output onto a recording device so that what is sent can be read.
+    void RecordOutput()
+    {
+        VrmServer* server = Vrm_Session().HostedServer();
+        ASSERT_NE(server, nullptr);
+        server->Engine().Devices().SetOutputOpener([this](uint32_t) {
+            auto output = std::make_unique<RecordingMidiOutput>();
+            output_ = output.get();
+            return std::unique_ptr<MidiOutput>(std::move(output));
+        });
+        Vrm_SetMidiOut(0, 0, 0);
+        app_->OpenMidiDevicesFromSettings();
+        app_->ApplyThru(false);
+        ASSERT_NE(output_, nullptr);
+    }
+
+    // The channel messages the output received so far (status, data 1, data 2), after
+    // waiting until at least count have arrived.
+    std::vector<std::array<int, 3>> Received(size_t count)
+    {
+        std::vector<std::array<int, 3>> messages;
+        for (int wait = 0; wait < 400; ++wait) {
+            messages.clear();
+            for (const auto& message : output_->Messages()) {
+                if (!message.bytes.empty() && message.bytes[0] >= 0x80 && message.bytes[0] < 0xF0)
+                    messages.push_back({message.bytes[0], message.bytes.size() > 1 ? message.bytes[1] : 0,
+                        message.bytes.size() > 2 ? message.bytes[2] : 0});
+            }
+            if (messages.size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return messages;
+    }
+
+    static std::vector<std::array<int, 3>> NotesOn(const std::vector<std::array<int, 3>>& messages)
+    {
+        std::vector<std::array<int, 3>> notes;
+        for (const auto& message : messages) {
+            if ((message[0] & 0xF0) == 0x90 && message[2] != 0)
+                notes.push_back(message);
+        }
+        return notes;
+    }
+
+    fs::path folder_;
+    CConfigManager* store_ = nullptr;
+    std::unique_ptr<SoundApp> app_;
+    RecordingMidiOutput* output_ = nullptr;
+};
+
+std::vector<uint32_t> Packed(const CKepEventState& events)
+{
+    std::vector<uint32_t> words;
+    RynPackThruSetup(words, events, nullptr);
+    return words;
+}
+
+} // namespace
+
+TEST_F(SoundAppTest, StartsOnTheSoftwareSynthesizerWithTheStoredThruAndKeepsItsSetupAtExit)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Midi().inputDevice = kKepQwertyInputName;
+    Midi().workspaceThru = true;
+    Midi().updateDefault = true;
+    Midi().thruChannel = 5;
+    Start();
+    EXPECT_TRUE(app_->HasMidiOut(false));
+    EXPECT_TRUE(app_->IsMidiInOpen());
+    EXPECT_TRUE(app_->shown.empty());
+    std::vector<uint32_t> words;
+    app_->GetThruSetupEvents(&words);
+    EXPECT_FALSE(words.empty());
+    EXPECT_EQ(words, Packed(Midi().thruEvents));
+
+    // The thru's set-up changes while the program runs (a record dialog sends its part's sound).
+    std::vector<uint32_t> edited = words;
+    edited.push_back(0x2AC0); // program 42
+    Vrm_SetThruSetupEvent(0);
+    for (uint32_t word : edited)
+        Vrm_SetThruSetupEvent(word);
+    CKepEventState expected(false);
+    app_->ReadThruSetupEvents(expected);
+    app_->ExitInstance();
+    EXPECT_EQ(Packed(Midi().thruEvents), Packed(expected));
+
+    // The kept set-up is in the user's settings file.
+    CConfigManager reloaded;
+    reloaded.LoadAll();
+    EXPECT_EQ(reloaded.GetMidiSettings()->outputDevice, kKepSoftSynthName);
+    EXPECT_EQ(Packed(reloaded.GetMidiSettings()->thruEvents), Packed(expected));
+}
+
+TEST_F(SoundAppTest, WithoutItsDeviceTheProgramStartsSilentAndReportsADeviceThatFails)
+{
+    // A device that is not there (unplugged): start-up goes on, and nothing plays.
+    Midi().outputDevice = "Unplugged Synth";
+    Midi().AddDefaultOutputRecord("Unplugged Synth");
+    Start();
+    EXPECT_FALSE(app_->HasMidiOut(false));
+    app_->PlayChordSample(CRynPattern(RynMakePattern(1, 0x89000000)), false);
+    EXPECT_EQ(app_->Playing(), nullptr);
+    EXPECT_TRUE(app_->shown.empty()); // auditioning is silent
+
+    // The default output is chosen, stored and announced.
+    app_->SelectDefaultMidiOutput();
+    EXPECT_EQ(Midi().outputDevice, kKepSoftSynthName);
+    EXPECT_EQ(app_->commands, std::vector<int>{53506});
+    CConfigManager reloaded;
+    reloaded.LoadAll();
+    EXPECT_EQ(reloaded.GetMidiSettings()->outputDevice, kKepSoftSynthName);
+
+    // A device that refuses to open is reported to the user with its name.
+    Vrm_Session().HostedServer()->Engine().Devices().SetOutputOpener([](uint32_t) { return nullptr; });
+    app_->OpenMidiDevicesFromSettings();
+    ASSERT_EQ(app_->shown, std::vector<int>{6241});
+    EXPECT_EQ(app_->fieldTexts.front(), kKepSoftSynthName);
+    EXPECT_FALSE(app_->HasMidiOut(false));
+}
+
+TEST_F(SoundAppTest, ChordAndScaleSamplesPlayAtTheAuditionPitchOnTheSoundChannel)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    CRynSoundSettings& sound = *store_->GetSoundSettings();
+    sound.GetElement(101)->voice = 24;
+    sound.globalReverb = 30;
+    Start();
+    RecordOutput();
+
+    const int root = app_->GetAuditionPitch(1, false);
+    EXPECT_EQ(root, 48); // C of the chord sound's octave 4
+    app_->PlayChordSample(CRynPattern(RynMakePattern(1, 0x89000000)), false); // C major
+    ASSERT_NE(app_->Playing(), nullptr);
+    EXPECT_EQ(app_->Playing()->GetTicksPerQuarter(), 1000);
+    EXPECT_EQ(app_->Playing()->GetTempo(), 600);
+    EXPECT_EQ(app_->Playing()->GetMasterVolume(), 0x3000);
+    EXPECT_EQ(app_->Playing()->GetReverb(), 30);
+    const int channel = app_->GetPreviewChannel(0);
+    const auto messages = Received(4);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), std::array<int, 3>{0xC0 | channel, 24, 0}), messages.end());
+    const std::vector<std::array<int, 3>> chord{
+        {0x90 | channel, root, 100}, {0x90 | channel, root + 4, 100}, {0x90 | channel, root + 7, 100}};
+    EXPECT_EQ(NotesOn(messages), chord);
+    app_->CancelStream();
+}
+
+TEST_F(SoundAppTest, PreparedTracksTakeTheirChannelsAndReverb)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Start();
+    RecordOutput();
+    CRynMusicTrack first;
+    CRynMusicTrack second;
+    CRynSampleCompiler(&first).CompileNote(nullptr, 60, 500, 100);
+    CRynSampleCompiler(&second).CompileNote(nullptr, 67, 500, 90);
+    const CRynMusicTrack* tracks[] = {&first, &second};
+    const uint8_t channels[] = {128, 5};
+    app_->PlayEvents(2, tracks, channels, true, 12);
+    ASSERT_NE(app_->Playing(), nullptr);
+    EXPECT_EQ(app_->Playing()->GetReverb(), 12);
+    const auto notes = NotesOn(Received(2));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0][0], 0x90 | app_->GetPreviewChannel(0));
+    EXPECT_EQ(notes[1], (std::array<int, 3>{0x95, 67, 90}));
+    app_->CancelStream();
+}
+
+TEST_F(SoundAppTest, TheThruFollowsTheSettingsAndTheProgramsActivation)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Midi().inputDevice = kKepQwertyInputName;
+    Midi().thruChannel = 3;
+    Midi().retainDeactivated = false;
+    Start();
+    RecordOutput();
+    const auto passes = [this](int pitch) {
+        output_->Clear();
+        Vrm_SendQwertyEvent(0x90u | uint32_t(pitch) << 8 | 100u << 16);
+        const auto notes = NotesOn(Received(1));
+        return !notes.empty() && notes.back() == std::array<int, 3>{0x93, pitch, 100};
+    };
+    EXPECT_TRUE(passes(60));
+
+    app_->OnActivateApp(false); // the thru goes with this instance's focus
+    EXPECT_FALSE(passes(61));
+    app_->OnActivateApp(true);
+    EXPECT_TRUE(passes(62));
+
+    Midi().retainDeactivated = true;
+    app_->OnActivateApp(false);
+    EXPECT_TRUE(passes(63));
+
+    Midi().workspaceThru = false;
+    app_->ApplyThru(false);
+    EXPECT_FALSE(passes(64));
+}
+
+TEST_F(SoundAppTest, AuditionPitchCountsUpFromTheFirstNoteOfTheNoteOrder)
+{
+    struct Case {
+        int firstNote;
+        int root;
+        bool scale;
+        int pitch;
+    };
+    store_->GetSoundSettings()->GetElement(104)->octave = 5;
+    const Case cases[] = {
+        {1, 1, false, 48}, {1, 12, false, 59}, {1, 1, true, 60}, {3, 3, false, 38}, {3, 1, false, 48},
+        {3, 2, false, 49}, {12, 1, true, 60}, {12, 12, true, 59},
+    };
+    for (const Case& c : cases) {
+        store_->GetGeneralSettings()->SetItem(201, c.firstNote);
+        EXPECT_EQ(app_->GetAuditionPitch(c.root, c.scale), c.pitch) << c.firstNote << " " << c.root;
+    }
+    // The voices, chord style and tutorial level come from the sound settings.
+    CRynSoundSettings& sound = *store_->GetSoundSettings();
+    sound.GetElement(104)->voice = 73;
+    sound.GetElement(108)->level = 90;
+    sound.chordStyle = 2;
+    EXPECT_EQ(app_->GetAuditionVoice(true), 73);
+    EXPECT_EQ(app_->GetAuditionVoice(false), 0);
+    EXPECT_EQ(app_->GetChordStyle(), 2);
+    EXPECT_EQ(app_->GetPreviewVolume(), 90);
+}
+
+TEST_F(SoundAppTest, CompilingAsksBeforeTwoSourcesShareAChannel)
+{
+    Start();
+    auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
+    ASSERT_NE(song, nullptr);
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    const uint16_t sectionId = section.GetDescriptor().id;
+    // The metronome on the channel of a part that plays notes.
+    const CRynSongParts& parts = song->GetSongSettings().GetParts();
+    uint8_t taken = 128;
+    uint16_t part = 0;
+    for (int i = 0; i < parts.GetCount() && taken == 128; ++i) {
+        if (parts.GetAt(i)->channel < 16 && parts.GetAt(i)->channel != 9) {
+            taken = parts.GetAt(i)->channel;
+            part = parts.GetAt(i)->trackId;
+        }
+    }
+    ASSERT_NE(taken, 128);
+    // The part's first bar, as the part set-up page plays it.
+    const auto compile = [&] {
+        CKepMidiStream stream;
+        int32_t countIn = 0;
+        return app_->CompileSection(stream, countIn, sectionId, part, true, true, KEP_NONE, 0, false, 0, 100, false,
+            nullptr, nullptr);
+    };
+    const int clean = compile();
+    EXPECT_NE(clean, 0);
+    EXPECT_TRUE(app_->shown.empty());
+
+    Midi().metronomeChannel = taken;
+    app_->answers = {kKepIdNo};
+    EXPECT_EQ(compile(), 0);
+    EXPECT_EQ(app_->shown, std::vector<int>{10583});
+    app_->answers = {kKepIdYes};
+    EXPECT_EQ(compile(), clean);
+    // With the question switched off in the options the answer is Yes without asking.
+    store_->GetGeneralSettings()->SetItem(235, 0);
+    EXPECT_EQ(compile(), clean);
+    EXPECT_EQ(app_->shown.size(), 2u);
+    CKepMidiStream stream;
+    int32_t countIn = 0;
+    EXPECT_EQ(app_->CompileSection(stream, countIn, 0x7777, part, true, true, KEP_NONE, 0, false, 0, 100, false,
+                  nullptr, nullptr),
+        0); // no such section
+}

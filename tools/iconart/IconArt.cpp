@@ -1,0 +1,331 @@
+// Draws the program's icons and writes each as an icon file with a 16-colour 16 x 16 image
+// and true-colour images of 16, 24 and 32 pixels. Symbols are drawn as shapes or as glyphs of
+// DejaVu Sans without smoothing, so that every pixel is either opaque or transparent.
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QColor kInk(0x30, 0x30, 0x30);
+const QColor kPaper(0xFF, 0xFF, 0xFF);
+const QColor kBlue(0x00, 0x00, 0xFF);  // hue 160: the hue a variant colour replaces
+const QColor kGreen(0x10, 0x90, 0x20);
+const QColor kRed(0xC0, 0x18, 0x18);
+const QColor kYellow(0xE8, 0xC0, 0x30);
+const QColor kGrey(0x90, 0x90, 0x90);
+const QColor kBrown(0xA0, 0x70, 0x30);
+
+// Everything is drawn on a 32 x 32 grid and scaled to the image size.
+using Art = std::function<void(QPainter&)>;
+
+struct Icon {
+    int id;
+    const char* name;
+    Art art;
+};
+
+void Page(QPainter& p, QRectF r) {
+    QPainterPath path;
+    path.moveTo(r.left(), r.top());
+    path.lineTo(r.right() - 7, r.top());
+    path.lineTo(r.right(), r.top() + 7);
+    path.lineTo(r.right(), r.bottom());
+    path.lineTo(r.left(), r.bottom());
+    path.closeSubpath();
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(kPaper);
+    p.drawPath(path);
+}
+
+void Glyph(QPainter& p, const QString& text, QColor color, int size = 26, QRectF r = QRectF(0, 0, 32, 32)) {
+    QFont font("DejaVu Sans");
+    font.setPixelSize(size);
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c, QColor color) {
+    QPainterPath path;
+    path.moveTo(a);
+    path.lineTo(b);
+    path.lineTo(c);
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(path);
+}
+
+void Bar(QPainter& p, QRectF r, QColor color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRect(r);
+}
+
+void Magnifier(QPainter& p, QPointF centre, qreal radius) {
+    p.setPen(QPen(kInk, 3));
+    p.setBrush(QColor(0xC8, 0xE0, 0xFF));
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre + QPointF(radius * 0.7, radius * 0.7), centre + QPointF(radius * 1.8, radius * 1.8));
+}
+
+void Arrow(QPainter& p, bool left, QColor color) {
+    if (left) {
+        Triangle(p, {4, 16}, {16, 5}, {16, 27}, color);
+        Bar(p, QRectF(15, 12, 13, 8), color);
+    } else {
+        Triangle(p, {28, 16}, {16, 5}, {16, 27}, color);
+        Bar(p, QRectF(4, 12, 13, 8), color);
+    }
+}
+
+void Grid(QPainter& p, QColor fill) {
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(fill);
+    p.drawRect(QRectF(3, 6, 26, 20));
+    p.drawLine(QPointF(12, 6), QPointF(12, 26));
+    p.drawLine(QPointF(20, 6), QPointF(20, 26));
+    p.drawLine(QPointF(3, 16), QPointF(29, 16));
+}
+
+void Staff(QPainter& p, QColor note) {
+    p.setPen(QPen(kInk, 1.5));
+    for (int i = 0; i < 5; ++i) p.drawLine(QPointF(2, 8 + 4 * i), QPointF(30, 8 + 4 * i));
+    p.setPen(Qt::NoPen);
+    p.setBrush(note);
+    p.drawEllipse(QRectF(12, 17, 8, 6));
+    Bar(p, QRectF(18, 4, 2, 16), note);
+}
+
+void Notes(QPainter& p, QColor color) { Glyph(p, QString::fromUtf8("\u266B"), color, 28); }
+
+const std::vector<Icon>& Icons() {
+    static const std::vector<Icon> icons = {
+        // The framework's commands.
+        {5405, "transfer", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C5"), kGreen, 28); }},
+        {5407, "connect", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C4"), kBlue, 28); }},
+        // The music layer's commands.
+        {9530, "import_midi", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Notes(p, kBlue); }},
+        {9499, "go_to_start",
+         [](QPainter& p) {
+             Bar(p, QRectF(5, 6, 4, 20), kInk);
+             Triangle(p, {9, 16}, {27, 6}, {27, 26}, kInk);
+         }},
+        {9501, "prior_cell", [](QPainter& p) { Triangle(p, {6, 16}, {24, 6}, {24, 26}, kInk); }},
+        {9502, "next_cell", [](QPainter& p) { Triangle(p, {26, 16}, {8, 6}, {8, 26}, kInk); }},
+        {9517, "snap_to_grid", [](QPainter& p) { Grid(p, kPaper); }},
+        {9503, "time_location", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u231A"), kInk, 28); }},
+        {9518, "zoom_to_width", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2194"), kInk, 30); }},
+        {9505, "zoom_to_height", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2195"), kInk, 30); }},
+        {9577, "wrap_staves", [](QPainter& p) { Staff(p, kInk); }},
+        {9578, "fixed_bars", [](QPainter& p) { Grid(p, kPaper); }},
+        {9576, "auto_resolution", [](QPainter& p) { Glyph(p, "A", kInk, 26); }},
+        {9486, "play", [](QPainter& p) { Triangle(p, {8, 5}, {8, 27}, {27, 16}, kGreen); }},
+        {9487, "pause",
+         [](QPainter& p) {
+             Bar(p, QRectF(8, 6, 6, 20), kInk);
+             Bar(p, QRectF(18, 6, 6, 20), kInk);
+         }},
+        {9488, "stop", [](QPainter& p) { Bar(p, QRectF(7, 7, 18, 18), kRed); }},
+        {9504, "play_special",
+         [](QPainter& p) {
+             Triangle(p, {8, 5}, {8, 27}, {27, 16}, kGreen);
+             Glyph(p, "*", kInk, 18, QRectF(16, 0, 16, 16));
+         }},
+        {9538, "metronome",
+         [](QPainter& p) {
+             Triangle(p, {9, 29}, {23, 29}, {16, 3}, kBrown);
+             p.setPen(QPen(kInk, 2));
+             p.drawLine(QPointF(16, 24), QPointF(23, 7));
+         }},
+        {9510, "play_bar", [](QPainter& p) { Triangle(p, {8, 5}, {8, 27}, {27, 16}, kBlue); }},
+        {5427, "song_protection",
+         [](QPainter& p) {
+             p.setPen(QPen(kInk, 3));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(9, 3, 14, 16), 0, 180 * 16);
+             p.drawLine(QPointF(9, 11), QPointF(9, 15));
+             p.drawLine(QPointF(23, 11), QPointF(23, 15));
+             Bar(p, QRectF(6, 14, 20, 15), kYellow);
+         }},
+        {9689, "song_publisher", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Glyph(p, "P", kBlue, 16); }},
+        {9688, "track", [](QPainter& p) { Bar(p, QRectF(3, 8, 26, 16), kBlue); Notes(p, kPaper); }},
+        {9526, "play_solo", [](QPainter& p) { Glyph(p, "S", kGreen, 26); }},
+        {9509, "play_bar_solo", [](QPainter& p) { Glyph(p, "S", kBlue, 26); }},
+        {9522, "edit_segment", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u270E"), kInk, 28); }},
+        {9500, "record_segment",
+         [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(kRed);
+             p.drawEllipse(QRectF(6, 6, 20, 20));
+         }},
+        {9508, "select_all", [](QPainter& p) { Grid(p, kBlue); }},
+        {9507, "properties",
+         [](QPainter& p) {
+             Page(p, QRectF(6, 3, 20, 26));
+             Bar(p, QRectF(10, 11, 12, 2), kBlue);
+             Bar(p, QRectF(10, 16, 12, 2), kBlue);
+             Bar(p, QRectF(10, 21, 12, 2), kBlue);
+         }},
+        {9695, "play_event", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u266A"), kGreen, 28); }},
+        {9687, "selection_tool",
+         [](QPainter& p) {
+             QPainterPath path;
+             path.moveTo(8, 3);
+             path.lineTo(8, 26);
+             path.lineTo(14, 20);
+             path.lineTo(19, 29);
+             path.lineTo(22, 27);
+             path.lineTo(17, 18);
+             path.lineTo(25, 18);
+             path.closeSubpath();
+             p.setPen(QPen(kInk, 1.5));
+             p.setBrush(kPaper);
+             p.drawPath(path);
+         }},
+        {9560, "back", [](QPainter& p) { Arrow(p, true, kBlue); }},
+        {9561, "forward", [](QPainter& p) { Arrow(p, false, kBlue); }},
+        {9562, "refresh", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21BB"), kGreen, 28); }},
+        {9531, "search", [](QPainter& p) { Magnifier(p, {13, 13}, 8); }},
+        {9570, "upload_song", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21E7"), kGreen, 30); }},
+        {9563, "home", [](QPainter& p) {
+             Triangle(p, {3, 16}, {16, 4}, {29, 16}, kRed);
+             Bar(p, QRectF(7, 16, 18, 13), kBrown);
+         }},
+        {9583, "songs", [](QPainter& p) { Notes(p, kInk); }},
+        {9564, "forums", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2709"), kInk, 28); }},
+        {9559, "logout", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2716"), kRed, 24); }},
+        {9712, "metronome_bar",
+         [](QPainter& p) {
+             Triangle(p, {9, 29}, {23, 29}, {16, 3}, kGrey);
+             p.setPen(QPen(kInk, 2));
+             p.drawLine(QPointF(16, 24), QPointF(9, 7));
+         }},
+        {9579, "staff", [](QPainter& p) { Staff(p, kBlue); }},
+        {9572, "network", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C5"), kBlue, 28); }},
+    };
+    return icons;
+}
+
+QImage Draw(const Icon& icon, int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(size / 32.0, size / 32.0);
+    icon.art(painter);
+    painter.end();
+    // Pixels are either opaque or transparent: the icon's mask has one bit.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            QRgb pixel = image.pixel(x, y);
+            image.setPixel(x, y, qAlpha(pixel) >= 128 ? (pixel | 0xFF000000u) : 0u);
+        }
+    return image;
+}
+
+// The nearest of the 16 standard colours, for the 4-bit image.
+QImage SixteenColours(const QImage& source) {
+    static const QRgb palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                     0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                     0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    QImage image = source;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 0) continue;
+            int best = 0;
+            long bestDistance = -1;
+            for (int i = 0; i < 16; ++i) {
+                long dr = qRed(pixel) - qRed(palette[i]);
+                long dg = qGreen(pixel) - qGreen(palette[i]);
+                long db = qBlue(pixel) - qBlue(palette[i]);
+                long distance = dr * dr + dg * dg + db * db;
+                if (bestDistance < 0 || distance < bestDistance) {
+                    bestDistance = distance;
+                    best = i;
+                }
+            }
+            image.setPixel(x, y, palette[best] | 0xFF000000u);
+        }
+    return image;
+}
+
+void Put16(QByteArray& bytes, int value) {
+    bytes.append(char(value & 0xFF));
+    bytes.append(char((value >> 8) & 0xFF));
+}
+
+void Put32(QByteArray& bytes, int value) {
+    Put16(bytes, value & 0xFFFF);
+    Put16(bytes, (value >> 16) & 0xFFFF);
+}
+
+QByteArray IconFile(const Icon& icon) {
+    struct Entry {
+        int size;
+        int depth;
+        QByteArray png;
+    };
+    std::vector<Entry> entries;
+    for (auto [size, depth] : {std::pair{16, 4}, {16, 32}, {24, 32}, {32, 32}}) {
+        QImage image = Draw(icon, size);
+        if (depth == 4) image = SixteenColours(image);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        entries.push_back({size, depth, png});
+    }
+    QByteArray file;
+    Put16(file, 0);
+    Put16(file, 1);
+    Put16(file, int(entries.size()));
+    int offset = 6 + 16 * int(entries.size());
+    for (const Entry& entry : entries) {
+        file.append(char(entry.size));
+        file.append(char(entry.size));
+        file.append(char(entry.depth == 4 ? 16 : 0));
+        file.append(char(0));
+        Put16(file, 1);
+        Put16(file, entry.depth);
+        Put32(file, int(entry.png.size()));
+        Put32(file, offset);
+        offset += int(entry.png.size());
+    }
+    for (const Entry& entry : entries) file.append(entry.png);
+    return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kes_iconart <icon folder>\n");
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(".")) return 1;
+    for (const Icon& icon : Icons()) {
+        QFile file(folder.filePath(QString("%1_%2.ico").arg(icon.id).arg(icon.name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(IconFile(icon)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+    }
+    return 0;
+}
