@@ -5,6 +5,7 @@
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
@@ -15,6 +16,8 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -27,6 +30,27 @@ CKepFrame* g_mainFrame = nullptr;
 constexpr int kIdleUpdateMs = 250;
 // Notification that follows a change of the colour-scheme settings.
 constexpr int kDisplayChanged = 0xD005;
+
+QIcon ToIcon(const KepBitmap& bitmap)
+{
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                       bitmap.Width() * 4, QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+// The buttons' icons in the colours of the icon manager's scheme, with its disabled look.
+bool ManagerIcon(uint32_t imageId, QIcon& normal, QIcon& disabled)
+{
+    CKepApp* app = KepGetApp();
+    CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
+    KepBitmap on;
+    KepBitmap off;
+    if (icons == nullptr || !icons->RenderIcon(imageId, 16, 16, 1, on) || !icons->RenderIcon(imageId, 16, 16, 3, off))
+        return KepLoadIconResource(imageId, normal, disabled);
+    normal = ToIcon(on);
+    disabled = ToIcon(off);
+    return true;
+}
 
 int HiddenItem(uint16_t id, int fallback)
 {
@@ -136,6 +160,7 @@ int CKepFrame::CreateButtonBar(const std::vector<KepButtonEntry>& table, int bar
 {
     if (buttonBar_ != nullptr)
         AssertFail(608);
+    CKepButtonBar::SetIconSource(&ManagerIcon);
     buttonBar_ = new CKepButtonBar(pane_ != nullptr ? pane_ : this);
     buttonBar_->SetUp(false, table, barWidth, barHeight, buttonArea);
     if (!buttonBar_->Create(kKepCmdButtonBar)) {
@@ -177,7 +202,7 @@ void CKepFrame::ApplyMenuSettings()
 
 void CKepFrame::UpdateBars()
 {
-    if (buttonBar_ != nullptr && buttonBar_->isVisible())
+    if (buttonBar_ != nullptr && !buttonBar_->isHidden())
         buttonBar_->OnUpdateCmdUI(*this);
 }
 

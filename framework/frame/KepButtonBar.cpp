@@ -18,14 +18,16 @@
 
 CKepButtonBar::IconSource CKepButtonBar::iconSource_ = &KepLoadIconResource;
 
-QIcon KepLoadIconResource(uint32_t imageId)
+bool KepLoadIconResource(uint32_t imageId, QIcon& normal, QIcon& disabled)
 {
     const KepBitmap bitmap = LoadIconImage(imageId, 16, 16, true);
     if (bitmap.IsEmpty())
-        return {};
+        return false;
     const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
                        bitmap.Width() * 4, QImage::Format_ARGB32);
-    return QIcon(QPixmap::fromImage(image.copy()));
+    normal = QIcon(QPixmap::fromImage(image.copy()));
+    disabled = QIcon(normal.pixmap(QSize(bitmap.Width(), bitmap.Height()), QIcon::Disabled));
+    return true;
 }
 
 CKepButtonBar::CKepButtonBar(QWidget* parent)
@@ -77,10 +79,10 @@ bool CKepButtonBar::Create(int barId)
         button->Create(tip, entry.style & 0xF, entry.command);
         // Like tool buttons, they leave the keyboard focus where it is.
         button->setFocusPolicy(Qt::NoFocus);
-        const QIcon icon = iconSource_ != nullptr ? iconSource_(entry.icon) : QIcon();
-        if (!icon.isNull()) {
-            const QSize size = icon.availableSizes().isEmpty() ? QSize(16, 16) : icon.availableSizes().front();
-            button->SetIcons(icon, QIcon(icon.pixmap(size, QIcon::Disabled)));
+        QIcon normal;
+        QIcon disabled;
+        if (iconSource_ != nullptr && iconSource_(entry.icon, normal, disabled)) {
+            button->SetIcons(normal, disabled);
         } else {
             button->SetImage(entry.icon, INT32_MIN, INT32_MIN);
         }

@@ -39,9 +39,9 @@ public:
     CKepButton* GetButton(int command) const;
     int GetButtonSize() const { return buttonSize_; }
 
-    // Where the icons come from: the image id to a picture; the default reads the
-    // program's icon resources.
-    using IconSource = QIcon (*)(uint32_t imageId);
+    // Where the icons come from: the image id to the normal and the disabled picture; false
+    // when there is none. The default reads the program's icon resources.
+    using IconSource = bool (*)(uint32_t imageId, QIcon& normal, QIcon& disabled);
     static void SetIconSource(IconSource source) { iconSource_ = source; }
 
 protected:
@@ -65,5 +65,5 @@ private:
     int extraGaps_ = 0;
 };
 
-// The icon of an image id from the program's icon resources; a null icon when there is none.
-QIcon KepLoadIconResource(uint32_t imageId);
+// The 16-pixel icon of an image id from the program's icon resources, with its disabled look.
+bool KepLoadIconResource(uint32_t imageId, QIcon& normal, QIcon& disabled);

@@ -27,7 +27,7 @@ struct BarFixture {
 
     explicit BarFixture(int width, int barWidth = 532)
     {
-        CKepButtonBar::SetIconSource([](uint32_t) { return QIcon(); });
+        CKepButtonBar::SetIconSource([](uint32_t, QIcon&, QIcon&) { return false; });
         bar = new CKepButtonBar(&owner);
         bar->SetUp(false, kTable, barWidth, 18, KepRect{3, 1, barWidth - 2, 17});
         bar->Create(59392);
@@ -103,7 +103,7 @@ TEST(KepButtonBar, InAWideAreaButtonsWidenAndTheGroupGapsShareWhatIsLeft)
 TEST(KepButtonBar, ButtonsThatDoNotFitTakeTheAreaHeightLessOne)
 {
     NotifySink owner;
-    CKepButtonBar::SetIconSource([](uint32_t) { return QIcon(); });
+    CKepButtonBar::SetIconSource([](uint32_t, QIcon&, QIcon&) { return false; });
     auto* bar = new CKepButtonBar(&owner);
     bar->SetUp(false, kTable, 100, 18, KepRect{3, 1, 98, 17});
     bar->Create(59392);
