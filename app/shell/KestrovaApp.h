@@ -2,9 +2,13 @@
 #include "music/app/RynApp.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CConfigManager;
+class CKepLayoutSettings;
+class CKepPropertySheet;
+class CWorkspaceSheet;
 
 // The program's application object: its song document, main window and view zones.
 class CKestrovaApp : public CRynApp {
@@ -31,7 +35,37 @@ public:
     static int GetZoneCommand(uint16_t key);
     static uint16_t GetZoneKeyOfCommand(int command);
 
+    // The option sheets: the command opening one, and the settings-applied (0xC000 + n) and
+    // settings-changed (0xD000 + n) commands; true when the command stops here.
+    bool OnOptionsCommand(int id);
+    bool OnSettingsApplied(int id);
+    bool OnSettingsChanged(int id);
+    void OnUpdateOptionsCommand(int id, bool& enabled);
+    // Import Midi, Export Song and Package Song (59776-59778) on the open song; true for those.
+    bool OnImportExportCommand(int id);
+    CWorkspaceSheet* GetWorkspaceSheet() const { return workspaceSheet_; }
+    // The layout sheet comes from the window layer: made on the live layout settings, it gives
+    // the settings copy it edits.
+    using LayoutSheetFactory = std::function<std::unique_ptr<CKepPropertySheet>(
+        const CKepLayoutSettings& live, QWidget* parent, CKepLayoutSettings*& copy)>;
+    static void SetLayoutSheetFactory(LayoutSheetFactory factory);
+
 protected:
     std::unique_ptr<CKepDoc> CreateDocument() override;
+    // Runs an option sheet; tests answer it themselves.
+    virtual int RunSheet(CKepPropertySheet& sheet);
+    // The style library on the styles folder and the instrument definitions of the
+    // definitions folder, handed to the music level.
+    void CreateManagers();
+
+private:
+    void RunWorkspaceOptions();
+    void RunLayoutOptions();
+    // The notifications a reload of the scope sends, in order.
+    void SendScopeNotifications(uint32_t scope);
+
+    CWorkspaceSheet* workspaceSheet_ = nullptr;
+    CKepPropertySheet* layoutSheet_ = nullptr;
+    CKepLayoutSettings* layoutCopy_ = nullptr;
     std::unique_ptr<CKepFrame> CreateFrame() override;
 };
