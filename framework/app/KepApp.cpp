@@ -9,7 +9,9 @@
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
 #include "framework/app/KepVrmSink.h"
+#include "framework/controls/KepCtrl.h"
 #include "framework/document/KepDoc.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepConfigManager.h"
@@ -62,11 +64,15 @@ CKepApp::CKepApp(std::string appName)
 {
     g_app = this;
     KepSetDocHost(this);
+    theme_ = std::make_unique<CKepThemeXP>();
 }
 
 CKepApp::~CKepApp()
 {
     ExitInstance();
+    // The controls' theme and icons go with the application.
+    if (CKepCtrl::Theme() == theme_.get())
+        CKepCtrl::SetGlobals(nullptr, nullptr);
     if (KepGetDocHost() == this)
         KepSetDocHost(nullptr);
     // The frame goes first: its close and destroy handlers may still ask for the document.
@@ -212,6 +218,8 @@ void CKepApp::SetIconManager(std::unique_ptr<CKepIconManager> icons)
     const int32_t depth = general != nullptr ? general->GetItem(109) : 0;
     iconManager_->LoadRegisteredIcons(static_cast<uint16_t>(scheme >= 0 && scheme <= 3 ? scheme : 0));
     iconManager_->SetUseDeviceDepth(depth != 0);
+    // Custom controls draw their themed faces and their images through these two.
+    CKepCtrl::SetGlobals(theme_.get(), iconManager_.get());
 }
 
 int CKepApp::ExitInstance()

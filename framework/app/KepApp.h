@@ -15,6 +15,7 @@ class CKepConfigManager;
 class CKepDoc;
 class CKepFrame;
 class CKepIconManager;
+class CKepThemeXP;
 class CKepVrmSink;
 class QMenu;
 
@@ -71,6 +72,8 @@ public:
     // the workspace's colour scheme (general item 108), the screen depth used as item 109 says.
     void SetIconManager(std::unique_ptr<CKepIconManager> icons);
     CKepIconManager* GetIconManager() const { return iconManager_.get(); }
+    // The one visual-styles object of the process, made with the application.
+    const CKepThemeXP* GetTheme() const { return theme_.get(); }
 
     // Where recovery copies go.
     static std::string GetRecoveryFolder();
@@ -115,6 +118,7 @@ private:
     void InstallWindowServices();
 
     std::unique_ptr<CKepVrmSink> sink_;
+    std::unique_ptr<CKepThemeXP> theme_;
     std::unique_ptr<CKepIconManager> iconManager_;
     std::unique_ptr<CKepConfigManager> store_;
     std::unique_ptr<CKepDoc> document_;
