@@ -5,6 +5,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepGeneralSettings.h"
+#include "music/app/RynPartIconSink.h"
 #include "music/app/RynWelcomeDlg.h"
 #include "music/document/RynSong.h"
 #include "music/events/SegmentClipboard.h"
@@ -88,6 +89,7 @@ bool CRynApp::InitInstance(const std::vector<std::string>& args)
     if (!CRynSoundApp::InitInstance(args))
         return false;
     ApplySongOptions();
+    CRynPartIconSink::ColourSongIcons(*this);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
+#include "platform/audio/AudioMixer.h"
 
 #include <QGuiApplication>
 
@@ -73,9 +74,23 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
     hooks.softwareSynthName = kKepSoftSynthName;
     hooks.offerSoftwareSynth = VrxGetProductValue(VrxGetProductCode(), 10) != 0;
     hooks.mapperName = [] { return std::string(); };
+    // The recording sources of the first mixer, where the audio monitor finds its line.
+    hooks.recordingSources = [] {
+        std::vector<std::string> names;
+        if (const std::unique_ptr<AudioMixer> mixer = AudioMixer::Open(0)) {
+            for (const AudioMixerLine& destination : mixer->Destinations()) {
+                if (destination.componentType != kMixerDestWaveIn)
+                    continue;
+                for (const AudioMixerLine& source : destination.sources)
+                    names.push_back(source.name);
+            }
+        }
+        return names;
+    };
     RynSetMidiDeviceHooks(std::move(hooks));
     if (!CKepApp::InitInstance(args))
         return false;
+    started_ = true;
     if (IsFirstInstance())
         StartMidiDevices();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -88,10 +103,10 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
 
 int CRynSoundApp::ExitInstance()
 {
-    if (devicesStarted_) {
-        devicesStarted_ = false;
+    // Only the last window keeps the thru's set-up; the others leave it to that one.
+    if (started_ && IsFirstInstance())
         StoreThruSetup();
-    }
+    started_ = false;
     return CKepApp::ExitInstance();
 }
 
@@ -340,7 +355,6 @@ void CRynSoundApp::StartMidiDevices()
     OpenMidiDevicesFromSettings();
     ApplyThru(false);
     SetThruSetupEvents(midi->thruEvents);
-    devicesStarted_ = true;
 }
 
 void CRynSoundApp::StoreThruSetup()

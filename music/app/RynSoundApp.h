@@ -27,7 +27,7 @@ public:
 
     // After the main window shows, the first instance opens its devices.
     bool InitInstance(const std::vector<std::string>& args) override;
-    // The first instance keeps the thru's set-up when the settings ask for it.
+    // The last running instance keeps the thru's set-up when the settings ask for it.
     int ExitInstance() override;
 
     // The device gateway's questions, answered from the sound and MIDI settings.
@@ -91,5 +91,5 @@ private:
     // Asks the channel-conflict question unless the user switched it off; true to go on.
     bool ConfirmChannelConflict();
 
-    bool devicesStarted_ = false;
+    bool started_ = false;
 };
