@@ -172,6 +172,11 @@ bool CKestrovaApp::OnCmdMsg(int id)
     return CRynApp::OnCmdMsg(id);
 }
 
+bool CKestrovaApp::HasCommandHandler(int id)
+{
+    return GetZoneKeyOfCommand(id) != 0 || CRynApp::HasCommandHandler(id);
+}
+
 CConfigManager* CKestrovaApp::GetConfigManager() const
 {
     return static_cast<CConfigManager*>(GetSettingsStore());
