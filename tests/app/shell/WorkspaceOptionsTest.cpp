@@ -6,6 +6,8 @@
 #include "app/shell/WorkspaceSheet.h"
 #include "framework/app/KepFrame.h"
 #include "music/document/RynSong.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSoundSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepDialogWnd.h"
@@ -153,6 +155,34 @@ TEST_F(WorkspaceOptionsTest, AppliedGeneralOptionsAnnounceWhatChanged)
     reread.LoadAll();
     EXPECT_EQ(reread.GetGeneralSettings()->GetItem(211), 5);
     EXPECT_EQ(reread.GetGeneralSettings()->GetString(201), "/tmp/elsewhere");
+}
+
+TEST_F(WorkspaceOptionsTest, EachAppliedPageStoresItsCopyAndAnnouncesIt)
+{
+    struct Case {
+        int command;
+        std::function<void(CWorkspaceSheet&)> change;
+        std::vector<int> notices;
+    };
+    const Case cases[] = {
+        {0xC000, [](CWorkspaceSheet&) {}, {0xD000}},
+        {0xC100, [](CWorkspaceSheet&) {}, {0xD100}},
+        {0xC101, [](CWorkspaceSheet&) {}, {0xD101}},
+        {0xC102, [](CWorkspaceSheet& sheet) { dynamic_cast<CRynSoundSettings&>(*sheet.GetCopy(204)).globalReverb = 77; }, {}},
+        {0xC104, [](CWorkspaceSheet&) {}, {}},
+        {0xC104, [](CWorkspaceSheet& sheet) { dynamic_cast<CRynMidiSettings&>(*sheet.GetCopy(203)).thruChannel = 3; }, {0xD116}},
+    };
+    for (const Case& c : cases) {
+        app_->notices.clear();
+        app_->whileOpen = [this, &c](CWorkspaceSheet& sheet) {
+            c.change(sheet);
+            app_->GetFrame()->OnCmdMsg(c.command);
+        };
+        app_->GetFrame()->OnCmdMsg(60704);
+        EXPECT_EQ(app_->notices, c.notices) << std::hex << c.command;
+    }
+    EXPECT_EQ(app_->GetConfigManager()->GetSoundSettings()->globalReverb, 77);
+    EXPECT_EQ(app_->GetConfigManager()->GetMidiSettings()->thruChannel, 3);
 }
 
 TEST_F(WorkspaceOptionsTest, TheSheetIsHeldAcrossWindowsWhileItIsOpen)
