@@ -270,8 +270,12 @@ void CKepSoundFixerDlg::OnFix()
             mute.Write();
         }
     }
-    if (check_.noMidiOutput && showMidiOutputOptions_)
-        showMidiOutputOptions_();
+    if (check_.noMidiOutput) {
+        if (showMidiOutputOptions_)
+            showMidiOutputOptions_();
+        else if (midi_ != nullptr)
+            midi_->SelectDefaultMidiOutput();
+    }
     Diagnose();
     UpdateResults();
     OnTestSound();
