@@ -3,6 +3,7 @@
 #include "common/VrxProduct.h"
 #include "common/VrxResourceText.h"
 #include "framework/app/KepAppCommands.h"
+#include "framework/frame/KepCmdUI.h"
 #include "framework/app/KepFaultReport.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
@@ -274,6 +275,42 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
         enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < GetRecentFiles().size();
     else if (id == kKepCmdNewWindow)
         enabled = !IsAtWindowLimit();
+}
+
+bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
+{
+    // OnUpdateCommand leaves the flag alone for commands it does not decide: asked with
+    // both starting values, a decided command answers the same.
+    bool fromOn = true;
+    bool fromOff = false;
+    OnUpdateCommand(ui.m_nID, fromOn);
+    OnUpdateCommand(ui.m_nID, fromOff);
+    if (fromOn == fromOff) {
+        ui.Enable(fromOn);
+        return true;
+    }
+    // The application's own commands are enabled while it can run them.
+    if (!HasCommandHandler(ui.m_nID))
+        return false;
+    ui.Enable(true);
+    return true;
+}
+
+bool CKepApp::HasCommandHandler(int id)
+{
+    switch (id) {
+    case kKepCmdFileNew:
+    case kKepCmdFileOpen:
+    case kKepCmdFileSave:
+    case kKepCmdFileSaveAs:
+    case kKepCmdFileClose:
+        return document_ != nullptr;
+    default:
+        break;
+    }
+    if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast)
+        return true;
+    return id >= kKepCmdNewWindow && id <= kKepCmdLastWindow;
 }
 
 void CKepApp::BuildWindowMenu(QMenu* menu)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CKepCmdUI;
 class CKepConfigManager;
 class CKepDoc;
 class CKepFrame;
@@ -44,6 +45,11 @@ public:
     virtual bool OnCmdMsg(int id);
     // Leaves enabled alone for commands the application does not decide.
     virtual void OnUpdateCommand(int id, bool& enabled);
+    // Lets the application's update handlers record the command's state: false when none
+    // decides it (the default asks OnUpdateCommand, and enables the commands it runs).
+    virtual bool OnUpdateCmdUI(CKepCmdUI& ui);
+    // Whether the application, its document or its view runs the command.
+    virtual bool HasCommandHandler(int id);
     // Whether the process may end: the document may ask to save its changes.
     virtual bool CanExit();
     // Sends the command to the main window now, or posts it to be run from the event loop.
