@@ -4,6 +4,7 @@
 #include "app/shell/IconManager.h"
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/KestrovaSong.h"
+#include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
 #include "framework/app/KepView.h"
 #include "framework/settings/KepConfigManager.h"
@@ -40,8 +41,11 @@ const ZoneRow* RowAt(int row)
 
 CKestrovaApp::CKestrovaApp()
     : CRynApp(VrxGetProductName(VrxGetProductCode(), false))
+    , songCommands_(std::make_unique<CKestrovaSongCommands>())
 {
 }
+
+CKestrovaApp::~CKestrovaApp() = default;
 
 int CKestrovaApp::GetZoneCount()
 {
@@ -127,8 +131,11 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     SetIconManager(std::make_unique<CIconManager>());
     // Dialog forms installed with the program, beside the compiled-in ones.
     KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
+    // The song commands' dialogs are there before a file from the command line opens.
+    songCommands_->Install(GetConfigManager(), nullptr);
     if (!CRynApp::InitInstance(args))
         return false;
+    songCommands_->Install(GetConfigManager(), GetFrame());
     if (CKepView* view = GetFrame()->GetView()) {
         std::vector<KepZoneEntry> zones;
         for (int row = 0; row < GetZoneCount(); ++row)
@@ -141,6 +148,8 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 
 bool CKestrovaApp::OnCmdMsg(int id)
 {
+    if (auto* song = dynamic_cast<CRynSong*>(GetDocument()); song != nullptr && CKestrovaSongCommands::Run(id, *song))
+        return true;
     if (const uint16_t key = GetZoneKeyOfCommand(id); key != 0) {
         if (CKepView* view = GetFrame() != nullptr ? GetFrame()->GetView() : nullptr)
             view->SelectZone(key);
@@ -199,4 +208,10 @@ bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)
 void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
     CRynApp::OnUpdateCommand(id, enabled);
+}
+
+int CKestrovaApp::ExitInstance()
+{
+    songCommands_->Uninstall();
+    return CRynApp::ExitInstance();
 }

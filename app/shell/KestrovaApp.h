@@ -5,17 +5,24 @@
 #include <string>
 
 class CConfigManager;
+class CKestrovaSongCommands;
 
 // The program's application object: its song document, main window and view zones.
 class CKestrovaApp : public CRynApp {
 public:
     CKestrovaApp();
+    ~CKestrovaApp() override;
 
     bool InitInstance(const std::vector<std::string>& args) override;
     bool OnCmdMsg(int id) override;
     void OnUpdateCommand(int id, bool& enabled) override;
     bool ReloadSettingsScope(uint32_t scope) override;
     CConfigManager* GetConfigManager() const;
+    // General items from the settings store; the question of an on/off item with its
+    // "Check each time in future" box, which switches the item off when cleared.
+    int32_t GetGeneralItem(int itemId, int32_t fallback) override;
+    int ConfirmOption(int itemId, unsigned style, int defaultAnswer) override;
+    int ExitInstance() override;
     // Hidden items 101 (maximised) and 111 (the window's centre, x low 16 bits, y high 16 bits).
     void GetStartPlacement(bool& maximised, QPoint& point) const override;
     void StorePlacement(bool maximised, QPoint centre) override;
@@ -31,6 +38,12 @@ public:
     static uint16_t GetZoneKeyOfCommand(int command);
 
 protected:
+    // The question of an on/off general item, with its check box; answers the button pressed
+    // and leaves the box's state in keep.
+    virtual int AskWithCheck(int messageId, unsigned style, bool& keep);
     std::unique_ptr<CKepDoc> CreateDocument() override;
     std::unique_ptr<CKepFrame> CreateFrame() override;
+
+private:
+    std::unique_ptr<CKestrovaSongCommands> songCommands_;
 };
