@@ -6,7 +6,9 @@
 #include "app/product/HiddenSettings.h"
 #include "framework/foundation/KepEventKindMap.h"
 #include "framework/foundation/KepTextUtility.h"
+#include "music/settings/RynBriefSettings.h"
 #include "music/settings/RynExportSettings.h"
+#include "music/settings/RynFrameSettings.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynRecordSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
@@ -21,7 +23,7 @@ namespace {
 std::unique_ptr<CKepSettings> MakeGroup(uint8_t selector)
 {
     std::unique_ptr<CKepSettings> group;
-    switch (selector % 6) {
+    switch (selector % 8) {
     case 0:
         group = std::make_unique<CGeneralSettings>();
         break;
@@ -36,6 +38,12 @@ std::unique_ptr<CKepSettings> MakeGroup(uint8_t selector)
         break;
     case 4:
         group = std::make_unique<CRynRecordSettings>();
+        break;
+    case 6:
+        group = std::make_unique<CRynFrameSettings>();
+        break;
+    case 7:
+        group = std::make_unique<CRynBriefSettings>();
         break;
     default:
         group = std::make_unique<CRynExportSettings>();

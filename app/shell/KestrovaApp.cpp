@@ -1,6 +1,8 @@
 #include "app/shell/KestrovaApp.h"
 
 #include "app/product/ConfigManager.h"
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
 #include "app/shell/IconManager.h"
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/KestrovaSong.h"
@@ -10,6 +12,8 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/services/RynDefineManager.h"
+#include "music/services/RynStyleManager.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
 
@@ -29,6 +33,8 @@ constexpr std::array<ZoneRow, 5> kZones{{{201, 201, 60672}, {202, 202, 60673}, {
     {101, 101, 60676}}};
 constexpr int kZoneNamesString = 26647;
 constexpr uint16_t kStartZone = 202;
+constexpr uint16_t kItemStylesFolder = 202;
+constexpr uint16_t kItemDefinesFolder = 206;
 
 const ZoneRow* RowAt(int row)
 {
@@ -131,6 +137,7 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     SetIconManager(std::make_unique<CIconManager>());
     // Dialog forms installed with the program, beside the compiled-in ones.
     KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
+    CreateManagers();
     // The song commands' dialogs are there before a file from the command line opens.
     songCommands_->Install(GetConfigManager(), nullptr);
     if (!CRynApp::InitInstance(args))
@@ -143,11 +150,27 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
         view->SetZones(zones);
         view->SelectZone(kStartZone);
     }
+    // Without a file to open the user is greeted (when the general options ask for it).
+    if (args.empty() || args.front().empty())
+        PostAppCommand(kRynCmdWelcome, false);
     return true;
+}
+
+void CKestrovaApp::CreateManagers()
+{
+    std::string styles;
+    std::string defines;
+    GetGeneralString(kItemStylesFolder, styles);
+    GetGeneralString(kItemDefinesFolder, defines);
+    auto library = std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), styles);
+    library->ScanStyles();
+    SetManagers(std::move(library), std::make_unique<CRynDefineManager>(defines));
 }
 
 bool CKestrovaApp::OnCmdMsg(int id)
 {
+    if (OnOptionsCommand(id))
+        return true;
     if (auto* song = dynamic_cast<CRynSong*>(GetDocument()); song != nullptr && CKestrovaSongCommands::Run(id, *song))
         return true;
     if (const uint16_t key = GetZoneKeyOfCommand(id); key != 0) {
@@ -191,23 +214,31 @@ bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)
     CConfigManager* store = GetConfigManager();
     if (store == nullptr)
         return false;
+    bool reloaded = true;
     switch (scope) {
     case kKepScopeWorkspaceGroups:
-        return store->ReloadWorkspace();
+        reloaded = store->ReloadWorkspace();
+        break;
     case kKepScopeLayoutGroups:
-        return store->ReloadLayout();
+        reloaded = store->ReloadLayout();
+        break;
     case kKepScopeReportGroups:
-        return store->ReloadReports();
+        reloaded = store->ReloadReports();
+        break;
     case kKepScopeOtherGroups:
-        return store->ReloadOther();
+        reloaded = store->ReloadOther();
+        break;
     default:
-        return true;
+        break;
     }
+    SendScopeNotifications(scope);
+    return reloaded;
 }
 
 void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
     CRynApp::OnUpdateCommand(id, enabled);
+    OnUpdateOptionsCommand(id, enabled);
 }
 
 int CKestrovaApp::ExitInstance()

@@ -2,10 +2,14 @@
 #include "music/app/RynApp.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CConfigManager;
+class CKepLayoutSettings;
+class CKepPropertySheet;
 class CKestrovaSongCommands;
+class CWorkspaceSheet;
 
 // The program's application object: its song document, main window and view zones.
 class CKestrovaApp : public CRynApp {
@@ -18,9 +22,8 @@ public:
     void OnUpdateCommand(int id, bool& enabled) override;
     bool ReloadSettingsScope(uint32_t scope) override;
     CConfigManager* GetConfigManager() const;
-    // General items from the settings store; the question of an on/off item with its
-    // "Check each time in future" box, which switches the item off when cleared.
-    int32_t GetGeneralItem(int itemId, int32_t fallback) override;
+    // The question of an on/off general item with its "Check each time in future" box,
+    // which switches the item off when cleared; the default answer while the item is off.
     int ConfirmOption(int itemId, unsigned style, int defaultAnswer) override;
     int ExitInstance() override;
     // Hidden items 101 (maximised) and 111 (the window's centre, x low 16 bits, y high 16 bits).
@@ -37,13 +40,41 @@ public:
     static int GetZoneCommand(uint16_t key);
     static uint16_t GetZoneKeyOfCommand(int command);
 
+    // The option sheets: the command opening one, and the settings-applied (0xC000 + n) and
+    // settings-changed (0xD000 + n) commands; true when the command stops here.
+    bool OnOptionsCommand(int id);
+    bool OnSettingsApplied(int id);
+    bool OnSettingsChanged(int id);
+    void OnUpdateOptionsCommand(int id, bool& enabled);
+    // Import Midi, Export Song and Package Song (59776-59778) on the open song; true for those.
+    bool OnImportExportCommand(int id);
+    CWorkspaceSheet* GetWorkspaceSheet() const { return workspaceSheet_; }
+    // The layout sheet comes from the window layer: made on the live layout settings, it gives
+    // the settings copy it edits.
+    using LayoutSheetFactory = std::function<std::unique_ptr<CKepPropertySheet>(
+        const CKepLayoutSettings& live, QWidget* parent, CKepLayoutSettings*& copy)>;
+    static void SetLayoutSheetFactory(LayoutSheetFactory factory);
+
 protected:
     // The question of an on/off general item, with its check box; answers the button pressed
     // and leaves the box's state in keep.
     virtual int AskWithCheck(int messageId, unsigned style, bool& keep);
     std::unique_ptr<CKepDoc> CreateDocument() override;
-    std::unique_ptr<CKepFrame> CreateFrame() override;
+    // Runs an option sheet; tests answer it themselves.
+    virtual int RunSheet(CKepPropertySheet& sheet);
+    // The style library on the styles folder and the instrument definitions of the
+    // definitions folder, handed to the music level.
+    void CreateManagers();
 
 private:
+    void RunWorkspaceOptions();
+    void RunLayoutOptions();
+    // The notifications a reload of the scope sends, in order.
+    void SendScopeNotifications(uint32_t scope);
+
+    CWorkspaceSheet* workspaceSheet_ = nullptr;
+    CKepPropertySheet* layoutSheet_ = nullptr;
+    CKepLayoutSettings* layoutCopy_ = nullptr;
+    std::unique_ptr<CKepFrame> CreateFrame() override;
     std::unique_ptr<CKestrovaSongCommands> songCommands_;
 };

@@ -1,4 +1,4 @@
-// The general items the song document asks the program for, and their questions.
+// The questions of the on/off general items, asked with their "Check each time in future" box.
 #include "app/product/ConfigManager.h"
 #include "app/shell/KestrovaApp.h"
 #include "framework/app/KepFrame.h"
@@ -26,15 +26,6 @@ int QuestionOf(int itemId)
 }
 
 } // namespace
-
-int32_t CKestrovaApp::GetGeneralItem(int itemId, int32_t fallback)
-{
-    const CConfigManager* store = GetConfigManager();
-    const CKepGeneralSettings* general = store != nullptr ? store->GetGeneralSettings() : nullptr;
-    if (general == nullptr || itemId < 0 || itemId > 0xFFFF || general->GetItemDef(uint16_t(itemId)) == nullptr)
-        return fallback;
-    return general->GetItem(uint16_t(itemId));
-}
 
 int CKestrovaApp::ConfirmOption(int itemId, unsigned style, int defaultAnswer)
 {

@@ -11,7 +11,6 @@
 
 #include <QMenu>
 
-#include <climits>
 
 namespace {
 constexpr uint16_t kFolderExport = 204;
@@ -55,15 +54,6 @@ void CKestrovaSongCommands::Uninstall()
 bool CKestrovaSongCommands::Run(int id, CRynSong& song)
 {
     switch (id) {
-    case kKesCmdImportMidi:
-        song.ImportMidi();
-        return true;
-    case kKesCmdExportSong:
-        song.ExportSong(0, INT32_MIN, INT32_MIN);
-        return true;
-    case kKesCmdPackageSong:
-        song.PackageSong();
-        return true;
     case kKesCmdSongProtection:
         song.ShowProtection();
         return true;

@@ -30,7 +30,8 @@ public:
     // Installs the dialogs (shown over the window) and Export Song with the store's settings.
     void Install(const CRynConfigManager* store, QWidget* window);
     void Uninstall();
-    // True when the id is a song command; it then ran on the song.
+    // True when the id is a song command of this set (Import Midi, Export Song and Package
+    // Song go through the application's import and export commands); it then ran on the song.
     static bool Run(int id, CRynSong& song);
     // The song items of the File menu.
     static void AppendFileItems(QMenu* file);

@@ -12,6 +12,7 @@
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepGeneralSettings.h"
 #include "framework/windows/KepFileDialog.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/shell/DiskFile.h"
@@ -504,4 +505,12 @@ void CKepApp::EndWaitCursor()
 {
     if (waitDepth_ > 0 && --waitDepth_ == 0 && QApplication::instance() != nullptr)
         QApplication::restoreOverrideCursor();
+}
+
+int32_t CKepApp::GetGeneralItem(int itemId, int32_t fallback)
+{
+    const CKepGeneralSettings* general = store_ ? store_->GetGeneralSettings() : nullptr;
+    if (general == nullptr || itemId <= 0 || itemId > 0xFFFF || !general->IsItem(static_cast<uint16_t>(itemId)))
+        return fallback;
+    return general->GetItem(static_cast<uint16_t>(itemId));
 }

@@ -87,6 +87,8 @@ public:
     void EndStatusProgress() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    // The general settings' value of the item; the fallback before the settings are loaded.
+    int32_t GetGeneralItem(int itemId, int32_t fallback) override;
 
     // The text of a message: the string with its "%s" fields filled in order.
     static std::string FormatMessage(int stringId, const std::vector<KepMessageField>& fields);

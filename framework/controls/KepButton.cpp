@@ -407,7 +407,7 @@ void CKepButton::OnDraw(KepDC& dc) {
     const bool enabled = isEnabled();
     if (image.left != INT32_MIN && imageId_ != 0 && Icons() != nullptr) {
         const int state = enabled ? 1 : GetColorScheme() != 0 && IsThemed() ? 4 : 3;
-        Icons()->DrawIcon(dc, imageId_, image, 0, state);
+        Icons()->DrawIcon(dc, imageId_, image, state, 0);
     } else if (image.left != INT32_MIN && !normalIcon_.isNull()) {
         const QIcon& icon = enabled ? normalIcon_ : disabledIcon_;
         const QImage picture = icon.pixmap(image.Width(), image.Height()).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrlColors.h"
-#include "framework/controls/KepIconProvider.h"
+#include "framework/drawing/KepIconProvider.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/ui/KepWnd.h"
 

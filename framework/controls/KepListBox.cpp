@@ -40,7 +40,7 @@ public:
         if (KepIconProvider* provider = list_->Provider()) {
             // The manager draws at the top, centred horizontally (position 2), normal image.
             KepPainterDC dc(*painter);
-            provider->DrawIcon(dc, id, KepRect{r.left(), r.top() + 2 * g, r.right() + 1, r.bottom() + 1}, 2, 1);
+            provider->DrawIcon(dc, id, KepRect{r.left(), r.top() + 2 * g, r.right() + 1, r.bottom() + 1}, 1, 2);
         } else if (const QIcon icon = list_->IconOf(id); !icon.isNull()) {
             icon.paint(painter, QRect(r.left() + (r.width() - size) / 2, r.top() + 2 * g, size, size));
         }

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/controls/KepIconProvider.h"
+#include "framework/drawing/KepIconProvider.h"
 #include "platform/gdi/KepGdiTypes.h"
 
 #include <QListWidget>

@@ -101,7 +101,7 @@ KepRect CKepToolBoxCtrl::GetToolRect(int index) const {
 void CKepToolBoxCtrl::DrawIcon(KepDC& dc, uint32_t imageId, const KepRect& rect, bool enabled) const {
     if (Icons() != nullptr) {
         const int state = enabled ? 1 : GetColorScheme() != 0 && IsThemed() ? 4 : 3;
-        Icons()->DrawIcon(dc, imageId, rect, 0, state);
+        Icons()->DrawIcon(dc, imageId, rect, state, 0);
         return;
     }
     if (!icons_)

@@ -106,6 +106,11 @@ uint8_t CKepMidiGateway::GetPreviewChannel(int which) const
     return which == 0 ? 0 : 1;
 }
 
+uint8_t CKepMidiGateway::GetPreviewVolume() const
+{
+    return 0;
+}
+
 void CKepMidiGateway::OpenMidiDevices(const char* outName, uint16_t outKind, uint32_t outValue, bool sendReset,
                                       const char* inName, uint32_t inValue, const char* thruName, uint16_t thruKind,
                                       uint32_t thruValue, uint32_t timerPeriod)

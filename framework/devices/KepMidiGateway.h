@@ -54,6 +54,8 @@ public:
     virtual uint16_t GetDefaultMasterVolume() const;
     virtual uint16_t GetDefaultReverb() const;
     virtual uint8_t GetPreviewChannel(int which) const;
+    // The loudness (a MIDI velocity) of the tutorials' sounds; 0 at this level.
+    virtual uint8_t GetPreviewVolume() const;
 
     void OpenMidiDevices(const char* outName, uint16_t outKind, uint32_t outValue, bool sendReset, const char* inName,
                          uint32_t inValue, const char* thruName, uint16_t thruKind, uint32_t thruValue,

@@ -1,12 +1,46 @@
 #include "music/app/RynApp.h"
 
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepFrame.h"
+#include "framework/document/KepDocHost.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "music/app/RynPartIconSink.h"
+#include "music/app/RynWelcomeDlg.h"
+#include "music/document/RynSong.h"
 #include "music/events/SegmentClipboard.h"
+#include "music/services/RynDefineManager.h"
+#include "music/services/RynStyleManager.h"
+#include "music/settings/RynConfigManager.h"
 #include "music/song/RynSectionClipboard.h"
 #include "platform/ui/KepClipboardFormats.h"
+
+#include <climits>
+
+namespace {
+constexpr uint16_t kFileId = 2101;
+constexpr uint16_t kItemUndoDepth = 211;
+constexpr uint16_t kItemFlats = 202;
+constexpr uint16_t kItemWelcome = 213;
+constexpr int kCmdNetworkDownload = 60081;
+} // namespace
+
+CRynApp* GetRynApp()
+{
+    return dynamic_cast<CRynApp*>(KepGetApp());
+}
 
 CRynApp::CRynApp(std::string appName)
     : CRynSoundApp(std::move(appName))
 {
+}
+
+CRynApp::~CRynApp()
+{
+    // The song outlives this level; it must not reach the managers and groups that go now.
+    CRynSong::SetStyleNameCheck({});
+    CRynSong::SetStyleManager(nullptr);
+    CRynSong::SetApplicationFormulas(nullptr, nullptr);
 }
 
 void CRynApp::InstallClipboardAccess()
@@ -17,8 +51,131 @@ void CRynApp::InstallClipboardAccess()
     RynSetSectionClipboardAccess(&sections);
 }
 
+void CRynApp::SetManagers(std::unique_ptr<CRynStyleManager> styles, std::unique_ptr<CRynDefineManager> defines)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (styles_ || defines_) {
+        AssertFail(1389);
+        return;
+    }
+    styles_ = std::move(styles);
+    defines_ = std::move(defines);
+}
+
+CRynConfigManager* CRynApp::GetMusicConfig() const
+{
+    return dynamic_cast<CRynConfigManager*>(GetSettingsStore());
+}
+
+CRynSong* CRynApp::GetCurrentSong() const
+{
+    return dynamic_cast<CRynSong*>(GetDocument());
+}
+
 bool CRynApp::InitInstance(const std::vector<std::string>& args)
 {
+    CVrxTraceScope trace(kFileId, 2);
     InstallClipboardAccess();
-    return CRynSoundApp::InitInstance(args);
+    // The song is made and the command line's file opened by the level below: the styles and
+    // the chord and scale types must be in place before.
+    if (CRynStyleManager* styles = styles_.get()) {
+        CRynStyleManager::InstallAutostyleRenderer();
+        CRynSong::SetStyleManager(styles);
+        CRynSong::SetStyleNameCheck(
+            [styles](const std::string& name) { return styles->FindStyleName(name) != INT32_MIN; });
+    }
+    if (CRynConfigManager* config = GetMusicConfig())
+        CRynSong::SetApplicationFormulas(config->GetFormulaSettings(true), config->GetFormulaSettings(false));
+    if (!CRynSoundApp::InitInstance(args))
+        return false;
+    ApplySongOptions();
+    CRynPartIconSink::ColourSongIcons(*this);
+    return true;
+}
+
+void CRynApp::ApplySongOptions()
+{
+    CVrxTraceScope trace(kFileId, 3);
+    CRynConfigManager* config = GetMusicConfig();
+    const CKepGeneralSettings* general = config != nullptr ? config->GetGeneralSettings() : nullptr;
+    if (general == nullptr)
+        return;
+    if (general->IsItem(kItemFlats))
+        CRynSong::SetFlatsMask(static_cast<uint16_t>(general->GetItem(kItemFlats)));
+    if (CRynSong* song = GetCurrentSong()) {
+        if (general->IsItem(kItemUndoDepth))
+            song->SetUndoDepth(general->GetItem(kItemUndoDepth));
+        song->UpdateFormulaSets();
+    }
+}
+
+void CRynApp::RefreshStyles()
+{
+    CVrxTraceScope trace(kFileId, 4);
+    if (!styles_)
+        return;
+    styles_->Refresh();
+    if (CRynSong* song = GetCurrentSong())
+        song->RefreshRenderings();
+}
+
+bool CRynApp::ReloadSettingsScope(uint32_t scope)
+{
+    const bool reloaded = CRynSoundApp::ReloadSettingsScope(scope);
+    if (scope == kKepScopeMusic)
+        RefreshStyles();
+    return reloaded;
+}
+
+bool CRynApp::OnCmdMsg(int id)
+{
+    if (id == kRynCmdWelcome) {
+        ShowWelcome(0);
+        return true;
+    }
+    return CRynSoundApp::OnCmdMsg(id);
+}
+
+void CRynApp::ShowNetworkZone() {}
+
+bool CRynApp::OpenWelcome(int value)
+{
+    auto* dialog = new CRynWelcomeDlg(value != 0, GetFrame());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog](int) {
+        EndWelcome(dialog->GetResult() == kKepIdOk, dialog->GetCommand(), dialog->GetShowAtStartup());
+    });
+    if (!dialog->Create()) {
+        delete dialog;
+        return false;
+    }
+    // Modal to the application while it waits for the user, without a nested event loop.
+    dialog->hide();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    return true;
+}
+
+void CRynApp::ShowWelcome(int value)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    CRynConfigManager* config = GetMusicConfig();
+    const CKepGeneralSettings* general = config != nullptr ? config->GetGeneralSettings() : nullptr;
+    if (general == nullptr || general->GetItem(kItemWelcome) == 0)
+        return;
+    OpenWelcome(value);
+}
+
+void CRynApp::EndWelcome(bool chosen, int command, bool showAtStartup)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    if (chosen && command != 0) {
+        if (command == kCmdNetworkDownload)
+            ShowNetworkZone();
+        PostAppCommand(command, false);
+    }
+    if (!showAtStartup) {
+        if (CRynConfigManager* config = GetMusicConfig())
+            config->SetGeneralItem(kItemWelcome, 0);
+    }
 }

@@ -1,13 +1,62 @@
 #pragma once
 #include "music/app/RynSoundApp.h"
 
+#include <memory>
+
+class CRynConfigManager;
+class CRynDefineManager;
+class CRynSong;
+class CRynStyleManager;
+
 // The music layer's application object: it connects the song's clipboard operations to
-// the system clipboard when the program starts.
+// the system clipboard when the program starts, owns the style library and the instrument
+// definitions, and hands the song document the general options it follows.
 class CRynApp : public CRynSoundApp {
 public:
     explicit CRynApp(std::string appName);
+    ~CRynApp() override;
 
     bool InitInstance(const std::vector<std::string>& args) override;
+    bool OnCmdMsg(int id) override;
+    bool ReloadSettingsScope(uint32_t scope) override;
     // The clipboard hooks of segments and sections; called by start-up.
     static void InstallClipboardAccess();
+
+    // Takes both managers, once (a second call is a fault); before InitInstance, so that the
+    // song finds its styles from the start.
+    void SetManagers(std::unique_ptr<CRynStyleManager> styles, std::unique_ptr<CRynDefineManager> defines);
+    CRynStyleManager* GetStyleManager() const { return styles_.get(); }
+    CRynDefineManager* GetDefineManager() const { return defines_.get(); }
+    // The settings store as the music layer's; null before the store is set.
+    CRynConfigManager* GetMusicConfig() const;
+    CRynSong* GetCurrentSong() const;
+
+    // Rescans the styles folder and has the song render its style parts again.
+    void RefreshStyles();
+    // The song's undo depth (general item 211), the flats of packaged songs (202) and the
+    // chord and scale types (groups 201, 202) from the settings in force.
+    void ApplySongOptions();
+
+    // The welcome box, while general item 213 asks for it; its choice is posted to the main window.
+    void ShowWelcome(int value);
+    // What the welcome box's network choice opens first; nothing at this level.
+    virtual void ShowNetworkZone();
+
+protected:
+    // Opens the welcome box over the main window without waiting for it (nothing else runs
+    // in the meantime that the box would block); EndWelcome takes its answer. False when it
+    // could not be opened.
+    virtual bool OpenWelcome(int value);
+    // chosen: the box ended with OK and its command.
+    void EndWelcome(bool chosen, int command, bool showAtStartup);
+
+private:
+    std::unique_ptr<CRynStyleManager> styles_;
+    std::unique_ptr<CRynDefineManager> defines_;
 };
+
+// The running application object as the music layer's, or null.
+CRynApp* GetRynApp();
+
+// The welcome command, posted at start-up when no file was named.
+inline constexpr int kRynCmdWelcome = 59115;

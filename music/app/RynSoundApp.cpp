@@ -17,6 +17,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
+#include "platform/audio/AudioMixer.h"
 
 #include <QGuiApplication>
 
@@ -27,6 +28,7 @@ namespace {
 constexpr uint8_t kNoChannel = 128;
 constexpr uint16_t kChordSound = 101;
 constexpr uint16_t kScaleSound = 104;
+constexpr uint16_t kTutorialSound = 108;
 constexpr uint16_t kItemFirstNote = 201;
 constexpr uint16_t kItemChannelConflicts = 235;
 constexpr int kMsgChannelConflict = 10583;
@@ -71,9 +73,23 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
     hooks.softwareSynthName = kKepSoftSynthName;
     hooks.offerSoftwareSynth = VrxGetProductValue(VrxGetProductCode(), 10) != 0;
     hooks.mapperName = [] { return std::string(); };
+    // The recording sources of the first mixer, where the audio monitor finds its line.
+    hooks.recordingSources = [] {
+        std::vector<std::string> names;
+        if (const std::unique_ptr<AudioMixer> mixer = AudioMixer::Open(0)) {
+            for (const AudioMixerLine& destination : mixer->Destinations()) {
+                if (destination.componentType != kMixerDestWaveIn)
+                    continue;
+                for (const AudioMixerLine& source : destination.sources)
+                    names.push_back(source.name);
+            }
+        }
+        return names;
+    };
     RynSetMidiDeviceHooks(std::move(hooks));
     if (!CKepApp::InitInstance(args))
         return false;
+    started_ = true;
     if (IsFirstInstance())
         StartMidiDevices();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -85,10 +101,10 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
 
 int CRynSoundApp::ExitInstance()
 {
-    if (devicesStarted_) {
-        devicesStarted_ = false;
+    // Only the last window keeps the thru's set-up; the others leave it to that one.
+    if (started_ && IsFirstInstance())
         StoreThruSetup();
-    }
+    started_ = false;
     return CKepApp::ExitInstance();
 }
 
@@ -107,6 +123,14 @@ uint8_t CRynSoundApp::GetPreviewChannel(int which) const
         return CKepApp::GetPreviewChannel(which);
     const CRynSongSettings* song = SoundSongSettings();
     return store->GetMidiSettings()->GetSoundChannel(song != nullptr ? song->GetUsedChannelMask() : 0, which != 0);
+}
+
+uint8_t CRynSoundApp::GetPreviewVolume() const
+{
+    const CRynConfigManager* store = SoundStore();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    const CRynSoundElement* element = sound != nullptr ? sound->GetElement(kTutorialSound) : nullptr;
+    return element != nullptr ? element->level : CKepApp::GetPreviewVolume();
 }
 
 uint32_t CRynSoundApp::GetThruSetting(uint32_t& channel, bool drums) const
@@ -329,7 +353,6 @@ void CRynSoundApp::StartMidiDevices()
     OpenMidiDevicesFromSettings();
     ApplyThru(false);
     SetThruSetupEvents(midi->thruEvents);
-    devicesStarted_ = true;
 }
 
 void CRynSoundApp::StoreThruSetup()

@@ -27,13 +27,15 @@ public:
 
     // After the main window shows, the first instance opens its devices.
     bool InitInstance(const std::vector<std::string>& args) override;
-    // The first instance keeps the thru's set-up when the settings ask for it.
+    // The last running instance keeps the thru's set-up when the settings ask for it.
     int ExitInstance() override;
 
     // The device gateway's questions, answered from the sound and MIDI settings.
     uint16_t GetDefaultReverb() const override;
     // The first (0) or second sound channel, around the open song's channels.
     uint8_t GetPreviewChannel(int which) const override;
+    // The level of the tutorial sound.
+    uint8_t GetPreviewVolume() const override;
     // The thru channel for the open song; 0x8000 when the thru updates its set-up.
     uint32_t GetThruSetting(uint32_t& channel, bool drums) const override;
     // Suspends the thru, or applies the one the MIDI settings ask for.
@@ -89,5 +91,5 @@ private:
     // Asks the channel-conflict question unless the user switched it off; true to go on.
     bool ConfirmChannelConflict();
 
-    bool devicesStarted_ = false;
+    bool started_ = false;
 };

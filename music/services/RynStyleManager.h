@@ -29,6 +29,8 @@ public:
     CRynStyleManager& operator=(const CRynStyleManager&) = delete;
 
     const std::string& GetFolder() const { return m_folder; }
+    // The styles folder changed in the options; the next scan or refresh reads the new one.
+    void SetFolder(std::string folder) { m_folder = std::move(folder); }
     int32_t GetListVersion() const { return m_listVersion; }
     // The scales a style without a scale track may take from its chords: the seven modes
     // of the major, melodic minor and harmonic minor scales.

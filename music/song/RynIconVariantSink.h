@@ -6,5 +6,5 @@
 class CRynIconVariantSink {
 public:
     virtual ~CRynIconVariantSink() = default;
-    virtual void SetIconVariant(int count, const uint16_t* iconIds, uint32_t variant) = 0;
+    virtual void SetIconVariant(int count, const uint32_t* iconIds, uint32_t variant) = 0;
 };

@@ -250,7 +250,7 @@ void CRynSongSettings::ColourPartIcons(CRynIconVariantSink& icons, const CKepDis
     CVrxTraceScope trace(kFileId, 20);
     for (int i = 0; i < m_parts->GetCount(); ++i) {
         const uint16_t trackId = m_parts->GetAt(i)->trackId;
-        const uint16_t icon = GetPartIconId(trackId);
+        const uint32_t icon = GetPartIconId(trackId);
         icons.SetIconVariant(1, &icon, display.GetColor(GetPartColourId(trackId)));
     }
 }

@@ -30,31 +30,29 @@ public:
         int position;
     };
     std::vector<Draw> draws;
-    int DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int position, int state) override {
+    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override {
         draws.push_back({iconId, rect, state, position});
         dc.FillSolidRect(rect, 0x123456);
-        return 1;
+        return true;
     }
-    bool GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) override {
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override {
         width = 16;
         height = 12;
-        return true;
     }
 };
 
 // Icons straight from the program's icon resources, as the icon manager draws them.
 class ResourceIcons : public KepIconProvider {
 public:
-    int DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int position, int state) override {
+    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override {
         CKepIcon& icon = icons_[iconId];
         if (icon.GetImageCount() == 0 && !icon.Load(iconId, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF))
-            return 0;
+            return false;
         const int index = icon.FindBestImage(rect.Width(), rect.Height(), 32);
-        return index >= 0 && icon.PrepareImage(index) && icon.Draw(index, dc, rect, state, position) ? 1 : 0;
+        return index >= 0 && icon.PrepareImage(index) && icon.Draw(index, dc, rect, state, position);
     }
-    bool GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) override {
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override {
         width = height = 16;
-        return true;
     }
 
 private:

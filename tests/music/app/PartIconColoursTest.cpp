@@ -12,12 +12,12 @@ namespace {
 // The icon manager's side: which variant each icon was given.
 class Icons : public CRynIconVariantSink {
 public:
-    void SetIconVariant(int count, const uint16_t* iconIds, uint32_t variant) override
+    void SetIconVariant(int count, const uint32_t* iconIds, uint32_t variant) override
     {
         for (int i = 0; i < count; ++i)
             variants[iconIds[i]] = variant;
     }
-    std::map<uint16_t, uint32_t> variants;
+    std::map<uint32_t, uint32_t> variants;
 };
 
 } // namespace
@@ -33,7 +33,7 @@ TEST(PartIconColours, EachPartsIconTakesItsDisplayElementsColour)
     Icons icons;
     song.ColourPartIcons(icons, display);
     // Every part's icon is coloured; parts of one icon leave it in the last one's colour.
-    std::map<uint16_t, uint32_t> expected;
+    std::map<uint32_t, uint32_t> expected;
     for (int i = 0; i < song.GetParts().GetCount(); ++i) {
         const uint16_t trackId = song.GetParts().GetAt(i)->trackId;
         expected[song.GetPartIconId(trackId)] = display.GetColor(song.GetPartColourId(trackId));

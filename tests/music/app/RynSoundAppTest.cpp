@@ -9,7 +9,10 @@
 #include "music/app/RynApp.h"
 #include "music/compiler/RynSampleCompiler.h"
 #include "music/compiler/RynThruSetup.h"
+#include "music/document/RynSectionArray.h"
 #include "music/document/RynSong.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
@@ -336,4 +339,59 @@ TEST_F(SoundAppTest, AuditionPitchCountsUpFromTheFirstNoteOfTheNoteOrder)
         store_->GetGeneralSettings()->SetItem(201, c.firstNote);
         EXPECT_EQ(app_->GetAuditionPitch(c.root, c.scale), c.pitch) << c.firstNote << " " << c.root;
     }
+    // The voices, chord style and tutorial level come from the sound settings.
+    CRynSoundSettings& sound = *store_->GetSoundSettings();
+    sound.GetElement(104)->voice = 73;
+    sound.GetElement(108)->level = 90;
+    sound.chordStyle = 2;
+    EXPECT_EQ(app_->GetAuditionVoice(true), 73);
+    EXPECT_EQ(app_->GetAuditionVoice(false), 0);
+    EXPECT_EQ(app_->GetChordStyle(), 2);
+    EXPECT_EQ(app_->GetPreviewVolume(), 90);
+}
+
+TEST_F(SoundAppTest, CompilingAsksBeforeTwoSourcesShareAChannel)
+{
+    Start();
+    auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
+    ASSERT_NE(song, nullptr);
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    const uint16_t sectionId = section.GetDescriptor().id;
+    // The metronome on the channel of a part that plays notes.
+    const CRynSongParts& parts = song->GetSongSettings().GetParts();
+    uint8_t taken = 128;
+    uint16_t part = 0;
+    for (int i = 0; i < parts.GetCount() && taken == 128; ++i) {
+        if (parts.GetAt(i)->channel < 16 && parts.GetAt(i)->channel != 9) {
+            taken = parts.GetAt(i)->channel;
+            part = parts.GetAt(i)->trackId;
+        }
+    }
+    ASSERT_NE(taken, 128);
+    // The part's first bar, as the part set-up page plays it.
+    const auto compile = [&] {
+        CKepMidiStream stream;
+        int32_t countIn = 0;
+        return app_->CompileSection(stream, countIn, sectionId, part, true, true, KEP_NONE, 0, false, 0, 100, false,
+            nullptr, nullptr);
+    };
+    const int clean = compile();
+    EXPECT_NE(clean, 0);
+    EXPECT_TRUE(app_->shown.empty());
+
+    Midi().metronomeChannel = taken;
+    app_->answers = {kKepIdNo};
+    EXPECT_EQ(compile(), 0);
+    EXPECT_EQ(app_->shown, std::vector<int>{10583});
+    app_->answers = {kKepIdYes};
+    EXPECT_EQ(compile(), clean);
+    // With the question switched off in the options the answer is Yes without asking.
+    store_->GetGeneralSettings()->SetItem(235, 0);
+    EXPECT_EQ(compile(), clean);
+    EXPECT_EQ(app_->shown.size(), 2u);
+    CKepMidiStream stream;
+    int32_t countIn = 0;
+    EXPECT_EQ(app_->CompileSection(stream, countIn, 0x7777, part, true, true, KEP_NONE, 0, false, 0, 100, false,
+                  nullptr, nullptr),
+        0); // no such section
 }

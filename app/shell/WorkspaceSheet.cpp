@@ -1,0 +1,146 @@
+#include "app/shell/WorkspaceSheet.h"
+
+#include "app/product/GeneralSettings.h"
+#include "app/shell/GeneralPage.h"
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepItemSettings.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSoundSettings.h"
+#include "platform/resources/KepResources.h"
+
+#include <array>
+
+namespace {
+constexpr uint16_t kFileId = 9230;
+constexpr uint32_t kCaption = 26629;
+constexpr size_t kTitleWidth = 12;
+constexpr uint16_t kGroups[] = {101, 103, 201, 202, 203, 204};
+
+std::array<CWorkspaceSheet::PageFactory, CWorkspaceSheet::SlotCount>& Factories()
+{
+    static std::array<CWorkspaceSheet::PageFactory, CWorkspaceSheet::SlotCount> factories;
+    return factories;
+}
+} // namespace
+
+void CWorkspaceSheet::SetPageFactory(Slot slot, PageFactory factory)
+{
+    if (slot >= 0 && slot < SlotCount)
+        Factories()[static_cast<size_t>(slot)] = std::move(factory);
+}
+
+CWorkspaceSheet::CWorkspaceSheet(const CKepConfigManager& config, QWidget* parent, int startPage)
+    : CKepPropertySheet(KepLoadString(kCaption), parent, startPage)
+    , config_(config)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    for (uint16_t group : kGroups) {
+        std::unique_ptr<CKepSettings> copy = config.CreateGroupObject(group);
+        if (const CKepSettings* live = config.GetGroup(group); copy && live != nullptr)
+            copy->CopyFrom(*live, true);
+        copies_.emplace_back(group, std::move(copy));
+    }
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        std::unique_ptr<CKepPropertyPage> page;
+        if (slot == GeneralPage) {
+            auto* general = dynamic_cast<CGeneralSettings*>(GetCopy(103));
+            if (general != nullptr) {
+                auto own = std::make_unique<CGeneralPage>(general);
+                general_ = own.get();
+                page = std::move(own);
+            }
+        } else if (const PageFactory& factory = Factories()[static_cast<size_t>(slot)]) {
+            page = factory(*this);
+        }
+        if (page) {
+            slotPages_[static_cast<size_t>(slot)] = page.get();
+            AddPage(page.get());
+            pages_.push_back(std::move(page));
+        }
+    }
+    PadPageTitles(kTitleWidth);
+}
+
+CWorkspaceSheet::~CWorkspaceSheet() = default;
+
+CKepSettings* CWorkspaceSheet::GetCopy(uint16_t group) const
+{
+    for (const auto& [id, copy] : copies_) {
+        if (id == group)
+            return copy.get();
+    }
+    return nullptr;
+}
+
+void CWorkspaceSheet::Broadcast()
+{
+    if (CKepApp* app = KepGetApp())
+        app->BroadcastSettingsScope(kKepScopeWorkspace, false);
+}
+
+bool CWorkspaceSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == ID_APPLY_NOW) {
+        Apply();
+        CancelToClose();
+        Broadcast();
+        return true;
+    }
+    if (id == IDOK) {
+        // The pages store their copies as they apply; the others hear of it afterwards.
+        if (!Apply())
+            return true;
+        Broadcast();
+        EndDialog(IDOK);
+        return true;
+    }
+    return CKepPropertySheet::OnCommand(id, code, lParam);
+}
+
+LRESULT CWorkspaceSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == KEP_PAGE_ASK_SHEET)
+        return Answer(wParam, lParam);
+    return CKepPropertySheet::OnMessage(message, wParam, lParam);
+}
+
+LRESULT CWorkspaceSheet::Answer(WPARAM code, LPARAM value)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const auto* general = dynamic_cast<const CKepItemSettings*>(GetCopy(103));
+    const auto item = [general](uint16_t id) -> LRESULT { return general != nullptr ? general->GetItem(id) : 0; };
+    switch (code) {
+    case 3:
+        return item(108);
+    case 1010: {
+        const auto* midi = dynamic_cast<const CRynMidiSettings*>(GetCopy(203));
+        const auto* live = dynamic_cast<const CRynMidiSettings*>(config_.GetGroup(203));
+        return midi != nullptr && live != nullptr && midi->outputDevice != live->outputDevice ? 1 : 0;
+    }
+    case 1011:
+        return item(209);
+    case 1012:
+        return item(208);
+    case 1014:
+        return item(202);
+    case 1015:
+        return item(212);
+    case 1016:
+        return item(216);
+    case 1017: {
+        const auto* sound = dynamic_cast<const CRynSoundSettings*>(GetCopy(204));
+        return sound != nullptr ? sound->globalReverb : 0;
+    }
+    case kKepAskResetTypesToLevel:
+        // The chord and scale type pages take the level; the others ignore the question.
+        for (Slot slot : {ChordTypesPage, ScaleTypesPage}) {
+            if (CKepPropertyPage* page = slotPages_[static_cast<size_t>(slot)])
+                page->WindowProc(KEP_PAGE_ASK_SHEET, code, value);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}

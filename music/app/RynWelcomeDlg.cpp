@@ -1,0 +1,194 @@
+#include "music/app/RynWelcomeDlg.h"
+
+#include "common/VrxProduct.h"
+#include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "framework/drawing/KepAppIcon.h"
+#include "platform/core/Cp1252.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace {
+constexpr uint16_t kFileId = 2102;
+constexpr int kDialogId = 8512;
+constexpr int kShowAtStartup = 11633;
+
+struct WelcomeRow {
+    int button;
+    uint32_t image;
+    int command;
+    int title;
+    int description;
+    // What the button shows when the program has no picture of that id.
+    QStyle::StandardPixmap fallback;
+};
+
+constexpr WelcomeRow kRows[CRynWelcomeDlg::kRowCount] = {
+    {11636, 9478, 57600, 11640, 11924, QStyle::SP_FileIcon},
+    {11634, 5394, 57601, 11637, 11925, QStyle::SP_DialogOpenButton},
+    {11928, 9714, 60081, 11929, 11926, QStyle::SP_ArrowDown},
+    {11635, 9530, 59776, 11638, 11927, QStyle::SP_FileDialogContentsView},
+};
+} // namespace
+
+CRynWelcomeDlg::CRynWelcomeDlg(bool hideNewAndImport, QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+    shown_ = {!hideNewAndImport, true, true, !hideNewAndImport};
+}
+
+bool CRynWelcomeDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    const std::string title = Utf8ToCp1252(windowTitle().toStdString());
+    setWindowTitle(QString::fromStdString(
+        Cp1252ToUtf8(VrxExpandPlaceholders(title, VrxGetProductCode(), VrxGetBuildWord()))));
+    std::vector<int> buttons;
+    for (const WelcomeRow& row : kRows) {
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(row.button))) {
+            const QIcon picture = KepIconFromResource(row.image);
+            button->setIcon(picture.isNull() ? style()->standardIcon(row.fallback) : picture);
+        }
+        buttons.push_back(row.button);
+    }
+    AddToolTips(buttons);
+    Compact();
+    for (int r = 0; r < kRowCount; ++r) {
+        if (shown_[static_cast<size_t>(r)]) {
+            ChooseRow(kRows[r].button);
+            break;
+        }
+    }
+    CheckDlgButton(kShowAtStartup, showAtStartup_);
+    return true;
+}
+
+void CRynWelcomeDlg::Compact()
+{
+    int tops[kRowCount + 1] = {};
+    for (int r = 0; r < kRowCount; ++r) {
+        QWidget* button = GetDlgItem(kRows[r].button);
+        tops[r] = button != nullptr ? button->y() : 0;
+    }
+    tops[kRowCount] = tops[kRowCount - 1] + tops[1] - tops[0];
+    shift_ = 0;
+    for (int r = 0; r < kRowCount; ++r) {
+        const bool shown = shown_[static_cast<size_t>(r)];
+        for (int id : {kRows[r].button, kRows[r].title, kRows[r].description}) {
+            QWidget* item = GetDlgItem(id);
+            if (item == nullptr)
+                continue;
+            item->setVisible(shown);
+            if (shift_ != 0)
+                item->move(item->x(), item->y() - shift_);
+        }
+        if (!shown)
+            shift_ += tops[r + 1] - tops[r];
+    }
+    if (shift_ <= 0)
+        return;
+    for (int id : {kShowAtStartup, 1, 2}) {
+        if (QWidget* item = GetDlgItem(id))
+            item->move(item->x(), item->y() - shift_);
+    }
+    resize(width(), height() - shift_);
+    PlaceCentred(width(), height(), QRect());
+}
+
+void CRynWelcomeDlg::ChooseRow(int buttonId)
+{
+    const int before = command_;
+    for (int r = 0; r < kRowCount; ++r) {
+        if (!shown_[static_cast<size_t>(r)])
+            continue;
+        auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kRows[r].button));
+        const bool chosen = kRows[r].button == buttonId;
+        if (button != nullptr)
+            button->setChecked(chosen);
+        if (chosen)
+            command_ = kRows[r].command;
+    }
+    if (command_ != before) {
+        UpdateTitleFonts();
+        update();
+    }
+}
+
+void CRynWelcomeDlg::UpdateTitleFonts()
+{
+    QFont small = dialogFont_;
+    small.setBold(true);
+    QFont large = small;
+    large.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 1.4 : 12.0);
+    for (int r = 0; r < kRowCount; ++r) {
+        if (!shown_[static_cast<size_t>(r)])
+            continue;
+        if (QWidget* title = GetDlgItem(kRows[r].title))
+            title->setFont(kRows[r].command == command_ ? large : small);
+    }
+}
+
+bool CRynWelcomeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (code == BN_CLICKED) {
+        for (const WelcomeRow& row : kRows) {
+            if (row.button == id) {
+                ChooseRow(id);
+                return true;
+            }
+        }
+        if (id == kShowAtStartup) {
+            showAtStartup_ = IsDlgButtonChecked(kShowAtStartup);
+            return true;
+        }
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynWelcomeDlg::mousePressEvent(QMouseEvent* event)
+{
+    CKepDialog::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int y = static_cast<int>(event->position().y());
+    for (int r = 0; r < kRowCount; ++r) {
+        QWidget* button = GetDlgItem(kRows[r].button);
+        if (shown_[static_cast<size_t>(r)] && button != nullptr) {
+            const QRect area(button->mapTo(this, QPoint(0, 0)), button->size());
+            if (y >= area.top() && y <= area.bottom()) {
+                ChooseRow(kRows[r].button);
+                return;
+            }
+        }
+    }
+}
+
+void CRynWelcomeDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    for (int r = 0; r < kRowCount; ++r) {
+        if (!shown_[static_cast<size_t>(r)] || kRows[r].command != command_)
+            continue;
+        QWidget* button = GetDlgItem(kRows[r].button);
+        QWidget* title = GetDlgItem(kRows[r].title);
+        if (button == nullptr || title == nullptr)
+            return;
+        const QPoint buttonAt = button->mapTo(this, QPoint(0, 0));
+        const QPoint titleAt = title->mapTo(this, QPoint(0, 0));
+        QRect frame(QPoint(titleAt.x(), buttonAt.y()), QPoint(titleAt.x() + title->width() - 1, buttonAt.y() + button->height() - 1));
+        frame.adjust(-8, -2, 8, 2);
+        QPainter painter(this);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.rect = frame;
+        option.lineWidth = 1;
+        option.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+        style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
+        return;
+    }
+}

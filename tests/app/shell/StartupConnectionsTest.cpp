@@ -1,0 +1,189 @@
+#include "app/product/ConfigManager.h"
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaInstall.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "music/app/RynWelcomeDlg.h"
+#include "music/document/RynSong.h"
+#include "music/services/RynStyleManager.h"
+#include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
+#include "platform/registry/RegKey.h"
+#include "platform/ui/KepForms.h"
+#include "platform/vrmulti/VrmConfig.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program with its messages and file dialogs answered by the test.
+class AnsweredApp : public CKestrovaApp {
+public:
+    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
+    {
+        shown.push_back(stringId);
+        for (const KepMessageField& field : fields)
+            texts.push_back(field.text);
+        return kKepIdOk;
+    }
+    bool PromptFileName(const KepFileDialogRequest& request, KepFileDialogResult& result) override
+    {
+        prompts.push_back(request.open);
+        if (dialogPath.empty())
+            return false;
+        result.path = dialogPath;
+        result.extension = "vrs";
+        return true;
+    }
+    CRynSong* Song() const { return GetCurrentSong(); }
+    std::vector<int> shown;
+    std::vector<std::string> texts;
+    std::vector<bool> prompts;
+    std::string dialogPath;
+};
+
+CRynWelcomeDlg* OpenWelcome()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* welcome = dynamic_cast<CRynWelcomeDlg*>(widget); welcome != nullptr && welcome->isVisible())
+            return welcome;
+    }
+    return nullptr;
+}
+
+class StartupConnectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-startup-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        const auto& folders = KepForms::Folders();
+        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
+            KepForms::AddFolder(forms);
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+    AnsweredApp& Start(const std::vector<std::string>& args = {})
+    {
+        app_.reset();
+        app_ = std::make_unique<AnsweredApp>();
+        VrmConfig config;
+        config.runtimeFolder = (folder_ / "run").string();
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        app_->ConfigureService(config);
+        EXPECT_TRUE(app_->InitInstance(args));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->GetFrame()));
+        return *app_;
+    }
+    fs::path folder_;
+    std::unique_ptr<AnsweredApp> app_;
+};
+
+TEST_F(StartupConnectionsTest, OpeningASongNamesTheStylesTheLibraryLacks)
+{
+    AnsweredApp& app = Start();
+    CRynStyleManager* styles = app.GetStyleManager();
+    ASSERT_NE(styles, nullptr);
+    fs::create_directories(styles->GetFolder());
+    std::ofstream(fs::path(styles->GetFolder()) / "Pop 1.vry") << "x";
+    app.RefreshStyles();
+    ASSERT_EQ(styles->FindStyleName("Pop 1"), 0);
+
+    CRynSongParts& parts = app.Song()->GetSongSettings().GetParts();
+    ASSERT_GE(parts.GetCount(), 2);
+    parts.GetAt(0)->styleName = "Nowhere";
+    parts.GetAt(1)->styleName = "Pop 1";
+    const std::string path = (folder_ / "styled.vrs").string();
+    ASSERT_TRUE(app.Song()->DoSaveAs(path));
+    app.shown.clear();
+    app.dialogPath = path;
+    app.GetFrame()->OnCmdMsg(kKepCmdFileOpen);
+    EXPECT_EQ(app.shown, std::vector<int>{10281});
+    EXPECT_EQ(app.texts, std::vector<std::string>{"- Nowhere\r\n"});
+}
+
+TEST_F(StartupConnectionsTest, TheSongKeepsAsManyUndoStepsAsTheGeneralOptionsSay)
+{
+    AnsweredApp& first = Start();
+    EXPECT_EQ(first.Song()->GetUndoManager().GetLimit(), 20);
+    ASSERT_TRUE(first.GetConfigManager()->SetGeneralItem(211, 5));
+    AnsweredApp& second = Start();
+    EXPECT_EQ(second.Song()->GetUndoManager().GetLimit(), 5);
+    // The song asks the application for the items it follows itself (verify style on save).
+    EXPECT_EQ(second.GetGeneralItem(211, -1), 5);
+    EXPECT_EQ(second.GetGeneralItem(214, -1), 1);
+    EXPECT_EQ(second.GetGeneralItem(999, -1), -1);
+}
+
+TEST_F(StartupConnectionsTest, StartingWithoutAFileGreetsAndRunsTheChosenWay)
+{
+    AnsweredApp& app = Start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 5000));
+    CRynWelcomeDlg* welcome = OpenWelcome();
+    EXPECT_TRUE(welcome->isModal());
+    qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11634))->click();
+    qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11633))->click();
+    qobject_cast<QAbstractButton*>(welcome->GetDlgItem(1))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return !app.prompts.empty(); }, 5000));
+    EXPECT_EQ(app.prompts, std::vector<bool>{true}) << "Open Song ran";
+    EXPECT_EQ(app.GetConfigManager()->GetGeneralSettings()->GetItem(213), 0);
+
+    Start();
+    QTest::qWait(50);
+    EXPECT_EQ(OpenWelcome(), nullptr) << "switched off at the last start";
+}
+
+TEST_F(StartupConnectionsTest, StartingWithAFileOpensItWithoutAGreeting)
+{
+    Start();
+    const std::string path = (folder_ / "given.vrs").string();
+    ASSERT_TRUE(app_->Song()->DoSaveAs(path));
+    if (CRynWelcomeDlg* welcome = OpenWelcome())
+        welcome->close();
+    AnsweredApp& app = Start({path});
+    QTest::qWait(50);
+    EXPECT_EQ(OpenWelcome(), nullptr);
+    EXPECT_EQ(app.Song()->GetPath(), path);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupConnectionsTest, ImportAndPackageCommandsReachTheSong)
+{
+    AnsweredApp& app = Start({(folder_ / "none.vrs").string()});
+    app.shown.clear();
+    app.GetFrame()->OnCmdMsg(59776);
+    EXPECT_EQ(app.prompts, std::vector<bool>{true}) << "Import Midi asks for a MIDI file";
+    app.Song()->GetSongSettings().protectionFlags = 8192;
+    app.shown.clear();
+    app.GetFrame()->OnCmdMsg(59778);
+    EXPECT_EQ(app.shown, std::vector<int>{10591}) << "a song protected against packaging says so";
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "app/product/ConfigManager.h"
+#include "app/product/GeneralSettings.h"
+#include "app/shell/GeneralPage.h"
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaInstall.h"
+#include "app/shell/WorkspaceSheet.h"
+#include "framework/app/KepFrame.h"
+#include "music/document/RynSong.h"
+#include "music/song/RynUndoManager.h"
+#include "platform/registry/RegKey.h"
+#include "platform/ui/KepForms.h"
+#include "platform/vrmulti/VrmConfig.h"
+
+#include "AssertCapture.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program with its option sheets run by the test and the notifications it sends recorded.
+class OptionsApp : public CKestrovaApp {
+public:
+    int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
+    {
+        shown.push_back(stringId);
+        return kKepIdNo;
+    }
+    bool OnCmdMsg(int id) override
+    {
+        if (id >= 0xD000 && id <= 0xD564)
+            notices.push_back(id);
+        return CKestrovaApp::OnCmdMsg(id);
+    }
+    std::function<void(CWorkspaceSheet&)> whileOpen;
+    std::vector<int> notices;
+    std::vector<int> shown;
+
+protected:
+    int RunSheet(CKepPropertySheet& sheet) override
+    {
+        if (auto* workspace = dynamic_cast<CWorkspaceSheet*>(&sheet); workspace != nullptr && whileOpen)
+            whileOpen(*workspace);
+        return IDOK;
+    }
+};
+
+class WorkspaceOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-options-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        const auto& folders = KepForms::Folders();
+        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
+            KepForms::AddFolder(forms);
+        app_ = std::make_unique<OptionsApp>();
+        VrmConfig config;
+        config.runtimeFolder = (folder_ / "run").string();
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        app_->ConfigureService(config);
+        ASSERT_TRUE(app_->InitInstance({folder_.string() + "/none.vrs"}));
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+    // Runs Workspace Options with the General page applying the change.
+    std::vector<int> ApplyGeneral(const std::function<void(CGeneralSettings&)>& change)
+    {
+        app_->notices.clear();
+        app_->whileOpen = [this, change](CWorkspaceSheet& sheet) {
+            auto* general = dynamic_cast<CGeneralSettings*>(sheet.GetCopy(103));
+            ASSERT_NE(general, nullptr);
+            change(*general);
+            app_->GetFrame()->OnCmdMsg(0xC006);
+        };
+        app_->GetFrame()->OnCmdMsg(60704);
+        return app_->notices;
+    }
+    fs::path folder_;
+    std::unique_ptr<OptionsApp> app_;
+};
+
+TEST_F(WorkspaceOptionsTest, TheSheetHoldsCopiesAndAnswersFromTheWorkingGeneralOptions)
+{
+    CWorkspaceSheet sheet(*app_->GetConfigManager());
+    ASSERT_NE(sheet.GetGeneralPage(), nullptr);
+    EXPECT_EQ(sheet.GetPageCount(), 1) << "the other pages come from areas not built yet";
+    for (uint16_t group : {101, 103, 201, 202, 203, 204})
+        EXPECT_NE(sheet.GetCopy(group), nullptr) << group;
+    EXPECT_EQ(sheet.GetCopy(102), nullptr);
+    auto* general = dynamic_cast<CGeneralSettings*>(sheet.GetCopy(103));
+    general->SetItem(209, 1);
+    general->SetItem(216, 3);
+    EXPECT_EQ(sheet.Answer(1011, 0), 1) << "seen before it is applied";
+    EXPECT_EQ(sheet.Answer(1016, 0), 3);
+    EXPECT_EQ(app_->GetConfigManager()->GetGeneralSettings()->GetItem(216), 1);
+    EXPECT_EQ(sheet.Answer(1010, 0), 0);
+    EXPECT_EQ(sheet.Answer(4242, 0), 0);
+}
+
+TEST_F(WorkspaceOptionsTest, AppliedGeneralOptionsAnnounceWhatChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CGeneralSettings&)> change;
+        std::vector<int> notices;
+    };
+    const Case cases[] = {
+        {"nothing", [](CGeneralSettings&) {}, {}},
+        {"bar term", [](CGeneralSettings& g) { g.SetItem(210, 1 - g.GetItem(210)); }, {0xD10E}},
+        {"black keys", [](CGeneralSettings& g) { g.SetItem(202, 0); }, {0xD103}},
+        {"note order", [](CGeneralSettings& g) { g.SetItem(201, 5); }, {0xD117}},
+        {"staff labels", [](CGeneralSettings& g) { g.SetItem(206, 1 - g.GetItem(206)); }, {0xD004}},
+        {"MIDI values", [](CGeneralSettings& g) { g.SetItem(209, 1 - g.GetItem(209)); }, {0xD10A}},
+        {"colours and undo", [](CGeneralSettings& g) {
+             g.SetItem(108, 2);
+             g.SetItem(211, 5);
+         },
+            {0xD112, 0xD005}},
+        // The folders notice rescans the styles, and the song says its renderings changed.
+        {"a folder", [](CGeneralSettings& g) { g.SetString(201, "/tmp/elsewhere"); }, {0xD115, kRynNoticeRenderings, 0xD10B}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApplyGeneral(c.change), c.notices) << c.name;
+    // Stored and saved, and the song follows the new undo depth.
+    EXPECT_EQ(app_->GetConfigManager()->GetGeneralSettings()->GetItem(211), 5);
+    EXPECT_EQ(dynamic_cast<CRynSong*>(app_->GetDocument())->GetUndoManager().GetLimit(), 5);
+    CConfigManager reread;
+    reread.LoadAll();
+    EXPECT_EQ(reread.GetGeneralSettings()->GetItem(211), 5);
+    EXPECT_EQ(reread.GetGeneralSettings()->GetString(201), "/tmp/elsewhere");
+}
+
+TEST_F(WorkspaceOptionsTest, TheSheetIsHeldAcrossWindowsWhileItIsOpen)
+{
+    bool greyed = false;
+    app_->whileOpen = [this, &greyed](CWorkspaceSheet&) {
+        bool enabled = true;
+        app_->OnUpdateCommand(60704, enabled);
+        greyed = !enabled;
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
+    EXPECT_TRUE(greyed);
+    bool enabled = false;
+    app_->OnUpdateCommand(60704, enabled);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(app_->GetWorkspaceSheet(), nullptr);
+}
+
+TEST_F(WorkspaceOptionsTest, AnAppliedPageWithoutItsSheetIsAnInternalFault)
+{
+    AssertCapture faults;
+    app_->OnCmdMsg(0xC006);
+    app_->OnCmdMsg(0xC003);
+    ASSERT_EQ(faults.Count(), 2u);
+    EXPECT_EQ(faults.Faults()[0].rfind("A629@", 0), 0u) << faults.Faults()[0];
+    EXPECT_EQ(faults.Faults()[1].rfind("A673@", 0), 0u) << faults.Faults()[1];
+}
+
+TEST_F(WorkspaceOptionsTest, GeneralPageRowsAndButtons)
+{
+    std::string text;
+    EXPECT_EQ(CGeneralPage::GetRow(0, text), 0);
+    EXPECT_EQ(text, " Startup");
+    EXPECT_EQ(CGeneralPage::GetRow(1, text), 213);
+    EXPECT_EQ(text, "Show Welcome Box");
+    EXPECT_EQ(CGeneralPage::GetRow(25, text), 0);
+    EXPECT_EQ(text, " Other");
+    EXPECT_EQ(CGeneralPage::GetRow(30, text), 209);
+    EXPECT_EQ(text, "Midi Channels/Voices");
+    int headings = 0;
+    for (int row = 0; row < CGeneralPage::kRowCount; ++row)
+        headings += CGeneralPage::GetRow(row, text) == 0 ? 1 : 0;
+    EXPECT_EQ(headings, 5);
+}
+
+} // namespace

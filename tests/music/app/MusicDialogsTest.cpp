@@ -1,0 +1,223 @@
+#include "music/app/RynNoteNamesDlg.h"
+#include "music/app/RynPlayingLevelDlg.h"
+#include "music/app/RynStyleOptionsDlg.h"
+#include "music/app/RynWelcomeDlg.h"
+
+#include "app/product/GeneralSettings.h"
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
+#include "music/services/RynStyleManager.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+
+#include "AssertCapture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// General options whose product offers no degree note names.
+class NoDegreeNames : public CGeneralSettings {
+public:
+    bool IsItem(uint16_t id) const override { return id != 203 && CGeneralSettings::IsItem(id); }
+};
+
+class MusicDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        general_.Init(0, 0);
+    }
+    static void Click(KepDialogWnd& dialog, int id)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+    static void Choose(KepDialogWnd& dialog, int id, int index)
+    {
+        auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
+        ASSERT_NE(combo, nullptr) << id;
+        combo->setCurrentIndex(index);
+        dialog.WindowProc(WM_COMMAND, MakeWParam(id, CBN_SELCHANGE), 0);
+    }
+    static std::string ComboText(KepDialogWnd& dialog, int id, int index)
+    {
+        auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
+        return combo != nullptr ? combo->itemText(index).toStdString() : std::string("?");
+    }
+    static WPARAM MakeWParam(int id, uint16_t code) { return static_cast<WPARAM>((static_cast<uint32_t>(code) << 16) | static_cast<uint32_t>(id)); }
+
+    CGeneralSettings general_;
+};
+
+TEST_F(MusicDialogsTest, NoteNamesSpellTheNoteOrderWithTheChosenBlackKeys)
+{
+    general_.SetItem(202, 0); // every black key sharp
+    general_.SetItem(201, 1);
+    CRynNoteNamesDlg dialog(general_);
+    ASSERT_TRUE(dialog.Create());
+    auto* notes = qobject_cast<QComboBox*>(dialog.GetDlgItem(11300));
+    ASSERT_EQ(notes->count(), 12);
+    EXPECT_EQ(ComboText(dialog, 11300, 1), " C#");
+    EXPECT_EQ(dialog.GetDlgItemText(11301), "B");
+    EXPECT_EQ(ComboText(dialog, 11801, 0), " C4");
+    EXPECT_EQ(ComboText(dialog, 11801, 1), " C5");
+
+    Choose(dialog, 11300, 2); // from D: the note order ends on the black key above C
+    EXPECT_EQ(dialog.GetDlgItemText(11301), "C#");
+    Click(dialog, 11305); // that key's flat name
+    EXPECT_EQ(ComboText(dialog, 11300, 1), " Db");
+    EXPECT_EQ(notes->currentIndex(), 2) << "the chosen note stays chosen";
+    EXPECT_EQ(dialog.GetDlgItemText(11301), "Db");
+
+    Click(dialog, 11798);
+    Choose(dialog, 11801, 0);
+    dialog.WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    CGeneralSettings stored;
+    stored.Init(0, 0);
+    dialog.Store(stored);
+    EXPECT_EQ(stored.GetItem(202), 0x4000);
+    EXPECT_EQ(stored.GetItem(201), 3);
+    EXPECT_EQ(stored.GetItem(203), 2);
+    EXPECT_EQ(stored.GetItem(212), 1);
+}
+
+TEST_F(MusicDialogsTest, NoteNamesOkWithoutAChangeEndsAsCancel)
+{
+    CRynNoteNamesDlg dialog(general_);
+    ASSERT_TRUE(dialog.Create());
+    dialog.WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+    EXPECT_FALSE(dialog.IsChanged());
+}
+
+TEST_F(MusicDialogsTest, NoteNamesWithoutDegreeNamesHideTheGroupAndNeverWriteIt)
+{
+    CRynNoteNamesDlg full(general_);
+    ASSERT_TRUE(full.Create());
+    NoDegreeNames lacking;
+    lacking.Init(0, 0);
+    const int32_t degreeNames = lacking.GetItem(203);
+    CRynNoteNamesDlg dialog(lacking);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_TRUE(dialog.IsNamingStyleHidden());
+    EXPECT_FALSE(dialog.GetDlgItem(11882)->isVisible());
+    const int shift = full.height() - dialog.height();
+    EXPECT_GT(shift, 0);
+    EXPECT_EQ(full.GetDlgItem(IDOK)->y() - dialog.GetDlgItem(IDOK)->y(), shift);
+    ASSERT_NE(lacking.GetItem(202) & 0x0020, 0);
+    Click(dialog, 11302);
+    dialog.WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    ASSERT_EQ(dialog.GetResult(), IDOK);
+    AssertCapture faults;
+    dialog.Store(lacking);
+    EXPECT_TRUE(faults.Empty());
+    EXPECT_EQ(lacking.GetItem(203), degreeNames);
+    EXPECT_EQ(lacking.GetItem(202) & 0x0020, 0) << "the key above A is named A#";
+}
+
+TEST_F(MusicDialogsTest, PlayingLevelBoundsTheLevelAndReadsTheChoiceBack)
+{
+    struct Case {
+        uint16_t level;
+        int radio;
+    };
+    for (const Case& c : {Case{0, 11380}, Case{2, 11381}, Case{7, 11382}}) {
+        CRynPlayingLevelDlg dialog;
+        dialog.SetLevel(c.level, c.level == 2 ? "Your Level" : nullptr);
+        ASSERT_TRUE(dialog.Create());
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(c.radio)) << c.level;
+        EXPECT_EQ(dialog.windowTitle().toStdString(), c.level == 2 ? "Your Level" : "Level");
+    }
+    CRynPlayingLevelDlg dialog;
+    dialog.SetLevel(1);
+    ASSERT_TRUE(dialog.Create());
+    Click(dialog, 11382);
+    dialog.WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    EXPECT_EQ(dialog.GetLevel(), 3);
+}
+
+TEST_F(MusicDialogsTest, DefaultStyleListsTheLibraryAndGivesNamesBackWithoutTheBlank)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kes-style-options-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (const char* name : {"Bossa", "Country Swing", "Ballad"})
+        std::ofstream(folder / (std::string(name) + ".vry")) << "x";
+    CRynStyleManager styles(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), folder.string());
+    styles.ScanStyles();
+
+    CRynStyleOptionsDlg known(nullptr, &styles);
+    known.SetStyleName("Bossa");
+    ASSERT_TRUE(known.Create());
+    auto* list = qobject_cast<QListWidget*>(known.GetDlgItem(11864));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text().toStdString(), " Ballad");
+    EXPECT_EQ(list->currentRow(), 1);
+    list->setCurrentRow(2);
+    known.WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(known.GetStyleName(), "Country Swing");
+
+    CRynStyleOptionsDlg unknown(nullptr, &styles);
+    unknown.SetStyleName("(default)");
+    ASSERT_TRUE(unknown.Create());
+    auto* none = qobject_cast<QListWidget*>(unknown.GetDlgItem(11864));
+    EXPECT_TRUE(none->selectedItems().isEmpty());
+    unknown.WindowProc(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(unknown.GetResult(), IDOK);
+    EXPECT_EQ(unknown.GetStyleName(), "");
+    fs::remove_all(folder);
+}
+
+TEST_F(MusicDialogsTest, WelcomeChoosesARowByItsButtonOrItsHeight)
+{
+    CRynWelcomeDlg dialog(false);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle().toStdString().rfind("Welcome to ", 0), 0u);
+    EXPECT_EQ(dialog.windowTitle().toStdString().find('#'), std::string::npos);
+    EXPECT_EQ(dialog.GetCommand(), 57600);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(11636));
+    QWidget* download = dialog.GetDlgItem(11928);
+    const int rowMiddle = download->mapTo(&dialog, QPoint(0, download->height() / 2)).y();
+    QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(dialog.width() - 6, rowMiddle));
+    EXPECT_EQ(dialog.GetCommand(), 60081);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(11928));
+    EXPECT_FALSE(dialog.IsDlgButtonChecked(11636));
+    Click(dialog, 11635);
+    EXPECT_EQ(dialog.GetCommand(), 59776);
+    EXPECT_TRUE(dialog.GetShowAtStartup());
+    Click(dialog, 11633);
+    EXPECT_FALSE(dialog.GetShowAtStartup());
+}
+
+TEST_F(MusicDialogsTest, WelcomeWithoutNewAndImportMovesTheRestUp)
+{
+    CRynWelcomeDlg full(false);
+    ASSERT_TRUE(full.Create());
+    CRynWelcomeDlg dialog(true);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.GetCommand(), 57601);
+    EXPECT_FALSE(dialog.GetDlgItem(11636)->isVisible());
+    EXPECT_FALSE(dialog.GetDlgItem(11635)->isVisible());
+    const int pitch = full.GetDlgItem(11634)->y() - full.GetDlgItem(11636)->y();
+    EXPECT_EQ(dialog.GetShift(), 2 * pitch);
+    EXPECT_EQ(dialog.GetDlgItem(11634)->y(), full.GetDlgItem(11636)->y());
+    EXPECT_EQ(full.GetDlgItem(11633)->y() - dialog.GetDlgItem(11633)->y(), 2 * pitch);
+    EXPECT_EQ(full.height() - dialog.height(), 2 * pitch);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "StyleRender.h"
+
+#include "music/compiler/RynStyle.h"
+#include "music/song/RynSongSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace styletest;
+
+// The styles the installation ships, by family and count.
+const std::vector<std::pair<std::string, int>> kShipped {{"(default)", 0}, {"Ballad", 4}, {"Blues", 5},
+    {"Bossa Nova", 2}, {"Cha Cha", 2}, {"Country", 7}, {"Dance", 5}, {"Disco", 2}, {"Dixie", 1}, {"Folk", 3},
+    {"Funk", 4}, {"Latin", 2}, {"Latin Rock", 2}, {"Pop", 5}, {"Reggae", 3}, {"Rhumba", 2}, {"Rock & Roll", 5},
+    {"Rock", 5}, {"Rock Ballad", 2}, {"Salsa", 3}, {"Samba", 3}, {"Soul", 4}, {"Swing", 6}, {"Tango", 2},
+    {"Techno", 3}, {"Waltz", 2}};
+
+std::vector<std::string> ShippedNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [family, count] : kShipped) {
+        if (count == 0)
+            names.push_back(family);
+        for (int i = 1; i <= count; ++i)
+            names.push_back(family + " " + std::to_string(i));
+    }
+    return names;
+}
+
+class StyleLibrary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_library = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_library;
+        s_library = nullptr;
+    }
+    static CRynStyleManager* s_library;
+};
+
+CRynStyleManager* StyleLibrary::s_library = nullptr;
+
+TEST_F(StyleLibrary, ListsEveryShippedStyle)
+{
+    const std::vector<std::string> names = ShippedNames();
+    ASSERT_EQ(names.size(), 85u);
+    EXPECT_EQ(s_library->GetStyleCount(), 85);
+    for (const std::string& name : names)
+        EXPECT_GE(s_library->FindStyleName(name), 0) << name;
+}
+
+std::string Fingerprint(const Rendering& rendering)
+{
+    std::string text;
+    for (const std::vector<Note>* part : {&rendering.drums, &rendering.bass, &rendering.comp, &rendering.pad}) {
+        for (const Note& note : *part)
+            text += std::to_string(note.tick) + ":" + std::to_string(note.pitch) + ":" + std::to_string(note.velocity)
+                + ":" + std::to_string(note.duration) + " ";
+        text += "|";
+    }
+    return text;
+}
+
+// Every bar has drums, bass and comping; the bass starts each bar on the chord's root, and a
+// note outside the chord moves by step to or from its neighbour.
+void CheckRendering(const std::string& name, const char* pass, const Rendering& r)
+{
+    SCOPED_TRACE(name + ", " + pass);
+    for (const auto& [part, notes] : {std::pair<const char*, const std::vector<Note>*> {"drums", &r.drums},
+             {"bass", &r.bass}, {"comping", &r.comp}}) {
+        std::set<int32_t> bars;
+        for (const Note& note : *notes)
+            bars.insert(note.tick / r.barTicks);
+        EXPECT_EQ(bars.size(), size_t(kBars)) << part << " is silent in some bar";
+    }
+    for (size_t i = 0; i < r.bass.size(); ++i) {
+        const Note& note = r.bass[i];
+        const int bar = note.tick / r.barTicks;
+        const Chord& chord = kProgression[size_t(bar) % kProgression.size()];
+        if (note.tick % r.barTicks == 0) {
+            EXPECT_EQ(note.pitch % 12, chord.root) << "bar " << bar << " starts off the root";
+        }
+        if (IsChordTone(note.pitch, chord))
+            continue;
+        auto step = [&](size_t other) {
+            const int distance = std::abs(r.bass[other].pitch - note.pitch);
+            return distance >= 1 && distance <= 2;
+        };
+        EXPECT_TRUE((i > 0 && step(i - 1)) || (i + 1 < r.bass.size() && step(i + 1)))
+            << "bass " << note.pitch << " at tick " << note.tick << " is neither a chord tone nor a step";
+    }
+}
+
+TEST_F(StyleLibrary, EveryStyleLoadsAndRendersItsFragments)
+{
+    std::vector<std::string> expected;
+    for (const char* kind : {"Main ", "Intro ", "Ending "}) {
+        for (char s = 'A'; s <= 'D'; ++s)
+            expected.push_back(kind + std::string(1, s));
+    }
+    for (char from = 'A'; from <= 'D'; ++from) {
+        for (char to = 'A'; to <= 'D'; ++to)
+            expected.push_back(std::string("Fill In ") + from + to);
+    }
+    std::map<std::string, std::string> seen; // fingerprint to style
+    const auto begin = std::chrono::steady_clock::now();
+    for (const std::string& name : ShippedNames()) {
+        const auto style = s_library->GetStyle(name);
+        ASSERT_NE(style, nullptr) << name << " does not load";
+        std::vector<std::string> fragments;
+        style->GetFragmentNames(fragments);
+        for (const std::string& fragment : expected)
+            EXPECT_NE(std::find(fragments.begin(), fragments.end(), fragment), fragments.end()) << name << " lacks " << fragment;
+        const uint16_t meter = style->GetSongSettings()->GetMeter();
+        const Rendering mains = Render(*s_library, name, meter, kMainsPass);
+        const Rendering form = Render(*s_library, name, meter, kFormPass);
+        CheckRendering(name, "Main A-D", mains);
+        auto notesInBar = [&](int bar) {
+            int count = 0;
+            for (const std::vector<Note>* part : {&mains.drums, &mains.bass, &mains.comp, &mains.pad})
+                count += int(std::count_if(part->begin(), part->end(), [&](const Note& n) { return n.tick / mains.barTicks == bar; }));
+            return count;
+        };
+        EXPECT_LT(notesInBar(0), notesInBar(6)) << name << ": Main D plays no more than Main A";
+        CheckRendering(name, "Intro to Ending", form);
+        const auto [at, added] = seen.emplace(Fingerprint(mains) + Fingerprint(form), name);
+        EXPECT_TRUE(added) << name << " renders exactly as " << at->second;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("Loaded and rendered %zu styles in %.3f s\n", seen.size(), seconds);
+}
+
+} // namespace
