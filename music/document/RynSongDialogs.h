@@ -49,6 +49,7 @@ struct RynImportChoice {
 struct RynPackageState {
     std::string fileTitle;
     std::string songTitle;
+    std::string path; // empty for a song never saved
     bool isStyle = false;
     bool creditsComplete = false;
     bool generalMidi = false;

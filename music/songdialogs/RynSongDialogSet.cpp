@@ -1,12 +1,17 @@
 #include "music/songdialogs/RynSongDialogSet.h"
 
+#include "music/song/RynSongSettings.h"
+#include "music/songdialogs/RynConvertMeterDlg.h"
 #include "music/songdialogs/RynExportSheet.h"
 #include "music/songdialogs/RynImportSheet.h"
+#include "music/songdialogs/RynPackageSheet.h"
+#include "music/songdialogs/RynSongProtectionDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 
 namespace {
 constexpr int kMsgNoAudio = 26690;
+constexpr int kPackageCaption = 10497;
 } // namespace
 
 CRynSongDialogSet::CRynSongDialogSet(QWidget* parent)
@@ -18,7 +23,15 @@ CRynSongDialogSet::~CRynSongDialogSet() = default;
 
 bool CRynSongDialogSet::ConvertMeter(const RynMeterDialogState& state, RynMeterChoice& choice)
 {
-    return CRynSongDialogs::ConvertMeter(state, choice);
+    CRynConvertMeterDlg dialog(m_parent);
+    dialog.Setup(state.meter, state.tempo, state.pickupBars);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    choice.meter = dialog.GetTimeSignature();
+    choice.tempo = dialog.GetTempo();
+    choice.fromDouble = dialog.IsBarsHalved();
+    choice.toDouble = dialog.IsBarsDoubled();
+    return true;
 }
 
 bool CRynSongDialogSet::VerifyStyle(const std::string& path, const CRynSectionArray& sections)
@@ -43,12 +56,23 @@ bool CRynSongDialogSet::ImportMidi(const std::string& path, const KepSettingsCla
 
 bool CRynSongDialogSet::PackageSong(const RynPackageState& state, RynPackageOptions& options)
 {
-    return CRynSongDialogs::PackageSong(state, options);
+    CRynPackageSheet sheet(kPackageCaption, m_parent);
+    sheet.Setup(state.songTitle.empty() ? state.fileTitle : state.songTitle, state.path, state.isStyle,
+                state.creditsComplete, state.generalMidi, state.protectionFlags, state.publisher, 0);
+    if (sheet.DoModal() != ID_WIZFINISH)
+        return false;
+    sheet.GetPackageOptions(options);
+    return true;
 }
 
 bool CRynSongDialogSet::ShowProtection(CRynSong& song, const std::string& kindWord)
 {
-    return CRynSongDialogs::ShowProtection(song, kindWord);
+    const CRynSongSettings& settings = song.GetSongSettings();
+    CRynSongProtectionDlg dialog(m_parent);
+    dialog.Setup(kindWord, settings.protectionFlags, !settings.protectionPassword.empty(),
+                 [&song](std::string_view typed) { return song.CheckProtectionPassword(typed); },
+                 settings.publisher != 0);
+    return dialog.DoModal() == IDOK;
 }
 
 bool CRynSongDialogSet::ExportSong(RynExportOptions& options, const CRynSection& section, int32_t& firstBar,
