@@ -20,7 +20,10 @@ public:
     bool InitInstance(const std::vector<std::string>& args) override;
     bool OnCmdMsg(int id) override;
     void OnUpdateCommand(int id, bool& enabled) override;
+    bool HasCommandHandler(int id) override;
     bool ReloadSettingsScope(uint32_t scope) override;
+    // Switches to the Network zone, unless a modal window is open (message 10433).
+    void ShowNetworkZone() override;
     CConfigManager* GetConfigManager() const;
     // The question of an on/off general item with its "Check each time in future" box,
     // which switches the item off when cleared; the default answer while the item is off.

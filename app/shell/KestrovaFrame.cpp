@@ -4,11 +4,41 @@
 #include "app/shell/KestrovaSongCommands.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
+#include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
+const std::vector<KepButtonEntry>& CKestrovaFrame::GetButtonTable()
+{
+    static const std::vector<KepButtonEntry> table{
+        {57600, 9478, 0}, {57601, 5394, 0}, {57603, 5395, 0}, {0, 0, 0},
+        {57607, 5396, 0}, {57609, 5389, 0}, {0, 0, 0},
+        {57635, 5397, 0}, {57634, 5398, 0}, {57637, 5399, 0}, {0, 0, 0},
+        {57643, 5400, 0}, {57644, 5401, 0}, {0, 0, 0},
+        {59908, 9571, 0}, {59913, 9521, 0}, {59914, 9513, 0}, {0, 0, 0},
+        {59911, 9542, 0}, {59910, 9580, 0}, {59909, 9581, 0}, {0, 0, 0},
+        {59970, 9511, 0}, {59971, 9520, 0}, {0, 0, 0},
+        {59972, 9519, 4}, {59973, 9514, 4}, {0, 0, 0},
+        {60040, 9711, 0}, {60037, 9537, 0}, {60032, 9534, 0}, {60033, 9535, 0}, {60034, 9536, 0}, {60035, 9481, 0},
+    };
+    return table;
+}
+
+bool CKestrovaFrame::CreateBars()
+{
+    if (CreateStatusBar() != 0 || CreateButtonBar(GetButtonTable(), 532, 18, KepRect{3, 1, 530, 17}) != 0)
+        return false;
+    // Insert and Delete Bars name what the song counts in.
+    for (const int command : {59913, 59914}) {
+        std::string text = KepLoadString(static_cast<uint32_t>(command));
+        const size_t newline = text.find('\n');
+        GetButtonBar()->SetToolTipText(command, newline == std::string::npos ? std::string() : text.substr(newline + 1));
+    }
+    return true;
+}
 
 void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
 {
@@ -26,6 +56,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     for (int row = 0; row < CKestrovaApp::GetZoneCount(); ++row)
         KepAppendMenuCommand(view, CKestrovaApp::GetZoneCommandAt(row), CKestrovaApp::GetZoneName(row));
     view->addSeparator();
+    KepAppendMenuCommand(view, kKepCmdButtonBar, "&Button Bar")->setCheckable(true);
     KepAppendMenuCommand(view, kKepCmdStatusBar, "&Status Bar")->setCheckable(true);
 
     QMenu* window = menuBar->addMenu(QStringLiteral("&Window"));

@@ -3,12 +3,15 @@
 #include "common/VrxProduct.h"
 #include "common/VrxResourceText.h"
 #include "framework/app/KepAppCommands.h"
+#include "framework/frame/KepCmdUI.h"
 #include "framework/app/KepFaultReport.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
 #include "framework/app/KepVrmSink.h"
+#include "framework/controls/KepCtrl.h"
 #include "framework/document/KepDoc.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepConfigManager.h"
@@ -61,11 +64,15 @@ CKepApp::CKepApp(std::string appName)
 {
     g_app = this;
     KepSetDocHost(this);
+    theme_ = std::make_unique<CKepThemeXP>();
 }
 
 CKepApp::~CKepApp()
 {
     ExitInstance();
+    // The controls' theme and icons go with the application.
+    if (CKepCtrl::Theme() == theme_.get())
+        CKepCtrl::SetGlobals(nullptr, nullptr);
     if (KepGetDocHost() == this)
         KepSetDocHost(nullptr);
     // The frame goes first: its close and destroy handlers may still ask for the document.
@@ -211,6 +218,8 @@ void CKepApp::SetIconManager(std::unique_ptr<CKepIconManager> icons)
     const int32_t depth = general != nullptr ? general->GetItem(109) : 0;
     iconManager_->LoadRegisteredIcons(static_cast<uint16_t>(scheme >= 0 && scheme <= 3 ? scheme : 0));
     iconManager_->SetUseDeviceDepth(depth != 0);
+    // Custom controls draw their themed faces and their images through these two.
+    CKepCtrl::SetGlobals(theme_.get(), iconManager_.get());
 }
 
 int CKepApp::ExitInstance()
@@ -266,6 +275,42 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
         enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < GetRecentFiles().size();
     else if (id == kKepCmdNewWindow)
         enabled = !IsAtWindowLimit();
+}
+
+bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
+{
+    // OnUpdateCommand leaves the flag alone for commands it does not decide: asked with
+    // both starting values, a decided command answers the same.
+    bool fromOn = true;
+    bool fromOff = false;
+    OnUpdateCommand(ui.m_nID, fromOn);
+    OnUpdateCommand(ui.m_nID, fromOff);
+    if (fromOn == fromOff) {
+        ui.Enable(fromOn);
+        return true;
+    }
+    // The application's own commands are enabled while it can run them.
+    if (!HasCommandHandler(ui.m_nID))
+        return false;
+    ui.Enable(true);
+    return true;
+}
+
+bool CKepApp::HasCommandHandler(int id)
+{
+    switch (id) {
+    case kKepCmdFileNew:
+    case kKepCmdFileOpen:
+    case kKepCmdFileSave:
+    case kKepCmdFileSaveAs:
+    case kKepCmdFileClose:
+        return document_ != nullptr;
+    default:
+        break;
+    }
+    if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast)
+        return true;
+    return id >= kKepCmdNewWindow && id <= kKepCmdLastWindow;
 }
 
 void CKepApp::BuildWindowMenu(QMenu* menu)

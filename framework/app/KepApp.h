@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+class CKepCmdUI;
 class CKepConfigManager;
 class CKepDoc;
 class CKepFrame;
 class CKepIconManager;
+class CKepThemeXP;
 class CKepVrmSink;
 class QMenu;
 
@@ -43,6 +45,11 @@ public:
     virtual bool OnCmdMsg(int id);
     // Leaves enabled alone for commands the application does not decide.
     virtual void OnUpdateCommand(int id, bool& enabled);
+    // Lets the application's update handlers record the command's state: false when none
+    // decides it (the default asks OnUpdateCommand, and enables the commands it runs).
+    virtual bool OnUpdateCmdUI(CKepCmdUI& ui);
+    // Whether the application, its document or its view runs the command.
+    virtual bool HasCommandHandler(int id);
     // Whether the process may end: the document may ask to save its changes.
     virtual bool CanExit();
     // Sends the command to the main window now, or posts it to be run from the event loop.
@@ -65,6 +72,8 @@ public:
     // the workspace's colour scheme (general item 108), the screen depth used as item 109 says.
     void SetIconManager(std::unique_ptr<CKepIconManager> icons);
     CKepIconManager* GetIconManager() const { return iconManager_.get(); }
+    // The one visual-styles object of the process, made with the application.
+    const CKepThemeXP* GetTheme() const { return theme_.get(); }
 
     // Where recovery copies go.
     static std::string GetRecoveryFolder();
@@ -109,6 +118,7 @@ private:
     void InstallWindowServices();
 
     std::unique_ptr<CKepVrmSink> sink_;
+    std::unique_ptr<CKepThemeXP> theme_;
     std::unique_ptr<CKepIconManager> iconManager_;
     std::unique_ptr<CKepConfigManager> store_;
     std::unique_ptr<CKepDoc> document_;

@@ -4,19 +4,61 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
+#include "framework/frame/KepCmdUI.h"
+#include "framework/icons/KepIconManager.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "framework/settings/KepHiddenSettings.h"
+#include "common/VrxTrace.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
 CKepFrame* g_mainFrame = nullptr;
+// How often the bars' command states are brought up to date while the program idles.
+constexpr int kIdleUpdateMs = 250;
+// Notification that follows a change of the colour-scheme settings.
+constexpr int kDisplayChanged = 0xD005;
+
+QIcon ToIcon(const KepBitmap& bitmap)
+{
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                       bitmap.Width() * 4, QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+// The buttons' icons in the colours of the icon manager's scheme, with its disabled look.
+bool ManagerIcon(uint32_t imageId, QIcon& normal, QIcon& disabled)
+{
+    CKepApp* app = KepGetApp();
+    CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
+    KepBitmap on;
+    KepBitmap off;
+    if (icons == nullptr || !icons->RenderIcon(imageId, 16, 16, 1, on) || !icons->RenderIcon(imageId, 16, 16, 3, off))
+        return KepLoadIconResource(imageId, normal, disabled);
+    normal = ToIcon(on);
+    disabled = ToIcon(off);
+    return true;
+}
+
+int HiddenItem(uint16_t id, int fallback)
+{
+    CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
+    return hidden != nullptr ? hidden->GetItem(id) : fallback;
+}
 
 } // namespace
 
@@ -53,10 +95,16 @@ CKepFrame::~CKepFrame()
 bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect)
 {
     appTitle_ = appTitle;
-    statusBar_ = new CKepStatusBar(this);
-    setStatusBar(statusBar_);
+    ApplyMenuSettings();
+    pane_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(pane_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(pane_);
+    if (!CreateBars())
+        return false;
     view_ = CreateView();
-    setCentralWidget(view_);
+    layout->addWidget(view_, 1);
     BuildMenus(menuBar());
     for (QAction* action : menuBar()->actions()) {
         if (QMenu* menu = action->menu()) {
@@ -83,11 +131,103 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
         setWindowState(windowState() | Qt::WindowMaximized);
     UpdateTitle();
     SetMessageText(kKepIdleMessage);
+    connect(&idleTimer_, &QTimer::timeout, this, &CKepFrame::UpdateBars);
+    idleTimer_.start(kIdleUpdateMs);
+    UpdateBars();
     return true;
 }
 
 void CKepFrame::BuildMenus(QMenuBar*)
 {
+}
+
+bool CKepFrame::CreateBars()
+{
+    return CreateStatusBar() == 0;
+}
+
+int CKepFrame::CreateStatusBar()
+{
+    if (statusBar_ != nullptr)
+        AssertFail(586);
+    statusBar_ = new CKepStatusBar(this);
+    setStatusBar(statusBar_);
+    statusBar_->setVisible(HiddenItem(102, 1) != 0);
+    return 0;
+}
+
+int CKepFrame::CreateButtonBar(const std::vector<KepButtonEntry>& table, int barWidth, int barHeight, const KepRect& buttonArea)
+{
+    if (buttonBar_ != nullptr)
+        AssertFail(608);
+    CKepButtonBar::SetIconSource(&ManagerIcon);
+    buttonBar_ = new CKepButtonBar(pane_ != nullptr ? pane_ : this);
+    buttonBar_->SetUp(false, table, barWidth, barHeight, buttonArea);
+    if (!buttonBar_->Create(kKepCmdButtonBar)) {
+        delete buttonBar_;
+        buttonBar_ = nullptr;
+        return -1;
+    }
+    buttonBar_->setFixedHeight(buttonBar_->CalcFixedLayout(true, true).cy);
+    if (pane_ != nullptr)
+        static_cast<QVBoxLayout*>(pane_->layout())->insertWidget(0, buttonBar_);
+    buttonBar_->setVisible(HiddenItem(103, 1) != 0);
+    return 0;
+}
+
+void CKepFrame::SaveBarVisibility()
+{
+    CKepApp* app = KepGetApp();
+    CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    if (store == nullptr)
+        return;
+    store->SetHiddenItem(103, buttonBar_ != nullptr && !buttonBar_->isHidden() ? 1 : 0);
+    store->SetHiddenItem(102, statusBar_ != nullptr && !statusBar_->isHidden() ? 1 : 0);
+}
+
+void CKepFrame::ApplyMenuSettings()
+{
+    KepBarLook look;
+    CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    if (const CKepGeneralSettings* general = store != nullptr ? store->GetGeneralSettings() : nullptr) {
+        look.gradients = general->GetItem(106) != 0;
+        look.flat = general->GetItem(107) == 1;
+        look.scheme = static_cast<uint16_t>(general->GetItem(108));
+    }
+    CKepDialogBar::SetLook(look);
+    if (buttonBar_ != nullptr)
+        buttonBar_->UpdateColors();
+}
+
+void CKepFrame::UpdateBars()
+{
+    if (buttonBar_ != nullptr && !buttonBar_->isHidden())
+        buttonBar_->OnUpdateCmdUI(*this);
+}
+
+bool CKepFrame::OnUpdateCmdUI(CKepCmdUI& ui)
+{
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->OnUpdateCmdUI(ui))
+        return true;
+    switch (ui.m_nID) {
+    case kKepCmdButtonBar:
+        ui.SetCheck(buttonBar_ != nullptr && !buttonBar_->isHidden() ? 1 : 0);
+        return true;
+    case kKepCmdStatusBar:
+        ui.SetCheck(statusBar_ != nullptr && !statusBar_->isHidden() ? 1 : 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKepFrame::HasCommandHandler(int id)
+{
+    if (id == kKepCmdAppExit || id == kKepCmdButtonBar || id == kKepCmdStatusBar || id == kDisplayChanged)
+        return true;
+    CKepApp* app = KepGetApp();
+    return app != nullptr && app->HasCommandHandler(id);
 }
 
 CKepView* CKepFrame::CreateView()
@@ -113,7 +253,15 @@ bool CKepFrame::OnCmdMsg(int id)
         close();
         return true;
     case kKepCmdStatusBar:
-        statusBar_->setVisible(!statusBar_->isVisible());
+    case kKepCmdButtonBar: {
+        QWidget* bar = id == kKepCmdStatusBar ? static_cast<QWidget*>(statusBar_) : buttonBar_;
+        if (bar != nullptr)
+            bar->setVisible(bar->isHidden());
+        SaveBarVisibility();
+        return true;
+    }
+    case kDisplayChanged:
+        ApplyMenuSettings();
         return true;
     default:
         return false;
@@ -128,14 +276,17 @@ bool CKepFrame::IsCommandEnabled(int id) const
     return enabled;
 }
 
-void CKepFrame::UpdateMenuState(QMenu* menu) const
+void CKepFrame::UpdateMenuState(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
         const int id = KepMenuCommandId(action);
-        if (id != 0)
-            action->setEnabled(IsCommandEnabled(id));
-        if (id == kKepCmdStatusBar)
-            action->setChecked(statusBar_ != nullptr && statusBar_->isVisible());
+        if (id == 0)
+            continue;
+        CKepCmdUI ui(id, action);
+        const bool answered = ui.DoUpdate(*this, false);
+        action->setEnabled(!ui.IsEnableChanged() || ui.GetEnabled());
+        if (answered && action->isCheckable())
+            action->setChecked(ui.GetCheck() != 0 || ui.GetRadio());
     }
 }
 

@@ -1,9 +1,13 @@
 #pragma once
+#include "framework/frame/KepButtonBar.h"
+#include "framework/frame/KepCmdTarget.h"
 #include "platform/ui/KepMessageTarget.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <string>
+#include <vector>
 
 // The object name of the menu that lists the instances' windows; it is rebuilt as it opens.
 inline constexpr const char* kKepWindowMenuName = "window";
@@ -16,7 +20,7 @@ class QMenuBar;
 // The main window of the process: the menu bar, the view as its only pane and the status
 // bar. Commands from menus and keys go first to the application object (which offers them
 // to the document and the view), then to the frame itself. Closing asks the application.
-class CKepFrame : public QMainWindow, public KepMessageTarget {
+class CKepFrame : public QMainWindow, public KepMessageTarget, public CKepCmdTarget {
 public:
     explicit CKepFrame(QWidget* parent = nullptr);
     ~CKepFrame() override;
@@ -31,6 +35,21 @@ public:
     bool OnCmdMsg(int id);
     // Whether the command is enabled now; unknown commands are.
     bool IsCommandEnabled(int id) const;
+    // CKepCmdTarget: the application (with its document and view) first, then the frame.
+    bool OnUpdateCmdUI(CKepCmdUI& ui) override;
+    bool HasCommandHandler(int id) override;
+
+    // The bars, made while the window is created: 0 on success, -1 on failure. Their
+    // visibility comes from hidden items 102 (status bar) and 103 (button bar).
+    int CreateStatusBar();
+    int CreateButtonBar(const std::vector<KepButtonEntry>& table, int barWidth, int barHeight, const KepRect& buttonArea);
+    CKepButtonBar* GetButtonBar() const { return buttonBar_; }
+    // Stores the bars' visibility in hidden items 102 and 103.
+    void SaveBarVisibility();
+    // Takes the bars' and menus' look from general items 106, 107 and 108 anew.
+    void ApplyMenuSettings();
+    // Brings the button bar's states up to date (also done while the event loop idles).
+    void UpdateBars();
 
     CKepView* GetView() const { return view_; }
     CKepStatusBar* GetStatusBar() const { return statusBar_; }
@@ -42,11 +61,13 @@ public:
     // Fills the status panes from the view.
     void UpdateStatusPanes();
     // Brings the checked and enabled state of the menu's items up to date.
-    void UpdateMenuState(QMenu* menu) const;
+    void UpdateMenuState(QMenu* menu);
 
 protected:
     // The product fills the menu bar; the framework adds nothing.
     virtual void BuildMenus(QMenuBar* menuBar);
+    // Makes the bars; the framework makes the status bar. False fails the window's creation.
+    virtual bool CreateBars();
     virtual CKepView* CreateView();
     void closeEvent(QCloseEvent* event) override;
 
@@ -55,6 +76,9 @@ private:
     std::string docTitle_;
     CKepView* view_ = nullptr;
     CKepStatusBar* statusBar_ = nullptr;
+    CKepButtonBar* buttonBar_ = nullptr;
+    QWidget* pane_ = nullptr;
+    QTimer idleTimer_;
 };
 
 // The process's main frame, or null.

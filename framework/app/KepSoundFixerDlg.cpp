@@ -72,7 +72,6 @@ constexpr MixerProgram kKnownMixers[] = {
     {"/usr/bin/pavucontrol-qt", nullptr},
     {"/usr/bin/gnome-control-center", "sound"},
     {"/usr/bin/mate-volume-control", nullptr},
-    {"/usr/bin/xfce4-pulseaudio-plugin", nullptr},
 };
 
 std::string& ChosenMixerPath()

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "framework/drawing/KepIconProvider.h"
 #include "platform/gdi/KepBitmap.h"
 #include "platform/gdi/KepDC.h"
 
@@ -23,7 +24,7 @@ inline constexpr uint32_t kKepNoVariant = 255;
 // variant groups, and per manager the loaded icon groups in the colours of a colour scheme,
 // the variant colour given to single icons and the icons that commands show instead of their
 // registered ones. Drawing picks the group's image that best fits the rectangle.
-class CKepIconManager {
+class CKepIconManager : public KepIconProvider {
 public:
     CKepIconManager();
     virtual ~CKepIconManager();
@@ -58,11 +59,12 @@ public:
 
     // The size of the image DrawIcon would choose for that rectangle size; both KEP_NONE when
     // the icon is not loaded or no image fits.
-    void GetIconSize(int32_t& width, int32_t& height, uint32_t iconId, int32_t wantedWidth, int32_t wantedHeight) const;
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t iconId, int32_t wantedWidth,
+                     int32_t wantedHeight) const override;
     // Draws the icon's best image into the rectangle at a position (0 centred, 1-8 the compass
     // points from top-left clockwise) in a state (0 mask, 1 normal, 2 raised, 3 disabled look,
     // 4 the scheme's disabled look); false when nothing was drawn.
-    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position);
+    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override;
     // The image DrawIcon would draw for that size, as a bitmap with transparency (state 1 the
     // normal colours, 3 the disabled look, 4 the scheme's disabled look), for windows that take
     // images rather than drawing; false when nothing fits.

@@ -1,0 +1,149 @@
+#include "framework/frame/KepDialogBar.h"
+
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepToolBoxCtrl.h"
+#include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepThemeXP.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepScreens.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <algorithm>
+
+KepBarLook CKepDialogBar::look_;
+
+CKepDialogBar::CKepDialogBar(QWidget* parent)
+    : CKepCtrl(parent)
+{
+    SetColorScheme(look_.scheme);
+}
+
+KepSize CKepDialogBar::CalcFixedLayout(bool stretch, bool horizontal) const
+{
+    const KepRect rect = GetDialogRect();
+    KepSize size = MapDialogUnits(KepSize{rect.Width(), rect.Height()});
+    if (stretch) {
+        if (horizontal)
+            size.cx = 32767;
+        else
+            size.cy = 32767;
+    }
+    return size;
+}
+
+KepSize CKepDialogBar::MapDialogUnits(const KepSize& units)
+{
+    const KepSize base = KepGetDialogBaseUnits();
+    return {MulDiv(units.cx, base.cx, 4), MulDiv(units.cy, base.cy, 8)};
+}
+
+QSize CKepDialogBar::sizeHint() const
+{
+    const KepSize size = CalcFixedLayout(false, true);
+    return {size.cx, size.cy};
+}
+
+void CKepDialogBar::UpdateColors()
+{
+    SetColorScheme(look_.scheme);
+    BuildGradient();
+    CentreChildren();
+    ApplyColors();
+    update();
+}
+
+void CKepDialogBar::AddToolTips(const std::vector<int>& ids)
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const int id = KepControlId(child);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            continue;
+        if (const auto* button = dynamic_cast<CKepButton*>(child))
+            child->setToolTip(QString::fromLatin1(button->GetText().c_str()));
+    }
+}
+
+void CKepDialogBar::BuildGradient()
+{
+    gradient_.clear();
+    if (!look_.gradients)
+        return;
+    const CKepThemeXP theme;
+    const int length = horizontal_ ? height() : width();
+    if (length > 0)
+        MakeGradient(gradient_, length, theme.GetSchemeColor(1, look_.scheme), 0xFFFFFFFF, theme.GetSchemeColor(2, look_.scheme));
+}
+
+void CKepDialogBar::CentreChildren()
+{
+    const KepRect rect = GetDialogRect();
+    const KepSize own = MapDialogUnits(KepSize{rect.Width(), rect.Height()});
+    const int thickness = horizontal_ ? height() : width();
+    if (thickness != (horizontal_ ? own.cy : own.cx))
+        return;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = child->geometry();
+        const int a = horizontal_ ? g.top() : g.left();
+        const int b = thickness - (horizontal_ ? g.bottom() + 1 : g.right() + 1);
+        int step = 0;
+        if (!gradient_.empty() && b < a)
+            step = -1;
+        else if (gradient_.empty() && a < b)
+            step = 1;
+        if (step != 0)
+            child->move(g.topLeft() + (horizontal_ ? QPoint(0, step) : QPoint(step, 0)));
+    }
+}
+
+void CKepDialogBar::ApplyColors()
+{
+    const bool flat = look_.flat && !alwaysRaised_;
+    const CKepThemeXP theme;
+    const bool useGradient = !gradient_.empty() && (flat || theme.IsAppThemed());
+    const KepColor solid = theme.GetSchemeColor(3, look_.scheme);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* ctrl = dynamic_cast<CKepCtrl*>(child))
+            ctrl->SetColorScheme(look_.scheme);
+        const int offset = useGradient ? (horizontal_ ? child->y() : child->x()) : 0;
+        if (auto* button = dynamic_cast<CKepButton*>(child)) {
+            button->SetBackground(useGradient ? 0xFFFFFFFF : solid, useGradient ? &gradient_ : nullptr, offset, horizontal_);
+            button->SetFlat(flat);
+        } else if (auto* box = dynamic_cast<CKepToolBoxCtrl*>(child)) {
+            box->SetBackground(useGradient ? 0xFFFFFFFF : solid, useGradient ? &gradient_ : nullptr, offset);
+            box->SetFlat(flat);
+        }
+    }
+}
+
+void CKepDialogBar::OnSize()
+{
+    horizontal_ = width() >= height();
+    BuildGradient();
+    CentreChildren();
+    ApplyColors();
+}
+
+void CKepDialogBar::OnDraw(KepDC& dc)
+{
+    const KepRect client{0, 0, width(), height()};
+    const CKepThemeXP theme;
+    if (!gradient_.empty())
+        DrawGradient(dc, client, &gradient_, 0, horizontal_);
+    else
+        dc.FillSolidRect(client, theme.GetSchemeColor(3, look_.scheme));
+    if (!look_.flat)
+        return;
+    std::vector<int> positions;
+    GetSeparatorPositions(positions);
+    const KepColor light = theme.GetSchemeColor(4, look_.scheme);
+    const KepColor dark = theme.GetSchemeColor(5, look_.scheme);
+    for (const int p : positions) {
+        if (horizontal_) {
+            const int cut = client.Height() / 6 > 1 ? client.Height() / 6 : 2;
+            dc.Draw3dRect(KepRect{p, cut, p + 2, client.bottom - cut}, light, dark);
+        } else {
+            const int cut = client.Width() / 6 > 1 ? client.Width() / 6 : 2;
+            dc.Draw3dRect(KepRect{cut, p, client.right - cut, p + 2}, light, dark);
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "framework/controls/KepCtrl.h"
+#include "framework/drawing/KepColors.h"
+
+#include <vector>
+
+// The look of the program's bars, from the general settings: gradients (item 106), the
+// flat border style (item 107) and the colour scheme (item 108).
+struct KepBarLook {
+    bool gradients = true;
+    bool flat = true;
+    uint16_t scheme = 1;
+};
+
+// The framework's control bar: its children get the small interface font and tooltips, it
+// paints its background as a gradient across its thickness or in the scheme's face colour,
+// draws separators in the flat look, and hands scheme, background and flat look to the
+// framework buttons and tool boxes inside it.
+class CKepDialogBar : public CKepCtrl {
+public:
+    explicit CKepDialogBar(QWidget* parent = nullptr);
+
+    // The bars' look, set by the main frame from the settings; UpdateColors applies it.
+    static void SetLook(const KepBarLook& look) { look_ = look; }
+    static const KepBarLook& GetLook() { return look_; }
+
+    // The bar's rectangle in dialog units (its template's).
+    void SetTemplateSize(int width, int height) { templateRect_ = {0, 0, width, height}; }
+    virtual KepRect GetDialogRect() const { return templateRect_; }
+    // Closes a drop-down list of the bar's own; false when none was open.
+    virtual bool CloseDropLists() { return false; }
+    // Where separators go in the flat look, across the bar's length.
+    virtual void GetSeparatorPositions(std::vector<int>& positions) const { positions.clear(); }
+    // The bar's size in pixels; a stretched bar takes all the length it can get.
+    virtual KepSize CalcFixedLayout(bool stretch, bool horizontal) const;
+
+    // Dialog units to pixels as a dialog maps them: a quarter of the average character
+    // width across, an eighth of the character height down.
+    static KepSize MapDialogUnits(const KepSize& units);
+
+    void UpdateColors();
+    // Every child with one of the ids shows its window text as its tip.
+    void AddToolTips(const std::vector<int>& ids);
+    void SetAlwaysRaised(bool raised) { alwaysRaised_ = raised; }
+    bool IsHorizontal() const { return horizontal_; }
+    const KepColorArray& GetGradient() const { return gradient_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void BuildGradient();
+    void CentreChildren();
+    void ApplyColors();
+    void OnSize() override;
+    void OnDraw(KepDC& dc) override;
+
+private:
+    static KepBarLook look_;
+    KepRect templateRect_{};
+    bool horizontal_ = true;
+    bool alwaysRaised_ = false;
+    KepColorArray gradient_;
+};

@@ -1,0 +1,130 @@
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaFrame.h"
+#include "app/shell/KestrovaInstall.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/app/KepStatusBar.h"
+#include "framework/controls/KepButton.h"
+#include "framework/document/KepDoc.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepHiddenSettings.h"
+#include "platform/registry/RegKey.h"
+#include "platform/vrmulti/VrmConfig.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FrameBarsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-bars-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        config_.runtimeFolder = (folder_ / "run").string();
+        config_.servicePath = "-";
+        config_.liveAudio = false;
+        config_.soundFont = "/nonexistent.sf2";
+        NewApp();
+    }
+    void NewApp()
+    {
+        app_.reset();
+        app_ = std::make_unique<CKestrovaApp>();
+        app_->ConfigureService(config_);
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+    CKepFrame& Start()
+    {
+        EXPECT_TRUE(app_->InitInstance({}));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->GetFrame()));
+        return *app_->GetFrame();
+    }
+    int Hidden(uint16_t item) const { return app_->GetSettingsStore()->GetHiddenSettings()->GetItem(item); }
+
+    fs::path folder_;
+    VrmConfig config_;
+    std::unique_ptr<CKestrovaApp> app_;
+};
+
+TEST_F(FrameBarsTest, TheButtonBarShowsTheTableAndFollowsTheCommandStates)
+{
+    CKepFrame& frame = Start();
+    CKepButtonBar* bar = frame.GetButtonBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    int buttons = 0;
+    for (const KepButtonEntry& entry : CKestrovaFrame::GetButtonTable())
+        buttons += entry.command != 0 ? 1 : 0;
+    EXPECT_EQ(buttons, 26);
+    EXPECT_EQ(CKestrovaFrame::GetButtonTable().size(), 34u);
+
+    frame.UpdateBars();
+    // The application runs the file commands; nothing runs printing or editing yet.
+    EXPECT_TRUE(bar->GetButton(kKepCmdFileNew)->isEnabled());
+    EXPECT_TRUE(bar->GetButton(kKepCmdFileSave)->isEnabled());
+    EXPECT_FALSE(bar->GetButton(57607)->isEnabled());
+    EXPECT_FALSE(bar->GetButton(57643)->isEnabled());
+    // The tip is the second line of the command's string.
+    EXPECT_EQ(bar->GetButton(kKepCmdFileOpen)->toolTip().toStdString(), "Open Song");
+    EXPECT_EQ(bar->GetButton(59913)->toolTip().toStdString(), "Insert Bars");
+
+    // A click runs the command through the main window.
+    const QString before = frame.windowTitle();
+    QTest::mouseClick(bar->GetButton(kKepCmdFileNew), Qt::LeftButton);
+    EXPECT_NE(frame.windowTitle(), before);  // the next untitled song
+}
+
+TEST_F(FrameBarsTest, BarCommandsShowAndHideTheBarsAndRememberIt)
+{
+    CKepFrame& frame = Start();
+    EXPECT_EQ(Hidden(102), 1);
+    EXPECT_EQ(Hidden(103), 1);
+    frame.OnCmdMsg(kKepCmdButtonBar);
+    EXPECT_FALSE(frame.GetButtonBar()->isVisible());
+    EXPECT_EQ(Hidden(103), 0);
+    frame.OnCmdMsg(kKepCmdStatusBar);
+    EXPECT_FALSE(frame.GetStatusBar()->isVisible());
+    EXPECT_EQ(Hidden(102), 0);
+
+    // The View menu's items carry the bars' check marks.
+    QMenu* view = frame.menuBar()->actions().at(1)->menu();
+    frame.UpdateMenuState(view);
+    for (QAction* item : view->actions()) {
+        if (item->text() == QLatin1String("&Button Bar") || item->text() == QLatin1String("&Status Bar")) {
+            EXPECT_FALSE(item->isChecked());
+        }
+    }
+    frame.OnCmdMsg(kKepCmdButtonBar);
+    frame.UpdateMenuState(view);
+    EXPECT_TRUE(frame.GetButtonBar()->isVisible());
+    EXPECT_EQ(Hidden(103), 1);
+
+    // A new window starts with the bars as they were left.
+    NewApp();
+    CKepFrame& again = Start();
+    EXPECT_TRUE(again.GetButtonBar()->isVisible());
+    EXPECT_FALSE(again.GetStatusBar()->isVisible());
+}
+
+} // namespace
