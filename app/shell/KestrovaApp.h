@@ -68,4 +68,5 @@ private:
     CKepPropertySheet* layoutSheet_ = nullptr;
     CKepLayoutSettings* layoutCopy_ = nullptr;
     std::unique_ptr<CKepFrame> CreateFrame() override;
+    std::unique_ptr<CKepSplashScreen> CreateSplash() override;
 };
