@@ -17,6 +17,7 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <array>
@@ -33,6 +34,8 @@ constexpr std::array<ZoneRow, 5> kZones{{{201, 201, 60672}, {202, 202, 60673}, {
     {101, 101, 60676}}};
 constexpr int kZoneNamesString = 26647;
 constexpr uint16_t kStartZone = 202;
+constexpr uint16_t kNetworkZone = 204;
+constexpr int kMsgNetworkBlocked = 10433;
 constexpr uint16_t kItemStylesFolder = 202;
 constexpr uint16_t kItemDefinesFolder = 206;
 
@@ -241,4 +244,18 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
     CRynApp::OnUpdateCommand(id, enabled);
     OnUpdateOptionsCommand(id, enabled);
+}
+
+void CKestrovaApp::ShowNetworkZone()
+{
+    CKepFrame* frame = GetFrame();
+    CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
+    if (view == nullptr)
+        return;
+    if (QApplication::activeModalWidget() != nullptr || !frame->isEnabled()) {
+        ShowMessage(kMsgNetworkBlocked, {}, kKepMbOk | kKepMbIconExclamation);
+        return;
+    }
+    if (view->GetCurrentZone() != kNetworkZone)
+        PostAppCommand(GetZoneCommand(kNetworkZone), true);
 }

@@ -20,6 +20,8 @@ public:
     void OnUpdateCommand(int id, bool& enabled) override;
     bool HasCommandHandler(int id) override;
     bool ReloadSettingsScope(uint32_t scope) override;
+    // Switches to the Network zone, unless a modal window is open (message 10433).
+    void ShowNetworkZone() override;
     CConfigManager* GetConfigManager() const;
     // Hidden items 101 (maximised) and 111 (the window's centre, x low 16 bits, y high 16 bits).
     void GetStartPlacement(bool& maximised, QPoint& point) const override;

@@ -7,6 +7,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepFrame.h"
+#include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
@@ -22,7 +23,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 9231;
+constexpr uint16_t kFileId = 9223;
 
 constexpr int kCmdWorkspaceOptions = 60704;
 constexpr int kCmdLayoutOptions = 60705;
@@ -298,6 +299,12 @@ bool CKestrovaApp::OnSettingsChanged(int id)
     case 0xD103: // note names
     case 0xD112: // undo depth
         ApplySongOptions();
+        break;
+    case 0xD005: // icon options
+        if (CKepIconManager* icons = GetIconManager()) {
+            icons->Recolor(static_cast<uint16_t>(GetGeneralItem(108, 1)));
+            icons->SetUseDeviceDepth(GetGeneralItem(109, 1) != 0);
+        }
         break;
     case 0xD102: // MIDI devices
         OpenMidiDevicesFromSettings();

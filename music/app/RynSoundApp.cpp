@@ -1,6 +1,7 @@
 #include "music/app/RynSoundApp.h"
 
 #include "common/VrxProduct.h"
+#include "framework/app/KepFrame.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiStream.h"
@@ -93,7 +94,8 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
     if (IsFirstInstance())
         StartMidiDevices();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::applicationStateChanged, gui,
+        // The main window ends the connection: no state change reaches an application object that is gone.
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, GetFrame(),
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     }
     return true;

@@ -87,9 +87,12 @@ void DrawNoteIcon(KepDC& dc, const KepRect& rect, KepColor color) {
 }
 
 void DrawAccidentalText(KepDC& dc, std::string_view text, const KepRect& place, int scale, bool large) {
-    // The vector signs at every size: the small symbol-font signs are drawn from the same
-    // outlines, at the text's size.
-    static const uint16_t kSigns[] = {8962, 8965};
-    bool useLarge = large || dc.GetTextMetrics().tmHeight > 70;
-    DrawTextWithGlyphs(dc, text, place, "b#", kSigns, useLarge ? scale : 100);
+    // Large text takes the vector signs at the scale; text of ordinary size the small
+    // pictures of the signs, which stay crisp at a few pixels.
+    static const uint16_t kGlyphs[] = {8962, 8965};
+    static const uint16_t kIcons[] = {9691, 9690};
+    if (large || dc.GetTextMetrics().tmHeight > 70)
+        DrawTextWithGlyphs(dc, text, place, "b#", kGlyphs, scale);
+    else
+        DrawTextWithIcons(dc, text, place, "b#", kIcons);
 }

@@ -3,6 +3,7 @@
 #include "app/shell/KestrovaInstall.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynWelcomeDlg.h"
 #include "music/document/RynSong.h"
@@ -184,6 +185,27 @@ TEST_F(StartupConnectionsTest, ImportAndPackageCommandsReachTheSong)
     app.shown.clear();
     app.GetFrame()->OnCmdMsg(59778);
     EXPECT_EQ(app.shown, std::vector<int>{10591}) << "a song protected against packaging says so";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupConnectionsTest, TheNetworkZoneOpensOnlyWithoutAModalWindow)
+{
+    AnsweredApp& app = Start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 5000));
+    CKepView* view = app.GetFrame()->GetView();
+    const uint16_t before = view->GetCurrentZone();
+    app.shown.clear();
+    app.ShowNetworkZone();
+    EXPECT_EQ(app.shown, std::vector<int>{10433});
+    EXPECT_EQ(view->GetCurrentZone(), before);
+
+    CRynWelcomeDlg* welcome = OpenWelcome();
+    qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11928))->click();
+    qobject_cast<QAbstractButton*>(welcome->GetDlgItem(1))->click();
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->GetCurrentZone() == 204; }, 5000)) << "Download a Song";
 }
 
 } // namespace

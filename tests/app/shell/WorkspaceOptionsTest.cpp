@@ -6,14 +6,20 @@
 #include "app/shell/WorkspaceSheet.h"
 #include "framework/app/KepFrame.h"
 #include "music/document/RynSong.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSoundSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "platform/registry/RegKey.h"
+#include "platform/ui/KepDialogWnd.h"
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
 
 #include "AssertCapture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +157,34 @@ TEST_F(WorkspaceOptionsTest, AppliedGeneralOptionsAnnounceWhatChanged)
     EXPECT_EQ(reread.GetGeneralSettings()->GetString(201), "/tmp/elsewhere");
 }
 
+TEST_F(WorkspaceOptionsTest, EachAppliedPageStoresItsCopyAndAnnouncesIt)
+{
+    struct Case {
+        int command;
+        std::function<void(CWorkspaceSheet&)> change;
+        std::vector<int> notices;
+    };
+    const Case cases[] = {
+        {0xC000, [](CWorkspaceSheet&) {}, {0xD000}},
+        {0xC100, [](CWorkspaceSheet&) {}, {0xD100}},
+        {0xC101, [](CWorkspaceSheet&) {}, {0xD101}},
+        {0xC102, [](CWorkspaceSheet& sheet) { dynamic_cast<CRynSoundSettings&>(*sheet.GetCopy(204)).globalReverb = 77; }, {}},
+        {0xC104, [](CWorkspaceSheet&) {}, {}},
+        {0xC104, [](CWorkspaceSheet& sheet) { dynamic_cast<CRynMidiSettings&>(*sheet.GetCopy(203)).thruChannel = 3; }, {0xD116}},
+    };
+    for (const Case& c : cases) {
+        app_->notices.clear();
+        app_->whileOpen = [this, &c](CWorkspaceSheet& sheet) {
+            c.change(sheet);
+            app_->GetFrame()->OnCmdMsg(c.command);
+        };
+        app_->GetFrame()->OnCmdMsg(60704);
+        EXPECT_EQ(app_->notices, c.notices) << std::hex << c.command;
+    }
+    EXPECT_EQ(app_->GetConfigManager()->GetSoundSettings()->globalReverb, 77);
+    EXPECT_EQ(app_->GetConfigManager()->GetMidiSettings()->thruChannel, 3);
+}
+
 TEST_F(WorkspaceOptionsTest, TheSheetIsHeldAcrossWindowsWhileItIsOpen)
 {
     bool greyed = false;
@@ -175,6 +209,42 @@ TEST_F(WorkspaceOptionsTest, AnAppliedPageWithoutItsSheetIsAnInternalFault)
     ASSERT_EQ(faults.Count(), 2u);
     EXPECT_EQ(faults.Faults()[0].rfind("A629@", 0), 0u) << faults.Faults()[0];
     EXPECT_EQ(faults.Faults()[1].rfind("A673@", 0), 0u) << faults.Faults()[1];
+}
+
+// Ends the next modal dialog through the command of that button once it shows, after checking
+// another button first when asked.
+void AnswerNextDialog(int buttonId, int checkFirst = 0)
+{
+    QTimer::singleShot(0, [buttonId, checkFirst] {
+        auto* dialog = dynamic_cast<KepDialogWnd*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            AnswerNextDialog(buttonId, checkFirst);
+            return;
+        }
+        if (checkFirst != 0)
+            dialog->CheckDlgButton(checkFirst, true);
+        dialog->WindowProc(WM_COMMAND, static_cast<WPARAM>(buttonId), 0);
+    });
+}
+
+TEST_F(WorkspaceOptionsTest, GeneralPageButtonsEditTheWorkingCopy)
+{
+    CWorkspaceSheet sheet(*app_->GetConfigManager());
+    CGeneralPage* page = sheet.GetGeneralPage();
+    auto* general = dynamic_cast<CGeneralSettings*>(sheet.GetCopy(103));
+    ASSERT_EQ(general->GetItem(216), 1);
+
+    AnswerNextDialog(IDCANCEL);
+    page->OnButton(0);
+    EXPECT_FALSE(page->IsModified()) << "a cancelled dialog changes nothing";
+
+    app_->shown.clear();
+    AnswerNextDialog(IDOK, 11382);
+    page->OnButton(3);
+    EXPECT_EQ(app_->shown, std::vector<int>{10326});
+    EXPECT_EQ(general->GetItem(216), 3) << "kept although the types are not reset";
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_EQ(app_->GetConfigManager()->GetGeneralSettings()->GetItem(216), 1) << "not applied yet";
 }
 
 TEST_F(WorkspaceOptionsTest, GeneralPageRowsAndButtons)
