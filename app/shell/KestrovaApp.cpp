@@ -5,6 +5,7 @@
 #include "app/product/StaffSettings.h"
 #include "app/shell/IconManager.h"
 #include "app/shell/KestrovaFrame.h"
+#include "app/shell/SplashScreen.h"
 #include "app/shell/KestrovaSong.h"
 #include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
@@ -115,6 +116,11 @@ uint16_t CKestrovaApp::GetZoneKeyOfCommand(int command)
 std::unique_ptr<CKepDoc> CKestrovaApp::CreateDocument()
 {
     return std::make_unique<CKestrovaSong>(true);
+}
+
+std::unique_ptr<CKepSplashScreen> CKestrovaApp::CreateSplash()
+{
+    return std::make_unique<CSplashScreen>();
 }
 
 std::unique_ptr<CKepFrame> CKestrovaApp::CreateFrame()

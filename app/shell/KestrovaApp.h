@@ -79,5 +79,6 @@ private:
     CKepPropertySheet* layoutSheet_ = nullptr;
     CKepLayoutSettings* layoutCopy_ = nullptr;
     std::unique_ptr<CKepFrame> CreateFrame() override;
+    std::unique_ptr<CKepSplashScreen> CreateSplash() override;
     std::unique_ptr<CKestrovaSongCommands> songCommands_;
 };

@@ -64,6 +64,9 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     if (CKepApp* app = KepGetApp())
         app->BuildWindowMenu(window);
 
+    QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
+    KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
+
     static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},
         {"Ctrl+W", kKepCmdFileClose}});
     keys.Install(this);

@@ -27,7 +27,8 @@ public:
 
     // Where the mixer comes from; the system's first mixer by default.
     void SetMixerSource(MixerSource source) { mixerSource_ = std::move(source); }
-    // What Fix runs when no MIDI output is open: the MIDI output options of the application.
+    // What Fix runs when no MIDI output is open; by default the MIDI side picks and opens its
+    // default output device.
     void SetMidiOutputOptions(std::function<void()> show) { showMidiOutputOptions_ = std::move(show); }
 
     const KepSoundCheck& GetCheck() const { return check_; }

@@ -1,6 +1,7 @@
 #include "framework/app/KepSoundFixerDlg.h"
 
 #include "../devices/FakeMixer.h"
+#include "framework/devices/KepMidiGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/ui/KepForms.h"
 
@@ -191,6 +192,23 @@ TEST_F(SoundFixerDlgTest, FixRaisesLowVolumesUnmutesAndAsksForAnOutput)
     EXPECT_EQ(dialog.GetCheck().mainVolume, 75);
     EXPECT_EQ(dialog.GetCheck().problem, 0);
     EXPECT_FALSE(dialog.Enabled(kFix));
+}
+
+TEST_F(SoundFixerDlgTest, FixWithoutAnOutputHasTheMidiSidePickItsDefault)
+{
+    // Counts the requests; it opens nothing, so the output stays missing.
+    struct CountingGateway : CKepMidiGateway {
+        void SelectDefaultMidiOutput() override { ++selected; }
+        int selected = 0;
+    } gateway;
+    FakeMixer mixer;
+    Levels(mixer, 80, 80, 80);
+    CKepSoundFixerDlg dialog(&gateway);
+    dialog.SetMixerSource([&mixer]() -> std::unique_ptr<AudioMixer> { return std::make_unique<FakeMixer>(mixer); });
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.GetCheck().noMidiOutput, 1);
+    dialog.OnFix();
+    EXPECT_EQ(gateway.selected, 1);
 }
 
 TEST_F(SoundFixerDlgTest, FollowsChangesMadeInTheSystemMixer)
