@@ -13,7 +13,7 @@
 #include <array>
 
 namespace {
-constexpr uint16_t kFileId = 9229;
+constexpr uint16_t kFileId = 9221;
 constexpr uint32_t kHeadings = 26638;
 constexpr uint32_t kItemNames = 26652;
 constexpr uint32_t kButtonNames = 26651;

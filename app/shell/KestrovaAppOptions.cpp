@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace {
-constexpr uint16_t kFileId = 9231;
+constexpr uint16_t kFileId = 9223;
 
 constexpr int kCmdWorkspaceOptions = 60704;
 constexpr int kCmdLayoutOptions = 60705;

@@ -13,7 +13,7 @@
 #include <array>
 
 namespace {
-constexpr uint16_t kFileId = 9230;
+constexpr uint16_t kFileId = 9222;
 constexpr uint32_t kCaption = 26629;
 constexpr size_t kTitleWidth = 12;
 constexpr uint16_t kGroups[] = {101, 103, 201, 202, 203, 204};

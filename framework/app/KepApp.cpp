@@ -1,9 +1,11 @@
 #include "framework/app/KepApp.h"
 
 #include "common/VrxProduct.h"
+#include "common/VrxRegistry.h"
 #include "common/VrxResourceText.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/frame/KepSplashScreen.h"
 #include "framework/app/KepFaultReport.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
@@ -111,6 +113,17 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
         return false;
     }
     registered_ = true;
+    // Only the first running instance shows the splash, on the screen the window opens on.
+    if (IsFirstInstance()) {
+        splash_ = CreateSplash();
+        if (splash_) {
+            bool maximised = false;
+            QPoint point;
+            GetStartPlacement(maximised, point);
+            splash_->SetInstallationNumber(GetInstallationNumber());
+            splash_->Show(nullptr, false, &point);
+        }
+    }
     document_ = CreateDocument();
     frame_ = CreateFrame();
     bool maximised = false;
@@ -129,7 +142,38 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
         document_->OnOpenDocument(args.front());
     UpdateFrameTitle();
     frame_->show();
+    CloseSplashLater(1000);
     return true;
+}
+
+std::unique_ptr<CKepSplashScreen> CKepApp::CreateSplash()
+{
+    return nullptr;
+}
+
+void CKepApp::CloseSplashLater(int milliseconds)
+{
+    if (splash_ && splash_->IsShown())
+        splash_->CloseAfter(milliseconds);
+}
+
+void CKepApp::ShowAbout()
+{
+    if (!splash_)
+        splash_ = CreateSplash();
+    if (!splash_)
+        return;
+    splash_->SetInstallationNumber(GetInstallationNumber());
+    splash_->Show(frame_.get(), true, nullptr);
+}
+
+std::string CKepApp::GetInstallationNumber() const
+{
+    const auto key = VrxOpenInstallKey(VrxGetProductName(VrxGetProductCode(), false), false);
+    std::string number;
+    if (key)
+        key->QueryString("Regstamp", number);
+    return number;
 }
 
 void CKepApp::GetStartPlacement(bool& maximised, QPoint& point) const
@@ -255,6 +299,9 @@ bool CKepApp::OnCmdMsg(int id)
         if (frame_)
             frame_->close();
         return true;
+    case kKepCmdAppAbout:
+        ShowAbout();
+        return true;
     default:
         break;
     }
@@ -305,6 +352,8 @@ bool CKepApp::HasCommandHandler(int id)
     case kKepCmdFileSaveAs:
     case kKepCmdFileClose:
         return document_ != nullptr;
+    case kKepCmdAppAbout:
+        return true;
     default:
         break;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CKepCmdUI;
+class CKepSplashScreen;
 class CKepConfigManager;
 class CKepDoc;
 class CKepFrame;
@@ -50,6 +51,16 @@ public:
     virtual bool OnUpdateCmdUI(CKepCmdUI& ui);
     // Whether the application, its document or its view runs the command.
     virtual bool HasCommandHandler(int id);
+    // The splash window (shown while the first instance starts, and as the About box);
+    // none at this level.
+    virtual std::unique_ptr<CKepSplashScreen> CreateSplash();
+    CKepSplashScreen* GetSplash() const { return splash_.get(); }
+    // Closes the splash that many milliseconds from now.
+    void CloseSplashLater(int milliseconds);
+    // The About box over the main window.
+    void ShowAbout();
+    // The installation number shown by the splash and the About box.
+    virtual std::string GetInstallationNumber() const;
     // Whether the process may end: the document may ask to save its changes.
     virtual bool CanExit();
     // Sends the command to the main window now, or posts it to be run from the event loop.
@@ -123,6 +134,7 @@ private:
     std::unique_ptr<CKepConfigManager> store_;
     std::unique_ptr<CKepDoc> document_;
     std::unique_ptr<CKepFrame> frame_;
+    std::unique_ptr<CKepSplashScreen> splash_;
     VrmConfig serviceConfig_;
     bool registered_ = false;
     int waitDepth_ = 0;

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr uint16_t kFileId = 1116;
+constexpr uint16_t kFileId = 1071;
 constexpr int kDialogId = 4362;
 constexpr int kSystemMixer = 7265;
 constexpr int kTestSound = 7266;

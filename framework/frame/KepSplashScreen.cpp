@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
+#include <QWindow>
 
 namespace {
 
@@ -138,11 +139,17 @@ bool CKepSplashScreen::Show(QWidget* parent, bool about, const QPoint* point)
     const int x = reference.left() + (reference.width() - r.Width()) / 2;
     const int y = reference.top() + (reference.height() - r.Height()) / 2;
     if (about) {
-        setParent(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        // Owned, not parented: the application keeps the object, whatever happens to the owner.
+        setParent(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         setWindowTitle(QString::fromStdString(Fill(KepLoadString(kStringAbout), {VrxGetVrxApp() != nullptr ? VrxGetVrxApp()->GetAppName() : std::string()})));
-        // The owner takes no input while the box is open.
-        setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+        // The program takes no other input while the box is open.
+        setWindowModality(Qt::ApplicationModal);
         owner_ = parent;
+        if (parent != nullptr) {
+            winId();
+            if (QWindow* handle = windowHandle(); handle != nullptr && parent->windowHandle() != nullptr)
+                handle->setTransientParent(parent->windowHandle());
+        }
     } else {
         setParent(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setWindowTitle({});

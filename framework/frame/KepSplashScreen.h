@@ -2,6 +2,8 @@
 #include "platform/gdi/KepDC.h"
 #include "platform/ui/KepWnd.h"
 
+#include <QPointer>
+
 #include <array>
 #include <string>
 
@@ -35,6 +37,8 @@ public:
     void CloseAfter(int milliseconds);
     bool IsShown() const { return isVisible(); }
     bool IsAbout() const { return about_; }
+    // The window the About box belongs to.
+    QWidget* GetOwner() const { return owner_; }
     // What a click on the web address opens.
     const std::string& GetLinkTarget() const { return linkTarget_; }
     const std::string& GetLine(int index) const { return lines_[static_cast<size_t>(index)]; }
@@ -69,7 +73,7 @@ private:
     std::array<std::string, kLineCount> lines_;
     std::string linkTarget_;
     QPushButton* ok_ = nullptr;
-    QWidget* owner_ = nullptr;
+    QPointer<QWidget> owner_;
     KepBitmap bitmap_;
     bool bitmapLoaded_ = false;
 };

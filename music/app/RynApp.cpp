@@ -18,7 +18,7 @@
 #include <climits>
 
 namespace {
-constexpr uint16_t kFileId = 2101;
+constexpr uint16_t kFileId = 2137;
 constexpr uint16_t kItemUndoDepth = 211;
 constexpr uint16_t kItemFlats = 202;
 constexpr uint16_t kItemWelcome = 213;

@@ -13,7 +13,7 @@
 
 
 namespace {
-constexpr uint16_t kFileId = 2103;
+constexpr uint16_t kFileId = 2139;
 constexpr int kDialogId = 8453;
 constexpr uint16_t kItemFirstNote = 201;
 constexpr uint16_t kItemAccidentals = 202;

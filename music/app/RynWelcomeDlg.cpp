@@ -13,7 +13,7 @@
 #include <QStyleOption>
 
 namespace {
-constexpr uint16_t kFileId = 2102;
+constexpr uint16_t kFileId = 2138;
 constexpr int kDialogId = 8512;
 constexpr int kShowAtStartup = 11633;
 

@@ -6,6 +6,7 @@
 #include "framework/app/KepStatusBar.h"
 #include "framework/controls/KepButton.h"
 #include "framework/document/KepDoc.h"
+#include "framework/frame/KepSplashScreen.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/registry/RegKey.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FrameBarsTest : public ::testing::Test {
+class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -67,7 +69,7 @@ protected:
     std::unique_ptr<CKestrovaApp> app_;
 };
 
-TEST_F(FrameBarsTest, TheButtonBarShowsTheTableAndFollowsTheCommandStates)
+TEST_F(MainFrameTest, TheButtonBarShowsTheTableAndFollowsTheCommandStates)
 {
     CKepFrame& frame = Start();
     CKepButtonBar* bar = frame.GetButtonBar();
@@ -95,7 +97,7 @@ TEST_F(FrameBarsTest, TheButtonBarShowsTheTableAndFollowsTheCommandStates)
     EXPECT_NE(frame.windowTitle(), before);  // the next untitled song
 }
 
-TEST_F(FrameBarsTest, BarCommandsShowAndHideTheBarsAndRememberIt)
+TEST_F(MainFrameTest, BarCommandsShowAndHideTheBarsAndRememberIt)
 {
     CKepFrame& frame = Start();
     EXPECT_EQ(Hidden(102), 1);
@@ -125,6 +127,30 @@ TEST_F(FrameBarsTest, BarCommandsShowAndHideTheBarsAndRememberIt)
     CKepFrame& again = Start();
     EXPECT_TRUE(again.GetButtonBar()->isVisible());
     EXPECT_FALSE(again.GetStatusBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, TheFirstInstanceShowsTheSplashUntilASecondAfterTheWindow)
+{
+    Start();
+    CKepSplashScreen* splash = app_->GetSplash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_FALSE(splash->IsAbout());
+    EXPECT_EQ(splash->GetLine(7), "www.vorlane.example");  // the address without its scheme
+    EXPECT_EQ(splash->GetLine(5), "Installation Number:  1");
+    if (const char* dump = std::getenv("KES_SPLASH_PICTURE"))
+        splash->grab().save(QString::fromLocal8Bit(dump));
+    QTest::qWait(700);
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->IsShown(); }, 2000));
+
+    // Help About shows the same window as the About box over the main window.
+    app_->GetFrame()->OnCmdMsg(kKepCmdAppAbout);
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_TRUE(splash->IsAbout());
+    EXPECT_EQ(splash->GetOwner(), app_->GetFrame());
+    splash->CloseAfter(0);
+    EXPECT_FALSE(splash->IsShown());
 }
 
 } // namespace

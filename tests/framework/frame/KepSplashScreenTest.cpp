@@ -1,0 +1,123 @@
+#include "framework/frame/KepSplashScreen.h"
+#include "platform/gdi/KepPainterDC.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A window without a picture, laid out like a small About box.
+class TestSplash : public CKepSplashScreen {
+public:
+    uint32_t GetBitmapId() const override { return 0; }
+    KepRect GetItemRect(bool, int item) const override
+    {
+        switch (item) {
+        case 0: return {0, 0, 200, 120};
+        case 1: return {140, 90, 190, 112};
+        case 7: return {10, 60, 190, 80};
+        default: return {10, 10 + 8 * item, 190, 18 + 8 * item};
+        }
+    }
+    bool GetLineText(std::string& text, int line) const override
+    {
+        if (line != 6)
+            return false;
+        text = "Ask us";
+        return true;
+    }
+};
+
+void MoveMouse(QWidget& widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+}
+
+} // namespace
+
+TEST(KepSplashScreen, ComposesItsLinesAndLetsTheProductReplaceThem)
+{
+    TestSplash splash;
+    splash.SetInstallationNumber("4711");
+    ASSERT_TRUE(splash.Show(nullptr, false, nullptr));
+    EXPECT_EQ(splash.GetLine(5), "Installation Number:  4711");
+    EXPECT_EQ(splash.GetLine(6), "Ask us");
+    EXPECT_EQ(splash.GetLine(8).rfind("System:  ", 0), 0u);
+    EXPECT_EQ(splash.GetLine(7), splash.GetLinkTarget());
+    EXPECT_EQ(splash.GetLine(7).rfind("https://", 0), 0u);
+    EXPECT_TRUE(splash.GetLine(0).empty());
+    EXPECT_EQ(splash.size(), QSize(200, 120));
+    EXPECT_FALSE(splash.findChild<QPushButton*>()->isVisible());  // no OK button on the splash
+    splash.CloseAfter(0);
+}
+
+TEST(KepSplashScreen, WithoutAPictureTheBackgroundIsBlack)
+{
+    TestSplash splash;
+    splash.Show(nullptr, false, nullptr);
+    QImage image(200, 120, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    {
+        KepPainterDC dc(image);
+        splash.Render(dc);
+    }
+    EXPECT_EQ(image.pixel(199, 119), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0));
+    splash.CloseAfter(0);
+}
+
+TEST(KepSplashScreen, ClosesAtOnceOrWhenItsTimeHasCome)
+{
+    TestSplash splash;
+    splash.Show(nullptr, false, nullptr);
+    splash.CloseAfter(0);
+    EXPECT_FALSE(splash.IsShown());
+
+    splash.Show(nullptr, false, nullptr);
+    splash.CloseAfter(60);
+    EXPECT_TRUE(splash.IsShown());
+    QTest::qWait(20);
+    EXPECT_TRUE(splash.IsShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsShown(); }, 2000));
+    // It can be shown again.
+    EXPECT_TRUE(splash.Show(nullptr, false, nullptr));
+    EXPECT_TRUE(splash.IsShown());
+    splash.CloseAfter(0);
+}
+
+TEST(KepSplashScreen, TheAboutBoxHasItsCaptionButtonAndLink)
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 400);
+    owner.show();
+    TestSplash splash;
+    splash.Show(&owner, true, nullptr);
+    EXPECT_TRUE(splash.IsAbout());
+    EXPECT_TRUE(splash.windowTitle().startsWith(QLatin1String("About ")));
+    auto* ok = splash.findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_EQ(ok->text(), QLatin1String("OK"));
+    // Centred over the owner.
+    EXPECT_NEAR(splash.frameGeometry().center().x(), owner.frameGeometry().center().x(), 2);
+
+    // The link line shows the link cursor in the About box only.
+    MoveMouse(splash, QPoint(50, 70));
+    EXPECT_EQ(splash.cursor().shape(), Qt::PointingHandCursor);
+    MoveMouse(splash, QPoint(50, 30));
+    EXPECT_EQ(splash.cursor().shape(), Qt::ArrowCursor);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(splash.IsShown());
+
+    splash.Show(nullptr, false, nullptr);
+    MoveMouse(splash, QPoint(50, 70));
+    EXPECT_EQ(splash.cursor().shape(), Qt::ArrowCursor);
+    splash.CloseAfter(0);
+}
