@@ -7,6 +7,7 @@
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/SplashScreen.h"
 #include "app/shell/KestrovaSong.h"
+#include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
 #include "framework/app/KepView.h"
 #include "framework/settings/KepConfigManager.h"
@@ -50,8 +51,11 @@ const ZoneRow* RowAt(int row)
 
 CKestrovaApp::CKestrovaApp()
     : CRynApp(VrxGetProductName(VrxGetProductCode(), false))
+    , songCommands_(std::make_unique<CKestrovaSongCommands>())
 {
 }
+
+CKestrovaApp::~CKestrovaApp() = default;
 
 int CKestrovaApp::GetZoneCount()
 {
@@ -143,8 +147,11 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     // Dialog forms installed with the program, beside the compiled-in ones.
     KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
     CreateManagers();
+    // The song commands' dialogs are there before a file from the command line opens.
+    songCommands_->Install(GetConfigManager(), nullptr);
     if (!CRynApp::InitInstance(args))
         return false;
+    songCommands_->Install(GetConfigManager(), GetFrame());
     if (CKepView* view = GetFrame()->GetView()) {
         std::vector<KepZoneEntry> zones;
         for (int row = 0; row < GetZoneCount(); ++row)
@@ -172,6 +179,8 @@ void CKestrovaApp::CreateManagers()
 bool CKestrovaApp::OnCmdMsg(int id)
 {
     if (OnOptionsCommand(id))
+        return true;
+    if (auto* song = dynamic_cast<CRynSong*>(GetDocument()); song != nullptr && CKestrovaSongCommands::Run(id, *song))
         return true;
     if (const uint16_t key = GetZoneKeyOfCommand(id); key != 0) {
         if (CKepView* view = GetFrame() != nullptr ? GetFrame()->GetView() : nullptr)
@@ -258,4 +267,10 @@ void CKestrovaApp::ShowNetworkZone()
     }
     if (view->GetCurrentZone() != kNetworkZone)
         PostAppCommand(GetZoneCommand(kNetworkZone), true);
+}
+
+int CKestrovaApp::ExitInstance()
+{
+    songCommands_->Uninstall();
+    return CRynApp::ExitInstance();
 }

@@ -8,12 +8,14 @@
 class CConfigManager;
 class CKepLayoutSettings;
 class CKepPropertySheet;
+class CKestrovaSongCommands;
 class CWorkspaceSheet;
 
 // The program's application object: its song document, main window and view zones.
 class CKestrovaApp : public CRynApp {
 public:
     CKestrovaApp();
+    ~CKestrovaApp() override;
 
     bool InitInstance(const std::vector<std::string>& args) override;
     bool OnCmdMsg(int id) override;
@@ -23,6 +25,10 @@ public:
     // Switches to the Network zone, unless a modal window is open (message 10433).
     void ShowNetworkZone() override;
     CConfigManager* GetConfigManager() const;
+    // The question of an on/off general item with its "Check each time in future" box,
+    // which switches the item off when cleared; the default answer while the item is off.
+    int ConfirmOption(int itemId, unsigned style, int defaultAnswer) override;
+    int ExitInstance() override;
     // Hidden items 101 (maximised) and 111 (the window's centre, x low 16 bits, y high 16 bits).
     void GetStartPlacement(bool& maximised, QPoint& point) const override;
     void StorePlacement(bool maximised, QPoint centre) override;
@@ -53,6 +59,9 @@ public:
     static void SetLayoutSheetFactory(LayoutSheetFactory factory);
 
 protected:
+    // The question of an on/off general item, with its check box; answers the button pressed
+    // and leaves the box's state in keep.
+    virtual int AskWithCheck(int messageId, unsigned style, bool& keep);
     std::unique_ptr<CKepDoc> CreateDocument() override;
     // Runs an option sheet; tests answer it themselves.
     virtual int RunSheet(CKepPropertySheet& sheet);
@@ -71,4 +80,5 @@ private:
     CKepLayoutSettings* layoutCopy_ = nullptr;
     std::unique_ptr<CKepFrame> CreateFrame() override;
     std::unique_ptr<CKepSplashScreen> CreateSplash() override;
+    std::unique_ptr<CKestrovaSongCommands> songCommands_;
 };

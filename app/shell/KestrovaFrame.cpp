@@ -1,6 +1,7 @@
 #include "app/shell/KestrovaFrame.h"
 
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaSongCommands.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
 #include "platform/resources/KepResources.h"
@@ -46,6 +47,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(file, kKepCmdFileOpen, "&Open Song...\tCtrl+O");
     KepAppendMenuCommand(file, kKepCmdFileSave, "&Save Song\tCtrl+S");
     KepAppendMenuCommand(file, kKepCmdFileSaveAs, "Save Song &As...");
+    CKestrovaSongCommands::AppendFileItems(file);
     file->addSeparator();
     KepAppendMenuCommand(file, kKepCmdFileClose, "&Close\tCtrl+W");
     KepAppendMenuCommand(file, kKepCmdAppExit, "E&xit");

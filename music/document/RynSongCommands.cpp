@@ -103,6 +103,7 @@ void CRynSong::PackageSong()
     RynPackageState state;
     state.fileTitle = GetTitle();
     state.songTitle = m_credits->GetTitle();
+    state.path = GetPath();
     state.isStyle = IsStyle();
     state.creditsComplete = m_credits->IsComplete(m_songSettings->HasLyricTrack());
     state.generalMidi = m_songSettings->IsGeneralMidiLayout();

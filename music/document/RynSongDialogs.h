@@ -49,6 +49,7 @@ struct RynImportChoice {
 struct RynPackageState {
     std::string fileTitle;
     std::string songTitle;
+    std::string path; // empty for a song never saved
     bool isStyle = false;
     bool creditsComplete = false;
     bool generalMidi = false;
@@ -120,8 +121,8 @@ public:
         (void)kindWord;
         return false;
     }
-    // The Export Song wizard edits the options; false for Cancel.
-    virtual bool ExportSong(RynExportOptions& options, const CRynSection& section, int32_t firstBar, int32_t lastBar,
+    // The Export Song wizard edits the options and the bar span; false for Cancel.
+    virtual bool ExportSong(RynExportOptions& options, const CRynSection& section, int32_t& firstBar, int32_t& lastBar,
                             int32_t gain)
     {
         (void)options;

@@ -87,8 +87,10 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
         return;
     const CRynSongSettings& settings = song.GetSongSettings();
     RynExportOptions options = OptionsFor(song, environment);
-    if (!dialogs->ExportSong(options, *section, firstBar == INT32_MIN ? 0 : firstBar, lastBar,
-                             environment.monitorGain))
+    int32_t first = firstBar == INT32_MIN ? 0 : firstBar;
+    int32_t last = lastBar == INT32_MIN ? section->GetBarCount() - 1 : lastBar;
+    // The wizard's span is the one exported.
+    if (!dialogs->ExportSong(options, *section, first, last, environment.monitorGain))
         return;
     if (environment.exportSettings != nullptr && !song.GetPath().empty())
         environment.exportSettings->Store(song.GetPath(), options);
@@ -97,8 +99,6 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
     if (compiler->HasChannelConflict(0, 128)
         && host->ConfirmOption(kItemChannelConflicts, kKepMbYesNo | kKepMbIconQuestion, kKepIdYes) != kKepIdYes)
         return;
-    const int32_t first = firstBar == INT32_MIN ? 0 : firstBar;
-    const int32_t last = lastBar == INT32_MIN ? section->GetBarCount() - 1 : lastBar;
     std::vector<std::string> names;
     int32_t endTick = 0;
     std::vector<CKepMidiTrack> tracks = compiler->CompileExport(names, endTick, options, first, last, options.transpose);

@@ -40,6 +40,27 @@ void KepSheetWnd::AddPage(KepPageWnd* page) {
     }
 }
 
+bool KepSheetWnd::RemovePage(int index) {
+    KepPageWnd* page = GetPage(index);
+    if (index < 0 || index >= GetPageCount() || index == active_)
+        return false;
+    if (built_) {
+        if (page != nullptr)
+            stack_->removeWidget(page);
+        const QSignalBlocker block(tabs_);
+        tabs_->removeTab(index);
+    }
+    if (page != nullptr) {
+        page->setParent(nullptr);
+        page->hide();
+        page->sheet_ = nullptr;
+    }
+    pages_.erase(pages_.begin() + index);
+    if (active_ > index)
+        --active_;
+    return true;
+}
+
 KepPageWnd* KepSheetWnd::GetPage(int index) const {
     if (index < 0 || index >= GetPageCount())
         return nullptr;

@@ -21,6 +21,9 @@ public:
     ~KepSheetWnd() override;
 
     void AddPage(KepPageWnd* page);
+    // Takes the page at index out of the sheet (a wizard's optional page); the page stays
+    // its owner's. The active page cannot be removed.
+    bool RemovePage(int index);
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     KepPageWnd* GetPage(int index) const;
     int GetPageIndex(const KepPageWnd* page) const;

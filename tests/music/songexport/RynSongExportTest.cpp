@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 class ExportDialogs : public ScriptedDialogs {
 public:
-    bool ExportSong(RynExportOptions& options, const CRynSection&, int32_t firstBar, int32_t lastBar,
+    bool ExportSong(RynExportOptions& options, const CRynSection&, int32_t& firstBar, int32_t& lastBar,
                     int32_t gain) override
     {
         shown = options;
@@ -96,7 +96,7 @@ TEST_F(SongExportTest, WritesOneMidiFileAndRemembersTheOptions)
     EXPECT_EQ(m_export.shown.fileName, "My Song");
     EXPECT_EQ(m_export.shown.audioGain, 90);
     EXPECT_EQ(m_export.shownFirst, 0);
-    EXPECT_EQ(m_export.shownLast, INT32_MIN);
+    EXPECT_EQ(m_export.shownLast, m_song->GetSections().GetAt(0)->GetBarCount() - 1) << "the whole section";
 
     m_export.wizard = [](RynExportOptions& options) {
         options.midiLayout = 1;

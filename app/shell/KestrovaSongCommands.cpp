@@ -1,0 +1,77 @@
+#include "app/shell/KestrovaSongCommands.h"
+
+#include "common/VrxSystem.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "music/compiler/RynSoundServices.h"
+#include "music/document/RynSong.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/songdialogs/RynSongDialogSet.h"
+#include "music/songexport/RynSongExport.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QMenu>
+
+
+namespace {
+constexpr uint16_t kFolderExport = 204;
+} // namespace
+
+CKestrovaSongCommands::CKestrovaSongCommands() = default;
+
+CKestrovaSongCommands::~CKestrovaSongCommands()
+{
+    Uninstall();
+}
+
+void CKestrovaSongCommands::Install(const CRynConfigManager* store, QWidget* window)
+{
+    Uninstall();
+    m_dialogs = std::make_unique<CRynSongDialogSet>(window);
+    CRynSong::SetDialogs(m_dialogs.get());
+    if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr)
+        return;
+    m_sound = std::make_unique<CRynSoundServices>(*store->GetSoundSettings(), *store->GetMidiSettings());
+    m_environment = std::make_unique<RynExportEnvironment>();
+    m_environment->exportSettings = store->GetExportSettings();
+    m_environment->sound = m_sound.get();
+    if (const CKepGeneralSettings* general = store->GetGeneralSettings())
+        m_environment->exportFolder = general->GetString(kFolderExport);
+    VrxGetProgramFolder(m_environment->programFolder);
+    CRynSongExport::Install(m_environment.get());
+}
+
+void CKestrovaSongCommands::Uninstall()
+{
+    if (m_dialogs && CRynSong::GetDialogs() == m_dialogs.get())
+        CRynSong::SetDialogs(nullptr);
+    if (m_environment)
+        CRynSongExport::Install(nullptr);
+    m_environment.reset();
+    m_sound.reset();
+    m_dialogs.reset();
+}
+
+bool CKestrovaSongCommands::Run(int id, CRynSong& song)
+{
+    switch (id) {
+    case kKesCmdSongProtection:
+        song.ShowProtection();
+        return true;
+    case kKesCmdConvertMeter:
+        song.ConvertMeter();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKestrovaSongCommands::AppendFileItems(QMenu* file)
+{
+    file->addSeparator();
+    KepAppendMenuCommand(file, kKesCmdImportMidi, "&Import Midi File...");
+    KepAppendMenuCommand(file, kKesCmdExportSong, "&Export Song...");
+    KepAppendMenuCommand(file, kKesCmdPackageSong, "&Package Song...");
+    KepAppendMenuCommand(file, kKesCmdSongProtection, "Song P&rotection...");
+    file->addSeparator();
+    KepAppendMenuCommand(file, kKesCmdConvertMeter, "Convert &Meter...");
+}

@@ -1,0 +1,151 @@
+#include "music/songdialogs/RynConvertMeterDlg.h"
+
+#include "framework/document/KepDocHost.h"
+#include "music/basics/MusicTime.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/core/MulDiv.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMsgSameMeter = 10557;
+constexpr int kMsgTempoRange = 10558;
+constexpr int kMsgPickupTrimmed = 10559;
+constexpr int kMsgBarsHalved = 10560;
+constexpr int32_t kMaxPickupBars = 2;
+
+} // namespace
+
+CRynConvertMeterDlg::CRynConvertMeterDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+void CRynConvertMeterDlg::Setup(uint16_t meter, int32_t tempoTenths, int32_t pickupBars)
+{
+    m_meter = meter;
+    m_tempo = tempoTenths / 10;
+    m_pickupBars = pickupBars;
+    m_newMeter = meter;
+    m_choices.clear();
+    if (FindTimeSig(meter) == KEP_NONE)
+        return;
+    const int32_t n = TimeSigNumerator(meter);
+    const int32_t d = TimeSigDenominator(meter);
+    for (int32_t i = 0; GetTimeSigAt(i) != 0; ++i) {
+        const uint16_t e = GetTimeSigAt(i);
+        const int32_t n2 = TimeSigNumerator(e);
+        const int32_t d2 = TimeSigDenominator(e);
+        const bool same = e == meter;
+        const bool denominatorStep = n2 == n && (d2 == 2 * d || 2 * d2 == d);
+        const bool numeratorStep = d2 == d && (n2 == 2 * n || 2 * n2 == n);
+        const bool toCompound = n2 == 3 * n && d2 == 2 * d;
+        const bool toSimple = n == 3 * n2 && d == 2 * d2;
+        const bool sameLength = n2 * d == n * d2;
+        if (same || denominatorStep || numeratorStep || toCompound || toSimple || sameLength)
+            m_choices.push_back(e);
+    }
+    Compute();
+}
+
+void CRynConvertMeterDlg::Compute()
+{
+    const int32_t n = TimeSigNumerator(m_meter);
+    const int32_t d = TimeSigDenominator(m_meter);
+    const int32_t n2 = TimeSigNumerator(m_newMeter);
+    const int32_t d2 = TimeSigDenominator(m_newMeter);
+    m_oldBars = 1;
+    m_newBars = 1;
+    if (d2 == d) {
+        if (n2 == 2 * n)
+            m_oldBars = 2;
+        else if (n == 2 * n2)
+            m_newBars = 2;
+    }
+    const int32_t oldLength = d > 0 ? MulDiv(n * m_oldBars, 8, d) : 0;
+    const int32_t newLength = d2 > 0 ? MulDiv(m_newBars * n2, 8, d2) : 0;
+    m_newTempo = oldLength > 0 ? MulDiv(m_tempo, newLength, oldLength) : m_tempo;
+    if (GetDlgItem(kOldBars) == nullptr)
+        return;
+    SetDlgItemText(kOldBars, std::to_string(m_oldBars));
+    SetDlgItemText(kNewBars, std::to_string(m_newBars));
+    ShowTempo(kOldTempo, m_tempo);
+    ShowTempo(kNewTempo, m_newTempo);
+}
+
+void CRynConvertMeterDlg::ShowTempo(int id, int32_t tempo)
+{
+    auto* label = qobject_cast<QLabel*>(GetDlgItem(id));
+    if (label == nullptr)
+        return;
+    label->setText(QStringLiteral("= %1").arg(tempo));
+    // A tempo the song cannot play at is shown in red.
+    const bool inRange = tempo >= kLowestTempo && tempo <= kHighestTempo;
+    label->setStyleSheet(inRange ? QString() : QStringLiteral("color: #FF0000"));
+}
+
+uint16_t CRynConvertMeterDlg::GetTempo() const
+{
+    return uint16_t(std::clamp(m_newTempo * 10, kLowestTempo * 10, kHighestTempo * 10));
+}
+
+void CRynConvertMeterDlg::SelectMeter(uint16_t meter)
+{
+    m_newMeter = meter;
+    if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kNewMeter))) {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(list->findData(meter));
+    }
+    Compute();
+}
+
+bool CRynConvertMeterDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    SetDlgItemText(kCurrentMeter, FormatTimeSig(m_meter));
+    GetDlgItem(kCurrentMeter)->setFont(VrxGetAppFont(true, true));
+    auto* list = qobject_cast<QComboBox*>(GetDlgItem(kNewMeter));
+    list->setFont(VrxGetAppFont(true, true));
+    for (const uint16_t meter : m_choices)
+        list->addItem(QString::fromStdString(" " + FormatTimeSig(meter)), meter);
+    for (const int id : {kOldBars, kNewBars, kOldTempo, kNewTempo})
+        GetDlgItem(id)->setFont(VrxGetAppFont(false, true));
+    SelectMeter(m_meter);
+    return true;
+}
+
+bool CRynConvertMeterDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kNewMeter && code == CBN_SELCHANGE) {
+        const auto* list = qobject_cast<QComboBox*>(GetDlgItem(kNewMeter));
+        m_newMeter = uint16_t(list->currentData().toUInt());
+        Compute();
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynConvertMeterDlg::OnOK()
+{
+    if (m_newMeter == m_meter || m_newMeter == 0) {
+        RynAsk(kMsgSameMeter, {}, kKepMbOk | kKepMbIconInformation);
+        return;
+    }
+    if (m_newTempo < kLowestTempo || m_newTempo > kHighestTempo) {
+        if (RynAsk(kMsgTempoRange, {std::to_string(kLowestTempo), std::to_string(kHighestTempo)},
+                   kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
+            return;
+    }
+    if (m_newBars * m_pickupBars > kMaxPickupBars
+        && RynAsk(kMsgPickupTrimmed, {std::to_string(kMaxPickupBars)}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
+        return;
+    if (m_oldBars == 2 && RynAsk(kMsgBarsHalved, {}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
+        return;
+    EndDialog(IDOK);
+}

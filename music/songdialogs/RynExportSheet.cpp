@@ -1,0 +1,113 @@
+#include "music/songdialogs/RynExportSheet.h"
+
+#include "common/VrxFormat.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "music/songdialogs/SongDialogText.h"
+
+namespace {
+
+constexpr int kCaption = 10380;
+constexpr int kStepCaption = 10381;
+constexpr int kTypeNames = 10395;
+constexpr int kControlName = 10310;
+constexpr int kMetronomeName = 10316;
+constexpr int32_t kLyricKind = 6;
+
+// Chord and scale tracks only steer the others; every other kind becomes a track of its own.
+bool KindIsCompiled(int32_t kind)
+{
+    return kind != 1 && kind != 3;
+}
+
+} // namespace
+
+std::string RynExportTypeName(uint16_t type)
+{
+    return RynTextField(RynDialogText(kTypeNames), int(type) - 1);
+}
+
+CRynExportSheet::CRynExportSheet(QWidget* parent)
+    : CKepPropertySheet(RynDialogText(kCaption), parent)
+{
+    SetWizardMode(true);
+    AddPage(&m_content);
+    AddPage(&m_format);
+}
+
+CRynExportSheet::~CRynExportSheet() = default;
+
+void CRynExportSheet::Setup(const RynExportOptions& options, const CRynSection& section, int32_t firstBar,
+                            int32_t lastBar, int32_t defaultGain)
+{
+    m_options = options;
+    m_section = &section;
+    RynSpanSetup span;
+    span.pickupBars = section.GetDescriptor().pickupBars;
+    span.barCount = section.GetBarCount();
+    span.firstBar = firstBar;
+    span.lastBar = lastBar;
+    m_content.SetSpan(span, &m_options);
+    m_format.Setup(&m_options, defaultGain, section.GetParts().FindKind(kLyricKind) != KEP_NONE);
+}
+
+const RynExportOptions& CRynExportSheet::GetOptions()
+{
+    m_content.Collect();
+    m_format.Collect();
+    return m_options;
+}
+
+void CRynExportSheet::GetSpanBars(int32_t& first, int32_t& last) const
+{
+    first = m_content.GetBound(true);
+    last = m_content.GetBound(false);
+}
+
+void CRynExportSheet::ListTrackNames(std::vector<std::string>& names) const
+{
+    if (m_options.controlTrack)
+        names.push_back(RynDialogText(kControlName));
+    if (m_section != nullptr) {
+        const CRynSongParts& parts = m_section->GetParts();
+        for (int i = 0; i < parts.GetCount(); ++i) {
+            const RynPartRecord& part = *parts.GetAt(i);
+            const int32_t kind = RynTrackKind(part.trackId);
+            if (!KindIsCompiled(kind))
+                continue;
+            if (!m_options.muteTracks && (part.stateFlags & RYN_PART_MUTED) != 0)
+                continue;
+            if (!m_options.lyricsTrack && kind == kLyricKind)
+                continue;
+            names.push_back(part.name);
+        }
+    }
+    if (m_options.metronome || m_options.countOff > 0)
+        names.push_back(RynDialogText(kMetronomeName));
+}
+
+void CRynExportSheet::OnPageActivated(CKepPropertyPage* page)
+{
+    const int position = GetPageIndex(page) + 1;
+    std::string title = page->GetTitle();
+    if (page == &m_format)
+        title = VrxFormatText(title, {RynExportTypeName(m_options.type)});
+    SetTitle(VrxFormatText(RynDialogText(kStepCaption), {position, GetPageCount(), title}));
+}
+
+LRESULT CRynExportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != KEP_PAGE_ASK_SHEET)
+        return CKepPropertySheet::OnMessage(message, wParam, lParam);
+    switch (int(wParam)) {
+    case kRynAskSpanBound:
+        return m_content.GetBound(lParam != 0);
+    case kRynAskTrackNames:
+        if (auto* names = reinterpret_cast<std::vector<std::string>*>(lParam))
+            ListTrackNames(*names);
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include "framework/windows/KepPropertyPage.h"
+#include "music/exchange/MidiImportOptions.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The tracks of a MIDI file chosen for an import, with the file's timing.
+struct RynSourceSelection {
+    std::vector<const MidiImportSource*> sources;
+    int32_t division = 0;
+    int32_t endTick = 0;
+};
+
+// Import Midi, step 1: the MIDI file's tracks, one source per track and channel, each
+// chosen or not.
+class CRynImportMidiPage : public CKepPropertyPage {
+public:
+    static constexpr int kDialogId = 8473;
+    static constexpr int kPath = 12200;
+    static constexpr int kSources = 12202;
+    static constexpr int kInfo = 12203;
+
+    CRynImportMidiPage();
+    ~CRynImportMidiPage() override;
+    // Reads the file; false with the reason in the error text when it is no MIDI file.
+    bool SetFilePath(const std::string& path);
+    const std::string& GetFilePath() const { return m_path; }
+    const std::string& GetError() const { return m_error; }
+    int GetSourceCount() const { return int(m_sources.size()); }
+    // Fills the selection with the chosen sources; the page's revision.
+    int GetSelection(RynSourceSelection& selection) const;
+
+    bool OnSetActive() override;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void ShowSources();
+
+    std::string m_path;
+    std::string m_error;
+    int32_t m_division = 0;
+    int32_t m_endTick = 0;
+    std::vector<std::unique_ptr<MidiImportSource>> m_sources;
+    std::vector<bool> m_chosen;
+    int m_revision = 1;
+};

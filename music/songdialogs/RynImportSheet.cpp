@@ -1,0 +1,53 @@
+#include "music/songdialogs/RynImportSheet.h"
+
+#include "common/VrxFormat.h"
+#include "music/songdialogs/SongDialogText.h"
+
+namespace {
+constexpr int kCaption = 10287;
+constexpr int kStepCaption = 10340;
+} // namespace
+
+CRynImportSheet::CRynImportSheet(QWidget* parent)
+    : CKepPropertySheet(RynDialogText(kCaption), parent)
+{
+    SetWizardMode(true);
+    AddPage(&m_sources);
+    AddPage(&m_destinations);
+    AddPage(&m_preview);
+}
+
+CRynImportSheet::~CRynImportSheet() = default;
+
+void CRynImportSheet::Setup(const std::string& path, const KepSettingsClass& settingsClass)
+{
+    m_settingsClass = &settingsClass;
+    m_sources.SetFilePath(path);
+}
+
+void CRynImportSheet::OnPageActivated(CKepPropertyPage* page)
+{
+    const int index = GetPageIndex(page);
+    const int position = index < 0 ? GetPageCount() : index + 1;
+    SetTitle(VrxFormatText(RynDialogText(kStepCaption), {position, GetPageCount(), page->GetTitle()}));
+}
+
+LRESULT CRynImportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != KEP_PAGE_ASK_SHEET)
+        return CKepPropertySheet::OnMessage(message, wParam, lParam);
+    switch (int(wParam)) {
+    case kRynAskSettingsClass:
+        return reinterpret_cast<LRESULT>(m_settingsClass);
+    case kRynAskSourceName:
+        m_sourceName = m_sources.GetFilePath();
+        return reinterpret_cast<LRESULT>(&m_sourceName);
+    case kRynAskSelection:
+        return lParam != 0 ? m_sources.GetSelection(*reinterpret_cast<RynSourceSelection*>(lParam)) : 0;
+    case kRynAskRequest:
+        return lParam != 0 ? m_destinations.GetRequest(*reinterpret_cast<CRynImportRequest*>(lParam)) : 0;
+    default:
+        // No chord extraction page: request 1035 answers 0 and 1033 changes nothing.
+        return 0;
+    }
+}

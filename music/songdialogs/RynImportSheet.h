@@ -1,0 +1,47 @@
+#pragma once
+#include "framework/windows/KepPropertySheet.h"
+#include "music/songdialogs/RynImportMidiPage.h"
+#include "music/songdialogs/RynImportPreviewPage.h"
+#include "music/songdialogs/RynImportSectionPage.h"
+
+#include <string>
+
+struct KepSettingsClass;
+
+// Page request codes of the import wizard.
+inline constexpr int kRynAskSettingsClass = 1030;
+inline constexpr int kRynAskSourceName = 1031;
+inline constexpr int kRynAskSelection = 1032;
+inline constexpr int kRynAskChordPage = 1033;
+inline constexpr int kRynAskRequest = 1034;
+inline constexpr int kRynAskChordRequest = 1035;
+
+// The Import Midi wizard: source tracks of a MIDI file, the song tracks they go to, and a
+// preview of the song that results.
+class CRynImportSheet : public CKepPropertySheet {
+public:
+    explicit CRynImportSheet(QWidget* parent = nullptr);
+    ~CRynImportSheet() override;
+
+    void Setup(const std::string& path, const KepSettingsClass& settingsClass);
+    const CRynSongSettings* GetSongProperties() const { return m_preview.GetSongProperties(); }
+    const CRynSection* GetSection() const { return m_preview.GetSection(); }
+    std::string GetSongTitle() const { return m_preview.GetSongTitle(); }
+    // The comment text (0) or the copyright credit text (1) read from the file.
+    std::string GetCreditText(int index) const { return m_destinations.GetCreditText(index); }
+    CRynImportMidiPage& GetSourcePage() { return m_sources; }
+    CRynImportSectionPage& GetDestinationPage() { return m_destinations; }
+    CRynImportPreviewPage& GetPreviewPage() { return m_preview; }
+
+    void OnPageActivated(CKepPropertyPage* page) override;
+
+protected:
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    const KepSettingsClass* m_settingsClass = nullptr;
+    std::string m_sourceName;
+    CRynImportMidiPage m_sources;
+    CRynImportSectionPage m_destinations;
+    CRynImportPreviewPage m_preview;
+};

@@ -1,0 +1,108 @@
+#include "music/songdialogs/RynPackageSheet.h"
+
+#include "common/VrxFormat.h"
+#include "framework/document/KepDocHost.h"
+#include "music/document/RynSong.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+
+namespace {
+constexpr int kPageWidth = 218 * 3 / 2; // dialog units at the interface font's average width
+} // namespace
+
+CRynPackageSheet::CRynPackageSheet(int captionId, QWidget* parent)
+    : CKepPropertySheet(RynDialogText(captionId), parent)
+    , m_caption(RynDialogText(captionId))
+{
+    SetWizardMode(true);
+}
+
+CRynPackageSheet::~CRynPackageSheet() = default;
+
+void CRynPackageSheet::Setup(const std::string& title, const std::string& path, bool isStyle, bool creditsComplete,
+                             bool generalMidi, uint32_t protectionFlags, uint32_t publisher, uint32_t member)
+{
+    m_generalMidi = generalMidi;
+    m_prepare.Setup(title, path, isStyle, protectionFlags, publisher, member);
+    m_protect.Setup(creditsComplete, protectionFlags);
+    m_publish.Setup(publisher, member);
+    AddPage(&m_prepare);
+}
+
+int CRynPackageSheet::DoModal()
+{
+    if (!m_generalMidi) {
+        CKepDocHost* host = KepGetDocHost();
+        const int answer = host != nullptr
+            ? host->ConfirmOption(kGeneralMidiItem, kKepMbYesNo | kKepMbIconQuestion, kKepIdYes)
+            : kKepIdYes;
+        if (answer == kKepIdNo)
+            return IDCANCEL;
+    }
+    return CKepPropertySheet::DoModal();
+}
+
+bool CRynPackageSheet::OnInitDialog()
+{
+    CKepPropertySheet::OnInitDialog();
+    FitWidth(kPageWidth);
+    return true;
+}
+
+void CRynPackageSheet::GetPackageOptions(RynPackageOptions& options)
+{
+    m_prepare.Collect();
+    m_protect.Collect();
+    m_publish.Collect();
+    options.title = m_prepare.title;
+    options.detachStyles = m_prepare.detachStyles;
+    options.joinSegments = m_prepare.joinSegments;
+    options.fixNoteNames = m_prepare.fixNoteNames;
+    options.optimizeVelocities = m_prepare.optimizeVelocities;
+    options.protectionFlags = m_prepare.applyProtection ? m_protect.GetFlags() : 0;
+    options.password = m_prepare.applyProtection ? m_protect.GetPassword() : std::string();
+    options.publisher = m_prepare.linkPublisher ? m_publish.GetPublisher() : 0;
+}
+
+void CRynPackageSheet::SetOptionalPages(bool protect, bool publish)
+{
+    bool hasProtect = GetPageIndex(&m_protect) >= 0;
+    bool hasPublish = GetPageIndex(&m_publish) >= 0;
+    if (hasProtect == protect && hasPublish == publish)
+        return;
+    while (GetPageCount() > 1)
+        RemovePage(GetPageCount() - 1);
+    if (protect)
+        AddPage(&m_protect);
+    if (publish)
+        AddPage(&m_publish);
+    SetWizardButtons(GetPageCount() > 1 ? PSWIZB_NEXT : PSWIZB_FINISH);
+    OnPageActivated(&m_prepare);
+}
+
+void CRynPackageSheet::SetWizardButtonsFor(CKepPropertyPage* page)
+{
+    const int index = GetPageIndex(page);
+    if (index != GetPageCount() - 1) {
+        CKepPropertySheet::SetWizardButtonsFor(page);
+        return;
+    }
+    KepPostMessage(this, PSM_SETWIZBUTTONS, 0, LPARAM(PSWIZB_FINISH | (index > 0 ? PSWIZB_BACK : 0)));
+}
+
+void CRynPackageSheet::OnPageActivated(CKepPropertyPage* page)
+{
+    const int position = GetPageIndex(page) + 1;
+    SetTitle(VrxFormatText(m_caption, {position, GetPageCount(), page->GetTitle()}));
+}
+
+LRESULT CRynPackageSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == KEP_PAGE_ASK_SHEET) {
+        if (int(wParam) == CRynPackagePreparePage::kAskOptionalPages)
+            SetOptionalPages((lParam & 0xFFFF) != 0, ((lParam >> 16) & 0xFFFF) != 0);
+        return 0;
+    }
+    return CKepPropertySheet::OnMessage(message, wParam, lParam);
+}

@@ -1,0 +1,99 @@
+#include "music/songdialogs/RynSongDialogSet.h"
+
+#include "music/song/RynSongSettings.h"
+#include "music/songdialogs/RynConvertMeterDlg.h"
+#include "music/songdialogs/RynExportSheet.h"
+#include "music/songdialogs/RynImportSheet.h"
+#include "music/songdialogs/RynPackageSheet.h"
+#include "music/songdialogs/RynSongProtectionDlg.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
+
+namespace {
+constexpr int kMsgNoAudio = 26690;
+constexpr int kPackageCaption = 10497;
+} // namespace
+
+CRynSongDialogSet::CRynSongDialogSet(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+CRynSongDialogSet::~CRynSongDialogSet() = default;
+
+bool CRynSongDialogSet::ConvertMeter(const RynMeterDialogState& state, RynMeterChoice& choice)
+{
+    CRynConvertMeterDlg dialog(m_parent);
+    dialog.Setup(state.meter, state.tempo, state.pickupBars);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    choice.meter = dialog.GetTimeSignature();
+    choice.tempo = dialog.GetTempo();
+    choice.fromDouble = dialog.IsBarsHalved();
+    choice.toDouble = dialog.IsBarsDoubled();
+    return true;
+}
+
+bool CRynSongDialogSet::VerifyStyle(const std::string& path, const CRynSectionArray& sections)
+{
+    return CRynSongDialogs::VerifyStyle(path, sections);
+}
+
+bool CRynSongDialogSet::ImportMidi(const std::string& path, const KepSettingsClass& settingsClass,
+                                   RynImportChoice& choice)
+{
+    m_import = std::make_unique<CRynImportSheet>(m_parent);
+    m_import->Setup(path, settingsClass);
+    if (m_import->DoModal() != ID_WIZFINISH || m_import->GetSection() == nullptr)
+        return false;
+    choice.section = m_import->GetSection();
+    choice.properties = m_import->GetSongProperties();
+    choice.title = m_import->GetSongTitle();
+    choice.comments = m_import->GetCreditText(0);
+    choice.copyright = m_import->GetCreditText(1);
+    return true;
+}
+
+bool CRynSongDialogSet::PackageSong(const RynPackageState& state, RynPackageOptions& options)
+{
+    CRynPackageSheet sheet(kPackageCaption, m_parent);
+    sheet.Setup(state.songTitle.empty() ? state.fileTitle : state.songTitle, state.path, state.isStyle,
+                state.creditsComplete, state.generalMidi, state.protectionFlags, state.publisher, 0);
+    if (sheet.DoModal() != ID_WIZFINISH)
+        return false;
+    sheet.GetPackageOptions(options);
+    return true;
+}
+
+bool CRynSongDialogSet::ShowProtection(CRynSong& song, const std::string& kindWord)
+{
+    const CRynSongSettings& settings = song.GetSongSettings();
+    CRynSongProtectionDlg dialog(m_parent);
+    dialog.Setup(kindWord, settings.protectionFlags, !settings.protectionPassword.empty(),
+                 [&song](std::string_view typed) { return song.CheckProtectionPassword(typed); },
+                 settings.publisher != 0);
+    return dialog.DoModal() == IDOK;
+}
+
+bool CRynSongDialogSet::ExportSong(RynExportOptions& options, const CRynSection& section, int32_t& firstBar,
+                                   int32_t& lastBar, int32_t gain)
+{
+    CRynExportSheet sheet(m_parent);
+    sheet.Setup(options, section, firstBar, lastBar, gain);
+    if (sheet.DoModal() != ID_WIZFINISH)
+        return false;
+    options = sheet.GetOptions();
+    sheet.GetSpanBars(firstBar, lastBar);
+    return true;
+}
+
+bool CRynSongDialogSet::RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options,
+                                    int32_t& gain)
+{
+    (void)tracks;
+    (void)options;
+    (void)gain;
+    // No audio renderer on this system yet: say so rather than pretend the file was written.
+    RynAsk(kMsgNoAudio, {}, kKepMbOk | kKepMbIconExclamation);
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "music/document/RynSongDialogs.h"
+
+class CRynImportSheet;
+class QWidget;
+
+// The song commands' wizards and dialogs as the program shows them.
+class CRynSongDialogSet : public CRynSongDialogs {
+public:
+    // Dialogs open over the parent (the main window), or on their own without one.
+    explicit CRynSongDialogSet(QWidget* parent = nullptr);
+    ~CRynSongDialogSet() override;
+
+    bool ConvertMeter(const RynMeterDialogState& state, RynMeterChoice& choice) override;
+    bool VerifyStyle(const std::string& path, const CRynSectionArray& sections) override;
+    bool ImportMidi(const std::string& path, const KepSettingsClass& settingsClass, RynImportChoice& choice) override;
+    bool PackageSong(const RynPackageState& state, RynPackageOptions& options) override;
+    bool ShowProtection(CRynSong& song, const std::string& kindWord) override;
+    bool ExportSong(RynExportOptions& options, const CRynSection& section, int32_t& firstBar, int32_t& lastBar,
+                    int32_t gain) override;
+    bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options,
+                     int32_t& gain) override;
+
+private:
+    QWidget* m_parent;
+    // The last import wizard: what it made stays valid until the next import.
+    std::unique_ptr<CRynImportSheet> m_import;
+};

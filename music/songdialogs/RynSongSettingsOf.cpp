@@ -1,0 +1,18 @@
+#include "music/songdialogs/RynSongSettingsOf.h"
+
+#include "framework/settings/KepSettings.h"
+#include "music/song/RynSongSettings.h"
+
+std::unique_ptr<CRynSongSettings> RynMakeSongSettings(const KepSettingsClass* settingsClass)
+{
+    if (settingsClass == nullptr || settingsClass->create == nullptr)
+        return nullptr;
+    std::unique_ptr<CKepSettings> made = settingsClass->create();
+    auto* song = dynamic_cast<CRynSongSettings*>(made.get());
+    if (song == nullptr)
+        return nullptr;
+    made.release();
+    std::unique_ptr<CRynSongSettings> owned(song);
+    owned->ResetDefaults();
+    return owned;
+}

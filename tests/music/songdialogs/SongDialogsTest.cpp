@@ -1,0 +1,254 @@
+// The song commands' dialogs: protection, packaging and meter conversion, each driven through
+// the song command that opens it.
+#include "music/songdialogs/RynConvertMeterDlg.h"
+#include "music/songdialogs/RynPackageSheet.h"
+#include "music/songdialogs/RynSongDialogSet.h"
+#include "music/songdialogs/RynSongProtectionDlg.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "common/VrxFormat.h"
+
+#include "music/basics/MusicTime.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSongSettings.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
+#include "tests/music/document/SongCommandFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using namespace songcommands;
+
+template <class Window>
+void WhenShown(std::function<void(Window&)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        KepDeliverPosted();
+        step(*window);
+    });
+}
+
+template <class Control>
+Control* Item(const QWidget& owner, int id)
+{
+    auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Click(QWidget& owner, int id)
+{
+    Item<QAbstractButton>(owner, id)->click();
+    KepDeliverPosted();
+}
+
+class SongDialogsTest : public SongCommandTest {
+protected:
+    void SetUp() override
+    {
+        SongCommandTest::SetUp();
+        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        CRynSong::SetDialogs(&m_set);
+    }
+    void Protect(uint32_t flags, const std::string& password)
+    {
+        m_song->GetSongSettings().protectionFlags = flags;
+        m_song->GetSongSettings().protectionPassword = password;
+    }
+
+    CRynSongDialogSet m_set;
+};
+
+TEST_F(SongDialogsTest, ProtectionDialogOffersWhatTheAuthorAllowed)
+{
+    const struct {
+        uint32_t flags;
+        const char* password;
+        int message;
+        bool passwordEnabled;
+        bool unprotectEnabled;
+    } cases[] = {
+        {0x10001, "", 10504, false, true},
+        {0x10001, "Secret", 10505, true, false},
+        {0x00001, "Secret", 10503, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Protect(c.flags, c.password);
+        std::string message;
+        bool passwordEnabled = false;
+        bool unprotectEnabled = false;
+        WhenShown<CRynSongProtectionDlg>([&](CRynSongProtectionDlg& dialog) {
+            message = Item<QLabel>(dialog, CRynSongProtectionDlg::kMessage)->text().toStdString();
+            passwordEnabled = Item<QLineEdit>(dialog, CRynSongProtectionDlg::kPassword)->isEnabled();
+            unprotectEnabled = Item<QPushButton>(dialog, IDOK)->isEnabled();
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_FALSE(m_song->ShowProtection());
+        EXPECT_EQ(message, VrxFormatText(RynDialogText(c.message), {"song"}));
+        EXPECT_EQ(passwordEnabled, c.passwordEnabled);
+        EXPECT_EQ(unprotectEnabled, c.unprotectEnabled);
+        EXPECT_EQ(m_song->GetSongSettings().protectionFlags, c.flags) << "Cancel keeps the protection";
+    }
+
+    // Without a password Unprotect is accepted at once.
+    Protect(0x10001, "");
+    WhenShown<CRynSongProtectionDlg>([](CRynSongProtectionDlg& dialog) { Click(dialog, IDOK); });
+    EXPECT_TRUE(m_song->ShowProtection());
+    EXPECT_EQ(m_song->GetSongSettings().protectionFlags, 0u);
+}
+
+TEST_F(SongDialogsTest, ProtectionPasswordIsCaseSensitiveAndAllowsThreeMistakes)
+{
+    for (const bool rightAtLast : {true, false}) {
+        SCOPED_TRACE(rightAtLast);
+        Protect(0x10401, "Secret");
+        m_host.ids.clear();
+        WhenShown<CRynSongProtectionDlg>([rightAtLast](CRynSongProtectionDlg& dialog) {
+            auto* password = Item<QLineEdit>(dialog, CRynSongProtectionDlg::kPassword);
+            for (int i = 0; i < 3; ++i) {
+                password->setText(QStringLiteral("secret"));
+                Click(dialog, IDOK);
+            }
+            EXPECT_TRUE(dialog.isVisible()) << "three wrong passwords keep the dialog open";
+            password->setText(rightAtLast ? QStringLiteral("Secret") : QStringLiteral("SECRET"));
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(m_song->ShowProtection(), rightAtLast);
+        EXPECT_EQ(m_host.ids, std::vector<int>(rightAtLast ? 3 : 4, 10506));
+        EXPECT_EQ(m_song->GetSongSettings().protectionFlags, rightAtLast ? 0u : 0x10401u);
+    }
+}
+
+TEST_F(SongDialogsTest, ProtectionListsTheAspectsInTheirOrder)
+{
+    CRynSongProtectionDlg dialog;
+    dialog.Setup("Song", 0x0401, false, nullptr, true);
+    EXPECT_EQ(dialog.ListAspects(), (std::vector<std::string>{"Lock Credits", "Prevent Printing", "Link To Publisher"}));
+}
+
+TEST_F(SongDialogsTest, PackageWizardAddsItsOptionalStepsAndWritesTheProtectedCopy)
+{
+    const std::string target = (m_folder / "Packaged.vrs").string();
+    m_host.chosenPath = target;
+    std::vector<std::string> captions;
+    WhenShown<CRynPackageSheet>([&](CRynPackageSheet& sheet) {
+        CRynPackagePreparePage& prepare = sheet.GetPreparePage();
+        captions.push_back(sheet.windowTitle().toStdString());
+        EXPECT_TRUE(sheet.GetButton(ID_WIZFINISH)->isVisible()) << "one step: Finish";
+        Click(prepare, CRynPackagePreparePage::kApplyProtection);
+        captions.push_back(sheet.windowTitle().toStdString());
+        Click(prepare, CRynPackagePreparePage::kLinkPublisher);
+        Click(prepare, CRynPackagePreparePage::kLinkPublisher);
+        captions.push_back(sheet.windowTitle().toStdString());
+        EXPECT_TRUE(sheet.GetButton(ID_WIZNEXT)->isVisible());
+        EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        CRynPackageProtectPage& protect = sheet.GetProtectPage();
+        Item<QCheckBox>(protect, CRynPackageProtectPage::kFirstAspect + 2)->setChecked(true);
+        Item<QLineEdit>(protect, CRynPackageProtectPage::kPassword)->setText(QStringLiteral("Open Up"));
+        EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+    });
+    m_song->PackageSong();
+
+    EXPECT_EQ(captions, (std::vector<std::string>{"Package Song  -  Step 1 of 1  -  Preparation",
+                                                  "Package Song  -  Step 1 of 2  -  Preparation",
+                                                  "Package Song  -  Step 1 of 2  -  Preparation"}));
+    ASSERT_TRUE(std::filesystem::exists(target));
+    std::unique_ptr<CRynSong> copy = NewSong(false);
+    ASSERT_TRUE(copy->OnOpenDocument(target));
+    EXPECT_EQ(copy->GetSongSettings().protectionFlags, 0x10005u);
+    EXPECT_TRUE(copy->CheckProtectionPassword("Open Up"));
+    EXPECT_FALSE(m_song->IsProtected()) << "only the copy is protected";
+}
+
+TEST_F(SongDialogsTest, PackagingASongThatMayNotBeGeneralMidiAsksFirst)
+{
+    Part(0x400).channel = 9;
+    m_host.confirmAnswers[CRynPackageSheet::kGeneralMidiItem] = kKepIdNo;
+    m_host.chosenPath = (m_folder / "never.vrs").string();
+    m_song->PackageSong();
+    EXPECT_EQ(m_host.confirmed, std::vector<int>{CRynPackageSheet::kGeneralMidiItem});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_host.chosenPath));
+}
+
+TEST_F(SongDialogsTest, MeterChoicesRatiosAndTempi)
+{
+    const auto choices = [](uint16_t meter) {
+        CRynConvertMeterDlg dialog;
+        dialog.Setup(meter, 1200, 0);
+        std::vector<std::string> names;
+        for (const uint16_t choice : dialog.GetChoices())
+            names.push_back(FormatTimeSig(choice));
+        return names;
+    };
+    EXPECT_EQ(choices(MakeTimeSigWord(4, 4)), (std::vector<std::string>{"2/2", "2/4", "4/4", "4/8", "8/8", "12/8"}));
+    EXPECT_EQ(choices(MakeTimeSigWord(3, 4)),
+              (std::vector<std::string>{"1/2", "3/2", "3/4", "6/4", "3/8", "6/8", "9/8"}));
+
+    const struct {
+        uint16_t from;
+        int32_t tempo;
+        uint16_t to;
+        bool halved;
+        bool doubled;
+        int32_t newTempo;
+    } cases[] = {
+        {MakeTimeSigWord(6, 8), 1200, MakeTimeSigWord(2, 4), false, false, 80},
+        {MakeTimeSigWord(4, 4), 1200, MakeTimeSigWord(2, 4), false, true, 120},
+        {MakeTimeSigWord(2, 4), 1200, MakeTimeSigWord(4, 4), true, false, 120},
+        {MakeTimeSigWord(4, 4), 1200, MakeTimeSigWord(12, 8), false, false, 180},
+        {MakeTimeSigWord(4, 4), 2000, MakeTimeSigWord(12, 8), false, false, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FormatTimeSig(c.from) + " to " + FormatTimeSig(c.to));
+        CRynConvertMeterDlg dialog;
+        dialog.Setup(c.from, c.tempo, 0);
+        dialog.SelectMeter(c.to);
+        EXPECT_EQ(dialog.IsBarsHalved(), c.halved);
+        EXPECT_EQ(dialog.IsBarsDoubled(), c.doubled);
+        EXPECT_EQ(dialog.GetNewTempo(), c.newTempo);
+    }
+}
+
+TEST_F(SongDialogsTest, ConvertMeterAsksBeforeAnOutOfRangeTempoAndConvertsTheSong)
+{
+    const uint16_t fourFour = MakeTimeSigWord(4, 4);
+    ASSERT_EQ(m_song->GetSongSettings().GetMeter(), fourFour);
+    m_song->GetSongSettings().SetTempo(2000);
+    m_host.answers = {kKepIdOk, kKepIdNo, kKepIdYes};
+    WhenShown<CRynConvertMeterDlg>([&](CRynConvertMeterDlg& dialog) {
+        Click(dialog, IDOK); // the same meter: message 10557, the dialog stays
+        auto* list = Item<QComboBox>(dialog, CRynConvertMeterDlg::kNewMeter);
+        list->setCurrentIndex(list->findData(MakeTimeSigWord(12, 8)));
+        emit list->activated(list->currentIndex());
+        KepDeliverPosted();
+        EXPECT_EQ(Item<QLabel>(dialog, CRynConvertMeterDlg::kNewTempo)->text().toStdString(), "= 300");
+        Click(dialog, IDOK); // No to the tempo question: the dialog stays
+        EXPECT_TRUE(dialog.isVisible());
+        Click(dialog, IDOK); // Yes
+    });
+    EXPECT_TRUE(m_song->ConvertMeter());
+    EXPECT_EQ(m_host.ids, (std::vector<int>{10557, 10558, 10558}));
+    EXPECT_EQ(m_song->GetSongSettings().GetMeter(), MakeTimeSigWord(12, 8));
+    EXPECT_EQ(m_song->GetSongSettings().GetTempo(), 2400);
+
+    WhenShown<CRynConvertMeterDlg>([](CRynConvertMeterDlg& dialog) { Click(dialog, IDCANCEL); });
+    EXPECT_FALSE(m_song->ConvertMeter());
+    EXPECT_EQ(m_song->GetSongSettings().GetMeter(), MakeTimeSigWord(12, 8));
+}
+
+} // namespace
