@@ -362,6 +362,12 @@ bool CKepApp::HasCommandHandler(int id)
     return id >= kKepCmdNewWindow && id <= kKepCmdLastWindow;
 }
 
+void CKepApp::BuildDynamicMenu(QMenu* menu, int position)
+{
+    if (menu != nullptr && position >= 0 && position < menu->actions().size())
+        menu->removeAction(menu->actions().at(position));
+}
+
 void CKepApp::BuildWindowMenu(QMenu* menu)
 {
     menu->clear();

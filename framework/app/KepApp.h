@@ -66,6 +66,9 @@ public:
     // Sends the command to the main window now, or posts it to be run from the event loop.
     void PostAppCommand(int commandId, bool send);
     const std::vector<std::string>& GetRecentFiles() { return GetRecentFileList()->Entries(); }
+    // Replaces the "DYNMENU" placeholder at the position of the menu by the items it stands
+    // for; the framework has none to offer and removes it.
+    virtual void BuildDynamicMenu(QMenu* menu, int position);
     // Fills the Window menu: the window commands and the other instances' windows.
     void BuildWindowMenu(QMenu* menu);
     // A message the sound and instance service posted to this instance's main window.

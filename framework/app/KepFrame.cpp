@@ -5,6 +5,8 @@
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/frame/KepMenu.h"
+#include "platform/ui/VrxApp.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepGeneralSettings.h"
@@ -106,13 +108,27 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
     view_ = CreateView();
     layout->addWidget(view_, 1);
     BuildMenus(menuBar());
+    CKepApp* owner = KepGetApp();
+    CKepMenu::InitMenus(owner != nullptr ? owner->GetIconManager() : nullptr, VrxGetAppFont(false, false).family().toStdString(),
+                        CKepDialogBar::GetLook().gradients);
+    menuWrapper_ = std::make_unique<CKepMenu>(1);
+    menuWrapper_->Attach(menuBar());
+    menuWrapper_->SetColorScheme(CKepDialogBar::GetLook().scheme);
+    ExpandDynamicMenus(menuBar());
     for (QAction* action : menuBar()->actions()) {
         if (QMenu* menu = action->menu()) {
             KepSetMenuTarget(menu, this);
+            if (CKepMenu* wrapper = CKepMenu::FromHandle(menu))
+                wrapper->AlignAccelerators();
             connect(menu, &QMenu::aboutToShow, this, [this, menu] {
                 if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepWindowMenuName))
                     app->BuildWindowMenu(menu);
                 UpdateMenuState(menu);
+                // Items added or changed since are drawn like the others.
+                if (CKepMenu* wrapper = CKepMenu::FromHandle(menu)) {
+                    wrapper->MakeOwnerDraw();
+                    wrapper->AlignAccelerators();
+                }
             });
             connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetMessageText(KepMenuCommandId(item)); });
             connect(menu, &QMenu::aboutToHide, this, [this] { SetMessageText(kKepIdleMessage); });
@@ -198,6 +214,19 @@ void CKepFrame::ApplyMenuSettings()
     CKepDialogBar::SetLook(look);
     if (buttonBar_ != nullptr)
         buttonBar_->UpdateColors();
+    CKepMenu::BuildMenuBrushes(look.gradients);
+    if (menuWrapper_) {
+        menuWrapper_->SetColorScheme(look.scheme);
+        menuBar()->update();
+    }
+}
+
+void CKepFrame::ExpandDynamicMenus(QWidget* menu)
+{
+    KepExpandDynamicMenus(menu, [](QMenu* popup, int position) {
+        if (CKepApp* app = KepGetApp())
+            app->BuildDynamicMenu(popup, position);
+    });
 }
 
 void CKepFrame::UpdateBars()

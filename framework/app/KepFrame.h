@@ -6,12 +6,14 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 // The object name of the menu that lists the instances' windows; it is rebuilt as it opens.
 inline constexpr const char* kKepWindowMenuName = "window";
 
+class CKepMenu;
 class CKepStatusBar;
 class CKepView;
 class QMenu;
@@ -50,6 +52,10 @@ public:
     void ApplyMenuSettings();
     // Brings the button bar's states up to date (also done while the event loop idles).
     void UpdateBars();
+    // The owner-drawn wrapper of the menu bar.
+    CKepMenu* GetMenuWrapper() const { return menuWrapper_.get(); }
+    // Lets the application replace the "DYNMENU" items of the menu tree.
+    void ExpandDynamicMenus(QWidget* menu);
 
     CKepView* GetView() const { return view_; }
     CKepStatusBar* GetStatusBar() const { return statusBar_; }
@@ -79,6 +85,7 @@ private:
     CKepButtonBar* buttonBar_ = nullptr;
     QWidget* pane_ = nullptr;
     QTimer idleTimer_;
+    std::unique_ptr<CKepMenu> menuWrapper_;
 };
 
 // The process's main frame, or null.

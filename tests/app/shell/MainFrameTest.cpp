@@ -6,6 +6,7 @@
 #include "framework/app/KepStatusBar.h"
 #include "framework/controls/KepButton.h"
 #include "framework/document/KepDoc.h"
+#include "framework/frame/KepMenu.h"
 #include "framework/frame/KepSplashScreen.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
@@ -151,6 +152,38 @@ TEST_F(MainFrameTest, TheFirstInstanceShowsTheSplashUntilASecondAfterTheWindow)
     EXPECT_EQ(splash->GetOwner(), app_->GetFrame());
     splash->CloseAfter(0);
     EXPECT_FALSE(splash->IsShown());
+}
+
+TEST_F(MainFrameTest, MenusAreOwnerDrawnInTheSchemeColours)
+{
+    CKepFrame& frame = Start();
+    CKepMenu* bar = frame.GetMenuWrapper();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsMenuBar());
+    EXPECT_EQ(bar->GetItemCount(), frame.menuBar()->actions().size());
+    QMenu* file = frame.menuBar()->actions().at(0)->menu();
+    CKepMenu* popup = CKepMenu::FromHandle(file);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetColorScheme(), bar->GetColorScheme());
+
+    file->popup(frame.mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    // Every popup opens with its accelerators in one column.
+    const KepMenuRecord* newSong = popup->GetRecord(0);
+    ASSERT_NE(newSong, nullptr);
+    EXPECT_NE(newSong->text.find("  \tCtrl+N"), std::string::npos);
+    const QImage picture = file->grab().toImage();
+    if (const char* dump = std::getenv("KES_MENU_PICTURE"))
+        picture.save(QString::fromLocal8Bit(dump));
+    // The image column on the left is painted, not the desktop's plain menu.
+    EXPECT_NE(picture.pixel(5, picture.height() / 2), picture.pixel(picture.width() - 5, picture.height() / 2));
+    file->hide();
+
+    // A new colour scheme reaches the bar and every popup at once.
+    app_->GetSettingsStore()->SetGeneralItem(108, 2);
+    frame.OnCmdMsg(0xD005);
+    EXPECT_EQ(bar->GetColorScheme(), 2);
+    EXPECT_EQ(popup->GetColorScheme(), 2);
 }
 
 } // namespace

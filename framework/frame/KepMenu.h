@@ -1,0 +1,112 @@
+#pragma once
+#include "framework/drawing/KepColors.h"
+#include "platform/gdi/KepDC.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKepIconManager;
+class CKepThemeXP;
+class QAction;
+class QMenu;
+class QWidget;
+
+inline constexpr uint32_t MF_GRAYED = 0x1;
+inline constexpr uint32_t MF_CHECKED = 0x8;
+inline constexpr uint32_t MF_POPUP = 0x10;
+inline constexpr uint32_t MF_OWNERDRAW = 0x100;
+inline constexpr uint32_t MF_SEPARATOR = 0x800;
+
+// Item states while an item is drawn.
+inline constexpr uint32_t ODS_SELECTED = 0x1;
+inline constexpr uint32_t ODS_GRAYED = 0x2;
+inline constexpr uint32_t ODS_CHECKED = 0x8;
+inline constexpr uint32_t ODS_HOTLIGHT = 0x40;
+inline constexpr uint32_t ODS_INACTIVE = 0x80;
+inline constexpr uint32_t ODS_NOACCEL = 0x100;
+
+// The result of a menu character that chooses an item.
+inline constexpr uint32_t MNC_EXECUTE = 2;
+
+// What a menu item shows: its text (mnemonics and, after a tab, the accelerator), flags
+// and command id (0 for a separator).
+struct KepMenuRecord {
+    std::string text;
+    uint32_t flags = 0;
+    int id = 0;
+    QAction* action = nullptr;
+    QMenu* submenu = nullptr;
+};
+
+// The program's menu bar and every popup under it, drawn in the colours of the colour
+// scheme: icons of the commands beside the text, check marks, accelerators right-aligned in
+// one column. One wrapper per menu; the bar's wrapper owns those of its popups.
+class CKepMenu {
+public:
+    explicit CKepMenu(int menuBar);
+    ~CKepMenu();
+    CKepMenu(const CKepMenu&) = delete;
+    CKepMenu& operator=(const CKepMenu&) = delete;
+
+    // Once at start-up: the look, the icons and the menu font's face.
+    static void InitMenus(CKepIconManager* icons, const std::string& faceName, bool gradients);
+    static void BuildMenuBrushes(bool gradients);
+    static bool IsThemed();
+    static const KepLogFont& GetMenuFont();
+
+    // Wraps a menu bar or a popup menu and its sub-menus.
+    void Attach(QWidget* menu);
+    QWidget* GetMenu() const { return menu_; }
+    bool IsMenuBar() const { return menuBar_ != 0; }
+    void SetColorScheme(uint16_t scheme);
+    uint16_t GetColorScheme() const { return scheme_; }
+
+    QAction* AppendItem(const std::string& text, uint32_t flags, int id, QMenu* submenu = nullptr);
+    // Brings the records in line with the menu's items and wraps new sub-menus.
+    void MakeOwnerDraw();
+    bool ReplacePopup(int position, QMenu* submenu, const std::string& text);
+    bool DeleteSubmenuWrapper(int position);
+    void DestroyAll();
+    // Pads each label so all accelerators start in one column.
+    void AlignAccelerators();
+
+    int GetItemCount() const { return static_cast<int>(records_.size()); }
+    const KepMenuRecord* GetRecord(int index) const;
+    int FindRecord(const QAction* action) const;
+    KepSize MeasureItem(int index) const;
+    void DrawItem(KepDC& dc, int index, const KepRect& rect, uint32_t state) const;
+    // The position of the item whose mnemonic is the character, with MNC_EXECUTE in the
+    // high word; 0 when none matches.
+    uint32_t OnMenuChar(char character);
+
+    // The wrapper of a menu, or null.
+    static CKepMenu* FromHandle(const QWidget* menu);
+    CKepMenu* FindMenuWithSubmenu(const QMenu* submenu);
+    static std::string GetItemText(QWidget* menu, int position);
+    static std::string StripMnemonics(const std::string& text);
+    static void DrawCheckMark(KepDC& dc, const KepRect& rect, KepColor color, bool raised);
+    // Draws the border of a popup menu of the given size.
+    void DrawMenuFrame(KepDC& dc, const KepRect& window, const KepRect& client) const;
+
+private:
+    QList<QAction*> Actions() const;
+    KepColor Scheme(uint16_t element) const;
+    void DrawBarItem(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, uint32_t state, bool themed) const;
+    void DrawPopupItem(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, uint32_t state, bool themed) const;
+    void DrawLabel(KepDC& dc, const KepMenuRecord& record, KepRect text, uint32_t state, KepColor color) const;
+
+    int menuBar_;
+    uint16_t scheme_ = 0;
+    QWidget* menu_ = nullptr;
+    std::vector<std::unique_ptr<KepMenuRecord>> records_;
+    std::vector<std::unique_ptr<CKepMenu>> submenus_;
+};
+
+// Replaces every item that reads "DYNMENU" (string 6286), in sub-menus too, by what build
+// puts at its position (build removes the placeholder); the walk goes on after what it put.
+void KepExpandDynamicMenus(QWidget* menu, const std::function<void(QMenu*, int)>& build);

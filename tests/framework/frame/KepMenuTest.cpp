@@ -1,0 +1,133 @@
+#include "framework/frame/KepMenu.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+std::vector<std::string> Texts(const QMenu& menu)
+{
+    std::vector<std::string> texts;
+    for (QAction* action : menu.actions())
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return texts;
+}
+
+} // namespace
+
+TEST(KepMenu, StripsMnemonicMarks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"&New Song\tCtrl+N", "New Song\tCtrl+N"}, {"Save && Exit", "Save & Exit"}, {"&&&x", "&x"}, {"Plain", "Plain"}, {"End&", "End"},
+    };
+    for (const auto& [text, stripped] : cases)
+        EXPECT_EQ(CKepMenu::StripMnemonics(text), stripped) << text;
+}
+
+TEST(KepMenu, RecordsFollowTheItemsAndAcceleratorsLineUp)
+{
+    QMenuBar bar;
+    QMenu file(QStringLiteral("&File"));
+    KepAppendMenuCommand(&file, 57600, "&New Song\tCtrl+N");
+    KepAppendMenuCommand(&file, 57601, "&Open a Song From Disk...\tCtrl+O");
+    file.addSeparator();
+    KepAppendMenuCommand(&file, 57665, "E&xit");
+    bar.addMenu(&file);
+    CKepMenu wrapper(1);
+    wrapper.Attach(&bar);
+    CKepMenu* popup = CKepMenu::FromHandle(&file);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(wrapper.FindMenuWithSubmenu(&file), &wrapper);
+    ASSERT_EQ(popup->GetItemCount(), 4);
+    EXPECT_EQ(popup->GetRecord(0)->id, 57600);
+    EXPECT_EQ(popup->GetRecord(2)->flags & MF_SEPARATOR, MF_SEPARATOR);
+
+    popup->AlignAccelerators();
+    QImage image(4, 4, QImage::Format_ARGB32);
+    KepPainterDC dc(image);
+    dc.SelectFont(CKepMenu::GetMenuFont());
+    const auto labelWidth = [&](int item) {
+        const std::string& text = popup->GetRecord(item)->text;
+        return dc.GetTextExtent(CKepMenu::StripMnemonics(text.substr(0, text.find('\t')))).cx;
+    };
+    const int blank = dc.GetTextExtent(" ").cx;
+    EXPECT_LE(std::abs(labelWidth(0) - labelWidth(1)), blank);  // both accelerators start in one column
+    EXPECT_GE(labelWidth(0), dc.GetTextExtent("Open a Song From Disk... ").cx);
+    EXPECT_EQ(popup->GetRecord(3)->text, "E&xit");  // no accelerator, no padding
+
+    // An item added later is taken in when the menu is converted again.
+    KepAppendMenuCommand(&file, 57602, "&Close");
+    popup->MakeOwnerDraw();
+    EXPECT_EQ(popup->GetItemCount(), 5);
+    EXPECT_EQ(popup->GetRecord(0)->text, CKepMenu::GetItemText(&file, 0));  // the aligned text stays
+
+    // Menu characters: the item whose mnemonic matches, in any case; none gives 0.
+    EXPECT_EQ(popup->OnMenuChar('X'), 3u | MNC_EXECUTE << 16);
+    EXPECT_EQ(popup->OnMenuChar('c'), 4u | MNC_EXECUTE << 16);
+    EXPECT_EQ(popup->OnMenuChar('q'), 0u);
+}
+
+TEST(KepMenu, PlaceholderItemsAreExpandedWhereverTheyAre)
+{
+    QMenu top;
+    QMenu sub(QStringLiteral("Sub"));
+    KepAppendMenuCommand(&sub, 1, "One");
+    KepAppendMenuCommand(&sub, 2, "DYNMENU");
+    KepAppendMenuCommand(&sub, 3, "DYNMENU");
+    KepAppendMenuCommand(&sub, 4, "Four");
+    top.addMenu(&sub);
+    KepAppendMenuCommand(&top, 5, "Five");
+    CKepMenu wrapper(0);
+    wrapper.Attach(&top);
+    int calls = 0;
+    KepExpandDynamicMenus(&top, [&](QMenu* menu, int position) {
+        ++calls;
+        QAction* placeholder = menu->actions().at(position);
+        QAction* before = position + 1 < menu->actions().size() ? menu->actions().at(position + 1) : nullptr;
+        // Two items in the place of the placeholder; the second one reads like a placeholder
+        // too and must not be expanded again.
+        auto* a = new QAction(QStringLiteral("A%1").arg(calls), menu);
+        auto* b = new QAction(QStringLiteral("DYNMENU"), menu);
+        menu->insertAction(before, a);
+        menu->insertAction(before, b);
+        menu->removeAction(placeholder);
+    });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Texts(sub), (std::vector<std::string>{"One", "A1", "DYNMENU", "A2", "DYNMENU", "Four"}));
+    EXPECT_EQ(Texts(top).size(), 2u);
+
+    QMenu plain;
+    KepAppendMenuCommand(&plain, 1, "One");
+    KepExpandDynamicMenus(&plain, [&](QMenu*, int) { ++calls; });
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(KepMenu, CheckMarkColumns)
+{
+    for (const bool raised : {false, true}) {
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            KepPainterDC dc(image);
+            CKepMenu::DrawCheckMark(dc, KepRect{0, 0, 20, 20}, 0, raised);
+        }
+        const int k = raised ? 1 : 0;
+        // Column cx - 1 runs from cy + 1 to cy + 4 - k, the lowest point of the tick.
+        const auto black = [&](int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 0); };
+        EXPECT_FALSE(black(9, 10));
+        EXPECT_TRUE(black(9, 11));
+        EXPECT_TRUE(black(9, 13 - k));
+        EXPECT_FALSE(black(9, 14 - k));
+        // Column cx + 3 runs from cy - 3 to cy - k.
+        EXPECT_TRUE(black(13, 7));
+        EXPECT_EQ(black(13, 9), !raised);
+        EXPECT_FALSE(black(13, 10));
+        EXPECT_FALSE(black(14, 8));
+    }
+}
