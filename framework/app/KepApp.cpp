@@ -208,6 +208,7 @@ void CKepApp::InstallWindowServices()
     };
     services.setFolderMRU = [this](uint16_t kind, const std::string& folder) { SetFolderMRU(kind, folder); };
     services.isAtWindowLimit = [this] { return IsAtWindowLimit(); };
+    services.isAppThemed = [this] { return theme_->IsAppThemed(); };
 }
 
 std::string CKepApp::GetRecoveryFolder()
