@@ -161,10 +161,12 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
         view->SetZones(zones);
         view->SelectZone(kStartZone);
     }
-    // Without a file to open the user is greeted (when the general options ask for it).
-    if (args.empty() || args.front().empty())
-        PostAppCommand(kRynCmdWelcome, false);
     return true;
+}
+
+void CKestrovaApp::OnNoStartupFile()
+{
+    PostAppCommand(kRynCmdWelcome, false);
 }
 
 void CKestrovaApp::CreateManagers()
