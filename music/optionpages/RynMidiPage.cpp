@@ -9,6 +9,7 @@
 #include "music/optionpages/OptionPageText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepSheetWnd.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QComboBox>

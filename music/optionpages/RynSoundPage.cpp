@@ -13,7 +13,7 @@
 #include "music/services/RynDefineManager.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/tracks/RynMidiTextMap.h"
-#include "music/tracks/RynMusicTrack.h"
+#include "music/theory/RynMusicTrack.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
