@@ -200,8 +200,20 @@ void CKepDisplayPage::ShowElement(uint16_t id)
             shown = element;
         else if (def->fontSource != kNoLink && def->fontSource != kUiFontLink && def->fontSource != kFixedFontLink)
             shown = settings_->GetElement(def->fontSource);
-        if (QComboBox* faces = Combo(kFace))
-            faces->setCurrentIndex(shown != nullptr ? faces->findText(ToQt(" " + shown->GetFace()), Qt::MatchExactly) : -1);
+        if (QComboBox* faces = Combo(kFace)) {
+            int index = -1;
+            if (shown != nullptr && !shown->GetFace().empty()) {
+                const QString face = ToQt(" " + shown->GetFace());
+                index = faces->findText(face, Qt::MatchExactly);
+                // The program's own element faces stand in for fonts the system lacks; listing the
+                // face keeps it from being stored empty when another property changes.
+                if (index < 0) {
+                    faces->addItem(face);
+                    index = faces->count() - 1;
+                }
+            }
+            faces->setCurrentIndex(index);
+        }
         SetChecked(kBold, shown != nullptr && shown->IsBold());
         SetChecked(kItalic, shown != nullptr && shown->IsItalic());
         Enable(kFace, ownFace);

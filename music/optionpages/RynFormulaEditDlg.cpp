@@ -20,6 +20,10 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 namespace {
 constexpr uint16_t kFileId = 5304;
 constexpr int kStringNew = 10251;
@@ -99,6 +103,7 @@ bool CRynFormulaEditDlg::OnInitDialog()
     for (int i = 0; i <= columns_; ++i)
         x_[size_t(i)] = left + MulDiv(w - 1, i, columns_);
     MakeButtons();
+    FitFormToGrid();
 
     if (auto* name = qobject_cast<QLineEdit*>(GetDlgItem(kName)))
         name->setMaxLength(RynGetMaxNameLength(options_.chord));
@@ -110,6 +115,35 @@ bool CRynFormulaEditDlg::OnInitDialog()
     }
     EnableDlgItem(kPlay, formula_.GetPresentMask() != 0);
     return true;
+}
+
+void CRynFormulaEditDlg::FitFormToGrid()
+{
+    // The grid follows the font's dialog units; the controls of the form go below it, and the
+    // form widens to hold it, its right-hand controls keeping their place at the right edge.
+    QWidget* name = GetDlgItem(kName);
+    QWidget* form = name != nullptr ? name->parentWidget() : nullptr;
+    if (form == nullptr)
+        return;
+    std::vector<QWidget*> below;
+    int top = INT32_MAX;
+    for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int id = KepControlId(child);
+        if (id >= kFirstNameButton && id < kFirstStateButton + columns_)
+            continue;
+        below.push_back(child);
+        top = std::min(top, child->y());
+    }
+    const int down = std::max(0, y_[4] + 12 - top);
+    const int oldWidth = form->width();
+    const int width = std::max(oldWidth, x_[size_t(columns_)] + x_[0]);
+    const int right = width - oldWidth;
+    for (QWidget* child : below) {
+        const bool rightSide = child->x() > oldWidth / 2;
+        child->move(child->x() + (rightSide ? right : 0), child->y() + down);
+    }
+    form->resize(width, form->height() + down);
+    resize(std::max(this->width(), width), this->height() + down);
 }
 
 void CRynFormulaEditDlg::MakeButtons()

@@ -54,6 +54,7 @@ protected:
 
 private:
     void MakeButtons();
+    void FitFormToGrid();
     void OnStateButton(int index);
     void ShowFailure(const std::string& message);
 

@@ -171,6 +171,7 @@ bool CRynFormulaPage::OnInitDialog()
     if (list != nullptr) {
         list->setItemDelegate(new CRynFormulaRowDelegate(this, list));
         list->setUniformItemSizes(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] {
             if (!readOnly_)
                 EditSelected();

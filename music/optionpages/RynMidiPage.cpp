@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/devices/KepMidiDevices.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/optionpages/OptionPageText.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/KepSheetWnd.h"
 #include "platform/ui/VrxApp.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -76,6 +78,8 @@ bool CRynMidiPage::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepPropertyPage::OnInitDialog();
+    if (auto* test = qobject_cast<QAbstractButton*>(GetDlgItem(kTestDevice)))
+        test->setIcon(KepIconFromResource(5385));
     AddToolTips({kTestDevice});
     FillDevices();
     if (QComboBox* timer = Combo(kTimer)) {

@@ -3,6 +3,8 @@
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/drawing/KepAppIcon.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/app/RynApp.h"
@@ -15,6 +17,7 @@
 #include "music/tracks/RynMidiTextMap.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
@@ -113,6 +116,8 @@ bool CRynSoundPage::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepPropertyPage::OnInitDialog();
+    if (auto* test = qobject_cast<QAbstractButton*>(GetDlgItem(kTest)))
+        test->setIcon(KepIconFromResource(5385));
     AddToolTips({kTest});
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements))) {
         const QSignalBlocker quiet(list);
@@ -260,8 +265,12 @@ void CRynSoundPage::ShowElement(uint16_t id)
     const bool sharedLevel = !ownLevel && (lent & CRynSoundElement::kLevel) != 0;
     GetDlgItem(kLevelLabel)->setEnabled(ownLevel || sharedLevel);
     GetDlgItem(kLevelText)->setEnabled(ownLevel);
-    if (slider_ != nullptr)
+    if (slider_ != nullptr) {
         slider_->setEnabled(ownLevel);
+        // Navy while the element owns its level, the shadow colour while it shows another's.
+        const KepColor track = ownLevel ? GetStandardColor(1) : KepGetSysColor(COLOR_BTNSHADOW);
+        slider_->SetLook(100, 500, track, 0, 0, 0xFFFFFFFF, false);
+    }
     ShowLevel(ownLevel ? element->level : sharedLevel ? link->level : 0);
 }
 

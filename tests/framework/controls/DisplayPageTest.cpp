@@ -185,6 +185,17 @@ TEST_F(DisplayPageTest, SwitchingElementsWritesOnlyAfterAChange)
     EXPECT_TRUE(page.IsModified());
 }
 
+TEST_F(DisplayPageTest, AFaceTheSystemLacksIsKeptWhenBoldChanges)
+{
+    settings.GetElement(902)->SetFace("Face Not Installed");
+    Open();
+    Select(1);
+    EXPECT_EQ(Combo(CKepDisplayPage::kFace)->currentText().toStdString(), " Face Not Installed");
+    Click(CKepDisplayPage::kBold);
+    EXPECT_EQ(settings.GetElement(902)->GetFace(), "Face Not Installed");
+    EXPECT_FALSE(settings.GetElement(902)->IsBold());
+}
+
 TEST_F(DisplayPageTest, ALinkedTextShowsItsSourceFaceGreyed)
 {
     Open();

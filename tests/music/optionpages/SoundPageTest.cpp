@@ -2,6 +2,8 @@
 
 #include "app/product/SoundSettings.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/drawing/KepColors.h"
+#include "platform/gdi/KepSysColors.h"
 
 #include "OptionPageSupport.h"
 
@@ -100,6 +102,7 @@ TEST_F(SoundPageTest, LinkedElementsShowTheirSourceGreyed)
     EXPECT_FALSE(page.GetLevelSlider()->isEnabled());
     EXPECT_TRUE(Enabled(CRynSoundPage::kLevelLabel));
     EXPECT_EQ(page.GetLevelSlider()->GetPos(), 100);
+    EXPECT_EQ(page.GetLevelSlider()->GetThumbColor(), KepGetSysColor(COLOR_BTNSHADOW));
 
     SelectElement(106); // Metronome Accent lends the metronome's voice
     EXPECT_EQ(Index(CRynSoundPage::kVoice), 115);
@@ -113,6 +116,7 @@ TEST_F(SoundPageTest, LinkedElementsShowTheirSourceGreyed)
     EXPECT_EQ(Index(CRynSoundPage::kVoice), -1);
     EXPECT_EQ(Index(CRynSoundPage::kPitch), -1);
     EXPECT_TRUE(page.GetLevelSlider()->isEnabled());
+    EXPECT_EQ(page.GetLevelSlider()->GetThumbColor(), GetStandardColor(1));
 }
 
 TEST_F(SoundPageTest, LevelReadsAsPercentOrAsANumber)
