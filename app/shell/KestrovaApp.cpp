@@ -1,4 +1,5 @@
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/LayoutOptions.h"
 
 #include "app/product/ConfigManager.h"
 #include "app/product/SongSettings.h"
@@ -53,6 +54,7 @@ CKestrovaApp::CKestrovaApp()
     : CRynApp(VrxGetProductName(VrxGetProductCode(), false))
     , songCommands_(std::make_unique<CKestrovaSongCommands>())
 {
+    KesInstallLayoutOptions();
 }
 
 CKestrovaApp::~CKestrovaApp() = default;
