@@ -4,6 +4,7 @@
 #include "app/shell/KestrovaSongCommands.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
+#include "framework/help/KepHelpManager.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
@@ -65,6 +66,18 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
         app->BuildWindowMenu(window);
 
     QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
+    KepAppendMenuCommand(help, kKepCmdHelpContents, "&Contents");
+    KepAppendMenuCommand(help, kKepCmdHelpSearch, "&Search");
+    KepAppendMenuCommand(help, kKepCmdHelpReference, "&Reference");
+    KepAppendMenuCommand(help, kKepCmdVideoTours, "&Video Tours");
+    help->addSeparator();
+    KepAppendMenuCommand(help, kKepCmdCheckSound, "Check &Sound...");
+    help->addSeparator();
+    KepAppendMenuCommand(help, kKepCmdCheckForUpdates, "Check For &Updates");
+    KepAppendMenuCommand(help, kKepCmdTechnicalSupport, "&Technical Support");
+    KepAppendMenuCommand(help, kKepCmdSendFeedback, "Send &Feedback");
+    KepAppendMenuCommand(help, kKepCmdOtherProducts, "&Other Products");
+    help->addSeparator();
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 
     static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},
