@@ -51,7 +51,7 @@ function(kes_add_tests name)
   # GoogleTest's headers dominate the compile time of small test files.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KESTROVA_NO_WEB=set:1")
 endfunction()
 
 # kes_add_subdirectories()

@@ -90,7 +90,7 @@ std::string CHelpManager::GetVideoToursAddress()
 bool CHelpManager::OnHelpCommand(int id)
 {
     CVrxTraceScope trace(kFileId, 1);
-    if (id == kKepCmdVideoTours) {
+    if (id == kKepHelpCmdVideoTours) {
         VrxShellOpen(GetVideoToursAddress(), true);
         return true;
     }
@@ -122,9 +122,9 @@ uint32_t CHelpManager::GetZoneTopic(uint16_t zone)
 
 bool CHelpManager::GetHelpFileCommand(uint32_t& command, uint64_t& data, int id)
 {
-    if (id == kKepCmdHelpReference || id == kKepCmdHelpWelcome) {
+    if (id == kKepHelpCmdReference || id == kKepHelpCmdWelcome) {
         command = kKepHelpTopic;
-        data = id == kKepCmdHelpReference ? kReferenceTopic : kWelcomeTopic;
+        data = id == kKepHelpCmdReference ? kReferenceTopic : kWelcomeTopic;
         return true;
     }
     return CRynHelpManager::GetHelpFileCommand(command, data, id);

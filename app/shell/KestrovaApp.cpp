@@ -1,4 +1,5 @@
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/LayoutOptions.h"
 
 #include "app/product/ConfigManager.h"
 #include "app/product/SongSettings.h"
@@ -57,6 +58,7 @@ CKestrovaApp::CKestrovaApp()
     : CRynApp(VrxGetProductName(VrxGetProductCode(), false))
     , songCommands_(std::make_unique<CKestrovaSongCommands>())
 {
+    KesInstallLayoutOptions();
 }
 
 CKestrovaApp::~CKestrovaApp() = default;
@@ -167,10 +169,12 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
         view->SetZones(zones);
         view->SelectZone(kStartZone);
     }
-    // Without a file to open the user is greeted (when the general options ask for it).
-    if (args.empty() || args.front().empty())
-        PostAppCommand(kRynCmdWelcome, false);
     return true;
+}
+
+void CKestrovaApp::OnNoStartupFile()
+{
+    PostAppCommand(kRynCmdWelcome, false);
 }
 
 void CKestrovaApp::CreateManagers()

@@ -25,10 +25,13 @@ public:
     // Switches to the Network zone, unless a modal window is open (message 10433).
     void ShowNetworkZone() override;
     CConfigManager* GetConfigManager() const;
-    // The question of an on/off general item with its "Check each time in future" box,
-    // which switches the item off when cleared; the default answer while the item is off.
-    int ConfirmOption(int itemId, unsigned style, int defaultAnswer) override;
     int ExitInstance() override;
+    // While a song plays, idle passes after the first refresh only the main window.
+    bool OnIdle(int count) override;
+    // The View menu's placeholder 60144 becomes the five zone items.
+    void BuildDynamicMenu(QMenu* menu, int position) override;
+    // A configuration reset reloads the workspace, report, other, layout and music scopes.
+    std::vector<uint32_t> GetResetScopes() const override;
     // Hidden items 101 (maximised) and 111 (the window's centre, x low 16 bits, y high 16 bits).
     void GetStartPlacement(bool& maximised, QPoint& point) const override;
     void StorePlacement(bool maximised, QPoint centre) override;
@@ -59,10 +62,9 @@ public:
     static void SetLayoutSheetFactory(LayoutSheetFactory factory);
 
 protected:
-    // The question of an on/off general item, with its check box; answers the button pressed
-    // and leaves the box's state in keep.
-    virtual int AskWithCheck(int messageId, unsigned style, bool& keep);
     std::unique_ptr<CKepDoc> CreateDocument() override;
+    // Without a file to open the user is greeted (when the general options ask for it).
+    void OnNoStartupFile() override;
     // Runs an option sheet; tests answer it themselves.
     virtual int RunSheet(CKepPropertySheet& sheet);
     // The style library on the styles folder and the instrument definitions of the
@@ -81,4 +83,6 @@ private:
     std::unique_ptr<CKepFrame> CreateFrame() override;
     std::unique_ptr<CKepSplashScreen> CreateSplash() override;
     std::unique_ptr<CKestrovaSongCommands> songCommands_;
+    // The playing state seen on the previous idle pass.
+    bool playbackSeen_ = false;
 };

@@ -66,17 +66,17 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
         app->BuildWindowMenu(window);
 
     QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
-    KepAppendMenuCommand(help, kKepCmdHelpContents, "&Contents");
-    KepAppendMenuCommand(help, kKepCmdHelpSearch, "&Search");
-    KepAppendMenuCommand(help, kKepCmdHelpReference, "&Reference");
-    KepAppendMenuCommand(help, kKepCmdVideoTours, "&Video Tours");
+    KepAppendMenuCommand(help, kKepHelpCmdContents, "&Contents");
+    KepAppendMenuCommand(help, kKepHelpCmdSearch, "&Search");
+    KepAppendMenuCommand(help, kKepHelpCmdReference, "&Reference");
+    KepAppendMenuCommand(help, kKepHelpCmdVideoTours, "&Video Tours");
     help->addSeparator();
-    KepAppendMenuCommand(help, kKepCmdCheckSound, "Check &Sound...");
+    KepAppendMenuCommand(help, kKepHelpCmdCheckSound, "Check &Sound...");
     help->addSeparator();
-    KepAppendMenuCommand(help, kKepCmdCheckForUpdates, "Check For &Updates");
-    KepAppendMenuCommand(help, kKepCmdTechnicalSupport, "&Technical Support");
-    KepAppendMenuCommand(help, kKepCmdSendFeedback, "Send &Feedback");
-    KepAppendMenuCommand(help, kKepCmdOtherProducts, "&Other Products");
+    KepAppendMenuCommand(help, kKepHelpCmdCheckForUpdates, "Check For &Updates");
+    KepAppendMenuCommand(help, kKepHelpCmdTechnicalSupport, "&Technical Support");
+    KepAppendMenuCommand(help, kKepHelpCmdSendFeedback, "Send &Feedback");
+    KepAppendMenuCommand(help, kKepHelpCmdOtherProducts, "&Other Products");
     help->addSeparator();
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp)
+bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, const std::string& midiOut)
 {
     std::error_code error;
     const std::filesystem::path root = std::filesystem::absolute(prefix, error);
@@ -18,6 +18,34 @@ bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp)
     if (!VrxBuildSoftwareKeyPath(path, 260, VrxGetMakerKeyName().c_str(), product.c_str()) || !VrxCreateOpenMachineKey(path))
         return false;
     const auto key = VrxOpenInstallKey(product, true);
-    return key && key->SetString("AppFolder", root.string()) && key->SetString("Regstamp", stamp)
-        && key->SetString("Filestamp", stamp);
+    if (!key || !key->SetString("AppFolder", root.string()) || !key->SetString("Regstamp", stamp)
+        || !key->SetString("Filestamp", stamp))
+        return false;
+    return midiOut.empty() || key->SetString("MidiOut", midiOut);
+}
+
+bool KesParseRegisterArgs(const std::vector<std::string>& args, KesRegisterArgs& parsed, std::string& error)
+{
+    parsed = {};
+    bool havePrefix = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--midi-out") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--midi-out needs the name of a MIDI output";
+                return false;
+            }
+            parsed.midiOut = args[++i];
+        } else if (!havePrefix && !args[i].empty() && args[i].front() != '-') {
+            parsed.prefix = args[i];
+            havePrefix = true;
+        } else {
+            error = "unexpected argument: " + args[i];
+            return false;
+        }
+    }
+    if (!havePrefix) {
+        error = "the installation folder is missing";
+        return false;
+    }
+    return true;
 }

@@ -4,10 +4,16 @@
 #include "app/shell/GeneralPage.h"
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepDisplayPage.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepItemSettings.h"
+#include "music/optionpages/RynFormulaPage.h"
+#include "music/optionpages/RynMidiPage.h"
+#include "music/optionpages/RynSoundPage.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "platform/resources/KepResources.h"
 
 #include <array>
@@ -53,6 +59,8 @@ CWorkspaceSheet::CWorkspaceSheet(const CKepConfigManager& config, QWidget* paren
             }
         } else if (const PageFactory& factory = Factories()[static_cast<size_t>(slot)]) {
             page = factory(*this);
+        } else {
+            page = CreateStandardPage(static_cast<Slot>(slot));
         }
         if (page) {
             slotPages_[static_cast<size_t>(slot)] = page.get();
@@ -64,6 +72,42 @@ CWorkspaceSheet::CWorkspaceSheet(const CKepConfigManager& config, QWidget* paren
 }
 
 CWorkspaceSheet::~CWorkspaceSheet() = default;
+
+std::unique_ptr<CKepPropertyPage> CWorkspaceSheet::CreateStandardPage(Slot slot)
+{
+    switch (slot) {
+    case MidiPage:
+        if (auto* midi = dynamic_cast<CRynMidiSettings*>(GetCopy(203)))
+            return std::make_unique<CRynMidiPage>(midi, 0);
+        break;
+    case DisplayPage:
+        if (auto* display = dynamic_cast<CKepDisplaySettings*>(GetCopy(101)))
+            return std::make_unique<CKepDisplayPage>(display);
+        break;
+    case ChordTypesPage:
+    case ScaleTypesPage: {
+        const bool chords = slot == ChordTypesPage;
+        if (auto* types = dynamic_cast<CRynFormulaSettings*>(GetCopy(chords ? 201 : 202))) {
+            auto page = std::make_unique<CRynFormulaPage>();
+            page->AttachWorkspace(chords, types);
+            return page;
+        }
+        break;
+    }
+    case SoundsPage:
+        if (auto* sound = dynamic_cast<CRynSoundSettings*>(GetCopy(204)))
+            return std::make_unique<CRynSoundPage>(sound, false);
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
+CKepPropertyPage* CWorkspaceSheet::GetSlotPage(Slot slot) const
+{
+    return slot >= 0 && slot < SlotCount ? slotPages_[static_cast<size_t>(slot)] : nullptr;
+}
 
 CKepSettings* CWorkspaceSheet::GetCopy(uint16_t group) const
 {
@@ -115,6 +159,9 @@ LRESULT CWorkspaceSheet::Answer(WPARAM code, LPARAM value)
     case 3:
         return item(108);
     case 1010: {
+        // The MIDI page knows what is not applied yet: output, timer or master volume.
+        if (const auto* page = dynamic_cast<const CRynMidiPage*>(GetSlotPage(MidiPage)))
+            return page->IsChangePending() ? 1 : 0;
         const auto* midi = dynamic_cast<const CRynMidiSettings*>(GetCopy(203));
         const auto* live = dynamic_cast<const CRynMidiSettings*>(config_.GetGroup(203));
         return midi != nullptr && live != nullptr && midi->outputDevice != live->outputDevice ? 1 : 0;
@@ -123,6 +170,13 @@ LRESULT CWorkspaceSheet::Answer(WPARAM code, LPARAM value)
         return item(209);
     case 1012:
         return item(208);
+    case 1013: {
+        // The voice names of the chosen output, written into the text whose address is given.
+        const auto* midi = dynamic_cast<const CRynMidiSettings*>(GetCopy(203));
+        if (value != 0 && midi != nullptr)
+            *reinterpret_cast<std::string*>(value) = midi->GetDefinitionName(false);
+        return 0;
+    }
     case 1014:
         return item(202);
     case 1015:

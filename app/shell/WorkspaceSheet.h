@@ -29,6 +29,8 @@ public:
     // The working copy of group 101, 103, 201, 202, 203 or 204; null for another id.
     CKepSettings* GetCopy(uint16_t group) const;
     CGeneralPage* GetGeneralPage() const { return general_; }
+    // The page in a slot; null when the slot is empty.
+    CKepPropertyPage* GetSlotPage(Slot slot) const;
     // Sheet notification codes the pages ask with (the first message parameter).
     LRESULT Answer(WPARAM code, LPARAM value);
 
@@ -37,6 +39,8 @@ protected:
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The program's own page for a slot no factory fills.
+    std::unique_ptr<CKepPropertyPage> CreateStandardPage(Slot slot);
     void Broadcast();
 
     const CKepConfigManager& config_;

@@ -119,38 +119,55 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
         return false;
     }
     registered_ = true;
-    // Only the first running instance shows the splash, on the screen the window opens on.
-    if (IsFirstInstance()) {
-        splash_ = CreateSplash();
-        if (splash_) {
-            bool maximised = false;
-            QPoint point;
-            GetStartPlacement(maximised, point);
-            splash_->SetInstallationNumber(GetInstallationNumber());
-            splash_->Show(nullptr, false, &point);
-        }
-    }
-    document_ = CreateDocument();
-    frame_ = CreateFrame();
+    // Messages raised while the window is being made appear once it shows.
+    DeferMessageBoxes(true);
     bool maximised = false;
     QPoint point;
     GetStartPlacement(maximised, point);
-    if (!document_ || !frame_ || !frame_->CreateMainWindow(GetAppName(), maximised, point))
+    // Every instance keeps a splash object for the About box; only the first shows it now,
+    // on the screen the window opens on.
+    splash_ = CreateSplash();
+    if (splash_ && IsFirstInstance()) {
+        splash_->SetInstallationNumber(GetInstallationNumber());
+        splash_->Show(nullptr, false, &point);
+    }
+    document_ = CreateDocument();
+    frame_ = CreateFrame();
+    if (!document_ || !frame_ || !frame_->CreateMainWindow(GetAppName(), maximised, point)) {
+        DeferMessageBoxes(false);
         return false;
+    }
     InstallWindowServices();
     InstallHelpKey();
     SetMainWindow(frame_.get());
     // The process id names this instance's main window among the instances.
     SetMainWindowHandle(static_cast<KepWindow>(::getpid()));
     Vrm_RegisterAppMainWnd(GetMainWindowHandle());
-    if (!document_->OnNewDocument())
+    if (!document_->OnNewDocument()) {
+        DeferMessageBoxes(false);
         return false;
-    if (!args.empty() && !args.front().empty())
-        document_->OnOpenDocument(args.front());
+    }
     UpdateFrameTitle();
     frame_->show();
     CloseSplashLater(1000);
+    DeferMessageBoxes(false);
+    InstallIdleHandler();
+    OnMainWindowShown();
+    CheckSoundAtStartup();
+    if (!args.empty() && !args.front().empty())
+        document_->OnOpenDocument(args.front());
+    else
+        OnNoStartupFile();
+    RequestVersionCheck();
     return true;
+}
+
+void CKepApp::OnMainWindowShown()
+{
+}
+
+void CKepApp::OnNoStartupFile()
+{
 }
 
 std::unique_ptr<CKepSplashScreen> CKepApp::CreateSplash()
@@ -166,12 +183,7 @@ void CKepApp::CloseSplashLater(int milliseconds)
 
 void CKepApp::ShowAbout()
 {
-    if (!splash_)
-        splash_ = CreateSplash();
-    if (!splash_)
-        return;
-    splash_->SetInstallationNumber(GetInstallationNumber());
-    splash_->Show(frame_.get(), true, nullptr);
+    OnHelpMenuCommand(kKepCmdHelpAbout);
 }
 
 std::string CKepApp::GetInstallationNumber() const
@@ -203,6 +215,7 @@ void CKepApp::InstallWindowServices()
     };
     services.setFolderMRU = [this](uint16_t kind, const std::string& folder) { SetFolderMRU(kind, folder); };
     services.isAtWindowLimit = [this] { return IsAtWindowLimit(); };
+    services.isAppThemed = [this] { return theme_->IsAppThemed(); };
 }
 
 std::string CKepApp::GetRecoveryFolder()
@@ -289,7 +302,7 @@ bool CKepApp::OnCmdMsg(int id)
 {
     if (id == ID_HELP)
         return OnHelp();
-    if (id >= kKepCmdHelpFirst && id <= kKepCmdHelpLast)
+    if (id >= kKepHelpCmdFirst && id <= kKepHelpCmdLast)
         return helpManager_ && helpManager_->OnHelpCommand(id);
     if (!document_)
         return false;
@@ -316,6 +329,8 @@ bool CKepApp::OnCmdMsg(int id)
     default:
         break;
     }
+    if (id >= kKepCmdHelpMenuFirst && id <= kKepCmdHelpMenuLast && OnHelpMenuCommand(id))
+        return true;
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast) {
         const auto index = static_cast<size_t>(id - kKepCmdFileMruFirst);
         if (index < GetRecentFiles().size())
@@ -337,7 +352,7 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
 
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
 {
-    if (ui.m_nID >= kKepCmdHelpFirst && ui.m_nID <= kKepCmdHelpLast) {
+    if (ui.m_nID >= kKepHelpCmdFirst && ui.m_nID <= kKepHelpCmdLast) {
         if (helpManager_)
             helpManager_->OnUpdateHelpCommand(ui);
         return ui.IsEnableChanged();
@@ -370,11 +385,16 @@ bool CKepApp::HasCommandHandler(int id)
         return document_ != nullptr;
     case kKepCmdAppAbout:
     case ID_HELP:
+    case kKepCmdHelpAbout:
+    case kKepCmdHelpReset:
+    case kKepCmdHelpSoundWindow:
+    case kKepCmdHelpHelperWindow:
+    case kKepCmdWelcome:
         return true;
     default:
         break;
     }
-    if (id >= kKepCmdHelpFirst && id <= kKepCmdHelpLast)
+    if (id >= kKepHelpCmdFirst && id <= kKepHelpCmdLast)
         return helpManager_ != nullptr;
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast)
         return true;
@@ -508,7 +528,14 @@ void CKepApp::ArrangeWindow(int index, int count, bool tile, bool horizontal)
 
 bool CKepApp::CanExit()
 {
-    return !document_ || document_->CanClose();
+    // A song playing in this window stops first; it would otherwise play on unowned.
+    if (GetMainWindowHandle() != 0 && IsStreamActive(true))
+        CancelStream();
+    if (document_ && !document_->CanClose())
+        return false;
+    if (updateAvailable_ && ConfirmOption(kKepItemVersionCheck, kKepMbYesNo | kKepMbIconQuestion, kKepIdNo) == kKepIdYes)
+        PostAppCommand(kKepCmdCheckForUpdates, true);
+    return true;
 }
 
 void CKepApp::PostAppCommand(int commandId, bool send)

@@ -28,6 +28,9 @@ class CKepIconManager;
 class CKepThemeXP;
 class CKepVrmSink;
 class QMenu;
+class QObject;
+class QWidget;
+struct KepSoundCheck;
 
 // The framework's level of the application object: it owns the one document and the main
 // frame of the process, runs start-up and shutdown, handles the file commands, and is the
@@ -165,9 +168,69 @@ public:
     virtual void GetStartPlacement(bool& maximised, QPoint& point) const;
     virtual void StorePlacement(bool maximised, QPoint centre);
 
+    // Texts shown to the user: the placeholders of the program's name forms, the maker's
+    // names and address and the version; the music level adds the bar term.
+    virtual std::string ExpandPlaceholders(const std::string& text) const;
+    // The string of the id (empty when there is none), expanded.
+    std::string LoadExpandedString(int stringId) const;
+    // Replaces a window's text (a dialog's title, a control's label) by its expansion.
+    void ExpandWindowText(QWidget* window) const;
+    // Sets the command state's text to the expansion of the text its item shows now.
+    void ExpandCommandText(CKepCmdUI& ui, const std::string& itemText) const;
+    // Every message box: its text expanded, then shown (or collected during start-up).
+    int DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId = 0) override;
+
+    // A question guarded by an on/off general item, asked with a "Check each time in future"
+    // box: while the item is 0 nothing is shown and the default answer comes back; clearing
+    // the box sets the item to 0. No text: the item's own question.
+    int AskWithCheck(int itemId, const std::string* text, unsigned type, int defaultAnswer);
+    int ConfirmOption(int itemId, unsigned style, int defaultAnswer) override;
+    // Sets an item of the general settings and saves them.
+    void SetGeneralItem(int itemId, int32_t value);
+
+    // Start-up: the silent sound check, and the offer of the Check Sound dialog after a problem.
+    void CheckSoundAtStartup();
+    // The Check Sound dialog over the main window.
+    virtual void ShowSoundFixer();
+    // What the Check Sound dialog's Fix opens when no MIDI output is chosen; the dialog picks
+    // the default output itself when this answers false.
+    virtual bool ShowMidiOutputOptions();
+    // Start-up: asks the maker's site for the newest build when general item 110 is on.
+    void RequestVersionCheck();
+    // An answer to a web request (status 0 and no text when it failed).
+    virtual void OnWebAnswer(int requestId, int status, const std::string& text);
+    bool IsUpdateAvailable() const { return updateAvailable_; }
+    // The version check's address, and the reading of its answer: a build word as 1 to 4
+    // hexadecimal digits, surrounding blanks and line ends allowed, nothing else.
+    static std::string GetVersionCheckAddress();
+    static bool ReadBuildWordAnswer(const std::string& text, uint16_t& build);
+
+    // The Help menu's commands of the application (59104-59135); true when handled.
+    virtual bool OnHelpMenuCommand(int id);
+    // The welcome box of the start-up (command 59115); none at this level.
+    virtual void ShowStartupWelcome();
+    // The scopes a configuration reset reloads, in order; none at this level.
+    virtual std::vector<uint32_t> GetResetScopes() const;
+    // The idle handler: with count 0 (the first idle pass after events) brings the command
+    // states of the main window, its bars and the view's children up to date. Answers
+    // whether more idle passes are wanted (never).
+    virtual bool OnIdle(int count);
+
 protected:
     virtual std::unique_ptr<CKepDoc> CreateDocument() = 0;
     virtual std::unique_ptr<CKepFrame> CreateFrame();
+    // The question box with its check box; answers the button pressed and leaves the box's
+    // state in keep. Tests answer it themselves.
+    virtual int ShowCheckedMessage(const std::string& text, unsigned type, bool& keep);
+    // The silent sound check; false when the sound set-up cannot be read.
+    virtual bool RunSoundCheck(KepSoundCheck& check);
+    // Sends a web request; its answer comes to OnWebAnswer. False when it was not sent.
+    virtual bool StartWebRequest(int requestId, const std::string& url);
+    // The file of the command line was not given: the product greets the user.
+    virtual void OnNoStartupFile();
+    // The main window shows and the collected messages have been shown: the first
+    // instance's devices open here (the music level).
+    virtual void OnMainWindowShown();
     // Places the main window at its place of an arrangement of count windows.
     void ArrangeWindow(int index, int count, bool tile, bool horizontal);
 
@@ -191,6 +254,13 @@ private:
     VrmConfig serviceConfig_;
     bool registered_ = false;
     int waitDepth_ = 0;
+    bool updateAvailable_ = false;
+    // Whether messages arrived since the last idle pass.
+    bool messagesSinceIdle_ = true;
+    bool inIdle_ = false;
+    std::unique_ptr<QObject> idleWatcher_;
+    void InstallIdleHandler();
+    friend class KepIdleWatcher;
 };
 
 // The process's application object, or null.

@@ -2,7 +2,6 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepFrame.h"
-#include "framework/app/KepSoundFixerDlg.h"
 #include "framework/app/KepView.h"
 #include "framework/help/KepHelpManager.h"
 #include "framework/help/KepHelpViewer.h"
@@ -30,10 +29,7 @@ void CKepApp::SetHelpManager(std::unique_ptr<CKepHelpManager> help)
     }
     helpViewer_ = std::make_unique<CKepHelpViewer>([this]() -> QWidget* { return GetFrame(); });
     helpViewer_->Install();
-    helpManager_->SetSoundFixer([this] {
-        CKepSoundFixerDlg dialog(this, GetActivePopup());
-        dialog.DoModal();
-    });
+    helpManager_->SetSoundFixer([this] { ShowSoundFixer(); });
     services.getHelpTopic = [this](uint32_t dialogId, uint16_t helpId) {
         return helpManager_ ? helpManager_->GetDialogTopic(dialogId, helpId) : 0;
     };

@@ -41,7 +41,7 @@ CKepHelpManager::~CKepHelpManager() = default;
 bool CKepHelpManager::OnHelpCommand(int id)
 {
     CVrxTraceScope trace(kFileId, 1);
-    if (id == kKepCmdCheckSound) {
+    if (id == kKepHelpCmdCheckSound) {
         ShowSoundFixer();
         return true;
     }
@@ -62,7 +62,7 @@ void CKepHelpManager::OnUpdateHelpCommand(CKepCmdUI& ui)
 {
     uint32_t command = 0;
     uint64_t data = 0;
-    if (ui.m_nID == kKepCmdCheckSound || GetWebPage(ui.m_nID) != 0 || GetHelpFileCommand(command, data, ui.m_nID))
+    if (ui.m_nID == kKepHelpCmdCheckSound || GetWebPage(ui.m_nID) != 0 || GetHelpFileCommand(command, data, ui.m_nID))
         ui.Enable(true);
 }
 
@@ -79,13 +79,13 @@ uint32_t CKepHelpManager::GetZoneTopic(uint16_t)
 bool CKepHelpManager::GetHelpFileCommand(uint32_t& command, uint64_t& data, int id)
 {
     switch (id) {
-    case kKepCmdHelpContents:
+    case kKepHelpCmdContents:
         command = kKepHelpContents;
         break;
-    case kKepCmdHelpIndex:
+    case kKepHelpCmdIndex:
         command = kKepHelpIndex;
         break;
-    case kKepCmdHelpSearch:
+    case kKepHelpCmdSearch:
         command = kKepHelpSearch;
         break;
     default:
@@ -98,13 +98,13 @@ bool CKepHelpManager::GetHelpFileCommand(uint32_t& command, uint64_t& data, int 
 int CKepHelpManager::GetWebPage(int id)
 {
     switch (id) {
-    case kKepCmdCheckForUpdates:
+    case kKepHelpCmdCheckForUpdates:
         return 6;
-    case kKepCmdTechnicalSupport:
+    case kKepHelpCmdTechnicalSupport:
         return 5;
-    case kKepCmdSendFeedback:
+    case kKepHelpCmdSendFeedback:
         return 8;
-    case kKepCmdOtherProducts:
+    case kKepHelpCmdOtherProducts:
         return 3;
     default:
         return 0;
@@ -167,7 +167,7 @@ void CKepHelpManager::OpenHelpAtStartup()
     // Help that is not installed does not stop the start-up with a message; the Help menu says so.
     std::error_code error;
     if (std::filesystem::is_regular_file(GetHelpFilePath(), error))
-        OnHelpCommand(kKepCmdHelpWelcome);
+        OnHelpCommand(kKepHelpCmdWelcome);
 }
 
 void CKepHelpManager::ShowSoundFixer()

@@ -18,19 +18,19 @@ inline constexpr uint32_t kKepHelpRequestIndex = 3;
 inline constexpr uint32_t kKepHelpRequestFinder = 11;
 
 // Commands of the Help menu.
-inline constexpr int kKepCmdCheckSound = 58528;
-inline constexpr int kKepCmdCheckForUpdates = 58536;
-inline constexpr int kKepCmdTechnicalSupport = 58537;
-inline constexpr int kKepCmdSendFeedback = 58538;
-inline constexpr int kKepCmdOtherProducts = 58539;
-inline constexpr int kKepCmdHelpContents = 58544;
-inline constexpr int kKepCmdHelpIndex = 58545;
-inline constexpr int kKepCmdHelpSearch = 58546;
-inline constexpr int kKepCmdHelpReference = 58547;
-inline constexpr int kKepCmdHelpWelcome = 58548;
-inline constexpr int kKepCmdVideoTours = 58549;
-inline constexpr int kKepCmdHelpFirst = 58528;
-inline constexpr int kKepCmdHelpLast = 58559;
+inline constexpr int kKepHelpCmdCheckSound = 58528;
+inline constexpr int kKepHelpCmdCheckForUpdates = 58536;
+inline constexpr int kKepHelpCmdTechnicalSupport = 58537;
+inline constexpr int kKepHelpCmdSendFeedback = 58538;
+inline constexpr int kKepHelpCmdOtherProducts = 58539;
+inline constexpr int kKepHelpCmdContents = 58544;
+inline constexpr int kKepHelpCmdIndex = 58545;
+inline constexpr int kKepHelpCmdSearch = 58546;
+inline constexpr int kKepHelpCmdReference = 58547;
+inline constexpr int kKepHelpCmdWelcome = 58548;
+inline constexpr int kKepHelpCmdVideoTours = 58549;
+inline constexpr int kKepHelpCmdFirst = 58528;
+inline constexpr int kKepHelpCmdLast = 58559;
 
 // The Help menu and context help: opens the help installed with the program at its contents,
 // index, search or a topic number, opens the maker's web pages of the Help menu and the Check

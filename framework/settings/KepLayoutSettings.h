@@ -62,9 +62,10 @@ public:
     uint32_t GetItem(uint16_t id) const;
 
     // Previews on the Layout page: the tutorials screen (group 101, true); false for other
-    // groups, which derived levels draw with the bar and transport previews.
-    virtual bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t screenGroup,
-                            const CKepDisplaySettings& display) const;
+    // groups, which derived levels draw with the bar and transport previews. The page passes
+    // its variant, the item being edited (0 for none) and the colour scheme.
+    virtual bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t screenGroup, uint32_t variant,
+                            uint16_t markedItem, uint16_t scheme, const CKepDisplaySettings& display) const;
     void DrawTutorialsSample(KepDC& dc, const KepRect& rect, const CKepDisplaySettings& display) const;
     static void DrawBarSample(KepDC& dc, const KepRect& rect, bool wideButtons);
     static void DrawTransportSample(KepDC& dc, const KepRect& rect);

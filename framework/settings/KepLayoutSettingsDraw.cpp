@@ -48,8 +48,8 @@ void Buttons(KepDC& dc, const KepRect& r, bool wide, bool transport) {
 
 }  // namespace
 
-bool CKepLayoutSettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t screenGroup,
-                                   const CKepDisplaySettings& display) const {
+bool CKepLayoutSettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t screenGroup, uint32_t,
+                                   uint16_t, uint16_t, const CKepDisplaySettings& display) const {
     if (screenGroup != 101) return false;
     DrawTutorialsSample(dc, rect, display);
     return true;

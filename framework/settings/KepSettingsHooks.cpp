@@ -23,6 +23,9 @@ KepSettingsHooks StandardHooks()
     // No image library is attached: no context names an image and no image id exists.
     hooks.contextImage = [](uint16_t) -> uint16_t { return 0; };
     hooks.imageExists = [](uint16_t) { return false; };
+    hooks.imageCount = [](int) { return 0; };
+    hooks.imageIdAt = [](int, int) -> uint16_t { return 0; };
+    hooks.imageDescription = [](uint16_t) { return std::string(); };
     return hooks;
 }
 
@@ -45,6 +48,10 @@ void KepSetSettingsHooks(KepSettingsHooks hooks)
     Hooks().isFaceUsable = hooks.isFaceUsable ? std::move(hooks.isFaceUsable) : std::move(standard.isFaceUsable);
     Hooks().contextImage = hooks.contextImage ? std::move(hooks.contextImage) : std::move(standard.contextImage);
     Hooks().imageExists = hooks.imageExists ? std::move(hooks.imageExists) : std::move(standard.imageExists);
+    Hooks().imageCount = hooks.imageCount ? std::move(hooks.imageCount) : std::move(standard.imageCount);
+    Hooks().imageIdAt = hooks.imageIdAt ? std::move(hooks.imageIdAt) : std::move(standard.imageIdAt);
+    Hooks().imageDescription =
+        hooks.imageDescription ? std::move(hooks.imageDescription) : std::move(standard.imageDescription);
 }
 
 bool KepIsFaceUsable(std::string_view face)

@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepGeneralSettings.h"
@@ -11,10 +12,13 @@
 #include "music/events/SegmentClipboard.h"
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
+#include "music/song/RynUndoManager.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSectionClipboard.h"
+#include "platform/resources/KepResources.h"
 #include "platform/ui/KepClipboardFormats.h"
 
+#include <cctype>
 #include <climits>
 
 namespace {
@@ -22,6 +26,8 @@ constexpr uint16_t kFileId = 2137;
 constexpr uint16_t kItemUndoDepth = 211;
 constexpr uint16_t kItemFlats = 202;
 constexpr uint16_t kItemWelcome = 213;
+constexpr uint16_t kItemBarTerm = 210;
+constexpr uint32_t kBarTermsString = 10315;
 constexpr int kCmdNetworkDownload = 60081;
 } // namespace
 
@@ -41,6 +47,7 @@ CRynApp::~CRynApp()
     CRynSong::SetStyleNameCheck({});
     CRynSong::SetStyleManager(nullptr);
     CRynSong::SetApplicationFormulas(nullptr, nullptr);
+    RynSetUndoPlaceholderExpander(nullptr);
 }
 
 void CRynApp::InstallClipboardAccess()
@@ -76,6 +83,11 @@ bool CRynApp::InitInstance(const std::vector<std::string>& args)
 {
     CVrxTraceScope trace(kFileId, 2);
     InstallClipboardAccess();
+    // The undo menu's texts name bars or measures as the options say.
+    RynSetUndoPlaceholderExpander([](const std::string& text) {
+        const CRynApp* app = GetRynApp();
+        return app != nullptr ? app->ExpandPlaceholders(text) : text;
+    });
     // The song is made and the command line's file opened by the level below: the styles and
     // the chord and scale types must be in place before.
     if (CRynStyleManager* styles = styles_.get()) {
@@ -127,13 +139,41 @@ bool CRynApp::ReloadSettingsScope(uint32_t scope)
     return reloaded;
 }
 
-bool CRynApp::OnCmdMsg(int id)
+std::string CRynApp::ExpandPlaceholders(const std::string& text) const
 {
-    if (id == kRynCmdWelcome) {
-        ShowWelcome(0);
+    std::string expanded = CRynSoundApp::ExpandPlaceholders(text);
+    const CRynConfigManager* config = GetMusicConfig();
+    if (config == nullptr || expanded.find('#') == std::string::npos)
+        return expanded;
+    const CKepGeneralSettings* general = config->GetGeneralSettings();
+    const bool bar = general != nullptr && general->IsItem(kItemBarTerm) && general->GetItem(kItemBarTerm) != 0;
+    const std::string terms = KepLoadString(kBarTermsString);
+    const size_t split = terms.find('|');
+    std::string term = bar ? (split == std::string::npos ? std::string() : terms.substr(split + 1)) : terms.substr(0, split);
+    std::string capital = term;
+    if (!capital.empty())
+        capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+    const auto replaceAll = [&expanded](const std::string& from, const std::string& to) {
+        for (size_t at = expanded.find(from); at != std::string::npos; at = expanded.find(from, at + to.size()))
+            expanded.replace(at, from.size(), to);
+    };
+    replaceAll("#bar#", term);
+    replaceAll("#Bar#", capital);
+    return expanded;
+}
+
+bool CRynApp::OnHelpMenuCommand(int id)
+{
+    if (id == kKepCmdAppDeactivated) {
+        OnActivateApp(false);
         return true;
     }
-    return CRynSoundApp::OnCmdMsg(id);
+    return CRynSoundApp::OnHelpMenuCommand(id);
+}
+
+void CRynApp::ShowStartupWelcome()
+{
+    ShowWelcome(0);
 }
 
 void CRynApp::ShowNetworkZone() {}

@@ -17,7 +17,6 @@ public:
     ~CRynApp() override;
 
     bool InitInstance(const std::vector<std::string>& args) override;
-    bool OnCmdMsg(int id) override;
     bool ReloadSettingsScope(uint32_t scope) override;
     // The clipboard hooks of segments and sections; called by start-up.
     static void InstallClipboardAccess();
@@ -36,6 +35,13 @@ public:
     // The song's undo depth (general item 211), the flats of packaged songs (202) and the
     // chord and scale types (groups 201, 202) from the settings in force.
     void ApplySongOptions();
+
+    // The bar term after the framework's placeholders: "#bar#" and "#Bar#" become the word the
+    // "Bar/Measure Term" option (general item 210) chooses from string 10315.
+    std::string ExpandPlaceholders(const std::string& text) const override;
+    // Deactivation leaves the thru running when the MIDI settings ask to retain it.
+    bool OnHelpMenuCommand(int id) override;
+    void ShowStartupWelcome() override;
 
     // The welcome box, while general item 213 asks for it; its choice is posted to the main window.
     void ShowWelcome(int value);

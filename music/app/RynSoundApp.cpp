@@ -88,8 +88,12 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
         return names;
     };
     RynSetMidiDeviceHooks(std::move(hooks));
-    if (!CKepApp::InitInstance(args))
-        return false;
+    return CKepApp::InitInstance(args);
+}
+
+void CRynSoundApp::OnMainWindowShown()
+{
+    CKepApp::OnMainWindowShown();
     started_ = true;
     if (IsFirstInstance())
         StartMidiDevices();
@@ -98,7 +102,6 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, GetFrame(),
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     }
-    return true;
 }
 
 int CRynSoundApp::ExitInstance()

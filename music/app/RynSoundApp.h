@@ -29,6 +29,8 @@ public:
     bool InitInstance(const std::vector<std::string>& args) override;
     // The last running instance keeps the thru's set-up when the settings ask for it.
     int ExitInstance() override;
+    // After the main window shows, the first instance opens its devices.
+    void OnMainWindowShown() override;
 
     // The device gateway's questions, answered from the sound and MIDI settings.
     uint16_t GetDefaultReverb() const override;

@@ -174,9 +174,13 @@ int CRynMidiImporter::Import(MidiImportResult& result, std::string& text, std::s
 
     // Music sources: one part per channel source, drums combined on request.
     int drumIndex = -1;
+    const int sourceCount = int(m_sources.size());
+    int sourceNumber = 0;
     for (const MidiImportSource* source : m_sources) {
+        ++sourceNumber;
         if (source->channel == 128)
             continue;
+        Step(55 * sourceNumber / sourceCount);
         leftovers.RemoveAll();
         const bool drum = source->channel == kDrumChannel;
         if (drum && options.combineDrums != 0 && drumIndex >= 0) {

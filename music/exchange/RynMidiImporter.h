@@ -6,6 +6,7 @@
 #include "music/theory/RynMusicTrack.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     void ClearSources();
     void SetSources(const std::vector<const MidiImportSource*>& sources, int32_t division, int32_t endTick);
     void SetLogging(bool on, uint16_t preference, bool lowerOctave, const MidiNameLookup* names);
+    // Where a long import reports how far it got (0-100); none when empty. The wizard's
+    // progress bar follows it.
+    void SetProgress(std::function<void(int)> progress) { m_progress = std::move(progress); }
     void ClearLogging();
     // Null while logging is off.
     const std::string* GetLog() const { return m_log.get(); }
@@ -78,6 +82,11 @@ private:
     void LogText(const std::string& text);
     void LogSectionHeader(const std::string& name);
     void LogDiscarded(const std::string& name, const CKepEventArray& events);
+    void Step(int position) const
+    {
+        if (m_progress)
+            m_progress(position);
+    }
 
     std::vector<const MidiImportSource*> m_sources;
     int32_t m_division = KEP_NONE;
@@ -86,4 +95,5 @@ private:
     uint16_t m_preference = 4256;
     bool m_lowerOctave = false;
     const MidiNameLookup* m_names = nullptr;
+    std::function<void(int)> m_progress;
 };

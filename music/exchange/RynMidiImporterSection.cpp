@@ -40,8 +40,21 @@ int CRynMidiImporter::ImportIntoSection(CRynSection& section, std::string& text,
     if (discarded < 0)
         return discarded;
 
-    std::vector<std::unique_ptr<CRynSegmentArray>> arrays;
     CRynMusicTrack notTaken;
+    // The control track fills the section's bars: meter from the bar map, later tempo and volume
+    // changes as factors of the initial values, key changes and markers in the bars they fall in.
+    CRynControlArray bars;
+    CKepEventState initial(false);
+    discarded += bars.ImportEvents(initial, result.control, result.bars, &notTaken);
+    if (m_log != nullptr && !notTaken.IsEmpty()) {
+        LogSectionHeader("Control Track");
+        std::string listing;
+        notTaken.Dump(listing, m_preference, m_lowerOctave);
+        LogText(listing);
+    }
+    Step(60);
+
+    std::vector<std::unique_ptr<CRynSegmentArray>> arrays;
     const auto fill = [&](RynPartRecord& part, const CRynMusicTrack& music, std::unique_ptr<CRynSegmentArray> array) {
         notTaken.RemoveAll();
         discarded += array->Reset(&part.rangeSetting, &music, result.resolution, result.length,
@@ -61,20 +74,11 @@ int CRynMidiImporter::ImportIntoSection(CRynSection& section, std::string& text,
         case 5: fill(part, *result.music[j], std::make_unique<CRynDrumArray>()); break;
         default: fill(part, result.lyrics, std::make_unique<CRynLyricArray>()); break;
         }
+        if (j < result.music.size())
+            Step(60 + 25 * int(j + 1) / int(result.music.size()));
     }
+    Step(90);
 
-    // The control track fills the section's bars: meter from the bar map, later tempo and volume
-    // changes as factors of the initial values, key changes and markers in the bars they fall in.
-    CRynControlArray bars;
-    CKepEventState initial(false);
-    notTaken.RemoveAll();
-    discarded += bars.ImportEvents(initial, result.control, result.bars, &notTaken);
-    if (m_log != nullptr && !notTaken.IsEmpty()) {
-        LogSectionHeader("Control Track");
-        std::string listing;
-        notTaken.Dump(listing, m_preference, m_lowerOctave);
-        LogText(listing);
-    }
     RynSectionSetup setup;
     setup.resolution = result.resolution;
     setup.timingStep = std::max(1, result.resolution / 24);

@@ -37,7 +37,8 @@ public:
     // Every message box of the program. Answers the id of the button pressed; while boxes
     // are collected, or while another box is open, the answer a box that is not seen
     // should give (VrxUnshownAnswer).
-    int DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId = 0);
+    // The upper levels expand the text's placeholders first.
+    virtual int DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId = 0);
     // On: collect boxes. Off: show the collected texts in order, each with the
     // exclamation icon and OK, and empty the list.
     void DeferMessageBoxes(bool on);

@@ -4,6 +4,15 @@
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaInstall.h"
 #include "app/shell/WorkspaceSheet.h"
+#include "framework/controls/KepDisplayPage.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/optionpages/RynFormulaPage.h"
+#include "music/optionpages/RynMidiPage.h"
+#include "music/optionpages/RynSoundPage.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QComboBox>
 #include "framework/app/KepFrame.h"
 #include "music/document/RynSong.h"
 #include "music/settings/RynMidiSettings.h"
@@ -110,7 +119,14 @@ TEST_F(WorkspaceOptionsTest, TheSheetHoldsCopiesAndAnswersFromTheWorkingGeneralO
 {
     CWorkspaceSheet sheet(*app_->GetConfigManager());
     ASSERT_NE(sheet.GetGeneralPage(), nullptr);
-    EXPECT_EQ(sheet.GetPageCount(), 1) << "the other pages come from areas not built yet";
+    ASSERT_EQ(sheet.GetPageCount(), 6);
+    EXPECT_NE(dynamic_cast<CRynMidiPage*>(sheet.GetSlotPage(CWorkspaceSheet::MidiPage)), nullptr);
+    EXPECT_NE(dynamic_cast<CKepDisplayPage*>(sheet.GetSlotPage(CWorkspaceSheet::DisplayPage)), nullptr);
+    EXPECT_NE(dynamic_cast<CRynSoundPage*>(sheet.GetSlotPage(CWorkspaceSheet::SoundsPage)), nullptr);
+    auto* scales = dynamic_cast<CRynFormulaPage*>(sheet.GetSlotPage(CWorkspaceSheet::ScaleTypesPage));
+    ASSERT_NE(scales, nullptr);
+    EXPECT_FALSE(scales->IsChordPage());
+    EXPECT_EQ(scales->GetFormulaSet(), sheet.GetCopy(202));
     for (uint16_t group : {101, 103, 201, 202, 203, 204})
         EXPECT_NE(sheet.GetCopy(group), nullptr) << group;
     EXPECT_EQ(sheet.GetCopy(102), nullptr);
@@ -245,6 +261,74 @@ TEST_F(WorkspaceOptionsTest, GeneralPageButtonsEditTheWorkingCopy)
     EXPECT_EQ(general->GetItem(216), 3) << "kept although the types are not reset";
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(app_->GetConfigManager()->GetGeneralSettings()->GetItem(216), 1) << "not applied yet";
+}
+
+TEST_F(WorkspaceOptionsTest, TheDisplayPageAppliesOnlyWhatWasChanged)
+{
+    const auto* live = dynamic_cast<const CKepDisplaySettings*>(app_->GetConfigManager()->GetGroup(101));
+    ASSERT_NE(live, nullptr);
+    const auto before = live->Elements();
+    // Reset All, then Cancel: nothing reaches the live settings.
+    app_->notices.clear();
+    app_->whileOpen = [](CWorkspaceSheet& sheet) {
+        sheet.SetActivePage(CWorkspaceSheet::DisplayPage);
+        auto* copy = dynamic_cast<CKepDisplaySettings*>(sheet.GetCopy(101));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_FALSE(copy->Elements().empty());
+        const uint16_t first = copy->Elements().begin()->first;
+        copy->GetElement(first)->SetColor(0x010203);
+        KepSendMessage(sheet.GetSlotPage(CWorkspaceSheet::DisplayPage), WM_COMMAND,
+                       MakeWParam(CKepDisplayPage::kResetAll, BN_CLICKED), 0);
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
+    EXPECT_EQ(live->Elements(), before);
+    EXPECT_TRUE(app_->notices.empty());
+
+    // A colour chosen and applied is stored and announced.
+    app_->whileOpen = [](CWorkspaceSheet& sheet) {
+        sheet.SetActivePage(CWorkspaceSheet::DisplayPage);
+        auto* page = dynamic_cast<CKepDisplayPage*>(sheet.GetSlotPage(CWorkspaceSheet::DisplayPage));
+        auto* colors = qobject_cast<QComboBox*>(page->GetDlgItem(CKepDisplayPage::kColor));
+        ASSERT_TRUE(colors->isEnabled());
+        colors->setCurrentIndex(colors->count() - 1 == 15 ? 14 : 15);
+        KepSendMessage(page, WM_COMMAND, MakeWParam(CKepDisplayPage::kColor, 1), 0);
+        sheet.WindowProc(WM_COMMAND, ID_APPLY_NOW, 0);
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
+    EXPECT_NE(live->Elements(), before);
+    EXPECT_NE(std::find(app_->notices.begin(), app_->notices.end(), 0xD000), app_->notices.end());
+}
+
+TEST_F(WorkspaceOptionsTest, PreviewsWaitForAnAppliedDeviceChange)
+{
+    app_->whileOpen = [](CWorkspaceSheet& sheet) {
+        EXPECT_EQ(sheet.Answer(1010, 0), 0);
+        sheet.SetActivePage(CWorkspaceSheet::MidiPage);
+        KepPageWnd* page = sheet.GetSlotPage(CWorkspaceSheet::MidiPage);
+        auto* timer = qobject_cast<QComboBox*>(page->GetDlgItem(CRynMidiPage::kTimer));
+        timer->setCurrentIndex(timer->currentIndex() == 0 ? 1 : 0);
+        KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiPage::kTimer, 1), 0);
+        EXPECT_EQ(sheet.Answer(1010, 0), 1);
+        std::string voices;
+        sheet.Answer(1013, reinterpret_cast<LPARAM>(&voices));
+        EXPECT_FALSE(voices.empty());
+        sheet.WindowProc(WM_COMMAND, ID_APPLY_NOW, 0);
+        EXPECT_EQ(sheet.Answer(1010, 0), 0);
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
+}
+
+TEST_F(WorkspaceOptionsTest, ANewPlayingLevelResetsTheTypeActivations)
+{
+    app_->whileOpen = [](CWorkspaceSheet& sheet) {
+        auto* chords = dynamic_cast<CRynFormulaSettings*>(sheet.GetCopy(201));
+        for (int i = 0; i < chords->GetCount(); ++i)
+            chords->SetActive(i, true);
+        sheet.Answer(1018, 1);
+        EXPECT_LT(chords->GetActiveCount(), chords->GetCount());
+        EXPECT_TRUE(sheet.GetSlotPage(CWorkspaceSheet::ChordTypesPage)->IsModified());
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
 }
 
 TEST_F(WorkspaceOptionsTest, GeneralPageRowsAndButtons)

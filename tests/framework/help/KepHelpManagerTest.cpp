@@ -80,7 +80,7 @@ public:
     std::string GetWindowName() override { return "Main"; }
     bool GetHelpFileCommand(uint32_t& command, uint64_t& data, int id) override
     {
-        if (id == kKepCmdHelpWelcome) {
+        if (id == kKepHelpCmdWelcome) {
             command = kKepHelpTopic;
             data = 101;
             return true;
@@ -167,12 +167,12 @@ TEST_F(KepHelpManagerTest, MenuCommandsAreHandledByKindAndUnknownOnesPassOn)
 {
     int fixerShown = 0;
     manager_.SetSoundFixer([&] { ++fixerShown; });
-    EXPECT_TRUE(manager_.OnHelpCommand(kKepCmdCheckSound));
+    EXPECT_TRUE(manager_.OnHelpCommand(kKepHelpCmdCheckSound));
     EXPECT_EQ(fixerShown, 1);
-    EXPECT_TRUE(manager_.OnHelpCommand(kKepCmdHelpIndex));
+    EXPECT_TRUE(manager_.OnHelpCommand(kKepHelpCmdIndex));
     ASSERT_EQ(viewer_.requests.size(), 1u);
     EXPECT_EQ(viewer_.requests.back().command, kKepHelpIndex);
-    EXPECT_FALSE(manager_.OnHelpCommand(kKepCmdHelpReference));
+    EXPECT_FALSE(manager_.OnHelpCommand(kKepHelpCmdReference));
     EXPECT_FALSE(manager_.OnHelpCommand(58540));
     EXPECT_EQ(viewer_.requests.size(), 1u);
 

@@ -48,16 +48,16 @@ TEST_F(KepSampleDrawingTest, InsetSampleIsFramedAndOtherIdsDrawOnlyTheBackground
 }
 
 TEST_F(KepSampleDrawingTest, TutorialsPreviewWithAndWithoutItsBar) {
-    ASSERT_TRUE(layout.DrawSample(dc, {0, 0, 300, 150}, 101, display));
+    ASSERT_TRUE(layout.DrawSample(dc, {0, 0, 300, 150}, 101, 0, 0, 0, display));
     const size_t withBar = dc.Calls().size();
     // The list sits left: 30 percent of 300, overlapping the page by one unit.
     EXPECT_EQ(dc.CallsOf("Rectangle")[0].args, (std::vector<int32_t>{0, 0, 91, 141}));
     dc.Clear();
     layout.SetItem(10102, kKepPlaceHide);
-    layout.DrawSample(dc, {0, 0, 300, 150}, 101, display);
+    layout.DrawSample(dc, {0, 0, 300, 150}, 101, 0, 0, 0, display);
     EXPECT_EQ(dc.CallsOf("Rectangle")[0].args, (std::vector<int32_t>{0, 0, 91, 150})) << "the list keeps the full height";
     EXPECT_LT(dc.Calls().size(), withBar);
-    EXPECT_FALSE(layout.DrawSample(dc, {0, 0, 300, 150}, 201, display));
+    EXPECT_FALSE(layout.DrawSample(dc, {0, 0, 300, 150}, 201, 0, 0, 0, display));
 }
 
 TEST_F(KepSampleDrawingTest, TransportBarHasLongButtonsWithBlackEnds) {

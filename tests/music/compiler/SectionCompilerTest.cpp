@@ -137,6 +137,91 @@ TEST(SectionCompiler, TempoAndVolumeChangesReachTheStreamAndTheLoop)
     EXPECT_EQ(pass.front(), (StreamEvent {0, 0, 0, 0, 500000}));
 }
 
+using Points = std::vector<std::pair<int32_t, int32_t>>;
+
+// The tempo records of a stream as (tick, tenths of a beat per minute), and its master-volume
+// messages as (tick, 14-bit volume).
+Points TemposOf(const std::vector<StreamEvent>& events)
+{
+    Points points;
+    for (const StreamEvent& e : events) {
+        if (e.status == 0)
+            points.emplace_back(e.tick, int32_t((600000000u + e.tempo / 2) / e.tempo));
+    }
+    return points;
+}
+
+Points VolumesOf(const std::vector<StreamEvent>& events)
+{
+    Points points;
+    for (const StreamEvent& e : events) {
+        if (e.status == 0xF0 && e.bytes.size() == 8 && e.bytes[3] == 0x04 && e.bytes[4] == 0x01)
+            points.emplace_back(e.tick, e.bytes[5] | e.bytes[6] << 7);
+    }
+    return points;
+}
+
+// Jumps and ramps of tempo and master volume in a section of two bars at 120 beats per minute
+// and volume 12384, with a curve step of a quarter: a ramp takes four steps, the last on the
+// bar's last tick. At the end of the pass come the values in force before the loop's first
+// bar, then that bar's own change again.
+TEST(SectionCompiler, TempoAndVolumeJumpsAndRampsAsTheLoopSeesThem)
+{
+    struct Case {
+        const char* name;
+        bool tempo;
+        int bar;
+        int32_t mode;
+        int32_t startFactor;
+        int32_t endFactor;
+        Points tempos;
+        Points volumes;
+    };
+    const Case cases[] = {
+        {"tempo jump in the first bar", true, 0, 0, 750000, KEP_NONE, {{0, 1200}, {0, 900}, {1152, 1200}, {1152, 900}},
+         {{0, 12384}, {1152, 12384}}},
+        {"tempo ramp", true, 1, 1, KEP_NONE, 500000,
+         {{0, 1200}, {719, 1050}, {863, 900}, {1007, 750}, {1151, 600}, {1152, 1200}},
+         {{0, 12384}, {1152, 12384}}},
+        {"tempo jump and ramp", true, 1, 2, 1500000, 500000,
+         {{0, 1200}, {576, 1800}, {719, 1500}, {863, 1200}, {1007, 900}, {1151, 600}, {1152, 1200}},
+         {{0, 12384}, {1152, 12384}}},
+        {"volume ramp", false, 1, 1, KEP_NONE, 500000, {{0, 1200}, {1152, 1200}},
+         {{0, 12384}, {719, 10836}, {863, 9288}, {1007, 7740}, {1151, 6192}, {1152, 12384}}},
+        {"volume jump in the first bar", false, 0, 0, 250000, KEP_NONE, {{0, 1200}, {1152, 1200}},
+         {{0, 12384}, {0, 3096}, {1152, 12384}, {1152, 3096}}},
+    };
+    for (const Case& c : cases) {
+        TwoBars f;
+        RynSectionSetup setup;
+        setup.parts = &f.parts;
+        setup.descriptor = &f.descriptor;
+        setup.resolution = kTpq;
+        setup.timingStep = kTpq;
+        f.section->ApplySongSettings(setup);
+        CRynSegmentEvent b;
+        if (c.tempo)
+            f.section->SetBarControl(c.bar, RYN_SEG_TEMPO_CHANGE, b.MakeTempoChange(c.mode, c.startFactor, c.endFactor));
+        else
+            f.section->SetBarControl(c.bar, RYN_SEG_VOLUME_CHANGE, b.MakeVolumeChange(c.mode, c.startFactor, c.endFactor));
+        const CRynSectionCompiler compiler(*f.section, 1200, 0x3060, 40, kMetronome, 1, 0, 1, false);
+        CKepMidiStream stream;
+        CKepMidiStream loop;
+        ASSERT_TRUE(compiler.CompileStream(stream, &loop, {0x500}, 0, 1, 0, 0, 0, 0)) << c.name;
+        const std::vector<StreamEvent> events = Decode(stream);
+        EXPECT_EQ(TemposOf(events), c.tempos) << c.name;
+        EXPECT_EQ(VolumesOf(events), c.volumes) << c.name;
+        // The repetition goes through the same course as the first pass.
+        const auto firstPass = [](Points points) {
+            std::erase_if(points, [](const auto& p) { return p.first >= 1152; });
+            return points;
+        };
+        const std::vector<StreamEvent> pass = Decode(loop);
+        EXPECT_EQ(TemposOf(pass), firstPass(c.tempos)) << c.name;
+        EXPECT_EQ(VolumesOf(pass), firstPass(c.volumes)) << c.name;
+    }
+}
+
 // Silenced parts stay in a play stream, so that they can be switched on while it plays,
 // but start with their channel volume at 0.
 std::vector<int> SilentChannels(const CKepMidiStream& stream)

@@ -12,10 +12,11 @@ namespace compilertest {
 
 struct StreamEvent {
     int32_t tick;
-    uint8_t status; // 0 for a tempo record
+    uint8_t status; // 0 for a tempo record, 0xF0 for a system-exclusive message
     uint8_t data1;
     uint8_t data2;
     uint32_t tempo; // microseconds per quarter for a tempo record
+    std::vector<uint8_t> bytes {}; // the whole system-exclusive message, F0 to F7
 
     bool operator==(const StreamEvent&) const = default;
 };
@@ -35,8 +36,14 @@ inline std::vector<StreamEvent> Decode(const CKepMidiStream& stream)
             events.push_back({tick, uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), 0});
         else if (type == 0x01)
             events.push_back({tick, 0, 0, 0, word & 0xFFFFFF});
-        else if (type == 0x80)
-            i += ((word & 0xFFFFFF) + 3) / 4;
+        else if (type == 0x80) {
+            const uint32_t length = word & 0xFFFFFF;
+            StreamEvent e {tick, 0xF0, 0, 0, 0};
+            for (uint32_t b = 0; b < length && i + b / 4 < count; ++b)
+                e.bytes.push_back(uint8_t(words[i + b / 4] >> (8 * (b % 4))));
+            events.push_back(e);
+            i += (length + 3) / 4;
+        }
     }
     return events;
 }
@@ -68,8 +75,17 @@ inline std::string Dump(const std::vector<StreamEvent>& events)
     std::string text;
     for (const StreamEvent& e : events) {
         char line[64];
-        std::snprintf(line, sizeof line, "{%d, 0x%02X, %d, %d, %u},\n", e.tick, e.status, e.data1, e.data2, e.tempo);
+        std::snprintf(line, sizeof line, "{%d, 0x%02X, %d, %d, %u", e.tick, e.status, e.data1, e.data2, e.tempo);
         text += line;
+        if (!e.bytes.empty()) {
+            text += ", {";
+            for (uint8_t b : e.bytes) {
+                std::snprintf(line, sizeof line, "0x%02X,", b);
+                text += line;
+            }
+            text += "}";
+        }
+        text += "},\n";
     }
     return text;
 }

@@ -168,13 +168,17 @@ protected:
         CRynSection& section = Section();
         const int track = section.FindTrack(partId);
         ASSERT_NE(track, KEP_NONE);
+        // A segment can span several bars: find the one holding the bar and the bar's offset in it.
+        const RynCell at = section.CellAtBar(track, bar, false);
+        ASSERT_NE(at.segment, KEP_NONE);
+        const int32_t offset = section.GetCellRange(at).first - section.GetSegmentRange(track, at.segment).first;
         std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
-        cell->Copy(*section.GetSegment(track, bar), true);
+        cell->Copy(*section.GetSegment(track, at.segment), true);
         cell->SetFillMode(CRynSegment::kFillEvents);
         CRynSegmentEvent e;
         for (size_t i = 0; i < pitches.size(); ++i)
-            cell->Insert(int32_t(i) * 144, e.MakeNote(144, pitches[i], 100), false);
-        section.SetSegment(track, bar, *cell);
+            cell->Insert(offset + int32_t(i) * 144, e.MakeNote(144, pitches[i], 100), false);
+        section.SetSegment(track, at.segment, *cell);
     }
 
     std::filesystem::path m_folder;

@@ -255,10 +255,14 @@ TEST_F(MidiImporter, ImportFillsASection)
     m_importer.SetSources(list, 96, 864);
     m_importer.SetLogging(true, 4256, false, nullptr);
     m_options.masterVolume = 0;
+    std::vector<int> progress;
+    m_importer.SetProgress([&progress](int position) { progress.push_back(position); });
     CRynSectionRefex refex;
     CRynUndoManager undo;
     CRynSection section(&refex, &undo);
     const int ignored = m_importer.ImportIntoSection(section, m_text, m_copyright, m_options, m_error);
+    // Sources 2 and 3 of 3 are music, then the control track, the two parts and the section.
+    EXPECT_EQ(progress, (std::vector<int>{36, 55, 60, 72, 85, 90}));
     EXPECT_EQ(section.GetMeter(), 0x0304);
     EXPECT_EQ(section.GetBarCount(), 3);
     EXPECT_EQ(section.GetTicksPerQuarter(), 96);

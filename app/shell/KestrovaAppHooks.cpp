@@ -1,0 +1,58 @@
+// The product's answers to the framework's hooks: idle passes, the dynamic View menu items
+// and the scopes of a configuration reset.
+#include "app/shell/KestrovaApp.h"
+
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/devices/KepInstanceGateway.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+constexpr int kViewPlaceholder = 60144;
+} // namespace
+
+bool CKestrovaApp::OnIdle(int count)
+{
+    const bool playing = HasPlayingStream();
+    if (!playing)
+        playbackSeen_ = false;
+    // Playback was already running on the previous pass: only the main window's own state.
+    if (playbackSeen_) {
+        if (CKepFrame* frame = GetFrame())
+            KepSendMessage(frame, kKepWmIdleUpdateCmdUI, 1, 0);
+        return false;
+    }
+    playbackSeen_ = playing;
+    return CRynApp::OnIdle(count);
+}
+
+void CKestrovaApp::BuildDynamicMenu(QMenu* menu, int position)
+{
+    if (menu == nullptr || position < 0 || position >= menu->actions().size()
+        || KepMenuCommandId(menu->actions().at(position)) != kViewPlaceholder) {
+        CRynApp::BuildDynamicMenu(menu, position);
+        return;
+    }
+    QAction* placeholder = menu->actions().at(position);
+    menu->removeAction(placeholder);
+    placeholder->deleteLater();
+    // Inserted by position in the zone table's order.
+    QAction* before = position < menu->actions().size() ? menu->actions().at(position) : nullptr;
+    for (int row = 0; row < GetZoneCount(); ++row) {
+        QAction* item = KepAppendMenuCommand(menu, GetZoneCommandAt(row), GetZoneName(row));
+        if (before != nullptr) {
+            menu->removeAction(item);
+            menu->insertAction(before, item);
+        }
+    }
+}
+
+std::vector<uint32_t> CKestrovaApp::GetResetScopes() const
+{
+    return {kKepScopeWorkspaceGroups, kKepScopeReportGroups, kKepScopeOtherGroups, kKepScopeLayoutGroups, kKepScopeMusic};
+}

@@ -1,0 +1,174 @@
+// The application's Help-menu commands and its idle processing.
+#include "framework/app/KepApp.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
+#include "framework/frame/KepSplashScreen.h"
+#include "framework/settings/KepConfigManager.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/vrmulti/Vrmulti.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+constexpr uint16_t kFileId = 9281;
+constexpr int kMsgBuildStamp = 6287;
+constexpr int kMsgResetConfiguration = 6325;
+
+// The build's date and time in the compiler's forms ("Mar  4 2026", "17:05:09").
+const char* BuildDate()
+{
+    return __DATE__;
+}
+
+const char* BuildTime()
+{
+    return __TIME__;
+}
+
+// Sends the idle update to the window's direct children that answer numbered messages.
+void UpdateChildren(const QWidget* window)
+{
+    for (QObject* child : window->children()) {
+        if (child->isWidgetType())
+            KepSendMessage(child, kKepWmIdleUpdateCmdUI, 1, 0);
+    }
+}
+
+} // namespace
+
+// Notes that events arrived, and runs the idle pass when the event loop is about to wait
+// after them: once per burst, as the message pump's idle time does.
+class KepIdleWatcher : public QObject {
+public:
+    explicit KepIdleWatcher(CKepApp& app)
+        : app_(app)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!app_.inIdle_ && Counts(event->type()))
+            app_.messagesSinceIdle_ = true;
+        return QObject::eventFilter(watched, event);
+    }
+    void AboutToBlock()
+    {
+        if (!app_.messagesSinceIdle_ || app_.inIdle_)
+            return;
+        app_.messagesSinceIdle_ = false;
+        app_.inIdle_ = true;
+        for (int count = 0; app_.OnIdle(count); ++count) {
+        }
+        app_.inIdle_ = false;
+    }
+
+private:
+    // Painting and layout follow from the idle update itself and start no new burst.
+    static bool Counts(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::ChildRemoved:
+        case QEvent::DeferredDelete:
+            return false;
+        default:
+            return true;
+        }
+    }
+    CKepApp& app_;
+};
+
+void CKepApp::InstallIdleHandler()
+{
+    QCoreApplication* qt = QCoreApplication::instance();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (qt == nullptr || dispatcher == nullptr || idleWatcher_)
+        return;
+    auto watcher = std::make_unique<KepIdleWatcher>(*this);
+    KepIdleWatcher* raw = watcher.get();
+    qt->installEventFilter(raw);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, raw, [raw] { raw->AboutToBlock(); });
+    idleWatcher_ = std::move(watcher);
+}
+
+bool CKepApp::OnIdle(int count)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (count != 0 || !frame_ || !frame_->isVisible())
+        return false;
+    KepSendMessage(frame_.get(), kKepWmIdleUpdateCmdUI, 1, 0);
+    frame_->UpdateBars();
+    UpdateChildren(frame_.get());
+    if (const CKepView* view = frame_->GetView())
+        UpdateChildren(view);
+    return false;
+}
+
+bool CKepApp::OnHelpMenuCommand(int id)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    switch (id) {
+    case kKepCmdAppActivated:
+        ApplyThru(false);
+        return true;
+    case kKepCmdAppDeactivated:
+        if (IsThruOwner())
+            ApplyThru(true);
+        return true;
+    case kKepCmdHelpSoundWindow:
+        Vrm_SetSoundVisible(!Vrm_IsSoundVisible());
+        return true;
+    case kKepCmdHelpHelperWindow:
+        Vrm_SetHelperVisible(!Vrm_IsHelperVisible());
+        return true;
+    case kKepCmdHelpAbout:
+        // The start-up splash still up (or none to show): the build stamp instead of a second one.
+        if (splash_ && !splash_->IsShown()) {
+            splash_->SetInstallationNumber(GetInstallationNumber());
+            splash_->Show(frame_.get(), true, nullptr);
+        } else {
+            DoMessageBox(FormatMessage(kMsgBuildStamp, {std::string(BuildDate()), std::string(BuildTime())}), kKepMbOk, kMsgBuildStamp);
+        }
+        return true;
+    case kKepCmdHelpReset: {
+        CKepConfigManager* store = GetSettingsStore();
+        if (store == nullptr)
+            return false;
+        if (DoMessageBox(FormatMessage(kMsgResetConfiguration, {}), kKepMbYesNo | kKepMbIconQuestion,
+                kMsgResetConfiguration)
+            != kKepIdYes)
+            return true;
+        store->ResetToInstallValues();
+        for (uint32_t scope : GetResetScopes())
+            BroadcastSettingsScope(scope, true);
+        return true;
+    }
+    case kKepCmdWelcome:
+        ShowStartupWelcome();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKepApp::ShowStartupWelcome()
+{
+}
+
+std::vector<uint32_t> CKepApp::GetResetScopes() const
+{
+    return {};
+}

@@ -1,0 +1,206 @@
+// The application's texts and questions: placeholder expansion, the questions the user may
+// silence, the sound check at start-up and the check for a newer build.
+#include "framework/app/KepApp.h"
+
+#include "common/VrxProduct.h"
+#include "common/VrxRegistry.h"
+#include "common/VrxTraceScope.h"
+#include "common/VrxUtility.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/app/KepSoundFixerDlg.h"
+#include "framework/devices/KepSoundCheck.h"
+#include "framework/frame/KepCmdUI.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "platform/core/Cp1252.h"
+#include "platform/net/KepWebClient.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/VrxMessageBox.h"
+
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 9280;
+constexpr int kCheckEachTime = 6295;
+constexpr int kVersionRequest = 1;
+} // namespace
+
+std::string CKepApp::ExpandPlaceholders(const std::string& text) const
+{
+    return VrxExpandPlaceholders(text, VrxGetProductCode(), VrxGetBuildWord());
+}
+
+std::string CKepApp::LoadExpandedString(int stringId) const
+{
+    return ExpandPlaceholders(KepLoadString(static_cast<uint32_t>(stringId)));
+}
+
+void CKepApp::ExpandWindowText(QWidget* window) const
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (window == nullptr)
+        return;
+    // Top-level windows show their title; controls their label.
+    const char* property = window->isWindow() ? "windowTitle" : "text";
+    const QVariant current = window->property(property);
+    if (!current.isValid())
+        return;
+    const std::string expanded = ExpandPlaceholders(Utf8ToCp1252(current.toString().toStdString()));
+    window->setProperty(property, QString::fromStdString(Cp1252ToUtf8(expanded)));
+}
+
+void CKepApp::ExpandCommandText(CKepCmdUI& ui, const std::string& itemText) const
+{
+    ui.SetText(ExpandPlaceholders(itemText));
+}
+
+int CKepApp::DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId)
+{
+    return CVrxApp::DoMessageBox(ExpandPlaceholders(prompt), type, promptId);
+}
+
+void CKepApp::SetGeneralItem(int itemId, int32_t value)
+{
+    if (store_ && itemId > 0 && itemId <= 0xFFFF)
+        store_->SetGeneralItem(static_cast<uint16_t>(itemId), value);
+}
+
+int CKepApp::AskWithCheck(int itemId, const std::string* text, unsigned type, int defaultAnswer)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    if (GetGeneralItem(itemId, 0) == 0)
+        return defaultAnswer;
+    std::string question;
+    if (text != nullptr) {
+        question = *text;
+    } else {
+        const CKepGeneralSettings* general = store_ ? store_->GetGeneralSettings() : nullptr;
+        const uint32_t textId = general != nullptr ? general->GetQuestionText(static_cast<uint16_t>(itemId)) : 0;
+        if (textId == 0)
+            return defaultAnswer;
+        question = LoadExpandedString(static_cast<int>(textId));
+    }
+    bool keep = true;
+    const int answer = ShowCheckedMessage(question, type, keep);
+    // Clearing the box silences the question until the options switch it on again.
+    if (!keep)
+        SetGeneralItem(itemId, 0);
+    return answer;
+}
+
+int CKepApp::ConfirmOption(int itemId, unsigned style, int defaultAnswer)
+{
+    return AskWithCheck(itemId, nullptr, style, defaultAnswer);
+}
+
+int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& keep)
+{
+    VrxMessageBoxRequest request;
+    request.owner = GetActivePopup();
+    request.text = ExpandPlaceholders(text);
+    request.style = type;
+    request.caption = GetAppName();
+    request.checkText = KepLoadString(kCheckEachTime);
+    request.checkState = &keep;
+    const int answer = VrxMessageBox(request);
+    // A box that could not be shown answers as the item switched off would, and keeps it on.
+    if (answer == 0) {
+        keep = true;
+        return VrxUnshownAnswer(type);
+    }
+    return answer;
+}
+
+bool CKepApp::RunSoundCheck(KepSoundCheck& check)
+{
+    return KepCheckSound(check, HasMidiOut(false));
+}
+
+void CKepApp::CheckSoundAtStartup()
+{
+    CVrxTraceScope trace(kFileId, 3);
+    KepSoundCheck check;
+    if (!RunSoundCheck(check) || check.problem == 0)
+        return;
+    if (ConfirmOption(kKepItemSoundQuestion, kKepMbYesNo | kKepMbIconExclamation, kKepIdNo) == kKepIdYes)
+        ShowSoundFixer();
+}
+
+bool CKepApp::ShowMidiOutputOptions()
+{
+    return false;
+}
+
+void CKepApp::ShowSoundFixer()
+{
+    CVrxTraceScope trace(kFileId, 4);
+    CKepSoundFixerDlg dialog(this, GetActivePopup());
+    dialog.SetMidiOutputOptions([this] {
+        if (!ShowMidiOutputOptions())
+            SelectDefaultMidiOutput();
+    });
+    dialog.DoModal();
+}
+
+std::string CKepApp::GetVersionCheckAddress()
+{
+    char address[200];
+    std::snprintf(address, sizeof address, "%s/app.aspx?req=RVR&eid=%d", VrxGetWebBase(false).c_str(),
+        static_cast<int>(VrxGetProductNumber() & 0xFF));
+    return address;
+}
+
+bool CKepApp::ReadBuildWordAnswer(const std::string& text, uint16_t& build)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    if (last == first || last - first > 4)
+        return false;
+    uint32_t value = 0;
+    for (size_t i = first; i < last; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+                                               : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    build = static_cast<uint16_t>(value);
+    return true;
+}
+
+void CKepApp::RequestVersionCheck()
+{
+    CVrxTraceScope trace(kFileId, 5);
+    if (GetGeneralItem(kKepItemVersionCheck, 0) == 0)
+        return;
+    StartWebRequest(kVersionRequest, GetVersionCheckAddress());
+}
+
+bool CKepApp::StartWebRequest(int requestId, const std::string& url)
+{
+    return KepWebClient::Get(url, [this, requestId](int status, const std::string& text) {
+        if (KepGetApp() == this)
+            OnWebAnswer(requestId, status, text);
+    });
+}
+
+void CKepApp::OnWebAnswer(int requestId, int status, const std::string& text)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    if (requestId != kVersionRequest || KepWebClient::StatusFailed(status))
+        return;
+    uint16_t build = 0;
+    if (ReadBuildWordAnswer(text, build) && build > VrxGetBuildWord())
+        updateAvailable_ = true;
+}

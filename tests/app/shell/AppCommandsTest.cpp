@@ -1,0 +1,365 @@
+#include "app/product/ConfigManager.h"
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaInstall.h"
+#include "common/VrxProduct.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
+#include "framework/devices/KepSoundCheck.h"
+#include "framework/frame/KepSplashScreen.h"
+#include "framework/settings/KepGeneralSettings.h"
+#include "platform/registry/RegKey.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepMenuUtility.h"
+#include "platform/ui/KepMessageTarget.h"
+#include "platform/vrmulti/VrmConfig.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Question {
+    std::string text;
+    unsigned type;
+};
+
+// The program with its boxes, sound check, web requests and dialogs answered by the test.
+class CommandsApp : public CKestrovaApp {
+public:
+    int DoMessageBox(const std::string& prompt, uint32_t type, uint32_t promptId) override
+    {
+        boxes.push_back(promptId);
+        boxTexts.push_back(prompt);
+        (void)type;
+        if (boxAnswers.empty())
+            return kKepIdOk;
+        const int answer = boxAnswers.front();
+        boxAnswers.pop_front();
+        return answer;
+    }
+    int ShowCheckedMessage(const std::string& text, unsigned type, bool& keep) override
+    {
+        questions.push_back({text, type});
+        keep = keepAsked;
+        return questionAnswer;
+    }
+    bool RunSoundCheck(KepSoundCheck& check) override
+    {
+        check = soundCheck;
+        return soundReadable;
+    }
+    void ShowSoundFixer() override { ++fixersShown; }
+    bool StartWebRequest(int requestId, const std::string& url) override
+    {
+        requests.emplace_back(requestId, url);
+        return true;
+    }
+    void ShowStartupWelcome() override { ++welcomes; }
+    bool OnCmdMsg(int id) override
+    {
+        commands.push_back(id);
+        return CKestrovaApp::OnCmdMsg(id);
+    }
+    bool OnIdle(int count) override
+    {
+        ++idlePasses;
+        return CKestrovaApp::OnIdle(count);
+    }
+
+    std::vector<uint32_t> boxes;
+    std::vector<std::string> boxTexts;
+    std::deque<int> boxAnswers;
+    std::vector<Question> questions;
+    bool keepAsked = true;
+    int questionAnswer = kKepIdNo;
+    KepSoundCheck soundCheck;
+    bool soundReadable = false;
+    int fixersShown = 0;
+    std::vector<std::pair<int, std::string>> requests;
+    int welcomes = 0;
+    std::vector<int> commands;
+    int idlePasses = 0;
+};
+
+// A direct child of the view that records the numbered messages it receives.
+class RecordingChild : public QWidget, public KepMessageTarget {
+public:
+    using QWidget::QWidget;
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM) override
+    {
+        received.emplace_back(message, wParam);
+        return 0;
+    }
+    std::vector<std::pair<uint32_t, WPARAM>> received;
+};
+
+std::string Hex(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+class AppCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-appcmd-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        app_ = std::make_unique<CommandsApp>();
+        VrmConfig config;
+        config.runtimeFolder = (folder_ / "run").string();
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        app_->ConfigureService(config);
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+    CommandsApp& Start()
+    {
+        EXPECT_TRUE(app_->InitInstance({}));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->GetFrame()));
+        return *app_;
+    }
+    int32_t General(uint16_t item) const { return app_->GetConfigManager()->GetGeneralSettings()->GetItem(item); }
+    void SetGeneral(uint16_t item, int32_t value) { app_->GetConfigManager()->SetGeneralItem(item, value); }
+
+    fs::path folder_;
+    std::unique_ptr<CommandsApp> app_;
+};
+
+TEST_F(AppCommandsTest, SoundProblemAtStartUpOffersCheckSoundUntilTheUserSilencesIt)
+{
+    app_->soundReadable = true;
+    app_->soundCheck.problem = 1;
+    app_->questionAnswer = kKepIdYes;
+    CommandsApp& app = Start();
+    ASSERT_EQ(app.questions.size(), 1u);
+    EXPECT_EQ(app.questions[0].text, KepLoadString(6294));
+    EXPECT_EQ(app.questions[0].type, kKepMbYesNo | kKepMbIconExclamation);
+    EXPECT_EQ(app.fixersShown, 1);
+
+    // No, with "Check each time in future" cleared: never asked again, even after a problem.
+    app.questionAnswer = kKepIdNo;
+    app.keepAsked = false;
+    app.CheckSoundAtStartup();
+    EXPECT_EQ(app.questions.size(), 2u);
+    EXPECT_EQ(app.fixersShown, 1);
+    EXPECT_EQ(General(103), 0);
+    app.CheckSoundAtStartup();
+    EXPECT_EQ(app.questions.size(), 2u);
+
+    // A warning alone, or a check that cannot read the mixer, asks nothing.
+    SetGeneral(103, 1);
+    app.soundCheck.problem = 0;
+    app.soundCheck.warning = 1;
+    app.CheckSoundAtStartup();
+    app.soundCheck.problem = 1;
+    app.soundReadable = false;
+    app.CheckSoundAtStartup();
+    EXPECT_EQ(app.questions.size(), 2u);
+}
+
+TEST_F(AppCommandsTest, VersionCheckGoesToTheMakersSiteOverHttpsAtStartUp)
+{
+    CommandsApp& app = Start();
+    ASSERT_EQ(app.requests.size(), 1u);
+    EXPECT_EQ(app.requests[0].first, 1);
+    const std::string& url = app.requests[0].second;
+    EXPECT_EQ(url, CKepApp::GetVersionCheckAddress());
+    EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+    EXPECT_NE(url.find("/app.aspx?req=RVR&eid=" + std::to_string(VrxGetProductNumber() & 0xFF)), std::string::npos)
+        << url;
+}
+
+TEST_F(AppCommandsTest, SwitchedOffVersionCheckSendsNothingAndAsksNothingAtExit)
+{
+    CommandsApp& app = Start();
+    SetGeneral(110, 0);
+    app.requests.clear();
+    app.RequestVersionCheck();
+    EXPECT_TRUE(app.requests.empty());
+    app.OnWebAnswer(1, 200, Hex(VrxGetBuildWord() + 1u));
+    ASSERT_TRUE(app.IsUpdateAvailable());
+    EXPECT_TRUE(app.CanExit());
+    EXPECT_TRUE(app.questions.empty());
+}
+
+TEST_F(AppCommandsTest, OnlyANewerBuildInAGoodAnswerOffersTheUpdateAtExit)
+{
+    CommandsApp& app = Start();
+    const unsigned build = VrxGetBuildWord();
+    struct Case {
+        int request;
+        int status;
+        std::string text;
+    };
+    // Answers that must leave the flag alone, in turn.
+    const Case ignored[] = {
+        {1, 200, Hex(build)},
+        {1, 200, Hex(build - 1)},
+        {1, 200, ""},
+        {1, 200, "update!"},
+        {1, 200, Hex(build + 1) + "<html>"},
+        {1, 200, "0x" + Hex(build + 1)},
+        {1, 200, "1" + Hex(build + 1)},
+        {1, 404, Hex(build + 1)},
+        {1, 0, ""},
+        {2, 200, Hex(build + 1)},
+    };
+    for (const Case& c : ignored) {
+        app.OnWebAnswer(c.request, c.status, c.text);
+        EXPECT_FALSE(app.IsUpdateAvailable()) << c.request << " " << c.status << " '" << c.text << "'";
+    }
+    EXPECT_TRUE(app.CanExit());
+    EXPECT_TRUE(app.questions.empty());
+
+    app.OnWebAnswer(1, 200, " " + Hex(build + 1) + "\r\n");
+    EXPECT_TRUE(app.IsUpdateAvailable());
+    app.questionAnswer = kKepIdYes;
+    app.commands.clear();
+    EXPECT_TRUE(app.CanExit());
+    ASSERT_EQ(app.questions.size(), 1u);
+    EXPECT_EQ(app.questions[0].text, app.LoadExpandedString(18457));
+    EXPECT_EQ(app.questions[0].text.find("#vrem#"), std::string::npos);
+    EXPECT_EQ(app.commands, std::vector<int>{kKepCmdCheckForUpdates});
+}
+
+TEST(BuildWordAnswer, ReadsOneToFourHexadecimalDigitsOnly)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        uint16_t value;
+    };
+    const Case cases[] = {{"1A2", true, 0x1A2}, {"1a2", true, 0x1A2}, {"FFFF", true, 0xFFFF}, {"0", true, 0},
+        {"\t30A5\n", true, 0x30A5}, {"", false, 0}, {"   ", false, 0}, {"10000", false, 0}, {"-1", false, 0},
+        {"1A2 3", false, 0}, {"G1", false, 0}};
+    for (const Case& c : cases) {
+        uint16_t value = 0;
+        EXPECT_EQ(CKepApp::ReadBuildWordAnswer(c.text, value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(AppCommandsTest, BarTermFollowsTheGeneralOption)
+{
+    CommandsApp& app = Start();
+    SetGeneral(210, 0);
+    EXPECT_EQ(app.ExpandPlaceholders("#Bar#s of #bar#s"), "Measures of measures");
+    SetGeneral(210, 1);
+    EXPECT_EQ(app.ExpandPlaceholders("#Bar#s of #bar#s"), "Bars of bars");
+    EXPECT_EQ(app.ExpandPlaceholders("#vrem#").find('#'), std::string::npos);
+}
+
+TEST_F(AppCommandsTest, ResetConfigurationAsksFirstAndRestoresTheInstallationValues)
+{
+    CommandsApp& app = Start();
+    SetGeneral(213, 0);
+    app.boxAnswers = {kKepIdNo};
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(kKepCmdHelpReset));
+    EXPECT_EQ(app.boxes, std::vector<uint32_t>{6325});
+    EXPECT_EQ(General(213), 0) << "No changes nothing";
+
+    app.boxAnswers = {kKepIdYes};
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(kKepCmdHelpReset));
+    EXPECT_EQ(General(213), 1);
+    // The reset settings are the stored ones too.
+    CConfigManager stored;
+    stored.LoadAll();
+    EXPECT_EQ(stored.GetGeneralSettings()->GetItem(213), 1);
+}
+
+TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashAfterwards)
+{
+    CommandsApp& app = Start();
+    CKepSplashScreen* splash = app.GetSplash();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_TRUE(splash->IsShown()) << "the first instance shows its splash at start-up";
+    app.GetFrame()->OnCmdMsg(kKepCmdHelpAbout);
+    ASSERT_EQ(app.boxes, std::vector<uint32_t>{6287});
+    EXPECT_EQ(app.boxTexts[0].rfind("Alpha Release :   ", 0), 0u) << app.boxTexts[0];
+
+    splash->close();
+    QTRY_VERIFY(!splash->IsShown());
+    app.GetFrame()->OnCmdMsg(kKepCmdHelpAbout);
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_TRUE(splash->IsAbout());
+    EXPECT_EQ(app.boxes.size(), 1u);
+    splash->close();
+}
+
+TEST_F(AppCommandsTest, WithoutAFileTheStartUpGreetsTheUser)
+{
+    CommandsApp& app = Start();
+    QTRY_COMPARE(app.welcomes, 1);
+}
+
+TEST_F(AppCommandsTest, IdlePassUpdatesTheViewsChildrenOncePerBurstOfEvents)
+{
+    CommandsApp& app = Start();
+    auto* child = new RecordingChild(app.GetFrame()->GetView());
+    EXPECT_FALSE(app.OnIdle(0));
+    ASSERT_EQ(child->received.size(), 1u);
+    EXPECT_EQ(child->received[0], (std::pair<uint32_t, WPARAM>{kKepWmIdleUpdateCmdUI, 1}));
+    EXPECT_FALSE(app.OnIdle(1));
+    EXPECT_EQ(child->received.size(), 1u) << "later passes only release temporary objects";
+
+    // The event loop runs the idle pass by itself after events.
+    child->received.clear();
+    const int before = app.idlePasses;
+    QTest::mouseMove(app.GetFrame());
+    QTRY_VERIFY(app.idlePasses > before);
+    EXPECT_FALSE(child->received.empty());
+}
+
+TEST_F(AppCommandsTest, ViewMenuPlaceholderBecomesTheFiveZoneItems)
+{
+    CommandsApp& app = Start();
+    QMenu menu;
+    KepAppendMenuCommand(&menu, 59392, "&Button Bar");
+    KepAppendMenuCommand(&menu, 60144, "DYNMENU");
+    KepAppendMenuCommand(&menu, 59393, "&Status Bar");
+    app.BuildDynamicMenu(&menu, 1);
+    std::vector<int> ids;
+    std::vector<std::string> texts;
+    for (QAction* item : menu.actions()) {
+        ids.push_back(KepMenuCommandId(item));
+        texts.push_back(item->text().toStdString());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{59392, 60672, 60673, 60674, 60675, 60676, 59393}));
+    EXPECT_EQ(texts[1], "Mixer");
+    EXPECT_EQ(texts[5], "Tutorials");
+
+    // Another placeholder goes to the zones, which have nothing to put in its place.
+    QMenu other;
+    KepAppendMenuCommand(&other, 60146, "DYNMENU");
+    KepAppendMenuCommand(&other, 59393, "&Status Bar");
+    app.BuildDynamicMenu(&other, 0);
+    ASSERT_EQ(other.actions().size(), 1);
+    EXPECT_EQ(KepMenuCommandId(other.actions().at(0)), 59393);
+}
+
+} // namespace

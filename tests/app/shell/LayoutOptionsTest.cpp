@@ -1,0 +1,267 @@
+#include "app/product/ConfigManager.h"
+#include "app/product/LayoutSettings.h"
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaInstall.h"
+#include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
+#include "framework/frame/KepLayoutPage.h"
+#include "framework/frame/KepLayoutSheet.h"
+#include "framework/settings/KepLayoutSettings.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/registry/RegKey.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/vrmulti/VrmConfig.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLayoutOptions = 60705;
+constexpr uint16_t kMixerWidth = 20102;
+constexpr uint16_t kTopicList = 10100;
+constexpr uint16_t kPageWidth = 10101;
+
+// The program with the layout sheet handed to the test instead of being run.
+class LayoutApp : public CKestrovaApp {
+public:
+    // The song named on the command line does not exist: no box waits for an answer.
+    int ShowMessage(int, const std::vector<KepMessageField>&, unsigned) override { return kKepIdNo; }
+    bool OnCmdMsg(int id) override
+    {
+        if (id >= 0xD000 && id <= 0xD564)
+            notices.push_back(id);
+        return CKestrovaApp::OnCmdMsg(id);
+    }
+    std::function<void(CKepLayoutSheet&)> whileOpen;
+    std::vector<int> notices;
+
+protected:
+    int RunSheet(CKepPropertySheet& sheet) override
+    {
+        auto* layout = dynamic_cast<CKepLayoutSheet*>(&sheet);
+        EXPECT_NE(layout, nullptr);
+        if (layout != nullptr && whileOpen)
+            whileOpen(*layout);
+        return IDOK;
+    }
+};
+
+class LayoutOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-layout-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        const auto& folders = KepForms::Folders();
+        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
+            KepForms::AddFolder(forms);
+        app_ = std::make_unique<LayoutApp>();
+        VrmConfig config;
+        config.runtimeFolder = (folder_ / "run").string();
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        app_->ConfigureService(config);
+        ASSERT_TRUE(app_->InitInstance({folder_.string() + "/none.vrs"}));
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+    const CKepLayoutSettings& Live() const { return *app_->GetConfigManager()->GetLayoutSettings(); }
+    // Opens Layout Options from the menu command and runs the test's part while it is open.
+    void Open(const std::function<void(CKepLayoutSheet&)>& whileOpen)
+    {
+        bool ran = false;
+        app_->notices.clear();
+        app_->whileOpen = [&](CKepLayoutSheet& sheet) {
+            ran = true;
+            whileOpen(sheet);
+        };
+        app_->GetFrame()->OnCmdMsg(kLayoutOptions);
+        EXPECT_TRUE(ran) << "the Layout Options command opens the sheet";
+    }
+    // Edits a row the way the grid reports it: the row becomes current and its value changes.
+    static void Edit(CKepLayoutPage& page, uint16_t item, int32_t value)
+    {
+        // A page's rows exist once the sheet has shown it.
+        page.GetSheetWnd()->SetActivePage(page.GetSheetWnd()->GetPageIndex(&page));
+        CKepPropGridCtrl* grid = page.Grid();
+        const int row = grid->FindRow(item);
+        ASSERT_GE(row, 0) << item;
+        grid->SelectRow(row);
+        grid->SetValue(row, value);
+        page.WindowProc(WM_COMMAND, MakeWParam(7278, KEP_GN_CHANGED), 0);
+    }
+    static std::vector<int32_t> RowIds(const CKepLayoutPage& page)
+    {
+        std::vector<int32_t> ids;
+        for (int row = 0; row < page.Grid()->GetRowCount(); ++row)
+            ids.push_back(page.Grid()->GetRowId(row));
+        return ids;
+    }
+    fs::path folder_;
+    std::unique_ptr<LayoutApp> app_;
+};
+
+TEST_F(LayoutOptionsTest, OpensOnThePageOfTheActiveZoneWithPaddedTitlesAndOneRowPerItem)
+{
+    ASSERT_TRUE(app_->GetFrame()->GetView()->SelectZone(203));
+    Open([](CKepLayoutSheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle().toStdString(), "Layout Options");
+        ASSERT_EQ(sheet.GetPageCount(), 5);
+        EXPECT_EQ(sheet.GetActiveIndex(), 2) << "the Staff page first";
+        const char* titles[] = {"Mixer", "Track", "Staff", "Network", "Tutorials"};
+        const std::vector<std::vector<int32_t>> rows = {
+            {20100, 20101, 20102, 20103}, {20200, 20201, 20202, 20203, 20204, 20205}, {20300, 20301}, {20400},
+            {10100, 10101, 10102}};
+        for (int i = 0; i < 5; ++i) {
+            CKepLayoutPage* page = sheet.GetLayoutPage(i);
+            const std::string title = page->GetTitle();
+            EXPECT_GE(title.size(), 12u) << title;
+            EXPECT_NE(title.find(titles[i]), std::string::npos) << title;
+            EXPECT_EQ(title.front(), ' ');
+            sheet.SetActivePage(i);
+            EXPECT_EQ(RowIds(*page), rows[size_t(i)]) << titles[i];
+        }
+        // Percentages carry their range and suffix; placements offer their choices.
+        const CKepPropRow& width = sheet.GetLayoutPage(0)->Grid()->GetRow(2);
+        EXPECT_EQ(width.name, "Mixer Width");
+        EXPECT_EQ(width.Type(), KEP_ROW_INTEGER);
+        EXPECT_EQ(width.suffix, "%");
+        EXPECT_EQ(width.minimum, 15);
+        EXPECT_EQ(width.maximum, 30);
+        const CKepPropRow& bar = sheet.GetLayoutPage(0)->Grid()->GetRow(0);
+        EXPECT_EQ(bar.Type(), KEP_ROW_LIST);
+        ASSERT_NE(bar.texts, nullptr);
+        EXPECT_EQ(*bar.texts, (std::vector<std::string>{"Hide", "Top", "Bottom"}));
+    });
+}
+
+TEST_F(LayoutOptionsTest, ApplyHandsTheCopyOverAndOkOrCancelDecideTheRest)
+{
+    Open([this](CKepLayoutSheet& sheet) {
+        CKepLayoutPage* mixer = sheet.GetLayoutPage(0);
+        sheet.SetActivePage(0);
+        Edit(*mixer, kMixerWidth, 27);
+        EXPECT_EQ(sheet.GetSettings()->GetItem(kMixerWidth), 27u);
+        EXPECT_EQ(Live().GetItem(kMixerWidth), 20u) << "not before Apply";
+        ASSERT_TRUE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+        ASSERT_TRUE(sheet.PressButton(ID_APPLY_NOW));
+        EXPECT_EQ(Live().GetItem(kMixerWidth), 27u);
+        EXPECT_EQ(app_->notices, std::vector<int>{0xD003});
+        EXPECT_FALSE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
+        EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled()) << "what was applied cannot be cancelled";
+    });
+    CConfigManager reread;
+    reread.LoadAll();
+    EXPECT_EQ(reread.GetLayoutSettings()->GetItem(kMixerWidth), 27u) << "saved";
+
+    Open([this](CKepLayoutSheet& sheet) {
+        EXPECT_EQ(sheet.GetSettings()->GetItem(kMixerWidth), 27u) << "the copy starts from the live values";
+        Edit(*sheet.GetLayoutPage(0), kMixerWidth, 15);
+        ASSERT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    EXPECT_EQ(Live().GetItem(kMixerWidth), 27u) << "Cancel discards the copy";
+
+    Open([](CKepLayoutSheet& sheet) {
+        Edit(*sheet.GetLayoutPage(0), kMixerWidth, 16);
+        ASSERT_TRUE(sheet.PressButton(IDOK));
+    });
+    EXPECT_EQ(Live().GetItem(kMixerWidth), 16u) << "OK hands the copy over";
+    EXPECT_EQ(app_->notices, std::vector<int>{0xD003});
+}
+
+TEST_F(LayoutOptionsTest, ResetRestoresOnlyItsOwnPage)
+{
+    Open([](CKepLayoutSheet& sheet) {
+        sheet.SetActivePage(4);
+        CKepLayoutPage* tutorials = sheet.GetLayoutPage(4);
+        sheet.SetActivePage(0);
+        CKepLayoutPage* mixer = sheet.GetLayoutPage(0);
+        Edit(*mixer, kMixerWidth, 30);
+        Edit(*tutorials, kTopicList, kKepPlaceRight);
+        Edit(*tutorials, kPageWidth, 60);
+        tutorials->WindowProc(WM_COMMAND, MakeWParam(7169, BN_CLICKED), 0);
+        const CKepLayoutSettings& copy = *sheet.GetSettings();
+        EXPECT_EQ(copy.GetItem(kTopicList), kKepPlaceLeft);
+        EXPECT_EQ(copy.GetItem(kPageWidth), 70u);
+        EXPECT_EQ(tutorials->Grid()->GetValueById(kPageWidth), 70) << "the grid shows the defaults";
+        EXPECT_EQ(copy.GetItem(kMixerWidth), 30u) << "another page's item is left alone";
+        EXPECT_TRUE(tutorials->IsModified());
+    });
+}
+
+TEST_F(LayoutOptionsTest, ThePreviewFollowsTheEditedValues)
+{
+    Open([](CKepLayoutSheet& sheet) {
+        sheet.SetActivePage(4);
+        CKepLayoutPage* page = sheet.GetLayoutPage(4);
+        const KepRect frame = page->GetFrameRect();
+        const KepRect sample = page->GetSampleRect();
+        ASSERT_GT(sample.Width(), 0);
+        EXPECT_GT(sample.left, frame.left);
+        EXPECT_GT(sample.top, frame.top);
+        const auto picture = [&] {
+            QImage image(frame.Width(), frame.Height(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            KepPainterDC dc(image);
+            const KepRect f{0, 0, frame.Width(), frame.Height()};
+            const KepRect s{sample.left - frame.left, sample.top - frame.top, sample.right - frame.left,
+                            sample.bottom - frame.top};
+            page->DrawPreview(dc, f, s, sheet.GetDisplay(), 0);
+            return image;
+        };
+        const QImage before = picture();
+        EXPECT_EQ(before.pixel(1, 1), qRgb(255, 255, 255)) << "the margin is white";
+        Edit(*page, kTopicList, kKepPlaceRight);
+        EXPECT_NE(picture(), before) << "the topic list moved to the other side";
+
+        // A layout the settings cannot picture leaves a white sample.
+        sheet.SetActivePage(3);
+        CKepLayoutPage* network = sheet.GetLayoutPage(3);
+        QImage image(frame.Width(), frame.Height(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            KepPainterDC dc(image);
+            network->DrawPreview(dc, {0, 0, frame.Width(), frame.Height()}, {10, 10, 20, 20}, sheet.GetDisplay(), 0);
+        }
+        EXPECT_EQ(image.pixel(15, 15), qRgb(255, 255, 255));
+    });
+}
+
+TEST_F(LayoutOptionsTest, TheCommandIsGreyedWhileTheSheetIsOpen)
+{
+    bool greyed = false;
+    Open([this, &greyed](CKepLayoutSheet&) {
+        bool enabled = true;
+        app_->OnUpdateCommand(kLayoutOptions, enabled);
+        greyed = !enabled;
+    });
+    EXPECT_TRUE(greyed);
+    bool enabled = false;
+    app_->OnUpdateCommand(kLayoutOptions, enabled);
+    EXPECT_TRUE(enabled);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "music/optionpages/RynFormulaEditDlg.h"
+#include "music/optionpages/RynFormulaResetDlg.h"
+
+#include "app/product/FormulaSettings.h"
+#include "music/theory/RynFormulaDegrees.h"
+
+#include "OptionPageSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kMajor = 0x89000000;
+constexpr uint32_t kMinor = 0x91000000;
+
+class FormulaDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseProgramForms();
+        set.Init(1, 3);
+        set.RemoveAll();
+        CRynFormula formula;
+        formula.Set(true, kMajor, 0x08000000, 0, "maj");
+        set.Add(formula);
+        formula.Set(true, kMinor, 0x10000000, 0, "m");
+        set.Add(formula);
+        scales.Init(0, 3);
+    }
+    static void Press(KepDialogWnd& dialog, int id) { dialog.WindowProc(WM_COMMAND, WPARAM(id), 0); }
+    static CRynFormulaEditDlg::Options Chord(const CRynFormulaSettings* set, uint32_t id, bool locked)
+    {
+        CRynFormulaEditDlg::Options options;
+        options.set = set;
+        options.id = id;
+        options.locked = locked;
+        return options;
+    }
+
+    CFormulaSettings set;
+    CFormulaSettings scales;
+    MessageHost host;
+};
+
+TEST_F(FormulaDialogsTest, LockedTypesKeepTheirDegrees)
+{
+    CRynFormulaEditDlg chord(Chord(&set, kMajor, true));
+    ASSERT_TRUE(chord.Create());
+    EXPECT_EQ(chord.windowTitle().toStdString(), "Edit Standard Chord Type");
+    for (int i = 0; i < 18; ++i) {
+        const bool present = (kMajor & RynGetDegreeMask(i, true)) != 0;
+        EXPECT_EQ(chord.GetDlgItem(CRynFormulaEditDlg::kFirstStateButton + i) != nullptr, present) << i;
+        EXPECT_EQ(chord.GetDlgItem(CRynFormulaEditDlg::kFirstNameButton + i) != nullptr, RynHasAlternateName(i, true))
+            << i;
+    }
+    // Locked, a present chord degree only moves between present and required.
+    const int third = RynGetDegreeIndex(0x08000000, true);
+    Press(chord, CRynFormulaEditDlg::kFirstStateButton + third);
+    EXPECT_EQ(chord.GetFormula().GetDegreeState(third), 1);
+    Press(chord, CRynFormulaEditDlg::kFirstStateButton + third);
+    EXPECT_EQ(chord.GetFormula().GetDegreeState(third), 2);
+
+    CRynFormulaEditDlg::Options options = Chord(&scales, scales.GetAt(0)->GetPresentMask(), true);
+    options.chord = false;
+    CRynFormulaEditDlg scale(options);
+    ASSERT_TRUE(scale.Create());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(scale.GetDlgItem(CRynFormulaEditDlg::kFirstStateButton + i), nullptr) << i;
+}
+
+TEST_F(FormulaDialogsTest, ADegreeDrivesOutItsOctavePartner)
+{
+    CRynFormulaEditDlg dialog(Chord(&set, 0, false));
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "New Chord Type");
+    EXPECT_TRUE(dialog.GetDlgItem(CRynFormulaEditDlg::kAddToEnd)->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.GetDlgItem(CRynFormulaEditDlg::kPlay)->isEnabled());
+    const int second = 1;
+    const int ninth = 12;
+    Press(dialog, CRynFormulaEditDlg::kFirstStateButton + second);
+    Press(dialog, CRynFormulaEditDlg::kFirstStateButton + second);
+    EXPECT_EQ(dialog.GetFormula().GetDegreeState(second), 2);
+    Press(dialog, CRynFormulaEditDlg::kFirstStateButton + ninth);
+    EXPECT_EQ(dialog.GetFormula().GetDegreeState(second), 0);
+    EXPECT_EQ(dialog.GetFormula().GetRequiredMask() & RynGetDegreeMask(second, true), 0u);
+    EXPECT_TRUE(dialog.GetDlgItem(CRynFormulaEditDlg::kPlay)->isEnabled());
+}
+
+TEST_F(FormulaDialogsTest, AScaleDegreeIsNeverRequired)
+{
+    CRynFormulaEditDlg::Options options = Chord(&scales, 0, false);
+    options.chord = false;
+    CRynFormulaEditDlg dialog(options);
+    ASSERT_TRUE(dialog.Create());
+    Press(dialog, CRynFormulaEditDlg::kFirstStateButton + 3);
+    EXPECT_EQ(dialog.GetFormula().GetDegreeState(3), 1);
+    Press(dialog, CRynFormulaEditDlg::kFirstStateButton + 3);
+    EXPECT_EQ(dialog.GetFormula().GetDegreeState(3), 0);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.GetDlgItem(CRynFormulaEditDlg::kName))->maxLength(), 20);
+}
+
+TEST_F(FormulaDialogsTest, OKChecksTheTypeAndItsPlaceInTheSet)
+{
+    struct Case {
+        const char* what;
+        uint32_t id;       // edited type, 0 for a new one
+        uint32_t present;  // degrees set before OK (0: as opened)
+        const char* name;
+        int result;
+        const char* message; // the start of the message shown, or none
+    };
+    const Case cases[] = {
+        {"unchanged", kMajor, 0, "maj", IDCANCEL, nullptr},
+        {"new and empty", 0, 0, "", IDCANCEL, nullptr},
+        {"a name but no degree", 0, 0, "x", 0, "This chord type is invalid. It does not contain enough notes."},
+        {"blank name", kMajor, 0, "", 0, "This chord type name is invalid."},
+        {"spaces are a name", kMajor, 0, "   ", IDOK, nullptr},
+        {"a note-like name", kMajor, 0, "b5", 0, "This chord type name cannot be used."},
+        {"another's name", kMajor, 0, "m", 0, "This chord type name is in use."},
+        {"names differ by case", kMajor, 0, "M", IDOK, nullptr},
+        {"another's degrees", 0, kMinor, "minor", 0, "This chord type already exists."},
+    };
+    for (const Case& c : cases) {
+        host.shown.clear();
+        host.texts.clear();
+        CRynFormulaEditDlg dialog(Chord(&set, c.id, c.id != 0 && c.id == kMajor));
+        ASSERT_TRUE(dialog.Create());
+        for (int i = 0; i < 18; ++i) {
+            if ((c.present & RynGetDegreeMask(i, true)) != 0)
+                Press(dialog, CRynFormulaEditDlg::kFirstStateButton + i);
+        }
+        dialog.SetDlgItemText(CRynFormulaEditDlg::kName, c.name);
+        Press(dialog, IDOK);
+        EXPECT_EQ(dialog.GetResult(), c.result) << c.what;
+        if (c.message != nullptr) {
+            ASSERT_EQ(host.texts.size(), 1u) << c.what;
+            EXPECT_EQ(host.texts[0].rfind(c.message, 0), 0u) << c.what << ": " << host.texts[0];
+        } else {
+            EXPECT_TRUE(host.texts.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(FormulaDialogsTest, ANewTypeIsActiveOnlyWhenTicked)
+{
+    for (bool active : {true, false}) {
+        CRynFormulaEditDlg dialog(Chord(&set, 0, false));
+        ASSERT_TRUE(dialog.Create());
+        Press(dialog, CRynFormulaEditDlg::kFirstStateButton + 0);
+        Press(dialog, CRynFormulaEditDlg::kFirstStateButton + 4);
+        Press(dialog, CRynFormulaEditDlg::kFirstStateButton + 6);
+        dialog.SetDlgItemText(CRynFormulaEditDlg::kName, "sus4x");
+        dialog.CheckDlgButton(CRynFormulaEditDlg::kActive, active);
+        Press(dialog, IDOK);
+        EXPECT_EQ(dialog.GetResult(), IDOK);
+        EXPECT_EQ(dialog.GetFormula().IsActive(), active);
+    }
+}
+
+TEST_F(FormulaDialogsTest, ResetDialogLevelsAndFlags)
+{
+    struct Case {
+        uint16_t given, selected;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 1}, Case{9, 2}}) {
+        CRynFormulaResetDlg dialog(true, c.given);
+        ASSERT_TRUE(dialog.Create());
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Reset Chord Types");
+        const auto* levels = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynFormulaResetDlg::kLevel));
+        EXPECT_EQ(levels->currentIndex(), c.selected) << c.given;
+        EXPECT_EQ(levels->itemText(0).toStdString(), " Beginner");
+    }
+    CRynFormulaResetDlg dialog(true, 3);
+    ASSERT_TRUE(dialog.Create());
+    dialog.CheckDlgButton(CRynFormulaResetDlg::kActivations, false);
+    Press(dialog, CRynFormulaResetDlg::kActivations);
+    EXPECT_FALSE(dialog.GetDlgItem(CRynFormulaResetDlg::kLevel)->isEnabled());
+    Press(dialog, IDOK);
+    EXPECT_EQ(host.shown, std::vector<int>{10250});
+    EXPECT_EQ(host.texts.back(), "chord type");
+    EXPECT_EQ(dialog.GetResult(), 0) << "stays open";
+    dialog.CheckDlgButton(CRynFormulaResetDlg::kRequired, true);
+    dialog.CheckDlgButton(CRynFormulaResetDlg::kOrder, true);
+    Press(dialog, IDOK);
+    EXPECT_EQ(dialog.GetResult(), IDOK);
+    EXPECT_EQ(dialog.GetFlags(), CRynFormulaSettings::kRequiredDegrees | CRynFormulaSettings::kStandardOrder);
+    EXPECT_EQ(dialog.GetLevel(), 3) << "kept while activations are off";
+}
+
+TEST_F(FormulaDialogsTest, ScaleResetHasNoRequiredDegrees)
+{
+    CRynFormulaResetDlg dialog(false, 1);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Reset Scale Types");
+    EXPECT_FALSE(dialog.GetDlgItem(CRynFormulaResetDlg::kRequired)->isVisibleTo(&dialog));
+    for (int id : {CRynFormulaResetDlg::kOrder, CRynFormulaResetDlg::kNames, CRynFormulaResetDlg::kRequired,
+                   CRynFormulaResetDlg::kDegreeNames, CRynFormulaResetDlg::kRemoveCustom})
+        dialog.CheckDlgButton(id, true);
+    Press(dialog, IDOK);
+    EXPECT_EQ(dialog.GetFlags() & CRynFormulaSettings::kRequiredDegrees, 0);
+    EXPECT_NE(dialog.GetFlags() & CRynFormulaSettings::kRemoveCustom, 0);
+}
+
+} // namespace
