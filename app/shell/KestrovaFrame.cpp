@@ -2,6 +2,7 @@
 
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaSongCommands.h"
+#include "app/shell/KestrovaView.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/help/KepHelpManager.h"
@@ -39,6 +40,12 @@ bool CKestrovaFrame::CreateBars()
         GetButtonBar()->SetToolTipText(command, newline == std::string::npos ? std::string() : text.substr(newline + 1));
     }
     return true;
+}
+
+CKepView* CKestrovaFrame::CreateView()
+{
+    CKepApp* app = KepGetApp();
+    return new CKestrovaView(app != nullptr ? app->GetDocument() : nullptr, this);
 }
 
 void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
