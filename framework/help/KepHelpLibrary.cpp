@@ -281,7 +281,9 @@ std::vector<KepHelpIndexEntry> CKepHelpLibrary::GetIndex() const
         return left != right ? left < right : a.file < b.file;
     });
     index.erase(std::unique(index.begin(), index.end(),
-                    [](const KepHelpIndexEntry& a, const KepHelpIndexEntry& b) { return a.term == b.term && a.file == b.file; }),
+                    [](const KepHelpIndexEntry& a, const KepHelpIndexEntry& b) {
+                        return a.file == b.file && Lower(a.term) == Lower(b.term);
+                    }),
         index.end());
     return index;
 }

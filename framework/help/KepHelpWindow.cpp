@@ -151,10 +151,20 @@ void CKepHelpWindow::FillContents()
 void CKepHelpWindow::FillIndex(const QString& filter)
 {
     indexList_->clear();
-    for (const KepHelpIndexEntry& entry : library_.GetIndex()) {
-        const QString term = FromUtf8(entry.term);
+    const std::vector<KepHelpIndexEntry> index = library_.GetIndex();
+    for (size_t i = 0; i < index.size(); ++i) {
+        const KepHelpIndexEntry& entry = index[i];
+        QString term = FromUtf8(entry.term);
         if (!filter.isEmpty() && !term.startsWith(filter, Qt::CaseInsensitive))
             continue;
+        // A term of several pages names the page on each of its lines.
+        const auto sameTerm = [&](size_t other) {
+            return other < index.size() && FromUtf8(index[other].term).compare(term, Qt::CaseInsensitive) == 0;
+        };
+        if (sameTerm(i + 1) || (i > 0 && sameTerm(i - 1))) {
+            if (const KepHelpPage* page = library_.FindPage(entry.file))
+                term += QStringLiteral(" - ") + FromUtf8(page->title);
+        }
         auto* item = new QListWidgetItem(term, indexList_);
         item->setData(kFileRole, FromUtf8(entry.file));
     }

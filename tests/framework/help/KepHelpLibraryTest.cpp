@@ -27,7 +27,7 @@ protected:
             "<a href=\"topic2048.html\">Playing &amp; Level</a> <a href=\"../secret.html\">Out</a>"
             "<a href=\"http://example.org/x.html\">Web</a></body></html>");
         Write(folder_ / "topic101.html",
-            "<html><head><title>Welcome</title><meta name=\"keywords\" content=\"start, first steps\"></head>"
+            "<html><head><title>Welcome</title><meta name=\"keywords\" content=\"start, first steps, welcome\"></head>"
             "<body><p>Start with a <b>song</b>. A song has tracks.</p></body></html>");
         Write(folder_ / "topic2048.html",
             "<html><head><title>Playing Level</title></head><body><p>The song plays at your level.</p></body></html>");
@@ -66,7 +66,7 @@ TEST_F(KepHelpLibraryTest, AMissingHelpFileLoadsNothing)
     EXPECT_TRUE(library.GetPages().empty());
 }
 
-TEST_F(KepHelpLibraryTest, IndexListsTitlesAndKeywordsWithoutTheContentsPage)
+TEST_F(KepHelpLibraryTest, IndexListsTitlesAndKeywordsOnceWithoutTheContentsPage)
 {
     CKepHelpLibrary library;
     ASSERT_TRUE(library.Load((folder_ / "prog.html").string()));
