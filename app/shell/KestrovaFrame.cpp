@@ -2,8 +2,10 @@
 
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaSongCommands.h"
+#include "app/shell/KestrovaView.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
+#include "framework/help/KepHelpManager.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
@@ -40,6 +42,12 @@ bool CKestrovaFrame::CreateBars()
     return true;
 }
 
+CKepView* CKestrovaFrame::CreateView()
+{
+    CKepApp* app = KepGetApp();
+    return new CKestrovaView(app != nullptr ? app->GetDocument() : nullptr, this);
+}
+
 void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
 {
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
@@ -65,6 +73,18 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
         app->BuildWindowMenu(window);
 
     QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
+    KepAppendMenuCommand(help, kKepHelpCmdContents, "&Contents");
+    KepAppendMenuCommand(help, kKepHelpCmdSearch, "&Search");
+    KepAppendMenuCommand(help, kKepHelpCmdReference, "&Reference");
+    KepAppendMenuCommand(help, kKepHelpCmdVideoTours, "&Video Tours");
+    help->addSeparator();
+    KepAppendMenuCommand(help, kKepHelpCmdCheckSound, "Check &Sound...");
+    help->addSeparator();
+    KepAppendMenuCommand(help, kKepHelpCmdCheckForUpdates, "Check For &Updates");
+    KepAppendMenuCommand(help, kKepHelpCmdTechnicalSupport, "&Technical Support");
+    KepAppendMenuCommand(help, kKepHelpCmdSendFeedback, "Send &Feedback");
+    KepAppendMenuCommand(help, kKepHelpCmdOtherProducts, "&Other Products");
+    help->addSeparator();
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 
     static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},

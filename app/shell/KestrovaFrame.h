@@ -12,4 +12,5 @@ public:
 protected:
     void BuildMenus(QMenuBar* menuBar) override;
     bool CreateBars() override;
+    CKepView* CreateView() override;
 };

@@ -239,6 +239,8 @@ bool CKepFrame::OnUpdateCmdUI(CKepCmdUI& ui)
 {
     if (CKepApp* app = KepGetApp(); app != nullptr && app->OnUpdateCmdUI(ui))
         return true;
+    if (view_ != nullptr && view_->OnUpdateCmdUI(ui))
+        return true;
     switch (ui.m_nID) {
     case kKepCmdButtonBar:
         ui.SetCheck(buttonBar_ != nullptr && !buttonBar_->isHidden() ? 1 : 0);
@@ -256,12 +258,13 @@ bool CKepFrame::HasCommandHandler(int id)
     if (id == kKepCmdAppExit || id == kKepCmdButtonBar || id == kKepCmdStatusBar || id == kDisplayChanged)
         return true;
     CKepApp* app = KepGetApp();
-    return app != nullptr && app->HasCommandHandler(id);
+    return (app != nullptr && app->HasCommandHandler(id)) || (view_ != nullptr && view_->HasCommandHandler(id));
 }
 
 CKepView* CKepFrame::CreateView()
 {
-    return new CKepView(this);
+    CKepApp* app = KepGetApp();
+    return new CKepView(app != nullptr ? app->GetDocument() : nullptr, this);
 }
 
 LRESULT CKepFrame::WindowProc(uint32_t message, WPARAM wParam, LPARAM)
@@ -276,6 +279,9 @@ bool CKepFrame::OnCmdMsg(int id)
     if (!IsCommandEnabled(id))
         return false;
     if (CKepApp* app = KepGetApp(); app != nullptr && app->OnCmdMsg(id))
+        return true;
+    // The view offers the command to its current zone.
+    if (view_ != nullptr && view_->OnCmdMsg(id))
         return true;
     switch (id) {
     case kKepCmdAppExit:

@@ -129,10 +129,11 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
         menus.push_back(action->text().toStdString());
     EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&View", "&Window", "&Help"}));
 
-    const QTabBar* tabs = frame.GetView()->GetTabStrip();
-    ASSERT_EQ(tabs->count(), 5);
-    EXPECT_EQ(tabs->tabText(0).toStdString(), "Mixer");
-    EXPECT_EQ(tabs->tabText(4).toStdString(), "Tutorials");
+    const CKepView* view = frame.GetView();
+    ASSERT_EQ(view->GetGroupCount(), 1);
+    ASSERT_EQ(view->GetEntryCount(0), 5);
+    EXPECT_EQ(view->GetEntry(0, 0)->name, "Mixer");
+    EXPECT_EQ(view->GetEntry(0, 4)->name, "Tutorials");
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 202);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
