@@ -4,11 +4,13 @@
 #include "framework/devices/KepMidiGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/ui/KepForms.h"
+#include "platform/vrmulti/Vrmulti.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -201,6 +203,15 @@ TEST_F(SoundFixerDlgTest, FixWithoutAnOutputHasTheMidiSidePickItsDefault)
         void SelectDefaultMidiOutput() override { ++selected; }
         int selected = 0;
     } gateway;
+    // A sound service of the test's own, with no output open whatever else runs on the machine.
+    char pattern[] = "/tmp/kes-fixer-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    VrmConfig config;
+    config.runtimeFolder = folder;
+    config.servicePath = "-";
+    config.liveAudio = false;
+    config.soundFont = "/nonexistent.sf2";
+    Vrm_Configure(config);
     FakeMixer mixer;
     Levels(mixer, 80, 80, 80);
     CKepSoundFixerDlg dialog(&gateway);
@@ -209,6 +220,8 @@ TEST_F(SoundFixerDlgTest, FixWithoutAnOutputHasTheMidiSidePickItsDefault)
     EXPECT_EQ(dialog.GetCheck().noMidiOutput, 1);
     dialog.OnFix();
     EXPECT_EQ(gateway.selected, 1);
+    Vrm_Configure(VrmConfig{});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SoundFixerDlgTest, FollowsChangesMadeInTheSystemMixer)
