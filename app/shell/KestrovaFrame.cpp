@@ -67,6 +67,12 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(view, kKepCmdButtonBar, "&Button Bar")->setCheckable(true);
     KepAppendMenuCommand(view, kKepCmdStatusBar, "&Status Bar")->setCheckable(true);
 
+    QMenu* options = menuBar->addMenu(QStringLiteral("Op&tions"));
+    KepAppendMenuCommand(options, 60704, "&Workspace...");
+    KepAppendMenuCommand(options, 60705, "&Layout...");
+    KepAppendMenuCommand(options, 60706, "&Printing...");
+    KepAppendMenuCommand(options, 60707, "Network...");
+
     QMenu* window = menuBar->addMenu(QStringLiteral("&Window"));
     window->setObjectName(QLatin1String(kKepWindowMenuName));
     if (CKepApp* app = KepGetApp())

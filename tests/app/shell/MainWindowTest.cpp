@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     std::vector<std::string> menus;
     for (QAction* action : frame.menuBar()->actions())
         menus.push_back(action->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&View", "Op&tions", "&Window", "&Help"}));
 
     const CKepView* view = frame.GetView();
     ASSERT_EQ(view->GetGroupCount(), 1);

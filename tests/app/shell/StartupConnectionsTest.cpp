@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -74,6 +75,10 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);
+        // The user's folders (songs, styles) lie in the test's own home, not in the real one.
+        const char* home = std::getenv("HOME");
+        home_ = home != nullptr ? home : "";
+        setenv("HOME", folder_.c_str(), 1);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         // The user's folders (styles among them) lie in the test's home, never in the real one.
         const char* home = std::getenv("HOME");
@@ -92,6 +97,7 @@ protected:
         RegSetStoreFile(RegRoot::LocalMachine, {});
         setenv("HOME", home_.c_str(), 1);
         fs::remove_all(folder_);
+        setenv("HOME", home_.c_str(), 1);
     }
     AnsweredApp& Start(const std::vector<std::string>& args = {})
     {

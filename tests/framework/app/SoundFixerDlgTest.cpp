@@ -4,6 +4,7 @@
 #include "framework/devices/KepMidiGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/ui/KepForms.h"
+#include "platform/vrmulti/VrmConfig.h"
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QLabel>
@@ -95,12 +96,24 @@ protected:
         KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
         previous_ = KepGetDocHost();
         KepSetDocHost(&host_);
+        // A sound service of the test's own: a running program's open output is not this test's.
+        char pattern[] = "/tmp/kes-fixer-XXXXXX";
+        runtime_ = mkdtemp(pattern);
+        VrmConfig config;
+        config.runtimeFolder = runtime_;
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        Vrm_Configure(config);
     }
     void TearDown() override
     {
         KepSetDocHost(previous_);
         CKepSoundFixerDlg::SetSystemMixer({}, {});
+        Vrm_Configure(VrmConfig{});
+        std::filesystem::remove_all(runtime_);
     }
+    std::string runtime_;
     static void Levels(FakeMixer& mixer, int main, int wave, int synth)
     {
         mixer.SetPercent(FakeMixer::MainVolume, main);
@@ -203,15 +216,6 @@ TEST_F(SoundFixerDlgTest, FixWithoutAnOutputHasTheMidiSidePickItsDefault)
         void SelectDefaultMidiOutput() override { ++selected; }
         int selected = 0;
     } gateway;
-    // A sound service of the test's own, with no output open whatever else runs on the machine.
-    char pattern[] = "/tmp/kes-fixer-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    VrmConfig config;
-    config.runtimeFolder = folder;
-    config.servicePath = "-";
-    config.liveAudio = false;
-    config.soundFont = "/nonexistent.sf2";
-    Vrm_Configure(config);
     FakeMixer mixer;
     Levels(mixer, 80, 80, 80);
     CKepSoundFixerDlg dialog(&gateway);
@@ -220,8 +224,6 @@ TEST_F(SoundFixerDlgTest, FixWithoutAnOutputHasTheMidiSidePickItsDefault)
     EXPECT_EQ(dialog.GetCheck().noMidiOutput, 1);
     dialog.OnFix();
     EXPECT_EQ(gateway.selected, 1);
-    Vrm_Configure(VrmConfig{});
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SoundFixerDlgTest, FollowsChangesMadeInTheSystemMixer)
