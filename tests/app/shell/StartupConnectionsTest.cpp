@@ -19,8 +19,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -80,10 +78,6 @@ protected:
         home_ = home != nullptr ? home : "";
         setenv("HOME", folder_.c_str(), 1);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
-        // The user's folders (styles among them) lie in the test's home, never in the real one.
-        const char* home = std::getenv("HOME");
-        home_ = home != nullptr ? home : "";
-        setenv("HOME", folder_.c_str(), 1);
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
         static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
         const auto& folders = KepForms::Folders();
@@ -95,7 +89,6 @@ protected:
         app_.reset();
         RegSetStoreFile(RegRoot::CurrentUser, {});
         RegSetStoreFile(RegRoot::LocalMachine, {});
-        setenv("HOME", home_.c_str(), 1);
         fs::remove_all(folder_);
         setenv("HOME", home_.c_str(), 1);
     }
