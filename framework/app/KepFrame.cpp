@@ -16,7 +16,9 @@
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -116,24 +118,12 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
     menuWrapper_->SetColorScheme(CKepDialogBar::GetLook().scheme);
     ExpandDynamicMenus(menuBar());
     for (QAction* action : menuBar()->actions()) {
-        if (QMenu* menu = action->menu()) {
-            KepSetMenuTarget(menu, this);
-            if (CKepMenu* wrapper = CKepMenu::FromHandle(menu))
-                wrapper->AlignAccelerators();
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepWindowMenuName))
-                    app->BuildWindowMenu(menu);
-                UpdateMenuState(menu);
-                // Items added or changed since are drawn like the others.
-                if (CKepMenu* wrapper = CKepMenu::FromHandle(menu)) {
-                    wrapper->MakeOwnerDraw();
-                    wrapper->AlignAccelerators();
-                }
-            });
-            connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetMessageText(KepMenuCommandId(item)); });
-            connect(menu, &QMenu::aboutToHide, this, [this] { SetMessageText(kKepIdleMessage); });
-        }
+        if (QMenu* menu = action->menu())
+            HookMenu(menu);
     }
+    if (view_ != nullptr)
+        ActivateZoneMenu(view_->GetCurrentKey());
+    QApplication::instance()->installEventFilter(this);
     QRect area = rect;
     if (!area.isValid()) {
         const QScreen* screen = QGuiApplication::screenAt(point);
@@ -155,6 +145,76 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
 
 void CKepFrame::BuildMenus(QMenuBar*)
 {
+}
+
+void CKepFrame::BuildZoneMenus(uint16_t, QMenuBar*)
+{
+}
+
+void CKepFrame::HookMenu(QMenu* menu)
+{
+    if (menu->property("kepHooked").toBool())
+        return;
+    menu->setProperty("kepHooked", true);
+    KepSetMenuTarget(menu, this);
+    if (CKepMenu* wrapper = CKepMenu::FromHandle(menu))
+        wrapper->AlignAccelerators();
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepWindowMenuName))
+            app->BuildWindowMenu(menu);
+        UpdateMenuState(menu);
+        // Items added or changed since are drawn like the others.
+        if (CKepMenu* wrapper = CKepMenu::FromHandle(menu)) {
+            wrapper->MakeOwnerDraw();
+            wrapper->AlignAccelerators();
+        }
+    });
+    connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetMessageText(KepMenuCommandId(item)); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { SetMessageText(kKepIdleMessage); });
+}
+
+void CKepFrame::ActivateZoneMenu(uint16_t zone)
+{
+    if (menuWrapper_ == nullptr)
+        return;
+    BuildZoneMenus(zone, menuBar());
+    ExpandDynamicMenus(menuBar());
+    menuWrapper_->MakeOwnerDraw();
+    for (QAction* action : menuBar()->actions()) {
+        if (QMenu* menu = action->menu())
+            HookMenu(menu);
+    }
+    menuBar()->update();
+}
+
+bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
+        SendActivation(static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        !static_cast<QKeyEvent*>(event)->isAutoRepeat() && view_ != nullptr) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && view_->OnSpaceKey())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CKepFrame::SendActivation(bool active)
+{
+    CKepApp* app = KepGetApp();
+    if (app == nullptr || app->IsDeferringMessageBoxes())
+        return;
+    const int command = active ? kKepCmdAppActivated : kKepCmdAppDeactivated;
+    for (QWidget* window = app->GetActivePopup(); window != nullptr && window != this;
+         window = window->parentWidget()) {
+        if (auto* target = dynamic_cast<KepMessageTarget*>(window);
+            target != nullptr && target->WindowProc(WM_COMMAND, static_cast<WPARAM>(command), 0) != 0)
+            return;
+    }
+    app->PostAppCommand(command, true);
 }
 
 bool CKepFrame::CreateBars()
@@ -318,8 +378,9 @@ void CKepFrame::UpdateMenuState(QMenu* menu)
         if (id == 0)
             continue;
         CKepCmdUI ui(id, action);
-        const bool answered = ui.DoUpdate(*this, false);
-        action->setEnabled(!ui.IsEnableChanged() || ui.GetEnabled());
+        // A command that nobody runs is greyed, as on the button bar.
+        const bool answered = ui.DoUpdate(*this, true);
+        action->setEnabled(ui.GetEnabled());
         if (answered && action->isCheckable())
             action->setChecked(ui.GetCheck() != 0 || ui.GetRadio());
     }
