@@ -4,12 +4,16 @@
 #include "app/product/ConfigManager.h"
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
+#include "app/shell/HelpManager.h"
 #include "app/shell/IconManager.h"
+#include "app/shell/ReportManager.h"
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/SplashScreen.h"
 #include "app/shell/KestrovaSong.h"
 #include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
+#include "common/VrxSystem.h"
+#include "common/VrxUtility.h"
 #include "framework/app/KepView.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
@@ -146,6 +150,8 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     store->LoadAll();
     SetConfigManager(std::move(store));
     SetIconManager(std::make_unique<CIconManager>());
+    SetHelpManager(std::make_unique<CHelpManager>(VrxPathWithoutExtension(VrxModuleFileName())));
+    SetReportManager(std::make_unique<CReportManager>(GetConfigManager()));
     // Dialog forms installed with the program, beside the compiled-in ones.
     KepForms::AddFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kestrova/dialogs")).toStdString());
     CreateManagers();
@@ -154,6 +160,8 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     if (!CRynApp::InitInstance(args))
         return false;
     songCommands_->Install(GetConfigManager(), GetFrame());
+    if (IsFirstInstance())
+        GetHelpManager()->OpenHelpAtStartup();
     if (CKepView* view = GetFrame()->GetView()) {
         std::vector<KepZoneEntry> zones;
         for (int row = 0; row < GetZoneCount(); ++row)

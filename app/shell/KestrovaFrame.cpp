@@ -6,6 +6,7 @@
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/frame/KepMenu.h"
+#include "framework/help/KepHelpManager.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
@@ -154,6 +155,18 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
         app->BuildWindowMenu(window);
 
     QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
+    KepAppendMenuCommand(help, kKepHelpCmdContents, "&Contents");
+    KepAppendMenuCommand(help, kKepHelpCmdSearch, "&Search");
+    KepAppendMenuCommand(help, kKepHelpCmdReference, "&Reference");
+    KepAppendMenuCommand(help, kKepHelpCmdVideoTours, "&Video Tours");
+    help->addSeparator();
+    KepAppendMenuCommand(help, kKepHelpCmdCheckSound, "Check &Sound...");
+    help->addSeparator();
+    KepAppendMenuCommand(help, kKepHelpCmdCheckForUpdates, "Check For &Updates");
+    KepAppendMenuCommand(help, kKepHelpCmdTechnicalSupport, "&Technical Support");
+    KepAppendMenuCommand(help, kKepHelpCmdSendFeedback, "Send &Feedback");
+    KepAppendMenuCommand(help, kKepHelpCmdOtherProducts, "&Other Products");
+    help->addSeparator();
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 
     static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},

@@ -14,6 +14,11 @@
 #include "framework/controls/KepCtrl.h"
 #include "framework/document/KepDoc.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "framework/app/KepAppPrinter.h"
+#include "framework/app/KepElementBitmaps.h"
+#include "framework/help/KepHelpManager.h"
+#include "framework/reports/KepReportManager.h"
+#include "framework/help/KepHelpViewer.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepConfigManager.h"
@@ -23,6 +28,7 @@
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/ShellFolders.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "platform/ui/UiDefs.h"
 #include "platform/vrmulti/VrmRuntime.h"
 #include "platform/vrmulti/Vrmulti.h"
 
@@ -132,6 +138,7 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
         return false;
     }
     InstallWindowServices();
+    InstallHelpKey();
     SetMainWindow(frame_.get());
     // The process id names this instance's main window among the instances.
     SetMainWindowHandle(static_cast<KepWindow>(::getpid()));
@@ -293,6 +300,10 @@ int CKepApp::ExitInstance()
 
 bool CKepApp::OnCmdMsg(int id)
 {
+    if (id == ID_HELP)
+        return OnHelp();
+    if (id >= kKepHelpCmdFirst && id <= kKepHelpCmdLast)
+        return helpManager_ && helpManager_->OnHelpCommand(id);
     if (!document_)
         return false;
     switch (id) {
@@ -341,6 +352,11 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
 
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    if (ui.m_nID >= kKepHelpCmdFirst && ui.m_nID <= kKepHelpCmdLast) {
+        if (helpManager_)
+            helpManager_->OnUpdateHelpCommand(ui);
+        return ui.IsEnableChanged();
+    }
     // OnUpdateCommand leaves the flag alone for commands it does not decide: asked with
     // both starting values, a decided command answers the same.
     bool fromOn = true;
@@ -368,6 +384,7 @@ bool CKepApp::HasCommandHandler(int id)
     case kKepCmdFileClose:
         return document_ != nullptr;
     case kKepCmdAppAbout:
+    case ID_HELP:
     case kKepCmdHelpAbout:
     case kKepCmdHelpReset:
     case kKepCmdHelpSoundWindow:
@@ -377,6 +394,8 @@ bool CKepApp::HasCommandHandler(int id)
     default:
         break;
     }
+    if (id >= kKepHelpCmdFirst && id <= kKepHelpCmdLast)
+        return helpManager_ != nullptr;
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast)
         return true;
     return id >= kKepCmdNewWindow && id <= kKepCmdLastWindow;

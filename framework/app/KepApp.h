@@ -15,6 +15,15 @@ class CKepSplashScreen;
 class CKepConfigManager;
 class CKepDoc;
 class CKepFrame;
+class CKepHelpManager;
+class CKepHelpViewer;
+class CKepAppPrinter;
+class CKepDisplayElement;
+class CKepElementBitmaps;
+class CKepReportManager;
+class KepDC;
+struct KepElementBitmap;
+struct KepRect;
 class CKepIconManager;
 class CKepThemeXP;
 class CKepVrmSink;
@@ -91,6 +100,41 @@ public:
     CKepIconManager* GetIconManager() const { return iconManager_.get(); }
     // The one visual-styles object of the process, made with the application.
     const CKepThemeXP* GetTheme() const { return theme_.get(); }
+
+    // The help manager, owned by the application: it answers the Help menu (58528-58559), the
+    // help requests and the topics of dialogs, pages and zones (KepAppHelp.cpp).
+    void SetHelpManager(std::unique_ptr<CKepHelpManager> help);
+    CKepHelpManager* GetHelpManager() const { return helpManager_.get(); }
+    // A help request (context with its topic, index or finder) for the help manager.
+    virtual void WinHelp(uint64_t data, uint32_t command);
+    // F1: the active dialogs and windows first, else the topic of the view's active zone.
+    bool OnHelp();
+    // The view's active zone key (0 without a view); the zone windows have no object of their own.
+    void GetActiveZone(uint16_t& zone) const;
+    // Whether the main window shows the print preview.
+    bool IsPreviewActive() const;
+    // Services for windows and reports (KepAppServices.cpp): the frame's zone, the command state
+    // of every window, status-bar progress, element backgrounds and the application's printer.
+    void SyncFrameToZone();
+    void UpdateAllCommandUI();
+    void StepStatusProgress(int position);
+    void DrawElementBackground(KepDC& dc, int xOrigin, int yOrigin, const KepRect& rect,
+        const CKepDisplayElement& element, bool turned);
+    const KepElementBitmap* GetElementBitmap(uint16_t imageId, bool turnedAllowed, bool plainAllowed);
+    uint32_t GetElementImageColor(uint16_t imageId);
+    void FreeElementBitmaps();
+    // A device context printing on the application's printer; none without a printer.
+    std::unique_ptr<KepDC> GetPrinterDC();
+    void DeletePrinterDC(std::unique_ptr<KepDC> dc);
+    bool ShowPrintSetup(QWidget* parent);
+    void SetPrintOrientation(bool landscape);
+    bool IsLandscape();
+    void GetPaperSettings(int16_t& orientation, int16_t& paperSize, int16_t& paperBin, int16_t& paperLength,
+        int16_t& paperWidth);
+    CKepAppPrinter& GetPrinter();
+    // The reports' manager, owned by the application; none until the product hands one over.
+    void SetReportManager(std::unique_ptr<CKepReportManager> reports);
+    CKepReportManager* GetReportManager() const { return reportManager_.get(); }
 
     // Where recovery copies go.
     static std::string GetRecoveryFolder();
@@ -193,10 +237,16 @@ protected:
 private:
     std::string TitlePath(KepWindow window) const;
     void InstallWindowServices();
+    void InstallHelpKey();
 
     std::unique_ptr<CKepVrmSink> sink_;
     std::unique_ptr<CKepThemeXP> theme_;
     std::unique_ptr<CKepIconManager> iconManager_;
+    std::unique_ptr<CKepHelpViewer> helpViewer_;
+    std::unique_ptr<CKepHelpManager> helpManager_;
+    std::unique_ptr<CKepElementBitmaps> elementBitmaps_;
+    std::unique_ptr<CKepAppPrinter> printer_;
+    std::unique_ptr<CKepReportManager> reportManager_;
     std::unique_ptr<CKepConfigManager> store_;
     std::unique_ptr<CKepDoc> document_;
     std::unique_ptr<CKepFrame> frame_;

@@ -14,6 +14,7 @@ std::mutex g_lock;
 VrmConfig g_config;
 VrmMessageSink* g_sink = nullptr;
 std::unique_ptr<VrmSession> g_session;
+VrmHelpViewer* g_helpViewer = nullptr;
 
 int64_t Call(VrmOp op, std::vector<int64_t> args = {}, int64_t failValue = -1)
 {
@@ -155,9 +156,23 @@ int Vrm_GetFolderMRU(uint32_t item, char* buffer, int size)
     return 1;
 }
 
-int Vrm_RequestHelpTopic(const char*, const char*, uint32_t, uint64_t, VrmWindow, uint32_t)
+void Vrm_SetHelpViewer(VrmHelpViewer* viewer)
 {
-    return int(Call(VrmOp::RequestHelpTopic, {}, 0));
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_helpViewer = viewer;
+}
+
+int Vrm_RequestHelpTopic(const char* helpFile, const char* windowName, uint32_t command, uint64_t data,
+                         VrmWindow mainWindow, uint32_t item)
+{
+    VrmHelpViewer* viewer = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        viewer = g_helpViewer;
+    }
+    if (viewer == nullptr || helpFile == nullptr || *helpFile == 0)
+        return 0;
+    return viewer->ShowHelp(helpFile, windowName != nullptr ? windowName : "", command, data, mainWindow, item) ? 1 : 0;
 }
 
 bool Vrm_SetSoundVisible(bool visible)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/VrmHelpViewer.h"
 #include "platform/vrmulti/VrmMessageSink.h"
 #include "platform/vrmulti/VrmMessages.h"
 
@@ -39,6 +40,9 @@ void Vrm_ClearFolderMRU();
 void Vrm_SetFolderMRU(uint32_t item, const char* path);
 // Non-zero when a folder was stored; the buffer always ends with a zero byte.
 int Vrm_GetFolderMRU(uint32_t item, char* buffer, int size);
+// Where this instance's help requests go; null for none (requests then fail).
+void Vrm_SetHelpViewer(VrmHelpViewer* viewer);
+// Non-zero when the help window of this instance shows the request.
 int Vrm_RequestHelpTopic(const char* helpFile, const char* windowName, uint32_t command, uint64_t data,
                          VrmWindow mainWindow, uint32_t item);
 bool Vrm_SetSoundVisible(bool visible);

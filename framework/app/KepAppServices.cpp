@@ -1,0 +1,121 @@
+#include "framework/app/KepApp.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepFrame.h"
+#include "framework/app/KepAppPrinter.h"
+#include "framework/app/KepElementBitmaps.h"
+#include "framework/app/KepView.h"
+#include "framework/reports/KepReportManager.h"
+#include "platform/gdi/KepDC.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+
+namespace {
+constexpr uint16_t kFileId = 9266;
+constexpr uint32_t kMsgIdleUpdateCmdUI = 0x0363;
+} // namespace
+
+void CKepApp::GetActiveZone(uint16_t& zone) const
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const CKepView* view = frame_ ? frame_->GetView() : nullptr;
+    zone = view != nullptr ? view->GetCurrentZone() : 0;
+}
+
+bool CKepApp::IsPreviewActive() const
+{
+    // The frame has no print preview of its own yet.
+    return false;
+}
+
+void CKepApp::SyncFrameToZone()
+{
+    // The frame keeps one menu bar for every zone; there is nothing to load per zone.
+}
+
+void CKepApp::UpdateAllCommandUI()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    if (!frame_)
+        return;
+    // Every window of the main window at any depth, not only its direct children.
+    for (QWidget* child : frame_->findChildren<QWidget*>())
+        KepSendMessage(child, kMsgIdleUpdateCmdUI, 1, 0);
+    frame_->UpdateBars();
+}
+
+void CKepApp::StepStatusProgress(int)
+{
+    // The status bar shows the progress label only; it has no bar to move.
+}
+
+void CKepApp::DrawElementBackground(KepDC& dc, int xOrigin, int yOrigin, const KepRect& rect,
+    const CKepDisplayElement& element, bool turned)
+{
+    if (!elementBitmaps_)
+        elementBitmaps_ = std::make_unique<CKepElementBitmaps>();
+    elementBitmaps_->DrawBackground(dc, xOrigin, yOrigin, rect, element, turned);
+}
+
+const KepElementBitmap* CKepApp::GetElementBitmap(uint16_t imageId, bool turnedAllowed, bool plainAllowed)
+{
+    if (!elementBitmaps_)
+        elementBitmaps_ = std::make_unique<CKepElementBitmaps>();
+    return elementBitmaps_->Get(imageId, turnedAllowed, plainAllowed);
+}
+
+uint32_t CKepApp::GetElementImageColor(uint16_t imageId)
+{
+    if (!elementBitmaps_)
+        elementBitmaps_ = std::make_unique<CKepElementBitmaps>();
+    return elementBitmaps_->GetImageColor(imageId);
+}
+
+void CKepApp::FreeElementBitmaps()
+{
+    if (elementBitmaps_)
+        elementBitmaps_->Free();
+}
+
+CKepAppPrinter& CKepApp::GetPrinter()
+{
+    if (!printer_)
+        printer_ = std::make_unique<CKepAppPrinter>();
+    return *printer_;
+}
+
+std::unique_ptr<KepDC> CKepApp::GetPrinterDC()
+{
+    return GetPrinter().CreatePrinterDC();
+}
+
+void CKepApp::DeletePrinterDC(std::unique_ptr<KepDC> dc)
+{
+    dc.reset();
+}
+
+bool CKepApp::ShowPrintSetup(QWidget* parent)
+{
+    return GetPrinter().ShowPrintSetup(parent);
+}
+
+void CKepApp::SetPrintOrientation(bool landscape)
+{
+    GetPrinter().SetPrintOrientation(landscape);
+}
+
+bool CKepApp::IsLandscape()
+{
+    return GetPrinter().IsLandscape();
+}
+
+void CKepApp::GetPaperSettings(int16_t& orientation, int16_t& paperSize, int16_t& paperBin, int16_t& paperLength,
+    int16_t& paperWidth)
+{
+    GetPrinter().GetPaperSettings(orientation, paperSize, paperBin, paperLength, paperWidth);
+}
+
+void CKepApp::SetReportManager(std::unique_ptr<CKepReportManager> reports)
+{
+    reportManager_ = std::move(reports);
+}

@@ -1,0 +1,93 @@
+#include "framework/help/KepHelpViewer.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/help/KepHelpWindow.h"
+#include "platform/vrmulti/Vrmulti.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+constexpr uint16_t kFileId = 9262;
+constexpr uint32_t kShowContents = 1;
+constexpr uint32_t kShowIndex = 2;
+constexpr uint32_t kShowSearch = 3;
+constexpr uint32_t kShowTopic = 15;
+constexpr uint32_t kTileFirstRequest = 1;
+constexpr uint32_t kTileEachRequest = 2;
+
+} // namespace
+
+CKepHelpViewer::CKepHelpViewer(std::function<QWidget*()> mainWindow)
+    : mainWindow_(std::move(mainWindow))
+{
+}
+
+CKepHelpViewer::~CKepHelpViewer()
+{
+    if (installed_)
+        Vrm_SetHelpViewer(nullptr);
+}
+
+void CKepHelpViewer::Install()
+{
+    Vrm_SetHelpViewer(this);
+    installed_ = true;
+}
+
+bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& windowName, uint32_t command,
+    uint64_t data, uint64_t, uint32_t tile)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (command != kShowContents && command != kShowIndex && command != kShowSearch && command != kShowTopic)
+        return false;
+    if (!window_)
+        window_ = std::make_unique<CKepHelpWindow>();
+    if (!window_->Open(helpFile))
+        return false;
+    window_->setObjectName(QString::fromStdString(windowName));
+    if (const QWidget* main = mainWindow_ ? mainWindow_() : nullptr)
+        window_->setWindowTitle(main->windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" Help"));
+    switch (command) {
+    case kShowIndex:
+        window_->ShowPane(CKepHelpWindow::Pane::Index);
+        break;
+    case kShowSearch:
+        window_->ShowPane(CKepHelpWindow::Pane::Search);
+        break;
+    case kShowTopic:
+        window_->ShowTopic(static_cast<uint32_t>(data));
+        break;
+    default:
+        window_->ShowPane(CKepHelpWindow::Pane::Contents);
+        window_->ShowContents();
+        break;
+    }
+    if (command != kShowTopic && window_->GetCurrentFile().empty())
+        window_->ShowContents();
+    if (tile == kTileEachRequest || (tile == kTileFirstRequest && !placed_))
+        PlaceBesideMainWindow();
+    window_->show();
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+    return true;
+}
+
+void CKepHelpViewer::PlaceBesideMainWindow()
+{
+    QWidget* main = mainWindow_ ? mainWindow_() : nullptr;
+    if (main == nullptr || !main->isVisible())
+        return;
+    const QScreen* screen = main->screen() != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    placed_ = true;
+    // The main window keeps the left two thirds of the work area, the help the right third.
+    const QRect work = screen->availableGeometry();
+    const int helpWidth = work.width() / 3;
+    main->showNormal();
+    main->setGeometry(work.left(), work.top(), work.width() - helpWidth, work.height());
+    window_->setGeometry(work.right() - helpWidth + 1, work.top(), helpWidth, work.height());
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/vrmulti/VrmHelpViewer.h"
+
+#include <functional>
+#include <memory>
+
+class CKepHelpWindow;
+class QWidget;
+
+// The help window of this instance behind the help requests: made on the first request, then
+// raised for each; placed beside the main window as the request's tile setting says.
+class CKepHelpViewer : public VrmHelpViewer {
+public:
+    // mainWindow: the window the help is placed beside; null for none.
+    explicit CKepHelpViewer(std::function<QWidget*()> mainWindow);
+    ~CKepHelpViewer() override;
+    CKepHelpViewer(const CKepHelpViewer&) = delete;
+    CKepHelpViewer& operator=(const CKepHelpViewer&) = delete;
+
+    // Makes this viewer the one the instance's help requests reach; the destructor undoes it.
+    void Install();
+    bool ShowHelp(const std::string& helpFile, const std::string& windowName, uint32_t command, uint64_t data,
+        uint64_t mainWindow, uint32_t tile) override;
+    // The window, null before the first request.
+    CKepHelpWindow* GetWindow() const { return window_.get(); }
+
+private:
+    void PlaceBesideMainWindow();
+
+    std::function<QWidget*()> mainWindow_;
+    std::unique_ptr<CKepHelpWindow> window_;
+    bool placed_ = false;
+    bool installed_ = false;
+};

@@ -1,0 +1,231 @@
+#include "framework/help/KepHelpWindow.h"
+
+#include "common/VrxTraceScope.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint16_t kFileId = 9261;
+constexpr int kFileRole = Qt::UserRole + 1;
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+CKepHelpWindow::CKepHelpWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , panes_(new QTabWidget)
+    , contentsTree_(new QTreeWidget)
+    , indexFilter_(new QLineEdit)
+    , indexList_(new QListWidget)
+    , searchText_(new QLineEdit)
+    , searchList_(new QListWidget)
+    , browser_(new QTextBrowser)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    resize(900, 640);
+    browser_->setOpenExternalLinks(true);
+    browser_->setOpenLinks(true);
+
+    auto* back = new QToolButton;
+    back->setText(tr("Back"));
+    auto* forward = new QToolButton;
+    forward->setText(tr("Forward"));
+    auto* home = new QToolButton;
+    home->setText(tr("Contents"));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(back, &QToolButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(home, &QToolButton::clicked, this, [this] { ShowContents(); });
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { missingTopic_ = false; });
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(back);
+    tools->addWidget(forward);
+    tools->addWidget(home);
+    tools->addStretch();
+
+    contentsTree_->setHeaderHidden(true);
+    connect(contentsTree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        const QString file = item->data(0, kFileRole).toString();
+        if (!file.isEmpty())
+            ShowPage(file.toStdString());
+    });
+    connect(contentsTree_, &QTreeWidget::itemClicked, contentsTree_, &QTreeWidget::itemActivated);
+
+    auto* indexPane = new QWidget;
+    auto* indexLayout = new QVBoxLayout(indexPane);
+    indexLayout->addWidget(new QLabel(tr("Type the word to find:")));
+    indexLayout->addWidget(indexFilter_);
+    indexLayout->addWidget(indexList_);
+    connect(indexFilter_, &QLineEdit::textChanged, this, [this](const QString& text) { FillIndex(text); });
+
+    auto* searchPane = new QWidget;
+    auto* searchLayout = new QVBoxLayout(searchPane);
+    searchLayout->addWidget(new QLabel(tr("Type the words to search for:")));
+    auto* searchRow = new QHBoxLayout;
+    auto* searchButton = new QPushButton(tr("List Topics"));
+    searchRow->addWidget(searchText_);
+    searchRow->addWidget(searchButton);
+    searchLayout->addLayout(searchRow);
+    searchLayout->addWidget(searchList_);
+    connect(searchButton, &QPushButton::clicked, this, [this] { RunSearch(searchText_->text()); });
+    connect(searchText_, &QLineEdit::returnPressed, this, [this] { RunSearch(searchText_->text()); });
+
+    for (QListWidget* list : {indexList_, searchList_}) {
+        connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+            ShowPage(item->data(kFileRole).toString().toStdString());
+        });
+        connect(list, &QListWidget::itemClicked, list, &QListWidget::itemActivated);
+    }
+
+    panes_->addTab(contentsTree_, tr("Contents"));
+    panes_->addTab(indexPane, tr("Index"));
+    panes_->addTab(searchPane, tr("Search"));
+    auto* splitter = new QSplitter;
+    splitter->addWidget(panes_);
+    splitter->addWidget(browser_);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({260, 640});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(splitter);
+}
+
+bool CKepHelpWindow::Open(const std::string& helpFile)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    if (helpFile == helpFile_ && library_.IsLoaded())
+        return true;
+    helpFile_.clear();
+    if (!library_.Load(helpFile))
+        return false;
+    helpFile_ = helpFile;
+    browser_->clearHistory();
+    browser_->setSearchPaths({FromUtf8(library_.GetFolder())});
+    FillContents();
+    indexFilter_->clear();
+    FillIndex({});
+    searchList_->clear();
+    return true;
+}
+
+void CKepHelpWindow::FillContents()
+{
+    contentsTree_->clear();
+    QTreeWidgetItem* heading = nullptr;
+    for (const KepHelpContentsLine& line : library_.GetContents()) {
+        QTreeWidgetItem* item = nullptr;
+        if (line.level == 0 || heading == nullptr) {
+            item = new QTreeWidgetItem(contentsTree_);
+            if (line.level == 0)
+                heading = item;
+        } else {
+            item = new QTreeWidgetItem(heading);
+        }
+        item->setText(0, FromUtf8(line.title));
+        item->setData(0, kFileRole, FromUtf8(line.file));
+    }
+    contentsTree_->expandAll();
+}
+
+void CKepHelpWindow::FillIndex(const QString& filter)
+{
+    indexList_->clear();
+    const std::vector<KepHelpIndexEntry> index = library_.GetIndex();
+    for (size_t i = 0; i < index.size(); ++i) {
+        const KepHelpIndexEntry& entry = index[i];
+        QString term = FromUtf8(entry.term);
+        if (!filter.isEmpty() && !term.startsWith(filter, Qt::CaseInsensitive))
+            continue;
+        // A term of several pages names the page on each of its lines.
+        const auto sameTerm = [&](size_t other) {
+            return other < index.size() && FromUtf8(index[other].term).compare(term, Qt::CaseInsensitive) == 0;
+        };
+        if (sameTerm(i + 1) || (i > 0 && sameTerm(i - 1))) {
+            if (const KepHelpPage* page = library_.FindPage(entry.file))
+                term += QStringLiteral(" - ") + FromUtf8(page->title);
+        }
+        auto* item = new QListWidgetItem(term, indexList_);
+        item->setData(kFileRole, FromUtf8(entry.file));
+    }
+}
+
+void CKepHelpWindow::RunSearch(const QString& query)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    searchText_->setText(query);
+    searchList_->clear();
+    for (const KepHelpPage* page : library_.Search(query.toStdString())) {
+        auto* item = new QListWidgetItem(FromUtf8(page->title), searchList_);
+        item->setData(kFileRole, FromUtf8(page->file));
+    }
+}
+
+void CKepHelpWindow::ShowPane(Pane pane)
+{
+    panes_->setCurrentIndex(static_cast<int>(pane));
+    if (pane == Pane::Index)
+        indexFilter_->setFocus();
+    else if (pane == Pane::Search)
+        searchText_->setFocus();
+}
+
+CKepHelpWindow::Pane CKepHelpWindow::GetPane() const
+{
+    return static_cast<Pane>(panes_->currentIndex());
+}
+
+void CKepHelpWindow::ShowContents()
+{
+    ShowPage(library_.GetContentsFile());
+}
+
+void CKepHelpWindow::ShowPage(const std::string& file)
+{
+    if (library_.FindPage(file) == nullptr && file != library_.GetContentsFile())
+        return;
+    missingTopic_ = false;
+    browser_->setSource(QUrl::fromLocalFile(QDir(FromUtf8(library_.GetFolder())).filePath(FromUtf8(file))));
+}
+
+void CKepHelpWindow::ShowTopic(uint32_t topic)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    const std::string file = library_.GetTopicFile(topic);
+    if (!file.empty()) {
+        ShowPage(file);
+        return;
+    }
+    browser_->setHtml(tr("<h1>No page for this topic</h1><p>The help has no page for topic %1 yet. "
+                         "Use the Contents, Index or Search tab to find what you need.</p>")
+                          .arg(topic));
+    missingTopic_ = true;
+}
+
+std::string CKepHelpWindow::GetCurrentFile() const
+{
+    if (missingTopic_)
+        return {};
+    const QUrl source = browser_->source();
+    return source.isLocalFile() || source.isRelative() ? source.fileName().toStdString() : std::string();
+}

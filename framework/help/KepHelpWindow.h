@@ -1,0 +1,62 @@
+#pragma once
+#include "framework/help/KepHelpLibrary.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+class QTextBrowser;
+class QTreeWidget;
+
+// The help window: the installed help pages in a browser, beside the table of contents, the
+// index of titles and keywords, and a search over the pages' text. Links to web addresses
+// open in the desktop's browser; links between pages stay in the window.
+class CKepHelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Pane { Contents = 0, Index = 1, Search = 2 };
+
+    explicit CKepHelpWindow(QWidget* parent = nullptr);
+
+    // Reads the help file and the pages beside it (again when the file differs from the one
+    // shown); false when it cannot be read.
+    bool Open(const std::string& helpFile);
+    const CKepHelpLibrary& GetLibrary() const { return library_; }
+
+    void ShowPane(Pane pane);
+    // The contents page.
+    void ShowContents();
+    // The topic's page; a page that says so for a topic without one.
+    void ShowTopic(uint32_t topic);
+    // Shows a page of the help folder by its file name.
+    void ShowPage(const std::string& file);
+    // Runs the search pane's query and lists the pages found.
+    void RunSearch(const QString& query);
+
+    // The file name of the page shown, empty for the page of a missing topic.
+    std::string GetCurrentFile() const;
+    QTextBrowser* GetBrowser() const { return browser_; }
+    QListWidget* GetIndexList() const { return indexList_; }
+    QListWidget* GetSearchList() const { return searchList_; }
+    QTreeWidget* GetContentsTree() const { return contentsTree_; }
+    Pane GetPane() const;
+
+private:
+    void FillContents();
+    void FillIndex(const QString& filter);
+
+    CKepHelpLibrary library_;
+    std::string helpFile_;
+    QTabWidget* panes_;
+    QTreeWidget* contentsTree_;
+    QLineEdit* indexFilter_;
+    QListWidget* indexList_;
+    QLineEdit* searchText_;
+    QListWidget* searchList_;
+    QTextBrowser* browser_;
+    bool missingTopic_ = false;
+};

@@ -1,0 +1,6 @@
+#include "music/app/RynReportManager.h"
+
+CRynReportManager::CRynReportManager(CKepConfigManager* settings)
+    : CKepReportManager(settings)
+{
+}

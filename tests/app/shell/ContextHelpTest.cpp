@@ -1,0 +1,134 @@
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaInstall.h"
+#include "framework/app/KepFrame.h"
+#include "framework/windows/KepDialog.h"
+#include "platform/registry/RegKey.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/Vrmulti.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuietApp : public CKestrovaApp {
+public:
+    int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
+    {
+        shown.push_back(stringId);
+        return kKepIdCancel;
+    }
+    std::vector<int> shown;
+};
+
+struct Recorder : VrmHelpViewer {
+    bool ShowHelp(const std::string&, const std::string& window, uint32_t command, uint64_t data, uint64_t,
+        uint32_t) override
+    {
+        asked.emplace_back(command, data);
+        windowName = window;
+        return true;
+    }
+    std::vector<std::pair<uint32_t, uint64_t>> asked;
+    std::string windowName;
+};
+
+// F1 in the running program: the topic of the active dialog, else of the zone shown.
+class ContextHelpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::current_path() / ("kes-context-help-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
+        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        const auto& folders = KepForms::Folders();
+        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
+            KepForms::AddFolder(forms);
+        VrmConfig config;
+        config.runtimeFolder = (folder_ / "run").string();
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        app_ = std::make_unique<QuietApp>();
+        app_->ConfigureService(config);
+        ASSERT_TRUE(app_->InitInstance({}));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->GetFrame()));
+        Vrm_SetHelpViewer(&recorder_);
+    }
+    void TearDown() override
+    {
+        Vrm_SetHelpViewer(nullptr);
+        app_.reset();
+        RegSetStoreFile(RegRoot::CurrentUser, {});
+        RegSetStoreFile(RegRoot::LocalMachine, {});
+        fs::remove_all(folder_);
+    }
+    void Activate(QWidget& window)
+    {
+        // Only the window under test is open (the start-up's welcome box goes).
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other->isVisible() && other != &window && other != app_->GetFrame())
+                other->close();
+        }
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    fs::path folder_;
+    std::unique_ptr<QuietApp> app_;
+    Recorder recorder_;
+};
+
+TEST_F(ContextHelpTest, MainWindowShowsTheTopicOfTheZoneShown)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    Activate(frame);
+    EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
+    ASSERT_TRUE(frame.OnCmdMsg(60674));
+    EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 203}, {15, 204}}));
+    EXPECT_EQ(recorder_.windowName, "Main");
+}
+
+TEST_F(ContextHelpTest, ADialogAnswersWithItsTopicAndOneWithoutShowsNothing)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    {
+        CKepDialog dialog(8453, &frame);
+        ASSERT_TRUE(dialog.Create());
+        Activate(dialog);
+        EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
+    }
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 2079}}));
+    recorder_.asked.clear();
+    {
+        QDialog plain(&frame);
+        Activate(plain);
+        EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
+    }
+    EXPECT_TRUE(recorder_.asked.empty());
+    // The Help menu's topics.
+    EXPECT_TRUE(frame.OnCmdMsg(58547));
+    EXPECT_TRUE(frame.OnCmdMsg(58546));
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 102}, {3, 0}}));
+    EXPECT_TRUE(app_->shown.empty());
+}
+
+} // namespace

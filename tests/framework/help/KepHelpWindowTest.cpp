@@ -1,0 +1,104 @@
+#include "framework/help/KepHelpViewer.h"
+#include "framework/help/KepHelpWindow.h"
+#include "platform/vrmulti/Vrmulti.h"
+
+#include <QListWidget>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class KepHelpWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("kes-help-window-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "prog.html") << "<html><head><title>Contents</title></head><body>"
+                                                "<h2>Start</h2><a href=\"topic101.html\">Welcome</a>"
+                                                "<a href=\"topic202.html\">Mixer</a></body></html>";
+        std::ofstream(folder_ / "topic101.html") << "<html><head><title>Welcome</title></head><body>"
+                                                    "<p>See the <a href=\"topic202.html\">mixer</a>.</p></body></html>";
+        std::ofstream(folder_ / "topic202.html") << "<html><head><title>Mixer</title></head><body>"
+                                                    "<p>Volume and pan of each track.</p></body></html>";
+        helpFile_ = (folder_ / "prog.html").string();
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+    std::string helpFile_;
+};
+
+TEST_F(KepHelpWindowTest, RequestsOpenOneWindowAtTheAskedPlace)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 202, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->objectName(), "Main");
+    EXPECT_EQ(window->GetCurrentFile(), "topic202.html");
+    EXPECT_TRUE(window->GetBrowser()->toPlainText().contains("Volume and pan"));
+
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 2, 0, 1, 0), 1);
+    EXPECT_EQ(viewer.GetWindow(), window);
+    EXPECT_EQ(window->GetPane(), CKepHelpWindow::Pane::Index);
+    EXPECT_EQ(window->GetIndexList()->count(), 2);
+
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+    EXPECT_EQ(window->GetPane(), CKepHelpWindow::Pane::Contents);
+    EXPECT_EQ(window->GetCurrentFile(), "prog.html");
+    EXPECT_EQ(window->GetContentsTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->GetContentsTree()->topLevelItem(0)->childCount(), 2);
+
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 3, 0, 1, 0), 1);
+    EXPECT_EQ(window->GetPane(), CKepHelpWindow::Pane::Search);
+    window->RunSearch("TRACK");
+    ASSERT_EQ(window->GetSearchList()->count(), 1);
+    EXPECT_EQ(window->GetSearchList()->item(0)->text(), "Mixer");
+}
+
+TEST_F(KepHelpWindowTest, ATopicWithoutAPageSaysSoAndAMissingFileFails)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 4321, 1, 0), 1);
+    EXPECT_EQ(viewer.GetWindow()->GetCurrentFile(), "");
+    EXPECT_TRUE(viewer.GetWindow()->GetBrowser()->toPlainText().contains("4321"));
+    EXPECT_EQ(Vrm_RequestHelpTopic((folder_ / "none.html").string().c_str(), "Main", 1, 0, 1, 0), 0);
+    EXPECT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 7, 0, 1, 0), 0);
+}
+
+TEST_F(KepHelpWindowTest, LinksBetweenPagesStayInTheWindow)
+{
+    CKepHelpWindow window;
+    ASSERT_TRUE(window.Open(helpFile_));
+    window.ShowTopic(101);
+    EXPECT_EQ(window.GetCurrentFile(), "topic101.html");
+    window.GetBrowser()->setSource(QUrl(QStringLiteral("topic202.html")));
+    EXPECT_EQ(window.GetCurrentFile(), "topic202.html");
+    window.GetBrowser()->backward();
+    EXPECT_EQ(window.GetCurrentFile(), "topic101.html");
+}
+
+TEST(KepHelpViewerTest, WithoutAViewerHelpRequestsFail)
+{
+    Vrm_SetHelpViewer(nullptr);
+    EXPECT_EQ(Vrm_RequestHelpTopic("/tmp/x.html", "Main", 1, 0, 1, 0), 0);
+    {
+        CKepHelpViewer viewer(nullptr);
+        viewer.Install();
+    }
+    // A viewer that has gone is no longer asked.
+    EXPECT_EQ(Vrm_RequestHelpTopic("/tmp/x.html", "Main", 1, 0, 1, 0), 0);
+}
+
+} // namespace

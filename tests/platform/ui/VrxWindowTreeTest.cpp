@@ -1,0 +1,78 @@
+#include "platform/ui/VrxWindowTree.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A main window owning a dialog that owns a message box, and a second, unrelated window.
+struct Windows {
+    Windows()
+        : dialog(&main)
+        , box(&dialog)
+    {
+        button = new QPushButton(&dialog);
+        main.show();
+        dialog.show();
+        box.show();
+    }
+    QMainWindow main;
+    QDialog dialog;
+    QDialog box;
+    QPushButton* button;
+    QWidget other;
+};
+
+TEST(VrxWindowTreeTest, DepthCountsParentAndOwnerSteps)
+{
+    Windows w;
+    EXPECT_EQ(VrxGetWindowDepth(&w.main, &w.main), 0);
+    EXPECT_EQ(VrxGetWindowDepth(&w.main, &w.dialog), 1);
+    EXPECT_EQ(VrxGetWindowDepth(&w.main, &w.box), 2);
+    EXPECT_EQ(VrxGetWindowDepth(&w.main, w.button), 2);
+    EXPECT_EQ(VrxGetWindowDepth(&w.dialog, &w.main), -1);
+    EXPECT_EQ(VrxGetWindowDepth(&w.main, &w.other), -1);
+    EXPECT_EQ(VrxGetWindowDepth(nullptr, &w.main), -1);
+    EXPECT_TRUE(VrxIsDescendantWindow(&w.main, w.button));
+    EXPECT_FALSE(VrxIsDescendantWindow(&w.box, &w.dialog));
+    EXPECT_EQ(VrxFindPopupParent(w.button), &w.dialog);
+    EXPECT_EQ(VrxFindPopupParent(&w.box), &w.dialog);
+    EXPECT_EQ(VrxFindPopupParent(&w.main), nullptr);
+}
+
+TEST(VrxWindowTreeTest, ActivePopupIsTheDeepestVisibleWindowUnderTheMainWindow)
+{
+    Windows w;
+    std::vector<QWidget*> windows;
+    EXPECT_EQ(VrxListTopWindows(windows, &w.main, true), 3);
+    EXPECT_EQ(VrxFindActivePopup(&w.main), &w.box);
+    w.box.hide();
+    EXPECT_EQ(VrxListTopWindows(windows, &w.main, true), 2);
+    EXPECT_EQ(VrxListTopWindows(windows, &w.main, false), 3);
+    EXPECT_EQ(VrxFindActivePopup(&w.main), &w.dialog);
+}
+
+TEST(VrxWindowTreeTest, ReplacesEveryOccurrenceLeftToRightWithoutOverlap)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("#vr# and #vr#"));
+    VrxReplaceInWindowText(&dialog, "#vr#", "Maker");
+    EXPECT_EQ(VrxGetWindowText(&dialog), "Maker and Maker");
+
+    auto* label = new QLabel(QStringLiteral("aaa #vrnet#"), &dialog);
+    label->setObjectName(QStringLiteral("7001"));
+    VrxReplaceInDlgItemText(&dialog, 7001, "aa", "b");
+    EXPECT_EQ(VrxGetWindowText(label), "ba #vrnet#");
+    VrxReplaceInDlgItemText(&dialog, 7001, "#vr#", "x");
+    EXPECT_EQ(VrxGetWindowText(label), "ba #vrnet#");
+    VrxReplaceInDlgItemText(&dialog, 7001, "", "x");
+    EXPECT_EQ(VrxGetWindowText(label), "ba #vrnet#");
+    // Windows-1252 texts keep their characters through the window.
+    VrxReplaceInWindowText(&dialog, "Maker", "Caf\xE9");
+    EXPECT_EQ(VrxGetWindowText(&dialog), "Caf\xE9 and Caf\xE9");
+}
+
+} // namespace
