@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +74,10 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);
+        // The user's folders (styles, songs) are this test's, not the account's.
+        const char* home = std::getenv("HOME");
+        home_ = home != nullptr ? home : "";
+        setenv("HOME", folder_.c_str(), 1);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
         static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
@@ -84,6 +90,7 @@ protected:
         app_.reset();
         RegSetStoreFile(RegRoot::CurrentUser, {});
         RegSetStoreFile(RegRoot::LocalMachine, {});
+        setenv("HOME", home_.c_str(), 1);
         fs::remove_all(folder_);
     }
     AnsweredApp& Start(const std::vector<std::string>& args = {})
@@ -101,6 +108,7 @@ protected:
         return *app_;
     }
     fs::path folder_;
+    std::string home_;
     std::unique_ptr<AnsweredApp> app_;
 };
 
