@@ -9,6 +9,7 @@ class CConfigManager;
 class CKepLayoutSettings;
 class CKepPropertySheet;
 class CKestrovaSongCommands;
+class CRynNetworkLoginDlg;
 class CWorkspaceSheet;
 
 // The program's application object: its song document, main window and view zones.
@@ -67,6 +68,8 @@ protected:
     void OnNoStartupFile() override;
     // Runs an option sheet; tests answer it themselves.
     virtual int RunSheet(CKepPropertySheet& sheet);
+    // Runs the Network Options dialog; tests answer it themselves.
+    virtual int RunNetworkLogin(CRynNetworkLoginDlg& dialog);
     // The style library on the styles folder and the instrument definitions of the
     // definitions folder, handed to the music level.
     void CreateManagers();
@@ -74,6 +77,7 @@ protected:
 private:
     void RunWorkspaceOptions();
     void RunLayoutOptions();
+    void RunNetworkOptions();
     // The notifications a reload of the scope sends, in order.
     void SendScopeNotifications(uint32_t scope);
 

@@ -144,10 +144,11 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     toolsMenu_ = tools->menuAction();
     AppendCommands(tools, {60040, 60037, 0, 60032, 60033, 60034, 60035});
 
-    QMenu* options = menuBar->addMenu(QStringLiteral("&Options"));
-    KepAppendMenuCommand(options, kCmdWorkspaceOptions, "&Workspace Options...");
-    KepAppendMenuCommand(options, kCmdLayoutOptions, "&Layout Options...");
-    KepAppendMenuCommand(options, kCmdPrintingOptions, "&Printing Options...");
+    QMenu* options = menuBar->addMenu(QStringLiteral("Op&tions"));
+    KepAppendMenuCommand(options, kCmdWorkspaceOptions, "&Workspace...");
+    KepAppendMenuCommand(options, kCmdLayoutOptions, "&Layout...");
+    KepAppendMenuCommand(options, kCmdPrintingOptions, "&Printing...");
+    KepAppendMenuCommand(options, 60707, "Network...");
 
     QMenu* window = menuBar->addMenu(QStringLiteral("&Window"));
     window->setObjectName(QLatin1String(kKepWindowMenuName));

@@ -8,19 +8,28 @@
 #include "framework/devices/KepSoundCheck.h"
 #include "framework/frame/KepSplashScreen.h"
 #include "framework/settings/KepGeneralSettings.h"
+#include "music/network/RynNetworkLoginDlg.h"
+#include "music/settings/RynNetworkSettings.h"
 #include "platform/registry/RegKey.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepForms.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/KepMessageTarget.h"
 #include "platform/vrmulti/VrmConfig.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -75,6 +84,16 @@ public:
         ++idlePasses;
         return CKestrovaApp::OnIdle(count);
     }
+    int RunNetworkLogin(CRynNetworkLoginDlg& dialog) override
+    {
+        if (!dialog.Create()) {
+            ADD_FAILURE() << "the Network Options dialog cannot be made";
+            return IDCANCEL;
+        }
+        networkScript(dialog);
+        return dialog.GetResult();
+    }
+    std::function<void(CRynNetworkLoginDlg&)> networkScript;
 
     std::vector<uint32_t> boxes;
     std::vector<std::string> boxTexts;
@@ -120,6 +139,10 @@ protected:
         fs::permissions(folder_ / "run", fs::perms::owner_all);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        const auto& folders = KepForms::Folders();
+        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
+            KepForms::AddFolder(forms);
         app_ = std::make_unique<CommandsApp>();
         VrmConfig config;
         config.runtimeFolder = (folder_ / "run").string();
@@ -303,7 +326,7 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
     EXPECT_EQ(app.boxTexts[0].rfind("Alpha Release :   ", 0), 0u) << app.boxTexts[0];
 
     splash->close();
-    QTRY_VERIFY(!splash->IsShown());
+    EXPECT_TRUE(QTest::qWaitFor([splash] { return !splash->IsShown(); }, 5000));
     app.GetFrame()->OnCmdMsg(kKepCmdHelpAbout);
     EXPECT_TRUE(splash->IsShown());
     EXPECT_TRUE(splash->IsAbout());
@@ -314,7 +337,7 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
 TEST_F(AppCommandsTest, WithoutAFileTheStartUpGreetsTheUser)
 {
     CommandsApp& app = Start();
-    QTRY_COMPARE(app.welcomes, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return app.welcomes == 1; }, 5000));
 }
 
 TEST_F(AppCommandsTest, IdlePassUpdatesTheViewsChildrenOncePerBurstOfEvents)
@@ -327,11 +350,14 @@ TEST_F(AppCommandsTest, IdlePassUpdatesTheViewsChildrenOncePerBurstOfEvents)
     EXPECT_FALSE(app.OnIdle(1));
     EXPECT_EQ(child->received.size(), 1u) << "later passes only release temporary objects";
 
-    // The event loop runs the idle pass by itself after events.
+    // The event loop runs the idle pass by itself when it is about to wait after events.
     child->received.clear();
     const int before = app.idlePasses;
-    QTest::mouseMove(app.GetFrame());
-    QTRY_VERIFY(app.idlePasses > before);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [] {});
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GT(app.idlePasses, before);
     EXPECT_FALSE(child->received.empty());
 }
 
@@ -360,6 +386,75 @@ TEST_F(AppCommandsTest, ViewMenuPlaceholderBecomesTheFiveZoneItems)
     app.BuildDynamicMenu(&other, 0);
     ASSERT_EQ(other.actions().size(), 1);
     EXPECT_EQ(KepMenuCommandId(other.actions().at(0)), 59393);
+}
+
+void Press(KepDialogWnd& dialog, int id)
+{
+    dialog.WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+TEST_F(AppCommandsTest, NetworkOptionsEditTheStoredLoginAndAnnounceTheChange)
+{
+    CommandsApp& app = Start();
+    CConfigManager& store = *app.GetConfigManager();
+    CRynNetworkSettings login;
+    login.CopyFrom(*store.GetNetworkSettings(), false);
+    login.multiUser = false;
+    login.storePassword = false;
+    login.loginEmail = "ann@example.org";
+    store.SetNetworkSettings(login);
+
+    // OK without a change ends as Cancel: nothing stored, nothing announced.
+    app.networkScript = [](CRynNetworkLoginDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Network Options");
+        EXPECT_EQ(dialog.GetDlgItemText(11650), "ann@example.org");
+        EXPECT_FALSE(dialog.GetDlgItem(11652)->isEnabled()) << "no password is kept";
+        Press(dialog, IDOK);
+    };
+    app.commands.clear();
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(60707));
+    EXPECT_EQ(app.commands, std::vector<int>{60707});
+
+    // A malformed address is refused and the dialog stays; a good one is stored and announced.
+    app.networkScript = [&app](CRynNetworkLoginDlg& dialog) {
+        auto* email = qobject_cast<QLineEdit*>(dialog.GetDlgItem(11650));
+        ASSERT_NE(email, nullptr);
+        EXPECT_EQ(email->maxLength(), 100);
+        email->setText("ann at example");
+        Press(dialog, IDOK);
+        EXPECT_EQ(app.boxes, std::vector<uint32_t>{10447});
+        EXPECT_NE(dialog.GetResult(), IDOK);
+        email->setText("  bob@example.org ");
+        Press(dialog, IDOK);
+    };
+    app.boxes.clear();
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(60707));
+    EXPECT_EQ(store.GetNetworkSettings()->loginEmail, "bob@example.org");
+    EXPECT_EQ(app.commands.back(), 0xD10F);
+
+    // Multiple users: no login is kept and the fields are off.
+    app.networkScript = [](CRynNetworkLoginDlg& dialog) {
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(11657))->click();
+        EXPECT_EQ(dialog.GetDlgItemText(11650), "");
+        EXPECT_FALSE(dialog.GetDlgItem(11650)->isEnabled());
+        EXPECT_FALSE(dialog.GetDlgItem(11654)->isEnabled());
+        Press(dialog, IDOK);
+    };
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(60707));
+    EXPECT_TRUE(store.GetNetworkSettings()->multiUser);
+    EXPECT_EQ(store.GetNetworkSettings()->loginEmail, "");
+}
+
+TEST(NetworkLogin, EmailAddressesNeedAnAtADotAfterItAndPlainCharacters)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {{"ann@example.org", true}, {"a.b-c_d&e@x.y", true}, {"ann@example", false},
+        {"ann.example@org", false}, {"ann @example.org", false}, {"ann@exa\xe9mple.org", false}, {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(KepIsValidEmail(c.text), c.valid) << c.text;
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
         return texts;
     };
     // The zone's popups come after View: Song and Segment on the Track view.
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Segme&nt", "&Tools", "&Options",
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Segme&nt", "&Tools", "Op&tions",
                            "&Window", "&Help"}));
 
     const CKepView* view = frame.GetView();
@@ -142,10 +142,10 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 202);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "&Options", "&Window",
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "Op&tions", "&Window",
                            "&Help"}));
     EXPECT_TRUE(frame.OnCmdMsg(60675));
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "&Options", "&Window", "&Help"}));
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "Op&tions", "&Window", "&Help"}));
     // A command nobody runs is greyed; Layout Options is there to be chosen.
     QMenu* options = frame.menuBar()->actions()[4]->menu();
     frame.UpdateMenuState(options);

@@ -19,9 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -74,7 +73,7 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);
-        // The user's folders (styles, songs) are this test's, not the account's.
+        // The user's folders (songs, styles) lie in the test's own home, not in the real one.
         const char* home = std::getenv("HOME");
         home_ = home != nullptr ? home : "";
         setenv("HOME", folder_.c_str(), 1);
@@ -90,8 +89,8 @@ protected:
         app_.reset();
         RegSetStoreFile(RegRoot::CurrentUser, {});
         RegSetStoreFile(RegRoot::LocalMachine, {});
-        setenv("HOME", home_.c_str(), 1);
         fs::remove_all(folder_);
+        setenv("HOME", home_.c_str(), 1);
     }
     AnsweredApp& Start(const std::vector<std::string>& args = {})
     {
