@@ -3,6 +3,8 @@
 
 #include <vector>
 
+class QAction;
+
 // The program's main window: its menus, keys and button bar.
 class CKestrovaFrame : public CKepFrame {
 public:
@@ -13,4 +15,10 @@ protected:
     void BuildMenus(QMenuBar* menuBar) override;
     bool CreateBars() override;
     CKepView* CreateView() override;
+    // Mixer and Track: Song and Segment; Staff: Song; the other zones have none.
+    void BuildZoneMenus(uint16_t zone, QMenuBar* menuBar) override;
+
+private:
+    QAction* toolsMenu_ = nullptr;
+    std::vector<QAction*> zoneMenus_;
 };

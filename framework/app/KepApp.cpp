@@ -10,6 +10,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
+#include "framework/app/KepViewZone.h"
 #include "framework/app/KepVrmSink.h"
 #include "framework/controls/KepCtrl.h"
 #include "framework/document/KepDoc.h"
@@ -405,6 +406,12 @@ bool CKepApp::HasCommandHandler(int id)
 
 void CKepApp::BuildDynamicMenu(QMenu* menu, int position)
 {
+    uint16_t key = 0;
+    if (CKepViewZone* zone = GetActiveZone(key); zone != nullptr && menu != nullptr) {
+        zone->FillDynamicMenu(menu, position);
+        return;
+    }
+    // Without a zone the placeholder goes, so that no "DYNMENU" item is ever seen.
     if (menu != nullptr && position >= 0 && position < menu->actions().size())
         menu->removeAction(menu->actions().at(position));
 }

@@ -21,6 +21,7 @@ class CKepAppPrinter;
 class CKepDisplayElement;
 class CKepElementBitmaps;
 class CKepReportManager;
+class CKepViewZone;
 class KepDC;
 struct KepElementBitmap;
 struct KepRect;
@@ -109,8 +110,8 @@ public:
     virtual void WinHelp(uint64_t data, uint32_t command);
     // F1: the active dialogs and windows first, else the topic of the view's active zone.
     bool OnHelp();
-    // The view's active zone key (0 without a view); the zone windows have no object of their own.
-    void GetActiveZone(uint16_t& zone) const;
+    // The zone of the view's current entry, with the entry's key (0 and none without a view).
+    CKepViewZone* GetActiveZone(uint16_t& zone) const;
     // Whether the main window shows the print preview.
     bool IsPreviewActive() const;
     // Services for windows and reports (KepAppServices.cpp): the frame's zone, the command state

@@ -124,10 +124,15 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(Title(), "Untitled - " + AppName());
     EXPECT_FALSE(app_->GetDocument()->IsModified());
 
-    std::vector<std::string> menus;
-    for (QAction* action : frame.menuBar()->actions())
-        menus.push_back(action->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&View", "Op&tions", "&Window", "&Help"}));
+    const auto menus = [&frame] {
+        std::vector<std::string> texts;
+        for (QAction* action : frame.menuBar()->actions())
+            texts.push_back(action->text().toStdString());
+        return texts;
+    };
+    // The zone's popups come after View: Song and Segment on the Track view.
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Segme&nt", "&Tools", "Op&tions",
+                           "&Window", "&Help"}));
 
     const CKepView* view = frame.GetView();
     ASSERT_EQ(view->GetGroupCount(), 1);
@@ -137,6 +142,15 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 202);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "Op&tions", "&Window",
+                           "&Help"}));
+    EXPECT_TRUE(frame.OnCmdMsg(60675));
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "Op&tions", "&Window", "&Help"}));
+    // A command nobody runs is greyed; Layout Options is there to be chosen.
+    QMenu* options = frame.menuBar()->actions()[4]->menu();
+    frame.UpdateMenuState(options);
+    EXPECT_TRUE(options->actions()[1]->isEnabled());
+    EXPECT_FALSE(options->actions()[2]->isEnabled()) << "nothing to print yet";
 
     ASSERT_NE(frame.GetStatusBar(), nullptr);
     EXPECT_TRUE(frame.GetStatusBar()->isVisible());
