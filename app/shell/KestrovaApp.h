@@ -25,6 +25,9 @@ public:
     bool ReloadSettingsScope(uint32_t scope) override;
     // Switches to the Network zone, unless a modal window is open (message 10433).
     void ShowNetworkZone() override;
+    // A tutorials topic the help window asks for: the Tutorials zone, unless a modal window is
+    // open (message 6301).
+    bool ShowHelpTopicRequest(uint32_t topic) override;
     CConfigManager* GetConfigManager() const;
     int ExitInstance() override;
     // While a song plays, idle passes after the first refresh only the main window.

@@ -11,6 +11,7 @@
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
+#include "music/app/RynPartIconSink.h"
 #include "music/document/RynSong.h"
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
@@ -335,6 +336,9 @@ bool CKestrovaApp::OnSettingsChanged(int id)
     case 0xD103: // note names
     case 0xD112: // undo depth
         ApplySongOptions();
+        break;
+    case 0xD000: // display: the parts' icons take their colours anew
+        CRynPartIconSink::ColourSongIcons(*this);
         break;
     case 0xD005: // icon options
         if (CKepIconManager* icons = GetIconManager()) {

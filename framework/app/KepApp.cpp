@@ -349,6 +349,8 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
         enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < GetRecentFiles().size();
     else if (id == kKepCmdNewWindow)
         enabled = !IsAtWindowLimit();
+    else if (id >= kKepCmdCascade && id <= kKepCmdTileVertically)
+        enabled = !IsFirstInstance();
 }
 
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
@@ -430,8 +432,12 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
             menu->addSeparator();
             separated = true;
         }
+        // A title's own "&" shows as it is instead of marking a key.
+        std::string title = titles[i].empty() ? GetAppName() : titles[i];
+        for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
+            title.insert(at, 1, '&');
         QAction* item = KepAppendMenuCommand(menu, kKepCmdFirstWindow + static_cast<int>(i),
-            "&" + std::to_string(i + 1) + " " + (titles[i].empty() ? GetAppName() : titles[i]));
+            "&" + std::to_string(i + 1) + " " + title);
         item->setCheckable(true);
         item->setChecked(windows[i] == GetMainWindowHandle());
     }
@@ -501,6 +507,12 @@ void CKepApp::OnServiceMessage(uint32_t message, uint64_t first, int64_t second,
     switch (message) {
     case VRM_RELOAD_SCOPE:
         ReloadSettingsScope(static_cast<uint32_t>(first));
+        break;
+    case VRM_HELP_REQUEST:
+        ShowHelpTopicRequest(static_cast<uint32_t>(first));
+        break;
+    case VRM_SHOW_NETWORK:
+        ShowNetworkZone();
         break;
     case kMsgArrange:
         ArrangeWindow(static_cast<int>(first & 0xFFFF), static_cast<int>((first >> 16) & 0xFFFF), (first >> 32 & 1) != 0,

@@ -206,6 +206,18 @@ public:
     static std::string GetVersionCheckAddress();
     static bool ReadBuildWordAnswer(const std::string& text, uint16_t& build);
 
+    // A help-topic request from the help window (message 0x14F2): 0xFFFF switches Help at
+    // start-up off (general item 105) and says so; other topics are the product's. True when handled.
+    virtual bool ShowHelpTopicRequest(uint32_t topic);
+    // The Network zone on request of another instance (0x14F3) or the welcome box; none here.
+    virtual void ShowNetworkZone();
+    // The program's own message-box icons: 0x80 group 5427, 0x90 group 5426, in the 16 VGA
+    // colours unless general item 109 asks for the screen's depth.
+    QIcon GetMessageBoxIcon(uint32_t iconCode) override;
+    // The bookmarked tutorial topic (hidden items 109, 110): stores a topic that is not the
+    // none value; answers the bookmark while its switch is on, else the none value.
+    int32_t TutorialBookmark(int32_t topic);
+
     // The Help menu's commands of the application (59104-59135); true when handled.
     virtual bool OnHelpMenuCommand(int id);
     // The welcome box of the start-up (command 59115); none at this level.

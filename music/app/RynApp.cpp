@@ -176,8 +176,6 @@ void CRynApp::ShowStartupWelcome()
     ShowWelcome(0);
 }
 
-void CRynApp::ShowNetworkZone() {}
-
 bool CRynApp::OpenWelcome(int value)
 {
     auto* dialog = new CRynWelcomeDlg(value != 0, GetFrame());

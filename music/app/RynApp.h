@@ -45,8 +45,6 @@ public:
 
     // The welcome box, while general item 213 asks for it; its choice is posted to the main window.
     void ShowWelcome(int value);
-    // What the welcome box's network choice opens first; nothing at this level.
-    virtual void ShowNetworkZone();
 
 protected:
     // Opens the welcome box over the main window without waiting for it (nothing else runs

@@ -7,7 +7,9 @@
 #include "framework/app/KepView.h"
 #include "framework/devices/KepSoundCheck.h"
 #include "framework/frame/KepSplashScreen.h"
+#include "framework/devices/KepInstanceGateway.h"
 #include "framework/settings/KepGeneralSettings.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "music/network/RynNetworkLoginDlg.h"
 #include "music/settings/RynNetworkSettings.h"
 #include "platform/registry/RegKey.h"
@@ -19,6 +21,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QEventLoop>
 #include <QMenu>
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -77,6 +82,9 @@ public:
     bool OnCmdMsg(int id) override
     {
         commands.push_back(id);
+        // Check For Updates would open the maker's page in a browser.
+        if (id == kKepCmdCheckForUpdates)
+            return true;
         return CKestrovaApp::OnCmdMsg(id);
     }
     bool OnIdle(int count) override
@@ -386,6 +394,86 @@ TEST_F(AppCommandsTest, ViewMenuPlaceholderBecomesTheFiveZoneItems)
     app.BuildDynamicMenu(&other, 0);
     ASSERT_EQ(other.actions().size(), 1);
     EXPECT_EQ(KepMenuCommandId(other.actions().at(0)), 59393);
+}
+
+TEST_F(AppCommandsTest, HelpWindowRequestsSwitchHelpOffOrOpenTheTutorialsZone)
+{
+    CommandsApp& app = Start();
+    CKepView& view = *app.GetFrame()->GetView();
+    ASSERT_NE(view.GetCurrentZone(), 101);
+
+    // A modal window is open: the zone stays and the user is told why.
+    {
+        QDialog modal(app.GetFrame());
+        modal.setModal(true);
+        modal.show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        app.OnServiceMessage(0x14F2, 7, 0, {});
+        EXPECT_EQ(app.boxes, std::vector<uint32_t>{6301});
+        EXPECT_NE(view.GetCurrentZone(), 101);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    app.OnServiceMessage(0x14F2, 7, 0, {});
+    EXPECT_EQ(view.GetCurrentZone(), 101);
+
+    // 0xFFFF: Help no longer opens at start-up, and the user learns where to switch it on again.
+    SetGeneral(105, 1);
+    app.boxes.clear();
+    EXPECT_TRUE(app.ShowHelpTopicRequest(0xFFFF));
+    EXPECT_EQ(General(105), 0);
+    EXPECT_EQ(app.boxes, std::vector<uint32_t>{6317});
+}
+
+TEST_F(AppCommandsTest, WindowMenuShowsTitlesAsTheyAreAndArrangesOnlySeveralWindows)
+{
+    CommandsApp& app = Start();
+    CKepFrame& frame = *app.GetFrame();
+    frame.SetDocTitle("Rock & Roll");
+    QMenu menu;
+    app.BuildWindowMenu(&menu);
+    std::string listed;
+    for (QAction* item : menu.actions()) {
+        if (KepMenuCommandId(item) == kKepCmdFirstWindow)
+            listed = item->text().toStdString();
+    }
+    EXPECT_EQ(listed, "&1 Rock && Roll");
+    EXPECT_TRUE(frame.IsCommandEnabled(kKepCmdNewWindow));
+    for (int id : {kKepCmdCascade, kKepCmdTileHorizontally, kKepCmdTileVertically})
+        EXPECT_FALSE(frame.IsCommandEnabled(id)) << id << ": one window has nothing to arrange";
+}
+
+TEST_F(AppCommandsTest, OwnMessageBoxIconsFollowTheScreenDepthOption)
+{
+    CommandsApp& app = Start();
+    EXPECT_TRUE(app.GetMessageBoxIcon(0x40).isNull()) << "the system's icons are not the program's";
+    SetGeneral(109, 0);
+    const QIcon vga = app.GetMessageBoxIcon(0x80);
+    ASSERT_FALSE(vga.isNull());
+    const QImage image = vga.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const std::vector<QRgb> palette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) != 0) {
+                EXPECT_NE(std::find(palette.begin(), palette.end(), pixel & 0xFFFFFF), palette.end())
+                    << x << "," << y;
+            }
+        }
+    }
+    SetGeneral(109, 1);
+    EXPECT_FALSE(app.GetMessageBoxIcon(0x80).isNull());
+}
+
+TEST_F(AppCommandsTest, TutorialBookmarkIsKeptAndOfferedWhileItsSwitchIsOn)
+{
+    CommandsApp& app = Start();
+    CConfigManager& store = *app.GetConfigManager();
+    store.SetHiddenItem(109, 0);
+    EXPECT_EQ(app.TutorialBookmark(0x2A), INT32_MIN);
+    EXPECT_EQ(store.GetHiddenSettings()->GetItem(110), 0x2A);
+    store.SetHiddenItem(109, 1);
+    EXPECT_EQ(app.TutorialBookmark(INT32_MIN), 0x2A);
 }
 
 void Press(KepDialogWnd& dialog, int id)
