@@ -27,6 +27,7 @@ constexpr int kCmdPrintingOptions = 60706;
 constexpr uint16_t kZoneMixer = 201;
 constexpr uint16_t kZoneTrack = 202;
 constexpr uint16_t kZoneStaff = 203;
+constexpr int kBarTermChanged = 0xD10E;
 
 // Items named by their commands' short texts (the part after the newline), 0 a separator;
 // dialogs get "...".
@@ -69,13 +70,28 @@ bool CKestrovaFrame::CreateBars()
 {
     if (CreateStatusBar() != 0 || CreateButtonBar(GetButtonTable(), 532, 18, KepRect{3, 1, 530, 17}) != 0)
         return false;
+    SetButtonTexts();
+    return true;
+}
+
+void CKestrovaFrame::SetButtonTexts()
+{
     // Insert and Delete Bars name what the song counts in.
     for (const int command : {59913, 59914}) {
         std::string text = KepLoadString(static_cast<uint32_t>(command));
         const size_t newline = text.find('\n');
-        GetButtonBar()->SetToolTipText(command, newline == std::string::npos ? std::string() : text.substr(newline + 1));
+        text = newline == std::string::npos ? std::string() : text.substr(newline + 1);
+        if (CKepApp* app = KepGetApp())
+            text = app->ExpandPlaceholders(text);
+        GetButtonBar()->SetToolTipText(command, text);
     }
-    return true;
+}
+
+bool CKestrovaFrame::OnNotification(int id)
+{
+    if (id == kBarTermChanged && GetButtonBar() != nullptr)
+        SetButtonTexts();
+    return false;
 }
 
 CKepView* CKestrovaFrame::CreateView()

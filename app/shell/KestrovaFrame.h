@@ -14,11 +14,15 @@ public:
 protected:
     void BuildMenus(QMenuBar* menuBar) override;
     bool CreateBars() override;
+    // 0xD10E: the bar term changed, the buttons that name it take their texts anew.
+    bool OnNotification(int id) override;
     CKepView* CreateView() override;
     // Mixer and Track: Song and Segment; Staff: Song; the other zones have none.
     void BuildZoneMenus(uint16_t zone, QMenuBar* menuBar) override;
 
 private:
+    void SetButtonTexts();
+
     QAction* toolsMenu_ = nullptr;
     std::vector<QAction*> zoneMenus_;
 };

@@ -35,6 +35,8 @@ CKepFrame* g_mainFrame = nullptr;
 constexpr int kIdleUpdateMs = 250;
 // The text of status pane 0: a string id, or the text itself in the second parameter.
 constexpr uint32_t kKepWmSetMessageString = 0x0362;
+constexpr int kFirstNotification = 0xD000;
+constexpr int kLastNotification = 0xD564;
 // Notification that follows a change of the colour-scheme settings.
 constexpr int kDisplayChanged = 0xD005;
 
@@ -154,6 +156,49 @@ void CKepFrame::BuildMenus(QMenuBar*)
 
 void CKepFrame::BuildZoneMenus(uint16_t, QMenuBar*)
 {
+}
+
+bool CKepFrame::OnNotification(int)
+{
+    return false;
+}
+
+void CKepFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    CentreOwnedWindows();
+}
+
+void CKepFrame::CentreOwnedWindows()
+{
+    const QPoint centre = frameGeometry().center();
+    const QScreen* screen = QGuiApplication::screenAt(centre);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect work = screen->availableGeometry();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->isMinimized())
+            continue;
+        // Only windows below the frame through their parent links.
+        QWidget* up = window->parentWidget();
+        while (up != nullptr && up != this)
+            up = up->parentWidget();
+        if (up != this)
+            continue;
+        QRect r = window->frameGeometry();
+        r.moveCenter(centre);
+        if (r.left() < work.left())
+            r.moveLeft(work.left());
+        else if (r.right() > work.right())
+            r.moveRight(work.right());
+        if (r.top() < work.top())
+            r.moveTop(work.top());
+        else if (r.bottom() > work.bottom())
+            r.moveBottom(work.bottom());
+        window->move(r.topLeft());
+    }
 }
 
 void CKepFrame::HookMenu(QMenu* menu)
@@ -371,6 +416,8 @@ bool CKepFrame::OnCmdMsg(int id)
         return true;
     // The view offers the command to its current zone.
     if (view_ != nullptr && view_->OnCmdMsg(id))
+        return true;
+    if (id >= kFirstNotification && id <= kLastNotification && OnNotification(id))
         return true;
     switch (id) {
     case kKepCmdAppExit:

@@ -58,6 +58,9 @@ public:
     void ExpandDynamicMenus(QWidget* menu);
     // Gives the menu bar the popups of the zone now shown by the view.
     void ActivateZoneMenu(uint16_t zone);
+    // Moves the visible windows the frame owns so that they are centred over it, kept inside
+    // the work area of the screen that holds its centre.
+    void CentreOwnedWindows();
 
     CKepView* GetView() const { return view_; }
     CKepStatusBar* GetStatusBar() const { return statusBar_; }
@@ -79,6 +82,9 @@ protected:
     virtual CKepView* CreateView();
     // Puts the popups that belong to the zone into the menu bar; the framework has none.
     virtual void BuildZoneMenus(uint16_t zone, QMenuBar* menuBar);
+    // A settings-change notification (0xD000-0xD564) for the frame; true when it stops here.
+    virtual bool OnNotification(int id);
+    void resizeEvent(QResizeEvent* event) override;
     // The space bar goes to the view's current zone first; the program becoming active or
     // inactive is announced to its windows.
     bool eventFilter(QObject* watched, QEvent* event) override;

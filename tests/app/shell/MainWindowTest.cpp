@@ -18,6 +18,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QDialog>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -396,6 +397,34 @@ TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
     std::string text;
     std::getline(earlier, text);
     EXPECT_EQ(text, "earlier");
+}
+
+TEST_F(MainWindowTest, ANewSongBringsTheMixerBackFromZonesWithoutASong)
+{
+    CKepFrame& frame = Start();
+    const struct {
+        int command;
+        uint16_t after;
+    } cases[] = {{60675, 201}, {60676, 201}, {60673, 202}, {60674, 203}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(frame.OnCmdMsg(c.command));
+        frame.OnCmdMsg(0xD107);
+        EXPECT_EQ(frame.GetView()->GetCurrentKey(), c.after) << c.command;
+    }
+}
+
+TEST_F(MainWindowTest, ResizingKeepsOwnedWindowsCentredOverTheFrame)
+{
+    CKepFrame& frame = Start();
+    frame.showNormal();
+    frame.setGeometry(100, 100, 600, 400);
+    QDialog owned(&frame);
+    owned.resize(200, 100);
+    owned.show();
+    frame.setGeometry(150, 120, 700, 500);
+    frame.CentreOwnedWindows();
+    EXPECT_EQ(owned.frameGeometry().center(), frame.frameGeometry().center());
+    owned.hide();
 }
 
 TEST_F(MainWindowTest, MainWindowPicture)
