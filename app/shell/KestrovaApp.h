@@ -9,6 +9,7 @@ class CConfigManager;
 class CKepLayoutSettings;
 class CKepPropertySheet;
 class CKestrovaSongCommands;
+class CRynNetworkLoginDlg;
 class CWorkspaceSheet;
 
 // The program's application object: its song document, main window and view zones.
@@ -24,6 +25,9 @@ public:
     bool ReloadSettingsScope(uint32_t scope) override;
     // Switches to the Network zone, unless a modal window is open (message 10433).
     void ShowNetworkZone() override;
+    // A tutorials topic the help window asks for: the Tutorials zone, unless a modal window is
+    // open (message 6301).
+    bool ShowHelpTopicRequest(uint32_t topic) override;
     CConfigManager* GetConfigManager() const;
     int ExitInstance() override;
     // While a song plays, idle passes after the first refresh only the main window.
@@ -67,6 +71,8 @@ protected:
     void OnNoStartupFile() override;
     // Runs an option sheet; tests answer it themselves.
     virtual int RunSheet(CKepPropertySheet& sheet);
+    // Runs the Network Options dialog; tests answer it themselves.
+    virtual int RunNetworkLogin(CRynNetworkLoginDlg& dialog);
     // The style library on the styles folder and the instrument definitions of the
     // definitions folder, handed to the music level.
     void CreateManagers();
@@ -74,6 +80,7 @@ protected:
 private:
     void RunWorkspaceOptions();
     void RunLayoutOptions();
+    void RunNetworkOptions();
     // The notifications a reload of the scope sends, in order.
     void SendScopeNotifications(uint32_t scope);
 

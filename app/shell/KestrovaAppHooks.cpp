@@ -4,16 +4,20 @@
 
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
 #include "framework/devices/KepInstanceGateway.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 namespace {
 constexpr int kViewPlaceholder = 60144;
+constexpr uint16_t kTutorialsZone = 101;
+constexpr int kMsgTutorialsBlocked = 6301;
 } // namespace
 
 bool CKestrovaApp::OnIdle(int count)
@@ -50,6 +54,23 @@ void CKestrovaApp::BuildDynamicMenu(QMenu* menu, int position)
             menu->insertAction(before, item);
         }
     }
+}
+
+bool CKestrovaApp::ShowHelpTopicRequest(uint32_t topic)
+{
+    if (CRynApp::ShowHelpTopicRequest(topic))
+        return true;
+    CKepFrame* frame = GetFrame();
+    CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
+    if (view == nullptr)
+        return true;
+    if (QApplication::activeModalWidget() != nullptr || !frame->isEnabled() || IsPreviewActive()) {
+        ShowMessage(kMsgTutorialsBlocked, {}, kKepMbOk | kKepMbIconExclamation);
+        return true;
+    }
+    if (view->GetCurrentZone() != kTutorialsZone)
+        PostAppCommand(GetZoneCommand(kTutorialsZone), true);
+    return true;
 }
 
 std::vector<uint32_t> CKestrovaApp::GetResetScopes() const

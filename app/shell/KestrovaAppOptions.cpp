@@ -11,10 +11,13 @@
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
+#include "music/app/RynPartIconSink.h"
 #include "music/document/RynSong.h"
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
+#include "music/network/RynNetworkLoginDlg.h"
 #include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 
@@ -28,6 +31,9 @@ constexpr uint16_t kFileId = 9223;
 constexpr int kCmdWorkspaceOptions = 60704;
 constexpr int kCmdLayoutOptions = 60705;
 constexpr int kCmdPrintingOptions = 60706;
+constexpr int kCmdNetworkOptions = 60707;
+constexpr int kNoticeNetworkSettings = 0xD10F;
+constexpr int kCmdSaveSong = 57603;
 constexpr int kFirstImportExport = 59776;
 constexpr int kLastImportExport = 59807;
 constexpr uint32_t kProtectExport = 512;
@@ -85,6 +91,10 @@ bool CKestrovaApp::OnOptionsCommand(int id)
         RunWorkspaceOptions();
         return true;
     }
+    if (id == kCmdNetworkOptions) {
+        RunNetworkOptions();
+        return true;
+    }
     if (id == kCmdLayoutOptions && LayoutFactory()) {
         RunLayoutOptions();
         return true;
@@ -115,6 +125,13 @@ void CKestrovaApp::OnUpdateOptionsCommand(int id, bool& enabled)
     case kCmdPrintingOptions:
         // No view zone reports anything to print yet.
         enabled = false;
+        break;
+    case kCmdNetworkOptions:
+        enabled = true;
+        break;
+    case kCmdSaveSong:
+        // A song is not saved while it plays from this window.
+        enabled = !HasPlayingStream();
         break;
     default:
         break;
@@ -164,6 +181,26 @@ void CKestrovaApp::RunWorkspaceOptions()
     RunSheet(sheet);
     SetMutexEngaged(kFlagWorkspace, false);
     workspaceSheet_ = nullptr;
+}
+
+int CKestrovaApp::RunNetworkLogin(CRynNetworkLoginDlg& dialog)
+{
+    return dialog.DoModal();
+}
+
+void CKestrovaApp::RunNetworkOptions()
+{
+    CVrxTraceScope trace(kFileId, 6);
+    CConfigManager* store = GetConfigManager();
+    const CRynNetworkSettings* live = store != nullptr ? store->GetNetworkSettings() : nullptr;
+    if (live == nullptr)
+        return;
+    CRynNetworkLoginDlg dialog(GetFrame());
+    dialog.Setup(0, *live, {}, {});
+    if (RunNetworkLogin(dialog) != IDOK)
+        return;
+    store->SetNetworkSettings(dialog.GetSettings());
+    PostAppCommand(kNoticeNetworkSettings, true);
 }
 
 void CKestrovaApp::RunLayoutOptions()
@@ -299,6 +336,9 @@ bool CKestrovaApp::OnSettingsChanged(int id)
     case 0xD103: // note names
     case 0xD112: // undo depth
         ApplySongOptions();
+        break;
+    case 0xD000: // display: the parts' icons take their colours anew
+        CRynPartIconSink::ColourSongIcons(*this);
         break;
     case 0xD005: // icon options
         if (CKepIconManager* icons = GetIconManager()) {

@@ -5,13 +5,50 @@
 #include "app/shell/KestrovaView.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepAppCommands.h"
+#include "framework/frame/KepMenu.h"
 #include "framework/help/KepHelpManager.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
+
+namespace {
+constexpr int kCmdUndo = 57643;
+constexpr int kCmdRedo = 57644;
+constexpr int kCmdCut = 57635;
+constexpr int kCmdCopy = 57634;
+constexpr int kCmdPaste = 57637;
+constexpr int kCmdWorkspaceOptions = 60704;
+constexpr int kCmdLayoutOptions = 60705;
+constexpr int kCmdPrintingOptions = 60706;
+constexpr uint16_t kZoneMixer = 201;
+constexpr uint16_t kZoneTrack = 202;
+constexpr uint16_t kZoneStaff = 203;
+constexpr int kBarTermChanged = 0xD10E;
+
+// Items named by their commands' short texts (the part after the newline), 0 a separator;
+// dialogs get "...".
+void AppendCommands(QMenu* menu, const std::vector<int>& commands, const std::vector<int>& dialogs = {})
+{
+    for (const int command : commands) {
+        if (command == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        std::string text = KepLoadString(static_cast<uint32_t>(command));
+        const size_t newline = text.find('\n');
+        text = newline == std::string::npos ? text : text.substr(newline + 1);
+        if (CKepApp* app = KepGetApp())
+            text = app->ExpandPlaceholders(text);
+        if (std::find(dialogs.begin(), dialogs.end(), command) != dialogs.end())
+            text += "...";
+        KepAppendMenuCommand(menu, command, text);
+    }
+}
+} // namespace
 
 const std::vector<KepButtonEntry>& CKestrovaFrame::GetButtonTable()
 {
@@ -33,19 +70,63 @@ bool CKestrovaFrame::CreateBars()
 {
     if (CreateStatusBar() != 0 || CreateButtonBar(GetButtonTable(), 532, 18, KepRect{3, 1, 530, 17}) != 0)
         return false;
+    SetButtonTexts();
+    return true;
+}
+
+void CKestrovaFrame::SetButtonTexts()
+{
     // Insert and Delete Bars name what the song counts in.
     for (const int command : {59913, 59914}) {
         std::string text = KepLoadString(static_cast<uint32_t>(command));
         const size_t newline = text.find('\n');
-        GetButtonBar()->SetToolTipText(command, newline == std::string::npos ? std::string() : text.substr(newline + 1));
+        text = newline == std::string::npos ? std::string() : text.substr(newline + 1);
+        if (CKepApp* app = KepGetApp())
+            text = app->ExpandPlaceholders(text);
+        GetButtonBar()->SetToolTipText(command, text);
     }
-    return true;
+}
+
+bool CKestrovaFrame::OnNotification(int id)
+{
+    if (id == kBarTermChanged && GetButtonBar() != nullptr)
+        SetButtonTexts();
+    return false;
 }
 
 CKepView* CKestrovaFrame::CreateView()
 {
     CKepApp* app = KepGetApp();
     return new CKestrovaView(app != nullptr ? app->GetDocument() : nullptr, this);
+}
+
+void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
+{
+    // Out of the bar first, then out of the owner-drawn records, and only then deleted.
+    std::vector<QMenu*> old;
+    for (QAction* action : zoneMenus_) {
+        old.push_back(action->menu());
+        menuBar->removeAction(action);
+    }
+    zoneMenus_.clear();
+    if (CKepMenu* wrapper = GetMenuWrapper(); wrapper != nullptr && !old.empty())
+        wrapper->MakeOwnerDraw();
+    for (QMenu* menu : old)
+        delete menu;
+    if (toolsMenu_ == nullptr)
+        return;
+    const auto insert = [&](const char* title, const std::vector<int>& commands, const std::vector<int>& dialogs) {
+        auto* menu = new QMenu(QString::fromUtf8(title), menuBar);
+        AppendCommands(menu, commands, dialogs);
+        menuBar->insertMenu(toolsMenu_, menu);
+        zoneMenus_.push_back(menu->menuAction());
+    };
+    const std::vector<int> song{59908, 0, 59913, 59914, 0, 59911, 59910, 59909};
+    const std::vector<int> songDialogs{59908, 59913, 59914, 59911, 59910, 59909};
+    if (zone == kZoneMixer || zone == kZoneTrack || zone == kZoneStaff)
+        insert("&Song", song, songDialogs);
+    if (zone == kZoneMixer || zone == kZoneTrack)
+        insert("Segme&nt", {59970, 59971, 0, 59972, 59973}, {});
 }
 
 void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
@@ -60,12 +141,30 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(file, kKepCmdFileClose, "&Close\tCtrl+W");
     KepAppendMenuCommand(file, kKepCmdAppExit, "E&xit");
 
+    QMenu* edit = menuBar->addMenu(QStringLiteral("&Edit"));
+    KepAppendMenuCommand(edit, kCmdUndo, "&Undo\tCtrl+Z");
+    KepAppendMenuCommand(edit, kCmdRedo, "&Redo\tCtrl+Y");
+    edit->addSeparator();
+    KepAppendMenuCommand(edit, kCmdCut, "Cu&t\tCtrl+X");
+    KepAppendMenuCommand(edit, kCmdCopy, "&Copy\tCtrl+C");
+    KepAppendMenuCommand(edit, kCmdPaste, "&Paste\tCtrl+V");
+
     QMenu* view = menuBar->addMenu(QStringLiteral("&View"));
     for (int row = 0; row < CKestrovaApp::GetZoneCount(); ++row)
-        KepAppendMenuCommand(view, CKestrovaApp::GetZoneCommandAt(row), CKestrovaApp::GetZoneName(row));
+        KepAppendMenuCommand(view, CKestrovaApp::GetZoneCommandAt(row), CKestrovaApp::GetZoneName(row))->setCheckable(true);
     view->addSeparator();
     KepAppendMenuCommand(view, kKepCmdButtonBar, "&Button Bar")->setCheckable(true);
     KepAppendMenuCommand(view, kKepCmdStatusBar, "&Status Bar")->setCheckable(true);
+
+    QMenu* tools = menuBar->addMenu(QStringLiteral("&Tools"));
+    toolsMenu_ = tools->menuAction();
+    AppendCommands(tools, {60040, 60037, 0, 60032, 60033, 60034, 60035});
+
+    QMenu* options = menuBar->addMenu(QStringLiteral("Op&tions"));
+    KepAppendMenuCommand(options, kCmdWorkspaceOptions, "&Workspace...");
+    KepAppendMenuCommand(options, kCmdLayoutOptions, "&Layout...");
+    KepAppendMenuCommand(options, kCmdPrintingOptions, "&Printing...");
+    KepAppendMenuCommand(options, 60707, "Network...");
 
     QMenu* window = menuBar->addMenu(QStringLiteral("&Window"));
     window->setObjectName(QLatin1String(kKepWindowMenuName));
@@ -88,6 +187,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 
     static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},
-        {"Ctrl+W", kKepCmdFileClose}});
+        {"Ctrl+W", kKepCmdFileClose}, {"Ctrl+Z", kCmdUndo}, {"Ctrl+Y", kCmdRedo}, {"Ctrl+X", kCmdCut},
+        {"Ctrl+C", kCmdCopy}, {"Ctrl+V", kCmdPaste}});
     keys.Install(this);
 }

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+class QAction;
+
 // The program's main window: its menus, keys and button bar.
 class CKestrovaFrame : public CKepFrame {
 public:
@@ -12,5 +14,15 @@ public:
 protected:
     void BuildMenus(QMenuBar* menuBar) override;
     bool CreateBars() override;
+    // 0xD10E: the bar term changed, the buttons that name it take their texts anew.
+    bool OnNotification(int id) override;
     CKepView* CreateView() override;
+    // Mixer and Track: Song and Segment; Staff: Song; the other zones have none.
+    void BuildZoneMenus(uint16_t zone, QMenuBar* menuBar) override;
+
+private:
+    void SetButtonTexts();
+
+    QAction* toolsMenu_ = nullptr;
+    std::vector<QAction*> zoneMenus_;
 };

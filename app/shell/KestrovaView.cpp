@@ -19,6 +19,10 @@ constexpr uint16_t kDisplayChanged = 0xD005;
 constexpr int kFirstZoneCommand = 60672;
 constexpr int kLastZoneCommand = 60676;
 constexpr uint16_t kFlatItem = 107;
+constexpr int kSongLoaded = 0xD107;
+constexpr uint16_t kMixer = 201;
+constexpr uint16_t kTrack = 202;
+constexpr uint16_t kStaff = 203;
 
 // A zone whose controls this program does not have yet: its page of the main window is an
 // empty framed area.
@@ -108,6 +112,9 @@ bool CKestrovaView::OnCmdMsg(int id)
         update();
         return false;
     }
+    // Another song came in: the zones that do not show a song give way to the Mixer.
+    if (id == kSongLoaded && GetCurrentKey() != kMixer && GetCurrentKey() != kTrack && GetCurrentKey() != kStaff)
+        SelectEntryByKey(kMixer, true);
     return false;
 }
 

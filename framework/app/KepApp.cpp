@@ -10,6 +10,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
+#include "framework/app/KepViewZone.h"
 #include "framework/app/KepVrmSink.h"
 #include "framework/controls/KepCtrl.h"
 #include "framework/document/KepDoc.h"
@@ -168,6 +169,11 @@ void CKepApp::OnMainWindowShown()
 
 void CKepApp::OnNoStartupFile()
 {
+}
+
+bool CKepApp::OpenDocumentFile(const std::string& path)
+{
+    return document_ && document_->OnOpenDocument(path);
 }
 
 std::unique_ptr<CKepSplashScreen> CKepApp::CreateSplash()
@@ -334,7 +340,7 @@ bool CKepApp::OnCmdMsg(int id)
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast) {
         const auto index = static_cast<size_t>(id - kKepCmdFileMruFirst);
         if (index < GetRecentFiles().size())
-            document_->OnOpenDocument(std::string(GetRecentFiles()[index]));
+            OpenDocumentFile(std::string(GetRecentFiles()[index]));
         return true;
     }
     if (id >= kKepCmdNewWindow && id <= kKepCmdLastWindow)
@@ -348,6 +354,8 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
         enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < GetRecentFiles().size();
     else if (id == kKepCmdNewWindow)
         enabled = !IsAtWindowLimit();
+    else if (id >= kKepCmdCascade && id <= kKepCmdTileVertically)
+        enabled = !IsFirstInstance();
 }
 
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
@@ -403,6 +411,12 @@ bool CKepApp::HasCommandHandler(int id)
 
 void CKepApp::BuildDynamicMenu(QMenu* menu, int position)
 {
+    uint16_t key = 0;
+    if (CKepViewZone* zone = GetActiveZone(key); zone != nullptr && menu != nullptr) {
+        zone->FillDynamicMenu(menu, position);
+        return;
+    }
+    // Without a zone the placeholder goes, so that no "DYNMENU" item is ever seen.
     if (menu != nullptr && position >= 0 && position < menu->actions().size())
         menu->removeAction(menu->actions().at(position));
 }
@@ -423,8 +437,12 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
             menu->addSeparator();
             separated = true;
         }
+        // A title's own "&" shows as it is instead of marking a key.
+        std::string title = titles[i].empty() ? GetAppName() : titles[i];
+        for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
+            title.insert(at, 1, '&');
         QAction* item = KepAppendMenuCommand(menu, kKepCmdFirstWindow + static_cast<int>(i),
-            "&" + std::to_string(i + 1) + " " + (titles[i].empty() ? GetAppName() : titles[i]));
+            "&" + std::to_string(i + 1) + " " + title);
         item->setCheckable(true);
         item->setChecked(windows[i] == GetMainWindowHandle());
     }
@@ -494,6 +512,12 @@ void CKepApp::OnServiceMessage(uint32_t message, uint64_t first, int64_t second,
     switch (message) {
     case VRM_RELOAD_SCOPE:
         ReloadSettingsScope(static_cast<uint32_t>(first));
+        break;
+    case VRM_HELP_REQUEST:
+        ShowHelpTopicRequest(static_cast<uint32_t>(first));
+        break;
+    case VRM_SHOW_NETWORK:
+        ShowNetworkZone();
         break;
     case kMsgArrange:
         ArrangeWindow(static_cast<int>(first & 0xFFFF), static_cast<int>((first >> 16) & 0xFFFF), (first >> 32 & 1) != 0,

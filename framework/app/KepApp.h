@@ -21,6 +21,7 @@ class CKepAppPrinter;
 class CKepDisplayElement;
 class CKepElementBitmaps;
 class CKepReportManager;
+class CKepViewZone;
 class KepDC;
 struct KepElementBitmap;
 struct KepRect;
@@ -63,6 +64,8 @@ public:
     virtual bool OnUpdateCmdUI(CKepCmdUI& ui);
     // Whether the application, its document or its view runs the command.
     virtual bool HasCommandHandler(int id);
+    // Opens a file of the recent-file list in the song document.
+    virtual bool OpenDocumentFile(const std::string& path);
     // The splash window (shown while the first instance starts, and as the About box);
     // none at this level.
     virtual std::unique_ptr<CKepSplashScreen> CreateSplash();
@@ -109,8 +112,8 @@ public:
     virtual void WinHelp(uint64_t data, uint32_t command);
     // F1: the active dialogs and windows first, else the topic of the view's active zone.
     bool OnHelp();
-    // The view's active zone key (0 without a view); the zone windows have no object of their own.
-    void GetActiveZone(uint16_t& zone) const;
+    // The zone of the view's current entry, with the entry's key (0 and none without a view).
+    CKepViewZone* GetActiveZone(uint16_t& zone) const;
     // Whether the main window shows the print preview.
     bool IsPreviewActive() const;
     // Services for windows and reports (KepAppServices.cpp): the frame's zone, the command state
@@ -204,6 +207,18 @@ public:
     // hexadecimal digits, surrounding blanks and line ends allowed, nothing else.
     static std::string GetVersionCheckAddress();
     static bool ReadBuildWordAnswer(const std::string& text, uint16_t& build);
+
+    // A help-topic request from the help window (message 0x14F2): 0xFFFF switches Help at
+    // start-up off (general item 105) and says so; other topics are the product's. True when handled.
+    virtual bool ShowHelpTopicRequest(uint32_t topic);
+    // The Network zone on request of another instance (0x14F3) or the welcome box; none here.
+    virtual void ShowNetworkZone();
+    // The program's own message-box icons: 0x80 group 5427, 0x90 group 5426, in the 16 VGA
+    // colours unless general item 109 asks for the screen's depth.
+    QIcon GetMessageBoxIcon(uint32_t iconCode) override;
+    // The bookmarked tutorial topic (hidden items 109, 110): stores a topic that is not the
+    // none value; answers the bookmark while its switch is on, else the none value.
+    int32_t TutorialBookmark(int32_t topic);
 
     // The Help menu's commands of the application (59104-59135); true when handled.
     virtual bool OnHelpMenuCommand(int id);

@@ -6,20 +6,55 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
 #include "framework/frame/KepSplashScreen.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QAbstractEventDispatcher>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
+#include <climits>
+
 namespace {
 constexpr uint16_t kFileId = 9281;
 constexpr int kMsgBuildStamp = 6287;
 constexpr int kMsgResetConfiguration = 6325;
+constexpr int kMsgHelpAtStartupOff = 6317;
+constexpr uint32_t kTopicHelpAtStartupOff = 0xFFFF;
+constexpr int kItemHelpAtStartup = 105;
+constexpr int kItemIconDepth = 109;
+constexpr uint16_t kHiddenBookmarkSwitch = 109;
+constexpr uint16_t kHiddenBookmark = 110;
+constexpr int32_t kNone = INT32_MIN;
+
+// The 16 colours of the VGA palette, for icons drawn without the screen's depth.
+QImage ToVgaColours(const QImage& image)
+{
+    static const QVector<QRgb> kVga = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
+        0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF,
+        0xFFFFFFFF};
+    QImage indexed = image.convertToFormat(QImage::Format_Indexed8, kVga, Qt::ThresholdDither | Qt::AvoidDither);
+    // Transparent pixels stay transparent.
+    QImage result = indexed.convertToFormat(QImage::Format_ARGB32);
+    const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            if (qAlpha(in[x]) < 128)
+                out[x] = 0;
+        }
+    }
+    return result;
+}
 
 // The build's date and time in the compiler's forms ("Mar  4 2026", "17:05:09").
 const char* BuildDate()
@@ -166,6 +201,47 @@ bool CKepApp::OnHelpMenuCommand(int id)
 
 void CKepApp::ShowStartupWelcome()
 {
+}
+
+bool CKepApp::ShowHelpTopicRequest(uint32_t topic)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (topic != kTopicHelpAtStartupOff)
+        return false;
+    SetGeneralItem(kItemHelpAtStartup, 0);
+    DoMessageBox(FormatMessage(kMsgHelpAtStartupOff, {}), kKepMbOk | kKepMbIconInformation, kMsgHelpAtStartupOff);
+    return true;
+}
+
+void CKepApp::ShowNetworkZone()
+{
+}
+
+QIcon CKepApp::GetMessageBoxIcon(uint32_t iconCode)
+{
+    const uint32_t group = iconCode == 0x80 ? 5427 : iconCode == 0x90 ? 5426 : 0;
+    if (group == 0)
+        return {};
+    const QIcon icon = KepIconFromResource(group);
+    if (icon.isNull())
+        return {};
+    const QPixmap pixmap = icon.pixmap(32, 32);
+    if (GetGeneralItem(kItemIconDepth, 0) != 0)
+        return QIcon(pixmap);
+    return QIcon(QPixmap::fromImage(ToVgaColours(pixmap.toImage())));
+}
+
+int32_t CKepApp::TutorialBookmark(int32_t topic)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    if (!store_)
+        return kNone;
+    if (topic != kNone)
+        store_->SetHiddenItem(kHiddenBookmark, topic);
+    const CKepHiddenSettings* hidden = store_->GetHiddenSettings();
+    if (hidden == nullptr || hidden->GetItem(kHiddenBookmarkSwitch) == 0)
+        return kNone;
+    return hidden->GetItem(kHiddenBookmark);
 }
 
 std::vector<uint32_t> CKepApp::GetResetScopes() const

@@ -15,11 +15,12 @@ constexpr uint16_t kFileId = 9266;
 constexpr uint32_t kMsgIdleUpdateCmdUI = 0x0363;
 } // namespace
 
-void CKepApp::GetActiveZone(uint16_t& zone) const
+CKepViewZone* CKepApp::GetActiveZone(uint16_t& zone) const
 {
     CVrxTraceScope trace(kFileId, 1);
     const CKepView* view = frame_ ? frame_->GetView() : nullptr;
     zone = view != nullptr ? view->GetCurrentZone() : 0;
+    return view != nullptr ? view->GetCurrentZoneObject() : nullptr;
 }
 
 bool CKepApp::IsPreviewActive() const

@@ -5,6 +5,7 @@
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/foundation/KepStatusProgress.h"
 #include "framework/frame/KepMenu.h"
 #include "platform/ui/VrxApp.h"
 #include "framework/icons/KepIconManager.h"
@@ -16,7 +17,9 @@
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -30,6 +33,10 @@ namespace {
 CKepFrame* g_mainFrame = nullptr;
 // How often the bars' command states are brought up to date while the program idles.
 constexpr int kIdleUpdateMs = 250;
+// The text of status pane 0: a string id, or the text itself in the second parameter.
+constexpr uint32_t kKepWmSetMessageString = 0x0362;
+constexpr int kFirstNotification = 0xD000;
+constexpr int kLastNotification = 0xD564;
 // Notification that follows a change of the colour-scheme settings.
 constexpr int kDisplayChanged = 0xD005;
 
@@ -90,8 +97,10 @@ CKepFrame::CKepFrame(QWidget* parent)
 
 CKepFrame::~CKepFrame()
 {
-    if (g_mainFrame == this)
+    if (g_mainFrame == this) {
         g_mainFrame = nullptr;
+        KepSetStatusProgressHandler(nullptr);
+    }
 }
 
 bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect)
@@ -116,24 +125,12 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
     menuWrapper_->SetColorScheme(CKepDialogBar::GetLook().scheme);
     ExpandDynamicMenus(menuBar());
     for (QAction* action : menuBar()->actions()) {
-        if (QMenu* menu = action->menu()) {
-            KepSetMenuTarget(menu, this);
-            if (CKepMenu* wrapper = CKepMenu::FromHandle(menu))
-                wrapper->AlignAccelerators();
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepWindowMenuName))
-                    app->BuildWindowMenu(menu);
-                UpdateMenuState(menu);
-                // Items added or changed since are drawn like the others.
-                if (CKepMenu* wrapper = CKepMenu::FromHandle(menu)) {
-                    wrapper->MakeOwnerDraw();
-                    wrapper->AlignAccelerators();
-                }
-            });
-            connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetMessageText(KepMenuCommandId(item)); });
-            connect(menu, &QMenu::aboutToHide, this, [this] { SetMessageText(kKepIdleMessage); });
-        }
+        if (QMenu* menu = action->menu())
+            HookMenu(menu);
     }
+    if (view_ != nullptr)
+        ActivateZoneMenu(view_->GetCurrentKey());
+    QApplication::instance()->installEventFilter(this);
     QRect area = rect;
     if (!area.isValid()) {
         const QScreen* screen = QGuiApplication::screenAt(point);
@@ -157,6 +154,122 @@ void CKepFrame::BuildMenus(QMenuBar*)
 {
 }
 
+void CKepFrame::BuildZoneMenus(uint16_t, QMenuBar*)
+{
+}
+
+bool CKepFrame::OnNotification(int)
+{
+    return false;
+}
+
+void CKepFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    CentreOwnedWindows();
+}
+
+void CKepFrame::CentreOwnedWindows()
+{
+    const QPoint centre = frameGeometry().center();
+    const QScreen* screen = QGuiApplication::screenAt(centre);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect work = screen->availableGeometry();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->isMinimized())
+            continue;
+        // Only windows below the frame through their parent links.
+        QWidget* up = window->parentWidget();
+        while (up != nullptr && up != this)
+            up = up->parentWidget();
+        if (up != this)
+            continue;
+        QRect r = window->frameGeometry();
+        r.moveCenter(centre);
+        if (r.left() < work.left())
+            r.moveLeft(work.left());
+        else if (r.right() > work.right())
+            r.moveRight(work.right());
+        if (r.top() < work.top())
+            r.moveTop(work.top());
+        else if (r.bottom() > work.bottom())
+            r.moveBottom(work.bottom());
+        window->move(r.topLeft());
+    }
+}
+
+void CKepFrame::HookMenu(QMenu* menu)
+{
+    if (menu->property("kepHooked").toBool())
+        return;
+    menu->setProperty("kepHooked", true);
+    KepSetMenuTarget(menu, this);
+    if (CKepMenu* wrapper = CKepMenu::FromHandle(menu))
+        wrapper->AlignAccelerators();
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (CKepApp* app = KepGetApp(); app != nullptr && menu->objectName() == QLatin1String(kKepWindowMenuName))
+            app->BuildWindowMenu(menu);
+        UpdateMenuState(menu);
+        // Items added or changed since are drawn like the others.
+        if (CKepMenu* wrapper = CKepMenu::FromHandle(menu)) {
+            wrapper->MakeOwnerDraw();
+            wrapper->AlignAccelerators();
+        }
+    });
+    connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetMessageText(KepMenuCommandId(item)); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { SetMessageText(kKepIdleMessage); });
+}
+
+void CKepFrame::ActivateZoneMenu(uint16_t zone)
+{
+    if (menuWrapper_ == nullptr)
+        return;
+    BuildZoneMenus(zone, menuBar());
+    ExpandDynamicMenus(menuBar());
+    menuWrapper_->MakeOwnerDraw();
+    for (QAction* action : menuBar()->actions()) {
+        if (QMenu* menu = action->menu())
+            HookMenu(menu);
+    }
+    menuBar()->update();
+}
+
+bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // A modal window opened over the frame: the view stops what must not run on unseen.
+    if (watched == this && event->type() == QEvent::WindowBlocked && view_ != nullptr)
+        view_->OnFrameDisabled();
+    if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
+        SendActivation(static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        !static_cast<QKeyEvent*>(event)->isAutoRepeat() && view_ != nullptr) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && view_->OnSpaceKey())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CKepFrame::SendActivation(bool active)
+{
+    CKepApp* app = KepGetApp();
+    if (app == nullptr || app->IsDeferringMessageBoxes())
+        return;
+    const int command = active ? kKepCmdAppActivated : kKepCmdAppDeactivated;
+    for (QWidget* window = app->GetActivePopup(); window != nullptr && window != this;
+         window = window->parentWidget()) {
+        if (auto* target = dynamic_cast<KepMessageTarget*>(window);
+            target != nullptr && target->WindowProc(WM_COMMAND, static_cast<WPARAM>(command), 0) != 0)
+            return;
+    }
+    app->PostAppCommand(command, true);
+}
+
 bool CKepFrame::CreateBars()
 {
     return CreateStatusBar() == 0;
@@ -168,6 +281,11 @@ int CKepFrame::CreateStatusBar()
         AssertFail(586);
     statusBar_ = new CKepStatusBar(this);
     setStatusBar(statusBar_);
+    // Long reads (archives) move the bar while it shows progress.
+    KepSetStatusProgressHandler([](int32_t position) {
+        if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetStatusBar() != nullptr)
+            frame->GetStatusBar()->SetProgressPos(position);
+    });
     statusBar_->setVisible(HiddenItem(102, 1) != 0);
     return 0;
 }
@@ -267,11 +385,27 @@ CKepView* CKepFrame::CreateView()
     return new CKepView(app != nullptr ? app->GetDocument() : nullptr, this);
 }
 
-LRESULT CKepFrame::WindowProc(uint32_t message, WPARAM wParam, LPARAM)
+LRESULT CKepFrame::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND)
+    switch (message) {
+    case WM_COMMAND:
         return OnCmdMsg(static_cast<int>(wParam & 0xFFFF)) ? 1 : 0;
-    return 0;
+    case kKepWmIdleUpdateCmdUI:
+        UpdateStatusPanes();
+        return 0;
+    case kKepWmSetMessageString:
+        if (lParam != 0 && statusBar_ != nullptr && !statusBar_->InProgress()) {
+            std::string text = reinterpret_cast<const char*>(lParam);
+            if (const size_t newline = text.find('\n'); newline != std::string::npos)
+                text.erase(newline);
+            statusBar_->SetPane(0, 0, text);
+        } else {
+            SetMessageText(static_cast<int>(wParam));
+        }
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 bool CKepFrame::OnCmdMsg(int id)
@@ -282,6 +416,8 @@ bool CKepFrame::OnCmdMsg(int id)
         return true;
     // The view offers the command to its current zone.
     if (view_ != nullptr && view_->OnCmdMsg(id))
+        return true;
+    if (id >= kFirstNotification && id <= kLastNotification && OnNotification(id))
         return true;
     switch (id) {
     case kKepCmdAppExit:
@@ -318,8 +454,9 @@ void CKepFrame::UpdateMenuState(QMenu* menu)
         if (id == 0)
             continue;
         CKepCmdUI ui(id, action);
-        const bool answered = ui.DoUpdate(*this, false);
-        action->setEnabled(!ui.IsEnableChanged() || ui.GetEnabled());
+        // A command that nobody runs is greyed, as on the button bar.
+        const bool answered = ui.DoUpdate(*this, true);
+        action->setEnabled(ui.GetEnabled());
         if (answered && action->isCheckable())
             action->setChecked(ui.GetCheck() != 0 || ui.GetRadio());
     }
@@ -356,12 +493,17 @@ void CKepFrame::UpdateStatusPanes()
     std::vector<std::string> texts;
     std::vector<uint32_t> values;
     view_->GetStatusPanes(texts, values);
-    if (texts.empty())
-        return;
+    // Pane 0 keeps the prompts; the zone's panes follow it, and go when the zone has none.
+    texts.resize(std::min(texts.size(), size_t(CKepStatusBar::kMaxPanes - 1)));
     values.resize(texts.size(), 0);
-    statusBar_->SetPaneCount(static_cast<int>(texts.size()) + 1);
+    const int count = static_cast<int>(texts.size()) + 1;
+    if (count != statusBar_->GetPaneCount()) {
+        const std::string prompt = statusBar_->GetPaneText(0);
+        statusBar_->SetPaneCount(count);
+        statusBar_->SetPane(0, 0, prompt);
+    }
     for (size_t i = 0; i < texts.size(); ++i)
-        statusBar_->SetPaneText(static_cast<int>(i) + 1, texts[i], values[i]);
+        statusBar_->SetPane(static_cast<int>(i) + 1, values[i], texts[i]);
 }
 
 void CKepFrame::closeEvent(QCloseEvent* event)

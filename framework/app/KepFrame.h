@@ -56,6 +56,11 @@ public:
     CKepMenu* GetMenuWrapper() const { return menuWrapper_.get(); }
     // Lets the application replace the "DYNMENU" items of the menu tree.
     void ExpandDynamicMenus(QWidget* menu);
+    // Gives the menu bar the popups of the zone now shown by the view.
+    void ActivateZoneMenu(uint16_t zone);
+    // Moves the visible windows the frame owns so that they are centred over it, kept inside
+    // the work area of the screen that holds its centre.
+    void CentreOwnedWindows();
 
     CKepView* GetView() const { return view_; }
     CKepStatusBar* GetStatusBar() const { return statusBar_; }
@@ -75,9 +80,22 @@ protected:
     // Makes the bars; the framework makes the status bar. False fails the window's creation.
     virtual bool CreateBars();
     virtual CKepView* CreateView();
+    // Puts the popups that belong to the zone into the menu bar; the framework has none.
+    virtual void BuildZoneMenus(uint16_t zone, QMenuBar* menuBar);
+    // A settings-change notification (0xD000-0xD564) for the frame; true when it stops here.
+    virtual bool OnNotification(int id);
+    void resizeEvent(QResizeEvent* event) override;
+    // The space bar goes to the view's current zone first; the program becoming active or
+    // inactive is announced to its windows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Routes a popup's items to the frame and keeps its states and look up to date.
+    void HookMenu(QMenu* menu);
+    // Offers 59105 or 59106 to the active popup windows, innermost first, then to the frame.
+    void SendActivation(bool active);
+
     std::string appTitle_;
     std::string docTitle_;
     CKepView* view_ = nullptr;

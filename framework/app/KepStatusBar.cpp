@@ -1,72 +1,230 @@
 #include "framework/app/KepStatusBar.h"
 
-#include <QLabel>
+#include "common/VrxFaceText.h"
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/app/KepFrame.h"
+#include "framework/frame/KepCmdUI.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 1090;
+
+KepLogFont LogFontOf(const QFont& font)
+{
+    KepLogFont logFont;
+    logFont.faceName = font.family().toStdString();
+    logFont.height = -QFontInfo(font).pixelSize();
+    return logFont;
+}
+} // namespace
+
+// One pane: its text drawn at its top-left corner with mnemonic underlines.
+class CKepStatusBar::Pane : public QWidget {
+public:
+    explicit Pane(QWidget* parent) : QWidget(parent) { setMinimumHeight(QFontMetrics(font()).height() + 2); }
+    void SetShown(const std::string& text, int width, bool fixed)
+    {
+        shown_ = text;
+        if (fixed)
+            setFixedWidth(width);
+        repaint();
+    }
+    const std::string& Shown() const { return shown_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage image(size(), QImage::Format_RGB32);
+        {
+            KepPainterDC dc(image);
+            const KepRect all{0, 0, width(), height()};
+            dc.FillSolidRect(all, KepGetSysColor(COLOR_BTNFACE));
+            const KepLogFont old = dc.SelectFont(LogFontOf(font()));
+            dc.SetTextColor(KepGetSysColor(COLOR_BTNTEXT));
+            dc.SetBkMode(TRANSPARENT);
+            VrxDrawMnemonicText(dc, 0, (height() - QFontMetrics(font()).height()) / 2, all, shown_, false);
+            dc.SelectFont(old);
+        }
+        QPainter(this).drawImage(0, 0, image);
+    }
+
+private:
+    std::string shown_;
+};
 
 CKepStatusBar::CKepStatusBar(QWidget* parent)
     : QStatusBar(parent)
 {
     setSizeGripEnabled(true);
+    setMouseTracking(true);
     SetPaneCount(1);
 }
 
+CKepStatusBar::~CKepStatusBar() = default;
+
 void CKepStatusBar::SetPaneCount(int count)
 {
-    count = std::max(count, 1);
+    count = std::clamp(count, 1, kMaxPanes);
     while (GetPaneCount() > count) {
-        QLabel* label = panes_.back();
-        removeWidget(label);
-        delete label;
+        removeWidget(panes_.back());
+        delete panes_.back();
         panes_.pop_back();
-        values_.pop_back();
+        texts_.pop_back();
     }
     while (GetPaneCount() < count) {
-        auto* label = new QLabel(this);
-        label->setTextFormat(Qt::PlainText);
-        const bool first = panes_.empty();
-        if (first)
-            addWidget(label, 1);
+        auto* pane = new Pane(this);
+        pane->setMouseTracking(true);
+        pane->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (panes_.empty())
+            addWidget(pane, 1);
         else
-            addPermanentWidget(label);
-        panes_.push_back(label);
-        values_.push_back(0);
+            addPermanentWidget(pane);
+        panes_.push_back(pane);
+        texts_.emplace_back();
     }
+    commands_.assign(static_cast<size_t>(count), 0);
 }
 
-void CKepStatusBar::SetPaneText(int pane, const std::string& text, uint32_t value)
+void CKepStatusBar::SetPane(int index, uint32_t commandId, const std::string& text)
 {
-    if (pane < 0 || pane >= GetPaneCount())
+    if (index < 0 || index >= GetPaneCount())
         return;
-    panes_[static_cast<size_t>(pane)]->setText(QString::fromStdString(text));
-    values_[static_cast<size_t>(pane)] = value;
+    const auto i = static_cast<size_t>(index);
+    commands_[i] = commandId;
+    texts_[i] = text;
+    const std::string shown = " " + text + " ";
+    if (index == 0 && InProgress()) {
+        savedText_ = text;
+        return;
+    }
+    if (panes_[i]->Shown() == shown)
+        return;
+    panes_[i]->SetShown(shown, GetTextWidth(shown, true), index != 0);
 }
 
 std::string CKepStatusBar::GetPaneText(int pane) const
 {
     if (pane < 0 || pane >= GetPaneCount())
         return {};
-    return panes_[static_cast<size_t>(pane)]->text().toStdString();
+    if (pane == 0 && InProgress())
+        return savedText_;
+    return texts_[static_cast<size_t>(pane)];
 }
 
 uint32_t CKepStatusBar::GetPaneValue(int pane) const
 {
-    if (pane < 0 || pane >= GetPaneCount())
-        return 0;
-    return values_[static_cast<size_t>(pane)];
+    return pane >= 0 && pane < GetPaneCount() ? commands_[static_cast<size_t>(pane)] : 0;
 }
 
-void CKepStatusBar::BeginProgress(const std::string& label, int)
+int CKepStatusBar::HitTestPane(const QPoint& point) const
 {
-    // Nested sequences (a save inside a close) keep the outermost label.
-    if (progressDepth_++ > 0)
-        return;
-    savedText_ = GetPaneText(0);
-    SetPaneText(0, label + "...");
+    for (int i = 0; i < GetPaneCount(); ++i) {
+        if (panes_[static_cast<size_t>(i)]->geometry().contains(point))
+            return i;
+    }
+    return INT32_MIN;
+}
+
+int CKepStatusBar::GetTextWidth(const std::string& text, bool withoutMnemonics) const
+{
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(QString::fromStdString(text));
+    if (withoutMnemonics)
+        width -= VrxCountMnemonics(text) * metrics.horizontalAdvance(QLatin1Char('&'));
+    return width;
+}
+
+void CKepStatusBar::mouseMoveEvent(QMouseEvent* event)
+{
+    QStatusBar::mouseMoveEvent(event);
+    const int pane = HitTestPane(event->position().toPoint());
+    if (pane != INT32_MIN && commands_[static_cast<size_t>(pane)] != 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void CKepStatusBar::mousePressEvent(QMouseEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const int pane = HitTestPane(event->position().toPoint());
+    const uint32_t command = pane != INT32_MIN ? commands_[static_cast<size_t>(pane)] : 0;
+    if (event->button() == Qt::LeftButton && command != 0) {
+        CKepFrame* frame = KepGetMainFrame();
+        CKepCmdUI ui(static_cast<int>(command));
+        if (frame != nullptr)
+            ui.DoUpdate(*frame, true);
+        if (frame != nullptr && ui.GetEnabled()) {
+            if (CKepApp* app = KepGetApp())
+                app->PostAppCommand(static_cast<int>(command), false);
+        } else {
+            QApplication::beep();
+        }
+    }
+    QStatusBar::mousePressEvent(event);
+}
+
+void CKepStatusBar::BeginProgress(const std::string& label, int range)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    EndProgress();
+    savedText_ = texts_[0];
+    panes_[0]->SetShown(" " + label + " ", 0, false);
+    const int h = height() > 0 ? height() : sizeHint().height();
+    const int barHeight = MulDiv(h, 7, 10);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int left = GetTextWidth(" " + label + " ", false) + 12;
+    const int top = (h - barHeight) / 2;
+    progress_ = new QProgressBar(this);
+    progress_->setTextVisible(false);
+    progress_->setGeometry(left, top, (screen != nullptr ? screen->geometry().width() : 1024) / 6, h - 2 * top);
+    divisor_ = 1;
+    while (range / divisor_ > 1000)
+        divisor_ *= 2;
+    progress_->setRange(0, range / divisor_);
+    progress_->setValue(0);
+    progress_->show();
     repaint();
+}
+
+void CKepStatusBar::SetProgressPos(int position)
+{
+    if (progress_ != nullptr)
+        progress_->setValue(std::clamp(position / divisor_, progress_->minimum(), progress_->maximum()));
+}
+
+int CKepStatusBar::GetProgressValue() const
+{
+    return progress_ != nullptr ? progress_->value() : -1;
+}
+
+int CKepStatusBar::GetProgressMaximum() const
+{
+    return progress_ != nullptr ? progress_->maximum() : -1;
 }
 
 void CKepStatusBar::EndProgress()
 {
-    if (progressDepth_ == 0 || --progressDepth_ > 0)
+    if (progress_ == nullptr)
         return;
-    SetPaneText(0, savedText_);
+    delete progress_;
+    progress_ = nullptr;
+    const std::string text = savedText_;
+    savedText_.clear();
+    panes_[0]->SetShown(std::string(), 0, false);
+    SetPane(0, commands_[0], text);
 }

@@ -1,6 +1,7 @@
 #include "framework/app/KepView.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/app/KepFrame.h"
 #include "framework/app/KepViewZone.h"
 #include "platform/core/MulDiv.h"
 
@@ -292,6 +293,9 @@ bool CKepView::SelectEntry(int group, int entry, bool ensureVisible)
     } else {
         Relayout();
     }
+    // The main window's menus follow the zone shown.
+    if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetView() == this)
+        frame->ActivateZoneMenu(GetCurrentKey());
     if (ensureVisible)
         EnsureCurrentVisible();
     return true;

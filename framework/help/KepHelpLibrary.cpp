@@ -280,9 +280,14 @@ std::vector<KepHelpIndexEntry> CKepHelpLibrary::GetIndex() const
         const std::string right = Lower(b.term);
         return left != right ? left < right : a.file < b.file;
     });
+    // A term once per page; pages of the same title (one text for two topics) count as one.
+    const auto title = [this](const std::string& file) {
+        const KepHelpPage* page = FindPage(file);
+        return page != nullptr ? page->title : file;
+    };
     index.erase(std::unique(index.begin(), index.end(),
-                    [](const KepHelpIndexEntry& a, const KepHelpIndexEntry& b) {
-                        return a.file == b.file && Lower(a.term) == Lower(b.term);
+                    [&title](const KepHelpIndexEntry& a, const KepHelpIndexEntry& b) {
+                        return Lower(a.term) == Lower(b.term) && (a.file == b.file || title(a.file) == title(b.file));
                     }),
         index.end());
     return index;
@@ -322,7 +327,11 @@ std::vector<const KepHelpPage*> CKepHelpLibrary::Search(std::string_view query) 
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<const KepHelpPage*> pages;
-    for (const auto& [mentions, page] : found)
-        pages.push_back(page);
+    for (const auto& [mentions, page] : found) {
+        // One text for two topics is one result.
+        const std::string& title = page->title;
+        if (std::none_of(pages.begin(), pages.end(), [&title](const KepHelpPage* kept) { return kept->title == title; }))
+            pages.push_back(page);
+    }
     return pages;
 }

@@ -41,10 +41,11 @@ public:
     // The file of a topic number; empty when no page has it.
     std::string GetTopicFile(uint32_t topic) const;
     const KepHelpPage* FindPage(std::string_view file) const;
-    // Every title and keyword with its page, sorted without regard to case.
+    // Every title and keyword with its page, sorted without regard to case; a term once per page
+    // title.
     std::vector<KepHelpIndexEntry> GetIndex() const;
     // The pages holding every word of the query (without regard to case), the most mentions
-    // first; none for an empty query.
+    // first, one per title; none for an empty query.
     std::vector<const KepHelpPage*> Search(std::string_view query) const;
 
     // The parts of a page's HTML the library uses.

@@ -2,10 +2,14 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/help/KepHelpWindow.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,13 +46,17 @@ bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& wi
     CVrxTraceScope trace(kFileId, 1);
     if (command != kShowContents && command != kShowIndex && command != kShowSearch && command != kShowTopic)
         return false;
-    if (!window_)
+    if (!window_) {
         window_ = std::make_unique<CKepHelpWindow>();
+        // The program ends when its main window closes, even with the help still open.
+        window_->setAttribute(Qt::WA_QuitOnClose, false);
+        const CVrxApp* app = VrxGetVrxApp();
+        window_->setWindowTitle(QString::fromStdString(Cp1252ToUtf8(app != nullptr ? app->GetAppName() : std::string()))
+            + QStringLiteral(" Help"));
+    }
     if (!window_->Open(helpFile))
         return false;
     window_->setObjectName(QString::fromStdString(windowName));
-    if (const QWidget* main = mainWindow_ ? mainWindow_() : nullptr)
-        window_->setWindowTitle(main->windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" Help"));
     switch (command) {
     case kShowIndex:
         window_->ShowPane(CKepHelpWindow::Pane::Index);
@@ -84,9 +92,10 @@ void CKepHelpViewer::PlaceBesideMainWindow()
     if (screen == nullptr)
         return;
     placed_ = true;
-    // The main window keeps the left two thirds of the work area, the help the right third.
+    // The main window keeps the left two thirds of the work area, the help the right third (or
+    // the least it needs).
     const QRect work = screen->availableGeometry();
-    const int helpWidth = work.width() / 3;
+    const int helpWidth = std::min(std::max(work.width() / 3, window_->minimumSizeHint().width()), work.width() / 2);
     main->showNormal();
     main->setGeometry(work.left(), work.top(), work.width() - helpWidth, work.height());
     window_->setGeometry(work.right() - helpWidth + 1, work.top(), helpWidth, work.height());

@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 
 #include <QDir>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,15 +103,25 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     panes_->addTab(contentsTree_, tr("Contents"));
     panes_->addTab(indexPane, tr("Index"));
     panes_->addTab(searchPane, tr("Search"));
-    auto* splitter = new QSplitter;
-    splitter->addWidget(panes_);
-    splitter->addWidget(browser_);
-    splitter->setStretchFactor(1, 3);
-    splitter->setSizes({260, 640});
+    splitter_ = new QSplitter;
+    splitter_->addWidget(panes_);
+    splitter_->addWidget(browser_);
+    splitter_->setStretchFactor(1, 3);
+    splitter_->setChildrenCollapsible(false);
+    panes_->setMinimumWidth(120);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(splitter);
+    layout->addWidget(splitter_);
+}
+
+void CKepHelpWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The page gets most of the width, also in a narrow window beside the main window.
+    const int width = splitter_->width();
+    const int panes = std::min(260, width * 35 / 100);
+    splitter_->setSizes({panes, width - panes});
 }
 
 bool CKepHelpWindow::Open(const std::string& helpFile)

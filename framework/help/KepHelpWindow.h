@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QTreeWidget;
@@ -45,6 +46,9 @@ public:
     QTreeWidget* GetContentsTree() const { return contentsTree_; }
     Pane GetPane() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void FillContents();
     void FillIndex(const QString& filter);
@@ -58,5 +62,6 @@ private:
     QLineEdit* searchText_;
     QListWidget* searchList_;
     QTextBrowser* browser_;
+    QSplitter* splitter_ = nullptr;
     bool missingTopic_ = false;
 };

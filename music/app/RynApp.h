@@ -42,11 +42,11 @@ public:
     // Deactivation leaves the thru running when the MIDI settings ask to retain it.
     bool OnHelpMenuCommand(int id) override;
     void ShowStartupWelcome() override;
+    // A recent file while some window plays: that playback stops, and nothing is opened.
+    bool OpenDocumentFile(const std::string& path) override;
 
     // The welcome box, while general item 213 asks for it; its choice is posted to the main window.
     void ShowWelcome(int value);
-    // What the welcome box's network choice opens first; nothing at this level.
-    virtual void ShowNetworkZone();
 
 protected:
     // Opens the welcome box over the main window without waiting for it (nothing else runs

@@ -105,8 +105,16 @@ bool CRynFormulaEditDlg::OnInitDialog()
     MakeButtons();
     FitFormToGrid();
 
-    if (auto* name = qobject_cast<QLineEdit*>(GetDlgItem(kName)))
+    if (auto* name = qobject_cast<QLineEdit*>(GetDlgItem(kName))) {
         name->setMaxLength(RynGetMaxNameLength(options_.chord));
+        // The name is written in the grid's colours (a part's own colours in a song).
+        QPalette palette = name->palette();
+        palette.setColor(QPalette::Base, QColor(int(KepRed(options_.background)), int(KepGreen(options_.background)),
+                                                int(KepBlue(options_.background))));
+        palette.setColor(QPalette::Text,
+                         QColor(int(KepRed(options_.text)), int(KepGreen(options_.text)), int(KepBlue(options_.text))));
+        name->setPalette(palette);
+    }
     setWindowTitle(QString::fromStdString(
         Cp1252ToUtf8(FillWord(RynPageString(unsigned(title)), RynGetFormulaTypeWord(options_.chord, true)))));
     if (auto* play = qobject_cast<QPushButton*>(GetDlgItem(kPlay))) {

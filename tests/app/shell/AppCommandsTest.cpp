@@ -7,20 +7,34 @@
 #include "framework/app/KepView.h"
 #include "framework/devices/KepSoundCheck.h"
 #include "framework/frame/KepSplashScreen.h"
+#include "framework/devices/KepInstanceGateway.h"
 #include "framework/settings/KepGeneralSettings.h"
+#include "framework/settings/KepHiddenSettings.h"
+#include "music/network/RynNetworkLoginDlg.h"
+#include "music/settings/RynNetworkSettings.h"
 #include "platform/registry/RegKey.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepForms.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/KepMessageTarget.h"
 #include "platform/vrmulti/VrmConfig.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -68,6 +82,9 @@ public:
     bool OnCmdMsg(int id) override
     {
         commands.push_back(id);
+        // Check For Updates would open the maker's page in a browser.
+        if (id == kKepCmdCheckForUpdates)
+            return true;
         return CKestrovaApp::OnCmdMsg(id);
     }
     bool OnIdle(int count) override
@@ -75,6 +92,16 @@ public:
         ++idlePasses;
         return CKestrovaApp::OnIdle(count);
     }
+    int RunNetworkLogin(CRynNetworkLoginDlg& dialog) override
+    {
+        if (!dialog.Create()) {
+            ADD_FAILURE() << "the Network Options dialog cannot be made";
+            return IDCANCEL;
+        }
+        networkScript(dialog);
+        return dialog.GetResult();
+    }
+    std::function<void(CRynNetworkLoginDlg&)> networkScript;
 
     std::vector<uint32_t> boxes;
     std::vector<std::string> boxTexts;
@@ -120,6 +147,10 @@ protected:
         fs::permissions(folder_ / "run", fs::perms::owner_all);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        const auto& folders = KepForms::Folders();
+        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
+            KepForms::AddFolder(forms);
         app_ = std::make_unique<CommandsApp>();
         VrmConfig config;
         config.runtimeFolder = (folder_ / "run").string();
@@ -303,7 +334,7 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
     EXPECT_EQ(app.boxTexts[0].rfind("Alpha Release :   ", 0), 0u) << app.boxTexts[0];
 
     splash->close();
-    QTRY_VERIFY(!splash->IsShown());
+    EXPECT_TRUE(QTest::qWaitFor([splash] { return !splash->IsShown(); }, 5000));
     app.GetFrame()->OnCmdMsg(kKepCmdHelpAbout);
     EXPECT_TRUE(splash->IsShown());
     EXPECT_TRUE(splash->IsAbout());
@@ -314,7 +345,7 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
 TEST_F(AppCommandsTest, WithoutAFileTheStartUpGreetsTheUser)
 {
     CommandsApp& app = Start();
-    QTRY_COMPARE(app.welcomes, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return app.welcomes == 1; }, 5000));
 }
 
 TEST_F(AppCommandsTest, IdlePassUpdatesTheViewsChildrenOncePerBurstOfEvents)
@@ -327,11 +358,14 @@ TEST_F(AppCommandsTest, IdlePassUpdatesTheViewsChildrenOncePerBurstOfEvents)
     EXPECT_FALSE(app.OnIdle(1));
     EXPECT_EQ(child->received.size(), 1u) << "later passes only release temporary objects";
 
-    // The event loop runs the idle pass by itself after events.
+    // The event loop runs the idle pass by itself when it is about to wait after events.
     child->received.clear();
     const int before = app.idlePasses;
-    QTest::mouseMove(app.GetFrame());
-    QTRY_VERIFY(app.idlePasses > before);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [] {});
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GT(app.idlePasses, before);
     EXPECT_FALSE(child->received.empty());
 }
 
@@ -360,6 +394,155 @@ TEST_F(AppCommandsTest, ViewMenuPlaceholderBecomesTheFiveZoneItems)
     app.BuildDynamicMenu(&other, 0);
     ASSERT_EQ(other.actions().size(), 1);
     EXPECT_EQ(KepMenuCommandId(other.actions().at(0)), 59393);
+}
+
+TEST_F(AppCommandsTest, HelpWindowRequestsSwitchHelpOffOrOpenTheTutorialsZone)
+{
+    CommandsApp& app = Start();
+    CKepView& view = *app.GetFrame()->GetView();
+    ASSERT_NE(view.GetCurrentZone(), 101);
+
+    // A modal window is open: the zone stays and the user is told why.
+    {
+        QDialog modal(app.GetFrame());
+        modal.setModal(true);
+        modal.show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        app.OnServiceMessage(0x14F2, 7, 0, {});
+        EXPECT_EQ(app.boxes, std::vector<uint32_t>{6301});
+        EXPECT_NE(view.GetCurrentZone(), 101);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    app.OnServiceMessage(0x14F2, 7, 0, {});
+    EXPECT_EQ(view.GetCurrentZone(), 101);
+
+    // 0xFFFF: Help no longer opens at start-up, and the user learns where to switch it on again.
+    SetGeneral(105, 1);
+    app.boxes.clear();
+    EXPECT_TRUE(app.ShowHelpTopicRequest(0xFFFF));
+    EXPECT_EQ(General(105), 0);
+    EXPECT_EQ(app.boxes, std::vector<uint32_t>{6317});
+}
+
+TEST_F(AppCommandsTest, WindowMenuShowsTitlesAsTheyAreAndArrangesOnlySeveralWindows)
+{
+    CommandsApp& app = Start();
+    CKepFrame& frame = *app.GetFrame();
+    frame.SetDocTitle("Rock & Roll");
+    QMenu menu;
+    app.BuildWindowMenu(&menu);
+    std::string listed;
+    for (QAction* item : menu.actions()) {
+        if (KepMenuCommandId(item) == kKepCmdFirstWindow)
+            listed = item->text().toStdString();
+    }
+    EXPECT_EQ(listed, "&1 Rock && Roll");
+    EXPECT_TRUE(frame.IsCommandEnabled(kKepCmdNewWindow));
+    for (int id : {kKepCmdCascade, kKepCmdTileHorizontally, kKepCmdTileVertically})
+        EXPECT_FALSE(frame.IsCommandEnabled(id)) << id << ": one window has nothing to arrange";
+}
+
+TEST_F(AppCommandsTest, OwnMessageBoxIconsFollowTheScreenDepthOption)
+{
+    CommandsApp& app = Start();
+    EXPECT_TRUE(app.GetMessageBoxIcon(0x40).isNull()) << "the system's icons are not the program's";
+    SetGeneral(109, 0);
+    const QIcon vga = app.GetMessageBoxIcon(0x80);
+    ASSERT_FALSE(vga.isNull());
+    const QImage image = vga.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const std::vector<QRgb> palette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) != 0) {
+                EXPECT_NE(std::find(palette.begin(), palette.end(), pixel & 0xFFFFFF), palette.end())
+                    << x << "," << y;
+            }
+        }
+    }
+    SetGeneral(109, 1);
+    EXPECT_FALSE(app.GetMessageBoxIcon(0x80).isNull());
+}
+
+TEST_F(AppCommandsTest, TutorialBookmarkIsKeptAndOfferedWhileItsSwitchIsOn)
+{
+    CommandsApp& app = Start();
+    CConfigManager& store = *app.GetConfigManager();
+    store.SetHiddenItem(109, 0);
+    EXPECT_EQ(app.TutorialBookmark(0x2A), INT32_MIN);
+    EXPECT_EQ(store.GetHiddenSettings()->GetItem(110), 0x2A);
+    store.SetHiddenItem(109, 1);
+    EXPECT_EQ(app.TutorialBookmark(INT32_MIN), 0x2A);
+}
+
+void Press(KepDialogWnd& dialog, int id)
+{
+    dialog.WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+TEST_F(AppCommandsTest, NetworkOptionsEditTheStoredLoginAndAnnounceTheChange)
+{
+    CommandsApp& app = Start();
+    CConfigManager& store = *app.GetConfigManager();
+    CRynNetworkSettings login;
+    login.CopyFrom(*store.GetNetworkSettings(), false);
+    login.multiUser = false;
+    login.storePassword = false;
+    login.loginEmail = "ann@example.org";
+    store.SetNetworkSettings(login);
+
+    // OK without a change ends as Cancel: nothing stored, nothing announced.
+    app.networkScript = [](CRynNetworkLoginDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Network Options");
+        EXPECT_EQ(dialog.GetDlgItemText(11650), "ann@example.org");
+        EXPECT_FALSE(dialog.GetDlgItem(11652)->isEnabled()) << "no password is kept";
+        Press(dialog, IDOK);
+    };
+    app.commands.clear();
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(60707));
+    EXPECT_EQ(app.commands, std::vector<int>{60707});
+
+    // A malformed address is refused and the dialog stays; a good one is stored and announced.
+    app.networkScript = [&app](CRynNetworkLoginDlg& dialog) {
+        auto* email = qobject_cast<QLineEdit*>(dialog.GetDlgItem(11650));
+        ASSERT_NE(email, nullptr);
+        EXPECT_EQ(email->maxLength(), 100);
+        email->setText("ann at example");
+        Press(dialog, IDOK);
+        EXPECT_EQ(app.boxes, std::vector<uint32_t>{10447});
+        EXPECT_NE(dialog.GetResult(), IDOK);
+        email->setText("  bob@example.org ");
+        Press(dialog, IDOK);
+    };
+    app.boxes.clear();
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(60707));
+    EXPECT_EQ(store.GetNetworkSettings()->loginEmail, "bob@example.org");
+    EXPECT_EQ(app.commands.back(), 0xD10F);
+
+    // Multiple users: no login is kept and the fields are off.
+    app.networkScript = [](CRynNetworkLoginDlg& dialog) {
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(11657))->click();
+        EXPECT_EQ(dialog.GetDlgItemText(11650), "");
+        EXPECT_FALSE(dialog.GetDlgItem(11650)->isEnabled());
+        EXPECT_FALSE(dialog.GetDlgItem(11654)->isEnabled());
+        Press(dialog, IDOK);
+    };
+    EXPECT_TRUE(app.GetFrame()->OnCmdMsg(60707));
+    EXPECT_TRUE(store.GetNetworkSettings()->multiUser);
+    EXPECT_EQ(store.GetNetworkSettings()->loginEmail, "");
+}
+
+TEST(NetworkLogin, EmailAddressesNeedAnAtADotAfterItAndPlainCharacters)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {{"ann@example.org", true}, {"a.b-c_d&e@x.y", true}, {"ann@example", false},
+        {"ann.example@org", false}, {"ann @example.org", false}, {"ann@exa\xe9mple.org", false}, {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(KepIsValidEmail(c.text), c.valid) << c.text;
 }
 
 } // namespace

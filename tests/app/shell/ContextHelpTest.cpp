@@ -1,6 +1,7 @@
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaInstall.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
 #include "framework/windows/KepDialog.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepForms.h"
@@ -105,6 +106,20 @@ TEST_F(ContextHelpTest, MainWindowShowsTheTopicOfTheZoneShown)
     EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
     EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 203}, {15, 204}}));
     EXPECT_EQ(recorder_.windowName, "Main");
+}
+
+TEST_F(ContextHelpTest, ActiveZoneIsTheViewsCurrentEntry)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    uint16_t key = 0;
+    CKepViewZone* track = app_->GetActiveZone(key);
+    EXPECT_EQ(key, 202);
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(frame.OnCmdMsg(60675));
+    CKepViewZone* network = app_->GetActiveZone(key);
+    EXPECT_EQ(key, 204);
+    EXPECT_NE(network, track);
+    EXPECT_EQ(network, frame.GetView()->GetZone(204));
 }
 
 TEST_F(ContextHelpTest, ADialogAnswersWithItsTopicAndOneWithoutShowsNothing)

@@ -54,8 +54,8 @@ TEST(HelpManagerTest, ZonesCommandsAndWindowName)
     EXPECT_EQ(CHelpManager::GetVideoToursAddress().substr(CHelpManager::GetVideoToursAddress().size() - 5), ".aspx");
 }
 
-// Every topic that a built dialog, page or zone asks for has its page among the installed ones,
-// and the contents page leads only to pages that exist.
+// Every topic that a dialog, page or zone asks for has its page among the installed ones, and
+// the contents page leads only to pages that exist.
 TEST(HelpManagerTest, InstalledHelpHasAPageForEveryTopicInUse)
 {
     CHelpManager help("kestrova");
@@ -64,7 +64,12 @@ TEST(HelpManagerTest, InstalledHelpHasAPageForEveryTopicInUse)
     std::vector<uint32_t> topics = {help.GetZoneTopic(0), 101, 102};
     for (const uint16_t zone : {101, 201, 202, 203, 204})
         topics.push_back(help.GetZoneTopic(zone));
-    std::vector<uint32_t> dialogs = {4352, 4363, 8478};
+    // Every dialog and page of the program, the ones to come included, and the forms there are.
+    std::vector<uint32_t> dialogs = {24832, 24833};
+    for (uint32_t id = 4352; id <= 4380; ++id)
+        dialogs.push_back(id);
+    for (uint32_t id = 8448; id <= 8545; ++id)
+        dialogs.push_back(id);
     for (const auto& entry : fs::directory_iterator(kSourceRoot / "app/resources/dialogs")) {
         if (entry.path().extension() == ".ui")
             dialogs.push_back(static_cast<uint32_t>(std::stoul(entry.path().stem().string())));

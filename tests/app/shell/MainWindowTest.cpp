@@ -18,6 +18,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QDialog>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -124,10 +125,15 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(Title(), "Untitled - " + AppName());
     EXPECT_FALSE(app_->GetDocument()->IsModified());
 
-    std::vector<std::string> menus;
-    for (QAction* action : frame.menuBar()->actions())
-        menus.push_back(action->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&View", "&Window", "&Help"}));
+    const auto menus = [&frame] {
+        std::vector<std::string> texts;
+        for (QAction* action : frame.menuBar()->actions())
+            texts.push_back(action->text().toStdString());
+        return texts;
+    };
+    // The zone's popups come after View: Song and Segment on the Track view.
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Segme&nt", "&Tools", "Op&tions",
+                           "&Window", "&Help"}));
 
     const CKepView* view = frame.GetView();
     ASSERT_EQ(view->GetGroupCount(), 1);
@@ -137,6 +143,15 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 202);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "Op&tions", "&Window",
+                           "&Help"}));
+    EXPECT_TRUE(frame.OnCmdMsg(60675));
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "Op&tions", "&Window", "&Help"}));
+    // A command nobody runs is greyed; Layout Options is there to be chosen.
+    QMenu* options = frame.menuBar()->actions()[4]->menu();
+    frame.UpdateMenuState(options);
+    EXPECT_TRUE(options->actions()[1]->isEnabled());
+    EXPECT_FALSE(options->actions()[2]->isEnabled()) << "nothing to print yet";
 
     ASSERT_NE(frame.GetStatusBar(), nullptr);
     EXPECT_TRUE(frame.GetStatusBar()->isVisible());
@@ -382,6 +397,34 @@ TEST_F(MainWindowTest, FaultSavesARecoveryCopyAndEndsTheProcess)
     std::string text;
     std::getline(earlier, text);
     EXPECT_EQ(text, "earlier");
+}
+
+TEST_F(MainWindowTest, ANewSongBringsTheMixerBackFromZonesWithoutASong)
+{
+    CKepFrame& frame = Start();
+    const struct {
+        int command;
+        uint16_t after;
+    } cases[] = {{60675, 201}, {60676, 201}, {60673, 202}, {60674, 203}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(frame.OnCmdMsg(c.command));
+        frame.OnCmdMsg(0xD107);
+        EXPECT_EQ(frame.GetView()->GetCurrentKey(), c.after) << c.command;
+    }
+}
+
+TEST_F(MainWindowTest, ResizingKeepsOwnedWindowsCentredOverTheFrame)
+{
+    CKepFrame& frame = Start();
+    frame.showNormal();
+    frame.setGeometry(100, 100, 600, 400);
+    QDialog owned(&frame);
+    owned.resize(200, 100);
+    owned.show();
+    frame.setGeometry(150, 120, 700, 500);
+    frame.CentreOwnedWindows();
+    EXPECT_EQ(owned.frameGeometry().center(), frame.frameGeometry().center());
+    owned.hide();
 }
 
 TEST_F(MainWindowTest, MainWindowPicture)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -72,6 +73,10 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);
+        // The user's folders (songs, styles) lie in the test's own home, not in the real one.
+        const char* home = std::getenv("HOME");
+        home_ = home != nullptr ? home : "";
+        setenv("HOME", folder_.c_str(), 1);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
         static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
@@ -85,6 +90,7 @@ protected:
         RegSetStoreFile(RegRoot::CurrentUser, {});
         RegSetStoreFile(RegRoot::LocalMachine, {});
         fs::remove_all(folder_);
+        setenv("HOME", home_.c_str(), 1);
     }
     AnsweredApp& Start(const std::vector<std::string>& args = {})
     {
@@ -101,6 +107,7 @@ protected:
         return *app_;
     }
     fs::path folder_;
+    std::string home_;
     std::unique_ptr<AnsweredApp> app_;
 };
 

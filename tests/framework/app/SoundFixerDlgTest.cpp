@@ -4,11 +4,14 @@
 #include "framework/devices/KepMidiGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/ui/KepForms.h"
+#include "platform/vrmulti/VrmConfig.h"
+#include "platform/vrmulti/Vrmulti.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -93,12 +96,24 @@ protected:
         KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
         previous_ = KepGetDocHost();
         KepSetDocHost(&host_);
+        // A sound service of the test's own: a running program's open output is not this test's.
+        char pattern[] = "/tmp/kes-fixer-XXXXXX";
+        runtime_ = mkdtemp(pattern);
+        VrmConfig config;
+        config.runtimeFolder = runtime_;
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        Vrm_Configure(config);
     }
     void TearDown() override
     {
         KepSetDocHost(previous_);
         CKepSoundFixerDlg::SetSystemMixer({}, {});
+        Vrm_Configure(VrmConfig{});
+        std::filesystem::remove_all(runtime_);
     }
+    std::string runtime_;
     static void Levels(FakeMixer& mixer, int main, int wave, int synth)
     {
         mixer.SetPercent(FakeMixer::MainVolume, main);

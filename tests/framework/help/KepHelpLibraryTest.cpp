@@ -31,6 +31,8 @@ protected:
             "<body><p>Start with a <b>song</b>. A song has tracks.</p></body></html>");
         Write(folder_ / "topic2048.html",
             "<html><head><title>Playing Level</title></head><body><p>The song plays at your level.</p></body></html>");
+        Write(folder_ / "topic2049.html",
+            "<html><head><title>Playing Level</title></head><body><p>The song plays at your level.</p></body></html>");
         Write(folder_ / "notes.txt", "not a page");
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -43,10 +45,11 @@ TEST_F(KepHelpLibraryTest, LoadsThePagesBesideTheHelpFileWithTheirTopicsAndConte
     CKepHelpLibrary library;
     ASSERT_TRUE(library.Load((folder_ / "prog.html").string()));
     EXPECT_EQ(library.GetContentsFile(), "prog.html");
-    ASSERT_EQ(library.GetPages().size(), 3u);
+    ASSERT_EQ(library.GetPages().size(), 4u);
     EXPECT_EQ(library.GetTopicFile(101), "topic101.html");
     EXPECT_EQ(library.GetTopicFile(2048), "topic2048.html");
-    EXPECT_EQ(library.GetTopicFile(2049), "");
+    EXPECT_EQ(library.GetTopicFile(2049), "topic2049.html");
+    EXPECT_EQ(library.GetTopicFile(2050), "");
     EXPECT_EQ(library.GetTopicFile(0), "");
     // Headings, then the pages under them; links that leave the folder or the site are no pages.
     const auto& contents = library.GetContents();
@@ -66,6 +69,7 @@ TEST_F(KepHelpLibraryTest, AMissingHelpFileLoadsNothing)
     EXPECT_TRUE(library.GetPages().empty());
 }
 
+// Two topics that share one text (topic2048 and topic2049) give one index line.
 TEST_F(KepHelpLibraryTest, IndexListsTitlesAndKeywordsOnceWithoutTheContentsPage)
 {
     CKepHelpLibrary library;

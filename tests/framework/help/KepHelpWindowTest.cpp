@@ -3,6 +3,7 @@
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QListWidget>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -99,6 +100,40 @@ TEST(KepHelpViewerTest, WithoutAViewerHelpRequestsFail)
     }
     // A viewer that has gone is no longer asked.
     EXPECT_EQ(Vrm_RequestHelpTopic("/tmp/x.html", "Main", 1, 0, 1, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KepHelpWindowTest, TheHelpGoesBesideTheMainWindowAsTheTileSettingSays)
+{
+    QWidget main;
+    main.show();
+    CKepHelpViewer viewer([&main]() -> QWidget* { return &main; });
+    viewer.Install();
+    const auto placedBeside = [&] {
+        const QRect work = main.screen()->availableGeometry();
+        return main.geometry().left() == work.left() && viewer.GetWindow()->geometry().right() == work.right()
+            && main.geometry().width() + viewer.GetWindow()->geometry().width() == work.width();
+    };
+    const auto moveAway = [&] {
+        main.setGeometry(50, 50, 200, 150);
+        viewer.GetWindow()->setGeometry(300, 60, 200, 150);
+    };
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+    moveAway();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+    EXPECT_FALSE(placedBeside()) << "never";
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 1), 1);
+    EXPECT_TRUE(placedBeside()) << "first request";
+    moveAway();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 1), 1);
+    EXPECT_FALSE(placedBeside()) << "only the first request";
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 2), 1);
+    EXPECT_TRUE(placedBeside()) << "each request";
+    // Closing the help never keeps the program running on its own.
+    EXPECT_FALSE(viewer.GetWindow()->testAttribute(Qt::WA_QuitOnClose));
 }
 
 } // namespace

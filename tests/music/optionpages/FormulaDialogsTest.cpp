@@ -57,6 +57,16 @@ TEST_F(FormulaDialogsTest, LockedTypesKeepTheirDegrees)
         EXPECT_EQ(chord.GetDlgItem(CRynFormulaEditDlg::kFirstNameButton + i) != nullptr, RynHasAlternateName(i, true))
             << i;
     }
+    // The form's controls sit below the grid, whatever the font makes of its dialog units.
+    const QRect name = chord.GetDlgItem(CRynFormulaEditDlg::kName)->geometry();
+    for (int i = 0; i < 18; ++i) {
+        if (const QWidget* button = chord.GetDlgItem(CRynFormulaEditDlg::kFirstNameButton + i)) {
+            EXPECT_LT(button->geometry().right(), chord.width()) << i;
+        }
+        if (const QWidget* button = chord.GetDlgItem(CRynFormulaEditDlg::kFirstStateButton + i)) {
+            EXPECT_LT(button->geometry().bottom(), name.top()) << i;
+        }
+    }
     // Locked, a present chord degree only moves between present and required.
     const int third = RynGetDegreeIndex(0x08000000, true);
     Press(chord, CRynFormulaEditDlg::kFirstStateButton + third);
