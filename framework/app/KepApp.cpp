@@ -171,6 +171,11 @@ void CKepApp::OnNoStartupFile()
 {
 }
 
+bool CKepApp::OpenDocumentFile(const std::string& path)
+{
+    return document_ && document_->OnOpenDocument(path);
+}
+
 std::unique_ptr<CKepSplashScreen> CKepApp::CreateSplash()
 {
     return nullptr;
@@ -335,7 +340,7 @@ bool CKepApp::OnCmdMsg(int id)
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast) {
         const auto index = static_cast<size_t>(id - kKepCmdFileMruFirst);
         if (index < GetRecentFiles().size())
-            document_->OnOpenDocument(std::string(GetRecentFiles()[index]));
+            OpenDocumentFile(std::string(GetRecentFiles()[index]));
         return true;
     }
     if (id >= kKepCmdNewWindow && id <= kKepCmdLastWindow)

@@ -64,6 +64,8 @@ public:
     virtual bool OnUpdateCmdUI(CKepCmdUI& ui);
     // Whether the application, its document or its view runs the command.
     virtual bool HasCommandHandler(int id);
+    // Opens a file of the recent-file list in the song document.
+    virtual bool OpenDocumentFile(const std::string& path);
     // The splash window (shown while the first instance starts, and as the About box);
     // none at this level.
     virtual std::unique_ptr<CKepSplashScreen> CreateSplash();

@@ -171,6 +171,18 @@ bool CRynApp::OnHelpMenuCommand(int id)
     return CRynSoundApp::OnHelpMenuCommand(id);
 }
 
+bool CRynApp::OpenDocumentFile(const std::string& path)
+{
+    if (GetDocument() == nullptr)
+        return false;
+    if (IsStreamActive(false)) {
+        CancelStream();
+        return true;
+    }
+    CRynSoundApp::OpenDocumentFile(path);
+    return true;
+}
+
 void CRynApp::ShowStartupWelcome()
 {
     ShowWelcome(0);

@@ -42,6 +42,8 @@ public:
     // Deactivation leaves the thru running when the MIDI settings ask to retain it.
     bool OnHelpMenuCommand(int id) override;
     void ShowStartupWelcome() override;
+    // A recent file while some window plays: that playback stops, and nothing is opened.
+    bool OpenDocumentFile(const std::string& path) override;
 
     // The welcome box, while general item 213 asks for it; its choice is posted to the main window.
     void ShowWelcome(int value);

@@ -17,6 +17,8 @@
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynMusicTrack.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/document/KepDoc.h"
 #include "music/theory/RynPattern.h"
 #include "platform/midi/RecordingMidiOutput.h"
 #include "platform/registry/RegKey.h"
@@ -394,4 +396,29 @@ TEST_F(SoundAppTest, CompilingAsksBeforeTwoSourcesShareAChannel)
     EXPECT_EQ(app_->CompileSection(stream, countIn, 0x7777, part, true, true, KEP_NONE, 0, false, 0, 100, false,
                   nullptr, nullptr),
         0); // no such section
+}
+
+TEST_F(SoundAppTest, ARecentFileChosenWhilePlayingOnlyStopsThePlayback)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Start();
+    RecordOutput();
+    const std::string path = (folder_ / "Recent.vrs").string();
+    ASSERT_TRUE(app_->GetDocument()->DoSaveAs(path));
+    ASSERT_TRUE(app_->GetDocument()->OnNewDocument());
+    app_->AddToRecentFileList(path);
+
+    CRynMusicTrack track;
+    CRynSampleCompiler(&track).CompileNote(nullptr, 60, 5000, 100);
+    const CRynMusicTrack* tracks[] = {&track};
+    app_->PlayEvents(1, tracks, nullptr, true, 0xFFFF);
+    ASSERT_TRUE(app_->IsStreamActive(false));
+    EXPECT_TRUE(app_->OnCmdMsg(kKepCmdFileMruFirst));
+    EXPECT_NE(app_->GetDocument()->GetPath(), path) << "the file is not opened while a song plays";
+    for (int wait = 0; wait < 400 && app_->IsStreamActive(false); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(app_->IsStreamActive(false));
+
+    EXPECT_TRUE(app_->OnCmdMsg(kKepCmdFileMruFirst));
+    EXPECT_EQ(app_->GetDocument()->GetPath(), path);
 }
