@@ -45,7 +45,8 @@ function(kes_add_tests name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # PrivateHome gives each test process folders of its own instead of the user's.
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kes_test_support GTest::gtest_main kes_options)
   target_compile_definitions(${name} PRIVATE KES_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   # GoogleTest's headers dominate the compile time of small test files.

@@ -26,6 +26,9 @@ bool KepPageWnd::Build(KepSheetWnd* sheet) {
     QWidget* form = KepForms::Load(formId_, this);
     if (form == nullptr)
         return false;
+    // A form places its controls by hand and has no layout to ask, so its drawn size is the
+    // least room the page needs; the sheet grows to its largest built page.
+    form->setMinimumSize(form->size());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);

@@ -237,16 +237,16 @@ TEST_F(LayoutOptionsTest, ThePreviewFollowsTheEditedValues)
         Edit(*page, kTopicList, kKepPlaceRight);
         EXPECT_NE(picture(), before) << "the topic list moved to the other side";
 
-        // A layout the settings cannot picture leaves a white sample.
+        // The music zones have pictures of their own: the Network view shows a browser page.
         sheet.SetActivePage(3);
         CKepLayoutPage* network = sheet.GetLayoutPage(3);
         QImage image(frame.Width(), frame.Height(), QImage::Format_RGB32);
         image.fill(Qt::black);
         {
             KepPainterDC dc(image);
-            network->DrawPreview(dc, {0, 0, frame.Width(), frame.Height()}, {10, 10, 20, 20}, sheet.GetDisplay(), 0);
+            network->DrawPreview(dc, {0, 0, frame.Width(), frame.Height()}, {10, 10, 110, 110}, sheet.GetDisplay(), 0);
         }
-        EXPECT_EQ(image.pixel(15, 15), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(60, 60), qRgb(245, 245, 224));
     });
 }
 

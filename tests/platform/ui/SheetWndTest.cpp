@@ -131,3 +131,23 @@ TEST_F(SheetWnd, CancelToCloseAndCaptions) {
 }
 
 }  // namespace
+
+TEST_F(SheetWnd, PagesGetAtLeastTheRoomTheirFormsWereDrawnIn) {
+    KepSheetWnd wizard("Export");
+    wizard.SetWizardMode(true);
+    wizard.AddPage(&a);
+    wizard.AddPage(&b);
+    WhenModal([&] {
+        QApplication::processEvents();
+        EXPECT_GE(a.width(), 240);
+        EXPECT_GE(a.height(), 100);
+        const QSize before = wizard.size();
+        wizard.PressButton(ID_WIZNEXT);
+        QApplication::processEvents();
+        EXPECT_GE(b.width(), 240);
+        EXPECT_GE(b.height(), 100);
+        EXPECT_EQ(wizard.size(), before);
+        wizard.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+}

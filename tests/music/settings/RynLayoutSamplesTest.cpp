@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "music/settings/RynDisplaySettings.h"
+#include "music/settings/RynLayoutSettings.h"
+#include "platform/gdi/KepRecordingDC.h"
+
+#include <iterator>
+
+namespace {
+
+class RynLayoutSamplesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CRynLayoutSettings registering;
+        CKepLayoutSettings::ResetOrderForTest();
+        static constexpr uint16_t kOrder[] = {20100, 20101, 20102, 20103, 20200, 20201, 20202, 20203, 20204, 20205,
+                                              20300, 20301, 20400, 10100, 10101, 10102};
+        CKepLayoutSettings::RegisterItemOrder(int(std::size(kOrder)), kOrder, "");
+        CRynDisplaySettings registeringDisplay;
+        CKepDisplaySettings::ResetOrderForTest();
+        static constexpr uint16_t kElements[] = {109, 202, 210, 212, 213, 227, 228};
+        CKepDisplaySettings::RegisterElementOrder(int(std::size(kElements)), kElements,
+                                                  "Panel|Grid|Song|Lines|Staff|Title|Border", "||||||");
+        layout.Init(0, 0);
+        display.Init(0, 0);
+    }
+    void TearDown() override
+    {
+        CKepLayoutSettings::ResetOrderForTest();
+        CKepDisplaySettings::ResetOrderForTest();
+    }
+    std::vector<KepDrawCall> Rectangles(uint16_t group, uint16_t marked)
+    {
+        KepRecordingDC dc;
+        EXPECT_TRUE(layout.DrawSample(dc, {0, 0, 300, 150}, group, 0, marked, 0, display)) << group;
+        return dc.CallsOf("Rectangle");
+    }
+    CRynLayoutSettings layout;
+    CRynDisplaySettings display;
+};
+
+TEST_F(RynLayoutSamplesTest, TheMixerPanelTakesItsPercentOfTheWidthLeftOnItsSide)
+{
+    layout.SetItem(20100, kKepPlaceHide);
+    layout.SetItem(20101, kKepPlaceLeft);
+    layout.SetItem(20102, 30);
+    std::vector<KepDrawCall> boxes = Rectangles(201, 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].args, (std::vector<int32_t>{0, 0, 90, 150})) << "no transport strip: the panel starts at the top";
+
+    layout.SetItem(20100, kKepPlaceTop);
+    layout.SetItem(20101, kKepPlaceRight);
+    boxes = Rectangles(201, 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].args, (std::vector<int32_t>{0, 0, 300, 10})) << "the transport strip is H / 15 high";
+    bool panelFound = false;
+    for (const KepDrawCall& box : boxes)
+        panelFound = panelFound || box.args == std::vector<int32_t>{210, 9, 300, 150};
+    EXPECT_TRUE(panelFound) << "30 % of the width at the right, below the strip";
+}
+
+TEST_F(RynLayoutSamplesTest, TheTrackViewShowsItsSidePanelOnlyWhileAPanelItemIsEdited)
+{
+    const KepColor panel = display.GetColor(109);
+    const auto panels = [&](uint16_t marked) {
+        int count = 0;
+        for (const KepDrawCall& box : Rectangles(202, marked))
+            count += box.brush.color == panel ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(panels(0), 0);
+    EXPECT_EQ(panels(20202), 0);
+    EXPECT_EQ(panels(20204), 1);
+    EXPECT_EQ(panels(20205), 1);
+}
+
+TEST_F(RynLayoutSamplesTest, EveryMusicZoneHasAPictureAndOtherGroupsNone)
+{
+    for (uint16_t group : {201, 202, 203, 204})
+        EXPECT_FALSE(Rectangles(group, 0).empty()) << group;
+    KepRecordingDC dc;
+    EXPECT_FALSE(layout.DrawSample(dc, {0, 0, 300, 150}, 205, 0, 0, 0, display));
+    EXPECT_TRUE(dc.Calls().empty());
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+// Every test program runs with a home, configuration, data, cache and runtime folder of its own,
+// so that no test reads or changes what belongs to the user who runs it (songs and styles in the
+// documents folder, settings, a sound service that is running) and test processes that run at
+// the same time never share them. A test program started by another one keeps its parent's.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kInheritedHome = "KES_TEST_HOME";
+
+class PrivateHome {
+public:
+    PrivateHome()
+    {
+        if (std::getenv(kInheritedHome) != nullptr)
+            return;
+        std::error_code error;
+        std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+        if (error)
+            temp = "/tmp";
+        std::string pattern = (temp / "kes-test-home-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        root_ = pattern;
+        const std::string runtime = root_ + "/run";
+        ::mkdir(runtime.c_str(), 0700);
+        ::setenv(kInheritedHome, root_.c_str(), 1);
+        ::setenv("HOME", root_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root_ + "/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root_ + "/.local/share").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root_ + "/.local/state").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root_ + "/.cache").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    ~PrivateHome()
+    {
+        std::error_code error;
+        if (!root_.empty())
+            std::filesystem::remove_all(root_, error);
+    }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+private:
+    std::string root_;
+};
+
+const PrivateHome g_privateHome;
+
+} // namespace
