@@ -14,6 +14,9 @@
 #include "music/services/RynStyleManager.h"
 #include "music/song/RynUndoManager.h"
 #include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/song/RynSongSettings.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "music/song/RynSectionClipboard.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepClipboardFormats.h"
@@ -103,6 +106,52 @@ bool CRynApp::InitInstance(const std::vector<std::string>& args)
     ApplySongOptions();
     CRynPartIconSink::ColourSongIcons(*this);
     return true;
+}
+
+CRynFormulaSettings* CRynApp::GetActiveFormulas(bool chords) const
+{
+    if (const CRynSong* song = GetCurrentSong())
+        return &song->GetActiveFormulas(chords);
+    const CRynConfigManager* config = GetMusicConfig();
+    return config != nullptr ? config->GetFormulaSettings(chords) : nullptr;
+}
+
+const CRynDefineDevice* CRynApp::FindInstrumentDefinition(const std::string& name) const
+{
+    if (!defines_)
+        return nullptr;
+    const int index = defines_->FindName(name);
+    return index == INT32_MIN ? &defines_->GetDefaultDefinition() : &defines_->GetDefinition(index);
+}
+
+const CRynDefineDevice* CRynApp::GetOutputDefinition(bool drums) const
+{
+    const CRynConfigManager* config = GetMusicConfig();
+    const CRynMidiSettings* midi = config != nullptr ? config->GetMidiSettings() : nullptr;
+    return FindInstrumentDefinition(midi != nullptr ? midi->GetDefinitionName(drums) : std::string());
+}
+
+int CRynApp::ListInstrumentDefinitions(std::vector<std::string>& names, bool drums) const
+{
+    names.clear();
+    if (defines_) {
+        for (int i = 0; i < defines_->GetCount(); ++i) {
+            if (defines_->IsDrumDefinition(i) == drums)
+                names.push_back(defines_->GetName(i));
+        }
+    }
+    return static_cast<int>(names.size());
+}
+
+uint8_t CRynApp::GetPartCentrePitch(uint16_t trackId) const
+{
+    const CRynSong* song = GetCurrentSong();
+    return song != nullptr ? song->GetSongSettings().GetPartCentrePitch(trackId) : 128;
+}
+
+uint32_t CRynApp::GetCopyFormulaLabel(bool scale, bool icon)
+{
+    return icon ? 5398 : scale ? 10612 : 10613;
 }
 
 void CRynApp::ApplySongOptions()

@@ -4,7 +4,9 @@
 #include <memory>
 
 class CRynConfigManager;
+class CRynDefineDevice;
 class CRynDefineManager;
+class CRynFormulaSettings;
 class CRynSong;
 class CRynStyleManager;
 
@@ -29,6 +31,20 @@ public:
     // The settings store as the music layer's; null before the store is set.
     CRynConfigManager* GetMusicConfig() const;
     CRynSong* GetCurrentSong() const;
+
+    // The chord (or scale) types in force: the open song's, else the settings' groups 201/202.
+    CRynFormulaSettings* GetActiveFormulas(bool chords) const;
+    // The instrument definition of that name, the default one for an unknown name or none.
+    const CRynDefineDevice* FindInstrumentDefinition(const std::string& name) const;
+    // The melodic (or drum) definition the MIDI settings name for the output device.
+    const CRynDefineDevice* GetOutputDefinition(bool drums) const;
+    // Fills the list with the names of the melodic (or drum) definitions; answers the count.
+    int ListInstrumentDefinitions(std::vector<std::string>& names, bool drums) const;
+    // The centre pitch of a part's range in the open song, 128 when it has none.
+    uint8_t GetPartCentrePitch(uint16_t trackId) const;
+    // The label of the copy command of the chord and scale tools: icon 5398, or string 10612
+    // "Copy Scale" / 10613 "Copy Chord".
+    static uint32_t GetCopyFormulaLabel(bool scale, bool icon);
 
     // Rescans the styles folder and has the song render its style parts again.
     void RefreshStyles();

@@ -10,7 +10,10 @@
 #include "framework/devices/KepInstanceGateway.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "music/document/RynSong.h"
 #include "music/network/RynNetworkLoginDlg.h"
+#include "music/services/RynDefineManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynNetworkSettings.h"
 #include "platform/registry/RegKey.h"
 #include "platform/resources/KepResources.h"
@@ -34,6 +37,7 @@
 #include <climits>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <unistd.h>
@@ -474,6 +478,35 @@ TEST_F(AppCommandsTest, TutorialBookmarkIsKeptAndOfferedWhileItsSwitchIsOn)
     EXPECT_EQ(store.GetHiddenSettings()->GetItem(110), 0x2A);
     store.SetHiddenItem(109, 1);
     EXPECT_EQ(app.TutorialBookmark(INT32_MIN), 0x2A);
+}
+
+TEST_F(AppCommandsTest, InstrumentDefinitionsAndChordTypesComeFromTheSongOrTheSettings)
+{
+    CommandsApp& app = Start();
+    const fs::path defines = folder_ / "defines";
+    fs::create_directories(defines);
+    std::ofstream(defines / "Master.ins") << ".Patch Names\n[P]\n0=Zero\n.Instrument Definitions\n"
+                                             "[General MIDI]\nPatch[*]=P\n[General MIDI Drums]\nDrum[*,*]=1\n"
+                                             "[Other]\nPatch[*]=P\n";
+    CRynDefineManager& manager = *app.GetDefineManager();
+    manager.LoadAll(defines.string());
+    std::vector<std::string> names;
+    EXPECT_EQ(app.ListInstrumentDefinitions(names, false), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"General MIDI", "Other"}));
+    EXPECT_EQ(app.ListInstrumentDefinitions(names, true), 1);
+    EXPECT_EQ(names, std::vector<std::string>{"General MIDI Drums"});
+    EXPECT_EQ(app.FindInstrumentDefinition("Other"), &manager.GetDefinition(manager.FindName("Other")));
+    EXPECT_EQ(app.FindInstrumentDefinition("Nowhere"), &manager.GetDefaultDefinition());
+
+    // An output without definitions of its own plays General MIDI.
+    CRynMidiSettings midi;
+    midi.CopyFrom(*app.GetConfigManager()->GetMidiSettings(), false);
+    midi.outputDevice = "Port 9";
+    app.GetConfigManager()->SetMidiSettings(midi);
+    EXPECT_EQ(app.GetOutputDefinition(true), &manager.GetDefinition(manager.FindName("General MIDI Drums")));
+
+    EXPECT_EQ(app.GetActiveFormulas(true), &app.GetCurrentSong()->GetActiveFormulas(true));
+    EXPECT_EQ(app.GetPartCentrePitch(0x7777), 128) << "a track without a part";
 }
 
 void Press(KepDialogWnd& dialog, int id)
