@@ -229,4 +229,10 @@ private:
     int hRight_ = 0;
     KepRect dragRange_;
     KepPoint dragPoint_;
+    // Drawn over the zone's windows while a divider is dragged.
+    QWidget* dragLines_ = nullptr;
+
+public:
+    // The lines of the drag under way (each 4 pixels across); none when there is no drag.
+    std::vector<KepRect> GetDragLines() const;
 };

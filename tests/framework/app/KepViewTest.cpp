@@ -174,6 +174,16 @@ TEST_F(KepViewTest, ControlsReachTheCurrentZoneThroughTheView)
     EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(13, 0x4B8), 0), 0);
     EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(500, 0), 0), 1);
     EXPECT_EQ(mixer.calls, (std::vector<std::string>{"control 12,1208", "control 13,1208", "command 500"}));
+
+    // A "DYNMENU" placeholder is the current zone's to fill; without a zone the view leaves it.
+    QMenu menu;
+    menu.addAction("DYNMENU");
+    EXPECT_TRUE(view.FillDynamicMenu(&menu, 0));
+    EXPECT_TRUE(menu.actions().isEmpty());
+    CKepView bare;
+    menu.addAction("DYNMENU");
+    EXPECT_FALSE(bare.FillDynamicMenu(&menu, 0));
+    EXPECT_EQ(menu.actions().size(), 1);
 }
 
 TEST_F(KepViewTest, AnEqualLayoutKeepsTheStoredOneAndNullRemovesIt)
@@ -259,7 +269,11 @@ TEST_F(KepViewTest, DraggingAPanelDividerStopsAtTheLimitAndStoresThePercent)
 
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(700, 300));
     QTest::mouseMove(&view, QPoint(5, 300));
+    // The line follows the cursor only as far as the limit: 75 % of 1000 from the right.
+    ASSERT_EQ(view.GetDragLines().size(), 1u);
+    EXPECT_EQ(view.GetDragLines()[0], (KepRect{248, 0, 252, 600}));
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(5, 300));
+    EXPECT_TRUE(view.GetDragLines().empty());
     ASSERT_EQ(mixer.moved.size(), 1u);
     EXPECT_EQ(mixer.moved[0].item, 0);
     EXPECT_EQ(mixer.moved[0].percent, 75);
