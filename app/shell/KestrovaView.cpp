@@ -20,6 +20,11 @@ constexpr int kFirstZoneCommand = 60672;
 constexpr int kLastZoneCommand = 60676;
 constexpr uint16_t kFlatItem = 107;
 constexpr int kSongLoaded = 0xD107;
+constexpr int kCmdStop = 59107;
+constexpr int kFirstViewCommand = 59808;
+constexpr int kLastViewCommand = 59839;
+constexpr int kLastZoneRange = 60703;
+constexpr uint32_t kLayoutScope = 102;
 constexpr uint16_t kMixer = 201;
 constexpr uint16_t kTrack = 202;
 constexpr uint16_t kStaff = 203;
@@ -103,8 +108,31 @@ void CKestrovaView::CreateAllLayouts()
         zone->CreateLayouts();
 }
 
+void CKestrovaView::OnFrameDisabled()
+{
+    CKepApp* app = KepGetApp();
+    if (app != nullptr && app->IsStreamActive(true))
+        app->CancelStream();
+}
+
+void CKestrovaView::hideEvent(QHideEvent* event)
+{
+    CKepView::hideEvent(event);
+    OnFrameDisabled();
+}
+
+void CKestrovaView::OnDividerMoved(uint16_t layoutId, int item, int percent)
+{
+    CKepView::OnDividerMoved(layoutId, item, percent);
+    if (CKepApp* app = KepGetApp())
+        app->BroadcastSettingsScope(kLayoutScope, false);
+}
+
 bool CKestrovaView::OnCmdMsg(int id)
 {
+    // Stop: this window's song stops; the command goes on to the others.
+    if (id == kCmdStop)
+        OnFrameDisabled();
     if (CKepView::OnCmdMsg(id))
         return true;
     if (id == kLayoutChanged || id == kDisplayChanged) {
@@ -125,6 +153,13 @@ bool CKestrovaView::OnUpdateCmdUI(CKepCmdUI& ui)
     if (ui.m_nID >= kFirstZoneCommand && ui.m_nID <= kLastZoneCommand) {
         ui.Enable(true);
         ui.SetRadio(CKestrovaApp::GetZoneKeyOfCommand(ui.m_nID) == GetCurrentKey());
+        return true;
+    }
+    // The rest of the view's two command ranges belong to zones that are not there.
+    if ((ui.m_nID >= kFirstViewCommand && ui.m_nID <= kLastViewCommand) ||
+        (ui.m_nID > kLastZoneCommand && ui.m_nID <= kLastZoneRange)) {
+        ui.SetCheck(0);
+        ui.Enable(false);
         return true;
     }
     return false;

@@ -19,6 +19,13 @@ public:
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(CKepCmdUI& ui) override;
     bool HasCommandHandler(int id) override;
+    // A modal window over the frame, or the view hidden: this window's playing song stops.
+    void OnFrameDisabled() override;
+    // A dragged divider: the other windows take the layout anew.
+    void OnDividerMoved(uint16_t layoutId, int item, int percent) override;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::vector<std::unique_ptr<CKepViewZone>> zones_;

@@ -173,7 +173,7 @@ public:
 
     // Texts shown to the user: the placeholders of the program's name forms, the maker's
     // names and address and the version; the music level adds the bar term.
-    virtual std::string ExpandPlaceholders(const std::string& text) const;
+    std::string ExpandPlaceholders(const std::string& text) const override;
     // The string of the id (empty when there is none), expanded.
     std::string LoadExpandedString(int stringId) const;
     // Replaces a window's text (a dialog's title, a control's label) by its expansion.

@@ -355,9 +355,11 @@ void CKepFrame::UpdateBars()
 
 bool CKepFrame::OnUpdateCmdUI(CKepCmdUI& ui)
 {
-    if (CKepApp* app = KepGetApp(); app != nullptr && app->OnUpdateCmdUI(ui))
-        return true;
+    // The view's zone knows its own commands' states better than the application's fallback,
+    // which enables whatever it can run.
     if (view_ != nullptr && view_->OnUpdateCmdUI(ui))
+        return true;
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->OnUpdateCmdUI(ui))
         return true;
     switch (ui.m_nID) {
     case kKepCmdButtonBar:

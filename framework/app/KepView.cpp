@@ -420,6 +420,20 @@ bool CKepView::OnControlCommand(int id, uint16_t code)
     return zone != nullptr && zone->OnControlCommand(id, code);
 }
 
+LRESULT CKepView::WindowProc(uint32_t message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_COMMAND)
+        return 0;
+    const int id = LoWord(wParam);
+    const uint16_t code = HiWord(wParam);
+    if (code != 0)
+        return OnControlCommand(id, code) ? 1 : 0;
+    if (OnCmdMsg(id))
+        return 1;
+    CKepFrame* frame = KepGetMainFrame();
+    return frame != nullptr && frame->GetView() == this && frame->OnCmdMsg(id) ? 1 : 0;
+}
+
 bool CKepView::OnSpaceKey()
 {
     CKepViewZone* zone = GetCurrentZoneObject();

@@ -88,6 +88,9 @@ public:
     virtual int32_t GetGeneralItem(int itemId, int32_t fallback) { (void)itemId; return fallback; }
     // Asks the question of an on/off general item while the item is on, with its "Check each
     // time in future" switch; answers the default without asking while it is off.
+    // A text with its placeholders replaced ("#Bar#" by the bar term the options choose and
+    // the product's names); unchanged without an application.
+    virtual std::string ExpandPlaceholders(const std::string& text) const { return text; }
     virtual int ConfirmOption(int itemId, unsigned style, int defaultAnswer)
     {
         (void)itemId;

@@ -14,6 +14,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -59,7 +60,11 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     connect(home, &QToolButton::clicked, this, [this] { ShowContents(); });
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
-    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { missingTopic_ = false; });
+    // The signal comes before the browser's source is the new page: the page is the signal's.
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
+        missingTopic_ = false;
+        SelectContentsLine(source.fileName());
+    });
     auto* tools = new QHBoxLayout;
     tools->addWidget(back);
     tools->addWidget(forward);
@@ -161,6 +166,19 @@ void CKepHelpWindow::FillContents()
     contentsTree_->expandAll();
 }
 
+void CKepHelpWindow::SelectContentsLine(const QString& file)
+{
+    // The contents follow the page shown, as far as the contents list it.
+    for (QTreeWidgetItemIterator it(contentsTree_); *it != nullptr; ++it) {
+        if (!file.isEmpty() && (*it)->data(0, kFileRole).toString() == file) {
+            contentsTree_->setCurrentItem(*it);
+            contentsTree_->scrollToItem(*it);
+            return;
+        }
+    }
+    contentsTree_->clearSelection();
+}
+
 void CKepHelpWindow::FillIndex(const QString& filter)
 {
     indexList_->clear();
@@ -219,6 +237,7 @@ void CKepHelpWindow::ShowPage(const std::string& file)
         return;
     missingTopic_ = false;
     browser_->setSource(QUrl::fromLocalFile(QDir(FromUtf8(library_.GetFolder())).filePath(FromUtf8(file))));
+    SelectContentsLine(FromUtf8(file));
 }
 
 void CKepHelpWindow::ShowTopic(uint32_t topic)

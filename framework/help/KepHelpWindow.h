@@ -51,6 +51,7 @@ protected:
 
 private:
     void FillContents();
+    void SelectContentsLine(const QString& file);
     void FillIndex(const QString& filter);
 
     CKepHelpLibrary library_;

@@ -22,6 +22,9 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 std::string RynDialogText(int stringId)
 {
     std::string text = KepLoadString(uint32_t(stringId));
+    // The application words bars as the options say; without it they are bars.
+    if (const CKepDocHost* host = KepGetDocHost())
+        text = host->ExpandPlaceholders(text);
     ReplaceAll(text, "#Bar#", "Bar");
     ReplaceAll(text, "#bar#", "bar");
     return text;

@@ -5,6 +5,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFaultReport.h"
 #include "framework/app/KepFrame.h"
+#include "framework/frame/KepCmdUI.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
 #include "framework/document/KepDoc.h"
@@ -410,6 +411,23 @@ TEST_F(MainWindowTest, ANewSongBringsTheMixerBackFromZonesWithoutASong)
         ASSERT_TRUE(frame.OnCmdMsg(c.command));
         frame.OnCmdMsg(0xD107);
         EXPECT_EQ(frame.GetView()->GetCurrentKey(), c.after) << c.command;
+    }
+}
+
+TEST_F(MainWindowTest, ZoneCommandsShowTheCurrentZoneAndTheViewsOtherCommandsAreGreyed)
+{
+    CKepFrame& frame = Start();
+    ASSERT_TRUE(frame.OnCmdMsg(60674));
+    const struct {
+        int command;
+        bool enabled;
+        bool radio;
+    } cases[] = {{60674, true, true}, {60672, true, false}, {59812, false, false}, {60690, false, false}};
+    for (const auto& c : cases) {
+        CKepCmdUI ui(c.command);
+        ui.DoUpdate(frame, true);
+        EXPECT_EQ(ui.GetEnabled(), c.enabled) << c.command;
+        EXPECT_EQ(ui.GetRadio(), c.radio) << c.command;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "framework/app/KepViewZone.h"
 #include "framework/frame/KepViewLayout.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,6 +48,16 @@ public:
     void OnDividerMoved(uint16_t layoutId, int item, int percent) override
     {
         moved.push_back({layoutId, item, percent});
+    }
+    bool OnControlCommand(int id, uint16_t code) override
+    {
+        calls.push_back("control " + std::to_string(id) + "," + std::to_string(code));
+        return id == 12;
+    }
+    bool OnCmdMsg(int id) override
+    {
+        calls.push_back("command " + std::to_string(id));
+        return id == 500;
     }
 
     struct Move {
@@ -150,6 +161,19 @@ TEST_F(KepViewTest, SelectingCallsTheZonesOnlyWhenSomethingChanges)
     // Back to the first group: its remembered entry.
     ASSERT_TRUE(view.SelectEntry(0, CKepView::kNone, true));
     EXPECT_EQ(view.GetCurrentKey(), 202);
+}
+
+TEST_F(KepViewTest, ControlsReachTheCurrentZoneThroughTheView)
+{
+    RecordingZone mixer(&view, 201);
+    view.AddGroup("");
+    view.AddEntry(0, "Mixer", 201, 201, &mixer);
+    view.SelectEntry(0, 0, false);
+    mixer.calls.clear();
+    EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(12, 0x4B8), 0), 1);
+    EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(13, 0x4B8), 0), 0);
+    EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(500, 0), 0), 1);
+    EXPECT_EQ(mixer.calls, (std::vector<std::string>{"control 12,1208", "control 13,1208", "command 500"}));
 }
 
 TEST_F(KepViewTest, AnEqualLayoutKeepsTheStoredOneAndNullRemovesIt)

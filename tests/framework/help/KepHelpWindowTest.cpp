@@ -48,6 +48,8 @@ TEST_F(KepHelpWindowTest, RequestsOpenOneWindowAtTheAskedPlace)
     EXPECT_EQ(window->objectName(), "Main");
     EXPECT_EQ(window->GetCurrentFile(), "topic202.html");
     EXPECT_TRUE(window->GetBrowser()->toPlainText().contains("Volume and pan"));
+    ASSERT_NE(window->GetContentsTree()->currentItem(), nullptr);
+    EXPECT_EQ(window->GetContentsTree()->currentItem()->text(0), "Mixer");
 
     ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 2, 0, 1, 0), 1);
     EXPECT_EQ(viewer.GetWindow(), window);
@@ -86,6 +88,8 @@ TEST_F(KepHelpWindowTest, LinksBetweenPagesStayInTheWindow)
     EXPECT_EQ(window.GetCurrentFile(), "topic101.html");
     window.GetBrowser()->setSource(QUrl(QStringLiteral("topic202.html")));
     EXPECT_EQ(window.GetCurrentFile(), "topic202.html");
+    ASSERT_NE(window.GetContentsTree()->currentItem(), nullptr);
+    EXPECT_EQ(window.GetContentsTree()->currentItem()->text(0), "Mixer");
     window.GetBrowser()->backward();
     EXPECT_EQ(window.GetCurrentFile(), "topic101.html");
 }
