@@ -341,7 +341,10 @@ void CKepFrame::ApplyMenuSettings()
 
 void CKepFrame::ExpandDynamicMenus(QWidget* menu)
 {
-    KepExpandDynamicMenus(menu, [](QMenu* popup, int position) {
+    KepExpandDynamicMenus(menu, [this](QMenu* popup, int position) {
+        // The current zone fills the placeholder with its own items; without one the application does.
+        if (view_ != nullptr && view_->FillDynamicMenu(popup, position))
+            return;
         if (CKepApp* app = KepGetApp())
             app->BuildDynamicMenu(popup, position);
     });

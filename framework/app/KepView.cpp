@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -36,6 +37,36 @@ bool Contains(const KepRect& r, KepPoint p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
+
+// The drag lines over everything the view shows: nested dotted rectangles that invert what
+// lies below them.
+class KepDragLines : public QWidget {
+public:
+    explicit KepDragLines(CKepView* view)
+        : QWidget(view)
+        , view_(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        for (KepRect r : view_->GetDragLines()) {
+            while (r.right - r.left > 1 && r.bottom - r.top > 1) {
+                painter.drawRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+                r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+            }
+        }
+    }
+
+private:
+    CKepView* view_;
+};
 } // namespace
 
 CKepView::CKepView(CKepDoc* document, QWidget* parent)
@@ -420,6 +451,20 @@ bool CKepView::OnControlCommand(int id, uint16_t code)
     return zone != nullptr && zone->OnControlCommand(id, code);
 }
 
+LRESULT CKepView::WindowProc(uint32_t message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_COMMAND)
+        return 0;
+    const int id = LoWord(wParam);
+    const uint16_t code = HiWord(wParam);
+    if (code != 0)
+        return OnControlCommand(id, code) ? 1 : 0;
+    if (OnCmdMsg(id))
+        return 1;
+    CKepFrame* frame = KepGetMainFrame();
+    return frame != nullptr && frame->GetView() == this && frame->OnCmdMsg(id) ? 1 : 0;
+}
+
 bool CKepView::OnSpaceKey()
 {
     CKepViewZone* zone = GetCurrentZoneObject();
@@ -670,7 +715,11 @@ bool CKepView::StartDividerDrag(KepPoint point)
     dragRange_ = range;
     dragPoint_ = point;
     grabMouse();
-    update();
+    if (dragLines_ == nullptr)
+        dragLines_ = new KepDragLines(this);
+    dragLines_->setGeometry(rect());
+    dragLines_->raise();
+    dragLines_->show();
     return true;
 }
 
@@ -678,7 +727,8 @@ void CKepView::MoveDividerDrag(KepPoint point)
 {
     dragPoint_.x = std::clamp(point.x, dragRange_.left, std::max(dragRange_.left, dragRange_.right));
     dragPoint_.y = std::clamp(point.y, dragRange_.top, std::max(dragRange_.top, dragRange_.bottom));
-    update();
+    if (dragLines_ != nullptr)
+        dragLines_->update();
 }
 
 void CKepView::EndDividerDrag(KepPoint point)
@@ -704,6 +754,8 @@ void CKepView::EndDividerDrag(KepPoint point)
     vItem_ = -1;
     hItem_ = -1;
     releaseMouse();
+    if (dragLines_ != nullptr)
+        dragLines_->hide();
     if (changed)
         Relayout();
     update();

@@ -3,6 +3,7 @@
 #include "framework/frame/KepViewLayout.h"
 #include "platform/gdi/KepGdiTypes.h"
 #include "platform/gdi/KepBitmap.h"
+#include "platform/ui/KepMessageTarget.h"
 
 #include <QWidget>
 
@@ -52,7 +53,7 @@ struct KepViewFonts {
 // area, placed by the layout of the entry's layout id. The user drags the dividers between
 // laid-out windows within limits the zone may set. Commands, notifications, status panes,
 // focus and divider events go to the current zone.
-class CKepView : public QWidget, public CKepCmdTarget {
+class CKepView : public QWidget, public CKepCmdTarget, public KepMessageTarget {
 public:
     static constexpr int kNone = INT32_MIN;
 
@@ -113,6 +114,9 @@ public:
     bool OnUpdateCmdUI(CKepCmdUI& ui) override;
     bool HasCommandHandler(int id) override;
     bool OnControlCommand(int id, uint16_t code);
+    // WM_COMMAND from the zones' controls: notifications to the current zone, commands to the
+    // zone and then the main window.
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     // The space bar in the main window; true when the current zone took it.
     bool OnSpaceKey();
     // Lets the current zone replace a "DYNMENU" item; false when there is no zone.
@@ -225,4 +229,10 @@ private:
     int hRight_ = 0;
     KepRect dragRange_;
     KepPoint dragPoint_;
+    // Drawn over the zone's windows while a divider is dragged.
+    QWidget* dragLines_ = nullptr;
+
+public:
+    // The lines of the drag under way (each 4 pixels across); none when there is no drag.
+    std::vector<KepRect> GetDragLines() const;
 };

@@ -547,21 +547,20 @@ void CKepView::Paint(KepDC& dc, uint16_t scheme) const
                        SchemeColor(3, scheme), SchemeColor(5, scheme), SchemeColor(4, scheme), SchemeColor(6, scheme));
     }
     dc.RestoreDC(saved);
-    if (dragLayout_ != 0) {
-        // The drag lines: nested focus rectangles, 4 pixels across.
-        const auto drawLine = [&dc](KepRect r) {
-            while (r.right - r.left > 1 && r.bottom - r.top > 1) {
-                dc.DrawFocusRect(r);
-                r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-            }
-        };
-        if (vItem_ >= 0)
-            drawLine({dragPoint_.x - 2, vTop_ < 0 ? dragPoint_.y : vTop_, dragPoint_.x + 2,
-                      vBottom_ < 0 ? dragPoint_.y : vBottom_});
-        if (hItem_ >= 0)
-            drawLine({hLeft_ < 0 ? dragPoint_.x : hLeft_, dragPoint_.y - 2, hRight_ < 0 ? dragPoint_.x : hRight_,
-                      dragPoint_.y + 2});
-    }
+}
+
+std::vector<KepRect> CKepView::GetDragLines() const
+{
+    std::vector<KepRect> lines;
+    if (dragLayout_ == 0)
+        return lines;
+    if (vItem_ >= 0)
+        lines.push_back({dragPoint_.x - 2, vTop_ < 0 ? dragPoint_.y : vTop_, dragPoint_.x + 2,
+                         vBottom_ < 0 ? dragPoint_.y : vBottom_});
+    if (hItem_ >= 0)
+        lines.push_back({hLeft_ < 0 ? dragPoint_.x : hLeft_, dragPoint_.y - 2, hRight_ < 0 ? dragPoint_.x : hRight_,
+                         dragPoint_.y + 2});
+    return lines;
 }
 
 void CKepView::paintEvent(QPaintEvent* event)

@@ -15,8 +15,8 @@
 namespace {
 constexpr uint16_t kFileId = 2090;
 constexpr int kMaxFileTracks = 64;
-// The bullet of the file list, as UTF-8.
-constexpr std::string_view kBullet = "\xE2\x80\xA2 ";
+// The bullet of the file list, in Windows-1252 like every text shown.
+constexpr std::string_view kBullet = "\x95 ";
 
 std::string FileNameOf(std::string_view path)
 {

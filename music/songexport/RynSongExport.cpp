@@ -25,7 +25,7 @@ namespace {
 constexpr uint16_t kFileId = 2072;
 constexpr int kItemChannelConflicts = 235;
 constexpr int kMsgAudioExported = 10398;
-constexpr std::string_view kBullet = "\xE2\x80\xA2 ";
+constexpr std::string_view kBullet = "\x95 "; // Windows-1252, like every text shown
 
 int Show(const std::string& text, unsigned style)
 {

@@ -2,6 +2,7 @@
 #include "framework/app/KepViewZone.h"
 #include "framework/frame/KepViewLayout.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,6 +48,16 @@ public:
     void OnDividerMoved(uint16_t layoutId, int item, int percent) override
     {
         moved.push_back({layoutId, item, percent});
+    }
+    bool OnControlCommand(int id, uint16_t code) override
+    {
+        calls.push_back("control " + std::to_string(id) + "," + std::to_string(code));
+        return id == 12;
+    }
+    bool OnCmdMsg(int id) override
+    {
+        calls.push_back("command " + std::to_string(id));
+        return id == 500;
     }
 
     struct Move {
@@ -152,6 +163,29 @@ TEST_F(KepViewTest, SelectingCallsTheZonesOnlyWhenSomethingChanges)
     EXPECT_EQ(view.GetCurrentKey(), 202);
 }
 
+TEST_F(KepViewTest, ControlsReachTheCurrentZoneThroughTheView)
+{
+    RecordingZone mixer(&view, 201);
+    view.AddGroup("");
+    view.AddEntry(0, "Mixer", 201, 201, &mixer);
+    view.SelectEntry(0, 0, false);
+    mixer.calls.clear();
+    EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(12, 0x4B8), 0), 1);
+    EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(13, 0x4B8), 0), 0);
+    EXPECT_EQ(KepSendMessage(&view, WM_COMMAND, MakeWParam(500, 0), 0), 1);
+    EXPECT_EQ(mixer.calls, (std::vector<std::string>{"control 12,1208", "control 13,1208", "command 500"}));
+
+    // A "DYNMENU" placeholder is the current zone's to fill; without a zone the view leaves it.
+    QMenu menu;
+    menu.addAction("DYNMENU");
+    EXPECT_TRUE(view.FillDynamicMenu(&menu, 0));
+    EXPECT_TRUE(menu.actions().isEmpty());
+    CKepView bare;
+    menu.addAction("DYNMENU");
+    EXPECT_FALSE(bare.FillDynamicMenu(&menu, 0));
+    EXPECT_EQ(menu.actions().size(), 1);
+}
+
 TEST_F(KepViewTest, AnEqualLayoutKeepsTheStoredOneAndNullRemovesIt)
 {
     RecordingZone mixer(&view, 201);
@@ -235,7 +269,11 @@ TEST_F(KepViewTest, DraggingAPanelDividerStopsAtTheLimitAndStoresThePercent)
 
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(700, 300));
     QTest::mouseMove(&view, QPoint(5, 300));
+    // The line follows the cursor only as far as the limit: 75 % of 1000 from the right.
+    ASSERT_EQ(view.GetDragLines().size(), 1u);
+    EXPECT_EQ(view.GetDragLines()[0], (KepRect{248, 0, 252, 600}));
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(5, 300));
+    EXPECT_TRUE(view.GetDragLines().empty());
     ASSERT_EQ(mixer.moved.size(), 1u);
     EXPECT_EQ(mixer.moved[0].item, 0);
     EXPECT_EQ(mixer.moved[0].percent, 75);

@@ -247,7 +247,7 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
     EXPECT_EQ(FileText(rhythm.tracks[0]), FileText(m_tracks[1]));
 
     EXPECT_EQ(m_exporter.GetSuccessText(m_options).rfind("The song was successfully exported to:\n\n", 0), 0u);
-    EXPECT_NE(m_exporter.GetSuccessText(m_options).find("\xE2\x80\xA2 Rhythm-x.mid\n"), std::string::npos);
+    EXPECT_NE(m_exporter.GetSuccessText(m_options).find("\x95 Rhythm-x.mid\n"), std::string::npos);
 }
 
 TEST_F(MidiExporter, UnwritableFolderFailsWithThePath)

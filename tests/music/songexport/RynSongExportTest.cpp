@@ -7,6 +7,7 @@
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "platform/core/Cp1252.h"
 #include "tests/music/document/SongCommandFixture.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ TEST_F(SongExportTest, OneFilePerTrackLeavesOutTheControlTrackWhenAsked)
     ASSERT_EQ(m_host.ids, std::vector<int>{0});
     const std::string& message = m_host.texts[0];
     for (const std::string& file : files)
-        EXPECT_NE(message.find("\xE2\x80\xA2 " + file), std::string::npos) << file << " in " << message;
+        EXPECT_NE(message.find("\x95 " + file), std::string::npos) << file << " in " << message;
     EXPECT_TRUE(std::find(files.begin(), files.end(), "Melody.mid") != files.end());
 }
 
@@ -153,7 +154,9 @@ TEST_F(SongExportTest, AudioGoesToTheRendererAndNamesTheGainItUsed)
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
     EXPECT_GT(m_export.renderedTracks, 1);
     ASSERT_EQ(m_host.ids, std::vector<int>{10398});
-    EXPECT_EQ(m_host.texts, (std::vector<std::string>{m_out.string(), "\xE2\x80\xA2 My Song.wav", "80"}));
+    EXPECT_EQ(m_host.texts, (std::vector<std::string>{m_out.string(), "\x95 My Song.wav", "80"}));
+    // Message texts are Windows-1252: the user sees a bullet, not the bytes of another encoding.
+    EXPECT_EQ(Cp1252ToUtf8(m_host.texts[1]), "\u2022 My Song.wav");
 }
 
 TEST_F(SongExportTest, WithoutAnExportFolderTheSongsFolderIsUsed)
