@@ -39,7 +39,8 @@ struct ZoneRow {
 constexpr std::array<ZoneRow, 5> kZones{{{201, 201, 60672}, {202, 202, 60673}, {203, 203, 60674}, {204, 204, 60675},
     {101, 101, 60676}}};
 constexpr int kZoneNamesString = 26647;
-constexpr uint16_t kStartZone = 202;
+// A new window starts on the Mixer view, the first entry of the tab strip.
+constexpr uint16_t kStartZone = 201;
 constexpr uint16_t kNetworkZone = 204;
 constexpr int kMsgNetworkBlocked = 10433;
 constexpr uint16_t kItemStylesFolder = 202;

@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepStatusBar.h"
 #include "framework/app/KepAppPrinter.h"
 #include "framework/app/KepElementBitmaps.h"
 #include "framework/app/KepView.h"
@@ -45,9 +46,10 @@ void CKepApp::UpdateAllCommandUI()
     frame_->UpdateBars();
 }
 
-void CKepApp::StepStatusProgress(int)
+void CKepApp::StepStatusProgress(int position)
 {
-    // The status bar shows the progress label only; it has no bar to move.
+    if (frame_ && frame_->GetStatusBar() != nullptr)
+        frame_->GetStatusBar()->SetProgressPos(position);
 }
 
 void CKepApp::DrawElementBackground(KepDC& dc, int xOrigin, int yOrigin, const KepRect& rect,

@@ -104,7 +104,7 @@ TEST_F(ContextHelpTest, MainWindowShowsTheTopicOfTheZoneShown)
     EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
     ASSERT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
-    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 203}, {15, 204}}));
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 202}, {15, 204}}));
     EXPECT_EQ(recorder_.windowName, "Main");
 }
 
@@ -112,13 +112,13 @@ TEST_F(ContextHelpTest, ActiveZoneIsTheViewsCurrentEntry)
 {
     CKepFrame& frame = *app_->GetFrame();
     uint16_t key = 0;
-    CKepViewZone* track = app_->GetActiveZone(key);
-    EXPECT_EQ(key, 202);
-    ASSERT_NE(track, nullptr);
+    CKepViewZone* mixer = app_->GetActiveZone(key);
+    EXPECT_EQ(key, 201);
+    ASSERT_NE(mixer, nullptr);
     ASSERT_TRUE(frame.OnCmdMsg(60675));
     CKepViewZone* network = app_->GetActiveZone(key);
     EXPECT_EQ(key, 204);
-    EXPECT_NE(network, track);
+    EXPECT_NE(network, mixer);
     EXPECT_EQ(network, frame.GetView()->GetZone(204));
 }
 

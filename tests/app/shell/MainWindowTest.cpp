@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
             texts.push_back(action->text().toStdString());
         return texts;
     };
-    // The zone's popups come after View: Song and Segment on the Track view.
+    // The zone's popups come after View: Song and Segment on the Mixer view.
     EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Segme&nt", "&Tools", "Op&tions",
                            "&Window", "&Help"}));
 
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     ASSERT_EQ(view->GetEntryCount(0), 5);
     EXPECT_EQ(view->GetEntry(0, 0)->name, "Mixer");
     EXPECT_EQ(view->GetEntry(0, 4)->name, "Tutorials");
-    EXPECT_EQ(frame.GetView()->GetCurrentZone(), 202);
+    EXPECT_EQ(frame.GetView()->GetCurrentZone(), 201);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
     EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "Op&tions", "&Window",
