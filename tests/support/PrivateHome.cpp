@@ -1,4 +1,4 @@
-// Every test program runs with a home, configuration, data, cache and runtime folder of its own,
+// Every test program runs with a home, configuration, data, cache, runtime and temporary folder of its own,
 // so that no test reads or changes what belongs to the user who runs it (songs and styles in the
 // documents folder, settings, a sound service that is running) and test processes that run at
 // the same time never share them. A test program started by another one keeps its parent's.
@@ -30,6 +30,10 @@ public:
         root_ = pattern;
         const std::string runtime = root_ + "/run";
         ::mkdir(runtime.c_str(), 0700);
+        // The program keeps no path for a document opened from the temporary folder; a private
+        // one keeps that rule away from tests whose build tree itself lies under /tmp.
+        const std::string temporary = root_ + "/tmp";
+        ::mkdir(temporary.c_str(), 0700);
         ::setenv(kInheritedHome, root_.c_str(), 1);
         ::setenv("HOME", root_.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root_ + "/.config").c_str(), 1);
@@ -37,6 +41,7 @@ public:
         ::setenv("XDG_STATE_HOME", (root_ + "/.local/state").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root_ + "/.cache").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("TMPDIR", temporary.c_str(), 1);
     }
     ~PrivateHome()
     {

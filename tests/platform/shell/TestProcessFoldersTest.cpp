@@ -29,4 +29,6 @@ TEST(TestProcessFolders, EveryUserFolderLiesInAPrivateHomeOfItsOwn)
     ASSERT_EQ(::stat(runtime, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(std::string(runtime).rfind(home, 0), 0u);
+    // A build tree under /tmp must not count as the temporary folder, where documents keep no path.
+    EXPECT_EQ(ShellTempFolder().rfind(home, 0), 0u) << ShellTempFolder();
 }
