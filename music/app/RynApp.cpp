@@ -9,6 +9,7 @@
 #include "music/app/RynPartIconSink.h"
 #include "music/app/RynWelcomeDlg.h"
 #include "music/document/RynSong.h"
+#include "music/document/RynCreditSettings.h"
 #include "music/events/SegmentClipboard.h"
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
@@ -26,6 +27,8 @@
 
 namespace {
 constexpr uint16_t kFileId = 2137;
+constexpr int kNoticeSegmentView = 53508;
+constexpr int kNoticeSegmentDefinition = 53509;
 constexpr uint16_t kItemUndoDepth = 211;
 constexpr uint16_t kItemFlats = 202;
 constexpr uint16_t kItemWelcome = 213;
@@ -152,6 +155,36 @@ uint8_t CRynApp::GetPartCentrePitch(uint16_t trackId) const
 uint32_t CRynApp::GetCopyFormulaLabel(bool scale, bool icon)
 {
     return icon ? 5398 : scale ? 10612 : 10613;
+}
+
+bool CRynApp::GetSongCaption(std::string* text, bool* isProtected, bool* published) const
+{
+    const CRynSong* song = GetCurrentSong();
+    if (song == nullptr)
+        return false;
+    if (text != nullptr)
+        *text = song->GetDisplayName(song->GetCredits().GetTitle());
+    if (isProtected != nullptr)
+        *isProtected = song->GetSongSettings().protectionFlags != 0;
+    if (published != nullptr)
+        *published = song->GetSongSettings().publisher != 0;
+    return true;
+}
+
+void CRynApp::SetSegmentView(uint16_t trackId, const RynSegmentView* view)
+{
+    if (CRynConfigManager* config = GetMusicConfig()) {
+        config->SetSegmentView(trackId, view);
+        PostAppCommand(kNoticeSegmentView, true);
+    }
+}
+
+void CRynApp::SetSegmentDefinition(uint16_t trackId, const CKepEventKernel* definition)
+{
+    if (CRynConfigManager* config = GetMusicConfig()) {
+        config->SetSegmentDefinition(trackId, definition);
+        PostAppCommand(kNoticeSegmentDefinition, true);
+    }
 }
 
 void CRynApp::ApplySongOptions()

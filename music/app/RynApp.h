@@ -3,12 +3,14 @@
 
 #include <memory>
 
+class CKepEventKernel;
 class CRynConfigManager;
 class CRynDefineDevice;
 class CRynDefineManager;
 class CRynFormulaSettings;
 class CRynSong;
 class CRynStyleManager;
+struct RynSegmentView;
 
 // The music layer's application object: it connects the song's clipboard operations to
 // the system clipboard when the program starts, owns the style library and the instrument
@@ -45,6 +47,12 @@ public:
     // The label of the copy command of the chord and scale tools: icon 5398, or string 10612
     // "Copy Scale" / 10613 "Copy Chord".
     static uint32_t GetCopyFormulaLabel(bool scale, bool icon);
+    // The open song's title as the document shows it, and whether it is protected or published;
+    // false without a song. Each output may be null.
+    bool GetSongCaption(std::string* text, bool* isProtected, bool* published) const;
+    // Store a segment kind's view or definition and tell the windows (notices 53508, 53509).
+    void SetSegmentView(uint16_t trackId, const RynSegmentView* view);
+    void SetSegmentDefinition(uint16_t trackId, const CKepEventKernel* definition);
 
     // Rescans the styles folder and has the song render its style parts again.
     void RefreshStyles();

@@ -10,11 +10,15 @@
 #include "framework/devices/KepInstanceGateway.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
 #include "music/network/RynNetworkLoginDlg.h"
 #include "music/services/RynDefineManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynNetworkSettings.h"
+#include "music/settings/RynSegmentSettings.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/song/RynSongSettings.h"
 #include "platform/registry/RegKey.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
@@ -31,6 +35,9 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTest>
+#include "music/settings/RynSegmentSettings.h"
+#include "music/document/RynCreditSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -507,6 +514,30 @@ TEST_F(AppCommandsTest, InstrumentDefinitionsAndChordTypesComeFromTheSongOrTheSe
 
     EXPECT_EQ(app.GetActiveFormulas(true), &app.GetCurrentSong()->GetActiveFormulas(true));
     EXPECT_EQ(app.GetPartCentrePitch(0x7777), 128) << "a track without a part";
+}
+
+TEST_F(AppCommandsTest, SongCaptionAndSegmentOptionsAnnounceTheirChange)
+{
+    CommandsApp& app = Start();
+    CRynSong& song = *app.GetCurrentSong();
+    song.GetCredits().SetTitle("Blue Moon");
+    song.GetSongSettings().protectionFlags = 2;
+    std::string caption;
+    bool isProtected = false;
+    bool published = true;
+    ASSERT_TRUE(app.GetSongCaption(&caption, &isProtected, &published));
+    EXPECT_EQ(caption, song.GetDisplayName("Blue Moon"));
+    EXPECT_TRUE(isProtected);
+    EXPECT_FALSE(published);
+    EXPECT_TRUE(app.GetSongCaption(nullptr, nullptr, nullptr));
+
+    RynSegmentView view;
+    view.horizontalZoom = 250;
+    app.commands.clear();
+    app.SetSegmentView(0x0400, &view);
+    EXPECT_EQ(app.GetMusicConfig()->GetSegmentSettings()->GetView(0x0400).horizontalZoom, 250);
+    app.SetSegmentDefinition(0x0400, nullptr);
+    EXPECT_EQ(app.commands, (std::vector<int>{53508, 53509}));
 }
 
 void Press(KepDialogWnd& dialog, int id)
