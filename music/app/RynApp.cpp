@@ -19,7 +19,11 @@
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/song/RynSectionClipboard.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynPattern.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepClipboard.h"
+#include "platform/ui/KepClipboardFormats.h"
 #include "platform/ui/KepClipboardFormats.h"
 
 #include <cctype>
@@ -155,6 +159,16 @@ uint8_t CRynApp::GetPartCentrePitch(uint16_t trackId) const
 uint32_t CRynApp::GetCopyFormulaLabel(bool scale, bool icon)
 {
     return icon ? 5398 : scale ? 10612 : 10613;
+}
+
+void CRynApp::CopyFormulaToClipboard(bool scale, uint32_t pattern) const
+{
+    const CRynFormulaSettings* types = GetActiveFormulas(!scale);
+    const CRynFormula* type = types != nullptr ? types->FindById(RynGetPatternMask(pattern)) : nullptr;
+    if (type == nullptr)
+        return;
+    VrxSetClipboardText(type->WriteClipboardText(static_cast<int>(RynGetPatternRoot(pattern))),
+        scale ? KepScaleClipboardFormat() : KepChordClipboardFormat());
 }
 
 bool CRynApp::GetSongCaption(std::string* text, bool* isProtected, bool* published) const

@@ -47,6 +47,9 @@ public:
     // The label of the copy command of the chord and scale tools: icon 5398, or string 10612
     // "Copy Scale" / 10613 "Copy Chord".
     static uint32_t GetCopyFormulaLabel(bool scale, bool icon);
+    // Puts the pattern's type, when it is among the types in force, on the clipboard with the
+    // pattern's root; nothing otherwise.
+    void CopyFormulaToClipboard(bool scale, uint32_t pattern) const;
     // The open song's title as the document shows it, and whether it is protected or published;
     // false without a song. Each output may be null.
     bool GetSongCaption(std::string* text, bool* isProtected, bool* published) const;

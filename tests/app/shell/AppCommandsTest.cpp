@@ -19,6 +19,11 @@
 #include "music/settings/RynSegmentSettings.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSongSettings.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "platform/ui/KepClipboard.h"
+#include "platform/ui/KepClipboardFormats.h"
 #include "platform/registry/RegKey.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
@@ -538,6 +543,18 @@ TEST_F(AppCommandsTest, SongCaptionAndSegmentOptionsAnnounceTheirChange)
     EXPECT_EQ(app.GetMusicConfig()->GetSegmentSettings()->GetView(0x0400).horizontalZoom, 250);
     app.SetSegmentDefinition(0x0400, nullptr);
     EXPECT_EQ(app.commands, (std::vector<int>{53508, 53509}));
+
+    // A chord type in force goes to the clipboard with the pattern's root; an unknown one does not.
+    const CRynFormula* type = app.GetActiveFormulas(true)->GetFirst(true);
+    ASSERT_NE(type, nullptr);
+    VrxSetClipboardText("old", KepChordClipboardFormat());
+    app.CopyFormulaToClipboard(false, RynMakePattern(3, type->GetPresentMask()));
+    std::string copied;
+    ASSERT_TRUE(VrxGetClipboardText(copied, KepChordClipboardFormat()));
+    EXPECT_EQ(copied, type->WriteClipboardText(3));
+    app.CopyFormulaToClipboard(false, RynMakePattern(3, 0x00000100));
+    ASSERT_TRUE(VrxGetClipboardText(copied, KepChordClipboardFormat()));
+    EXPECT_EQ(copied, type->WriteClipboardText(3)) << "no type of that mask is in force";
 }
 
 void Press(KepDialogWnd& dialog, int id)
