@@ -58,7 +58,9 @@ void BM_StartToMainWindow(benchmark::State& state)
         state.SkipWithError("cannot write the install values");
         return;
     }
+    // A home of its own: the first start copies the styles and definitions into the user's folders.
     const std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "KESTROVA_QUIT_WHEN_SHOWN=1",
+        "HOME=" + (home / "home").string(), "XDG_DATA_HOME=" + (home / "data").string(),
         "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()};
     for (auto _ : state) {
         if (Run({program}, environment) != 0) {
