@@ -43,6 +43,8 @@
 #include "music/settings/RynSegmentSettings.h"
 #include "music/document/RynCreditSettings.h"
 
+#include "tests/app/shell/ShellTestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,30 +159,16 @@ class AppCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-appcmd-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "run");
-        fs::permissions(folder_ / "run", fs::perms::owner_all);
-        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
-        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
-        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
-        const auto& folders = KepForms::Folders();
-        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
-            KepForms::AddFolder(forms);
+        ASSERT_TRUE(home_.Create("kes-appcmd"));
+        folder_ = home_.Path();
         app_ = std::make_unique<CommandsApp>();
-        VrmConfig config;
-        config.runtimeFolder = (folder_ / "run").string();
-        config.servicePath = "-";
-        config.liveAudio = false;
-        config.soundFont = "/nonexistent.sf2";
+        const VrmConfig config = home_.QuietService();
         app_->ConfigureService(config);
     }
     void TearDown() override
     {
         app_.reset();
-        RegSetStoreFile(RegRoot::CurrentUser, {});
-        RegSetStoreFile(RegRoot::LocalMachine, {});
-        fs::remove_all(folder_);
+        home_.Remove();
     }
     CommandsApp& Start()
     {
@@ -191,6 +179,7 @@ protected:
     int32_t General(uint16_t item) const { return app_->GetConfigManager()->GetGeneralSettings()->GetItem(item); }
     void SetGeneral(uint16_t item, int32_t value) { app_->GetConfigManager()->SetGeneralItem(item, value); }
 
+    ShellTestFolder home_;
     fs::path folder_;
     std::unique_ptr<CommandsApp> app_;
 };

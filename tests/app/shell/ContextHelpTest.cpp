@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
+#include "tests/app/shell/ShellTestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,21 +52,9 @@ class ContextHelpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-context-help-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "run");
-        fs::permissions(folder_ / "run", fs::perms::owner_all);
-        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
-        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
-        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
-        const auto& folders = KepForms::Folders();
-        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
-            KepForms::AddFolder(forms);
-        VrmConfig config;
-        config.runtimeFolder = (folder_ / "run").string();
-        config.servicePath = "-";
-        config.liveAudio = false;
-        config.soundFont = "/nonexistent.sf2";
+        ASSERT_TRUE(home_.Create("kes-context-help"));
+        folder_ = home_.Path();
+        const VrmConfig config = home_.QuietService();
         app_ = std::make_unique<QuietApp>();
         app_->ConfigureService(config);
         ASSERT_TRUE(app_->InitInstance({}));
@@ -75,9 +65,7 @@ protected:
     {
         Vrm_SetHelpViewer(nullptr);
         app_.reset();
-        RegSetStoreFile(RegRoot::CurrentUser, {});
-        RegSetStoreFile(RegRoot::LocalMachine, {});
-        fs::remove_all(folder_);
+        home_.Remove();
     }
     void Activate(QWidget& window)
     {
@@ -92,6 +80,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
+    ShellTestFolder home_;
     fs::path folder_;
     std::unique_ptr<QuietApp> app_;
     Recorder recorder_;

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTabBar>
+#include "tests/app/shell/ShellTestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,31 +64,17 @@ class LayoutOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-layout-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "run");
-        fs::permissions(folder_ / "run", fs::perms::owner_all);
-        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
-        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
-        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
-        const auto& folders = KepForms::Folders();
-        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
-            KepForms::AddFolder(forms);
+        ASSERT_TRUE(home_.Create("kes-layout"));
+        folder_ = home_.Path();
         app_ = std::make_unique<LayoutApp>();
-        VrmConfig config;
-        config.runtimeFolder = (folder_ / "run").string();
-        config.servicePath = "-";
-        config.liveAudio = false;
-        config.soundFont = "/nonexistent.sf2";
+        const VrmConfig config = home_.QuietService();
         app_->ConfigureService(config);
         ASSERT_TRUE(app_->InitInstance({folder_.string() + "/none.vrs"}));
     }
     void TearDown() override
     {
         app_.reset();
-        RegSetStoreFile(RegRoot::CurrentUser, {});
-        RegSetStoreFile(RegRoot::LocalMachine, {});
-        fs::remove_all(folder_);
+        home_.Remove();
     }
     const CKepLayoutSettings& Live() const { return *app_->GetConfigManager()->GetLayoutSettings(); }
     // Opens Layout Options from the menu command and runs the test's part while it is open.
@@ -120,6 +108,7 @@ protected:
             ids.push_back(page.Grid()->GetRowId(row));
         return ids;
     }
+    ShellTestFolder home_;
     fs::path folder_;
     std::unique_ptr<LayoutApp> app_;
 };

@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include "tests/app/shell/ShellTestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,31 +74,17 @@ class WorkspaceOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-options-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "run");
-        fs::permissions(folder_ / "run", fs::perms::owner_all);
-        RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
-        ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
-        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
-        const auto& folders = KepForms::Folders();
-        if (std::find(folders.begin(), folders.end(), forms) == folders.end())
-            KepForms::AddFolder(forms);
+        ASSERT_TRUE(home_.Create("kes-options"));
+        folder_ = home_.Path();
         app_ = std::make_unique<OptionsApp>();
-        VrmConfig config;
-        config.runtimeFolder = (folder_ / "run").string();
-        config.servicePath = "-";
-        config.liveAudio = false;
-        config.soundFont = "/nonexistent.sf2";
+        const VrmConfig config = home_.QuietService();
         app_->ConfigureService(config);
         ASSERT_TRUE(app_->InitInstance({folder_.string() + "/none.vrs"}));
     }
     void TearDown() override
     {
         app_.reset();
-        RegSetStoreFile(RegRoot::CurrentUser, {});
-        RegSetStoreFile(RegRoot::LocalMachine, {});
-        fs::remove_all(folder_);
+        home_.Remove();
     }
     // Runs Workspace Options with the General page applying the change.
     std::vector<int> ApplyGeneral(const std::function<void(CGeneralSettings&)>& change)
@@ -111,6 +99,7 @@ protected:
         app_->GetFrame()->OnCmdMsg(60704);
         return app_->notices;
     }
+    ShellTestFolder home_;
     fs::path folder_;
     std::unique_ptr<OptionsApp> app_;
 };
