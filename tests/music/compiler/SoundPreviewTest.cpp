@@ -3,29 +3,17 @@
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "tests/music/compiler/TrackNotes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Note {
-    int32_t tick;
-    int pitch;
-    int velocity;
-    int32_t length;
-    bool operator==(const Note&) const = default;
-};
+using Note = TrackNote;
 
 std::vector<Note> Notes(const CRynMusicTrack& track)
 {
-    std::vector<Note> notes;
-    for (int i = 0; i < track.GetCount(); ++i) {
-        if (track.GetTypeAt(i) == RYN_MUSIC_NOTE) {
-            const CKepEventKernel* e = track.GetEvent(i);
-            notes.push_back({track.GetTime(i), e->GetByte(1), e->GetByte(2), e->GetInt(0)});
-        }
-    }
-    return notes;
+    return TrackNotes(track);
 }
 
 int32_t Value(const CRynMusicTrack& track, uint32_t kind)
