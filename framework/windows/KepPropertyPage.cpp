@@ -105,6 +105,8 @@ bool CKepPropertyPage::OnSetActive() {
 
 bool CKepPropertyPage::OnApply() {
     OnOK();
+    // Applied: a later Apply or OK has nothing of this page's left to store.
+    modified_ = false;
     return true;
 }
 

@@ -100,6 +100,18 @@ TEST_F(PropertySheetTest, ModifiedDrivesApplyOnlyWhenTheSheetSaysSo) {
     EXPECT_EQ(b.oks, 0);
 }
 
+TEST_F(PropertySheetTest, ApplyNowStoresAModifiedPageOnce) {
+    RecordingSheet sheet("Options");
+    CountingPage a(9101);
+    sheet.AddPage(&a);
+    sheet.SetHasApply(true);
+    sheet.SetActivePage(0);
+    a.SetModified(true);
+    sheet.GetButton(ID_APPLY_NOW)->click();
+    EXPECT_EQ(a.oks, 1);
+    EXPECT_FALSE(a.IsModified()) << "a later Apply or OK would store the same again";
+}
+
 TEST_F(PropertySheetTest, PagesTalkToTheirSheetAndFocusLater) {
     RecordingSheet sheet("Options");
     CountingPage a(9101);
