@@ -546,6 +546,21 @@ TEST_F(AppCommandsTest, SongCaptionAndSegmentOptionsAnnounceTheirChange)
     EXPECT_EQ(copied, type->WriteClipboardText(3)) << "no type of that mask is in force";
 }
 
+TEST_F(AppCommandsTest, SongsAndStylesAreChosenInTheirOwnFolders)
+{
+    CommandsApp& app = Start();
+    int folder = 0;
+    std::string typeName;
+    const std::vector<KepFileFilter> filters = app.GetCurrentSong()->GetFileFilter(folder, typeName, true);
+    ASSERT_EQ(filters.size(), 3u);
+    EXPECT_EQ(folder, 201);
+    EXPECT_EQ(typeName, "Song");
+    EXPECT_EQ(filters[0].folderId, 201);
+    EXPECT_EQ(filters[1].folderId, 202);
+    EXPECT_EQ(filters[2].stringId, 6251) << "all files, in no folder of its own";
+    EXPECT_EQ(filters[2].folderId, 0);
+}
+
 void Press(KepDialogWnd& dialog, int id)
 {
     dialog.WindowProc(WM_COMMAND, static_cast<WPARAM>(id), 0);
