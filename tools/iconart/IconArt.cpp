@@ -141,7 +141,7 @@ const std::vector<Icon>& Icons() {
              Bar(p, QRectF(18, 6, 6, 20), kInk);
          }},
         {9488, "stop", [](QPainter& p) { Bar(p, QRectF(7, 7, 18, 18), kRed); }},
-        {9504, "play_special",
+        {9504, "play_options",
          [](QPainter& p) {
              Triangle(p, {8, 5}, {8, 27}, {27, 16}, kGreen);
              Glyph(p, "*", kInk, 18, QRectF(16, 0, 16, 16));
