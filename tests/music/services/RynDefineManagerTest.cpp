@@ -243,7 +243,7 @@ namespace {
 TEST(ShippedDefinitionsTest, MasterFileNamesGeneralMidiSoundsAndDrums)
 {
     CRynDefineManager manager(std::string(KES_TEST_DATA) + "/../../app/resources/defines");
-    ASSERT_EQ(manager.GetCount(), 2);
+    ASSERT_EQ(manager.GetCount(), 4);
     const int melodic = manager.FindName("General MIDI");
     const int drums = manager.FindName("General MIDI Drums");
     ASSERT_NE(melodic, INT32_MIN);
@@ -259,6 +259,17 @@ TEST(ShippedDefinitionsTest, MasterFileNamesGeneralMidiSoundsAndDrums)
     EXPECT_EQ(*names.GetName(38), "Acoustic Snare");
     manager.GetDefinition(drums).GetPatchNames(names, 0);
     EXPECT_EQ(*names.GetName(32), "Jazz Kit");
+
+    // The software synthesizer's device names its own definitions; they give the same names.
+    const int synth = manager.FindName("Roland GS");
+    const int synthDrums = manager.FindName("Roland GS Drums");
+    ASSERT_NE(synth, INT32_MIN);
+    ASSERT_NE(synthDrums, INT32_MIN);
+    EXPECT_TRUE(manager.IsDrumDefinition(synthDrums));
+    manager.GetDefinition(synth).GetPatchNames(names, 0);
+    EXPECT_EQ(*names.GetName(0), "Acoustic Grand Piano");
+    manager.GetDefinition(synthDrums).GetNoteNames(names, 0, 0);
+    EXPECT_EQ(*names.GetName(38), "Acoustic Snare");
 }
 
 } // namespace
