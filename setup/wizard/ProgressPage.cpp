@@ -74,6 +74,10 @@ void CProgressPage::SetProgress(int position, uint32_t stringId)
 {
     if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(27711)))
         bar->setValue(position);
-    if (stringId != 0)
+    if (stringId != 0) {
         SetItemText(27712, SetupApp().Strings().Load(stringId));
+        // A large file keeps the next paint waiting: the text shows before the step runs.
+        if (QWidget* status = GetDlgItem(27712))
+            status->repaint();
+    }
 }
