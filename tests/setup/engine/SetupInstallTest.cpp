@@ -162,8 +162,10 @@ TEST_F(SetupInstall, InstallsEveryCarriedFileAndRemovesItAgain)
     const std::string handler = ReadFile(shell_.applications + "/kestrova-song.desktop");
     EXPECT_NE(handler.find("Exec=\"" + installer.ProgramPath() + "\" %f"), std::string::npos) << handler;
     if (HaveTool("xdg-mime") && HaveTool("update-desktop-database")) {
-        const std::string env = "XDG_DATA_HOME='" + shellRoot_ + "/share' XDG_DATA_DIRS='" + shellRoot_
-            + "/share' XDG_CONFIG_HOME='" + shellRoot_ + "/config' ";
+        // The generic desktop: xdg-mime then reads the data folders' indexes, not a desktop's own tool.
+        const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION "
+                                "-u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u MATE_DESKTOP_SESSION_ID XDG_DATA_HOME='"
+            + shellRoot_ + "/share' XDG_DATA_DIRS='" + shellRoot_ + "/share' XDG_CONFIG_HOME='" + shellRoot_ + "/config' ";
         EXPECT_EQ(RunCommand(env + "xdg-mime query default application/x-kestrova-song"), "kestrova-song.desktop\n");
     }
 
