@@ -70,13 +70,14 @@ bool SzddWriter::Compress(std::string_view data, std::string& packed)
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     const size_t length = data.size();
+    // Chains only need to reach back one window, so their links live in a ring of that size.
     std::vector<size_t> head(kHashSize, kNone);
-    std::vector<size_t> previous(length, kNone);
+    std::vector<size_t> previous(kWindow, kNone);
     auto insert = [&](size_t at) {
         if (at + kMinMatch > length)
             return;
         const size_t h = Hash(bytes + at);
-        previous[at] = head[h];
+        previous[at % kWindow] = head[h];
         head[h] = at;
     };
 
@@ -88,8 +89,8 @@ bool SzddWriter::Compress(std::string_view data, std::string& packed)
         if (at + kMinMatch <= length) {
             const size_t limit = std::min(kMaxMatch, length - at);
             size_t candidate = head[Hash(bytes + at)];
-            for (int depth = 0; candidate != kNone && depth < kChainDepth; ++depth, candidate = previous[candidate]) {
-                if (at - candidate > kMaxDistance)
+            for (int depth = 0; candidate != kNone && depth < kChainDepth; ++depth) {
+                if (candidate >= at || at - candidate > kMaxDistance)
                     break;
                 size_t run = 0;
                 while (run < limit && bytes[candidate + run] == bytes[at + run])
@@ -100,6 +101,7 @@ bool SzddWriter::Compress(std::string_view data, std::string& packed)
                     if (run == limit)
                         break;
                 }
+                candidate = previous[candidate % kWindow];
             }
         }
         if (bestLength >= kMinMatch) {
