@@ -42,9 +42,9 @@ void CRynPlayMarker::MoveMarker(const KepRect& rect)
     const QRect target(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (geometry() != target && !empty)
         setGeometry(target);
-    if (empty && isVisible())
+    if (empty && !isHidden())
         hide();
-    else if (!empty && !isVisible()) {
+    else if (!empty && isHidden()) {
         show();
         raise();
     }

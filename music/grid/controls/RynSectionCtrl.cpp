@@ -439,9 +439,9 @@ void CRynSectionCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offse
         drawer_.DrawBarHeaders(dc, offsetX, offsetY, first, last, GeneralItem(208, 0) != 0, 0xF000);
         const bool focused = !playing_ && HasFocusWithin();
         int32_t buttonWidth = 0;
-        if (!playing_ && editButton_->isVisible())
+        if (!playing_ && !editButton_->isHidden())
             buttonWidth = editButton_->width();
-        else if (!playing_ && chooser_->isVisible())
+        else if (!playing_ && !chooser_->isHidden())
             buttonWidth = chooser_->width();
         const CKepDisplayElement* shading = display->GetElement(kShadingElement);
         drawer_.DrawTracks(dc, offsetX, offsetY, first, last, Formulas(true), Formulas(false),

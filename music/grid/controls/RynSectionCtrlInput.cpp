@@ -656,9 +656,18 @@ QImage CRynSectionCtrl::RenderImage(double pixelRatio)
 {
     EnsureLayout();
     QImage image(int(width() * pixelRatio), int(height() * pixelRatio), QImage::Format_RGB32);
+    {
+        // Drawn at device resolution through the mapping, so fonts and lines are made for it.
+        KepPainterDC dc(image);
+        if (pixelRatio != 1.0) {
+            constexpr int32_t kUnit = 1000;
+            dc.SetMapMode(MM_ANISOTROPIC);
+            dc.SetWindowExt(kUnit, kUnit);
+            dc.SetViewportExt(int32_t(kUnit * pixelRatio), int32_t(kUnit * pixelRatio));
+        }
+        OnDraw(dc);
+    }
     image.setDevicePixelRatio(pixelRatio);
-    KepPainterDC dc(image);
-    OnDraw(dc);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include "music/grid/drawer/GridRects.h"
 #include "music/grid/drawer/RynSectionDrawer.h"
 #include "music/settings/RynDisplaySettings.h"
+#include "tests/music/grid/drawer/GridDisplay.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "tests/music/song/SectionFixture.h"
 
@@ -19,7 +20,7 @@ struct LaidOutGrid {
 
     explicit LaidOutGrid(int bars = 4, int32_t pickupBars = 0) : song(bars, false, true, 1, 0x0404, pickupBars)
     {
-        display.ResetDefaults();
+        gridtest::InitDisplay(display);
     }
 
     std::vector<uint16_t> Elements(uint16_t id) const
