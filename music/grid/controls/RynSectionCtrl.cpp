@@ -5,6 +5,8 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/settings/KepConfigManager.h"
 #include "music/app/RynApp.h"
 #include "music/grid/controls/RynPlayMarker.h"
@@ -51,6 +53,8 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
     chooser_ = new CKepDropCtrl(true, false, true, this);
     KepSetControlId(chooser_, kChooserId);
     chooser_->hide();
+    holder_ = new CKepDropHolder();
+    holder_->SetOwner(this);
     editButton_ = new CKepButton(this);
     editButton_->Create("", 0, kEditButtonId);
     editButton_->SetImage(kEditImage, 0, 0);
@@ -60,7 +64,11 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
     OnColorsChanged();
 }
 
-CRynSectionCtrl::~CRynSectionCtrl() = default;
+CRynSectionCtrl::~CRynSectionCtrl()
+{
+    // The holder lives in the main window while a list is open; it goes with the grid.
+    delete holder_;
+}
 
 bool CRynSectionCtrl::Create(uint32_t, const KepRect& rect, QWidget* parent, int id)
 {
@@ -119,6 +127,7 @@ void CRynSectionCtrl::SetSection(const CRynSection* section, const std::vector<u
 {
     CVrxTraceScope trace(kFileId, 1);
     CancelTyping();
+    CancelChooser(true);
     if (section == nullptr) {
         AssertFail(364);
         return;
@@ -181,6 +190,7 @@ void CRynSectionCtrl::Refresh(bool singleLine, bool interactive, int state, uint
 {
     CVrxTraceScope trace(kFileId, 2);
     CancelTyping();
+    CancelChooser(false);
     if (state == 2 && playBar_ != KEP_NONE && section_ != nullptr && playBar_ < section_->GetBarCount()) {
         const RynCell cell = section_->CellAtBar(cursor_.track, playBar_, false);
         if (!cell.IsNone()) {
@@ -212,6 +222,7 @@ void CRynSectionCtrl::Refresh(bool singleLine, bool interactive, int state, uint
 void CRynSectionCtrl::SetSelection(const RynCell& cell, const RynCellRange& range, bool notify)
 {
     CancelTyping();
+    CancelChooser(false);
     if (section_ == nullptr || !section_->IsCellValid(cell.track, cell.segment, cell.bar))
         return;
     const bool sameRange = gridrect::SameRange(range, range_);
@@ -243,6 +254,10 @@ bool CRynSectionCtrl::CancelOrClear()
         return false;
     if (!typing_.empty()) {
         CancelTyping();
+        return true;
+    }
+    if ((holder_ && holder_->IsOpen()) && holder_->GetOwnerId() == kChooserId) {
+        CancelChooser(true);
         return true;
     }
     if (hasFocus() && !IsNoneRange(range_)) {
@@ -392,6 +407,7 @@ void CRynSectionCtrl::OnSize()
     if (IsUpdatingScrollBars())
         return;
     CancelTyping();
+    CancelChooser(true);
     UpdateLayout();
     if (playing_ && playBar_ != KEP_NONE)
         EnsureBarVisible(playBar_);
@@ -455,6 +471,13 @@ void CRynSectionCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offse
 
 void CRynSectionCtrl::PaintOverlay(KepDC& dc, const KepRect&, int32_t scrollX, int32_t scrollY)
 {
+    if (dragMode_ == 2 && lastDrawnTick_ != KEP_NONE) {
+        // The boundary being dragged: a line over the tracks it moves on.
+        const KepRect limits = drawer_.GetRangeRect(boundaryLimits_);
+        const int32_t x = drawer_.GetTickX(lastDrawnTick_, limits.top) - scrollX;
+        if (x >= 0 && !gridrect::IsEmpty(limits))
+            dc.DrawFocusRect({x - 1, limits.top + 1 - scrollY, x + 2, limits.bottom - scrollY});
+    }
     if (typing_.empty() || !IsCursorValid())
         return;
     // The name being typed, in a box over the cursor cell, cut at the cell's edges.
@@ -482,6 +505,7 @@ bool CRynSectionCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
     const bool moved = CKepScrollCtrl::ScrollBy(dx, dy, fromUser);
     if (!playing_) {
         CancelTyping();
+        CancelChooser(true);
         PlaceButtons();
     }
     if (fromUser && GetScrollX() != oldX)
@@ -531,8 +555,10 @@ void CRynSectionCtrl::PlaceButtons()
     const KepRect cell = ToView(drawer_.GetSegmentCellRect(cursor_));
     const int32_t b = chooser_->GetButtonWidth(drawer_.GetRowHeight());
     if (IsHarmonyCell(cursor_)) {
-        // The chooser list is not offered here; typing a name into the cell edits it.
-        (void)b;
+        if (window()->isEnabled() && cell.Width() > 2 * b) {
+            chooser_->setGeometry(cell.right - b + 1, cell.top + 1, b - 1, std::max(0, cell.Height() - 1));
+            chooser_->show();
+        }
         return;
     }
     const int32_t side = cell.Height();

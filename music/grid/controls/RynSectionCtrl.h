@@ -13,6 +13,9 @@
 class CKepButton;
 class CKepDisplaySettings;
 class CKepDropCtrl;
+class CKepDropHolder;
+class QMenu;
+class QPoint;
 class CRynFormulaSettings;
 class CRynPlayMarker;
 class CRynSection;
@@ -91,6 +94,8 @@ public:
     const RynCellRange& GetRange() const { return range_; }
     const CRynSectionDrawer& GetDrawer() const { return drawer_; }
     CRynPlayMarker* GetPlayMarker() const { return marker_; }
+    // The chord or scale list dropped down from the cursor cell, null when closed.
+    QWidget* GetChooserList() const;
     // The text being typed into the cursor cell; empty when no name is being typed.
     const std::string& GetTypedText() const { return typing_; }
     // The message shown for the last name that named no chord or scale.
@@ -134,6 +139,8 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     // Shows the message for a typed name that names nothing; tests record it instead.
     virtual void ShowBadName(const std::string& message);
+    // Shows the context menu at a screen point and answers the chosen command, 0 for none.
+    virtual int ChooseFromMenu(QMenu& menu, const QPoint& globalPos);
 
 private:
     void UpdateLayout();
@@ -148,6 +155,15 @@ private:
     void ExtendRangeByKey(int key, bool ctrl);
     RynCell KeyTarget(const RynCell& from, int key, bool ctrl) const;
     void StepTab(bool backward);
+    void OpenContextMenu(const QPoint& globalPos);
+    void OpenChooser(bool open);
+    void CancelChooser(bool committed);
+    bool InChooserStrip(const RynCell& cell, int32_t x) const;
+    void StepBoundary(int32_t x, int32_t y);
+    void FinishBoundary();
+    void DragStep(int32_t x, int32_t y);
+    KepRect InnerView() const;
+    void UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     void StartTyping(const std::string& text);
     void CommitTyping();
     void CancelTyping();
@@ -185,6 +201,9 @@ private:
     int32_t markerWidth_ = 2;
     int dragMode_ = 0;
     RynCell dragAnchor_ = kRynNoneCell;
+    RynCellRange boundaryLimits_ = kRynNoneCellRange;
+    int32_t grabTick_ = KEP_NONE;
+    int32_t lastDrawnTick_ = KEP_NONE;
     std::string typing_;
     std::string lastMessage_;
     std::string caption_;
@@ -194,6 +213,7 @@ private:
     const CKepDisplaySettings* display_ = nullptr;
     std::unique_ptr<CKepDisplaySettings> ownDisplay_;
     CKepDropCtrl* chooser_ = nullptr;
+    CKepDropHolder* holder_ = nullptr;  // owned; moves into the main window while a list is open
     CKepButton* editButton_ = nullptr;
     CRynPlayMarker* marker_ = nullptr;
 };

@@ -5,6 +5,9 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/settings/KepConfigManager.h"
 #include "music/app/RynApp.h"
 #include "music/grid/controls/RynPlayMarker.h"
@@ -24,9 +27,13 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QCursor>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QImage>
 #include <QKeyEvent>
+#include <QFontMetrics>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -37,6 +44,10 @@
 namespace {
 constexpr uint16_t kFileId = 3135;
 constexpr int kBadNameString = 10958;
+constexpr int kMenuString = 10356;
+constexpr int kAutoScrollTimer = 1;
+constexpr const char* kMenuText = "Cu&t|&Copy|&Paste||&Insert #Bar#s...|&Delete #Bar#s...||&Split Segments|&Join "
+                                  "Segments||C&lear||Select T&racks";
 constexpr const char* kBadNameText
     = "\"%s\" is not a chord or scale name. Type a root note (A to G, with # or b) followed by a chord or "
       "scale type, for example Am7, F/A or G7sus4.";
@@ -423,8 +434,24 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
         }
         return;
     }
+    if (e->button() == Qt::RightButton) {
+        OpenContextMenu(e->globalPosition().toPoint());
+        return;
+    }
     if (e->button() != Qt::LeftButton)
         return;
+    if (!protected_) {
+        RynCellRange limits;
+        int32_t boundary = KEP_NONE;
+        if (drawer_.HitTestBoundary(limits, boundary, x, y, range_, 1)) {
+            dragMode_ = 2;
+            boundaryLimits_ = limits;
+            grabTick_ = boundary;
+            lastDrawnTick_ = KEP_NONE;
+            StepBoundary(x, y);
+            return;
+        }
+    }
     RynCell cell;
     if (!drawer_.HitTestCell(cell, x, y)) {
         const bool overTitle = gridrect::Contains(drawer_.GetBannerRect(), x, y);
@@ -446,6 +473,11 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
         return;
     } else {
         SetCursorCell(cell, false, true);
+        if (chooserEnabled_ && IsHarmonyCell(cell) && InChooserStrip(cell, x)) {
+            OpenChooser(true);
+            OpenChooser(false);
+            return;
+        }
     }
     dragMode_ = 1;
     dragAnchor_ = cell;
@@ -455,10 +487,36 @@ void CRynSectionCtrl::mousePressEvent(QMouseEvent* e)
 
 void CRynSectionCtrl::mouseMoveEvent(QMouseEvent* e)
 {
-    if (section_ == nullptr || dragMode_ == 0)
+    if (section_ == nullptr)
         return;
     const int32_t x = int32_t(e->position().x()) + GetScrollX();
     const int32_t y = int32_t(e->position().y()) + GetScrollY();
+    UpdateCursorShape(x, y, e->modifiers());
+    if (dragMode_ == 2) {
+        StepBoundary(x, y);
+        return;
+    }
+    if (dragMode_ == 0)
+        return;
+    // Outside the view's inner rectangle a range or audition drag scrolls by itself.
+    const KepRect inner = InnerView();
+    const QPoint point = e->position().toPoint();
+    if (gridrect::Contains(inner, point.x(), point.y()))
+        KillTimer(kAutoScrollTimer);
+    else if (!HasTimer(kAutoScrollTimer))
+        SetTimer(kAutoScrollTimer, 100);
+    DragStep(x, y);
+}
+
+KepRect CRynSectionCtrl::InnerView() const
+{
+    const int32_t inset = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
+    const KepRect view = ViewRect();
+    return {view.left + inset, view.top + inset, view.right - inset, view.bottom - inset};
+}
+
+void CRynSectionCtrl::DragStep(int32_t x, int32_t y)
+{
     RynCell cell;
     const bool hit = drawer_.HitTestCell(cell, x, y);
     if (dragMode_ == 1 && hit) {
@@ -477,7 +535,127 @@ void CRynSectionCtrl::mouseMoveEvent(QMouseEvent* e)
     }
 }
 
-void CRynSectionCtrl::mouseReleaseEvent(QMouseEvent*) { dragMode_ = 0; }
+void CRynSectionCtrl::mouseReleaseEvent(QMouseEvent* e)
+{
+    KillTimer(kAutoScrollTimer);
+    if (dragMode_ == 2 && e->button() == Qt::LeftButton) {
+        StepBoundary(int32_t(e->position().x()) + GetScrollX(), int32_t(e->position().y()) + GetScrollY());
+        FinishBoundary();
+    }
+    dragMode_ = 0;
+}
+
+void CRynSectionCtrl::StepBoundary(int32_t x, int32_t y)
+{
+    const int32_t snap = std::max<int32_t>(1, section_->GetTicksPerQuarter() / 6);
+    int32_t tick = drawer_.TickAtPoint(x, y);
+    if (tick == KEP_NONE) {
+        // Off the grid the boundary stays at the last valid place.
+        return;
+    }
+    // Nearest multiple of the snap step; an exact half rounds down.
+    int32_t steps = tick / snap;
+    if ((tick - steps * snap) * 2 > snap)
+        ++steps;
+    tick = steps * snap;
+    if (tick < boundaryLimits_.firstPosition) {
+        while (tick < boundaryLimits_.firstPosition)
+            tick += snap;
+        if (tick > boundaryLimits_.lastPosition)
+            tick = KEP_NONE;
+    } else if (tick > boundaryLimits_.lastPosition) {
+        while (tick > boundaryLimits_.lastPosition)
+            tick -= snap;
+        if (tick < boundaryLimits_.firstPosition)
+            tick = KEP_NONE;
+    }
+    if (tick != KEP_NONE && tick != lastDrawnTick_) {
+        lastDrawnTick_ = tick;
+        update();
+    }
+}
+
+void CRynSectionCtrl::FinishBoundary()
+{
+    if (lastDrawnTick_ != KEP_NONE && lastDrawnTick_ != grabTick_) {
+        boundaryMove_ = {boundaryLimits_.firstTrack, boundaryLimits_.lastTrack, grabTick_, lastDrawnTick_ - grabTick_};
+        Notify(RYN_SCN_BOUNDARY);
+    }
+    lastDrawnTick_ = KEP_NONE;
+    dragMode_ = 0;
+    update();
+}
+
+void CRynSectionCtrl::UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
+{
+    if (playing_ || section_ == nullptr) {
+        unsetCursor();
+        return;
+    }
+    RynCellRange limits;
+    int32_t boundary = KEP_NONE;
+    if (dragMode_ == 2 || (dragMode_ == 0 && !protected_ && drawer_.HitTestBoundary(limits, boundary, x, y, range_, 1)))
+        setCursor(Qt::SizeHorCursor);
+    else if (dragMode_ == 3 || (modifiers & Qt::ControlModifier) != 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+int CRynSectionCtrl::ChooseFromMenu(QMenu& menu, const QPoint& globalPos)
+{
+    const QAction* chosen = menu.exec(globalPos);
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
+{
+    if (protected_)
+        return;
+    const int32_t x = mapFromGlobal(globalPos).x() + GetScrollX();
+    const int32_t y = mapFromGlobal(globalPos).y() + GetScrollY();
+    RynCell cell;
+    if (drawer_.HitTestCell(cell, x, y)) {
+        if (cell.track == -1) {
+            SelectBar(cell.bar, true);
+        } else if (cell.bar == KEP_NONE) {
+            SelectTrack(cell.track, true);
+        } else {
+            const RynCellRange selection = GetSelection();
+            if (!section_->IsCellInRange(cell, selection))
+                SetCursorCell(cell, false, true);
+            else if (cell != cursor_)
+                SetCursorCell(cell, true, true);
+        }
+    }
+    setFocus(Qt::MouseFocusReason);
+    // The items of string 10356, separators as empty items, with their commands in order.
+    static constexpr int kCommands[] = {57635, 57634, 57637, 0, 59913, 59914, 0, 59970, 59971, 0, 57632, 0, 59809};
+    std::string items;
+    CKepApp* app = KepGetApp();
+    if (app != nullptr)
+        items = app->LoadExpandedString(kMenuString);
+    if (items.empty())
+        items = kMenuText;
+    QMenu menu(this);
+    size_t start = 0;
+    for (int command : kCommands) {
+        const size_t bar = items.find('|', start);
+        std::string text = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        start = bar == std::string::npos ? items.size() : bar + 1;
+        if (command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        if (app != nullptr)
+            text = app->ExpandPlaceholders(text);
+        QAction* action = menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)));
+        action->setData(command);
+    }
+    const int command = ChooseFromMenu(menu, globalPos);
+    if (command != 0)
+        KepSendCommand(window(), command);
+}
 
 void CRynSectionCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
@@ -515,13 +693,82 @@ void CRynSectionCtrl::focusOutEvent(QFocusEvent* e)
     update();
 }
 
-void CRynSectionCtrl::OnTimer(int id) { CKepScrollCtrl::OnTimer(id); }
+void CRynSectionCtrl::OnTimer(int id)
+{
+    if (id != kAutoScrollTimer) {
+        CKepScrollCtrl::OnTimer(id);
+        return;
+    }
+    if (dragMode_ != 1 && dragMode_ != 3) {
+        KillTimer(kAutoScrollTimer);
+        return;
+    }
+    const QPoint point = mapFromGlobal(QCursor::pos());
+    const KepRect inner = InnerView();
+    const int32_t h = drawer_.GetRowHeight();
+    const int32_t u = drawer_.GetUnitWidth();
+    const int32_t maxX = std::max(0, drawer_.GetExtent().cx - ViewRect().Width());
+    const int32_t maxY = std::max(0, drawer_.GetExtent().cy - ViewRect().Height());
+    int32_t dx = 0;
+    int32_t dy = 0;
+    if (point.y() < inner.top && GetScrollY() > 0)
+        dy = std::min(GetScrollY(), (h / 4) * (inner.top - point.y()));
+    else if (point.y() >= inner.bottom && GetScrollY() < maxY)
+        dy = std::max((h / 4) * -(point.y() - inner.bottom + 1), GetScrollY() - maxY);
+    if (point.x() < inner.left && GetScrollX() > 0)
+        dx = std::min(GetScrollX(), (u / 2) * (inner.left - point.x()));
+    else if (point.x() >= inner.right && GetScrollX() < maxX)
+        dx = std::max((u / 2) * -(point.x() - inner.right + 1), GetScrollX() - maxX);
+    if (dx == 0 && dy == 0)
+        return;
+    ScrollBy(dx, dy, true);
+    DragStep(point.x() + GetScrollX(), point.y() + GetScrollY());
+    repaint();
+}
 
 bool CRynSectionCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     if (id == kEditButtonId) {
         Notify(RYN_SCN_EDIT);
         return true;
+    }
+    if (id == kChooserId) {
+        static constexpr std::pair<uint16_t, int> kKeys[] = {
+            {KEP_DC_TAB, Qt::Key_Tab},         {KEP_DC_UP, Qt::Key_Up},     {KEP_DC_DOWN, Qt::Key_Down},
+            {KEP_DC_LEFT, Qt::Key_Left},       {KEP_DC_RIGHT, Qt::Key_Right}, {KEP_DC_PAGEUP, Qt::Key_PageUp},
+            {KEP_DC_PAGEDOWN, Qt::Key_PageDown}, {KEP_DC_HOME, Qt::Key_Home}, {KEP_DC_END, Qt::Key_End}};
+        for (const auto& [chooserCode, key] : kKeys) {
+            if (code == chooserCode) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                keyPressEvent(&press);
+                return true;
+            }
+        }
+        switch (code) {
+        case KEP_DC_KILLFOCUS:
+            if (GetChooserList() == nullptr || !GetChooserList()->hasFocus())
+                PlaceButtons();
+            return true;
+        case KEP_DC_DROPDOWN: OpenChooser(true); return true;
+        case KEP_DC_DROPRELEASE: OpenChooser(false); return true;
+        case KEP_DH_SECOND:
+            chosenValue_ = uint32_t(holder_->GetSecondValue());
+            typedValid_ = false;
+            Notify(RYN_SCN_PREVIEW);
+            return true;
+        case KEP_DH_VALUE:
+            chosenValue_ = uint32_t(holder_->GetValue());
+            typedValid_ = false;
+            Notify(RYN_SCN_VALUE);
+            chooser_->setFocus();
+            return true;
+        case KEP_DH_CLOSED:
+            if (!chooser_->hasFocus())
+                PlaceButtons();
+            return true;
+        case KEP_DH_COMMITTED: chooser_->setFocus(); return true;
+        default: return true;
+        }
     }
     return CKepScrollCtrl::OnCommand(id, code, lParam);
 }
@@ -648,6 +895,78 @@ void CRynSectionCtrl::GetFollowScroll(int bar, int32_t tick, int32_t& dx, int32_
                 dy = -std::min((j - centre) / step + 3 * k, j - centre);
         }
     }
+}
+
+// The chord and scale list -----------------------------------------------------------------
+
+QWidget* CRynSectionCtrl::GetChooserList() const
+{
+    return (holder_ && holder_->IsOpen()) && holder_->GetOwnerId() == kChooserId ? holder_->GetList() : nullptr;
+}
+
+bool CRynSectionCtrl::InChooserStrip(const RynCell& cell, int32_t x) const
+{
+    const int32_t b = chooser_->GetButtonWidth(drawer_.GetRowHeight());
+    const KepRect rect = drawer_.GetSegmentCellRect(cell);
+    return rect.Width() > 2 * b && x >= rect.right - b;
+}
+
+void CRynSectionCtrl::CancelChooser(bool committed)
+{
+    if ((holder_ && holder_->IsOpen()) && holder_->GetOwnerId() == kChooserId)
+        holder_->CancelDrop(committed);
+}
+
+void CRynSectionCtrl::OpenChooser(bool open)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    if (!open) {
+        if (GetChooserList() != nullptr)
+            holder_->FocusList();
+        return;
+    }
+    if (!holder_ || holder_->IsOpen() || !IsCursorValid() || !IsHarmonyCell(cursor_))
+        return;
+    const bool chords = section_->GetTrackArray(cursor_.track)->GetKind() == 1;
+    const CRynSegment* own = section_->GetSegment(cursor_.track, cursor_.segment);
+    const CRynSegment* effective = section_->ResolveSegment(cursor_.track, cursor_.segment);
+    if (effective == nullptr)
+        effective = own;
+    static RynMatrixDropData listData;
+    listData = {};
+    listData.formulas = Formulas(chords);
+    if (listData.formulas == nullptr || own == nullptr)
+        return;
+    const uint16_t flags = uint16_t(0x100 | (own == effective ? 0x200 : 0));
+    // Below the cell, as wide as the longest names need; upward when the window ends first.
+    KepRect cell = ToView(drawer_.GetSegmentCellRect(cursor_));
+    cell.top += 1;
+    cell.right += 1;
+    QWidget* main = window();
+    const QPoint origin = mapTo(main, QPoint(0, 0));
+    const QFontMetrics metrics(font());
+    const int listWidth = (chords ? 48 : 51) * (metrics.averageCharWidth() + 3);
+    const int listBottom = cell.top + 12 * (metrics.height() + 3) + 36;
+    QRect rect(origin.x() + cell.left, origin.y() + cell.bottom, listWidth, listBottom - cell.bottom);
+    bool downward = true;
+    if (rect.bottom() >= main->height() && rect.top() - rect.height() > 0) {
+        rect.translate(0, -(rect.height() + cell.Height()));
+        downward = false;
+    }
+    if (rect.right() >= main->width() && rect.left() - (listWidth - cell.Width()) >= 0)
+        rect.translate(-(listWidth - cell.Width()), 0);
+    KepDropOpen request;
+    request.rect = rect;
+    request.parent = main;
+    request.ownerId = kChooserId;
+    request.dropDown = downward;
+    request.makeList = [](QWidget* holder, int) { return new CRynMatrixCtrl(holder); };
+    request.fillFlags = flags;
+    request.select = true;
+    request.value = int32_t(effective->GetPattern());
+    request.listData = &listData;
+    holder_->Open(request);
+    update();
 }
 
 // Pictures ----------------------------------------------------------------------------------

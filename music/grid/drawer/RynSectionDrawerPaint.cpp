@@ -447,9 +447,49 @@ void CRynSectionDrawer::DrawTracks(KepDC& dc, int32_t scrollX, int32_t scrollY, 
     }
 }
 
-void CRynSectionDrawer::DrawMismatchMarks(KepDC&, int32_t, int32_t) const
+void CRynSectionDrawer::DrawMismatchMarks(KepDC& dc, int32_t scrollX, int32_t scrollY) const
 {
-    // Chord-follower mismatch ranges are not computed by the section yet; nothing to mark.
+    CVrxTraceScope trace(kFileId, 5);
+    if (section_ == nullptr || lineCount_ == 0)
+        return;
+    std::vector<uint16_t> followers;
+    section_->ListSecondLinkedHarmony(followers);
+    const KepColor mismatch = GetElementColor(208);
+    const KepColor white = GetStandardColor(15);
+    const int32_t dash = std::max<int32_t>(1, rowHeight_ / 3);
+    std::vector<int32_t> ticks;
+    for (uint16_t id : followers) {
+        const int row = section_->FindTrack(id);
+        if (row == KEP_NONE || section_->FindHarmonyConflicts(ticks, id) == 0)
+            continue;
+        if (ticks.size() % 2 != 0) {
+            AssertFail(1066);
+            continue;
+        }
+        size_t pair = 0;
+        for (int line = 0; line < lineCount_ && pair < ticks.size(); ++line) {
+            const KepRect rect = gridrect::Offset(lineRects_.GetAt(line), -scrollX, -scrollY);
+            const int32_t lineStart = GetLineTick(line, false);
+            const int32_t lineEnd = GetLineTick(line, true);
+            const int32_t lineLength = std::max<int32_t>(1, lineEnd - lineStart);
+            const int32_t top = rect.top + (row + 2) * rowHeight_ - thickness_ + 1;
+            auto xOf = [&](int32_t tick) {
+                return rect.left + MulDiv(rect.Width(), std::clamp(tick, lineStart, lineEnd) - lineStart, lineLength);
+            };
+            size_t next = pair;
+            for (size_t i = pair; i < ticks.size() && ticks[i] < lineEnd; i += 2) {
+                const int32_t left = xOf(ticks[i]) + 1;
+                const int32_t right = xOf(ticks[i + 1]);
+                bool coloured = true;
+                for (int32_t x = left; x < right; x += dash, coloured = !coloured)
+                    dc.FillSolidRect({x, top, std::min(right, x + dash), top + thickness_}, coloured ? mismatch : white);
+                // A pair that ends within the line is done; one that runs on is drawn again.
+                if (ticks[i + 1] <= lineEnd && next == i)
+                    next = i + 2;
+            }
+            pair = next;
+        }
+    }
 }
 
 void CRynSectionDrawer::DrawTrackLabels(KepDC& dc, const KepRect& paint, int32_t scrollX, int32_t scrollY) const

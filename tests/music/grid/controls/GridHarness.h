@@ -9,6 +9,8 @@
 #include "tests/framework/controls/ControlTestSupport.h"
 #include "tests/music/song/SectionFixture.h"
 
+#include <QMenu>
+
 #include <string>
 #include <vector>
 
@@ -21,9 +23,18 @@ class TestGrid : public CRynSectionCtrl {
 public:
     using CRynSectionCtrl::CRynSectionCtrl;
     std::vector<std::string> messages;
+    std::vector<std::string> menuItems;
+    int menuChoice = 0;
 
 protected:
     void ShowBadName(const std::string& message) override { messages.push_back(message); }
+    int ChooseFromMenu(QMenu& menu, const QPoint&) override
+    {
+        menuItems.clear();
+        for (const QAction* action : menu.actions())
+            menuItems.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        return menuChoice;
+    }
 };
 
 struct GridHarness {

@@ -9,6 +9,9 @@
 #include "music/grid/drawer/GridRects.h"
 #include "platform/gdi/KepRecordingDC.h"
 
+#include <QPainter>
+#include <QStyle>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +45,35 @@ TEST(SectionCtrlPicture, GridOfEightTracksAt100And200Percent)
     const QImage doubled = h.grid->RenderImage(2.0);
     EXPECT_EQ(doubled.size(), QSize(1600, 1200));
     EXPECT_TRUE(MatchesGolden(doubled, "section_grid_2x", 24, 2400));
+}
+
+TEST(SectionCtrlPicture, TheWindowShowsWhatTheGridPaints)
+{
+    GridHarness h(8, true);
+    Decorate(*h.song.section);
+    h.Show();
+    h.grid->SetTitle("Sunday Morning", false, false, {"Words and music: A. Writer"});
+    h.grid->Refresh(false, true, 0, 0);
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    const QImage shot = h.grid->grab().toImage();
+    // The scroll bars are the window's own; the grid's face is compared left of and above them.
+    const int extent = h.grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QImage face = shot.copy(0, 0, shot.width() - int(extent * shot.devicePixelRatio()),
+                                  shot.height() - int(extent * shot.devicePixelRatio()));
+    QImage painted = h.grid->RenderImage(shot.devicePixelRatio()).copy(face.rect());
+    // The cursor cell's chooser button is a window of its own, over the face.
+    QImage screen = face.convertToFormat(QImage::Format_RGB32);
+    painted = painted.convertToFormat(QImage::Format_RGB32);
+    if (const QWidget* chooser = KepGetDlgItem(h.grid, CRynSectionCtrl::kChooserId); chooser != nullptr && !chooser->isHidden()) {
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect covered(QPointF(chooser->geometry().topLeft()) .toPoint() * ratio, chooser->size() * ratio);
+        QPainter(&screen).fillRect(covered, Qt::black);
+        QPainter(&painted).fillRect(covered, Qt::black);
+    }
+    if (qEnvironmentVariableIsSet("KES_GRID_SHOT"))
+        shot.save(qEnvironmentVariable("KES_GRID_SHOT"));
+    EXPECT_TRUE(screen == painted);
 }
 
 TEST(SectionCtrlPicture, SongTextIsPlainAndStaysInItsPlace)
