@@ -45,6 +45,11 @@ void PaintWhileScrolling(benchmark::State& state, bool singleLine)
         QImage frame = grid.RenderImage(1.0);
         benchmark::DoNotOptimize(frame.constBits());
     }
+    // What a frame held, so a figure is never taken from an empty grid.
+    state.counters["bars"] = grid.GetDrawer().GetBarCount();
+    state.counters["tracks"] = grid.GetDrawer().GetTrackCount();
+    if (qEnvironmentVariableIsSet("KES_BENCH_FRAME"))
+        grid.RenderImage(1.0).save(qEnvironmentVariable("KES_BENCH_FRAME"));
 }
 
 void BM_GridPaintWrapped(benchmark::State& state) { PaintWhileScrolling(state, false); }
