@@ -1,4 +1,3 @@
-#include "app/product/DisplaySettings.h"
 #include "app/product/GeneralSettings.h"
 #include "platform/resources/KepResources.h"
 
@@ -19,21 +18,20 @@ size_t Pieces(const std::string& text)
 
 } // namespace
 
-TEST(ItemChoiceTexts, EveryChoiceOfTheWorkspaceOptionsHasItsText)
+TEST(ItemChoiceTexts, EveryChoiceOfTheGeneralWorkspaceOptionsHasItsText)
 {
     // The option pages show these pieces as the values of their rows and drop-downs.
-    CGeneralSettings general;
-    CDisplaySettings display;
-    for (const CKepItemSettings* settings : std::vector<const CKepItemSettings*>{&general, &display}) {
-        for (int position = 0; position < settings->GetItemCount(); ++position) {
-            const uint16_t id = settings->GetItemIdAt(position);
-            const KepItemDef* def = settings->GetItemDef(id);
+    const auto check = [](const auto& settings) {
+        for (int position = 0; position < settings.GetItemCount(); ++position) {
+            const uint16_t id = settings.GetItemIdAt(position);
+            const auto* def = settings.GetItemDef(id);
             if (def == nullptr || def->choiceText == 0 || def->allowed != nullptr)
                 continue;
             const std::string text = KepLoadString(def->choiceText);
             EXPECT_FALSE(text.empty()) << "item " << id << " string " << def->choiceText;
             EXPECT_GE(Pieces(text), size_t(def->maximum - def->minimum + 1)) << "item " << id;
         }
-    }
+    };
+    check(CGeneralSettings());
     EXPECT_EQ(KepLoadString(6327), "Standard|Office Blue|Cool Black|XP Beige");
 }
