@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
+#include <QPicture>
 
 #include "framework/drawing/KepIcon.h"
 #include "framework/icons/KepIconManager.h"
@@ -154,14 +154,19 @@ TEST_F(IconManagerTest, IconsKeepTheirTransparencyOnAWindowsOwnSurface) {
     CKepIconManager icons;
     ASSERT_TRUE(icons.LoadIcon(5393, 0));  // New Song: transparent corners
     for (int state : {0, 1, 2, 3, 4}) {
-        QPixmap surface(16, 16);
-        surface.fill(Qt::white);
+        // Recorded as on a window (no raster operations), then played onto white.
+        QPicture recorded;
         {
-            QPainter painter(&surface);
+            QPainter painter(&recorded);
             KepPainterDC dc(painter);
             ASSERT_TRUE(icons.DrawIcon(dc, 5393, KepRect{0, 0, 16, 16}, state, 0));
         }
-        const QImage drawn = surface.toImage();
+        QImage drawn(16, 16, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter player(&drawn);
+            recorded.play(&player);
+        }
         EXPECT_EQ(drawn.pixel(0, 15) & 0xFFFFFF, 0xFFFFFFu) << "state " << state;
         EXPECT_EQ(drawn.pixel(15, 0) & 0xFFFFFF, 0xFFFFFFu) << "state " << state;
         EXPECT_EQ(drawn.pixel(15, 15) & 0xFFFFFF, 0xFFFFFFu) << "state " << state;
