@@ -326,6 +326,48 @@ void CRynImportMap::DropHeldNotes(int32_t length)
     }
 }
 
+void CRynImportMap::DropOverhangs(int32_t length)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    const auto find = [](const ImportSlice& slice, uint8_t pitch) {
+        const uint8_t* end = slice.pitches + slice.noteCount;
+        const uint8_t* at = std::lower_bound(slice.pitches, end, pitch);
+        return at != end && *at == pitch ? int(at - slice.pitches) : -1;
+    };
+    const auto remove = [](ImportSlice& slice, int index) {
+        std::copy(slice.pitches + index + 1, slice.pitches + slice.noteCount, slice.pitches + index);
+        std::copy(slice.attacks + index + 1, slice.attacks + slice.noteCount, slice.attacks + index);
+        --slice.noteCount;
+    };
+    for (int i = 0; i < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
+        // A new chord starts where several notes are struck together; single notes over a
+        // chord (a melody, an arpeggio) leave it sounding.
+        if (std::count(slice.attacks, slice.attacks + slice.noteCount, uint8_t(1)) < 2)
+            continue;
+        for (int n = slice.noteCount - 1; n >= 0; --n) {
+            if (slice.attacks[n] != 0)
+                continue;
+            const uint8_t pitch = slice.pitches[n];
+            // The pitch goes on held up to slice j, where it has stopped or starts again.
+            int j = i + 1;
+            while (j < GetCount()) {
+                const int at = find(*m_slices[size_t(j)], pitch);
+                if (at < 0 || m_slices[size_t(j)]->attacks[at] != 0)
+                    break;
+                ++j;
+            }
+            // Notes that sound to the end of the material never stopped.
+            if (j >= GetCount() || find(*m_slices[size_t(j)], pitch) >= 0
+                || m_slices[size_t(j)]->start - slice.start > length)
+                continue;
+            remove(slice, n);
+            for (int k = i + 1; k < j; ++k)
+                remove(*m_slices[size_t(k)], find(*m_slices[size_t(k)], pitch));
+        }
+    }
+}
+
 void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas,
                                    const CRynTimeSigArray& bars)
 {
