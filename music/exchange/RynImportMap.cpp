@@ -13,6 +13,7 @@
 #include "music/theory/RynPitchArray.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 namespace {
@@ -71,6 +72,15 @@ void BarAndBeat(const CRynTimeSigArray& bars, int32_t tick, int32_t& bar, int32_
         return;
     const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
     beat = (tick - bars.GetBarStart(bar)) / beatTicks;
+}
+
+// Octaves of a note make no chord: a slice's size in different notes of the scale.
+int PitchClassCount(const ImportSlice& slice)
+{
+    uint16_t classes = 0;
+    for (int n = 0; n < slice.noteCount; ++n)
+        classes |= uint16_t(1u << (slice.pitches[n] % 12));
+    return std::popcount(classes);
 }
 
 std::string FormatTick(int32_t tick, const CRynTimeSigArray* bars)
@@ -389,7 +399,7 @@ void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSe
     const int first = FirstTakingPart();
     int i = first;
     while (i < GetCount()) {
-        if (m_slices[size_t(i)]->noteCount > size) {
+        if (PitchClassCount(*m_slices[size_t(i)]) > size) {
             ++i;
             continue;
         }

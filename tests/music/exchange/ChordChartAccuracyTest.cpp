@@ -31,7 +31,7 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         int allTracks;
     };
     const Floor floors[] = {
-        {"pop", 100, 81}, {"ballad", 91, 86}, {"jazz", 57, 57}, {"waltz", 100, 93}, {"minorblues", 76, 76},
+        {"pop", 100, 100}, {"ballad", 95, 95}, {"jazz", 57, 61}, {"waltz", 100, 93}, {"minorblues", 76, 76},
     };
     for (const Floor& floor : floors) {
         for (const bool bassGuide : {true, false}) {

@@ -156,6 +156,18 @@ TEST_F(ChordExtraction, NotesHeldIntoTheNextChordDoNotDecideIt)
     }
 }
 
+TEST_F(ChordExtraction, ARootAndFifthInOctavesJoinTheChordBesideThem)
+{
+    // A power chord in three octaves for half a bar, then the full C major chord: two
+    // notes of the scale make no chord of their own, however many octaves they fill.
+    const std::vector<Note> notes = {{0, 2 * kTpq, 48}, {0, 2 * kTpq, 60}, {0, 2 * kTpq, 67},
+                                     {2 * kTpq, 2 * kTpq, 48}, {2 * kTpq, 2 * kTpq, 72},
+                                     {2 * kTpq, 2 * kTpq, 76}, {2 * kTpq, 2 * kTpq, 79}};
+    ChordExtractOptions options;
+    options.chordTones = 6;
+    EXPECT_EQ(Extract(notes, {}, options), "0:Cmaj ");
+}
+
 TEST_F(ChordExtraction, ChordTonesComeFromThePolyphonyUnlessChosen)
 {
     struct Case {
