@@ -1,0 +1,578 @@
+#include "music/grid/controls/RynMatrixCtrl.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/controls/KepDropHolder.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 3136;
+
+int32_t GeneralItem(int item, int32_t fallback)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
+}
+} // namespace
+
+CRynMatrixCtrl::CRynMatrixCtrl(QWidget* parent) : CKepCtrl(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    bar_ = new QScrollBar(Qt::Vertical, this);
+    bar_->hide();
+    connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != top_ && value >= 1 && value <= LastTopRow()) {
+            top_ = value;
+            update();
+        }
+    });
+    Relayout();
+}
+
+bool CRynMatrixCtrl::HeadingsLeft() const { return GeneralItem(204, 1) != 0; }
+
+int CRynMatrixCtrl::FirstNote() const { return std::clamp<int>(GeneralItem(201, 1), 1, 12); }
+
+int CRynMatrixCtrl::PitchClassOfColumn(int column) const
+{
+    return column < 1 || column > 12 ? 0 : (FirstNote() - 1 + column - 1) % 12 + 1;
+}
+
+int CRynMatrixCtrl::GridRight() const
+{
+    const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int right = width() - scroll;
+    if (keepScrollBarSpace_ && LastTopRow() == 1)
+        right -= 0;  // the bar's room stays reserved so the cells do not move when it appears
+    return std::max(0, right);
+}
+
+int CRynMatrixCtrl::Unit() const
+{
+    int divisor = scales_ ? 32 : 30;
+    if (fitFonts_)
+        divisor = scales_ ? 34 : 33;
+    else if (keepScrollBarSpace_)
+        divisor = 34;
+    return std::max(1, GridRight() / divisor);
+}
+
+int CRynMatrixCtrl::LastTopRow() const
+{
+    const int n = int(rows_.size());
+    const int visible = VisibleRows();
+    return n > visible - 1 ? n - visible + 2 : 1;
+}
+
+KepColor CRynMatrixCtrl::Element(uint16_t chordId, uint16_t scaleId) const
+{
+    if (display_ == nullptr)
+        if (CKepApp* app = KepGetApp())
+            if (const auto* store = app->GetSettingsStore())
+                const_cast<CRynMatrixCtrl*>(this)->display_ = store->GetDisplaySettings();
+    if (display_ == nullptr)
+        return chordId == 202 ? 0xFFFFFF : (chordId == 204 ? 0x0000C0 : 0x000000);
+    return display_->GetColor(scales_ ? scaleId : chordId);
+}
+
+void CRynMatrixCtrl::SetData(bool multiple, bool headings, bool fitFonts, const CRynFormulaSettings* formulas)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (formulas == nullptr) {
+        AssertFail(273);
+        return;
+    }
+    std::vector<Row> rows;
+    std::vector<int> active;
+    formulas->GetActiveIndices(active);
+    for (int index : active) {
+        const CRynFormula* formula = formulas->GetAt(index);
+        if (formula == nullptr)
+            continue;
+        const uint32_t mask = formula->GetPresentMask() & 0xFFFFFF00u;
+        rows.push_back({formula->GetPresentMask(), formula->GetName(), std::popcount(mask)});
+    }
+    const bool same = multiple == multiple_ && headings == headings_ && fitFonts == fitFonts_
+                      && scales_ == !formulas->IsChordSet() && rows.size() == rows_.size()
+                      && std::equal(rows.begin(), rows.end(), rows_.begin(),
+                                    [](const Row& a, const Row& b) { return a.key == b.key && a.name == b.name; });
+    if (same)
+        return;
+    scales_ = !formulas->IsChordSet();
+    multiple_ = multiple;
+    headings_ = headings;
+    fitFonts_ = fitFonts;
+    rows_ = std::move(rows);
+    selection_.clear();
+    chosen_ = {};
+    focus_ = {};
+    top_ = 1;
+    Relayout();
+    update();
+}
+
+void CRynMatrixCtrl::SetCellStyle(bool boxStyle, bool crosshair, bool readOnly)
+{
+    boxStyle_ = boxStyle;
+    crosshair_ = crosshair;
+    readOnly_ = readOnly;
+    update();
+}
+
+void CRynMatrixCtrl::SetLabelOptions(bool keepScrollBarSpace, bool showToneCount)
+{
+    keepScrollBarSpace_ = keepScrollBarSpace;
+    showToneCount_ = showToneCount;
+    update();
+}
+
+void CRynMatrixCtrl::Relayout()
+{
+    rowHeight_ = std::max(1, QFontMetrics(font()).height() + 3);
+    const int last = LastTopRow();
+    top_ = std::clamp(top_, 1, last);
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    bar_->setGeometry(width() - extent, 0, extent, height());
+    const QSignalBlocker block(bar_);
+    bar_->setRange(1, last);
+    bar_->setPageStep(VisibleRows());
+    bar_->setValue(top_);
+    bar_->setVisible(last > 1);
+}
+
+void CRynMatrixCtrl::OnSize() { Relayout(); }
+
+int CRynMatrixCtrl::GetIdealHeight() const { return (int(rows_.size()) + 1) * rowHeight_ + 1 + 2; }
+
+KepRect CRynMatrixCtrl::GetCellRect(const RynMatrixCell& cell) const
+{
+    const int u = Unit();
+    const int r = GridRight();
+    const int h = rowHeight_;
+    KepRect rect;
+    if (HeadingsLeft()) {
+        const int start = r - 24 * u;
+        if (cell.column == 0) {
+            rect.left = 0;
+            rect.right = start - 3;
+        } else {
+            rect.left = start + 2 * u * (cell.column - 1) + (cell.column != 1 ? 1 : 0);
+            rect.right = cell.column == 12 ? r : start + 2 * u * cell.column;
+        }
+    } else if (cell.column == 0) {
+        rect.left = 24 * u + 3;
+        rect.right = r;
+    } else {
+        rect.left = 2 * u * (cell.column - 1) + (cell.column != 1 ? 1 : 0);
+        rect.right = 2 * u * cell.column;
+    }
+    if (cell.row == 0) {
+        rect.top = 0;
+    } else if (cell.row >= top_) {
+        rect.top = (cell.row - top_ + 1) * h + 2;
+    } else {
+        rect.top = (cell.row - top_) * h;
+    }
+    rect.bottom = rect.top + h;
+    return rect;
+}
+
+RynMatrixCell CRynMatrixCtrl::HitTest(int32_t x, int32_t y) const
+{
+    const int u = Unit();
+    const int r = GridRight();
+    if (x < 0 || x >= r || y < 0 || y >= height())
+        return {-1, -1};
+    RynMatrixCell cell;
+    if (HeadingsLeft())
+        cell.column = x > r - 24 * u ? std::max(1, 12 - (r - x) / (2 * u)) : 0;
+    else
+        cell.column = x < 24 * u ? x / (2 * u) + 1 : 0;
+    cell.row = y <= rowHeight_ ? 0 : (y - 1) / rowHeight_ + top_ - 1;
+    if (cell.row > int(rows_.size()))
+        return {-1, -1};
+    return cell;
+}
+
+uint32_t CRynMatrixCtrl::CellToPattern(const RynMatrixCell& cell) const
+{
+    const int root = PitchClassOfColumn(cell.column);
+    if (cell.row >= 1 && cell.row <= int(rows_.size()))
+        return RynMakePattern(uint8_t(root), rows_[size_t(cell.row - 1)].key);
+    return uint32_t(root);
+}
+
+void CRynMatrixCtrl::SelectPattern(uint32_t pattern)
+{
+    if (multiple_) {
+        AssertFail(353);
+        return;
+    }
+    const int root = int(pattern & 0xF);
+    RynMatrixCell cell;
+    cell.column = root == 0 ? 0 : (root - FirstNote() + 12) % 12 + 1;
+    const uint32_t mask = pattern & 0xFFFFFF00u;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if ((rows_[i].key & 0xFFFFFF00u) == mask && mask != 0)
+            cell.row = int(i) + 1;
+    if (!SelectCell(cell, false, false))
+        SelectCell({}, false, false);
+}
+
+int CRynMatrixCtrl::GetSelectedPatterns(std::vector<uint32_t>& patterns) const
+{
+    patterns.clear();
+    for (const auto& [column, row] : selection_)
+        patterns.push_back(CellToPattern({column, row}));
+    return int(patterns.size());
+}
+
+void CRynMatrixCtrl::ScrollToRow(int row)
+{
+    if (row < 1)
+        return;
+    const int visible = VisibleRows();
+    if (row < top_)
+        top_ = row;
+    else if (row > top_ + visible - 2)
+        top_ = row - visible + 2;
+    top_ = std::clamp(top_, 1, LastTopRow());
+    const QSignalBlocker block(bar_);
+    bar_->setValue(top_);
+}
+
+bool CRynMatrixCtrl::SelectCell(const RynMatrixCell& cell, bool notify, bool byRightButton)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const bool heading = (cell.column == 0 && cell.row >= 1) || (cell.row == 0 && cell.column >= 1);
+    if (!headings_ && heading)
+        return false;
+    if (cell.column < 0 || cell.column > 12 || cell.row < 0 || cell.row > int(rows_.size())) {
+        AssertFail(721);
+        return false;
+    }
+    chosen_ = cell;
+    focus_ = cell;
+    if (multiple_) {
+        if ((QApplication::keyboardModifiers() & Qt::ShiftModifier) == 0 || (cell.column == 0 && cell.row == 0))
+            selection_.clear();
+        if (cell.column != 0 || cell.row != 0) {
+            const auto key = std::make_pair(cell.column, cell.row);
+            if (!selection_.erase(key))
+                selection_.insert(key);
+        }
+    }
+    ScrollToRow(cell.row);
+    if (notify)
+        setFocus();
+    update();
+    if (notify)
+        Report(byRightButton ? RYN_MXN_RIGHTCHOSEN : RYN_MXN_CHOSEN, KEP_DL_SELCHANGE, false);
+    return true;
+}
+
+void CRynMatrixCtrl::Report(uint16_t code, uint16_t dropCode, bool send)
+{
+    if (dropMode_ && dropOwner_ != nullptr) {
+        const WPARAM wParam = MakeWParam(uint16_t(KepControlId(this)), dropCode);
+        if (send)
+            KepSendMessage(dropOwner_, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(this));
+        else
+            KepPostMessage(dropOwner_, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(this));
+        return;
+    }
+    if (send)
+        KepNotifyParent(this, code);
+    else
+        KepPostNotify(this, code);
+}
+
+LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == KEP_DROP_FILL) {
+        const auto& fill = *reinterpret_cast<const KepDropFill*>(lParam);
+        const auto* dropData = static_cast<const RynMatrixDropData*>(fill.listData);
+        if (dropData == nullptr || dropData->formulas == nullptr) {
+            AssertFail(580);
+            return 0;
+        }
+        dropMode_ = true;
+        dropOwner_ = fill.holder;
+        SetData(false, false, false, dropData->formulas);
+        SetCellStyle((fill.flags & 0x100) != 0, (fill.flags & 0x200) != 0, (fill.flags & 0x400) != 0);
+        if (fill.select)
+            SelectPattern(uint32_t(fill.value));
+        return GetIdealHeight();
+    }
+    if (message == KEP_DROP_GET_VALUE)
+        return LRESULT(GetSelectedPattern());
+    if (message == KEP_DROP_GET_SECOND)
+        return LRESULT(audition_);
+    return CKepCtrl::WindowProc(message, wParam, lParam);
+}
+
+bool CRynMatrixCtrl::event(QEvent* e)
+{
+    // In a drop-down the list keeps Tab for itself.
+    if (dropMode_ && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return CKepCtrl::event(e);
+}
+
+void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
+{
+    if (readOnly_) {
+        e->ignore();
+        return;
+    }
+    const int n = int(rows_.size());
+    const int visible = VisibleRows();
+    const bool left = HeadingsLeft();
+    RynMatrixCell focus = focus_;
+    switch (e->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: Report(RYN_MXN_TAB, KEP_DL_TAB, false); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SelectCell(focus_, true, false);
+        Report(RYN_MXN_COMMIT, KEP_DL_COMMIT, false);
+        return;
+    case Qt::Key_Escape: Report(RYN_MXN_CANCEL, KEP_DL_CANCEL, false); return;
+    case Qt::Key_PageUp: focus.row = focus.row < visible - 2 ? 0 : focus.row - (visible - 2); break;
+    case Qt::Key_PageDown: focus.row = focus.row > n - visible + 2 ? n : focus.row + (visible - 2); break;
+    case Qt::Key_Home: focus.column = left ? 0 : 1; break;
+    case Qt::Key_End: focus.column = left ? 12 : 0; break;
+    case Qt::Key_Left:
+        if (left)
+            focus.column = std::max(0, focus.column - 1);
+        else
+            focus.column = focus.column == 0 ? 12 : std::max(1, focus.column - 1);
+        break;
+    case Qt::Key_Right:
+        if (left)
+            focus.column = std::min(12, focus.column + 1);
+        else
+            focus.column = focus.column == 12 ? 0 : (focus.column == 0 ? 0 : focus.column + 1);
+        break;
+    case Qt::Key_Up: focus.row = std::max(0, focus.row - 1); break;
+    case Qt::Key_Down: focus.row = std::min(n, focus.row + 1); break;
+    default: CKepCtrl::keyPressEvent(e); return;
+    }
+    focus.row = std::clamp(focus.row, 0, n);
+    focus_ = focus;
+    if (focus_.row == 0)
+        top_ = 1;
+    ScrollToRow(focus_.row);
+    update();
+}
+
+void CRynMatrixCtrl::Audition(int32_t x, int32_t y)
+{
+    const RynMatrixCell cell = HitTest(x, y);
+    if (cell.row < 0)
+        return;
+    if (cell.row == 0 || cell.column == 0) {
+        audition_ = 0;
+        return;
+    }
+    const uint32_t pattern = CellToPattern(cell);
+    if (pattern != audition_) {
+        audition_ = pattern;
+        Report(RYN_MXN_AUDITION, KEP_DL_SECONDCHANGE, false);
+    }
+}
+
+void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
+{
+    if (readOnly_ || auditioning_)
+        return;
+    const QPoint p = e->position().toPoint();
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    if (e->button() == Qt::MiddleButton || (e->button() == Qt::LeftButton && ctrl)) {
+        auditioning_ = true;
+        Audition(p.x(), p.y());
+        return;
+    }
+    const RynMatrixCell cell = HitTest(p.x(), p.y());
+    if (cell.row < 0)
+        return;
+    if (e->button() == Qt::LeftButton)
+        SelectCell(cell, true, false);
+    else if (e->button() == Qt::RightButton && cell.row >= 1 && cell.column >= 1)
+        SelectCell(cell, true, true);
+}
+
+void CRynMatrixCtrl::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (auditioning_)
+        Audition(p.x(), p.y());
+    const RynMatrixCell cell = HitTest(p.x(), p.y());
+    const RynMatrixCell hot = cell.row >= 1 && cell.column >= 1 ? cell : RynMatrixCell {};
+    if (!(hot == hot_)) {
+        hot_ = hot;
+        update();
+    }
+}
+
+void CRynMatrixCtrl::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (auditioning_ && (e->button() == Qt::MiddleButton || e->button() == Qt::LeftButton)) {
+        auditioning_ = false;
+        audition_ = 0;
+    }
+}
+
+void CRynMatrixCtrl::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (!readOnly_ && !auditioning_)
+        Report(RYN_MXN_COMMIT, KEP_DL_COMMIT, false);
+}
+
+void CRynMatrixCtrl::wheelEvent(QWheelEvent* e)
+{
+    const int rows = e->angleDelta().y() / 120;
+    top_ = std::clamp(top_ - rows, 1, LastTopRow());
+    const QSignalBlocker block(bar_);
+    bar_->setValue(top_);
+    update();
+    e->accept();
+}
+
+void CRynMatrixCtrl::focusInEvent(QFocusEvent* e)
+{
+    CKepCtrl::focusInEvent(e);
+    focus_ = chosen_;
+    update();
+}
+
+void CRynMatrixCtrl::focusOutEvent(QFocusEvent* e)
+{
+    CKepCtrl::focusOutEvent(e);
+    update();
+    if (parentWidget() != nullptr)
+        Report(RYN_MXN_KILLFOCUS, KEP_DL_KILLFOCUS, true);
+}
+
+void CRynMatrixCtrl::OnDraw(KepDC& dc)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    const KepColor background = Element(202, 206);
+    const KepColor text = Element(203, 207);
+    const KepColor indicator = Element(204, 208);
+    const KepColor white = GetStandardColor(15);
+    const KepColor crossShade = BlendColors(background, 0x000000, 30);
+    const KepColor lightShade = BlendColors(background, 0x000000, 20);
+    const KepColor gridColor = isEnabled() ? BlendColors(text, GetStandardColor(7), 70) : 0x808080;
+    const int n = int(rows_.size());
+    const int h = rowHeight_;
+    dc.FillSolidRect({0, 0, width(), height()}, background);
+    dc.SetBkMode(TRANSPARENT);
+    KepLogFont font;
+    font.height = -std::max(1, (h - 3) * 2 / 3);
+    dc.SelectFont(font);
+
+    auto mark = [&](const RynMatrixCell& cell) {
+        const KepRect r = GetCellRect(cell);
+        if (boxStyle_ && isEnabled()) {
+            dc.SelectPen({PS_SOLID, 2, indicator});
+            dc.SelectBrush(KepBrush::Null());
+            dc.Rectangle({r.left + 1, r.top + 1, r.right, r.bottom});
+        } else {
+            dc.FillSolidRect(r, isEnabled() ? KepGetSysColor(COLOR_WINDOWFRAME) : KepGetSysColor(COLOR_GRAYTEXT));
+        }
+    };
+    if (!multiple_) {
+        if (crosshair_ && isEnabled() && chosen_.row > 0 && chosen_.column > 0) {
+            for (int row = 0; row < chosen_.row; ++row)
+                dc.FillSolidRect(GetCellRect({chosen_.column, row}), crossShade);
+            const int from = HeadingsLeft() ? 0 : chosen_.column + 1;
+            const int to = HeadingsLeft() ? chosen_.column - 1 : 12;
+            for (int column = from; column <= to; ++column)
+                dc.FillSolidRect(GetCellRect({column, chosen_.row}), crossShade);
+            if (!HeadingsLeft())
+                dc.FillSolidRect(GetCellRect({0, chosen_.row}), crossShade);
+        }
+        if (hot_.row > 0) {
+            dc.FillSolidRect(GetCellRect({0, hot_.row}), lightShade);
+            dc.FillSolidRect(GetCellRect({hot_.column, 0}), lightShade);
+        }
+        mark(chosen_);
+    } else {
+        for (const auto& [column, row] : selection_)
+            mark({column, row});
+        if (selection_.empty())
+            mark({});
+    }
+    const bool chosenWhite = !boxStyle_ && !multiple_;
+    for (int column = 1; column <= 12; ++column) {
+        const KepRect r = GetCellRect({column, 0});
+        const bool lit = (crosshair_ && chosen_.column == column && chosenWhite) || hot_.column == column;
+        dc.SetTextColor(isEnabled() ? (lit ? white : text) : 0x808080);
+        KepRect place = r;
+        dc.DrawText(GetNoteName(SpellNote(PitchClassOfColumn(column), uint16_t(GeneralItem(202, 0)))), place,
+                    DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    for (int row = top_; row <= n; ++row) {
+        KepRect r = GetCellRect({0, row});
+        if (r.top >= height())
+            break;
+        const Row& entry = rows_[size_t(row - 1)];
+        std::string label = entry.name;
+        if (showToneCount_) {
+            char count[16];
+            std::snprintf(count, sizeof count, " [%d]", entry.tones);
+            label += count;
+        }
+        const bool lit = (crosshair_ && chosen_.row == row && chosenWhite) || hot_.row == row;
+        dc.SetTextColor(isEnabled() ? (lit ? white : text) : 0x808080);
+        r.left += HeadingsLeft() ? Unit() : 0;
+        dc.DrawText(label, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    const int bottom = std::min(height(), (n - top_ + 2) * h + 1);
+    for (int column = 1; column < 12; ++column) {
+        const int x = GetCellRect({column, 0}).right;
+        dc.FillSolidRect({x, 0, x + 1, bottom}, gridColor);
+    }
+    const int edge = HeadingsLeft() ? GridRight() - 24 * Unit() - 3 : 24 * Unit();
+    dc.FillSolidRect({edge, 0, edge + 1, bottom}, gridColor);
+    dc.FillSolidRect({edge + 2, 0, edge + 3, bottom}, gridColor);
+    dc.FillSolidRect({0, h - 1, GridRight(), h}, gridColor);
+    dc.FillSolidRect({0, h + 1, GridRight(), h + 2}, gridColor);
+    for (int i = 0; (i + 2) * h + 1 < bottom; ++i)
+        dc.FillSolidRect({0, (i + 2) * h + 1, GridRight(), (i + 2) * h + 2}, gridColor);
+    if (hasFocus() && isEnabled()) {
+        KepRect r = GetCellRect(focus_);
+        dc.DrawFocusRect({r.left + 2, r.top + 2, r.right - 2, r.bottom - 2});
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+#include "framework/controls/KepCtrl.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CKepDisplaySettings;
+class CRynFormulaSettings;
+class QScrollBar;
+
+// A cell of the chooser: column 0 the type headings, 1-12 the roots in the user's note
+// order; row 0 the root headings, 1..N the types. {0, 0} is the corner and means none.
+struct RynMatrixCell {
+    int32_t column = 0;
+    int32_t row = 0;
+    bool operator==(const RynMatrixCell&) const = default;
+};
+
+// What a drop-down of the chooser is filled with.
+struct RynMatrixDropData {
+    const CRynFormulaSettings* formulas = nullptr;
+    const void* counts = nullptr;  // per-pattern counts; not shown by this list
+    int32_t dotsMode = 0;
+    uint8_t referenceRoot = 0;
+    uint16_t countColor = 0;
+};
+
+// Notifications to the parent, or in a drop-down to the holder.
+inline constexpr uint16_t RYN_MXN_KILLFOCUS = 0x501;
+inline constexpr uint16_t RYN_MXN_COMMIT = 0x502;
+inline constexpr uint16_t RYN_MXN_CANCEL = 0x503;
+inline constexpr uint16_t RYN_MXN_TAB = 0x504;
+inline constexpr uint16_t RYN_MXN_RIGHTCHOSEN = 0x507;
+inline constexpr uint16_t RYN_MXN_CHOSEN = 0x508;
+inline constexpr uint16_t RYN_MXN_AUDITION = 0x509;
+
+// The chord and scale chooser: the types of a formula set by the twelve roots. A cell is
+// chosen by click or Enter, the focus moves with the keys, and dragging with the middle
+// button (or Ctrl and the left) auditions the pattern under the pointer.
+class CRynMatrixCtrl : public CKepCtrl {
+public:
+    explicit CRynMatrixCtrl(QWidget* parent = nullptr);
+
+    void SetData(bool multiple, bool headings, bool fitFonts, const CRynFormulaSettings* formulas);
+    void SetCellStyle(bool boxStyle, bool crosshair, bool readOnly);
+    void SetLabelOptions(bool keepScrollBarSpace, bool showToneCount);
+    void SetDisplaySettings(const CKepDisplaySettings* display) { display_ = display; }
+    void SelectPattern(uint32_t pattern);
+    uint32_t GetSelectedPattern() const { return CellToPattern(chosen_); }
+    uint32_t GetAuditionPattern() const { return audition_; }
+    bool IsMultiSelect() const { return multiple_; }
+    int GetSelectedPatterns(std::vector<uint32_t>& patterns) const;
+    int GetRowCount() const { return int(rows_.size()); }
+    int GetIdealHeight() const;
+    RynMatrixCell GetChosenCell() const { return chosen_; }
+    RynMatrixCell GetFocusCell() const { return focus_; }
+    int GetFirstVisibleRow() const { return top_; }
+    RynMatrixCell HitTest(int32_t x, int32_t y) const;
+    KepRect GetCellRect(const RynMatrixCell& cell) const;
+    uint32_t CellToPattern(const RynMatrixCell& cell) const;
+    bool SelectCell(const RynMatrixCell& cell, bool notify, bool byRightButton);
+
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void OnDraw(KepDC& dc) override;
+    void OnSize() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Row {
+        uint32_t key = 0;
+        std::string name;
+        int tones = 0;
+    };
+    void Report(uint16_t code, uint16_t dropCode, bool send);
+    void Relayout();
+    void ScrollToRow(int row);
+    void Audition(int32_t x, int32_t y);
+    int Unit() const;
+    int GridRight() const;
+    bool HeadingsLeft() const;
+    int FirstNote() const;
+    int VisibleRows() const { return std::max(1, (height() - 1) / rowHeight_); }
+    int LastTopRow() const;
+    int PitchClassOfColumn(int column) const;
+    KepColor Element(uint16_t chordId, uint16_t scaleId) const;
+
+    const CKepDisplaySettings* display_ = nullptr;
+    QWidget* dropOwner_ = nullptr;
+    bool dropMode_ = false;
+    bool scales_ = false;
+    bool multiple_ = false;
+    bool fitFonts_ = false;
+    bool headings_ = false;
+    bool keepScrollBarSpace_ = false;
+    bool showToneCount_ = false;
+    bool boxStyle_ = false;
+    bool crosshair_ = true;
+    bool readOnly_ = false;
+    int rowHeight_ = 18;
+    std::vector<Row> rows_;
+    std::set<std::pair<int, int>> selection_;
+    RynMatrixCell chosen_;
+    RynMatrixCell focus_;
+    RynMatrixCell hot_;
+    int top_ = 1;
+    bool auditioning_ = false;
+    uint32_t audition_ = 0;
+    QScrollBar* bar_ = nullptr;
+};

@@ -1,0 +1,78 @@
+#include "music/grid/controls/RynPlayMarker.h"
+
+#include "framework/drawing/KepColors.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+CRynPlayMarker::CRynPlayMarker(QWidget* parent) : KepWnd(parent), color_(GetStandardColor(12))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+bool CRynPlayMarker::Create(QWidget* parent, int id)
+{
+    setParent(parent);
+    KepSetControlId(this, id);
+    setGeometry(0, 0, 0, 0);
+    hide();
+    return true;
+}
+
+void CRynPlayMarker::SetMarkerColor(KepColor color, bool shaded)
+{
+    if (color == color_ && shaded == shaded_)
+        return;
+    color_ = color;
+    shaded_ = shaded;
+    edge_ = shaded ? HlsToColor(AdjustHls(ColorToHls(color), 0, -30)) : 0x000000;
+    update();
+}
+
+void CRynPlayMarker::MoveMarker(const KepRect& rect)
+{
+    if (parentWidget() == nullptr)
+        return;
+    const bool empty = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
+    const QRect target(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (geometry() != target && !empty)
+        setGeometry(target);
+    if (empty && !isHidden())
+        hide();
+    else if (!empty && isHidden()) {
+        show();
+        raise();
+    }
+}
+
+void CRynPlayMarker::Draw(KepDC& dc) const
+{
+    const int32_t w = width();
+    const int32_t h = height();
+    if (shaded_ && w >= 3) {
+        const int32_t strip = std::max(1, w / 4);
+        dc.FillSolidRect({0, 0, strip, h}, edge_);
+        dc.FillSolidRect({strip, 0, w - strip, h}, color_);
+        dc.FillSolidRect({w - strip, 0, w, h}, edge_);
+    } else {
+        dc.FillSolidRect({0, 0, w, h}, color_);
+    }
+}
+
+void CRynPlayMarker::paintEvent(QPaintEvent*)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    QImage image(width(), height(), QImage::Format_RGB32);
+    {
+        KepPainterDC dc(image);
+        Draw(dc);
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+}

@@ -1,0 +1,89 @@
+#include "music/grid/drawer/RynHarmonyName.h"
+
+#include "music/basics/NoteSpelling.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+
+#include <string>
+
+namespace {
+
+constexpr uint32_t kMajorTriad = 0x89000000;
+constexpr uint8_t kBassOctaveBase = 48;  // the bass of a slash chord sounds in the octave below middle C
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Reads a note letter and its accidentals from the front of text; 0 when there is none.
+uint16_t ReadNote(std::string_view& text)
+{
+    static constexpr char kLetters[] = "CDEFGAB";
+    static constexpr uint8_t kNaturals[] = {1, 3, 5, 6, 8, 10, 12};
+    if (text.empty())
+        return 0;
+    const char letter = text.front() >= 'a' && text.front() <= 'g' ? char(text.front() - 'a' + 'A') : text.front();
+    const std::string_view letters(kLetters);
+    const size_t index = letters.find(letter);
+    if (index == std::string_view::npos)
+        return 0;
+    text.remove_prefix(1);
+    int accidentals = 0;
+    while (!text.empty() && (text.front() == '#' || text.front() == 'b') && accidentals > -2 && accidentals < 2) {
+        // "b" after the letter is a flat unless it starts a type name ("Bbm" is B flat minor).
+        accidentals += text.front() == '#' ? 1 : -1;
+        text.remove_prefix(1);
+    }
+    return uint16_t((uint16_t(uint8_t(int8_t(accidentals))) << 8) | kNaturals[index]);
+}
+
+const CRynFormula* FindType(const CRynFormulaSettings& formulas, std::string_view name)
+{
+    for (int i = 0; i < formulas.GetCount(); ++i) {
+        const CRynFormula* formula = formulas.GetAt(i);
+        if (formula == nullptr)
+            continue;
+        if (name.empty() ? formula->GetPresentMask() == kMajorTriad : formula->GetName() == name)
+            return formula;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formulas, RynHarmonyName& result)
+{
+    text = Trim(text);
+    std::string_view rest = text;
+    const uint16_t root = ReadNote(rest);
+    if (root == 0)
+        return false;
+    uint8_t bass = 128;
+    const bool chords = formulas.IsChordSet();
+    if (chords) {
+        const size_t slash = rest.rfind('/');
+        if (slash != std::string_view::npos) {
+            std::string_view bassText = Trim(rest.substr(slash + 1));
+            const uint16_t bassCode = ReadNote(bassText);
+            if (bassCode == 0 || !bassText.empty())
+                return false;
+            bass = uint8_t(kBassOctaveBase + PlainNote(bassCode) - 1);
+            rest = rest.substr(0, slash);
+        }
+    }
+    rest = Trim(rest);
+    const CRynFormula* type = FindType(formulas, rest);
+    if (type == nullptr && !chords)
+        return false;
+    if (type == nullptr)
+        return false;
+    result.pattern = RynMakePattern(uint8_t(PlainNote(root)), type->GetPresentMask());
+    result.rootCode = root;
+    result.bassPitch = bass;
+    return true;
+}

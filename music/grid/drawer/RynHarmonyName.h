@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+class CRynFormulaSettings;
+
+// A chord or scale as the user types it into a grid cell: "C", "Am7", "F/A", "G7sus4",
+// "D dorian". The root is a note letter with sharps or flats, the rest a type name of the
+// set in force (an empty rest is the major chord); a chord may end in "/" and a bass note.
+struct RynHarmonyName {
+    uint32_t pattern = 0;    // root pitch class 1-12 and the type's interval mask
+    uint16_t rootCode = 0;   // the root as spelled
+    uint8_t bassPitch = 128; // the slash bass as a pitch, 128 for none
+};
+
+// False, leaving the result as it was, when the text names no chord (or scale) of the set.
+bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formulas, RynHarmonyName& result);

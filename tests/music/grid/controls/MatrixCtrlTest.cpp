@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "tests/music/grid/controls/GridHarness.h"
+
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/theory/RynFormulaSettings.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using gridtest::GridHarness;
+
+TEST(MatrixCtrl, ChoosesPatternsByCellsKeysAndMouse)
+{
+    GridHarness h;  // for the formula sets and the application object
+    NotifySink owner;
+    owner.resize(400, 300);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    KepSetControlId(matrix, 77);
+    matrix->setGeometry(0, 0, 400, 300);
+    matrix->SetData(false, false, false, &h.song.chordTypes);
+    ASSERT_GT(matrix->GetRowCount(), 0);
+    // Headings on the left, C first: column 1 is C, row 1 the first type.
+    matrix->SelectPattern(0x89000001);
+    EXPECT_EQ(matrix->GetSelectedPattern(), 0x89000001u);
+    EXPECT_EQ(matrix->GetChosenCell().column, 1);
+    // A type that is no row falls back to the corner while headings cannot be chosen.
+    matrix->SelectPattern(0x00000003);
+    EXPECT_EQ(matrix->GetChosenCell(), (RynMatrixCell {0, 0}));
+    EXPECT_EQ(matrix->GetSelectedPattern(), 0u);
+    // Every body cell hit-tests to itself.
+    for (int row = 1; row <= std::min(3, matrix->GetRowCount()); ++row)
+        for (int column = 1; column <= 12; ++column) {
+            const KepRect r = matrix->GetCellRect({column, row});
+            EXPECT_EQ(matrix->HitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2), (RynMatrixCell {column, row}))
+                << column << "," << row;
+        }
+    // Arrows move the focus only; Enter chooses it and confirms.
+    matrix->SelectPattern(0x89000001);
+    QTest::keyClick(matrix, Qt::Key_Right);
+    QTest::keyClick(matrix, Qt::Key_Right);
+    EXPECT_EQ(matrix->GetSelectedPattern(), 0x89000001u);
+    QTest::keyClick(matrix, Qt::Key_Return);
+    EXPECT_EQ(matrix->GetSelectedPattern(), 0x89000003u);
+    KepDeliverPosted();
+    EXPECT_EQ(owner.commands, (Commands {{77, RYN_MXN_CHOSEN}, {77, RYN_MXN_COMMIT}}));
+    // A click chooses the cell under the pointer.
+    owner.commands.clear();
+    const KepRect d = matrix->GetCellRect({3, 2});
+    QTest::mouseClick(matrix, Qt::LeftButton, Qt::NoModifier, QPoint(d.left + 2, d.top + 2));
+    EXPECT_EQ(matrix->GetChosenCell(), (RynMatrixCell {3, 2}));
+    KepDeliverPosted();
+    EXPECT_EQ(owner.commands, (Commands {{77, RYN_MXN_CHOSEN}}));
+}
+
+TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
+{
+    GridHarness h;
+    h.sink.show();
+    const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(h.grid->GetCursor());
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
+    auto* list = dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetSelectedPattern(), 0x89000001u);  // the cell's C major
+    h.Posted();
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    const std::vector<uint16_t> posted = h.Posted();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back(), RYN_SCN_VALUE);
+    EXPECT_EQ(h.grid->GetChosenValue() & 0xF, 2u);  // one column right: C#
+    EXPECT_EQ(h.grid->GetTypedValue(), nullptr);
+    EXPECT_EQ(h.grid->GetChooserList(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "tests/music/grid/controls/GridHarness.h"
+
+#include <vector>
+
+namespace {
+
+using gridtest::GridHarness;
+
+TEST(SectionCtrlContent, TheCursorSurvivesANewSectionRepaired)
+{
+    GridHarness h(16);
+    h.grid->SetSelection(h.song.section->CellAtBar(3, 12, false), kRynNoneCellRange, false);
+    // The same tracks over 8 bars: the cursor keeps its track and lands on the last bar.
+    sectiontest::Fixture shorter(8);
+    const std::vector<uint16_t> looks(4, 228);
+    h.grid->SetSection(shorter.section.get(), looks, looks, false, 16, 100, false);
+    const RynCell cursor = h.grid->GetCursor();
+    EXPECT_EQ(cursor.track, 3);
+    EXPECT_EQ(cursor.bar, 7);
+    EXPECT_EQ(cursor.segment, shorter.section->GetSegmentCount(3) - 1);
+    EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_CURSOR});
+    // Element arrays that do not match the tracks show nothing new.
+    sectiontest::Fixture other(4, true);
+    h.grid->SetSection(other.section.get(), looks, looks, false, 16, 100, true);
+    EXPECT_EQ(h.grid->GetDrawer().GetSection(), shorter.section.get());
+    h.grid->ClearSection();
+    EXPECT_FALSE(h.grid->HasSection());
+    EXPECT_EQ(h.grid->GetCursorTrack(), 0);
+    QTest::keyClick(h.grid, Qt::Key_Right);  // nothing to move in
+    EXPECT_TRUE(h.Posted().empty());
+}
+
+TEST(SectionCtrlContent, PlayPositionAtTheStartTwiceMovesOnlyOnce)
+{
+    GridHarness h(64);
+    h.grid->Refresh(false, true, 1, 0);
+    h.grid->SetPlayPosition(40, 0);
+    const int32_t scrolled = h.grid->GetScrollY();
+    EXPECT_GT(scrolled, 0);  // followed the play position down
+    h.grid->SetPlayPosition(0, 0);
+    EXPECT_EQ(h.grid->GetScrollY() < scrolled, true);
+    h.grid->ScrollBy(0, -40, false);
+    const int32_t moved = h.grid->GetScrollY();
+    h.grid->SetPlayPosition(0, 0);  // already there: nothing happens
+    EXPECT_EQ(h.grid->GetScrollY(), moved);
+    // The user cannot scroll while playing; the play position can.
+    EXPECT_FALSE(h.grid->ScrollBy(0, -40, true));
+}
+
+} // namespace

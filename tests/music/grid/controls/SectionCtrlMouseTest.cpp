@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "tests/music/grid/controls/GridHarness.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gridtest::GridHarness;
+
+// The test section in an 800 x 600 grid: bars 176 wide (22 pixels an eighth), rows 20 high,
+// the header row of line 0 at y = 40 and the chord row below it.
+constexpr int kChordRowY = 70;
+constexpr int kDrumRowY = 130;
+
+int Bar1Left(const GridHarness& h) { return h.grid->GetDrawer().GetBarRect(1, 1).left; }
+
+TEST(SectionCtrlMouse, ClicksMoveTheCursorAndAskToPlayTheCell)
+{
+    GridHarness h;
+    const int kBar1Left = Bar1Left(h);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left + 20, kDrumRowY));
+    EXPECT_EQ(h.grid->GetCursor(), h.song.section->CellAtBar(3, 1, false));
+    EXPECT_EQ(h.Posted(), (std::vector<uint16_t> {RYN_SCN_CURSOR, RYN_SCN_PLAYCELL}));
+    // Shift + click makes a range from the cursor without moving it.
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::ShiftModifier, QPoint(kBar1Left + 200, kChordRowY));
+    EXPECT_EQ(h.grid->GetCursor(), h.song.section->CellAtBar(3, 1, false));
+    EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_RANGE});
+    EXPECT_FALSE(IsNoneRange(h.grid->GetRange()));
+    // A plain click inside the range clears it first.
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left + 20, kChordRowY));
+    EXPECT_EQ(h.Posted(), (std::vector<uint16_t> {RYN_SCN_CURSOR, RYN_SCN_RANGE, RYN_SCN_PLAYCELL}));
+    // The header row selects the bar over every track.
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left + 20, 50));
+    EXPECT_EQ(h.grid->GetRange().firstTrack, 0);
+    EXPECT_EQ(h.grid->GetRange().lastTrack, 3);
+    EXPECT_EQ(h.grid->GetRange().firstPosition, sectiontest::kBar);
+    h.Posted();
+    QTest::mouseDClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left + 20, 50));
+    const std::vector<uint16_t> posted = h.Posted();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), RYN_SCN_MARKER), posted.end());
+}
+
+TEST(SectionCtrlMouse, DraggingAChordBoundarySnapsAndReportsTheMove)
+{
+    GridHarness h;
+    const int kBar1Left = Bar1Left(h);
+    ASSERT_EQ(h.grid->GetDrawer().GetUnitWidth(), 22);
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left, kChordRowY));
+    // 22 pixels are one eighth (72 ticks); 9 pixels (29 ticks) snap to 24.
+    QMouseEvent move(QEvent::MouseMove, QPointF(kBar1Left + 9, kChordRowY), QPointF(), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(h.grid, &move);
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left + 22, kChordRowY));
+    EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_BOUNDARY});
+    const RynBoundaryMove move72 = h.grid->GetBoundaryMove();
+    EXPECT_EQ(move72.firstTrack, 0);
+    EXPECT_EQ(move72.lastTrack, 0);
+    EXPECT_EQ(move72.tick, sectiontest::kBar);
+    EXPECT_EQ(move72.delta, 72);
+    // Released where it started: nothing to report.
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left, kChordRowY));
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(kBar1Left, kChordRowY));
+    EXPECT_TRUE(h.Posted().empty());
+}
+
+TEST(SectionCtrlMouse, ContextMenuSelectsUnderThePointerAndSendsTheCommand)
+{
+    GridHarness h;
+    const int kBar1Left = Bar1Left(h);
+    h.grid->menuChoice = 57632;
+    QTest::mouseClick(h.grid, Qt::RightButton, Qt::NoModifier, QPoint(kBar1Left + 20, kDrumRowY));
+    EXPECT_EQ(h.grid->GetCursor(), h.song.section->CellAtBar(3, 1, false));
+    const std::vector<std::string> items = {"Cu&t", "&Copy", "&Paste", "-", "&Insert #Bar#s...", "&Delete #Bar#s...",
+                                            "-", "&Split Segments", "&Join Segments", "-", "C&lear", "-",
+                                            "Select T&racks"};
+    EXPECT_EQ(h.grid->menuItems, items);
+    KepDeliverPosted();
+    const auto sent = std::find(h.sink.commands.begin(), h.sink.commands.end(), std::pair<int, uint16_t> {57632, 0});
+    EXPECT_NE(sent, h.sink.commands.end());
+}
+
+} // namespace
