@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 constexpr int kDefinitions = 8000;
 
 struct DefinitionsFolder {
-    DefinitionsFolder()
+    explicit DefinitionsFolder(bool withPatches)
     {
-        root = fs::temp_directory_path() / ("kes-define-bench-" + std::to_string(::getpid()));
+        root = fs::temp_directory_path()
+            / ("kes-define-bench-" + std::to_string(::getpid()) + (withPatches ? "-patches" : "-bare"));
         fs::create_directories(root);
         std::vector<int> order(kDefinitions);
         for (int i = 0; i < kDefinitions; ++i)
@@ -35,7 +36,9 @@ struct DefinitionsFolder {
             out << ".Instrument Definitions\r\n";
             for (int i = file; i < kDefinitions; i += 2) {
                 const int n = order[size_t(i)];
-                out << "[" << (n % 3 == 0 ? "synth " : "Synth ") << n << "]\r\nPatch[*]=General MIDI\r\n";
+                out << "[" << (n % 3 == 0 ? "synth " : "Synth ") << n << "]\r\n";
+                if (withPatches)
+                    out << "Patch[*]=General MIDI\r\n";
             }
         }
     }
@@ -45,7 +48,9 @@ struct DefinitionsFolder {
 
 void BM_ReadEightThousandDefinitions(benchmark::State& state)
 {
-    static DefinitionsFolder folder;
+    static DefinitionsFolder withPatches(true);
+    static DefinitionsFolder bare(false);
+    const DefinitionsFolder& folder = state.range(0) != 0 ? withPatches : bare;
     for (auto _ : state) {
         CRynDefineManager manager(folder.root.string());
         if (manager.GetCount() != kDefinitions)
@@ -53,6 +58,7 @@ void BM_ReadEightThousandDefinitions(benchmark::State& state)
         benchmark::DoNotOptimize(manager.GetCount());
     }
 }
-BENCHMARK(BM_ReadEightThousandDefinitions)->Unit(benchmark::kMillisecond);
+// Argument 1: every definition takes its own copy of a 128-name patch list; 0: names only.
+BENCHMARK(BM_ReadEightThousandDefinitions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
