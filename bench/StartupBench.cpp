@@ -1,6 +1,9 @@
-// From process start to the main window shown: the release program, offscreen, as the
-// first instance, in a fresh user folder. The program ends right after showing its window,
-// so each figure is start-up plus shutdown, an upper bound for the start-up alone.
+// From process start to a main window that has painted and takes input: the release program,
+// offscreen, as the first instance, in a fresh user folder, with no sound service running yet
+// (each start has a runtime folder of its own, so it starts the service, as the first start
+// after logging in does). The program ends as soon as its event loop turns, so each figure is
+// start-up plus shutdown, an upper bound for the start-up alone. Beside it, the same for a
+// bare Qt Widgets main window.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -53,6 +56,8 @@ void BM_StartToMainWindow(benchmark::State& state)
     const fs::path prefix = home / "stage";
     fs::create_directories(prefix / "bin");
     fs::copy_file(build / "app" / "kestrova", prefix / "bin" / "kestrova");
+    // The sound service is installed beside the program.
+    fs::copy_file(build / "platform" / "vrmulti" / "kestrova-sound", prefix / "bin" / "kestrova-sound");
     const std::string program = (prefix / "bin" / "kestrova").string();
     if (Run({(build / "app" / "kestrova-register").string(), prefix.string()}, {}) != 0) {
         state.SkipWithError("cannot write the install values");
@@ -61,9 +66,17 @@ void BM_StartToMainWindow(benchmark::State& state)
     // A home of its own: the first start copies the styles and definitions into the user's folders.
     const std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "KESTROVA_QUIT_WHEN_SHOWN=1",
         "HOME=" + (home / "home").string(), "XDG_DATA_HOME=" + (home / "data").string(),
-        "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()};
+        "XDG_CONFIG_HOME=" + (home / "config").string()};
+    int start = 0;
     for (auto _ : state) {
-        if (Run({program}, environment) != 0) {
+        state.PauseTiming();
+        const fs::path run = home / ("run" + std::to_string(++start));
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all);
+        std::vector<std::string> cold = environment;
+        cold.push_back("XDG_RUNTIME_DIR=" + run.string());
+        state.ResumeTiming();
+        if (Run({program}, cold) != 0) {
             state.SkipWithError("the program did not start");
             break;
         }
@@ -71,6 +84,18 @@ void BM_StartToMainWindow(benchmark::State& state)
     fs::remove_all(home);
 }
 
+void BM_BareQtMainWindow(benchmark::State& state)
+{
+    const std::string program = (BuildFolder() / "bench" / "kestrova-bare-window").string();
+    for (auto _ : state) {
+        if (Run({program}, {"QT_QPA_PLATFORM=offscreen"}) != 0) {
+            state.SkipWithError("the bare window did not start");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_BareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -5,7 +5,9 @@
 #include "common/VrxResourceText.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/frame/KepPaintNow.h"
 #include "framework/frame/KepSplashScreen.h"
+#include "framework/frame/KepWindowPlacement.h"
 #include "framework/app/KepFaultReport.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepStatusBar.h"
@@ -134,7 +136,9 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     }
     document_ = CreateDocument();
     frame_ = CreateFrame();
-    if (!document_ || !frame_ || !frame_->CreateMainWindow(GetAppName(), maximised, point)) {
+    // A window of its own place: the others open stay visible beside it.
+    const int othersOpen = std::max(0, Vrm_GetProcessCount() - 1);
+    if (!document_ || !frame_ || !frame_->CreateMainWindow(GetAppName(), maximised, point, {}, othersOpen)) {
         DeferMessageBoxes(false);
         return false;
     }
@@ -150,6 +154,10 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
     }
     UpdateFrameTitle();
     frame_->show();
+    // Painted before anything else runs, under the splash, which stays in front until it closes.
+    KepPaintNow(*frame_);
+    if (splash_ && splash_->IsShown() && !splash_->IsAbout())
+        splash_->raise();
     CloseSplashLater(1000);
     DeferMessageBoxes(false);
     InstallIdleHandler();
@@ -535,19 +543,8 @@ void CKepApp::ArrangeWindow(int index, int count, bool tile, bool horizontal)
     const QScreen* screen = frame_->screen() != nullptr ? frame_->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect work = screen->availableGeometry();
     frame_->showNormal();
-    if (!tile) {
-        const int step = 32;
-        const QSize size(work.width() * 3 / 4, work.height() * 3 / 4);
-        frame_->setGeometry(QRect(work.topLeft() + QPoint(step * index, step * index), size).intersected(work));
-    } else if (horizontal) {
-        const int height = work.height() / count;
-        frame_->setGeometry(work.left(), work.top() + height * index, work.width(), height);
-    } else {
-        const int width = work.width() / count;
-        frame_->setGeometry(work.left() + width * index, work.top(), width, work.height());
-    }
+    KepPlaceFrame(*frame_, KepArrangedFrameRect(screen->availableGeometry(), index, count, tile, horizontal));
 }
 
 bool CKepApp::CanExit()

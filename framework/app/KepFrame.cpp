@@ -7,6 +7,7 @@
 #include "framework/frame/KepCmdUI.h"
 #include "framework/foundation/KepStatusProgress.h"
 #include "framework/frame/KepMenu.h"
+#include "framework/frame/KepWindowPlacement.h"
 #include "platform/ui/VrxApp.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepConfigManager.h"
@@ -103,7 +104,8 @@ CKepFrame::~CKepFrame()
     }
 }
 
-bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect)
+bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect,
+                                 int othersOpen)
 {
     appTitle_ = appTitle;
     ApplyMenuSettings();
@@ -137,9 +139,9 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
         if (screen == nullptr)
             screen = QGuiApplication::primaryScreen();
         const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        area = work.adjusted(work.width() / 10, work.height() / 10, -(work.width() / 10), -(work.height() / 10));
+        area = KepStartFrameRect(work, othersOpen);
     }
-    setGeometry(area);
+    KepPlaceFrame(*this, area);
     if (maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
     UpdateTitle();

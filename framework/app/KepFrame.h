@@ -27,10 +27,12 @@ public:
     explicit CKepFrame(QWidget* parent = nullptr);
     ~CKepFrame() override;
 
-    // Builds the bars and the view, sizes the window to the middle 80 % of the work area of
-    // the screen that holds the point (or on the given rectangle when it is valid) and sets
-    // the title. False when the window cannot be made.
-    bool CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect = {});
+    // Builds the bars and the view, places the window's frame on the middle 80 % of the work
+    // area of the screen that holds the point, a step further for each of the other instances
+    // open (or on the given frame rectangle when it is valid), and sets the title. False when
+    // the window cannot be made.
+    bool CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect = {},
+                          int othersOpen = 0);
 
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     // Routes a command: application first, then the frame. True when someone handled it.

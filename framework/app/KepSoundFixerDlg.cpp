@@ -322,7 +322,8 @@ QColor CKepSoundFixerDlg::GetFieldColor(int id) const
 {
     switch (id) {
     case kDiagnosis:
-        return check_.problem ? kRed : check_.warning ? kDark : kGreen;
+        // An error reading the mixer is a problem too, never shown as all being well.
+        return check_.problem || mixerError_ ? kRed : check_.warning ? kDark : kGreen;
     case kMainMute:
     case kWaveMute:
     case kSynthMute:

@@ -13,6 +13,7 @@
 #include "platform/ui/VrxApp.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QApplication>
 
 namespace {
@@ -132,6 +133,15 @@ const KepChoiceList* CKepGeneralPage::BuildChoiceList(uint16_t itemId) {
 }
 
 void CKepGeneralPage::SetupButtons() {
+    // The shown buttons in a row from the first one's place, each as wide as its caption needs,
+    // so that a caption such as "Note Names..." is never cut at both ends.
+    int x = -1;
+    int gap = 4;
+    if (auto* first = GetDlgItem(kFirstButton); first != nullptr) {
+        x = first->x();
+        if (auto* second = GetDlgItem(kFirstButton + 1); second != nullptr)
+            gap = std::max(0, second->x() - first->x() - first->width());
+    }
     for (int i = 0; i < 6; ++i) {
         auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kFirstButton + i));
         if (button == nullptr)
@@ -139,6 +149,10 @@ void CKepGeneralPage::SetupButtons() {
         std::string caption;
         if (GetButtonText(caption, i)) {
             button->setText(QString::fromStdString(Cp1252ToUtf8(caption)));
+            if (x >= 0) {
+                button->setGeometry(x, button->y(), std::max(button->width(), button->sizeHint().width()), button->height());
+                x += button->width() + gap;
+            }
             button->show();
         } else {
             button->hide();

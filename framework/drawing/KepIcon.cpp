@@ -308,18 +308,35 @@ bool CKepIcon::Draw(int index, KepDC& dc, const KepRect& rect, int state, int po
     }
     const int32_t x = rect.left + ox;
     const int32_t y = rect.top + oy;
-    dc.BitBlt(x, y, w, h, image.mask, 0, 0, SRCAND);
+    // What the mask and colour images would make of any background, drawn by transparency: a
+    // window's own surface (a menu) takes no AND and XOR, and would show the mask as a black square.
+    const bool raised = state == 2;
+    KepBitmap picture(w + (raised ? 1 : 0), h + (raised ? 1 : 0), 0);
+    for (int32_t py = 0; py < picture.Height(); ++py)
+        for (int32_t px = 0; px < picture.Width(); ++px)
+            picture.SetAlpha(px, py, 0);
+    auto lay = [&](const KepBitmap* colors, int32_t dx, int32_t dy) {
+        for (int32_t py = 0; py < h; ++py)
+            for (int32_t px = 0; px < w; ++px)
+                if (image.mask.GetPixel(px, py) == 0) {
+                    picture.SetPixel(px + dx, py + dy, colors != nullptr ? colors->GetPixel(px, py) : 0);
+                    picture.SetAlpha(px + dx, py + dy, 255);
+                }
+    };
     switch (state) {
-    case 0: break;
-    case 1: dc.BitBlt(x, y, w, h, image.normal, 0, 0, SRCINVERT); break;
+    case 0: lay(nullptr, 0, 0); break;
+    case 1: lay(&image.normal, 0, 0); break;
     case 2:
-        dc.BitBlt(x, y, w, h, image.variant2, 0, 0, SRCINVERT);
-        dc.BitBlt(x - 1, y - 1, w, h, image.mask, 0, 0, SRCAND);
-        dc.BitBlt(x - 1, y - 1, w, h, image.normal, 0, 0, SRCINVERT);
+        // The shadow where the icon rests, the icon itself one pixel up and to the left.
+        lay(&image.variant2, 1, 1);
+        lay(&image.normal, 0, 0);
         break;
-    case 3: dc.BitBlt(x, y, w, h, image.variant1, 0, 0, SRCINVERT); break;
-    default: dc.BitBlt(x, y, w, h, image.variant2, 0, 0, SRCINVERT); break;
+    case 3: lay(&image.variant1, 0, 0); break;
+    default: lay(&image.variant2, 0, 0); break;
     }
+    const int32_t shift = raised ? 1 : 0;
+    dc.AlphaBlend(KepRect{x - shift, y - shift, x - shift + picture.Width(), y - shift + picture.Height()}, picture,
+                  KepRect{0, 0, picture.Width(), picture.Height()}, 255);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "framework/frame/KepSplashScreen.h"
 
+#include "framework/frame/KepPaintNow.h"
+
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
 #include "common/VrxUtility.h"
@@ -169,9 +171,11 @@ bool CKepSplashScreen::Show(QWidget* parent, bool about, const QPoint* point)
     ok_->setDefault(true);
     ok_->setVisible(about);
     show();
+    raise();
     if (about)
         ok_->setFocus();
-    repaint();
+    // Updated at once: the start-up work that follows keeps the event loop away.
+    KepPaintNow(*this);
     return true;
 }
 

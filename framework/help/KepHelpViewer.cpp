@@ -1,5 +1,7 @@
 #include "framework/help/KepHelpViewer.h"
 
+#include "framework/frame/KepWindowPlacement.h"
+
 #include "common/VrxTraceScope.h"
 #include "framework/help/KepHelpWindow.h"
 #include "platform/core/Cp1252.h"
@@ -97,6 +99,7 @@ void CKepHelpViewer::PlaceBesideMainWindow()
     const QRect work = screen->availableGeometry();
     const int helpWidth = std::min(std::max(work.width() / 3, window_->minimumSizeHint().width()), work.width() / 2);
     main->showNormal();
-    main->setGeometry(work.left(), work.top(), work.width() - helpWidth, work.height());
-    window_->setGeometry(work.right() - helpWidth + 1, work.top(), helpWidth, work.height());
+    // Frames side by side inside the work area: both title bars stay on the screen.
+    KepPlaceFrame(*main, QRect(work.left(), work.top(), work.width() - helpWidth, work.height()));
+    KepPlaceFrame(*window_, QRect(work.right() - helpWidth + 1, work.top(), helpWidth, work.height()));
 }

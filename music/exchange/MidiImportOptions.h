@@ -8,7 +8,10 @@
 // One source of a MIDI import: a track of one MIDI channel, or of the file's events
 // without a channel (channel 128: meta and system-exclusive events).
 struct MidiImportSource {
+    // The row text of the wizard's list.
     std::string name;
+    // The track name the file gives the source's chunk; empty when it gives none.
+    std::string trackName;
     CKepMidiTrack events;
     uint8_t channel = 128;
 };

@@ -13,6 +13,7 @@
 #include "music/theory/RynPitchArray.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 namespace {
@@ -71,6 +72,15 @@ void BarAndBeat(const CRynTimeSigArray& bars, int32_t tick, int32_t& bar, int32_
         return;
     const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
     beat = (tick - bars.GetBarStart(bar)) / beatTicks;
+}
+
+// Octaves of a note make no chord: a slice's size in different notes of the scale.
+int PitchClassCount(const ImportSlice& slice)
+{
+    uint16_t classes = 0;
+    for (int n = 0; n < slice.noteCount; ++n)
+        classes |= uint16_t(1u << (slice.pitches[n] % 12));
+    return std::popcount(classes);
 }
 
 std::string FormatTick(int32_t tick, const CRynTimeSigArray* bars)
@@ -326,6 +336,48 @@ void CRynImportMap::DropHeldNotes(int32_t length)
     }
 }
 
+void CRynImportMap::DropOverhangs(int32_t length)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    const auto find = [](const ImportSlice& slice, uint8_t pitch) {
+        const uint8_t* end = slice.pitches + slice.noteCount;
+        const uint8_t* at = std::lower_bound(slice.pitches, end, pitch);
+        return at != end && *at == pitch ? int(at - slice.pitches) : -1;
+    };
+    const auto remove = [](ImportSlice& slice, int index) {
+        std::copy(slice.pitches + index + 1, slice.pitches + slice.noteCount, slice.pitches + index);
+        std::copy(slice.attacks + index + 1, slice.attacks + slice.noteCount, slice.attacks + index);
+        --slice.noteCount;
+    };
+    for (int i = 0; i < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
+        // A new chord starts where several notes are struck together; single notes over a
+        // chord (a melody, an arpeggio) leave it sounding.
+        if (std::count(slice.attacks, slice.attacks + slice.noteCount, uint8_t(1)) < 2)
+            continue;
+        for (int n = slice.noteCount - 1; n >= 0; --n) {
+            if (slice.attacks[n] != 0)
+                continue;
+            const uint8_t pitch = slice.pitches[n];
+            // The pitch goes on held up to slice j, where it has stopped or starts again.
+            int j = i + 1;
+            while (j < GetCount()) {
+                const int at = find(*m_slices[size_t(j)], pitch);
+                if (at < 0 || m_slices[size_t(j)]->attacks[at] != 0)
+                    break;
+                ++j;
+            }
+            // Notes that sound to the end of the material never stopped.
+            if (j >= GetCount() || find(*m_slices[size_t(j)], pitch) >= 0
+                || m_slices[size_t(j)]->start - slice.start > length)
+                continue;
+            remove(slice, n);
+            for (int k = i + 1; k < j; ++k)
+                remove(*m_slices[size_t(k)], find(*m_slices[size_t(k)], pitch));
+        }
+    }
+}
+
 void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas,
                                    const CRynTimeSigArray& bars)
 {
@@ -347,7 +399,7 @@ void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSe
     const int first = FirstTakingPart();
     int i = first;
     while (i < GetCount()) {
-        if (m_slices[size_t(i)]->noteCount > size) {
+        if (PitchClassCount(*m_slices[size_t(i)]) > size) {
             ++i;
             continue;
         }

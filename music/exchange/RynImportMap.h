@@ -65,6 +65,9 @@ public:
     void RemoveEmpty();
     void MergeSubsets(bool allowEqual);
     void DropHeldNotes(int32_t length);
+    // Notes held into a slice where new notes start, that stop within the length of that
+    // start, are the tail of the chord before: they leave the slices they overhang.
+    void DropOverhangs(int32_t length);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights);
     void MergeSameChords(int chordTones);

@@ -192,7 +192,9 @@ int CRynMidiImporter::Import(MidiImportResult& result, std::string& text, std::s
             discarded += music->ReadMidiTrack(source->events, source->channel, end, &leftovers);
             RynPartRecord part;
             part.trackId = uint16_t((drum ? 0x0500 : 0x0400) + int(result.music.size()));
-            part.name = PartName(source->name);
+            // The file's own name of the track, when it has one, rather than the row text
+            // whose channel label would push it out of the ten characters.
+            part.name = PartName(source->trackName.empty() ? source->name : source->trackName);
             part.channel = source->channel;
             part.stylePart = kRynNoStylePart;
             if (drum && drumIndex < 0)

@@ -134,6 +134,9 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     const int32_t minimum = FractionTicks(resolution, options.minimumDuration);
     Step(15);
     FillImportMap(melody, map);
+    // A chord still sounding where the next one is struck, for less than the shortest
+    // chord, is the tail of the one before and no part of the next.
+    map.DropOverhangs(minimum);
     ImportMapStatistics statistics;
     map.GetStatistics(statistics);
     const int tones = options.chordTones != 0 ? options.chordTones : std::clamp(statistics.maximumPolyphony, 3, 8);

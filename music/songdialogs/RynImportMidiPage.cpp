@@ -1,9 +1,12 @@
 #include "music/songdialogs/RynImportMidiPage.h"
 
+#include "framework/document/KepDocHost.h"
 #include "framework/windows/KepPropertySheet.h"
+#include "music/exchange/MidiSourceTracks.h"
 #include "music/exchange/RynMidiFile.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -12,7 +15,21 @@
 #include <algorithm>
 
 namespace {
-constexpr uint8_t kNoChannel = 128;
+constexpr int kChunkLabel = 10319;
+constexpr int kChannelLabel = 10338;
+constexpr int kCommonLabel = 10341;
+constexpr int kItemChannelsFromOne = 209;
+
+MidiSourceLabels Labels()
+{
+    MidiSourceLabels labels;
+    labels.chunkFormat = KepLoadString(kChunkLabel);
+    labels.channelFormat = KepLoadString(kChannelLabel);
+    labels.common = KepLoadString(kCommonLabel);
+    if (CKepDocHost* host = KepGetDocHost())
+        labels.channelsFromOne = host->GetGeneralItem(kItemChannelsFromOne, 1) != 0;
+    return labels;
+}
 } // namespace
 
 CRynImportMidiPage::CRynImportMidiPage()
@@ -28,6 +45,7 @@ bool CRynImportMidiPage::SetFilePath(const std::string& path)
     m_error.clear();
     m_sources.clear();
     m_chosen.clear();
+    m_title.clear();
     ++m_revision;
     CDiskFile file;
     CRynMidiFile midi;
@@ -40,20 +58,9 @@ bool CRynImportMidiPage::SetFilePath(const std::string& path)
         if (m_endTick == KEP_NONE || m_division <= 0) {
             m_error = "The file holds events that cannot be read.";
         } else {
-            for (size_t t = 0; t < tracks.size(); ++t) {
-                std::vector<uint8_t> channels;
-                tracks[t].GetChannels(channels);
-                for (const uint8_t channel : channels) {
-                    auto source = std::make_unique<MidiImportSource>();
-                    source->name = "Track " + std::to_string(t + 1);
-                    if (channel != kNoChannel)
-                        source->name += ", Channel " + std::to_string(channel + 1);
-                    source->channel = channel;
-                    tracks[t].CopyChannel(source->events, channel);
-                    m_sources.push_back(std::move(source));
-                    m_chosen.push_back(true);
-                }
-            }
+            BuildMidiSourceTracks(tracks, midi.GetFormat(), Labels(), m_sources);
+            m_chosen.assign(m_sources.size(), true);
+            m_title = FindMidiFileTitle(tracks);
             if (m_sources.empty())
                 m_error = "The file holds no tracks.";
         }
@@ -63,6 +70,7 @@ bool CRynImportMidiPage::SetFilePath(const std::string& path)
     if (!m_error.empty()) {
         m_sources.clear();
         m_chosen.clear();
+        m_title.clear();
     }
     if (HasWindow())
         ShowSources();

@@ -28,6 +28,8 @@ public:
     bool SetFilePath(const std::string& path);
     const std::string& GetFilePath() const { return m_path; }
     const std::string& GetError() const { return m_error; }
+    // The title the file carries (its first track name), empty when it has none.
+    const std::string& GetFileTitle() const { return m_title; }
     int GetSourceCount() const { return int(m_sources.size()); }
     // Fills the selection with the chosen sources; the page's revision.
     int GetSelection(RynSourceSelection& selection) const;
@@ -42,6 +44,7 @@ private:
 
     std::string m_path;
     std::string m_error;
+    std::string m_title;
     int32_t m_division = 0;
     int32_t m_endTick = 0;
     std::vector<std::unique_ptr<MidiImportSource>> m_sources;

@@ -53,7 +53,11 @@ void CRynImportPreviewPage::Rebuild()
     if (host != nullptr)
         host->BeginWaitCursor();
     const auto* source = reinterpret_cast<const std::string*>(SendToSheet(kRynAskSourceName, 0));
-    m_title = VrxPathWithoutExtension(VrxPathFileName(source != nullptr ? *source : std::string()));
+    // The file's own title when it carries one, else its name.
+    const auto* fileTitle = reinterpret_cast<const std::string*>(SendToSheet(kRynAskFileTitle, 0));
+    m_title = fileTitle != nullptr && !fileTitle->empty()
+            ? fileTitle->substr(0, kTitleLimit)
+            : VrxPathWithoutExtension(VrxPathFileName(source != nullptr ? *source : std::string()));
     m_section = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
     CRynSectionImporter importer;
     importer.Setup(&request, nullptr);

@@ -42,6 +42,8 @@ LRESULT CRynImportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPara
     case kRynAskSourceName:
         m_sourceName = m_sources.GetFilePath();
         return reinterpret_cast<LRESULT>(&m_sourceName);
+    case kRynAskFileTitle:
+        return reinterpret_cast<LRESULT>(&m_sources.GetFileTitle());
     case kRynAskSelection:
         return lParam != 0 ? m_sources.GetSelection(*reinterpret_cast<RynSourceSelection*>(lParam)) : 0;
     case kRynAskRequest:

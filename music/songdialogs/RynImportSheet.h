@@ -15,6 +15,8 @@ inline constexpr int kRynAskSelection = 1032;
 inline constexpr int kRynAskChordPage = 1033;
 inline constexpr int kRynAskRequest = 1034;
 inline constexpr int kRynAskChordRequest = 1035;
+// The title the MIDI file carries, empty when it has none.
+inline constexpr int kRynAskFileTitle = 1036;
 
 // The Import Midi wizard: source tracks of a MIDI file, the song tracks they go to, and a
 // preview of the song that results.

@@ -17,6 +17,9 @@ public:
     virtual void SetReverb(uint16_t percent);
     // Silences everything: sustain off and all notes off on every channel.
     virtual void Silence();
+    // False while the device is still being prepared (a synthesizer reading its SoundFont);
+    // what is sent meanwhile is kept or dropped as the device decides.
+    virtual bool IsReady() const { return true; }
 
     // Sends a packed short message (status in bits 0-7, data in 8-15 and 16-23).
     void SendShort(uint32_t message);

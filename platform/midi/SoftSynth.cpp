@@ -163,6 +163,19 @@ void SoftSynth::Silence()
         fluid_synth_all_notes_off(m_state->synth, -1);
 }
 
+void SoftSynth::Reset()
+{
+    fluid_synth_t* synth = m_state->synth;
+    if (!synth)
+        return;
+    fluid_synth_system_reset(synth);
+    fluid_synth_set_gain(synth, float(kBaseGain));
+    double level = 0;
+    fluid_settings_getnum_default(m_state->settings, "synth.reverb.level", &level);
+    fluid_synth_reverb_on(synth, -1, 1);
+    fluid_synth_set_reverb_group_level(synth, -1, level);
+}
+
 void SoftSynth::Render(int16_t* samples, int frames)
 {
     if (!m_state->synth) {

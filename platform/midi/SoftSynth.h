@@ -31,6 +31,10 @@ public:
     void SetReverb(uint16_t percent) override;
     void Silence() override;
 
+    // Back to the state it was opened in (voices, controllers, gain and reverb), the
+    // SoundFont kept.
+    void Reset();
+
     // Offline: writes frames of interleaved 16-bit stereo samples.
     void Render(int16_t* samples, int frames);
 

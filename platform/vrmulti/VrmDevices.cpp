@@ -34,7 +34,9 @@ private:
 } // namespace
 
 VrmDevices::VrmDevices(const VrmConfig& config, Post post)
-    : m_config(config), m_post(std::move(post)), m_player(std::make_unique<VrmPlayerThread>(static_cast<VrmPlayerListener&>(*this)))
+    : m_config(config), m_post(std::move(post)),
+      m_synthHost([config]() -> std::unique_ptr<MidiOutput> { return SoftSynth::OpenLive(SoundFontOf(config), config.liveAudio); }),
+      m_player(std::make_unique<VrmPlayerThread>(static_cast<VrmPlayerListener&>(*this)))
 {
     m_opener = [this](uint32_t id) { return OpenOutput(id); };
     m_player->SetOutput(&m_output);
@@ -55,10 +57,16 @@ void VrmDevices::SetOutputOpener(OutputOpener opener)
     m_opener = std::move(opener);
 }
 
+VrmSynthHost& VrmDevices::SynthHost()
+{
+    return m_synthHost;
+}
+
 std::unique_ptr<MidiOutput> VrmDevices::OpenOutput(uint32_t id) const
 {
+    // The synthesizer answers at once and reads its SoundFont meanwhile.
     if (id == VRM_SOFT_SYNTH)
-        return SoftSynth::OpenLive(SoundFontOf(m_config), m_config.liveAudio);
+        return m_synthHost.Open();
     if ((id & 0xFFFF0000) == VRM_OUTPUT_BASE && id != VRM_MIDI_MAPPER) {
         const auto ports = MidiPorts::ListOutputs();
         if ((id & 0xFFFF) < ports.size())
@@ -364,9 +372,12 @@ void VrmDevices::JoinRender()
 
 void VrmDevices::RenderWorker(VrmStreamJob job, Target monitor)
 {
-    auto synth = SoftSynth::OpenOffline(SoundFontOf(m_config), SoftSynth::kSampleRate);
+    if (!m_offlineSynth)
+        m_offlineSynth = SoftSynth::OpenOffline(SoundFontOf(m_config), SoftSynth::kSampleRate);
+    else
+        m_offlineSynth->Reset();
     RenderListener listener(*this);
-    VrmOfflineRender render(*synth, SoftSynth::kSampleRate, listener);
+    VrmOfflineRender render(*m_offlineSynth, SoftSynth::kSampleRate, listener);
     const bool ok = render.Run(
         std::move(job),
         [&](const int16_t* samples, int frames) {

@@ -2,6 +2,7 @@
 #include "platform/vrmulti/VrmConfig.h"
 #include "platform/vrmulti/VrmLockedOutput.h"
 #include "platform/vrmulti/VrmStreamPlayer.h"
+#include "platform/vrmulti/VrmSynthHost.h"
 
 #include <array>
 #include <atomic>
@@ -15,6 +16,7 @@
 
 class MidiInput;
 class MidiOutput;
+class SoftSynth;
 class VrmPlayerThread;
 
 // The devices the sound service owns for all instances: the MIDI output, input and thru
@@ -34,6 +36,8 @@ public:
 
     // Replaces how outputs are opened (tests hand in recording devices).
     void SetOutputOpener(OutputOpener opener);
+    // The live software synthesizer, shared by the output and the thru.
+    VrmSynthHost& SynthHost();
 
     uint32_t GetMidiOut() const;
     uint32_t GetMidiIn() const;
@@ -87,6 +91,8 @@ private:
     Post m_post;
     OutputOpener m_opener;
     mutable std::recursive_mutex m_lock;
+    // Before the outputs: their devices may be on it.
+    mutable VrmSynthHost m_synthHost;
     VrmLockedOutput m_output;
     VrmLockedOutput m_thruOutput;
     std::unique_ptr<MidiInput> m_input;
@@ -111,6 +117,8 @@ private:
     Target m_monitor;
     uint32_t m_monitorValues[3] = {0, 0, 0};
     std::thread m_render;
+    // The offline synthesizer, kept from one render to the next: its SoundFont is read once.
+    std::unique_ptr<SoftSynth> m_offlineSynth;
     std::atomic<bool> m_rendering{false};
     std::atomic<bool> m_stopRender{false};
 };

@@ -45,3 +45,9 @@ void VrmLockedOutput::Silence()
     if (m_device)
         m_device->Silence();
 }
+
+bool VrmLockedOutput::IsReady() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_device == nullptr || m_device->IsReady();
+}

@@ -15,6 +15,7 @@ public:
     void SetMasterVolume(uint16_t volume) override;
     void SetReverb(uint16_t percent) override;
     void Silence() override;
+    bool IsReady() const override;
 
 private:
     mutable std::mutex m_lock;

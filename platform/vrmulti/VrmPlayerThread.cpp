@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <sys/prctl.h>
 
+#include "platform/midi/MidiOutput.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -46,6 +48,7 @@ int64_t VrmPlayerThread::NowNs()
 void VrmPlayerThread::SetOutput(MidiOutput* output)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_output = output;
     m_player.SetOutput(output);
 }
 
@@ -54,7 +57,13 @@ bool VrmPlayerThread::Start(VrmStreamJob job)
     bool started;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        started = m_player.Start(std::move(job), NowNs());
+        const int64_t now = NowNs();
+        started = m_player.Start(std::move(job), now);
+        if (started && m_output != nullptr && !m_output->IsReady()) {
+            m_player.TogglePause(now);
+            m_waitingForOutput = true;
+            m_pausedWhileWaiting = false;
+        }
     }
     m_wake.notify_all();
     return started;
@@ -64,6 +73,7 @@ void VrmPlayerThread::Cancel()
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        m_waitingForOutput = false;
         m_player.Cancel(NowNs());
     }
     m_wake.notify_all();
@@ -74,6 +84,8 @@ bool VrmPlayerThread::TogglePause()
     bool paused;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (m_waitingForOutput)
+            return m_pausedWhileWaiting = !m_pausedWhileWaiting;
         paused = m_player.TogglePause(NowNs());
     }
     m_wake.notify_all();
@@ -119,6 +131,17 @@ void VrmPlayerThread::Run()
     std::unique_lock<std::mutex> lock(m_lock);
     std::vector<Note> notes;
     while (!m_stop) {
+        if (m_waitingForOutput) {
+            if (!m_player.IsActive() || (m_output != nullptr && m_output->IsReady())) {
+                m_waitingForOutput = false;
+                if (m_player.IsActive() && !m_pausedWhileWaiting)
+                    m_player.TogglePause(NowNs());
+            } else {
+                // Readiness is not announced: looked at while a stream waits for it.
+                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+                continue;
+            }
+        }
         m_player.Pump(NowNs());
         if (!m_pending.empty()) {
             notes.swap(m_pending);

@@ -9,7 +9,8 @@
 
 // The stream player on a thread of its own, timed by the steady clock. Notifications reach
 // the listener on that thread, never while the player's lock is held, so a listener may call
-// back into the player.
+// back into the player. A stream started while the output is still being prepared waits,
+// paused at its start, and plays from the moment the output is ready.
 class VrmPlayerThread : private VrmPlayerListener {
 public:
     explicit VrmPlayerThread(VrmPlayerListener& listener);
@@ -39,6 +40,10 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     VrmStreamPlayer m_player;
+    MidiOutput* m_output = nullptr;
+    // The stream waits for the output; the user's pause meanwhile.
+    bool m_waitingForOutput = false;
+    bool m_pausedWhileWaiting = false;
     std::vector<Note> m_pending;
     bool m_stop = false;
     std::thread m_thread;

@@ -238,7 +238,7 @@ TEST_F(SoundFixerDlgTest, FollowsChangesMadeInTheSystemMixer)
     EXPECT_TRUE(dialog.Enabled(kFix));
 }
 
-TEST_F(SoundFixerDlgTest, WithoutASoundCardTheFieldsAreEmptyAndFixIsOff)
+TEST_F(SoundFixerDlgTest, WithoutASoundCardTheFieldsAreEmptyTheErrorIsRedAndFixIsOff)
 {
     TestFixer dialog(nullptr, true);
     ASSERT_TRUE(dialog.Create());
@@ -246,6 +246,7 @@ TEST_F(SoundFixerDlgTest, WithoutASoundCardTheFieldsAreEmptyAndFixIsOff)
     for (int id : {kMainValue, kWaveValue, kSynthValue})
         EXPECT_EQ(dialog.Text(id), "") << id;
     EXPECT_EQ(dialog.Text(kDiagnosis).rfind("An error occurred trying to determine", 0), 0u);
+    EXPECT_EQ(dialog.GetFieldColor(kDiagnosis), kRed) << "an error shown as all being well";
     EXPECT_FALSE(dialog.Enabled(kFix));
 }
 

@@ -95,6 +95,10 @@ TEST_F(GeneralPageTest, RowsFollowTheItemDefinitions) {
     EXPECT_EQ(*grid->GetRow(4).texts, (std::vector<std::string>{"5", "10", "20"}));
     EXPECT_TRUE(page.GetButton(0)->isVisibleTo(&page));
     EXPECT_FALSE(page.GetButton(2)->isVisibleTo(&page));
+    // Each caption fits its button whole, and the buttons stay side by side.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GE(page.GetButton(i)->width(), page.GetButton(i)->sizeHint().width()) << i;
+    EXPECT_GT(page.GetButton(1)->x(), page.GetButton(0)->geometry().right());
 }
 
 TEST_F(GeneralPageTest, GridChangesGoStraightIntoTheSettings) {

@@ -95,7 +95,8 @@ TEST(KepIconTest, DuotoneAndDrawing) {
     EXPECT_EQ(icon.GetImage(0)->normal.GetPixel(3, 3), 0x555555u) << "grey level 85 of pure red";
     KepRecordingDC dc;
     ASSERT_TRUE(icon.Draw(0, dc, {0, 0, 20, 20}, 1, 5));
-    std::vector<std::string> expected = {"StretchBlt(12,12,20,20,0,0,8,8) 0x8800C6", "StretchBlt(12,12,20,20,0,0,8,8) 0x660046"};
+    // One picture with the icon's transparency, whatever the surface underneath.
+    std::vector<std::string> expected = {"AlphaBlend(12,12,20,20,0,0,8,8) 0xFF"};
     EXPECT_EQ(dc.Lines(), expected);
     icon.SetColors(0, 0, 0, 0);
     EXPECT_FALSE(icon.Draw(0, dc, {0, 0, 20, 20}, 1, 0)) << "new colours release the prepared images";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 
 #include "framework/drawing/KepIcon.h"
 #include "framework/icons/KepIconManager.h"
@@ -145,3 +147,33 @@ TEST_F(IconManagerTest, RenderedImagesAreTransparentOutsideTheIcon) {
 }
 
 }  // namespace
+
+TEST_F(IconManagerTest, IconsKeepTheirTransparencyOnAWindowsOwnSurface) {
+    // A menu paints straight onto its window, where no raster operation applies: the
+    // transparent points of each look must leave the background as it was.
+    CKepIconManager icons;
+    ASSERT_TRUE(icons.LoadIcon(5393, 0));  // New Song: transparent corners
+    for (int state : {0, 1, 2, 3, 4}) {
+        // Recorded as on a window (no raster operations), then played onto white.
+        QPicture recorded;
+        {
+            QPainter painter(&recorded);
+            KepPainterDC dc(painter);
+            ASSERT_TRUE(icons.DrawIcon(dc, 5393, KepRect{0, 0, 16, 16}, state, 0));
+        }
+        QImage drawn(16, 16, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter player(&drawn);
+            recorded.play(&player);
+        }
+        EXPECT_EQ(drawn.pixel(0, 15) & 0xFFFFFF, 0xFFFFFFu) << "state " << state;
+        EXPECT_EQ(drawn.pixel(15, 0) & 0xFFFFFF, 0xFFFFFFu) << "state " << state;
+        EXPECT_EQ(drawn.pixel(15, 15) & 0xFFFFFF, 0xFFFFFFu) << "state " << state;
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                opaque += (drawn.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        EXPECT_GT(opaque, 10) << "state " << state;
+    }
+}

@@ -25,6 +25,7 @@
 #include "platform/vrmulti/VrmConfig.h"
 #include "platform/vrmulti/VrmDevices.h"
 #include "platform/vrmulti/VrmEngine.h"
+#include "platform/vrmulti/VrmMessages.h"
 #include "platform/vrmulti/VrmServer.h"
 #include "platform/vrmulti/VrmSession.h"
 #include "platform/vrmulti/Vrmulti.h"
@@ -38,6 +39,14 @@
 #include <filesystem>
 #include <thread>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -218,6 +227,51 @@ TEST_F(SoundAppTest, StartsOnTheSoftwareSynthesizerWithTheStoredThruAndKeepsItsS
     reloaded.LoadAll();
     EXPECT_EQ(reloaded.GetMidiSettings()->outputDevice, kKepSoftSynthName);
     EXPECT_EQ(Packed(reloaded.GetMidiSettings()->thruEvents), Packed(expected));
+}
+
+TEST_F(SoundAppTest, StartingDoesNotWaitForTheSynthesizerToReadItsSoundFont)
+{
+    // A SoundFont that cannot be read until the test lets it: a pipe that nobody writes yet.
+    const fs::path soundFont = folder_ / "slow.sf2";
+    ASSERT_EQ(mkfifo(soundFont.c_str(), 0600), 0);
+    VrmConfig config;
+    config.runtimeFolder = (folder_ / "run").string();
+    config.servicePath = "-";
+    config.liveAudio = false;
+    config.soundFont = soundFont.string();
+    app_->ConfigureService(config);
+    Midi().outputDevice = kKepSoftSynthName;
+
+    Start();
+    EXPECT_EQ(Vrm_GetMidiOut(), VRM_SOFT_SYNTH);
+    EXPECT_TRUE(app_->shown.empty());
+    // The window's event loop turns while the synthesizer is still reading.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!turned && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(turned);
+    VrmSynthHost& synth = Vrm_Session().HostedServer()->Engine().Devices().SynthHost();
+    EXPECT_FALSE(synth.IsReady());
+    // A chord asked for now waits in the service for the synthesizer, not in the window.
+    app_->PlayChordSample(CRynPattern(RynMakePattern(1, 0x89000000)), false);
+    EXPECT_TRUE(Vrm_IsStreamActive(0));
+
+    // The pipe ends without a SoundFont: the synthesizer is ready, silent.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = open(soundFont.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    EXPECT_TRUE(synth.WaitReady(10000));
+    done = true;
+    writer.join();
 }
 
 TEST_F(SoundAppTest, WithoutItsDeviceTheProgramStartsSilentAndReportsADeviceThatFails)

@@ -110,6 +110,64 @@ TEST_F(ChordExtraction, KnownHarmonyGivesItsChordsBarByBar)
 }
 
 
+TEST_F(ChordExtraction, NotesHeldIntoTheNextChordDoNotDecideIt)
+{
+    // Chords tied over into the next one for half a beat: legato playing, and a chord
+    // struck half a beat early while the one before still sounds.
+    const int32_t half = kTpq / 2;
+    const auto chord = [](int32_t tick, int32_t duration, std::vector<int> pitches) {
+        std::vector<Note> notes;
+        for (int pitch : pitches)
+            notes.push_back({tick, duration, pitch});
+        return notes;
+    };
+    const auto join = [](std::vector<std::vector<Note>> parts) {
+        std::vector<Note> notes;
+        for (const auto& part : parts)
+            notes.insert(notes.end(), part.begin(), part.end());
+        return notes;
+    };
+    const std::vector<int> c = {60, 64, 67};
+    const std::vector<int> g = {55, 59, 62};
+    const std::vector<int> f = {53, 57, 60};
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"held over the bar line",
+         join({chord(0, kBar + half, c), chord(kBar, kBar + half, g), chord(2 * kBar, kBar + half, f),
+               chord(3 * kBar, kBar, c)}),
+         "0:Cmaj 576:Gmaj 1152:Fmaj 1728:Cmaj "},
+        {"struck half a beat early",
+         join({chord(0, kBar, c), chord(kBar - half, kBar, g), chord(2 * kBar - half, kBar, f),
+               chord(3 * kBar - half, kBar + half, c)}),
+         "0:Cmaj 504:Gmaj 1080:Fmaj 1656:Cmaj "},
+        // Nothing new in the second bar: the chord held from the first goes on.
+        {"held through a bar without new notes",
+         join({chord(0, 2 * kBar, c), chord(2 * kBar, 2 * kBar, g)}),
+         "0:Cmaj 1152:Gmaj "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(test.notes, {}, options), test.expected);
+    }
+}
+
+TEST_F(ChordExtraction, ARootAndFifthInOctavesJoinTheChordBesideThem)
+{
+    // A power chord in three octaves for half a bar, then the full C major chord: two
+    // notes of the scale make no chord of their own, however many octaves they fill.
+    const std::vector<Note> notes = {{0, 2 * kTpq, 48}, {0, 2 * kTpq, 60}, {0, 2 * kTpq, 67},
+                                     {2 * kTpq, 2 * kTpq, 48}, {2 * kTpq, 2 * kTpq, 72},
+                                     {2 * kTpq, 2 * kTpq, 76}, {2 * kTpq, 2 * kTpq, 79}};
+    ChordExtractOptions options;
+    options.chordTones = 6;
+    EXPECT_EQ(Extract(notes, {}, options), "0:Cmaj ");
+}
+
 TEST_F(ChordExtraction, ChordTonesComeFromThePolyphonyUnlessChosen)
 {
     struct Case {

@@ -1,0 +1,44 @@
+// How well chord extraction finds the chords of charts that another accompaniment
+// generator rendered (tests/data/chords): one row per chart and input, the share of the
+// chart's chords whose root and family come out right ("right%"), and the time of the
+// import and extraction.
+#include "../tests/music/exchange/ChordChart.h"
+
+#include "music/events/SegmentEventKinds.h"
+#include "music/theory/RynStandardFormulas.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_ChordChart(benchmark::State& state, const std::string& chart, bool bassGuide)
+{
+    static const bool registered = [] {
+        RegisterSegmentEventKinds();
+        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                    g_rynStandardScales);
+        return true;
+    }();
+    (void)registered;
+    CRynFormulaSettings formulas;
+    formulas.Init(1, 3);
+    chord_chart::Score score;
+    for (auto _ : state)
+        score = chord_chart::RunChart(KES_TEST_DATA, chart, bassGuide, formulas);
+    state.counters["chords"] = score.total;
+    state.counters["right"] = score.right;
+    state.counters["right%"] = score.total != 0 ? 100.0 * score.right / score.total : 0;
+}
+
+const bool g_charts = [] {
+    for (const char* chart : chord_chart::kCharts) {
+        for (const bool bassGuide : {true, false}) {
+            benchmark::RegisterBenchmark((std::string("ChordChart/") + chart + (bassGuide ? "/bass-guide" : "/all-tracks")).c_str(),
+                                         BM_ChordChart, std::string(chart), bassGuide)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
+} // namespace

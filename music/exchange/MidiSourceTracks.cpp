@@ -1,0 +1,93 @@
+#include "music/exchange/MidiSourceTracks.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepMidiKinds.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 2068;
+constexpr uint8_t kNoChannel = 128;
+constexpr uint32_t kMetaText = 0x1080FF01;
+constexpr uint32_t kMetaTrackName = 0x1080FF03;
+constexpr uint32_t kMetaChannelPrefix = 0x1080FF20;
+
+std::string Trimmed(const std::vector<uint8_t>& data)
+{
+    std::string text(data.begin(), data.end());
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    size_t first = 0;
+    while (first < text.size() && blank(text[first]))
+        ++first;
+    return text.substr(first);
+}
+
+std::string TrackName(const CKepMidiTrack& chunk)
+{
+    for (int i = 0; i < chunk.GetCount(); ++i) {
+        const CKepEventKernel* event = chunk.GetEvent(i);
+        if (event->GetType() == kMetaTrackName)
+            return Trimmed(event->GetDataArray());
+    }
+    return {};
+}
+
+// Names, texts, channel prefixes and ports alone make no source.
+bool OnlyLabels(const CKepMidiTrack& part)
+{
+    for (int i = 0; i < part.GetCount(); ++i) {
+        const uint32_t kind = part.GetEvent(i)->GetType();
+        if (kind != kMetaText && kind != kMetaTrackName && kind != kMetaChannelPrefix && kind != KEP_MIDI_META_PORT)
+            return false;
+    }
+    return true;
+}
+
+std::string Formatted(const std::string& format, int number)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format.c_str(), number);
+    return text;
+}
+} // namespace
+
+void BuildMidiSourceTracks(const std::vector<CKepMidiTrack>& chunks, int format, const MidiSourceLabels& labels,
+                           std::vector<std::unique_ptr<MidiImportSource>>& sources)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    sources.clear();
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        // The one chunk of a file of format 0 is named after the song, not an instrument.
+        const std::string trackName = format != 0 ? TrackName(chunks[c]) : std::string();
+        std::string prefix;
+        if (format != 0) {
+            prefix = trackName;
+            if (prefix.empty())
+                prefix = Formatted(labels.chunkFormat, int(c) + 1);
+            prefix += " / ";
+        }
+        std::vector<uint8_t> channels;
+        chunks[c].GetChannels(channels);
+        for (const uint8_t channel : channels) {
+            auto source = std::make_unique<MidiImportSource>();
+            chunks[c].CopyChannel(source->events, channel);
+            if (channel == kNoChannel && (source->events.GetCount() == 0 || OnlyLabels(source->events)))
+                continue;
+            source->channel = channel;
+            source->trackName = trackName;
+            source->name = prefix + (channel == kNoChannel
+                    ? labels.common : Formatted(labels.channelFormat, channel + (labels.channelsFromOne ? 1 : 0)));
+            sources.push_back(std::move(source));
+        }
+    }
+}
+
+std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    return chunks.empty() ? std::string() : TrackName(chunks.front());
+}

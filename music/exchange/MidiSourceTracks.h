@@ -1,0 +1,28 @@
+#pragma once
+#include "music/exchange/MidiImportOptions.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// How the sources of a MIDI file are named in the Import Midi wizard.
+struct MidiSourceLabels {
+    // A chunk without a track name, by its number from 1.
+    std::string chunkFormat = "Track#%d";
+    // The part of a chunk that holds its events without a channel.
+    std::string common = "common";
+    // A channel part, by its channel number.
+    std::string channelFormat = "ch.%02d";
+    // Channel numbers shown from 1 rather than from 0.
+    bool channelsFromOne = true;
+};
+
+// Splits the file's track chunks into one source per channel, named "chunk / part": the
+// chunk's own track name (its number for a chunk without one; nothing for a file of format
+// 0), then "common" for its events without a channel or the channel. A common part of
+// nothing but names, texts, channel prefixes and ports is left out.
+void BuildMidiSourceTracks(const std::vector<CKepMidiTrack>& chunks, int format, const MidiSourceLabels& labels,
+                           std::vector<std::unique_ptr<MidiImportSource>>& sources);
+
+// The file's own title: the first track name of its first chunk, trimmed; empty without one.
+std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks);

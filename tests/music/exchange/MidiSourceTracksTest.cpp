@@ -1,0 +1,99 @@
+#include "music/exchange/MidiSourceTracks.h"
+
+#include "framework/foundation/KepMidiEvent.h"
+#include "music/exchange/RynMidiFile.h"
+#include "music/exchange/RynMidiImporter.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSectionRefex.h"
+#include "music/song/RynUndoManager.h"
+#include "platform/shell/DiskFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// named.mid: a conductor chunk named "Evening Song" with tempo and meter, "Piano" on
+// channel 1, an unnamed chunk on channel 2, "  Drums  " on channel 10, and "Strings" on
+// channels 3 and 4 with a text event.
+std::vector<CKepMidiTrack> ReadNamedFile(int& format)
+{
+    CDiskFile file;
+    CRynMidiFile midi;
+    std::string error;
+    const std::string path = KES_TEST_DATA "/midi/named.mid";
+    EXPECT_TRUE(file.Open(path, CDiskFile::Mode::Read));
+    EXPECT_TRUE(midi.Read(file, error)) << error;
+    std::vector<CKepMidiTrack> chunks(size_t(midi.CountTrackChunks()));
+    midi.ReadTracks(int(chunks.size()), chunks.data(), 4256, false, nullptr, nullptr);
+    format = midi.GetFormat();
+    return chunks;
+}
+
+std::vector<std::string> Names(const std::vector<std::unique_ptr<MidiImportSource>>& sources)
+{
+    std::vector<std::string> names;
+    for (const auto& source : sources)
+        names.push_back(source->name);
+    return names;
+}
+
+TEST(MidiSourceTracks, SourcesAndTitleCarryTheFilesOwnNames)
+{
+    int format = -1;
+    std::vector<CKepMidiTrack> chunks = ReadNamedFile(format);
+    ASSERT_EQ(chunks.size(), 5u);
+    EXPECT_EQ(FindMidiFileTitle(chunks), "Evening Song");
+
+    std::vector<std::unique_ptr<MidiImportSource>> sources;
+    BuildMidiSourceTracks(chunks, format, MidiSourceLabels(), sources);
+    // A chunk without a name goes by its number; names, texts and ports alone make no row.
+    EXPECT_EQ(Names(sources), (std::vector<std::string>{"Evening Song / common", "Piano / ch.01", "Track#3 / ch.02",
+                                                        "Drums / ch.10", "Strings / ch.03", "Strings / ch.04"}));
+    EXPECT_EQ(sources[3]->channel, 9);
+
+    // A file of format 0 has no chunk names in its rows; channels may count from 0.
+    MidiSourceLabels fromZero;
+    fromZero.channelsFromOne = false;
+    std::vector<CKepMidiTrack> single(1);
+    chunks[3].CopyChannel(single[0], 9);
+    BuildMidiSourceTracks(single, 0, fromZero, sources);
+    EXPECT_EQ(Names(sources), (std::vector<std::string>{"ch.09"}));
+
+    // The imported parts take the file's names; an unnamed chunk's part its row text.
+    BuildMidiSourceTracks(chunks, format, MidiSourceLabels(), sources);
+    std::vector<const MidiImportSource*> list;
+    for (const auto& source : sources)
+        list.push_back(source.get());
+    CRynMidiImporter importer;
+    importer.SetSources(list, 96, 96);
+    MidiImportOptions options;
+    std::string text;
+    std::string copyright;
+    std::string error;
+    CRynSectionRefex refex;
+    CRynUndoManager undo;
+    CRynSection section(&refex, &undo);
+    ASSERT_GE(importer.ImportIntoSection(section, text, copyright, options, error), 0) << error;
+    std::vector<std::string> parts;
+    for (int i = 0; i < section.GetParts().GetCount(); ++i)
+        parts.push_back(section.GetParts().GetAt(i)->name);
+    EXPECT_EQ(parts, (std::vector<std::string>{"Piano", "ck#3/ch.02", "Drums", "Strings", "Strings"}));
+}
+
+TEST(MidiSourceTracks, AFileWithoutNamesHasNoTitle)
+{
+    CKepMidiEvent e;
+    std::vector<CKepMidiTrack> chunks(1);
+    chunks[0].Insert(0, e.SetText("  "), false);
+    chunks[0].Insert(0, e.SetNoteOn(0, 60, 90), false);
+    EXPECT_EQ(FindMidiFileTitle(chunks), "");
+    chunks[0].Insert(0, e.SetTrackName("  \t"), false);
+    EXPECT_EQ(FindMidiFileTitle(chunks), "");
+    EXPECT_EQ(FindMidiFileTitle({}), "");
+}
+
+} // namespace
