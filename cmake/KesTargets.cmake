@@ -10,6 +10,9 @@ endif()
 if(KES_WERROR)
   target_compile_options(kes_options INTERFACE -Werror)
 endif()
+# Release code in sections of its own, so that a program linked with --gc-sections keeps only
+# the functions it can reach, and with them only the shared libraries those need.
+target_compile_options(kes_options INTERFACE $<$<CONFIG:Release>:-ffunction-sections -fdata-sections>)
 if(KES_SANITIZE)
   target_compile_options(kes_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

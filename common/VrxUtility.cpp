@@ -9,26 +9,6 @@ namespace {
 
 constexpr uint16_t kFileId = 5;
 
-// The 16-bit readings of "%hX" and "%hd": the 32-bit scan, cut to 16 bits as the C scan
-// stores into a short.
-bool ScanHex16(std::string_view text, uint16_t& value)
-{
-    uint32_t wide = 0;
-    if (!ScanHex32(text, wide))
-        return false;
-    value = static_cast<uint16_t>(wide);
-    return true;
-}
-
-bool ScanDec16(std::string_view text, int16_t& value)
-{
-    int32_t wide = 0;
-    if (!ScanDec32(text, wide))
-        return false;
-    value = static_cast<int16_t>(wide);
-    return true;
-}
-
 // Reads a number with the scan that partners its writer and accepts it only within [min, max].
 template <typename T, typename Read>
 bool ReadInRange(T& value, std::string_view text, T min, T max, bool (*scan)(std::string_view, Read&))

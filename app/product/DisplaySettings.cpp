@@ -39,7 +39,7 @@ constexpr char kNames[] = "Highlight Text|Tutorials Background|Tutorials Text|To
                           "Staff Track Titles|Staff Mute Track|Track Backgrounds";
 constexpr char kSamples[] = "Text||Text||Text|Title|Inset||4||maj|5||Major|5||1||Lyric||Melody||Riff||Bass||Drums||||4|"
                             "Tone 1|4|Melody||V64|120|Note_On|Note_On|A|Verse||Untitled|Music By||||Data||C|Lyric|Cmaj|"
-                            "C Major|||||Track||";
+                            "C Major||||Track||";
 } // namespace
 
 CDisplaySettings::CDisplaySettings()

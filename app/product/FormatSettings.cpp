@@ -48,7 +48,7 @@ constexpr char kNames[] = "Footer Text|Topic Title|Topic Text|Topic Inset|Banner
                           "Chords/Rhythm Track|Bass Track|Drums Track|Lyrics Track|Melody Track|Riff Track|"
                           "Scales Track|Chords/Rhythm Track|Bass Track|Drums Track";
 constexpr char kSamples[] = "Footer|Title|Text|Inset||Banner||...12||12|Track|4|C|V64|T120|A|Chorus|||Em7|Lyric|"
-                            "C Major||12|Track|4|C||=120|Chorus|||||Title|Credits||Lyrics|Melody|Riff|Scale|"
+                            "C Major||12|Track|4|C||=120|Chorus||||Title|Credits||Lyrics|Melody|Riff|Scale|"
                             "Chord/Rhythm|Bass|Drums|Lyrics|Melody|Riff|Scale|Chord/Rhythm|Bass|Drums";
 
 struct TrackElements {

@@ -14,7 +14,6 @@ void KepPaintNow(QWidget& window, int waitMilliseconds)
     const QWindow* handle = window.windowHandle();
     while (handle != nullptr && !handle->isExposed() && waited.elapsed() < waitMilliseconds)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    // Painted and put on the screen now, not at the next turn of the event loop.
     window.repaint();
-    // The painted picture reaches the screen now, not at the next turn of the event loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -1,5 +1,6 @@
 // Song and style files: the header, the five fixed chunks and the section chunks.
 #include "music/document/RynSong.h"
+#include "music/document/RynProtectionPassword.h"
 
 #include "common/VrxFormat.h"
 #include "common/VrxProduct.h"
@@ -16,7 +17,6 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynFormulaSettings.h"
-#include "platform/crypto/PasswordHash.h"
 #include "platform/resources/KepResources.h"
 
 namespace {
@@ -54,13 +54,7 @@ bool UsesOnlyDefined(const CRynSectionArray& sections, const CRynFormulaSettings
 void CRynSong::WriteArchive(CKepArchive& archive)
 {
     CVrxTraceScope trace(kFileId, 1);
-    // Protection passwords are kept as salted checks; an old plain one is converted here.
-    std::string& password = m_songSettings->protectionPassword;
-    if (!password.empty() && !PasswordHashIsHashed(password)) {
-        const std::string hashed = PasswordHashCreate(password);
-        if (!hashed.empty())
-            password = hashed;
-    }
+    RynHashPlainPassword(m_songSettings->protectionPassword);
     archive.SetHeader(IsStyle() ? "vry" : "vrs", 0, VrxGetBuildWord(), Creator(), m_credits->GetAuthorLine(),
         m_songSettings->protectionFlags != 0 ? 1 : 0);
     KepStringMap map;
@@ -157,6 +151,7 @@ int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart)
         return kKepArchiveBadLayout;
 
     DeleteContents();
+    RynHashPlainPassword(songSettings->protectionPassword);
     m_songSettings->CopyFrom(*songSettings, false);
     m_credits->CopyFrom(credits, false);
     m_staffSettings->CopyFrom(*staff, false);

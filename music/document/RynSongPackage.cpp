@@ -1,5 +1,6 @@
 // The packaged copy of a song, protection removal and taking an imported song.
 #include "music/document/RynSong.h"
+#include "music/document/RynProtectionPassword.h"
 
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepArchive.h"
@@ -54,7 +55,9 @@ bool CRynSong::WriteToMemory(CPlatformFile& file, const RynPackageOptions& optio
         std::vector<uint16_t> changed;
         settings->AssignStyle({}, true, changed);
     }
-    // A song that is already protected or published keeps its own values.
+    // A song that is already protected or published keeps its own values, its password only
+    // as a check.
+    RynHashPlainPassword(settings->protectionPassword);
     if (settings->protectionFlags == 0) {
         settings->protectionFlags = options.protectionFlags;
         settings->protectionPassword = options.password.empty() ? std::string() : PasswordHashCreate(options.password);

@@ -93,8 +93,9 @@ bool CRynTimeSigArray::ParsePosition(RynBarBeat& position, std::string_view text
     const int32_t bar = ParseBarLabel(barText, pickupBars);
     if (bar == KEP_NONE || bar < 0 || bar >= GetBarCount())
         return false;
+    // The lowest number has no beat before it: beat - 1 would overflow.
     int beat = 1;
-    if (!beatText.empty() && !VrxTextToInt(beat, beatText))
+    if (!beatText.empty() && !VrxTextToInt(beat, beatText, INT32_MIN + 1, INT32_MAX))
         return false;
     int32_t tick = 0;
     if (!tickText.empty() && !VrxTextToLong(tick, tickText))
@@ -123,8 +124,8 @@ int32_t RynParseTicks(std::string_view text, int32_t unit) {
     int32_t f = 0;
     if (!fraction.empty() && !VrxTextToLong(f, fraction))
         return KEP_NONE;
-    if (!whole.empty() && whole.front() == '-')
-        f = -f;
-    const int64_t result = int64_t(f) + int64_t(unit) * w;
+    // Negated in 64 bits: the lowest 32-bit number has no 32-bit negative.
+    const int64_t fraction64 = !whole.empty() && whole.front() == '-' ? -int64_t(f) : int64_t(f);
+    const int64_t result = fraction64 + int64_t(unit) * w;
     return result < INT32_MIN + 1 || result > INT32_MAX ? KEP_NONE : int32_t(result);
 }

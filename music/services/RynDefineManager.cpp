@@ -5,6 +5,7 @@
 #include "common/VrxUtility.h"
 #include "framework/foundation/KepFileUtility.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
@@ -73,11 +74,19 @@ void SplitLineEnds(std::vector<std::string>& lines)
 
 int DefineCompareNames(std::string_view a, std::string_view b)
 {
-    const int folded = Lower(a).compare(Lower(b));
-    if (folded != 0)
-        return folded;
+    // Compared in place: a folder of thousands of definitions makes many comparisons.
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
     // Same letters: lower case sorts first.
-    return -std::string(a).compare(std::string(b));
+    const int bytes = a.compare(b);
+    return bytes < 0 ? 1 : bytes > 0 ? -1 : 0;
 }
 
 CRynDefineManager::CRynDefineManager(std::string_view folder)
@@ -161,18 +170,46 @@ bool CRynDefineManager::ParseFile(std::string_view path)
             current->ParseLine(line);
     }
 
+    // The file's names are distinct (a second list of a name is ignored above), so its new
+    // definitions can be sorted among themselves and merged in once.
+    std::vector<Added> added;
     for (const auto& [name, list] : sections[kInstruments]) {
-        if (name.empty())
-            continue;
-        const int position = FindInsertPosition(name);
-        if (position == kNone)
+        if (name.empty() || FindInsertPosition(name) == kNone)
             continue;
         auto device = std::make_unique<CRynDefineDevice>();
         device->Build(*list, sections[kPatchNames], sections[kNoteNames], sections[kDrumKits]);
-        m_names.insert(m_names.begin() + position, name);
-        m_definitions.insert(m_definitions.begin() + position, std::move(device));
+        added.push_back({name, std::move(device)});
     }
+    MergeSorted(added);
     return true;
+}
+
+void CRynDefineManager::MergeSorted(std::vector<Added>& added)
+{
+    if (added.empty())
+        return;
+    std::sort(added.begin(), added.end(),
+        [](const Added& x, const Added& y) { return DefineCompareNames(x.name, y.name) < 0; });
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<CRynDefineDevice>> definitions;
+    names.reserve(m_names.size() + added.size());
+    definitions.reserve(m_names.size() + added.size());
+    size_t old = 0;
+    for (Added& entry : added) {
+        while (old < m_names.size() && DefineCompareNames(m_names[old], entry.name) < 0) {
+            names.push_back(std::move(m_names[old]));
+            definitions.push_back(std::move(m_definitions[old]));
+            ++old;
+        }
+        names.push_back(std::move(entry.name));
+        definitions.push_back(std::move(entry.device));
+    }
+    for (; old < m_names.size(); ++old) {
+        names.push_back(std::move(m_names[old]));
+        definitions.push_back(std::move(m_definitions[old]));
+    }
+    m_names.swap(names);
+    m_definitions.swap(definitions);
 }
 
 std::string CRynDefineManager::GetName(int index) const
@@ -213,12 +250,10 @@ int CRynDefineManager::FindName(std::string_view name) const
 
 int CRynDefineManager::FindInsertPosition(std::string_view name) const
 {
-    for (size_t i = 0; i < m_names.size(); ++i) {
-        const int order = DefineCompareNames(name, m_names[i]);
-        if (order == 0)
-            return kNone;
-        if (order < 0)
-            return static_cast<int>(i);
-    }
-    return GetCount();
+    // The names are kept in this very order, so a binary search finds the place.
+    const auto at = std::lower_bound(m_names.begin(), m_names.end(), name,
+        [](const std::string& listed, std::string_view wanted) { return DefineCompareNames(listed, wanted) < 0; });
+    if (at != m_names.end() && DefineCompareNames(*at, name) == 0)
+        return kNone;
+    return static_cast<int>(at - m_names.begin());
 }

@@ -35,6 +35,13 @@ public:
     int FindInsertPosition(std::string_view name) const;
 
 private:
+    struct Added {
+        std::string name;
+        std::unique_ptr<CRynDefineDevice> device;
+    };
+    // Puts definitions of new, distinct names into the sorted lists in one pass.
+    void MergeSorted(std::vector<Added>& added);
+
     std::unique_ptr<CRynDefineDevice> m_default;
     std::vector<std::string> m_names;
     std::vector<std::unique_ptr<CRynDefineDevice>> m_definitions;

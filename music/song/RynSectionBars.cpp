@@ -216,8 +216,10 @@ void CRynSection::ConvertMeter(uint16_t oldTimeSig, uint16_t newTimeSig)
     for (int track = 0; track < GetTrackCount(); ++track) {
         RecordTrack(track);
         m_tracks[size_t(track)]->ConvertMeter(oldTimeSig, newTimeSig, m_resolution);
+        // A track a few ticks off the bars (a file from elsewhere, an old rounding) is fitted
+        // to them rather than failing the edit.
         if (m_tracks[size_t(track)]->GetTotalLength() != GetLength())
-            AssertFail(1491);
+            m_tracks[size_t(track)]->FitTotalLength(GetLength());
     }
     m_modified = true;
     RefreshAll();

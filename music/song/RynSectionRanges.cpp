@@ -166,9 +166,12 @@ RynCellRange CRynSection::EraseRange(const RynCellRange& range)
         }
         RynSectionEdit::AddOnce(scope.repeatTracks, track);
     }
+    // Only what the clear itself changed counts: the rebuilt renderings always report a range,
+    // and an empty range cleared must not ask the user to save.
+    const bool cleared = !IsNoneRange(result);
     FinishFollowUp(scope, range.firstPosition, range.lastPosition, result);
     RebuildAfter(scope, result);
-    if (!IsNoneRange(result))
+    if (cleared)
         m_modified = true;
     return result;
 }

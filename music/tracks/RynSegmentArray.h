@@ -176,6 +176,8 @@ public:
     // Edits of every kind.
     KepRange SplitAt(int32_t tick);
     void ChangeResolution(int32_t oldResolution, int32_t newResolution);
+    // Makes the array exactly total ticks long; the difference goes into the last cell.
+    void FitTotalLength(int32_t total);
     void DeleteRange(int32_t first, int32_t end);
     KepRange EraseRange(int32_t first, int32_t end, bool wholeCells);
     KepRange VelocitizeRange(int32_t first, int32_t end, uint16_t operation, uint8_t value1, uint8_t value2,

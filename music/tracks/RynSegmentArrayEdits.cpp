@@ -63,9 +63,34 @@ void CRynSegmentArray::ChangeResolution(int32_t oldResolution, int32_t newResolu
         AssertFail(911);
         return;
     }
+    const int32_t total = MulDiv(m_total, newResolution, oldResolution);
     for (auto& segment : m_segments)
         segment->ChangeResolution(oldResolution, newResolution);
     // The starts are the running sums of the rescaled lengths, so the invariants hold.
+    RebuildStarts();
+    // Cells rounded one by one can miss the rescaled total by a few ticks; the bars and every
+    // track rescale the same total, so keeping it keeps the tracks exactly as long as the bars.
+    FitTotalLength(total);
+}
+
+void CRynSegmentArray::FitTotalLength(int32_t total) {
+    CVrxTraceScope trace(kFileId, 14);
+    if (IsEmpty() || total <= 0 || total == m_total)
+        return;
+    int32_t excess = m_total - total;
+    for (int index = GetCount() - 1; index >= 0 && excess != 0; --index) {
+        CRynSegment& cell = *m_segments[size_t(index)];
+        // A cell keeps at least one tick; what it cannot give up comes from the cell before.
+        const int32_t length = std::max<int32_t>(1, cell.GetLength() - excess);
+        excess -= cell.GetLength() - length;
+        cell.SetLength(length, KEP_NONE);
+        // Events the shorter cell no longer holds move onto its last tick rather than vanish.
+        for (int k = cell.GetCount() - 1; k >= 0 && cell.GetTime(k) >= length; --k) {
+            const CKepEventKernel event = *cell.GetEvent(k);
+            cell.RemoveAt(k);
+            cell.Insert(length - 1, &event, false);
+        }
+    }
     RebuildStarts();
 }
 

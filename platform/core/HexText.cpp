@@ -28,39 +28,73 @@ int HexDigitValue(char c)
     return -1;
 }
 
-bool ScanHex32(std::string_view text, uint32_t& value)
+namespace {
+
+// The digits after the white space and sign, in base 16 or 10, as a magnitude. False when no
+// digit is found or when the magnitude does not fit the field (limit), so that a longer
+// number is refused instead of wrapping.
+bool ScanMagnitude(std::string_view text, int base, uint32_t limit, bool& negative, uint32_t& magnitude)
 {
-    bool negative = false;
     size_t i = SkipSpaceAndSign(text, negative);
     // An "0x" prefix is accepted only when a hex digit follows it, like the C scan.
-    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
+    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
         && HexDigitValue(text[i + 2]) >= 0)
         i += 2;
-    uint32_t result = 0;
+    uint64_t result = 0;
     size_t digits = 0;
     for (; i < text.size(); ++i, ++digits) {
-        const int d = HexDigitValue(text[i]);
+        const int d = base == 16 ? HexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (d < 0)
             break;
-        result = (result << 4) | uint32_t(d);
+        result = result * uint64_t(base) + uint64_t(d);
+        if (result > limit)
+            return false;
     }
     if (digits == 0)
         return false;
-    value = negative ? 0u - result : result;
+    magnitude = uint32_t(result);
+    return true;
+}
+
+} // namespace
+
+bool ScanHex32(std::string_view text, uint32_t& value)
+{
+    bool negative = false;
+    uint32_t magnitude = 0;
+    if (!ScanMagnitude(text, 16, 0xFFFFFFFFu, negative, magnitude))
+        return false;
+    value = negative ? 0u - magnitude : magnitude;
     return true;
 }
 
 bool ScanDec32(std::string_view text, int32_t& value)
 {
     bool negative = false;
-    size_t i = SkipSpaceAndSign(text, negative);
-    uint32_t result = 0;
-    size_t digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
-        result = result * 10u + uint32_t(text[i] - '0');
-    if (digits == 0)
+    uint32_t magnitude = 0;
+    if (!ScanMagnitude(text, 10, 0xFFFFFFFFu, negative, magnitude))
         return false;
-    value = int32_t(negative ? 0u - result : result);
+    value = int32_t(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+bool ScanHex16(std::string_view text, uint16_t& value)
+{
+    bool negative = false;
+    uint32_t magnitude = 0;
+    if (!ScanMagnitude(text, 16, 0xFFFFu, negative, magnitude))
+        return false;
+    value = uint16_t(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+bool ScanDec16(std::string_view text, int16_t& value)
+{
+    bool negative = false;
+    uint32_t magnitude = 0;
+    if (!ScanMagnitude(text, 10, 0xFFFFu, negative, magnitude))
+        return false;
+    value = int16_t(negative ? 0u - magnitude : magnitude);
     return true;
 }
 

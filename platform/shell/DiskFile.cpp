@@ -19,6 +19,40 @@ std::string TempNameBeside(const std::string& path)
     return name;
 }
 
+// The file a save must replace: a symbolic link is followed to the file it names (also one
+// that does not exist yet), so the rename replaces that file and the link stays a link.
+std::string ResolveLinks(const std::string& path)
+{
+    std::string resolved = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return resolved;
+        std::string target(size_t(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
+        const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size())
+            return resolved;
+        target.resize(size_t(n));
+        if (target.front() != '/') {
+            const size_t slash = resolved.rfind('/');
+            target = (slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1)) + target;
+        }
+        resolved = target;
+    }
+    return resolved;
+}
+
+// An existing target the user may not write, or has marked read-only, is not replaced: the
+// rename needs only the folder's permission, so the file's own is checked here.
+bool MayReplace(const std::string& path, const struct stat& target)
+{
+    if (target.st_mode == 0)
+        return true;
+    if (!S_ISREG(target.st_mode) || (target.st_mode & 0222) == 0)
+        return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 CDiskFile::~CDiskFile()
@@ -43,11 +77,14 @@ bool CDiskFile::Open(const std::string& path, Mode mode)
         }
         return m_fd >= 0;
     }
+    m_path = ResolveLinks(path);
     // A new, exclusive name beside the target; the target keeps its permissions.
     struct stat target {};
-    const mode_t permissions = ::stat(path.c_str(), &target) == 0 ? (target.st_mode & 07777) : 0666;
+    const mode_t permissions = ::stat(m_path.c_str(), &target) == 0 ? (target.st_mode & 07777) : 0666;
+    if (!MayReplace(m_path, target))
+        return false;
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        m_tempPath = TempNameBeside(path);
+        m_tempPath = TempNameBeside(m_path);
         m_fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
         if (m_fd < 0 && errno != EEXIST)
             break;

@@ -27,6 +27,8 @@ TEST(VrxNumberTextTest, ReadersCheckTheirRangeAndKeepTheOutputOnFailure)
     EXPECT_EQ(word, 65535);
     EXPECT_TRUE(VrxTextToWord(word, " 1a,2", 0, 65535)); // white space skipped, rest ignored
     EXPECT_EQ(word, 0x1A);
+    EXPECT_FALSE(VrxTextToWord(word, "10001", 0, 65535)); // not cut to 1
+    EXPECT_EQ(word, 0x1A);
 
     int32_t longValue = 0;
     EXPECT_TRUE(VrxTextToLong(longValue, "-2147483648"));
@@ -44,6 +46,8 @@ TEST(VrxNumberTextTest, ReadersCheckTheirRangeAndKeepTheOutputOnFailure)
 
     int decInt = 0;
     EXPECT_TRUE(VrxTextToInt(decInt, "42x", 0, 100));
+    EXPECT_EQ(decInt, 42);
+    EXPECT_FALSE(VrxTextToInt(decInt, "4294967316", 1, 100)); // not wrapped to 20
     EXPECT_EQ(decInt, 42);
 }
 

@@ -166,6 +166,27 @@ TEST(ProductGroups, ProductTablesAnswerAsTheyShould)
     EXPECT_EQ(segment.GetView(0x0100).size, 170);
 }
 
+TEST(ProductGroups, EveryElementShowsItsOwnSampleText)
+{
+    CFormatSettings format;
+    ASSERT_EQ(CKepFormatSettings::GetElementCount(), 50);
+    const std::vector<std::pair<uint16_t, const char*>> printSamples = { { 101, "Footer" }, { 105, "" },
+        { 108, "...12" }, { 201, "" }, { 202, "12" }, { 209, "Chorus" }, { 212, "Em7" }, { 214, "C Major" },
+        { 222, "Chorus" }, { 223, "" }, { 225, "" }, { 226, "Title" }, { 227, "Credits" }, { 228, "" },
+        { 400, "Lyrics" }, { 401, "Melody" }, { 404, "Chord/Rhythm" }, { 406, "Drums" }, { 407, "Lyrics" },
+        { 410, "Scale" }, { 413, "Drums" } };
+    for (const auto& [id, sample] : printSamples)
+        EXPECT_EQ(CKepFormatSettings::GetElementSample(id), sample) << "print element " << id;
+
+    CDisplaySettings display;
+    ASSERT_EQ(CKepDisplaySettings::GetElementCount(), 59);
+    const std::vector<std::pair<uint16_t, const char*>> displaySamples = { { 101, "Text" }, { 227, "Untitled" },
+        { 205, "Music By" }, { 229, "Data" }, { 237, "C Major" }, { 240, "" }, { 241, "Track" }, { 242, "" },
+        { 243, "" } };
+    for (const auto& [id, sample] : displaySamples)
+        EXPECT_EQ(CKepDisplaySettings::GetElementSample(id), sample) << "display element " << id;
+}
+
 TEST(ProductGroups, InstallValuesBecomeSettings)
 {
     const fs::path root = fs::temp_directory_path() / ("kes-product-" + std::to_string(::getpid()));

@@ -291,6 +291,55 @@ TEST_F(KepDocTest, FailedSaveLeavesTheOldFileByteForByte)
     EXPECT_EQ(doc.GetPath(), path);
 }
 
+TEST_F(KepDocTest, SaveRefusesAReadOnlyFileAndKeepsTheModeOfAWritableOne)
+{
+    const std::string path = SavedSong("locked.vrs", "original");
+    const std::string before = Slurp(path);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    TextDoc doc(true);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    doc.text = "changed";
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.DoFileSave());
+    ASSERT_FALSE(m_host.messages.empty());
+    EXPECT_EQ(m_host.messages.back().id, kKepMsgCannotCreate);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), {}), 1);
+
+    // Writable again, but only for its owner: the save keeps exactly that mode.
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(path, ownerOnly);
+    EXPECT_TRUE(doc.DoFileSave());
+    EXPECT_NE(Slurp(path), before);
+    EXPECT_EQ(fs::status(path).permissions(), ownerOnly);
+}
+
+TEST_F(KepDocTest, SaveThroughASymbolicLinkReplacesTheLinkedFileAndKeepsTheLink)
+{
+    const fs::path real = m_folder / "real";
+    fs::create_directories(real);
+    const std::string target = SavedSong("real/song.vrs", "original");
+    const fs::path link = m_folder / "link.vrs";
+    fs::create_symlink(fs::path("real") / "song.vrs", link);
+
+    TextDoc doc(true);
+    ASSERT_TRUE(doc.OnOpenDocument(link.string()));
+    EXPECT_EQ(doc.text, "original");
+    doc.text = "changed";
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path("real") / "song.vrs");
+    TextDoc reread(false);
+    ASSERT_TRUE(reread.OnOpenDocument(target));
+    EXPECT_EQ(reread.text, "changed");
+    // The temporary file was made beside the real file and is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(real), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), {}), 2);
+}
+
 TEST_F(KepDocTest, SaveOfANewDocumentProposesItsUntitledName)
 {
     TextDoc doc(true);

@@ -117,9 +117,12 @@ TEST_F(KepHelpWindowTest, TheHelpGoesBesideTheMainWindowAsTheTileSettingSays)
     CKepHelpViewer viewer([&main]() -> QWidget* { return &main; });
     viewer.Install();
     const auto placedBeside = [&] {
+        // Frames, title bars included, side by side inside the work area.
         const QRect work = main.screen()->availableGeometry();
-        return main.geometry().left() == work.left() && viewer.GetWindow()->geometry().right() == work.right()
-            && main.geometry().width() + viewer.GetWindow()->geometry().width() == work.width();
+        const QRect help = viewer.GetWindow()->frameGeometry();
+        return main.frameGeometry().left() == work.left() && main.frameGeometry().top() == work.top() &&
+            help.right() == work.right() && help.top() == work.top() &&
+            main.frameGeometry().width() + help.width() == work.width();
     };
     const auto moveAway = [&] {
         main.setGeometry(50, 50, 200, 150);

@@ -89,6 +89,8 @@ TEST(KepItemSettings, ReadsItemTextsAsTheDecimalScanDoes)
         { "-1", false, 0 },
         { "x", false, 0 },
         { "", false, 0 },
+        // Longer than 32 bits: refused by the range check, not wrapped to 1.
+        { "4294967297", false, 0 },
     };
     for (const Case& c : cases) {
         auto settings = MakeSample();

@@ -102,6 +102,27 @@ TEST(SectionCompiler, PlayStreamWithCountInMetronomeAndLoopIsExact)
     EXPECT_EQ(NoteOns(loop), From(expected, 576, -576));
 }
 
+TEST(SectionCompiler, SilentMetronomeStaysSilentAfterItsCountIn)
+{
+    TwoBars f;
+    const CRynSectionCompiler compiler = f.Compiler();
+    CKepMidiStream stream;
+    ASSERT_TRUE(compiler.CompileStream(stream, nullptr, {0x500}, 0, 1, 1, 1, 0, 0));
+    const std::vector<StreamEvent> all = Decode(stream);
+    std::vector<StreamEvent> volumes;
+    for (const StreamEvent& e : all) {
+        if (e.status == (0xB0 | kMetronome) && e.data1 == 7)
+            volumes.push_back(e);
+    }
+    // The count-in is heard at full volume; the song's clicks are there but silent.
+    const std::vector<StreamEvent> expected = {{0, 0xB9, 7, 127, 0}, {576, 0xB9, 7, 0, 0}};
+    EXPECT_EQ(volumes, expected) << Dump(volumes);
+    const auto silence = std::find(all.begin(), all.end(), expected[1]);
+    const auto firstSongClick = std::find(all.begin(), all.end(), StreamEvent {576, 0x99, 84, 100, 0});
+    ASSERT_NE(firstSongClick, all.end());
+    EXPECT_LT(silence, firstSongClick);
+}
+
 TEST(SectionCompiler, LeadInDelaysAStreamWithoutCountIn)
 {
     TwoBars f;

@@ -142,6 +142,53 @@ TEST_F(SongTest, ProtectionPasswordIsStoredHashedAndOldPlainValuesStillWork)
     EXPECT_FALSE(read->CheckProtectionPassword("opensesame!"));
 }
 
+TEST_F(SongTest, PackageOfASongWithAnOldPlainPasswordHoldsNoPlainText)
+{
+    const std::string plain = "Tr0ub4dor&3";
+    // An older file: a protected song whose password was stored as typed.
+    auto source = NewSong(false);
+    source->GetSongSettings().protectionFlags = RYN_PROTECT_PREVENT_EDITING;
+    CKepArchive current("Vorlane Archive");
+    source->WriteArchive(current);
+    CKepArchive old("Vorlane Archive");
+    old.SetHeader(current.GetType(), current.GetSubtype(), current.GetVersion(), current.GetCreator(),
+        current.GetAuthor(), current.GetEncrypt());
+    for (int i = 0; i < current.GetSectionCount(); ++i) {
+        KepStringMap map = current.GetSectionMap(i);
+        if (current.GetSectionName(i) == "Song")
+            map["ProtPwd"] = plain;
+        old.AddSection(current.GetSectionName(i), map);
+    }
+    CMemoryFile oldFile;
+    ASSERT_TRUE(old.Write(oldFile));
+
+    auto song = NewSong(false);
+    CMemoryFile oldIn(oldFile.Bytes());
+    CKepArchive oldRead("Vorlane Archive");
+    ASSERT_EQ(oldRead.Read(oldIn, 0), 0);
+    ASSERT_EQ(song->ReadArchive(oldRead, 0), 0);
+    EXPECT_TRUE(song->CheckProtectionPassword(plain));
+
+    RynPackageOptions options;
+    options.title = "Packaged";
+    CMemoryFile package;
+    ASSERT_TRUE(song->WriteToMemory(package, options));
+    EXPECT_EQ(package.Bytes().find(plain), std::string::npos);
+    // Deciphered, the package holds the check and nothing of the plain text.
+    CMemoryFile in(package.Bytes());
+    CKepArchive packaged("Vorlane Archive");
+    ASSERT_EQ(packaged.Read(in, 0), 0);
+    ASSERT_NE(packaged.GetEncrypt(), 0u);
+    for (int i = 0; i < packaged.GetSectionCount(); ++i) {
+        for (const auto& [key, value] : packaged.GetSectionMap(i))
+            EXPECT_EQ(value.find(plain), std::string::npos) << packaged.GetSectionName(i) << "/" << key;
+    }
+    auto reopened = NewSong(false);
+    ASSERT_EQ(reopened->ReadArchive(packaged, 0), 0);
+    EXPECT_TRUE(PasswordHashIsHashed(reopened->GetSongSettings().protectionPassword));
+    EXPECT_TRUE(reopened->CheckProtectionPassword(plain));
+}
+
 TEST_F(SongTest, SaveInterruptedAtAnyByteLeavesTheOriginal)
 {
     auto song = NewSong(false);

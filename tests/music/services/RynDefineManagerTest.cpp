@@ -7,7 +7,9 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,47 @@ TEST(DefineManagerTest, MasterFileWinsAndNamesAreSorted)
     manager.GetDefinition(manager.FindName("GM")).GetPatchNames(names, 0);
     EXPECT_EQ(Name(names, 0), "Acoustic Grand Piano");
     EXPECT_EQ(manager.FindName("gm"), INT32_MIN);
+}
+
+TEST(DefineManagerTest, DefinitionsOfLaterFilesMergeIntoTheSortedNamesWithTheirOwnContent)
+{
+    // Each definition's patch 0 is named after the definition, so a name paired with another
+    // name's definition shows.
+    const auto file = [](std::initializer_list<std::string> names) {
+        std::vector<std::string> lines {".Patch Names"};
+        for (const std::string& name : names) {
+            lines.push_back("[" + name + " sounds]");
+            lines.push_back("0=" + name);
+        }
+        lines.push_back(".Instrument Definitions");
+        for (const std::string& name : names) {
+            lines.push_back("[" + name + "]");
+            lines.push_back("Patch[*]=" + name + " sounds");
+        }
+        return lines;
+    };
+    DefineFolder folder;
+    const auto write = [&folder](const std::string& name, const std::vector<std::string>& lines) {
+        std::ofstream out(fs::path(folder.Path()) / name, std::ios::binary);
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+    };
+    write("Master.ins", file({"d", "B", "m"}));
+    write("one.ins", file({"e", "a", "C", "b", "m"}));
+    write("two.ins", file({"Z", "c", "A", "n"}));
+    CRynDefineManager manager(folder.Path());
+    const std::vector<std::string> expected {"a", "A", "b", "B", "c", "C", "d", "e", "m", "n", "Z"};
+    ASSERT_EQ(manager.GetCount(), int(expected.size()));
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        EXPECT_EQ(manager.GetName(i), expected[size_t(i)]);
+        EXPECT_EQ(manager.FindName(expected[size_t(i)]), i);
+        CRynMidiTextMap names;
+        manager.GetDefinition(i).GetPatchNames(names, 0);
+        EXPECT_EQ(Name(names, 0), expected[size_t(i)]) << "definition " << i;
+        EXPECT_EQ(manager.FindInsertPosition(expected[size_t(i)]), INT32_MIN);
+    }
+    EXPECT_EQ(manager.FindInsertPosition("bb"), 4);
+    EXPECT_EQ(manager.FindInsertPosition("zz"), int(expected.size()));
 }
 
 TEST(DefineManagerTest, EveryLineEndReads)

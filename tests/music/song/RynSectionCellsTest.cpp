@@ -144,6 +144,20 @@ TEST(SectionRanges, FillModeSwitchesOffWhenPresent)
     EXPECT_EQ(f.section->GetSegment(drums, 1)->GetCount(), 4) << "the cell keeps what it played";
 }
 
+TEST(SectionRanges, ClearMarksTheSectionModifiedOnlyWhenSomethingWasCleared)
+{
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    // The second beat of the rhythm's first bar holds no hit: nothing to clear there.
+    f.section->EraseRange({kTpq, rhythm, 2 * kTpq, rhythm});
+    EXPECT_EQ(f.section->GetSegment(rhythm, 0)->GetCount(), 2);
+    EXPECT_FALSE(f.section->IsModified());
+
+    f.section->EraseRange({0, rhythm, kTpq, rhythm});
+    EXPECT_EQ(f.section->GetSegment(rhythm, 0)->GetCount(), 1);
+    EXPECT_TRUE(f.section->IsModified());
+}
+
 TEST(SectionAdjust, TransposeLimitsComeFromTheUsedNotes)
 {
     Fixture f;

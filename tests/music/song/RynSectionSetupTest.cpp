@@ -1,6 +1,8 @@
 #include "SectionFixture.h"
 
+#include "AssertCapture.h"
 #include "music/events/RynSegment.h"
+#include "music/tracks/RynChordArray.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,62 @@ TEST(SectionSetup, RemovedTracksAreRecordedAndResolutionRescalesEverything)
             drumsSaved = item.GetTrackArray()->GetCount() == 4;
     }
     EXPECT_TRUE(drumsSaved);
+}
+
+TEST(SectionSetup, ResolutionChangeKeepsEveryTrackAsLongAsTheBarsThroughConvertMeter)
+{
+    Fixture f(3);
+    // Chord cells off the bar lines: each rescaled alone they would make 385 + 385 + 383 ticks
+    // at 96, one more than the bars.
+    CRynChordArray cells;
+    for (const int32_t length : {577, 577, 574}) {
+        std::unique_ptr<CRynSegment> cell = cells.CreateSegment();
+        cell->SetLength(length, kTpq);
+        cell->SetPattern(kGMajor);
+        cells.Add(*cell);
+    }
+    const int chord = f.Track(0x100);
+    f.section->SetTrackArray(chord, cells);
+    ASSERT_EQ(f.section->GetTrackArray(chord)->GetTotalLength(), 3 * kBar);
+
+    AssertCapture faults;
+    f.undo.BeginTransaction(105, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    f.section->ApplySongSettings(SetupOf(f, f.parts, f.descriptor, 96));
+    f.undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    EXPECT_EQ(f.section->GetLength(), 1152);
+    for (int track = 0; track < f.section->GetTrackCount(); ++track)
+        EXPECT_EQ(f.section->GetTrackArray(track)->GetTotalLength(), 1152) << "track " << track;
+    const CRynSegmentArray& rescaled = *f.section->GetTrackArray(chord);
+    ASSERT_EQ(rescaled.GetCount(), 3);
+    EXPECT_EQ(rescaled.GetLength(0), 385);
+    EXPECT_EQ(rescaled.GetLength(1), 385);
+    EXPECT_EQ(rescaled.GetLength(2), 382) << "the rounding goes into the last cell";
+
+    f.section->SetBatchMode(true);
+    f.section->ConvertMeter(0x0404, 0x0304);
+    f.section->SetBatchMode(false);
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
+    for (int track = 0; track < f.section->GetTrackCount(); ++track)
+        EXPECT_EQ(f.section->GetTrackArray(track)->GetTotalLength(), f.section->GetLength()) << "track " << track;
+}
+
+TEST(SectionSetup, ConvertMeterFitsATrackOneTickOffTheBars)
+{
+    Fixture f(2);
+    // A track one tick longer than its bars, as an older build could leave it.
+    CRynChordArray cells;
+    std::unique_ptr<CRynSegment> cell = cells.CreateSegment();
+    cell->SetLength(2 * kBar + 1, kTpq);
+    cell->SetPattern(kCMajor);
+    cells.Add(*cell);
+    f.section->SetTrackArray(f.Track(0x100), cells);
+
+    AssertCapture faults;
+    f.section->SetBatchMode(true);
+    f.section->ConvertMeter(0x0404, 0x0304);
+    f.section->SetBatchMode(false);
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
+    EXPECT_EQ(f.section->GetTrackArray(f.Track(0x100))->GetTotalLength(), f.section->GetLength());
 }
 
 TEST(SectionSetup, PickupBarsAreInsertedOrDeletedInFront)

@@ -37,6 +37,8 @@ TEST(SongPlan, ReadStopsAtTheFirstBadItemAndKeepsWhatCameBefore)
         {"", false, 0, 0, 0},         {"1,1|2,0", false, 1, 1, 1}, {"1,1|", false, 1, 1, 1},
         {"A,3", true, 1, 10, 3},      {"10,3", true, 1, 16, 3},    {"1", false, 0, 0, 0},
         {"x,1", false, 0, 0, 0},      {"1,-4", false, 0, 0, 0},
+        // Numbers longer than their fields are refused, not wrapped to section 1 or count 1.
+        {"10001,1", false, 0, 0, 0},  {"1,4294967297", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         CRynSongPlan plan;

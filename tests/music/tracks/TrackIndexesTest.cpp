@@ -153,4 +153,28 @@ TEST_F(TimeSigPositions, TickTexts) {
     EXPECT_EQ(RynParseTicks("a.1", 480), KEP_NONE);
 }
 
+TEST_F(TimeSigPositions, PositionsAtTheEndsOfTheNumberRangeAreRefused) {
+    CRynTimeSigArray timeline;
+    timeline.Reset(kRes);
+    timeline.AppendBars(MakeTimeSigWord(4, 4), 1);
+    for (const char* text : {"1.-2147483648", "1.2147483648.5", "1.1.4294967296", "1.99999999999"}) {
+        RynBarBeat parsed {7, 7, 7};
+        EXPECT_FALSE(timeline.ParsePosition(parsed, text, 0)) << text;
+        EXPECT_EQ(parsed.beat, 7) << text;
+    }
+    RynBarBeat parsed;
+    ASSERT_TRUE(timeline.ParsePosition(parsed, "1.2147483647.-2147483648", 0));
+    EXPECT_EQ(parsed.beat, 2147483646);
+    EXPECT_EQ(parsed.tick, INT32_MIN);
+
+    struct Case {
+        const char* text;
+        int32_t ticks;
+    };
+    const Case cases[] = {{"-.2147483648", KEP_NONE}, {"-.2147483647", -2147483647}, {".-2147483648", KEP_NONE},
+                          {"-0.2147483647", -2147483647}, {"4294967296.0", KEP_NONE}, {"-4473925.0", KEP_NONE}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RynParseTicks(c.text, 480), c.ticks) << c.text;
+}
+
 }  // namespace
