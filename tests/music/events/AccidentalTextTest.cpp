@@ -31,8 +31,8 @@ TEST(AccidentalText, SmallTextTakesThePicturesLargeTextTheOutlines) {
     const std::vector<KepDrawCall> runs = small.CallsOf("DrawText");
     ASSERT_EQ(runs.size(), 2u) << "B, then 7 after the flat";
     EXPECT_GT(runs[1].args[0], runs[0].args[0] + 1) << "the flat's picture takes room";
-    EXPECT_EQ(Ops(small), (std::vector<std::string>{"DrawText", "StretchBlt", "StretchBlt", "DrawText"}))
-        << "the picture's mask, then its colours, between the runs";
+    EXPECT_EQ(Ops(small), (std::vector<std::string>{"DrawText", "AlphaBlend", "DrawText"}))
+        << "the picture, blended with its transparency, between the runs";
 
     KepRecordingDC large;
     large.SelectFont(TextFont());
