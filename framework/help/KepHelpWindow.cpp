@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -114,6 +116,7 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
     splitter_->setStretchFactor(1, 3);
     splitter_->setChildrenCollapsible(false);
     panes_->setMinimumWidth(120);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { paneWidthChosen_ = true; });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -123,9 +126,13 @@ CKepHelpWindow::CKepHelpWindow(QWidget* parent)
 void CKepHelpWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The page gets most of the width, also in a narrow window beside the main window.
+    if (paneWidthChosen_)
+        return;
+    // The page gets most of the width, also in a narrow window beside the main window, but the
+    // pane keeps room for all three of its tabs.
     const int width = splitter_->width();
-    const int panes = std::min(260, width * 35 / 100);
+    const int tabs = panes_->tabBar()->sizeHint().width() + 2 * panes_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int panes = std::min(std::max(tabs, std::min(260, width * 35 / 100)), width / 2);
     splitter_->setSizes({panes, width - panes});
 }
 
@@ -161,6 +168,8 @@ void CKepHelpWindow::FillContents()
             item = new QTreeWidgetItem(heading);
         }
         item->setText(0, FromUtf8(line.title));
+        // A narrow pane cuts long titles short; the whole title shows when pointed at.
+        item->setToolTip(0, FromUtf8(line.title));
         item->setData(0, kFileRole, FromUtf8(line.file));
     }
     contentsTree_->expandAll();

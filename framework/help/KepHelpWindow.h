@@ -65,4 +65,6 @@ private:
     QTextBrowser* browser_;
     QSplitter* splitter_ = nullptr;
     bool missingTopic_ = false;
+    // Set once the user drags the divider: resizing the window keeps the pane's width then.
+    bool paneWidthChosen_ = false;
 };

@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -144,3 +146,19 @@ TEST_F(KepHelpWindowTest, TheHelpGoesBesideTheMainWindowAsTheTileSettingSays)
 }
 
 } // namespace
+
+TEST_F(KepHelpWindowTest, ANarrowWindowKeepsEveryTabAndShowsWholeTitlesWhenPointedAt)
+{
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 1, 0, 1, 0), 1);
+    CKepHelpWindow* window = viewer.GetWindow();
+    window->resize(420, 600);
+    auto* panes = window->findChild<QTabWidget*>();
+    ASSERT_NE(panes, nullptr);
+    EXPECT_GE(panes->width(), panes->tabBar()->sizeHint().width());
+    EXPECT_GT(window->GetBrowser()->width(), panes->width() / 2);
+    const QTreeWidgetItem* heading = window->GetContentsTree()->topLevelItem(0);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->child(1)->toolTip(0), "Mixer");
+}
