@@ -91,8 +91,14 @@ void KepMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
             } else if (option->state & State_Selected) {
                 state |= ODS_SELECTED;
             }
-            KepPainterDC dc(*painter);
-            wrapper->DrawItem(dc, index, ToKep(option->rect), state);
+            // The device context changes the painter's clipping, pen and font; the widget goes on
+            // painting with its own afterwards.
+            painter->save();
+            {
+                KepPainterDC dc(*painter);
+                wrapper->DrawItem(dc, index, ToKep(option->rect), state);
+            }
+            painter->restore();
             return;
         }
     }

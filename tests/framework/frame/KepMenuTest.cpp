@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 
 namespace {
 
@@ -130,4 +132,33 @@ TEST(KepMenu, CheckMarkColumns)
         EXPECT_FALSE(black(13, 10));
         EXPECT_FALSE(black(14, 8));
     }
+}
+
+TEST(KepMenu, DrawingABarItemLeavesTheBarsPainterAsItWas)
+{
+    QMenuBar bar;
+    QMenu edit(QStringLiteral("&Edit"));
+    KepAppendMenuCommand(&edit, 57643, "&Undo");
+    bar.addMenu(&edit);
+    CKepMenu wrapper(1);
+    wrapper.Attach(&bar);
+    bar.resize(300, bar.sizeHint().height());
+    const QRect item = bar.actionGeometry(bar.actions().at(0));
+    ASSERT_FALSE(item.isEmpty());
+
+    // The bar paints an item clipped to it, then its empty area through the same painter:
+    // a clip the item's drawing dropped would let that fill cover the title.
+    QImage image(bar.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setClipRect(item);
+    const QFont font = painter.font();
+    QStyleOptionMenuItem option;
+    option.initFrom(&bar);
+    option.rect = item;
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = edit.title();
+    bar.style()->drawControl(QStyle::CE_MenuBarItem, &option, &painter, &bar);
+    EXPECT_TRUE(painter.hasClipping());
+    EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), item);
+    EXPECT_EQ(painter.font(), font);
 }
