@@ -17,6 +17,7 @@
 #include "tools/stylegen/StyleBar.h"
 #include "tools/stylegen/StyleFeel.h"
 #include "tools/stylegen/StyleFills.h"
+#include "tools/stylegen/StyleMix.h"
 
 #include <algorithm>
 #include <utility>
@@ -556,12 +557,11 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     settings.SetMeter(family.meter, true);
     settings.SetTempo(uint16_t(variation.tempo * 10));
     CRynSongParts& parts = settings.GetParts();
-    // The drums lead, the bass sits under them, the comping to one side and the pad to the
-    // other, each below the parts it accompanies.
-    SetVoice(parts, 0x0200, {variation.compProgram, 84, 44});
-    SetVoice(parts, 0x0402, {variation.bassProgram, 104, 64});
-    SetVoice(parts, 0x0401, {variation.padProgram, 72, 84});
-    SetVoice(parts, 0x0500, {0, 100, 64});
+    auto mix = [](MixPart part, uint8_t program) { return Mix {program, PartLevel(part, program), PartPan(part)}; };
+    SetVoice(parts, 0x0200, mix(MixPart::Comp, variation.compProgram));
+    SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
+    SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
+    SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
     SetVoicing(parts, family.feel);
     song->GetSections().Rebuild(settings);
 

@@ -70,6 +70,28 @@ std::string Fingerprint(const Rendering& rendering)
     return text;
 }
 
+// Each part has its own place in the style's mix: the comping and the pad panned apart, each
+// part at its own level (the instruments' loudness differs, so the levels are not ordered by
+// part).
+TEST_F(StyleLibrary, EachPartHasItsPlaceInTheMix)
+{
+    for (const std::string& name : ShippedNames()) {
+        SCOPED_TRACE(name);
+        const auto style = s_library->GetStyle(name);
+        ASSERT_NE(style, nullptr);
+        const CRynSongParts& parts = style->GetSongSettings()->GetParts();
+        auto value = [&](uint16_t id, uint32_t kind) {
+            const RynPartRecord* part = parts.Lookup(id);
+            return part && part->controllerState.Find(kind) ? int(part->controllerState.GetWord(kind, 0)) : -1;
+        };
+        EXPECT_NE(value(kComp, RYN_MUSIC_PAN), value(kPad, RYN_MUSIC_PAN));
+        EXPECT_NE(value(kComp, RYN_MUSIC_PAN), 8192) << "the comping sits in the middle";
+        EXPECT_NE(value(kComp, RYN_MUSIC_CHAN_VOLUME), value(kBass, RYN_MUSIC_CHAN_VOLUME));
+        EXPECT_NE(value(kBass, RYN_MUSIC_CHAN_VOLUME), value(kDrums, RYN_MUSIC_CHAN_VOLUME));
+        EXPECT_GT(value(kPad, RYN_MUSIC_CHAN_VOLUME), 0);
+    }
+}
+
 // Every bar has drums, bass and comping; the bass starts each bar on the chord's root (or the
 // bass of a slash chord), and a note outside the chord moves by step to or from its
 // neighbour; the comping sounds every tone of each bar's chord.
