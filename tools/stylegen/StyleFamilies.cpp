@@ -716,7 +716,7 @@ const std::vector<StyleFamily>& StyleFamilies()
     using F = FillKind;
     static const std::vector<StyleFamily> families {
         With(Default(), {.spreadMs = 5, .backbeatMs = 3}),
-        With(Ballad(), {.spreadMs = 7, .backbeatMs = 6, .bassMs = 4, .crashFrom = 4}, "R.3.|5.8.|T.8.|5.3."),
+        With(Ballad(), {.spreadMs = 7, .backbeatMs = 6, .bassMs = 4, .crashFrom = 5}, "R.3.|5.8.|T.8.|5.3."),
         With(Blues(), {.spreadMs = 7, .backbeatMs = 6, .bassMs = 3, .crashFrom = 5, .swingSlow = 2.0, .swingFast = 1.7,
             .slowTempo = 72, .fastTempo = 130}),
         With(BossaNova(), {.spreadMs = 5, .backbeatMs = 2, .crashFrom = 5, .fill = F::Bossa, .clave = Stick}),

@@ -501,12 +501,14 @@ TEST_F(StyleIdioms, FamiliesKeepTheirIdioms)
         }
     }
     // One drop: the kick falls on beat three and not on beat one.
+    const Idiom& reggae = *std::find_if(std::begin(kIdioms), std::end(kIdioms),
+        [](const Idiom& idiom) { return std::string(idiom.family) == "Reggae"; });
     for (const char* name : {"Reggae 1", "Reggae 3"}) {
         SCOPED_TRACE(name);
         const Rendering r = Render(*s_library, name, 0x0404, MainOnly(1));
         for (const Note& n : r.drums) {
             if (n.pitch == 35) {
-                EXPECT_TRUE(NearBeat(r, n.tick, 2, Tolerance(r, kIdioms[14])) || n.tick % r.barTicks > r.barTicks * 3 / 4)
+                EXPECT_TRUE(NearBeat(r, n.tick, 2, Tolerance(r, reggae)) || n.tick % r.barTicks > r.barTicks * 3 / 4)
                     << "a kick off the drop at " << n.tick;
             }
         }
