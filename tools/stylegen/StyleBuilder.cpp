@@ -14,6 +14,10 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "platform/shell/DiskFile.h"
+#include "tools/stylegen/StyleBar.h"
+#include "tools/stylegen/StyleFeel.h"
+#include "tools/stylegen/StyleFills.h"
+#include "tools/stylegen/StyleMix.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,26 +26,19 @@ namespace stylegen {
 namespace {
 
 constexpr int kSubstyles = 4;
-constexpr int kMainBars = 2;
+// A Main is a four-bar phrase: its first bar may mark the phrase with a crash, its last
+// varies the groove and the bass's approach to the next bar.
+constexpr int kMainBars = 4;
 constexpr int kFillBars = 1;
 constexpr int kIntroBars = 2;
 constexpr int kEndingBars = 2;
 // C major, the chord every style is written over.
 constexpr uint32_t kMajorChord = 0x89000001;
 constexpr uint8_t kKick = 35;
+constexpr uint8_t kStick = 37;
 constexpr uint8_t kSnare = 38;
-constexpr uint8_t kHighTom = 48;
-constexpr uint8_t kLowTom = 43;
 constexpr uint8_t kCrash = 49;
-
-// One bar of every part, as grid strings.
-struct BarMaterial {
-    std::vector<std::pair<uint8_t, std::string>> drums;
-    std::string bass;
-    std::string comp;
-    std::string pad;
-    int boost = 0; // velocity added for the busier substyles
-};
+constexpr uint8_t kClaves = 75;
 
 std::string Clean(const char* pattern)
 {
@@ -53,9 +50,46 @@ std::string Clean(const char* pattern)
     return text;
 }
 
+// The pad note a chord tone above another: the voices of a fuller pad.
+char ToneAbove(char note)
+{
+    switch (note) {
+    case 'R': return '3';
+    case '2': return '4';
+    case '3': return '5';
+    case '4': return '6';
+    case '5': return '8';
+    case '6': return '8';
+    case '7': return '9';
+    case '8': return 'T';
+    default: return note;
+    }
+}
+
+// The scale step above a bass note: an approach that moves by step.
+char StepAbove(char note)
+{
+    static const char kOrder[] = "R2345678";
+    const char upper = char(note >= 'a' && note <= 'z' ? note - 'a' + 'A' : note);
+    for (int i = 0; i < 7; ++i) {
+        if (kOrder[i] == upper)
+            return kOrder[i + 1];
+    }
+    return upper == '8' ? '9' : (upper == '9' ? 'T' : upper);
+}
+
+bool IsNote(char c)
+{
+    return c != '.' && c != '-';
+}
+
 class Builder {
 public:
-    Builder(const StyleFamily& family, const StyleVariation& variation) : m_family(family), m_variation(variation) {}
+    Builder(const StyleFamily& family, const StyleVariation& variation)
+        : m_family(family), m_variation(variation),
+          m_stepsPerBeat(std::max(1, family.steps / std::max(1, int(family.meter >> 8))))
+    {
+    }
 
     bool Check(std::string& error) const
     {
@@ -85,9 +119,12 @@ public:
         const PartPair& bass = m_family.bass[size_t(m_variation.bass)];
         const PartPair& comp = m_family.comp[size_t(m_variation.comp)];
         return fits(bass.calm, "bass") && fits(bass.busy, "bass") && fits(comp.calm, "comping")
-            && fits(comp.busy, "comping") && (m_variation.pad < 0 || fits(m_family.pads[size_t(m_variation.pad)], "pad"));
+            && fits(comp.busy, "comping") && (m_variation.pad < 0 || fits(m_family.pads[size_t(m_variation.pad)], "pad"))
+            && (m_family.line == nullptr || fits(m_family.line, "counter-line"));
     }
 
+    // Bar `bar` of the Main of a substyle: the first bar of the phrase crashes where the
+    // family wants it, the last varies.
     BarMaterial Main(int level, int bar) const
     {
         BarMaterial material;
@@ -99,9 +136,27 @@ public:
         const PartPair& comp = m_family.comp[size_t(m_variation.comp)];
         material.bass = Slice(level >= 3 ? bass.busy : bass.calm, bar);
         material.comp = Slice(level >= 3 ? comp.busy : comp.calm, bar);
-        if (m_variation.pad >= 0 && level >= 2)
-            material.pad = Slice(m_family.pads[size_t(m_variation.pad)], bar);
+        SoundWholeChord(material.comp);
+        if (m_variation.pad >= 0 && level >= 2) {
+            const std::string pad = Slice(m_family.pads[size_t(m_variation.pad)], bar);
+            material.pad.push_back(pad);
+            if (level == 4 && m_family.line != nullptr) {
+                material.pad.push_back(Slice(m_family.line, bar));
+            } else {
+                // The fuller substyles voice the pad: a second voice in C, a third in D.
+                for (int voice = 3; voice <= level; ++voice)
+                    material.pad.push_back(Above(material.pad.back()));
+            }
+        }
         material.boost = (level - 1) * 4;
+        const int phraseBar = bar % kMainBars;
+        if (phraseBar == 0 && level >= m_family.feel.crashFrom) {
+            std::string crash(size_t(m_family.steps), '.');
+            crash[0] = 'X';
+            material.drums.emplace_back(kCrash, crash);
+        }
+        if (phraseBar == kMainBars - 1)
+            Vary(material);
         return material;
     }
 
@@ -113,31 +168,7 @@ public:
         BarMaterial material = Main(std::max(from, to), kMainBars - 1);
         const int region = full || to > from ? steps / 2 : steps * 3 / 4;
         const int length = steps - region;
-        for (auto& lane : material.drums)
-            Cut(lane.second, region);
-        std::string snare(size_t(steps), '.');
-        std::string high(size_t(steps), '.');
-        std::string low(size_t(steps), '.');
-        std::string kick(size_t(steps), '.');
-        kick[size_t(region)] = 'x';
-        static const char kRise[] = "goxxX";
-        if (length >= 4) {
-            const int snareSteps = length / 2;
-            const int highSteps = std::max(1, length / 4);
-            for (int i = 0; i < snareSteps; ++i)
-                snare[size_t(region + i)] = kRise[std::min(4, i * 4 / std::max(1, snareSteps - 1))];
-            for (int i = 0; i < highSteps; ++i)
-                high[size_t(region + snareSteps + i)] = 'x';
-            for (int i = region + snareSteps + highSteps; i < steps; ++i)
-                low[size_t(i)] = i == steps - 1 ? 'X' : 'x';
-        } else {
-            for (int i = 0; i < length; ++i)
-                snare[size_t(region + i)] = kRise[std::min(4, 1 + i * 3 / std::max(1, length - 1))];
-        }
-        material.drums.emplace_back(kKick, kick);
-        material.drums.emplace_back(kSnare, snare);
-        material.drums.emplace_back(kHighTom, high);
-        material.drums.emplace_back(kLowTom, low);
+        AddDrumFill(material, m_family, region);
         // The bass walks up from the fifth to the seventh, into the next bar's root.
         Cut(material.bass, region);
         Put(material.bass, region, '5', length / 2);
@@ -147,8 +178,8 @@ public:
         Cut(material.comp, region);
         material.comp[size_t(region)] = 'X';
         material.comp[size_t(steps - 1)] = 'U';
-        if (!material.pad.empty())
-            Cut(material.pad, region);
+        for (std::string& voice : material.pad)
+            Cut(voice, region);
         return material;
     }
 
@@ -174,11 +205,18 @@ public:
         material.boost = (level - 1) * 4;
         std::string hit(size_t(steps), '.');
         hit[0] = 'X';
-        material.drums = {{kKick, hit}, {kCrash, hit}};
+        // The last note with the family's own instruments.
+        switch (m_family.feel.fill) {
+        case FillKind::Timbales: material.drums = {{66, hit}, {56, hit}}; break;
+        case FillKind::Bossa: material.drums = {{kKick, hit}, {kStick, hit}}; break;
+        case FillKind::Waltz:
+        case FillKind::Brushes: material.drums = {{kKick, hit}, {51, hit}}; break;
+        default: material.drums = {{kKick, hit}, {kCrash, hit}}; break;
+        }
         material.bass = Held('R', steps / 2, steps);
         material.comp = Held('X', steps - 1, steps);
         if (m_variation.pad >= 0 && level >= 2)
-            material.pad = Held('5', steps - 1, steps);
+            material.pad.push_back(Held('5', steps - 1, steps));
         return material;
     }
 
@@ -189,6 +227,15 @@ private:
         const size_t steps = size_t(m_family.steps);
         const size_t bars = text.size() / steps;
         return text.substr((size_t(bar) % bars) * steps, steps);
+    }
+    static std::string Above(const std::string& line)
+    {
+        std::string above = line;
+        for (char& c : above) {
+            if (IsNote(c))
+                c = ToneAbove(c);
+        }
+        return above;
     }
     static std::string Held(char note, int length, int steps)
     {
@@ -213,20 +260,96 @@ private:
             text[size_t(i)] = '-';
     }
 
+    // A bar of comping sounds every voice of its chord at least once: a bar of upper or
+    // lower voices only takes the whole chord on its first hit.
+    void SoundWholeChord(std::string& comp) const
+    {
+        const int voices = m_family.feel.voices;
+        std::vector<bool> heard(size_t(voices), false);
+        auto mark = [&](int low, int high) {
+            for (int v = std::max(0, low); v <= high && v < voices; ++v)
+                heard[size_t(v)] = true;
+        };
+        for (char c : comp) {
+            if (c == 'x' || c == 'X' || c == 's' || c == 'S')
+                mark(0, voices - 1);
+            else if (c == 'u' || c == 'U')
+                mark(1, voices - 1);
+            else if (c == 'l')
+                mark(0, voices - 2);
+            else if (c >= '0' && c <= '3')
+                mark(c - '0', c - '0');
+        }
+        if (std::all_of(heard.begin(), heard.end(), [](bool h) { return h; }))
+            return;
+        for (char& c : comp) {
+            if (IsNote(c)) {
+                c = c == 'U' ? 'X' : 'x';
+                return;
+            }
+        }
+    }
+
+    // The last bar of a phrase: a ghost note and a kick pickup lead into the next phrase, and
+    // the bass's last note steps up from the one before it.
+    void Vary(BarMaterial& material) const
+    {
+        const int steps = m_family.steps;
+        const bool triplets = m_stepsPerBeat == 3;
+        const int ghostStep = triplets ? steps - 2 : steps - 1;
+        const int kickStep = triplets ? steps - 1 : steps - 2;
+        std::string* ghost = nullptr;
+        for (auto& [drum, text] : material.drums) {
+            if ((drum == kSnare || drum == kStick) && !IsClave(drum)) {
+                ghost = &text;
+                break;
+            }
+        }
+        if (ghost == nullptr) {
+            // The sparsest lane that plays at all, the clave and the crash aside.
+            long fewest = steps + 1;
+            for (auto& [drum, text] : material.drums) {
+                const long hits = std::count_if(text.begin(), text.end(), [](char c) { return c != '.'; });
+                if (!IsClave(drum) && drum != kCrash && hits > 0 && hits < fewest) {
+                    fewest = hits;
+                    ghost = &text;
+                }
+            }
+        }
+        if (ghost != nullptr) {
+            if ((*ghost)[size_t(ghostStep)] == '.')
+                (*ghost)[size_t(ghostStep)] = 'g';
+            else if ((*ghost)[size_t(ghostStep - 1)] == '.')
+                (*ghost)[size_t(ghostStep - 1)] = 'g';
+        }
+        for (auto& [drum, text] : material.drums) {
+            if (drum == kKick && text[size_t(kickStep)] == '.') {
+                text[size_t(kickStep)] = 'o';
+                break;
+            }
+        }
+        int last = -1;
+        int before = -1;
+        for (int i = 0; i < steps; ++i) {
+            if (IsNote(material.bass[size_t(i)])) {
+                before = last;
+                last = i;
+            }
+        }
+        if (before >= 0 && last > 0) {
+            const char was = material.bass[size_t(last)];
+            const char step = StepAbove(material.bass[size_t(before)]);
+            material.bass[size_t(last)] = was >= 'a' && was <= 'z' && step >= 'A' && step <= 'Z' ? char(step - 'A' + 'a') : step;
+        }
+    }
+
+    // Claves, and the family's own clave drum, keep their pattern through every bar.
+    bool IsClave(uint8_t drum) const { return drum == kClaves || drum == m_family.feel.clave; }
+
     const StyleFamily& m_family;
     const StyleVariation& m_variation;
+    int m_stepsPerBeat;
 };
-
-int DrumVelocity(char c)
-{
-    switch (c) {
-    case 'g': return 40;
-    case 'o': return 68;
-    case 'x': return 92;
-    case 'X': return 116;
-    default: return 0;
-    }
-}
 
 int BassPitch(char c, int base)
 {
@@ -255,65 +378,95 @@ int HeldSteps(const std::string& text, size_t at)
 
 class CellWriter {
 public:
-    CellWriter(CRynSection& section, int32_t step) : m_section(section), m_step(step) {}
+    CellWriter(CRynSection& section, const StyleFeel& feel, int voices) : m_section(section), m_feel(feel), m_voices(voices) {}
 
     // Writes the bars of one block, starting at the block's first bar, into every part.
     void WriteBlock(int firstBar, const std::vector<BarMaterial>& bars)
     {
         const int32_t barTicks = BarTicks();
+        const int32_t blockEnd = int32_t(bars.size()) * barTicks;
         Fill(0x0500, firstBar, [&](CRynSegment& cell) {
             for (size_t b = 0; b < bars.size(); ++b) {
-                for (const auto& [drum, steps] : bars[b].drums) {
+                for (size_t lane = 0; lane < bars[b].drums.size(); ++lane) {
+                    const auto& [drum, steps] = bars[b].drums[lane];
                     for (size_t i = 0; i < steps.size(); ++i) {
-                        const int velocity = DrumVelocity(steps[i]);
-                        if (velocity > 0)
-                            cell.Insert(int32_t(b) * barTicks + int32_t(i) * m_step,
-                                m_event.MakeDrumBeat(m_step, drum, std::min(127, velocity + bars[b].boost)), false);
+                        const uint32_t seed = m_feel.Seed(firstBar + int(b), drum * 8 + int(lane), int(i));
+                        const int velocity = m_feel.DrumVelocity(drum, steps[i], int(i), bars[b].boost, seed);
+                        if (velocity == 0)
+                            continue;
+                        const int32_t grid = int32_t(b) * barTicks + m_feel.StepTick(int(i));
+                        const int32_t tick = std::clamp(grid + m_feel.DrumOffset(drum, int(i), seed), 0, blockEnd - 1);
+                        cell.Insert(tick, m_event.MakeDrumBeat(m_feel.StepLength(int(i)), drum, velocity), false);
                     }
                 }
             }
         });
-        Fill(0x0402, firstBar, [&](CRynSegment& cell) { WriteNotes(cell, bars, barTicks, &BarMaterial::bass, 36, 96); });
-        Fill(0x0401, firstBar, [&](CRynSegment& cell) { WriteNotes(cell, bars, barTicks, &BarMaterial::pad, 60, 64); });
-        Fill(0x0200, firstBar, [&](CRynSegment& cell) {
+        Fill(0x0402, firstBar, [&](CRynSegment& cell) {
+            for (size_t b = 0; b < bars.size(); ++b)
+                WriteNotes(cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, 36, true, bars[b].boost);
+        });
+        Fill(0x0401, firstBar, [&](CRynSegment& cell) {
             for (size_t b = 0; b < bars.size(); ++b) {
-                const std::string& text = bars[b].comp;
-                for (size_t i = 0; i < text.size(); ++i) {
-                    const char c = text[i];
-                    if (c == '.' || c == '-')
-                        continue;
-                    const int32_t duration = HeldSteps(text, i) * m_step - m_step / 4;
-                    const int32_t tick = int32_t(b) * barTicks + int32_t(i) * m_step;
-                    const bool accent = c == 'X' || c == 'U' || c == 'S';
-                    const int velocity = std::min(127, (accent ? 104 : 82) + bars[b].boost);
-                    const int low = c == 'u' || c == 'U' ? 2 : 0;
-                    const int high = c == 'l' ? 2 : 5;
-                    if (c == 's' || c == 'S')
-                        cell.Insert(tick, m_event.MakeStrumChord(duration, 8, low, high, velocity, 0, 0), false);
-                    else
-                        cell.Insert(tick, m_event.MakeChordHit(duration, low, high, velocity, 0, 0), false);
-                }
+                for (const std::string& voice : bars[b].pad)
+                    WriteNotes(cell, firstBar + int(b), voice, int32_t(b) * barTicks, 60, false, bars[b].boost);
             }
+        });
+        Fill(0x0200, firstBar, [&](CRynSegment& cell) {
+            for (size_t b = 0; b < bars.size(); ++b)
+                WriteHits(cell, firstBar + int(b), bars[b].comp, int32_t(b) * barTicks, bars[b].boost);
         });
     }
 
 private:
     int32_t BarTicks() const { return m_section.GetBarTicks(); }
 
-    void WriteNotes(CRynSegment& cell, const std::vector<BarMaterial>& bars, int32_t barTicks,
-        std::string BarMaterial::*part, int base, int velocity)
+    int32_t Duration(const std::string& text, size_t at) const
     {
-        for (size_t b = 0; b < bars.size(); ++b) {
-            const std::string& text = bars[b].*part;
-            for (size_t i = 0; i < text.size(); ++i) {
-                const int pitch = BassPitch(text[i], base);
-                if (pitch < 0)
-                    continue;
-                const bool shortNote = text[i] >= 'a' && text[i] <= 'z';
-                const int32_t duration = shortNote ? m_step / 2 : HeldSteps(text, i) * m_step - m_step / 8;
-                cell.Insert(int32_t(b) * barTicks + int32_t(i) * m_step,
-                    m_event.MakeNote(duration, pitch, std::min(127, velocity + bars[b].boost)), false);
+        const int held = HeldSteps(text, at);
+        return m_feel.StepTick(int(at) + held - 1) + m_feel.StepLength(int(at) + held - 1) - m_feel.StepTick(int(at));
+    }
+
+    void WriteNotes(CRynSegment& cell, int bar, const std::string& text, int32_t start, int base, bool bass, int boost)
+    {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const int pitch = BassPitch(text[i], base);
+            if (pitch < 0)
+                continue;
+            const uint32_t seed = m_feel.Seed(bar, bass ? 1 : 2, int(i));
+            const bool shortNote = text[i] >= 'a' && text[i] <= 'z';
+            const int32_t length = Duration(text, i);
+            const int32_t duration = shortNote ? length / 2 : length - std::max<int32_t>(1, length / 12);
+            const int32_t late = bass ? m_feel.LateOffset(true, seed) : 0;
+            const int velocity = bass ? m_feel.BassVelocity(int(i), shortNote, boost, seed) : m_feel.PadVelocity(boost, seed);
+            cell.Insert(start + m_feel.StepTick(int(i)) + late, m_event.MakeNote(std::max<int32_t>(1, duration - late), pitch, velocity), false);
+        }
+    }
+
+    void WriteHits(CRynSegment& cell, int bar, const std::string& text, int32_t start, int boost)
+    {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (!IsNote(c))
+                continue;
+            const uint32_t seed = m_feel.Seed(bar, 3, int(i));
+            const int32_t late = m_feel.LateOffset(false, seed);
+            const int32_t length = Duration(text, i);
+            const int32_t duration = std::max<int32_t>(1, length - length / 5 - late);
+            const int32_t tick = start + m_feel.StepTick(int(i)) + late;
+            const bool accent = c == 'X' || c == 'U' || c == 'S';
+            const int velocity = m_feel.CompVelocity(accent, int(i), boost, seed);
+            if (c >= '0' && c <= '3') {
+                cell.Insert(tick, m_event.MakeChordHit(duration, c - '0', c - '0', velocity, 0, 0), false);
+                continue;
             }
+            // Within the family's voices, so that the song keeps the voice count it takes.
+            const int voices = m_voices;
+            const int low = c == 'u' || c == 'U' ? 1 : 0;
+            const int high = c == 'l' ? voices - 2 : voices - 1;
+            if (c == 's' || c == 'S')
+                cell.Insert(tick, m_event.MakeStrumChord(duration, m_feel.ChordSpread() * 3, low, high, velocity, 0, 0), false);
+            else
+                cell.Insert(tick, m_event.MakeHumanChord(duration, m_feel.ChordSpread(), low, high, velocity, 0, 0), false);
         }
     }
 
@@ -333,7 +486,8 @@ private:
     }
 
     CRynSection& m_section;
-    int32_t m_step;
+    const StyleFeel& m_feel;
+    int m_voices;
     CRynSegmentEvent m_event;
 };
 
@@ -349,29 +503,45 @@ void SetChords(CRynSection& section)
     }
 }
 
-void SetVoice(CRynSongParts& parts, uint16_t trackId, uint8_t program)
+// A part's instrument and its place in the mix: level and pan (7-bit, widened to 14 bits).
+struct Mix {
+    uint8_t program;
+    int level;
+    int pan;
+};
+
+void SetVoice(CRynSongParts& parts, uint16_t trackId, const Mix& mix)
 {
     RynPartRecord* part = parts.Lookup(trackId);
     if (part == nullptr)
         return;
-    const uint32_t voice[1][3] = {{RYN_MUSIC_VOICE, program, 0}};
-    part->controllerState.SetValues(1, voice, false);
+    const uint32_t values[3][3] = {{RYN_MUSIC_VOICE, mix.program, 0},
+        {RYN_MUSIC_CHAN_VOLUME, uint32_t(std::clamp(mix.level, 0, 127) * 129), 0},
+        {RYN_MUSIC_PAN, uint32_t(std::clamp(mix.pan, 0, 127) << 7), 0}};
+    part->controllerState.SetValues(3, values, false);
 }
 
-// The style's own drum part plays every drum its grooves and fills use.
-void SetDrumKit(CRynSongParts& parts, const StyleFamily& family, const StyleVariation& variation)
+// The style's own drum part plays every drum its grooves, fills and endings use.
+void SetDrumKit(CRynSongParts& parts, const std::vector<uint8_t>& used)
 {
     RynPartRecord* part = parts.Lookup(0x0500);
     if (part == nullptr)
         return;
-    std::vector<uint8_t> kit {kKick, kSnare, kHighTom, kLowTom, kCrash};
-    for (const DrumLane& lane : family.drums[size_t(variation.drums)]) {
-        if (std::find(kit.begin(), kit.end(), lane.drum) == kit.end())
-            kit.push_back(lane.drum);
-    }
+    std::vector<uint8_t> kit = used;
     std::sort(kit.begin(), kit.end());
+    kit.erase(std::unique(kit.begin(), kit.end()), kit.end());
     CRynSegmentEvent event;
     part->rangeSetting.Copy(*event.MakeDrumKit(int32_t(kit.size()), kit.data()));
+}
+
+// The comping voices: a few notes in the middle register, each chord led from the last.
+void SetVoicing(CRynSongParts& parts, const FamilyFeel& feel)
+{
+    RynPartRecord* part = parts.Lookup(0x0100);
+    if (part == nullptr)
+        return;
+    CRynSegmentEvent event;
+    part->rangeSetting.Copy(*event.MakeChordRange(feel.voices, 52, 4, 70, 0));
 }
 
 } // namespace
@@ -387,10 +557,12 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     settings.SetMeter(family.meter, true);
     settings.SetTempo(uint16_t(variation.tempo * 10));
     CRynSongParts& parts = settings.GetParts();
-    SetVoice(parts, 0x0200, variation.compProgram);
-    SetVoice(parts, 0x0402, variation.bassProgram);
-    SetVoice(parts, 0x0401, variation.padProgram);
-    SetDrumKit(parts, family, variation);
+    auto mix = [](MixPart part, uint8_t program) { return Mix {program, PartLevel(part, program), PartPan(part)}; };
+    SetVoice(parts, 0x0200, mix(MixPart::Comp, variation.compProgram));
+    SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
+    SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
+    SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
+    SetVoicing(parts, family.feel);
     song->GetSections().Rebuild(settings);
 
     RynLayoutRecord layout;
@@ -405,21 +577,32 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     SetChords(section);
     song->UpdateFormulaSets();
 
-    const int32_t step = section.GetBarTicks() / family.steps;
-    CellWriter writer(section, step);
+    const StyleFeel feel(family, variation, section.GetTicksPerQuarter(), section.GetBarTicks());
+    CellWriter writer(section, feel, family.feel.voices);
+    std::vector<uint8_t> drums;
+    auto write = [&](int firstBar, const std::vector<BarMaterial>& bars) {
+        for (const BarMaterial& bar : bars) {
+            for (const auto& lane : bar.drums)
+                drums.push_back(lane.first);
+        }
+        writer.WriteBlock(firstBar, bars);
+    };
     // The blocks lie in the layout's order: per substyle a Main, its Fill Ins to A-D, an
     // Intro and an Ending.
     int bar = 0;
     for (int s = 1; s <= kSubstyles; ++s) {
-        writer.WriteBlock(bar, {builder.Main(s, 0), builder.Main(s, 1)});
+        std::vector<BarMaterial> main;
+        for (int b = 0; b < kMainBars; ++b)
+            main.push_back(builder.Main(s, b));
+        write(bar, main);
         bar += kMainBars;
         for (int to = 1; to <= kSubstyles; ++to) {
-            writer.WriteBlock(bar, {builder.Fill(s, to, false)});
+            write(bar, {builder.Fill(s, to, false)});
             bar += kFillBars;
         }
-        writer.WriteBlock(bar, {builder.IntroStart(s), builder.Fill(s, s, true)});
+        write(bar, {builder.IntroStart(s), builder.Fill(s, s, true)});
         bar += kIntroBars;
-        writer.WriteBlock(bar, {builder.Main(s, 0), builder.EndingLast(s)});
+        write(bar, {builder.Main(s, 0), builder.EndingLast(s)});
         bar += kEndingBars;
     }
     if (bar != section.GetBarCount()) {
@@ -427,6 +610,7 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
             + " bars, the generator wrote " + std::to_string(bar);
         return nullptr;
     }
+    SetDrumKit(parts, drums);
     return song;
 }
 

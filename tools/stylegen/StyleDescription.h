@@ -3,7 +3,8 @@
 //
 // Patterns are written on a grid: one character a step, the family's steps per bar (16 for
 // straight sixteenths in 4/4, 12 for triplet eighths in 4/4 or sixteenths in 3/4). A
-// pattern one bar long repeats; '|' may separate beats or bars for the eye.
+// pattern one bar long repeats; a longer one (a two-bar clave) runs over its bars in turn;
+// '|' may separate beats or bars for the eye.
 //
 // Drums:  '.' rest, 'g' ghost, 'o' soft, 'x' hit, 'X' accent.
 // Bass:   notes over the style's C chord. 'R' C2, '2' D2, '3' E2, '4' F2, '5' G2, '6' A2,
@@ -11,8 +12,10 @@
 //         the note before; '.' rest.
 // Comp:   chord hits on the voiced chord. 'x' all voices, 'X' accented, 'u' the upper
 //         voices, 'U' accented upper, 'l' the lower voices, 's' a strum down, 'S' an
-//         accented strum; '-' holds; '.' rest.
-// Pad:    as bass, an octave and more higher: 'R' C4 ... 'T' E5. Upper case only.
+//         accented strum, '0'-'3' a single voice (0 the lowest: broken chords and
+//         montunos); '-' holds; '.' rest.
+// Pad:    as bass, an octave and more higher: 'R' C4 ... 'T' E5. Upper case only. The
+//         fuller substyles voice each pad note with the chord tones above it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +46,36 @@ struct StyleVariation {
     uint8_t padProgram;
 };
 
+// How a family's fills sound: with the instruments its grooves use.
+enum class FillKind {
+    Kit,        // snare and toms
+    Brushes,    // jazz: snare triplets, a kick on the last beat
+    Timbales,   // salsa, cha cha, rhumba, latin: timbale and conga runs, the clave goes on
+    Bossa,      // rim clicks and soft toms, the clave goes on
+    Samba,      // snare rolls and a surdo-like low tom
+    Reggae,     // a tom run on the last beat, the one drop held
+    Waltz,      // a light snare pickup on beats two and three
+    Tango,      // staccato snare and kick marcato
+    Electronic, // a snare and clap build in sixteenths
+};
+
+// The playing of a family: what makes it sound like people rather than a grid.
+struct FamilyFeel {
+    int spreadMs = 4;      // largest seeded human offset of a drum note
+    int backbeatMs = 0;    // the snare, clap or rim laid back (+) or pushed (-)
+    int bassMs = 0;        // the bass laid back (0 or more: it never leaves its chord early)
+    int crashFrom = 4;     // the first substyle that marks its phrase start with a crash; 5 none
+    FillKind fill = FillKind::Kit;
+    uint8_t clave = 0;     // the drum that keeps a two-bar clave through fills, 0 none
+    // Swing of a triplet grid: the long-to-short ratio of the eighths at the slow and the
+    // fast tempo, in between by tempo; 0 plays the grid as written.
+    double swingSlow = 0;
+    double swingFast = 0;
+    int slowTempo = 0;
+    int fastTempo = 0;
+    int voices = 4;        // voices of the comping chords
+};
+
 struct StyleFamily {
     const char* name;
     uint16_t meter;      // numerator << 8 | denominator
@@ -52,9 +85,15 @@ struct StyleFamily {
     std::vector<PartPair> comp;
     std::vector<const char*> pads;
     std::vector<StyleVariation> variations;
+    FamilyFeel feel {};
+    // A counter-line or arpeggio the pad part plays in substyle D, as a pad line; null none.
+    const char* line = nullptr;
 };
 
 // Every family of the library, "(default)" first.
 const std::vector<StyleFamily>& StyleFamilies();
+
+// The swing ratio (long to short eighth) of a family at a tempo; 0 for a straight family.
+double SwingRatio(const FamilyFeel& feel, int tempo);
 
 } // namespace stylegen

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -16,6 +18,10 @@ enum class Feel { Straight, Triplet };
 // Whether the kick plays every beat of the Main bars: required, ruled out, or either (a
 // family whose numbers differ, such as steppers and one-drop reggae, or feathered swing kicks).
 enum class Floor { Yes, No, Either };
+// The clave: none, one bar of samba's sixteenths, or two bars at the style's tempo.
+enum class Clave { None, OneBar, TwoBar };
+// The instruments a family's fills bring in beside its grooves.
+enum class Fills { Kit, Brushes, Timbales, Bossa, Samba, Reggae, Waltz, Tango, Electronic };
 
 // What a musician expects of each family, measured on what its styles play.
 struct Idiom {
@@ -24,9 +30,11 @@ struct Idiom {
     uint16_t meter;
     Feel feel;
     Floor fourOnTheFloor;
-    bool clave;
+    Clave clave;
     int slowest; // beats per minute
     int fastest;
+    int spreadMs; // the largest human offset of a drum note, its lean included
+    Fills fills;
 };
 
 constexpr Feel S = Feel::Straight;
@@ -34,72 +42,118 @@ constexpr Feel T = Feel::Triplet;
 constexpr Floor Y = Floor::Yes;
 constexpr Floor N = Floor::No;
 constexpr Floor E = Floor::Either;
+constexpr Clave C0 = Clave::None;
+constexpr Clave C1 = Clave::OneBar;
+constexpr Clave C2 = Clave::TwoBar;
 
 const Idiom kIdioms[] = {
-    {"(default)", 0, 0x0404, S, N, false, 90, 130},
-    {"Ballad", 4, 0x0404, S, N, false, 60, 88},
-    {"Blues", 5, 0x0404, T, E, false, 66, 132},
-    {"Bossa Nova", 2, 0x0404, S, E, true, 110, 150},
-    {"Cha Cha", 2, 0x0404, S, N, true, 110, 130},
-    {"Country", 7, 0x0404, S, N, false, 90, 170},
-    {"Dance", 5, 0x0404, S, Y, false, 118, 132},
-    {"Disco", 2, 0x0404, S, Y, false, 108, 126},
-    {"Dixie", 1, 0x0404, T, N, false, 150, 220},
-    {"Folk", 3, 0x0404, S, N, false, 88, 130},
-    {"Funk", 4, 0x0404, S, N, false, 88, 116},
-    {"Latin", 2, 0x0404, S, N, true, 100, 130},
-    {"Latin Rock", 2, 0x0404, S, N, true, 100, 130},
-    {"Pop", 5, 0x0404, S, N, false, 92, 128},
-    {"Reggae", 3, 0x0404, S, E, false, 66, 90},
-    {"Rhumba", 2, 0x0404, S, N, true, 96, 120},
-    {"Rock & Roll", 5, 0x0404, T, E, false, 140, 180},
-    {"Rock", 5, 0x0404, S, N, false, 72, 150},
-    {"Rock Ballad", 2, 0x0404, S, N, false, 60, 84},
-    {"Salsa", 3, 0x0404, S, N, true, 160, 200},
-    {"Samba", 3, 0x0404, S, E, true, 92, 112},
-    {"Soul", 4, 0x0404, S, N, false, 80, 112},
-    {"Swing", 6, 0x0404, T, E, false, 100, 220},
-    {"Tango", 2, 0x0404, S, E, false, 110, 130},
-    {"Techno", 3, 0x0404, S, Y, false, 126, 145},
-    {"Waltz", 2, 0x0304, S, N, false, 84, 180},
+    {"(default)", 0, 0x0404, S, N, C0, 90, 130, 8, Fills::Kit},
+    {"Ballad", 4, 0x0404, S, N, C0, 60, 88, 13, Fills::Kit},
+    {"Blues", 5, 0x0404, T, E, C0, 66, 132, 13, Fills::Kit},
+    {"Bossa Nova", 2, 0x0404, S, E, C2, 110, 150, 7, Fills::Bossa},
+    {"Cha Cha", 2, 0x0404, S, N, C2, 110, 130, 5, Fills::Timbales},
+    {"Country", 7, 0x0404, S, N, C0, 90, 170, 7, Fills::Kit},
+    {"Dance", 5, 0x0404, S, Y, C0, 118, 132, 2, Fills::Electronic},
+    {"Disco", 2, 0x0404, S, Y, C0, 108, 126, 5, Fills::Electronic},
+    {"Dixie", 1, 0x0404, T, N, C0, 150, 220, 11, Fills::Brushes},
+    {"Folk", 3, 0x0404, S, N, C0, 88, 130, 10, Fills::Kit},
+    {"Funk", 4, 0x0404, S, N, C0, 88, 116, 5, Fills::Kit},
+    {"Latin", 2, 0x0404, S, N, C2, 100, 130, 5, Fills::Timbales},
+    {"Latin Rock", 2, 0x0404, S, N, C2, 100, 130, 8, Fills::Timbales},
+    {"Pop", 5, 0x0404, S, N, C0, 92, 128, 7, Fills::Kit},
+    {"Reggae", 3, 0x0404, S, E, C0, 66, 90, 22, Fills::Reggae},
+    {"Rhumba", 2, 0x0404, S, N, C2, 96, 120, 5, Fills::Timbales},
+    {"Rock & Roll", 5, 0x0404, T, E, C0, 140, 180, 8, Fills::Kit},
+    {"Rock", 5, 0x0404, S, N, C0, 72, 150, 9, Fills::Kit},
+    {"Rock Ballad", 2, 0x0404, S, N, C0, 60, 84, 12, Fills::Kit},
+    {"Salsa", 3, 0x0404, S, N, C2, 160, 200, 4, Fills::Timbales},
+    {"Samba", 3, 0x0404, S, E, C1, 92, 112, 4, Fills::Samba},
+    {"Soul", 4, 0x0404, S, N, C0, 80, 112, 14, Fills::Kit},
+    {"Swing", 6, 0x0404, T, E, C0, 100, 220, 9, Fills::Brushes},
+    {"Tango", 2, 0x0404, S, E, C0, 110, 130, 4, Fills::Tango},
+    {"Techno", 3, 0x0404, S, Y, C0, 126, 145, 1, Fills::Electronic},
+    {"Waltz", 2, 0x0304, S, N, C0, 84, 180, 6, Fills::Waltz},
 };
 
-// The bars of the Main A-D pass that play a Main (the others play its fills).
-constexpr int kMainBars[] = {0, 2, 4, 6, 7};
-
-// Son and rumba clave, each way round, and the bossa clave, as sixteenths of a 4/4 bar.
-const std::set<std::vector<int>> kClaves {{0, 3, 6, 10, 12}, {2, 4, 8, 11, 14}, {0, 3, 7, 10, 12}, {2, 4, 8, 11, 15},
-    {0, 3, 6, 10, 13}};
-
-struct Onsets {
-    int straight = 0; // on the sixteenths or eighths between the beats
-    int triplet = 0;  // on the triplet eighths between the beats
-};
-
-Onsets CountOffbeats(const Rendering& r)
+std::vector<std::string> NamesOf(const Idiom& idiom)
 {
-    Onsets onsets;
-    for (const std::vector<Note>* part : {&r.drums, &r.bass, &r.comp}) {
-        for (const Note& note : *part) {
-            const int32_t within = note.tick % r.quarter;
-            if (within == 0)
-                continue;
-            if (within * 3 % r.quarter == 0)
-                ++onsets.triplet;
-            else if (within * 4 % r.quarter == 0)
-                ++onsets.straight;
-        }
-    }
-    return onsets;
+    std::vector<std::string> names;
+    if (idiom.count == 0)
+        names.push_back(idiom.family);
+    for (int i = 1; i <= idiom.count; ++i)
+        names.push_back(std::string(idiom.family) + " " + std::to_string(i));
+    return names;
 }
 
-bool KickOnEveryBeat(const Rendering& r)
+// The bars of the Main A-D pass that play a Main (the others play its fills).
+constexpr int kMainBars[] = {0, 2, 4, 6};
+constexpr int kFillBars[] = {1, 3, 5, 7};
+
+bool IsMainBar(int bar)
+{
+    return bar % 2 == 0;
+}
+
+// Son and rumba clave, each way round, and the bossa clave, as sixteenths of two 4/4 bars.
+const std::set<std::vector<int>> kTwoBarClaves {{0, 6, 12, 20, 24}, {4, 8, 16, 22, 28}, {0, 6, 14, 20, 24},
+    {4, 8, 16, 22, 30}, {0, 6, 12, 20, 26}};
+// Samba's one-bar claves, as sixteenths of a 4/4 bar.
+const std::set<std::vector<int>> kOneBarClaves {{0, 3, 6, 10, 12}, {2, 4, 8, 11, 14}, {0, 3, 7, 10, 12},
+    {2, 4, 8, 11, 15}, {0, 3, 6, 10, 13}};
+
+class StyleIdioms : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_library = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_library;
+        s_library = nullptr;
+    }
+    static CRynStyleManager* s_library;
+};
+
+CRynStyleManager* StyleIdioms::s_library = nullptr;
+
+// How far a rendering's notes may leave the grid, in ticks: the family's spread and a tick of
+// rounding either way.
+int32_t Tolerance(const Rendering& r, const Idiom& idiom)
+{
+    return int32_t(std::ceil(idiom.spreadMs * r.quarter * r.tempo / 60000.0)) + 2;
+}
+
+// The sixteenth of the bar a note falls on, or -1 when it lies further off the grid than the
+// tolerance allows.
+int Sixteenth(const Rendering& r, int32_t tick, int32_t tolerance)
+{
+    const int32_t within = tick % r.barTicks;
+    const int32_t step = r.barTicks / (4 * (r.barTicks / r.quarter));
+    const int32_t nearest = (within + step / 2) / step;
+    return std::abs(within - nearest * step) <= tolerance ? int(nearest) : -1;
+}
+
+// The fraction of a beat at which a note falls, 0 to 1.
+double BeatFraction(const Rendering& r, int32_t tick)
+{
+    return double(tick % r.quarter) / r.quarter;
+}
+
+bool NearBeat(const Rendering& r, int32_t tick, int beat, int32_t tolerance)
+{
+    const int32_t at = beat * r.quarter;
+    const int32_t within = tick % r.barTicks;
+    return std::abs(within - at) <= tolerance || std::abs(within - at - r.barTicks) <= tolerance;
+}
+
+bool KickOnEveryBeat(const Rendering& r, int32_t tolerance)
 {
     for (int bar : kMainBars) {
-        for (int32_t beat = 0; beat < r.barTicks / r.quarter; ++beat) {
-            const int32_t tick = bar * r.barTicks + beat * r.quarter;
-            const bool kick = std::any_of(r.drums.begin(), r.drums.end(),
-                [&](const Note& n) { return n.tick == tick && (n.pitch == 35 || n.pitch == 36); });
+        for (int beat = 0; beat < r.barTicks / r.quarter; ++beat) {
+            const bool kick = std::any_of(r.drums.begin(), r.drums.end(), [&](const Note& n) {
+                return n.tick / r.barTicks == bar && (n.pitch == 35 || n.pitch == 36) && NearBeat(r, n.tick, beat, tolerance);
+            });
             if (!kick)
                 return false;
         }
@@ -107,20 +161,35 @@ bool KickOnEveryBeat(const Rendering& r)
     return true;
 }
 
-// A drum (claves or side stick) that plays one clave in every Main bar and nothing else.
-bool PlaysClave(const Rendering& r)
+// The steps a drum plays over bars [first, first + count), as sixteenths from the first.
+std::vector<int> StepsOf(const Rendering& r, int drum, int first, int count, int32_t tolerance)
+{
+    std::vector<int> steps;
+    for (const Note& n : r.drums) {
+        const int bar = n.tick / r.barTicks;
+        if (n.pitch != drum || bar < first || bar >= first + count)
+            continue;
+        const int step = Sixteenth(r, n.tick, tolerance);
+        steps.push_back(step < 0 ? -1 : (bar - first) * 16 + step);
+    }
+    std::sort(steps.begin(), steps.end());
+    return steps;
+}
+
+// Whether claves or side stick play one clave through all eight bars of each Main: one a
+// bar (samba) or one over each two bars, the same one throughout.
+bool PlaysClave(const std::vector<Rendering>& mains, Clave kind, const Idiom& idiom)
 {
     for (int drum : {75, 37}) {
         bool every = true;
-        for (int bar : kMainBars) {
-            std::vector<int> steps;
-            for (const Note& n : r.drums) {
-                if (n.pitch != drum || n.tick / r.barTicks != bar)
-                    continue;
-                const int32_t within = n.tick % r.barTicks;
-                steps.push_back(within * 16 % r.barTicks == 0 ? within * 16 / r.barTicks : -1);
-            }
-            every = every && kClaves.count(steps) != 0;
+        for (const Rendering& r : mains) {
+            const int32_t tolerance = Tolerance(r, idiom);
+            const int span = kind == Clave::TwoBar ? 2 : 1;
+            const auto& claves = kind == Clave::TwoBar ? kTwoBarClaves : kOneBarClaves;
+            const std::vector<int> first = StepsOf(r, drum, 0, span, tolerance);
+            for (int bar = 0; bar < kBars; bar += span)
+                every = every && StepsOf(r, drum, bar, span, tolerance) == first;
+            every = every && claves.count(first) != 0;
         }
         if (every)
             return true;
@@ -137,41 +206,311 @@ int TempoOf(const CRynStyle& style)
     return (stream.GetTempo() + 5) / 10;
 }
 
-TEST(StyleIdioms, EveryFamilyPlaysItsIdiom)
+std::vector<Rendering> RenderMains(CRynStyleManager& library, const std::string& name, uint16_t meter)
 {
-    CRynStyleManager library(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
+    std::vector<Rendering> mains;
+    for (int substyle = 1; substyle <= 4; ++substyle)
+        mains.push_back(Render(library, name, meter, MainOnly(substyle)));
+    return mains;
+}
+
+// The swing ratio of a rendering: the long eighth against the short one, from the notes
+// that fall in the second half of a beat; 0 when none does.
+double SwingRatio(const Rendering& r)
+{
+    std::vector<double> swung;
+    for (const std::vector<Note>* part : {&r.drums, &r.bass, &r.comp}) {
+        for (const Note& n : *part) {
+            const double f = BeatFraction(r, n.tick);
+            if (f > 0.55 && f < 0.72)
+                swung.push_back(f);
+        }
+    }
+    if (swung.size() < 16)
+        return 0;
+    std::nth_element(swung.begin(), swung.begin() + long(swung.size() / 2), swung.end());
+    const double f = swung[swung.size() / 2];
+    return f / (1 - f);
+}
+
+TEST_F(StyleIdioms, EveryFamilyPlaysItsIdiom)
+{
     for (const Idiom& idiom : kIdioms) {
-        std::vector<std::string> names;
-        if (idiom.count == 0)
-            names.push_back(idiom.family);
-        for (int i = 1; i <= idiom.count; ++i)
-            names.push_back(std::string(idiom.family) + " " + std::to_string(i));
-        for (const std::string& name : names) {
+        std::map<int, double> swingByTempo;
+        for (const std::string& name : NamesOf(idiom)) {
             SCOPED_TRACE(name);
-            const auto style = library.GetStyle(name);
+            const auto style = s_library->GetStyle(name);
             ASSERT_NE(style, nullptr);
             const CRynStyleFragIndex& fragments = style->GetFragmentIndex();
             ASSERT_EQ(fragments.GetMeterCount(), 1);
             EXPECT_EQ(fragments.GetMeterAt(0, true), idiom.meter) << "meter";
 
-            const Rendering mains = Render(library, name, idiom.meter, kMainsPass);
-            const Rendering form = Render(library, name, idiom.meter, kFormPass);
+            const Rendering passes[] = {Render(*s_library, name, idiom.meter, kMainsPass),
+                Render(*s_library, name, idiom.meter, kFormPass)};
+            const Rendering& mains = passes[0];
             EXPECT_EQ(mains.barTicks, mains.quarter * (idiom.meter >> 8));
-            const Onsets a = CountOffbeats(mains);
-            const Onsets b = CountOffbeats(form);
+            const int32_t tolerance = Tolerance(mains, idiom);
+            // A straight family never lands on the triplets; a swinging one never on the
+            // straight sixteenths between its beats.
+            int wrong = 0;
+            for (const Rendering& r : passes) {
+                for (const std::vector<Note>* part : {&r.drums, &r.bass, &r.comp}) {
+                    for (const Note& n : *part) {
+                        const double f = BeatFraction(r, n.tick);
+                        const double slack = double(tolerance) / r.quarter;
+                        auto near = [&](double point) { return std::abs(f - point) <= slack; };
+                        const bool straight = near(0.25) || near(0.5) || near(0.75);
+                        const bool triplet = near(1.0 / 3) || near(2.0 / 3);
+                        if (idiom.feel == Feel::Straight && triplet && !straight)
+                            ++wrong;
+                        if (idiom.feel == Feel::Triplet && (near(0.25) || near(0.75)) && !triplet && f < 0.55)
+                            ++wrong;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << (idiom.feel == Feel::Straight ? "triplets in a straight feel" : "straight sixteenths in a swing feel");
             if (idiom.feel == Feel::Triplet) {
-                EXPECT_EQ(a.straight + b.straight, 0) << "straight offbeats in a triplet feel";
-                EXPECT_GE(a.triplet + b.triplet, 16) << "too few triplet offbeats to swing";
-            } else {
-                EXPECT_EQ(a.triplet + b.triplet, 0) << "triplet offbeats in a straight feel";
+                const double ratio = SwingRatio(mains);
+                EXPECT_GE(ratio, 1.4) << "swing";
+                EXPECT_LE(ratio, 2.1) << "swing";
+                swingByTempo[TempoOf(*style)] = ratio;
             }
             if (idiom.fourOnTheFloor != Floor::Either) {
-                EXPECT_EQ(KickOnEveryBeat(mains), idiom.fourOnTheFloor == Floor::Yes) << "four on the floor";
+                EXPECT_EQ(KickOnEveryBeat(mains, tolerance), idiom.fourOnTheFloor == Floor::Yes) << "four on the floor";
             }
-            EXPECT_EQ(PlaysClave(mains), idiom.clave) << "clave";
+            const std::vector<Rendering> eight = RenderMains(*s_library, name, idiom.meter);
+            EXPECT_EQ(PlaysClave(eight, Clave::TwoBar, idiom), idiom.clave == Clave::TwoBar) << "two-bar clave";
+            EXPECT_EQ(PlaysClave(eight, Clave::OneBar, idiom), idiom.clave == Clave::OneBar) << "one-bar clave";
             const int tempo = TempoOf(*style);
             EXPECT_GE(tempo, idiom.slowest) << "tempo";
             EXPECT_LE(tempo, idiom.fastest) << "tempo";
+        }
+        // The swing relaxes as the tempo rises.
+        if (swingByTempo.size() >= 2 && swingByTempo.rbegin()->first - swingByTempo.begin()->first >= 40) {
+            EXPECT_LT(swingByTempo.rbegin()->second, swingByTempo.begin()->second - 0.05) << idiom.family << " swings as hard fast as slow";
+        }
+    }
+}
+
+// Drums played, not programmed: off the grid by a seeded spread within the family's range,
+// at many velocities between ghost notes and accents.
+TEST_F(StyleIdioms, DrumsBreathe)
+{
+    for (const Idiom& idiom : kIdioms) {
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            const Rendering mains = Render(*s_library, name, idiom.meter, kMainsPass);
+            const Rendering form = Render(*s_library, name, idiom.meter, kFormPass);
+            std::set<int> velocities;
+            for (const Rendering* r : {&mains, &form}) {
+                for (const Note& n : r->drums)
+                    velocities.insert(n.velocity);
+            }
+            EXPECT_GE(velocities.size(), 16u) << "distinct drum velocities";
+            EXPECT_GE(*velocities.rbegin() - *velocities.begin(), 30) << "accents and ghosts";
+            // Offsets from the beat of the notes that sit near one.
+            int off = 0;
+            int near = 0;
+            double widest = 0;
+            for (const Note& n : mains.drums) {
+                const int32_t within = n.tick % mains.quarter;
+                const int32_t offset = within > mains.quarter / 2 ? within - mains.quarter : within;
+                if (std::abs(offset) > mains.quarter / 8)
+                    continue;
+                ++near;
+                off += offset != 0 ? 1 : 0;
+                widest = std::max(widest, mains.TicksToMs(std::abs(offset)));
+            }
+            ASSERT_GT(near, 0);
+            EXPECT_GE(off * 5, near) << "fewer than one drum note in five leaves the grid";
+            EXPECT_LE(widest, idiom.spreadMs + mains.TicksToMs(2)) << "a drum note further off the beat than the family plays";
+            // The same every time.
+            const Rendering again = Render(*s_library, name, idiom.meter, kMainsPass);
+            ASSERT_EQ(again.drums.size(), mains.drums.size());
+            for (size_t i = 0; i < mains.drums.size(); ++i)
+                EXPECT_EQ(again.drums[i].tick, mains.drums[i].tick);
+        }
+    }
+}
+
+// Each Main is a phrase: over eight bars at least two different drum bars, and a crash only
+// where a phrase starts (a Main's first bar, every fourth bar after it, an ending's last).
+TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
+{
+    auto checkCrashes = [](const Rendering& r, const Markers& markers, const Idiom& idiom, const char* pass) {
+        std::set<int> starts;
+        int from = 0;
+        for (int bar = 0; bar < kBars; ++bar) {
+            if (markers[size_t(bar)] != 0)
+                from = bar;
+            if ((bar - from) % 4 == 0 || markers[size_t(bar)] == 16)
+                starts.insert(bar);
+            if (markers[size_t(bar)] == 16 && bar + 1 < kBars)
+                starts.insert(bar + 1);
+        }
+        const int32_t tolerance = Tolerance(r, idiom);
+        for (const Note& n : r.drums) {
+            if (n.pitch != 49 && n.pitch != 57)
+                continue;
+            const int bar = n.tick / r.barTicks;
+            EXPECT_TRUE(starts.count(bar) && n.tick % r.barTicks <= tolerance)
+                << pass << ": a crash at tick " << n.tick << " of bar " << bar << " starts no phrase";
+        }
+    };
+    for (const Idiom& idiom : kIdioms) {
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            for (int substyle = 1; substyle <= 4; ++substyle) {
+                const Rendering r = Render(*s_library, name, idiom.meter, MainOnly(substyle));
+                const int32_t tolerance = Tolerance(r, idiom);
+                // A bar's drums, each with its notes and the sixteenths it falls on.
+                std::set<std::map<int, std::pair<int, std::set<int>>>> bars;
+                for (int bar = 0; bar < kBars; ++bar) {
+                    std::map<int, std::pair<int, std::set<int>>> hits;
+                    for (const Note& n : r.drums) {
+                        if (n.tick / r.barTicks != bar)
+                            continue;
+                        ++hits[n.pitch].first;
+                        hits[n.pitch].second.insert(Sixteenth(r, n.tick, tolerance));
+                    }
+                    bars.insert(hits);
+                }
+                EXPECT_GE(bars.size(), 2u) << "Main " << char('A' + substyle - 1) << " repeats one drum bar";
+                checkCrashes(r, MainOnly(substyle), idiom, "Main only");
+            }
+            checkCrashes(Render(*s_library, name, idiom.meter, kMainsPass), kMainsPass, idiom, "Main A-D");
+            checkCrashes(Render(*s_library, name, idiom.meter, kFormPass), kFormPass, idiom, "Intro to Ending");
+        }
+    }
+}
+
+// Comping in three or four voices in the middle register, led from chord to chord.
+TEST_F(StyleIdioms, CompingVoicesFewNotesInTheMiddle)
+{
+    for (const Idiom& idiom : kIdioms) {
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            const Rendering r = Render(*s_library, name, idiom.meter, kMainsPass, kSevenths);
+            EXPECT_GE(r.voices, 3);
+            EXPECT_LE(r.voices, 4);
+            ASSERT_FALSE(r.voicedComp.empty());
+            // The notes each hit sounds: those that start near it, closer to it than to the next.
+            for (size_t h = 0; h < r.comp.size(); ++h) {
+                const int32_t t = r.comp[h].tick;
+                int32_t reach = r.quarter / 4;
+                if (h + 1 < r.comp.size() && r.comp[h + 1].tick > t)
+                    reach = std::min(reach, (r.comp[h + 1].tick - t) / 2);
+                if (h > 0 && r.comp[h - 1].tick < t)
+                    reach = std::min(reach, (t - r.comp[h - 1].tick) / 2);
+                const long notes = std::count_if(r.voicedComp.begin(), r.voicedComp.end(),
+                    [&](const Note& n) { return n.tick >= t - reach && n.tick < t + reach; });
+                EXPECT_LE(notes, 4) << "a hit at tick " << t << " sounds " << notes << " notes";
+            }
+            double sum = 0;
+            for (const Note& n : r.voicedComp) {
+                EXPECT_GE(n.pitch, 40);
+                EXPECT_LE(n.pitch, 84);
+                sum += n.pitch;
+            }
+            const double mean = sum / double(r.voicedComp.size());
+            EXPECT_GE(mean, 52) << "comping below the middle register";
+            EXPECT_LE(mean, 70) << "comping above the middle register";
+        }
+    }
+}
+
+// The drums a family's fills may bring in beside those its Mains play.
+std::set<int> FillDrums(Fills fills)
+{
+    switch (fills) {
+    case Fills::Kit: return {35, 38, 43, 48};
+    case Fills::Brushes: return {35, 38};
+    case Fills::Timbales: return {63, 65, 66};
+    case Fills::Bossa: return {35, 45, 47};
+    case Fills::Samba: return {38, 43};
+    case Fills::Reggae: return {43, 45, 47, 50};
+    case Fills::Waltz: return {38};
+    case Fills::Tango: return {35, 38};
+    case Fills::Electronic: return {38, 39};
+    }
+    return {};
+}
+
+// Each family fills with its own instruments: salsa with timbales and congas, not a kit.
+TEST_F(StyleIdioms, FillsUseTheFamilysInstruments)
+{
+    std::set<std::set<int>> fillSets;
+    for (const Idiom& idiom : kIdioms) {
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            const Rendering r = Render(*s_library, name, idiom.meter, kMainsPass);
+            std::set<int> grooves;
+            for (const Rendering& main : RenderMains(*s_library, name, idiom.meter)) {
+                for (const Note& n : main.drums)
+                    grooves.insert(n.pitch);
+            }
+            const std::set<int> extra = FillDrums(idiom.fills);
+            std::set<int> fills;
+            for (const Note& n : r.drums) {
+                const int bar = n.tick / r.barTicks;
+                if (IsMainBar(bar))
+                    continue;
+                fills.insert(n.pitch);
+                EXPECT_TRUE(grooves.count(n.pitch) || extra.count(n.pitch)) << "the fill plays drum " << n.pitch;
+            }
+            fillSets.insert(fills);
+        }
+    }
+    EXPECT_GE(fillSets.size(), 20u) << "the fills sound alike across the families";
+}
+
+// The idioms that make a family: salsa's tumbao leaves beat one, the waltz bass leaves beat
+// three to the comping, reggae skanks off the beat over the one drop, salsa's piano plays a
+// montuno of single notes.
+TEST_F(StyleIdioms, FamiliesKeepTheirIdioms)
+{
+    for (const Idiom& idiom : kIdioms) {
+        const std::string family = idiom.family;
+        if (family != "Salsa" && family != "Waltz" && family != "Reggae")
+            continue;
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            for (const Rendering& r : RenderMains(*s_library, name, idiom.meter)) {
+                const int32_t tolerance = Tolerance(r, idiom);
+                if (family == "Salsa") {
+                    for (const Note& n : r.bass)
+                        EXPECT_FALSE(NearBeat(r, n.tick, 0, tolerance)) << "the tumbao plays beat one at " << n.tick;
+                } else if (family == "Waltz") {
+                    for (const Note& n : r.bass)
+                        EXPECT_FALSE(NearBeat(r, n.tick, 2, tolerance)) << "the bass takes beat three at " << n.tick;
+                } else {
+                    for (const Note& n : r.comp) {
+                        EXPECT_FALSE(NearBeat(r, n.tick, 0, tolerance) || NearBeat(r, n.tick, 2, tolerance))
+                            << "the skank falls on a strong beat at " << n.tick;
+                    }
+                }
+            }
+            if (family == "Salsa") {
+                const Rendering busy = Render(*s_library, name, idiom.meter, MainOnly(3));
+                std::map<int32_t, int> perHit;
+                for (const Note& n : busy.voicedComp)
+                    ++perHit[n.tick / (busy.quarter / 4)];
+                const long single = std::count_if(perHit.begin(), perHit.end(), [](const auto& h) { return h.second == 1; });
+                EXPECT_GE(single, 16) << "the piano plays block chords, not a montuno";
+            }
+        }
+    }
+    // One drop: the kick falls on beat three and not on beat one.
+    const Idiom& reggae = *std::find_if(std::begin(kIdioms), std::end(kIdioms),
+        [](const Idiom& idiom) { return std::string(idiom.family) == "Reggae"; });
+    for (const char* name : {"Reggae 1", "Reggae 3"}) {
+        SCOPED_TRACE(name);
+        const Rendering r = Render(*s_library, name, 0x0404, MainOnly(1));
+        for (const Note& n : r.drums) {
+            if (n.pitch == 35) {
+                EXPECT_TRUE(NearBeat(r, n.tick, 2, Tolerance(r, reggae)) || n.tick % r.barTicks > r.barTicks * 3 / 4)
+                    << "a kick off the drop at " << n.tick;
+            }
         }
     }
 }

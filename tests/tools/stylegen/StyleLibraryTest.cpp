@@ -70,9 +70,32 @@ std::string Fingerprint(const Rendering& rendering)
     return text;
 }
 
-// Every bar has drums, bass and comping; the bass starts each bar on the chord's root, and a
-// note outside the chord moves by step to or from its neighbour.
-void CheckRendering(const std::string& name, const char* pass, const Rendering& r)
+// Each part has its own place in the style's mix: the comping and the pad panned apart, each
+// part at its own level (the instruments' loudness differs, so the levels are not ordered by
+// part).
+TEST_F(StyleLibrary, EachPartHasItsPlaceInTheMix)
+{
+    for (const std::string& name : ShippedNames()) {
+        SCOPED_TRACE(name);
+        const auto style = s_library->GetStyle(name);
+        ASSERT_NE(style, nullptr);
+        const CRynSongParts& parts = style->GetSongSettings()->GetParts();
+        auto value = [&](uint16_t id, uint32_t kind) {
+            const RynPartRecord* part = parts.Lookup(id);
+            return part && part->controllerState.Find(kind) ? int(part->controllerState.GetWord(kind, 0)) : -1;
+        };
+        EXPECT_NE(value(kComp, RYN_MUSIC_PAN), value(kPad, RYN_MUSIC_PAN));
+        EXPECT_NE(value(kComp, RYN_MUSIC_PAN), 8192) << "the comping sits in the middle";
+        EXPECT_NE(value(kComp, RYN_MUSIC_CHAN_VOLUME), value(kBass, RYN_MUSIC_CHAN_VOLUME));
+        EXPECT_NE(value(kBass, RYN_MUSIC_CHAN_VOLUME), value(kDrums, RYN_MUSIC_CHAN_VOLUME));
+        EXPECT_GT(value(kPad, RYN_MUSIC_CHAN_VOLUME), 0);
+    }
+}
+
+// Every bar has drums, bass and comping; the bass starts each bar on the chord's root (or the
+// bass of a slash chord), and a note outside the chord moves by step to or from its
+// neighbour; the comping sounds every tone of each bar's chord.
+void CheckRendering(const std::string& name, const char* pass, const Rendering& r, const Progression& chords)
 {
     SCOPED_TRACE(name + ", " + pass);
     for (const auto& [part, notes] : {std::pair<const char*, const std::vector<Note>*> {"drums", &r.drums},
@@ -82,14 +105,18 @@ void CheckRendering(const std::string& name, const char* pass, const Rendering& 
             bars.insert(note.tick / r.barTicks);
         EXPECT_EQ(bars.size(), size_t(kBars)) << part << " is silent in some bar";
     }
+    std::set<int> started;
     for (size_t i = 0; i < r.bass.size(); ++i) {
         const Note& note = r.bass[i];
         const int bar = note.tick / r.barTicks;
-        const Chord& chord = kProgression[size_t(bar) % kProgression.size()];
-        if (note.tick % r.barTicks == 0) {
-            EXPECT_EQ(note.pitch % 12, chord.root) << "bar " << bar << " starts off the root";
+        const Chord& chord = chords[size_t(bar)];
+        // The bass lays back a little, never ahead of its chord.
+        if (note.tick % r.barTicks < r.quarter / 4 && started.insert(bar).second) {
+            const bool root = note.pitch % 12 == chord.root || (chord.bass != 128 && note.pitch % 12 == chord.bass % 12);
+            EXPECT_TRUE(root) << "bar " << bar << " starts off the root with " << note.pitch;
         }
-        if (IsChordTone(note.pitch, chord))
+        // Over sevenths the bass may walk through its chord's scale.
+        if (IsChordTone(note.pitch, chord) || &chords == &kSevenths)
             continue;
         auto step = [&](size_t other) {
             const int distance = std::abs(r.bass[other].pitch - note.pitch);
@@ -97,6 +124,15 @@ void CheckRendering(const std::string& name, const char* pass, const Rendering& 
         };
         EXPECT_TRUE((i > 0 && step(i - 1)) || (i + 1 < r.bass.size() && step(i + 1)))
             << "bass " << note.pitch << " at tick " << note.tick << " is neither a chord tone nor a step";
+    }
+    for (int bar = 0; bar < kBars; ++bar) {
+        std::set<int> heard;
+        for (const Note& note : r.voicedComp) {
+            if (note.tick / r.barTicks == bar)
+                heard.insert(note.pitch % 12);
+        }
+        for (int tone : ChordTones(chords[size_t(bar)]))
+            EXPECT_TRUE(heard.count(tone)) << "the comping never sounds pitch class " << tone << " in bar " << bar;
     }
 }
 
@@ -123,7 +159,7 @@ TEST_F(StyleLibrary, EveryStyleLoadsAndRendersItsFragments)
         const uint16_t meter = style->GetSongSettings()->GetMeter();
         const Rendering mains = Render(*s_library, name, meter, kMainsPass);
         const Rendering form = Render(*s_library, name, meter, kFormPass);
-        CheckRendering(name, "Main A-D", mains);
+        CheckRendering(name, "Main A-D", mains, kTriads);
         auto notesInBar = [&](int bar) {
             int count = 0;
             for (const std::vector<Note>* part : {&mains.drums, &mains.bass, &mains.comp, &mains.pad})
@@ -131,7 +167,9 @@ TEST_F(StyleLibrary, EveryStyleLoadsAndRendersItsFragments)
             return count;
         };
         EXPECT_LT(notesInBar(0), notesInBar(6)) << name << ": Main D plays no more than Main A";
-        CheckRendering(name, "Intro to Ending", form);
+        CheckRendering(name, "Intro to Ending", form, kTriads);
+        CheckRendering(name, "Main A-D over sevenths", Render(*s_library, name, meter, kMainsPass, kSevenths), kSevenths);
+        CheckRendering(name, "Intro to Ending over sevenths", Render(*s_library, name, meter, kFormPass, kSevenths), kSevenths);
         const auto [at, added] = seen.emplace(Fingerprint(mains) + Fingerprint(form), name);
         EXPECT_TRUE(added) << name << " renders exactly as " << at->second;
     }

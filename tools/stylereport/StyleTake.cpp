@@ -1,0 +1,101 @@
+#include "tools/stylereport/Render.h"
+#include "tools/stylereport/Takes.h"
+
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "music/compiler/RynSectionCompiler.h"
+#include "music/compiler/RynStyle.h"
+#include "music/document/RynSectionArray.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynControlSegment.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/RynSongParts.h"
+#include "music/services/RynStyleManager.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/tracks/RynSegmentArray.h"
+
+#include <memory>
+
+namespace stylereport {
+namespace {
+
+constexpr uint32_t kPatterns[] = {0x89000001, 0x9100000A, 0x89000006, 0x89200008};
+constexpr uint16_t kTracks[kParts] = {0x0500, 0x0402, 0x0200, 0x0401};
+
+std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string& name, int bars)
+{
+    CRynSong::SetStyleManager(&library);
+    auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    CRynSong::SetStyleManager(nullptr);
+    CRynSongSettings& settings = song->GetSongSettings();
+    const auto style = library.GetStyle(name);
+    if (!style)
+        return nullptr;
+    settings.SetMeter(style->GetSongSettings()->GetMeter(), true);
+    song->GetSections().RefreshSection(0, settings, bars, nullptr);
+    CRynSection& section = *song->GetSections().GetAt(0);
+    for (int bar = 1; bar < bars; ++bar)
+        section.SplitAllAt(bar * section.GetBarTicks());
+    CRynSegmentEvent event;
+    section.SetBarControl(0, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(1, 0, 0, ""));
+    section.SetBarControl(bars / 2, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(4, 0, 0, ""));
+    const int track = section.FindTrack(0x0100);
+    for (int b = 0; b < section.GetSegmentCount(track); ++b) {
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->Copy(*section.GetSegment(track, b), true);
+        cell->SetFillMode(CRynSegment::kFillEvents);
+        cell->SetPattern(kPatterns[b % 4]);
+        section.SetSegment(track, b, *cell);
+    }
+    song->UpdateFormulaSets();
+    // The style for the whole song, with its tempo, instruments, ranges and mix; then every
+    // styled part plays it.
+    const uint16_t flags = settings.styleFlags & ~CRynSongSettings::kApplyToEachTrack;
+    song->ChangeStyle(0, name.c_str(), flags, false, false);
+    for (const uint16_t id : kTracks)
+        song->ChangeStyle(id, name.c_str(), flags | CRynSongSettings::kApplyToEachTrack, true, true);
+    section.UpdateAutostyles(nullptr, false);
+    return song;
+}
+
+} // namespace
+
+Take StyleTake(CRynStyleManager& library, const std::string& name)
+{
+    Take take;
+    take.name = name;
+    auto song = MakeSong(library, name, take.bars);
+    if (!song)
+        return take;
+    const CRynSongSettings& settings = song->GetSongSettings();
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    take.tempo = (settings.GetTempo() + 5) / 10;
+    take.beatsPerBar = section.GetBarTicks() / section.GetTicksPerQuarter();
+    const double quarter = section.GetTicksPerQuarter();
+    const CRynSectionCompiler compiler(section, uint16_t(settings.GetTempo()), uint16_t(settings.GetVolume()), 40, 128,
+        1, 0, 1, false);
+    for (int part = 0; part < kParts; ++part) {
+        const auto track = compiler.CompileTrack(kTracks[part], 0, section.GetLength(), KEP_NONE, nullptr, nullptr,
+            100, 0, false);
+        for (int i = 0; track && i < track->GetCount(); ++i) {
+            if (track->GetTypeAt(i) != RYN_MUSIC_NOTE)
+                continue;
+            const CKepEventKernel* e = track->GetEvent(i);
+            take.notes.push_back({track->GetTime(i) / quarter, e->GetInt(0) / quarter, e->GetByte(1), e->GetByte(2), part});
+        }
+        CKepMidiStream stream;
+        if (compiler.CompileStream(stream, nullptr, {kTracks[part]}, 0, take.bars - 1, 0, 0, 1, 0))
+            take.levelDb[size_t(part)] = RenderLoudness(stream).rmsDb;
+    }
+    CKepMidiStream mix;
+    if (compiler.CompileStream(mix, nullptr, {}, 0, take.bars - 1, 0, 0, 1, 0))
+        take.peakDb = RenderLoudness(mix).peakDb;
+    return take;
+}
+
+} // namespace stylereport

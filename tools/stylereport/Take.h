@@ -1,0 +1,44 @@
+#pragma once
+// What the report measures of one accompaniment: its notes by part, in beats, and what its
+// offline render sounds like.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace stylereport {
+
+enum Part { kDrums, kBass, kComp, kPad, kParts };
+
+struct TakeNote {
+    double beat;   // from the start, in quarter notes
+    double length; // in quarter notes
+    int pitch;
+    int velocity;
+    int part;
+};
+
+struct Take {
+    std::string name;
+    int tempo = 120;       // beats per minute
+    int beatsPerBar = 4;
+    int bars = 8;
+    std::vector<TakeNote> notes;
+    std::array<double, kParts> levelDb {}; // RMS of each part alone, dBFS (-inf when silent)
+    double peakDb = 0;                     // peak of the whole mix, dBFS
+};
+
+// The figures of the table.
+struct Figures {
+    std::array<double, kParts> notesPerBar {};
+    int drumVelocities = 0;
+    double spreadMs = 0;   // standard deviation of drum onsets around the beats
+    double swing = 0;      // long to short eighth; 0 straight
+    double notesPerHit = 0; // comping notes struck together
+};
+
+Figures Measure(const Take& take);
+
+// A picture of the take: one row a pitch, the drums below, a colour a part.
+bool WritePianoRoll(const Take& take, const std::string& path);
+
+} // namespace stylereport
