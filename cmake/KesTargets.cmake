@@ -49,9 +49,10 @@ function(kes_add_tests name)
     return()
   endif()
   # PrivateHome gives each test process folders of its own instead of the user's.
+  # Test data is found through tests/support/TestData.h: no absolute path reaches these objects,
+  # so a compiler cache serves them in every clone.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kes_test_support GTest::gtest_main kes_options)
-  target_compile_definitions(${name} PRIVATE KES_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   # GoogleTest's headers dominate the compile time of small test files.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

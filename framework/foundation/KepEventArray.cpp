@@ -11,6 +11,7 @@
 
 namespace {
 constexpr uint16_t kFileId = 1001;
+constexpr size_t kQuickGrowth = size_t(1) << 16;
 
 const KepEventKindMap* g_kindMap = nullptr;
 
@@ -32,29 +33,42 @@ CKepEventArray::CKepEventArray(bool ordered)
 CKepEventArray::~CKepEventArray()
 {
     CVrxTraceScope trace(kFileId, 2);
+    FreeRecords();
 }
 
+// The records stay where they are: the pool's blocks move with them.
 CKepEventArray::CKepEventArray(CKepEventArray&& other) noexcept
     : m_ordered(other.m_ordered)
-    , m_times(std::move(other.m_times))
-    , m_events(std::move(other.m_events))
+    , m_times(std::exchange(other.m_times, {}))
+    , m_events(std::exchange(other.m_events, {}))
+    , m_pool(std::move(other.m_pool))
 {
     CVrxTraceScope trace(kFileId, 38);
-    other.m_times.clear();
-    other.m_events.clear();
 }
 
 CKepEventArray& CKepEventArray::operator=(CKepEventArray&& other) noexcept
 {
     CVrxTraceScope trace(kFileId, 39);
     if (&other != this) {
+        FreeRecords();
         m_ordered = other.m_ordered;
-        m_times = std::move(other.m_times);
-        m_events = std::move(other.m_events);
-        other.m_times.clear();
-        other.m_events.clear();
+        m_times = std::exchange(other.m_times, {});
+        m_events = std::exchange(other.m_events, {});
+        m_pool = std::move(other.m_pool);
     }
     return *this;
+}
+
+void CKepEventArray::FreeRecords()
+{
+    CVrxTraceScope trace(kFileId, 40);
+    for (CKepEventKernel* record : m_events)
+        CKepEventPool::Destroy(record);
+    m_events.clear();
+    m_events.shrink_to_fit();
+    m_times.clear();
+    m_times.shrink_to_fit();
+    m_pool.Clear();
 }
 
 void CKepEventArray::SetKindMap(const KepEventKindMap* map)
@@ -81,10 +95,17 @@ int CKepEventArray::Insert(int32_t time, const CKepEventKernel* kernel, bool bef
         return KEP_NONE;
     }
     const int index = FindInsertIndex(time, kernel, before);
-    auto record = std::make_unique<CKepEventKernel>();
-    record->Copy(*kernel);
+    // Growing by four while the list is short halves the memory that the copies of the two
+    // arrays touch as a list is built from nothing; only the pages in use cost anything.
+    if (m_times.size() == m_times.capacity()) {
+        const size_t count = m_times.size();
+        const size_t grown = count < kQuickGrowth ? std::max<size_t>(16, count * 4) : count * 2;
+        m_times.reserve(grown);
+        m_events.reserve(grown);
+    }
+    CKepEventKernel* record = m_pool.Make(*kernel);
     m_times.insert(m_times.begin() + index, time);
-    m_events.insert(m_events.begin() + index, std::move(record));
+    m_events.insert(m_events.begin() + index, record);
     return index;
 }
 
@@ -95,8 +116,12 @@ void CKepEventArray::RemoveAt(int index)
         AssertFail(188);
         return;
     }
+    m_pool.Free(m_events[size_t(index)]);
     m_times.erase(m_times.begin() + index);
     m_events.erase(m_events.begin() + index);
+    // A list emptied one event at a time gives its blocks back as RemoveAll does.
+    if (m_events.empty())
+        FreeRecords();
 }
 
 void CKepEventArray::SetAt(int index, const CKepEventKernel* kernel)
@@ -117,10 +142,7 @@ void CKepEventArray::SetAt(int index, const CKepEventKernel* kernel)
 void CKepEventArray::RemoveAll()
 {
     CVrxTraceScope trace(kFileId, 8);
-    m_events.clear();
-    m_events.shrink_to_fit();
-    m_times.clear();
-    m_times.shrink_to_fit();
+    FreeRecords();
 }
 
 void CKepEventArray::Copy(const CKepEventArray& source, bool keepFlags)
@@ -136,13 +158,13 @@ void CKepEventArray::Copy(const CKepEventArray& source, bool keepFlags)
     const size_t count = source.m_times.size();
     m_times.reserve(count);
     m_events.reserve(count);
+    m_pool.Reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        auto record = std::make_unique<CKepEventKernel>();
-        record->Copy(*source.m_events[i]);
+        CKepEventKernel* record = m_pool.Make(*source.m_events[i]);
         if (!keepFlags)
             record->ClearFlags();
         m_times.push_back(source.m_times[i]);
-        m_events.push_back(std::move(record));
+        m_events.push_back(record);
     }
 }
 
@@ -197,59 +219,103 @@ void CKepEventArray::ToTextOf(std::string& text, std::span<const int> indices) c
     }
 }
 
+namespace {
+// An item of a list text: its tick and where its record text lies.
+struct TextItem {
+    int32_t time;
+    uint32_t length;
+    size_t start;
+};
+
+// Splits off the next non-empty "|"-separated item at or after the cursor; false at the end.
+bool NextItem(std::string_view text, size_t& cursor, size_t& start, std::string_view& item)
+{
+    while (cursor <= text.size()) {
+        size_t end = text.find('|', cursor);
+        if (end == std::string_view::npos)
+            end = text.size();
+        start = cursor;
+        item = text.substr(cursor, end - cursor);
+        cursor = end + 1;
+        if (!item.empty())
+            return true;
+    }
+    return false;
+}
+
+// The tick of an item and where its record text lies (empty when there is no comma).
+bool SplitItem(std::string_view item, size_t start, TextItem& split)
+{
+    const size_t comma = item.find(',');
+    uint32_t time = 0;
+    if (!ScanHex32(item.substr(0, comma), time))
+        return false;
+    split.time = int32_t(time);
+    split.start = comma == std::string_view::npos ? start + item.size() : start + comma + 1;
+    split.length = comma == std::string_view::npos ? 0 : uint32_t(item.size() - comma - 1);
+    return true;
+}
+} // namespace
+
 bool CKepEventArray::FromText(std::string_view text)
 {
     CVrxTraceScope trace(kFileId, 14);
     RemoveAll();
-    // One item per "|"-separated part: size the flat arrays once instead of growing them.
+    // One item per "|"-separated part: size the arrays and the pool once instead of growing them.
     const size_t items = size_t(std::count(text.begin(), text.end(), '|')) + 1;
     m_times.reserve(items);
     m_events.reserve(items);
+    m_pool.Reserve(items);
     CKepEventKernel kernel;
     // A text out of time order would move the list's tail for every item, quadratic in its
-    // length. From the first item that goes back in time on, the items are gathered (with
-    // those already read) and inserted in time order at the end; a stable sort keeps the text
-    // order within a tick, so the list comes out as if each item had been inserted in turn.
-    std::vector<std::pair<int32_t, CKepEventKernel>> gathered;
-    bool gathering = false;
+    // length. From the first item that goes back in time on, only where each item lies is
+    // kept (with the items already read); once the text is read, the items are sorted by time,
+    // text order breaking ties, and read again into the list in that order, so the list comes
+    // out as if each item had been inserted in turn.
+    std::vector<TextItem> sorted;
+    bool sorting = false;
     bool readAll = true;
+    size_t cursor = 0;
     size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('|', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view item = text.substr(start, end - start);
-        start = end + 1;
-        if (item.empty())
-            continue;
-        const size_t comma = item.find(',');
-        uint32_t time = 0;
-        const std::string_view rest = comma == std::string_view::npos ? std::string_view() : item.substr(comma + 1);
-        if (!ScanHex32(item.substr(0, comma), time) || !kernel.FromText(rest)) {
+    std::string_view item;
+    while (NextItem(text, cursor, start, item)) {
+        TextItem split{};
+        if (!SplitItem(item, start, split) || !kernel.FromText(text.substr(split.start, split.length))) {
             readAll = false;
             break;
         }
-        if (!gathering && (m_times.empty() || int32_t(time) >= m_times.back())) {
-            Insert(int32_t(time), &kernel, false);
+        if (!sorting && (m_times.empty() || split.time >= m_times.back())) {
+            Insert(split.time, &kernel, false);
             continue;
         }
-        if (!gathering) {
-            gathering = true;
-            gathered.reserve(m_times.size() + 1);
-            for (size_t i = 0; i < m_times.size(); ++i)
-                gathered.emplace_back(m_times[i], *m_events[i]);
+        if (!sorting) {
+            // The items before this one were read: find where they lie again.
+            sorting = true;
+            sorted.reserve(items);
+            size_t again = 0;
+            size_t from = 0;
+            std::string_view earlier;
+            while (NextItem(text, again, from, earlier) && from < start) {
+                TextItem read{};
+                SplitItem(earlier, from, read);
+                sorted.push_back(read);
+            }
             RemoveAll();
         }
-        gathered.emplace_back(int32_t(time), std::move(kernel));
+        sorted.push_back(split);
     }
-    // Sorting the positions moves no records.
-    std::vector<uint32_t> order(gathered.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = uint32_t(i);
-    std::stable_sort(order.begin(), order.end(),
-        [&gathered](uint32_t a, uint32_t b) { return gathered[a].first < gathered[b].first; });
-    for (const uint32_t i : order)
-        Insert(gathered[i].first, &gathered[i].second, false);
+    if (sorting) {
+        std::sort(sorted.begin(), sorted.end(), [](const TextItem& a, const TextItem& b) {
+            return a.time != b.time ? a.time < b.time : a.start < b.start;
+        });
+        m_times.reserve(sorted.size());
+        m_events.reserve(sorted.size());
+        m_pool.Reserve(sorted.size());
+        for (const TextItem& each : sorted) {
+            kernel.FromText(text.substr(each.start, each.length));
+            Insert(each.time, &kernel, false);
+        }
+    }
     return readAll;
 }
 
@@ -297,6 +363,9 @@ int CKepEventArray::FindInsertIndex(int32_t time, const CKepEventKernel* kernel,
     CVrxTraceScope trace(kFileId, 22);
     if (m_times.empty())
         return 0;
+    // Lists are mostly built in time order: an event after the last tick goes at the end.
+    if (time > m_times.back() || (time == m_times.back() && !before && !m_ordered))
+        return GetCount();
     int first = FindTime(time);
     int last = FindAfter(time);
     if (first == last || !m_ordered || kernel == nullptr)
@@ -400,7 +469,7 @@ void CKepEventArray::InsertRange(const CKepEventArray& source, int32_t from, int
     const int first = from == KEP_NONE ? 0 : source.FindTime(from);
     const int last = to == KEP_NONE ? source.GetCount() : source.FindTime(to);
     for (int i = first; i < last; ++i)
-        Insert(AddTicks(source.m_times[size_t(i)], offset), source.m_events[size_t(i)].get(), false);
+        Insert(AddTicks(source.m_times[size_t(i)], offset), source.m_events[size_t(i)], false);
 }
 
 int CKepEventArray::MoveEvent(int index, int32_t time, bool before)
@@ -410,13 +479,13 @@ int CKepEventArray::MoveEvent(int index, int32_t time, bool before)
         AssertFail(521);
         return KEP_NONE;
     }
-    const int target = FindInsertIndex(time, m_events[size_t(index)].get(), before);
+    const int target = FindInsertIndex(time, m_events[size_t(index)], before);
     if (target == index || target == index + 1) {
         m_times[size_t(index)] = time;
         return index;
     }
     // Insert takes a copy, so the record stays valid until it is removed below.
-    const int inserted = Insert(time, m_events[size_t(index)].get(), before);
+    const int inserted = Insert(time, m_events[size_t(index)], before);
     if (inserted == KEP_NONE)
         return KEP_NONE;
     if (inserted <= index) {

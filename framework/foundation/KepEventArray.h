@@ -3,10 +3,10 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventKindMap.h"
+#include "framework/foundation/KepEventPool.h"
 #include "platform/core/MulDiv.h"
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -106,10 +106,14 @@ private:
     // The first index whose time is above the given time.
     int FindAfter(int32_t time) const;
     void AppendItem(std::string& text, int index) const;
+    // Destroys every record and releases the pool's blocks and both arrays.
+    void FreeRecords();
 
     bool m_ordered;
     std::vector<int32_t> m_times;
-    std::vector<std::unique_ptr<CKepEventKernel>> m_events;
+    // Owned records, made in the pool: reading a long list allocates blocks, not events.
+    std::vector<CKepEventKernel*> m_events;
+    CKepEventPool m_pool;
 };
 
 inline CKepEventKernel* CKepEventArray::GetEvent(int index) const
@@ -119,7 +123,7 @@ inline CKepEventKernel* CKepEventArray::GetEvent(int index) const
         AssertFail(352);
         return nullptr;
     }
-    return m_events[size_t(index)].get();
+    return m_events[size_t(index)];
 }
 
 inline int32_t CKepEventArray::GetTime(int index) const

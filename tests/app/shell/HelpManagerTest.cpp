@@ -2,6 +2,7 @@
 
 #include "common/VrxRegistry.h"
 #include "framework/help/KepHelpLibrary.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

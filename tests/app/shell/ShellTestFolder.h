@@ -6,6 +6,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
+#include "tests/support/TestData.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +28,7 @@ public:
         RegSetStoreFile(RegRoot::CurrentUser, (path_ / "user.ini").string());
         if (!KesWriteInstallValues(path_.string(), "1"))
             return false;
-        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        static const std::string forms = std::string(KES_TEST_DATA) + "/../../app/resources/dialogs";
         const auto& folders = KepForms::Folders();
         if (std::find(folders.begin(), folders.end(), forms) == folders.end())
             KepForms::AddFolder(forms);

@@ -13,6 +13,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
+#include "tests/support/TestData.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,7 +80,7 @@ protected:
         setenv("HOME", folder_.c_str(), 1);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
-        static const std::string forms = KES_TEST_DATA "/../../app/resources/dialogs";
+        static const std::string forms = std::string(KES_TEST_DATA) + "/../../app/resources/dialogs";
         const auto& folders = KepForms::Folders();
         if (std::find(folders.begin(), folders.end(), forms) == folders.end())
             KepForms::AddFolder(forms);

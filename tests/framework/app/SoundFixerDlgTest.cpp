@@ -6,6 +6,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "platform/vrmulti/Vrmulti.h"
+#include "tests/support/TestData.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -93,7 +94,7 @@ class SoundFixerDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         previous_ = KepGetDocHost();
         KepSetDocHost(&host_);
         // A sound service of the test's own: a running program's open output is not this test's.

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "ControlTestSupport.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
 
     void SetUp() override
     {
-        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         settings.Init(0, 0);
         settings.GetElement(902)->SetFace("DejaVu Sans");
         settings.GetElement(902)->SetBold(true);

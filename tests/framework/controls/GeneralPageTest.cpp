@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 
 #include "ControlTestSupport.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
 class GeneralPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         KepGetWindowServices().loadString = [](uint32_t id) -> std::string {
             if (id == 9106)
                 return "Disable|Enable";
@@ -123,7 +124,7 @@ TEST_F(GeneralPageTest, ResetPutsTheDefaultsIntoSettingsAndGrid) {
 }
 
 TEST(GeneralPageThemes, TheSchemeRowIsDisabledWithoutVisualStyles) {
-    KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
     KepGetWindowServices().isAppThemed = [] { return false; };
     TestSettings settings;
     settings.ResetDefaults();

@@ -15,6 +15,7 @@
 #include "AssertCapture.h"
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST(IconListBox, NeedsAnIconSource) {
 }
 
 TEST(TextLog, SizedInCharactersAndCopiesTheSelection) {
-    KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
     QFont font("DejaVu Sans Mono");
     font.setPixelSize(13);
     CKepTextLogDlg dlg;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "ControlTestSupport.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(WindowHelpersTest, ParentOfAChildOwnerOfAWindow) {
 }
 
 TEST(WindowHelpersTest, DialogTemplateRectIsTheFormInDialogUnits) {
-    KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
     KepRect rect{};
     ASSERT_TRUE(GetDialogTemplateRect(rect, 4361));
     EXPECT_EQ(rect.left, 0);

@@ -1,4 +1,5 @@
 #include "framework/foundation/KepEventArray.h"
+#include "framework/foundation/KepEventBlocks.h"
 
 #include "AssertCapture.h"
 
@@ -6,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -269,6 +273,13 @@ TEST(KepEventArrayTest, ReadingATextOutOfTimeOrderGivesTheListOfInsertingEachIte
         EXPECT_EQ(TextOf(read), ordered ? "5,72010001,2|5,72010002,1|9,72010001,3|9,72010003,0"
                                         : "5,72010002,1|5,72010001,2|9,72010003,0|9,72010001,3");
     }
+}
+
+TEST(KepEventArrayTest, ATextThatGoesBackInTimeAfterEmptyItemsKeepsEveryItem)
+{
+    CKepEventArray list;
+    ASSERT_TRUE(list.FromText("|7,100300B0,0,0,1||9,100300B0,0,0,2|||3,100300B0,0,0,3|9,100300B0,0,0,4|"));
+    EXPECT_EQ(TextOf(list), "3,100300B0,0,0,3|7,100300B0,0,0,1|9,100300B0,0,0,2|9,100300B0,0,0,4");
 }
 
 TEST(KepEventArrayTest, AnUnreadableItemStopsTheReadingAndKeepsWhatCameBefore)
@@ -543,6 +554,141 @@ TEST(KepEventArrayTest, BulkEditsGoThroughTheVirtualOperations)
     EXPECT_EQ(list.removals, 4);
     list.RemoveRange(KEP_NONE, KEP_NONE);
     EXPECT_EQ(list.removals, 6);
+}
+
+// Records live in blocks owned by the list: a record keeps its address while the list grows
+// and shrinks around it and when the list itself is moved, and freed places are reused
+// without one record's contents showing through another's.
+TEST(KepEventArrayTest, RecordsKeepTheirAddressesAndContentsThroughEdits)
+{
+    CKepEventArray list;
+    CKepEventKernel data;
+    data.SetType(0x1080FF01);
+    data.SetDataString("kept");
+    list.Insert(1000, &data, false);
+    const CKepEventKernel* kept = list.GetEvent(0);
+    for (int i = 0; i < 5000; ++i) {
+        const CKepEventKernel kernel = Tagged(kNoteOn, uint8_t(i));
+        list.Insert(i % 2000, &kernel, i % 3 == 0);
+        if (i % 4 == 3)
+            list.RemoveAt(list.FindType(kNoteOn, 0, true));
+    }
+    CKepEventArray moved(std::move(list));
+    EXPECT_EQ(list.GetCount(), 0);
+    const int index = moved.FindType(0x1080FF01, 0, true);
+    ASSERT_NE(index, KEP_NONE);
+    EXPECT_EQ(moved.GetEvent(index), kept);
+    EXPECT_EQ(kept->GetDataString(), "kept");
+    EXPECT_EQ(moved.GetTime(index), 1000);
+}
+
+// Long lists take large blocks shared by all lists; every way of emptying or ending a list
+// gives them back.
+TEST(KepEventArrayTest, ALongListGivesItsLargeBlocksBackHoweverItIsEmptied)
+{
+    const size_t before = CKepEventBlocks::CountTaken();
+    const CKepEventKernel kernel = Tagged(kNoteOn, 1);
+    auto fill = [&kernel, before](CKepEventArray& list) {
+        for (int i = 0; i < 20000; ++i)
+            list.Insert(i, &kernel, false);
+        EXPECT_GT(CKepEventBlocks::CountTaken(), before);
+    };
+    {
+        CKepEventArray list;
+        fill(list);
+        CKepEventArray moved(std::move(list));
+        CKepEventArray assigned;
+        fill(assigned);
+        assigned = std::move(moved);
+    }
+    EXPECT_EQ(CKepEventBlocks::CountTaken(), before);
+    CKepEventArray list;
+    fill(list);
+    list.RemoveAll();
+    EXPECT_EQ(CKepEventBlocks::CountTaken(), before);
+    fill(list);
+    list.RemoveRange(KEP_NONE, KEP_NONE);
+    EXPECT_EQ(CKepEventBlocks::CountTaken(), before);
+    fill(list);
+    ASSERT_TRUE(list.FromText("0,100000F8"));
+    EXPECT_EQ(CKepEventBlocks::CountTaken(), before);
+}
+
+// The list against a plain model of (time, record text) pairs, under a random mix of every
+// edit, with records of inline values, values on the heap and data bytes.
+TEST(KepEventArrayTest, RandomEditsMatchAPlainModel)
+{
+    RegisterOrderedKinds();
+    const uint32_t kinds[] = { kNoteOn, 0x1080FF01, 0x717F0001, kClock };
+    std::mt19937 random(36);
+    using Model = std::vector<std::pair<int32_t, std::string>>;
+    auto recordText = [](const CKepEventKernel& kernel) {
+        std::string text;
+        kernel.ToText(text);
+        return text;
+    };
+    auto modelText = [](const Model& model) {
+        std::string text;
+        for (const auto& [time, record] : model) {
+            if (!text.empty())
+                text += '|';
+            char head[16];
+            std::snprintf(head, sizeof head, "%X,", unsigned(time));
+            text += head + record;
+        }
+        return text;
+    };
+    CKepEventArray list;
+    Model model;
+    for (int step = 0; step < 6000; ++step) {
+        const int action = int(random() % 10);
+        if (action < 5 || model.empty()) {
+            const uint32_t kind = kinds[random() % 4];
+            CKepEventKernel kernel;
+            kernel.SetType(kind);
+            if (KepEventHasData(kind))
+                kernel.SetDataString(std::string(random() % 40, char('a' + step % 26)));
+            if (KepEventValueCount(kind) > 0)
+                kernel.SetInt(0, int32_t(step));
+            const int32_t time = int32_t(random() % 300);
+            const bool before = random() % 2 == 0;
+            const int index = list.Insert(time, &kernel, before);
+            auto first = std::lower_bound(model.begin(), model.end(), time,
+                                          [](const auto& e, int32_t t) { return e.first < t; });
+            auto last = std::upper_bound(model.begin(), model.end(), time,
+                                         [](int32_t t, const auto& e) { return t < e.first; });
+            const auto at = model.insert(before ? first : last, { time, recordText(kernel) });
+            ASSERT_EQ(index, int(at - model.begin()));
+        } else if (action < 8) {
+            const int index = int(random() % model.size());
+            list.RemoveAt(index);
+            model.erase(model.begin() + index);
+        } else if (action == 8) {
+            const int index = int(random() % model.size());
+            const int32_t time = int32_t(random() % 300);
+            auto entry = model[size_t(index)];
+            const int moved = list.MoveEvent(index, time, false);
+            model.erase(model.begin() + index);
+            auto last = std::upper_bound(model.begin(), model.end(), time,
+                                         [](int32_t t, const auto& e) { return t < e.first; });
+            entry.first = time;
+            ASSERT_EQ(moved, int(model.insert(last, entry) - model.begin()));
+        } else {
+            // A copy and back, the original emptied in between.
+            CKepEventArray copy;
+            copy.Copy(list, true);
+            if (random() % 2 == 0)
+                list.RemoveAll();
+            else
+                list.RemoveRange(KEP_NONE, KEP_NONE);
+            EXPECT_TRUE(list.IsEmpty());
+            list = std::move(copy);
+        }
+    }
+    EXPECT_EQ(TextOf(list), modelText(model));
+    CKepEventArray read;
+    ASSERT_TRUE(read.FromText(modelText(model)));
+    EXPECT_EQ(TextOf(read), modelText(model));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

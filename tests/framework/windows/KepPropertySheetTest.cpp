@@ -3,6 +3,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWindowTheme.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

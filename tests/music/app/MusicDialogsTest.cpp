@@ -11,6 +11,7 @@
 #include "platform/ui/KepForms.h"
 
 #include "AssertCapture.h"
+#include "tests/support/TestData.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -37,7 +38,7 @@ class MusicDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         general_.Init(0, 0);
     }
     static void Click(KepDialogWnd& dialog, int id)

@@ -9,6 +9,7 @@
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynUndoManager.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -220,8 +221,8 @@ TEST(Style, DISABLED_WriteStoredStyles)
 {
     auto beat = MakeBeatStyle();
     auto sparse = MakeSparseStyle();
-    ASSERT_TRUE(WriteStyle(*beat, KES_TEST_DATA "/compiler/Beat.vry"));
-    ASSERT_TRUE(WriteStyle(*sparse, KES_TEST_DATA "/compiler/Sparse.vry"));
+    ASSERT_TRUE(WriteStyle(*beat, std::string(KES_TEST_DATA) + "/compiler/Beat.vry"));
+    ASSERT_TRUE(WriteStyle(*sparse, std::string(KES_TEST_DATA) + "/compiler/Sparse.vry"));
 }
 
 TEST(Style, StoredStylesStillLoad)

@@ -12,6 +12,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "platform/shell/MemoryFile.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/KepBitmap.h"
 #include "platform/gdi/KepImageCodec.h"
+#include "tests/support/TestData.h"
 
 // Compares a picture with tests/data/drawing/<name>.png: a channel may differ by up to
 // tolerance, and at most maxOffPermille of the pixels may differ by more (font smoothing

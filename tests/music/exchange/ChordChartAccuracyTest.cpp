@@ -4,6 +4,7 @@
 #include "ChordChart.h"
 
 #include "music/theory/RynStandardFormulas.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

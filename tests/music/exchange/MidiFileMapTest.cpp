@@ -5,6 +5,7 @@
 #include "framework/foundation/KepMidiTrack.h"
 #include "platform/core/MulDiv.h"
 #include "platform/shell/MemoryFile.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

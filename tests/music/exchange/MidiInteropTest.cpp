@@ -8,6 +8,7 @@
 #include "framework/foundation/KepMidiTrack.h"
 #include "platform/core/MulDiv.h"
 #include "platform/shell/DiskFile.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "music/song/RynSectionRefex.h"
 #include "music/song/RynUndoManager.h"
 #include "platform/shell/DiskFile.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ std::vector<CKepMidiTrack> ReadNamedFile(int& format)
     CDiskFile file;
     CRynMidiFile midi;
     std::string error;
-    const std::string path = KES_TEST_DATA "/midi/named.mid";
+    const std::string path = std::string(KES_TEST_DATA) + "/midi/named.mid";
     EXPECT_TRUE(file.Open(path, CDiskFile::Mode::Read));
     EXPECT_TRUE(midi.Read(file, error)) << error;
     std::vector<CKepMidiTrack> chunks(size_t(midi.CountTrackChunks()));

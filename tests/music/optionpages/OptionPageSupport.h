@@ -4,6 +4,7 @@
 #include "framework/windows/KepPropertySheet.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "tests/support/TestData.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -59,7 +60,7 @@ protected:
 
 inline void UseProgramForms()
 {
-    KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
 }
 
 inline QComboBox* ComboOf(const KepPageWnd& page, int id) { return qobject_cast<QComboBox*>(page.GetDlgItem(id)); }

@@ -1,6 +1,7 @@
 #include "music/services/RynDefineManager.h"
 
 #include "music/tracks/RynMidiTextMap.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/document/SongCommandFixture.h"
+#include "tests/support/TestData.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,7 +60,7 @@ protected:
     void SetUp() override
     {
         SongCommandTest::SetUp();
-        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         CRynSong::SetDialogs(&m_set);
     }
     void Protect(uint32_t flags, const std::string& password)

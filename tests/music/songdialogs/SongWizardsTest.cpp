@@ -16,6 +16,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/document/SongCommandFixture.h"
+#include "tests/support/TestData.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,7 +77,7 @@ protected:
     void SetUp() override
     {
         SongCommandTest::SetUp();
-        KepForms::SetFolders({KES_TEST_DATA "/../../app/resources/dialogs"});
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         CRynSong::SetDialogs(&m_dialogs);
         m_sound.Init(0, 0);
         m_midi.Init(0, 0);

@@ -6,6 +6,7 @@
 #include "music/theory/RynStandardFormulas.h"
 
 #include "StandardTypeSets.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(RynStandardFormulasTest, AlternateDegreeNames)
 // a reference table made by counting letters independently of the program.
 TEST(RynStandardFormulasTest, SpelledNamesOfEveryTypeInSeveralRoots)
 {
-    std::ifstream file(KES_TEST_DATA "/theory/standard_type_spellings.txt");
+    std::ifstream file(std::string(KES_TEST_DATA) + "/theory/standard_type_spellings.txt");
     ASSERT_TRUE(file.is_open());
     struct Root {
         uint16_t code;

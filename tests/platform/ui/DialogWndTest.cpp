@@ -1,6 +1,7 @@
 #include "platform/ui/KepDialogWnd.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepPageWnd.h"
 #include "platform/ui/KepSheetWnd.h"
+#include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GoldenImage.h"
+#include "tests/support/TestData.h"
 
 #include <QDir>
 #include <QFileInfo>
