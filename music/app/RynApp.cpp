@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynPartIconSink.h"
@@ -277,6 +278,15 @@ bool CRynApp::OpenDocumentFile(const std::string& path)
     }
     CRynSoundApp::OpenDocumentFile(path);
     return true;
+}
+
+int64_t CRynApp::SendToWindow(KepWindow window, uint32_t message, uint64_t first, int64_t second)
+{
+    CKepFrame* frame = GetFrame();
+    CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
+    if (window == 0 || window != GetMainWindowHandle() || view == nullptr)
+        return CRynSoundApp::SendToWindow(window, message, first, second);
+    return view->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
 }
 
 void CRynApp::ShowStartupWelcome()

@@ -71,6 +71,8 @@ public:
     void ShowStartupWelcome() override;
     // A recent file while some window plays: that playback stops, and nothing is opened.
     bool OpenDocumentFile(const std::string& path) override;
+    // The stream's and the audio monitor's messages for this instance's window go to its view.
+    int64_t SendToWindow(KepWindow window, uint32_t message, uint64_t first, int64_t second) override;
 
     // The welcome box, while general item 213 asks for it; its choice is posted to the main window.
     void ShowWelcome(int value);
