@@ -69,6 +69,9 @@ public:
     void StopPlayback();
     void SendTrackLevels(uint16_t trackId, bool force);
     void ResetPlayState();
+    // Whether a play can be heard: an output device, and for the software synthesizer its
+    // SoundFont. Says why not, once, when it cannot.
+    bool CheckOutput() const;
 
     bool IsPlaying() const { return playing_; }
     bool IsPaused() const { return paused_; }

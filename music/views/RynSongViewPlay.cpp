@@ -26,10 +26,15 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/views/RynSongCommands.h"
+#include "framework/devices/KepMidiDevices.h"
 #include "platform/core/MulDiv.h"
+#include "platform/midi/SoftSynth.h"
+#include "platform/vrmulti/VrmSession.h"
+#include "platform/vrmulti/Vrmulti.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace rynsongcmd;
 
@@ -40,6 +45,7 @@ constexpr int kItemTimeLocation = 210;
 constexpr int kItemBarTerm = 210;
 constexpr int kItemLoopChoice = 215;
 constexpr int kItemTranspose = 216;
+constexpr int kMsgNoSoundFont = 6269;
 
 CRynConfigManager* Store()
 {
@@ -237,6 +243,22 @@ void CRynSongView::PlayBar(uint16_t sectionId, int trackIndex, int segmentIndex,
     }
 }
 
+bool CRynSongView::CheckOutput() const
+{
+    CKepApp* app = KepGetApp();
+    if (app == nullptr || !app->HasMidiOut(true))
+        return false;
+    if (Vrm_GetMidiOut() != kKepSoftSynthId)
+        return true;
+    const std::string& configured = Vrm_Session().Config().soundFont;
+    const std::string path = configured.empty() ? SoftSynth::DefaultSoundFont() : configured;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return true;
+    app->ShowMessage(kMsgNoSoundFont, {KepMessageField{path}}, kKepMbOk | kKepMbIconExclamation);
+    return false;
+}
+
 void CRynSongView::TogglePause()
 {
     CVrxTraceScope trace(kFileId, 4);
@@ -307,7 +329,7 @@ void CRynSongView::OnStreamStarted()
         resumeTime_ = TickCount();
         CRynConfigManager* store = Store();
         const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
-        if (midi != nullptr && MeterPercent() != 0 && midi->GetMonitorLine() != KEP_NONE) {
+        if (midi != nullptr && MeterPercent() != 0) {
             if (CKepApp* app = KepGetApp())
                 app->StartAudioMonitor(app->GetMainWindowHandle(), midi->GetMonitorLine(), midi->GetMonitorLevel(), 50,
                                        2, 0);
@@ -407,8 +429,11 @@ int32_t CRynSongView::OutputLatency() const
 
 int32_t CRynSongView::MeterPercent() const
 {
+    // Only an output device whose record names a line to monitor has meters.
     CRynConfigManager* store = Store();
-    return store != nullptr && store->GetMidiSettings() != nullptr ? store->GetMidiSettings()->GetMonitorGain() : 0;
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    const RynMidiOutputRecord* record = midi != nullptr ? midi->FindOutputRecord(midi->outputDevice) : nullptr;
+    return record != nullptr && record->monitorLine != KEP_NONE ? record->monitorGain : 0;
 }
 
 std::string CRynSongView::GetLocationText(uint16_t sectionId, int bar) const

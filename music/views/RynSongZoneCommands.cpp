@@ -256,7 +256,7 @@ void CRynSongZone::Play(bool special)
         view->TogglePause();
     } else if (view->IsPlaying() || view->GetPlayCommand() != 0) {
         view->StopPlayback();
-    } else if (app != nullptr && app->HasMidiOut(true)) {
+    } else if (app != nullptr && view->CheckOutput()) {
         RynSongSelection selection;
         GetSelection(selection);
         view->StartPlayback(GetCurrentSection(), selection.cursor.track, std::max(0, selection.cursor.bar), first,
@@ -274,7 +274,7 @@ void CRynSongZone::PlaySolo()
         view->TogglePause();
     else if (view->IsPlaying())
         view->StopPlayback();
-    else if (app != nullptr && app->HasMidiOut(true))
+    else if (app != nullptr && view->CheckOutput())
         view->StartPlayback(GetCurrentSection(), selection.cursor.track, std::max(0, selection.cursor.bar),
                             selection.cursor.bar, KEP_NONE, false, true);
 }
@@ -287,7 +287,7 @@ void CRynSongZone::PlayBarCommand(int command)
     GetSelection(selection);
     if (view->GetPlayCommand() == command)
         view->StopPlayback();
-    else if (app != nullptr && app->HasMidiOut(true))
+    else if (app != nullptr && view->CheckOutput())
         view->PlayBar(GetCurrentSection(), selection.cursor.track, selection.cursor.segment,
                       std::max(0, selection.cursor.bar), true, command);
 }

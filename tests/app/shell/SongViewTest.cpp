@@ -55,7 +55,7 @@ TEST_F(SongViewTest, TheMixerViewShowsTheOpenedSongInTheGridBesideTheMixer)
     EXPECT_EQ(strips, (std::vector<std::string>{"Melody", "Riff", "Rhythm", "Bass", "Drums"}));
     // The transport bar shows the cursor's place once the window is idle.
     view.GetTransportBar()->OnUpdateControls();
-    EXPECT_EQ(view.GetTransportBar()->GetLocationText(), "1.1.000");
+    EXPECT_EQ(view.GetTransportBar()->GetLocationText(), "1|B|1|B|000");
 }
 
 TEST_F(SongViewTest, MixerViewPictureAt100And200Percent)
