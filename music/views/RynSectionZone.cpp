@@ -97,6 +97,7 @@ bool CRynSectionZone::OnGridNotify(uint16_t code)
         return ExecuteCommand(kClear, false);
     case RYN_SCN_CURSOR:
         CRynSongZone::SetSelection(1, kRynNoneCellRange, RynSongSelection{});
+        UpdateTransport();
         return true;
     case RYN_SCN_VALUE:
         SetCellValue();
@@ -128,21 +129,32 @@ bool CRynSectionZone::OnBarNotify(uint16_t)
     return false;
 }
 
+void CRynSectionZone::UpdateTransport()
+{
+    if (transportBar_ != nullptr)
+        transportBar_->OnUpdateControls();
+}
+
 void CRynSectionZone::OnPlayStarted(bool restart)
 {
     if (!restart)
         grid_->Refresh(IsTrackView(), true, 1, SoloHighlight());
+    UpdateTransport();
 }
 
 void CRynSectionZone::OnPlayPosition()
 {
     const CRynSongView* view = GetSongView();
     grid_->SetPlayPosition(view->GetPositionBar(), view->GetPositionTick());
+    // The location follows the marker, not the idle passes.
+    if (transportBar_ != nullptr)
+        transportBar_->SetLocationText(view->GetLocationText(GetCurrentSection(), view->GetPositionBar()));
 }
 
 void CRynSectionZone::OnPlayStopped(int reason, int)
 {
     grid_->Refresh(IsTrackView(), true, reason != 0 ? 2 : 0, 0);
+    UpdateTransport();
 }
 
 uint16_t CRynSectionZone::GetCurrentSection() const
@@ -297,8 +309,11 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
         if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))
             SegmentMode(id == kRepeat ? CRynSegment::kFillRepeat : id == kAutostyle ? CRynSegment::kFillAutostyle : 0xFFFF);
         return true;
-    default:
-        return CRynSongZone::ExecuteCommand(id, true);
+    default: {
+        const bool handled = CRynSongZone::ExecuteCommand(id, true);
+        UpdateTransport();
+        return handled;
+    }
     }
 }
 

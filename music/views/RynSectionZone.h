@@ -39,6 +39,8 @@ public:
 protected:
     // While playing with a solo track: 0x100 plus that track's index; else 0.
     uint16_t SoloHighlight() const;
+    // The transport bar shows the commands' states and the location now.
+    void UpdateTransport();
     void SetCellValue();
     void StepCell(bool forward);
     void SplitOrJoin(bool split);

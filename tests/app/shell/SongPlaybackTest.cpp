@@ -6,7 +6,9 @@
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/compiler/RynSoundServices.h"
 #include "music/settings/RynSoundSettings.h"
+#include "framework/controls/KepButton.h"
 #include "music/views/RynMixerPanel.h"
+#include "music/views/RynTransportBar.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -121,7 +123,13 @@ TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
     EXPECT_EQ(View().GetPlayCommand(), kPlay);
     EXPECT_TRUE(Grid().IsPlaying());
     // The play marker follows the stream's positions.
-    ASSERT_TRUE(WaitFor([this] { return View().GetPositionBar() >= 0; }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return View().GetPositionBar() >= 1; }, 5000));
+    // The transport bar shows the play and where it is.
+    CRynTransportBar& bar = *View().GetTransportBar();
+    EXPECT_TRUE(bar.GetButton(CRynTransportBar::kStopId)->isEnabled());
+    EXPECT_TRUE(bar.GetButton(CRynTransportBar::kPlayId)->GetCheck());
+    EXPECT_EQ(bar.GetLocationText(), View().GetLocationText(0, 0));
+    EXPECT_NE(bar.GetLocationText().rfind("1|B|", 0), 0u) << bar.GetLocationText();
     const size_t before = output_->Messages().size();
     EXPECT_TRUE(Command(kStop));
     ASSERT_TRUE(WaitUntilIdle());

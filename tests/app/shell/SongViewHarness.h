@@ -233,6 +233,10 @@ protected:
         song.GetUndoManager().Clear();
         const std::string path = Path("Two Sections.vrs");
         ASSERT_TRUE(song.DoSaveAs(path));
+        // A copy to open in the program by hand.
+        if (qEnvironmentVariableIsSet("KES_SONG_COPY"))
+            std::filesystem::copy_file(path, qEnvironmentVariable("KES_SONG_COPY").toStdString(),
+                                       std::filesystem::copy_options::overwrite_existing);
         ASSERT_TRUE(app_->GetFrame()->OnCmdMsg(kKepCmdFileNew));
         app_->dialogPath = path;
         ASSERT_TRUE(app_->GetFrame()->OnCmdMsg(kKepCmdFileOpen));
