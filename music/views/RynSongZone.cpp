@@ -175,7 +175,11 @@ void CRynSongZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<u
         texts.push_back(text);
     }
     ids.push_back(kGoToBar);
-    texts.push_back(section->GetMarkerLabelAt(std::max(bar, 0)));
+    // The pane reads "&" as a mnemonic; a marker's name is shown as it stands.
+    std::string marker;
+    for (const char c : section->GetMarkerLabel(std::max(bar, 0)))
+        marker += c == '&' ? std::string("&&") : std::string(1, c);
+    texts.push_back(marker);
     ids.push_back(kGoToMarker);
     char tpq[48];
     std::snprintf(tpq, sizeof tpq, app->LoadExpandedString(kStrTpq).c_str(), section->GetTicksPerQuarter());

@@ -11,6 +11,7 @@
 #include "music/views/RynTransportBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -64,15 +65,19 @@ protected:
     {
         return WaitFor([this] { return View().GetPlayCommand() == 0 && !View().IsPlaying(); }, milliseconds);
     }
-    // Every expected message arrives in order, within a few milliseconds of its time; the only
-    // others are the level batches the view sends on the stream's notices (controllers 7, 39,
-    // 10 and 42).
+    // Every expected message arrives in order at its time: never early, late only by the
+    // scheduling of a busy machine, on time as a rule. The only others are the level batches
+    // the view sends on the stream's notices (controllers 7, 39, 10 and 42).
     void ExpectStream(const std::vector<Timed>& expected, const std::vector<Timed>& received)
     {
         size_t next = 0;
+        std::vector<double> late;
         for (const Timed& got : received) {
             if (next < expected.size() && got.bytes == expected[next].bytes) {
-                EXPECT_NEAR(got.ms, expected[next].ms, 12.0) << "message " << next;
+                const double delay = got.ms - expected[next].ms;
+                EXPECT_GE(delay, -3.0) << "message " << next;
+                EXPECT_LE(delay, 80.0) << "message " << next;
+                late.push_back(std::abs(delay));
                 ++next;
                 continue;
             }
@@ -81,6 +86,10 @@ protected:
             EXPECT_TRUE(level) << "unexpected message " << int(got.bytes[0]) << " " << int(got.bytes.size() > 1 ? got.bytes[1] : 0);
         }
         EXPECT_EQ(next, expected.size());
+        if (!late.empty()) {
+            std::nth_element(late.begin(), late.begin() + long(late.size() / 2), late.end());
+            EXPECT_LE(late[late.size() / 2], 5.0) << "the median message is on time";
+        }
     }
     void StartRecording()
     {

@@ -56,6 +56,18 @@ TEST_F(SongViewTest, TheMixerViewShowsTheOpenedSongInTheGridBesideTheMixer)
     // The transport bar shows the cursor's place once the window is idle.
     view.GetTransportBar()->OnUpdateControls();
     EXPECT_EQ(view.GetTransportBar()->GetLocationText(), "1|B|1|B|000");
+    // The status bar: the zone, the bar, the marker in force (its text as it stands) and the resolution.
+    std::vector<std::string> texts;
+    std::vector<uint32_t> commands;
+    view.GetStatusPanes(texts, commands);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Mixer", "Bar 1", "Verse", "Tpq=144"}));
+    EXPECT_EQ(commands, (std::vector<uint32_t>{0, 59816, 59817, 0}));
+    Grid().SetSelection(Section().CellAtBar(0, 5, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    view.GetStatusPanes(texts, commands);
+    EXPECT_EQ(texts[1], "Bar 6");
+    EXPECT_EQ(texts[2], "Chorus <b>&&amp;</b>");
+    EXPECT_EQ(view.GetTransportBar()->GetLocationText(), "6|B|1|B|000");
 }
 
 TEST_F(SongViewTest, MixerViewPictureAt100And200Percent)
