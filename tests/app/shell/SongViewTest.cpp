@@ -174,6 +174,40 @@ TEST_F(SongViewTest, TheMixerLevelAndPanAreOneUndoStepEach)
     EXPECT_EQ(slider->GetPos(), CRynMixerPanel::ValueToPosition(uint16_t(level)));
 }
 
+TEST_F(SongViewTest, ClearMuteAndMetronomeAreUndoableSteps)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const int melody = section.FindTrack(0x0400);
+    const std::string text = songview::SectionText(section);
+
+    Grid().SetSelection(section.CellAtBar(chords, 1, false), kRynNoneCellRange, false);
+    EXPECT_TRUE(Command(57632));
+    EXPECT_NE(PatternAt(section, chords, 1), 0x89000006u);
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(songview::SectionText(section), text);
+
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    ASSERT_TRUE(Enabled(59937));
+    EXPECT_TRUE(Command(59937));
+    EXPECT_TRUE(Song().IsPartMuted(0x0400));
+    EXPECT_TRUE(View().GetMixerPanel()->GetStrip(0).muted) << "the mixer shows the mute";
+    const bool metronome = Song().GetSongSettings().metronome;
+    EXPECT_TRUE(Command(59912));
+    EXPECT_NE(Song().GetSongSettings().metronome, metronome);
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(Song().GetSongSettings().metronome, metronome);
+    EXPECT_TRUE(Command(57643));
+    EXPECT_FALSE(Song().IsPartMuted(0x0400));
+    EXPECT_FALSE(View().GetMixerPanel()->GetStrip(0).muted);
+    // The lyrics make no notes: nothing to mute there.
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0600), 0, false), kRynNoneCellRange, false);
+    EXPECT_FALSE(Enabled(59937));
+}
+
 TEST_F(SongViewTest, SongCommandsWithoutTheirDialogsAreDisabled)
 {
     Start();
