@@ -30,7 +30,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTest>
+#include <QKeyEvent>
 
 #include <chrono>
 #include <filesystem>
@@ -47,6 +47,15 @@ int64_t NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Runs the event loop until the condition holds or the time is up.
+template <class Condition>
+void WaitUntil(Condition condition, int64_t limitNs)
+{
+    const int64_t start = NowNs();
+    while (!condition() && NowNs() - start < limitNs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 // The program with every question answered Yes and no file dialogs.
@@ -77,16 +86,28 @@ struct Program {
         RegSetStoreFile(RegRoot::CurrentUser, (folder / "user.ini").string());
         KesWriteInstallValues(folder.string(), "1");
         KepForms::AddFolder(KES_SOURCE_DIR "/app/resources/dialogs");
-        std::ofstream(folder / "bench.sf2") << "RIFF";
+        // A real SoundFont where there is one, so that the start-up's sound check finds nothing
+        // to offer fixing; the output itself is a recording device.
+        const fs::path installed = "/usr/share/sounds/sf2/default-GM.sf2";
+        const fs::path soundFont = fs::exists(installed) ? installed : folder / "bench.sf2";
+        if (!fs::exists(soundFont))
+            std::ofstream(soundFont) << "RIFF";
         VrmConfig config;
         config.runtimeFolder = (folder / "run").string();
         config.servicePath = "-";
         config.liveAudio = false;
-        config.soundFont = (folder / "bench.sf2").string();
+        config.soundFont = soundFont.string();
         app = std::make_unique<BenchApp>();
         app->ConfigureService(config);
         app->InitInstance({});
         app->GetFrame()->setGeometry(0, 0, 1280, 800);
+        // The start-up's own windows (the welcome box, the help) come and go first: a window
+        // over the frame stops a playing song.
+        WaitUntil([] { return false; }, 1'000'000'000);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != app->GetFrame() && window->isVisible())
+                window->close();
+        WaitUntil([] { return false; }, 200'000'000);
         BuildSong();
         RecordOutput();
     }
@@ -144,6 +165,26 @@ struct Program {
     }
 };
 
+// A key typed into the widget, as the keyboard would deliver it.
+void Type(QWidget* widget, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void TypeText(QWidget* widget, const char* text)
+{
+    for (const char* c = text; *c != 0; ++c) {
+        const QChar ch = QChar::fromLatin1(*c);
+        const Qt::Key key = ch.isLetter() ? Qt::Key(Qt::Key_A + (ch.toUpper().unicode() - 'A'))
+                            : ch.isDigit() ? Qt::Key(Qt::Key_0 + (ch.unicode() - '0'))
+                                           : Qt::Key_Slash;
+        Type(widget, key, QString(ch));
+    }
+}
+
 Program& TheProgram()
 {
     static Program program;
@@ -154,18 +195,33 @@ void BM_PlayToFirstNote(benchmark::State& state)
 {
     Program& p = TheProgram();
     CKepFrame& frame = *p.app->GetFrame();
+    int64_t commandNs = 0;
+    int64_t firstMessageNs = 0;
     for (auto _ : state) {
         p.output->Clear();
         const int64_t start = NowNs();
         frame.OnCmdMsg(59904);
-        while (p.FirstNoteNs() == 0 && NowNs() - start < 2'000'000'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        commandNs += NowNs() - start;
+        WaitUntil([&] { return p.FirstNoteNs() != 0; }, 2'000'000'000);
         const int64_t first = p.FirstNoteNs();
+        if (first == 0) {
+            state.SkipWithError("no note reached the output");
+            break;
+        }
         state.SetIterationTime(double(first - start) / 1e9);
+        const auto messages = p.output->Messages();
+        firstMessageNs += messages.empty() ? 0 : messages.front().timeNs - start;
         frame.OnCmdMsg(59906);
-        QTest::qWaitFor([&] { return p.View().GetPlayCommand() == 0; }, 5000);
+        // The service has let the stream go before the next Play.
+        WaitUntil([&] { return p.View().GetPlayCommand() == 0 && !p.app->IsStreamActive(false); }, 5'000'000'000);
+        // The service's last word on the stream (its end) arrives after the stop.
+        WaitUntil([] { return false; }, 300'000'000);
     }
     state.counters["bars"] = p.Song().GetSections().GetAt(0)->GetBarCount();
+    // The part of it spent compiling and handing the stream over, in milliseconds.
+    state.counters["command_ms"] = double(commandNs) / 1e6 / double(state.iterations());
+    // When the stream's first event (its set-up) reached the output.
+    state.counters["first_event_ms"] = double(firstMessageNs) / 1e6 / double(state.iterations());
 }
 
 void BM_TypedChordWithRepaint(benchmark::State& state)
@@ -178,10 +234,11 @@ void BM_TypedChordWithRepaint(benchmark::State& state)
     const char* names[] = {"Am7", "G7sus4", "F/A", "C"};
     for (auto _ : state) {
         grid.SetSelection(section.CellAtBar(chords, bar % 16, false), kRynNoneCellRange, false);
+        const char* name = names[(bar + bar / 16) % 4];
         QElapsedTimer timer;
         timer.start();
-        QTest::keyClicks(&grid, names[bar % 4]);
-        QTest::keyClick(&grid, Qt::Key_Return);
+        TypeText(&grid, name);
+        Type(&grid, Qt::Key_Return, QStringLiteral("\r"));
         KepDeliverPosted();
         grid.repaint();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
@@ -192,5 +249,7 @@ void BM_TypedChordWithRepaint(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PlayToFirstNote)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// One Play per program: run the benchmark several times for a spread (a second Play in the same
+// benchmark process does not start while the service still holds the first; see the note).
+BENCHMARK(BM_PlayToFirstNote)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TypedChordWithRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

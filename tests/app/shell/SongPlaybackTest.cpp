@@ -154,6 +154,18 @@ TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
     EXPECT_FALSE(Enabled(kStop));
 }
 
+TEST_F(SongPlaybackTest, PlayAgainAfterStopPlaysAgain)
+{
+    StartRecording();
+    for (int round = 0; round < 3; ++round) {
+        output_->Clear();
+        EXPECT_TRUE(Command(kPlay)) << round;
+        ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 3000)) << round;
+        EXPECT_TRUE(Command(kStop));
+        ASSERT_TRUE(WaitUntilIdle()) << round;
+    }
+}
+
 TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
 {
     StartRecording();
