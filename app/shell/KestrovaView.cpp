@@ -171,6 +171,7 @@ void CKestrovaView::ShowSongSection(bool reset)
             credits.push_back(creditSettings.GetCreditText(number));
     }
     grid_->SetTitle(caption, isProtected, published, credits);
+    transportBar_->OnUpdateControls();
 }
 
 bool CKestrovaView::ShowSection(uint16_t sectionId)
@@ -213,6 +214,12 @@ void CKestrovaView::hideEvent(QHideEvent* event)
 {
     CRynSongView::hideEvent(event);
     OnFrameDisabled();
+}
+
+void CKestrovaView::showEvent(QShowEvent* event)
+{
+    CRynSongView::showEvent(event);
+    transportBar_->OnUpdateControls();
 }
 
 void CKestrovaView::OnDividerMoved(uint16_t layoutId, int item, int percent)

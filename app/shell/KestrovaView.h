@@ -48,6 +48,8 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // The transport bar shows the commands' states from the first picture on.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OnNotice(int id);

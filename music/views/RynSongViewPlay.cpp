@@ -24,6 +24,7 @@
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynPattern.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/views/RynSongCommands.h"
 #include "framework/devices/KepMidiDevices.h"
@@ -209,8 +210,13 @@ void CRynSongView::PlayBar(uint16_t sectionId, int trackIndex, int segmentIndex,
     if (part != nullptr && (part->stateFlags & 0x8000) != 0 && command == 0)
         return;
     if (KindIsHarmony(traits)) {
-        if (solo)
-            return; // a harmony cell alone sounds through the chord and scale preview
+        if (solo) {
+            // A harmony cell alone sounds as a sample, without a stream.
+            const CRynSegment* cell = section->GetSegment(trackIndex, segmentIndex);
+            if (cell != nullptr)
+                app->PlayChordSample(CRynPattern(cell->GetPattern()), (trackId >> 8) == 3);
+            return;
+        }
         trackId = 0;
         segmentIndex = bar;
     }
@@ -295,7 +301,7 @@ void CRynSongView::SendTrackLevels(uint16_t trackId, bool force)
     uint8_t channel = 128;
     bool silent = false;
     if (trackId == kMetronomeTrack) {
-        if (!force && positionBar_ != kNone && positionBar_ < 0)
+        if (!force && positionBar_ < 0)
             return;
         channel = app->PrepareMetronome(&events, &settings);
         silent = !settings.metronome;
