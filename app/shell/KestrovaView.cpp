@@ -2,6 +2,18 @@
 
 #include "app/shell/KestrovaApp.h"
 #include "common/VrxTraceScope.h"
+#include "music/app/RynApp.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSectionArray.h"
+#include "music/document/RynSong.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/grid/controls/RynSectionCtrl.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
+#include "music/views/RynMixerPanel.h"
+#include "music/views/RynSectionMixerZone.h"
+#include "music/views/RynTransportBar.h"
+#include "platform/ui/KepDispatch.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepViewZone.h"
 #include "framework/frame/KepCmdUI.h"
@@ -28,6 +40,11 @@ constexpr uint32_t kLayoutScope = 102;
 constexpr uint16_t kMixer = 201;
 constexpr uint16_t kTrack = 202;
 constexpr uint16_t kStaff = 203;
+constexpr uint16_t kMixerPanelLayoutItem = 20103;
+constexpr uint16_t kProtectGrid = 4;
+constexpr int kSongStructure = 0xD106;
+constexpr int kFirstNotice = 0xD000;
+constexpr int kLastNotice = 0xD564;
 
 // A zone whose controls this program does not have yet: its page of the main window is an
 // empty framed area.
@@ -72,29 +89,107 @@ KepViewFonts InterfaceFonts()
 } // namespace
 
 CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
-    : CKepView(document, parent)
+    : CRynSongView(document, parent)
 {
     CVrxTraceScope trace(kFileId, 1);
+    firstMatrix_ = new CRynMatrixCtrl(this);
+    KepSetControlId(firstMatrix_, kFirstMatrixId);
+    secondMatrix_ = new CRynMatrixCtrl(this);
+    KepSetControlId(secondMatrix_, kSecondMatrixId);
+    grid_ = new CRynSectionCtrl(this);
+    grid_->Create(0, {0, 0, 10, 10}, this, kGridId);
+    mixerPanel_ = new CRynMixerPanel(kMixerPanelLayoutItem, true, this);
+    mixerPanel_->Create(this, kMixerPanelId);
+    mixerPanel_->SetSong(GetSong());
+    transportBar_ = new CRynTransportBar(this);
+    transportBar_->Create(this, kTransportBarId);
+    // Hidden until a zone lays them out.
+    for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
+        child->hide();
+
     SetEntryTabSide(2);
     SetGroupTabSide(0);
     AddGroup(std::string());
-    std::vector<KepZoneEntry> commands;
     for (int row = 0; row < CKestrovaApp::GetZoneCount(); ++row) {
         const uint16_t layout = CKestrovaApp::GetZoneLayout(row);
-        zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));
+        if (CKestrovaApp::GetZoneKey(row) == kMixer) {
+            auto zone = std::make_unique<CRynSectionMixerZone>(this, transportBar_, grid_, mixerPanel_);
+            mixerZone_ = zone.get();
+            zones_.push_back(std::move(zone));
+        } else {
+            zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));
+        }
         AddEntry(0, CKestrovaApp::GetZoneName(row), CKestrovaApp::GetZoneKey(row), layout, zones_.back().get());
     }
     SetFonts(InterfaceFonts());
+    ShowSongSection(true);
     CreateAllLayouts();
+    if (mixerZone_ != nullptr)
+        mixerZone_->Initialize(true);
     SelectEntry(0, 0, true);
 }
 
 CKestrovaView::~CKestrovaView()
 {
-    // The entries point at the zones: the groups go first.
+    // The entries point at the zones: the groups go first, then the zones, then the children.
     while (GetGroupCount() > 0)
         RemoveGroup(GetGroupCount() - 1, false);
+    mixerZone_ = nullptr;
     zones_.clear();
+}
+
+void CKestrovaView::ShowSongSection(bool reset)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynSong* song = GetSong();
+    if (song == nullptr)
+        return;
+    CRynSection* section = song->FindSection(1);
+    if (section == nullptr && song->GetSections().GetCount() > 0)
+        section = song->GetSections().GetAt(0);
+    if (section == nullptr) {
+        grid_->ClearSection();
+        return;
+    }
+    const CRynSongSettings& settings = song->GetSongSettings();
+    std::vector<uint16_t> colours;
+    std::vector<uint16_t> shades;
+    settings.ListPartDisplayIds(colours, shades);
+    grid_->SetSection(section, colours, shades, settings.HasProtection(kProtectGrid, false), settings.lineLength,
+                      settings.cellHeight, reset);
+    std::string caption;
+    bool isProtected = false;
+    bool published = false;
+    if (CRynApp* app = GetRynApp())
+        app->GetSongCaption(&caption, &isProtected, &published);
+    std::vector<std::string> credits;
+    const CRynCreditSettings& creditSettings = song->GetCredits();
+    std::vector<uint16_t> numbers;
+    creditSettings.GetCreditNumbers(numbers);
+    for (uint16_t number : numbers) {
+        if (creditSettings.IsCreditFilled(number))
+            credits.push_back(creditSettings.GetCreditText(number));
+    }
+    grid_->SetTitle(caption, isProtected, published, credits);
+    transportBar_->OnUpdateControls();
+}
+
+bool CKestrovaView::ShowSection(uint16_t sectionId)
+{
+    CRynSong* song = GetSong();
+    if (song == nullptr || song->FindSection(sectionId) == nullptr)
+        return false;
+    ShowSongSection(false);
+    return true;
+}
+
+void CKestrovaView::OnSongChanged(bool replaced)
+{
+    ShowSongSection(replaced);
+    if (mixerZone_ != nullptr && GetCurrentZoneObject() == mixerZone_) {
+        grid_->Refresh(false, true, IsPlaying() ? 1 : 0, 0);
+        mixerPanel_->Refresh();
+    }
 }
 
 CKepViewZone* CKestrovaView::GetZoneAt(int row) const
@@ -117,13 +212,19 @@ void CKestrovaView::OnFrameDisabled()
 
 void CKestrovaView::hideEvent(QHideEvent* event)
 {
-    CKepView::hideEvent(event);
+    CRynSongView::hideEvent(event);
     OnFrameDisabled();
+}
+
+void CKestrovaView::showEvent(QShowEvent* event)
+{
+    CRynSongView::showEvent(event);
+    transportBar_->OnUpdateControls();
 }
 
 void CKestrovaView::OnDividerMoved(uint16_t layoutId, int item, int percent)
 {
-    CKepView::OnDividerMoved(layoutId, item, percent);
+    CRynSongView::OnDividerMoved(layoutId, item, percent);
     if (CKepApp* app = KepGetApp())
         app->BroadcastSettingsScope(kLayoutScope, false);
 }
@@ -133,8 +234,10 @@ bool CKestrovaView::OnCmdMsg(int id)
     // Stop: this window's song stops; the command goes on to the others.
     if (id == kCmdStop)
         OnFrameDisabled();
-    if (CKepView::OnCmdMsg(id))
+    if (CRynSongView::OnCmdMsg(id))
         return true;
+    if (id >= kFirstNotice && id <= kLastNotice)
+        OnNotice(id);
     if (id == kLayoutChanged || id == kDisplayChanged) {
         CreateAllLayouts();
         update();
@@ -148,7 +251,7 @@ bool CKestrovaView::OnCmdMsg(int id)
 
 bool CKestrovaView::OnUpdateCmdUI(CKepCmdUI& ui)
 {
-    if (CKepView::OnUpdateCmdUI(ui))
+    if (CRynSongView::OnUpdateCmdUI(ui))
         return true;
     if (ui.m_nID >= kFirstZoneCommand && ui.m_nID <= kLastZoneCommand) {
         ui.Enable(true);
@@ -167,5 +270,46 @@ bool CKestrovaView::OnUpdateCmdUI(CKepCmdUI& ui)
 
 bool CKestrovaView::HasCommandHandler(int id)
 {
-    return CKepView::HasCommandHandler(id);
+    return CRynSongView::HasCommandHandler(id);
+}
+
+// The settings and song notices: the children that show what changed take it anew.
+void CKestrovaView::OnNotice(int id)
+{
+    switch (id) {
+    case 0xD000:
+        grid_->OnColorsChanged();
+        mixerPanel_->Refresh();
+        break;
+    case 0xD003:
+        mixerPanel_->Refresh();
+        break;
+    case 0xD005:
+        grid_->OnSchemeChanged();
+        mixerPanel_->Refresh();
+        transportBar_->UpdateColors();
+        break;
+    case 0xD103:
+    case 0xD10D:
+        grid_->RepaintAll();
+        break;
+    case kSongStructure:
+    case 0xD110:
+        mixerPanel_->Refresh();
+        break;
+    case kSongLoaded:
+        if (GetCurrentKey() == kMixer)
+            mixerPanel_->Refresh();
+        break;
+    case 0xD108:
+    case 0xD109:
+    case 0xD10A:
+    case 0xD10C:
+    case 0xD111:
+        grid_->RepaintAll();
+        mixerPanel_->Refresh();
+        break;
+    default:
+        break;
+    }
 }

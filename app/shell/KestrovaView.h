@@ -1,21 +1,43 @@
 #pragma once
-#include "framework/app/KepView.h"
+#include "music/views/RynSongView.h"
 
 #include <memory>
 #include <vector>
 
 class CKepViewZone;
+class CRynMatrixCtrl;
+class CRynMixerPanel;
+class CRynSectionCtrl;
+class CRynSectionMixerZone;
+class CRynTransportBar;
 
 // The program's one view: an entry tab strip along the bottom and no group strip, one
-// unnamed group holding an entry for each zone of the zone table, the Mixer view first.
-class CKestrovaView : public CKepView {
+// unnamed group holding an entry for each zone of the zone table, the Mixer view first. It
+// owns the children the zones show (the section grid, the matrix choosers, the mixer panel
+// and the transport bar) and gives them the song's section whenever the song changes.
+class CKestrovaView : public CRynSongView {
 public:
+    // Child ids.
+    static constexpr int kGridId = 1;
+    static constexpr int kFirstMatrixId = 2;
+    static constexpr int kSecondMatrixId = 3;
+    static constexpr int kMixerPanelId = 14;
+    static constexpr int kTransportBarId = 15;
+
     explicit CKestrovaView(CKepDoc* document, QWidget* parent = nullptr);
     ~CKestrovaView() override;
 
     CKepViewZone* GetZoneAt(int row) const;
+    CRynSectionCtrl* GetGrid() const { return grid_; }
+    CRynMixerPanel* GetMixerPanel() const { return mixerPanel_; }
+    CRynTransportBar* GetTransportBar() const { return transportBar_; }
+    CRynSectionMixerZone* GetMixerZone() const { return mixerZone_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
+    // The grid shows the song's section; reset also puts its cursor at the start.
+    void ShowSongSection(bool reset);
+    bool ShowSection(uint16_t sectionId) override;
+    void OnSongChanged(bool replaced) override;
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(CKepCmdUI& ui) override;
     bool HasCommandHandler(int id) override;
@@ -26,7 +48,17 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // The transport bar shows the commands' states from the first picture on.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void OnNotice(int id);
+
+    CRynSectionCtrl* grid_ = nullptr;
+    CRynMatrixCtrl* firstMatrix_ = nullptr;
+    CRynMatrixCtrl* secondMatrix_ = nullptr;
+    CRynMixerPanel* mixerPanel_ = nullptr;
+    CRynTransportBar* transportBar_ = nullptr;
+    CRynSectionMixerZone* mixerZone_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepView.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynPartIconSink.h"
@@ -16,6 +17,9 @@
 #include "music/song/RynUndoManager.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/tracks/RynKindArrays.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/song/RynSectionClipboard.h"
@@ -87,6 +91,87 @@ CRynConfigManager* CRynApp::GetMusicConfig() const
 CRynSong* CRynApp::GetCurrentSong() const
 {
     return dynamic_cast<CRynSong*>(GetDocument());
+}
+
+CRynSongSettings* CRynApp::GetCurrentSongSettings() const
+{
+    CRynSong* song = GetCurrentSong();
+    return song != nullptr ? &song->GetSongSettings() : nullptr;
+}
+
+CRynCreditSettings& CRynApp::GetCurrentCredits() const
+{
+    return GetCurrentSong()->GetCredits();
+}
+
+CRynStaffSettings& CRynApp::GetCurrentStaffSettings() const
+{
+    return GetCurrentSong()->GetStaffSettings();
+}
+
+int32_t CRynApp::GetCurrentTempoOrVolume(bool tempo) const
+{
+    const CRynSongSettings& settings = GetCurrentSong()->GetSongSettings();
+    return tempo ? settings.GetTempo() : int32_t(settings.GetVolume());
+}
+
+int32_t CRynApp::GetCurrentSongReverb() const
+{
+    return GetCurrentSong()->GetSongSettings().songReverb;
+}
+
+int32_t CRynApp::GetCurrentTimingTicks(bool prefix) const
+{
+    return GetCurrentSong()->GetSongSettings().GetTimingTicks(prefix);
+}
+
+bool CRynApp::GetSoundAction() const
+{
+    const CRynConfigManager* store = GetMusicConfig();
+    return store != nullptr && store->GetSoundSettings() != nullptr && store->GetSoundSettings()->action;
+}
+
+bool CRynApp::KindIsValid(int32_t kind) const
+{
+    return RynKindIsValid(kind & 0xFF);
+}
+
+uint32_t CRynApp::KindTraits(int32_t kind) const
+{
+    return ::GetKindTraits(kind & 0xFF);
+}
+
+const char* CRynApp::KindRangePageClass(int32_t kind) const
+{
+    switch (kind & 0xFF) {
+    case 1:
+        return "CRynChordRangePage";
+    case 4:
+        return "CRynMelodyRangePage";
+    case 5:
+        return "CRynDrumRangePage";
+    case 6:
+        return "CRynLyricRangePage";
+    default:
+        return nullptr;
+    }
+}
+
+const RynArrayClass* CRynApp::KindArrayClass(int32_t kind) const
+{
+    return RynGetKindArrayClass(kind & 0xFF);
+}
+
+bool CRynApp::IsKindValid(int32_t kind)
+{
+    const CRynApp* app = GetRynApp();
+    return app != nullptr ? app->KindIsValid(kind) : RynKindIsValid(kind & 0xFF);
+}
+
+const RynArrayClass* CRynApp::GetKindArrayClass(int32_t kind)
+{
+    const CRynApp* app = GetRynApp();
+    return app != nullptr ? app->KindArrayClass(kind) : RynGetKindArrayClass(kind & 0xFF);
 }
 
 bool CRynApp::InitInstance(const std::vector<std::string>& args)
@@ -277,6 +362,15 @@ bool CRynApp::OpenDocumentFile(const std::string& path)
     }
     CRynSoundApp::OpenDocumentFile(path);
     return true;
+}
+
+int64_t CRynApp::SendToWindow(KepWindow window, uint32_t message, uint64_t first, int64_t second)
+{
+    CKepFrame* frame = GetFrame();
+    CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
+    if (window == 0 || window != GetMainWindowHandle() || view == nullptr)
+        return CRynSoundApp::SendToWindow(window, message, first, second);
+    return view->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
 }
 
 void CRynApp::ShowStartupWelcome()

@@ -9,7 +9,11 @@ class CRynDefineDevice;
 class CRynDefineManager;
 class CRynFormulaSettings;
 class CRynSong;
+class CRynStaffSettings;
 class CRynStyleManager;
+class CRynCreditSettings;
+class CRynSongSettings;
+struct RynArrayClass;
 struct RynSegmentView;
 
 // The music layer's application object: it connects the song's clipboard operations to
@@ -33,6 +37,26 @@ public:
     // The settings store as the music layer's; null before the store is set.
     CRynConfigManager* GetMusicConfig() const;
     CRynSong* GetCurrentSong() const;
+    // The open song's parts; the settings answer null without a song, the others need one.
+    CRynSongSettings* GetCurrentSongSettings() const;
+    CRynCreditSettings& GetCurrentCredits() const;
+    CRynStaffSettings& GetCurrentStaffSettings() const;
+    // The open song's master tempo (tenths of a beat per minute) or master volume.
+    int32_t GetCurrentTempoOrVolume(bool tempo) const;
+    int32_t GetCurrentSongReverb() const;
+    // The song's lead-in ("Prefix") or control timing in ticks.
+    int32_t GetCurrentTimingTicks(bool prefix) const;
+    // The sound settings' "Action" switch: chords and scales sound after a selection or edit.
+    bool GetSoundAction() const;
+
+    // The kind tables, which a product may change; only the low byte of the kind counts.
+    virtual bool KindIsValid(int32_t kind) const;
+    virtual uint32_t KindTraits(int32_t kind) const;
+    // The name of the class of the kind's range page; null for kinds without one.
+    virtual const char* KindRangePageClass(int32_t kind) const;
+    virtual const RynArrayClass* KindArrayClass(int32_t kind) const;
+    static bool IsKindValid(int32_t kind);
+    static const RynArrayClass* GetKindArrayClass(int32_t kind);
 
     // The chord (or scale) types in force: the open song's, else the settings' groups 201/202.
     CRynFormulaSettings* GetActiveFormulas(bool chords) const;
@@ -71,6 +95,8 @@ public:
     void ShowStartupWelcome() override;
     // A recent file while some window plays: that playback stops, and nothing is opened.
     bool OpenDocumentFile(const std::string& path) override;
+    // The stream's and the audio monitor's messages for this instance's window go to its view.
+    int64_t SendToWindow(KepWindow window, uint32_t message, uint64_t first, int64_t second) override;
 
     // The welcome box, while general item 213 asks for it; its choice is posted to the main window.
     void ShowWelcome(int value);

@@ -74,6 +74,8 @@ public:
                            int32_t tick, const CKepEventState* stateOverride, const CKepEventKernel& event,
                            const CKepEventKernel* second);
 
+    // Asks the channel-conflict question unless the user switched it off; true to go on.
+    bool ConfirmChannelConflict();
     // Opens the output, input and thru devices the MIDI settings name (start-up, and when the
     // device options change); the caller applies the thru again afterwards.
     void OpenMidiDevicesFromSettings();
@@ -90,8 +92,6 @@ protected:
     const CRynSongSettings* SoundSongSettings() const;
 
 private:
-    // Asks the channel-conflict question unless the user switched it off; true to go on.
-    bool ConfirmChannelConflict();
 
     bool started_ = false;
 };

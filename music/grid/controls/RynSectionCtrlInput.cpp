@@ -383,7 +383,13 @@ void CRynSectionCtrl::CommitTyping()
     const uint8_t kind = section_->GetTrackArray(cursor_.track)->GetKind();
     const CRynFormulaSettings* formulas = Formulas(kind == 1);
     RynHarmonyName name;
-    if (formulas == nullptr || !RynParseHarmonyName(typing_, *formulas, name)) {
+    // A type that the song does not use yet is still a name: the program's own table of
+    // types (the options' chord or scale types, active or not) knows it.
+    CRynApp* app = GetRynApp();
+    const CRynFormulaSettings* known =
+        app != nullptr && app->GetMusicConfig() != nullptr ? app->GetMusicConfig()->GetFormulaSettings(kind == 1) : nullptr;
+    if ((formulas == nullptr || !RynParseHarmonyName(typing_, *formulas, name)) &&
+        (known == nullptr || !RynParseHarmonyName(typing_, *known, name))) {
         const std::string typed = typing_;
         lastMessage_ = BadNameMessage(typed);
         ShowBadName(lastMessage_);

@@ -1,0 +1,487 @@
+#include "music/views/RynMixerPanel.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepKnobCtrl.h"
+#include "framework/controls/KepLevelMeter.h"
+#include "framework/controls/KepLightButton.h"
+#include "framework/controls/KepSliderCtrl.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepLayoutSettings.h"
+#include "music/app/RynApp.h"
+#include "music/basics/MusicValueTypes.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/song/RynSongSettings.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "platform/gdi/KepDC.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 3157;
+constexpr int kTimer = 1;
+constexpr int kStripWidth = 76;
+constexpr int kStripHeight = 580;
+constexpr int kMasterHeight = 400;
+constexpr uint32_t kStripsOnTop = 0x40000;
+constexpr int kItemPercent = 208;
+constexpr uint16_t kMutedElement = 231;
+constexpr uint16_t kVolumeElement = 220;
+constexpr uint16_t kTempoElement = 221;
+
+uint16_t ControllerValue(const RynPartRecord& part, uint32_t kind)
+{
+    const CKepEventKernel* event = part.controllerState.Find(kind);
+    return event != nullptr ? event->GetWord(0) : 0;
+}
+
+KepLogFont Font(int height, int weight)
+{
+    KepLogFont font;
+    font.faceName = VrxGetAppFont(false, false).family().toStdString();
+    font.height = -std::max(height, 6);
+    font.weight = weight;
+    return font;
+}
+} // namespace
+
+CRynMixerPanel::CRynMixerPanel(uint16_t layoutItem, bool setupButtons, QWidget* parent)
+    : CKepForm(380, 1000, 15, 30, 150, parent)
+    , layoutItem_(layoutItem)
+    , setupButtons_(setupButtons)
+{
+}
+
+CRynMixerPanel::~CRynMixerPanel() = default;
+
+bool CRynMixerPanel::Create(QWidget* parent, int id)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    setParent(parent);
+    KepSetControlId(this, id);
+    volumeSlider_ = new CKepSliderCtrl(this);
+    KepSetControlId(volumeSlider_, kMasterVolumeId);
+    volumeSlider_->SetRange(0, 127, 1);
+    tempoSlider_ = new CKepSliderCtrl(this);
+    KepSetControlId(tempoSlider_, kTempoId);
+    tempoSlider_->SetRange(300, 2400, 10);
+    songSetup_ = new CKepButton(this);
+    songSetup_->Create("", BS_PUSHBUTTON, kSongSetupId);
+    songSetup_->SetImage(9571, 32, 32);
+    songSetup_->setToolTip(QStringLiteral("Setup Song"));
+    songSetup_->setVisible(setupButtons_);
+    chordsSetup_ = new CKepButton(this);
+    chordsSetup_->Create("", BS_PUSHBUTTON, kChordsSetupId);
+    chordsSetup_->SetImage(9704, 32, 32);
+    chordsSetup_->setToolTip(QStringLiteral("Setup Chords"));
+    chordsSetup_->setVisible(setupButtons_);
+    leftMeter_ = new CKepLevelMeter(this);
+    KepSetControlId(leftMeter_, kLeftMeterId);
+    leftMeter_->SetLabel("L");
+    rightMeter_ = new CKepLevelMeter(this);
+    KepSetControlId(rightMeter_, kRightMeterId);
+    rightMeter_->SetLabel("R");
+    for (CKepLevelMeter* meter : {leftMeter_, rightMeter_})
+        meter->SetScale(100, SchemeColor(26));
+    Register();
+    return true;
+}
+
+int32_t CRynMixerPanel::AreaTop(bool strips) const
+{
+    if (strips)
+        return stripsOnTop_ ? 0 : kMasterHeight + 20;
+    return stripsOnTop_ ? kStripHeight + 20 : 0;
+}
+
+// The design places of every window, as the strips and the master area now lie.
+void CRynMixerPanel::Register()
+{
+    ClearItems();
+    const int32_t t = AreaTop(true);
+    for (size_t i = 0; i < levels_.size(); ++i) {
+        const int32_t x = kStripWidth * int32_t(i);
+        AddItem(setups_[i], {x + 8, t + 43, x + 68, t + 98}, false);
+        AddItem(pans_[i], {x + 4, t + 137, x + 72, t + 205}, false);
+        AddItem(levels_[i], {x, t + 247, x + 76, t + 492}, false);
+        AddItem(mutes_[i], {x + 8, t + 530, x + 68, t + 565}, false);
+    }
+    const int32_t m = AreaTop(false);
+    AddItem(volumeSlider_, {14, m + 35, 102, m + 365}, false);
+    AddItem(tempoSlider_, {106, m + 35, 196, m + 365}, false);
+    AddItem(chordsSetup_, {220, m + 43, 280, m + 98}, false);
+    AddItem(songSetup_, {300, m + 43, 360, m + 98}, false);
+    const int32_t meterTop = m + (setupButtons_ ? 140 : 40);
+    AddItem(leftMeter_, {244, meterTop, 290, m + 380}, false);
+    AddItem(rightMeter_, {290, meterTop, 336, m + 380}, false);
+    Relayout();
+}
+
+uint32_t CRynMixerPanel::Color(uint16_t element) const
+{
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    return display != nullptr ? display->GetColor(element) : 0xC0C0C0;
+}
+
+bool CRynMixerPanel::LevelsAsPercent() const
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr && app->GetGeneralItem(kItemPercent, 0) != 0;
+}
+
+std::string CRynMixerPanel::LevelText(int32_t position, bool percent)
+{
+    char text[16];
+    if (percent)
+        std::snprintf(text, sizeof text, "%d%%", VelocityToPercent(position));
+    else
+        std::snprintf(text, sizeof text, "[%d]", position);
+    return text;
+}
+
+void CRynMixerPanel::Refresh()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    KillTimer(kTimer);
+    timerRunning_ = false;
+    pendingVolume_ = pendingTempo_ = false;
+    std::fill(std::begin(pendingLevel_), std::end(pendingLevel_), false);
+    std::fill(std::begin(pendingPan_), std::end(pendingPan_), false);
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    const CKepLayoutSettings* layout = store != nullptr ? store->GetLayoutSettings() : nullptr;
+    const bool onTop = layout == nullptr || layout->GetItem(layoutItem_) == kStripsOnTop;
+    bool rebuild = onTop != stripsOnTop_;
+    stripsOnTop_ = onTop;
+    if (song_ == nullptr)
+        return;
+    const CRynSongSettings& settings = song_->GetSongSettings();
+    masterVolume_ = settings.GetVolume();
+    tempo_ = uint16_t(settings.GetTempo());
+    const CRynSongParts& parts = settings.GetParts();
+    master_.trackId = parts.GetFirstIdOfKind(1);
+    master_.accent = Color(203);
+    master_.background = Color(202);
+    std::vector<RynMixerStrip> fresh;
+    for (int i = 0; i < parts.GetCount() && int(fresh.size()) < kMaxStrips; ++i) {
+        const RynPartRecord& part = *parts.GetAt(i);
+        if (KindHasNotes(GetKindTraits(part.trackId >> 8)) == 0)
+            continue;
+        RynMixerStrip strip;
+        strip.trackId = part.trackId;
+        strip.name = part.name;
+        strip.accent = Color(settings.GetPartColourId(part.trackId));
+        strip.background = Color(settings.GetPartShadeId(part.trackId));
+        strip.muted = (part.stateFlags & 0x8000) != 0;
+        strip.level = ControllerValue(part, RYN_MUSIC_CHAN_VOLUME);
+        strip.pan = ControllerValue(part, RYN_MUSIC_PAN);
+        fresh.push_back(strip);
+    }
+    rebuild = rebuild || fresh.size() != strips_.size();
+    for (size_t i = 0; !rebuild && i < fresh.size(); ++i)
+        rebuild = fresh[i].trackId != strips_[i].trackId;
+    if (rebuild) {
+        strips_ = fresh;
+        BuildStrips();
+        for (int i = 0; i < GetStripCount(); ++i)
+            UpdateStrip(i);
+    } else {
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            const RynMixerStrip& old = strips_[i];
+            const RynMixerStrip& now = fresh[i];
+            const bool changed = old.name != now.name || old.accent != now.accent || old.background != now.background ||
+                                 old.muted != now.muted || old.level != now.level || old.pan != now.pan;
+            strips_[i] = now;
+            if (changed)
+                UpdateStrip(int(i));
+        }
+    }
+    UpdateMaster();
+    update();
+}
+
+void CRynMixerPanel::BuildStrips()
+{
+    for (CKepSliderCtrl* w : levels_)
+        delete w;
+    for (CKepKnobCtrl* w : pans_)
+        delete w;
+    for (CKepButton* w : setups_)
+        delete w;
+    for (CKepLightButton* w : mutes_)
+        delete w;
+    levels_.clear();
+    pans_.clear();
+    setups_.clear();
+    mutes_.clear();
+    for (size_t i = 0; i < strips_.size(); ++i) {
+        const int index = int(i);
+        auto* level = new CKepSliderCtrl(this);
+        KepSetControlId(level, kLevelId + index);
+        level->SetRange(0, 127, 1);
+        auto* pan = new CKepKnobCtrl(this);
+        KepSetControlId(pan, kPanId + index);
+        pan->SetRange(0, 127);
+        auto* setup = new CKepButton(this);
+        setup->Create("", BS_PUSHBUTTON, kSetupId + index);
+        setup->setToolTip(QString::fromStdString("Setup " + strips_[i].name));
+        auto* mute = new CKepLightButton(this);
+        KepSetControlId(mute, kMuteId + index);
+        mute->setToolTip(QString::fromStdString("Mute " + strips_[i].name));
+        for (QWidget* w : std::initializer_list<QWidget*>{level, pan, setup, mute})
+            w->show();
+        levels_.push_back(level);
+        pans_.push_back(pan);
+        setups_.push_back(setup);
+        mutes_.push_back(mute);
+    }
+    Register();
+}
+
+void CRynMixerPanel::UpdateStrip(int index)
+{
+    const RynMixerStrip& strip = strips_[size_t(index)];
+    const uint32_t background = strip.muted ? Color(kMutedElement) : strip.background;
+    if (song_ != nullptr)
+        setups_[size_t(index)]->SetImage(song_->GetSongSettings().GetPartIconId(strip.trackId), 32, 32);
+    setups_[size_t(index)]->SetBackground(background, nullptr, 0, false);
+    pans_[size_t(index)]->SetLook(strip.accent, background, background, 'L', 'R', 1, 0, true);
+    pans_[size_t(index)]->SetPos(ValueToPosition(strip.pan));
+    levels_[size_t(index)]->SetLook(86, 600, strip.accent, 10, 100, 0xFFFFFFFF, true);
+    levels_[size_t(index)]->SetBackgroundColor(background);
+    levels_[size_t(index)]->SetPos(ValueToPosition(strip.level));
+    mutes_[size_t(index)]->SetLook('M', strip.accent, 0, true);
+    mutes_[size_t(index)]->SetLit(strip.muted);
+    update();
+}
+
+void CRynMixerPanel::UpdateMaster()
+{
+    volumeSlider_->SetLook(72, 600, Color(kVolumeElement), 10, 80, 0xFFFFFFFF, true);
+    tempoSlider_->SetLook(72, 600, Color(kTempoElement), 20, 80, 0xFFFFFFFF, true);
+    volumeSlider_->SetPos(ValueToPosition(masterVolume_));
+    tempoSlider_->SetPos(tempo_);
+    chordsSetup_->setEnabled(master_.trackId != 0);
+}
+
+void CRynMixerPanel::SetLevels(int left, int right)
+{
+    if (leftMeter_ != nullptr) {
+        leftMeter_->SetLevel(left);
+        rightMeter_->SetLevel(right);
+    }
+}
+
+void CRynMixerPanel::SetFactor(int which, int32_t millionths)
+{
+    if (which == 1) {
+        tempoFactor_ = millionths;
+        tempoSlider_->SetIndicatorRatio(millionths);
+    } else {
+        volumeFactor_ = millionths;
+        volumeSlider_->SetIndicatorRatio(millionths);
+    }
+}
+
+const RynMixerStrip* CRynMixerPanel::GetCurrentStrip() const
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (currentStrip_ < 0 || currentStrip_ >= GetStripCount()) {
+        AssertFail(439);
+        return nullptr;
+    }
+    return &strips_[size_t(currentStrip_)];
+}
+
+void CRynMixerPanel::SendStripNotice(int index, uint16_t code)
+{
+    currentStrip_ = index;
+    NotifyParent(code);
+    currentStrip_ = -1;
+}
+
+void CRynMixerPanel::SendPendingChanges()
+{
+    // Taken before sending: each change makes the song refresh the panel, which drops
+    // whatever is still pending.
+    const bool volume = pendingVolume_;
+    const bool tempo = pendingTempo_;
+    bool levels[kMaxStrips];
+    bool pans[kMaxStrips];
+    std::copy(std::begin(pendingLevel_), std::end(pendingLevel_), levels);
+    std::copy(std::begin(pendingPan_), std::end(pendingPan_), pans);
+    pendingVolume_ = pendingTempo_ = false;
+    std::fill(std::begin(pendingLevel_), std::end(pendingLevel_), false);
+    std::fill(std::begin(pendingPan_), std::end(pendingPan_), false);
+    timerRunning_ = false;
+    KillTimer(kTimer);
+    const uint16_t masterVolume = masterVolume_;
+    const uint16_t masterTempo = tempo_;
+    std::vector<RynMixerStrip> sent = strips_;
+    if (volume) {
+        masterVolume_ = masterVolume;
+        NotifyParent(RYN_MXN_MASTER_VOLUME);
+    }
+    if (tempo) {
+        tempo_ = masterTempo;
+        NotifyParent(RYN_MXN_TEMPO);
+    }
+    for (int i = 0; i < int(sent.size()) && i < kMaxStrips && i < GetStripCount(); ++i) {
+        if (levels[i]) {
+            strips_[size_t(i)].level = sent[size_t(i)].level;
+            SendStripNotice(i, RYN_MXN_LEVEL);
+        }
+        if (pans[i] && i < GetStripCount()) {
+            strips_[size_t(i)].pan = sent[size_t(i)].pan;
+            SendStripNotice(i, RYN_MXN_PAN);
+        }
+    }
+}
+
+void CRynMixerPanel::OnTimer(int id)
+{
+    if (id == kTimer)
+        SendPendingChanges();
+}
+
+bool CRynMixerPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    const auto startTimer = [this] {
+        if (!timerRunning_) {
+            timerRunning_ = true;
+            SetTimer(kTimer, 100);
+        }
+    };
+    const int strip = id % 100;
+    if (id == kMasterVolumeId && (code == KEP_SN_CHANGING || code == KEP_SN_CHANGED)) {
+        masterVolume_ = PositionToValue(volumeSlider_->GetPos());
+        pendingVolume_ = true;
+        startTimer();
+        update();
+        return true;
+    }
+    if (id == kTempoId && (code == KEP_SN_CHANGING || code == KEP_SN_CHANGED)) {
+        tempo_ = uint16_t(tempoSlider_->GetPos());
+        pendingTempo_ = true;
+        startTimer();
+        update();
+        return true;
+    }
+    if (id == kSongSetupId || id == kChordsSetupId) {
+        SendPendingChanges();
+        NotifyParent(id == kSongSetupId ? RYN_MXN_SONG_SETUP : RYN_MXN_CHORDS_SETUP);
+        return true;
+    }
+    if (id >= kLevelId && id < kMuteId + 100 && strip < GetStripCount()) {
+        RynMixerStrip& record = strips_[size_t(strip)];
+        switch (id / 100) {
+        case 1:
+            if (code != KEP_SN_CHANGING && code != KEP_SN_CHANGED)
+                return false;
+            record.level = PositionToValue(levels_[size_t(strip)]->GetPos());
+            pendingLevel_[strip] = true;
+            startTimer();
+            update();
+            return true;
+        case 2:
+            record.pan = PositionToValue(pans_[size_t(strip)]->GetPos());
+            pendingPan_[strip] = true;
+            startTimer();
+            return true;
+        case 3:
+            SendPendingChanges();
+            SendStripNotice(strip, RYN_MXN_TRACK_SETUP);
+            return true;
+        case 4:
+            SendPendingChanges();
+            SendStripNotice(strip, RYN_MXN_MUTE);
+            return true;
+        default:
+            break;
+        }
+    }
+    return CKepForm::OnCommand(id, code, lParam);
+}
+
+void CRynMixerPanel::OnDraw(KepDC& dc)
+{
+    CKepForm::OnDraw(dc);
+    const int h = DesignToPixelSize({0, 1000}).cy;
+    const KepLogFont heading = Font(h / 45, FW_NORMAL);
+    const KepLogFont bold = Font(h / 45, 700);
+    const KepLogFont value = Font(h / 40, FW_NORMAL);
+    const bool percent = LevelsAsPercent();
+    dc.SetBkMode(TRANSPARENT);
+    // Song texts are drawn as they stand, one line, clipped to their box.
+    const auto text = [&dc](const std::string& s, const KepRect& r, const KepLogFont& font, uint32_t colour) {
+        dc.SelectFont(font);
+        dc.SetTextColor(colour);
+        KepRect box = r;
+        dc.DrawText(s, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    };
+    const int32_t t = AreaTop(true);
+    for (int i = 0; i < GetStripCount(); ++i) {
+        const RynMixerStrip& strip = strips_[size_t(i)];
+        const int32_t x = kStripWidth * i;
+        dc.FillSolidRect(DesignToPixelRect({x, t, x + kStripWidth, t + kStripHeight}),
+                         strip.muted ? Color(kMutedElement) : strip.background);
+        text(strip.name, DesignToPixelRect({x, t + 10, x + 76, t + 35}), bold, strip.accent);
+        text(LevelText(ValueToPosition(strip.level), percent), DesignToPixelRect({x, t + 490, x + 76, t + 520}), value,
+             strip.accent);
+    }
+    const uint32_t lines = SchemeColor(26);
+    for (const auto& [caption, top] : {std::pair{"Pan Position", 110}, std::pair{"Track Level", 225}}) {
+        const KepRect box = DesignToPixelRect({0, t + top, 380, t + top + 20});
+        dc.SelectFont(heading);
+        KepRect measure = box;
+        dc.DrawText(caption, measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        const int32_t textWidth = measure.Width();
+        const int32_t mid = (box.top + box.bottom) / 2;
+        const int32_t inset = box.Height() / 2;
+        const int32_t left = (box.left + box.right - textWidth) / 2 - 4;
+        const int32_t right = (box.left + box.right + textWidth) / 2 + 4;
+        dc.SelectPen(KepPen{PS_SOLID, 1, lines});
+        dc.MoveTo(box.left + inset, mid);
+        dc.LineTo(left, mid);
+        dc.MoveTo(right, mid);
+        dc.LineTo(box.right - inset, mid);
+        text(caption, box, heading, lines);
+    }
+    const int32_t m = AreaTop(false);
+    text("Volume", DesignToPixelRect({14, m + 10, 102, m + 35}), bold, Color(kVolumeElement));
+    text(LevelText(ValueToPosition(masterVolume_), percent), DesignToPixelRect({14, m + 362, 102, m + 395}), value, 0);
+    text("Tempo", DesignToPixelRect({106, m + 10, 196, m + 35}), bold, Color(kTempoElement));
+    // A quarter note, then "=" and the whole beats per minute.
+    const KepRect tempoBox = DesignToPixelRect({106, m + 362, 196, m + 395});
+    const int32_t noteSize = std::max(4, tempoBox.Height() / 4);
+    const int32_t noteX = tempoBox.left + tempoBox.Width() / 2 - 3 * noteSize;
+    const int32_t noteY = tempoBox.top + tempoBox.Height() / 2 + noteSize / 2;
+    dc.SelectPen(KepPen{PS_SOLID, 1, 0});
+    dc.SelectBrush(KepBrush::Solid(0));
+    dc.Ellipse(KepRect{noteX, noteY - noteSize / 2 - 1, noteX + noteSize + 1, noteY + noteSize / 2});
+    dc.MoveTo(noteX + noteSize, noteY - 1);
+    dc.LineTo(noteX + noteSize, noteY - 3 * noteSize);
+    text("=" + std::to_string(tempo_ / 10), KepRect{noteX + noteSize + 2, tempoBox.top, tempoBox.right, tempoBox.bottom},
+         value, 0);
+    if (setupButtons_) {
+        text("Chords", DesignToPixelRect({205, m + 10, 295, m + 35}), bold, master_.accent);
+        text("Song", DesignToPixelRect({285, m + 10, 375, m + 35}), bold, 0);
+    }
+    const int32_t frameTop = m + (setupButtons_ ? 125 : 25);
+    dc.SelectPen(KepPen{PS_SOLID, 1, lines});
+    const KepRect group = DesignToPixelRect({228, frameTop, 352, m + 382});
+    dc.MoveTo(group.left, group.top);
+    dc.LineTo(group.right, group.top);
+    dc.LineTo(group.right, group.bottom);
+    dc.LineTo(group.left, group.bottom);
+    dc.LineTo(group.left, group.top);
+    text("Meters", DesignToPixelRect({250, frameTop - 10, 330, frameTop + 10}), heading, lines);
+}

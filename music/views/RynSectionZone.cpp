@@ -1,0 +1,358 @@
+#include "music/views/RynSectionZone.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynSegment.h"
+#include "music/grid/controls/RynSectionCtrl.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynUndoManager.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "music/views/RynSongCommands.h"
+#include "music/views/RynSongView.h"
+#include "music/views/RynTransportBar.h"
+
+#include <climits>
+
+using namespace rynsongcmd;
+
+namespace {
+constexpr uint16_t kFileId = 3155;
+constexpr uint32_t kProtectEdit = 4;
+
+bool IsAllCells(const RynCellRange& range)
+{
+    return range.firstPosition == KEP_NONE + 1 && range.firstTrack == KEP_NONE + 1 &&
+           range.lastPosition == INT32_MAX && range.lastTrack == INT32_MAX;
+}
+} // namespace
+
+CRynSectionZone::CRynSectionZone(CRynSongView* view, CRynTransportBar* transportBar, CRynSectionCtrl* grid)
+    : CRynSongZone(view)
+    , transportBar_(transportBar)
+    , grid_(grid)
+{
+}
+
+CRynSectionZone::~CRynSectionZone() = default;
+
+bool CRynSectionZone::IsTrackView() const
+{
+    return false;
+}
+
+uint16_t CRynSectionZone::SoloHighlight() const
+{
+    const CRynSongView* view = GetSongView();
+    const CRynSection* section = Section();
+    if (!view->IsPlaying() || view->GetSoloTrack() == 0 || section == nullptr)
+        return 0;
+    const int index = section->FindTrack(view->GetSoloTrack());
+    return index >= 0 ? uint16_t(0x100 + index) : 0;
+}
+
+void CRynSectionZone::OnViewFocus(QWidget*)
+{
+    if (grid_ != nullptr && grid_->isVisible())
+        grid_->setFocus();
+}
+
+void CRynSectionZone::OnActivate(int group, int entry)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const uint16_t highlight = SoloHighlight();
+    RestoreSelection();
+    if (grid_->HasSection())
+        grid_->Refresh(IsTrackView(), true, IsPlaying() ? 1 : 0, highlight);
+    CRynSongZone::OnActivate(group, entry);
+    grid_->setFocus();
+}
+
+bool CRynSectionZone::OnControlCommand(int id, uint16_t code)
+{
+    if (CRynSongZone::OnControlCommand(id, code))
+        return true;
+    if (id == grid_->GetDlgCtrlID())
+        return OnGridNotify(code);
+    if (transportBar_ != nullptr && id == transportBar_->GetDlgCtrlID())
+        return OnBarNotify(code);
+    return false;
+}
+
+bool CRynSectionZone::OnGridNotify(uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynSongView* view = GetSongView();
+    const RynCell cursor = grid_->GetCursor();
+    switch (code) {
+    case RYN_SCN_PUBLISHER:
+        return ExecuteCommand(kPublisher, false);
+    case RYN_SCN_PROTECTION:
+        return ExecuteCommand(kProtection, false);
+    case RYN_SCN_MARKER:
+        return ExecuteCommand(kSectionMarker, false);
+    case RYN_SCN_CLEAR:
+        return ExecuteCommand(kClear, false);
+    case RYN_SCN_CURSOR:
+        CRynSongZone::SetSelection(1, kRynNoneCellRange, RynSongSelection{});
+        UpdateTransport();
+        return true;
+    case RYN_SCN_VALUE:
+        SetCellValue();
+        return true;
+    case RYN_SCN_EDIT:
+        return ExecuteCommand(kEditSegment, false);
+    case RYN_SCN_PLAYCELL:
+        if (!view->IsPlaying())
+            view->PlayBar(GetCurrentSection(), cursor.track, cursor.segment, cursor.bar, false, 0);
+        return true;
+    case RYN_SCN_ENTER:
+        if (!view->IsPlaying())
+            view->PlayBar(GetCurrentSection(), cursor.track, cursor.segment, cursor.bar, true, 0);
+        return true;
+    case RYN_SCN_AUDITION: {
+        const RynCell cell = grid_->GetAuditionCell();
+        if (!view->IsPlaying())
+            view->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, true, 0);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CRynSectionZone::OnBarNotify(uint16_t)
+{
+    // Choosing a style opens Change Style, whose dialog this program does not have yet.
+    return false;
+}
+
+void CRynSectionZone::UpdateTransport()
+{
+    if (transportBar_ != nullptr)
+        transportBar_->OnUpdateControls();
+}
+
+void CRynSectionZone::OnPlayStarted(bool restart)
+{
+    if (!restart)
+        grid_->Refresh(IsTrackView(), true, 1, SoloHighlight());
+    UpdateTransport();
+}
+
+void CRynSectionZone::OnPlayPosition()
+{
+    const CRynSongView* view = GetSongView();
+    grid_->SetPlayPosition(view->GetPositionBar(), view->GetPositionTick());
+    // The location follows the marker, not the idle passes.
+    if (transportBar_ != nullptr)
+        transportBar_->SetLocationText(view->GetLocationText(GetCurrentSection(), view->GetPositionBar()));
+}
+
+void CRynSectionZone::OnPlayStopped(int reason, int)
+{
+    grid_->Refresh(IsTrackView(), true, reason != 0 ? 2 : 0, 0);
+    UpdateTransport();
+}
+
+uint16_t CRynSectionZone::GetCurrentSection() const
+{
+    return grid_->HasSection() ? grid_->GetSectionId() : 0;
+}
+
+uint16_t CRynSectionZone::GetCurrentTrack() const
+{
+    return grid_->HasSection() ? grid_->GetCursorTrack() : 0;
+}
+
+bool CRynSectionZone::GetSelectedBars(int& first, int& last, bool) const
+{
+    return grid_->GetSelectedBars(first, last);
+}
+
+void CRynSectionZone::GetSelection(RynSongSelection& selection) const
+{
+    selection.cursor = grid_->GetCursor();
+    selection.range = grid_->GetSelection();
+    selection.list = nullptr;
+}
+
+void CRynSectionZone::SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    const uint16_t given = level;
+    level = TakeRefreshLevel(level);
+    if (level > 3) {
+        AssertFail(563);
+        return;
+    }
+    if (level == 3) {
+        grid_->RestoreSelection(selection.cursor, selection.range);
+    } else {
+        if (level >= 1) {
+            if (IsAllCells(redraw))
+                grid_->RepaintAll();
+            else if (!IsNoneRange(redraw))
+                grid_->InvalidateRange(redraw);
+        }
+        if (!selection.IsEmpty())
+            grid_->SetSelection(selection.cursor, selection.range, false);
+    }
+    grid_->setFocus();
+    CRynSongZone::SetSelection(given, redraw, selection);
+}
+
+void CRynSectionZone::SetCellValue()
+{
+    CVrxTraceScope trace(kFileId, 4);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (song == nullptr || section == nullptr || !song->CheckEditAllowed(kProtectEdit, true))
+        return;
+    const RynCell cell = grid_->GetCursor();
+    const CRynSegment* current = section->GetSegment(cell.track, cell.segment);
+    if (current == nullptr)
+        return;
+    std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
+    copy->Copy(*current, true);
+    copy->SetFillMode(CRynSegment::kFillEvents);
+    copy->SetPattern(grid_->GetChosenValue());
+    if (const RynHarmonyName* typed = grid_->GetTypedValue()) {
+        copy->SetRoot(typed->rootCode);
+        if (auto* chord = dynamic_cast<CRynChordSegment*>(copy.get()))
+            chord->SetBass(typed->bassPitch);
+    }
+    BeginEdit(126, false);
+    const RynCellRange changed = section->SetSegment(cell.track, cell.segment, *copy);
+    song->UpdateFormulaSets();
+    RynSongSelection after;
+    GetSelection(after);
+    EndEdit(false, after);
+    song->SetModifiedFlag(true);
+    grid_->InvalidateRange(changed);
+    SetSelection(2, changed, RynSongSelection{});
+    GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+}
+
+bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
+{
+    const bool idle = !IsPlaying();
+    const CRynSection* section = Section();
+    const auto set = [&ui](bool enabled, int check = 0) {
+        ui.Enable(enabled);
+        ui.SetCheck(check);
+        return true;
+    };
+    switch (ui.m_nID) {
+    case kPriorCell:
+    case kNextCell:
+        return set(idle && section != nullptr);
+    case kSplit:
+    case kJoin: {
+        if (!idle || section == nullptr)
+            return set(false);
+        const RynCellRange range = grid_->GetSelection();
+        auto* editable = const_cast<CRynSection*>(section);
+        const RynCellRange tested =
+            ui.m_nID == kSplit ? editable->SplitRange(range, true) : editable->JoinRange(range, true);
+        return set(!IsNoneRange(tested));
+    }
+    case kRepeat:
+    case kAutostyle:
+    case kRender: {
+        const CRynSong* song = Song();
+        if (!idle || section == nullptr || (ui.m_nID != kRender && song != nullptr && song->IsStyle()))
+            return set(false);
+        bool applicable = false;
+        bool present = false;
+        const int mode = ui.m_nID == kRepeat ? CRynSegment::kFillRepeat
+                         : ui.m_nID == kAutostyle ? CRynSegment::kFillAutostyle
+                                                  : 0xFFFF;
+        section->CanSetFillMode(grid_->GetSelection(), mode, applicable, present);
+        return set(applicable, present && ui.m_nID != kRender ? 1 : 0);
+    }
+    default:
+        return CRynSongZone::UpdateCommand(ui);
+    }
+}
+
+bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    if (id == kEscape) {
+        if (!grid_->CancelOrClear() && transportBar_ != nullptr)
+            transportBar_->CancelDropDown();
+        return true;
+    }
+    if (!skipCheck) {
+        CKepCmdUI ui(id);
+        UpdateCommand(ui);
+        if (!ui.GetEnabled())
+            return true;
+    }
+    CRynSong* song = Song();
+    switch (id) {
+    case kPriorCell:
+    case kNextCell:
+        StepCell(id == kNextCell);
+        return true;
+    case kSplit:
+    case kJoin:
+        if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))
+            SplitOrJoin(id == kSplit);
+        return true;
+    case kRepeat:
+    case kAutostyle:
+    case kRender:
+        if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))
+            SegmentMode(id == kRepeat ? CRynSegment::kFillRepeat : id == kAutostyle ? CRynSegment::kFillAutostyle : 0xFFFF);
+        return true;
+    default: {
+        const bool handled = CRynSongZone::ExecuteCommand(id, true);
+        UpdateTransport();
+        return handled;
+    }
+    }
+}
+
+void CRynSectionZone::StepCell(bool forward)
+{
+    const CRynSection* section = Section();
+    const RynCell cursor = grid_->GetCursor();
+    const RynCell next = section->StepCell(cursor.track, cursor.segment, cursor.bar, forward);
+    if (!next.IsNone())
+        grid_->SetSelection(next, kRynNoneCellRange, true);
+}
+
+void CRynSectionZone::SplitOrJoin(bool split)
+{
+    CRynSection* section = Section();
+    const RynCell cursor = grid_->GetCursor();
+    const int32_t tick = section->GetCellRange(cursor).first;
+    const RynCellRange range = grid_->GetSelection();
+    if (split)
+        grid_->InvalidateRange(range);
+    BeginEdit(split ? 120 : 121, false);
+    const RynCellRange changed = split ? section->SplitRange(range, false) : section->JoinRange(range, false);
+    const RynCell after = section->CellAt(cursor.track, tick);
+    const RynCellRange afterRange = IsNoneRange(grid_->GetRange()) ? kRynNoneCellRange : range;
+    EndEdit(false, RynSongSelection{after, afterRange, nullptr});
+    Song()->SetModifiedFlag(true);
+    grid_->RestoreSelection(after, afterRange);
+    grid_->InvalidateRange(changed);
+    CRynSongZone::SetSelection(2, changed, RynSongSelection{});
+}
+
+void CRynSectionZone::SegmentMode(int mode)
+{
+    CRynSection* section = Section();
+    RynSongSelection selection;
+    GetSelection(selection);
+    BeginEdit(mode == CRynSegment::kFillRepeat ? 122 : mode == CRynSegment::kFillAutostyle ? 123 : 124, false);
+    const RynCellRange changed = section->SetFillMode(selection.range, mode);
+    EndEdit(false, selection);
+    Song()->SetModifiedFlag(true);
+    SetSelection(2, changed, RynSongSelection{});
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "music/views/RynSongZone.h"
+
+class CRynSectionCtrl;
+class CRynTransportBar;
+
+// The song zone that shows one section in the section grid, with the transport bar: it
+// answers the song zone's questions from the grid, turns the grid's notifications into song
+// edits and previews, follows playback in the grid and carries the cell commands.
+class CRynSectionZone : public CRynSongZone {
+public:
+    CRynSectionZone(CRynSongView* view, CRynTransportBar* transportBar, CRynSectionCtrl* grid);
+    ~CRynSectionZone() override;
+
+    CRynSectionCtrl* GetGrid() const { return grid_; }
+    CRynTransportBar* GetTransportBar() const { return transportBar_; }
+
+    virtual bool IsTrackView() const;
+    virtual bool OnGridNotify(uint16_t code);
+    virtual bool OnBarNotify(uint16_t code);
+
+    // CKepViewZone
+    void OnViewFocus(QWidget* lost) override;
+    void OnActivate(int group, int entry) override;
+    bool OnControlCommand(int id, uint16_t code) override;
+
+    // CRynSongZone
+    void OnPlayStarted(bool restart) override;
+    void OnPlayPosition() override;
+    void OnPlayStopped(int reason, int command) override;
+    uint16_t GetCurrentSection() const override;
+    uint16_t GetCurrentTrack() const override;
+    bool GetSelectedBars(int& first, int& last, bool special) const override;
+    void GetSelection(RynSongSelection& selection) const override;
+    void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
+    bool UpdateCommand(CKepCmdUI& ui) override;
+    bool ExecuteCommand(int id, bool skipCheck) override;
+
+protected:
+    // While playing with a solo track: 0x100 plus that track's index; else 0.
+    uint16_t SoloHighlight() const;
+    // The transport bar shows the commands' states and the location now.
+    void UpdateTransport();
+    void SetCellValue();
+    void StepCell(bool forward);
+    void SplitOrJoin(bool split);
+    void SegmentMode(int mode);
+
+private:
+    CRynTransportBar* transportBar_;
+    CRynSectionCtrl* grid_;
+};

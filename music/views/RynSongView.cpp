@@ -1,0 +1,315 @@
+#include "music/views/RynSongView.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/app/RynApp.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynSegment.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
+#include "music/song/RynUndoTransact.h"
+#include "music/views/RynSongCommands.h"
+#include "music/views/RynSongZone.h"
+#include "platform/core/MulDiv.h"
+
+#include <QElapsedTimer>
+
+#include <climits>
+
+using namespace rynsongcmd;
+
+namespace {
+constexpr uint16_t kFileId = 3151;
+
+CRynSongView::PlaySpecialChooser& Chooser()
+{
+    static CRynSongView::PlaySpecialChooser chooser;
+    return chooser;
+}
+
+// Operations that carry no selection: song-level values.
+bool CarriesNoSelection(uint16_t code)
+{
+    return (code >= 111 && code <= 117) || code == 139;
+}
+
+// Operations that change bars, markers or the track structure.
+bool ChangesBars(uint16_t code)
+{
+    return (code >= 104 && code <= 108) || code == 141;
+}
+} // namespace
+
+CRynSongView::CRynSongView(CKepDoc* document, QWidget* parent)
+    : CKepView(document, parent)
+    , song_(dynamic_cast<CRynSong*>(document))
+    , loopStream_(std::make_unique<CKepMidiStream>())
+{
+    CVrxTraceScope trace(kFileId, 1);
+    ResetPlayState();
+}
+
+CRynSongView::~CRynSongView() = default;
+
+CRynSection* CRynSongView::GetSection(uint16_t sectionId) const
+{
+    if (song_ == nullptr) {
+        AssertFail(205);
+        return nullptr;
+    }
+    return song_->FindSection(sectionId);
+}
+
+CRynUndoManager* CRynSongView::GetUndoManager() const
+{
+    return song_ != nullptr ? &song_->GetUndoManager() : nullptr;
+}
+
+CRynSongZone* CRynSongView::GetSongZone() const
+{
+    return dynamic_cast<CRynSongZone*>(GetCurrentZoneObject());
+}
+
+bool CRynSongView::ShowSection(uint16_t)
+{
+    return false;
+}
+
+void CRynSongView::OnSongChanged(bool) {}
+
+void CRynSongView::OnPlayStarted(bool restart)
+{
+    if (CRynSongZone* zone = GetSongZone())
+        zone->OnPlayStarted(restart);
+}
+
+void CRynSongView::OnPlayPosition()
+{
+    if (CRynSongZone* zone = GetSongZone())
+        zone->OnPlayPosition();
+}
+
+void CRynSongView::OnPlayLevels(int left, int right)
+{
+    if (CRynSongZone* zone = GetSongZone())
+        zone->OnPlayLevels(left, right);
+}
+
+void CRynSongView::OnPlayStopped(int reason, int command)
+{
+    if (CRynSongZone* zone = GetSongZone())
+        zone->OnPlayStopped(reason, command);
+}
+
+void CRynSongView::ResetPlayState()
+{
+    loopStream_->Reset();
+    renderedTrack_.reset();
+    soloTrack_ = 0;
+    positionSection_ = 0;
+    playCommand_ = 0;
+    playing_ = false;
+    paused_ = false;
+    elapsed_ = 0;
+    resumeTime_ = 0;
+    plays_ = 0;
+    loopChoice_ = 0;
+    firstBar_ = kNone;
+    lastBar_ = kNone;
+    loopRestartBar_ = kNone;
+    positionBar_ = kNone;
+    positionTick_ = kNone;
+}
+
+void CRynSongView::SetPlaySpecialChooser(PlaySpecialChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+bool CRynSongView::HasPlaySpecialChooser()
+{
+    return static_cast<bool>(Chooser());
+}
+
+bool CRynSongView::ChoosePlaySpecial(const RynPlaySpecialRequest& request, RynPlaySpecialChoice& choice)
+{
+    return Chooser() && Chooser()(request, choice);
+}
+
+bool CRynSongView::TakeSavedSelection(RynSongSelection& selection)
+{
+    selection = savedSelection_;
+    savedSelection_.Clear();
+    return !selection.IsEmpty();
+}
+
+uint32_t CRynSongView::TickCount() const
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return static_cast<uint32_t>(clock.elapsed());
+}
+
+bool CRynSongView::CanActivate(int group, int entry)
+{
+    if (!CKepView::CanActivate(group, entry))
+        return false;
+    if (CRynSongZone* zone = GetSongZone())
+        zone->GetSelection(savedSelection_);
+    const KepViewEntry* target = GetEntry(group, entry);
+    const bool songTarget = target != nullptr && dynamic_cast<CRynSongZone*>(target->zone) != nullptr;
+    if (!songTarget && (playing_ || playCommand_ != 0))
+        StopPlayback();
+    return true;
+}
+
+void CRynSongView::UndoRedo(bool undo)
+{
+    CRynUndoManager* manager = GetUndoManager();
+    if (manager == nullptr || manager->GetCount(undo) == 0) {
+        AssertFail(966);
+        return;
+    }
+    CKepViewZone* current = GetCurrentZoneObject();
+    if (current == nullptr) {
+        AssertFail(968);
+        return;
+    }
+    auto* zone = dynamic_cast<CRynSongZone*>(current);
+    if (zone == nullptr) {
+        AssertFail(969);
+        return;
+    }
+    zone->CommitEdits();
+    const uint16_t zoneSection = zone->GetCurrentSection();
+    const CRynUndoTransact* transaction = manager->StartUndoRedo(undo);
+    if (transaction == nullptr)
+        return;
+    song_->ApplyUndo(transaction);
+    RynSongSelection selection;
+    selection.cursor = transaction->GetCell(false);
+    selection.range = transaction->GetRange(false);
+    selection.list = transaction->GetEvents(false);
+    const uint16_t code = transaction->GetCode();
+    const uint16_t sectionId = transaction->GetZoneId(false);
+    manager->FinishUndoRedo();
+    song_->SetModifiedFlag(true);
+    if (CarriesNoSelection(code)) {
+        // Song values have no cells: the grid shows them anew all the same.
+        zone->SetSelection(0, kRynNoneCellRange, RynSongSelection{});
+        return;
+    }
+    const uint16_t level = ChangesBars(code) ? 3 : 2;
+    if (sectionId == zoneSection) {
+        const RynCellRange all{KEP_NONE + 1, KEP_NONE + 1, INT32_MAX, INT32_MAX};
+        zone->SetSelection(level, all, selection);
+    } else if (ShowSection(sectionId)) {
+        if (CRynSongZone* shown = GetSongZone())
+            shown->SetSelection(level, kRynNoneCellRange, selection);
+    }
+}
+
+bool CRynSongView::OnCmdMsg(int id)
+{
+    if (id == kNoticeSongStructure)
+        OnSongChanged(false);
+    else if (id == kNoticeContentsReplaced)
+        OnSongChanged(true);
+    if (CKepView::OnCmdMsg(id))
+        return true;
+    switch (id) {
+    case kUndo:
+    case kRedo: {
+        CKepCmdUI ui(id);
+        OnUpdateCmdUI(ui);
+        if (ui.GetEnabled())
+            UndoRedo(id == kUndo);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CRynSongView::OnUpdateCmdUI(CKepCmdUI& ui)
+{
+    if (CKepView::OnUpdateCmdUI(ui))
+        return true;
+    switch (ui.m_nID) {
+    case kUndo:
+    case kRedo: {
+        const bool undo = ui.m_nID == kUndo;
+        CRynUndoManager* manager = GetUndoManager();
+        const bool songZone = GetSongZone() != nullptr;
+        ui.Enable(songZone && !playing_ && manager != nullptr && manager->GetCount(undo) > 0);
+        std::string text;
+        if (manager != nullptr && songZone)
+            undo ? manager->GetUndoMenuText(&text) : manager->GetRedoMenuText(&text);
+        else
+            text = undo ? "&Undo\tCtrl+Z" : "&Redo\tCtrl+Y";
+        ui.SetText(text);
+        return true;
+    }
+    case kSongSetup:
+        ui.Enable(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CRynSongView::HasCommandHandler(int id)
+{
+    return id == kUndo || id == kRedo || CKepView::HasCommandHandler(id);
+}
+
+LRESULT CRynSongView::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kMsgStreamStarted:
+        OnStreamStarted();
+        return 0;
+    case kMsgStreamPosition:
+        if (playing_)
+            OnStreamPosition(static_cast<uint16_t>(wParam), static_cast<int64_t>(lParam));
+        return 0;
+    case kMsgStreamNotice:
+        OnStreamNotice(static_cast<uint64_t>(wParam));
+        return 0;
+    case kMsgStreamStopped:
+        OnStreamEnded(static_cast<int64_t>(lParam));
+        return 0;
+    case kMsgAudioLevels:
+        OnAudioLevels(static_cast<uint64_t>(wParam));
+        return 0;
+    case kMsgZoneQuery: {
+        CRynSongZone* zone = GetSongZone();
+        return zone != nullptr ? zone->OnZoneQuery(static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam))
+                               : KEP_NONE;
+    }
+    default:
+        return CKepView::WindowProc(message, wParam, lParam);
+    }
+}
+
+std::string CRynSongView::GetStatusText() const
+{
+    if (!playing_)
+        return {};
+    CKepApp* app = KepGetApp();
+    if (app == nullptr)
+        return {};
+    if (plays_ < 2)
+        return app->LoadExpandedString(10571);
+    char text[128];
+    if (loopChoice_ < 1)
+        std::snprintf(text, sizeof text, app->LoadExpandedString(10328).c_str(), plays_ - 1);
+    else
+        std::snprintf(text, sizeof text, app->LoadExpandedString(10327).c_str(), plays_ - 1, loopChoice_ - 1);
+    return text;
+}

@@ -1,0 +1,226 @@
+#include "music/views/RynSongZone.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/basics/BarLabel.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/document/RynSong.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynUndoManager.h"
+#include "music/views/RynSongCommands.h"
+#include "music/views/RynSongView.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QMenu>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace rynsongcmd;
+
+namespace {
+constexpr uint16_t kFileId = 3153;
+constexpr int kDynamicMenu = 60145;
+constexpr int kStrTimeLocation = 10525;
+constexpr int kStrCountOff = 10564;
+constexpr int kStrBar = 10563;
+constexpr int kStrTpq = 10363;
+} // namespace
+
+CRynSongZone::CRynSongZone(CRynSongView* view)
+    : CKepViewZone(view)
+    , songView_(view)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (view == nullptr)
+        AssertFail(81);
+}
+
+CRynSongZone::~CRynSongZone() = default;
+
+void CRynSongZone::OnPlayStarted(bool) {}
+void CRynSongZone::OnPlayPosition() {}
+void CRynSongZone::OnPlayLevels(int, int) {}
+void CRynSongZone::OnPlayStopped(int, int) {}
+
+int32_t CRynSongZone::OnZoneQuery(int32_t, uint32_t)
+{
+    return KEP_NONE;
+}
+
+bool CRynSongZone::HasTrackWhilePlaying() const
+{
+    return false;
+}
+
+void CRynSongZone::CommitEdits() {}
+
+void CRynSongZone::SetSelection(uint16_t level, const RynCellRange&, const RynSongSelection&)
+{
+    RaiseOtherRefreshLevels(level);
+    UpdateCommandIcons();
+}
+
+void CRynSongZone::UpdateCommandIcons() {}
+
+uint16_t CRynSongZone::TakeRefreshLevel(uint16_t level)
+{
+    const uint16_t joined = std::max(level, refreshLevel_);
+    refreshLevel_ = 0;
+    return joined;
+}
+
+void CRynSongZone::RestoreSelection()
+{
+    RynSongSelection selection;
+    if (songView_->TakeSavedSelection(selection))
+        SetSelection(0, kRynNoneCellRange, selection);
+}
+
+void CRynSongZone::RaiseOtherRefreshLevels(uint16_t level)
+{
+    for (int group = 0; group < songView_->GetGroupCount(); ++group) {
+        for (int entry = 0; entry < songView_->GetEntryCount(group); ++entry) {
+            auto* zone = dynamic_cast<CRynSongZone*>(songView_->GetEntry(group, entry)->zone);
+            if (zone != nullptr && zone != this)
+                zone->refreshLevel_ = std::max(zone->refreshLevel_, level);
+        }
+    }
+}
+
+bool CRynSongZone::IsSongCommand(int id)
+{
+    return (id >= kClear && id <= kSelectAll) || id == kEscape || (id >= kLocation && id <= 59183) ||
+           (id >= kSelectNone && id <= kLastTool);
+}
+
+CRynSong* CRynSongZone::Song() const
+{
+    return songView_->GetSong();
+}
+
+CRynSection* CRynSongZone::Section() const
+{
+    CRynSong* song = Song();
+    return song != nullptr ? song->FindSection(GetCurrentSection()) : nullptr;
+}
+
+bool CRynSongZone::IsPlaying() const
+{
+    return songView_->IsPlaying();
+}
+
+uint16_t CRynSongZone::RuleTrack() const
+{
+    return IsPlaying() && !HasTrackWhilePlaying() ? 0 : GetCurrentTrack();
+}
+
+bool CRynSongZone::OnSpaceKey()
+{
+    CKepApp* app = KepGetApp();
+    if (app == nullptr)
+        return true;
+    if (IsPlaying()) {
+        app->PostAppCommand(kPause, true);
+    } else {
+        songView_->setFocus();
+        app->PostAppCommand(kPlay, true);
+    }
+    return true;
+}
+
+void CRynSongZone::FillDynamicMenu(QMenu* menu, int position)
+{
+    if (menu == nullptr)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    if (position >= 0 && position < actions.size() && KepMenuCommandId(actions[position]) == kDynamicMenu) {
+        CKepApp* app = KepGetApp();
+        const std::string text = app != nullptr ? app->LoadExpandedString(kStrTimeLocation) : "Time &Location\tF11";
+        QAction* before = position + 1 < actions.size() ? actions[position + 1] : nullptr;
+        menu->insertSeparator(before);
+        QAction* item = KepAppendMenuCommand(menu, kTimeLocation, text);
+        menu->removeAction(item);
+        menu->insertAction(before, item);
+    }
+    CKepViewZone::FillDynamicMenu(menu, position);
+}
+
+void CRynSongZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
+{
+    texts.clear();
+    ids.clear();
+    uint16_t sectionId = GetCurrentSection();
+    int bar = KEP_NONE;
+    if (IsPlaying()) {
+        sectionId = songView_->GetPositionSection();
+        bar = songView_->GetPositionBar();
+    } else {
+        RynSongSelection selection;
+        GetSelection(selection);
+        bar = selection.cursor.bar;
+    }
+    CRynSong* song = Song();
+    const CRynSection* section = song != nullptr ? song->FindSection(sectionId) : nullptr;
+    CKepApp* app = KepGetApp();
+    if (section == nullptr || app == nullptr || bar == KEP_NONE)
+        return;
+    if (bar < 0) {
+        texts.push_back(app->LoadExpandedString(kStrCountOff));
+    } else {
+        char text[96];
+        std::snprintf(text, sizeof text, app->LoadExpandedString(kStrBar).c_str(),
+                      GetBarLabel(bar, section->GetDescriptor().pickupBars).c_str());
+        texts.push_back(text);
+    }
+    ids.push_back(kGoToBar);
+    // The pane reads "&" as a mnemonic; a marker's name is shown as it stands.
+    std::string marker;
+    for (const char c : section->GetMarkerLabel(std::max(bar, 0)))
+        marker += c == '&' ? std::string("&&") : std::string(1, c);
+    texts.push_back(marker);
+    ids.push_back(kGoToMarker);
+    char tpq[48];
+    std::snprintf(tpq, sizeof tpq, app->LoadExpandedString(kStrTpq).c_str(), section->GetTicksPerQuarter());
+    texts.push_back(tpq);
+    ids.push_back(0);
+}
+
+bool CRynSongZone::OnControlCommand(int, uint16_t)
+{
+    return false;
+}
+
+bool CRynSongZone::OnCmdMsg(int id)
+{
+    return IsSongCommand(id) && ExecuteCommand(id, false);
+}
+
+bool CRynSongZone::OnUpdateCmdUI(CKepCmdUI& ui)
+{
+    if (!IsSongCommand(ui.m_nID))
+        return false;
+    UpdateCommand(ui);
+    return true;
+}
+
+bool CRynSongZone::HasCommandHandler(int id)
+{
+    return IsSongCommand(id);
+}
+
+void CRynSongZone::BeginEdit(uint16_t code, bool songLevel)
+{
+    CommitEdits();
+    RynSongSelection before;
+    if (!songLevel)
+        GetSelection(before);
+    Song()->GetUndoManager().BeginTransaction(code, songLevel ? 0 : GetCurrentSection(), before.cursor, before.range,
+                                              nullptr);
+}
+
+void CRynSongZone::EndEdit(bool songLevel, const RynSongSelection& after)
+{
+    Song()->GetUndoManager().EndTransaction(songLevel ? 0 : GetCurrentSection(), after.cursor, after.range, nullptr);
+}

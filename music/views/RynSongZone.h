@@ -1,0 +1,83 @@
+#pragma once
+#include "framework/app/KepViewZone.h"
+#include "music/views/RynSongSelection.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CRynSection;
+class CRynSong;
+class CRynSongView;
+
+// The base of the zones that show the song in the song view. It carries every song command
+// (UpdateCommand and ExecuteCommand), the playback hooks the view calls, the current section,
+// track and selection the concrete zones answer, and the refresh level other zones' edits
+// raise. It has no window of its own: its controls belong to the derived zones.
+class CRynSongZone : public CKepViewZone {
+public:
+    explicit CRynSongZone(CRynSongView* view);
+    ~CRynSongZone() override;
+
+    CRynSongView* GetSongView() const { return songView_; }
+    uint16_t GetRefreshLevel() const { return refreshLevel_; }
+
+    virtual void OnPlayStarted(bool restart);
+    virtual void OnPlayPosition();
+    virtual void OnPlayLevels(int left, int right);
+    virtual void OnPlayStopped(int reason, int command);
+    virtual int32_t OnZoneQuery(int32_t value, uint32_t flags);
+    virtual uint16_t GetCurrentSection() const = 0;
+    virtual uint16_t GetCurrentTrack() const = 0;
+    virtual bool HasTrackWhilePlaying() const;
+    // True with a selected range; the last bar is none for one bar of part of the tracks.
+    virtual bool GetSelectedBars(int& first, int& last, bool special) const = 0;
+    virtual void GetSelection(RynSongSelection& selection) const = 0;
+    // Called before every song edit, so that an editor in the zone can store what it holds.
+    virtual void CommitEdits();
+    // Applies an edit's selection at a refresh level (0 selection only, 1-2 redraw the
+    // range, 3 lay out again) and raises the other song zones to that level.
+    virtual void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection);
+    virtual void UpdateCommandIcons();
+    // The song commands: their state, and their action after that state allows it.
+    virtual bool UpdateCommand(CKepCmdUI& ui);
+    virtual bool ExecuteCommand(int id, bool skipCheck);
+
+    void RestoreSelection();
+    void RaiseOtherRefreshLevels(uint16_t level);
+    // Whether the id lies in the song commands' ranges.
+    static bool IsSongCommand(int id);
+
+    // CKepViewZone
+    bool OnSpaceKey() override;
+    void FillDynamicMenu(QMenu* menu, int position) override;
+    void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
+    bool OnControlCommand(int id, uint16_t code) override;
+    bool OnCmdMsg(int id) override;
+    bool OnUpdateCmdUI(CKepCmdUI& ui) override;
+    bool HasCommandHandler(int id) override;
+
+protected:
+    CRynSong* Song() const;
+    CRynSection* Section() const;
+    bool IsPlaying() const;
+    // T of the command rules: the current track, none while playing unless the zone keeps it.
+    uint16_t RuleTrack() const;
+    // The pending level joined with the given one; the pending level becomes 0.
+    uint16_t TakeRefreshLevel(uint16_t level);
+
+    // Command actions.
+    void Play(bool special);
+    void PlaySolo();
+    void PlayBarCommand(int command);
+    void ClearRange(bool cut);
+    void Select(bool bars, bool tracks);
+    // One song edit framed by an undo transaction: the selection before, the change, the
+    // selection after.
+    void BeginEdit(uint16_t code, bool songLevel);
+    void EndEdit(bool songLevel, const RynSongSelection& after);
+
+private:
+    CRynSongView* songView_;
+    uint16_t refreshLevel_ = 0;
+};

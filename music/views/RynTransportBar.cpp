@@ -1,0 +1,177 @@
+#include "music/views/RynTransportBar.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepPositionCtrl.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/views/RynSongCommands.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <array>
+
+using namespace rynsongcmd;
+
+namespace {
+constexpr uint16_t kFileId = 3158;
+constexpr int kButtonSize = 24;
+constexpr int kBarHeight = 30;
+constexpr int kDisplayWidth = 118;
+constexpr int kGap = 8;
+
+struct ButtonDef {
+    int id;
+    const char* text;
+    uint32_t image;
+    int command;
+    bool pushLike;
+    bool gapBefore;
+};
+
+// In the order they stand on the bar; the location display sits before the last two.
+constexpr std::array<ButtonDef, 11> kButtons{{
+    {CRynTransportBar::kGoToStartId, "Go To Start", 9499, kGoToStart, false, false},
+    {CRynTransportBar::kPlayId, "Play", 9486, kPlay, true, true},
+    {CRynTransportBar::kPlaySpecialId, "Play Special", 9504, kPlaySpecial, true, false},
+    {CRynTransportBar::kPlaySoloId, "Play Solo", 9526, kPlaySolo, true, false},
+    {CRynTransportBar::kPauseId, "Pause", 9487, kPause, true, false},
+    {CRynTransportBar::kStopId, "Stop", 9488, kStop, false, false},
+    {CRynTransportBar::kRecordId, "Record", 9500, kRecordSegment, false, true},
+    {CRynTransportBar::kPriorCellId, "Prior Cell", 9501, kPriorCell, false, true},
+    {CRynTransportBar::kNextCellId, "Next Cell", 9502, kNextCell, false, false},
+    {CRynTransportBar::kTimeLocationId, "Time Location", 9503, kTimeLocation, true, false},
+    {CRynTransportBar::kMetronomeId, "Metronome", 9538, kMetronome, true, false},
+}};
+} // namespace
+
+CRynTransportBar::CRynTransportBar(QWidget* parent)
+    : CKepDialogBar(parent)
+{
+}
+
+bool CRynTransportBar::Create(QWidget* parent, int id)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    setParent(parent);
+    KepSetControlId(this, id);
+    for (const ButtonDef& def : kButtons) {
+        auto* button = new CKepButton(this);
+        button->Create(def.text, def.pushLike ? BS_AUTORADIOBUTTON : BS_PUSHBUTTON, def.id);
+        button->SetImage(def.image, 16, 16);
+        button->setToolTip(QString::fromLatin1(def.text));
+        buttons_.push_back(button);
+    }
+    GetButton(kPriorCellId)->SetAutoRepeat(500, 100);
+    GetButton(kNextCellId)->SetAutoRepeat(500, 100);
+    display_ = new CKepPositionCtrl(0, this);
+    KepSetControlId(display_, kLocationId);
+    display_->setToolTip(QStringLiteral("Location"));
+    KepLogFont font;
+    const QFont app = VrxGetAppFont(true, true);
+    font.faceName = app.family().toStdString();
+    font.height = -13;
+    font.weight = 700;
+    display_->SetTextFont(font);
+    display_->SetColors(0x000000, 0xFFFFFF);
+    display_->SetText("");
+    AddToolTips({});
+    OnSize();
+    return true;
+}
+
+int CRynTransportBar::CommandOf(int buttonId)
+{
+    for (const ButtonDef& def : kButtons) {
+        if (def.id == buttonId)
+            return def.command;
+    }
+    return 0;
+}
+
+CKepButton* CRynTransportBar::GetButton(int buttonId) const
+{
+    for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
+        if (kButtons[i].id == buttonId)
+            return buttons_[i];
+    }
+    return nullptr;
+}
+
+void CRynTransportBar::SetLocationText(const std::string& text)
+{
+    if (text == location_)
+        return;
+    location_ = text;
+    if (display_ != nullptr)
+        display_->SetText(text);
+}
+
+KepSize CRynTransportBar::CalcFixedLayout(bool stretch, bool horizontal) const
+{
+    int width = kGap;
+    for (const ButtonDef& def : kButtons)
+        width += kButtonSize + (def.gapBefore ? kGap : 0);
+    width += kDisplayWidth + 2 * kGap;
+    KepSize size{width, kBarHeight};
+    if (stretch)
+        (horizontal ? size.cx : size.cy) = 32767;
+    return size;
+}
+
+void CRynTransportBar::OnSize()
+{
+    CKepDialogBar::OnSize();
+    int x = kGap / 2;
+    const int y = (height() - kButtonSize) / 2;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (kButtons[i].id == kTimeLocationId && display_ != nullptr) {
+            x += kGap;
+            display_->setGeometry(x, y, kDisplayWidth, kButtonSize);
+            x += kDisplayWidth + kGap;
+        }
+        if (kButtons[i].gapBefore)
+            x += kGap;
+        buttons_[i]->setGeometry(x, y, kButtonSize, kButtonSize);
+        x += kButtonSize;
+    }
+}
+
+bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    const int command = CommandOf(id);
+    if (command == 0 || code != 0)
+        return CKepDialogBar::OnCommand(id, code, lParam);
+    if (CKepApp* app = KepGetApp())
+        app->PostAppCommand(command, true);
+    // The buttons show the command's state, not their own toggling.
+    OnUpdateControls();
+    return true;
+}
+
+void CRynTransportBar::OnUpdateControls()
+{
+    CKepFrame* frame = KepGetMainFrame();
+    if (frame == nullptr)
+        return;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        CKepCmdUI ui(kButtons[i].command);
+        ui.DoUpdate(*frame, true);
+        buttons_[i]->setEnabled(ui.GetEnabled());
+        if (kButtons[i].pushLike)
+            buttons_[i]->SetCheck(ui.GetCheck() != 0 || ui.GetRadio());
+    }
+    CKepCmdUI location(kLocation, display_);
+    if (location.DoUpdate(*frame, false))
+        SetLocationText(location.GetText());
+}
+
+LRESULT CRynTransportBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kKepWmIdleUpdateCmdUI) {
+        OnUpdateControls();
+        return 0;
+    }
+    return CKepDialogBar::WindowProc(message, wParam, lParam);
+}

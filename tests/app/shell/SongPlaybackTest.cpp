@@ -1,0 +1,286 @@
+// Playing the song from the window: what reaches the output, Stop, Pause and resume, Play
+// Bar, loops, a mixer change while playing, and a playback that cannot start.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/controls/KepSliderCtrl.h"
+#include "music/compiler/RynSectionCompiler.h"
+#include "music/compiler/RynSoundServices.h"
+#include "music/settings/RynSoundSettings.h"
+#include "framework/controls/KepButton.h"
+#include "music/views/RynMixerPanel.h"
+#include "music/views/RynTransportBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using songview::SongViewTest;
+using songview::Timed;
+
+constexpr int kPlay = 59904;
+constexpr int kPause = 59905;
+constexpr int kStop = 59906;
+constexpr int kPlayLoop = 59907;
+constexpr int kPlayBar = 59916;
+
+bool IsNoteOn(const Timed& m)
+{
+    return m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] != 0;
+}
+
+std::vector<std::vector<uint8_t>> NotesOn(const std::vector<Timed>& messages)
+{
+    std::vector<std::vector<uint8_t>> notes;
+    for (const Timed& m : messages)
+        if (IsNoteOn(m))
+            notes.push_back(m.bytes);
+    return notes;
+}
+
+class SongPlaybackTest : public SongViewTest {
+protected:
+    // A compiler for the open song as the view makes it.
+    std::unique_ptr<CRynSectionCompiler> Compiler() const
+    {
+        CRynConfigManager& store = *app_->GetMusicConfig();
+        CRynSoundServices services(*store.GetSoundSettings(), *store.GetMidiSettings());
+        services.SetSong(&Song().GetSongSettings());
+        return services.MakeCompiler(Song().GetSongSettings(), Section());
+    }
+    // Play Loop chooses this span and loop.
+    static void ChooseSpan(int first, int last, int loop)
+    {
+        CRynSongView::SetPlaySpecialChooser([=](const RynPlaySpecialRequest&, RynPlaySpecialChoice& choice) {
+            choice.allTracks = true;
+            choice.firstBar = first;
+            choice.lastBar = last;
+            choice.loopChoice = loop;
+            choice.transpose = 0;
+            return true;
+        });
+    }
+    bool WaitUntilIdle(int milliseconds = 15000)
+    {
+        return WaitFor([this] { return View().GetPlayCommand() == 0 && !View().IsPlaying(); }, milliseconds);
+    }
+    // Every expected message arrives in order at its time: never early, late only by the
+    // scheduling of a busy machine, on time as a rule. The only others are the level batches
+    // the view sends on the stream's notices (controllers 7, 39, 10 and 42).
+    void ExpectStream(const std::vector<Timed>& expected, const std::vector<Timed>& received)
+    {
+        size_t next = 0;
+        std::vector<double> late;
+        for (const Timed& got : received) {
+            if (next < expected.size() && got.bytes == expected[next].bytes) {
+                const double delay = got.ms - expected[next].ms;
+                EXPECT_GE(delay, -3.0) << "message " << next;
+                EXPECT_LE(delay, 80.0) << "message " << next;
+                late.push_back(std::abs(delay));
+                ++next;
+                continue;
+            }
+            const bool level = got.bytes.size() == 3 && (got.bytes[0] & 0xF0) == 0xB0 &&
+                               (got.bytes[1] == 7 || got.bytes[1] == 39 || got.bytes[1] == 10 || got.bytes[1] == 42);
+            EXPECT_TRUE(level) << "unexpected message " << int(got.bytes[0]) << " " << int(got.bytes.size() > 1 ? got.bytes[1] : 0);
+        }
+        EXPECT_EQ(next, expected.size());
+        if (!late.empty()) {
+            std::nth_element(late.begin(), late.begin() + long(late.size() / 2), late.end());
+            EXPECT_LE(late[late.size() / 2], 5.0) << "the median message is on time";
+        }
+    }
+    void StartRecording()
+    {
+        Start();
+        OpenFixtureSong();
+        RecordOutput();
+        output_->Clear();
+    }
+};
+
+TEST_F(SongPlaybackTest, TwoBarsReachTheOutputExactlyAsTheCompilerBuiltThem)
+{
+    StartRecording();
+    ChooseSpan(0, 1, 1);
+    ASSERT_TRUE(Enabled(kPlayLoop));
+    EXPECT_TRUE(Command(kPlayLoop));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 5000));
+    EXPECT_EQ(View().GetPlayCommand(), kPlayLoop);
+    EXPECT_TRUE(Enabled(kStop));
+    EXPECT_EQ(View().GetStatusText(), "Playback");
+    ASSERT_TRUE(WaitUntilIdle());
+
+    CKepMidiStream stream;
+    CKepMidiStream loop;
+    ASSERT_TRUE(Compiler()->CompileStream(stream, &loop, {}, 0, 1, 0, 1, 2, 0));
+    const std::vector<Timed> expected = songview::StreamMessages(stream);
+    ASSERT_FALSE(NotesOn(expected).empty());
+    ExpectStream(expected, Received());
+    // The grid went back to its plain state after the natural end.
+    EXPECT_FALSE(Grid().IsPlaying());
+}
+
+TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
+{
+    StartRecording();
+    Grid().setFocus();
+    QTest::keyClick(&Grid(), Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 5000));
+    EXPECT_TRUE(View().IsPlaying());
+    EXPECT_EQ(View().GetPlayCommand(), kPlay);
+    EXPECT_TRUE(Grid().IsPlaying());
+    // The play marker follows the stream's positions.
+    ASSERT_TRUE(WaitFor([this] { return View().GetPositionBar() >= 1; }, 5000));
+    // The transport bar shows the play and where it is.
+    CRynTransportBar& bar = *View().GetTransportBar();
+    EXPECT_TRUE(bar.GetButton(CRynTransportBar::kStopId)->isEnabled());
+    EXPECT_TRUE(bar.GetButton(CRynTransportBar::kPlayId)->GetCheck());
+    EXPECT_EQ(bar.GetLocationText(), View().GetLocationText(0, 0));
+    EXPECT_NE(bar.GetLocationText().rfind("1|B|", 0), 0u) << bar.GetLocationText();
+    const size_t before = output_->Messages().size();
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
+    const auto messages = output_->Messages();
+    std::vector<int> silenced;
+    for (size_t i = before; i < messages.size(); ++i) {
+        const auto& bytes = messages[i].bytes;
+        if (bytes.size() == 3 && (bytes[0] & 0xF0) == 0xB0 && bytes[1] == 123)
+            silenced.push_back(bytes[0] & 0x0F);
+    }
+    EXPECT_EQ(silenced.size(), 16u) << "all notes off on every channel";
+    EXPECT_FALSE(Grid().IsPlaying());
+    EXPECT_FALSE(Enabled(kStop));
+}
+
+TEST_F(SongPlaybackTest, PlayAgainAfterStopPlaysAgain)
+{
+    StartRecording();
+    for (int round = 0; round < 3; ++round) {
+        output_->Clear();
+        EXPECT_TRUE(Command(kPlay)) << round;
+        ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 3000)) << round;
+        EXPECT_TRUE(Command(kStop));
+        ASSERT_TRUE(WaitUntilIdle()) << round;
+    }
+}
+
+TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
+{
+    StartRecording();
+    ChooseSpan(0, 1, 1);
+    EXPECT_TRUE(Command(kPlayLoop));
+    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3; }, 5000));
+    EXPECT_TRUE(Command(kPause));
+    EXPECT_TRUE(View().IsPaused());
+    QTest::qWait(50);
+    const size_t notesAtPause = NotesOn(Received()).size();
+    const int bar = View().GetPositionBar();
+    const int32_t tick = View().GetPositionTick();
+    QTest::qWait(400);
+    EXPECT_EQ(NotesOn(Received()).size(), notesAtPause) << "nothing sounds while paused";
+    EXPECT_EQ(View().GetPositionBar(), bar);
+    EXPECT_EQ(View().GetPositionTick(), tick);
+    // Pause again resumes.
+    EXPECT_TRUE(Command(kPause));
+    EXPECT_FALSE(View().IsPaused());
+    ASSERT_TRUE(WaitUntilIdle());
+
+    CKepMidiStream stream;
+    CKepMidiStream loop;
+    ASSERT_TRUE(Compiler()->CompileStream(stream, &loop, {}, 0, 1, 0, 1, 2, 0));
+    // Every note of the two bars sounded once: none lost at the pause, none repeated after it.
+    EXPECT_EQ(NotesOn(Received()), NotesOn(songview::StreamMessages(stream)));
+}
+
+TEST_F(SongPlaybackTest, PlayBarPlaysTheCursorBarAndAOnceLoopPlaysTheSpanTwice)
+{
+    StartRecording();
+    const int melody = Section().FindTrack(0x0400);
+    const RynCell cell = Section().CellAtBar(melody, 1, false);
+    Grid().SetSelection(cell, kRynNoneCellRange, false);
+    EXPECT_TRUE(Command(kPlayBar));
+    ASSERT_TRUE(WaitFor([this] { return View().GetPlayCommand() == kPlayBar; }, 2000));
+    EXPECT_EQ(View().GetFirstBar(), 1);
+    ASSERT_TRUE(WaitUntilIdle());
+    CKepMidiStream bar;
+    int32_t countIn = 0;
+    ASSERT_TRUE(Compiler()->CompileSpanStream(bar, countIn, 0x0400, false, true, cell.segment, 1, 1, 0, 100, false,
+                                              nullptr, nullptr));
+    ExpectStream(songview::StreamMessages(bar), Received());
+
+    output_->Clear();
+    ChooseSpan(0, 0, 2);
+    EXPECT_TRUE(Command(kPlayLoop));
+    ASSERT_TRUE(WaitFor([this] { return View().GetPlays() == 2; }, 8000));
+    EXPECT_EQ(View().GetStatusText(), "Playback: Loop 1 of 1");
+    ASSERT_TRUE(WaitUntilIdle());
+    CKepMidiStream first;
+    CKepMidiStream again;
+    ASSERT_TRUE(Compiler()->CompileStream(first, &again, {}, 0, 0, 0, 1, 2, 0));
+    std::vector<std::vector<uint8_t>> notes = NotesOn(songview::StreamMessages(first));
+    const auto repeated = NotesOn(songview::StreamMessages(again));
+    ASSERT_FALSE(repeated.empty());
+    notes.insert(notes.end(), repeated.begin(), repeated.end());
+    EXPECT_EQ(NotesOn(Received()), notes);
+}
+
+TEST_F(SongPlaybackTest, AMixerLevelChangedWhilePlayingReachesTheStreamAtOnce)
+{
+    StartRecording();
+    EXPECT_TRUE(Command(kPlay));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 5000));
+    CRynMixerPanel& panel = *View().GetMixerPanel();
+    auto* slider = static_cast<CKepSliderCtrl*>(KepGetDlgItem(&panel, CRynMixerPanel::kLevelId));
+    ASSERT_NE(slider, nullptr);
+    const uint8_t channel = Song().GetSongSettings().GetParts().Lookup(0x0400)->channel;
+    slider->SetPos(33);
+    KepPostNotify(slider, KEP_SN_CHANGED);
+    KepDeliverPosted();
+    const auto sent = [&] {
+        for (const Timed& m : Received())
+            if (m.bytes == std::vector<uint8_t>{uint8_t(0xB0 | channel), 7, 33})
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(sent, 2000));
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(Command(57643));
+    EXPECT_NE(Song().GetSongSettings().GetParts().Lookup(0x0400)->controllerState.Find(0x20010B07)->GetWord(0),
+              CRynMixerPanel::PositionToValue(33));
+}
+
+TEST_F(SongPlaybackTest, APlayThatCannotStartSaysSoOnceAndChangesNothing)
+{
+    Start();
+    OpenFixtureSong();
+    // No output device.
+    Midi().outputDevice.clear();
+    Vrm_SetMidiOut(0, 0, 0);
+    ASSERT_FALSE(app_->HasMidiOut(false));
+    const std::string text = songview::SectionText(Section());
+    app_->shown.clear();
+    EXPECT_TRUE(Command(kPlay));
+    KepDeliverPosted();
+    EXPECT_EQ(app_->shown, std::vector<int>{6263});
+    EXPECT_EQ(View().GetPlayCommand(), 0);
+    EXPECT_FALSE(View().IsPlaying());
+    EXPECT_FALSE(Grid().IsPlaying());
+    EXPECT_EQ(songview::SectionText(Section()), text);
+    EXPECT_FALSE(Song().IsModified());
+
+    // The software synthesizer without its SoundFont.
+    RecordOutput();
+    std::filesystem::remove(soundFont_);
+    app_->shown.clear();
+    EXPECT_TRUE(Command(kPlay));
+    KepDeliverPosted();
+    EXPECT_EQ(app_->shown, std::vector<int>{6269});
+    EXPECT_EQ(View().GetPlayCommand(), 0);
+    EXPECT_TRUE(output_->Messages().empty() || NotesOn(Received()).empty());
+    EXPECT_FALSE(Song().IsModified());
+}
+
+} // namespace

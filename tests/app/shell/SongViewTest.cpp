@@ -1,0 +1,225 @@
+// The song in the main window: the Mixer view's grid, mixer and transport bar, chords typed
+// into cells, and undo and redo of those edits.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "GoldenImage.h"
+#include "framework/controls/KepKnobCtrl.h"
+#include "framework/controls/KepSliderCtrl.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynPartRecord.h"
+#include "music/views/RynMixerPanel.h"
+#include "music/views/RynSectionMixerZone.h"
+#include "music/views/RynTransportBar.h"
+
+namespace {
+
+using songview::SongViewTest;
+
+uint32_t PatternAt(const CRynSection& section, int track, int bar)
+{
+    const RynCell cell = section.CellAtBar(track, bar, false);
+    const CRynSegment* segment = section.GetSegment(track, cell.segment);
+    return segment != nullptr ? segment->GetPattern() : 0;
+}
+
+int BassAt(const CRynSection& section, int track, int bar)
+{
+    const RynCell cell = section.CellAtBar(track, bar, false);
+    const auto* chord = dynamic_cast<const CRynChordSegment*>(section.GetSegment(track, cell.segment));
+    return chord != nullptr ? chord->GetBass() : -1;
+}
+
+TEST_F(SongViewTest, TheMixerViewShowsTheOpenedSongInTheGridBesideTheMixer)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    EXPECT_EQ(view.GetCurrentKey(), 201);
+    EXPECT_EQ(view.GetCurrentZoneObject(), view.GetMixerZone());
+    ASSERT_TRUE(Grid().HasSection());
+    EXPECT_EQ(Grid().GetSectionId(), Section().GetDescriptor().id);
+    EXPECT_EQ(Section().GetTrackCount(), 8);
+    EXPECT_EQ(Section().GetBarCount(), 10);
+    EXPECT_EQ(Section().GetBarArray().GetTimeSig(4), 0x0304);
+    EXPECT_TRUE(Grid().isVisible());
+    EXPECT_TRUE(view.GetMixerPanel()->isVisible());
+    EXPECT_TRUE(view.GetTransportBar()->isVisible());
+    // The children keep the ids other windows address them by.
+    EXPECT_EQ(Grid().GetDlgCtrlID(), 1);
+    EXPECT_EQ(view.GetMixerPanel()->GetDlgCtrlID(), 14);
+    EXPECT_EQ(view.GetTransportBar()->GetDlgCtrlID(), 15);
+    // One strip for each track that makes notes, in the song's order.
+    std::vector<std::string> strips;
+    for (int i = 0; i < view.GetMixerPanel()->GetStripCount(); ++i)
+        strips.push_back(view.GetMixerPanel()->GetStrip(i).name);
+    EXPECT_EQ(strips, (std::vector<std::string>{"Melody", "Riff", "Rhythm", "Bass", "Drums"}));
+    // The transport bar shows the cursor's place once the window is idle.
+    view.GetTransportBar()->OnUpdateControls();
+    EXPECT_EQ(view.GetTransportBar()->GetLocationText(), "1|B|1|B|000");
+    // The status bar: the zone, the bar, the marker in force (its text as it stands) and the resolution.
+    std::vector<std::string> texts;
+    std::vector<uint32_t> commands;
+    view.GetStatusPanes(texts, commands);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Mixer", "Bar 1", "Verse", "Tpq=144"}));
+    EXPECT_EQ(commands, (std::vector<uint32_t>{0, 59816, 59817, 0}));
+    Grid().SetSelection(Section().CellAtBar(0, 5, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    view.GetStatusPanes(texts, commands);
+    EXPECT_EQ(texts[1], "Bar 6");
+    EXPECT_EQ(texts[2], "Chorus <b>&&amp;</b>");
+    EXPECT_EQ(view.GetTransportBar()->GetLocationText(), "6|B|1|B|000");
+}
+
+TEST_F(SongViewTest, MixerViewPictureAt100And200Percent)
+{
+    Start();
+    OpenFixtureSong();
+    View().GetTransportBar()->OnUpdateControls();
+    QTest::qWait(20);
+    EXPECT_TRUE(MatchesGolden(View().grab().toImage(), "../app/song_view", 24, 900));
+    const QImage doubled = Grid().RenderImage(2.0);
+    EXPECT_EQ(doubled.size(), Grid().size() * 2);
+    EXPECT_TRUE(MatchesGolden(doubled, "../app/song_view_grid_2x", 24, 3600));
+}
+
+TEST_F(SongViewTest, TypedChordsChangeTheirCellsAndUndoGivesTheSongBackByteForByte)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const std::string textBefore = songview::SectionText(section);
+    ASSERT_TRUE(Song().DoSaveAs(Path("before.vrs")));
+    const std::vector<char> bytesBefore = songview::FileBytes(Path("before.vrs"));
+
+    Grid().SetSelection(section.CellAtBar(chords, 4, false), kRynNoneCellRange, false);
+    for (const char* name : {"C", "Am7", "F/A", "G7sus4"}) {
+        QTest::keyClicks(&Grid(), name);
+        QTest::keyClick(&Grid(), Qt::Key_Return);
+        KepDeliverPosted();
+        QTest::keyClick(&Grid(), Qt::Key_Right);
+        KepDeliverPosted();
+    }
+    EXPECT_EQ(PatternAt(section, chords, 4), 0x89000001u);
+    EXPECT_EQ(PatternAt(section, chords, 5), 0x9120000Au);
+    EXPECT_EQ(PatternAt(section, chords, 6), 0x89000006u);
+    EXPECT_EQ(BassAt(section, chords, 6), 57);
+    EXPECT_EQ(PatternAt(section, chords, 7), 0x85200008u);
+    EXPECT_TRUE(Song().IsModified());
+    const std::string textAfter = songview::SectionText(section);
+
+    // A name that names nothing says so and changes nothing.
+    app_->boxes.clear();
+    QTest::keyClicks(&Grid(), "H7");
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    KepDeliverPosted();
+    ASSERT_EQ(app_->boxes.size(), 1u);
+    EXPECT_NE(app_->boxes[0].find("\"H7\""), std::string::npos) << app_->boxes[0];
+    QTest::keyClick(&Grid(), Qt::Key_Escape);
+    EXPECT_EQ(songview::SectionText(section), textAfter);
+
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(Enabled(57643)) << step;
+        EXPECT_TRUE(Command(57643));
+    }
+    EXPECT_FALSE(Enabled(57643));
+    EXPECT_EQ(songview::SectionText(Section()), textBefore);
+    ASSERT_TRUE(Song().DoSaveAs(Path("undone.vrs")));
+    EXPECT_EQ(songview::FileBytes(Path("undone.vrs")), bytesBefore);
+
+    for (int step = 0; step < 4; ++step)
+        EXPECT_TRUE(Command(57644));
+    EXPECT_EQ(songview::SectionText(Section()), textAfter);
+}
+
+TEST_F(SongViewTest, TheMixerLevelAndPanAreOneUndoStepEach)
+{
+    Start();
+    OpenFixtureSong();
+    CRynMixerPanel& panel = *View().GetMixerPanel();
+    const auto partValue = [this](uint16_t trackId, uint32_t kind) {
+        const RynPartRecord* part = Song().GetSongSettings().GetParts().Lookup(trackId);
+        const CKepEventKernel* event = part != nullptr ? part->controllerState.Find(kind) : nullptr;
+        return event != nullptr ? int(event->GetWord(0)) : -1;
+    };
+    const uint16_t melody = panel.GetStrip(0).trackId;
+    ASSERT_EQ(melody, 0x0400);
+    const int level = partValue(melody, 0x20010B07);
+    const int pan = partValue(melody, 0x20010B0A);
+    auto* slider = dynamic_cast<CKepSliderCtrl*>(KepGetDlgItem(&panel, CRynMixerPanel::kLevelId));
+    auto* knob = dynamic_cast<CKepKnobCtrl*>(KepGetDlgItem(&panel, CRynMixerPanel::kPanId));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(knob, nullptr);
+    // A drag: several moves, gathered into one change.
+    for (int position : {90, 100, 127}) {
+        slider->SetPos(position);
+        KepPostNotify(slider, KEP_SN_CHANGING);
+        KepDeliverPosted();
+    }
+    knob->SetPos(20);
+    KepPostNotify(knob, KEP_KN_CHANGED);
+    KepDeliverPosted();
+    ASSERT_TRUE(WaitFor([&] { return partValue(melody, 0x20010B0A) == 20 * 129; }, 2000));
+    EXPECT_EQ(partValue(melody, 0x20010B07), 16383);
+    EXPECT_TRUE(Enabled(57643));
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(partValue(melody, 0x20010B0A), pan) << "the pan is one step";
+    EXPECT_EQ(partValue(melody, 0x20010B07), 16383);
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(partValue(melody, 0x20010B07), level) << "the level is one step";
+    EXPECT_FALSE(Enabled(57643));
+    // The panel shows the values undo gave back.
+    KepDeliverPosted();
+    EXPECT_EQ(panel.GetStrip(0).level, level);
+    EXPECT_EQ(slider->GetPos(), CRynMixerPanel::ValueToPosition(uint16_t(level)));
+}
+
+TEST_F(SongViewTest, ClearMuteAndMetronomeAreUndoableSteps)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const int melody = section.FindTrack(0x0400);
+    const std::string text = songview::SectionText(section);
+
+    Grid().SetSelection(section.CellAtBar(chords, 1, false), kRynNoneCellRange, false);
+    EXPECT_TRUE(Command(57632));
+    EXPECT_NE(PatternAt(section, chords, 1), 0x89000006u);
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(songview::SectionText(section), text);
+
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    ASSERT_TRUE(Enabled(59937));
+    EXPECT_TRUE(Command(59937));
+    EXPECT_TRUE(Song().IsPartMuted(0x0400));
+    EXPECT_TRUE(View().GetMixerPanel()->GetStrip(0).muted) << "the mixer shows the mute";
+    const bool metronome = Song().GetSongSettings().metronome;
+    EXPECT_TRUE(Command(59912));
+    EXPECT_NE(Song().GetSongSettings().metronome, metronome);
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(Song().GetSongSettings().metronome, metronome);
+    EXPECT_TRUE(Command(57643));
+    EXPECT_FALSE(Song().IsPartMuted(0x0400));
+    EXPECT_FALSE(View().GetMixerPanel()->GetStrip(0).muted);
+    // The lyrics make no notes: nothing to mute there.
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0600), 0, false), kRynNoneCellRange, false);
+    EXPECT_FALSE(Enabled(59937));
+}
+
+TEST_F(SongViewTest, SongCommandsWithoutTheirDialogsAreDisabled)
+{
+    Start();
+    OpenFixtureSong();
+    for (int id : {57637, 57639, 59811, 59815, 59816, 59817, 59818, 59908, 59909, 59910, 59911, 59913, 59914, 59920,
+                   59939, 59947, 59948, 59968, 59969, 60032, 60037, 60040})
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (int id : {57632, 57634, 57642, 59808, 59812, 59900, 59904, 59912, 59916})
+        EXPECT_TRUE(Enabled(id)) << id;
+    // Idle: nothing to pause or stop.
+    EXPECT_FALSE(Enabled(59905));
+    EXPECT_FALSE(Enabled(59906));
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
+#include "framework/controls/KepKnobCtrl.h"
+#include "framework/controls/KepLightButton.h"
+#include "framework/controls/KepSliderCtrl.h"
+#include "music/document/RynSong.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/views/RynMixerPanel.h"
+#include "platform/ui/KepDispatch.h"
+#include "tests/framework/controls/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPanelId = 14;
+
+// A mixer over a new song, in a window that records what the panel tells it.
+struct MixerHarness {
+    CRynSong song{false, CSongSettings::ThisClass(), CStaffSettings::ThisClass()};
+    NotifySink sink;
+    CRynMixerPanel* panel = nullptr;
+
+    MixerHarness()
+    {
+        RegisterSegmentEventKinds();
+        song.OnNewDocument();
+        sink.resize(380, 1000);
+        panel = new CRynMixerPanel(20103, true, &sink);
+        panel->Create(&sink, kPanelId);
+        panel->resize(380, 1000);
+        panel->SetSong(&song);
+        panel->Refresh();
+    }
+    template <class T>
+    T* Child(int id) const
+    {
+        return static_cast<T*>(KepGetDlgItem(panel, id));
+    }
+    std::vector<uint16_t> Sent()
+    {
+        KepDeliverPosted();
+        std::vector<uint16_t> codes;
+        for (const auto& [id, code] : sink.commands)
+            if (id == kPanelId)
+                codes.push_back(code);
+        sink.commands.clear();
+        return codes;
+    }
+};
+
+TEST(RynMixerPanel, SevenBitPositionsAndFourteenBitValues)
+{
+    EXPECT_EQ(CRynMixerPanel::PositionToValue(127), 16383);
+    EXPECT_EQ(CRynMixerPanel::PositionToValue(0), 0);
+    EXPECT_EQ(CRynMixerPanel::ValueToPosition(8256), 64);
+    EXPECT_EQ(CRynMixerPanel::ValueToPosition(16383), 127);
+    EXPECT_EQ(CRynMixerPanel::LevelText(100, false), "[100]");
+    EXPECT_EQ(CRynMixerPanel::LevelText(127, true), "100%");
+}
+
+TEST(RynMixerPanel, OneStripForEachTrackThatMakesNotes)
+{
+    MixerHarness h;
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < h.panel->GetStripCount(); ++i)
+        ids.push_back(h.panel->GetStrip(i).trackId);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{0x0400, 0x0401, 0x0200, 0x0402, 0x0500}));
+    EXPECT_NE(h.Child<CKepSliderCtrl>(CRynMixerPanel::kLevelId + 4), nullptr);
+    EXPECT_EQ(h.Child<CKepSliderCtrl>(CRynMixerPanel::kLevelId + 5), nullptr);
+    // The song has chords: their set-up button is there to press.
+    EXPECT_TRUE(KepGetDlgItem(h.panel, CRynMixerPanel::kChordsSetupId)->isEnabled());
+}
+
+TEST(RynMixerPanel, DragsAreGatheredAndSentWithTheirLatestValuesInOrder)
+{
+    MixerHarness h;
+    auto* level = h.Child<CKepSliderCtrl>(CRynMixerPanel::kLevelId + 1);
+    auto* tempo = h.Child<CKepSliderCtrl>(CRynMixerPanel::kTempoId);
+    for (int position : {10, 20, 30}) {
+        level->SetPos(position);
+        KepPostNotify(level, KEP_SN_CHANGING);
+        tempo->SetPos(1200 + position * 10);
+        KepPostNotify(tempo, KEP_SN_CHANGING);
+    }
+    EXPECT_TRUE(h.Sent().empty()) << "nothing before the 100 ms are up";
+    EXPECT_EQ(h.panel->GetTempo(), 1500);
+    EXPECT_EQ(h.panel->GetStrip(1).level, CRynMixerPanel::PositionToValue(30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.sink.commands.empty(); }, 1000));
+    EXPECT_EQ(h.Sent(), (std::vector<uint16_t>{RYN_MXN_TEMPO, RYN_MXN_LEVEL}));
+    QTest::qWait(150);
+    EXPECT_TRUE(h.Sent().empty()) << "each change is sent once";
+}
+
+TEST(RynMixerPanel, AButtonSendsWhatIsPendingFirst)
+{
+    MixerHarness h;
+    auto* pan = h.Child<CKepKnobCtrl>(CRynMixerPanel::kPanId + 2);
+    pan->SetPos(5);
+    KepPostNotify(pan, KEP_KN_CHANGED);
+    KepDeliverPosted();
+    auto* mute = h.Child<CKepLightButton>(CRynMixerPanel::kMuteId + 2);
+    KepPostNotify(mute, 0);
+    EXPECT_EQ(h.Sent(), (std::vector<uint16_t>{RYN_MXN_PAN, RYN_MXN_MUTE}));
+    // A refresh in between drops what was not sent.
+    pan->SetPos(90);
+    KepPostNotify(pan, KEP_KN_CHANGED);
+    KepDeliverPosted();
+    h.panel->Refresh();
+    QTest::qWait(150);
+    EXPECT_TRUE(h.Sent().empty());
+}
+
+} // namespace
