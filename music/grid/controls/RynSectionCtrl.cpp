@@ -447,8 +447,10 @@ void CRynSectionCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offse
     dc.FillSolidRect(rect, display->GetColor(kBackgroundElement));
     if (section_ == nullptr || !drawer_.HasSection())
         return;
-    if (interactive_)
+    if (interactive_) {
+        drawer_.SetIconProvider(Icons());
         drawer_.DrawBanner(dc, offsetX, offsetY, caption_, captionProtected_, captionPublished_, credits_);
+    }
     int first = 0;
     int last = 0;
     if (drawer_.GetVisibleBars(rect, offsetX, offsetY, first, last)) {

@@ -44,6 +44,7 @@ void CRynSectionDrawer::Reset()
     fonts_ = {};
     haveFonts_ = false;
     markerFonts_.DeleteFonts();
+    bannerDrawer_.Reset();
 }
 
 void CRynSectionDrawer::Layout(KepDC& dc, uint16_t gridKind, const CRynSection* section,
@@ -117,6 +118,16 @@ void CRynSectionDrawer::Layout(KepDC& dc, uint16_t gridKind, const CRynSection* 
     else
         LayoutSingleLine(gridWidth, centring, bannerShown);
     CreateFonts(dc);
+    if (bannerShown && !gridrect::IsEmpty(banner_))
+        bannerDrawer_.Layout(dc, kind_ == kScreen ? CRynBannerDrawer::kScreen : CRynBannerDrawer::kPrinted,
+                             banner_.Width(), banner_.Height(), display_, format_);
+}
+
+KepRect CRynSectionDrawer::GetBannerIconRect(bool right) const
+{
+    if (gridrect::IsEmpty(banner_) || !bannerDrawer_.IsLaidOut())
+        return {};
+    return bannerDrawer_.GetIconRect(banner_.left, banner_.top, right);
 }
 
 void CRynSectionDrawer::CloseLine(int firstBar, int lastBar)

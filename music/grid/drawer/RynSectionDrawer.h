@@ -2,6 +2,7 @@
 #include "framework/drawing/KepCompressFonts.h"
 #include "framework/foundation/KepRectArray.h"
 #include "framework/foundation/KepSortIndex.h"
+#include "music/grid/drawer/RynBannerDrawer.h"
 #include "music/song/RynCell.h"
 #include "platform/gdi/KepDC.h"
 
@@ -46,6 +47,10 @@ public:
     int GetBarCount() const { return barCount_; }
     int GetTrackCount() const { return trackCount_; }
     const KepRect& GetBannerRect() const { return banner_; }
+    // Where the banner's left or right icon stands, in layout coordinates; empty without one.
+    KepRect GetBannerIconRect(bool right) const;
+    // The banner's icons are drawn through this provider.
+    void SetIconProvider(KepIconProvider* icons) { bannerDrawer_.SetIconProvider(icons); }
 
     // Lays the section out in the rectangle. The element arrays hold one display element
     // id per track. The screen kind takes display settings, the print kinds format settings.
@@ -165,4 +170,5 @@ private:
     std::array<KepLogFont, kFontCount> fonts_ {};
     bool haveFonts_ = false;
     CKepCompressFonts markerFonts_ {8};
+    CRynBannerDrawer bannerDrawer_;
 };

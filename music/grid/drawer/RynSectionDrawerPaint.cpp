@@ -173,29 +173,9 @@ void CRynSectionDrawer::DrawBanner(KepDC& dc, int32_t scrollX, int32_t scrollY, 
                                    bool isProtected, bool published, const std::vector<std::string>& credits) const
 {
     CVrxTraceScope trace(kFileId, 1);
-    if (gridrect::IsEmpty(banner_) || !haveFonts_)
+    if (gridrect::IsEmpty(banner_) || !bannerDrawer_.IsLaidOut())
         return;
-    DcState saved(dc);
-    const KepRect area = gridrect::Offset(banner_, -scrollX, -scrollY);
-    dc.SetBkMode(TRANSPARENT);
-    KepLogFont title = fonts_[kTrackTitles];
-    title.height = std::max<int32_t>(1, area.Height() * 2 / 5);
-    title.weight = FW_BOLD;
-    dc.SelectFont(title);
-    dc.SetTextColor(GetTrackColor(218, true));
-    KepRect titleRect {area.left, area.top, area.right, area.top + area.Height() * 3 / 5};
-    std::string text = caption;
-    if (isProtected || published)
-        text += isProtected ? " *" : "";
-    dc.DrawText(text, titleRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    KepLogFont small = fonts_[kTrackTitles];
-    small.height = std::max<int32_t>(1, area.Height() / 5);
-    dc.SelectFont(small);
-    KepRect creditRect {area.left, titleRect.bottom, area.right, area.bottom};
-    std::string line;
-    for (const std::string& credit : credits)
-        line += (line.empty() ? "" : "   ") + credit;
-    dc.DrawText(line, creditRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    bannerDrawer_.Draw(dc, banner_.left - scrollX, banner_.top - scrollY, caption, isProtected, published, credits);
 }
 
 void CRynSectionDrawer::DrawBarHeaders(KepDC& dc, int32_t scrollX, int32_t scrollY, int first, int last,

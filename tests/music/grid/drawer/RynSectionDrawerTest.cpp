@@ -166,6 +166,31 @@ std::vector<std::string> DrawnTexts(const KepRecordingDC& dc)
     return texts;
 }
 
+TEST(SectionDrawerPaint, BannerIsDrawnInItsRectangleLessTheScroll)
+{
+    LaidOutGrid grid;
+    grid.Layout(800, 600, false, true);
+    // The icons stand in the banner's top corners.
+    const KepRect left = grid.drawer.GetBannerIconRect(false);
+    const KepRect right = grid.drawer.GetBannerIconRect(true);
+    EXPECT_TRUE(gridrect::Contains(grid.drawer.GetBannerRect(), left.left, left.top));
+    EXPECT_TRUE(gridrect::Contains(grid.drawer.GetBannerRect(), right.right - 1, right.top));
+    EXPECT_LT(left.right, right.left);
+    grid.dc.Clear();
+    grid.drawer.DrawBanner(grid.dc, 8, 10, "Blue Bossa", false, false, {"Words", "Music"});
+    const std::vector<KepDrawCall> fills = grid.dc.CallsOf("FillSolidRect");
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.front().args, (std::vector<int32_t> {40, 30, 744, 118}));
+    EXPECT_EQ(DrawnTexts(grid.dc), (std::vector<std::string> {"Blue Bossa", "Words", "Music"}));
+
+    // Without the banner nothing is drawn and there are no icons.
+    grid.Layout(800, 600, false, false);
+    grid.dc.Clear();
+    grid.drawer.DrawBanner(grid.dc, 0, 0, "Blue Bossa", true, true, {"Words"});
+    EXPECT_TRUE(grid.dc.Calls().empty());
+    EXPECT_TRUE(gridrect::IsEmpty(grid.drawer.GetBannerIconRect(false)));
+}
+
 TEST(SectionDrawerPaint, HeadersShowBarNumbersMetersTempoAndMarkers)
 {
     LaidOutGrid grid;
