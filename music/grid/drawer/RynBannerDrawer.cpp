@@ -1,4 +1,5 @@
 #include "music/grid/drawer/RynBannerDrawer.h"
+#include "platform/gdi/KepSavedDC.h"
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
@@ -32,17 +33,6 @@ KepLogFont DisplayFont(const CKepDisplaySettings& display, uint16_t id)
 
 KepRect Shrink(KepRect r, int32_t by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
-class DcState {
-public:
-    explicit DcState(KepDC& dc) : dc_(dc), level_(dc.SaveDC()) {}
-    ~DcState() { dc_.RestoreDC(level_); }
-    DcState(const DcState&) = delete;
-    DcState& operator=(const DcState&) = delete;
-
-private:
-    KepDC& dc_;
-    int level_;
-};
 
 } // namespace
 
@@ -209,7 +199,7 @@ void CRynBannerDrawer::Draw(KepDC& dc, int32_t x, int32_t y, const std::string& 
     CVrxTraceScope trace(kFileId, 3);
     if (laidOut_ == 0 || width_ <= 0 || height_ <= 0)
         return;
-    DcState saved(dc);
+    KepSavedDC saved(dc);
     DrawFrame(dc, x, y);
     KepRect titleArea;
     KepRect creditArea;

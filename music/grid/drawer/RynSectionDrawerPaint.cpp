@@ -1,5 +1,6 @@
 // Fonts, colours and painting of the song grid.
 #include "music/grid/drawer/RynSectionDrawer.h"
+#include "platform/gdi/KepSavedDC.h"
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
@@ -52,18 +53,6 @@ std::string Decimal(int32_t value)
     return text;
 }
 
-// The state a drawing helper changes, put back when it ends.
-class DcState {
-public:
-    explicit DcState(KepDC& dc) : dc_(dc), level_(dc.SaveDC()) {}
-    ~DcState() { dc_.RestoreDC(level_); }
-    DcState(const DcState&) = delete;
-    DcState& operator=(const DcState&) = delete;
-
-private:
-    KepDC& dc_;
-    int level_;
-};
 } // namespace
 
 KepColor CRynSectionDrawer::GetElementColor(uint16_t element) const
@@ -184,7 +173,7 @@ void CRynSectionDrawer::DrawBarHeaders(KepDC& dc, int32_t scrollX, int32_t scrol
     CVrxTraceScope trace(kFileId, 2);
     if (section_ == nullptr || first < 0 || last >= barCount_ || first > last || !haveFonts_)
         return;
-    DcState saved(dc);
+    KepSavedDC saved(dc);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextAlign(TA_LEFT | TA_TOP);
     const int32_t k = thickness_;
@@ -482,7 +471,7 @@ void CRynSectionDrawer::DrawTrackLabels(KepDC& dc, const KepRect& paint, int32_t
     strip = gridrect::Offset(strip, -scrollX, -scrollY);
     if (!gridrect::Meets(strip, paint))
         return;
-    DcState saved(dc);
+    KepSavedDC saved(dc);
     const int32_t half = rowHeight_ / 2;
     const KepRect markerRow {strip.left, strip.top, strip.right - half, strip.top + rowHeight_};
     strip.top += rowHeight_;
@@ -508,7 +497,7 @@ void CRynSectionDrawer::DrawTrackLabels(KepDC& dc, const KepRect& paint, int32_t
 
 void CRynSectionDrawer::DrawTimeSig(KepDC& dc, const KepRect& rect, uint16_t timeSig, bool rightAligned) const
 {
-    DcState saved(dc);
+    KepSavedDC saved(dc);
     dc.SelectFont(fonts_[kTimeSigs]);
     dc.SetTextColor(GetElementColor(217));
     dc.SetBkMode(TRANSPARENT);
@@ -526,7 +515,7 @@ void CRynSectionDrawer::DrawTimeSig(KepDC& dc, const KepRect& rect, uint16_t tim
 
 int32_t CRynSectionDrawer::DrawKeyTag(KepDC& dc, const KepRect& rect, uint16_t key, bool rightAligned) const
 {
-    DcState saved(dc);
+    KepSavedDC saved(dc);
     dc.SelectFont(fonts_[kKeySigs]);
     const KepColor color = GetElementColor(234);
     dc.SetTextColor(color);
