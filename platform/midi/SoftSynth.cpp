@@ -1,6 +1,6 @@
 #include "platform/midi/SoftSynth.h"
 
-#include <fluidsynth.h>
+#include "platform/midi/FluidLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +22,34 @@ constexpr double kBaseGain = 0.5;
 
 void QuietLog(int, const char*, void*) {}
 
+// Only called once a synthesizer exists, which needs the library.
+const FluidLibrary& Fluid()
+{
+    return *FluidLibrary::Get();
+}
+
 void QuietFluidLogs()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, QuietLog, nullptr);
+            Fluid().fluid_set_log_function(level, QuietLog, nullptr);
     });
 }
 
 std::unique_ptr<SoftSynthState> MakeSynth(const std::string& soundFont, double sampleRate)
 {
-    QuietFluidLogs();
     auto state = std::make_unique<SoftSynthState>();
-    state->settings = new_fluid_settings();
-    fluid_settings_setnum(state->settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(state->settings, "synth.gain", kBaseGain);
-    fluid_settings_setint(state->settings, "synth.threadsafe-api", 1);
-    state->synth = new_fluid_synth(state->settings);
+    if (FluidLibrary::Get() == nullptr)
+        return state;
+    QuietFluidLogs();
+    state->settings = Fluid().new_fluid_settings();
+    Fluid().fluid_settings_setnum(state->settings, "synth.sample-rate", sampleRate);
+    Fluid().fluid_settings_setnum(state->settings, "synth.gain", kBaseGain);
+    Fluid().fluid_settings_setint(state->settings, "synth.threadsafe-api", 1);
+    state->synth = Fluid().new_fluid_synth(state->settings);
     if (state->synth && !soundFont.empty())
-        state->soundFont = fluid_synth_sfload(state->synth, soundFont.c_str(), 1) != FLUID_FAILED;
+        state->soundFont = Fluid().fluid_synth_sfload(state->synth, soundFont.c_str(), 1) != FLUID_FAILED;
     return state;
 }
 
@@ -57,11 +65,11 @@ SoftSynth::SoftSynth(std::unique_ptr<SoftSynthState> state) : m_state(std::move(
 SoftSynth::~SoftSynth()
 {
     if (m_state->driver)
-        delete_fluid_audio_driver(m_state->driver);
+        Fluid().delete_fluid_audio_driver(m_state->driver);
     if (m_state->synth)
-        delete_fluid_synth(m_state->synth);
+        Fluid().delete_fluid_synth(m_state->synth);
     if (m_state->settings)
-        delete_fluid_settings(m_state->settings);
+        Fluid().delete_fluid_settings(m_state->settings);
 }
 
 std::unique_ptr<SoftSynth> SoftSynth::OpenLive(const std::string& soundFont, bool audio)
@@ -70,9 +78,9 @@ std::unique_ptr<SoftSynth> SoftSynth::OpenLive(const std::string& soundFont, boo
     if (audio && state->synth && state->soundFont) {
         // The desktop's sound server first, then the bare sound card.
         for (const char* name : {"pipewire", "pulseaudio", "alsa"}) {
-            if (fluid_settings_setstr(state->settings, "audio.driver", name) != FLUID_OK)
+            if (Fluid().fluid_settings_setstr(state->settings, "audio.driver", name) != FLUID_OK)
                 continue;
-            state->driver = new_fluid_audio_driver(state->settings, state->synth);
+            state->driver = Fluid().new_fluid_audio_driver(state->settings, state->synth);
             if (state->driver)
                 break;
         }
@@ -104,7 +112,7 @@ void SoftSynth::Send(const uint8_t* bytes, size_t count)
     if (status == 0xF0) {
         // The synthesizer takes the bytes between F0 and F7.
         if (count >= 2 && bytes[count - 1] == 0xF7)
-            fluid_synth_sysex(synth, reinterpret_cast<const char*>(bytes + 1), int(count - 2), nullptr, nullptr, nullptr,
+            Fluid().fluid_synth_sysex(synth, reinterpret_cast<const char*>(bytes + 1), int(count - 2), nullptr, nullptr, nullptr,
                               0);
         return;
     }
@@ -115,28 +123,28 @@ void SoftSynth::Send(const uint8_t* bytes, size_t count)
     const int d2 = count > 2 ? bytes[2] & 0x7F : 0;
     switch (status & 0xF0) {
     case 0x80:
-        fluid_synth_noteoff(synth, channel, d1);
+        Fluid().fluid_synth_noteoff(synth, channel, d1);
         break;
     case 0x90:
         if (d2 == 0)
-            fluid_synth_noteoff(synth, channel, d1);
+            Fluid().fluid_synth_noteoff(synth, channel, d1);
         else
-            fluid_synth_noteon(synth, channel, d1, d2);
+            Fluid().fluid_synth_noteon(synth, channel, d1, d2);
         break;
     case 0xA0:
-        fluid_synth_key_pressure(synth, channel, d1, d2);
+        Fluid().fluid_synth_key_pressure(synth, channel, d1, d2);
         break;
     case 0xB0:
-        fluid_synth_cc(synth, channel, d1, d2);
+        Fluid().fluid_synth_cc(synth, channel, d1, d2);
         break;
     case 0xC0:
-        fluid_synth_program_change(synth, channel, d1);
+        Fluid().fluid_synth_program_change(synth, channel, d1);
         break;
     case 0xD0:
-        fluid_synth_channel_pressure(synth, channel, d1);
+        Fluid().fluid_synth_channel_pressure(synth, channel, d1);
         break;
     case 0xE0:
-        fluid_synth_pitch_bend(synth, channel, d2 << 7 | d1);
+        Fluid().fluid_synth_pitch_bend(synth, channel, d2 << 7 | d1);
         break;
     default:
         break;
@@ -146,21 +154,21 @@ void SoftSynth::Send(const uint8_t* bytes, size_t count)
 void SoftSynth::SetMasterVolume(uint16_t volume)
 {
     if (m_state->synth)
-        fluid_synth_set_gain(m_state->synth, float(kBaseGain * (volume > 0x3FFF ? 0x3FFF : volume) / 0x3FFF));
+        Fluid().fluid_synth_set_gain(m_state->synth, float(kBaseGain * (volume > 0x3FFF ? 0x3FFF : volume) / 0x3FFF));
 }
 
 void SoftSynth::SetReverb(uint16_t percent)
 {
     if (!m_state->synth || percent > 100)
         return;
-    fluid_synth_reverb_on(m_state->synth, -1, percent > 0);
-    fluid_synth_set_reverb_group_level(m_state->synth, -1, percent / 100.0);
+    Fluid().fluid_synth_reverb_on(m_state->synth, -1, percent > 0);
+    Fluid().fluid_synth_set_reverb_group_level(m_state->synth, -1, percent / 100.0);
 }
 
 void SoftSynth::Silence()
 {
     if (m_state->synth)
-        fluid_synth_all_notes_off(m_state->synth, -1);
+        Fluid().fluid_synth_all_notes_off(m_state->synth, -1);
 }
 
 void SoftSynth::Reset()
@@ -168,12 +176,12 @@ void SoftSynth::Reset()
     fluid_synth_t* synth = m_state->synth;
     if (!synth)
         return;
-    fluid_synth_system_reset(synth);
-    fluid_synth_set_gain(synth, float(kBaseGain));
+    Fluid().fluid_synth_system_reset(synth);
+    Fluid().fluid_synth_set_gain(synth, float(kBaseGain));
     double level = 0;
-    fluid_settings_getnum_default(m_state->settings, "synth.reverb.level", &level);
-    fluid_synth_reverb_on(synth, -1, 1);
-    fluid_synth_set_reverb_group_level(synth, -1, level);
+    Fluid().fluid_settings_getnum_default(m_state->settings, "synth.reverb.level", &level);
+    Fluid().fluid_synth_reverb_on(synth, -1, 1);
+    Fluid().fluid_synth_set_reverb_group_level(synth, -1, level);
 }
 
 void SoftSynth::Render(int16_t* samples, int frames)
@@ -185,7 +193,7 @@ void SoftSynth::Render(int16_t* samples, int frames)
     // Float, converted here without dither, so that silence is exactly zero.
     std::vector<float>& buffer = m_state->renderBuffer;
     buffer.resize(size_t(frames) * 2);
-    fluid_synth_write_float(m_state->synth, frames, buffer.data(), 0, 2, buffer.data(), 1, 2);
+    Fluid().fluid_synth_write_float(m_state->synth, frames, buffer.data(), 0, 2, buffer.data(), 1, 2);
     for (size_t i = 0; i < buffer.size(); ++i)
         samples[i] = int16_t(std::lrint(std::clamp(buffer[i] * 32767.0f, -32768.0f, 32767.0f)));
 }

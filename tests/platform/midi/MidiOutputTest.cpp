@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 TEST(MidiOutput, ShortMessageLengthsAndPacking)
@@ -73,4 +75,28 @@ TEST(SoftSynth, WithoutSoundFontItRendersSilence)
     auto live = SoftSynth::OpenLive("/nonexistent.sf2", false);
     EXPECT_FALSE(live->HasAudio());
     live->Send(noteOn, 3);
+}
+
+namespace {
+
+bool SynthesizerLibraryMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libfluidsynth") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A program that never plays or renders must not pay for loading the synthesizer's many
+// audio libraries at start-up.
+TEST(SoftSynth, TheSynthesizerLibraryLoadsWithTheFirstSynthesizer)
+{
+    if (SynthesizerLibraryMapped())
+        GTEST_SKIP() << "an earlier test in this process opened a synthesizer";
+    auto synth = SoftSynth::OpenOffline("/nonexistent.sf2", 44100);
+    EXPECT_TRUE(SynthesizerLibraryMapped());
 }
