@@ -1,6 +1,7 @@
 #include "app/shell/KestrovaApp.h"
 #include "framework/app/KepFaultReport.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "platform/vrmulti/Vrmulti.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // The sound service comes up while the window system, settings and styles load.
+    Vrm_StartServiceEarly();
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(KepIconFromResource(128));
     CKestrovaApp app;

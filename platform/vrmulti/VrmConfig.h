@@ -14,4 +14,6 @@ struct VrmConfig {
     std::string servicePath;
     // Most instances that may register at once.
     int instanceLimit = 8;
+
+    bool operator==(const VrmConfig&) const = default;
 };

@@ -109,6 +109,19 @@ bool VrmSession::SpawnService(const std::string& folder)
     return true;
 }
 
+void VrmSession::StartService()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if ((m_client && m_client->IsConnected()) || m_serviceStarting)
+        return;
+    const std::string folder = VrmRuntime::Folder(m_config.runtimeFolder);
+    if (folder.empty())
+        return;
+    m_client = VrmClient::Connect(VrmRuntime::SocketPath(folder), m_sink);
+    if (!m_client)
+        m_serviceStarting = SpawnService(folder);
+}
+
 bool VrmSession::Connect()
 {
     if (m_client && m_client->IsConnected())
@@ -120,7 +133,8 @@ bool VrmSession::Connect()
     const std::string socket = VrmRuntime::SocketPath(folder);
     m_client = VrmClient::Connect(socket, m_sink);
     if (!m_client) {
-        const bool spawned = SpawnService(folder);
+        const bool spawned = m_serviceStarting || SpawnService(folder);
+        m_serviceStarting = false;
         if (!spawned)
             m_hosted = VrmServer::Start(folder, m_config);
         // Whoever won the race to start the service, it listens within a moment.

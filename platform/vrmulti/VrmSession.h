@@ -31,6 +31,9 @@ public:
     // Drops the connection (and a hosted service).
     void Close();
 
+    // Connects, or starts the service program without waiting for it to listen.
+    void StartService();
+
     int64_t Call(VrmOp op, std::vector<int64_t> args = {}, std::vector<uint8_t> blob = {}, int64_t failValue = -1,
                  VrmFrame* reply = nullptr);
 
@@ -45,5 +48,7 @@ private:
     std::unique_ptr<VrmClient> m_client;
     // Replayed to a new service: registration and main window.
     bool m_registered = false;
+    // A service program started by StartService that may not listen yet.
+    bool m_serviceStarting = false;
     int64_t m_window = 0;
 };

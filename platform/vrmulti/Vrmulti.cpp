@@ -38,8 +38,16 @@ int64_t Own(VrmWindow window)
 void Vrm_Configure(const VrmConfig& config)
 {
     std::lock_guard<std::mutex> guard(g_lock);
+    // The same set-up keeps the session, and with it a service started early.
+    if (g_session && config == g_config)
+        return;
     g_config = config;
     g_session.reset();
+}
+
+void Vrm_StartServiceEarly()
+{
+    Vrm_Session().StartService();
 }
 
 void Vrm_SetMessageSink(VrmMessageSink* sink)

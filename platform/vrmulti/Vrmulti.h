@@ -16,6 +16,9 @@ class VrmSession;
 
 // Before the first call: where to meet the other instances and how the service sounds.
 void Vrm_Configure(const VrmConfig& config);
+// Starts the sound service when none listens yet, without waiting for it: the program goes on
+// with its own start-up while the service comes up, and the first call finds it listening.
+void Vrm_StartServiceEarly();
 // Where posted messages go; null for the default queue.
 void Vrm_SetMessageSink(VrmMessageSink* sink);
 VrmMessageQueue& Vrm_DefaultMessageQueue();

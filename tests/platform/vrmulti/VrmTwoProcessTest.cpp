@@ -2,6 +2,7 @@
 
 #include "platform/vrmulti/VrmMessageSink.h"
 #include "platform/vrmulti/VrmMessages.h"
+#include "platform/vrmulti/VrmRuntime.h"
 #include "platform/vrmulti/VrmSession.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -126,4 +128,23 @@ TEST(VrmTwoProcesses, SecondSeesFirstAndCancelsItsStream)
     }
     auto ninth = std::make_unique<VrmSession>(ServiceConfig(folder.path));
     EXPECT_EQ(ninth->Call(VrmOp::RegisterProcess), 0);
+}
+
+// The program starts the service first thing and goes on with its own start-up; the service
+// comes up by itself and the first call registers with it.
+TEST(VrmTwoProcesses, AServiceStartedEarlyComesUpWithoutWaitingAndServesTheFirstCall)
+{
+    if (std::getenv(kFolderVariable))
+        GTEST_SKIP();
+    VrmTestFolder folder;
+    VrmSession session(ServiceConfig(folder.path));
+    session.StartService();
+    // Asked again while it comes up: still the one service.
+    session.StartService();
+    const std::string socket = VrmRuntime::SocketPath(VrmRuntime::Folder(folder.path));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }));
+    ASSERT_EQ(session.Call(VrmOp::RegisterProcess), 1);
+    EXPECT_FALSE(session.IsHosting());
+    EXPECT_EQ(session.Call(VrmOp::GetProcessCount), 1);
+    session.Call(VrmOp::UnregisterProcess);
 }
