@@ -57,6 +57,7 @@ CKepApp* g_app = nullptr;
 constexpr int kMsgMaxWindows = 6145;
 constexpr uint32_t kMsgArrange = 0x14FE;
 constexpr size_t kMaxTitleBytes = 1024;
+constexpr int kVersionCheckDelayMs = 1500;
 
 std::string LoadText(int id)
 {
@@ -167,7 +168,10 @@ bool CKepApp::InitInstance(const std::vector<std::string>& args)
         document_->OnOpenDocument(args.front());
     else
         OnNoStartupFile();
-    RequestVersionCheck();
+    // A moment after the window takes input: the first request loads the network's TLS
+    // libraries, which would otherwise hold up the first turn of the event loop. The window
+    // owns the timer, so it dies with the instance.
+    QTimer::singleShot(kVersionCheckDelayMs, frame_.get(), [this] { RequestVersionCheck(); });
     return true;
 }
 

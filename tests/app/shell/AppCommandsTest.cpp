@@ -219,6 +219,9 @@ TEST_F(AppCommandsTest, SoundProblemAtStartUpOffersCheckSoundUntilTheUserSilence
 TEST_F(AppCommandsTest, VersionCheckGoesToTheMakersSiteOverHttpsAtStartUp)
 {
     CommandsApp& app = Start();
+    // Not on the way to the first turn of the event loop, but soon after.
+    EXPECT_TRUE(app.requests.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.requests.empty(); }, 5000));
     ASSERT_EQ(app.requests.size(), 1u);
     EXPECT_EQ(app.requests[0].first, 1);
     const std::string& url = app.requests[0].second;
