@@ -5,6 +5,7 @@
 #include "platform/gdi/KepBitmap.h"
 #include "platform/ui/KepMessageTarget.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
@@ -231,6 +232,8 @@ private:
     KepPoint dragPoint_;
     // Drawn over the zone's windows while a divider is dragged.
     QWidget* dragLines_ = nullptr;
+    // Kept between paints: a fresh window-sized image each time costs its pages again.
+    QImage paintBuffer_;
 
 public:
     // The lines of the drag under way (each 4 pixels across); none when there is no drag.

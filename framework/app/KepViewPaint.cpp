@@ -567,11 +567,15 @@ void CKepView::paintEvent(QPaintEvent* event)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    QImage image(width(), height(), QImage::Format_RGB32);
+    if (paintBuffer_.size() != size())
+        paintBuffer_ = QImage(width(), height(), QImage::Format_RGB32);
+    const QRect area = event->rect();
     {
-        KepPainterDC dc(image);
+        KepPainterDC dc(paintBuffer_);
+        // Only what is shown is drawn.
+        dc.IntersectClipRect({area.left(), area.top(), area.right() + 1, area.bottom() + 1});
         Paint(dc, Scheme());
     }
     QPainter painter(this);
-    painter.drawImage(event->rect(), image, event->rect());
+    painter.drawImage(area, paintBuffer_, area);
 }
