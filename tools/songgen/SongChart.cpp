@@ -162,6 +162,9 @@ private:
     {
         std::string lower(name);
         std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower(c)); });
+        // A song's credit holds at most 40 characters; a longer one would lose its end.
+        if ((lower == "music" || lower == "lyrics" || lower == "arranger" || lower == "copyright") && value.size() > 40)
+            return Fail("the " + lower + " credit has more than 40 characters");
         if (lower == "title")
             m_chart.title = value;
         else if (lower == "music")

@@ -72,6 +72,7 @@ TEST(SongChartTest, MistakesNameTheirLine)
         {"@ Verse Q\nC\n", "line 7: a marker ends with its substyle"},
         {"C | e5h.~\nC | f5h.\n", "line 8: \"f5h.\" is tied from another pitch"},
         {"Tempi: 90\n", "line 7: unknown heading"},
+        {"Copyright: Words and music (c) 2026 by somebody with a long name\n", "line 7: the copyright credit has more"},
     };
     for (const auto& c : kCases) {
         SongChart chart;
