@@ -5,12 +5,12 @@
 #include "music/songdialogs/RynExportSheet.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynPackageSheet.h"
+#include "music/songdialogs/RynRenderWaveDlg.h"
 #include "music/songdialogs/RynSongProtectionDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 
 namespace {
-constexpr int kMsgNoAudio = 26690;
 constexpr int kPackageCaption = 10497;
 } // namespace
 
@@ -87,13 +87,13 @@ bool CRynSongDialogSet::ExportSong(RynExportOptions& options, const CRynSection&
     return true;
 }
 
-bool CRynSongDialogSet::RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options,
-                                    int32_t& gain)
+bool CRynSongDialogSet::RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
+                                    const RynExportOptions& options, int32_t& gain)
 {
-    (void)tracks;
-    (void)options;
-    (void)gain;
-    // No audio renderer on this system yet: say so rather than pretend the file was written.
-    RynAsk(kMsgNoAudio, {}, kKepMbOk | kKepMbIconExclamation);
-    return false;
+    CRynRenderWaveDlg dialog(m_parent);
+    dialog.Setup(tracks, request, options);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    gain = dialog.GetAppliedGain();
+    return true;
 }

@@ -18,8 +18,8 @@ public:
     bool ShowProtection(CRynSong& song, const std::string& kindWord) override;
     bool ExportSong(RynExportOptions& options, const CRynSection& section, int32_t& firstBar, int32_t& lastBar,
                     int32_t gain) override;
-    bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options,
-                     int32_t& gain) override;
+    bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
+                     const RynExportOptions& options, int32_t& gain) override;
 
 private:
     QWidget* m_parent;
