@@ -13,6 +13,9 @@ namespace {
 constexpr uint16_t kFileId = 2221;
 constexpr int kNone = INT32_MIN;
 constexpr int kLameDriver = 1;
+constexpr int kPcmDriver = 2;
+constexpr const char* kPcmDriverName = "PCM Wave";
+constexpr const char* kPcmTypeName = "PCM";
 constexpr int kSourceRate = 44100;
 constexpr uint32_t kSourceBytesPerSecond = 176400;
 
@@ -25,7 +28,45 @@ std::string FormatDescription(const Mp3Format& format)
     return text;
 }
 
+// The twelve wave format codes: 11025, 22050 and 44100 Hz; mono 8, stereo 8, mono 16, stereo 16.
+struct PcmFormat {
+    uint32_t code;
+    uint32_t rate;
+    uint16_t channels;
+    uint16_t bits;
+};
+constexpr PcmFormat kPcmFormats[] = {
+    {0x001, 11025, 1, 8},  {0x002, 11025, 2, 8},  {0x004, 11025, 1, 16}, {0x008, 11025, 2, 16},
+    {0x010, 22050, 1, 8},  {0x020, 22050, 2, 8},  {0x040, 22050, 1, 16}, {0x080, 22050, 2, 16},
+    {0x100, 44100, 1, 8},  {0x200, 44100, 2, 8},  {0x400, 44100, 1, 16}, {0x800, 44100, 2, 16},
+};
+
+std::string PcmDescription(const PcmFormat& format)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " %d,%03d Hz, %d Bit, %s", int(format.rate / 1000), int(format.rate % 1000),
+                  int(format.bits), format.channels == 2 ? "Stereo" : "Mono");
+    return text;
+}
+
 } // namespace
+
+RynCodecChoice CRynAudioCodec::PcmChoice(uint32_t waveFormat)
+{
+    for (const PcmFormat& f : kPcmFormats)
+        if (f.code == waveFormat)
+            return {kPcmDriverName, kTagPcm, f.rate, f.rate * f.channels * f.bits / 8u, f.channels};
+    return {};
+}
+
+uint32_t CRynAudioCodec::PcmWaveFormat(const RynCodecChoice& choice)
+{
+    for (const PcmFormat& f : kPcmFormats)
+        if (choice.formatTag == kTagPcm && f.rate == choice.samplesPerSecond && f.channels == choice.channels
+            && f.rate * f.channels * f.bits / 8u == choice.averageBytesPerSecond)
+            return f.code;
+    return 0;
+}
 
 CRynAudioCodec::CRynAudioCodec() = default;
 
@@ -50,6 +91,12 @@ bool CRynAudioCodec::Enumerate(const uint32_t* tags, int count)
             AddFormat({kLameDriver, kTagMpegLayer3, uint32_t(format.sampleRate), uint32_t(format.kbps) * 125,
                        uint16_t(format.channels), FormatDescription(format), format.kbps});
         }
+    }
+    if (std::find(m_tags.begin(), m_tags.end(), kTagPcm) != m_tags.end()) {
+        m_entries.push_back({kPcmDriver, 0, kPcmDriverName});
+        m_entries.push_back({kPcmDriver, kTagPcm, kPcmTypeName});
+        for (const PcmFormat& f : kPcmFormats)
+            AddFormat({kPcmDriver, kTagPcm, f.rate, f.rate * f.channels * f.bits / 8u, f.channels, PcmDescription(f), 0});
     }
     return !m_formats.empty();
 }
@@ -254,6 +301,9 @@ bool CRynAudioCodec::Open(const std::vector<int16_t>& source, RynCodecChoice& ch
         return false;
     }
     const RynCodecFormat& format = m_formats[size_t(index)];
+    // PCM needs no conversion: WAVE files are written as they are rendered.
+    if (format.kbps == 0)
+        return false;
     m_encoder = std::make_unique<Mp3Encoder>();
     if (!m_encoder->Open({int(format.samplesPerSecond), int(format.channels), format.kbps})) {
         Close();

@@ -44,7 +44,12 @@ struct RynCodecItem {
 // that a window timer drives.
 class CRynAudioCodec {
 public:
+    static constexpr uint32_t kTagPcm = 0x0001;
     static constexpr uint32_t kTagMpegLayer3 = 0x0055;
+
+    // The PCM choice of one of the twelve wave format codes, and back (0 when it is none).
+    static RynCodecChoice PcmChoice(uint32_t waveFormat);
+    static uint32_t PcmWaveFormat(const RynCodecChoice& choice);
 
     CRynAudioCodec();
     virtual ~CRynAudioCodec();

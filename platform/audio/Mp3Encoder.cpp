@@ -30,13 +30,16 @@ std::vector<Mp3Format> Mp3Encoder::Formats()
     for (const int rate : {44100, 22050, 11025}) {
         const int version = MpegVersionOf(rate);
         for (const int channels : {2, 1}) {
-            // Index 0 is the free format; the table ends with -1.
+            // Index 0 is the free format; the table ends with -1. The best comes first.
+            std::vector<int> rates;
             for (int index = 1; index < 16; ++index) {
                 const int kbps = lame_get_bitrate(version, index);
                 if (kbps <= 0)
                     break;
-                formats.push_back({rate, channels, kbps});
+                rates.push_back(kbps);
             }
+            for (auto kbps = rates.rbegin(); kbps != rates.rend(); ++kbps)
+                formats.push_back({rate, channels, *kbps});
         }
     }
     return formats;

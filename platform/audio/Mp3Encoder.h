@@ -24,8 +24,8 @@ public:
 
     // "LAME" and its version.
     static std::string EncoderName();
-    // Every rate (44100, 22050, 11025), both channel counts and the bit rates of the MPEG
-    // version that rate belongs to, in that order.
+    // Every rate (44100, 22050, 11025), both channel counts (stereo first) and the bit rates
+    // of the MPEG version that rate belongs to (highest first), in that order.
     static std::vector<Mp3Format> Formats();
 
     // The input is always 44100 Hz stereo; the encoder resamples and mixes down itself.

@@ -26,15 +26,15 @@ TEST_F(AudioCodecTest, ListsTheEncoderItsTypeAndItsFormatsOnce)
     EXPECT_EQ(drivers[0].text, " " + m_codec.GetEntry(0).name);
     const std::vector<RynCodecItem> formats = m_codec.FormatItems(int(drivers[0].data), CRynAudioCodec::kTagMpegLayer3);
     ASSERT_EQ(int(formats.size()), m_codec.GetFormatCount());
-    EXPECT_EQ(formats[0].text, " 32 kBit/s, 44,100 Hz, Stereo");
+    EXPECT_EQ(formats[0].text, " 320 kBit/s, 44,100 Hz, Stereo");
     for (int i = 0; i < m_codec.GetFormatCount(); ++i) {
         const RynCodecFormat& f = m_codec.GetFormat(i);
         EXPECT_EQ(m_codec.FindFormat(f.driverId, f.formatTag, f.samplesPerSecond, f.averageBytesPerSecond, f.channels),
                   i);
     }
     CRynAudioCodec none;
-    const uint32_t pcm[] = {1};
-    EXPECT_FALSE(none.Enumerate(pcm, 1)) << "no encoder writes that tag";
+    const uint32_t adpcm[] = {2};
+    EXPECT_FALSE(none.Enumerate(adpcm, 1)) << "no encoder writes that tag";
     RynCodecChoice choice;
     EXPECT_FALSE(none.ResolveChoice(choice));
     EXPECT_EQ(none.Describe(choice), "");
@@ -53,7 +53,7 @@ TEST_F(AudioCodecTest, ChoicesResolveToWhatIsThere)
         {"an unknown codec becomes the first, keeping the format it offers", {"Old Codec", 0x55, 44100, 16000, 2},
          {name, 0x55, 44100, 16000, 2}},
         {"tag 0 takes the first type", {name, 0, 44100, 16000, 2}, {name, 0x55, 44100, 16000, 2}},
-        {"a format not offered takes the first", {name, 0x55, 48000, 16000, 2}, {name, 0x55, 44100, 4000, 2}},
+        {"a format not offered takes the first", {name, 0x55, 48000, 16000, 2}, {name, 0x55, 44100, 40000, 2}},
     };
     for (const Case& c : cases) {
         RynCodecChoice choice = c.in;
@@ -100,6 +100,28 @@ TEST_F(AudioCodecTest, ConvertsInSlicesUntilFinished)
     EXPECT_TRUE(m_codec.Convert(15, percent)) << "not open";
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Faults()[0].substr(0, 5), "A434@");
+}
+
+} // namespace
+
+namespace {
+
+TEST(AudioCodecPcm, WaveFormatsAreListedAsThePcmCodecsQualities)
+{
+    CRynAudioCodec codec;
+    const uint32_t pcm[] = {CRynAudioCodec::kTagPcm};
+    ASSERT_TRUE(codec.Enumerate(pcm, 1));
+    EXPECT_EQ(codec.GetFormatCount(), 12);
+    for (const uint32_t code : {0x001u, 0x020u, 0x040u, 0x800u}) {
+        RynCodecChoice choice = CRynAudioCodec::PcmChoice(code);
+        ASSERT_TRUE(codec.ResolveChoice(choice));
+        EXPECT_EQ(CRynAudioCodec::PcmWaveFormat(choice), code) << "the same format after resolving";
+    }
+    EXPECT_EQ(codec.Describe(CRynAudioCodec::PcmChoice(0x040)), "PCM Wave\r\nPCM\r\n22,050 Hz, 16 Bit, Mono");
+    EXPECT_EQ(CRynAudioCodec::PcmChoice(0x1000).formatTag, 0u) << "not a wave format";
+    std::vector<int16_t> source(100);
+    RynCodecChoice choice = CRynAudioCodec::PcmChoice(0x800);
+    EXPECT_FALSE(codec.Open(source, choice)) << "PCM is written as rendered";
 }
 
 } // namespace

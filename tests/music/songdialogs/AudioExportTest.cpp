@@ -1,5 +1,7 @@
 // Export Song as audio: the render dialog turns compiled tracks into WAVE and MP3 files
 // through the software synthesizer, and the whole command does so for a song.
+#include "music/songdialogs/RynAudioCodecDlg.h"
+#include "music/songdialogs/RynExportFormatPage.h"
 #include "music/songdialogs/RynExportSheet.h"
 #include "music/songdialogs/RynRenderWaveDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
@@ -23,6 +25,10 @@
 #include "tests/support/TestData.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <sndfile.h>
@@ -215,38 +221,66 @@ TEST_F(AudioExportTest, CancelAndFailuresLeaveTheOlderFileAndNothingElse)
     EXPECT_EQ(fs::file_size(target), 10u);
 }
 
-TEST_F(AudioExportTest, ExportSongRendersTheSongAndSaysWhereItWent)
+// Export Song with the program's own wizard and dialogs, the options stored for the song.
+class ExportSongTest : public AudioExportTest {
+protected:
+    void SetUp() override
+    {
+        AudioExportTest::SetUp();
+        if (IsSkipped())
+            return;
+        CRynSong::SetDialogs(&m_dialogs);
+        m_sound.Init(0, 0);
+        m_midi.Init(0, 0);
+        m_exportSettings.Init(0, 0);
+        m_environment.exportSettings = &m_exportSettings;
+        m_environment.sound = &m_services;
+        m_environment.exportFolder = m_out.string();
+        CRynSongExport::Install(&m_environment);
+        PutNotes(0x400, 0, {60, 64, 67});
+        m_songPath = (m_folder / "My Song.vrs").string();
+        ASSERT_TRUE(m_song->DoSaveAs(m_songPath));
+    }
+    void TearDown() override
+    {
+        CRynSongExport::Install(nullptr);
+        AudioExportTest::TearDown();
+    }
+    // Runs Export Song; the step runs on the options page of the wizard, which then finishes.
+    void Export(std::function<void(CRynExportSheet&)> onOptions)
+    {
+        m_exportSettings.Store(m_songPath, m_options);
+        QTimer::singleShot(0, [onOptions] {
+            auto* sheet = dynamic_cast<CRynExportSheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            KepDeliverPosted();
+            EXPECT_TRUE(sheet->PressButton(ID_WIZNEXT));
+            KepDeliverPosted();
+            if (onOptions)
+                onOptions(*sheet);
+            EXPECT_TRUE(sheet->PressButton(ID_WIZFINISH));
+        });
+        m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    }
+
+    CRynSongDialogSet m_dialogs;
+    CRynSoundSettings m_sound;
+    CRynMidiSettings m_midi;
+    CRynExportSettings m_exportSettings;
+    CRynSoundServices m_services{m_sound, m_midi};
+    RynExportEnvironment m_environment;
+    std::string m_songPath;
+};
+
+TEST_F(ExportSongTest, RendersTheSongAndSaysWhereItWent)
 {
-    CRynSongDialogSet dialogs;
-    CRynSong::SetDialogs(&dialogs);
-    CRynSoundSettings sound;
-    CRynMidiSettings midi;
-    CRynExportSettings exportSettings;
-    sound.Init(0, 0);
-    midi.Init(0, 0);
-    exportSettings.Init(0, 0);
-    CRynSoundServices services{sound, midi};
-    RynExportEnvironment environment;
-    environment.exportSettings = &exportSettings;
-    environment.sound = &services;
-    environment.exportFolder = m_out.string();
-    CRynSongExport::Install(&environment);
-    PutNotes(0x400, 0, {60, 64, 67});
-    const std::string songPath = (m_folder / "My Song.vrs").string();
-    ASSERT_TRUE(m_song->DoSaveAs(songPath));
-    exportSettings.Store(songPath, m_options);
-
-    QTimer::singleShot(0, [] {
-        auto* sheet = dynamic_cast<CRynExportSheet*>(QApplication::activeModalWidget());
-        ASSERT_NE(sheet, nullptr);
-        KepDeliverPosted();
-        EXPECT_TRUE(sheet->PressButton(ID_WIZNEXT));
-        KepDeliverPosted();
-        EXPECT_TRUE(sheet->PressButton(ID_WIZFINISH));
+    std::string shownFormat;
+    Export([&](CRynExportSheet& sheet) {
+        const auto* format = qobject_cast<QLabel*>(sheet.GetFormatPage().GetDlgItem(CRynExportFormatPage::kFormat));
+        ASSERT_NE(format, nullptr);
+        shownFormat = format->text().toStdString();
     });
-    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
-    CRynSongExport::Install(nullptr);
-
+    EXPECT_EQ(shownFormat, "PCM Wave\nPCM, 44,100 Hz, 16 Bit, Stereo");
     EXPECT_EQ(Files(), std::vector<std::string>{"Take.wav"});
     ASSERT_EQ(m_host.ids, std::vector<int>{10398});
     ASSERT_EQ(m_host.texts.size(), 3u);
@@ -260,6 +294,50 @@ TEST_F(AudioExportTest, ExportSongRendersTheSongAndSaysWhereItWent)
     const double songMs = double(section.TicksToMilliseconds(section.GetBarCount(), 0)) + leadInMs;
     EXPECT_GT(wave.peak, 20000);
     EXPECT_NEAR(double(wave.frames) * 1000 / wave.rate, songMs, 10.0);
+}
+
+TEST_F(ExportSongTest, TheChosenMp3QualityIsWhatTheFileCarries)
+{
+    m_options.type = 3;
+    m_song->GetCredits().SetTitle("Evening Rain");
+    std::string before, after;
+    bool cancelled = false;
+    Export([&](CRynExportSheet& sheet) {
+        CRynExportFormatPage& page = sheet.GetFormatPage();
+        const auto* format = qobject_cast<QLabel*>(page.GetDlgItem(CRynExportFormatPage::kFormat));
+        before = format->text().toStdString();
+        // Cancel keeps the format; OK takes the quality chosen in the list.
+        for (const bool ok : {false, true}) {
+            QTimer::singleShot(0, [ok, &cancelled] {
+                auto* dialog = dynamic_cast<CRynAudioCodecDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                auto* list = qobject_cast<QListWidget*>(dialog->GetDlgItem(CRynAudioCodecDlg::kQuality));
+                const auto* type = qobject_cast<QComboBox*>(dialog->GetDlgItem(CRynAudioCodecDlg::kType));
+                EXPECT_EQ(type->currentText(), " MPEG Layer-3");
+                const QList<QListWidgetItem*> rows =
+                    list->findItems(QStringLiteral(" 192 kBit/s, 44,100 Hz, Stereo"), Qt::MatchExactly);
+                ASSERT_EQ(rows.size(), 1);
+                list->setCurrentItem(rows[0]);
+                KepSendCommand(dialog, ok ? IDOK : IDCANCEL);
+                cancelled = cancelled || !ok;
+            });
+            KepSendCommand(&page, CRynExportFormatPage::kSelectFormat);
+            if (!ok) {
+                EXPECT_EQ(format->text().toStdString(), before);
+            }
+        }
+        after = format->text().toStdString();
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_NE(before.find("\nMPEG Layer-3, 320 kBit/s, 44,100 Hz, Stereo"), std::string::npos) << before;
+    EXPECT_NE(after.find("\nMPEG Layer-3, 192 kBit/s, 44,100 Hz, Stereo"), std::string::npos) << after;
+    EXPECT_EQ(Files(), std::vector<std::string>{"Take.mp3"});
+    const std::vector<uint8_t> bytes = mp3probe::ReadAll((m_out / "Take.mp3").string());
+    const mp3probe::Frame frame = mp3probe::FirstFrame(bytes);
+    EXPECT_TRUE(frame.valid);
+    EXPECT_EQ(frame.kbps, 192);
+    EXPECT_EQ(mp3probe::TagTitle(bytes), "Evening Rain");
+    EXPECT_EQ(m_exportSettings.Find(m_songPath)->codecByteRate, 192u * 125) << "the choice is remembered";
 }
 
 } // namespace

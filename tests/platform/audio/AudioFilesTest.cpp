@@ -117,8 +117,9 @@ TEST_F(AudioFilesTest, Mp3FramesCarryTheChosenRateAndBitRate)
 {
     const std::vector<Mp3Format> formats = Mp3Encoder::Formats();
     ASSERT_FALSE(formats.empty());
-    EXPECT_EQ(formats.front(), (Mp3Format{44100, 2, 32}));
-    EXPECT_NE(std::find(formats.begin(), formats.end(), Mp3Format{44100, 2, 320}), formats.end());
+    EXPECT_EQ(formats.front(), (Mp3Format{44100, 2, 320})) << "the best first";
+    EXPECT_EQ(formats[1], (Mp3Format{44100, 2, 256}));
+    EXPECT_NE(std::find(formats.begin(), formats.end(), Mp3Format{44100, 2, 32}), formats.end());
     EXPECT_NE(std::find(formats.begin(), formats.end(), Mp3Format{22050, 1, 64}), formats.end());
     EXPECT_EQ(std::find(formats.begin(), formats.end(), Mp3Format{11025, 2, 320}), formats.end())
         << "MPEG-2.5 has no such bit rate";
