@@ -10,6 +10,7 @@
 #include "music/song/RynUndoManager.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongSettingsOf.h"
+#include "music/songdialogs/RynTrackKeys.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
@@ -19,6 +20,9 @@
 #include <QTableWidget>
 
 namespace {
+
+constexpr int32_t kRhythmKind = 2;
+constexpr int32_t kMelodyKind = 4;
 
 QString Text(const std::string& text)
 {
@@ -46,6 +50,7 @@ void CRynImportSectionPage::Rebuild()
     ++m_revision;
     if (!m_layout)
         m_layout = RynMakeSongSettings(reinterpret_cast<const KepSettingsClass*>(SendToSheet(kRynAskSettingsClass, 0)));
+    m_layoutTracks = m_layout ? RynLayoutTracks(*m_layout) : std::vector<RynLayoutTrack>();
     m_section = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
     m_rows.clear();
     m_error.clear();
@@ -67,12 +72,10 @@ void CRynImportSectionPage::Rebuild()
             continue;
         Row row;
         row.source = id;
-        std::vector<uint16_t> candidates;
-        for (int i = 0; m_layout && i < m_layout->GetLayoutCount(); ++i) {
-            const uint16_t entry = m_layout->GetLayoutEntry(i, nullptr);
-            if (RynTrackKind(entry) == kind)
-                candidates.push_back(entry);
-        }
+        std::vector<uint32_t> candidates;
+        for (const RynLayoutTrack& entry : m_layoutTracks)
+            if (RynTrackKind(uint16_t(entry.key)) == kind)
+                candidates.push_back(entry.key);
         if (!candidates.empty())
             row.destination = candidates[std::min(size_t(used[size_t(kind)]++), candidates.size() - 1)];
         m_rows.push_back(row);
@@ -97,16 +100,17 @@ void CRynImportSectionPage::ShowRows()
         name->setFlags(Qt::ItemIsEnabled);
         table->setItem(int(r), 0, name);
         auto* combo = new QComboBox(table);
-        combo->addItem(QStringLiteral("(none)"), 0);
-        for (int i = 0; m_layout && i < m_layout->GetLayoutCount(); ++i) {
-            RynPartRecord record;
-            const uint16_t entry = m_layout->GetLayoutEntry(i, &record);
-            if (RynTrackKind(entry) == RynTrackKind(m_rows[r].source))
-                combo->addItem(Text(record.name), entry);
+        combo->addItem(QStringLiteral("(none)"), QVariant::fromValue(0u));
+        for (const RynLayoutTrack& entry : m_layoutTracks) {
+            // A melody may also go to a Rhythm track: its chords and rhythm are extracted.
+            const int32_t kind = RynTrackKind(uint16_t(entry.key));
+            const int32_t sourceKind = RynTrackKind(m_rows[r].source);
+            if (kind == sourceKind || (kind == kRhythmKind && sourceKind == kMelodyKind))
+                combo->addItem(Text(entry.name), QVariant::fromValue(entry.key));
         }
-        combo->setCurrentIndex(std::max(0, combo->findData(m_rows[r].destination)));
+        combo->setCurrentIndex(std::max(0, combo->findData(QVariant::fromValue(m_rows[r].destination))));
         QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, r, combo](int) {
-            SetDestination(int(r), uint16_t(combo->currentData().toUInt()));
+            SetDestination(int(r), combo->currentData().toUInt());
         });
         table->setCellWidget(int(r), 1, combo);
     }
@@ -117,12 +121,21 @@ void CRynImportSectionPage::ShowRows()
     RynSetWidgetText(GetDlgItem(kCopyright), m_copyright);
 }
 
-void CRynImportSectionPage::SetDestination(int row, uint16_t trackId)
+void CRynImportSectionPage::SetDestination(int row, uint32_t key)
 {
-    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].destination == trackId)
+    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].destination == key)
         return;
-    m_rows[size_t(row)].destination = trackId;
+    m_rows[size_t(row)].destination = key;
     ++m_revision;
+    UpdateChordPage();
+}
+
+void CRynImportSectionPage::UpdateChordPage()
+{
+    bool rhythm = false;
+    for (const Row& row : m_rows)
+        rhythm = rhythm || RynTrackKind(uint16_t(row.destination)) == kRhythmKind;
+    SendToSheet(kRynAskChordPage, rhythm ? 1 : 0);
 }
 
 int CRynImportSectionPage::GetRequest(CRynImportRequest& request) const
@@ -151,6 +164,7 @@ bool CRynImportSectionPage::OnSetActive()
     const bool answer = CKepPropertyPage::OnSetActive();
     Rebuild();
     ShowRows();
+    UpdateChordPage();
     bool any = false;
     for (const Row& row : m_rows)
         any = any || row.destination != 0;

@@ -2,6 +2,7 @@
 
 #include "music/song/RynSongSettings.h"
 #include "music/songdialogs/RynConvertMeterDlg.h"
+#include "music/songdialogs/RynExchangeSheet.h"
 #include "music/songdialogs/RynExportSheet.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynPackageSheet.h"
@@ -51,6 +52,18 @@ bool CRynSongDialogSet::ImportMidi(const std::string& path, const KepSettingsCla
     choice.title = m_import->GetSongTitle();
     choice.comments = m_import->GetCreditText(0);
     choice.copyright = m_import->GetCreditText(1);
+    return true;
+}
+
+bool CRynSongDialogSet::ExchangeTracks(const CRynSection& section, const CRynSongSettings& settings,
+                                       const std::string& fileTitle, RynExchangeChoice& choice)
+{
+    m_exchange = std::make_unique<CRynExchangeSheet>(m_parent);
+    m_exchange->Setup(section, settings, fileTitle);
+    if (m_exchange->DoModal() != ID_WIZFINISH || m_exchange->GetSection() == nullptr)
+        return false;
+    choice.properties = m_exchange->GetSongProperties();
+    choice.section = m_exchange->GetSection();
     return true;
 }
 
