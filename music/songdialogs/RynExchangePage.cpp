@@ -227,6 +227,7 @@ void CRynExchangePage::ShowRows()
     ShowOriginals();
 }
 
+// Shows each row's destination and original content as the page holds them.
 void CRynExchangePage::ShowOriginals()
 {
     auto* table = qobject_cast<QTableWidget*>(GetDlgItem(kRows));
@@ -234,6 +235,8 @@ void CRynExchangePage::ShowOriginals()
         return;
     m_showing = true;
     for (size_t r = 0; r < m_rows.size() && int(r) < table->rowCount(); ++r) {
+        if (auto* destination = qobject_cast<QComboBox*>(table->cellWidget(int(r), 1)))
+            destination->setCurrentIndex(destination->findData(QVariant::fromValue(m_rows[r].destination)));
         auto* original = qobject_cast<QComboBox*>(table->cellWidget(int(r), 2));
         if (original == nullptr)
             continue;

@@ -39,6 +39,7 @@ public:
     bool IsBusy() const { return m_busy; }
     const CRynSection* GetResultSection() const { return m_shown ? m_result.get() : nullptr; }
     const ChordExtractOptions& GetOptions() const { return m_options; }
+    CRynSectionCtrl* GetGrid() const { return m_grid; }
     // Runs a scheduled extraction now (the timer does it otherwise).
     void RunScheduled();
 
