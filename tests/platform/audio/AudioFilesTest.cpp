@@ -1,12 +1,14 @@
 #include "platform/audio/AudioFileOutput.h"
 #include "platform/audio/Mp3Encoder.h"
 #include "platform/audio/WaveFileWriter.h"
+#include "platform/audio/WavePlayer.h"
 #include "tests/platform/audio/Mp3Probe.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -142,6 +144,45 @@ TEST_F(AudioFilesTest, Mp3FramesCarryTheChosenRateAndBitRate)
     }
     Mp3Encoder refused;
     EXPECT_FALSE(refused.Open({44100, 2, 100}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioFilesTest, WaveBytesDecodeForPlaybackAndNonsenseIsRefused)
+{
+    const std::string target = (m_folder / "ding.wav").string();
+    std::vector<int16_t> samples = Sine(4410, 8000);
+    {
+        AudioFileOutput output;
+        ASSERT_TRUE(output.Open(target));
+        WaveFileWriter writer;
+        ASSERT_TRUE(writer.Open(output, 44100, 2, 16));
+        ASSERT_TRUE(writer.Write(samples.data(), 4410));
+        ASSERT_TRUE(writer.Close());
+        ASSERT_TRUE(output.Commit());
+    }
+    const std::vector<uint8_t> bytes = mp3probe::ReadAll(target);
+    std::string pcm;
+    int rate = 0, channels = 0;
+    ASSERT_TRUE(WavePlayer::Decode(bytes.data(), bytes.size(), pcm, rate, channels));
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(channels, 2);
+    ASSERT_EQ(pcm.size(), samples.size() * 2);
+    EXPECT_EQ(std::memcmp(pcm.data(), samples.data(), pcm.size()), 0);
+
+    const std::string garbage = "RIFF\xff\xff\xff\x7fWAVEnot really a sound";
+    EXPECT_FALSE(WavePlayer::Decode(garbage.data(), garbage.size(), pcm, rate, channels));
+    EXPECT_FALSE(WavePlayer::Decode(nullptr, 0, pcm, rate, channels));
+    EXPECT_FALSE(WavePlayer::PlayAsync(garbage.data(), garbage.size()));
+    // A header that claims far more samples than the bytes hold decodes what is there.
+    std::vector<uint8_t> lying = bytes;
+    lying[40] = lying[41] = lying[42] = 0xFF;
+    lying[43] = 0x7F;
+    if (WavePlayer::Decode(lying.data(), lying.size(), pcm, rate, channels)) {
+        EXPECT_LE(pcm.size(), lying.size());
+    }
 }
 
 } // namespace
