@@ -87,11 +87,6 @@ std::unique_ptr<T> Create(const KepSettingsClass& settingsClass)
 
 } // namespace
 
-const CRynFormulaSettings& CRynSong::GetApplicationFormulas(bool chords)
-{
-    return ApplicationFormulas(chords);
-}
-
 void CRynSong::SetApplicationFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales)
 {
     g_applicationChords = chords;

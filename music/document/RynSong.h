@@ -83,8 +83,6 @@ public:
     // The application's chord and scale type sets (groups 201 and 202) that songs merge
     // with; until the application installs them the standard types stand in.
     static void SetApplicationFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales);
-    // The application's chord or scale types; the standard ones until it installs its own.
-    static const CRynFormulaSettings& GetApplicationFormulas(bool chords);
     static void SetStyleManager(CRynStyleManager* manager);
     // Whether a style name is in the styles folder's list; the application installs the style
     // library's answer. Without one, opening a song reports no unknown styles.

@@ -4,7 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "framework/document/KepDocHost.h"
-#include "music/document/RynSong.h"
+#include "music/songdialogs/RynWizardFormulas.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/grid/controls/RynSectionCtrl.h"
@@ -31,12 +31,6 @@ constexpr int kMsgLogCaption = 10469;
 // Display elements of the source tracks and of the extracted ones.
 constexpr uint16_t kSourceColour = 229, kSourceShade = 230, kExtractColour = 203, kExtractShade = 202;
 
-CRynFormulaSettings* ChordTypes()
-{
-    // The reference holder asks for a writable set; the page only reads it.
-    return const_cast<CRynFormulaSettings*>(&CRynSong::GetApplicationFormulas(true));
-}
-
 } // namespace
 
 CRynImportChordPage::CRynImportChordPage(int mode)
@@ -45,8 +39,8 @@ CRynImportChordPage::CRynImportChordPage(int mode)
     , m_refex(std::make_unique<CRynSectionRefex>())
     , m_undo(std::make_unique<CRynUndoManager>())
 {
-    m_refex->SetFormulaSet(1, ChordTypes());
-    m_refex->SetFormulaSet(3, const_cast<CRynFormulaSettings*>(&CRynSong::GetApplicationFormulas(false)));
+    m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
+    m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
     m_result = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
 }
 
@@ -152,7 +146,7 @@ int CRynImportChordPage::RunExtraction(CRynSection& into)
         if (progress != nullptr)
             progress->setValue(at);
     };
-    const CRynFormulaSettings& chords = CRynSong::GetApplicationFormulas(true);
+    const CRynFormulaSettings& chords = RynWizardFormulas(true);
     return m_mode == 0 ? m_importer.ExtractChords(into, m_options, chords, step)
                        : m_importer.ExtractChordsAndRhythm(into, m_options, chords, step);
 }
@@ -226,6 +220,14 @@ void CRynImportChordPage::UpdateControls()
 
 bool CRynImportChordPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    // A click on a cell, or Enter, auditions it.
+    if (id == kGrid && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
+        if (m_grid != nullptr && m_shown) {
+            const RynCell cell = m_grid->GetCursor();
+            m_player.AuditionCursor(*m_result, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
+        }
+        return true;
+    }
     switch (id) {
     case kOptions:
         EditOptions();

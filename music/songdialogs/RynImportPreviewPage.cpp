@@ -3,7 +3,7 @@
 #include "common/VrxUtility.h"
 #include "framework/document/KepDocHost.h"
 #include "music/basics/MusicTime.h"
-#include "music/document/RynSong.h"
+#include "music/songdialogs/RynWizardFormulas.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
@@ -22,24 +22,14 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-namespace {
-
-CRynFormulaSettings* Formulas(bool chords)
-{
-    // The reference holder asks for a writable set; the preview only reads it.
-    return const_cast<CRynFormulaSettings*>(&CRynSong::GetApplicationFormulas(chords));
-}
-
-} // namespace
-
 CRynImportPreviewPage::CRynImportPreviewPage(int mode)
     : CKepPropertyPage(kDialogId, 0)
     , m_mode(mode)
     , m_refex(std::make_unique<CRynSectionRefex>())
     , m_undo(std::make_unique<CRynUndoManager>())
 {
-    m_refex->SetFormulaSet(1, Formulas(true));
-    m_refex->SetFormulaSet(3, Formulas(false));
+    m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
+    m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
 }
 
 CRynImportPreviewPage::~CRynImportPreviewPage()
@@ -101,7 +91,7 @@ bool CRynImportPreviewPage::Rebuild()
     if (m_mode == 0)
         importer.BuildImport(*m_section, *m_settings);
     else
-        importer.BuildExchange(*m_section, *m_settings, CRynSong::GetApplicationFormulas(true));
+        importer.BuildExchange(*m_section, *m_settings, RynWizardFormulas(true));
     m_built = true;
     if (host != nullptr)
         host->EndWaitCursor();
@@ -185,6 +175,14 @@ void CRynImportPreviewPage::timerEvent(QTimerEvent* event)
 
 bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    // A click on a cell, or Enter, auditions it.
+    if (id == kTracks && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
+        if (m_grid != nullptr && m_built) {
+            const RynCell cell = m_grid->GetCursor();
+            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
+        }
+        return true;
+    }
     switch (id) {
     case kPlayAll:
     case kPlaySolo:

@@ -2,6 +2,8 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/foundation/KepMidiStream.h"
+#include "music/app/RynApp.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/song/RynSection.h"
 
@@ -40,10 +42,16 @@ bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint1
     return true;
 }
 
-bool CRynPreviewPlayer::Audition(const CRynSection& section, uint16_t trackId, int segment, int bar)
+bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, int segment, int bar, bool force)
 {
     CKepApp* app = KepGetApp();
-    if (app == nullptr || !app->HasMidiOut(false))
+    if (app == nullptr || !app->HasMidiOut(false) || track < 0 || track >= section.GetTrackCount())
+        return false;
+    const CRynApp* music = GetRynApp();
+    if (!force && (music == nullptr || !music->GetSoundAction()))
+        return false;
+    const uint16_t trackId = section.GetTrackId(track);
+    if (KindHasNotes(GetKindTraits(trackId >> 8)) == 0)
         return false;
     auto stream = std::make_unique<CKepMidiStream>();
     int32_t countIn = 0;

@@ -11,8 +11,9 @@ class CRynPreviewPlayer {
 public:
     // False (after the no-output message) when nothing can play, or when the tracks do not compile.
     bool Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar);
-    // One cell of a track that sounds; a forced audition plays even with sound actions off.
-    bool Audition(const CRynSection& section, uint16_t trackId, int segment, int bar);
+    // The grid cursor's cell, when its track sounds, and sound actions are on or the audition is
+    // forced (Enter); a click on a lyric cell plays nothing.
+    bool AuditionCursor(const CRynSection& section, int track, int segment, int bar, bool force);
     void Stop();
     // Whether the stream this player started still plays.
     bool IsPlaying() const;

@@ -6,6 +6,7 @@
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songdialogs/RynTrackKeys.h"
+#include "music/songdialogs/RynWizardFormulas.h"
 
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
@@ -100,7 +101,7 @@ std::string ChordNames(const CRynSection& section)
     const auto* chords = dynamic_cast<const CRynChordArray*>(section.GetTrackArray(track));
     if (chords == nullptr)
         return "not a chord track";
-    const CRynFormulaSettings& types = CRynSong::GetApplicationFormulas(true);
+    const CRynFormulaSettings& types = RynWizardFormulas(true);
     std::string names;
     for (int i = 0; i < chords->GetCount(); ++i) {
         const uint32_t pattern = chords->GetAt(i)->GetPattern();
