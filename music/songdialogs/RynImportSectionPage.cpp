@@ -2,6 +2,7 @@
 
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
+#include "music/exchange/ImportAutoselect.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/exchange/RynMidiImporter.h"
 #include "music/song/RynSection.h"
@@ -63,23 +64,31 @@ void CRynImportSectionPage::Rebuild()
             m_error = "The chosen tracks cannot become a song.";
         return;
     }
-    // Each source goes to the next song track of its kind; the last one takes the rest.
-    std::vector<int> used(8, 0);
     for (int t = 0; t < m_section->GetTrackCount(); ++t) {
         const uint16_t id = m_section->GetTrackId(t);
         const int32_t kind = RynTrackKind(id);
-        if (kind < 4 || kind > 6)
-            continue;
-        Row row;
-        row.source = id;
-        std::vector<uint32_t> candidates;
-        for (const RynLayoutTrack& entry : m_layoutTracks)
-            if (RynTrackKind(uint16_t(entry.key)) == kind)
-                candidates.push_back(entry.key);
-        if (!candidates.empty())
-            row.destination = candidates[std::min(size_t(used[size_t(kind)]++), candidates.size() - 1)];
-        m_rows.push_back(row);
+        if (kind >= kMelodyKind && kind <= 6)
+            m_rows.push_back({id, 0});
     }
+    Autoselect();
+}
+
+void CRynImportSectionPage::Autoselect()
+{
+    if (!m_section)
+        return;
+    std::vector<RynImportDestination> destinations;
+    for (const RynLayoutTrack& track : m_layoutTracks) {
+        const int32_t kind = RynTrackKind(uint16_t(track.key));
+        if (kind == kRhythmKind || (kind >= kMelodyKind && kind <= 6))
+            destinations.push_back({track.key, track.middlePitch});
+    }
+    const std::vector<uint32_t> values = RynAutoselectDestinations(*m_section, destinations);
+    for (Row& row : m_rows) {
+        const int track = m_section->FindTrack(row.source);
+        row.destination = track != KEP_NONE && size_t(track) < values.size() ? values[size_t(track)] : 0;
+    }
+    ++m_revision;
 }
 
 void CRynImportSectionPage::ShowRows()
@@ -180,6 +189,17 @@ bool CRynImportSectionPage::OnKillActive()
         m_copyright = RynWidgetText(GetDlgItem(kCopyright));
     }
     return CKepPropertyPage::OnKillActive();
+}
+
+bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kAutoselect) {
+        Autoselect();
+        ShowRows();
+        UpdateChordPage();
+        return true;
+    }
+    return CKepPropertyPage::OnCommand(id, code, lParam);
 }
 
 LRESULT CRynImportSectionPage::OnWizardNext()

@@ -22,6 +22,7 @@ public:
     static constexpr int kInfo = 12211;
     static constexpr int kComments = 12212;
     static constexpr int kCopyright = 12213;
+    static constexpr int kAutoselect = 11512;
 
     CRynImportSectionPage();
     ~CRynImportSectionPage() override;
@@ -32,10 +33,17 @@ public:
     // The destination track key of a row (0 for none), and a new one.
     uint32_t GetDestination(int row) const { return m_rows[size_t(row)].destination; }
     void SetDestination(int row, uint32_t key);
+    // Every row's destination chosen afresh: drums and lyrics by kind, the most polyphonic
+    // melody to the Rhythm track when there are more melodies than Melody tracks, the other
+    // melodies by pitch.
+    void Autoselect();
 
     bool OnSetActive() override;
     bool OnKillActive() override;
     LRESULT OnWizardNext() override;
+
+protected:
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 
 private:
     struct Row {

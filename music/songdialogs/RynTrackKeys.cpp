@@ -2,6 +2,7 @@
 
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/song/RynSongSettings.h"
 
 uint32_t RynTrackKey(const RynPartRecord& part)
@@ -25,7 +26,12 @@ std::vector<RynLayoutTrack> RynLayoutTracks(const CRynSongSettings& settings)
     const RynLinkEntry* links = settings.GetLinkTable(count);
     layout.ApplyLinks(links, count, 0);
     std::vector<RynLayoutTrack> tracks;
-    for (int i = 0; i < layout.GetCount(); ++i)
-        tracks.push_back({RynTrackKey(*layout.GetAt(i)), layout.GetAt(i)->name});
+    for (int i = 0; i < layout.GetCount(); ++i) {
+        const RynPartRecord& part = *layout.GetAt(i);
+        uint8_t middle = 128;
+        if (RynTrackKind(part.trackId) == 4 && part.rangeSetting.GetType() == RYN_SEG_NOTE_RANGE)
+            middle = uint8_t((part.rangeSetting.GetByte(0) + part.rangeSetting.GetByte(1)) / 2);
+        tracks.push_back({RynTrackKey(part), part.name, middle});
+    }
     return tracks;
 }

@@ -14,5 +14,7 @@ uint32_t RynTrackKey(const RynPartRecord& part);
 struct RynLayoutTrack {
     uint32_t key = 0;
     std::string name;
+    // The middle of a Melody track's note range; 128 for other tracks.
+    uint8_t middlePitch = 128;
 };
 std::vector<RynLayoutTrack> RynLayoutTracks(const CRynSongSettings& settings);

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <map>
 #include <functional>
 
 namespace {
@@ -80,6 +81,30 @@ std::string BlockChordFile()
             track += std::string{char(0x80), char(chord[i]), char(0)};
         }
     }
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    std::string file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    file += "MTrk";
+    const uint32_t size = uint32_t(track.size());
+    file += std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return file + track;
+}
+
+// A format-0 file of one bar per part, every part on its own channel, its notes struck
+// together at the bar's start and held for the bar.
+std::string PartsFile(const std::vector<std::pair<int, std::vector<int>>>& parts)
+{
+    std::string track;
+    track += std::string("\x00\xFF\x58\x04\x04\x02\x18\x08", 8);
+    for (const auto& [channel, pitches] : parts)
+        for (const int pitch : pitches)
+            track += std::string{'\0', char(0x90 | channel), char(pitch), char(100)};
+    bool first = true;
+    for (const auto& [channel, pitches] : parts)
+        for (const int pitch : pitches) {
+            AppendVarLength(track, first ? 1920 : 0);
+            first = false;
+            track += std::string{char(0x80 | channel), char(pitch), char(0)};
+        }
     track += std::string("\x00\xFF\x2F\x00", 4);
     std::string file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
     file += "MTrk";
@@ -186,6 +211,41 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
     for (int s = 0; s < Section().GetSegmentCount(rhythm); ++s)
         hits += Section().GetSegment(rhythm, s)->GetCount();
     EXPECT_GE(hits, 4) << "a hit where each chord was struck";
+}
+
+TEST_F(ChordWizardsTest, DestinationsAreChosenByKindPolyphonyAndPitch)
+{
+    const std::string path = (m_folder / "Band.mid").string();
+    {
+        // Chords, a high line, a middle line, a bass line and drums.
+        std::ofstream(path, std::ios::binary)
+            << PartsFile({{0, {60, 64, 67, 72}}, {1, {84}}, {2, {65}}, {3, {36}}, {9, {36, 42}}});
+    }
+    m_host.chosenPath = path;
+    std::map<int, uint32_t> chosen;
+    bool chordStep = false;
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        for (int source = 0; source < sheet.GetSourcePage().GetSourceCount(); ++source)
+            EXPECT_TRUE(sheet.GetSourcePage().IsChosen(source)) << "four melodies fit the song's four tracks";
+        Press(sheet, ID_WIZNEXT);
+        CRynImportSectionPage& page = sheet.GetDestinationPage();
+        ASSERT_EQ(page.GetRowCount(), 5);
+        for (int row = 0; row < page.GetRowCount(); ++row)
+            chosen[row] = page.GetDestination(row);
+        chordStep = sheet.GetChordPage() != nullptr;
+        Press(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    // Rows in the imported section's order: the four melodies by channel, then the drums.
+    ASSERT_EQ(chosen.size(), 5u);
+    EXPECT_EQ(chosen[0] & 0xFFFF, kRhythmTrack) << "the most polyphonic melody, one melody too many";
+    EXPECT_EQ(chosen[0] >> 16, kChordTrack);
+    EXPECT_TRUE(chordStep);
+    EXPECT_EQ(chosen[3], 0x0402u) << "the bass line to the Bass track, the lowest range";
+    EXPECT_NE(chosen[1], 0u);
+    EXPECT_NE(chosen[2], 0u);
+    EXPECT_NE(chosen[1], chosen[2]);
+    EXPECT_EQ(chosen[4], 0x0500u);
 }
 
 TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
