@@ -45,6 +45,17 @@ struct RynImportChoice {
     std::string comments;
 };
 
+// What the audio render takes beside the compiled tracks: the song's playback values, the
+// end of the compiled span and the ID3 tag of the song's credits.
+struct RynRenderRequest {
+    uint16_t tempo = 1200;
+    uint16_t masterVolume = 0x3FFF;
+    uint16_t reverb = 0;
+    int32_t ticksPerQuarter = 0;
+    int32_t endTick = 0;
+    std::vector<uint8_t> id3Tag;
+};
+
 // What the Package Song wizard is shown.
 struct RynPackageState {
     std::string fileTitle;
@@ -132,11 +143,13 @@ public:
         (void)gain;
         return false;
     }
-    // Renders the compiled tracks (all but the first) to the options' audio file; true when it
-    // ended with OK, with the recording gain it applied.
-    virtual bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options, int32_t& gain)
+    // Renders the compiled tracks to the options' audio file; true when it ended with OK, with
+    // the recording gain it applied.
+    virtual bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
+                             const RynExportOptions& options, int32_t& gain)
     {
         (void)tracks;
+        (void)request;
         (void)options;
         (void)gain;
         return false;

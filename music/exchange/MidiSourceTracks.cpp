@@ -91,3 +91,23 @@ std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks)
     CVrxTraceScope trace(kFileId, 2);
     return chunks.empty() ? std::string() : TrackName(chunks.front());
 }
+
+std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int quota)
+{
+    std::vector<bool> marked(sources.size(), false);
+    std::vector<int> notes(sources.size(), 0);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        marked[i] = sources[i]->channel == 9 || sources[i]->channel == 128;
+        notes[i] = sources[i]->events.CountNoteOns();
+    }
+    for (int taken = 0; taken < quota; ++taken) {
+        size_t best = sources.size();
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (!marked[i] && notes[i] > 0 && (best == sources.size() || notes[i] > notes[best]))
+                best = i;
+        if (best == sources.size())
+            break;
+        marked[best] = true;
+    }
+    return marked;
+}

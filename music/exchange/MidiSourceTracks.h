@@ -26,3 +26,7 @@ void BuildMidiSourceTracks(const std::vector<CKepMidiTrack>& chunks, int format,
 
 // The file's own title: the first track name of its first chunk, trimmed; empty without one.
 std::string FindMidiFileTitle(const std::vector<CKepMidiTrack>& chunks);
+
+// Autoselect: the sources on the drum channel (9) and the common parts, then, while the quota
+// lasts, the source with the most notes among the rest (the first of equals); none without notes.
+std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int quota);

@@ -215,6 +215,15 @@ int CRynMidiImporter::Import(MidiImportResult& result, std::string& text, std::s
     }
 
     const int32_t start = BuildBars(result.bars, result.control, options);
+    // Bars stop at the most a song holds; music beyond them would be lost without a word.
+    const int32_t lastBarEnd = start + result.bars.GetLength();
+    for (const auto& music : result.music) {
+        if (music->GetCount() > 0 && music->GetTime(music->GetCount() - 1) >= lastBarEnd
+            && result.bars.GetBarCount() >= kMaxBars) {
+            errorText = "The file is longer than a song can hold (" + std::to_string(kMaxBars) + " bars).";
+            return -1;
+        }
+    }
     if (options.originTick == KEP_NONE || options.ticksPerQtn == KEP_NONE) {
         options.originTick = start;
         options.lowestOrigin = result.bars.GetBarCount() > 0 ? -result.bars.GetBarStart(1) : 0;

@@ -3,7 +3,9 @@
 #include "framework/windows/KepBrowseFolder.h"
 #include "music/exchange/RynMidiExporter.h"
 #include "music/settings/RynExportSettings.h"
+#include "music/songdialogs/RynAudioCodecDlg.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr uint16_t kLayouts[] = {0, 1, CRynMidiExporter::kOneFilePerTrack};
+constexpr int kMsgNoCodec = 10542;
 
 QCheckBox* Check(const CKepPropertyPage& page, int id)
 {
@@ -71,6 +74,74 @@ void CRynExportFormatPage::UpdateControls()
     GetDlgItem(kSuffix)->setEnabled(perTrack);
     Check(*this, kTempoEveryFile)->setEnabled(perTrack);
     GetDlgItem(kGain)->setEnabled(!midi);
+    for (const int id : {kFormat, kSelectFormat})
+        GetDlgItem(id)->setEnabled(!midi);
+    ShowAudioFormat();
+}
+
+RynCodecChoice CRynExportFormatPage::AudioChoice() const
+{
+    if (m_options->type == 2)
+        return CRynAudioCodec::PcmChoice(m_options->wavFormat);
+    return {m_options->codecName, m_options->codecFormatTag, m_options->codecSampleRate, m_options->codecByteRate,
+            m_options->codecChannels};
+}
+
+void CRynExportFormatPage::SetAudioChoice(const RynCodecChoice& choice)
+{
+    if (m_options->type == 2) {
+        if (const uint32_t format = CRynAudioCodec::PcmWaveFormat(choice))
+            m_options->wavFormat = uint16_t(format);
+        return;
+    }
+    m_options->codecName = choice.name;
+    m_options->codecFormatTag = choice.formatTag;
+    m_options->codecSampleRate = choice.samplesPerSecond;
+    m_options->codecByteRate = choice.averageBytesPerSecond;
+    m_options->codecChannels = uint16_t(choice.channels);
+}
+
+void CRynExportFormatPage::ShowAudioFormat()
+{
+    if (m_options->type != 2 && m_options->type != 3) {
+        RynSetWidgetText(GetDlgItem(kFormat), {});
+        return;
+    }
+    if (m_codecType != m_options->type) {
+        m_codecType = m_options->type;
+        int count = 0;
+        const uint32_t* tags = ExportCodecFormatTags(m_options->type, count);
+        const uint32_t pcm = CRynAudioCodec::kTagPcm;
+        const bool found = m_options->type == 2 ? m_codec.Enumerate(&pcm, 1) : m_codec.Enumerate(tags, count);
+        if (!found)
+            RynAsk(kMsgNoCodec, {}, kKepMbOk | kKepMbIconExclamation);
+    }
+    RynCodecChoice choice = AudioChoice();
+    if (m_codec.ResolveChoice(choice))
+        SetAudioChoice(choice);
+    // The codec on one line, the type and the quality on the next.
+    std::string text = m_codec.Describe(choice);
+    if (const size_t first = text.find("\r\n"); first != std::string::npos) {
+        text.replace(first, 2, "\n");
+        if (const size_t second = text.find("\r\n", first); second != std::string::npos)
+            text.replace(second, 2, ", ");
+    }
+    RynSetWidgetText(GetDlgItem(kFormat), text);
+    GetDlgItem(kSelectFormat)->setEnabled(m_codec.GetFormatCount() > 0);
+}
+
+void CRynExportFormatPage::SelectAudioFormat()
+{
+    RynCodecChoice choice = AudioChoice();
+    if (!m_codec.ResolveChoice(choice))
+        return;
+    CRynAudioCodecDlg dialog(this);
+    dialog.Setup(&m_codec, choice);
+    if (dialog.DoModal() != IDOK)
+        return;
+    dialog.GetChoice(choice);
+    SetAudioChoice(choice);
+    ShowAudioFormat();
 }
 
 void CRynExportFormatPage::Collect()
@@ -118,6 +189,10 @@ bool CRynExportFormatPage::OnCommand(int id, uint16_t code, LPARAM lParam)
         std::string folder = RynWidgetText(GetDlgItem(kFolder));
         if (KepBrowseFolder(folder, "Export Folder", this))
             RynSetWidgetText(GetDlgItem(kFolder), folder);
+        return true;
+    }
+    if (id == kSelectFormat) {
+        SelectAudioFormat();
         return true;
     }
     if (id == kMidiLayout) {

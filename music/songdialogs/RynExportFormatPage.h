@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
+#include "music/exchange/RynAudioCodec.h"
 
 #include <cstdint>
 
@@ -19,6 +20,8 @@ public:
     static constexpr int kTempoEveryFile = 12026;
     static constexpr int kSuffix = 12027;
     static constexpr int kGain = 12028;
+    static constexpr int kFormat = 12029;
+    static constexpr int kSelectFormat = 12030;
 
     CRynExportFormatPage();
     void Setup(RynExportOptions* options, int32_t defaultGain, bool hasLyrics);
@@ -34,8 +37,15 @@ protected:
 
 private:
     void UpdateControls();
+    // The audio format of the options, resolved against the encoders there are, and shown.
+    void ShowAudioFormat();
+    void SelectAudioFormat();
+    RynCodecChoice AudioChoice() const;
+    void SetAudioChoice(const RynCodecChoice& choice);
 
     RynExportOptions* m_options = nullptr;
     int32_t m_defaultGain = 100;
     bool m_hasLyrics = false;
+    CRynAudioCodec m_codec;
+    uint16_t m_codecType = 0;
 };

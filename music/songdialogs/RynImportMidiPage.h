@@ -21,6 +21,12 @@ public:
     static constexpr int kPath = 12200;
     static constexpr int kSources = 12202;
     static constexpr int kInfo = 12203;
+    static constexpr int kSelectNone = 11510;
+    static constexpr int kSelectAll = 11511;
+    static constexpr int kAutoselect = 11512;
+    static constexpr int kPlayAll = 11514;
+    static constexpr int kPlaySelected = 11404;
+    static constexpr int kPlaySolo = 11405;
 
     CRynImportMidiPage();
     ~CRynImportMidiPage() override;
@@ -33,14 +39,30 @@ public:
     int GetSourceCount() const { return int(m_sources.size()); }
     // Fills the selection with the chosen sources; the page's revision.
     int GetSelection(RynSourceSelection& selection) const;
+    bool IsChosen(int source) const { return m_chosen[size_t(source)]; }
+    // Checks the drum and common parts and as many of the busiest tracks as the song has
+    // melody and rhythm tracks.
+    void Autoselect();
+    // The play button whose playback runs, 0 for none.
+    int GetActivePlay() const { return m_playing; }
 
     bool OnSetActive() override;
 
+    void OnCancel() override;
+    LRESULT OnWizardNext() override;
+
 protected:
     bool OnInitDialog() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void ShowSources();
+    void SetAll(bool chosen);
+    // Plays all, the checked or the highlighted sources (with the common parts), or stops.
+    void Play(int button);
+    void StopPlay();
+    void UpdateButtons();
 
     std::string m_path;
     std::string m_error;
@@ -50,4 +72,6 @@ private:
     std::vector<std::unique_ptr<MidiImportSource>> m_sources;
     std::vector<bool> m_chosen;
     int m_revision = 1;
+    int m_playing = 0;
+    int m_pollTimer = 0;
 };

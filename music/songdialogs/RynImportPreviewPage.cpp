@@ -3,10 +3,12 @@
 #include "common/VrxUtility.h"
 #include "framework/document/KepDocHost.h"
 #include "music/basics/MusicTime.h"
+#include "music/songdialogs/RynWizardFormulas.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/exchange/RynSectionImporter.h"
+#include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSectionRefex.h"
 #include "music/song/RynSongSettings.h"
@@ -14,21 +16,26 @@
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongSettingsOf.h"
 #include "music/songdialogs/SongDialogText.h"
-#include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
-#include "music/events/RynSegment.h"
 
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPushButton>
+#include <QTimerEvent>
 
-CRynImportPreviewPage::CRynImportPreviewPage()
+CRynImportPreviewPage::CRynImportPreviewPage(int mode)
     : CKepPropertyPage(kDialogId, 0)
+    , m_mode(mode)
     , m_refex(std::make_unique<CRynSectionRefex>())
     , m_undo(std::make_unique<CRynUndoManager>())
 {
+    m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
+    m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
 }
 
-CRynImportPreviewPage::~CRynImportPreviewPage() = default;
+CRynImportPreviewPage::~CRynImportPreviewPage()
+{
+    m_player.Stop();
+}
 
 std::string CRynImportPreviewPage::GetSongTitle() const
 {
@@ -37,71 +44,169 @@ std::string CRynImportPreviewPage::GetSongTitle() const
     return m_title;
 }
 
-void CRynImportPreviewPage::Rebuild()
+bool CRynImportPreviewPage::OnInitDialog()
+{
+    CKepPropertyPage::OnInitDialog();
+    m_grid = new CRynSectionCtrl(this);
+    m_grid->CreateFromItem(0, this, kTracks);
+    if (auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle)))
+        title->setMaxLength(int(kTitleLimit));
+    for (const int id : {kPlayAll, kPlaySolo})
+        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id)))
+            button->setCheckable(true);
+    AddToolTips({kGoToStart, kPlayAll, kPlaySolo, kStop});
+    return true;
+}
+
+// True when the preview was built anew.
+bool CRynImportPreviewPage::Rebuild()
 {
     CRynImportRequest request;
     const int revision = int(SendToSheet(kRynAskRequest, reinterpret_cast<LPARAM>(&request)));
-    if (m_built && revision == m_revision)
-        return;
+    CRynImportRequest chordRequest;
+    const int chordRevision = int(SendToSheet(kRynAskChordRequest, reinterpret_cast<LPARAM>(&chordRequest)));
+    if (m_built && revision == m_revision && chordRevision == m_chordRevision)
+        return false;
     m_revision = revision;
+    m_chordRevision = chordRevision;
     if (!m_settings)
         m_settings = RynMakeSongSettings(reinterpret_cast<const KepSettingsClass*>(SendToSheet(kRynAskSettingsClass, 0)));
     m_built = false;
     if (!m_settings || request.section == nullptr || request.items.empty())
-        return;
+        return true;
     CKepDocHost* host = KepGetDocHost();
     if (host != nullptr)
         host->BeginWaitCursor();
     const auto* source = reinterpret_cast<const std::string*>(SendToSheet(kRynAskSourceName, 0));
     // The file's own title when it carries one, else its name.
-    const auto* fileTitle = reinterpret_cast<const std::string*>(SendToSheet(kRynAskFileTitle, 0));
+    const auto* fileTitle = m_mode == 0 ? reinterpret_cast<const std::string*>(SendToSheet(kRynAskFileTitle, 0))
+                                        : nullptr;
     m_title = fileTitle != nullptr && !fileTitle->empty()
             ? fileTitle->substr(0, kTitleLimit)
             : VrxPathWithoutExtension(VrxPathFileName(source != nullptr ? *source : std::string()));
     m_section = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
     CRynSectionImporter importer;
-    importer.Setup(&request, nullptr);
+    importer.Setup(&request, chordRevision != 0 ? &chordRequest : nullptr);
     importer.SetLogging(false, 4256, false);
-    importer.BuildImport(*m_section, *m_settings);
+    if (m_mode == 0)
+        importer.BuildImport(*m_section, *m_settings);
+    else
+        importer.BuildExchange(*m_section, *m_settings, RynWizardFormulas(true));
     m_built = true;
     if (host != nullptr)
         host->EndWaitCursor();
+    return true;
 }
 
 void CRynImportPreviewPage::Show()
 {
-    auto* list = qobject_cast<QListWidget*>(GetDlgItem(kTracks));
-    if (list == nullptr)
-        return;
-    list->clear();
-    if (m_built) {
-        const CRynSongParts& parts = m_section->GetParts();
-        for (int i = 0; i < parts.GetCount(); ++i) {
-            const int track = m_section->FindTrack(parts.GetAt(i)->trackId);
-            int events = 0;
-            for (int s = 0; track != KEP_NONE && s < m_section->GetSegmentCount(track); ++s)
-                events += m_section->GetSegment(track, s)->GetCount();
-            list->addItem(QString::fromStdString(Cp1252ToUtf8(parts.GetAt(i)->name) + "  (" + std::to_string(events)
-                                                 + " events)"));
+    if (m_grid != nullptr) {
+        if (m_built) {
+            std::vector<uint16_t> colours;
+            std::vector<uint16_t> shades;
+            m_settings->ListPartDisplayIds(colours, shades);
+            m_grid->SetSection(m_section.get(), colours, shades, false, 9, 200, true);
+        } else {
+            m_grid->ClearSection();
         }
     }
     auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle));
-    title->setMaxLength(int(kTitleLimit));
-    RynSetWidgetText(title, m_title);
-    title->setEnabled(m_built);
+    RynSetWidgetText(title, m_built ? m_title : std::string());
     RynSetWidgetText(GetDlgItem(kSummary), m_built
             ? std::to_string(m_section->GetBarCount()) + " bars of " + FormatTimeSig(m_section->GetMeter())
                 + ", tempo " + std::to_string(m_section->GetTempo() / 10)
             : std::string("Nothing to import."));
+    UpdateButtons();
+    if (m_grid != nullptr && m_built)
+        m_grid->setFocus();
+}
+
+void CRynImportPreviewPage::UpdateButtons()
+{
+    if (!HasWindow())
+        return;
+    const bool has = m_built;
+    const bool playing = m_pollTimer != 0;
+    const auto set = [this](int id, bool enabled, bool pressed) {
+        if (QWidget* item = GetDlgItem(id)) {
+            item->setEnabled(enabled);
+            if (auto* button = qobject_cast<QPushButton*>(item); button && button->isCheckable())
+                button->setChecked(pressed);
+        }
+    };
+    set(kGoToStart, has && !playing, false);
+    set(kTitle, has && !playing && m_mode == 0, false);
+    set(kPlayAll, has && !(playing && m_solo), playing && !m_solo);
+    set(kPlaySolo, has && !(playing && !m_solo), playing && m_solo);
+    set(kStop, has && playing, false);
+}
+
+void CRynImportPreviewPage::Play(bool solo)
+{
+    if (m_pollTimer != 0) {
+        m_player.Stop();
+        return;
+    }
+    std::vector<uint16_t> tracks;
+    if (solo && m_grid != nullptr)
+        tracks.push_back(m_grid->GetCursorTrack());
+    const int bar = m_grid != nullptr ? m_grid->GetCursor().bar : 0;
+    if (!m_player.Play(*m_section, tracks, bar))
+        return;
+    m_solo = solo;
+    m_pollTimer = startTimer(100);
+    UpdateButtons();
+}
+
+void CRynImportPreviewPage::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_pollTimer) {
+        CKepPropertyPage::timerEvent(event);
+        return;
+    }
+    if (m_player.IsPlaying())
+        return;
+    killTimer(m_pollTimer);
+    m_pollTimer = 0;
+    m_player.Stop();
+    m_solo = false;
+    UpdateButtons();
+}
+
+bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    // A click on a cell, or Enter, auditions it.
+    if (id == kTracks && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
+        if (m_grid != nullptr && m_built) {
+            const RynCell cell = m_grid->GetCursor();
+            m_player.AuditionCursor(*m_section, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
+        }
+        return true;
+    }
+    switch (id) {
+    case kPlayAll:
+    case kPlaySolo:
+        if (m_built)
+            Play(id == kPlaySolo);
+        return true;
+    case kStop:
+        m_player.Stop();
+        return true;
+    case kGoToStart:
+        if (m_built && m_grid != nullptr) {
+            const RynCell cursor = m_grid->GetCursor();
+            m_grid->SetSelection(m_section->CellAtBar(cursor.track, 0, false), RynCellRange(), false);
+        }
+        return true;
+    default:
+        return CKepPropertyPage::OnCommand(id, code, lParam);
+    }
 }
 
 bool CRynImportPreviewPage::OnSetActive()
 {
-    const int before = m_revision;
-    const bool built = m_built;
-    Rebuild();
-    // Coming back without a change keeps the title the user typed.
-    if (!(built && m_built && before == m_revision))
+    // Coming back without a change keeps the preview and the title the user typed.
+    if (Rebuild())
         Show();
     const bool answer = CKepPropertyPage::OnSetActive();
     if (!m_built && GetSheet() != nullptr)
@@ -109,10 +214,23 @@ bool CRynImportPreviewPage::OnSetActive()
     return answer;
 }
 
+LRESULT CRynImportPreviewPage::OnWizardBack()
+{
+    m_player.Stop();
+    return CKepPropertyPage::OnWizardBack();
+}
+
 bool CRynImportPreviewPage::OnWizardFinish()
 {
     if (!m_built)
         return false;
+    m_player.Stop();
     m_title = GetSongTitle();
     return CKepPropertyPage::OnWizardFinish();
+}
+
+void CRynImportPreviewPage::OnCancel()
+{
+    m_player.Stop();
+    CKepPropertyPage::OnCancel();
 }

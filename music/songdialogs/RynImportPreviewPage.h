@@ -1,42 +1,65 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
+#include "music/songdialogs/RynPreviewPlayer.h"
 
 #include <memory>
 #include <string>
 
 class CRynSection;
+class CRynSectionCtrl;
 class CRynSectionRefex;
 class CRynSongSettings;
 class CRynUndoManager;
 
-// The last step of the import wizard: the song the choices make, and its title.
+// The last step of the Import Midi (mode 0) and Exchange Tracks (mode 1) wizards: the song the
+// choices make, in a section grid that plays, and (for an import) its title.
 class CRynImportPreviewPage : public CKepPropertyPage {
 public:
     static constexpr int kDialogId = 8484;
     static constexpr int kTracks = 11550;
     static constexpr int kTitle = 11552;
     static constexpr int kSummary = 11553;
+    static constexpr int kGoToStart = 11516;
+    static constexpr int kPlayAll = 11514;
+    static constexpr int kPlaySolo = 11405;
+    static constexpr int kStop = 11406;
     static constexpr size_t kTitleLimit = 64;
 
-    CRynImportPreviewPage();
+    explicit CRynImportPreviewPage(int mode = 0);
     ~CRynImportPreviewPage() override;
 
     const CRynSongSettings* GetSongProperties() const { return m_built ? m_settings.get() : nullptr; }
     const CRynSection* GetSection() const { return m_built ? m_section.get() : nullptr; }
     std::string GetSongTitle() const;
+    CRynSectionCtrl* GetGrid() const { return m_grid; }
 
     bool OnSetActive() override;
+    LRESULT OnWizardBack() override;
     bool OnWizardFinish() override;
+    void OnCancel() override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
-    void Rebuild();
+    bool Rebuild();
     void Show();
+    void UpdateButtons();
+    void Play(bool solo);
 
+    int m_mode;
     std::unique_ptr<CRynSectionRefex> m_refex;
     std::unique_ptr<CRynUndoManager> m_undo;
     std::unique_ptr<CRynSection> m_section;
     std::unique_ptr<CRynSongSettings> m_settings;
+    CRynSectionCtrl* m_grid = nullptr;
+    CRynPreviewPlayer m_player;
     std::string m_title;
     int m_revision = 0;
+    int m_chordRevision = 0;
     bool m_built = false;
+    bool m_solo = false;
+    int m_pollTimer = 0;
 };

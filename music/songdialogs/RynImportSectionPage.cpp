@@ -2,6 +2,7 @@
 
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
+#include "music/exchange/ImportAutoselect.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/exchange/RynMidiImporter.h"
 #include "music/song/RynSection.h"
@@ -10,6 +11,7 @@
 #include "music/song/RynUndoManager.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongSettingsOf.h"
+#include "music/songdialogs/RynTrackKeys.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
@@ -19,6 +21,9 @@
 #include <QTableWidget>
 
 namespace {
+
+constexpr int32_t kRhythmKind = 2;
+constexpr int32_t kMelodyKind = 4;
 
 QString Text(const std::string& text)
 {
@@ -46,6 +51,7 @@ void CRynImportSectionPage::Rebuild()
     ++m_revision;
     if (!m_layout)
         m_layout = RynMakeSongSettings(reinterpret_cast<const KepSettingsClass*>(SendToSheet(kRynAskSettingsClass, 0)));
+    m_layoutTracks = m_layout ? RynLayoutTracks(*m_layout) : std::vector<RynLayoutTrack>();
     m_section = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
     m_rows.clear();
     m_error.clear();
@@ -58,25 +64,31 @@ void CRynImportSectionPage::Rebuild()
             m_error = "The chosen tracks cannot become a song.";
         return;
     }
-    // Each source goes to the next song track of its kind; the last one takes the rest.
-    std::vector<int> used(8, 0);
     for (int t = 0; t < m_section->GetTrackCount(); ++t) {
         const uint16_t id = m_section->GetTrackId(t);
         const int32_t kind = RynTrackKind(id);
-        if (kind < 4 || kind > 6)
-            continue;
-        Row row;
-        row.source = id;
-        std::vector<uint16_t> candidates;
-        for (int i = 0; m_layout && i < m_layout->GetLayoutCount(); ++i) {
-            const uint16_t entry = m_layout->GetLayoutEntry(i, nullptr);
-            if (RynTrackKind(entry) == kind)
-                candidates.push_back(entry);
-        }
-        if (!candidates.empty())
-            row.destination = candidates[std::min(size_t(used[size_t(kind)]++), candidates.size() - 1)];
-        m_rows.push_back(row);
+        if (kind >= kMelodyKind && kind <= 6)
+            m_rows.push_back({id, 0});
     }
+    Autoselect();
+}
+
+void CRynImportSectionPage::Autoselect()
+{
+    if (!m_section)
+        return;
+    std::vector<RynImportDestination> destinations;
+    for (const RynLayoutTrack& track : m_layoutTracks) {
+        const int32_t kind = RynTrackKind(uint16_t(track.key));
+        if (kind == kRhythmKind || (kind >= kMelodyKind && kind <= 6))
+            destinations.push_back({track.key, track.middlePitch});
+    }
+    const std::vector<uint32_t> values = RynAutoselectDestinations(*m_section, destinations);
+    for (Row& row : m_rows) {
+        const int track = m_section->FindTrack(row.source);
+        row.destination = track != KEP_NONE && size_t(track) < values.size() ? values[size_t(track)] : 0;
+    }
+    ++m_revision;
 }
 
 void CRynImportSectionPage::ShowRows()
@@ -97,16 +109,17 @@ void CRynImportSectionPage::ShowRows()
         name->setFlags(Qt::ItemIsEnabled);
         table->setItem(int(r), 0, name);
         auto* combo = new QComboBox(table);
-        combo->addItem(QStringLiteral("(none)"), 0);
-        for (int i = 0; m_layout && i < m_layout->GetLayoutCount(); ++i) {
-            RynPartRecord record;
-            const uint16_t entry = m_layout->GetLayoutEntry(i, &record);
-            if (RynTrackKind(entry) == RynTrackKind(m_rows[r].source))
-                combo->addItem(Text(record.name), entry);
+        combo->addItem(QStringLiteral("(none)"), QVariant::fromValue(0u));
+        for (const RynLayoutTrack& entry : m_layoutTracks) {
+            // A melody may also go to a Rhythm track: its chords and rhythm are extracted.
+            const int32_t kind = RynTrackKind(uint16_t(entry.key));
+            const int32_t sourceKind = RynTrackKind(m_rows[r].source);
+            if (kind == sourceKind || (kind == kRhythmKind && sourceKind == kMelodyKind))
+                combo->addItem(Text(entry.name), QVariant::fromValue(entry.key));
         }
-        combo->setCurrentIndex(std::max(0, combo->findData(m_rows[r].destination)));
+        combo->setCurrentIndex(std::max(0, combo->findData(QVariant::fromValue(m_rows[r].destination))));
         QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, r, combo](int) {
-            SetDestination(int(r), uint16_t(combo->currentData().toUInt()));
+            SetDestination(int(r), combo->currentData().toUInt());
         });
         table->setCellWidget(int(r), 1, combo);
     }
@@ -117,12 +130,21 @@ void CRynImportSectionPage::ShowRows()
     RynSetWidgetText(GetDlgItem(kCopyright), m_copyright);
 }
 
-void CRynImportSectionPage::SetDestination(int row, uint16_t trackId)
+void CRynImportSectionPage::SetDestination(int row, uint32_t key)
 {
-    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].destination == trackId)
+    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].destination == key)
         return;
-    m_rows[size_t(row)].destination = trackId;
+    m_rows[size_t(row)].destination = key;
     ++m_revision;
+    UpdateChordPage();
+}
+
+void CRynImportSectionPage::UpdateChordPage()
+{
+    bool rhythm = false;
+    for (const Row& row : m_rows)
+        rhythm = rhythm || RynTrackKind(uint16_t(row.destination)) == kRhythmKind;
+    SendToSheet(kRynAskChordPage, rhythm ? 1 : 0);
 }
 
 int CRynImportSectionPage::GetRequest(CRynImportRequest& request) const
@@ -151,6 +173,7 @@ bool CRynImportSectionPage::OnSetActive()
     const bool answer = CKepPropertyPage::OnSetActive();
     Rebuild();
     ShowRows();
+    UpdateChordPage();
     bool any = false;
     for (const Row& row : m_rows)
         any = any || row.destination != 0;
@@ -166,6 +189,17 @@ bool CRynImportSectionPage::OnKillActive()
         m_copyright = RynWidgetText(GetDlgItem(kCopyright));
     }
     return CKepPropertyPage::OnKillActive();
+}
+
+bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kAutoselect) {
+        Autoselect();
+        ShowRows();
+        UpdateChordPage();
+        return true;
+    }
+    return CKepPropertyPage::OnCommand(id, code, lParam);
 }
 
 LRESULT CRynImportSectionPage::OnWizardNext()

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
+#include "music/songdialogs/RynTrackKeys.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@ public:
     static constexpr int kInfo = 12211;
     static constexpr int kComments = 12212;
     static constexpr int kCopyright = 12213;
+    static constexpr int kAutoselect = 11512;
 
     CRynImportSectionPage();
     ~CRynImportSectionPage() override;
@@ -28,26 +30,36 @@ public:
     int GetRequest(CRynImportRequest& request) const;
     std::string GetCreditText(int index) const;
     int GetRowCount() const { return int(m_rows.size()); }
-    // The destination track of a row (0 for none), and a new one.
-    uint16_t GetDestination(int row) const { return m_rows[size_t(row)].destination; }
-    void SetDestination(int row, uint16_t trackId);
+    // The destination track key of a row (0 for none), and a new one.
+    uint32_t GetDestination(int row) const { return m_rows[size_t(row)].destination; }
+    void SetDestination(int row, uint32_t key);
+    // Every row's destination chosen afresh: drums and lyrics by kind, the most polyphonic
+    // melody to the Rhythm track when there are more melodies than Melody tracks, the other
+    // melodies by pitch.
+    void Autoselect();
 
     bool OnSetActive() override;
     bool OnKillActive() override;
     LRESULT OnWizardNext() override;
 
+protected:
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+
 private:
     struct Row {
         uint16_t source = 0;
-        uint16_t destination = 0;
+        uint32_t destination = 0;
     };
     void Rebuild();
     void ShowRows();
+    // Asks the sheet for the chord page while some track goes to a Rhythm track.
+    void UpdateChordPage();
 
     std::unique_ptr<CRynSectionRefex> m_refex;
     std::unique_ptr<CRynUndoManager> m_undo;
     std::unique_ptr<CRynSection> m_section;
     std::unique_ptr<CRynSongSettings> m_layout;
+    std::vector<RynLayoutTrack> m_layoutTracks;
     std::vector<Row> m_rows;
     std::string m_comments;
     std::string m_copyright;

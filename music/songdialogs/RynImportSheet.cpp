@@ -12,9 +12,10 @@ CRynImportSheet::CRynImportSheet(QWidget* parent)
     : CKepPropertySheet(RynDialogText(kCaption), parent)
 {
     SetWizardMode(true);
+    m_preview = std::make_unique<CRynImportPreviewPage>(0);
     AddPage(&m_sources);
     AddPage(&m_destinations);
-    AddPage(&m_preview);
+    AddPage(m_preview.get());
 }
 
 CRynImportSheet::~CRynImportSheet() = default;
@@ -23,6 +24,25 @@ void CRynImportSheet::Setup(const std::string& path, const KepSettingsClass& set
 {
     m_settingsClass = &settingsClass;
     m_sources.SetFilePath(path);
+}
+
+void CRynImportSheet::SetChordPage(bool want)
+{
+    if (want == (m_chord != nullptr))
+        return;
+    // The two fixed pages stay; whatever follows them is made anew.
+    while (GetPageCount() > 2)
+        RemovePage(GetPageCount() - 1);
+    m_chord.reset();
+    m_preview.reset();
+    if (want) {
+        m_chord = std::make_unique<CRynImportChordPage>(0);
+        AddPage(m_chord.get());
+    }
+    m_preview = std::make_unique<CRynImportPreviewPage>(0);
+    AddPage(m_preview.get());
+    if (auto* page = dynamic_cast<CKepPropertyPage*>(GetActivePage()))
+        OnPageActivated(page);
 }
 
 void CRynImportSheet::OnPageActivated(CKepPropertyPage* page)
@@ -48,8 +68,12 @@ LRESULT CRynImportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPara
         return lParam != 0 ? m_sources.GetSelection(*reinterpret_cast<RynSourceSelection*>(lParam)) : 0;
     case kRynAskRequest:
         return lParam != 0 ? m_destinations.GetRequest(*reinterpret_cast<CRynImportRequest*>(lParam)) : 0;
+    case kRynAskChordPage:
+        SetChordPage(lParam != 0);
+        return 0;
+    case kRynAskChordRequest:
+        return lParam != 0 && m_chord ? m_chord->GetResult(*reinterpret_cast<CRynImportRequest*>(lParam)) : 0;
     default:
-        // No chord extraction page: request 1035 answers 0 and 1033 changes nothing.
         return 0;
     }
 }

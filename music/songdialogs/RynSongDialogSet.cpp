@@ -2,15 +2,16 @@
 
 #include "music/song/RynSongSettings.h"
 #include "music/songdialogs/RynConvertMeterDlg.h"
+#include "music/songdialogs/RynExchangeSheet.h"
 #include "music/songdialogs/RynExportSheet.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynPackageSheet.h"
+#include "music/songdialogs/RynRenderWaveDlg.h"
 #include "music/songdialogs/RynSongProtectionDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 
 namespace {
-constexpr int kMsgNoAudio = 26690;
 constexpr int kPackageCaption = 10497;
 } // namespace
 
@@ -54,6 +55,18 @@ bool CRynSongDialogSet::ImportMidi(const std::string& path, const KepSettingsCla
     return true;
 }
 
+bool CRynSongDialogSet::ExchangeTracks(const CRynSection& section, const CRynSongSettings& settings,
+                                       const std::string& fileTitle, RynExchangeChoice& choice)
+{
+    m_exchange = std::make_unique<CRynExchangeSheet>(m_parent);
+    m_exchange->Setup(section, settings, fileTitle);
+    if (m_exchange->DoModal() != ID_WIZFINISH || m_exchange->GetSection() == nullptr)
+        return false;
+    choice.properties = m_exchange->GetSongProperties();
+    choice.section = m_exchange->GetSection();
+    return true;
+}
+
 bool CRynSongDialogSet::PackageSong(const RynPackageState& state, RynPackageOptions& options)
 {
     CRynPackageSheet sheet(kPackageCaption, m_parent);
@@ -87,13 +100,13 @@ bool CRynSongDialogSet::ExportSong(RynExportOptions& options, const CRynSection&
     return true;
 }
 
-bool CRynSongDialogSet::RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options,
-                                    int32_t& gain)
+bool CRynSongDialogSet::RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
+                                    const RynExportOptions& options, int32_t& gain)
 {
-    (void)tracks;
-    (void)options;
-    (void)gain;
-    // No audio renderer on this system yet: say so rather than pretend the file was written.
-    RynAsk(kMsgNoAudio, {}, kKepMbOk | kKepMbIconExclamation);
-    return false;
+    CRynRenderWaveDlg dialog(m_parent);
+    dialog.Setup(tracks, request, options);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    gain = dialog.GetAppliedGain();
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "music/document/RynSongDialogs.h"
 
+class CRynExchangeSheet;
 class CRynImportSheet;
 class QWidget;
 
@@ -14,15 +15,18 @@ public:
     bool ConvertMeter(const RynMeterDialogState& state, RynMeterChoice& choice) override;
     bool VerifyStyle(const std::string& path, const CRynSectionArray& sections) override;
     bool ImportMidi(const std::string& path, const KepSettingsClass& settingsClass, RynImportChoice& choice) override;
+    bool ExchangeTracks(const CRynSection& section, const CRynSongSettings& settings, const std::string& fileTitle,
+                        RynExchangeChoice& choice) override;
     bool PackageSong(const RynPackageState& state, RynPackageOptions& options) override;
     bool ShowProtection(CRynSong& song, const std::string& kindWord) override;
     bool ExportSong(RynExportOptions& options, const CRynSection& section, int32_t& firstBar, int32_t& lastBar,
                     int32_t gain) override;
-    bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options,
-                     int32_t& gain) override;
+    bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
+                     const RynExportOptions& options, int32_t& gain) override;
 
 private:
     QWidget* m_parent;
     // The last import wizard: what it made stays valid until the next import.
     std::unique_ptr<CRynImportSheet> m_import;
+    std::unique_ptr<CRynExchangeSheet> m_exchange;
 };

@@ -118,8 +118,16 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
             Show(exporter.GetSuccessText(options), kKepMbOk | kKepMbIconInformation);
         return;
     }
+    // Every track goes to the render, the first too: its tempo changes set the pace.
+    RynRenderRequest request;
+    request.tempo = uint16_t(settings.GetTempo());
+    request.masterVolume = settings.GetVolume();
+    request.reverb = uint16_t(settings.songReverb);
+    request.ticksPerQuarter = settings.resolution;
+    request.endTick = endTick;
+    credits.MakeId3Tag(request.id3Tag, options.fileName);
     int32_t gain = options.audioGain;
-    if (!dialogs->RenderAudio(tracks, options, gain))
+    if (!dialogs->RenderAudio(tracks, request, options, gain))
         return;
     const std::string path = DefaultExportPath(options);
     std::string line(kBullet);

@@ -98,3 +98,31 @@ TEST(MidiSourceTracks, AFileWithoutNamesHasNoTitle)
 }
 
 } // namespace
+
+TEST(MidiSourceTracks, AutoselectTakesDrumsCommonPartsAndTheBusiestTracks)
+{
+    // channel, notes
+    const std::vector<std::pair<uint8_t, int>> rows = {{128, 0}, {0, 5}, {1, 9}, {9, 20}, {2, 9}, {3, 0}, {4, 2}};
+    std::vector<std::unique_ptr<MidiImportSource>> sources;
+    CKepMidiEvent e;
+    for (const auto& [channel, notes] : rows) {
+        sources.push_back(std::make_unique<MidiImportSource>());
+        sources.back()->channel = channel;
+        for (int n = 0; n < notes; ++n)
+            sources.back()->events.Insert(n * 10, e.SetNoteOn(channel == 128 ? 0 : channel, 60, 100), false);
+    }
+    struct Case {
+        int quota;
+        std::vector<bool> chosen;
+    };
+    const Case cases[] = {
+        {0, {true, false, false, true, false, false, false}},
+        // Equal counts: the first in list order.
+        {1, {true, false, true, true, false, false, false}},
+        {3, {true, true, true, true, true, false, false}},
+        // A source without notes is never taken.
+        {9, {true, true, true, true, true, false, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoselectMidiSources(sources, c.quota), c.chosen) << c.quota;
+}

@@ -181,6 +181,13 @@ TEST_F(MidiImporter, HostileEndTicksAndTrackCountsAreBounded)
     AddNote(AddSource("Piano", 0), 0, 96, 60);
     Import(24, 0x0FFFFFFF);
     EXPECT_EQ(m_result.bars.GetBarCount(), CRynMidiImporter::kMaxBars);
+    EXPECT_TRUE(m_error.empty()) << "only silence lies beyond the last bar";
+
+    // Music beyond the last bar a song holds refuses the file rather than losing it.
+    m_options = MidiImportOptions();
+    AddNote(m_sources.back()->channel == 0 ? *m_sources.back() : AddSource("Piano", 0), 96 * 1000, 96, 62);
+    EXPECT_EQ(Import(24, 96 * 1001), -1);
+    EXPECT_EQ(m_error, "The file is longer than a song can hold (999 bars).");
 
     m_sources.clear();
     m_options = MidiImportOptions();

@@ -29,9 +29,11 @@ public:
         shownGain = gain;
         return wizard && wizard(options);
     }
-    bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions&, int32_t& gain) override
+    bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
+                     const RynExportOptions&, int32_t& gain) override
     {
         renderedTracks = int(tracks.size());
+        rendered = request;
         gain = 80;
         return true;
     }
@@ -42,6 +44,7 @@ public:
     int32_t shownLast = 0;
     int32_t shownGain = 0;
     int renderedTracks = 0;
+    RynRenderRequest rendered;
 };
 
 class SongExportTest : public SongCommandTest {
@@ -153,6 +156,12 @@ TEST_F(SongExportTest, AudioGoesToTheRendererAndNamesTheGainItUsed)
     };
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
     EXPECT_GT(m_export.renderedTracks, 1);
+    const CRynSongSettings& settings = m_song->GetSongSettings();
+    EXPECT_EQ(m_export.rendered.tempo, settings.GetTempo());
+    EXPECT_EQ(m_export.rendered.ticksPerQuarter, settings.resolution);
+    EXPECT_GT(m_export.rendered.endTick, 0);
+    ASSERT_EQ(m_export.rendered.id3Tag.size(), 128u);
+    EXPECT_EQ(std::string(m_export.rendered.id3Tag.begin(), m_export.rendered.id3Tag.begin() + 3), "TAG");
     ASSERT_EQ(m_host.ids, std::vector<int>{10398});
     EXPECT_EQ(m_host.texts, (std::vector<std::string>{m_out.string(), "\x95 My Song.wav", "80"}));
     // Message texts are Windows-1252: the user sees a bullet, not the bytes of another encoding.

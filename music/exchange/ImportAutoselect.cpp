@@ -1,0 +1,112 @@
+#include "music/exchange/ImportAutoselect.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "music/events/RynPartRecord.h"
+#include "music/exchange/ImportMapFill.h"
+#include "music/exchange/RynImportMap.h"
+#include "music/song/RynSection.h"
+#include "music/tracks/RynMelodyArray.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint16_t kFileId = 2228;
+constexpr int32_t kRhythmKind = 2;
+constexpr int32_t kMelodyKind = 4;
+
+int32_t KindOf(uint32_t key)
+{
+    return RynTrackKind(uint16_t(key & 0xFFFF));
+}
+
+} // namespace
+
+std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
+                                                const std::vector<RynImportDestination>& destinations)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const int count = imported.GetTrackCount();
+    std::vector<uint32_t> values(size_t(count), 0);
+    std::vector<bool> used(destinations.size(), false);
+
+    struct Melody {
+        int row;
+        ImportMapStatistics statistics;
+    };
+    std::vector<Melody> melodies;
+    for (int t = 0; t < count; ++t) {
+        if (RynTrackKind(imported.GetTrackId(t)) != kMelodyKind)
+            continue;
+        Melody melody{t, {}};
+        const auto* array = dynamic_cast<const CRynMelodyArray*>(imported.GetTrackArray(t));
+        if (array == nullptr) {
+            AssertFail(566);
+        } else {
+            CRynImportMap map;
+            FillImportMap(*array, map);
+            map.GetStatistics(melody.statistics);
+        }
+        melodies.push_back(melody);
+    }
+    const int melodyDestinations = int(std::count_if(destinations.begin(), destinations.end(),
+                                                     [](const RynImportDestination& d) { return KindOf(d.key) == kMelodyKind; }));
+
+    // Drums and lyrics: the next free track of their kind, the last one shared.
+    for (int t = 0; t < count; ++t) {
+        const int32_t kind = RynTrackKind(imported.GetTrackId(t));
+        if (kind == kMelodyKind)
+            continue;
+        int chosen = -1;
+        for (size_t d = 0; d < destinations.size(); ++d) {
+            if (KindOf(destinations[d].key) != kind)
+                continue;
+            chosen = int(d);
+            if (!used[d])
+                break;
+        }
+        if (chosen >= 0) {
+            values[size_t(t)] = destinations[size_t(chosen)].key;
+            used[size_t(chosen)] = true;
+        }
+    }
+    // The first Rhythm track takes the most polyphonic melody when the melodies outnumber the tracks.
+    if (int(melodies.size()) > melodyDestinations) {
+        const auto rhythm = std::find_if(destinations.begin(), destinations.end(),
+                                         [](const RynImportDestination& d) { return KindOf(d.key) == kRhythmKind; });
+        if (rhythm != destinations.end()) {
+            const Melody* busiest = nullptr;
+            for (const Melody& m : melodies)
+                if (busiest == nullptr || m.statistics.polyphonyPercent > busiest->statistics.polyphonyPercent)
+                    busiest = &m;
+            if (busiest != nullptr) {
+                values[size_t(busiest->row)] = rhythm->key;
+                used[size_t(rhythm - destinations.begin())] = true;
+            }
+        }
+    }
+    // The remaining melodies and the free Melody tracks, each lowest first.
+    std::vector<size_t> free;
+    for (size_t d = 0; d < destinations.size(); ++d)
+        if (KindOf(destinations[d].key) == kMelodyKind && !used[d])
+            free.push_back(d);
+    std::stable_sort(free.begin(), free.end(),
+                     [&](size_t a, size_t b) { return destinations[a].middlePitch < destinations[b].middlePitch; });
+    std::vector<Melody> waiting;
+    for (const Melody& m : melodies)
+        if (values[size_t(m.row)] == 0)
+            waiting.push_back(m);
+    std::stable_sort(waiting.begin(), waiting.end(), [](const Melody& a, const Melody& b) {
+        return a.statistics.averagePitch < b.statistics.averagePitch;
+    });
+    while (waiting.size() > free.size()) {
+        const auto fewest = std::min_element(waiting.begin(), waiting.end(), [](const Melody& a, const Melody& b) {
+            return a.statistics.attackedNotes < b.statistics.attackedNotes;
+        });
+        waiting.erase(fewest);
+    }
+    for (size_t k = 0; k < waiting.size(); ++k)
+        values[size_t(waiting[k].row)] = destinations[free[k]].key;
+    return values;
+}

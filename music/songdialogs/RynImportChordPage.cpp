@@ -1,0 +1,346 @@
+#include "music/songdialogs/RynImportChordPage.h"
+
+#include "common/VrxFormat.h"
+#include "common/VrxTraceScope.h"
+#include "framework/controls/KepTextLogDlg.h"
+#include "framework/document/KepDocHost.h"
+#include "music/songdialogs/RynWizardFormulas.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/grid/controls/RynSectionCtrl.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSectionRefex.h"
+#include "music/song/RynUndoManager.h"
+#include "music/songdialogs/RynImportOptionsDlg.h"
+#include "music/songdialogs/RynImportSheet.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr uint16_t kFileId = 2225;
+constexpr int kMsgDropped = 10373;
+constexpr int kMsgLogCaption = 10469;
+// Display elements of the source tracks and of the extracted ones.
+constexpr uint16_t kSourceColour = 229, kSourceShade = 230, kExtractColour = 203, kExtractShade = 202;
+
+} // namespace
+
+CRynImportChordPage::CRynImportChordPage(int mode)
+    : CKepPropertyPage(kDialogId, 0)
+    , m_mode(mode)
+    , m_refex(std::make_unique<CRynSectionRefex>())
+    , m_undo(std::make_unique<CRynUndoManager>())
+{
+    m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
+    m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
+    m_result = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
+}
+
+CRynImportChordPage::~CRynImportChordPage()
+{
+    m_player.Stop();
+}
+
+int CRynImportChordPage::GetResult(CRynImportRequest& result)
+{
+    result.settings = nullptr;
+    result.options = &m_options;
+    result.section = m_result.get();
+    result.items.clear();
+    result.destinations.clear();
+    return m_changes;
+}
+
+bool CRynImportChordPage::FetchSetup()
+{
+    const int counter = int(SendToSheet(kRynAskRequest, reinterpret_cast<LPARAM>(&m_setup)));
+    if (counter == m_setupCounter && m_changes > 0)
+        return false;
+    m_setupCounter = counter;
+    m_importer.Setup(&m_setup, nullptr);
+    m_importer.SetLogging(false, 4256, false);
+    InitChordExtractOptions(m_options, m_setup);
+    return true;
+}
+
+bool CRynImportChordPage::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepPropertyPage::OnInitDialog();
+    m_grid = new CRynSectionCtrl(this);
+    m_grid->CreateFromItem(0, this, kGrid);
+    if (QWidget* status = GetDlgItem(kStatus)) {
+        m_statusRect = status->geometry();
+        delete status;
+    }
+    AddToolTips({kOptions, kGoToStart, kPlayChords, kPlaySources, kStop});
+    FetchSetup();
+    ShowResult(false);
+    Schedule();
+    return true;
+}
+
+bool CRynImportChordPage::OnSetActive()
+{
+    if (HasWindow() && FetchSetup()) {
+        ShowResult(false);
+        Schedule();
+    }
+    const bool answer = CKepPropertyPage::OnSetActive();
+    UpdateControls();
+    return answer;
+}
+
+void CRynImportChordPage::Schedule()
+{
+    m_busy = true;
+    if (m_timer == 0)
+        m_timer = startTimer(1);
+    UpdateControls();
+}
+
+void CRynImportChordPage::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timer) {
+        RunScheduled();
+        return;
+    }
+    if (event->timerId() == m_pollTimer) {
+        if (!m_player.IsPlaying()) {
+            killTimer(m_pollTimer);
+            m_pollTimer = 0;
+            m_player.Stop();
+            if (m_grid)
+                m_grid->Refresh(false, true, 0, 0);
+            UpdateControls();
+        }
+        return;
+    }
+    CKepPropertyPage::timerEvent(event);
+}
+
+void CRynImportChordPage::RunScheduled()
+{
+    if (!m_busy)
+        return;
+    m_busy = false;
+    if (m_timer != 0) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+    Extract();
+}
+
+int CRynImportChordPage::RunExtraction(CRynSection& into)
+{
+    auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
+    const CRynSectionImporter::Progress step = [progress](int at) {
+        if (progress != nullptr)
+            progress->setValue(at);
+    };
+    const CRynFormulaSettings& chords = RynWizardFormulas(true);
+    return m_mode == 0 ? m_importer.ExtractChords(into, m_options, chords, step)
+                       : m_importer.ExtractChordsAndRhythm(into, m_options, chords, step);
+}
+
+void CRynImportChordPage::Extract()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CKepDocHost* host = KepGetDocHost();
+    if (host)
+        host->BeginWaitCursor();
+    m_result = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
+    m_dropped = RunExtraction(*m_result);
+    ++m_changes;
+    if (host)
+        host->EndWaitCursor();
+    ShowResult(true);
+}
+
+void CRynImportChordPage::ShowResult(bool shown)
+{
+    m_shown = shown;
+    auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
+    if (!shown) {
+        m_dropped = 0;
+        if (m_grid)
+            m_grid->ClearSection();
+        if (progress) {
+            progress->setRange(0, 100);
+            progress->setValue(0);
+            progress->show();
+        }
+    } else {
+        const int count = m_result->GetTrackCount();
+        std::vector<uint16_t> colours, shades;
+        for (int t = 0; t < count; ++t) {
+            const bool extracted = t >= count - 2;
+            colours.push_back(extracted ? kExtractColour : kSourceColour);
+            shades.push_back(extracted ? kExtractShade : kSourceShade);
+        }
+        if (progress)
+            progress->hide();
+        if (m_grid) {
+            m_grid->SetSection(m_result.get(), colours, shades, false, 9, 200, true);
+            m_grid->setFocus();
+        }
+    }
+    UpdateControls();
+    update();
+}
+
+void CRynImportChordPage::UpdateControls()
+{
+    if (!HasWindow())
+        return;
+    const bool has = m_shown && !m_busy;
+    const bool playing = m_pollTimer != 0;
+    const auto set = [this](int id, bool enabled, bool pressed) {
+        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
+            button->setEnabled(enabled);
+            button->setCheckable(true);
+            button->setChecked(pressed);
+        }
+    };
+    set(kGoToStart, has && !playing, false);
+    set(kPlayChords, has && !(playing && m_playSources), playing && !m_playSources);
+    set(kPlaySources, has && !(playing && !m_playSources), playing && m_playSources);
+    set(kStop, has && playing, false);
+    set(kLog, has && !playing, false);
+    set(kOptions, has && !playing, false);
+}
+
+bool CRynImportChordPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    // A click on a cell, or Enter, auditions it.
+    if (id == kGrid && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
+        if (m_grid != nullptr && m_shown) {
+            const RynCell cell = m_grid->GetCursor();
+            m_player.AuditionCursor(*m_result, cell.track, cell.segment, cell.bar, code == RYN_SCN_ENTER);
+        }
+        return true;
+    }
+    switch (id) {
+    case kOptions:
+        EditOptions();
+        return true;
+    case kPlayChords:
+    case kPlaySources:
+        Play(id == kPlaySources);
+        return true;
+    case kStop:
+        m_player.Stop();
+        return true;
+    case kGoToStart:
+        if (m_grid && m_shown) {
+            RynCell cell = m_grid->GetCursor();
+            cell.bar = 0;
+            m_grid->SetCursorCell(m_result->CellAtBar(cell.track, 0, false), false, false);
+        }
+        return true;
+    case kLog:
+        ShowLog();
+        return true;
+    default:
+        return CKepPropertyPage::OnCommand(id, code, lParam);
+    }
+}
+
+void CRynImportChordPage::Play(bool sources)
+{
+    if (m_pollTimer != 0) {
+        const bool same = m_playSources == sources;
+        m_player.Stop();
+        if (same)
+            return;
+    }
+    const int count = m_result->GetTrackCount();
+    std::vector<uint16_t> tracks;
+    for (int t = sources ? 0 : count - 2; t < (sources ? count - 2 : count); ++t)
+        tracks.push_back(m_result->GetTrackId(t));
+    const int bar = m_grid != nullptr ? m_grid->GetCursor().bar : 0;
+    if (!m_player.Play(*m_result, tracks, bar))
+        return;
+    m_playSources = sources;
+    if (m_pollTimer == 0)
+        m_pollTimer = startTimer(100);
+    UpdateControls();
+}
+
+void CRynImportChordPage::ShowLog()
+{
+    CVrxTraceScope trace(kFileId, 3);
+    CRynSection scratch(m_refex.get(), m_undo.get());
+    CKepDocHost* host = KepGetDocHost();
+    if (host)
+        host->BeginWaitCursor();
+    ChordExtractOptions options = m_options;
+    m_importer.SetLogging(true, 4256, false);
+    std::swap(options, m_options);
+    RunExtraction(scratch);
+    std::swap(options, m_options);
+    const std::string log = m_importer.GetLog() != nullptr ? *m_importer.GetLog() : std::string();
+    m_importer.SetLogging(false, 4256, false);
+    if (host)
+        host->EndWaitCursor();
+    const auto* heading = reinterpret_cast<const std::string*>(SendToSheet(kRynAskSourceName, 0));
+    CKepTextLogDlg dialog(this);
+    dialog.SetContent(KepLoadString(kMsgLogCaption).c_str(), " " + (heading ? *heading : std::string()), log,
+                      QFontDatabase::systemFont(QFontDatabase::FixedFont), 0x000000, 0xFFFFFF, 92, 35);
+    dialog.DoModal();
+}
+
+void CRynImportChordPage::EditOptions()
+{
+    CRynImportOptionsDlg dialog(&m_options, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_options = dialog.GetExtractOptions();
+    ShowResult(false);
+    Schedule();
+}
+
+LRESULT CRynImportChordPage::OnWizardBack()
+{
+    if (m_busy)
+        return -1;
+    m_player.Stop();
+    return CKepPropertyPage::OnWizardBack();
+}
+
+LRESULT CRynImportChordPage::OnWizardNext()
+{
+    if (m_busy)
+        return -1;
+    m_player.Stop();
+    return CKepPropertyPage::OnWizardNext();
+}
+
+void CRynImportChordPage::OnCancel()
+{
+    m_player.Stop();
+    CKepPropertyPage::OnCancel();
+}
+
+void CRynImportChordPage::paintEvent(QPaintEvent* event)
+{
+    CKepPropertyPage::paintEvent(event);
+    if (m_statusRect.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(m_statusRect.adjusted(-1, -1, 0, 0));
+    if (!m_shown)
+        return;
+    painter.setPen(QColor(0x00, 0x00, 0x80));
+    const std::string text = VrxFormatText(KepLoadString(kMsgDropped), {m_dropped});
+    painter.drawText(m_statusRect, Qt::AlignCenter, QString::fromStdString(text));
+}

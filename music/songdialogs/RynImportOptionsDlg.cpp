@@ -1,0 +1,125 @@
+#include "music/songdialogs/RynImportOptionsDlg.h"
+
+#include "common/VrxFormat.h"
+#include "common/VrxTraceScope.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+constexpr uint16_t kFileId = 2227;
+constexpr int kRowNames = 10364;
+constexpr int kModeNames = 10573;
+constexpr int kInversionNames = 10463;
+constexpr int kQuarterPart = 10487;
+constexpr int kWholeQuarters = 10488;
+constexpr int kNoYes = 6290;
+constexpr int kDisableEnable = 6285;
+
+std::vector<std::string> Fields(int stringId)
+{
+    std::vector<std::string> fields;
+    const std::string text = RynDialogText(stringId);
+    for (int i = 0;; ++i) {
+        std::string field = RynTextField(text, i);
+        if (field.empty())
+            break;
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+uint32_t Fraction(int numerator, int denominator)
+{
+    return uint32_t(numerator) << 16 | uint32_t(denominator);
+}
+
+} // namespace
+
+CRynImportOptionsDlg::CRynImportOptionsDlg(const ChordExtractOptions* options, QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+    if (options != nullptr)
+        m_options = *options;
+}
+
+bool CRynImportOptionsDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    QString caption = windowTitle();
+    caption.replace(QStringLiteral("%s"), QString::fromStdString(Cp1252ToUtf8(RynTextField(RynDialogText(kModeNames), 1))));
+    setWindowTitle(caption);
+    QWidget* area = GetDlgItem(kRows);
+    if (area == nullptr)
+        return true;
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const std::vector<std::string> names = Fields(kRowNames);
+    const auto name = [&names](size_t i) { return i < names.size() ? names[i] : std::string(); };
+    AddRow(kChordTones, name(0), {3, 4, 5, 6, 7, 8}, {"3", "4", "5", "6", "7", "8"}, m_options.chordTones);
+    AddRow(kChordInversions, name(1), {0, 1, 2}, Fields(kInversionNames), m_options.chordInversions);
+    std::vector<int> durations;
+    std::vector<std::string> durationTexts;
+    for (const int denominator : {6, 3, 2}) {
+        durations.push_back(int(Fraction(1, denominator)));
+        durationTexts.push_back(VrxFormatText(KepLoadString(kQuarterPart), {denominator}));
+    }
+    durations.push_back(int(Fraction(1, 1)));
+    durationTexts.push_back(VrxFormatText(KepLoadString(kWholeQuarters), {1}));
+    AddRow(kMinimumDuration, name(2), durations, durationTexts, int(m_options.minimumDuration));
+    AddRow(kSnapToBeat, name(3), {0, 1}, Fields(kNoYes), m_options.snapToBeat);
+    AddRow(kMergeSubtriads, name(4), {0, 1}, Fields(kNoYes), m_options.mergeSubtriads);
+    AddRow(kBassGuide, name(5), m_options.guideValues, m_options.guideTexts, m_options.bassGuideTrack);
+    AddRow(kMultitone, name(6), {0, 1}, Fields(kDisableEnable), m_options.multitoneEvents);
+    return true;
+}
+
+void CRynImportOptionsDlg::AddRow(int rowId, const std::string& name, const std::vector<int>& values,
+                                  const std::vector<std::string>& texts, int value)
+{
+    auto* grid = static_cast<QGridLayout*>(GetDlgItem(kRows)->layout());
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QString::fromStdString(Cp1252ToUtf8(name))), row, 0);
+    auto* combo = new QComboBox;
+    for (size_t i = 0; i < values.size() && i < texts.size(); ++i) {
+        combo->addItem(QString::fromStdString(Cp1252ToUtf8(texts[i])), values[i]);
+        if (values[i] == value)
+            combo->setCurrentIndex(int(i));
+    }
+    grid->addWidget(combo, row, 1);
+    m_rows.emplace_back(rowId, combo);
+}
+
+QComboBox* CRynImportOptionsDlg::GetRow(int rowId) const
+{
+    for (const auto& [id, combo] : m_rows)
+        if (id == rowId)
+            return combo;
+    return nullptr;
+}
+
+int CRynImportOptionsDlg::RowValue(int rowId) const
+{
+    const QComboBox* combo = GetRow(rowId);
+    return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+}
+
+void CRynImportOptionsDlg::OnOK()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    m_options.chordTones = RowValue(kChordTones);
+    m_options.chordInversions = uint16_t(RowValue(kChordInversions));
+    m_options.minimumDuration = uint32_t(RowValue(kMinimumDuration));
+    m_options.snapToBeat = RowValue(kSnapToBeat);
+    m_options.mergeSubtriads = RowValue(kMergeSubtriads);
+    if (!m_options.guideValues.empty())
+        m_options.bassGuideTrack = RowValue(kBassGuide);
+    m_options.multitoneEvents = RowValue(kMultitone);
+    CKepDialog::OnOK();
+}

@@ -1,0 +1,37 @@
+#include "music/songdialogs/RynTrackKeys.h"
+
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/song/RynSongSettings.h"
+
+uint32_t RynTrackKey(const RynPartRecord& part)
+{
+    uint32_t key = part.trackId;
+    // A rhythm's first link is the chord track whose voicing it plays.
+    if (RynTrackKind(part.trackId) == 2 && part.firstLink != 0)
+        key |= uint32_t(part.firstLink) << 16;
+    return key;
+}
+
+std::vector<RynLayoutTrack> RynLayoutTracks(const CRynSongSettings& settings)
+{
+    CRynSongParts layout;
+    for (int i = 0; i < settings.GetLayoutCount(); ++i) {
+        RynPartRecord record;
+        settings.GetLayoutEntry(i, &record);
+        layout.Add(record);
+    }
+    int count = 0;
+    const RynLinkEntry* links = settings.GetLinkTable(count);
+    layout.ApplyLinks(links, count, 0);
+    std::vector<RynLayoutTrack> tracks;
+    for (int i = 0; i < layout.GetCount(); ++i) {
+        const RynPartRecord& part = *layout.GetAt(i);
+        uint8_t middle = 128;
+        if (RynTrackKind(part.trackId) == 4 && part.rangeSetting.GetType() == RYN_SEG_NOTE_RANGE)
+            middle = uint8_t((part.rangeSetting.GetByte(0) + part.rangeSetting.GetByte(1)) / 2);
+        tracks.push_back({RynTrackKey(part), part.name, middle});
+    }
+    return tracks;
+}

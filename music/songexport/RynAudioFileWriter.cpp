@@ -1,0 +1,109 @@
+#include "music/songexport/RynAudioFileWriter.h"
+
+#include "platform/audio/AudioFileOutput.h"
+#include "platform/audio/WaveFileWriter.h"
+
+#include <algorithm>
+
+CRynAudioFileWriter::CRynAudioFileWriter() = default;
+
+CRynAudioFileWriter::~CRynAudioFileWriter()
+{
+    Abort();
+}
+
+bool CRynAudioFileWriter::OpenWave(const std::string& path, const std::vector<int16_t>& samples, int sampleRate,
+                                   int channels, int bits)
+{
+    Abort();
+    if (samples.empty())
+        return false;
+    m_output = std::make_unique<AudioFileOutput>();
+    m_wave = std::make_unique<WaveFileWriter>();
+    if (!m_output->Open(path) || !m_wave->Open(*m_output, sampleRate, channels, bits)) {
+        Abort();
+        return false;
+    }
+    m_samples = &samples;
+    m_channels = channels;
+    return true;
+}
+
+bool CRynAudioFileWriter::OpenBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                                    std::vector<uint8_t> trailer)
+{
+    Abort();
+    if (bytes.empty())
+        return false;
+    m_output = std::make_unique<AudioFileOutput>();
+    if (!m_output->Open(path)) {
+        Abort();
+        return false;
+    }
+    m_bytes = &bytes;
+    m_trailer = std::move(trailer);
+    return true;
+}
+
+bool CRynAudioFileWriter::IsOpen() const
+{
+    return m_output != nullptr && m_output->IsOpen();
+}
+
+bool CRynAudioFileWriter::Step(int& percent)
+{
+    percent = 0;
+    if (!IsOpen())
+        return true;
+    size_t total = 0;
+    bool ok = true;
+    bool exhausted = false;
+    if (m_samples != nullptr) {
+        const size_t frames = m_samples->size() / size_t(m_channels);
+        const size_t portion = kPortionBytes / (2 * size_t(m_channels));
+        const size_t count = std::min(portion, frames - m_position);
+        ok = m_wave->Write(m_samples->data() + m_position * size_t(m_channels), int64_t(count));
+        m_position += count;
+        exhausted = m_position >= frames;
+        if (ok && exhausted)
+            ok = m_wave->Close();
+        total = frames;
+    } else {
+        const size_t count = std::min(kPortionBytes, m_bytes->size() - m_position);
+        ok = m_output->Write(m_bytes->data() + m_position, count);
+        m_position += count;
+        exhausted = m_position >= m_bytes->size();
+        if (ok && exhausted && !m_trailer.empty())
+            ok = m_output->Write(m_trailer.data(), m_trailer.size());
+        total = m_bytes->size();
+    }
+    if (!ok)
+        return true;
+    percent = std::max(1, int(uint64_t(m_position) * 100 / std::max<size_t>(total, 1)));
+    return exhausted;
+}
+
+bool CRynAudioFileWriter::Close()
+{
+    if (!IsOpen())
+        return false;
+    m_wave.reset();
+    const bool committed = m_output->Commit();
+    m_output.reset();
+    m_samples = nullptr;
+    m_bytes = nullptr;
+    m_position = 0;
+    return committed;
+}
+
+void CRynAudioFileWriter::Abort()
+{
+    m_wave.reset();
+    if (m_output)
+        m_output->Abort();
+    m_output.reset();
+    m_samples = nullptr;
+    m_bytes = nullptr;
+    m_trailer.clear();
+    m_position = 0;
+}

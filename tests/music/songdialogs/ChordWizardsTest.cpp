@@ -1,0 +1,337 @@
+// The Import Midi and Exchange Tracks wizards with chord extraction, stepped through as a
+// user would: a melody of block chords sent to the Rhythm track comes back as the song's
+// chords and rhythm.
+#include "music/songdialogs/RynExchangeSheet.h"
+#include "music/songdialogs/RynImportOptionsDlg.h"
+#include "music/songdialogs/RynImportSheet.h"
+#include "music/songdialogs/RynSongDialogSet.h"
+#include "music/songdialogs/RynTrackKeys.h"
+#include "music/songdialogs/RynWizardFormulas.h"
+
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/tracks/RynChordArray.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
+#include "tests/music/document/SongCommandFixture.h"
+#include "tests/support/TestData.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+#include <fstream>
+#include <map>
+#include <functional>
+
+namespace {
+
+using namespace songcommands;
+
+constexpr uint16_t kChordTrack = 0x0100;
+constexpr uint16_t kRhythmTrack = 0x0200;
+constexpr uint16_t kMelodyTrack = 0x0400;
+const std::vector<std::vector<int>> kProgression = {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}};
+const std::string kChordNames = "Cmaj Gmaj Am Fmaj ";
+
+template <class Window>
+void WhenShown(std::function<void(Window&)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        KepDeliverPosted();
+        step(*window);
+    });
+}
+
+void Press(KepSheetWnd& sheet, int button)
+{
+    EXPECT_TRUE(sheet.PressButton(button));
+    KepDeliverPosted();
+}
+
+void AppendVarLength(std::string& out, uint32_t value)
+{
+    std::string bytes(1, char(value & 0x7F));
+    while ((value >>= 7) != 0)
+        bytes.insert(bytes.begin(), char(0x80 | (value & 0x7F)));
+    out += bytes;
+}
+
+// A format-0 file at 480 ticks per quarter: a bar of 4/4 for each chord of the progression,
+// its notes struck together and held for the bar.
+std::string BlockChordFile()
+{
+    std::string track;
+    track += std::string("\x00\xFF\x58\x04\x04\x02\x18\x08", 8);
+    track += std::string("\x00\xFF\x51\x03\x07\xA1\x20", 7);
+    track += std::string("\x00\xC0\x00", 3);
+    for (const std::vector<int>& chord : kProgression) {
+        for (const int pitch : chord)
+            track += std::string{'\0', char(0x90), char(pitch), char(100)};
+        for (size_t i = 0; i < chord.size(); ++i) {
+            AppendVarLength(track, i == 0 ? 1920 : 0);
+            track += std::string{char(0x80), char(chord[i]), char(0)};
+        }
+    }
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    std::string file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    file += "MTrk";
+    const uint32_t size = uint32_t(track.size());
+    file += std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return file + track;
+}
+
+// A format-0 file of one bar per part, every part on its own channel, its notes struck
+// together at the bar's start and held for the bar.
+std::string PartsFile(const std::vector<std::pair<int, std::vector<int>>>& parts)
+{
+    std::string track;
+    track += std::string("\x00\xFF\x58\x04\x04\x02\x18\x08", 8);
+    for (const auto& [channel, pitches] : parts)
+        for (const int pitch : pitches)
+            track += std::string{'\0', char(0x90 | channel), char(pitch), char(100)};
+    bool first = true;
+    for (const auto& [channel, pitches] : parts)
+        for (const int pitch : pitches) {
+            AppendVarLength(track, first ? 1920 : 0);
+            first = false;
+            track += std::string{char(0x80 | channel), char(pitch), char(0)};
+        }
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    std::string file("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    file += "MTrk";
+    const uint32_t size = uint32_t(track.size());
+    file += std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return file + track;
+}
+
+// The chords of a chord track, one name each, from its first segment on.
+std::string ChordNames(const CRynSection& section)
+{
+    // The first chord track, whichever its index.
+    int track = KEP_NONE;
+    for (int t = section.GetTrackCount() - 1; t >= 0; --t)
+        if (RynTrackKind(section.GetTrackId(t)) == RynTrackKind(kChordTrack))
+            track = t;
+    if (track == KEP_NONE)
+        return "no chord track";
+    const auto* chords = dynamic_cast<const CRynChordArray*>(section.GetTrackArray(track));
+    if (chords == nullptr)
+        return "not a chord track";
+    const CRynFormulaSettings& types = RynWizardFormulas(true);
+    std::string names;
+    for (int i = 0; i < chords->GetCount(); ++i) {
+        const uint32_t pattern = chords->GetAt(i)->GetPattern();
+        if (pattern != 0)
+            names += types.FormatChordSymbol(pattern, 4256, true) + " ";
+    }
+    return names;
+}
+
+class ChordWizardsTest : public SongCommandTest {
+protected:
+    void SetUp() override
+    {
+        SongCommandTest::SetUp();
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+        CRynSong::SetDialogs(&m_dialogs);
+    }
+    CRynSongDialogSet m_dialogs;
+};
+
+TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
+{
+    const std::string path = (m_folder / "Four Chords.mid").string();
+    {
+        std::ofstream(path, std::ios::binary) << BlockChordFile();
+    }
+    m_host.chosenPath = path;
+    std::vector<std::string> captions;
+    int dropped = -1;
+    bool optionsOffered = false;
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        Press(sheet, ID_WIZNEXT);
+        CRynImportSectionPage& destinations = sheet.GetDestinationPage();
+        ASSERT_EQ(destinations.GetRowCount(), 1);
+        EXPECT_EQ(sheet.GetPageCount(), 3);
+        uint32_t rhythmKey = 0;
+        for (const RynLayoutTrack& track : RynLayoutTracks(m_song->GetSongSettings()))
+            if ((track.key & 0xFFFF) == kRhythmTrack)
+                rhythmKey = track.key;
+        EXPECT_EQ(rhythmKey >> 16, kChordTrack) << "the rhythm goes with the chord track it follows";
+        destinations.SetDestination(0, rhythmKey);
+        ASSERT_NE(sheet.GetChordPage(), nullptr) << "a track that goes to the Rhythm track brings the chord step";
+        EXPECT_EQ(sheet.GetPageCount(), 4);
+        // Taking it back drops the step; giving it again brings it back.
+        destinations.SetDestination(0, kMelodyTrack);
+        EXPECT_EQ(sheet.GetChordPage(), nullptr);
+        EXPECT_EQ(sheet.GetPageCount(), 3);
+        destinations.SetDestination(0, rhythmKey);
+        Press(sheet, ID_WIZNEXT);
+        captions.push_back(sheet.windowTitle().toStdString());
+        CRynImportChordPage& chords = *sheet.GetChordPage();
+        EXPECT_EQ(chords.OnWizardNext(), -1) << "busy until the extraction has run";
+        chords.RunScheduled();
+        dropped = chords.GetDroppedNotes();
+        ASSERT_NE(chords.GetResultSection(), nullptr);
+        EXPECT_EQ(ChordNames(*chords.GetResultSection()), kChordNames);
+        // The options offer the extraction's own choice of chord tones; Cancel changes nothing.
+        QTimer::singleShot(0, [&optionsOffered] {
+            auto* dialog = dynamic_cast<CRynImportOptionsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            optionsOffered = dialog->GetRow(CRynImportOptionsDlg::kChordTones)->currentText() == "3";
+            KepSendCommand(dialog, IDCANCEL);
+        });
+        KepSendCommand(&chords, CRynImportChordPage::kOptions);
+        EXPECT_FALSE(chords.IsBusy());
+        Press(sheet, ID_WIZNEXT);
+        captions.push_back(sheet.windowTitle().toStdString());
+        EXPECT_EQ(ChordNames(*sheet.GetSection()), kChordNames) << "the preview takes the extracted chords";
+        Press(sheet, ID_WIZFINISH);
+    });
+    m_song->ImportMidi();
+
+    EXPECT_EQ(captions, (std::vector<std::string>{"Import Midi  -  Step 3 of 4  -  Extract Chord Rhythm",
+                                                  "Import Midi  -  Step 4 of 4  -  Preview Song"}));
+    EXPECT_EQ(dropped, 0);
+    EXPECT_TRUE(optionsOffered);
+    EXPECT_EQ(m_song->GetCredits().GetTitle(), "Four Chords");
+    EXPECT_EQ(ChordNames(Section()), kChordNames);
+    const int rhythm = Section().FindTrack(kRhythmTrack);
+    ASSERT_NE(rhythm, KEP_NONE);
+    int hits = 0;
+    for (int s = 0; s < Section().GetSegmentCount(rhythm); ++s)
+        hits += Section().GetSegment(rhythm, s)->GetCount();
+    EXPECT_GE(hits, 4) << "a hit where each chord was struck";
+}
+
+TEST_F(ChordWizardsTest, DestinationsAreChosenByKindPolyphonyAndPitch)
+{
+    const std::string path = (m_folder / "Band.mid").string();
+    {
+        // Chords, a high line, a middle line, a bass line and drums.
+        std::ofstream(path, std::ios::binary)
+            << PartsFile({{0, {60, 64, 67, 72}}, {1, {84}}, {2, {65}}, {3, {36}}, {9, {36, 42}}});
+    }
+    m_host.chosenPath = path;
+    std::map<int, uint32_t> chosen;
+    bool chordStep = false;
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        for (int source = 0; source < sheet.GetSourcePage().GetSourceCount(); ++source)
+            EXPECT_TRUE(sheet.GetSourcePage().IsChosen(source)) << "four melodies fit the song's four tracks";
+        Press(sheet, ID_WIZNEXT);
+        CRynImportSectionPage& page = sheet.GetDestinationPage();
+        ASSERT_EQ(page.GetRowCount(), 5);
+        for (int row = 0; row < page.GetRowCount(); ++row)
+            chosen[row] = page.GetDestination(row);
+        chordStep = sheet.GetChordPage() != nullptr;
+        Press(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    // Rows in the imported section's order: the four melodies by channel, then the drums.
+    ASSERT_EQ(chosen.size(), 5u);
+    EXPECT_EQ(chosen[0] & 0xFFFF, kRhythmTrack) << "the most polyphonic melody, one melody too many";
+    EXPECT_EQ(chosen[0] >> 16, kChordTrack);
+    EXPECT_TRUE(chordStep);
+    EXPECT_EQ(chosen[3], 0x0402u) << "the bass line to the Bass track, the lowest range";
+    EXPECT_NE(chosen[1], 0u);
+    EXPECT_NE(chosen[2], 0u);
+    EXPECT_NE(chosen[1], chosen[2]);
+    EXPECT_EQ(chosen[4], 0x0500u);
+}
+
+TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
+{
+    // Block chords in the melody track, a bar each.
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(kMelodyTrack);
+    ASSERT_NE(melody, KEP_NONE);
+    const int32_t bar = section.GetTicksPerQuarter() * 4;
+    for (size_t b = 0; b < kProgression.size(); ++b) {
+        const RynCell at = section.CellAtBar(melody, int(b), false);
+        const int32_t offset = section.GetCellRange(at).first - section.GetSegmentRange(melody, at.segment).first;
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(melody)->CreateSegment();
+        cell->Copy(*section.GetSegment(melody, at.segment), true);
+        cell->SetFillMode(CRynSegment::kFillEvents);
+        CRynSegmentEvent e;
+        for (const int pitch : kProgression[b])
+            cell->Insert(offset, e.MakeNote(bar, pitch, 100), false);
+        section.SetSegment(melody, at.segment, *cell);
+    }
+    const std::string chordsBefore = ChordNames(section);
+
+    // Nothing moved: Next is refused with its message.
+    WhenShown<CRynExchangeSheet>([&](CRynExchangeSheet& sheet) {
+        Press(sheet, ID_WIZNEXT);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        Press(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(m_song->ExchangeTracks());
+    EXPECT_EQ(m_host.ids, std::vector<int>{10476});
+
+    std::vector<std::string> captions;
+    std::vector<uint32_t> pairs;
+    WhenShown<CRynExchangeSheet>([&](CRynExchangeSheet& sheet) {
+        CRynExchangePage& page = sheet.GetDestinationPage();
+        int row = -1;
+        for (int r = 0; r < page.GetRowCount(); ++r)
+            if ((page.GetRowKey(r) & 0xFFFF) == kMelodyTrack)
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(page.IsOriginalEnabled(row));
+        uint32_t rhythmKey = 0;
+        for (int r = 0; r < page.GetRowCount(); ++r)
+            if ((page.GetRowKey(r) & 0xFFFF) == kRhythmTrack)
+                rhythmKey = page.GetRowKey(r);
+        ASSERT_NE(rhythmKey, 0u);
+        ASSERT_TRUE(page.SetDestination(row, rhythmKey));
+        EXPECT_TRUE(page.IsOriginalEnabled(row)) << "its content leaves and nothing moves in";
+        EXPECT_EQ(page.GetOriginal(row), CRynExchangePage::kClear);
+        CRynImportRequest setup;
+        page.GetSetup(setup);
+        for (size_t i = 0; i < setup.items.size(); ++i)
+            if ((setup.items[i] & 0xFFFF) == kMelodyTrack || (setup.destinations[i] & 0xFFFF) == kMelodyTrack) {
+                pairs.push_back(setup.items[i] & 0xFFFF);
+                pairs.push_back(setup.destinations[i] & 0xFFFF);
+            }
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        Press(sheet, ID_WIZNEXT);
+        captions.push_back(sheet.windowTitle().toStdString());
+        sheet.GetChordPage()->RunScheduled();
+        Press(sheet, ID_WIZNEXT);
+        captions.push_back(sheet.windowTitle().toStdString());
+        Press(sheet, ID_WIZFINISH);
+    });
+    Begin(131);
+    EXPECT_TRUE(m_song->ExchangeTracks());
+    End();
+
+    EXPECT_EQ(captions, (std::vector<std::string>{"Exchange Tracks  -  Step 2 of 3  -  Extract Chord Rhythm",
+                                                  "Exchange Tracks  -  Step 3 of 3  -  Preview Song"}));
+    // The melody goes to the rhythm track, and the melody track is cleared.
+    EXPECT_EQ(pairs, (std::vector<uint32_t>{kMelodyTrack, kRhythmTrack, 0, kMelodyTrack}));
+    EXPECT_EQ(ChordNames(Section()), kChordNames);
+    const int cleared = Section().FindTrack(kMelodyTrack);
+    int notes = 0;
+    for (int s = 0; cleared != KEP_NONE && s < Section().GetSegmentCount(cleared); ++s)
+        notes += Section().GetSegment(cleared, s)->GetCount();
+    EXPECT_EQ(notes, 0);
+
+    // One undo brings the song back.
+    ASSERT_TRUE(m_song->Undo(true));
+    EXPECT_EQ(ChordNames(Section()), chordsBefore);
+    int restored = 0;
+    for (int s = 0; s < Section().GetSegmentCount(melody); ++s)
+        restored += Section().GetSegment(melody, s)->GetCount();
+    EXPECT_EQ(restored, 12);
+}
+
+} // namespace
