@@ -24,6 +24,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/song/RynSectionClipboard.h"
 #include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaClipboard.h"
 #include "music/theory/RynPattern.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepClipboard.h"
@@ -70,6 +71,15 @@ void CRynApp::InstallClipboardAccess()
     static const RynClipboardAccess sections{&KepPutSectionClipboard, &KepGetSectionClipboard, &KepHasSectionClipboard};
     RynSetSegmentClipboardAccess(&segments);
     RynSetSectionClipboardAccess(&sections);
+    static const RynFormulaClipboardAccess formulas{
+        [](const std::string& text, bool chord) {
+            return VrxSetClipboardText(text, chord ? KepChordClipboardFormat() : KepScaleClipboardFormat());
+        },
+        [](std::string& text, bool chord) {
+            return VrxGetClipboardText(text, chord ? KepChordClipboardFormat() : KepScaleClipboardFormat());
+        },
+        [](bool chord) { return VrxIsClipboardFormat(chord ? KepChordClipboardFormat() : KepScaleClipboardFormat()); }};
+    RynSetFormulaClipboardAccess(&formulas);
 }
 
 void CRynApp::SetManagers(std::unique_ptr<CRynStyleManager> styles, std::unique_ptr<CRynDefineManager> defines)
