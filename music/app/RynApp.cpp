@@ -82,6 +82,25 @@ void CRynApp::InstallClipboardAccess()
     RynSetFormulaClipboardAccess(&formulas);
 }
 
+namespace {
+CRynApp::ToolRunner g_toolRunner = nullptr;
+} // namespace
+
+void CRynApp::SetToolRunner(ToolRunner runner)
+{
+    g_toolRunner = runner;
+}
+
+bool CRynApp::CanRunTool(int command)
+{
+    return IsToolCommand(command) && g_toolRunner != nullptr && g_toolRunner(command, true);
+}
+
+bool CRynApp::RunTool(int command)
+{
+    return IsToolCommand(command) && g_toolRunner != nullptr && g_toolRunner(command, false);
+}
+
 void CRynApp::SetManagers(std::unique_ptr<CRynStyleManager> styles, std::unique_ptr<CRynDefineManager> defines)
 {
     CVrxTraceScope trace(kFileId, 1);

@@ -42,6 +42,8 @@ protected:
     // The transport bar shows the commands' states and the location now.
     void UpdateTransport();
     void SetCellValue();
+    // A chord or scale type with its root from the clipboard into the cursor cell.
+    void PasteFormula();
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
     void SegmentMode(int mode);

@@ -1,0 +1,165 @@
+// The music tools of the Tools menu, opened from their commands with a song open: what they
+// answer, and a chord copied from one pasted into the cursor cell as one undo step.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "music/theory/RynFormulaClipboard.h"
+#include "music/tools/dialogs/RynFretShapeCtrl.h"
+#include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kNotesToChords = 60032;
+constexpr int kGuitarChord = 60037;
+constexpr int kPaste = 57637;
+constexpr int kUndo = 57643;
+
+uint32_t PatternAt(const CRynSection& section, int track, int bar)
+{
+    const RynCell cell = section.CellAtBar(track, bar, false);
+    const CRynSegment* segment = section.GetSegment(track, cell.segment);
+    return segment != nullptr ? segment->GetPattern() : 0;
+}
+
+// Acts on the modal dialog of that class as soon as it shows; the command that opened it
+// returns once the action has closed it. reached tells whether the dialog was ever found.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> act, bool& reached)
+{
+    reached = false;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &reached] {
+        if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            reached = true;
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+std::vector<std::string> Lines(const QWidget* list)
+{
+    std::vector<std::string> lines;
+    const auto* widget = qobject_cast<const QListWidget*>(list);
+    for (int i = 0; widget != nullptr && i < widget->count(); ++i)
+        lines.push_back(widget->item(i)->text().toStdString());
+    return lines;
+}
+
+class ToolCommandsTest : public SongViewTest {
+protected:
+    int ChordTrack() { return Section().FindTrack(0x0100); }
+    void PutCursor(int track, int bar)
+    {
+        Grid().SetSelection(Section().CellAtBar(track, bar, false), kRynNoneCellRange, false);
+        KepDeliverPosted();
+    }
+};
+
+TEST_F(ToolCommandsTest, AChordFoundFromNotesPastesIntoTheCursorCellAsOneUndoStep)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 4);
+    const std::string before = songview::SectionText(Section());
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    ASSERT_TRUE(Enabled(kNotesToChords));
+
+    bool reached = false;
+    std::vector<std::string> found;
+    WhenShown<CRynNotesToPatternsDlg>([&found](CRynNotesToPatternsDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Notes To Chords");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNotesToPatternsDlg::kCopy)->isEnabled());
+        // D, F# and A: positions 3, 7 and 10 of a row that starts at C.
+        for (int position : {3, 7, 10})
+            QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+        found = Lines(dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches));
+        EXPECT_EQ(dialog.GetDlgItemText(CRynNotesToPatternsDlg::kCount), std::to_string(found.size()));
+        EXPECT_EQ(dialog.GetResult(), 0x89000003u);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynNotesToPatternsDlg::kNoteLabels[6]), "3");
+        QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kCopy), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetDlgItem(2), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0], " Dmaj");
+    // Nothing changed in the song while the tool was open.
+    EXPECT_EQ(songview::SectionText(Section()), before);
+
+    ASSERT_TRUE(Enabled(kPaste));
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), chords, 4), 0x89000003u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+    EXPECT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, PastedTextThatIsNoTypeSaysSoAndChangesNothing)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursor(ChordTrack(), 2);
+    const std::string before = songview::SectionText(Section());
+    // Another program's text under the chord format: a root of 13.
+    ASSERT_TRUE(RynPutFormulaClipboardText("D|89000000,8000000,0,6D616A,1", true));
+    ASSERT_TRUE(Enabled(kPaste));
+    app_->shown.clear();
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(app_->shown, std::vector<int>{10241});
+    EXPECT_EQ(songview::SectionText(Section()), before);
+    // A chord type does not paste into a track of another kind.
+    PutCursor(Section().FindTrack(0x0400), 2);
+    EXPECT_FALSE(Enabled(kPaste));
+}
+
+TEST_F(ToolCommandsTest, TheGuitarChordFinderNamesTheShapeTypedIntoIt)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Enabled(kGuitarChord));
+    bool reached = false;
+    std::vector<std::string> matches;
+    std::vector<std::string> fingerings;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem(1)->isVisible()); // no chord cell to write to
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Close");
+        CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+        shape->setFocus();
+        // X mutes the string at the caret and stays; a digit enters a fret and moves on.
+        QTest::keyClick(shape, Qt::Key_X);
+        QTest::keyClick(shape, Qt::Key_Right);
+        QTest::keyClicks(shape, "32010");
+        KepDeliverPosted();
+        matches = Lines(dialog.GetDlgItem(CRynGuitarChordDlg::kMatches));
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x89000001u);
+        fingerings = Lines(dialog.GetDlgItem(CRynGuitarChordDlg::kFingerings));
+        // A picture to look at by hand.
+        if (qEnvironmentVariableIsSet("KES_TOOL_PICTURES"))
+            dialog.grab().save(qEnvironmentVariable("KES_TOOL_PICTURES") + QStringLiteral("/guitar_chord.png"));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(matches.empty());
+    EXPECT_EQ(matches[0], " Cmaj");
+    ASSERT_FALSE(fingerings.empty());
+    EXPECT_EQ(fingerings[0], " x 3 2 0 1 0");
+}
+
+} // namespace
