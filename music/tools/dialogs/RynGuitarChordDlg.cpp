@@ -198,7 +198,7 @@ bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     if (id == kMatches && code == LBN_SELCHANGE) {
-        selected_ = uint32_t(ListBoxGetSelData(List(kMatches), 0));
+        selected_ = ryntools::CurrentData(List(kMatches));
         if (ryntools::SoundAction())
             PlayChord(false);
         FillFingerings(selected_);

@@ -200,7 +200,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kMatches:
         if (code == LBN_SELCHANGE) {
-            selected_ = uint32_t(ListBoxGetSelData(List(), 0));
+            selected_ = ryntools::CurrentData(List());
             if (ryntools::SoundAction())
                 ryntools::PlayPattern(selected_, !chords_);
             UpdateNoteLabels();

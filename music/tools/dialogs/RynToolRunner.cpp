@@ -3,38 +3,74 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepFrame.h"
 #include "music/app/RynApp.h"
+#include "music/tools/dialogs/RynChordsToScalesDlg.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynSynoPatternsDlg.h"
+#include "music/tools/dialogs/RynTransposePatternsDlg.h"
 
 namespace {
 constexpr uint16_t kFileId = 2224;
 constexpr int kNotesToChords = 60032;
 constexpr int kNotesToScales = 60033;
+constexpr int kChordsToScales = 60034;
 constexpr int kGuitarChord = 60037;
+constexpr int kChordSynonyms = 60038;
+constexpr int kScaleSynonyms = 60039;
+constexpr int kTransposeChords = 60041;
 } // namespace
 
 bool RynRunToolCommand(int command, bool test)
 {
     CVrxTraceScope trace(kFileId, 1);
+    switch (command) {
+    case kNotesToChords:
+    case kNotesToScales:
+    case kChordsToScales:
+    case kGuitarChord:
+    case kChordSynonyms:
+    case kScaleSynonyms:
+    case kTransposeChords:
+        break;
+    default:
+        return false;
+    }
+    if (test)
+        return true;
     CRynApp* app = GetRynApp();
     QWidget* parent = app != nullptr ? app->GetFrame() : nullptr;
-    if (test)
-        return command == kNotesToChords || command == kNotesToScales || command == kGuitarChord;
     switch (command) {
     case kNotesToChords:
     case kNotesToScales: {
         CRynNotesToPatternsDlg dialog(parent);
         dialog.Setup(command == kNotesToChords, 0, 0, false);
         dialog.DoModal();
-        return true;
+        break;
+    }
+    case kChordsToScales: {
+        CRynChordsToScalesDlg dialog(parent);
+        dialog.Setup({}, 0);
+        dialog.DoModal();
+        break;
     }
     case kGuitarChord: {
         CRynGuitarChordDlg dialog(parent);
         dialog.Setup(0, 0, 0, 0);
         dialog.DoModal();
-        return true;
+        break;
     }
-    default:
-        return false;
+    case kChordSynonyms:
+    case kScaleSynonyms: {
+        CRynSynoPatternsDlg dialog(command == kScaleSynonyms, parent);
+        dialog.Setup(0, 0);
+        dialog.DoModal();
+        break;
     }
+    default: {
+        CRynTransposePatternsDlg dialog(false, parent);
+        dialog.DoModal();
+        break;
+    }
+    }
+    return true;
 }

@@ -119,7 +119,13 @@ uint32_t FillList(QListWidget* list, const std::vector<RynToolEntry>& entries, u
             list->setCurrentRow(0);
     }
     list->setUpdatesEnabled(true);
-    return uint32_t(ListBoxGetSelData(list, 0));
+    return CurrentData(list);
+}
+
+uint32_t CurrentData(const QListWidget* list)
+{
+    const QListWidgetItem* item = list != nullptr ? list->currentItem() : nullptr;
+    return item != nullptr ? uint32_t(item->data(Qt::UserRole).toLongLong()) : 0;
 }
 
 void FillKeys(QComboBox* combo, bool romanFirst)

@@ -31,6 +31,9 @@ void ReplaceInTitle(QWidget* window, const std::string& word);
 // Fills a list with entries, keeping the selection on the same pattern when it stays listed,
 // else on the first entry; answers the selected pattern (0 for none).
 uint32_t FillList(QListWidget* list, const std::vector<RynToolEntry>& entries, uint32_t keep);
+// The pattern of a list's current entry, 0 for none. A list reports its new current entry
+// before it marks it selected, so this reads the current entry, not the selection.
+uint32_t CurrentData(const QListWidget* list);
 // The key combo box: the twelve notes from the first note, each with its pitch class.
 void FillKeys(QComboBox* combo, bool romanFirst);
 } // namespace ryntools

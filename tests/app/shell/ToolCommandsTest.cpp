@@ -5,7 +5,13 @@
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/tools/dialogs/RynChordsToScalesDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynSynoPatternsDlg.h"
+#include "music/tools/dialogs/RynTransposePatternsDlg.h"
+
+#include <QComboBox>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +25,10 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kNotesToChords = 60032;
+constexpr int kChordsToScales = 60034;
 constexpr int kGuitarChord = 60037;
+constexpr int kScaleSynonyms = 60039;
+constexpr int kTransposeChords = 60041;
 constexpr int kPaste = 57637;
 constexpr int kUndo = 57643;
 
@@ -55,6 +64,33 @@ std::vector<std::string> Lines(const QWidget* list)
     for (int i = 0; widget != nullptr && i < widget->count(); ++i)
         lines.push_back(widget->item(i)->text().toStdString());
     return lines;
+}
+
+// A choice in the chooser that an Add button opens.
+void ChooseInPopup(CKepDialog& dialog, CRynPatternPopup& popup, int addButton, uint32_t pattern)
+{
+    QTest::mouseClick(dialog.GetDlgItem(addButton), Qt::LeftButton);
+    ASSERT_TRUE(popup.IsOpen());
+    CRynMatrixCtrl* matrix = popup.GetMatrix();
+    matrix->SelectPattern(pattern);
+    matrix->SelectCell(matrix->GetChosenCell(), true, false);
+    KepDeliverPosted();
+    EXPECT_FALSE(popup.IsOpen());
+}
+
+// A choice in a combo box as the user makes it.
+void ChooseInCombo(CKepDialog& dialog, int id, int index)
+{
+    auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    KepDeliverPosted();
+}
+
+void Picture(QWidget& dialog, const char* name)
+{
+    if (qEnvironmentVariableIsSet("KES_TOOL_PICTURES"))
+        dialog.grab().save(qEnvironmentVariable("KES_TOOL_PICTURES") + QLatin1Char('/') + QLatin1String(name));
 }
 
 class ToolCommandsTest : public SongViewTest {
@@ -149,9 +185,7 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderNamesTheShapeTypedIntoIt)
         matches = Lines(dialog.GetDlgItem(CRynGuitarChordDlg::kMatches));
         EXPECT_EQ(dialog.GetSelectedChord(), 0x89000001u);
         fingerings = Lines(dialog.GetDlgItem(CRynGuitarChordDlg::kFingerings));
-        // A picture to look at by hand.
-        if (qEnvironmentVariableIsSet("KES_TOOL_PICTURES"))
-            dialog.grab().save(qEnvironmentVariable("KES_TOOL_PICTURES") + QStringLiteral("/guitar_chord.png"));
+        Picture(dialog, "guitar_chord.png");
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kGuitarChord));
@@ -160,6 +194,102 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderNamesTheShapeTypedIntoIt)
     EXPECT_EQ(matches[0], " Cmaj");
     ASSERT_FALSE(fingerings.empty());
     EXPECT_EQ(fingerings[0], " x 3 2 0 1 0");
+}
+
+TEST_F(ToolCommandsTest, AScaleFoundForChordsPastesIntoTheScaleTrack)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::vector<std::string> scales;
+    WhenShown<CRynChordsToScalesDlg>([&scales](CRynChordsToScalesDlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(CRynChordsToScalesDlg::kChordCount), "0");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynChordsToScalesDlg::kCopyScale)->isEnabled());
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynChordsToScalesDlg::kAdd, 0x89000001); // C
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynChordsToScalesDlg::kAdd, 0x89000003); // D
+        EXPECT_EQ(dialog.GetDlgItemText(CRynChordsToScalesDlg::kChordCount), "2");
+        scales = Lines(dialog.GetDlgItem(CRynChordsToScalesDlg::kScales));
+        EXPECT_EQ(dialog.GetDlgItemText(CRynChordsToScalesDlg::kScaleCount), std::to_string(scales.size()));
+        Picture(dialog, "chords_to_scales.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynChordsToScalesDlg::kCopyScale), Qt::LeftButton);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(scales.empty());
+    EXPECT_EQ(scales[0], " G Major\t100%");
+    // A scale type does not go into the chord track; it goes into the scale track.
+    PutCursor(ChordTrack(), 1);
+    EXPECT_FALSE(Enabled(kPaste));
+    const int scaleTrack = Section().FindTrack(0x0300);
+    PutCursor(scaleTrack, 1);
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    ASSERT_TRUE(Enabled(kPaste));
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), scaleTrack, 1), 0xAD500008u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+}
+
+TEST_F(ToolCommandsTest, ASynonymCopiedInAKeyPastesWithItsRootInThatKey)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::string root;
+    std::string synonym;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Scale Synonyms");
+        EXPECT_EQ(dialog.GetBase(), 0u);
+        EXPECT_FALSE(dialog.GetDlgItem(CRynSynoPatternsDlg::kKey)->isEnabled());
+        auto* bases = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynSynoPatternsDlg::kBases));
+        const QList<QListWidgetItem*> major = bases->findItems(QStringLiteral(" Major"), Qt::MatchExactly);
+        ASSERT_EQ(major.size(), 1);
+        bases->setCurrentItem(major[0]); // the list tells the dialog
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetBase(), 0xAD500001u);
+        synonym = dialog.GetDlgItemText(CRynSynoPatternsDlg::kSynonymName);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynSynoPatternsDlg::kSynonymRoot), "(VI)");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynSynoPatternsDlg::kCopySynonym)->isEnabled());
+        ChooseInCombo(dialog, CRynSynoPatternsDlg::kKey, 3); // D
+        root = dialog.GetDlgItemText(CRynSynoPatternsDlg::kSynonymRoot);
+        Picture(dialog, "scale_synonyms.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynSynoPatternsDlg::kCopySynonym), Qt::LeftButton);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached) << (app_->shown.empty() ? 0 : app_->shown[0]);
+    EXPECT_EQ(synonym, " Aeolian"); // the scale types of the song: Major and Aeolian
+    EXPECT_EQ(root, "B");          // the sixth degree of D major
+    const int scaleTrack = Section().FindTrack(0x0300);
+    PutCursor(scaleTrack, 3);
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
+}
+
+TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::vector<std::string> moved;
+    const std::string before = songview::SectionText(Section());
+    WhenShown<CRynTransposePatternsDlg>([&moved](CRynTransposePatternsDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Transpose Chords");
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x89000001); // C
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x9100000A); // Am
+        ChooseInCombo(dialog, CRynTransposePatternsDlg::kTargetKey, 2); // D
+        moved = Lines(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList));
+        Picture(dialog, "transpose_chords.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynTransposePatternsDlg::kRemove), Qt::LeftButton);
+        EXPECT_EQ(Lines(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList)), std::vector<std::string>{" Dmaj"});
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(moved, (std::vector<std::string>{" Dmaj", " Bm"}));
+    EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
 } // namespace
