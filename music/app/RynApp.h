@@ -1,5 +1,6 @@
 #pragma once
 #include "music/app/RynSoundApp.h"
+#include "platform/ui/KepMessageTarget.h"
 
 #include <memory>
 
@@ -90,6 +91,10 @@ public:
     static bool IsToolCommand(int command) { return command >= 60032 && command <= 60041; }
     bool RunTool(int command);
 
+    // While set, the stream messages addressed to the main window (0x140A-0x140D) go to
+    // this target instead of the view: a tool dialog that plays a stream of its own.
+    void SetStreamSink(KepMessageTarget* sink) { streamSink_ = sink; }
+
     // Rescans the styles folder and has the song render its style parts again.
     void RefreshStyles();
     // The song's undo depth (general item 211), the flats of packaged songs (202) and the
@@ -121,6 +126,7 @@ protected:
 private:
     std::unique_ptr<CRynStyleManager> styles_;
     std::unique_ptr<CRynDefineManager> defines_;
+    KepMessageTarget* streamSink_ = nullptr;
 };
 
 // The running application object as the music layer's, or null.

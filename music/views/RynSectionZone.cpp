@@ -358,6 +358,10 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
     case kNextCell:
         StepCell(id == kNextCell);
         return true;
+    case kGuitarChord:
+        CommitEdits();
+        GuitarChord();
+        return true;
     case kPaste:
         if (bool chord = false; RynGetFormulaClipboardKind(chord)) {
             if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))

@@ -44,6 +44,9 @@ protected:
     void SetCellValue();
     // A chord or scale type with its root from the clipboard into the cursor cell.
     void PasteFormula();
+    // The guitar chord finder for the chord cell under the cursor (moved to the first chord
+    // track when it is on another kind); its chord is written back as one undoable edit.
+    void GuitarChord();
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
     void SegmentMode(int mode);

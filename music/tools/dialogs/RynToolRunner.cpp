@@ -2,9 +2,12 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepFrame.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "music/app/RynApp.h"
+#include "music/settings/RynConfigManager.h"
 #include "music/tools/dialogs/RynChordsToScalesDlg.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynMetronomeDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
 #include "music/tools/dialogs/RynSynoPatternsDlg.h"
 #include "music/tools/dialogs/RynTransposePatternsDlg.h"
@@ -14,6 +17,7 @@ constexpr uint16_t kFileId = 2224;
 constexpr int kNotesToChords = 60032;
 constexpr int kNotesToScales = 60033;
 constexpr int kChordsToScales = 60034;
+constexpr int kMetronome = 60036;
 constexpr int kGuitarChord = 60037;
 constexpr int kChordSynonyms = 60038;
 constexpr int kScaleSynonyms = 60039;
@@ -27,6 +31,7 @@ bool RynRunToolCommand(int command, bool test)
     case kNotesToChords:
     case kNotesToScales:
     case kChordsToScales:
+    case kMetronome:
     case kGuitarChord:
     case kChordSynonyms:
     case kScaleSynonyms:
@@ -51,6 +56,19 @@ bool RynRunToolCommand(int command, bool test)
         CRynChordsToScalesDlg dialog(parent);
         dialog.Setup({}, 0);
         dialog.DoModal();
+        break;
+    }
+    case kMetronome: {
+        CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+        CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
+        int32_t items[5] = {1200, 0x0404, 0, 0, 1};
+        for (int i = 0; i < 5 && hidden != nullptr; ++i)
+            items[i] = hidden->GetItem(uint16_t(201 + i));
+        CRynMetronomeDlg dialog(items, parent);
+        dialog.DoModal();
+        // Kept however the dialog ended.
+        for (int i = 0; i < 5 && store != nullptr; ++i)
+            store->SetHiddenItem(uint16_t(201 + i), dialog.GetItemValue(201 + i));
         break;
     }
     case kGuitarChord: {

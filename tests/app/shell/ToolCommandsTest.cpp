@@ -2,9 +2,12 @@
 // answer, and a chord copied from one pasted into the cursor cell as one undo step.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/settings/KepHiddenSettings.h"
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynMetronomeDlg.h"
+#include "music/events/RynChordSegment.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/tools/dialogs/RynChordsToScalesDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
@@ -12,6 +15,7 @@
 #include "music/tools/dialogs/RynTransposePatternsDlg.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +30,7 @@ using songview::SongViewTest;
 
 constexpr int kNotesToChords = 60032;
 constexpr int kChordsToScales = 60034;
+constexpr int kMetronome = 60036;
 constexpr int kGuitarChord = 60037;
 constexpr int kScaleSynonyms = 60039;
 constexpr int kTransposeChords = 60041;
@@ -188,12 +193,56 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderNamesTheShapeTypedIntoIt)
         Picture(dialog, "guitar_chord.png");
         dialog.EndDialog(2);
     }, reached);
-    EXPECT_TRUE(Command(kGuitarChord));
+    // The application's tool command: the finder alone, with no cell to write to.
+    EXPECT_TRUE(app_->RunTool(kGuitarChord));
     ASSERT_TRUE(reached);
+    EXPECT_FALSE(app_->RunTool(60031));
     ASSERT_FALSE(matches.empty());
     EXPECT_EQ(matches[0], " Cmaj");
     ASSERT_FALSE(fingerings.empty());
     EXPECT_EQ(fingerings[0], " x 3 2 0 1 0");
+}
+
+TEST_F(ToolCommandsTest, TheGuitarChordFinderWritesItsChordIntoTheChordCellAsOneUndoStep)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    // The cursor on the melody: the finder works on the chord cell of the same bar.
+    PutCursor(Section().FindTrack(0x0400), 1);
+    const std::string before = songview::SectionText(Section());
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    bool reached = false;
+    std::string startShape;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        EXPECT_TRUE(dialog.GetDlgItem(1)->isVisible());
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Cancel");
+        // The cell's F major starts the shape as its easiest fingering, the barre.
+        CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+        for (int string = 0; string < 6; ++string)
+            startShape += std::to_string(shape->GetStringFret(string)) + " ";
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x89000006u);
+        QTest::keyClick(shape, Qt::Key_Home);
+        QTest::keyClicks(shape, "022000");
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x91000005u); // E minor
+        ChooseInCombo(dialog, CRynGuitarChordDlg::kInversion, 1); // Bass Pitch
+        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(startShape, "1 3 3 2 1 1 ");
+    KepDeliverPosted();
+    EXPECT_EQ(Grid().GetCursor().track, chords);
+    EXPECT_EQ(PatternAt(Section(), chords, 1), 0x91000005u);
+    const RynCell cell = Section().CellAtBar(chords, 1, false);
+    const auto* written = dynamic_cast<const CRynChordSegment*>(Section().GetSegment(chords, cell.segment));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetBass(), 40); // the low E string
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+    EXPECT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
 TEST_F(ToolCommandsTest, AScaleFoundForChordsPastesIntoTheScaleTrack)
@@ -290,6 +339,58 @@ TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
     ASSERT_TRUE(reached);
     EXPECT_EQ(moved, (std::vector<std::string>{" Dmaj", " Bm"}));
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::vector<std::string> beats;
+    WhenShown<CRynMetronomeDlg>([&beats](CRynMetronomeDlg& dialog) {
+        EXPECT_EQ(dialog.GetItemValue(202), 0x0404);
+        ChooseInCombo(dialog, CRynMetronomeDlg::kTimeSig, 5); // 3/4
+        auto* list = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynMetronomeDlg::kBeats));
+        for (int i = 0; i < list->count(); ++i)
+            beats.push_back(list->itemText(i).toStdString());
+        // A tempo typed below the range becomes the slowest.
+        auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(CRynMetronomeDlg::kTempoEdit));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "15");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynMetronomeDlg::kTempoEdit), "30");
+        Picture(dialog, "metronome.png");
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(beats, (std::vector<std::string>{"  All", "  Thirds"}));
+    CKepHiddenSettings* hidden = app_->GetMusicConfig()->GetHiddenSettings();
+    EXPECT_EQ(hidden->GetItem(201), 300);
+    EXPECT_EQ(hidden->GetItem(202), 0x0304);
+}
+
+TEST(MetronomeBeats, TheLitBeatAllowsForTheOutputsLatencyAndTheGridWrapsLongBars)
+{
+    // 4/4 at 120 beats per minute, 100 ms of latency: 29 ticks.
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(0, 100, 1200, 0x0404, false), 0);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(0, 100, 1200, 0x0404, true), 4);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(29, 100, 1200, 0x0404, false), 1);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(144 + 29, 100, 1200, 0x0404, false), 2);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(72 * 5, 0, 900, 0x0608, false), 6);
+    const struct {
+        int beats;
+        int rows;
+        int columns;
+    } shapes[] = {{4, 1, 4}, {9, 1, 9}, {11, 2, 6}, {12, 2, 6}, {15, 2, 8}};
+    for (const auto& shape : shapes) {
+        int rows = 0;
+        int columns = 0;
+        CRynMetronomeDlg::GridShape(shape.beats, rows, columns);
+        EXPECT_EQ(rows, shape.rows) << shape.beats;
+        EXPECT_EQ(columns, shape.columns) << shape.beats;
+    }
 }
 
 } // namespace
