@@ -5,6 +5,7 @@
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynRelationFinder.h"
 #include "platform/core/Cp1252.h"
@@ -40,9 +41,6 @@ bool CRynChordsToScalesDlg::OnInitDialog()
     CKepDialog::OnInitDialog();
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
     CheckDlgButton(kHideSynonyms, true);
-    // The Relations tool is not in this program yet.
-    GetDlgItem(kChordRelations)->hide();
-    GetDlgItem(kScaleRelations)->hide();
     AddChords(starting_);
     UpdateControls();
     return true;
@@ -86,6 +84,8 @@ void CRynChordsToScalesDlg::UpdateControls()
     const bool chord = List(kChords)->currentRow() >= 0;
     const bool any = List(kChords)->count() > 0;
     EnableDlgItem(kPlayChord, chord);
+    EnableDlgItem(kChordRelations, chord);
+    EnableDlgItem(kScaleRelations, selected_ != 0);
     EnableDlgItem(kRemove, any);
     EnableDlgItem(kClear, any);
     EnableDlgItem(kCopyScale, selected_ != 0);
@@ -185,6 +185,17 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kCopyScale:
         ryntools::CopyPattern(selected_, true);
         return true;
+    case kChordRelations:
+    case kScaleRelations: {
+        const uint32_t chord = ryntools::CurrentData(List(kChords));
+        CRynRelationsDlg relations(this);
+        if (id == kChordRelations)
+            relations.SetPatterns({chord}, {}, part_);
+        else
+            relations.SetPatterns({}, {selected_}, part_);
+        relations.DoModal();
+        return true;
+    }
     default:
         return CKepDialog::OnCommand(id, code, lParam);
     }

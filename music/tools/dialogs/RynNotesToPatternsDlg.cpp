@@ -11,6 +11,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynNotesToPatterns.h"
 #include "platform/ui/UiDefs.h"
@@ -73,8 +74,6 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
     } else {
         GetDlgItem(1)->hide();
     }
-    // The relations of a match open from the Relations tool, which this program lacks so far.
-    GetDlgItem(kRelations)->hide();
     SetNotes(notes_);
     FindMatches();
     UpdateNoteLabels();
@@ -140,6 +139,7 @@ void CRynNotesToPatternsDlg::UpdateControls()
     const bool chosen = selected_ != 0;
     EnableDlgItem(kPlayPattern, chosen);
     EnableDlgItem(kCopy, chosen);
+    EnableDlgItem(kRelations, chosen);
     EnableDlgItem(1, chosen);
     SetDlgItemText(kCount, std::to_string(List()->count()));
 }
@@ -192,6 +192,14 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kCopy:
         ryntools::CopyPattern(selected_, !chords_);
+        return true;
+    case kRelations:
+        if (selected_ != 0) {
+            CRynRelationsDlg relations(this);
+            relations.SetPatterns(chords_ ? std::vector<uint32_t>{selected_} : std::vector<uint32_t>{},
+                chords_ ? std::vector<uint32_t>{} : std::vector<uint32_t>{selected_}, part_);
+            relations.DoModal();
+        }
         return true;
     case kSwitch:
         FindMatches();

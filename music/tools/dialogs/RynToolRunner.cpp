@@ -8,7 +8,9 @@
 #include "music/tools/dialogs/RynChordsToScalesDlg.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynMetronomeDlg.h"
+#include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynSynoPatternsDlg.h"
 #include "music/tools/dialogs/RynTransposePatternsDlg.h"
 
@@ -17,10 +19,12 @@ constexpr uint16_t kFileId = 2224;
 constexpr int kNotesToChords = 60032;
 constexpr int kNotesToScales = 60033;
 constexpr int kChordsToScales = 60034;
+constexpr int kRelations = 60035;
 constexpr int kMetronome = 60036;
 constexpr int kGuitarChord = 60037;
 constexpr int kChordSynonyms = 60038;
 constexpr int kScaleSynonyms = 60039;
+constexpr int kNextChord = 60040;
 constexpr int kTransposeChords = 60041;
 } // namespace
 
@@ -31,10 +35,12 @@ bool RynRunToolCommand(int command, bool test)
     case kNotesToChords:
     case kNotesToScales:
     case kChordsToScales:
+    case kRelations:
     case kMetronome:
     case kGuitarChord:
     case kChordSynonyms:
     case kScaleSynonyms:
+    case kNextChord:
     case kTransposeChords:
         break;
     default:
@@ -55,6 +61,17 @@ bool RynRunToolCommand(int command, bool test)
     case kChordsToScales: {
         CRynChordsToScalesDlg dialog(parent);
         dialog.Setup({}, 0);
+        dialog.DoModal();
+        break;
+    }
+    case kRelations: {
+        CRynRelationsDlg dialog(parent);
+        dialog.SetPatterns({}, {}, 0);
+        dialog.DoModal();
+        break;
+    }
+    case kNextChord: {
+        CRynNextChordDlg dialog(parent);
         dialog.DoModal();
         break;
     }

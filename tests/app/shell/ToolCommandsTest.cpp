@@ -6,7 +6,10 @@
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynMetronomeDlg.h"
+#include "music/tools/dialogs/RynNextChordDlg.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/events/RynChordSegment.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/tools/dialogs/RynChordsToScalesDlg.h"
@@ -30,9 +33,11 @@ using songview::SongViewTest;
 
 constexpr int kNotesToChords = 60032;
 constexpr int kChordsToScales = 60034;
+constexpr int kRelations = 60035;
 constexpr int kMetronome = 60036;
 constexpr int kGuitarChord = 60037;
 constexpr int kScaleSynonyms = 60039;
+constexpr int kNextChord = 60040;
 constexpr int kTransposeChords = 60041;
 constexpr int kPaste = 57637;
 constexpr int kUndo = 57643;
@@ -369,6 +374,79 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
     CKepHiddenSettings* hidden = app_->GetMusicConfig()->GetHiddenSettings();
     EXPECT_EQ(hidden->GetItem(201), 300);
     EXPECT_EQ(hidden->GetItem(202), 0x0304);
+}
+
+TEST_F(ToolCommandsTest, RelationsMarkTheChordsOfTheChosenScaleAndTheChordCopiesIntoTheSong)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::string scaleName;
+    std::vector<uint32_t> marked;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kScaleName), " (no selection)");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynRelationsDlg::kCopyChord)->isEnabled());
+        EXPECT_EQ(dialog.GetMatrix(false)->GetMarkCount(), 0);
+        CRynMarkedMatrixCtrl* scales = dialog.GetMatrix(true);
+        scales->SelectPattern(0xAD500001); // C major
+        scales->SelectCell(scales->GetChosenCell(), true, false);
+        KepDeliverPosted();
+        scaleName = dialog.GetDlgItemText(CRynRelationsDlg::kScaleName);
+        for (uint32_t chord : {0x89000001u, 0x89000006u, 0x89000008u, 0x91000003u, 0x91000005u, 0x9100000Au, 0x89000002u})
+            if (dialog.GetMatrix(false)->GetMark(chord) != 0)
+                marked.push_back(chord);
+        CRynMarkedMatrixCtrl* chords = dialog.GetMatrix(false);
+        chords->SelectPattern(0x9100000A); // A minor
+        chords->SelectCell(chords->GetChosenCell(), true, false);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kChordName), " Am");
+        EXPECT_NE(dialog.GetMatrix(true)->GetMark(0xAD500001), 0); // C major holds A minor
+        Picture(dialog, "relations.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynRelationsDlg::kCopyChord), Qt::LeftButton);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(scaleName, " C Major");
+    // The triads of C major, and not C# major.
+    EXPECT_EQ(marked, (std::vector<uint32_t>{0x89000001u, 0x89000006u, 0x89000008u, 0x91000003u, 0x91000005u, 0x9100000Au}));
+    const int chordTrack = ChordTrack();
+    PutCursor(chordTrack, 5);
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), chordTrack, 5), 0x9100000Au);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+}
+
+TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::string prior;
+    int marks = 0;
+    bool minorMarked = false;
+    bool seventhMarked = false;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(CRynNextChordDlg::kPrior), " (select)");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C
+        prior = dialog.GetDlgItemText(CRynNextChordDlg::kPrior);
+        EXPECT_EQ(dialog.GetMatrix()->GetMarkCount(), 1); // "(none)": the prior chord alone
+        ChooseInCombo(dialog, CRynNextChordDlg::kHighlight, 1);
+        marks = dialog.GetMatrix()->GetMarkCount();
+        minorMarked = dialog.GetMatrix()->GetMark(0x9100000A) != 0;
+        seventhMarked = dialog.GetMatrix()->GetMark(0x89200001) != 0;
+        Picture(dialog, "next_chord.png");
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(prior, " Cmaj");
+    EXPECT_GT(marks, 1);
+    EXPECT_TRUE(minorMarked);   // A minor shares two of the three notes
+    EXPECT_FALSE(seventhMarked); // a four-note chord is not the same size
 }
 
 TEST(MetronomeBeats, TheLitBeatAllowsForTheOutputsLatencyAndTheGridWrapsLongBars)
