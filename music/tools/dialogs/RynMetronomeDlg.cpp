@@ -13,6 +13,7 @@
 #include "music/settings/RynHiddenSettings.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "platform/core/MulDiv.h"
@@ -31,7 +32,7 @@ constexpr int kStringBeats = 10266;
 constexpr uint32_t kMsgStarted = 0x140A;
 constexpr uint32_t kMsgPosition = 0x140B;
 constexpr uint32_t kMsgStopped = 0x140D;
-constexpr uint16_t kStreamOutput = 1;
+
 } // namespace
 
 CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
@@ -221,7 +222,7 @@ bool CRynMetronomeDlg::StartBar()
     const uint8_t channel = app->PrepareMetronome(&setup, nullptr);
     track.InsertState(0, &setup);
     CKepMidiTrack midi;
-    track.WriteMidiTrack(midi, channel, GetBarTicks(timeSig_, kTicksPerQuarter), kStreamOutput);
+    track.WriteMidiTrack(midi, channel, GetBarTicks(timeSig_, kTicksPerQuarter), RYN_MIDI_MODE_STREAM);
     stream_->Reset();
     stream_->BuildFromTracks(1, &midi, uint16_t(tempo_), 0x3FFF, store->GetSoundSettings()->globalReverb,
         kTicksPerQuarter, 0, KEP_NONE, true, 0);

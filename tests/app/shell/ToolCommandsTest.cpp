@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSlider>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -447,6 +448,45 @@ TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
     EXPECT_GT(marks, 1);
     EXPECT_TRUE(minorMarked);   // A minor shares two of the three notes
     EXPECT_FALSE(seventhMarked); // a four-note chord is not the same size
+}
+
+TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    output_->Clear();
+    bool reached = false;
+    int clicks = 0;
+    bool sawBeat = false;
+    bool stopped = false;
+    WhenShown<CRynMetronomeDlg>([&](CRynMetronomeDlg& dialog) {
+        auto* slider = qobject_cast<QSlider*>(dialog.GetDlgItem(CRynMetronomeDlg::kSlider));
+        slider->setValue(2400); // 240 beats per minute: a 4/4 bar lasts one second
+        QTest::mouseClick(dialog.GetDlgItem(CRynMetronomeDlg::kPlay), Qt::LeftButton);
+        const auto noteOns = [this] {
+            int count = 0;
+            for (const auto& message : Received())
+                count += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+            return count;
+        };
+        // More clicks than one bar holds: the bar started again.
+        EXPECT_TRUE(WaitFor([&] {
+            sawBeat = sawBeat || dialog.GetCurrentBeat() != 0;
+            return noteOns() >= 6;
+        }, 8000));
+        clicks = noteOns();
+        EXPECT_TRUE(dialog.IsPlaying());
+        EXPECT_FALSE(dialog.GetDlgItem(CRynMetronomeDlg::kTimeSig)->isEnabled());
+        QTest::mouseClick(dialog.GetDlgItem(CRynMetronomeDlg::kStop), Qt::LeftButton);
+        stopped = WaitFor([&dialog] { return !dialog.IsPlaying(); }, 5000);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    ASSERT_TRUE(reached);
+    EXPECT_GE(clicks, 6);
+    EXPECT_TRUE(sawBeat);
+    EXPECT_TRUE(stopped);
 }
 
 TEST(MetronomeBeats, TheLitBeatAllowsForTheOutputsLatencyAndTheGridWrapsLongBars)
