@@ -362,6 +362,11 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
         CommitEdits();
         GuitarChord();
         return true;
+    case kFirstTool:
+    case kFirstTool + 1:
+        CommitEdits();
+        NotesTool(id == kFirstTool);
+        return true;
     case kPaste:
         if (bool chord = false; RynGetFormulaClipboardKind(chord)) {
             if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))

@@ -12,7 +12,9 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSection.h"
 #include "music/theory/RynInverter.h"
+#include "music/events/RynSegmentEvent.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynNotesToPatternsDlg.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/views/RynSongView.h"
 
@@ -21,7 +23,9 @@ constexpr uint16_t kFileId = 3156;
 constexpr uint32_t kProtectEdit = 4;
 constexpr uint16_t kChordKind = 1;
 constexpr int kItemGuitarInversion = 213;
+constexpr uint16_t kScaleKind = 3;
 constexpr int kOpInsertChord = 143;
+constexpr int kOpInsertScale = 144;
 constexpr int kGuitarChordTool = 60037;
 } // namespace
 
@@ -61,23 +65,62 @@ void CRynSectionZone::GuitarChord()
         return;
     uint16_t chosenMode = 0;
     const CKepEventKernel* event = dialog.GetChordEvent(&chosenMode);
-    if (event != nullptr && current != nullptr) {
-        // A cell of its own length holding the one chord at its start.
-        std::unique_ptr<CRynSegment> cell = section->GetTrackArray(cursor.track)->CreateSegment();
-        cell->Copy(*current, true);
-        cell->RemoveAll();
-        cell->SetFillMode(CRynSegment::kFillEvents);
-        cell->Insert(0, event, false);
-        BeginEdit(kOpInsertChord, false);
-        const RynCellRange changed = section->SetSegment(cursor.track, cursor.segment, *cell);
-        song->UpdateFormulaSets();
-        RynSongSelection after;
-        GetSelection(after);
-        EndEdit(false, after);
-        song->SetModifiedFlag(true);
-        grid_->InvalidateRange(changed);
-        SetSelection(2, changed, RynSongSelection{});
-    }
+    if (event != nullptr)
+        InsertHarmonyEvent(kOpInsertChord, *event);
     if (store != nullptr)
         store->SetHiddenItem(kItemGuitarInversion, chosenMode);
+}
+
+void CRynSectionZone::InsertHarmonyEvent(int operation, const CKepEventKernel& event)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    const RynCell cursor = grid_->GetCursor();
+    const CRynSegment* current = section != nullptr ? section->GetSegment(cursor.track, cursor.segment) : nullptr;
+    if (song == nullptr || current == nullptr)
+        return;
+    // A cell of its own length holding the one chord or scale at its start.
+    std::unique_ptr<CRynSegment> cell = section->GetTrackArray(cursor.track)->CreateSegment();
+    cell->Copy(*current, true);
+    cell->RemoveAll();
+    cell->SetFillMode(CRynSegment::kFillEvents);
+    cell->Insert(0, &event, false);
+    BeginEdit(operation, false);
+    const RynCellRange changed = section->SetSegment(cursor.track, cursor.segment, *cell);
+    song->UpdateFormulaSets();
+    RynSongSelection after;
+    GetSelection(after);
+    EndEdit(false, after);
+    song->SetModifiedFlag(true);
+    grid_->InvalidateRange(changed);
+    SetSelection(2, changed, RynSongSelection{});
+}
+
+void CRynSectionZone::NotesTool(bool chords)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (song == nullptr || section == nullptr)
+        return;
+    const RynCell cursor = grid_->GetCursor();
+    const uint16_t kind = cursor.track != KEP_NONE ? uint16_t(section->GetTrackId(cursor.track) >> 8) : 0;
+    // The chosen chord or scale can go into the cell when the cursor is on a track of its kind.
+    const bool apply = kind == (chords ? kChordKind : kScaleKind);
+    uint16_t part = 0;
+    for (int track = 0; chords && part == 0 && track < section->GetTrackCount(); ++track)
+        if ((section->GetTrackId(track) >> 8) == kChordKind)
+            part = section->GetTrackId(track);
+    CRynNotesToPatternsDlg dialog(GetSongView());
+    dialog.Setup(chords, part, section->GetMelodyPitchMask(grid_->GetSelection()), apply);
+    if (dialog.DoModal() != 1 || !apply || dialog.GetResult() == 0 || !song->CheckEditAllowed(kProtectEdit, true))
+        return;
+    CRynSegmentEvent event;
+    if (chords)
+        event.MakeChord(int32_t(dialog.GetResult()), 0, 128, nullptr);
+    else
+        event.MakeScale(int32_t(dialog.GetResult()), 0);
+    if (event.GetKernel() != nullptr)
+        InsertHarmonyEvent(chords ? kOpInsertChord : kOpInsertScale, *event.GetKernel());
 }

@@ -156,6 +156,30 @@ TEST_F(ToolCommandsTest, AChordFoundFromNotesPastesIntoTheCursorCellAsOneUndoSte
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+TEST_F(ToolCommandsTest, OnAChordCellNotesToChordsWritesTheChosenChordWithUpdate)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 6);
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    bool reached = false;
+    WhenShown<CRynNotesToPatternsDlg>([](CRynNotesToPatternsDlg& dialog) {
+        EXPECT_TRUE(dialog.GetDlgItem(1)->isVisible());
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Cancel");
+        EXPECT_FALSE(dialog.GetDlgItem(1)->isEnabled()); // nothing chosen yet
+        for (int position : {1, 5, 8}) // C, E and G
+            QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+        EXPECT_EQ(dialog.GetResult(), 0x89000001u);
+        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), chords, 6), 0x89000001u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+}
+
 TEST_F(ToolCommandsTest, PastedTextThatIsNoTypeSaysSoAndChangesNothing)
 {
     Start();
