@@ -20,6 +20,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynDefineManager.h"
 #include "music/services/RynStyleManager.h"
+#include "music/tools/dialogs/RynToolRunner.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
 
@@ -158,6 +159,7 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     CreateManagers();
     // The song commands' dialogs are there before a file from the command line opens.
     songCommands_->Install(GetConfigManager(), nullptr);
+    CRynApp::SetToolRunner(&RynRunToolCommand);
     if (!CRynApp::InitInstance(args))
         return false;
     songCommands_->Install(GetConfigManager(), GetFrame());

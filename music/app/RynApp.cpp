@@ -24,6 +24,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/song/RynSectionClipboard.h"
 #include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaClipboard.h"
 #include "music/theory/RynPattern.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepClipboard.h"
@@ -70,6 +71,34 @@ void CRynApp::InstallClipboardAccess()
     static const RynClipboardAccess sections{&KepPutSectionClipboard, &KepGetSectionClipboard, &KepHasSectionClipboard};
     RynSetSegmentClipboardAccess(&segments);
     RynSetSectionClipboardAccess(&sections);
+    static const RynFormulaClipboardAccess formulas{
+        [](const std::string& text, bool chord) {
+            return VrxSetClipboardText(text, chord ? KepChordClipboardFormat() : KepScaleClipboardFormat());
+        },
+        [](std::string& text, bool chord) {
+            return VrxGetClipboardText(text, chord ? KepChordClipboardFormat() : KepScaleClipboardFormat());
+        },
+        [](bool chord) { return VrxIsClipboardFormat(chord ? KepChordClipboardFormat() : KepScaleClipboardFormat()); }};
+    RynSetFormulaClipboardAccess(&formulas);
+}
+
+namespace {
+CRynApp::ToolRunner g_toolRunner = nullptr;
+} // namespace
+
+void CRynApp::SetToolRunner(ToolRunner runner)
+{
+    g_toolRunner = runner;
+}
+
+bool CRynApp::CanRunTool(int command)
+{
+    return IsToolCommand(command) && g_toolRunner != nullptr && g_toolRunner(command, true);
+}
+
+bool CRynApp::RunTool(int command)
+{
+    return IsToolCommand(command) && g_toolRunner != nullptr && g_toolRunner(command, false);
 }
 
 void CRynApp::SetManagers(std::unique_ptr<CRynStyleManager> styles, std::unique_ptr<CRynDefineManager> defines)
@@ -368,6 +397,8 @@ int64_t CRynApp::SendToWindow(KepWindow window, uint32_t message, uint64_t first
 {
     CKepFrame* frame = GetFrame();
     CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
+    if (streamSink_ != nullptr && window != 0 && window == GetMainWindowHandle() && message >= 0x140A && message <= 0x140D)
+        return streamSink_->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
     if (window == 0 || window != GetMainWindowHandle() || view == nullptr)
         return CRynSoundApp::SendToWindow(window, message, first, second);
     return view->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));

@@ -1,5 +1,6 @@
 #pragma once
 #include "music/app/RynSoundApp.h"
+#include "platform/ui/KepMessageTarget.h"
 
 #include <memory>
 
@@ -81,6 +82,19 @@ public:
     void SetSegmentView(uint16_t trackId, const RynSegmentView* view);
     void SetSegmentDefinition(uint16_t trackId, const CKepEventKernel* definition);
 
+    // The tool commands 60032-60041: the installed runner shows the tool's dialog modally and
+    // answers true (with test set it only answers whether it has that tool); false for any
+    // other id, and for every id while no runner is installed.
+    using ToolRunner = bool (*)(int command, bool test);
+    static void SetToolRunner(ToolRunner runner);
+    static bool CanRunTool(int command);
+    static bool IsToolCommand(int command) { return command >= 60032 && command <= 60041; }
+    bool RunTool(int command);
+
+    // While set, the stream messages addressed to the main window (0x140A-0x140D) go to
+    // this target instead of the view: a tool dialog that plays a stream of its own.
+    void SetStreamSink(KepMessageTarget* sink) { streamSink_ = sink; }
+
     // Rescans the styles folder and has the song render its style parts again.
     void RefreshStyles();
     // The song's undo depth (general item 211), the flats of packaged songs (202) and the
@@ -112,6 +126,7 @@ protected:
 private:
     std::unique_ptr<CRynStyleManager> styles_;
     std::unique_ptr<CRynDefineManager> defines_;
+    KepMessageTarget* streamSink_ = nullptr;
 };
 
 // The running application object as the music layer's, or null.

@@ -52,6 +52,10 @@ public:
     // The clipboard text of a type with a root: "%hX" of the root, "|", the standard text form.
     std::string WriteClipboardText(int root) const;
     bool ReadClipboardText(const std::string& text, bool chord, int& root);
+    // Through the chord-type or scale-type clipboard format (the chord format first); a text
+    // that does not read leaves this type blank, the root 0, and answers false.
+    bool CopyToClipboard(int root) const;
+    bool PasteFromClipboard(int& root);
 
 private:
     int DegreeCount() const;

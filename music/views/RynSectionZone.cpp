@@ -8,6 +8,11 @@
 #include "music/events/RynSegment.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSection.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaClipboard.h"
+#include "music/theory/RynFormulaDegrees.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
 #include "music/song/RynUndoManager.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/views/RynSongCommands.h"
@@ -21,6 +26,9 @@ using namespace rynsongcmd;
 namespace {
 constexpr uint16_t kFileId = 3155;
 constexpr uint32_t kProtectEdit = 4;
+constexpr uint16_t kChordKind = 1;
+constexpr uint16_t kScaleKind = 3;
+constexpr int kMsgInvalidType = 10241;
 
 bool IsAllCells(const RynCellRange& range)
 {
@@ -236,6 +244,51 @@ void CRynSectionZone::SetCellValue()
     GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
 }
 
+void CRynSectionZone::PasteFormula()
+{
+    CVrxTraceScope trace(kFileId, 6);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (song == nullptr || section == nullptr)
+        return;
+    // Any program can put text under the formats: what does not read is refused whole.
+    CRynFormula formula;
+    int root = 0;
+    bool chord = true;
+    RynGetFormulaClipboardKind(chord);
+    if (!formula.PasteFromClipboard(root)) {
+        if (CKepApp* app = KepGetApp())
+            app->ShowMessage(kMsgInvalidType, {KepMessageField{RynGetFormulaTypeWord(chord, false)}},
+                             kKepMbOk | kKepMbIconExclamation);
+        return;
+    }
+    const RynCell cell = grid_->GetCursor();
+    const uint16_t kind = uint16_t(GetCurrentTrack() >> 8);
+    const CRynSegment* current = section->GetSegment(cell.track, cell.segment);
+    if (root == 0 || current == nullptr || kind != (formula.IsChord() ? kChordKind : kScaleKind))
+        return;
+    std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
+    copy->Copy(*current, true);
+    copy->SetFillMode(CRynSegment::kFillEvents);
+    copy->SetPattern(RynMakePattern(uint8_t(root), formula.GetPresentMask()));
+    BeginEdit(103, false);
+    const RynCellRange changed = section->SetSegment(cell.track, cell.segment, *copy);
+    // The song takes the type over, so that a type it did not know names the cell.
+    CRynFormulaSettings one;
+    one.Init(formula.IsChord() ? 1 : 0, 0);
+    one.RemoveAll();
+    formula.SetActive(true);
+    one.Add(formula);
+    song->SetSongFormulas(formula.IsChord() ? &one : nullptr, formula.IsChord() ? nullptr : &one);
+    RynSongSelection after;
+    GetSelection(after);
+    EndEdit(false, after);
+    song->SetModifiedFlag(true);
+    grid_->InvalidateRange(changed);
+    SetSelection(2, changed, RynSongSelection{});
+    GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+}
+
 bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
 {
     const bool idle = !IsPlaying();
@@ -273,6 +326,13 @@ bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
         section->CanSetFillMode(grid_->GetSelection(), mode, applicable, present);
         return set(applicable, present && ui.m_nID != kRender ? 1 : 0);
     }
+    case kPaste:
+        if (bool chord = false; RynGetFormulaClipboardKind(chord)) {
+            const CRynSection* current = Section();
+            const uint16_t kind = current != nullptr ? uint16_t(GetCurrentTrack() >> 8) : 0;
+            return set(idle && kind == (chord ? kChordKind : kScaleKind));
+        }
+        return CRynSongZone::UpdateCommand(ui);
     default:
         return CRynSongZone::UpdateCommand(ui);
     }
@@ -298,6 +358,22 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
     case kNextCell:
         StepCell(id == kNextCell);
         return true;
+    case kGuitarChord:
+        CommitEdits();
+        GuitarChord();
+        return true;
+    case kFirstTool:
+    case kFirstTool + 1:
+        CommitEdits();
+        NotesTool(id == kFirstTool);
+        return true;
+    case kPaste:
+        if (bool chord = false; RynGetFormulaClipboardKind(chord)) {
+            if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))
+                PasteFormula();
+            return true;
+        }
+        return CRynSongZone::ExecuteCommand(id, true);
     case kSplit:
     case kJoin:
         if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))

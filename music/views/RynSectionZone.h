@@ -1,6 +1,7 @@
 #pragma once
 #include "music/views/RynSongZone.h"
 
+class CKepEventKernel;
 class CRynSectionCtrl;
 class CRynTransportBar;
 
@@ -42,6 +43,16 @@ protected:
     // The transport bar shows the commands' states and the location now.
     void UpdateTransport();
     void SetCellValue();
+    // A chord or scale type with its root from the clipboard into the cursor cell.
+    void PasteFormula();
+    // The guitar chord finder for the chord cell under the cursor (moved to the first chord
+    // track when it is on another kind); its chord is written back as one undoable edit.
+    void GuitarChord();
+    // Notes To Chords (or Scales) over the selection's melody notes; on a track of that kind
+    // its Update writes the chosen chord or scale into the cursor cell.
+    void NotesTool(bool chords);
+    // The cursor cell replaced by a cell of its length holding the one event, as one edit.
+    void InsertHarmonyEvent(int operation, const CKepEventKernel& event);
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
     void SegmentMode(int mode);

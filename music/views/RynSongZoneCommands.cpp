@@ -111,6 +111,17 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return set(!playing);
     case kTrackSetup:
         return set(track != 0);
+    case kFirstTool:
+    case kFirstTool + 1:
+    case kFirstTool + 2:
+    case kFirstTool + 3:
+    case kFirstTool + 4:
+    case kGuitarChord:
+    case kFirstTool + 6:
+    case kFirstTool + 7:
+    case kNextChord:
+    case kFirstTool + 9:
+        return set(CRynApp::CanRunTool(id));
     case kMute:
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
@@ -241,6 +252,12 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
         return true;
     }
     default:
+        if (CRynApp::IsToolCommand(id)) {
+            CommitEdits();
+            if (CRynApp* app = GetRynApp())
+                app->RunTool(id);
+            return true;
+        }
         return id == kEscape || id == kLocation || id == kStyleIndicator;
     }
 }

@@ -1,0 +1,202 @@
+#include "music/tools/dialogs/RynChordsToScalesDlg.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "music/tools/model/RynRelationFinder.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QListWidget>
+
+namespace {
+constexpr uint16_t kFileId = 2227;
+} // namespace
+
+CRynChordsToScalesDlg::CRynChordsToScalesDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+    , popup_(this)
+{
+}
+
+void CRynChordsToScalesDlg::Setup(const std::vector<uint32_t>& chords, uint16_t part)
+{
+    starting_ = chords;
+    part_ = part;
+    selected_ = 0;
+}
+
+QListWidget* CRynChordsToScalesDlg::List(int id) const
+{
+    return qobject_cast<QListWidget*>(GetDlgItem(id));
+}
+
+bool CRynChordsToScalesDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
+    CheckDlgButton(kHideSynonyms, true);
+    AddChords(starting_);
+    UpdateControls();
+    return true;
+}
+
+void CRynChordsToScalesDlg::AddChords(const std::vector<uint32_t>& chords)
+{
+    const CRynFormulaSettings* types = ryntools::Formulas(true);
+    if (types == nullptr || chords.empty())
+        return;
+    QListWidget* list = List(kChords);
+    const QSignalBlocker quiet(list);
+    for (uint32_t chord : chords) {
+        auto* item = new QListWidgetItem(
+            QString::fromStdString(Cp1252ToUtf8(" " + types->FormatChordSymbol(chord, ryntools::Flats(), false))), list);
+        item->setData(Qt::UserRole, qlonglong(chord));
+    }
+    UpdateControls();
+    list->setCurrentRow(list->count() - 1);
+    FindScales();
+}
+
+void CRynChordsToScalesDlg::FindScales()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const CRynFormulaSettings* scales = ryntools::Formulas(false);
+    std::vector<uint32_t> chords;
+    QListWidget* added = List(kChords);
+    for (int i = 0; i < added->count(); ++i)
+        chords.push_back(uint32_t(added->item(i)->data(Qt::UserRole).toLongLong()));
+    std::vector<RynToolEntry> found;
+    if (scales != nullptr)
+        CRynRelationFinder::FindScalesForChords(chords, IsDlgButtonChecked(kHideSynonyms), *scales, ryntools::Flats(),
+            found);
+    selected_ = ryntools::FillList(List(kScales), found, 0);
+    UpdateControls();
+}
+
+void CRynChordsToScalesDlg::UpdateControls()
+{
+    const bool chord = List(kChords)->currentRow() >= 0;
+    const bool any = List(kChords)->count() > 0;
+    EnableDlgItem(kPlayChord, chord);
+    EnableDlgItem(kChordRelations, chord);
+    EnableDlgItem(kScaleRelations, selected_ != 0);
+    EnableDlgItem(kRemove, any);
+    EnableDlgItem(kClear, any);
+    EnableDlgItem(kCopyScale, selected_ != 0);
+    EnableDlgItem(kPlayScale, selected_ != 0);
+    SetDlgItemText(kChordCount, std::to_string(List(kChords)->count()));
+    SetDlgItemText(kScaleCount, std::to_string(List(kScales)->count()));
+}
+
+void CRynChordsToScalesDlg::RemoveSelected()
+{
+    QListWidget* list = List(kChords);
+    int row = list->currentRow();
+    if (row < 0)
+        return;
+    {
+        const QSignalBlocker quiet(list);
+        delete list->takeItem(row);
+        if (row >= list->count())
+            --row;
+        if (row < 0)
+            GetDlgItem(kAdd)->setFocus();
+        else
+            list->setCurrentRow(row);
+    }
+    UpdateControls();
+    FindScales();
+}
+
+bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    switch (id) {
+    case kAdd:
+        if (popup_.IsOpen()) {
+            popup_.Close();
+        } else {
+            const QRect button = GetDlgItem(kAdd)->geometry();
+            const int bottom = button.top();
+            const int top = std::max(0, bottom - height() * 27 / 40);
+            popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)),
+                ryntools::Formulas(true));
+            EnableDlgItem(kRemove, false);
+        }
+        return true;
+    case CRynPatternPopup::kPopupId:
+        if (code == RYN_MXN_CHOSEN) {
+            const uint32_t chord = popup_.GetChosenPattern();
+            popup_.Close();
+            if (CRynPattern(chord).IsValid()) {
+                AddChords({chord});
+                if (ryntools::SoundAction())
+                    ryntools::PlayPattern(chord, false);
+                List(kChords)->setFocus();
+            }
+        } else if (code == RYN_MXN_CANCEL) {
+            popup_.Close();
+            GetDlgItem(kAdd)->setFocus();
+        }
+        UpdateControls();
+        return true;
+    case kRemove:
+        RemoveSelected();
+        return true;
+    case kClear:
+        List(kChords)->clear();
+        GetDlgItem(kAdd)->setFocus();
+        UpdateControls();
+        FindScales();
+        return true;
+    case kHideSynonyms:
+        UpdateControls();
+        FindScales();
+        return true;
+    case kChords:
+        if (code == LBN_SELCHANGE) {
+            UpdateControls();
+            if (ryntools::SoundAction())
+                ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false);
+        }
+        return true;
+    case kScales:
+        if (code == LBN_SELCHANGE) {
+            selected_ = ryntools::CurrentData(List(kScales));
+            UpdateControls();
+            if (ryntools::SoundAction() && ryntools::HasOutput(true))
+                ryntools::PlayPattern(selected_, true);
+        }
+        return true;
+    case kPlayChord:
+        if (ryntools::HasOutput(true))
+            ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false);
+        return true;
+    case kPlayScale:
+        if (ryntools::HasOutput(true))
+            ryntools::PlayPattern(selected_, true);
+        return true;
+    case kCopyScale:
+        ryntools::CopyPattern(selected_, true);
+        return true;
+    case kChordRelations:
+    case kScaleRelations: {
+        const uint32_t chord = ryntools::CurrentData(List(kChords));
+        CRynRelationsDlg relations(this);
+        if (id == kChordRelations)
+            relations.SetPatterns({chord}, {}, part_);
+        else
+            relations.SetPatterns({}, {selected_}, part_);
+        relations.DoModal();
+        return true;
+    }
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}

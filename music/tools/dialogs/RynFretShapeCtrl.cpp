@@ -1,0 +1,285 @@
+#include "music/tools/dialogs/RynFretShapeCtrl.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2222;
+} // namespace
+
+CRynFretShapeCtrl::CRynFretShapeCtrl(QWidget* parent)
+    : CKepCtrl(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    SetStrings(14, 0, 6);
+    MeasureFont(false, 0);
+}
+
+QSize CRynFretShapeCtrl::MeasureFont(bool bold, int height)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    QFont font = VrxGetAppFont(true, bold);
+    if (height > 0)
+        font.setPixelSize(height);
+    const QFontMetrics metrics(font);
+    font_ = KepLogFont{};
+    font_.height = -(height > 0 ? height : metrics.height());
+    font_.weight = bold ? FW_BOLD : 400;
+    font_.faceName = font.family().toStdString();
+    cellWidth_ = metrics.horizontalAdvance(QLatin1Char('0')) + 1;
+    charHeight_ = metrics.height();
+    margin_ = entries_.size() <= 6 ? cellWidth_ * 3 / 2 : cellWidth_;
+    const int wanted = height > 0 ? charHeight_ * 6 / 5 : charHeight_ * 5 / 4;
+    return {int(entries_.size()) * cellWidth_ + 2 * margin_, wanted};
+}
+
+void CRynFretShapeCtrl::SetModes(bool arrowsAndChars, bool undecided)
+{
+    arrowsAndChars_ = arrowsAndChars;
+    undecidedMode_ = undecided;
+    emptyValue_ = undecided ? kUndecided : kMuted;
+}
+
+void CRynFretShapeCtrl::SetStrings(int highestFret, int firstStringFloor, int count)
+{
+    highestFret_ = highestFret;
+    firstStringFloor_ = firstStringFloor;
+    entries_.assign(size_t(std::max(count, 0)), emptyValue_);
+    margin_ = entries_.size() <= 6 ? cellWidth_ * 3 / 2 : cellWidth_;
+    update();
+}
+
+void CRynFretShapeCtrl::SetColors(KepColor text, KepColor background)
+{
+    text_ = text;
+    background_ = background;
+    update();
+}
+
+uint8_t CRynFretShapeCtrl::GetStringFret(int string) const
+{
+    if (string < 0 || string >= GetStringCount()) {
+        AssertFail(331);
+        return kMuted;
+    }
+    return entries_[size_t(string)];
+}
+
+void CRynFretShapeCtrl::SetStringFret(int string, uint8_t fret)
+{
+    if (string < 0 || string >= GetStringCount()) {
+        AssertFail(331);
+        return;
+    }
+    entries_[size_t(string)] = fret;
+    update();
+}
+
+bool CRynFretShapeCtrl::IsAllUndecided() const
+{
+    return std::all_of(entries_.begin(), entries_.end(), [](uint8_t e) { return e == kUndecided; });
+}
+
+bool CRynFretShapeCtrl::HasFret() const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [this](uint8_t e) { return e <= highestFret_; });
+}
+
+void CRynFretShapeCtrl::Changed(int string)
+{
+    lastChanged_ = string;
+    update();
+    KepPostNotify(this, RYN_FSN_CHANGED);
+}
+
+void CRynFretShapeCtrl::keyPressEvent(QKeyEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const int count = GetStringCount();
+    // Keys reach only the focused control: its caret starts on the first string.
+    if (caret_ < 0)
+        caret_ = 0;
+    const bool onString = caret_ >= 0 && caret_ < count;
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
+    int changed = -1;
+    int digit = -1;
+    // Shifted digits arrive as their shifted characters; the key code still names the digit.
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
+        digit = event->key() - Qt::Key_0;
+    else if (keypad && shift) {
+        static const std::pair<int, int> pad[] = {{Qt::Key_Insert, 0}, {Qt::Key_End, 1}, {Qt::Key_Down, 2},
+            {Qt::Key_PageDown, 3}, {Qt::Key_Left, 4}, {Qt::Key_Clear, 5}, {Qt::Key_Right, 6}, {Qt::Key_Home, 7},
+            {Qt::Key_Up, 8}, {Qt::Key_PageUp, 9}};
+        for (const auto& [key, value] : pad)
+            if (event->key() == key)
+                digit = value;
+    } else if (shift) {
+        static const char shifted[] = ")!@#$%^&*(";
+        const QString text = event->text();
+        for (int d = 0; d < 10 && !text.isEmpty(); ++d)
+            if (text[0] == QLatin1Char(shifted[d]))
+                digit = d;
+    }
+    if (digit >= 0) {
+        const int value = shift ? digit + 10 : digit;
+        const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+        const bool refusedHigh = shift && digit > highestFret_ - 10;
+        const bool refusedFloor = caret_ == 0 && !shift && digit >= 1 && digit <= firstStringFloor_;
+        if (onString && !ctrl && !refusedHigh && !refusedFloor) {
+            entries_[size_t(caret_)] = uint8_t(value);
+            changed = caret_;
+            ++caret_;
+        }
+    } else {
+        switch (event->key()) {
+        case Qt::Key_Backspace:
+            if (caret_ > 0) {
+                --caret_;
+                entries_[size_t(caret_)] = emptyValue_;
+                changed = caret_;
+            }
+            break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            KepPostNotify(this, RYN_FSN_TAB);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            KepPostNotify(this, RYN_FSN_ENTER);
+            break;
+        case Qt::Key_Escape:
+            KepPostNotify(this, RYN_FSN_ESCAPE);
+            break;
+        case Qt::Key_Home:
+            caret_ = 0;
+            break;
+        case Qt::Key_End:
+            caret_ = count;
+            break;
+        case Qt::Key_Left:
+            caret_ = std::max(caret_ - 1, 0);
+            break;
+        case Qt::Key_Right:
+            caret_ = std::min(caret_ + 1, count);
+            break;
+        case Qt::Key_Up:
+            KepPostNotify(this, RYN_FSN_UP);
+            break;
+        case Qt::Key_Down:
+            KepPostNotify(this, RYN_FSN_DOWN);
+            break;
+        case Qt::Key_Delete:
+            if (onString) {
+                entries_[size_t(caret_)] = emptyValue_;
+                changed = caret_;
+            }
+            break;
+        case Qt::Key_X:
+            if (onString) {
+                entries_[size_t(caret_)] = kMuted;
+                changed = caret_;
+            }
+            break;
+        case Qt::Key_Question:
+        case Qt::Key_Slash:
+            if (onString && undecidedMode_) {
+                entries_[size_t(caret_)] = kUndecided;
+                changed = caret_;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // Tab, Enter and Escape belong to the dialog in the arrows-and-characters mode.
+    const bool dialogKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
+                           event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                           event->key() == Qt::Key_Escape;
+    if (arrowsAndChars_ && dialogKey)
+        event->ignore();
+    else
+        event->accept();
+    update();
+    if (changed >= 0)
+        Changed(changed);
+}
+
+bool CRynFretShapeCtrl::focusNextPrevChild(bool next)
+{
+    if (!arrowsAndChars_)
+        return false;
+    return CKepCtrl::focusNextPrevChild(next);
+}
+
+void CRynFretShapeCtrl::mousePressEvent(QMouseEvent* event)
+{
+    const int x = int(event->position().x());
+    int string = 0;
+    for (int s = 0; s < GetStringCount(); ++s) {
+        if (CellLeft(s + 1) > x) {
+            string = s;
+            break;
+        }
+    }
+    caret_ = string;
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    update();
+}
+
+void CRynFretShapeCtrl::focusInEvent(QFocusEvent* event)
+{
+    if (caret_ < 0)
+        caret_ = 0;
+    update();
+    CKepCtrl::focusInEvent(event);
+}
+
+void CRynFretShapeCtrl::focusOutEvent(QFocusEvent* event)
+{
+    CKepCtrl::focusOutEvent(event);
+    caret_ = -1;
+    update();
+    KepPostNotify(this, RYN_FSN_KILLFOCUS);
+}
+
+void CRynFretShapeCtrl::OnDraw(KepDC& dc)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    const int w = width();
+    const int h = height();
+    dc.FillSolidRect(KepRect{0, 0, w, h}, background_);
+    if (!IsAllUndecided() || hasFocus()) {
+        dc.SelectFont(font_);
+        dc.SetTextColor(text_);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextAlign(TA_CENTER);
+        for (int s = 0; s < GetStringCount(); ++s) {
+            const uint8_t entry = entries_[size_t(s)];
+            const int x = CellLeft(s) + cellWidth_ / 2;
+            std::string text = entry == kMuted ? "x" : entry == kUndecided ? "?" : std::to_string(entry % 10);
+            dc.TextOut(x, (h - charHeight_) / 2, text);
+            if (entry >= 10 && entry <= 19) {
+                const int top = h - h / 4;
+                dc.FillSolidRect(KepRect{x - cellWidth_ / 2 + 1, top, x + cellWidth_ / 2 - 1, top + std::max(1, h / 12)},
+                    text_);
+            }
+        }
+    }
+    if (caret_ >= 0 && hasFocus()) {
+        const int caretWidth = std::max(1, cellWidth_ / 8);
+        const int caretHeight = charHeight_ * 3 / 4;
+        const int x = caret_ * cellWidth_ + margin_ - caretWidth / 2;
+        const int y = (h - caretHeight) / 2;
+        dc.FillSolidRect(KepRect{x, y, x + caretWidth, y + caretHeight}, text_);
+    }
+}

@@ -1,0 +1,245 @@
+#include "music/tools/dialogs/RynGuitarChordDlg.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/tools/dialogs/RynFretShapeCtrl.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+
+namespace {
+constexpr uint16_t kFileId = 2223;
+constexpr int kStringInversions = 10463;
+constexpr int kStringClose = 6237;
+constexpr int kShownFingerings = 12;
+
+std::string FretText(const std::array<int8_t, 6>& frets)
+{
+    std::string text;
+    for (int8_t fret : frets) {
+        if (!text.empty())
+            text += ' ';
+        text += fret < 0 ? "x" : std::to_string(fret);
+    }
+    return text;
+}
+} // namespace
+
+CRynGuitarChordDlg::CRynGuitarChordDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+CRynGuitarChordDlg::~CRynGuitarChordDlg() = default;
+
+void CRynGuitarChordDlg::Setup(int voices, uint16_t part, uint16_t inversionMode, uint32_t chord)
+{
+    voices_ = voices;
+    part_ = part;
+    inversionMode_ = inversionMode <= 2 ? inversionMode : 2;
+    startChord_ = chord;
+    selected_ = 0;
+}
+
+QListWidget* CRynGuitarChordDlg::List(int id) const
+{
+    return qobject_cast<QListWidget*>(GetDlgItem(id));
+}
+
+bool CRynGuitarChordDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    QWidget* placeholder = GetDlgItem(kShape);
+    const QRect area = placeholder->geometry();
+    shape_ = new CRynFretShapeCtrl(this);
+    shape_->SetModes(true, false);
+    shape_->SetStrings(CRynGuitarShape::kHighestFret, 0, CRynGuitarShape::kStrings);
+    // The largest font whose control fits the placeholder, centred in it.
+    int height = area.height() * 4 / 5;
+    QSize wanted = shape_->MeasureFont(true, height);
+    while (wanted.height() > area.height() && height > 4) {
+        height = height * 9 / 10;
+        wanted = shape_->MeasureFont(true, height);
+    }
+    shape_->SetColors(0x000000, 0xFFFFFF);
+    shape_->ReplaceItem(this, kShape);
+    shape_->setGeometry(area.x() + (area.width() - wanted.width()) / 2, area.y() + (area.height() - wanted.height()) / 2,
+        wanted.width(), wanted.height());
+    shape_->raise();
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion))) {
+        const std::string modes = ryntools::Text(kStringInversions, "Ignore|Bass Pitch|Exact");
+        size_t start = 0;
+        for (int i = 0; i < 3; ++i) {
+            const size_t bar = modes.find('|', start);
+            combo->addItem(QString::fromStdString(" " + modes.substr(start, bar - start)), i);
+            start = bar == std::string::npos ? modes.size() : bar + 1;
+        }
+        if (voices_ > 0)
+            ComboBoxSelectByData(combo, inversionMode_);
+        else
+            combo->setCurrentIndex(-1);
+    }
+    if (voices_ <= 0) {
+        GetDlgItem(1)->hide();
+        SetDlgItemText(2, ryntools::Text(kStringClose, "Close"));
+    }
+    // The chord of the cell starts the shape as its easiest fingering.
+    if (startChord_ != 0) {
+        FillFingerings(startChord_);
+        ApplyFingering(0);
+    }
+    FillMatches();
+    UpdateControls();
+    shape_->setFocus();
+    return false;
+}
+
+CRynGuitarShape CRynGuitarChordDlg::GetShape() const
+{
+    CRynGuitarShape shape;
+    for (int string = 0; shape_ != nullptr && string < CRynGuitarShape::kStrings; ++string)
+        shape.SetFret(string, shape_->GetStringFret(string));
+    return shape;
+}
+
+void CRynGuitarChordDlg::FillMatches()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const CRynFormulaSettings* chords = ryntools::Formulas(true);
+    std::vector<RynToolEntry> found;
+    if (chords != nullptr)
+        GetShape().FindChords(*chords, ryntools::Flats(), found);
+    const uint32_t before = selected_;
+    selected_ = ryntools::FillList(List(kMatches), found, selected_);
+    // The fingerings follow the chord named, not the shape that named it.
+    if (selected_ != before && selected_ != 0)
+        FillFingerings(selected_);
+}
+
+void CRynGuitarChordDlg::FillFingerings(uint32_t chord)
+{
+    const CRynFormulaSettings* chords = ryntools::Formulas(true);
+    fingerings_.clear();
+    if (chords != nullptr && chord != 0)
+        CRynGuitarFingering::FindFingerings(chord, *chords, kShownFingerings, fingerings_);
+    QListWidget* list = List(kFingerings);
+    const QSignalBlocker quiet(list);
+    list->clear();
+    const bool left = IsDlgButtonChecked(kLeftHanded);
+    for (const RynFingering& fingering : fingerings_) {
+        std::string text = " " + FretText(CRynGuitarFingering::ForHand(fingering.frets, left));
+        if (fingering.barreFret > 0)
+            text += "   barre " + std::to_string(fingering.barreFret);
+        list->addItem(QString::fromStdString(text));
+    }
+}
+
+void CRynGuitarChordDlg::ApplyFingering(int index)
+{
+    if (index < 0 || index >= int(fingerings_.size()) || shape_ == nullptr)
+        return;
+    for (int string = 0; string < CRynGuitarShape::kStrings; ++string) {
+        const int8_t fret = fingerings_[size_t(index)].frets[size_t(string)];
+        shape_->SetStringFret(string, fret < 0 ? CRynFretShapeCtrl::kMuted : uint8_t(fret));
+    }
+    const QSignalBlocker quiet(List(kFingerings));
+    List(kFingerings)->setCurrentRow(index);
+}
+
+void CRynGuitarChordDlg::UpdateControls()
+{
+    const bool hasFret = shape_ != nullptr && shape_->HasFret();
+    EnableDlgItem(kPlayShape, hasFret);
+    EnableDlgItem(kPlayChord, selected_ != 0);
+    EnableDlgItem(1, voices_ > 0 && hasFret);
+    const bool inversions = voices_ > 0 && selected_ != 0;
+    EnableDlgItem(kInversion, inversions);
+    EnableDlgItem(kInversionLabel, inversions);
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion))) {
+        const QSignalBlocker quiet(combo);
+        if (inversions)
+            ComboBoxSelectByData(combo, inversionMode_);
+        else
+            combo->setCurrentIndex(-1);
+    }
+}
+
+void CRynGuitarChordDlg::PlayChord(bool shape)
+{
+    if (shape) {
+        CRynPitchArray pitches;
+        GetShape().CollectPitches(pitches);
+        std::vector<int> list;
+        for (int i = 0; i < pitches.GetCount(); ++i)
+            list.push_back(pitches.GetAt(i));
+        ryntools::PlayPitches(list, false);
+    } else {
+        ryntools::PlayPattern(selected_, false);
+    }
+}
+
+bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (id == kShape && code == RYN_FSN_CHANGED) {
+        const int string = shape_->GetCurrentString();
+        const uint8_t fret = shape_->GetStringFret(string);
+        if (fret <= CRynGuitarShape::kHighestFret && ryntools::SoundAction())
+            ryntools::PlayPitches({CRynGuitarShape::kOpenPitches[size_t(string)] + fret}, false);
+        FillMatches();
+        UpdateControls();
+        return true;
+    }
+    if (id == kMatches && code == LBN_SELCHANGE) {
+        selected_ = ryntools::CurrentData(List(kMatches));
+        if (ryntools::SoundAction())
+            PlayChord(false);
+        FillFingerings(selected_);
+        UpdateControls();
+        return true;
+    }
+    if (id == kFingerings && code == LBN_SELCHANGE) {
+        ApplyFingering(List(kFingerings)->currentRow());
+        FillMatches();
+        UpdateControls();
+        return true;
+    }
+    if (id == kLeftHanded && code == BN_CLICKED) {
+        const int row = List(kFingerings)->currentRow();
+        FillFingerings(selected_ != 0 ? selected_ : startChord_);
+        const QSignalBlocker quiet(List(kFingerings));
+        List(kFingerings)->setCurrentRow(row);
+        return true;
+    }
+    if ((id == kPlayShape || id == kPlayChord) && code == BN_CLICKED) {
+        if (ryntools::HasOutput(true))
+            PlayChord(id == kPlayShape);
+        return true;
+    }
+    if (id == kInversion && code == CBN_SELCHANGE) {
+        inversionMode_ = uint16_t(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kInversion)), 0));
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+const CKepEventKernel* CRynGuitarChordDlg::GetChordEvent(uint16_t* inversionMode)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    if (inversionMode != nullptr)
+        *inversionMode = inversionMode_;
+    if (voices_ <= 0)
+        return nullptr;
+    const CRynGuitarShape::ChordChoice choice = GetShape().MakeChordChoice(selected_, inversionMode_, voices_);
+    CRynSegmentEvent event;
+    event.MakeChord(int32_t(choice.pattern), 0, choice.bass, choice.hasVoicing ? &choice.voicing : nullptr);
+    result_.reset(event.ReleaseKernel());
+    return result_.get();
+}

@@ -1,0 +1,392 @@
+#include "music/tools/dialogs/RynMetronomeDlg.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "framework/foundation/KepMidiTrack.h"
+#include "framework/foundation/KepEventState.h"
+#include "music/app/RynApp.h"
+#include "music/basics/MusicTime.h"
+#include "music/compiler/RynSampleCompiler.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynHiddenSettings.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "platform/core/MulDiv.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSlider>
+
+namespace {
+constexpr uint16_t kFileId = 2229;
+constexpr int kPositionInterval = 6;
+constexpr int kStringBeats = 10266;
+constexpr uint32_t kMsgStarted = 0x140A;
+constexpr uint32_t kMsgPosition = 0x140B;
+constexpr uint32_t kMsgStopped = 0x140D;
+
+} // namespace
+
+CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+    , tempo_(std::clamp<int>(items[0], 300, 2400))
+    , timeSig_(uint16_t(items[1]))
+    , beats_(items[2])
+    , silent_(items[3] != 0)
+    , accents_(items[4] != 0)
+    , stream_(std::make_unique<CKepMidiStream>())
+{
+    if (FindTimeSig(timeSig_) < 0)
+        timeSig_ = 0x0404;
+    numerator_ = TimeSigNumerator(timeSig_);
+    int32_t beats = beats_;
+    ValidateAccentPattern(beats, numerator_);
+    beats_ = beats;
+}
+
+CRynMetronomeDlg::~CRynMetronomeDlg()
+{
+    if (CRynApp* app = GetRynApp())
+        app->SetStreamSink(nullptr);
+}
+
+int32_t CRynMetronomeDlg::GetItemValue(int item) const
+{
+    switch (item) {
+    case 201:
+        return tempo_;
+    case 202:
+        return timeSig_;
+    case 203:
+        return beats_;
+    case 204:
+        return silent_ ? 1 : 0;
+    case 205:
+        return accents_ ? 1 : 0;
+    default:
+        AssertFail(184);
+        return INT32_MIN;
+    }
+}
+
+void CRynMetronomeDlg::GridShape(int beats, int& rows, int& columns)
+{
+    rows = beats < 10 ? 1 : 2;
+    columns = beats < 10 ? beats : (beats + 1) / 2;
+}
+
+bool CRynMetronomeDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    QWidget* gridItem = GetDlgItem(kGrid);
+    grid_ = gridItem->geometry();
+    gridItem->hide();
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
+    slider->setRange(300, 2400);
+    slider->setSingleStep(10);
+    slider->setPageStep(100);
+    slider->setValue(tempo_);
+    QObject::connect(slider, &QSlider::valueChanged, this, [this](int value) { SetTempo(value, true); });
+    auto* times = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
+    for (int i = 0; i < kRynTimeSigCount; ++i) {
+        const uint16_t sig = GetTimeSigAt(i);
+        times->addItem(QString::fromStdString(" " + std::to_string(TimeSigNumerator(sig)) + "/" +
+            std::to_string(TimeSigDenominator(sig))), i);
+    }
+    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTempoEdit));
+    // Leaving the edit, or Enter in it, applies a typed tempo.
+    QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyTempoText(); });
+    QObject::connect(edit, &QLineEdit::textEdited, this, [this] { tempoEdited_ = true; });
+    FillBeats();
+    SetTempo(slider->value(), true);
+    ShowValues();
+    EnableControls();
+    if (CRynApp* app = GetRynApp())
+        app->SetStreamSink(this);
+    return true;
+}
+
+void CRynMetronomeDlg::FillBeats()
+{
+    auto* list = qobject_cast<QComboBox*>(GetDlgItem(kBeats));
+    const QSignalBlocker quiet(list);
+    list->clear();
+    const std::string names = ryntools::Text(kStringBeats, " All| Odds| Evens| Thirds");
+    size_t start = 0;
+    for (int k = 0; k < 4; ++k) {
+        const size_t bar = names.find('|', start);
+        const std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        start = bar == std::string::npos ? names.size() : bar + 1;
+        int32_t choice = k;
+        if (ValidateAccentPattern(choice, numerator_))
+            list->addItem(QString::fromStdString(" " + name), k);
+    }
+}
+
+void CRynMetronomeDlg::ShowValues()
+{
+    auto* times = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
+    const QSignalBlocker quietTimes(times);
+    times->setCurrentIndex(FindTimeSig(timeSig_));
+    CheckDlgButton(kSilent, silent_);
+    CheckDlgButton(kAccents, accents_);
+    auto* beats = qobject_cast<QComboBox*>(GetDlgItem(kBeats));
+    const QSignalBlocker quietBeats(beats);
+    if (!ComboBoxSelectByData(beats, beats_))
+        beats->setCurrentIndex(-1);
+}
+
+void CRynMetronomeDlg::ReadControls()
+{
+    const int index = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig))->currentIndex();
+    if (index >= 0)
+        timeSig_ = GetTimeSigAt(index);
+    numerator_ = TimeSigNumerator(timeSig_);
+    int32_t beats = int32_t(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kBeats)), 0));
+    ValidateAccentPattern(beats, numerator_);
+    beats_ = beats;
+    silent_ = IsDlgButtonChecked(kSilent);
+    accents_ = IsDlgButtonChecked(kAccents);
+}
+
+void CRynMetronomeDlg::EnableControls()
+{
+    CheckDlgButton(kPlay, playing_);
+    for (int id : {kOptions, kTimeSigLabel, kTimeSig, kSilent})
+        EnableDlgItem(id, !playing_);
+    EnableDlgItem(kStop, playing_);
+    for (int id : {kAccents, kBeats, kBeatsLabel})
+        EnableDlgItem(id, !playing_ && !silent_);
+}
+
+void CRynMetronomeDlg::SetTempo(int tempo, bool fromSlider)
+{
+    tempo_ = std::clamp(tempo, 300, 2400);
+    if (fromSlider)
+        SetDlgItemText(kTempoEdit, std::to_string(tempo_ / 10));
+    if (playing_) {
+        stream_->SetTempo(uint16_t(tempo_));
+        if (CRynApp* app = GetRynApp())
+            app->SetStreamTempo(uint16_t(tempo_));
+    }
+}
+
+void CRynMetronomeDlg::ApplyTempoText()
+{
+    if (!tempoEdited_)
+        return;
+    tempoEdited_ = false;
+    const std::string text = GetDlgItemText(kTempoEdit);
+    int tempo = 1200;
+    bool replaced = text.empty();
+    if (!text.empty()) {
+        tempo = std::atoi(text.c_str()) * 10;
+        replaced = tempo < 300 || tempo > 2400;
+    }
+    tempo = std::clamp(tempo, 300, 2400);
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(tempo);
+    }
+    SetTempo(tempo, replaced);
+}
+
+void CRynMetronomeDlg::CompileBar(CRynMusicTrack& track, uint16_t timeSig, bool silent, int beats, bool accents,
+    const CRynSoundSettings& sound)
+{
+    CRynSampleCompiler compiler(&track);
+    compiler.CompileMetronomeBar(timeSig, GetTimeSigGroups(timeSig), kTicksPerQuarter, kPositionInterval, silent, beats,
+        accents, sound);
+}
+
+bool CRynMetronomeDlg::StartBar()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    if (store == nullptr || store->GetSoundSettings() == nullptr)
+        return false;
+    CRynMusicTrack track;
+    CompileBar(track, timeSig_, silent_, beats_, accents_, *store->GetSoundSettings());
+    CKepEventState setup;
+    const uint8_t channel = app->PrepareMetronome(&setup, nullptr);
+    track.InsertState(0, &setup);
+    CKepMidiTrack midi;
+    track.WriteMidiTrack(midi, channel, GetBarTicks(timeSig_, kTicksPerQuarter), RYN_MIDI_MODE_STREAM);
+    stream_->Reset();
+    stream_->BuildFromTracks(1, &midi, uint16_t(tempo_), 0x3FFF, store->GetSoundSettings()->globalReverb,
+        kTicksPerQuarter, 0, KEP_NONE, true, 0);
+    return app->StartStream(stream_.get(), nullptr, app->GetMainWindowHandle(), false, 0);
+}
+
+void CRynMetronomeDlg::Stop()
+{
+    if (!playing_) {
+        AssertFail(651);
+        return;
+    }
+    if (CRynApp* app = GetRynApp())
+        app->CancelStream();
+}
+
+int CRynMetronomeDlg::BeatAtPosition(int32_t tick, int latencyMs, int tempo, uint16_t timeSig, bool looped)
+{
+    const int microsPerQuarter = 600000000 / std::max(tempo, 1);
+    if (latencyMs > 0) {
+        tick -= MulDiv(latencyMs, kTicksPerQuarter * 1000, microsPerQuarter);
+        if (tick < 0 && looped)
+            tick += GetBarTicks(timeSig, kTicksPerQuarter);
+    }
+    if (tick < 0)
+        return 0;
+    const int beatTicks = MulDiv(kTicksPerQuarter, 4, TimeSigDenominator(timeSig));
+    const int beat = tick / std::max(beatTicks, 1) + 1;
+    return beat >= 1 && beat <= TimeSigNumerator(timeSig) ? beat : 0;
+}
+
+LRESULT CRynMetronomeDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kMsgStarted:
+        if (playing_) {
+            looped_ = true;
+        } else {
+            currentBeat_ = 0;
+            playing_ = true;
+            looped_ = false;
+            EnableControls();
+        }
+        return 0;
+    case kMsgPosition: {
+        if (!playing_)
+            return 0;
+        CRynApp* app = GetRynApp();
+        const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+        const int latency = store != nullptr && store->GetMidiSettings() != nullptr
+            ? store->GetMidiSettings()->GetOutputLatency() : 0;
+        const int beat = BeatAtPosition(int16_t(lParam & 0xFFFF), latency, tempo_, timeSig_, looped_);
+        if (beat != 0 && beat != currentBeat_) {
+            currentBeat_ = beat;
+            update(grid_);
+        }
+        return 0;
+    }
+    case kMsgStopped:
+        if (lParam == 0 && playing_) {
+            StartBar();
+        } else {
+            stream_->Reset();
+            playing_ = false;
+            looped_ = false;
+            currentBeat_ = 0;
+            update();
+            EnableControls();
+            GetDlgItem(kPlay)->setFocus();
+        }
+        return 0;
+    default:
+        return CKepDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+bool CRynMetronomeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    switch (id) {
+    case kPlay:
+        if (playing_) {
+            Stop();
+        } else if (ryntools::HasOutput(true)) {
+            StartBar();
+        }
+        EnableControls();
+        return true;
+    case kStop:
+        if (playing_)
+            Stop();
+        return true;
+    case kTimeSig:
+        if (code == CBN_SELCHANGE) {
+            ReadControls();
+            FillBeats();
+            ShowValues();
+            EnableControls();
+            update();
+        }
+        return true;
+    case kBeats:
+    case kAccents:
+    case kSilent:
+        ReadControls();
+        EnableControls();
+        return true;
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}
+
+void CRynMetronomeDlg::OnOK()
+{
+    // Enter applies a typed tempo and keeps the dialog open.
+    if (GetDlgItem(kTempoEdit)->hasFocus()) {
+        tempoEdited_ = true;
+        ApplyTempoText();
+    }
+}
+
+void CRynMetronomeDlg::OnCancel()
+{
+    if (playing_)
+        Stop();
+    playing_ = false;
+    CKepDialog::OnCancel();
+}
+
+QRect CRynMetronomeDlg::BeatCell(int beat) const
+{
+    int rows = 1;
+    int columns = 1;
+    GridShape(numerator_, rows, columns);
+    const QRect area = grid_.adjusted(2, 2, -2, -2);
+    const int column = (beat - 1) % columns;
+    const int row = (beat - 1) / columns;
+    const int x0 = area.left() + MulDiv(area.width() - 1, column, columns);
+    const int x1 = area.left() + MulDiv(area.width() - 1, column + 1, columns);
+    const int y0 = area.top() + MulDiv(area.height() - 1, row, rows);
+    const int y1 = area.top() + MulDiv(area.height() - 1, row + 1, rows);
+    return QRect(QPoint(x0 + 1, y0 + 1), QPoint(x1 - 1, y1 - 1));
+}
+
+void CRynMetronomeDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(grid_, palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(grid_.adjusted(0, 0, -1, -1));
+    int rows = 1;
+    int columns = 1;
+    GridShape(numerator_, rows, columns);
+    QFont numbers = font();
+    numbers.setPixelSize(std::max(8, grid_.height() / (3 * rows) * 2));
+    painter.setFont(numbers);
+    for (int beat = 1; beat <= numerator_; ++beat) {
+        const QRect cell = BeatCell(beat);
+        const bool current = beat == currentBeat_;
+        painter.fillRect(cell, current ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(cell.adjusted(-1, -1, 0, 0));
+        painter.setPen(current ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
+        painter.drawText(cell, Qt::AlignCenter, QString::number(beat));
+    }
+}

@@ -1,0 +1,207 @@
+#include "music/tools/dialogs/RynNextChordDlg.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepValueMap.h"
+#include "music/app/RynApp.h"
+#include "music/compiler/RynSampleCompiler.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
+#include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "music/tools/model/RynNextChordFinder.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+
+namespace {
+constexpr uint16_t kFileId = 2231;
+constexpr int kStringSiblings = 10478;
+constexpr int kStringSelect = 6278;
+constexpr int kStringClose = 6237;
+constexpr KepColor kSiblingMarks = 0x0000C0;
+} // namespace
+
+CRynNextChordDlg::CRynNextChordDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+    , popup_(this)
+{
+}
+
+void CRynNextChordDlg::SetPriorChord(uint32_t prior)
+{
+    prior_ = prior;
+    if (matrix_ != nullptr) {
+        UpdateHighlight();
+        UpdateControls();
+    }
+}
+
+bool CRynNextChordDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    matrix_ = new CRynMarkedMatrixCtrl(this);
+    matrix_->ReplaceItem(this, kMatrix);
+    matrix_->SetData(false, true, false, ryntools::Formulas(true));
+    auto* highlight = qobject_cast<QComboBox*>(GetDlgItem(kHighlight));
+    const std::string names = ryntools::Text(kStringSiblings, "(none)|1st Siblings|2nd Siblings|3rd Siblings");
+    size_t start = 0;
+    for (int k = 0; k < 4; ++k) {
+        const size_t bar = names.find('|', start);
+        highlight->addItem(QString::fromStdString(" " + names.substr(start, bar == std::string::npos ? std::string::npos : bar - start)), k);
+        start = bar == std::string::npos ? names.size() : bar + 1;
+    }
+    highlight->setCurrentIndex(0);
+    CheckDlgButton(kSameSizes, true);
+    CheckDlgButton(kUpdateMove, true);
+    CheckDlgButton(kShowSizes, false);
+    // The cells of a chord track are walked only when the song view opens the tool.
+    for (int id : {kNextCell, kPriorCell, kUpdateMove, kUpdate})
+        GetDlgItem(id)->hide();
+    SetDlgItemText(2, ryntools::Text(kStringClose, "Close"));
+    UpdateHighlight();
+    UpdateControls();
+    GetDlgItem(kPrior)->setFocus();
+    return false;
+}
+
+void CRynNextChordDlg::UpdateHighlight()
+{
+    const CRynFormulaSettings* chords = ryntools::Formulas(true);
+    const int degree = qobject_cast<QComboBox*>(GetDlgItem(kHighlight))->currentIndex();
+    CKepValueMap siblings;
+    if (chords != nullptr && CRynPattern(prior_).IsValid()) {
+        CRynNextChordFinder::FindSiblings(prior_, std::max(degree, 0), IsDlgButtonChecked(kSameSizes), *chords, siblings);
+        matrix_->SetMarks(&siblings, false, prior_, kSiblingMarks);
+    } else {
+        matrix_->SetMarks(nullptr, false, 0, 0);
+    }
+}
+
+void CRynNextChordDlg::UpdateControls()
+{
+    const CRynFormulaSettings* chords = ryntools::Formulas(true);
+    const uint32_t candidate = matrix_->GetSelectedPattern();
+    const bool prior = prior_ != 0;
+    const bool chord = CRynPattern(candidate).IsValid();
+    EnableDlgItem(kPlayPrior, prior);
+    EnableDlgItem(kPlayChord, chord);
+    EnableDlgItem(kPlayChange, prior && chord);
+    SetDlgItemText(kPrior, " " + (prior && chords != nullptr ? chords->FormatChordSymbol(prior_, ryntools::Flats(), false)
+                                                             : ryntools::Text(kStringSelect, "(select)")));
+    SetDlgItemText(kChordFrame, chord && chords != nullptr ? " " + chords->FormatChordSymbol(candidate, ryntools::Flats(), false)
+                                                           : std::string());
+    EnableDlgItem(kSameSizes, qobject_cast<QComboBox*>(GetDlgItem(kHighlight))->currentIndex() > 0);
+}
+
+void CRynNextChordDlg::Play(bool prior, bool candidate, uint32_t override)
+{
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    if (store == nullptr || store->GetSoundSettings() == nullptr || !app->HasMidiOut(false))
+        return;
+    uint32_t first = prior ? prior_ : 0;
+    uint32_t second = candidate ? matrix_->GetSelectedPattern() : 0;
+    if (override != 0) {
+        if (candidate)
+            second = override;
+        else if (prior)
+            first = override;
+    }
+    if (first == 0)
+        std::swap(first, second);
+    if (!CRynPattern(first).IsValid())
+        return;
+    const int start = app->GetAuditionPitch(int(RynGetPatternRoot(first)), false);
+    const auto compile = [&](uint32_t pattern, CRynMusicTrack& track) {
+        CRynPitchArray spelled;
+        CRynPattern(pattern).Spell(spelled, start, false);
+        std::vector<int> pitches;
+        for (int i = 0; i < spelled.GetCount(); ++i)
+            pitches.push_back(spelled.GetAt(i));
+        CRynSampleCompiler compiler(&track);
+        compiler.CompileChordSample(pitches, *store->GetSoundSettings(), app->GetAuditionVoice(false), app->GetChordStyle());
+    };
+    CRynMusicTrack track;
+    compile(first, track);
+    if (CRynPattern(second).IsValid()) {
+        // The change: the first chord for 600 ms, then the second.
+        CRynMusicTrack next;
+        compile(second, next);
+        track.Crop(0, kChangeMs, 1);
+        for (int i = 0; i < next.GetCount(); ++i)
+            track.Insert(next.GetTime(i) + kChangeMs, next.GetEvent(i), false);
+    }
+    const CRynMusicTrack* tracks[] = {&track};
+    app->PlayEvents(1, tracks, nullptr, false, 0xFFFF);
+}
+
+bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    switch (id) {
+    case kPrior:
+        if (popup_.IsOpen()) {
+            popup_.Close();
+        } else {
+            QRect area = matrix_->geometry();
+            area.setTop(GetDlgItem(kPrior)->geometry().bottom() + 2);
+            popup_.Open(area, ryntools::Formulas(true));
+            if (prior_ != 0)
+                popup_.GetMatrix()->SelectPattern(prior_);
+        }
+        return true;
+    case CRynPatternPopup::kPopupId:
+        if (code == RYN_MXN_CHOSEN) {
+            const uint32_t chosen = popup_.GetChosenPattern();
+            popup_.Close();
+            if (CRynPattern(chosen).IsValid()) {
+                prior_ = chosen;
+                if (ryntools::SoundAction())
+                    Play(true, false, 0);
+            }
+            GetDlgItem(kPrior)->setFocus();
+            UpdateHighlight();
+            UpdateControls();
+        } else if (code == RYN_MXN_CANCEL) {
+            popup_.Close();
+            GetDlgItem(kPrior)->setFocus();
+        } else if (code == RYN_MXN_AUDITION) {
+            Play(true, false, popup_.GetMatrix()->GetAuditionPattern());
+        }
+        return true;
+    case kMatrix:
+        if (code == RYN_MXN_CHOSEN) {
+            if (matrix_->GetSelectedPattern() != 0 && ryntools::SoundAction())
+                Play(true, true, 0);
+            UpdateControls();
+        } else if (code == RYN_MXN_AUDITION) {
+            Play(false, true, matrix_->GetAuditionPattern());
+        }
+        return true;
+    case kPlayPrior:
+    case kPlayChord:
+    case kPlayChange:
+        if (ryntools::HasOutput(true))
+            Play(id != kPlayChord, id != kPlayPrior, 0);
+        return true;
+    case kHighlight:
+        if (code == CBN_SELCHANGE) {
+            UpdateHighlight();
+            UpdateControls();
+        }
+        return true;
+    case kSameSizes:
+        UpdateHighlight();
+        return true;
+    case kShowSizes:
+        matrix_->SetLabelOptions(false, IsDlgButtonChecked(kShowSizes));
+        return true;
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}

@@ -1,0 +1,221 @@
+#include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/basics/DegreeArithmetic.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "music/tools/model/RynNotesToPatterns.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+
+namespace {
+constexpr uint16_t kFileId = 2225;
+constexpr int kStringHideSynonyms = 10614;
+constexpr int kStringCancel = 6189;
+constexpr int kMiddleC = 60;
+
+int PositionOf(int id)
+{
+    for (int i = 0; i < 12; ++i)
+        if (CRynNotesToPatternsDlg::kNoteButtons[i] == id)
+            return i + 1;
+    return 0;
+}
+} // namespace
+
+CRynNotesToPatternsDlg::CRynNotesToPatternsDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+void CRynNotesToPatternsDlg::Setup(bool chords, uint16_t part, uint16_t notes, bool apply)
+{
+    chords_ = chords;
+    part_ = part;
+    notes_ = notes;
+    apply_ = apply;
+}
+
+QListWidget* CRynNotesToPatternsDlg::List() const
+{
+    return qobject_cast<QListWidget*>(GetDlgItem(kMatches));
+}
+
+bool CRynNotesToPatternsDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    const std::string word = ryntools::KindWord(chords_);
+    ryntools::ReplaceInTitle(this, word);
+    for (int id : {kPlayPattern, 11686, kRelations}) {
+        std::string text = GetDlgItemText(id);
+        for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s"))
+            text.replace(at, 2, word);
+        SetDlgItemText(id, text);
+    }
+    SetDlgItemText(kCopy, chords_ ? ryntools::Text(10613, "Copy Chord") : ryntools::Text(10612, "Copy Scale"));
+    CheckDlgButton(kSwitch, true);
+    if (!chords_)
+        SetDlgItemText(kSwitch, ryntools::Text(kStringHideSynonyms, " Hide Synonym Scales"));
+    if (apply_) {
+        GetDlgItem(1)->show();
+        SetDlgItemText(2, ryntools::Text(kStringCancel, "Cancel"));
+    } else {
+        GetDlgItem(1)->hide();
+    }
+    SetNotes(notes_);
+    FindMatches();
+    UpdateNoteLabels();
+    UpdateControls();
+    return true;
+}
+
+void CRynNotesToPatternsDlg::SetNotes(uint16_t notes)
+{
+    notes_ = notes;
+    for (int i = 1; i <= 12; ++i) {
+        const int note = AddInterval(i, ryntools::FirstNote());
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kNoteButtons[i - 1]))) {
+            const QSignalBlocker quiet(button);
+            button->setCheckable(true);
+            button->setChecked((notes & NoteToMask(note)) != 0);
+            QFont font = button->font();
+            font.setBold(true);
+            font.setWeight(button->isChecked() ? QFont::Black : QFont::Bold);
+            button->setFont(font);
+        }
+    }
+}
+
+void CRynNotesToPatternsDlg::FindMatches()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const CRynFormulaSettings* types = ryntools::Formulas(chords_);
+    std::vector<RynToolEntry> found;
+    if (types != nullptr)
+        CRynNotesToPatterns::FindMatches(notes_, chords_, IsDlgButtonChecked(kSwitch), *types, ryntools::Flats(),
+            ryntools::NamingStyle(), found);
+    selected_ = ryntools::FillList(List(), found, selected_);
+    UpdateControls();
+}
+
+void CRynNotesToPatternsDlg::UpdateNoteLabels()
+{
+    const CRynFormulaSettings* types = ryntools::Formulas(chords_);
+    const CRynFormula* formula = types != nullptr ? types->FindById(RynGetPatternMask(selected_)) : nullptr;
+    const int root = int(RynGetPatternRoot(selected_));
+    for (int i = 1; i <= 12; ++i) {
+        const int note = AddInterval(i, ryntools::FirstNote());
+        std::string name = GetNoteName(SpellNote(note, ryntools::Flats()));
+        std::string label;
+        if (formula != nullptr && root >= 1 && root <= 12) {
+            const int degree = GetChordDegree(root, note, RynGetPatternMask(selected_));
+            if (degree != 0) {
+                label = CRynNotesToPatterns::DegreeLabel(selected_, note, *types);
+                name = GetNoteName(formula->SpellDegreeNote(SpellNote(root, ryntools::Flats()), note, ryntools::Flats(),
+                    ryntools::NamingStyle()));
+            }
+        }
+        SetDlgItemText(kNoteButtons[i - 1], name);
+        SetDlgItemText(kNoteLabels[i - 1], label);
+    }
+}
+
+void CRynNotesToPatternsDlg::UpdateControls()
+{
+    EnableDlgItem(kPlayNotes, notes_ != 0);
+    EnableDlgItem(kClearNotes, notes_ != 0);
+    const bool chosen = selected_ != 0;
+    EnableDlgItem(kPlayPattern, chosen);
+    EnableDlgItem(kCopy, chosen);
+    EnableDlgItem(kRelations, chosen);
+    EnableDlgItem(1, chosen);
+    SetDlgItemText(kCount, std::to_string(List()->count()));
+}
+
+void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
+{
+    if (!ryntools::HasOutput(false) || (!forced && !ryntools::SoundAction()))
+        return;
+    CRynPitchArray pitches;
+    const int root = CRynPattern(selected_).IsValid() ? int(RynGetPatternRoot(selected_)) : ryntools::FirstNote();
+    const int start = kMiddleC - 12 + root - 1;
+    if (CRynPattern(selected_).IsValid())
+        pitches.SetFromPattern(notes, selected_, start);
+    else
+        pitches.SetFromPitchClasses(notes, ryntools::FirstNote(), start);
+    std::vector<int> list;
+    for (int i = 0; i < pitches.GetCount(); ++i)
+        list.push_back(pitches.GetAt(i));
+    ryntools::PlayPitches(list, !chords_);
+}
+
+bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (const int position = PositionOf(id); position != 0 && code == BN_CLICKED) {
+        const uint16_t bit = NoteToMask(AddInterval(position, ryntools::FirstNote()));
+        const bool wasOn = (notes_ & bit) != 0;
+        SetNotes(wasOn ? uint16_t(notes_ & ~bit) : uint16_t(notes_ | bit));
+        FindMatches();
+        UpdateNoteLabels();
+        UpdateControls();
+        if (!wasOn)
+            PlayNotes(bit, false);
+        return true;
+    }
+    switch (id) {
+    case kClearNotes:
+        SetNotes(0);
+        FindMatches();
+        UpdateNoteLabels();
+        UpdateControls();
+        return true;
+    case kPlayNotes:
+        if (ryntools::HasOutput(true))
+            PlayNotes(notes_, true);
+        return true;
+    case kPlayPattern:
+        if (ryntools::HasOutput(true))
+            ryntools::PlayPattern(selected_, !chords_);
+        return true;
+    case kCopy:
+        ryntools::CopyPattern(selected_, !chords_);
+        return true;
+    case kRelations:
+        if (selected_ != 0) {
+            CRynRelationsDlg relations(this);
+            relations.SetPatterns(chords_ ? std::vector<uint32_t>{selected_} : std::vector<uint32_t>{},
+                chords_ ? std::vector<uint32_t>{} : std::vector<uint32_t>{selected_}, part_);
+            relations.DoModal();
+        }
+        return true;
+    case kSwitch:
+        FindMatches();
+        UpdateNoteLabels();
+        UpdateControls();
+        return true;
+    case kMatches:
+        if (code == LBN_SELCHANGE) {
+            selected_ = ryntools::CurrentData(List());
+            if (ryntools::SoundAction())
+                ryntools::PlayPattern(selected_, !chords_);
+            UpdateNoteLabels();
+            UpdateControls();
+        }
+        return true;
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}

@@ -1,0 +1,168 @@
+#include "music/tools/dialogs/RynRelationsDlg.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepValueMap.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "music/tools/model/RynRelationFinder.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/UiDefs.h"
+
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 2230;
+constexpr int kStringNoSelection = 10477;
+constexpr int kStringMultiple = 10270;
+constexpr KepColor kScaleMarks = 0xB04000; // the scale colour, on chords
+constexpr KepColor kChordMarks = 0x0000C0; // the chord colour, on scales
+} // namespace
+
+CRynRelationsDlg::CRynRelationsDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+void CRynRelationsDlg::SetPatterns(const std::vector<uint32_t>& chords, const std::vector<uint32_t>& scales,
+    uint16_t part)
+{
+    chords_ = chords;
+    scales_ = scales;
+    part_ = part;
+    multiple_ = chords.size() > 1 || scales.size() > 1;
+}
+
+bool CRynRelationsDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    scaleMatrix_ = new CRynMarkedMatrixCtrl(this);
+    scaleMatrix_->ReplaceItem(this, kScaleMatrix);
+    chordMatrix_ = new CRynMarkedMatrixCtrl(this);
+    chordMatrix_->ReplaceItem(this, kChordMatrix);
+    SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
+    SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
+    CheckDlgButton(kMultiple, multiple_);
+    ResetMatrices(true);
+    MarkOtherSide(false);
+    MarkOtherSide(true);
+    scaleMatrix_->setFocus();
+    return false;
+}
+
+void CRynRelationsDlg::ResetMatrices(bool initial)
+{
+    const uint32_t scale = initial ? 0 : CurrentPattern(true);
+    const uint32_t chord = initial ? 0 : CurrentPattern(false);
+    scaleMatrix_->SetData(multiple_, true, false, ryntools::Formulas(false));
+    chordMatrix_->SetData(multiple_, true, false, ryntools::Formulas(true));
+    const std::vector<uint32_t> scales = initial ? scales_ : std::vector<uint32_t>{scale};
+    const std::vector<uint32_t> chords = initial ? chords_ : std::vector<uint32_t>{chord};
+    for (uint32_t pattern : scales)
+        if (pattern != 0)
+            scaleMatrix_->SelectPattern(pattern);
+    for (uint32_t pattern : chords)
+        if (pattern != 0)
+            chordMatrix_->SelectPattern(pattern);
+}
+
+std::vector<uint32_t> CRynRelationsDlg::Selection(bool scales) const
+{
+    const CRynMarkedMatrixCtrl* matrix = GetMatrix(scales);
+    std::vector<uint32_t> selected;
+    if (matrix->IsMultiSelect()) {
+        matrix->GetSelectedPatterns(selected);
+    } else if (const uint32_t pattern = matrix->GetSelectedPattern(); CRynPattern(pattern).IsValid()) {
+        selected.push_back(pattern);
+    }
+    return selected;
+}
+
+uint32_t CRynRelationsDlg::CurrentPattern(bool scales) const
+{
+    const CRynMarkedMatrixCtrl* matrix = GetMatrix(scales);
+    if (matrix->IsMultiSelect()) {
+        std::vector<uint32_t> selected;
+        matrix->GetSelectedPatterns(selected);
+        return selected.empty() ? 0 : selected.front();
+    }
+    return matrix->GetSelectedPattern();
+}
+
+void CRynRelationsDlg::MarkOtherSide(bool fromScales)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const std::vector<uint32_t> selected = Selection(fromScales);
+    CRynMarkedMatrixCtrl* other = GetMatrix(!fromScales);
+    const CRynFormulaSettings* otherTypes = ryntools::Formulas(fromScales);
+    const CRynFormulaSettings* ownTypes = ryntools::Formulas(!fromScales);
+    const int nameId = fromScales ? kScaleName : kChordName;
+    std::string name = ryntools::Text(kStringNoSelection, "(no selection)");
+    if (selected.empty() || otherTypes == nullptr || ownTypes == nullptr) {
+        other->SetMarks(nullptr, false, 0, 0);
+    } else {
+        CKepValueMap marks;
+        if (fromScales)
+            CRynRelationFinder::MarkChordsOfScales(selected, *otherTypes, marks);
+        else
+            CRynRelationFinder::MarkScalesOfChords(selected, *otherTypes, marks);
+        const bool single = !GetMatrix(fromScales)->IsMultiSelect();
+        other->SetMarks(&marks, !single, single ? RynMakePattern(uint8_t(RynGetPatternRoot(selected[0])), 0) : 0,
+            fromScales ? kScaleMarks : kChordMarks);
+        if (selected.size() == 1) {
+            name = ownTypes->FormatChordSymbol(selected[0], ryntools::Flats(), false);
+        } else {
+            char text[96];
+            std::snprintf(text, sizeof text, ryntools::Text(kStringMultiple, "Multiple Selection (%d)").c_str(),
+                int(selected.size()));
+            name = text;
+        }
+    }
+    SetDlgItemText(nameId, " " + name);
+    const bool one = selected.size() == 1;
+    EnableDlgItem(fromScales ? kCopyScale : kCopyChord, one);
+    EnableDlgItem(fromScales ? kPlayScale : kPlayChord, one);
+}
+
+bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    switch (id) {
+    case kScaleMatrix:
+    case kChordMatrix: {
+        const bool scales = id == kScaleMatrix;
+        if (code == RYN_MXN_CHOSEN) {
+            MarkOtherSide(scales);
+            const uint32_t current = CurrentPattern(scales);
+            if (ryntools::SoundAction() && CRynPattern(current).IsValid())
+                ryntools::PlayPattern(current, scales);
+        } else if (code == RYN_MXN_AUDITION) {
+            ryntools::PlayPattern(GetMatrix(scales)->GetAuditionPattern(), scales);
+        }
+        return true;
+    }
+    case kPlayScale:
+    case kPlayChord:
+        if (ryntools::HasOutput(true))
+            ryntools::PlayPattern(CurrentPattern(id == kPlayScale), id == kPlayScale);
+        return true;
+    case kCopyScale:
+    case kCopyChord:
+        ryntools::CopyPattern(CurrentPattern(id == kCopyScale), id == kCopyScale);
+        return true;
+    case kMultiple:
+        multiple_ = IsDlgButtonChecked(kMultiple);
+        ResetMatrices(false);
+        MarkOtherSide(false);
+        MarkOtherSide(true);
+        return true;
+    case kShowSizes:
+        scaleMatrix_->SetLabelOptions(false, IsDlgButtonChecked(kShowSizes));
+        chordMatrix_->SetLabelOptions(false, IsDlgButtonChecked(kShowSizes));
+        return true;
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}

@@ -1,0 +1,143 @@
+#include "music/tools/dialogs/RynToolServices.h"
+
+#include "framework/drawing/KepWindowHelpers.h"
+#include "music/app/RynApp.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/compiler/RynSampleCompiler.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/theory/RynPattern.h"
+#include "music/tools/model/RynToolEntry.h"
+#include "platform/core/Cp1252.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace ryntools {
+
+const CRynFormulaSettings* Formulas(bool chords)
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr ? app->GetActiveFormulas(chords) : nullptr;
+}
+
+static int32_t GeneralItem(int id, int32_t fallback)
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
+}
+
+int FirstNote()
+{
+    const int note = GeneralItem(201, 1);
+    return note >= 1 && note <= 12 ? note : 1;
+}
+
+uint16_t Flats()
+{
+    return uint16_t(GeneralItem(202, 0x10A0));
+}
+
+int NamingStyle()
+{
+    return GeneralItem(203, 1);
+}
+
+bool SoundAction()
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr && app->GetSoundAction();
+}
+
+bool HasOutput(bool asking)
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr && app->HasMidiOut(asking);
+}
+
+void PlayPattern(uint32_t pattern, bool scale)
+{
+    if (CRynApp* app = GetRynApp())
+        app->PlayChordSample(CRynPattern(pattern), scale);
+}
+
+void PlayPitches(const std::vector<int>& pitches, bool scale)
+{
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    if (store == nullptr || store->GetSoundSettings() == nullptr || pitches.empty() || !app->HasMidiOut(false))
+        return;
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    if (scale)
+        compiler.CompileScaleSample(pitches, *store->GetSoundSettings(), app->GetAuditionVoice(true));
+    else
+        compiler.CompileChordSample(pitches, *store->GetSoundSettings(), app->GetAuditionVoice(false),
+            app->GetChordStyle());
+    const CRynMusicTrack* tracks[] = {&track};
+    app->PlayEvents(1, tracks, nullptr, false, 0xFFFF);
+}
+
+void CopyPattern(uint32_t pattern, bool scale)
+{
+    if (CRynApp* app = GetRynApp())
+        app->CopyFormulaToClipboard(scale, pattern);
+}
+
+std::string Text(int stringId, const char* fallback)
+{
+    CRynApp* app = GetRynApp();
+    std::string text = app != nullptr ? app->LoadExpandedString(stringId) : std::string();
+    return text.empty() ? fallback : text;
+}
+
+std::string KindWord(bool chords)
+{
+    return chords ? "Chord" : "Scale";
+}
+
+void ReplaceInTitle(QWidget* window, const std::string& word)
+{
+    QString title = window->windowTitle();
+    title.replace(QStringLiteral("%s"), QString::fromStdString(word));
+    window->setWindowTitle(title);
+}
+
+uint32_t FillList(QListWidget* list, const std::vector<RynToolEntry>& entries, uint32_t keep)
+{
+    list->setUpdatesEnabled(false);
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const RynToolEntry& entry : entries) {
+        auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(entry.text)), list);
+        item->setData(Qt::UserRole, qlonglong(entry.pattern));
+    }
+    if (keep == 0 || !ListBoxSelectByData(list, intptr_t(keep))) {
+        if (list->count() > 0)
+            list->setCurrentRow(0);
+    }
+    list->setUpdatesEnabled(true);
+    return CurrentData(list);
+}
+
+uint32_t CurrentData(const QListWidget* list)
+{
+    const QListWidgetItem* item = list != nullptr ? list->currentItem() : nullptr;
+    return item != nullptr ? uint32_t(item->data(Qt::UserRole).toLongLong()) : 0;
+}
+
+void FillKeys(QComboBox* combo, bool romanFirst)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    if (romanFirst)
+        combo->addItem(QStringLiteral(" (I)"), 0);
+    for (int i = 1; i <= 12; ++i) {
+        const int note = AddInterval(i, FirstNote());
+        combo->addItem(QString::fromStdString(" " + GetNoteName(SpellNote(note, Flats()))), note);
+    }
+}
+
+} // namespace ryntools

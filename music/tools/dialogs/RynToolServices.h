@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CRynFormulaSettings;
+class QComboBox;
+class QListWidget;
+class QWidget;
+struct RynToolEntry;
+
+// What every tool dialog asks of the application: the chord or scale types in force, the
+// note-naming options, the sound switches, and playing or copying a chord or scale.
+namespace ryntools {
+const CRynFormulaSettings* Formulas(bool chords);
+int FirstNote();        // general item 201: the note chromatic lists start from, 1-12
+uint16_t Flats();       // general item 202: the black keys named by their flats
+int NamingStyle();      // general item 203
+bool SoundAction();     // chords and scales sound after a selection
+// Whether a MIDI output is open; asking shows the message that none is.
+bool HasOutput(bool asking);
+void PlayPattern(uint32_t pattern, bool scale);
+// Pitches as they stand, with the chord (or scale) preview sound.
+void PlayPitches(const std::vector<int>& pitches, bool scale);
+// The chord or scale type with its root on the clipboard.
+void CopyPattern(uint32_t pattern, bool scale);
+// The string of an id, "%s" replaced by the word when one is given.
+std::string Text(int stringId, const char* fallback);
+std::string KindWord(bool chords); // "Chord" or "Scale"
+void ReplaceInTitle(QWidget* window, const std::string& word);
+// Fills a list with entries, keeping the selection on the same pattern when it stays listed,
+// else on the first entry; answers the selected pattern (0 for none).
+uint32_t FillList(QListWidget* list, const std::vector<RynToolEntry>& entries, uint32_t keep);
+// The pattern of a list's current entry, 0 for none. A list reports its new current entry
+// before it marks it selected, so this reads the current entry, not the selection.
+uint32_t CurrentData(const QListWidget* list);
+// The key combo box: the twelve notes from the first note, each with its pitch class.
+void FillKeys(QComboBox* combo, bool romanFirst);
+} // namespace ryntools

@@ -1,0 +1,186 @@
+#include "music/tools/dialogs/RynTransposePatternsDlg.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "music/tools/model/RynPatternTransposer.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace {
+constexpr uint16_t kFileId = 2226;
+
+std::vector<uint32_t> Patterns(const QListWidget* list)
+{
+    std::vector<uint32_t> patterns;
+    for (int i = 0; i < list->count(); ++i)
+        patterns.push_back(uint32_t(list->item(i)->data(Qt::UserRole).toLongLong()));
+    return patterns;
+}
+} // namespace
+
+CRynTransposePatternsDlg::CRynTransposePatternsDlg(bool scales, QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+    , scales_(scales)
+    , popup_(this)
+{
+}
+
+QListWidget* CRynTransposePatternsDlg::List(int id) const
+{
+    return qobject_cast<QListWidget*>(GetDlgItem(id));
+}
+
+bool CRynTransposePatternsDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepDialog::OnInitDialog();
+    const std::string word = ryntools::KindWord(!scales_);
+    ryntools::ReplaceInTitle(this, word);
+    for (int id : {kAdd, kPlaySource, kPlayTarget}) {
+        std::string text = GetDlgItemText(id);
+        if (const size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, word);
+        SetDlgItemText(id, text);
+    }
+    for (int id : {kSourceKey, kTargetKey}) {
+        auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
+        ryntools::FillKeys(combo, false);
+        combo->setCurrentIndex(0);
+    }
+    UpdateControls();
+    return true;
+}
+
+bool CRynTransposePatternsDlg::AddPattern(uint32_t pattern)
+{
+    const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
+    if (types == nullptr || !CRynPattern(pattern).IsValid())
+        return false;
+    QListWidget* list = List(kSourceList);
+    auto* item = new QListWidgetItem(
+        QString::fromStdString(Cp1252ToUtf8(" " + types->FormatChordSymbol(pattern, ryntools::Flats(), false))), list);
+    item->setData(Qt::UserRole, qlonglong(pattern));
+    {
+        const QSignalBlocker quiet(list);
+        list->setCurrentItem(item);
+    }
+    FillTransposed();
+    UpdateControls();
+    return true;
+}
+
+void CRynTransposePatternsDlg::FillTransposed()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const CRynFormulaSettings* types = ryntools::Formulas(!scales_);
+    if (types == nullptr)
+        return;
+    const int source = int(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kSourceKey)), 1));
+    const int target = int(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kTargetKey)), 1));
+    std::vector<RynToolEntry> moved;
+    CRynPatternTransposer::TransposeList(Patterns(List(kSourceList)), source, target, *types, ryntools::Flats(), moved);
+    QListWidget* list = List(kTargetList);
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const RynToolEntry& entry : moved) {
+        auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(entry.text)), list);
+        item->setData(Qt::UserRole, qlonglong(entry.pattern));
+    }
+    list->setCurrentRow(List(kSourceList)->currentRow());
+}
+
+void CRynTransposePatternsDlg::UpdateControls()
+{
+    EnableDlgItem(kPlaySource, ryntools::CurrentData(List(kSourceList)) != 0);
+    EnableDlgItem(kRemove, List(kSourceList)->count() > 0);
+    EnableDlgItem(kPlayTarget, ryntools::CurrentData(List(kTargetList)) != 0);
+}
+
+void CRynTransposePatternsDlg::OnRemove()
+{
+    QListWidget* list = List(kSourceList);
+    int row = list->currentRow();
+    if (row >= 0)
+        delete list->takeItem(row);
+    if (row >= list->count())
+        --row;
+    {
+        const QSignalBlocker quiet(list);
+        if (row < 0)
+            GetDlgItem(kAdd)->setFocus();
+        else
+            list->setCurrentRow(row);
+    }
+    FillTransposed();
+    UpdateControls();
+}
+
+bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    switch (id) {
+    case kAdd:
+        if (popup_.IsOpen()) {
+            popup_.Close();
+        } else {
+            // Three quarters of the dialog's height above the button, centred on it.
+            const QRect button = GetDlgItem(kAdd)->geometry();
+            const int bottom = button.top() - 2;
+            const int top = std::max(0, bottom - height() * 30 / 40);
+            popup_.Open(QRect(QPoint(button.left() - 2, top), QPoint(width() - button.left() + 2, bottom)),
+                ryntools::Formulas(!scales_));
+            EnableDlgItem(kRemove, false);
+        }
+        return true;
+    case CRynPatternPopup::kPopupId:
+        if (code == RYN_MXN_CHOSEN) {
+            const uint32_t pattern = popup_.GetChosenPattern();
+            popup_.Close();
+            if (AddPattern(pattern) && ryntools::SoundAction())
+                ryntools::PlayPattern(pattern, scales_);
+            List(kSourceList)->setFocus();
+        } else if (code == RYN_MXN_CANCEL) {
+            popup_.Close();
+            GetDlgItem(kAdd)->setFocus();
+            UpdateControls();
+        }
+        return true;
+    case kRemove:
+        OnRemove();
+        return true;
+    case kPlaySource:
+    case kPlayTarget:
+        ryntools::PlayPattern(ryntools::CurrentData(List(id == kPlaySource ? kSourceList : kTargetList)), scales_);
+        return true;
+    case kSourceKey:
+    case kTargetKey:
+        if (code == CBN_SELCHANGE) {
+            FillTransposed();
+            UpdateControls();
+        }
+        return true;
+    case kSourceList:
+    case kTargetList:
+        if (code == LBN_SELCHANGE) {
+            QListWidget* changed = List(id);
+            QListWidget* other = List(id == kSourceList ? kTargetList : kSourceList);
+            const QSignalBlocker quiet(other);
+            other->setCurrentRow(changed->currentRow());
+            if (changed->currentRow() >= 0)
+                other->scrollToItem(other->item(changed->currentRow()), QAbstractItemView::PositionAtTop);
+            UpdateControls();
+            if (ryntools::SoundAction())
+                ryntools::PlayPattern(ryntools::CurrentData(changed), scales_);
+        }
+        return true;
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "framework/windows/KepDialog.h"
+#include "music/tools/dialogs/RynPatternPopup.h"
+
+#include <cstdint>
+
+class QListWidget;
+
+// Transpose Chords (or Scales): a list of chords collected from the chooser, a source key
+// and a target key, and the same list with every root moved by the interval between the
+// keys. Either list plays entry by entry. A calculator: the song is not touched.
+class CRynTransposePatternsDlg : public CKepDialog {
+public:
+    static constexpr int kDialogId = 8534;
+    static constexpr int kSourceKey = 11883;
+    static constexpr int kSourceList = 11904;
+    static constexpr int kAdd = 11362;
+    static constexpr int kRemove = 11363;
+    static constexpr int kTargetKey = 11885;
+    static constexpr int kTargetList = 11887;
+    static constexpr int kPlaySource = 11352;
+    static constexpr int kPlayTarget = 11906;
+
+    explicit CRynTransposePatternsDlg(bool scales, QWidget* parent = nullptr);
+
+    // Adds an entry as a choice in the chooser does; false for a pattern without root or type.
+    bool AddPattern(uint32_t pattern);
+    CRynPatternPopup& GetPopup() { return popup_; }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+
+private:
+    void FillTransposed();
+    void UpdateControls();
+    void OnRemove();
+    QListWidget* List(int id) const;
+
+    bool scales_;
+    CRynPatternPopup popup_;
+};

@@ -1,0 +1,118 @@
+#include "music/tools/model/RynGuitarShape.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "music/basics/NoteNames.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynMatcher.h"
+#include "music/theory/RynPattern.h"
+
+namespace {
+constexpr uint16_t kFileId = 2217;
+constexpr int kCompleteChords = 1;
+constexpr int kMostResults = 8;
+constexpr int kMostMissing = 4;
+const char* const kNoLead = "\tno ";
+} // namespace
+
+CRynGuitarShape::CRynGuitarShape()
+{
+    frets_.fill(kMuted);
+}
+
+uint8_t CRynGuitarShape::GetFret(int string) const
+{
+    if (string < 0 || string >= kStrings) {
+        AssertFail(331);
+        return kMuted;
+    }
+    return frets_[size_t(string)];
+}
+
+void CRynGuitarShape::SetFret(int string, uint8_t fret)
+{
+    if (string < 0 || string >= kStrings) {
+        AssertFail(331);
+        return;
+    }
+    frets_[size_t(string)] = fret;
+}
+
+bool CRynGuitarShape::HasFret() const
+{
+    for (uint8_t fret : frets_)
+        if (fret <= kHighestFret)
+            return true;
+    return false;
+}
+
+uint8_t CRynGuitarShape::GetStringPitch(int string) const
+{
+    const uint8_t fret = GetFret(string);
+    return fret <= kHighestFret ? uint8_t(kOpenPitches[size_t(string)] + fret) : kNoPitch;
+}
+
+int CRynGuitarShape::CollectPitches(CRynPitchArray& pitches) const
+{
+    pitches.RemoveAll();
+    for (int string = 0; string < kStrings; ++string) {
+        const uint8_t pitch = GetStringPitch(string);
+        if (pitch != kNoPitch && pitches.Find(pitch) < 0)
+            pitches.Add(pitch);
+    }
+    return pitches.GetCount();
+}
+
+int CRynGuitarShape::FindChords(const CRynFormulaSettings& chords, uint16_t flats, std::vector<RynToolEntry>& found) const
+{
+    CVrxTraceScope trace(kFileId, 1);
+    found.clear();
+    CRynPitchArray pitches;
+    if (CollectPitches(pitches) == 0)
+        return 0;
+    CRynMatcher matcher;
+    matcher.MatchPitches(pitches, kCompleteChords, kMostResults, kMostMissing, chords);
+    for (int i = 0; i < matcher.GetCount(); ++i) {
+        const CRynMatch& match = matcher.GetMatch(i);
+        std::string text = " " + chords.FormatChordSymbol(match.GetPattern(), flats, false);
+        const CRynFormula* formula = chords.FindById(match.GetMask());
+        const uint32_t missing = match.GetMissingMask();
+        if (formula != nullptr && missing != 0) {
+            text += kNoLead;
+            bool first = true;
+            for (int degree = 1; degree <= 22; ++degree) {
+                if ((missing & (0x80000000u >> (degree - 1))) == 0)
+                    continue;
+                text += (first ? "" : ",") + GetDegreeText(formula->GetIntervalName(degree));
+                first = false;
+            }
+        }
+        found.push_back({match.GetPattern(), text});
+    }
+    return int(found.size());
+}
+
+CRynGuitarShape::ChordChoice CRynGuitarShape::MakeChordChoice(uint32_t chord, int mode, int voiceCount) const
+{
+    CVrxTraceScope trace(kFileId, 2);
+    ChordChoice choice;
+    CRynPitchArray strings;
+    for (int string = 0; string < kStrings; ++string)
+        strings.Add(GetStringPitch(string));
+    while (strings.GetCount() > std::max(voiceCount, 0))
+        strings.RemoveAt(strings.GetCount() - 1);
+    while (strings.GetCount() < voiceCount)
+        strings.Add(kNoPitch);
+    const uint8_t lowest = strings.GetCount() > 0 ? strings.GetAt(0) : kNoPitch;
+    choice.pattern = chord;
+    if (chord == 0 || mode == kExact) {
+        choice.hasVoicing = true;
+        choice.voicing.Copy(strings);
+        if (chord != 0 && strings.IsAscending() && strings.CountEmpty() == 0)
+            choice.bass = lowest;
+    } else if (mode == kBassPitch) {
+        choice.bass = lowest;
+    }
+    return choice;
+}

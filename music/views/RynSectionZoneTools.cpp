@@ -1,0 +1,126 @@
+// The section zone's tool commands that work on a cell: the guitar chord finder opened for
+// the chord cell under the cursor, whose chord is written back as one undoable edit.
+#include "music/views/RynSectionZone.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/settings/KepHiddenSettings.h"
+#include "music/app/RynApp.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynSegment.h"
+#include "music/grid/controls/RynSectionCtrl.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/song/RynSection.h"
+#include "music/theory/RynInverter.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "music/views/RynSongView.h"
+
+namespace {
+constexpr uint16_t kFileId = 3156;
+constexpr uint32_t kProtectEdit = 4;
+constexpr uint16_t kChordKind = 1;
+constexpr int kItemGuitarInversion = 213;
+constexpr uint16_t kScaleKind = 3;
+constexpr int kOpInsertChord = 143;
+constexpr int kOpInsertScale = 144;
+constexpr int kGuitarChordTool = 60037;
+} // namespace
+
+void CRynSectionZone::GuitarChord()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    CRynApp* app = GetRynApp();
+    if (song == nullptr || section == nullptr || app == nullptr)
+        return;
+    RynCell cursor = grid_->GetCursor();
+    int chordTrack = cursor.track != KEP_NONE && (section->GetTrackId(cursor.track) >> 8) == kChordKind ? cursor.track : -1;
+    for (int track = 0; chordTrack < 0 && track < section->GetTrackCount(); ++track)
+        if ((section->GetTrackId(track) >> 8) == kChordKind)
+            chordTrack = track;
+    if (chordTrack < 0) {
+        // No chord track in the section: the finder alone, with nothing to write to.
+        app->RunTool(kGuitarChordTool);
+        return;
+    }
+    if (chordTrack != cursor.track) {
+        cursor = section->CellAtBar(chordTrack, std::max(cursor.bar, 0), false);
+        grid_->setFocus();
+        grid_->SetSelection(cursor, kRynNoneCellRange, true);
+    }
+    CRynInverter inverter;
+    section->PrimeInverter(inverter, cursor.segment);
+    const CRynSegment* current = section->GetSegment(cursor.track, cursor.segment);
+    CRynConfigManager* store = app->GetMusicConfig();
+    CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
+    const int32_t mode = hidden != nullptr ? hidden->GetItem(kItemGuitarInversion) : 2;
+    CRynGuitarChordDlg dialog(GetSongView());
+    dialog.Setup(std::max(inverter.GetVoiceCount(), 1), section->GetTrackId(cursor.track),
+        uint16_t(mode >= 0 && mode <= 2 ? mode : 2), current != nullptr ? current->GetPattern() : 0);
+    if (dialog.DoModal() != 1 || !song->CheckEditAllowed(kProtectEdit, true))
+        return;
+    uint16_t chosenMode = 0;
+    const CKepEventKernel* event = dialog.GetChordEvent(&chosenMode);
+    if (event != nullptr)
+        InsertHarmonyEvent(kOpInsertChord, *event);
+    if (store != nullptr)
+        store->SetHiddenItem(kItemGuitarInversion, chosenMode);
+}
+
+void CRynSectionZone::InsertHarmonyEvent(int operation, const CKepEventKernel& event)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    const RynCell cursor = grid_->GetCursor();
+    const CRynSegment* current = section != nullptr ? section->GetSegment(cursor.track, cursor.segment) : nullptr;
+    if (song == nullptr || current == nullptr)
+        return;
+    // A cell of its own length holding the one chord or scale at its start.
+    std::unique_ptr<CRynSegment> cell = section->GetTrackArray(cursor.track)->CreateSegment();
+    cell->Copy(*current, true);
+    cell->RemoveAll();
+    cell->SetFillMode(CRynSegment::kFillEvents);
+    cell->Insert(0, &event, false);
+    BeginEdit(operation, false);
+    const RynCellRange changed = section->SetSegment(cursor.track, cursor.segment, *cell);
+    song->UpdateFormulaSets();
+    RynSongSelection after;
+    GetSelection(after);
+    EndEdit(false, after);
+    song->SetModifiedFlag(true);
+    grid_->InvalidateRange(changed);
+    SetSelection(2, changed, RynSongSelection{});
+}
+
+void CRynSectionZone::NotesTool(bool chords)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (song == nullptr || section == nullptr)
+        return;
+    const RynCell cursor = grid_->GetCursor();
+    const uint16_t kind = cursor.track != KEP_NONE ? uint16_t(section->GetTrackId(cursor.track) >> 8) : 0;
+    // The chosen chord or scale can go into the cell when the cursor is on a track of its kind.
+    const bool apply = kind == (chords ? kChordKind : kScaleKind);
+    uint16_t part = 0;
+    for (int track = 0; chords && part == 0 && track < section->GetTrackCount(); ++track)
+        if ((section->GetTrackId(track) >> 8) == kChordKind)
+            part = section->GetTrackId(track);
+    CRynNotesToPatternsDlg dialog(GetSongView());
+    dialog.Setup(chords, part, section->GetMelodyPitchMask(grid_->GetSelection()), apply);
+    if (dialog.DoModal() != 1 || !apply || dialog.GetResult() == 0 || !song->CheckEditAllowed(kProtectEdit, true))
+        return;
+    CRynSegmentEvent event;
+    if (chords)
+        event.MakeChord(int32_t(dialog.GetResult()), 0, 128, nullptr);
+    else
+        event.MakeScale(int32_t(dialog.GetResult()), 0);
+    if (event.GetKernel() != nullptr)
+        InsertHarmonyEvent(chords ? kOpInsertChord : kOpInsertScale, *event.GetKernel());
+}

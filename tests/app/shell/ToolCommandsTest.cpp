@@ -1,0 +1,538 @@
+// The music tools of the Tools menu, opened from their commands with a song open: what they
+// answer, and a chord copied from one pasted into the cursor cell as one undo step.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/settings/KepHiddenSettings.h"
+#include "music/theory/RynFormulaClipboard.h"
+#include "music/tools/dialogs/RynFretShapeCtrl.h"
+#include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynMetronomeDlg.h"
+#include "music/tools/dialogs/RynNextChordDlg.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
+#include "music/events/RynChordSegment.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/tools/dialogs/RynChordsToScalesDlg.h"
+#include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynSynoPatternsDlg.h"
+#include "music/tools/dialogs/RynTransposePatternsDlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kNotesToChords = 60032;
+constexpr int kChordsToScales = 60034;
+constexpr int kRelations = 60035;
+constexpr int kMetronome = 60036;
+constexpr int kGuitarChord = 60037;
+constexpr int kScaleSynonyms = 60039;
+constexpr int kNextChord = 60040;
+constexpr int kTransposeChords = 60041;
+constexpr int kPaste = 57637;
+constexpr int kUndo = 57643;
+
+uint32_t PatternAt(const CRynSection& section, int track, int bar)
+{
+    const RynCell cell = section.CellAtBar(track, bar, false);
+    const CRynSegment* segment = section.GetSegment(track, cell.segment);
+    return segment != nullptr ? segment->GetPattern() : 0;
+}
+
+// Acts on the modal dialog of that class as soon as it shows; the command that opened it
+// returns once the action has closed it. reached tells whether the dialog was ever found.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> act, bool& reached)
+{
+    reached = false;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &reached] {
+        if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            reached = true;
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+std::vector<std::string> Lines(const QWidget* list)
+{
+    std::vector<std::string> lines;
+    const auto* widget = qobject_cast<const QListWidget*>(list);
+    for (int i = 0; widget != nullptr && i < widget->count(); ++i)
+        lines.push_back(widget->item(i)->text().toStdString());
+    return lines;
+}
+
+// A choice in the chooser that an Add button opens.
+void ChooseInPopup(CKepDialog& dialog, CRynPatternPopup& popup, int addButton, uint32_t pattern)
+{
+    QTest::mouseClick(dialog.GetDlgItem(addButton), Qt::LeftButton);
+    ASSERT_TRUE(popup.IsOpen());
+    CRynMatrixCtrl* matrix = popup.GetMatrix();
+    matrix->SelectPattern(pattern);
+    matrix->SelectCell(matrix->GetChosenCell(), true, false);
+    KepDeliverPosted();
+    EXPECT_FALSE(popup.IsOpen());
+}
+
+// A choice in a combo box as the user makes it.
+void ChooseInCombo(CKepDialog& dialog, int id, int index)
+{
+    auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(id));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    KepDeliverPosted();
+}
+
+void Picture(QWidget& dialog, const char* name)
+{
+    if (qEnvironmentVariableIsSet("KES_TOOL_PICTURES"))
+        dialog.grab().save(qEnvironmentVariable("KES_TOOL_PICTURES") + QLatin1Char('/') + QLatin1String(name));
+}
+
+class ToolCommandsTest : public SongViewTest {
+protected:
+    int ChordTrack() { return Section().FindTrack(0x0100); }
+    void PutCursor(int track, int bar)
+    {
+        Grid().SetSelection(Section().CellAtBar(track, bar, false), kRynNoneCellRange, false);
+        KepDeliverPosted();
+    }
+};
+
+TEST_F(ToolCommandsTest, AChordFoundFromNotesPastesIntoTheCursorCellAsOneUndoStep)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 4);
+    const std::string before = songview::SectionText(Section());
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    ASSERT_TRUE(Enabled(kNotesToChords));
+
+    bool reached = false;
+    std::vector<std::string> found;
+    WhenShown<CRynNotesToPatternsDlg>([&found](CRynNotesToPatternsDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Notes To Chords");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNotesToPatternsDlg::kCopy)->isEnabled());
+        // D, F# and A: positions 3, 7 and 10 of a row that starts at C.
+        for (int position : {3, 7, 10})
+            QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+        found = Lines(dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches));
+        EXPECT_EQ(dialog.GetDlgItemText(CRynNotesToPatternsDlg::kCount), std::to_string(found.size()));
+        EXPECT_EQ(dialog.GetResult(), 0x89000003u);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynNotesToPatternsDlg::kNoteLabels[6]), "3");
+        QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kCopy), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetDlgItem(2), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0], " Dmaj");
+    // Nothing changed in the song while the tool was open.
+    EXPECT_EQ(songview::SectionText(Section()), before);
+
+    ASSERT_TRUE(Enabled(kPaste));
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), chords, 4), 0x89000003u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+    EXPECT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, OnAChordCellNotesToChordsWritesTheChosenChordWithUpdate)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 6);
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    bool reached = false;
+    WhenShown<CRynNotesToPatternsDlg>([](CRynNotesToPatternsDlg& dialog) {
+        EXPECT_TRUE(dialog.GetDlgItem(1)->isVisible());
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Cancel");
+        EXPECT_FALSE(dialog.GetDlgItem(1)->isEnabled()); // nothing chosen yet
+        for (int position : {1, 5, 8}) // C, E and G
+            QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+        EXPECT_EQ(dialog.GetResult(), 0x89000001u);
+        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), chords, 6), 0x89000001u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+}
+
+TEST_F(ToolCommandsTest, PastedTextThatIsNoTypeSaysSoAndChangesNothing)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursor(ChordTrack(), 2);
+    const std::string before = songview::SectionText(Section());
+    // Another program's text under the chord format: a root of 13.
+    ASSERT_TRUE(RynPutFormulaClipboardText("D|89000000,8000000,0,6D616A,1", true));
+    ASSERT_TRUE(Enabled(kPaste));
+    app_->shown.clear();
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(app_->shown, std::vector<int>{10241});
+    EXPECT_EQ(songview::SectionText(Section()), before);
+    // A chord type does not paste into a track of another kind.
+    PutCursor(Section().FindTrack(0x0400), 2);
+    EXPECT_FALSE(Enabled(kPaste));
+}
+
+TEST_F(ToolCommandsTest, TheGuitarChordFinderNamesTheShapeTypedIntoIt)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Enabled(kGuitarChord));
+    bool reached = false;
+    std::vector<std::string> matches;
+    std::vector<std::string> fingerings;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem(1)->isVisible()); // no chord cell to write to
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Close");
+        CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+        shape->setFocus();
+        // X mutes the string at the caret and stays; a digit enters a fret and moves on.
+        QTest::keyClick(shape, Qt::Key_X);
+        QTest::keyClick(shape, Qt::Key_Right);
+        QTest::keyClicks(shape, "32010");
+        KepDeliverPosted();
+        matches = Lines(dialog.GetDlgItem(CRynGuitarChordDlg::kMatches));
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x89000001u);
+        fingerings = Lines(dialog.GetDlgItem(CRynGuitarChordDlg::kFingerings));
+        Picture(dialog, "guitar_chord.png");
+        dialog.EndDialog(2);
+    }, reached);
+    // The application's tool command: the finder alone, with no cell to write to.
+    EXPECT_TRUE(app_->RunTool(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_FALSE(app_->RunTool(60031));
+    ASSERT_FALSE(matches.empty());
+    EXPECT_EQ(matches[0], " Cmaj");
+    ASSERT_FALSE(fingerings.empty());
+    EXPECT_EQ(fingerings[0], " x 3 2 0 1 0");
+}
+
+TEST_F(ToolCommandsTest, TheGuitarChordFinderWritesItsChordIntoTheChordCellAsOneUndoStep)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    // The cursor on the melody: the finder works on the chord cell of the same bar.
+    PutCursor(Section().FindTrack(0x0400), 1);
+    const std::string before = songview::SectionText(Section());
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    bool reached = false;
+    std::string startShape;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        EXPECT_TRUE(dialog.GetDlgItem(1)->isVisible());
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Cancel");
+        // The cell's F major starts the shape as its easiest fingering, the barre.
+        CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+        for (int string = 0; string < 6; ++string)
+            startShape += std::to_string(shape->GetStringFret(string)) + " ";
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x89000006u);
+        QTest::keyClick(shape, Qt::Key_Home);
+        QTest::keyClicks(shape, "022000");
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetSelectedChord(), 0x91000005u); // E minor
+        ChooseInCombo(dialog, CRynGuitarChordDlg::kInversion, 1); // Bass Pitch
+        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(startShape, "1 3 3 2 1 1 ");
+    KepDeliverPosted();
+    EXPECT_EQ(Grid().GetCursor().track, chords);
+    EXPECT_EQ(PatternAt(Section(), chords, 1), 0x91000005u);
+    const RynCell cell = Section().CellAtBar(chords, 1, false);
+    const auto* written = dynamic_cast<const CRynChordSegment*>(Section().GetSegment(chords, cell.segment));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetBass(), 40); // the low E string
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+    EXPECT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, AScaleFoundForChordsPastesIntoTheScaleTrack)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::vector<std::string> scales;
+    WhenShown<CRynChordsToScalesDlg>([&scales](CRynChordsToScalesDlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(CRynChordsToScalesDlg::kChordCount), "0");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynChordsToScalesDlg::kCopyScale)->isEnabled());
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynChordsToScalesDlg::kAdd, 0x89000001); // C
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynChordsToScalesDlg::kAdd, 0x89000003); // D
+        EXPECT_EQ(dialog.GetDlgItemText(CRynChordsToScalesDlg::kChordCount), "2");
+        scales = Lines(dialog.GetDlgItem(CRynChordsToScalesDlg::kScales));
+        EXPECT_EQ(dialog.GetDlgItemText(CRynChordsToScalesDlg::kScaleCount), std::to_string(scales.size()));
+        Picture(dialog, "chords_to_scales.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynChordsToScalesDlg::kCopyScale), Qt::LeftButton);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(scales.empty());
+    EXPECT_EQ(scales[0], " G Major\t100%");
+    // A scale type does not go into the chord track; it goes into the scale track.
+    PutCursor(ChordTrack(), 1);
+    EXPECT_FALSE(Enabled(kPaste));
+    const int scaleTrack = Section().FindTrack(0x0300);
+    PutCursor(scaleTrack, 1);
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    ASSERT_TRUE(Enabled(kPaste));
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), scaleTrack, 1), 0xAD500008u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+}
+
+TEST_F(ToolCommandsTest, ASynonymCopiedInAKeyPastesWithItsRootInThatKey)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::string root;
+    std::string synonym;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Scale Synonyms");
+        EXPECT_EQ(dialog.GetBase(), 0u);
+        EXPECT_FALSE(dialog.GetDlgItem(CRynSynoPatternsDlg::kKey)->isEnabled());
+        auto* bases = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynSynoPatternsDlg::kBases));
+        const QList<QListWidgetItem*> major = bases->findItems(QStringLiteral(" Major"), Qt::MatchExactly);
+        ASSERT_EQ(major.size(), 1);
+        bases->setCurrentItem(major[0]); // the list tells the dialog
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetBase(), 0xAD500001u);
+        synonym = dialog.GetDlgItemText(CRynSynoPatternsDlg::kSynonymName);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynSynoPatternsDlg::kSynonymRoot), "(VI)");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynSynoPatternsDlg::kCopySynonym)->isEnabled());
+        ChooseInCombo(dialog, CRynSynoPatternsDlg::kKey, 3); // D
+        root = dialog.GetDlgItemText(CRynSynoPatternsDlg::kSynonymRoot);
+        Picture(dialog, "scale_synonyms.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynSynoPatternsDlg::kCopySynonym), Qt::LeftButton);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached) << (app_->shown.empty() ? 0 : app_->shown[0]);
+    EXPECT_EQ(synonym, " Aeolian"); // the scale types of the song: Major and Aeolian
+    EXPECT_EQ(root, "B");          // the sixth degree of D major
+    const int scaleTrack = Section().FindTrack(0x0300);
+    PutCursor(scaleTrack, 3);
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
+}
+
+TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::vector<std::string> moved;
+    const std::string before = songview::SectionText(Section());
+    WhenShown<CRynTransposePatternsDlg>([&moved](CRynTransposePatternsDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Transpose Chords");
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x89000001); // C
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, 0x9100000A); // Am
+        ChooseInCombo(dialog, CRynTransposePatternsDlg::kTargetKey, 2); // D
+        moved = Lines(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList));
+        Picture(dialog, "transpose_chords.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynTransposePatternsDlg::kRemove), Qt::LeftButton);
+        EXPECT_EQ(Lines(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList)), std::vector<std::string>{" Dmaj"});
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(moved, (std::vector<std::string>{" Dmaj", " Bm"}));
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::vector<std::string> beats;
+    WhenShown<CRynMetronomeDlg>([&beats](CRynMetronomeDlg& dialog) {
+        EXPECT_EQ(dialog.GetItemValue(202), 0x0404);
+        ChooseInCombo(dialog, CRynMetronomeDlg::kTimeSig, 5); // 3/4
+        auto* list = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynMetronomeDlg::kBeats));
+        for (int i = 0; i < list->count(); ++i)
+            beats.push_back(list->itemText(i).toStdString());
+        // A tempo typed below the range becomes the slowest.
+        auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(CRynMetronomeDlg::kTempoEdit));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "15");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynMetronomeDlg::kTempoEdit), "30");
+        Picture(dialog, "metronome.png");
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(beats, (std::vector<std::string>{"  All", "  Thirds"}));
+    CKepHiddenSettings* hidden = app_->GetMusicConfig()->GetHiddenSettings();
+    EXPECT_EQ(hidden->GetItem(201), 300);
+    EXPECT_EQ(hidden->GetItem(202), 0x0304);
+}
+
+TEST_F(ToolCommandsTest, RelationsMarkTheChordsOfTheChosenScaleAndTheChordCopiesIntoTheSong)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::string scaleName;
+    std::vector<uint32_t> marked;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kScaleName), " (no selection)");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynRelationsDlg::kCopyChord)->isEnabled());
+        EXPECT_EQ(dialog.GetMatrix(false)->GetMarkCount(), 0);
+        CRynMarkedMatrixCtrl* scales = dialog.GetMatrix(true);
+        scales->SelectPattern(0xAD500001); // C major
+        scales->SelectCell(scales->GetChosenCell(), true, false);
+        KepDeliverPosted();
+        scaleName = dialog.GetDlgItemText(CRynRelationsDlg::kScaleName);
+        for (uint32_t chord : {0x89000001u, 0x89000006u, 0x89000008u, 0x91000003u, 0x91000005u, 0x9100000Au, 0x89000002u})
+            if (dialog.GetMatrix(false)->GetMark(chord) != 0)
+                marked.push_back(chord);
+        CRynMarkedMatrixCtrl* chords = dialog.GetMatrix(false);
+        chords->SelectPattern(0x9100000A); // A minor
+        chords->SelectCell(chords->GetChosenCell(), true, false);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kChordName), " Am");
+        EXPECT_NE(dialog.GetMatrix(true)->GetMark(0xAD500001), 0); // C major holds A minor
+        Picture(dialog, "relations.png");
+        QTest::mouseClick(dialog.GetDlgItem(CRynRelationsDlg::kCopyChord), Qt::LeftButton);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(scaleName, " C Major");
+    // The triads of C major, and not C# major.
+    EXPECT_EQ(marked, (std::vector<uint32_t>{0x89000001u, 0x89000006u, 0x89000008u, 0x91000003u, 0x91000005u, 0x9100000Au}));
+    const int chordTrack = ChordTrack();
+    PutCursor(chordTrack, 5);
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    EXPECT_TRUE(Command(kPaste));
+    KepDeliverPosted();
+    EXPECT_EQ(PatternAt(Section(), chordTrack, 5), 0x9100000Au);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+}
+
+TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    std::string prior;
+    int marks = 0;
+    bool minorMarked = false;
+    bool seventhMarked = false;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(CRynNextChordDlg::kPrior), " (select)");
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
+        ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C
+        prior = dialog.GetDlgItemText(CRynNextChordDlg::kPrior);
+        EXPECT_EQ(dialog.GetMatrix()->GetMarkCount(), 1); // "(none)": the prior chord alone
+        ChooseInCombo(dialog, CRynNextChordDlg::kHighlight, 1);
+        marks = dialog.GetMatrix()->GetMarkCount();
+        minorMarked = dialog.GetMatrix()->GetMark(0x9100000A) != 0;
+        seventhMarked = dialog.GetMatrix()->GetMark(0x89200001) != 0;
+        Picture(dialog, "next_chord.png");
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(prior, " Cmaj");
+    EXPECT_GT(marks, 1);
+    EXPECT_TRUE(minorMarked);   // A minor shares two of the three notes
+    EXPECT_FALSE(seventhMarked); // a four-note chord is not the same size
+}
+
+TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    output_->Clear();
+    bool reached = false;
+    int clicks = 0;
+    bool sawBeat = false;
+    bool stopped = false;
+    WhenShown<CRynMetronomeDlg>([&](CRynMetronomeDlg& dialog) {
+        auto* slider = qobject_cast<QSlider*>(dialog.GetDlgItem(CRynMetronomeDlg::kSlider));
+        slider->setValue(2400); // 240 beats per minute: a 4/4 bar lasts one second
+        QTest::mouseClick(dialog.GetDlgItem(CRynMetronomeDlg::kPlay), Qt::LeftButton);
+        const auto noteOns = [this] {
+            int count = 0;
+            for (const auto& message : Received())
+                count += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+            return count;
+        };
+        // More clicks than one bar holds: the bar started again.
+        EXPECT_TRUE(WaitFor([&] {
+            sawBeat = sawBeat || dialog.GetCurrentBeat() != 0;
+            return noteOns() >= 6;
+        }, 8000));
+        clicks = noteOns();
+        EXPECT_TRUE(dialog.IsPlaying());
+        EXPECT_FALSE(dialog.GetDlgItem(CRynMetronomeDlg::kTimeSig)->isEnabled());
+        QTest::mouseClick(dialog.GetDlgItem(CRynMetronomeDlg::kStop), Qt::LeftButton);
+        stopped = WaitFor([&dialog] { return !dialog.IsPlaying(); }, 5000);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kMetronome));
+    ASSERT_TRUE(reached);
+    EXPECT_GE(clicks, 6);
+    EXPECT_TRUE(sawBeat);
+    EXPECT_TRUE(stopped);
+}
+
+TEST(MetronomeBeats, TheLitBeatAllowsForTheOutputsLatencyAndTheGridWrapsLongBars)
+{
+    // 4/4 at 120 beats per minute, 100 ms of latency: 29 ticks.
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(0, 100, 1200, 0x0404, false), 0);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(0, 100, 1200, 0x0404, true), 4);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(29, 100, 1200, 0x0404, false), 1);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(144 + 29, 100, 1200, 0x0404, false), 2);
+    EXPECT_EQ(CRynMetronomeDlg::BeatAtPosition(72 * 5, 0, 900, 0x0608, false), 6);
+    const struct {
+        int beats;
+        int rows;
+        int columns;
+    } shapes[] = {{4, 1, 4}, {9, 1, 9}, {11, 2, 6}, {12, 2, 6}, {15, 2, 8}};
+    for (const auto& shape : shapes) {
+        int rows = 0;
+        int columns = 0;
+        CRynMetronomeDlg::GridShape(shape.beats, rows, columns);
+        EXPECT_EQ(rows, shape.rows) << shape.beats;
+        EXPECT_EQ(columns, shape.columns) << shape.beats;
+    }
+}
+
+} // namespace
