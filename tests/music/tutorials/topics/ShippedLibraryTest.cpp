@@ -1,7 +1,9 @@
 #include "ShippedLibrary.h"
 
 #include "framework/foundation/KepMidiStream.h"
+#include "music/tutorials/topics/KepTopicDrawer.h"
 #include "music/tutorials/topics/KepTopicManager.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/core/MulDiv.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +93,50 @@ TEST(ShippedTutorials, EveryPictureAndEverySoundATopicNamesExistsAndPlays)
     EXPECT_TRUE(topics.LoadHotSpotBitmap(size, marker, false));
     EXPECT_TRUE(topics.LoadHotSpotBitmap(size, marker, true));
     EXPECT_EQ(size, (KepSize{16, 16}));
+}
+
+TEST(ShippedTutorials, EveryTopicParsesWithTheDrawer)
+{
+    const CKepTopicManager& topics = ShippedTopics();
+    CKepTopicDrawer drawer;
+    drawer.SetSource(&topics, true, 2);
+    const KepLogFont fonts[3];
+    const KepColor colours[3] = {};
+    const int percents[3] = {100, 100, 100};
+    drawer.SetupFonts(false, 1280, 1024, fonts, colours, percents);
+    KepRecordingDC dc;
+    for (int32_t i = 0; i < topics.GetTopicCount(); ++i) {
+        const int32_t number = topics.GetTopicNumber(i);
+        SCOPED_TRACE("topic " + std::to_string(number));
+        std::string text;
+        topics.LoadTopicText(text, number);
+        for (const std::string& line : Lines(text)) {
+            // Bold runs are closed within their paragraph; "**" is a literal star.
+            size_t stars = 0;
+            for (size_t at = 0; at < line.size(); ++at) {
+                if (line[at] == '*' && at + 1 < line.size() && line[at + 1] == '*')
+                    ++at;
+                else if (line[at] == '*')
+                    ++stars;
+            }
+            EXPECT_EQ(stars % 2, 0u) << line;
+            EXPECT_NE(line.rfind("#topic", 0), 0u) << line;
+        }
+        drawer.SetTopic(number, topics.IsTutorialTopic(i));
+        drawer.Layout(dc, 700);
+        ASSERT_TRUE(drawer.IsLaidOut());
+        const auto& lines = drawer.GetLines();
+        for (size_t l = 0; l < lines.size(); ++l) {
+            if (lines[l]->kind == 3) {
+                EXPECT_GE(lines[l]->picture, 0) << "a picture that does not show";
+            }
+            // Every inset box opens and closes with an empty '>' line, which carries its edge.
+            const bool inset = lines[l]->kind == 2;
+            const bool before = l > 0 && lines[l - 1]->kind == 2;
+            const bool after = l + 1 < lines.size() && lines[l + 1]->kind == 2;
+            if (inset && (!before || !after)) {
+                EXPECT_TRUE(lines[l]->runs.empty()) << "an inset box's first or last line has text";
+            }
+        }
+    }
 }
