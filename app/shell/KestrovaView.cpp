@@ -304,6 +304,9 @@ bool CKestrovaView::HasCommandHandler(int id)
 // The settings and song notices: the children that show what changed take it anew.
 void CKestrovaView::OnNotice(int id)
 {
+    // Display colours and fonts, the scheme, or the tutorials' numbering and insets changed.
+    if (tutorialsZone_ != nullptr && (id == 0xD000 || id == 0xD004 || id == 0xD005))
+        tutorialsZone_->RefreshDisplay();
     switch (id) {
     case 0xD000:
         grid_->OnColorsChanged();

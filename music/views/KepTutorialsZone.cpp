@@ -39,7 +39,6 @@ constexpr int kCmdBookmark = 58471;
 constexpr int kCmdSearch = 58472;
 constexpr int kFirstCommand = 58464;
 constexpr int kLastCommand = 58495;
-constexpr int kDisplayChanged = 0xD004;
 constexpr int kCmdPrint = 57607;
 constexpr int kItemNumbering = 101;
 constexpr int kItemInsets = 102;
@@ -305,10 +304,6 @@ void CKepTutorialsZone::PlaySound(uint16_t sound)
 bool CKepTutorialsZone::OnCmdMsg(int id)
 {
     CVrxTraceScope trace(kFileId, 6);
-    if (id == kDisplayChanged) {
-        RefreshDisplay();
-        return false;
-    }
     if (id == kCmdPrint) {
         Print();
         return true;

@@ -250,7 +250,9 @@ std::vector<Example> TutorialExamples()
             swing.push_back(Note(i / 2 * 600 + (i % 2 ? 400 : 0), melody[size_t(i)], i % 2 ? 180 : 380));
         }
         all.push_back(Rhythm("straight", 5061, "Straight eighth notes: long-long", 4, 1, Every(2, 8), {}, straight));
-        all.push_back(Rhythm("swing", 5062, "Swing eighth notes: long-short", 4, 1, Every(2, 8), {}, swing));
+        Example swung = Rhythm("swing", 5062, "Swing eighth notes: long-short", 4, 1, Every(2, 8), {}, swing);
+        swung.offbeatPercent = 67;
+        all.push_back(swung);
     }
     // Common progressions.
     all.push_back(Cells("key-chords", 6011, "The chords of C major: I ii iii IV V vi vii", {"C", "Dm", "Em", "F", "G", "Am", "Bdim"},

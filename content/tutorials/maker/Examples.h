@@ -21,6 +21,8 @@ struct Example {
     int bars = 1;
     std::vector<int> hits;
     std::vector<int> accents;
+    // Where the second eighth note of each beat falls, in percent of the beat (swing: 67).
+    int offbeatPercent = 50;
     // The note list, one line per entry in the sound format.
     std::vector<std::string> notes;
 };

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -40,6 +41,8 @@ QFont Font(int pixels, bool bold = false)
 
 QImage Canvas(int width, int height, const std::string& caption)
 {
+    // Wide enough for the caption too.
+    width = std::max(width, kMarkerColumn + QFontMetrics(Font(12, true)).horizontalAdvance(QString::fromStdString(caption)) + 6);
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -174,7 +177,11 @@ QImage DrawRhythm(const Example& example)
         const bool accent = std::count(example.accents.begin(), example.accents.end(), hit) > 0;
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent ? QColor(200, 60, 40) : kMark);
-        painter.drawEllipse(QPoint(left + hit * step + step / 2, top + rowHeight / 2), accent ? 6 : 4, accent ? 6 : 4);
+        // An offbeat eighth sits where it is played: halfway through the beat, or later when it swings.
+        int x = left + hit * step + step / 2;
+        if (hit % 4 == 2)
+            x = left + (hit - 2) * step + 4 * step * example.offbeatPercent / 100 + step / 2;
+        painter.drawEllipse(QPoint(x, top + rowHeight / 2), accent ? 6 : 4, accent ? 6 : 4);
     }
     return image;
 }

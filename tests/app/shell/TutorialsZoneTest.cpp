@@ -32,13 +32,15 @@ std::vector<std::vector<uint8_t>> NotesOn(const std::vector<songview::Timed>& me
     return notes;
 }
 
+// The program reads its tutorials once, whichever test of the binary shows the zone first:
+// the built library is made findable before any test runs.
+[[maybe_unused]] const bool kLibraryFolderSet = [] {
+    KepSetTheoryLibraryFolder(KES_THEORY_FOLDER);
+    return true;
+}();
+
 class TutorialsZoneTest : public songview::SongViewTest {
 protected:
-    void SetUp() override
-    {
-        KepSetTheoryLibraryFolder(KES_THEORY_FOLDER);
-        SongViewTest::SetUp();
-    }
     CKepTutorialsZone& Zone() const { return *View().GetTutorialsZone(); }
     int32_t Hidden(uint16_t item) const { return app_->GetSettingsStore()->GetHiddenSettings()->GetItem(item); }
     std::vector<std::string> Panes() const
