@@ -114,6 +114,7 @@ void CKepTopicTreeCtrl::Fill(const CKepTopicManager* manager, int numbering, boo
             parent = nullptr;
         auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
         item->setText(0, ToQt(title));
+        item->setSizeHint(0, QSize(0, itemHeight_));
         SetImage(item, tutorial ? 1 : 0);
         if (tutorial) {
             QFont font = item->font(0);
@@ -267,7 +268,9 @@ void CKepTopicTreeCtrl::ApplyFont()
     const int height = std::max(13, (screen != nullptr ? screen->size().height() : 768) / 54);
     qfont.setPixelSize(height);
     setFont(qfont);
-    setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(std::max(19, height + 4)));
+    itemHeight_ = std::max(19, height + 4);
+    for (QTreeWidgetItem* item : items_)
+        item->setSizeHint(0, QSize(0, itemHeight_));
 }
 
 void CKepTopicTreeCtrl::ApplyDisplaySettings()

@@ -48,4 +48,5 @@ private:
     std::vector<QTreeWidgetItem*> items_;
     std::vector<int32_t> numbers_;
     bool filling_ = false;
+    int itemHeight_ = 19;
 };
