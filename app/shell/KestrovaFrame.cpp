@@ -11,6 +11,7 @@
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,7 @@ constexpr int kCmdPrintingOptions = 60706;
 constexpr uint16_t kZoneMixer = 201;
 constexpr uint16_t kZoneTrack = 202;
 constexpr uint16_t kZoneStaff = 203;
+constexpr uint16_t kZoneTutorials = 101;
 constexpr int kBarTermChanged = 0xD10E;
 
 // Items named by their commands' short texts (the part after the newline), 0 a separator;
@@ -127,6 +129,16 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
         insert("&Song", song, songDialogs);
     if (zone == kZoneMixer || zone == kZoneTrack)
         insert("Segme&nt", {59970, 59971, 0, 59972, 59973}, {});
+    if (zone == kZoneTutorials) {
+        insert("T&utorials", {58464, 58465, 0, 58466, 58467, 58468, 58469, 0, 58470, 58471, 58472}, {58472});
+        // Esc cancels the sound a topic plays.
+        for (QAction* action : zoneMenus_.back()->menu()->actions()) {
+            if (KepMenuCommandId(action) == 58470)
+                action->setShortcut(QKeySequence(Qt::Key_Escape));
+            if (KepMenuCommandId(action) == 58471)
+                action->setCheckable(true);
+        }
+    }
 }
 
 void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)

@@ -10,6 +10,10 @@
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/views/KepTopicBar.h"
+#include "music/views/KepTutorialsZone.h"
+#include "music/tutorials/controls/KepTopicCtrl.h"
+#include "music/tutorials/controls/KepTopicTreeCtrl.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
 #include "music/views/RynTransportBar.h"
@@ -18,6 +22,7 @@
 #include "framework/app/KepViewZone.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepViewLayout.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QFontInfo>
@@ -40,6 +45,7 @@ constexpr uint32_t kLayoutScope = 102;
 constexpr uint16_t kMixer = 201;
 constexpr uint16_t kTrack = 202;
 constexpr uint16_t kStaff = 203;
+constexpr uint16_t kTutorials = 101;
 constexpr uint16_t kMixerPanelLayoutItem = 20103;
 constexpr uint16_t kProtectGrid = 4;
 constexpr int kSongStructure = 0xD106;
@@ -116,6 +122,8 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
             auto zone = std::make_unique<CRynSectionMixerZone>(this, transportBar_, grid_, mixerPanel_);
             mixerZone_ = zone.get();
             zones_.push_back(std::move(zone));
+        } else if (CKestrovaApp::GetZoneKey(row) == kTutorials) {
+            zones_.push_back(CreateTutorialsZone());
         } else {
             zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));
         }
@@ -126,7 +134,26 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     CreateAllLayouts();
     if (mixerZone_ != nullptr)
         mixerZone_->Initialize(true);
+    if (tutorialsZone_ != nullptr) {
+        CKepApp* app = KepGetApp();
+        tutorialsZone_->Setup(false, app != nullptr ? app->TutorialBookmark(KEP_NONE) : KEP_NONE);
+    }
     SelectEntry(0, 0, true);
+}
+
+std::unique_ptr<CKepViewZone> CKestrovaView::CreateTutorialsZone()
+{
+    auto* tree = new CKepTopicTreeCtrl(5377, 5376, 5378, this);
+    tree->Create(this, CKepTutorialsZone::kTreeId);
+    auto* page = new CKepTopicCtrl(CKepTutorialsZone::kPageCursor, this);
+    page->Create(this, CKepTutorialsZone::kPageId);
+    auto* bar = new CKepTopicBar(false, this);
+    bar->Create(CKepTutorialsZone::kBarId);
+    for (QWidget* child : std::initializer_list<QWidget*>{tree, page, bar})
+        child->hide();
+    auto zone = std::make_unique<CKepTutorialsZone>(this, tree, page, bar);
+    tutorialsZone_ = zone.get();
+    return zone;
 }
 
 CKestrovaView::~CKestrovaView()
@@ -135,6 +162,7 @@ CKestrovaView::~CKestrovaView()
     while (GetGroupCount() > 0)
         RemoveGroup(GetGroupCount() - 1, false);
     mixerZone_ = nullptr;
+    tutorialsZone_ = nullptr;
     zones_.clear();
 }
 
@@ -276,6 +304,9 @@ bool CKestrovaView::HasCommandHandler(int id)
 // The settings and song notices: the children that show what changed take it anew.
 void CKestrovaView::OnNotice(int id)
 {
+    // Display colours and fonts, the scheme, or the tutorials' numbering and insets changed.
+    if (tutorialsZone_ != nullptr && (id == 0xD000 || id == 0xD004 || id == 0xD005))
+        tutorialsZone_->RefreshDisplay();
     switch (id) {
     case 0xD000:
         grid_->OnColorsChanged();

@@ -10,6 +10,7 @@ class CRynMixerPanel;
 class CRynSectionCtrl;
 class CRynSectionMixerZone;
 class CRynTransportBar;
+class CKepTutorialsZone;
 
 // The program's one view: an entry tab strip along the bottom and no group strip, one
 // unnamed group holding an entry for each zone of the zone table, the Mixer view first. It
@@ -32,6 +33,7 @@ public:
     CRynMixerPanel* GetMixerPanel() const { return mixerPanel_; }
     CRynTransportBar* GetTransportBar() const { return transportBar_; }
     CRynSectionMixerZone* GetMixerZone() const { return mixerZone_; }
+    CKepTutorialsZone* GetTutorialsZone() const { return tutorialsZone_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -53,6 +55,8 @@ protected:
 
 private:
     void OnNotice(int id);
+    // The Tutorials zone with its tree, page and bar.
+    std::unique_ptr<CKepViewZone> CreateTutorialsZone();
 
     CRynSectionCtrl* grid_ = nullptr;
     CRynMatrixCtrl* firstMatrix_ = nullptr;
@@ -60,5 +64,6 @@ private:
     CRynMixerPanel* mixerPanel_ = nullptr;
     CRynTransportBar* transportBar_ = nullptr;
     CRynSectionMixerZone* mixerZone_ = nullptr;
+    CKepTutorialsZone* tutorialsZone_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

@@ -1,0 +1,286 @@
+#include "music/tutorials/controls/KepTopicTreeCtrl.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/devices/KepInstanceGateway.h"
+#include "framework/frame/KepButtonBar.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/tutorials/topics/KepTopicManager.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 1107;
+constexpr uint16_t kTutorialsBackground = 102;
+constexpr uint16_t kTutorialsText = 103;
+
+QString ToQt(const std::string& text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+const CKepDisplaySettings* DisplaySettings()
+{
+    CKepApp* app = KepGetApp();
+    CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    return store != nullptr ? store->GetDisplaySettings() : nullptr;
+}
+
+QColor ToColor(uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+} // namespace
+
+CKepTopicTreeCtrl::CKepTopicTreeCtrl(uint32_t pageIcon, uint32_t closedIcon, uint32_t openIcon, QWidget* parent)
+    : QTreeWidget(parent)
+    , iconIds_{pageIcon, closedIcon, openIcon}
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setIndentation(20);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    LoadImages();
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { SetImage(item, 2); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { SetImage(item, 1); });
+}
+
+CKepTopicTreeCtrl::~CKepTopicTreeCtrl() = default;
+
+bool CKepTopicTreeCtrl::Create(QWidget* parent, int id)
+{
+    setParent(parent);
+    KepSetControlId(this, id);
+    ApplyDisplaySettings();
+    return true;
+}
+
+void CKepTopicTreeCtrl::LoadImages()
+{
+    for (int i = 0; i < 3; ++i) {
+        QIcon disabled;
+        if (!KepLoadIconResource(iconIds_[i], icons_[i], disabled))
+            icons_[i] = QIcon();
+    }
+}
+
+void CKepTopicTreeCtrl::SetImage(QTreeWidgetItem* item, int image)
+{
+    if (item != nullptr)
+        item->setIcon(0, icons_[image]);
+}
+
+int CKepTopicTreeCtrl::IndexOf(const QTreeWidgetItem* item) const
+{
+    const auto found = std::find(items_.begin(), items_.end(), item);
+    return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
+}
+
+QTreeWidgetItem* CKepTopicTreeCtrl::GetItem(int index) const
+{
+    return index >= 0 && index < GetTopicCount() ? items_[static_cast<size_t>(index)] : nullptr;
+}
+
+void CKepTopicTreeCtrl::Fill(const CKepTopicManager* manager, int numbering, bool selectFirst)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const int32_t remembered = GetSelectedTopic();
+    filling_ = true;
+    clear();
+    items_.clear();
+    numbers_.clear();
+    manager_ = manager;
+    QTreeWidgetItem* parent = nullptr;
+    const int32_t count = manager != nullptr ? manager->GetTopicCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t number = manager->GetTopicNumber(i);
+        const bool tutorial = manager->IsTutorialTopic(i);
+        std::string title;
+        manager->FormatTopicTitle(title, number, numbering);
+        if (manager->IsTopLevelTopic(i))
+            parent = nullptr;
+        auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+        item->setText(0, ToQt(title));
+        item->setSizeHint(0, QSize(0, itemHeight_));
+        SetImage(item, tutorial ? 1 : 0);
+        if (tutorial) {
+            QFont font = item->font(0);
+            font.setBold(true);
+            item->setFont(0, font);
+            parent = item;
+        }
+        items_.push_back(item);
+        numbers_.push_back(number);
+    }
+    filling_ = false;
+    if (items_.empty())
+        return;
+    if (selectFirst)
+        setCurrentItem(items_.front());
+    else if (remembered != 0)
+        SelectTopic(remembered);
+}
+
+void CKepTopicTreeCtrl::RefreshTitles(int numbering)
+{
+    if (manager_ == nullptr)
+        return;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        std::string title;
+        manager_->FormatTopicTitle(title, numbers_[i], numbering);
+        const QString text = ToQt(title);
+        if (items_[i]->text(0) != text)
+            items_[i]->setText(0, text);
+    }
+}
+
+bool CKepTopicTreeCtrl::SelectTopic(int32_t number)
+{
+    const auto found = std::find(numbers_.begin(), numbers_.end(), number);
+    if (found == numbers_.end())
+        return false;
+    QTreeWidgetItem* item = items_[static_cast<size_t>(found - numbers_.begin())];
+    setCurrentItem(item);
+    scrollToItem(item);
+    return true;
+}
+
+int32_t CKepTopicTreeCtrl::GetSelectedTopic() const
+{
+    const int index = IndexOf(currentItem());
+    return index < 0 ? 0 : numbers_[static_cast<size_t>(index)];
+}
+
+int CKepTopicTreeCtrl::GetSelectedPosition() const
+{
+    return IndexOf(currentItem()) + 1;
+}
+
+std::string CKepTopicTreeCtrl::GetSelectedText() const
+{
+    const QTreeWidgetItem* item = currentItem();
+    return item != nullptr ? Utf8ToCp1252(item->text(0).toStdString()) : std::string();
+}
+
+void CKepTopicTreeCtrl::OnCurrentChanged(QTreeWidgetItem* current)
+{
+    if (filling_)
+        return;
+    // Selecting a closed tutorial opens it.
+    if (current != nullptr && current->childCount() > 0 && !current->isExpanded()) {
+        current->setExpanded(true);
+        SetImage(current, 2);
+    }
+    KepPostNotify(this, kNotifySelection);
+}
+
+void CKepTopicTreeCtrl::MoveSelection(bool next)
+{
+    const int index = IndexOf(currentItem());
+    if (index < 0 || (next && index == GetTopicCount() - 1) || (!next && index == 0))
+        return;
+    QTreeWidgetItem* item = items_[static_cast<size_t>(index + (next ? 1 : -1))];
+    setCurrentItem(item);
+    scrollToItem(item);
+    if (item->childCount() > 0) {
+        item->setExpanded(true);
+        SetImage(item, 2);
+    }
+}
+
+void CKepTopicTreeCtrl::ExpandSelected(bool expand)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr)
+        return;
+    if (expand && item->childCount() > 0 && !item->isExpanded()) {
+        item->setExpanded(true);
+        SetImage(item, 2);
+    } else if (!expand && item->childCount() > 0 && item->isExpanded()) {
+        item->setExpanded(false);
+        SetImage(item, 1);
+    } else if (item->parent() != nullptr) {
+        QTreeWidgetItem* parent = item->parent();
+        setCurrentItem(parent);
+        parent->setExpanded(false);
+        SetImage(parent, 1);
+    }
+    scrollToItem(currentItem());
+}
+
+bool CKepTopicTreeCtrl::CanExpandSelected(bool expand) const
+{
+    const QTreeWidgetItem* item = currentItem();
+    if (item == nullptr)
+        return false;
+    if (expand)
+        return item->childCount() > 0 && !item->isExpanded();
+    return (item->childCount() > 0 && item->isExpanded()) || item->parent() != nullptr;
+}
+
+void CKepTopicTreeCtrl::ExpandAll(bool expand)
+{
+    if (!expand && !items_.empty())
+        setCurrentItem(items_.front());
+    for (QTreeWidgetItem* item : items_) {
+        if (item->childCount() == 0)
+            continue;
+        item->setExpanded(expand);
+        SetImage(item, expand ? 2 : 1);
+    }
+    if (currentItem() != nullptr)
+        scrollToItem(currentItem());
+}
+
+bool CKepTopicTreeCtrl::CanExpandAll(bool expand) const
+{
+    return std::any_of(items_.begin(), items_.end(), [expand](const QTreeWidgetItem* item) {
+        return item->childCount() > 0 && item->isExpanded() != expand;
+    });
+}
+
+void CKepTopicTreeCtrl::ApplyFont()
+{
+    QFont qfont = font();
+    if (const CKepDisplaySettings* display = DisplaySettings()) {
+        if (const CKepDisplayElement* element = display->GetElement(kTutorialsText)) {
+            const KepLogFont logFont = CKepDisplaySettings::GetElementLogFont(*element);
+            if (!logFont.faceName.empty())
+                qfont.setFamily(QString::fromStdString(Cp1252ToUtf8(logFont.faceName)));
+            qfont.setBold(logFont.weight >= 700);
+            qfont.setItalic(logFont.italic != 0);
+        }
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int height = std::max(13, (screen != nullptr ? screen->size().height() : 768) / 54);
+    qfont.setPixelSize(height);
+    setFont(qfont);
+    itemHeight_ = std::max(19, height + 4);
+    for (QTreeWidgetItem* item : items_)
+        item->setSizeHint(0, QSize(0, itemHeight_));
+}
+
+void CKepTopicTreeCtrl::ApplyDisplaySettings()
+{
+    if (const CKepDisplaySettings* display = DisplaySettings()) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Text, ToColor(display->GetColor(kTutorialsText)));
+        colours.setColor(QPalette::Base, ToColor(display->GetColor(kTutorialsBackground)));
+        setPalette(colours);
+    }
+    ApplyFont();
+    update();
+}

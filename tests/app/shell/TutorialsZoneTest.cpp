@@ -1,0 +1,139 @@
+// The Tutorials zone in the running program: the tree and page, the status panes, the
+// Tutorials commands, the bookmark, and a hot spot's sound reaching the MIDI output.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/settings/KepHiddenSettings.h"
+#include "music/tutorials/controls/KepTopicCtrl.h"
+#include "music/tutorials/controls/KepTopicTreeCtrl.h"
+#include "music/tutorials/topics/KepTopicDrawer.h"
+#include "music/tutorials/topics/KepTopicManager.h"
+#include "music/views/KepTutorialsZone.h"
+#include "platform/vrtheory/KepTheoryLibrary.h"
+
+namespace {
+constexpr int kShowTutorials = 60676;
+constexpr int kPriorTopic = 58464;
+constexpr int kNextTopic = 58465;
+constexpr int kCollapseAll = 58468;
+constexpr int kExpandAll = 58469;
+constexpr int kCancelSound = 58470;
+constexpr int kBookmark = 58471;
+constexpr uint16_t kBookmarkSwitch = 109;
+constexpr uint16_t kBookmarkTopic = 110;
+constexpr int kNoMidiOutput = 6263;
+
+std::vector<std::vector<uint8_t>> NotesOn(const std::vector<songview::Timed>& messages)
+{
+    std::vector<std::vector<uint8_t>> notes;
+    for (const songview::Timed& m : messages) {
+        if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] != 0)
+            notes.push_back(m.bytes);
+    }
+    return notes;
+}
+
+// The program reads its tutorials once, whichever test of the binary shows the zone first:
+// the built library is made findable before any test runs.
+[[maybe_unused]] const bool kLibraryFolderSet = [] {
+    KepSetTheoryLibraryFolder(KES_THEORY_FOLDER);
+    return true;
+}();
+
+class TutorialsZoneTest : public songview::SongViewTest {
+protected:
+    CKepTutorialsZone& Zone() const { return *View().GetTutorialsZone(); }
+    int32_t Hidden(uint16_t item) const { return app_->GetSettingsStore()->GetHiddenSettings()->GetItem(item); }
+    std::vector<std::string> Panes() const
+    {
+        std::vector<std::string> texts;
+        std::vector<uint32_t> ids;
+        Zone().GetStatusPanes(texts, ids);
+        return texts;
+    }
+};
+} // namespace
+
+TEST_F(TutorialsZoneTest, OpensOnTheCoverAndStepsThroughTheTopics)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    const CKepTopicManager& topics = *CKepTutorialsZone::GetTopicManager();
+    ASSERT_GT(topics.GetTopicCount(), 40);
+    EXPECT_EQ(Zone().GetTree()->GetSelectedTopic(), 0);
+    EXPECT_TRUE(Zone().GetTopicDrawer()->IsCoverTopic());
+    EXPECT_EQ(Panes()[1], "Topic 1 of " + std::to_string(topics.GetTopicCount()));
+    ASSERT_TRUE(Command(kNextTopic));
+    KepDeliverPosted();
+    EXPECT_EQ(Zone().GetTopicDrawer()->GetTopicNumber(), 1);
+    EXPECT_EQ(Panes()[0], "Using the Tutorials");
+    EXPECT_EQ(Panes()[1], "Topic 2 of " + std::to_string(topics.GetTopicCount()));
+    // Every selection is stored, whether the bookmark is on or not.
+    EXPECT_EQ(Hidden(kBookmarkTopic), 1);
+    ASSERT_TRUE(Command(kPriorTopic));
+    KepDeliverPosted();
+    EXPECT_EQ(Zone().GetTopicDrawer()->GetTopicNumber(), 0);
+    EXPECT_TRUE(Enabled(kExpandAll));
+    EXPECT_FALSE(Enabled(kCollapseAll));
+    ASSERT_TRUE(Command(kExpandAll));
+    EXPECT_TRUE(Enabled(kCollapseAll));
+    // Nothing plays: Cancel Sound is off.
+    EXPECT_FALSE(Enabled(kCancelSound));
+}
+
+TEST_F(TutorialsZoneTest, TheBookmarkSwitchDecidesWhereTheNextStartOpens)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    Zone().ShowTopic(304);
+    KepDeliverPosted();
+    EXPECT_EQ(Hidden(kBookmarkTopic), 304);
+    const int32_t before = Hidden(kBookmarkSwitch);
+    ASSERT_TRUE(Command(kBookmark));
+    EXPECT_EQ(Hidden(kBookmarkSwitch), before == 0 ? 1 : 0);
+    if (Hidden(kBookmarkSwitch) == 0) {
+        ASSERT_TRUE(Command(kBookmark));
+    }
+    // With the switch on, the next start opens at the stored topic; off, at the cover.
+    EXPECT_EQ(app_->TutorialBookmark(KEP_NONE), 304);
+    Zone().Setup(false, app_->TutorialBookmark(KEP_NONE));
+    EXPECT_EQ(Zone().GetTree()->GetSelectedTopic(), 304);
+    ASSERT_TRUE(Command(kBookmark));
+    EXPECT_EQ(app_->TutorialBookmark(KEP_NONE), KEP_NONE);
+    Zone().Setup(false, app_->TutorialBookmark(KEP_NONE));
+    EXPECT_EQ(Zone().GetTree()->GetSelectedTopic(), 0);
+}
+
+TEST_F(TutorialsZoneTest, AHotSpotPlaysItsNotesThroughTheMidiOutput)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    RecordOutput();
+    output_->Clear();
+    // The C major chord of "Major and Minor Chords": struck together, then broken upwards.
+    Zone().PlaySound(2021);
+    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 6; }, 8000));
+    std::vector<uint8_t> pitches;
+    for (const auto& note : NotesOn(Received()))
+        pitches.push_back(note[1]);
+    EXPECT_EQ(pitches, (std::vector<uint8_t>{60, 64, 67, 60, 64, 67}));
+    ASSERT_TRUE(Command(kCancelSound));
+    EXPECT_FALSE(Enabled(kCancelSound));
+}
+
+TEST_F(TutorialsZoneTest, WithoutAMidiOutputAHotSpotSaysSo)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    Midi().outputDevice.clear();
+    Vrm_SetMidiOut(0, 0, 0);
+    app_->OpenMidiDevicesFromSettings();
+    if (app_->HasMidiOut(false))
+        GTEST_SKIP() << "a MIDI output opened by itself";
+    app_->shown.clear();
+    app_->boxes.clear();
+    Zone().PlaySound(2021);
+    const bool told = std::find(app_->shown.begin(), app_->shown.end(), kNoMidiOutput) != app_->shown.end()
+                   || (!app_->boxes.empty() && app_->boxes.back().rfind("Cannot play sounds", 0) == 0);
+    EXPECT_TRUE(told);
+}

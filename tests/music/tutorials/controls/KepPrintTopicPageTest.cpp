@@ -1,0 +1,93 @@
+#include "ShippedTopics.h"
+
+#include "framework/settings/KepTopicSettings.h"
+#include "framework/windows/KepPropertySheet.h"
+#include "music/tutorials/controls/KepPrintTopicPage.h"
+#include "music/tutorials/topics/KepTopicDrawer.h"
+#include "platform/ui/KepForms.h"
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+struct Page {
+    CKepTopicSettings settings;
+    CKepTopicDrawer screen;
+    std::unique_ptr<CKepPrintTopicPage> page;
+    CKepPropertySheet sheet{"Printing Options"};
+
+    explicit Page(int32_t topic, uint16_t scope = 0)
+    {
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+        settings.ResetDefaults();
+        settings.scope = scope;
+        screen.SetSource(&ShippedTopics(), true, 2);
+        screen.SetTopic(topic, true);
+        page = std::make_unique<CKepPrintTopicPage>(&settings, 0, &screen);
+        sheet.AddPage(page.get());
+        sheet.SetActivePage(0);
+    }
+    QWidget* Item(int id) const { return page->GetDlgItem(id); }
+    QString Text(int id) const { return qobject_cast<QLabel*>(Item(id))->text(); }
+    bool Checked(int id) const { return qobject_cast<QPushButton*>(Item(id))->isChecked(); }
+};
+} // namespace
+
+TEST(KepPrintTopicPage, TheScopeButtonsShowWhatWillBePrinted)
+{
+    Page view(304);
+    EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kTopicButton));
+    EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Topic :");
+    EXPECT_EQ(view.Text(CKepPrintTopicPage::kSelectionLabel), " (3.4)  Inversions");
+    EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTopicBreakCombo)->isEnabled());
+    EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTutorialBreakCombo)->isEnabled());
+
+    qobject_cast<QPushButton*>(view.Item(CKepPrintTopicPage::kTutorialButton))->click();
+    EXPECT_EQ(view.settings.scope, 1);
+    EXPECT_TRUE(view.page->IsModified());
+    EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kTutorialButton));
+    EXPECT_FALSE(view.Checked(CKepPrintTopicPage::kTopicButton));
+    EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Tutorial :");
+    EXPECT_EQ(view.Text(CKepPrintTopicPage::kSelectionLabel), " (3)  Building Chords and Inversions");
+    EXPECT_TRUE(view.Item(CKepPrintTopicPage::kTopicBreakCombo)->isEnabled());
+    EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTutorialBreakCombo)->isEnabled());
+
+    qobject_cast<QPushButton*>(view.Item(CKepPrintTopicPage::kAllButton))->click();
+    EXPECT_EQ(view.settings.scope, 2);
+    EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Title :");
+    EXPECT_TRUE(view.Item(CKepPrintTopicPage::kTutorialBreakCombo)->isEnabled());
+}
+
+TEST(KepPrintTopicPage, FromTheCoverOnlyAllTutorialsCanBePrinted)
+{
+    Page view(0, 0);
+    EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTopicButton)->isEnabled());
+    EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTutorialButton)->isEnabled());
+    EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kAllButton));
+}
+
+TEST(KepPrintTopicPage, BreaksAreStoredAndResetKeepsTheScope)
+{
+    Page view(201, 2);
+    auto* topicBreaks = qobject_cast<QComboBox*>(view.Item(CKepPrintTopicPage::kTopicBreakCombo));
+    auto* tutorialBreaks = qobject_cast<QComboBox*>(view.Item(CKepPrintTopicPage::kTutorialBreakCombo));
+    ASSERT_EQ(topicBreaks->count(), 3);
+    EXPECT_EQ(topicBreaks->itemText(2), " Odd Page");
+    EXPECT_EQ(topicBreaks->currentIndex(), 0);
+    EXPECT_EQ(tutorialBreaks->currentIndex(), 1);
+    tutorialBreaks->setCurrentIndex(2);
+    emit tutorialBreaks->activated(2);
+    topicBreaks->setCurrentIndex(1);
+    emit topicBreaks->activated(1);
+    EXPECT_EQ(view.settings.tutorialBreak, 2);
+    EXPECT_EQ(view.settings.topicBreak, 1);
+    qobject_cast<QPushButton*>(view.Item(CKepPrintTopicPage::kResetButton))->click();
+    EXPECT_EQ(view.settings.scope, 2);
+    EXPECT_EQ(view.settings.topicBreak, 0);
+    EXPECT_EQ(view.settings.tutorialBreak, 1);
+    EXPECT_EQ(tutorialBreaks->currentIndex(), 1);
+}

@@ -1,0 +1,107 @@
+#include "ShippedTopics.h"
+
+#include "music/tutorials/controls/KepTopicCtrl.h"
+#include "music/tutorials/topics/KepTopicDrawer.h"
+#include "music/tutorials/topics/KepTopicManager.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QStyle>
+#include <QTest>
+
+namespace {
+struct Page {
+    NotifyRecorder parent;
+    CKepTopicCtrl* page;
+
+    explicit Page(int width = 600, int height = 300)
+        : page(new CKepTopicCtrl(4224, &parent))
+    {
+        page->Create(&parent, 5);
+        parent.resize(width, height);
+        page->resize(width, height);
+        page->SetSource(&ShippedTopics(), true, 2);
+    }
+    int32_t LastNumber() const { return ShippedTopics().GetTopicNumber(ShippedTopics().GetTopicCount() - 1); }
+};
+} // namespace
+
+TEST(KepTopicCtrl, NextButtonBelowEveryTopicButTheCoverAndTheLast)
+{
+    Page view;
+    view.page->ShowTopic(201);
+    const KepRect button = view.page->GetNextButton();
+    const int32_t scale = view.page->GetDrawer()->GetScale();
+    EXPECT_EQ(button.right, view.page->width() - view.page->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 20 * scale);
+    EXPECT_EQ(button.top, view.page->GetDrawer()->GetExtent().cy + 20 * scale);
+    EXPECT_EQ(button.Height(), 25 * scale);
+    for (const int32_t number : {0, view.LastNumber()}) {
+        view.page->ShowTopic(number);
+        EXPECT_EQ(view.page->GetNextButton(), KepRect{}) << number;
+    }
+    // A click where the button would be does nothing on the cover.
+    view.page->ShowTopic(0);
+    QTest::mouseClick(view.page, Qt::LeftButton, {}, QPoint(button.left + 5, button.top + 5));
+    KepDeliverPosted();
+    EXPECT_TRUE(view.parent.codes.empty());
+}
+
+TEST(KepTopicCtrl, ClickingAHotSpotReportsItsSoundAndTheButtonTheNextTopic)
+{
+    Page view(700, 2000);
+    view.page->ShowTopic(202);
+    const auto& pictures = view.page->GetDrawer()->GetPictures();
+    ASSERT_FALSE(pictures.empty());
+    const KepTopicPicture& picture = *pictures.front();
+    const int32_t scale = view.page->GetDrawer()->GetScale();
+    const QPoint spot(picture.x + scale * static_cast<int>(picture.hotSpots[0] & 0xFFFF) + 2,
+                      picture.y + scale * static_cast<int>(picture.hotSpots[0] >> 16) + 2);
+    QTest::mouseClick(view.page, Qt::LeftButton, {}, spot);
+    const KepRect button = view.page->GetNextButton();
+    QTest::mouseClick(view.page, Qt::LeftButton, {}, QPoint(button.left + 3, button.top + 3));
+    KepDeliverPosted();
+    EXPECT_EQ(view.parent.codes, (std::vector<uint16_t>{CKepTopicCtrl::kNotifyHotSpot, CKepTopicCtrl::kNotifyNextTopic}));
+    EXPECT_EQ(view.page->GetClickedSound(), picture.sounds[0]);
+    EXPECT_TRUE(ShippedTopics().IsNoteListSound(view.page->GetClickedSound()));
+}
+
+TEST(KepTopicCtrl, ScrollingKeepsItsPlaceAcrossAResize)
+{
+    Page view(500, 120);
+    view.page->ShowTopic(102);
+    const int32_t range = view.page->GetVerticalRange();
+    ASSERT_GT(range, 10);
+    // Thumb values beyond the range do not scroll; line and page steps do.
+    view.page->OnScrollCode(true, 5, range + 1);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 0);
+    view.page->OnScrollCode(true, 1, 0);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 1);
+    view.page->OnScrollCode(true, 0, 0);
+    view.page->OnScrollCode(true, 0, 0);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 0);
+    view.parent.show();
+    view.page->ScrollBy(0, -10);
+    const CKepTopicDrawer& drawer = *view.page->GetDrawer();
+    const int32_t unit = view.page->GetUnit();
+    const int32_t place = drawer.GetLinePos(10 * unit);
+    const int32_t wideY = drawer.GetLineY(place);
+    view.page->resize(360, 120);
+    // The line that was at the top is laid out lower at the narrower width, and the view
+    // follows it to the unit that holds its top.
+    EXPECT_GT(drawer.GetLineY(place), wideY);
+    EXPECT_EQ(view.page->GetVerticalPosition(), drawer.GetLineY(place) / unit);
+    // Showing a topic starts at its top.
+    view.page->ShowTopic(103);
+    EXPECT_EQ(view.page->GetVerticalPosition(), 0);
+}
+
+TEST(KepTopicCtrl, ANarrowWindowLaysOutForAHundredPixelsAndScrollsSideways)
+{
+    Page view(60, 300);
+    view.page->ShowTopic(201);
+    EXPECT_GE(view.page->GetDrawer()->GetExtent().cx, 100);
+    EXPECT_GT(view.page->GetHorizontalRange(), 0);
+    view.page->ScrollBy(-1, 0);
+    EXPECT_EQ(view.page->GetHorizontalPosition(), 1);
+}

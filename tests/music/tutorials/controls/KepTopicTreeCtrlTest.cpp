@@ -1,0 +1,95 @@
+#include "ShippedTopics.h"
+
+#include "music/tutorials/controls/KepTopicTreeCtrl.h"
+#include "music/tutorials/topics/KepTopicManager.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Tree {
+    NotifyRecorder parent;
+    CKepTopicTreeCtrl* tree;
+
+    Tree()
+        : tree(new CKepTopicTreeCtrl(5377, 5376, 5378, &parent))
+    {
+        tree->Create(&parent, 4);
+        tree->Fill(&ShippedTopics(), 2, true);
+        KepDeliverPosted();
+        parent.codes.clear();
+    }
+    QTreeWidgetItem* ItemOf(int32_t number) const { return tree->GetItem(ShippedTopics().FindTopic(number)); }
+};
+} // namespace
+
+TEST(KepTopicTreeCtrl, EveryTopicIsInTheTreeUnderItsTutorial)
+{
+    Tree view;
+    const CKepTopicManager& topics = ShippedTopics();
+    ASSERT_EQ(view.tree->GetTopicCount(), topics.GetTopicCount());
+    for (int32_t i = 0; i < topics.GetTopicCount(); ++i) {
+        const int32_t number = topics.GetTopicNumber(i);
+        ASSERT_TRUE(view.tree->SelectTopic(number)) << number;
+        EXPECT_EQ(view.tree->GetSelectedTopic(), number);
+        EXPECT_EQ(view.tree->GetSelectedPosition(), i + 1);
+        const QTreeWidgetItem* item = view.tree->GetItem(i);
+        if (topics.IsTutorialTopic(i)) {
+            EXPECT_EQ(item->parent(), nullptr) << number;
+            EXPECT_TRUE(item->font(0).bold()) << number;
+        } else if (number >= 100) {
+            EXPECT_EQ(item->parent(), view.ItemOf(number / 100 * 100)) << number;
+        }
+    }
+    view.tree->SelectTopic(201);
+    EXPECT_EQ(view.tree->GetSelectedText(), "(2.1)  The Parts of a Chord Symbol");
+    // Only the titles change with the numbering.
+    view.tree->RefreshTitles(0);
+    EXPECT_EQ(view.tree->GetSelectedText(), "The Parts of a Chord Symbol");
+    EXPECT_EQ(view.tree->GetSelectedTopic(), 201);
+}
+
+TEST(KepTopicTreeCtrl, SelectingMovingAndCollapsing)
+{
+    Tree view;
+    QTreeWidgetItem* chords = view.ItemOf(200);
+    ASSERT_FALSE(chords->isExpanded());
+    // Next Topic from the last topic of a tutorial lands on the next heading and opens it.
+    view.tree->SelectTopic(106);
+    view.tree->MoveSelection(true);
+    EXPECT_EQ(view.tree->GetSelectedTopic(), 200);
+    EXPECT_TRUE(chords->isExpanded());
+    EXPECT_TRUE(view.tree->CanExpandSelected(false));
+    EXPECT_FALSE(view.tree->CanExpandSelected(true));
+    // Collapse Tutorial on a topic inside selects the tutorial and closes it.
+    view.tree->SelectTopic(203);
+    view.tree->ExpandSelected(false);
+    EXPECT_EQ(view.tree->GetSelectedTopic(), 200);
+    EXPECT_FALSE(chords->isExpanded());
+    // Collapse All goes home; Expand All opens every book.
+    view.tree->ExpandAll(false);
+    EXPECT_EQ(view.tree->GetSelectedTopic(), 0);
+    EXPECT_FALSE(view.tree->CanExpandAll(false));
+    view.tree->ExpandAll(true);
+    EXPECT_FALSE(view.tree->CanExpandAll(true));
+    EXPECT_TRUE(view.ItemOf(800)->isExpanded());
+    // Prior from the first topic does nothing; each change is told to the parent.
+    view.tree->MoveSelection(false);
+    EXPECT_EQ(view.tree->GetSelectedTopic(), 0);
+    KepDeliverPosted();
+    EXPECT_FALSE(view.parent.codes.empty());
+    for (uint16_t code : view.parent.codes)
+        EXPECT_EQ(code, CKepTopicTreeCtrl::kNotifySelection);
+}
+
+TEST(KepTopicTreeCtrl, AnEmptyLibraryLeavesAnEmptyTree)
+{
+    CKepTopicManager none{KepTheoryExports{}};
+    CKepTopicTreeCtrl tree(5377, 5376, 5378);
+    tree.Fill(&none, 2, true);
+    EXPECT_EQ(tree.GetTopicCount(), 0);
+    EXPECT_EQ(tree.GetSelectedTopic(), 0);
+    tree.MoveSelection(true);
+    EXPECT_EQ(tree.GetSelectedPosition(), 0);
+    EXPECT_FALSE(tree.CanExpandAll(true));
+}
