@@ -12,6 +12,10 @@
 #include "music/song/RynSongSettings.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "music/segment/controls/RynMelodyDataCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynTransportBar.h"
 #include "platform/ui/KepDispatch.h"
 #include "framework/app/KepApp.h"
@@ -40,6 +44,8 @@ constexpr uint32_t kLayoutScope = 102;
 constexpr uint16_t kMixer = 201;
 constexpr uint16_t kTrack = 202;
 constexpr uint16_t kStaff = 203;
+constexpr int kMelodyEditorId = 7;
+constexpr int kDrumEditorId = 10;
 constexpr uint16_t kMixerPanelLayoutItem = 20103;
 constexpr uint16_t kProtectGrid = 4;
 constexpr int kSongStructure = 0xD106;
@@ -103,6 +109,13 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     mixerPanel_->SetSong(GetSong());
     transportBar_ = new CRynTransportBar(this);
     transportBar_->Create(this, kTransportBarId);
+    // The segment editors of the Track view, one per editable kind the program has.
+    melodyEditor_ = new CRynSegmentCtrl(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl(), this);
+    KepSetControlId(melodyEditor_, kMelodyEditorId);
+    drumEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynDrumDataCtrl(), this);
+    KepSetControlId(drumEditor_, kDrumEditorId);
+    melodyEditor_->hide();
+    drumEditor_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -115,6 +128,11 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
         if (CKestrovaApp::GetZoneKey(row) == kMixer) {
             auto zone = std::make_unique<CRynSectionMixerZone>(this, transportBar_, grid_, mixerPanel_);
             mixerZone_ = zone.get();
+            zones_.push_back(std::move(zone));
+        } else if (CKestrovaApp::GetZoneKey(row) == kTrack) {
+            auto zone = std::make_unique<CRynSectionTrackZone>(this, transportBar_, grid_, firstMatrix_, secondMatrix_,
+                                                               nullptr, melodyEditor_, nullptr, drumEditor_);
+            trackZone_ = zone.get();
             zones_.push_back(std::move(zone));
         } else {
             zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));
@@ -135,6 +153,7 @@ CKestrovaView::~CKestrovaView()
     while (GetGroupCount() > 0)
         RemoveGroup(GetGroupCount() - 1, false);
     mixerZone_ = nullptr;
+    trackZone_ = nullptr;
     zones_.clear();
 }
 
@@ -189,6 +208,10 @@ void CKestrovaView::OnSongChanged(bool replaced)
     if (mixerZone_ != nullptr && GetCurrentZoneObject() == mixerZone_) {
         grid_->Refresh(false, true, IsPlaying() ? 1 : 0, 0);
         mixerPanel_->Refresh();
+    }
+    if (trackZone_ != nullptr && GetCurrentZoneObject() == trackZone_) {
+        grid_->Refresh(true, true, IsPlaying() ? 1 : 0, 0);
+        trackZone_->UpdateEditors(replaced, nullptr);
     }
 }
 

@@ -9,6 +9,8 @@ class CRynMatrixCtrl;
 class CRynMixerPanel;
 class CRynSectionCtrl;
 class CRynSectionMixerZone;
+class CRynSectionTrackZone;
+class CRynSegmentCtrl;
 class CRynTransportBar;
 
 // The program's one view: an entry tab strip along the bottom and no group strip, one
@@ -32,6 +34,9 @@ public:
     CRynMixerPanel* GetMixerPanel() const { return mixerPanel_; }
     CRynTransportBar* GetTransportBar() const { return transportBar_; }
     CRynSectionMixerZone* GetMixerZone() const { return mixerZone_; }
+    CRynSectionTrackZone* GetTrackZone() const { return trackZone_; }
+    CRynSegmentCtrl* GetMelodyEditor() const { return melodyEditor_; }
+    CRynSegmentCtrl* GetDrumEditor() const { return drumEditor_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -60,5 +65,8 @@ private:
     CRynMixerPanel* mixerPanel_ = nullptr;
     CRynTransportBar* transportBar_ = nullptr;
     CRynSectionMixerZone* mixerZone_ = nullptr;
+    CRynSectionTrackZone* trackZone_ = nullptr;
+    CRynSegmentCtrl* melodyEditor_ = nullptr;
+    CRynSegmentCtrl* drumEditor_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

@@ -1,0 +1,134 @@
+// The Track view of the main window: the editor of the cursor track's kind under the grid,
+// note edits as undo steps of the song, the chooser for harmony tracks.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "GoldenImage.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynTransportBar.h"
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr uint16_t kTrackZone = 202;
+constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
+
+std::string CellText(const CRynSection& section, int track, int segment)
+{
+    std::string text;
+    section.GetSegment(track, segment)->ToText(text);
+    return text;
+}
+
+QPoint At(const CRynSegmentCtrl& editor, int32_t tick, int32_t pitch)
+{
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    const CRynSegmentDataCtrl* grid = editor.GetGrid();
+    const int32_t row = grid->Model().PitchToRow(pitch);
+    return QPoint(layout.TickToViewX(tick, grid->GetScrollX()),
+                  layout.RowToViewY(row, grid->GetScrollY()) - layout.GetRowHeight() / 2);
+}
+
+TEST_F(SongViewTest, TrackViewEditsTheMelodyCellAndUndoGivesTheSongBack)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    ASSERT_EQ(view.GetCurrentZoneObject(), view.GetTrackZone());
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(editor.isVisible());
+    ASSERT_TRUE(editor.HasSegment());
+    EXPECT_EQ(editor.GetDlgCtrlID(), 7);
+    const std::string textBefore = songview::SectionText(section);
+    const std::string cellBefore = CellText(section, melody, 0);
+    EXPECT_EQ(songview::SectionText(section), textBefore);
+
+    // Select the note at beat 3 (pitch 62), then move it one quarter later.
+    const int32_t tpq = section.GetTicksPerQuarter();
+    CRynSegmentDataCtrl* grid = editor.GetGrid();
+    const QPoint note = At(editor, 2 * tpq + 10, 62);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, note);
+    KepDeliverPosted();
+    EXPECT_EQ(editor.GetSelection(), (std::vector<int32_t>{2}));
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, note);
+    const QPoint later = At(editor, 3 * tpq + 10, 62);
+    QMouseEvent move(QEvent::MouseMove, later, grid->mapToGlobal(later), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &move);
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, later);
+    KepDeliverPosted();
+    const std::string cellAfter = CellText(section, melody, 0);
+    EXPECT_NE(cellAfter, cellBefore);
+    EXPECT_NE(cellAfter.find("|1B0,34120001,48,3E,64"), std::string::npos) << cellAfter;
+    EXPECT_TRUE(Song().IsModified());
+
+    // The Delete key removes it: a second step.
+    QTest::keyClick(grid, Qt::Key_Delete);
+    KepDeliverPosted();
+    EXPECT_EQ(CellText(section, melody, 0).find("3E,64"), std::string::npos);
+
+    ASSERT_TRUE(Enabled(kUndo));
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(CellText(section, melody, 0), cellAfter);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), textBefore);
+    // The editor shows the song's cell again.
+    std::string shown;
+    editor.GetSegment()->ToText(shown);
+    EXPECT_EQ(shown, cellBefore);
+    EXPECT_TRUE(Command(kRedo));
+    EXPECT_EQ(CellText(section, melody, 0), cellAfter);
+}
+
+TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0500), 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    EXPECT_EQ(zone.GetCurrentEditor(), view.GetDrumEditor());
+    EXPECT_TRUE(view.GetDrumEditor()->isVisible());
+    EXPECT_FALSE(view.GetMelodyEditor()->isVisible());
+    EXPECT_EQ(view.GetDrumEditor()->GetLayout().GetRows(), view.GetDrumEditor()->GetGrid()->Model().GetLayout()->GetRows());
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    ASSERT_NE(zone.GetCurrentChooser(), nullptr);
+    EXPECT_TRUE(zone.GetCurrentChooser()->isVisible());
+    EXPECT_FALSE(view.GetDrumEditor()->isVisible());
+    EXPECT_EQ(zone.GetCurrentChooser()->GetSelectedPattern(), 0x89000006u);
+    std::vector<std::string> texts;
+    std::vector<uint32_t> commands;
+    view.GetStatusPanes(texts, commands);
+    EXPECT_EQ(texts[0], "Chords Track");
+}
+
+TEST_F(SongViewTest, TrackViewPicture)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 1, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    view.GetTransportBar()->OnUpdateControls();
+    QTest::qWait(20);
+    const QImage shot = view.grab().toImage();
+    if (qEnvironmentVariableIsSet("KES_TRACK_PICTURE"))
+        shot.save(qEnvironmentVariable("KES_TRACK_PICTURE"));
+    EXPECT_TRUE(MatchesGolden(shot, "../app/track_view", 24, 900));
+}
+
+} // namespace
