@@ -160,7 +160,7 @@ void CRynSegmentTimeCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
                 const int32_t shift = k * l.GetZ() * (8 / d);
                 box.left += shift;
                 box.right += shift;
-                dc.SelectFont(SegmentElementFont(kBeatElement, beatFont_, isCursor ? 700 : 400));
+                dc.SelectFont(SegmentElementFont(kBeatElement, -beatFont_, isCursor ? 700 : 400));
                 dc.SetTextColor(beatText);
                 dc.DrawText(std::to_string(k + 1), box,
                             DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | (onTop ? DT_BOTTOM : 0));
@@ -176,7 +176,7 @@ void CRynSegmentTimeCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
             dc.FillSolidRect(box, back);
         }
         dc.FrameRect(box, KepBrush::Solid(barPen));
-        dc.SelectFont(SegmentElementFont(kBarElement, barFont_, isCursor ? 700 : 400));
+        dc.SelectFont(SegmentElementFont(kBarElement, -barFont_, isCursor ? 700 : 400));
         dc.SetTextColor(barPen);
         dc.DrawText(GetBarLabel(bar, placement.pickupBars), box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (ts != previous) {
@@ -185,7 +185,7 @@ void CRynSegmentTimeCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
             KepRect sig{barBox.left + width * 17 / 16, 0, barBox.left + width * 17 / 16 + width / 2, 0};
             sig.bottom = (barBox.top + barBox.bottom) / 2 + 1;
             sig.top = sig.bottom - sigFont_;
-            dc.SelectFont(SegmentElementFont(kSignatureElement, sigFont_ / 2 + 2, 400));
+            dc.SelectFont(SegmentElementFont(kSignatureElement, -(sigFont_ / 2 + 2), 400));
             dc.SetTextColor(sigText);
             dc.DrawText(std::to_string(n), sig, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
             const int32_t down = sigFont_ / 2 - (sigFont_ > 19 ? 1 : 0);

@@ -29,7 +29,7 @@ KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight)
             font = CKepDisplaySettings::GetElementLogFont(*own);
     if (font.faceName.empty())
         font.faceName = "DejaVu Sans";
-    font.height = -height;
+    font.height = height;
     font.width = 0;
     font.weight = weight;
     return font;
