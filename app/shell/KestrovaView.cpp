@@ -13,6 +13,7 @@
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
 #include "music/views/RynSectionTrackZone.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynMelodyDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
@@ -46,6 +47,7 @@ constexpr uint16_t kTrack = 202;
 constexpr uint16_t kStaff = 203;
 constexpr int kMelodyEditorId = 7;
 constexpr int kDrumEditorId = 10;
+constexpr int kLyricEditorId = 9;
 constexpr uint16_t kMixerPanelLayoutItem = 20103;
 constexpr uint16_t kProtectGrid = 4;
 constexpr int kSongStructure = 0xD106;
@@ -114,8 +116,11 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     KepSetControlId(melodyEditor_, kMelodyEditorId);
     drumEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynDrumDataCtrl(), this);
     KepSetControlId(drumEditor_, kDrumEditorId);
+    lyricEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynLyricDataCtrl(), this);
+    KepSetControlId(lyricEditor_, kLyricEditorId);
     melodyEditor_->hide();
     drumEditor_->hide();
+    lyricEditor_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -131,7 +136,7 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
             zones_.push_back(std::move(zone));
         } else if (CKestrovaApp::GetZoneKey(row) == kTrack) {
             auto zone = std::make_unique<CRynSectionTrackZone>(this, transportBar_, grid_, firstMatrix_, secondMatrix_,
-                                                               nullptr, melodyEditor_, nullptr, drumEditor_);
+                                                               lyricEditor_, melodyEditor_, nullptr, drumEditor_);
             trackZone_ = zone.get();
             zones_.push_back(std::move(zone));
         } else {

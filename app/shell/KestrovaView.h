@@ -37,6 +37,7 @@ public:
     CRynSectionTrackZone* GetTrackZone() const { return trackZone_; }
     CRynSegmentCtrl* GetMelodyEditor() const { return melodyEditor_; }
     CRynSegmentCtrl* GetDrumEditor() const { return drumEditor_; }
+    CRynSegmentCtrl* GetLyricEditor() const { return lyricEditor_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -68,5 +69,6 @@ private:
     CRynSectionTrackZone* trackZone_ = nullptr;
     CRynSegmentCtrl* melodyEditor_ = nullptr;
     CRynSegmentCtrl* drumEditor_ = nullptr;
+    CRynSegmentCtrl* lyricEditor_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

@@ -280,6 +280,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         const bool linked = part->secondLink != 0 &&
                             section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track,
                                                                                                    cell.segment));
+        harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
         const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
         const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
         current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,
@@ -438,6 +439,15 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
         const uint32_t tool = editor->GetCurrentTool();
         editor->SetToolState(&tool, editor->GetToolEventDefaults());
     }
+}
+
+bool CRynSectionTrackZone::OnSpaceKey()
+{
+    // While syllables are typed the space ends a syllable instead of starting playback.
+    if (CurrentKind() == 6 && lyricEditor_ != nullptr && lyricEditor_->HasSegment() &&
+        lyricEditor_->GetCurrentTool() != 0)
+        return false;
+    return CRynSectionZone::OnSpaceKey();
 }
 
 bool CRynSectionTrackZone::GetSelectedBars(int& first, int& last, bool special) const

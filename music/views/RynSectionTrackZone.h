@@ -36,6 +36,7 @@ public:
     void OnDividerMoved(uint16_t layoutId, int item, int percent) override;
     bool OnControlCommand(int id, uint16_t code) override;
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
+    bool OnSpaceKey() override;
 
     // CRynSongZone
     void OnPlayStarted(bool restart) override;

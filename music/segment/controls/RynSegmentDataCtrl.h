@@ -37,7 +37,7 @@ public:
 
     void Attach(CRynSegmentLayout* layout, SegmentEditState* state);
     CRynEventGridModel& Model() const { return *model_; }
-    void UpdateLayout();
+    virtual void UpdateLayout();
     void Redraw() { update(); }
 
     // Commands run by the composite.

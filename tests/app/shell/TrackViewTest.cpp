@@ -4,6 +4,7 @@
 
 #include "GoldenImage.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
@@ -129,6 +130,54 @@ TEST_F(SongViewTest, TrackViewPicture)
     if (qEnvironmentVariableIsSet("KES_TRACK_PICTURE"))
         shot.save(qEnvironmentVariable("KES_TRACK_PICTURE"));
     EXPECT_TRUE(MatchesGolden(shot, "../app/track_view", 24, 900));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, TrackViewTypesLyricsOntoTheMelodysNotes)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int lyrics = section.FindTrack(0x0600);
+    Grid().SetSelection(section.CellAtBar(lyrics, 0, true), kRynNoneCellRange, true);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetLyricEditor();
+    ASSERT_TRUE(editor.isVisible());
+    const std::string before = songview::SectionText(section);
+    const uint32_t text = RYN_SEG_TEXT;
+    editor.SetToolState(&text, nullptr);
+    auto* grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
+                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
+    KepDeliverPosted();
+    ASSERT_TRUE(grid->IsEditing());
+    QTest::keyClicks(grid->GetEdit(), "Hap-py birth-day");
+    QTest::keyClick(grid->GetEdit(), Qt::Key_Escape);
+    KepDeliverPosted();
+    // The melody's notes start every quarter: one syllable on each.
+    const RynCell cell = section.CellAtBar(lyrics, 0, true);
+    std::string cellText;
+    section.GetSegment(lyrics, cell.segment)->ToText(cellText);
+    const int32_t tpq = section.GetTicksPerQuarter();
+    for (int beat = 0; beat < 4; ++beat)
+        EXPECT_NE(cellText.find("|" + [](int32_t v) {
+                      char hex[16];
+                      std::snprintf(hex, sizeof hex, "%X", v);
+                      return std::string(hex);
+                  }(beat * tpq) + ",36900001,"),
+                  std::string::npos)
+            << cellText;
+    EXPECT_FALSE(view.IsPlaying());
+    for (int step = 0; step < 4 && Enabled(kUndo); ++step)
+        Command(kUndo);
+    EXPECT_EQ(songview::SectionText(section), before);
 }
 
 } // namespace
