@@ -15,6 +15,7 @@
 #include "music/views/RynSectionTrackZone.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynMelodyDataCtrl.h"
+#include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynTransportBar.h"
@@ -48,6 +49,7 @@ constexpr uint16_t kStaff = 203;
 constexpr int kMelodyEditorId = 7;
 constexpr int kDrumEditorId = 10;
 constexpr int kLyricEditorId = 9;
+constexpr int kRhythmEditorId = 8;
 constexpr uint16_t kMixerPanelLayoutItem = 20103;
 constexpr uint16_t kProtectGrid = 4;
 constexpr int kSongStructure = 0xD106;
@@ -121,6 +123,9 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     melodyEditor_->hide();
     drumEditor_->hide();
     lyricEditor_->hide();
+    rhythmEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), this);
+    KepSetControlId(rhythmEditor_, kRhythmEditorId);
+    rhythmEditor_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -136,7 +141,7 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
             zones_.push_back(std::move(zone));
         } else if (CKestrovaApp::GetZoneKey(row) == kTrack) {
             auto zone = std::make_unique<CRynSectionTrackZone>(this, transportBar_, grid_, firstMatrix_, secondMatrix_,
-                                                               lyricEditor_, melodyEditor_, nullptr, drumEditor_);
+                                                               lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_);
             trackZone_ = zone.get();
             zones_.push_back(std::move(zone));
         } else {

@@ -38,6 +38,7 @@ public:
     CRynSegmentCtrl* GetMelodyEditor() const { return melodyEditor_; }
     CRynSegmentCtrl* GetDrumEditor() const { return drumEditor_; }
     CRynSegmentCtrl* GetLyricEditor() const { return lyricEditor_; }
+    CRynSegmentCtrl* GetRhythmEditor() const { return rhythmEditor_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -70,5 +71,6 @@ private:
     CRynSegmentCtrl* melodyEditor_ = nullptr;
     CRynSegmentCtrl* drumEditor_ = nullptr;
     CRynSegmentCtrl* lyricEditor_ = nullptr;
+    CRynSegmentCtrl* rhythmEditor_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

@@ -97,6 +97,7 @@ private:
     void CreateUp();
     void DragMove(int32_t x, int32_t y);
     void DragUp();
+    void TimingMove(int32_t x, int32_t y);
     void BandUp();
     void HandleMove(int32_t x, int32_t y);
     void DragScrollStep();

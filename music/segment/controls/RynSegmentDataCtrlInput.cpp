@@ -175,6 +175,8 @@ void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool 
     const int32_t rowHeight = layout_->GetRowHeight();
     if (hit.index != KEP_NONE && hit.handle == 0) {
         state = copy ? kCopying : kMoving;
+    } else if (hit.index != KEP_NONE && hit.attribute == RYN_ATTR_TIMING) {
+        state = kTiming;
     } else if (hit.index != KEP_NONE) {
         state = kResizing;
         if (hit.handle == 2)
@@ -363,9 +365,43 @@ void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
     case kResizing:
         DragMove(x, y);
         break;
+    case kTiming:
+        TimingMove(x, y);
+        break;
     default:
         break;
     }
+}
+
+void CRynSegmentDataCtrl::TimingMove(int32_t x, int32_t y)
+{
+    const int handle = hit_.handle;
+    const int32_t t = layout_->ViewXToTick(x, GetScrollX());
+    const int32_t s = layout_->ViewXToTick(dragStart_.x, GetScrollX());
+    const KepRect limits = model_->GetTimingLimits(handle);
+    if (t != referenceTick_ && hit_.index != KEP_NONE) {
+        int32_t low = 0;
+        int32_t high = 0;
+        model_->GetEventRows(*state_->segment->GetEvent(hit_.index), low, high);
+        const int32_t voices = std::max(1, high - low + 1);
+        int32_t m = MulDiv(t - s, 2, voices);
+        int32_t o = MulDiv(referenceTick_ - s, 2, voices);
+        if (handle != 1) {
+            m = -m;
+            o = -o;
+        }
+        const int32_t delta = handle == 1 ? std::clamp(m - o, -limits.left, limits.right)
+                                          : std::clamp(m - o, -limits.right, limits.left);
+        if (delta != 0) {
+            BeginEditOnce();
+            referenceTick_ = t;
+            model_->ShiftTiming(delta);
+            dragChanged_ = true;
+        }
+    }
+    dragPoint_ = KepPoint{x, y};
+    update();
+    Post(kDragStep);
 }
 
 void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
@@ -409,6 +445,7 @@ void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
     case kMoving:
     case kCopying:
     case kResizing:
+    case kTiming:
         DragUp();
         break;
     default:
@@ -477,7 +514,7 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
         RynGridHit hit;
         if (mouseState_ == kCreating) {
             shape = Qt::CrossCursor;
-        } else if (mouseState_ >= kMoving && mouseState_ <= kResizing) {
+        } else if (mouseState_ >= kMoving && mouseState_ <= kTiming) {
             shape = handleShape(hit_.handle, mouseState_ == kCopying);
         } else if (mouseState_ == kIdle) {
             if (model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_) &&

@@ -78,6 +78,9 @@ public:
     virtual KepRect GetMoveLimits() const;
     virtual KepRect GetResizeLimits(int handle) const;
     virtual bool CanCopyDrag() const { return true; }
+    // Timing drags (strummed hits): the room by handle, and the change itself.
+    virtual KepRect GetTimingLimits(int) const { return KepRect{}; }
+    virtual void ShiftTiming(int32_t) {}
     // The rows an event covers: its tone range, or its pitch's row twice; false off the rows.
     virtual bool GetEventRows(const CKepEventKernel& event, int32_t& low, int32_t& high) const;
 

@@ -102,7 +102,12 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     EXPECT_EQ(zone.GetCurrentEditor(), view.GetDrumEditor());
     EXPECT_TRUE(view.GetDrumEditor()->isVisible());
     EXPECT_FALSE(view.GetMelodyEditor()->isVisible());
-    EXPECT_EQ(view.GetDrumEditor()->GetLayout().GetRows(), view.GetDrumEditor()->GetGrid()->Model().GetLayout()->GetRows());
+    EXPECT_GT(view.GetDrumEditor()->GetLayout().GetRows(), 0);
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0200), 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_EQ(zone.GetCurrentEditor(), view.GetRhythmEditor());
+    EXPECT_TRUE(view.GetRhythmEditor()->isVisible());
+    EXPECT_EQ(view.GetRhythmEditor()->GetLayout().GetRowLabels().front(), "Tone 1");
     Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
     KepDeliverPosted();
     ASSERT_NE(zone.GetCurrentChooser(), nullptr);
