@@ -13,6 +13,7 @@
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
 #include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynSegmentBar.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynMelodyDataCtrl.h"
 #include "music/segment/controls/RynRhythmDataCtrl.h"
@@ -50,6 +51,7 @@ constexpr int kMelodyEditorId = 7;
 constexpr int kDrumEditorId = 10;
 constexpr int kLyricEditorId = 9;
 constexpr int kRhythmEditorId = 8;
+constexpr int kSegmentBarId = 13;
 constexpr uint16_t kMixerPanelLayoutItem = 20103;
 constexpr uint16_t kProtectGrid = 4;
 constexpr int kSongStructure = 0xD106;
@@ -126,6 +128,9 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     rhythmEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), this);
     KepSetControlId(rhythmEditor_, kRhythmEditorId);
     rhythmEditor_->hide();
+    segmentBar_ = new CRynSegmentBar(this);
+    segmentBar_->Create(this, kSegmentBarId);
+    segmentBar_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -143,6 +148,7 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
             auto zone = std::make_unique<CRynSectionTrackZone>(this, transportBar_, grid_, firstMatrix_, secondMatrix_,
                                                                lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_);
             trackZone_ = zone.get();
+            trackZone_->SetSegmentBar(segmentBar_);
             zones_.push_back(std::move(zone));
         } else {
             zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));

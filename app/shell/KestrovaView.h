@@ -10,6 +10,7 @@ class CRynMixerPanel;
 class CRynSectionCtrl;
 class CRynSectionMixerZone;
 class CRynSectionTrackZone;
+class CRynSegmentBar;
 class CRynSegmentCtrl;
 class CRynTransportBar;
 
@@ -39,6 +40,7 @@ public:
     CRynSegmentCtrl* GetDrumEditor() const { return drumEditor_; }
     CRynSegmentCtrl* GetLyricEditor() const { return lyricEditor_; }
     CRynSegmentCtrl* GetRhythmEditor() const { return rhythmEditor_; }
+    CRynSegmentBar* GetSegmentBar() const { return segmentBar_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -72,5 +74,6 @@ private:
     CRynSegmentCtrl* drumEditor_ = nullptr;
     CRynSegmentCtrl* lyricEditor_ = nullptr;
     CRynSegmentCtrl* rhythmEditor_ = nullptr;
+    CRynSegmentBar* segmentBar_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

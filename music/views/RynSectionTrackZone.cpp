@@ -7,6 +7,7 @@
 #include "framework/settings/KepLayoutSettings.h"
 #include "music/app/RynApp.h"
 #include "music/document/RynSong.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSongParts.h"
@@ -25,6 +26,7 @@
 #include "music/tracks/RynLinkContext.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/views/RynSongCommands.h"
+#include "music/views/RynSegmentBar.h"
 #include "music/views/RynSongView.h"
 #include "music/views/RynTransportBar.h"
 #include "platform/resources/KepResources.h"
@@ -41,6 +43,8 @@ constexpr uint16_t kFileId = 3157;
 constexpr uint16_t kItemTransport = 20200;
 constexpr uint16_t kItemGridSide = 20201;
 constexpr uint16_t kItemGridSize = 20202;
+constexpr uint16_t kItemSegmentBar = 20203;
+constexpr uint32_t kBarHidden = 0x800000;
 constexpr uint32_t kPlaceTop = 0x40000;
 constexpr uint32_t kPlaceBottom = 0x10000;
 constexpr int kItemFlatFrames = 107;
@@ -51,7 +55,6 @@ constexpr uint16_t kChooserPicked = 0x508;
 constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
-constexpr int32_t kZoomPercents[] = {25, 33, 50, 67, 75, 100, 125, 150, 175, 200, 250, 300, 400};
 constexpr int kZoomToWidth = 59840;
 constexpr int kFirstHZoom = 59842;
 constexpr int kZoomToHeight = 59856;
@@ -161,6 +164,9 @@ void CRynSectionTrackZone::CreateLayouts()
         editor = GetCurrentChooser();
     if (editor != nullptr) {
         layout->AddItem(GetGrid(), gridTop ? 2 : 4, 2, size > 0 ? size : 40);
+        const uint32_t barPlace = LayoutItem(kItemSegmentBar, kPlaceTop);
+        if (segmentBar_ != nullptr && GetCurrentEditor() != nullptr && barPlace != kBarHidden)
+            layout->AddItem(segmentBar_, barPlace == kPlaceBottom ? 4 : 2, 0, 0);
         layout->AddItem(editor, 0, 2, 0);
     } else {
         layout->AddItem(GetGrid(), 0, 2, 0);
@@ -290,6 +296,23 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
             current->SetRecordMode(IsPlaying());
         if (events != nullptr && !events->empty())
             current->ReplaceSegment(nullptr, events);
+        if (segmentBar_ != nullptr) {
+            std::vector<uint32_t> kinds;
+            std::vector<std::string> names;
+            current->BuildToolList(kinds, names, true);
+            uint32_t image = 0;
+            switch (currentTrack_) {
+            case 0x0200: image = 9709; break;
+            case 0x0400: image = 9707; break;
+            case 0x0401: image = 9708; break;
+            case 0x0402: image = 9703; break;
+            case 0x0500: image = 9705; break;
+            case 0x0600: image = 9706; break;
+            default: break;
+            }
+            segmentBar_->SetPart(currentTrack_, part->name, image, names);
+            segmentBar_->OnUpdateControls();
+        }
         return;
     }
     if (CRynMatrixCtrl* chooser = GetCurrentChooser()) {
@@ -393,6 +416,8 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
     case CRynSegmentCtrl::kSelectionChanged:
     case CRynSegmentCtrl::kToolChanged:
         UpdateTransport();
+        if (segmentBar_ != nullptr)
+            segmentBar_->OnUpdateControls();
         return true;
     default:
         return false;
@@ -434,11 +459,11 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
         app->SetSegmentView(currentTrack_, &view);
     else if (CRynConfigManager* store = Store())
         store->SetSegmentView(currentTrack_, &view);
-    ApplySegmentView(nullptr);
-    if (CRynSegmentCtrl* editor = GetCurrentEditor()) {
-        const uint32_t tool = editor->GetCurrentTool();
-        editor->SetToolState(&tool, editor->GetToolEventDefaults());
-    }
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    const uint32_t tool = editor != nullptr ? editor->GetCurrentTool() : 0;
+    ApplySegmentView(&tool);
+    if (segmentBar_ != nullptr)
+        segmentBar_->OnUpdateControls();
 }
 
 bool CRynSectionTrackZone::OnSpaceKey()
@@ -550,17 +575,20 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
         return true;
     }
     if (id == kHZoomIndicator || id == kVZoomIndicator || id == kGridIndicator) {
-        ui.Enable(shown && (id != kVZoomIndicator || vertical));
+        const bool enabled = shown && (id != kVZoomIndicator || vertical);
+        ui.Enable(enabled);
+        const int value = id == kHZoomIndicator ? view.horizontalZoom : id == kVZoomIndicator ? view.verticalZoom : view.grid;
+        ui.SetText(std::to_string(enabled ? value : (id == kGridIndicator ? 0 : 100)));
         return true;
     }
     if (id == kZoomToWidth || (id >= kFirstHZoom && id < kFirstHZoom + 13)) {
         ui.Enable(shown);
-        ui.SetCheck(id != kZoomToWidth && shown && kZoomPercents[id - kFirstHZoom] == view.horizontalZoom);
+        ui.SetCheck(id != kZoomToWidth && shown && GetZoomStep(id - kFirstHZoom) == view.horizontalZoom);
         return true;
     }
     if (id == kZoomToHeight || (id >= kFirstVZoom && id < kFirstVZoom + 13)) {
         ui.Enable(shown && vertical);
-        ui.SetCheck(id != kZoomToHeight && shown && vertical && kZoomPercents[id - kFirstVZoom] == view.verticalZoom);
+        ui.SetCheck(id != kZoomToHeight && shown && vertical && GetZoomStep(id - kFirstVZoom) == view.verticalZoom);
         return true;
     }
     if (id == kSnap) {
@@ -625,11 +653,11 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
         if (id == kZoomToWidth)
             view.horizontalZoom = editor->GetBestZoom(true);
         else if (id >= kFirstHZoom && id < kFirstHZoom + 13)
-            view.horizontalZoom = kZoomPercents[id - kFirstHZoom];
+            view.horizontalZoom = GetZoomStep(id - kFirstHZoom);
         else if (id == kZoomToHeight)
             view.verticalZoom = editor->GetBestZoom(false);
         else if (id >= kFirstVZoom && id < kFirstVZoom + 13)
-            view.verticalZoom = kZoomPercents[id - kFirstVZoom];
+            view.verticalZoom = GetZoomStep(id - kFirstVZoom);
         else if (id == kSnap)
             view.snap = view.snap != 0 ? 0 : 1;
         else if (id >= kFirstGrid && id < kFirstGrid + 7)

@@ -4,6 +4,7 @@
 #include <vector>
 
 class CRynMatrixCtrl;
+class CRynSegmentBar;
 class CRynSegmentCtrl;
 struct RynSegmentView;
 
@@ -21,6 +22,8 @@ public:
     ~CRynSectionTrackZone() override;
 
     uint16_t GetShownTrack() const { return currentTrack_; }
+    // The bar shown with a segment editor (created by the view, which owns it).
+    void SetSegmentBar(CRynSegmentBar* bar) { segmentBar_ = bar; }
     // The segment editor of the shown track's kind, or null (harmony and control tracks, and
     // kinds whose editor the view does not have).
     CRynSegmentCtrl* GetCurrentEditor() const;
@@ -66,6 +69,7 @@ private:
     CRynSegmentCtrl* melodyEditor_;
     CRynSegmentCtrl* rhythmEditor_;
     CRynSegmentCtrl* drumEditor_;
+    CRynSegmentBar* segmentBar_ = nullptr;
     uint16_t currentTrack_ = 0;
     int32_t shownHarmonyCell_ = KEP_NONE;
     // The events selected before the editor's last change, for the undo step.

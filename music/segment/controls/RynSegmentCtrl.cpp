@@ -4,6 +4,7 @@
 #include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "music/app/RynApp.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
@@ -25,7 +26,6 @@
 
 namespace {
 constexpr int kItemRulerOnTop = 205;
-constexpr int32_t kZoomSteps[] = {25, 33, 50, 67, 75, 100, 125, 150, 175, 200, 250, 300, 400};
 
 int32_t ScrollBarExtent(const QWidget* widget)
 {
@@ -380,15 +380,11 @@ int32_t CRynSegmentCtrl::GetBestZoom(bool horizontal) const
 
 void CRynSegmentCtrl::ZoomBy(int steps)
 {
-    const int32_t* begin = std::begin(kZoomSteps);
-    const int32_t* end = std::end(kZoomSteps);
-    const int32_t* at = std::lower_bound(begin, end, view_.horizontalZoom);
-    int index = int(at - begin) + steps;
-    index = std::clamp(index, 0, int(std::size(kZoomSteps)) - 1);
-    if (kZoomSteps[index] == view_.horizontalZoom)
+    const int index = std::clamp(FindZoomStep(view_.horizontalZoom, false) + steps, 0, 12);
+    if (GetZoomStep(index) == view_.horizontalZoom)
         return;
     view_ = layout_.GetView();
-    view_.horizontalZoom = kZoomSteps[index];
+    view_.horizontalZoom = GetZoomStep(index);
     Notify(kViewChanged);
 }
 

@@ -8,7 +8,10 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynSegmentBar.h"
 #include "music/views/RynTransportBar.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -183,6 +186,53 @@ TEST_F(SongViewTest, TrackViewTypesLyricsOntoTheMelodysNotes)
     for (int step = 0; step < 4 && Enabled(kUndo); ++step)
         Command(kUndo);
     EXPECT_EQ(songview::SectionText(section), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentBar& bar = *view.GetSegmentBar();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.GetTrackId(), 0x0400);
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->count(), 8);
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->itemText(0), "Selection Tool");
+    bar.OnUpdateControls();
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 100%");
+    // Zoom in one step, then the grid list and snap.
+    EXPECT_EQ(bar.CommandOf(CRynSegmentBar::kHZoomInId), 59842 + 7);
+    EXPECT_TRUE(Command(bar.CommandOf(CRynSegmentBar::kHZoomInId)));
+    EXPECT_EQ(editor.GetViewSettings().horizontalZoom, 125);
+    EXPECT_TRUE(Command(59874 + 5));
+    EXPECT_EQ(editor.GetViewSettings().grid, 5);
+    const int snap = editor.GetViewSettings().snap;
+    EXPECT_TRUE(Command(59872));
+    EXPECT_NE(editor.GetViewSettings().snap, snap);
+    bar.OnUpdateControls();
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 125%");
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kGridListId)->currentIndex(), 5);
+    // A tool chosen by command shows in the tool box.
+    EXPECT_TRUE(Command(60017));
+    EXPECT_EQ(editor.GetCurrentTool(), RYN_SEG_NOTE);
+    bar.OnUpdateControls();
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->currentIndex(), 1);
+    // Escape gives the selection tool back.
+    EXPECT_TRUE(Command(59107));
+    EXPECT_EQ(editor.GetCurrentTool(), 0u);
+    // A chord cell has no segment bar.
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_FALSE(bar.isVisible());
 }
 
 } // namespace
