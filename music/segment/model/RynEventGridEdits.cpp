@@ -3,6 +3,11 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/song/RynSegmentFactory.h"
+#include "framework/foundation/KepSoundTrack.h"
+#include "common/VrxTrace.h"
+
+#include <memory>
 
 #include <algorithm>
 
@@ -274,6 +279,68 @@ void CRynEventGridModel::PasteEvents(const CKepEventArray& events)
         copy.SetFlags(kSegFlagSelected, true);
         InsertEvent(events.GetTime(i), copy);
     }
+}
+
+bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32_t seed)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || !HasSelection()) {
+        AssertFail(868);
+        return false;
+    }
+    const std::vector<int> indices(GetSelection().begin(), GetSelection().end());
+    std::unique_ptr<CRynSegment> adjusted = RynCreateSegment(segment->GetKind());
+    const int32_t* v = request.values;
+    const KepRange range{segment->GetTime(indices.front()), segment->GetTime(indices.back()) + 1};
+    switch (request.code) {
+    case 2: {
+        uint8_t lowest = 0;
+        uint8_t highest = 0;
+        int32_t sum = 0;
+        segment->GetVelocityRange(&indices, lowest, highest, sum);
+        if (v[0] == 4)
+            KepSeedRandom(seed);
+        segment->AdjustVelocities(adjusted.get(), &indices, range, uint16_t(v[0]), uint8_t(v[1]), uint8_t(v[2]),
+                                  highest, lowest);
+        break;
+    }
+    case 3:
+        segment->QuantizeInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], false, false);
+        break;
+    case 4:
+        KepSeedRandom(seed);
+        segment->HumanizeInto(adjusted.get(), &indices, 0, nullptr, v[0], v[1] != 0, v[2] != 0, v[3] != 0, v[4] != 0,
+                              v[5], false, false);
+        break;
+    case 5:
+        if (GetLayout()->GetPlacement() == nullptr || GetLayout()->GetPlacement()->timeSigs == nullptr)
+            return false;
+        segment->SwingInto(adjusted.get(), &indices, GetLayout()->GetStart(), v[0] != 0,
+                           *GetLayout()->GetPlacement()->timeSigs);
+        break;
+    case 6:
+        segment->ShiftInto(adjusted.get(), &indices, v[0], v[1], false, false);
+        break;
+    case 7:
+        segment->StretchInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], false, false);
+        break;
+    case 8:
+        segment->NormalizeInto(adjusted.get(), &indices, uint16_t(v[0]), v[1]);
+        break;
+    default:
+        return false;
+    }
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        segment->RemoveAt(*it);
+        UpdateSelectionIndex(*it, KEP_NONE);
+    }
+    for (int i = 0; i < adjusted->GetCount(); ++i) {
+        CKepEventKernel event;
+        event.Copy(*adjusted->GetEvent(i));
+        event.SetFlags(kSegFlagSelected, true);
+        InsertEvent(adjusted->GetTime(i), event);
+    }
+    return true;
 }
 
 uint32_t CRynEventGridModel::CommonAttributes() const

@@ -25,6 +25,13 @@ struct RynGridHit {
     int32_t point = KEP_NONE;
 };
 
+// An adjust operation on the selection: code 2 velocity, 3 quantize, 4 humanize, 5 swing,
+// 6 shift, 7 stretch, 8 normalize, with the values the adjust sheet gives it in order.
+struct RynAdjustRequest {
+    int code = 0;
+    int32_t values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
 // The Select Events criteria: criterion 1 tick range, 2 kind, 3 duration range, 4 velocity
 // range, 5 row; mode 1 replace, 2 add, 3 keep only matching. KEP_NONE bounds are open.
 struct RynSelectCriteria {
@@ -116,6 +123,8 @@ public:
     bool ChangeVelocity(bool louder);
     void DeleteSelection();
     void PasteEvents(const CKepEventArray& events);
+    // Replaces the selected events by their adjusted versions; false for an unknown code.
+    bool AdjustSelection(const RynAdjustRequest& request, uint32_t seed);
     // The grid step when snapping is on, else 1.
     int32_t GetSnapStep() const;
     // The tick delta of a drag step from the reference tick to t: the first step brings a

@@ -262,3 +262,26 @@ TEST(DrumGridModel, KitRowsInKitOrderWithNamesCutAndNumberedFallbacks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridModelTest, QuantizeMovesTheSelectedNotesOntoTheGridAndKeepsThemSelected)
+{
+    AddNote(40, 36, 60, 100, true);
+    AddNote(150, 36, 62, 100, false);
+    AddNote(300, 36, 64, 100, true);
+    RynAdjustRequest quantize;
+    quantize.code = 3;
+    quantize.values[0] = 0x00010002; // an eighth
+    quantize.values[1] = 100;        // full strength
+    quantize.values[2] = 1;          // locations
+    quantize.values[4] = 1;          // keep inside the segment
+    ASSERT_TRUE(model.AdjustSelection(quantize, 1));
+    EXPECT_EQ(Text(), "480,0|48,34120001,24,3C,64|96,34120001,24,3E,64|120,34120001,24,40,64");
+    EXPECT_EQ(Selection(model), (std::vector<int32_t>{0, 2}));
+    RynAdjustRequest unknown;
+    unknown.code = 9;
+    EXPECT_FALSE(model.AdjustSelection(unknown, 1));
+}
+
+} // namespace
