@@ -1,6 +1,6 @@
 // The segment editor's melody grid: a 64-bar cell with 2,000 notes. One frame of the
 // editor (ruler, keyboard and grid) per scroll step, and one drag step of a selected note
-// (hit test, limits, the move and the repaint).
+// (hit test, limits, the move and the grid's repaint).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -109,8 +109,8 @@ void BM_MelodyGridDragStep(benchmark::State& state)
         const int32_t delta = model.ComputeDragTickDelta(0, tick + direction * 24, tick, limits);
         model.MoveSelection(delta, 0, false);
         direction = -direction;
-        QImage frame = e.editor->RenderImage(1.0);
-        benchmark::DoNotOptimize(frame.constBits());
+        // A drag step repaints the grid window; ruler and keyboard stay as they are.
+        benchmark::DoNotOptimize(grid->PaintedFace().constBits());
     }
 }
 

@@ -29,7 +29,11 @@
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynSongView.h"
 #include "music/views/RynTransportBar.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QMenu>
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxMessageBox.h"
 
@@ -65,6 +69,10 @@ constexpr int kHZoomIndicator = 59170;
 constexpr int kVZoomIndicator = 59171;
 constexpr int kGridIndicator = 59175;
 constexpr int kFirstEditorCommand = 60000;
+constexpr int kViewPlaceholder = 60145;
+constexpr uint32_t kStrHZoomMenu = 10526;
+constexpr uint32_t kStrVZoomMenu = 10527;
+constexpr uint32_t kStrGridMenu = 10528;
 constexpr int kLastEditorCommand = 60031;
 
 CRynConfigManager* Store()
@@ -464,6 +472,47 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
     ApplySegmentView(&tool);
     if (segmentBar_ != nullptr)
         segmentBar_->OnUpdateControls();
+}
+
+void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
+{
+    const bool placeholder = menu != nullptr && position >= 0 && position < menu->actions().size() &&
+                             KepMenuCommandId(menu->actions()[position]) == kViewPlaceholder;
+    CRynSectionZone::FillDynamicMenu(menu, position);
+    if (!placeholder)
+        return;
+    // The zoom and grid submenus: a title, one item per step, and the extra command.
+    CKepApp* app = KepGetApp();
+    const auto field = [](const std::string& list, int index) {
+        std::vector<std::string> parts(1);
+        for (char c : list) {
+            if (c == '|')
+                parts.emplace_back();
+            else
+                parts.back() += c;
+        }
+        return index < int(parts.size()) ? parts[size_t(index)] : std::string();
+    };
+    const auto submenu = [&](uint32_t stringId, int firstCommand, int count, int extra, auto valueOf) {
+        const std::string texts = app != nullptr ? app->LoadExpandedString(int(stringId)) : KepLoadString(stringId);
+        QMenu* sub = menu->addMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))));
+        const std::string format = field(texts, 1);
+        for (int i = 0; i < count; ++i) {
+            std::string text = format;
+            const size_t at = text.find("%d");
+            if (at != std::string::npos)
+                text.replace(at, 2, std::to_string(valueOf(i)));
+            const size_t percent = text.find("%%");
+            if (percent != std::string::npos)
+                text.replace(percent, 2, "%");
+            KepAppendMenuCommand(sub, firstCommand + i, text);
+        }
+        KepAppendMenuCommand(sub, extra, field(texts, 2));
+    };
+    menu->addSeparator();
+    submenu(kStrVZoomMenu, kFirstVZoom, 13, kZoomToHeight, [](int i) { return GetZoomStep(i); });
+    submenu(kStrHZoomMenu, kFirstHZoom, 13, kZoomToWidth, [](int i) { return GetZoomStep(i); });
+    submenu(kStrGridMenu, kFirstGrid, 7, kSnap, [](int i) { return GridDivisions(i); });
 }
 
 bool CRynSectionTrackZone::OnSpaceKey()

@@ -40,6 +40,7 @@ public:
     bool OnControlCommand(int id, uint16_t code) override;
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
     bool OnSpaceKey() override;
+    void FillDynamicMenu(QMenu* menu, int position) override;
 
     // CRynSongZone
     void OnPlayStarted(bool restart) override;

@@ -61,6 +61,10 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
 CRynSegmentCtrl::~CRynSegmentCtrl()
 {
     grid_->CancelEdit();
+    // The children point at the layout and the state: they go before those members do.
+    delete grid_;
+    delete header_;
+    delete ruler_;
     state_.segment = nullptr;
 }
 

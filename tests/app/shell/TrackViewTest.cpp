@@ -12,6 +12,9 @@
 #include "music/views/RynTransportBar.h"
 
 #include <QComboBox>
+#include <QMenu>
+
+#include "platform/ui/KepMenuUtility.h"
 
 namespace {
 
@@ -233,6 +236,32 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 0, true), kRynNoneCellRange, true);
     KepDeliverPosted();
     EXPECT_FALSE(bar.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    QMenu menu;
+    KepAppendMenuCommand(&menu, 60145, "DYNMENU");
+    view.GetTrackZone()->FillDynamicMenu(&menu, 0);
+    std::vector<std::string> titles;
+    for (QAction* action : menu.actions())
+        if (action->menu() != nullptr)
+            titles.push_back(action->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"&V-Zoom", "&H-Zoom", "&Grid Lines"}));
+    QMenu* grid = menu.actions().back()->menu();
+    ASSERT_EQ(grid->actions().size(), 8);
+    EXPECT_EQ(grid->actions().at(1)->text().toStdString(), "Qtn/4");
+    EXPECT_EQ(KepMenuCommandId(grid->actions().at(1)), 59875);
+    EXPECT_EQ(grid->actions().back()->text().toStdString(), "&Snap To Grid");
 }
 
 } // namespace
