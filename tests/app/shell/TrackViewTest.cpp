@@ -7,6 +7,7 @@
 #include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynTransportBar.h"
@@ -262,6 +263,41 @@ TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
     EXPECT_EQ(grid->actions().at(1)->text().toStdString(), "Qtn/4");
     EXPECT_EQ(KepMenuCommandId(grid->actions().at(1)), 59875);
     EXPECT_EQ(grid->actions().back()->text().toStdString(), "&Snap To Grid");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    CRynSegmentHeaderCtrl* header = editor.GetHeader();
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    const int32_t row = editor.GetGrid()->Model().PitchToRow(64);
+    ASSERT_NE(row, KEP_NONE);
+    const QPoint key(header->width() / 4, layout.RowToViewY(row, header->GetScrollY()) - layout.GetRowHeight() / 2);
+    output_->Clear();
+    QMouseEvent move(QEvent::MouseMove, key, header->mapToGlobal(key), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, key);
+    KepDeliverPosted();
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, key);
+    KepDeliverPosted();
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 2; }, 3000));
+    const std::vector<songview::Timed> got = Received();
+    const uint8_t channel = got[0].bytes[0] & 0x0F;
+    EXPECT_EQ(got[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 64, 100}));
+    EXPECT_EQ(got[1].bytes[1], 64);
+    EXPECT_TRUE((got[1].bytes[0] & 0xF0) == 0x80 || got[1].bytes[2] == 0);
 }
 
 } // namespace
