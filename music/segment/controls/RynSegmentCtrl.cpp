@@ -51,6 +51,7 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     header_->Attach(&layout_);
     grid_->Attach(&layout_, &state_);
     grid_->SetPlayHook([this](int32_t index) { PlayEvent(index); });
+    grid_->SetAuditionHook([this](int32_t row) { PlayRowNote(row); });
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(grid_);
     connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(true, value); });

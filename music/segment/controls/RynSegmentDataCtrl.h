@@ -61,6 +61,8 @@ public:
     int32_t GetPlayMarkerTick() const { return playTick_; }
     // Plays one event of the segment after an edit or a selection step (the composite sounds it).
     void SetPlayHook(std::function<void(int32_t index)> hook) { playHook_ = std::move(hook); }
+    // Sounds a row while the middle button is held (KEP_NONE silences it).
+    void SetAuditionHook(std::function<void(int32_t row)> hook) { auditionHook_ = std::move(hook); }
 
 protected:
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
@@ -98,6 +100,7 @@ private:
     void DragMove(int32_t x, int32_t y);
     void DragUp();
     void TimingMove(int32_t x, int32_t y);
+    void ListenMove(int32_t y);
     void BandUp();
     void HandleMove(int32_t x, int32_t y);
     void DragScrollStep();
@@ -134,4 +137,6 @@ private:
     std::string dragOrigin_;
     std::vector<int32_t> dragOriginSelection_;
     std::function<void(int32_t index)> playHook_;
+    std::function<void(int32_t row)> auditionHook_;
+    int32_t listenRow_ = KEP_NONE;
 };

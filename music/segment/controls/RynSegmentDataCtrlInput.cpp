@@ -65,6 +65,8 @@ bool CRynSegmentDataCtrl::CancelDrag()
 {
     if (mouseState_ == kIdle)
         return false;
+    if (mouseState_ == kListening && auditionHook_)
+        auditionHook_(KEP_NONE);
     CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
     if (newEvent_ != nullptr) {
         newEvent_.reset();
@@ -127,6 +129,21 @@ void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
             SelectToolDown(x, y, shift, ctrl);
         else
             BeginCreate(x, y, shift);
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        // Audition: the row under the pointer sounds while the button is held.
+        if (state_ == nullptr || state_->segment == nullptr || mouseState_ != kIdle || keyEditKey_ != 0 ||
+            layout_ == nullptr || !layout_->IsValid())
+            return;
+        const int32_t row = layout_->ViewYToRow(y, GetScrollY());
+        const int32_t tick = layout_->ViewXToTick(x, GetScrollX());
+        if (row == KEP_NONE || tick < 0 || tick >= layout_->GetLength())
+            return;
+        BeginDrag(kListening, x, y, RynGridHit{});
+        listenRow_ = row;
+        if (auditionHook_)
+            auditionHook_(row);
         return;
     }
     if (event->button() == Qt::RightButton) {
@@ -350,6 +367,10 @@ void CRynSegmentDataCtrl::BandUp()
 
 void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
 {
+    if (mouseState_ == kListening) {
+        ListenMove(y);
+        return;
+    }
     if (state_ == nullptr || state_->readOnly)
         return;
     switch (mouseState_) {
@@ -370,6 +391,16 @@ void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
         break;
     default:
         break;
+    }
+}
+
+void CRynSegmentDataCtrl::ListenMove(int32_t y)
+{
+    const int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
+    if (row != listenRow_) {
+        listenRow_ = row;
+        if (auditionHook_)
+            auditionHook_(row);
     }
 }
 
@@ -433,6 +464,13 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton && mouseState_ == kListening) {
+        if (auditionHook_)
+            auditionHook_(KEP_NONE);
+        listenRow_ = KEP_NONE;
+        EndDrag();
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     switch (mouseState_) {

@@ -298,6 +298,28 @@ TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel
     EXPECT_EQ(got[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 64, 100}));
     EXPECT_EQ(got[1].bytes[1], 64);
     EXPECT_TRUE((got[1].bytes[0] & 0xF0) == 0x80 || got[1].bytes[2] == 0);
+
+    // The middle button held over the grid sounds the row under it, and the next row as it moves.
+    CRynSegmentDataCtrl* grid = editor.GetGrid();
+    output_->Clear();
+    const auto rowPoint = [&](int32_t pitch) {
+        return QPoint(layout.TickToViewX(10, grid->GetScrollX()),
+                      layout.RowToViewY(editor.GetGrid()->Model().PitchToRow(pitch), grid->GetScrollY()) -
+                          layout.GetRowHeight() / 2);
+    };
+    QTest::mousePress(grid, Qt::MiddleButton, Qt::NoModifier, rowPoint(67));
+    QMouseEvent drag(QEvent::MouseMove, rowPoint(69), grid->mapToGlobal(rowPoint(69)), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &drag);
+    QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, rowPoint(69));
+    KepDeliverPosted();
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 4; }, 3000));
+    const std::vector<songview::Timed> heard = Received();
+    EXPECT_EQ(heard[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 67, 100}));
+    EXPECT_EQ(heard[1].bytes[1], 67);
+    EXPECT_EQ(heard[2].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 69, 100}));
+    EXPECT_EQ(heard[3].bytes[1], 69);
+    EXPECT_EQ(grid->GetMouseState(), 0);
 }
 
 } // namespace
