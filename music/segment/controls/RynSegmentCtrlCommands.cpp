@@ -363,8 +363,16 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
         Notify(kToolChanged);
         return true;
     }
-    if (id > kCmdFirstChange && id < kCmdFirstChange + 8)
+    if (id > kCmdFirstChange && id < kCmdFirstChange + 8) {
+        const int index = id - kCmdFirstChange;
+        if (index <= working_->GetEventKindCount()) {
+            uint32_t kind = 0;
+            int icon = 0;
+            working_->GetEventKindAt(index - 1, kind, icon);
+            grid_->ConvertSelection(kind);
+        }
         return true;
+    }
     return false;
 }
 

@@ -47,6 +47,7 @@ public:
     bool CancelDrag();
     void SelectAllEvents(bool select);
     void ChangeVelocity(bool louder);
+    void ConvertSelection(uint32_t kind);
     void DeleteSelection();
     bool PasteEvents(const CKepEventArray& events);
     void SelectNext(bool backwards);

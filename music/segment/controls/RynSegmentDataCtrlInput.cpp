@@ -3,6 +3,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/settings/RynSegmentSettings.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -581,6 +582,22 @@ void CRynSegmentDataCtrl::ChangeVelocity(bool louder)
     Send(kEditBegins);
     // Events already at the end of the range change nothing, and then no undo step is made.
     if (!model_->ChangeVelocity(louder))
+        return;
+    PlaySelected();
+    SetCursorBarOf(model_->GetSelectionBar());
+    update();
+    Send(kEditEnded);
+}
+
+void CRynSegmentDataCtrl::ConvertSelection(uint32_t kind)
+{
+    if (!CanEdit() || !model_->HasSelection())
+        return;
+    Send(kEditBegins);
+    // Without defaults of its own the part kind's built-in tool defaults fill in the values.
+    const CKepEventKernel* defaults =
+        state_->defaultPresent ? &state_->defaultEvent : BuiltInToolDefaults(int((kind >> 24) & 0x0F));
+    if (!model_->ConvertSelection(kind, defaults))
         return;
     PlaySelected();
     SetCursorBarOf(model_->GetSelectionBar());

@@ -281,6 +281,27 @@ void CRynEventGridModel::PasteEvents(const CKepEventArray& events)
     }
 }
 
+bool CRynEventGridModel::ConvertSelection(uint32_t kind, const CKepEventKernel* defaults)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || kind == 0)
+        return false;
+    bool changed = false;
+    for (int32_t index : GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
+        if (event.GetType() == kind)
+            continue;
+        CRynSegmentEvent facade;
+        facade.SetKernel(&event);
+        if (!facade.ConvertTo(kind, defaults, segment->GetResolution()))
+            continue;
+        facade.GetOwnedKernel()->CopyFlags(event);
+        segment->SetAt(index, facade.GetOwnedKernel());
+        changed = true;
+    }
+    return changed;
+}
+
 bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32_t seed)
 {
     CRynSegment* segment = GetSegment();

@@ -123,6 +123,9 @@ public:
     bool ChangeVelocity(bool louder);
     void DeleteSelection();
     void PasteEvents(const CKepEventArray& events);
+    // "Change To": every selected event of another kind becomes that kind, the values it lacks
+    // taken from the defaults; answers whether any changed.
+    bool ConvertSelection(uint32_t kind, const CKepEventKernel* defaults);
     // Replaces the selected events by their adjusted versions; false for an unknown code.
     bool AdjustSelection(const RynAdjustRequest& request, uint32_t seed);
     // The grid step when snapping is on, else 1.

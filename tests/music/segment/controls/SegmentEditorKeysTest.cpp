@@ -127,3 +127,29 @@ TEST(SegmentEditorClipboard, BadOrForeignTextGivesItsMessageAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SegmentEditorCommands, ChangeToTurnsTheSelectedNotesIntoAnotherKindInOneStep)
+{
+    segtest::Harness h;
+    h.AddNote(0, 36, 60);
+    h.AddNote(144, 36, 62);
+    h.Load();
+    CRynSegmentEvent defaults;
+    const int32_t values[12] = {100, 0, 0, 0, 0x00010008, 0, 0, 0, 0, 2, 3, 0};
+    defaults.MakeToolDefaults(values);
+    h.editor->SetToolState(nullptr, defaults.GetKernel());
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    // The second kind the melody segment lists: Dynamic Note.
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdFirstChange + 2);
+    const std::string text = h.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2);
+    EXPECT_EQ(text.find("34120001"), std::string::npos) << text;
+    EXPECT_NE(text.find("34140003"), std::string::npos) << text;
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    h.Undo();
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,24,3C,64|90,34120001,24,3E,64");
+}
+
+} // namespace
