@@ -16,6 +16,13 @@
 #include "music/tutorials/controls/KepTopicTreeCtrl.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynSegmentBar.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/controls/RynMelodyDataCtrl.h"
+#include "music/segment/controls/RynRhythmDataCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynTransportBar.h"
 #include "platform/ui/KepDispatch.h"
 #include "framework/app/KepApp.h"
@@ -46,6 +53,11 @@ constexpr uint16_t kMixer = 201;
 constexpr uint16_t kTrack = 202;
 constexpr uint16_t kStaff = 203;
 constexpr uint16_t kTutorials = 101;
+constexpr int kMelodyEditorId = 7;
+constexpr int kDrumEditorId = 10;
+constexpr int kLyricEditorId = 9;
+constexpr int kRhythmEditorId = 8;
+constexpr int kSegmentBarId = 13;
 constexpr uint16_t kMixerPanelLayoutItem = 20103;
 constexpr uint16_t kProtectGrid = 4;
 constexpr int kSongStructure = 0xD106;
@@ -109,6 +121,22 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     mixerPanel_->SetSong(GetSong());
     transportBar_ = new CRynTransportBar(this);
     transportBar_->Create(this, kTransportBarId);
+    // The segment editors of the Track view, one per editable kind the program has.
+    melodyEditor_ = new CRynSegmentCtrl(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl(), this);
+    KepSetControlId(melodyEditor_, kMelodyEditorId);
+    drumEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynDrumDataCtrl(), this);
+    KepSetControlId(drumEditor_, kDrumEditorId);
+    lyricEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynLyricDataCtrl(), this);
+    KepSetControlId(lyricEditor_, kLyricEditorId);
+    melodyEditor_->hide();
+    drumEditor_->hide();
+    lyricEditor_->hide();
+    rhythmEditor_ = new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), this);
+    KepSetControlId(rhythmEditor_, kRhythmEditorId);
+    rhythmEditor_->hide();
+    segmentBar_ = new CRynSegmentBar(this);
+    segmentBar_->Create(this, kSegmentBarId);
+    segmentBar_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -124,6 +152,12 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
             zones_.push_back(std::move(zone));
         } else if (CKestrovaApp::GetZoneKey(row) == kTutorials) {
             zones_.push_back(CreateTutorialsZone());
+        } else if (CKestrovaApp::GetZoneKey(row) == kTrack) {
+            auto zone = std::make_unique<CRynSectionTrackZone>(this, transportBar_, grid_, firstMatrix_, secondMatrix_,
+                                                               lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_);
+            trackZone_ = zone.get();
+            trackZone_->SetSegmentBar(segmentBar_);
+            zones_.push_back(std::move(zone));
         } else {
             zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));
         }
@@ -163,6 +197,7 @@ CKestrovaView::~CKestrovaView()
         RemoveGroup(GetGroupCount() - 1, false);
     mixerZone_ = nullptr;
     tutorialsZone_ = nullptr;
+    trackZone_ = nullptr;
     zones_.clear();
 }
 
@@ -217,6 +252,10 @@ void CKestrovaView::OnSongChanged(bool replaced)
     if (mixerZone_ != nullptr && GetCurrentZoneObject() == mixerZone_) {
         grid_->Refresh(false, true, IsPlaying() ? 1 : 0, 0);
         mixerPanel_->Refresh();
+    }
+    if (trackZone_ != nullptr && GetCurrentZoneObject() == trackZone_) {
+        grid_->Refresh(true, true, IsPlaying() ? 1 : 0, 0);
+        trackZone_->UpdateEditors(replaced, nullptr);
     }
 }
 

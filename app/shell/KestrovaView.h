@@ -9,6 +9,9 @@ class CRynMatrixCtrl;
 class CRynMixerPanel;
 class CRynSectionCtrl;
 class CRynSectionMixerZone;
+class CRynSectionTrackZone;
+class CRynSegmentBar;
+class CRynSegmentCtrl;
 class CRynTransportBar;
 class CKepTutorialsZone;
 
@@ -34,6 +37,12 @@ public:
     CRynTransportBar* GetTransportBar() const { return transportBar_; }
     CRynSectionMixerZone* GetMixerZone() const { return mixerZone_; }
     CKepTutorialsZone* GetTutorialsZone() const { return tutorialsZone_; }
+    CRynSectionTrackZone* GetTrackZone() const { return trackZone_; }
+    CRynSegmentCtrl* GetMelodyEditor() const { return melodyEditor_; }
+    CRynSegmentCtrl* GetDrumEditor() const { return drumEditor_; }
+    CRynSegmentCtrl* GetLyricEditor() const { return lyricEditor_; }
+    CRynSegmentCtrl* GetRhythmEditor() const { return rhythmEditor_; }
+    CRynSegmentBar* GetSegmentBar() const { return segmentBar_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -65,5 +74,11 @@ private:
     CRynTransportBar* transportBar_ = nullptr;
     CRynSectionMixerZone* mixerZone_ = nullptr;
     CKepTutorialsZone* tutorialsZone_ = nullptr;
+    CRynSectionTrackZone* trackZone_ = nullptr;
+    CRynSegmentCtrl* melodyEditor_ = nullptr;
+    CRynSegmentCtrl* drumEditor_ = nullptr;
+    CRynSegmentCtrl* lyricEditor_ = nullptr;
+    CRynSegmentCtrl* rhythmEditor_ = nullptr;
+    CRynSegmentBar* segmentBar_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

@@ -194,7 +194,12 @@ void CRynSongView::UndoRedo(bool undo)
     RynSongSelection selection;
     selection.cursor = transaction->GetCell(false);
     selection.range = transaction->GetRange(false);
-    selection.list = transaction->GetEvents(false);
+    // The transaction leaves its stack when the step finishes: the event list is kept here.
+    std::vector<int32_t> events;
+    if (const std::vector<int32_t>* list = transaction->GetEvents(false)) {
+        events = *list;
+        selection.list = &events;
+    }
     const uint16_t code = transaction->GetCode();
     const uint16_t sectionId = transaction->GetZoneId(false);
     manager->FinishUndoRedo();

@@ -1,5 +1,6 @@
 // Keyboard, mouse, selection, typed names and the play position of the song grid.
 #include "music/grid/controls/RynSectionCtrl.h"
+#include "music/grid/controls/RynGridCursors.h"
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
@@ -598,12 +599,33 @@ void CRynSectionCtrl::UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifi
         unsetCursor();
         return;
     }
+    RynCell cell;
+    const bool onCell = drawer_.HitTestCell(cell, x, y);
+    const bool onBar = onCell && cell.track == -1;
+    const bool onTrack = onCell && cell.track >= 0 && cell.bar == KEP_NONE;
+    const bool onGridCell = onCell && cell.track >= 0 && cell.bar != KEP_NONE;
+    if (dragMode_ == 1) {
+        // A range drag shows what it would take in: bars, tracks or cells, or nothing.
+        const bool fromBar = dragAnchor_.track == -1;
+        const bool fromTrack = !fromBar && dragAnchor_.bar == KEP_NONE;
+        const bool fits = fromBar ? onBar : fromTrack ? onTrack : onGridCell;
+        setCursor(RynGridCursor(fits ? (fromBar ? 8328 : fromTrack ? 8329 : 8326) : 8330));
+        return;
+    }
     RynCellRange limits;
     int32_t boundary = KEP_NONE;
     if (dragMode_ == 2 || (dragMode_ == 0 && !protected_ && drawer_.HitTestBoundary(limits, boundary, x, y, range_, 1)))
         setCursor(Qt::SizeHorCursor);
     else if (dragMode_ == 3 || (modifiers & Qt::ControlModifier) != 0)
-        setCursor(Qt::PointingHandCursor);
+        setCursor(RynGridCursor(4224));
+    else if (onTrack)
+        setCursor(RynGridCursor(8329));
+    else if (onBar)
+        setCursor(RynGridCursor(8328));
+    else if (onGridCell)
+        setCursor(RynGridCursor(chooserEnabled_ && IsHarmonyCell(cell) && InChooserStrip(cell, x) ? 8327 : 8326));
+    else if (gridrect::Contains(drawer_.GetBannerRect(), x, y) && (captionProtected_ || captionPublished_))
+        setCursor(RynGridCursor(4224));
     else
         unsetCursor();
 }

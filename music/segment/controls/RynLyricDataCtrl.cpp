@@ -1,0 +1,446 @@
+#include "music/segment/controls/RynLyricDataCtrl.h"
+
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/segment/model/RynLyricGridModel.h"
+#include "music/segment/model/RynSegmentLayout.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+// The in-place syllable edit: it hands navigation keys and the characters that end a
+// syllable to the grid before it types them.
+class CRynLyricEdit : public QLineEdit {
+public:
+    CRynLyricEdit(CRynLyricDataCtrl* grid)
+        : QLineEdit(grid)
+        , grid_(grid)
+    {
+        setMaxLength(16);
+        setFrame(false);
+        hide();
+        connect(this, &QLineEdit::textEdited, this, [this] { grid_->OnEditChanged(); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (grid_->OnEditKey(event->key(), event->modifiers(), event->text()))
+            return;
+        QLineEdit::keyPressEvent(event);
+        // A hyphen or a punctuation mark is typed, then it ends the syllable.
+        static const QString kTypedEnds = QStringLiteral("-_,.?!");
+        if (event->text().size() == 1 && kTypedEnds.contains(event->text()) && cursorPosition() == text().size())
+            grid_->OnEditKey(Qt::Key_Right, Qt::NoModifier, QString());
+    }
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    CRynLyricDataCtrl* grid_;
+};
+
+namespace {
+constexpr uint16_t kEditState = 1512;
+constexpr uint16_t kLaneRefresh = 1508;
+constexpr uint16_t kToolChanged = 1509;
+
+std::string TextOf(const CKepEventKernel& event)
+{
+    return event.GetDataString();
+}
+} // namespace
+
+CRynLyricDataCtrl::CRynLyricDataCtrl(QWidget* parent)
+    : CRynSegmentDataCtrl(std::make_unique<CRynLyricGridModel>(), parent)
+    , edit_(new CRynLyricEdit(this))
+{
+    KepSetControlId(edit_, kEditId);
+}
+
+CRynLyricDataCtrl::~CRynLyricDataCtrl() = default;
+
+CRynLyricGridModel& CRynLyricDataCtrl::LyricModel() const
+{
+    return static_cast<CRynLyricGridModel&>(Model());
+}
+
+QLineEdit* CRynLyricDataCtrl::GetEdit() const
+{
+    return edit_;
+}
+
+void CRynLyricDataCtrl::UpdateLayout()
+{
+    CRynSegmentDataCtrl::UpdateLayout();
+    if (Model().GetLayout() != nullptr)
+        LyricModel().RebuildPositions(Model().GetLayout()->GetHarmony());
+    if (IsEditing())
+        PlaceEdit();
+}
+
+KepRect CRynLyricDataCtrl::EditRect() const
+{
+    const CRynSegment* segment = Model().GetSegment();
+    KepRect rect;
+    if (editedEvent_ != KEP_NONE && segment != nullptr) {
+        rect = Model().GetEventShape(*segment->GetEvent(editedEvent_), segment->GetTime(editedEvent_), GetScrollX(),
+                                     GetScrollY())
+                   .GetBoundingRect();
+        rect.left += 1;
+        rect.right -= 1;
+    } else {
+        CRynSegmentEvent empty;
+        empty.MakeText(0, "");
+        rect = Model().GetEventShape(*empty.GetKernel(), pendingTick_, GetScrollX(), GetScrollY()).GetBoundingRect();
+        rect.left += 1;
+        rect.right = rect.left;
+    }
+    const int32_t shrink = rect.Height() / 8;
+    rect.top += shrink;
+    rect.bottom -= shrink;
+    // Wide enough for what is being typed.
+    const int32_t textWidth = edit_->fontMetrics().horizontalAdvance(edit_->text() + QStringLiteral("W"));
+    rect.right = std::max(rect.right, rect.left + std::max(1, textWidth));
+    return rect;
+}
+
+void CRynLyricDataCtrl::PlaceEdit()
+{
+    const KepRect rect = EditRect();
+    edit_->setGeometry(rect.left, rect.top, rect.Width(), std::max(1, rect.Height()));
+    QFont font = edit_->font();
+    font.setPixelSize(std::max(6, rect.Height() * 3 / 4));
+    edit_->setFont(font);
+    edit_->setTextMargins(0, 0, 0, 0);
+}
+
+void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
+{
+    CRynSegment* segment = Model().GetSegment();
+    if (IsEditing() || segment == nullptr)
+        return;
+    editedEvent_ = event;
+    pendingTick_ = event != KEP_NONE ? KEP_NONE : tick;
+    changed_ = false;
+    suppress_ = true;
+    edit_->setText(QString::fromStdString(Cp1252ToUtf8(event != KEP_NONE ? TextOf(*segment->GetEvent(event)) : "")));
+    suppress_ = false;
+    PlaceEdit();
+    const int32_t at = event != KEP_NONE ? segment->GetTime(event) : tick;
+    const int32_t x = Model().GetLayout()->TickToViewX(at, GetScrollX());
+    if (x < 0 || x >= width())
+        ScrollBy(-(x - width() / 4), 0, true);
+    PlaceEdit();
+    edit_->show();
+    const int32_t bar = Model().GetLayout()->TickToBar(at);
+    SegmentEditState* state = Model().GetState();
+    if (bar != KEP_NONE && state->cursorBar != bar) {
+        state->cursorBar = bar;
+        update();
+        Post(kCursorChanged);
+    }
+    if (caret != 0) {
+        edit_->setCursorPosition(caret == 1 ? 0 : edit_->text().size());
+        edit_->setFocus();
+    }
+    update();
+    Post(kEditState);
+}
+
+bool CRynLyricDataCtrl::CloseEdit(bool silent)
+{
+    if (!IsEditing())
+        return false;
+    bool removed = false;
+    CRynSegment* segment = Model().GetSegment();
+    if (pendingTick_ != KEP_NONE) {
+        pendingTick_ = KEP_NONE;
+    } else if (segment != nullptr) {
+        if (TextOf(*segment->GetEvent(editedEvent_)).empty()) {
+            if (!changed_)
+                Send(kEditBegins);
+            segment->RemoveAt(editedEvent_);
+            Model().UpdateSelectionIndex(editedEvent_, KEP_NONE);
+            removed = true;
+            changed_ = true;
+        }
+        editedEvent_ = KEP_NONE;
+    }
+    const bool changed = changed_;
+    changed_ = false;
+    edit_->hide();
+    if (edit_->hasFocus())
+        setFocus();
+    update();
+    if (!silent) {
+        Post(kEditState);
+        if (changed)
+            Send(kEditEnded);
+    }
+    return removed;
+}
+
+bool CRynLyricDataCtrl::Commit(bool enter)
+{
+    CRynSegment* segment = Model().GetSegment();
+    if (segment == nullptr || !IsEditing())
+        return false;
+    std::string text = Utf8ToCp1252(edit_->text().trimmed().toStdString());
+    if (editedEvent_ != KEP_NONE && !changed_)
+        Send(kEditBegins);
+    if (pendingTick_ != KEP_NONE) {
+        if (enter || text.empty())
+            return false;
+        CRynSegmentEvent maker;
+        maker.MakeText(1, text);
+        Send(kEditBegins);
+        editedEvent_ = Model().InsertEvent(pendingTick_, *maker.GetKernel());
+        pendingTick_ = KEP_NONE;
+    }
+    CRynSegmentEvent facade;
+    facade.SetKernel(segment->GetEvent(editedEvent_));
+    facade.GetOwnedKernel()->SetDataString(text);
+    facade.SetDuration(LyricModel().SyllableDuration(editedEvent_, int32_t(text.size())));
+    segment->SetAt(editedEvent_, facade.GetOwnedKernel());
+    PlaceEdit();
+    changed_ = true;
+    update();
+    Post(kLaneRefresh);
+    return true;
+}
+
+void CRynLyricDataCtrl::OnEditChanged()
+{
+    if (!suppress_)
+        Commit(false);
+}
+
+void CRynLyricDataCtrl::MoveNext(int mode)
+{
+    const CRynSegment* segment = Model().GetSegment();
+    if (segment == nullptr || !IsEditing())
+        return;
+    int32_t start = 0;
+    int next = KEP_NONE;
+    if (editedEvent_ != KEP_NONE) {
+        const CKepEventKernel& event = *segment->GetEvent(editedEvent_);
+        CRynSegmentEvent facade;
+        facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+        start = segment->GetTime(editedEvent_) + (TextOf(event).empty() ? 0 : facade.GetDuration() - 1);
+        facade.AttachKernel(nullptr);
+        next = editedEvent_ + 1;
+    } else {
+        start = pendingTick_;
+        next = LyricModel().FirstEventFrom(pendingTick_);
+    }
+    if (next >= segment->GetCount())
+        next = KEP_NONE;
+    const int32_t position =
+        mode == 2 ? KEP_NONE : LyricModel().FindPosition(start, true, mode == 1 && next != KEP_NONE, KEP_NONE);
+    int32_t targetEvent = KEP_NONE;
+    int32_t targetTick = KEP_NONE;
+    if (next != KEP_NONE && (position == KEP_NONE || segment->GetTime(next) < position + LyricModel().GetMinDuration()))
+        targetEvent = next;
+    else if (position != KEP_NONE)
+        targetTick = position;
+    else
+        return;
+    if (CloseEdit(false) && targetEvent != KEP_NONE)
+        --targetEvent;
+    OpenEdit(targetEvent, targetTick, 1);
+}
+
+void CRynLyricDataCtrl::MovePrevious(int mode)
+{
+    const CRynSegment* segment = Model().GetSegment();
+    if (segment == nullptr || !IsEditing())
+        return;
+    int32_t start = 0;
+    int previous = KEP_NONE;
+    int bound = KEP_NONE;
+    if (editedEvent_ != KEP_NONE) {
+        start = segment->GetTime(editedEvent_);
+        previous = editedEvent_ - 1;
+        bound = TextOf(*segment->GetEvent(editedEvent_)).empty() ? editedEvent_ + 1 : editedEvent_;
+    } else {
+        start = pendingTick_;
+        bound = LyricModel().FirstEventFrom(pendingTick_);
+        previous = bound - 1;
+    }
+    if (previous < 0)
+        previous = KEP_NONE;
+    if (bound >= segment->GetCount())
+        bound = KEP_NONE;
+    const int32_t limit = bound != KEP_NONE ? segment->GetTime(bound) - LyricModel().GetMinDuration() : KEP_NONE;
+    const int32_t position =
+        mode == 2 ? KEP_NONE : LyricModel().FindPosition(start, false, mode == 1 && previous != KEP_NONE, limit);
+    int32_t targetEvent = KEP_NONE;
+    int32_t targetTick = KEP_NONE;
+    if (previous != KEP_NONE) {
+        CRynSegmentEvent facade;
+        facade.AttachKernel(segment->GetEvent(previous));
+        const int32_t end = segment->GetTime(previous) + facade.GetDuration();
+        facade.AttachKernel(nullptr);
+        if (position != KEP_NONE && end < position)
+            targetTick = position;
+        else
+            targetEvent = previous;
+    } else if (position != KEP_NONE) {
+        targetTick = position;
+    } else {
+        return;
+    }
+    CloseEdit(false);
+    OpenEdit(targetEvent, targetTick, 2);
+}
+
+bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const bool atStart = edit_->cursorPosition() == 0 && !edit_->hasSelectedText();
+    const bool atEnd = edit_->cursorPosition() == edit_->text().size() && !edit_->hasSelectedText();
+    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (Commit(true))
+            MoveNext(1);
+        return true;
+    case Qt::Key_Tab:
+        if (shift)
+            MovePrevious(1);
+        else
+            MoveNext(1);
+        return true;
+    case Qt::Key_Backtab:
+        MovePrevious(1);
+        return true;
+    case Qt::Key_Left:
+        if (atStart) {
+            MovePrevious(0);
+            return true;
+        }
+        return false;
+    case Qt::Key_Right:
+        if (atEnd) {
+            MoveNext(0);
+            return true;
+        }
+        return false;
+    case Qt::Key_Backspace:
+        if (atStart) {
+            MovePrevious(2);
+            return true;
+        }
+        return false;
+    case Qt::Key_Delete:
+        if (atEnd) {
+            MoveNext(2);
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        CloseEdit(false);
+        return true;
+    case Qt::Key_Space:
+        // A space ends the syllable without being typed.
+        if (atEnd)
+            MoveNext(0);
+        return true;
+    default:
+        (void)text;
+        return false;
+    }
+}
+
+void CRynLyricDataCtrl::SwitchTool(uint32_t tool)
+{
+    SegmentEditState* state = Model().GetState();
+    if (state->tool != tool) {
+        state->tool = tool;
+        Post(kToolChanged);
+    }
+}
+
+void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
+{
+    SegmentEditState* state = Model().GetState();
+    if (event->button() != Qt::LeftButton || state == nullptr || state->tool != RYN_SEG_TEXT ||
+        state->segment == nullptr || state->readOnly) {
+        if (IsEditing() && event->button() == Qt::LeftButton)
+            CloseEdit(false);
+        CRynSegmentDataCtrl::mousePressEvent(event);
+        return;
+    }
+    const int32_t x = int32_t(event->position().x());
+    const int32_t y = int32_t(event->position().y());
+    const KepRect client{0, 0, width(), height()};
+    const int index = Model().EventAtPoint(x, y, client, GetScrollX(), GetScrollY());
+    if (index != KEP_NONE) {
+        CloseEdit(false);
+        if (Model().HasSelection()) {
+            Model().SelectAll(false);
+            SwitchTool(0);
+            update();
+            return;
+        }
+        OpenEdit(index, KEP_NONE, 2);
+        return;
+    }
+    const KepRect area = Model().GetDataRect(false, client, GetScrollX(), GetScrollY());
+    if (x < area.left || x >= area.right || y < area.top || y >= area.bottom)
+        return;
+    CloseEdit(false);
+    int32_t tick = std::max(0, Model().GetLayout()->ViewXToTick(x, GetScrollX()));
+    if (Model().GetLayout()->GetView().snap != 0)
+        tick = Model().GetLayout()->SnapTick(tick, false);
+    if (LyricModel().IsFree(tick))
+        OpenEdit(KEP_NONE, tick, 1);
+}
+
+void CRynLyricDataCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    SegmentEditState* state = Model().GetState();
+    if (event->button() != Qt::LeftButton || state == nullptr || state->tool != 0 || state->readOnly ||
+        state->segment == nullptr)
+        return;
+    const int32_t x = int32_t(event->position().x());
+    const int32_t y = int32_t(event->position().y());
+    const KepRect client{0, 0, width(), height()};
+    const int index = Model().EventAtPoint(x, y, client, GetScrollX(), GetScrollY());
+    int32_t tick = std::max(0, Model().GetLayout()->ViewXToTick(x, GetScrollX()));
+    if (Model().GetLayout()->GetView().snap != 0)
+        tick = Model().GetLayout()->SnapTick(tick, false);
+    if (index == KEP_NONE && !LyricModel().IsFree(tick))
+        return;
+    CancelDrag();
+    Model().SelectAll(false);
+    SwitchTool(RYN_SEG_TEXT);
+    OpenEdit(index, index == KEP_NONE ? tick : KEP_NONE, 2);
+}
+
+void CRynLyricDataCtrl::keyPressEvent(QKeyEvent* event)
+{
+    SegmentEditState* state = Model().GetState();
+    if (event->key() == Qt::Key_F2 && state != nullptr && state->tool == 0 && Model().HasSelection()) {
+        const int32_t first = Model().GetSelection().front();
+        Model().SelectAll(false);
+        SwitchTool(RYN_SEG_TEXT);
+        OpenEdit(first, KEP_NONE, 2);
+        return;
+    }
+    CRynSegmentDataCtrl::keyPressEvent(event);
+}
+
+void CRynLyricDataCtrl::DrawBackground(KepDC& dc, const KepRect&, int32_t, int32_t)
+{
+    if (!IsEditing())
+        return;
+    KepRect frame = EditRect();
+    frame.left -= 1;
+    frame.right += 1;
+    dc.FrameRect(frame, KepBrush::Solid(0x808080));
+}

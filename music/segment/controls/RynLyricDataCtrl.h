@@ -1,0 +1,53 @@
+#pragma once
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+
+#include <QLineEdit>
+
+class CRynLyricGridModel;
+class CRynLyricEdit;
+
+// The lyric grid: one row of syllable boxes, typed in place. The edit moves from syllable to
+// syllable as the user types (a space, hyphen or punctuation ends a syllable), following the
+// start ticks of the linked notes when there are any, else the grid.
+class CRynLyricDataCtrl : public CRynSegmentDataCtrl {
+public:
+    static constexpr int kEditId = 601;
+
+    explicit CRynLyricDataCtrl(QWidget* parent = nullptr);
+    ~CRynLyricDataCtrl() override;
+
+    CRynLyricGridModel& LyricModel() const;
+    bool IsEditing() const { return editedEvent_ != KEP_NONE || pendingTick_ != KEP_NONE; }
+    int32_t GetEditedEvent() const { return editedEvent_; }
+    int32_t GetPendingTick() const { return pendingTick_; }
+    QLineEdit* GetEdit() const;
+    // Also rebuilds the syllable positions from the linked notes.
+    void UpdateLayout() override;
+    // Opens the edit on an event or a free tick (caret 1 at the start, 2 at the end).
+    void OpenEdit(int32_t event, int32_t tick, int caret);
+    bool CloseEdit(bool silent);
+
+    // The edit's keys, called by the edit itself.
+    bool OnEditKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    void OnEditChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+
+private:
+    bool Commit(bool enter);
+    void MoveNext(int mode);
+    void MovePrevious(int mode);
+    void PlaceEdit();
+    KepRect EditRect() const;
+    void SwitchTool(uint32_t tool);
+
+    CRynLyricEdit* edit_;
+    int32_t editedEvent_ = KEP_NONE;
+    int32_t pendingTick_ = KEP_NONE;
+    bool changed_ = false;
+    bool suppress_ = false;
+};

@@ -1,0 +1,602 @@
+#include "music/segment/controls/RynSegmentCtrl.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/foundation/KepMidiBatch.h"
+#include "framework/foundation/KepMidiEvent.h"
+#include "music/app/RynApp.h"
+#include "music/events/RynCellDrawing.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/song/RynSegmentFactory.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSavedDC.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr int kItemRulerOnTop = 205;
+
+int32_t ScrollBarExtent(const QWidget* widget)
+{
+    return widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget);
+}
+} // namespace
+
+CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataCtrl* grid, QWidget* parent)
+    : CKepCtrl(parent)
+    , ruler_(new CRynSegmentTimeCtrl(this))
+    , header_(header)
+    , grid_(grid)
+    , hbar_(new QScrollBar(Qt::Horizontal, this))
+    , vbar_(new QScrollBar(Qt::Vertical, this))
+    , view_(DefaultSegmentView())
+{
+    header_->setParent(this);
+    grid_->setParent(this);
+    KepSetControlId(ruler_, kRulerId);
+    KepSetControlId(header_, kHeaderId);
+    KepSetControlId(grid_, kGridId);
+    ruler_->Attach(&layout_, &state_);
+    header_->Attach(&layout_);
+    grid_->Attach(&layout_, &state_);
+    grid_->SetPlayHook([this](int32_t index) { PlayEvent(index); });
+    grid_->SetAuditionHook([this](int32_t row) { PlayRowNote(row); });
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(grid_);
+    connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(true, value); });
+    connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(false, value); });
+    ClearSegment();
+}
+
+CRynSegmentCtrl::~CRynSegmentCtrl()
+{
+    grid_->CancelEdit();
+    // The children point at the layout and the state: they go before those members do.
+    delete grid_;
+    delete header_;
+    delete ruler_;
+    state_.segment = nullptr;
+}
+
+void CRynSegmentCtrl::Notify(uint16_t code, bool send)
+{
+    if (send)
+        KepNotifyParent(this, code);
+    else
+        KepPostNotify(this, code);
+}
+
+void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord* part,
+                                 const CKepEventKernel* partSetting, const SegmentPlacement& placement,
+                                 int32_t cursorBar, const CRynLinkContext* linkContext, bool readOnly,
+                                 uint16_t keepFlags)
+{
+    grid_->CancelEdit();
+    if (recording_)
+        SetRecordMode(false);
+    ClearSegment();
+    if (segment == nullptr)
+        return;
+    part_ = part;
+    if (partSetting != nullptr)
+        grid_->Model().SetPartSetting(partSetting);
+    std::vector<std::string> labels;
+    std::vector<uint8_t> values;
+    grid_->Model().BuildRows(labels, values, part);
+    layout_.SetContext(part, &placement, linkContext, &labels, &values);
+    state_.readOnly = readOnly;
+    state_.cursorBar = cursorBar;
+    working_ = RynCloneSegment(*segment);
+    for (int i = 0; i < working_->GetCount(); ++i)
+        working_->GetEvent(i)->SetFlags(uint16_t(~keepFlags), false);
+    snapshot_ = RynCloneSegment(*segment);
+    state_.segment = working_.get();
+    grid_->Model().RebuildSelection();
+    grid_->SelectAllEvents(false);
+    RecalcLayout();
+}
+
+void CRynSegmentCtrl::ClearSegment()
+{
+    grid_->CancelEdit();
+    state_.cursorBar = KEP_NONE;
+    centreRow_ = KEP_NONE;
+    state_.tool = 0;
+    state_.readOnly = false;
+    state_.segment = nullptr;
+    working_.reset();
+    snapshot_.reset();
+    snapshotSelection_.clear();
+    grid_->Model().RebuildSelection();
+    layout_.SetContext(nullptr, nullptr, nullptr, nullptr, nullptr);
+    update();
+}
+
+const CRynSegment* CRynSegmentCtrl::GetSegment() const
+{
+    return working_.get();
+}
+
+void CRynSegmentCtrl::ReplaceSegment(const CRynSegment* segment, const std::vector<int32_t>* indices)
+{
+    grid_->CancelEdit();
+    if (working_ == nullptr)
+        return;
+    if (segment != nullptr) {
+        if (segment->GetLength() != working_->GetLength()) {
+            AssertFail(376);
+            return;
+        }
+        if (segment->GetKind() != working_->GetKind()) {
+            AssertFail(377);
+            return;
+        }
+        working_->Copy(*segment, false);
+    }
+    if (indices != nullptr && !indices->empty()) {
+        working_->SetFlagsAll(kSegFlagSelected, false);
+        for (int32_t index : *indices) {
+            if (index >= 0 && index < working_->GetCount())
+                working_->SetFlagsAt(index, kSegFlagSelected, true);
+        }
+    }
+    grid_->Model().RebuildSelection();
+    grid_->Redraw();
+    update();
+}
+
+void CRynSegmentCtrl::TakeSnapshot()
+{
+    if (snapshot_ == nullptr || working_ == nullptr)
+        return;
+    snapshot_->Copy(*working_, true);
+    snapshotSelection_ = grid_->Model().GetSelection();
+}
+
+bool CRynSegmentCtrl::HasSelection() const
+{
+    return grid_->Model().HasSelection();
+}
+
+std::vector<int32_t> CRynSegmentCtrl::GetSelection() const
+{
+    return grid_->Model().GetSelection();
+}
+
+void CRynSegmentCtrl::SetCursor(int32_t bar)
+{
+    const SegmentPlacement* placement = layout_.GetPlacement();
+    if (placement == nullptr) {
+        AssertFail(949);
+        return;
+    }
+    if (bar != KEP_NONE && (bar < placement->firstBar || bar > placement->lastBar)) {
+        AssertFail(950);
+        return;
+    }
+    state_.cursorBar = bar;
+    if (bar != KEP_NONE)
+        ScrollBarIntoView(bar);
+    ruler_->update();
+    grid_->update();
+    update();
+}
+
+void CRynSegmentCtrl::ApplyViewSettings(const SegmentViewSettings& settings, KepColor foreColour,
+                                        KepColor backColour)
+{
+    view_ = settings;
+    const int result = layout_.SetView(settings, 0, 0, foreColour, backColour, 0xE0E0E0, nullptr);
+    if (result == CRynSegmentLayout::kViewRelayout || recording_)
+        RecalcLayout();
+    else if (result == CRynSegmentLayout::kViewRepaint) {
+        ruler_->update();
+        header_->update();
+        grid_->update();
+        update();
+    }
+}
+
+int32_t CRynSegmentCtrl::ViewToLayoutHeight() const
+{
+    return height() - ScrollBarExtent(this);
+}
+
+void CRynSegmentCtrl::RecalcLayout()
+{
+    if (!layout_.HasPlacement() || working_ == nullptr)
+        return;
+    const int32_t extent = ScrollBarExtent(this);
+    const int32_t W = width() - extent;
+    const int32_t H = height() - extent;
+    if (W <= 0 || H <= 0)
+        return;
+    const int32_t a = MulDiv(H, 26, 1000);
+    const int32_t b = MulDiv(H, 52, 1000);
+    const int32_t r = MulDiv(H, 130, 1000);
+    const int32_t t = MulDiv(H, 78, 1000);
+    const CRynEventGridModel& model = grid_->Model();
+    const int32_t rows = layout_.GetRows();
+    const int32_t RH = std::max(1, model.GetRowHeight(H - r - a - t, rows, view_.verticalZoom));
+    const int32_t HW = model.GetHeaderWidth(RH, W, rows);
+    // The property lane is not part of this editor yet: it never takes room.
+    const int32_t L = 0;
+    const int32_t GW = std::max(1, W - (HW > 0 ? HW + b + a : 0));
+    const int32_t Z = std::max(1, GW * view_.horizontalZoom / 1800);
+    const int32_t M = model.GetLeftMargin(Z);
+    const CKepApp* app = KepGetApp();
+    const bool onTop = (app != nullptr ? const_cast<CKepApp*>(app)->GetGeneralItem(kItemRulerOnTop, 1) : 1) != 0;
+    layout_.Compute(W, H, a, b, r, t, H - r - a, RH, HW, GW, L, Z, M, onTop, extent);
+
+    const int32_t band = onTop ? a : H - r;
+    const int32_t bandHeight = onTop ? r - a : r - a;
+    const int32_t side = std::min(HW, bandHeight);
+    glyphBox_ = KepRect{b, band + (bandHeight - side) / 2, b + side, band + (bandHeight - side) / 2 + side};
+
+    int32_t x = 0;
+    if (layout_.GetRangeX() > 0 && state_.cursorBar != KEP_NONE)
+        x = layout_.TickToX(layout_.BarToTick(state_.cursorBar)) - layout_.GetGridRect().Width() / 12;
+    int32_t y = 0;
+    if (layout_.GetRangeY() > 0) {
+        const int32_t row = centreRow_ == KEP_NONE || centreRow_ < 0 || centreRow_ >= rows ? rows / 2 : centreRow_;
+        y = std::clamp(layout_.RowToY(row) - layout_.GetGridRect().Height() / 2 - RH / 2, 0,
+                       layout_.GetMaxScrollY());
+    }
+    ruler_->UpdateLayout();
+    header_->UpdateLayout();
+    grid_->UpdateLayout();
+    updatingBars_ = true;
+    hbar_->setGeometry(0, H, W, extent);
+    vbar_->setGeometry(W, 0, extent, H);
+    hbar_->setRange(0, layout_.GetRangeX());
+    hbar_->setPageStep(std::max(1, layout_.GetPageX()));
+    hbar_->setSingleStep(std::max(1, layout_.GetLineX() / layout_.GetUnitX()));
+    vbar_->setRange(0, layout_.GetRangeY());
+    vbar_->setPageStep(std::max(1, layout_.GetPageY()));
+    vbar_->setSingleStep(std::max(1, layout_.GetLineY() / layout_.GetUnitY()));
+    updatingBars_ = false;
+    ScrollTo(x, y);
+    update();
+}
+
+bool CRynSegmentCtrl::ScrollTo(int32_t x, int32_t y)
+{
+    if (!layout_.IsValid())
+        return false;
+    x = std::clamp(x, 0, layout_.GetMaxScrollX());
+    y = std::clamp(y, 0, layout_.GetMaxScrollY());
+    updatingBars_ = true;
+    hbar_->setValue(x / layout_.GetUnitX());
+    vbar_->setValue(y / layout_.GetUnitY());
+    updatingBars_ = false;
+    if (ruler_->GetScrollX() != x)
+        ruler_->ScrollTo(x, 0);
+    if (header_->GetScrollY() != y)
+        header_->ScrollTo(0, y);
+    const bool moved = grid_->GetScrollX() != x || grid_->GetScrollY() != y;
+    if (moved)
+        grid_->ScrollTo(x, y);
+    const int32_t centre = layout_.ViewYToRow(grid_->height() / 2, grid_->GetScrollY());
+    if (centre != KEP_NONE)
+        centreRow_ = centre;
+    if (state_.cursorBar != KEP_NONE)
+        update();
+    return moved;
+}
+
+void CRynSegmentCtrl::OnScrollBar(bool horizontal, int value)
+{
+    if (updatingBars_ || !layout_.IsValid())
+        return;
+    if (horizontal) {
+        if (recording_)
+            return;
+        ScrollTo(value * layout_.GetUnitX(), grid_->GetScrollY());
+        Notify(kScrolled);
+    } else {
+        ScrollTo(grid_->GetScrollX(), value * layout_.GetUnitY());
+    }
+}
+
+void CRynSegmentCtrl::ScrollBarIntoView(int32_t bar)
+{
+    if (!layout_.IsValid())
+        return;
+    if (layout_.GetRangeX() == 0 || bar == KEP_NONE) {
+        ScrollTo(0, grid_->GetScrollY());
+        return;
+    }
+    const int32_t origin = grid_->GetScrollX();
+    const int32_t gw = layout_.GetGridRect().Width();
+    const int32_t s = layout_.TickToViewX(layout_.BarToTick(bar), origin);
+    const int32_t e = layout_.TickToViewX(layout_.BarToTick(bar + 1), origin);
+    if (s >= 0 && e < gw)
+        return;
+    const int32_t m = gw / 16;
+    const int32_t start = layout_.TickToX(layout_.BarToTick(bar));
+    const int32_t end = layout_.TickToX(layout_.BarToTick(bar + 1));
+    if (s < m)
+        ScrollTo(start - m, grid_->GetScrollY());
+    else
+        ScrollTo(std::min(end + m - gw, start - m), grid_->GetScrollY());
+}
+
+int32_t CRynSegmentCtrl::GetCentreTick() const
+{
+    if (!layout_.IsValid())
+        return KEP_NONE;
+    const int32_t tick = grid_->TickAtX(grid_->width() / 2);
+    return tick == KEP_NONE ? KEP_NONE : tick + layout_.GetStart();
+}
+
+void CRynSegmentCtrl::ScrollToTick(int32_t songTick)
+{
+    if (recording_ || !layout_.IsValid() || songTick == KEP_NONE)
+        return;
+    const int32_t tick = songTick - layout_.GetStart();
+    if (tick < 0 || tick > layout_.GetLength())
+        return;
+    ScrollTo(layout_.TickToX(tick) - grid_->width() / 2, grid_->GetScrollY());
+}
+
+int32_t CRynSegmentCtrl::GetBestZoom(bool horizontal) const
+{
+    if (!layout_.IsValid())
+        return 100;
+    const CRynEventGridModel& model = grid_->Model();
+    const int32_t gw = layout_.GetGridRect().Width();
+    const int32_t gh = layout_.GetGridRect().Height();
+    const int32_t t = layout_.GetTopSpace();
+    int32_t lo = 25;
+    int32_t hi = 400;
+    while (hi > lo) {
+        int32_t mid = (lo + hi) / 2;
+        if (mid == lo)
+            ++mid;
+        int64_t content = 0;
+        int64_t room = 0;
+        if (horizontal) {
+            const int32_t z = mid * gw / 1800;
+            content = int64_t(z) * 2 * layout_.GetLength() / std::max(1, layout_.GetResolution()) +
+                      2 * model.GetLeftMargin(z);
+            room = gw;
+        } else {
+            content = int64_t(layout_.GetRows()) * model.GetRowHeight(gh - t, layout_.GetRows(), mid) + t;
+            room = gh;
+        }
+        if (content > room)
+            hi = mid - 1;
+        else
+            lo = mid;
+    }
+    return horizontal && lo == 25 ? 100 : lo;
+}
+
+void CRynSegmentCtrl::ZoomBy(int steps)
+{
+    const int index = std::clamp(FindZoomStep(view_.horizontalZoom, false) + steps, 0, 12);
+    if (GetZoomStep(index) == view_.horizontalZoom)
+        return;
+    view_ = layout_.GetView();
+    view_.horizontalZoom = GetZoomStep(index);
+    Notify(kViewChanged);
+}
+
+void CRynSegmentCtrl::ShowPlayPosition(int32_t bar, int32_t tick)
+{
+    const SegmentPlacement* placement = layout_.GetPlacement();
+    if (placement == nullptr || !layout_.IsValid())
+        return;
+    if (bar == KEP_NONE || bar > placement->lastBar) {
+        playBar_ = playTick_ = KEP_NONE;
+        grid_->MovePlayMarker(KEP_NONE);
+        return;
+    }
+    if (bar < placement->firstBar) {
+        bar = state_.cursorBar != KEP_NONE ? state_.cursorBar : placement->firstBar;
+        tick = 0;
+    }
+    if (bar == playBar_ && tick == playTick_)
+        return;
+    playBar_ = bar;
+    playTick_ = tick;
+    const int32_t position = layout_.BarToTick(bar) + tick;
+    // Continuous follow: once past the centre the marker stays there.
+    const int32_t x = layout_.TickToViewX(position, grid_->GetScrollX());
+    const int32_t centre = grid_->width() / 2;
+    if (layout_.GetPageX() > 0) {
+        if (x > centre)
+            ScrollTo(grid_->GetScrollX() + x - centre, grid_->GetScrollY());
+        else if (x <= 0)
+            ScrollTo(std::max(0, grid_->GetScrollX() + x - grid_->width() / 6), grid_->GetScrollY());
+    }
+    grid_->MovePlayMarker(position);
+}
+
+void CRynSegmentCtrl::SetRecordMode(bool on)
+{
+    if (on == recording_)
+        return;
+    recording_ = on;
+    playBar_ = playTick_ = KEP_NONE;
+    ruler_->SetRecordMode(on);
+    header_->SetRecordMode(on);
+    if (!on)
+        grid_->MovePlayMarker(KEP_NONE);
+    update();
+}
+
+QImage CRynSegmentCtrl::RenderImage(double pixelRatio)
+{
+    EnsureLayout();
+    QImage image(int(width() * pixelRatio), int(height() * pixelRatio), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        KepPainterDC dc(image);
+        constexpr int32_t kUnit = 1000;
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(kUnit, kUnit);
+        dc.SetViewportExt(int32_t(kUnit * pixelRatio), int32_t(kUnit * pixelRatio));
+        OnDraw(dc);
+        for (CKepCtrl* child : std::initializer_list<CKepCtrl*>{ruler_, header_, grid_}) {
+            if (!child->isVisible() && !child->isVisibleTo(this))
+                continue;
+            const KepSavedDC saved(dc);
+            dc.SetViewportOrg(int32_t(child->x() * pixelRatio), int32_t(child->y() * pixelRatio));
+            const KepRect clip{0, 0, child->width(), child->height()};
+            dc.IntersectClipRect(clip);
+            child->Render(dc);
+        }
+    }
+    image.setDevicePixelRatio(pixelRatio);
+    return image;
+}
+
+void CRynSegmentCtrl::OnSize()
+{
+    RecalcLayout();
+}
+
+void CRynSegmentCtrl::OnDraw(KepDC& dc)
+{
+    const KepRect client{0, 0, width(), height()};
+    dc.FillSolidRect(client, layout_.GetColour(false));
+    if (working_ == nullptr || !layout_.IsValid())
+        return;
+    const KepRect& grid = layout_.GetGridRect();
+    if (state_.cursorBar != KEP_NONE) {
+        const int32_t x1 = std::max(grid.left, grid.left + layout_.TickToViewX(layout_.BarToTick(state_.cursorBar),
+                                                                                 grid_->GetScrollX()));
+        const int32_t x2 = std::min(grid.right, grid.left + layout_.TickToViewX(
+                                                              layout_.BarToTick(state_.cursorBar + 1),
+                                                              grid_->GetScrollX()));
+        if (x1 < x2)
+            dc.FillSolidRect(KepRect{x1, 0, x2, client.bottom}, layout_.GetColour(true));
+    }
+    const uint16_t mode = working_->GetFillMode();
+    if (layout_.GetHeaderRect().Width() > 0 && (mode != 0 || state_.cursorBar == KEP_NONE) &&
+        glyphBox_.Width() > 0) {
+        const KepSavedDC saved(dc);
+        const KepColor text = layout_.GetForeColour();
+        const KepRect& box = glyphBox_;
+        dc.FrameRect(KepRect{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, KepBrush::Solid(text));
+        const int32_t w = box.Width();
+        dc.SelectPen(KepPen{PS_SOLID, 1, text});
+        dc.SelectBrush(KepBrush::Solid(text));
+        if (mode == 0) {
+            const int32_t q = w / 4;
+            const KepPoint points[] = {{box.left + q, box.top + q},
+                                       {box.right - q, (box.top + box.bottom) / 2},
+                                       {box.left + q, box.bottom - q}};
+            dc.Polygon(points, 3);
+        } else if (mode == 1) {
+            const int32_t e = w / 8;
+            const int32_t thick = std::max(1, w / 6);
+            const KepRect inner{box.left + e, box.top + e, box.right - e, box.bottom - e};
+            const KepPoint bar[] = {{inner.right - thick, inner.top},
+                                    {inner.right, inner.top},
+                                    {inner.left + thick, inner.bottom},
+                                    {inner.left, inner.bottom}};
+            dc.Polygon(bar, 4);
+            dc.Ellipse(KepRect{inner.left, inner.top, inner.left + thick, inner.top + thick});
+            dc.Ellipse(KepRect{inner.right - thick, inner.bottom - thick, inner.right, inner.bottom});
+        } else if (mode == 2) {
+            KepLogFont font;
+            font.faceName = "DejaVu Sans";
+            font.weight = 700;
+            font.height = -(box.Height() * 7 / 6);
+            dc.SelectFont(font);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(text);
+            KepRect raised{box.left, box.top - box.Height() / 6, box.right, box.bottom - box.Height() / 6};
+            dc.DrawText("@", raised, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    }
+}
+
+void CRynSegmentCtrl::wheelEvent(QWheelEvent* event)
+{
+    // Ctrl+wheel over the grid zooms horizontally; the host stores and applies the view.
+    if ((event->modifiers() & Qt::ControlModifier) != 0 && working_ != nullptr) {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0)
+            ZoomBy(steps);
+        event->accept();
+        return;
+    }
+    CKepCtrl::wheelEvent(event);
+}
+
+void CRynSegmentCtrl::focusInEvent(QFocusEvent* event)
+{
+    CKepCtrl::focusInEvent(event);
+    grid_->setFocus();
+}
+
+void CRynSegmentCtrl::PlayEvent(int32_t index)
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr || working_ == nullptr || part_ == nullptr || index < 0 || index >= working_->GetCount())
+        return;
+    if (!app->GetSoundAction())
+        return;
+    CRynSegmentEvent facade;
+    facade.AttachKernel(working_->GetEvent(index));
+    const bool note = (facade.GetAttributes() & RYN_ATTR_PITCH) != 0;
+    const int32_t pitch = facade.GetPitch();
+    const int32_t velocity = std::clamp(facade.GetVelocity(), 1, 127);
+    const int32_t duration = facade.GetDuration();
+    facade.AttachKernel(nullptr);
+    if (!note)
+        return;
+    const uint8_t channel = app->GetPartChannel(part_->trackId, nullptr);
+    if (channel >= 16)
+        return;
+    PlayRowNote(KEP_NONE);
+    CKepMidiBatch batch;
+    CKepMidiEvent midi;
+    batch.Add(midi.SetNoteOn(channel, uint8_t(pitch), uint8_t(velocity)));
+    app->OutputBatch(batch);
+    // The note ends after its own length at 120 beats a minute, at least a tenth of a second.
+    const int ms = std::clamp(MulDiv(duration, 500, std::max(1, layout_.GetResolution())), 100, 2000);
+    QTimer::singleShot(ms, [channel, pitch] {
+        if (CRynApp* current = GetRynApp()) {
+            CKepMidiBatch off;
+            CKepMidiEvent end;
+            off.Add(end.SetNoteOff(channel, uint8_t(pitch), 0));
+            current->OutputBatch(off);
+        }
+    });
+}
+
+void CRynSegmentCtrl::PlayRowNote(int32_t row)
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr || part_ == nullptr)
+        return;
+    const uint8_t channel = app->GetPartChannel(part_->trackId, nullptr);
+    if (channel >= 16)
+        return;
+    CKepMidiBatch batch;
+    CKepMidiEvent midi;
+    if (soundingPitch_ < 128)
+        batch.Add(midi.SetNoteOff(channel, uint8_t(soundingPitch_), 0));
+    soundingPitch_ = 128;
+    if (row != KEP_NONE && row >= 0 && row < layout_.GetRows()) {
+        soundingPitch_ = grid_->Model().RowToPitch(row) & 0xFF;
+        batch.Add(midi.SetNoteOn(channel, uint8_t(soundingPitch_), 100));
+    }
+    if (batch.GetBufferSize() > 0)
+        app->OutputBatch(batch);
+}

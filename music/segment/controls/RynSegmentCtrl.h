@@ -1,0 +1,151 @@
+#pragma once
+#include "framework/controls/KepCtrl.h"
+#include "music/segment/model/RynSegmentLayout.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKepCmdUI;
+class CRynLinkContext;
+class CRynSegment;
+class CRynSegmentDataCtrl;
+class CRynSegmentHeaderCtrl;
+class CRynSegmentTimeCtrl;
+class QMenu;
+class QScrollBar;
+struct RynPartRecord;
+
+// The editor of one segment: a time ruler, a row header and the event grid of the segment's
+// kind over one shared layout and state, working on a private copy of the segment that the
+// host hands in and takes back. Every change is told to the parent by notifications; the
+// control never writes into the song itself.
+class CRynSegmentCtrl : public CKepCtrl {
+public:
+    // Child ids.
+    static constexpr int kRulerId = 1001;
+    static constexpr int kHeaderId = 1002;
+    static constexpr int kGridId = 1003;
+    static constexpr int kLaneId = 1004;
+    // Notifications to the parent.
+    static constexpr uint16_t kScrolled = 0x540;
+    static constexpr uint16_t kViewChanged = 0x545;
+    static constexpr uint16_t kDefaultsChanged = 0x546;
+    static constexpr uint16_t kSegmentChanged = 0x547;
+    static constexpr uint16_t kSelectionChanged = 0x548;
+    static constexpr uint16_t kToolChanged = 0x54A;
+    static constexpr uint16_t kCursorChanged = 0x54B;
+    static constexpr uint16_t kStripClicked = 0x54F;
+    // Commands.
+    static constexpr int kCmdSelectAll = 60000;
+    static constexpr int kCmdLouder = 60001;
+    static constexpr int kCmdSofter = 60002;
+    static constexpr int kCmdPlay = 60003;
+    static constexpr int kCmdDelete = 60004;
+    static constexpr int kCmdProperties = 60005;
+    static constexpr int kCmdAdjust = 60006;
+    static constexpr int kCmdSelectEvents = 60007;
+    static constexpr int kCmdFirstTool = 60016;
+    static constexpr int kCmdFirstChange = 60024;
+
+    // The header and grid are made by the host for the segment kind; the control owns them.
+    CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataCtrl* grid, QWidget* parent = nullptr);
+    ~CRynSegmentCtrl() override;
+
+    // Segment in, segment out.
+    void SetSegment(const CRynSegment* segment, const RynPartRecord* part, const CKepEventKernel* partSetting,
+                    const SegmentPlacement& placement, int32_t cursorBar, const CRynLinkContext* linkContext,
+                    bool readOnly, uint16_t keepFlags);
+    void ClearSegment();
+    bool HasSegment() const { return working_ != nullptr; }
+    // The working copy; stays owned by the control.
+    const CRynSegment* GetSegment() const;
+    // Undo and redo: the segment (same class and length) and the events to select.
+    void ReplaceSegment(const CRynSegment* segment, const std::vector<int32_t>* indices);
+    const CRynSegment* GetSnapshotSegment() const { return snapshot_.get(); }
+    const std::vector<int32_t>& GetSnapshotSelection() const { return snapshotSelection_; }
+    void TakeSnapshot();
+    bool HasSelection() const;
+    std::vector<int32_t> GetSelection() const;
+
+    // Cursor and view.
+    int32_t GetCursor() const { return state_.cursorBar; }
+    void SetCursor(int32_t bar);
+    const SegmentViewSettings& GetViewSettings() const { return view_; }
+    void ApplyViewSettings(const SegmentViewSettings& settings, KepColor foreColour, KepColor backColour);
+    int32_t GetBestZoom(bool horizontal) const;
+    int32_t GetCentreTick() const;
+    void ScrollToTick(int32_t songTick);
+    void ScrollBarIntoView(int32_t bar);
+    bool ScrollTo(int32_t x, int32_t y);
+    void RecalcLayout();
+    // Follows playback: the marker at the bar and tick; none hides it.
+    void ShowPlayPosition(int32_t bar, int32_t tick);
+    void SetRecordMode(bool on);
+    bool IsRecording() const { return recording_; }
+
+    // Commands, tools and clipboard.
+    bool ExecuteCommand(int id);
+    void UpdateCommand(CKepCmdUI& ui) const;
+    uint32_t GetCurrentTool() const { return state_.tool; }
+    void SetToolState(const uint32_t* tool, const CKepEventKernel* defaults);
+    const CKepEventKernel* GetToolEventDefaults() const;
+    // The tools: the selection tool, then one creation tool per event kind of the segment.
+    int BuildToolList(std::vector<uint32_t>& kinds, std::vector<std::string>& names, bool suffix) const;
+    bool CancelAction();
+    void CopySelection(bool cut);
+    bool Paste();
+    void FillToolMenu(QMenu& menu) const;
+    void FillContextMenu(QMenu& menu) const;
+    void CommitPendingEdit();
+
+    // The whole editor (its face and its children) drawn at a device pixel ratio.
+    QImage RenderImage(double pixelRatio);
+
+    CRynSegmentDataCtrl* GetGrid() const { return grid_; }
+    CRynSegmentHeaderCtrl* GetHeader() const { return header_; }
+    CRynSegmentTimeCtrl* GetRuler() const { return ruler_; }
+    const CRynSegmentLayout& GetLayout() const { return layout_; }
+    const SegmentEditState& GetState() const { return state_; }
+
+protected:
+    void OnDraw(KepDC& dc) override;
+    void OnSize() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // Plays one event of the working segment (after an edit, a selection step, Play).
+    virtual void PlayEvent(int32_t index);
+    // Auditions a row while the header is pressed; KEP_NONE silences it.
+    virtual void PlayRowNote(int32_t row);
+    // Asks or tells the user; answers the button chosen.
+    virtual int AskUser(const std::string& text, uint32_t type);
+
+private:
+    void Notify(uint16_t code, bool send = false);
+    void ShowContextMenu(bool tools);
+    void OnScrollBar(bool horizontal, int value);
+    void SyncChildren();
+    void ZoomBy(int steps);
+    int32_t ViewToLayoutHeight() const;
+
+    CRynSegmentTimeCtrl* ruler_;
+    CRynSegmentHeaderCtrl* header_;
+    CRynSegmentDataCtrl* grid_;
+    QScrollBar* hbar_;
+    QScrollBar* vbar_;
+    CRynSegmentLayout layout_;
+    SegmentEditState state_;
+    std::unique_ptr<CRynSegment> working_;
+    std::unique_ptr<CRynSegment> snapshot_;
+    std::vector<int32_t> snapshotSelection_;
+    const RynPartRecord* part_ = nullptr;
+    SegmentViewSettings view_;
+    KepRect glyphBox_{};
+    int32_t centreRow_ = KEP_NONE;
+    bool updatingBars_ = false;
+    bool recording_ = false;
+    int32_t playBar_ = KEP_NONE;
+    int32_t playTick_ = KEP_NONE;
+    int32_t soundingPitch_ = 128;
+};

@@ -1,0 +1,463 @@
+#include "music/segment/controls/RynSegmentCtrl.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentClipboard.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/song/RynSegmentFactory.h"
+#include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxMessageBox.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr uint32_t kMsgOtherKind = 10429;
+constexpr uint32_t kMsgUnreadable = 10509;
+constexpr uint32_t kMsgOutOfRange = 10592;
+constexpr uint32_t kStrSelection = 10441;
+constexpr uint32_t kStrToolSuffix = 10442;
+constexpr uint32_t kStrContextMenu = 10289;
+
+std::string Field(const std::string& list, int index)
+{
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = list.find('|', start);
+        if (start == std::string::npos)
+            return {};
+        ++start;
+    }
+    return list.substr(start, list.find('|', start) - start);
+}
+
+std::string WithSuffix(const std::string& name)
+{
+    std::string format = KepLoadString(kStrToolSuffix);
+    const size_t at = format.find("%s");
+    if (at == std::string::npos)
+        return name;
+    return format.replace(at, 2, name);
+}
+
+
+bool PartHasNotes(const RynPartRecord* part)
+{
+    return part != nullptr && KindHasNotes(GetKindTraits(RynTrackKind(part->trackId)));
+}
+
+// Velocity and duration are what a pasted note can carry; anything else is no usable text.
+bool EventValuesInRange(const CKepEventKernel& event)
+{
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+    const uint32_t attributes = facade.GetAttributes();
+    bool ok = true;
+    if ((attributes & RYN_ATTR_VELOCITY) != 0)
+        ok = ok && facade.GetVelocity() >= 0 && facade.GetVelocity() <= 127;
+    if ((attributes & RYN_ATTR_DURATION) != 0)
+        ok = ok && facade.GetDuration() >= 1;
+    if ((attributes & RYN_ATTR_PITCH) != 0)
+        ok = ok && facade.GetPitch() >= 0 && facade.GetPitch() <= 127;
+    facade.AttachKernel(nullptr);
+    return ok;
+}
+} // namespace
+
+int CRynSegmentCtrl::AskUser(const std::string& text, uint32_t type)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->DoMessageBox(text, type) : IDNO;
+}
+
+int CRynSegmentCtrl::BuildToolList(std::vector<uint32_t>& kinds, std::vector<std::string>& names,
+                                   bool suffix) const
+{
+    kinds.clear();
+    names.clear();
+    if (working_ == nullptr) {
+        AssertFail(1641);
+        return 0;
+    }
+    kinds.push_back(0);
+    names.push_back(KepLoadString(kStrSelection));
+    CRynSegmentEvent facade;
+    for (int i = 0; i < working_->GetEventKindCount(); ++i) {
+        uint32_t kind = 0;
+        int icon = 0;
+        working_->GetEventKindAt(i, kind, icon);
+        kinds.push_back(kind);
+        names.push_back(facade.GetKindName(kind));
+    }
+    if (suffix) {
+        for (std::string& name : names)
+            name = WithSuffix(name);
+    }
+    return int(kinds.size());
+}
+
+void CRynSegmentCtrl::SetToolState(const uint32_t* tool, const CKepEventKernel* defaults)
+{
+    if (tool != nullptr && *tool != state_.tool) {
+        state_.tool = *tool;
+        grid_->OnToolChanged();
+    }
+    if (defaults != nullptr) {
+        state_.defaultEvent.Copy(*defaults);
+        state_.defaultPresent = true;
+    } else {
+        state_.defaultPresent = false;
+    }
+}
+
+const CKepEventKernel* CRynSegmentCtrl::GetToolEventDefaults() const
+{
+    return state_.defaultPresent ? &state_.defaultEvent : nullptr;
+}
+
+bool CRynSegmentCtrl::CancelAction()
+{
+    if (!isVisible())
+        return false;
+    if (grid_->CancelDrag())
+        return true;
+    if (state_.tool != 0) {
+        state_.tool = 0;
+        grid_->OnToolChanged();
+        Notify(kToolChanged);
+        return true;
+    }
+    if (grid_->hasFocus() && grid_->Model().HasSelection()) {
+        grid_->SelectAllEvents(false);
+        Notify(kSelectionChanged);
+        return true;
+    }
+    return false;
+}
+
+void CRynSegmentCtrl::CommitPendingEdit()
+{
+    // A drag or key edit in progress keeps running; nothing is pending outside them here.
+}
+
+void CRynSegmentCtrl::CopySelection(bool cut)
+{
+    if (working_ == nullptr || state_.cursorBar == KEP_NONE || !HasSelection())
+        return;
+    const std::vector<int32_t> selection = GetSelection();
+    const std::vector<int> indices(selection.begin(), selection.end());
+    working_->CopyText(layout_.BarToTick(state_.cursorBar), indices);
+    if (cut)
+        grid_->DeleteSelection();
+}
+
+bool CRynSegmentCtrl::Paste()
+{
+    if (working_ == nullptr || state_.cursorBar == KEP_NONE || state_.readOnly)
+        return false;
+    std::unique_ptr<CRynSegment> pasted = RynCreateSegment(working_->GetKind());
+    pasted->SetLength(0, working_->GetResolution());
+    std::string text;
+    int result = RynGetSegmentClipboardText(text) ? pasted->PasteClipboardText(text, layout_.BarToTick(state_.cursorBar))
+                                                  : 2;
+    for (int i = 0; result == 0 && i < pasted->GetCount(); ++i) {
+        if (!EventValuesInRange(*pasted->GetEvent(i)))
+            result = 2;
+    }
+    if (result != 0) {
+        AskUser(KepLoadString(result == 1 ? kMsgOtherKind : kMsgUnreadable), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const int32_t length = working_->GetLength();
+    std::vector<int> outside;
+    for (int i = 0; i < pasted->GetCount(); ++i) {
+        const int32_t tick = pasted->GetTime(i);
+        if (!grid_->Model().AcceptsEvent(*pasted->GetEvent(i)) || tick < 0 || tick >= length)
+            outside.push_back(i);
+    }
+    if (!outside.empty()) {
+        if (AskUser(KepLoadString(kMsgOutOfRange), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        for (auto it = outside.rbegin(); it != outside.rend(); ++it)
+            pasted->RemoveAt(*it);
+    }
+    for (int i = 0; i < pasted->GetCount(); ++i) {
+        CRynSegmentEvent facade;
+        facade.SetKernel(pasted->GetEvent(i));
+        if ((facade.GetAttributes() & RYN_ATTR_DURATION) != 0 && facade.GetDuration() > length) {
+            facade.SetDuration(length);
+            pasted->SetAt(i, facade.GetOwnedKernel());
+        }
+    }
+    if (pasted->IsEmpty())
+        return false;
+    const int32_t first = pasted->GetTime(0);
+    grid_->PasteEvents(*pasted);
+    ScrollBarIntoView(layout_.TickToBar(first));
+    grid_->setFocus();
+    return true;
+}
+
+void CRynSegmentCtrl::FillToolMenu(QMenu& menu) const
+{
+    menu.clear();
+    std::vector<uint32_t> kinds;
+    std::vector<std::string> names;
+    if (working_ == nullptr || BuildToolList(kinds, names, true) == 0)
+        return;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        QAction* action = menu.addAction(QString::fromStdString(Cp1252ToUtf8(names[i])));
+        action->setData(kCmdFirstTool + int(i));
+        action->setCheckable(true);
+        action->setChecked(kinds[i] == state_.tool);
+    }
+}
+
+void CRynSegmentCtrl::FillContextMenu(QMenu& menu) const
+{
+    menu.clear();
+    const std::string texts = KepLoadString(kStrContextMenu);
+    const auto add = [&](QMenu& into, int field, int id) {
+        QAction* action = into.addAction(QString::fromStdString(Cp1252ToUtf8(Field(texts, field))));
+        action->setData(id);
+        CKepCmdUI ui(id);
+        UpdateCommand(ui);
+        action->setEnabled(ui.GetEnabled());
+    };
+    add(menu, 0, kCmdProperties);
+    std::vector<uint32_t> kinds;
+    std::vector<std::string> names;
+    if (working_ != nullptr && BuildToolList(kinds, names, false) > 2) {
+        QMenu* change = menu.addMenu(QString::fromStdString(Cp1252ToUtf8(Field(texts, 1))));
+        const uint32_t shared = grid_->Model().GetSelectedKind();
+        for (size_t i = 1; i < kinds.size(); ++i) {
+            if (kinds[i] == shared)
+                continue;
+            QAction* action = change->addAction(QString::fromStdString(Cp1252ToUtf8(names[i])));
+            action->setData(kCmdFirstChange + int(i));
+        }
+    }
+    menu.addSeparator();
+    add(menu, 2, kCmdSelectAll);
+    add(menu, 3, kCmdSelectEvents);
+    if (PartHasNotes(part_)) {
+        menu.addSeparator();
+        add(menu, 4, kCmdLouder);
+        add(menu, 5, kCmdSofter);
+        menu.addSeparator();
+        add(menu, 6, kCmdPlay);
+    }
+    menu.addSeparator();
+    add(menu, 7, kCmdAdjust);
+    add(menu, 8, kCmdDelete);
+}
+
+void CRynSegmentCtrl::ShowContextMenu(bool tools)
+{
+    if (working_ == nullptr || state_.readOnly || recording_)
+        return;
+    grid_->setFocus();
+    QMenu menu(this);
+    if (tools)
+        FillToolMenu(menu);
+    else
+        FillContextMenu(menu);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen != nullptr && chosen->data().isValid())
+        ExecuteCommand(chosen->data().toInt());
+}
+
+void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
+{
+    const int id = ui.m_nID;
+    const bool editable = working_ != nullptr && !state_.readOnly;
+    const bool hasEvents = working_ != nullptr && !working_->IsEmpty();
+    const bool selected = HasSelection();
+    const bool notes = PartHasNotes(part_);
+    switch (id) {
+    case kCmdSelectAll:
+    case kCmdSelectEvents:
+        ui.Enable(hasEvents && editable && id == kCmdSelectAll);
+        break;
+    case kCmdLouder:
+    case kCmdSofter:
+        ui.Enable(selected && editable && notes);
+        break;
+    case kCmdPlay:
+        ui.Enable(notes && grid_->Model().GetSelectedCount() == 1);
+        break;
+    case kCmdDelete:
+        ui.Enable(selected && editable);
+        break;
+    case kCmdProperties:
+    case kCmdAdjust:
+        // The property lane and the adjust sheet are not part of this editor yet.
+        ui.Enable(false);
+        break;
+    default:
+        if (id >= kCmdFirstTool && id < kCmdFirstTool + 8) {
+            const int index = id - kCmdFirstTool;
+            const bool exists = working_ != nullptr && index <= working_->GetEventKindCount();
+            ui.Enable(editable && exists);
+            uint32_t kind = 0;
+            if (exists && index > 0) {
+                int icon = 0;
+                working_->GetEventKindAt(index - 1, kind, icon);
+            }
+            ui.SetCheck(exists && kind == state_.tool ? 1 : 0);
+        }
+        break;
+    }
+}
+
+bool CRynSegmentCtrl::ExecuteCommand(int id)
+{
+    if (working_ == nullptr)
+        return false;
+    switch (id) {
+    case kCmdSelectAll:
+        grid_->SelectAllEvents(true);
+        grid_->setFocus();
+        Notify(kSelectionChanged);
+        return true;
+    case kCmdLouder:
+    case kCmdSofter:
+        grid_->ChangeVelocity(id == kCmdLouder);
+        return true;
+    case kCmdPlay:
+        if (grid_->Model().GetSelectedCount() == 1)
+            PlayEvent(grid_->Model().GetSelection().front());
+        return true;
+    case kCmdDelete:
+        grid_->DeleteSelection();
+        return true;
+    default:
+        break;
+    }
+    if (id >= kCmdFirstTool && id < kCmdFirstTool + 8) {
+        const int index = id - kCmdFirstTool;
+        if (index > working_->GetEventKindCount())
+            return true;
+        uint32_t kind = 0;
+        if (index > 0) {
+            int icon = 0;
+            working_->GetEventKindAt(index - 1, kind, icon);
+        }
+        const CKepEventKernel* defaults = GetToolEventDefaults();
+        CKepEventKernel kept;
+        if (defaults != nullptr)
+            kept.Copy(*defaults);
+        SetToolState(&kind, defaults != nullptr ? &kept : nullptr);
+        Notify(kToolChanged);
+        return true;
+    }
+    if (id > kCmdFirstChange && id < kCmdFirstChange + 8) {
+        const int index = id - kCmdFirstChange;
+        if (index <= working_->GetEventKindCount()) {
+            uint32_t kind = 0;
+            int icon = 0;
+            working_->GetEventKindAt(index - 1, kind, icon);
+            grid_->ConvertSelection(kind);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
+{
+    switch (id) {
+    case kRulerId:
+        if (code == CRynSegmentTimeCtrl::kDragScrolled) {
+            ScrollTo(ruler_->GetScrollX(), grid_->GetScrollY());
+            Notify(kScrolled);
+        } else if (code == CRynSegmentTimeCtrl::kBarChosen) {
+            grid_->update();
+            update();
+            Notify(kCursorChanged);
+        } else if (code == CRynSegmentTimeCtrl::kRightButton) {
+            ShowContextMenu(false);
+        }
+        return true;
+    case kHeaderId:
+        if (code == CRynSegmentHeaderCtrl::kShiftPressed || code == CRynSegmentHeaderCtrl::kPressed) {
+            if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
+                grid_->setFocus();
+            const int32_t row = header_->GetHoverRow();
+            if (row != KEP_NONE && row >= 0 && row < layout_.GetRows()) {
+                if (code == CRynSegmentHeaderCtrl::kShiftPressed && !state_.readOnly &&
+                    grid_->Model().SelectRow(row)) {
+                    grid_->update();
+                    Notify(kSelectionChanged);
+                }
+                PlayRowNote(row);
+            }
+        } else if (code == CRynSegmentHeaderCtrl::kReleased || code == CRynSegmentHeaderCtrl::kMiddleReleased) {
+            PlayRowNote(KEP_NONE);
+        } else if (code == CRynSegmentHeaderCtrl::kWheelScrolled) {
+            ScrollTo(grid_->GetScrollX(), header_->GetScrollY());
+        } else if (code == CRynSegmentHeaderCtrl::kRightButton) {
+            ShowContextMenu(false);
+        }
+        return true;
+    case kGridId:
+        switch (code) {
+        case CRynSegmentDataCtrl::kCursorChanged:
+            ruler_->update();
+            update();
+            Notify(kCursorChanged);
+            break;
+        case CRynSegmentDataCtrl::kToolReset:
+            Notify(kToolChanged);
+            break;
+        case CRynSegmentDataCtrl::kEditEnded:
+            Notify(kSegmentChanged, true);
+            break;
+        case CRynSegmentDataCtrl::kEventCreated:
+            update();
+            break;
+        case CRynSegmentDataCtrl::kSelectionChanged:
+            Notify(kSelectionChanged);
+            break;
+        case CRynSegmentDataCtrl::kScrolledX:
+            ScrollTo(grid_->GetScrollX(), grid_->GetScrollY());
+            Notify(kScrolled);
+            break;
+        case CRynSegmentDataCtrl::kScrolledY:
+            ScrollTo(grid_->GetScrollX(), grid_->GetScrollY());
+            break;
+        case CRynSegmentDataCtrl::kRowMarkChanged:
+            header_->SetMarkRange(grid_->GetRowMark(false), grid_->IsCreating() ? grid_->GetRowMark(true) : KEP_NONE);
+            break;
+        case CRynSegmentDataCtrl::kEventMenu:
+            ShowContextMenu(false);
+            break;
+        case CRynSegmentDataCtrl::kToolMenu:
+            ShowContextMenu(true);
+            break;
+        case CRynSegmentDataCtrl::kEditBegins:
+            TakeSnapshot();
+            break;
+        case CRynSegmentDataCtrl::kStripClicked:
+            Notify(kStripClicked);
+            break;
+        default:
+            break;
+        }
+        return true;
+    default:
+        return CKepCtrl::OnCommand(id, code, 0);
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+#include "framework/controls/KepScrollCtrl.h"
+#include "music/segment/model/RynEventGridModel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CRynSegmentLayout;
+
+// The event grid of the segment editor: the working segment's events drawn over rows and
+// time, selected, created, moved, resized, copied and deleted with the mouse and the keys.
+// The rules live in the grid model of the segment kind; this window routes input to it,
+// paints, and tells its parent (the composite control) about every change.
+class CRynSegmentDataCtrl : public CKepScrollCtrl {
+public:
+    // Notification codes to the parent.
+    static constexpr uint16_t kCursorChanged = 1507;
+    static constexpr uint16_t kDragStep = 1508;
+    static constexpr uint16_t kToolReset = 1509;
+    static constexpr uint16_t kEditEnded = 1510;
+    static constexpr uint16_t kEventCreated = 1511;
+    static constexpr uint16_t kSelectionChanged = 1512;
+    static constexpr uint16_t kScrolledX = 1513;
+    static constexpr uint16_t kScrolledY = 1514;
+    static constexpr uint16_t kRowMarkChanged = 1515;
+    static constexpr uint16_t kEventMenu = 1516;
+    static constexpr uint16_t kToolMenu = 1517;
+    static constexpr uint16_t kEditBegins = 1518;
+    static constexpr uint16_t kStripClicked = 1519;
+
+    // Mouse states.
+    enum MouseState { kIdle = 0, kBand, kCreating, kMoving, kCopying, kResizing, kTiming, kListening, kBendPoint };
+
+    CRynSegmentDataCtrl(std::unique_ptr<CRynEventGridModel> model, QWidget* parent = nullptr);
+    ~CRynSegmentDataCtrl() override;
+
+    void Attach(CRynSegmentLayout* layout, SegmentEditState* state);
+    CRynEventGridModel& Model() const { return *model_; }
+    virtual void UpdateLayout();
+    void Redraw() { update(); }
+
+    // Commands run by the composite.
+    void OnToolChanged();
+    void CancelEdit();
+    // Escape during a drag: the segment goes back to what it was when the drag began.
+    bool CancelDrag();
+    void SelectAllEvents(bool select);
+    void ChangeVelocity(bool louder);
+    void ConvertSelection(uint32_t kind);
+    void DeleteSelection();
+    bool PasteEvents(const CKepEventArray& events);
+    void SelectNext(bool backwards);
+    int GetMouseState() const { return mouseState_; }
+    int32_t GetRowMark(bool creation) const;
+    int32_t TickAtX(int32_t x) const;
+    int32_t GetHandleUnit() const { return handleUnit_; }
+    bool IsCreating() const { return newEvent_ != nullptr; }
+    bool ScrollBy(int32_t dx, int32_t dy, bool notify) override;
+    // Moves the play marker to a tick of the segment; KEP_NONE hides it.
+    void MovePlayMarker(int32_t tick);
+    int32_t GetPlayMarkerTick() const { return playTick_; }
+    // Plays one event of the segment after an edit or a selection step (the composite sounds it).
+    void SetPlayHook(std::function<void(int32_t index)> hook) { playHook_ = std::move(hook); }
+    // Sounds a row while the middle button is held (KEP_NONE silences it).
+    void SetAuditionHook(std::function<void(int32_t row)> hook) { auditionHook_ = std::move(hook); }
+
+protected:
+    void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+    void PaintOverlay(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+    // Under the grid lines and events; the melody grid draws the harmony there.
+    virtual void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
+    void DrawEvents(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
+    void DrawOneEvent(KepDC& dc, const CKepEventKernel& event, int32_t tick, int32_t drawTick, int32_t scrollX,
+                      int32_t scrollY, bool marked);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void OnTimer(int id) override;
+
+    void Send(uint16_t code);
+    void Post(uint16_t code);
+    KepRect Client() const { return KepRect{0, 0, width(), height()}; }
+    bool CanEdit() const;
+    void PlaySelected();
+
+private:
+    void SelectToolDown(int32_t x, int32_t y, bool shift, bool ctrl);
+    void BeginCreate(int32_t x, int32_t y, bool shift);
+    void BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit);
+    void EndDrag();
+    void CreateMove(int32_t x, int32_t y);
+    void CreateUp();
+    void DragMove(int32_t x, int32_t y);
+    void DragUp();
+    void TimingMove(int32_t x, int32_t y);
+    void ListenMove(int32_t y);
+    void BandUp();
+    void HandleMove(int32_t x, int32_t y);
+    void DragScrollStep();
+    void KeyMove(int key, bool ctrl);
+    void KeyResize(int key, bool ctrl);
+    void EndKeyEdit();
+    void BeginEditOnce();
+    void SetCursorBarOf(int32_t bar);
+    void UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    KepRect GetDragRect() const;
+
+    std::unique_ptr<CRynEventGridModel> model_;
+    CRynSegmentLayout* layout_ = nullptr;
+    SegmentEditState* state_ = nullptr;
+    int32_t handleUnit_ = 1;
+    int mouseState_ = kIdle;
+    RynGridHit hit_;
+    KepPoint dragStart_{};
+    KepPoint dragPoint_{};
+    int32_t referenceTick_ = KEP_NONE;
+    int32_t referenceRow_ = KEP_NONE;
+    bool dragChanged_ = false;
+    bool editBegun_ = false;
+    bool copyDone_ = false;
+    std::unique_ptr<CKepEventKernel> newEvent_;
+    int32_t newEventTick_ = KEP_NONE;
+    int32_t creationRow_ = KEP_NONE;
+    int32_t hoveredRow_ = KEP_NONE;
+    int keyEditKey_ = 0;
+    bool keyEditChanged_ = false;
+    bool scrollTimer_ = false;
+    int32_t playTick_ = KEP_NONE;
+    // The segment's text before the drag, so that a cancelled drag can put it back.
+    std::string dragOrigin_;
+    std::vector<int32_t> dragOriginSelection_;
+    std::function<void(int32_t index)> playHook_;
+    std::function<void(int32_t row)> auditionHook_;
+    int32_t listenRow_ = KEP_NONE;
+};

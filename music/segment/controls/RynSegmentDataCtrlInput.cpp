@@ -1,0 +1,824 @@
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/segment/model/RynSegmentLayout.h"
+#include "music/settings/RynSegmentSettings.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr int kHoverTimer = 1;
+constexpr int kScrollTimer = 2;
+
+bool InRect(const KepRect& rect, int32_t x, int32_t y)
+{
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+} // namespace
+
+void CRynSegmentDataCtrl::PlaySelected()
+{
+    if (playHook_ && model_->GetSelectedCount() == 1)
+        playHook_(model_->GetSelection().front());
+}
+
+void CRynSegmentDataCtrl::BeginEditOnce()
+{
+    if (!editBegun_) {
+        Send(kEditBegins);
+        editBegun_ = true;
+    }
+}
+
+void CRynSegmentDataCtrl::SetCursorBarOf(int32_t bar)
+{
+    if (bar == KEP_NONE || state_ == nullptr || bar == state_->cursorBar)
+        return;
+    state_->cursorBar = bar;
+    update();
+    Send(kCursorChanged);
+}
+
+void CRynSegmentDataCtrl::OnToolChanged()
+{
+    if (state_ != nullptr && state_->tool != 0 && model_->SelectAll(false))
+        update();
+    UpdateCursor(mapFromGlobal(QCursor::pos()).x(), mapFromGlobal(QCursor::pos()).y(), Qt::NoModifier);
+}
+
+void CRynSegmentDataCtrl::CancelEdit()
+{
+    keyEditKey_ = 0;
+    keyEditChanged_ = false;
+    newEvent_.reset();
+    newEventTick_ = KEP_NONE;
+    if (mouseState_ != kIdle)
+        EndDrag();
+    editBegun_ = false;
+}
+
+bool CRynSegmentDataCtrl::CancelDrag()
+{
+    if (mouseState_ == kIdle)
+        return false;
+    if (mouseState_ == kListening && auditionHook_)
+        auditionHook_(KEP_NONE);
+    CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
+    if (newEvent_ != nullptr) {
+        newEvent_.reset();
+        newEventTick_ = KEP_NONE;
+    } else if (dragChanged_ && segment != nullptr) {
+        int dropped = 0;
+        segment->FromText(dropped, dragOrigin_);
+        for (int32_t index : dragOriginSelection_)
+            segment->SetFlagsAt(index, kSegFlagSelected, true);
+        model_->RebuildSelection();
+        Post(kSelectionChanged);
+    }
+    EndDrag();
+    update();
+    return true;
+}
+
+void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit)
+{
+    mouseState_ = state;
+    hit_ = hit;
+    dragStart_ = KepPoint{x, y};
+    dragPoint_ = dragStart_;
+    dragChanged_ = false;
+    copyDone_ = false;
+    dragOrigin_.clear();
+    if (state_->segment != nullptr)
+        state_->segment->ToText(dragOrigin_);
+    dragOriginSelection_ = model_->GetSelection();
+    update();
+}
+
+void CRynSegmentDataCtrl::EndDrag()
+{
+    if (scrollTimer_) {
+        KillTimer(kScrollTimer);
+        scrollTimer_ = false;
+    }
+    mouseState_ = kIdle;
+    creationRow_ = KEP_NONE;
+    hit_ = RynGridHit{};
+    dragChanged_ = false;
+    editBegun_ = false;
+    update();
+}
+
+void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
+{
+    const int32_t x = int32_t(event->position().x());
+    const int32_t y = int32_t(event->position().y());
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (event->button() == Qt::LeftButton) {
+        if (!CanEdit() || mouseState_ != kIdle || keyEditKey_ != 0)
+            return;
+        setFocus(Qt::MouseFocusReason);
+        RynGridHit hit;
+        if (state_->tool == 0 || shift ||
+            model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_))
+            SelectToolDown(x, y, shift, ctrl);
+        else
+            BeginCreate(x, y, shift);
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        // Audition: the row under the pointer sounds while the button is held.
+        if (state_ == nullptr || state_->segment == nullptr || mouseState_ != kIdle || keyEditKey_ != 0 ||
+            layout_ == nullptr || !layout_->IsValid())
+            return;
+        const int32_t row = layout_->ViewYToRow(y, GetScrollY());
+        const int32_t tick = layout_->ViewXToTick(x, GetScrollX());
+        if (row == KEP_NONE || tick < 0 || tick >= layout_->GetLength())
+            return;
+        BeginDrag(kListening, x, y, RynGridHit{});
+        listenRow_ = row;
+        if (auditionHook_)
+            auditionHook_(row);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (state_ == nullptr || state_->segment == nullptr || mouseState_ != kIdle || keyEditKey_ != 0 ||
+            layout_ == nullptr || !layout_->IsValid())
+            return;
+        bool onEvent = false;
+        if (!state_->readOnly && state_->segment->GetFillMode() == CRynSegment::kFillEvents) {
+            RynGridHit hit;
+            if (model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_) &&
+                hit.attribute == 0) {
+                onEvent = true;
+            } else {
+                const int index = model_->EventAtPoint(x, y, Client(), GetScrollX(), GetScrollY());
+                if (index != KEP_NONE) {
+                    if (!shift)
+                        model_->SelectAll(false);
+                    model_->SetSelected(index, shift ? !model_->IsSelected(index) : true);
+                    update();
+                    Post(kSelectionChanged);
+                    onEvent = true;
+                }
+            }
+        }
+        if (!InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y)) {
+            Post(kToolMenu);
+        } else if (onEvent) {
+            Post(kEventMenu);
+        } else if (state_->tool != 0) {
+            state_->tool = 0;
+            UpdateCursor(x, y, event->modifiers());
+            Post(kToolReset);
+        } else {
+            Post(kToolMenu);
+        }
+    }
+}
+
+void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool ctrl)
+{
+    const bool copy = ctrl && model_->CanCopyDrag();
+    RynGridHit hit;
+    model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_);
+    int state = kBand;
+    int32_t referenceY = y;
+    const int32_t rowHeight = layout_->GetRowHeight();
+    if (hit.index != KEP_NONE && hit.handle == 0) {
+        state = copy ? kCopying : kMoving;
+    } else if (hit.index != KEP_NONE && hit.attribute == RYN_ATTR_TIMING) {
+        state = kTiming;
+    } else if (hit.index != KEP_NONE) {
+        state = kResizing;
+        if (hit.handle == 2)
+            referenceY += rowHeight - rowHeight / 2;
+        else if (hit.handle == 6)
+            referenceY -= rowHeight / 2;
+    }
+    referenceTick_ = layout_->ViewXToTick(x, GetScrollX());
+    referenceRow_ = layout_->ViewYToRowClamped(referenceY, GetScrollY());
+    if (state == kBand || hit.handle == 0) {
+        const int index = model_->EventAtPoint(x, y, Client(), GetScrollX(), GetScrollY());
+        if (index == KEP_NONE) {
+            if (!shift) {
+                model_->SelectAll(false);
+                update();
+                Post(kSelectionChanged);
+            }
+        } else {
+            bool changed = false;
+            const bool selected = model_->IsSelected(index);
+            if (!shift && !selected)
+                changed |= model_->SelectAll(false);
+            const bool wanted = shift ? !selected : true;
+            changed |= model_->SetSelected(index, wanted);
+            if (changed) {
+                if (wanted && model_->GetSelectedCount() == 1)
+                    PlaySelected();
+                update();
+                Post(kSelectionChanged);
+                return;
+            }
+        }
+    }
+    BeginDrag(state, x, y, hit);
+    if (state == kBand && layout_->ViewYToRow(y, GetScrollY()) != KEP_NONE)
+        SetCursorBarOf(layout_->TickToBar(layout_->ViewXToTick(x, GetScrollX())));
+}
+
+void CRynSegmentDataCtrl::BeginCreate(int32_t x, int32_t y, bool shift)
+{
+    if (newEvent_ != nullptr)
+        return;
+    if (!InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y)) {
+        model_->SelectAll(false);
+        update();
+        Post(kSelectionChanged);
+        return;
+    }
+    const int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
+    int32_t tick = std::max(0, layout_->ViewXToTick(x, GetScrollX()));
+    if (layout_->GetView().snap != 0)
+        tick = layout_->SnapTick(tick, false);
+    newEvent_ = model_->CreateToolEvent(state_->tool, row);
+    if (newEvent_ == nullptr)
+        return;
+    newEventTick_ = tick;
+    editBegun_ = false;
+    BeginEditOnce();
+    BeginDrag(kCreating, x, y, RynGridHit{});
+    editBegun_ = true;
+    creationRow_ = row;
+    Post(kRowMarkChanged);
+    if (!shift) {
+        model_->SelectAll(false);
+        Post(kSelectionChanged);
+    }
+    update();
+}
+
+void CRynSegmentDataCtrl::CreateMove(int32_t x, int32_t y)
+{
+    if (newEvent_ == nullptr)
+        return;
+    dragPoint_ = KepPoint{x, y};
+    CRynSegmentEvent facade;
+    facade.AttachKernel(newEvent_.get());
+    const int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
+    int32_t end = std::max(newEventTick_ + 1, layout_->ViewXToTick(x, GetScrollX()));
+    if (layout_->GetView().snap != 0)
+        end = layout_->SnapTick(end, true);
+    const int32_t duration = end - newEventTick_;
+    const bool tone = facade.HasToneRange();
+    const bool rowChanged = tone && facade.GetLowTone() != row;
+    facade.AttachKernel(nullptr);
+    if (duration != facade.GetDuration() || rowChanged) {
+        CRynSegmentEvent owner;
+        owner.SetKernel(newEvent_.get());
+        if (rowChanged)
+            owner.SetLowTone(row);
+        owner.SetDuration(duration);
+        newEvent_->Copy(*owner.GetOwnedKernel());
+    }
+    update();
+    Post(kDragStep);
+}
+
+void CRynSegmentDataCtrl::CreateUp()
+{
+    std::unique_ptr<CKepEventKernel> created = std::move(newEvent_);
+    const int32_t tick = newEventTick_;
+    newEventTick_ = KEP_NONE;
+    EndDrag();
+    Post(kRowMarkChanged);
+    if (created == nullptr)
+        return;
+    CRynSegment* segment = state_->segment;
+    if (segment->GetFillMode() != CRynSegment::kFillEvents)
+        segment->SetFillMode(CRynSegment::kFillEvents);
+    created->SetFlags(kSegFlagSelected, true);
+    const int index = model_->InsertEvent(tick, *created);
+    if (index != KEP_NONE && playHook_)
+        playHook_(index);
+    SetCursorBarOf(layout_->TickToBar(tick));
+    Send(kEditEnded);
+    Post(kEventCreated);
+    Post(kSelectionChanged);
+    update();
+}
+
+void CRynSegmentDataCtrl::DragMove(int32_t x, int32_t y)
+{
+    const int handle = hit_.handle;
+    const int32_t t = layout_->ViewXToTick(x, GetScrollX());
+    const int32_t rowHeight = layout_->GetRowHeight();
+    int32_t pointerY = y;
+    if (handle == 2)
+        pointerY += rowHeight / 2;
+    else if (handle == 6)
+        pointerY -= rowHeight / 2;
+    const int32_t r = layout_->ViewYToRowClamped(pointerY, GetScrollY());
+    const KepRect limits = handle != 0 ? model_->GetResizeLimits(handle) : model_->GetMoveLimits();
+    int32_t rowDelta = 0;
+    if (r != referenceRow_ && handle != 4 && handle != 8)
+        rowDelta = CRynEventGridModel::ClampRowDelta(r - referenceRow_, limits);
+    const int32_t tickDelta = model_->ComputeDragTickDelta(handle, t, referenceTick_, limits);
+    if (tickDelta != 0 || rowDelta != 0) {
+        referenceRow_ += rowDelta;
+        referenceTick_ += tickDelta;
+        BeginEditOnce();
+        if (mouseState_ == kResizing) {
+            model_->ResizeSelection(handle, tickDelta, rowDelta);
+        } else {
+            model_->MoveSelection(tickDelta, rowDelta, mouseState_ == kCopying && !copyDone_);
+            copyDone_ = true;
+        }
+        dragChanged_ = true;
+    }
+    dragPoint_ = KepPoint{x, y};
+    update();
+    Post(kDragStep);
+}
+
+void CRynSegmentDataCtrl::DragUp()
+{
+    const bool changed = dragChanged_;
+    if (changed) {
+        SetCursorBarOf(model_->GetSelectionBar());
+        Send(kEditEnded);
+    }
+    if (model_->GetSelectedCount() == 1)
+        PlaySelected();
+    EndDrag();
+}
+
+void CRynSegmentDataCtrl::BandUp()
+{
+    if (model_->SelectInBand(GetDragRect(), GetScrollX(), GetScrollY()))
+        Post(kSelectionChanged);
+    EndDrag();
+}
+
+void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
+{
+    if (mouseState_ == kListening) {
+        ListenMove(y);
+        return;
+    }
+    if (state_ == nullptr || state_->readOnly)
+        return;
+    switch (mouseState_) {
+    case kBand:
+        dragPoint_ = KepPoint{x, y};
+        update();
+        break;
+    case kCreating:
+        CreateMove(x, y);
+        break;
+    case kMoving:
+    case kCopying:
+    case kResizing:
+        DragMove(x, y);
+        break;
+    case kTiming:
+        TimingMove(x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+void CRynSegmentDataCtrl::ListenMove(int32_t y)
+{
+    const int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
+    if (row != listenRow_) {
+        listenRow_ = row;
+        if (auditionHook_)
+            auditionHook_(row);
+    }
+}
+
+void CRynSegmentDataCtrl::TimingMove(int32_t x, int32_t y)
+{
+    const int handle = hit_.handle;
+    const int32_t t = layout_->ViewXToTick(x, GetScrollX());
+    const int32_t s = layout_->ViewXToTick(dragStart_.x, GetScrollX());
+    const KepRect limits = model_->GetTimingLimits(handle);
+    if (t != referenceTick_ && hit_.index != KEP_NONE) {
+        int32_t low = 0;
+        int32_t high = 0;
+        model_->GetEventRows(*state_->segment->GetEvent(hit_.index), low, high);
+        const int32_t voices = std::max(1, high - low + 1);
+        int32_t m = MulDiv(t - s, 2, voices);
+        int32_t o = MulDiv(referenceTick_ - s, 2, voices);
+        if (handle != 1) {
+            m = -m;
+            o = -o;
+        }
+        const int32_t delta = handle == 1 ? std::clamp(m - o, -limits.left, limits.right)
+                                          : std::clamp(m - o, -limits.right, limits.left);
+        if (delta != 0) {
+            BeginEditOnce();
+            referenceTick_ = t;
+            model_->ShiftTiming(delta);
+            dragChanged_ = true;
+        }
+    }
+    dragPoint_ = KepPoint{x, y};
+    update();
+    Post(kDragStep);
+}
+
+void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (layout_ == nullptr || !layout_->IsValid())
+        return;
+    const int32_t x = int32_t(event->position().x());
+    const int32_t y = int32_t(event->position().y());
+    if (mouseState_ != kIdle) {
+        const bool outside = !InRect(Client(), x, y);
+        if (outside && !scrollTimer_) {
+            SetTimer(kScrollTimer, 100);
+            scrollTimer_ = true;
+        } else if (!outside && scrollTimer_) {
+            KillTimer(kScrollTimer);
+            scrollTimer_ = false;
+        }
+    }
+    UpdateCursor(x, y, event->modifiers());
+    HandleMove(x, y);
+    const int32_t row = layout_->ViewYToRow(y, GetScrollY());
+    if (row != hoveredRow_) {
+        hoveredRow_ = row;
+        Post(kRowMarkChanged);
+        if (row != KEP_NONE)
+            SetTimer(kHoverTimer, 100);
+    }
+}
+
+void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && mouseState_ == kListening) {
+        if (auditionHook_)
+            auditionHook_(KEP_NONE);
+        listenRow_ = KEP_NONE;
+        EndDrag();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    switch (mouseState_) {
+    case kBand:
+        BandUp();
+        break;
+    case kCreating:
+        CreateUp();
+        break;
+    case kMoving:
+    case kCopying:
+    case kResizing:
+    case kTiming:
+        DragUp();
+        break;
+    default:
+        break;
+    }
+}
+
+void CRynSegmentDataCtrl::OnTimer(int id)
+{
+    if (id == kHoverTimer) {
+        const QPoint point = mapFromGlobal(QCursor::pos());
+        if (!InRect(Client(), point.x(), point.y())) {
+            hoveredRow_ = KEP_NONE;
+            Post(kRowMarkChanged);
+            KillTimer(kHoverTimer);
+        } else if (layout_->ViewYToRow(point.y(), GetScrollY()) == KEP_NONE) {
+            KillTimer(kHoverTimer);
+        }
+    } else if (id == kScrollTimer) {
+        DragScrollStep();
+    }
+}
+
+void CRynSegmentDataCtrl::DragScrollStep()
+{
+    const QPoint point = mapFromGlobal(QCursor::pos());
+    const int32_t x = point.x();
+    const int32_t y = point.y();
+    const int32_t sx = std::max(1, MulDiv(layout_->GetView().horizontalZoom, 4, 100));
+    const int32_t sy = std::max(1, MulDiv(layout_->GetView().verticalZoom, 4, 100));
+    const int32_t mx = layout_->GetMaxScrollX();
+    const int32_t my = layout_->GetMaxScrollY();
+    // Positive deltas move the content towards the end, as ScrollBy's dx and dy do.
+    int32_t dx = 0;
+    int32_t dy = 0;
+    if (x < 0 && GetScrollX() > 0)
+        dx = std::min(GetScrollX(), sx * -x);
+    else if (x >= width() && GetScrollX() < mx)
+        dx = -std::min(mx - GetScrollX(), sx * (x - width() + 1));
+    if (y < 0 && GetScrollY() > 0)
+        dy = std::min(GetScrollY(), sy * -y);
+    else if (y >= height() && GetScrollY() < my)
+        dy = -std::min(my - GetScrollY(), sy * (y - height() + 1));
+    if (dx == 0 && dy == 0)
+        return;
+    ScrollBy(dx, dy, true);
+    dragStart_.x += dx;
+    dragStart_.y += dy;
+    HandleMove(x, y);
+    repaint();
+}
+
+void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
+{
+    if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr)
+        return;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    const auto handleShape = [](int handle, bool copy) {
+        if (handle == 0)
+            return copy ? Qt::DragCopyCursor : Qt::SizeAllCursor;
+        return handle == 2 || handle == 6 ? Qt::SizeVerCursor : Qt::SizeHorCursor;
+    };
+    if (!state_->readOnly) {
+        const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+        const bool copy = (modifiers & Qt::ControlModifier) != 0 && model_->CanCopyDrag();
+        RynGridHit hit;
+        if (mouseState_ == kCreating) {
+            shape = Qt::CrossCursor;
+        } else if (mouseState_ >= kMoving && mouseState_ <= kTiming) {
+            shape = handleShape(hit_.handle, mouseState_ == kCopying);
+        } else if (mouseState_ == kIdle) {
+            if (model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_) &&
+                (hit.handle != 0 || !shift))
+                shape = handleShape(hit.handle, copy);
+            else if (state_->tool != 0 && model_->GetToolCursor(state_->tool) != 0 && !shift &&
+                     InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y))
+                shape = Qt::CrossCursor;
+            else if (model_->EventAtPoint(x, y, Client(), GetScrollX(), GetScrollY()) != KEP_NONE)
+                shape = Qt::PointingHandCursor;
+        }
+    }
+    setCursor(shape);
+}
+
+void CRynSegmentDataCtrl::SelectAllEvents(bool select)
+{
+    if (model_->SelectAll(select))
+        update();
+}
+
+void CRynSegmentDataCtrl::ChangeVelocity(bool louder)
+{
+    if (!CanEdit() || !model_->HasSelection())
+        return;
+    Send(kEditBegins);
+    // Events already at the end of the range change nothing, and then no undo step is made.
+    if (!model_->ChangeVelocity(louder))
+        return;
+    PlaySelected();
+    SetCursorBarOf(model_->GetSelectionBar());
+    update();
+    Send(kEditEnded);
+}
+
+void CRynSegmentDataCtrl::ConvertSelection(uint32_t kind)
+{
+    if (!CanEdit() || !model_->HasSelection())
+        return;
+    Send(kEditBegins);
+    // Without defaults of its own the part kind's built-in tool defaults fill in the values.
+    const CKepEventKernel* defaults =
+        state_->defaultPresent ? &state_->defaultEvent : BuiltInToolDefaults(int((kind >> 24) & 0x0F));
+    if (!model_->ConvertSelection(kind, defaults))
+        return;
+    PlaySelected();
+    SetCursorBarOf(model_->GetSelectionBar());
+    update();
+    Send(kEditEnded);
+}
+
+void CRynSegmentDataCtrl::DeleteSelection()
+{
+    if (!CanEdit() || mouseState_ != kIdle || !model_->HasSelection())
+        return;
+    Send(kEditBegins);
+    const int32_t bar = model_->GetSelectionBar();
+    model_->DeleteSelection();
+    SetCursorBarOf(bar);
+    update();
+    Send(kEditEnded);
+}
+
+bool CRynSegmentDataCtrl::PasteEvents(const CKepEventArray& events)
+{
+    Send(kEditBegins);
+    CancelEdit();
+    model_->PasteEvents(events);
+    update();
+    Send(kEditEnded);
+    return events.GetCount() > 0;
+}
+
+void CRynSegmentDataCtrl::SelectNext(bool backwards)
+{
+    const CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
+    if (segment == nullptr || !model_->HasSelection())
+        return;
+    const std::vector<int32_t>& selection = model_->GetSelection();
+    const int count = segment->GetCount();
+    int target = backwards ? selection.front() - 1 : selection.back() + 1;
+    if (target < 0)
+        target = count - 1;
+    if (target >= count)
+        target = 0;
+    if (selection.size() == 1 && selection.front() == target)
+        return;
+    model_->SelectAll(false);
+    model_->SetSelected(target, true);
+    const int32_t x = layout_->TickToViewX(segment->GetTime(target), GetScrollX());
+    if (x < 0 || x >= width())
+        ScrollBy(-(x - layout_->GetZ()), 0, true);
+    PlaySelected();
+    update();
+    Post(kSelectionChanged);
+}
+
+void CRynSegmentDataCtrl::KeyMove(int key, bool ctrl)
+{
+    const KepRect limits = model_->GetMoveLimits();
+    int32_t rowDelta = 0;
+    int32_t tickDelta = 0;
+    if (key == Qt::Key_Up && limits.top >= 1) {
+        rowDelta = 1;
+    } else if (key == Qt::Key_Down && limits.bottom >= 1) {
+        rowDelta = -1;
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        const bool right = key == Qt::Key_Right;
+        const int32_t step = model_->ComputeKeyStep(right, ctrl, false);
+        if (right && limits.right >= step)
+            tickDelta = step;
+        else if (!right && limits.left >= step)
+            tickDelta = -step;
+    }
+    if (rowDelta == 0 && tickDelta == 0)
+        return;
+    BeginEditOnce();
+    model_->MoveSelection(tickDelta, rowDelta, false);
+    keyEditChanged_ = true;
+    if (rowDelta != 0)
+        PlaySelected();
+    // Follow the selection when it leaves the view.
+    const CRynSegment* segment = state_->segment;
+    const int32_t first = model_->GetSelection().front();
+    const int32_t x = layout_->TickToViewX(segment->GetTime(first), GetScrollX());
+    if (tickDelta != 0 && (x < layout_->GetZ() || x > width() - layout_->GetZ()))
+        ScrollBy(-layout_->TicksToPixels(tickDelta), 0, true);
+    if (rowDelta != 0) {
+        int32_t low = 0;
+        int32_t high = 0;
+        model_->GetEventRows(*segment->GetEvent(first), low, high);
+        const int32_t y = layout_->RowToViewY(low, GetScrollY());
+        if (y < layout_->GetRowHeight() || y > height() - layout_->GetRowHeight())
+            ScrollBy(0, rowDelta * layout_->GetRowHeight(), true);
+    }
+    update();
+}
+
+void CRynSegmentDataCtrl::KeyResize(int key, bool ctrl)
+{
+    const int handle = key == Qt::Key_Left || key == Qt::Key_Right ? 4 : 6;
+    const KepRect limits = model_->GetResizeLimits(handle);
+    int32_t tickDelta = 0;
+    int32_t toneDelta = 0;
+    if (handle == 4) {
+        const bool right = key == Qt::Key_Right;
+        const int32_t step = model_->ComputeKeyStep(right, ctrl, true);
+        if (right && limits.right >= step)
+            tickDelta = step;
+        else if (!right && limits.left >= step)
+            tickDelta = -step;
+    } else if (key == Qt::Key_Up && limits.top >= 1) {
+        toneDelta = 1;
+    } else if (key == Qt::Key_Down && limits.bottom >= 1) {
+        toneDelta = -1;
+    }
+    if (tickDelta == 0 && toneDelta == 0)
+        return;
+    BeginEditOnce();
+    model_->ResizeSelection(handle, tickDelta, toneDelta);
+    keyEditChanged_ = true;
+    PlaySelected();
+    update();
+}
+
+void CRynSegmentDataCtrl::EndKeyEdit()
+{
+    if (keyEditKey_ != 0 && keyEditChanged_) {
+        SetCursorBarOf(model_->GetSelectionBar());
+        Send(kEditEnded);
+    }
+    keyEditKey_ = 0;
+    keyEditChanged_ = false;
+    editBegun_ = false;
+}
+
+void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape && mouseState_ != kIdle) {
+        CancelDrag();
+        return;
+    }
+    if (mouseState_ != kIdle || !CanEdit()) {
+        event->ignore();
+        return;
+    }
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (model_->HasSelection() && !ctrl) {
+            SelectNext(shift || key == Qt::Key_Backtab);
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (keyEditKey_ != 0 && keyEditKey_ != key)
+            return;
+        if (!model_->HasSelection())
+            return;
+        keyEditKey_ = key;
+        if (shift)
+            KeyResize(key, ctrl);
+        else
+            KeyMove(key, ctrl);
+        return;
+    case Qt::Key_Delete:
+        DeleteSelection();
+        return;
+    default:
+        break;
+    }
+    event->ignore();
+}
+
+void CRynSegmentDataCtrl::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat() && event->key() == keyEditKey_) {
+        EndKeyEdit();
+        return;
+    }
+    event->ignore();
+}
+
+bool CRynSegmentDataCtrl::focusNextPrevChild(bool next)
+{
+    // Tab steps through the events while some are selected.
+    if (model_->HasSelection() && mouseState_ == kIdle && CanEdit())
+        return false;
+    return CKepScrollCtrl::focusNextPrevChild(next);
+}
+
+void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
+{
+    if (layout_ == nullptr || !layout_->IsValid())
+        return;
+    const int32_t steps = event->angleDelta().y() / 120;
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        event->ignore();
+        return;
+    }
+    if ((event->modifiers() & Qt::ShiftModifier) != 0)
+        ScrollBy(steps * layout_->GetLineX() * 3, 0, true);
+    else
+        ScrollBy(0, steps * layout_->GetLineY(), true);
+    event->accept();
+}
+
+void CRynSegmentDataCtrl::focusInEvent(QFocusEvent* event)
+{
+    CKepScrollCtrl::focusInEvent(event);
+    update();
+}
+
+void CRynSegmentDataCtrl::focusOutEvent(QFocusEvent* event)
+{
+    CKepScrollCtrl::focusOutEvent(event);
+    // A drag that loses the window leaves the segment as it was.
+    if (mouseState_ != kIdle)
+        CancelDrag();
+    EndKeyEdit();
+    update();
+}

@@ -1,0 +1,198 @@
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
+
+#include "music/segment/controls/SegmentDisplay.h"
+#include "music/segment/model/RynSegmentLayout.h"
+#include "platform/gdi/KepSavedDC.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kLabelElement = 215;
+}
+
+CRynSegmentHeaderCtrl::CRynSegmentHeaderCtrl(QWidget* parent)
+    : CKepScrollCtrl(false, parent)
+{
+    setMouseTracking(true);
+}
+
+CRynSegmentHeaderCtrl::~CRynSegmentHeaderCtrl() = default;
+
+void CRynSegmentHeaderCtrl::UpdateLayout()
+{
+    if (layout_ == nullptr || !layout_->IsValid())
+        return;
+    const KepRect& rect = layout_->GetHeaderRect();
+    size_t longest = 1;
+    for (const std::string& label : layout_->GetRowLabels())
+        longest = std::max(longest, label.size());
+    labelFont_ = std::max(1, std::min(MulDiv(rect.Width(), 10, int32_t(longest) * 4 + 16),
+                                      layout_->GetRowHeight() - 1));
+    setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    setVisible(rect.Width() > 0);
+    SetScrollSizes(rect.Width(), layout_->GetContentHeight(), layout_->GetLineX(), layout_->GetLineY());
+    update();
+}
+
+void CRynSegmentHeaderCtrl::SetMarkRange(int32_t from, int32_t to)
+{
+    if (from == markFrom_ && to == markTo_)
+        return;
+    markFrom_ = from;
+    markTo_ = to;
+    update();
+}
+
+void CRynSegmentHeaderCtrl::SetHeldRows(const std::array<uint8_t, 128>& held)
+{
+    if (held != held_) {
+        held_ = held;
+        update();
+    }
+}
+
+void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
+{
+    recordMode_ = on;
+    markFrom_ = markTo_ = hoverRow_ = KEP_NONE;
+    update();
+}
+
+bool CRynSegmentHeaderCtrl::IsRowHighlighted(int32_t row) const
+{
+    if (row < 0 || row >= 128)
+        return false;
+    if (held_[size_t(row)] != 0)
+        return true;
+    if (recordMode_)
+        return false;
+    if (row == hoverRow_)
+        return true;
+    if (markFrom_ != KEP_NONE && markTo_ != KEP_NONE)
+        return row >= std::min(markFrom_, markTo_) && row <= std::max(markFrom_, markTo_);
+    return markFrom_ != KEP_NONE && row == markFrom_;
+}
+
+std::string CRynSegmentHeaderCtrl::GetRowTip(int32_t row) const
+{
+    if (layout_ == nullptr || row == KEP_NONE || recordMode_ || row < 0 || row >= layout_->GetRows())
+        return {};
+    return layout_->GetRowLabels()[size_t(row)].substr(0, 79);
+}
+
+void CRynSegmentHeaderCtrl::SetHoverRow(int32_t row)
+{
+    if (row == hoverRow_)
+        return;
+    hoverRow_ = row;
+    update();
+    if (pressState_ != 0 && row != KEP_NONE)
+        KepPostNotify(this, pressState_ == 2 ? kShiftPressed : kPressed);
+}
+
+void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t, int32_t scrollY)
+{
+    const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : 0xFFFFFF;
+    dc.FillSolidRect(rect, back);
+    if (layout_ == nullptr || !layout_->IsValid())
+        return;
+    const KepSavedDC saved(dc);
+    const KepColor fore = layout_->GetForeColour();
+    dc.SelectPen(KepPen{PS_SOLID, 1, layout_->GetLineColour(false)});
+    dc.SelectBrush(KepBrush::Null());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SelectFont(SegmentElementFont(kLabelElement, labelFont_, 400));
+    const std::vector<std::string>& labels = layout_->GetRowLabels();
+    for (int32_t row = 0; row < layout_->GetRows(); ++row) {
+        KepRect box{0, layout_->RowToViewY(row + 1, scrollY), width(), layout_->RowToViewY(row, scrollY) + 1};
+        if (box.bottom < rect.top)
+            break;
+        if (box.top > rect.bottom)
+            continue;
+        const bool lit = IsRowHighlighted(row);
+        if (lit)
+            dc.FillSolidRect(box, fore);
+        dc.Rectangle(box);
+        dc.SetTextColor(lit ? back : fore);
+        KepRect text{box.left + labelFont_ / 2, box.top, box.right, box.bottom};
+        dc.DrawText(labels[size_t(row)], text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+}
+
+void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (pressState_ == 0)
+            KepPostNotify(this, kRightButton);
+        return;
+    }
+    if (pressState_ != 0 || hoverRow_ == KEP_NONE || recordMode_)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+        pressState_ = shift ? 2 : 1;
+        KepPostNotify(this, shift ? kShiftPressed : kPressed);
+    } else if (event->button() == Qt::MiddleButton) {
+        pressState_ = 1;
+        KepPostNotify(this, kPressed);
+    }
+}
+
+void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (layout_ == nullptr || !layout_->IsValid() || recordMode_)
+        return;
+    int32_t row = layout_->ViewYToRow(int32_t(event->position().y()), GetScrollY());
+    if (pressState_ != 0 && row == KEP_NONE)
+        row = layout_->ViewYToRowClamped(int32_t(event->position().y()), GetScrollY());
+    SetHoverRow(row);
+}
+
+void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressState_ != 0) {
+        pressState_ = 0;
+        KepPostNotify(this, kReleased);
+    } else if (event->button() == Qt::MiddleButton && pressState_ == 1) {
+        pressState_ = 0;
+        KepPostNotify(this, kMiddleReleased);
+    }
+}
+
+void CRynSegmentHeaderCtrl::leaveEvent(QEvent* event)
+{
+    if (pressState_ == 0)
+        SetHoverRow(KEP_NONE);
+    CKepScrollCtrl::leaveEvent(event);
+}
+
+void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
+{
+    if (recordMode_ || layout_ == nullptr)
+        return;
+    if (ScrollBy(0, event->angleDelta().y() / 120 * layout_->GetLineY(), true)) {
+        KepPostNotify(this, kWheelScrolled);
+        QToolTip::hideText();
+    }
+}
+
+bool CRynSegmentHeaderCtrl::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && layout_ != nullptr && layout_->IsValid()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::string tip = GetRowTip(layout_->ViewYToRow(help->pos().y(), GetScrollY()));
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
+        return true;
+    }
+    return CKepScrollCtrl::event(event);
+}

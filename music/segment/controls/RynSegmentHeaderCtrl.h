@@ -1,0 +1,64 @@
+#pragma once
+#include "framework/controls/KepScrollCtrl.h"
+#include "music/segment/model/SegmentEditRecords.h"
+
+#include <array>
+
+class CRynSegmentLayout;
+
+// The row header left of the event grid: one labelled box per row, scrolled with the grid's
+// rows, highlighting the hovered and marked rows. A press auditions the row, Shift+press
+// selects its events; the parent is told by notifications.
+class CRynSegmentHeaderCtrl : public CKepScrollCtrl {
+public:
+    static constexpr uint16_t kShiftPressed = 0x5D8;
+    static constexpr uint16_t kReleased = 0x5D9;
+    static constexpr uint16_t kWheelScrolled = 0x5DA;
+    static constexpr uint16_t kPressed = 0x5DB;
+    static constexpr uint16_t kMiddleReleased = 0x5DC;
+    static constexpr uint16_t kRightButton = 0x5DD;
+
+    explicit CRynSegmentHeaderCtrl(QWidget* parent = nullptr);
+    ~CRynSegmentHeaderCtrl() override;
+
+    void Attach(CRynSegmentLayout* layout) { layout_ = layout; }
+    void UpdateLayout();
+    int32_t GetHoverRow() const { return hoverRow_; }
+    void SetMarkRange(int32_t from, int32_t to);
+    void SetHeldRows(const std::array<uint8_t, 128>& held);
+    void SetRecordMode(bool on);
+    bool IsRowHighlighted(int32_t row) const;
+    // The row's tooltip text: its full label.
+    std::string GetRowTip(int32_t row) const;
+
+protected:
+    void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+    CRynSegmentLayout* layout_ = nullptr;
+    int32_t labelFont_ = 8;
+
+private:
+    void SetHoverRow(int32_t row);
+
+    int pressState_ = 0;
+    int32_t hoverRow_ = KEP_NONE;
+    bool recordMode_ = false;
+    int32_t markFrom_ = KEP_NONE;
+    int32_t markTo_ = KEP_NONE;
+    std::array<uint8_t, 128> held_{};
+};
+
+// The piano keyboard header of the melody grid, one row per semitone.
+class CRynMelodyHeaderCtrl : public CRynSegmentHeaderCtrl {
+public:
+    explicit CRynMelodyHeaderCtrl(QWidget* parent = nullptr);
+
+protected:
+    void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+};

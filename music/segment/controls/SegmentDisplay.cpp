@@ -1,0 +1,36 @@
+#include "music/segment/controls/SegmentDisplay.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+
+namespace {
+const CKepDisplaySettings* Display()
+{
+    if (CKepApp* app = KepGetApp())
+        if (const auto* store = app->GetSettingsStore())
+            return store->GetDisplaySettings();
+    return nullptr;
+}
+} // namespace
+
+KepColor SegmentElementColour(uint16_t element, KepColor fallback)
+{
+    const CKepDisplaySettings* display = Display();
+    return display != nullptr && display->GetElement(element) != nullptr ? display->GetColor(element) : fallback;
+}
+
+KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight)
+{
+    KepLogFont font;
+    const CKepDisplaySettings* display = Display();
+    if (display != nullptr)
+        if (const CKepDisplayElement* own = display->GetElement(element))
+            font = CKepDisplaySettings::GetElementLogFont(*own);
+    if (font.faceName.empty())
+        font.faceName = "DejaVu Sans";
+    font.height = height;
+    font.width = 0;
+    font.weight = weight;
+    return font;
+}

@@ -1,0 +1,94 @@
+#include "music/segment/model/RynDrumGridModel.h"
+
+#include "common/VrxTrace.h"
+#include "music/basics/MusicTime.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/segment/model/RynMelodyGridModel.h"
+#include "music/segment/model/RynSegmentLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+CRynDrumGridModel::CRynDrumGridModel() = default;
+CRynDrumGridModel::~CRynDrumGridModel() = default;
+
+int CRynDrumGridModel::SetPartSetting(const CKepEventKernel* setting)
+{
+    if (setting == nullptr || setting->GetType() != RYN_SEG_DRUM_KIT) {
+        AssertFail(120);
+        return 0;
+    }
+    kit_.Build(setting, nullptr);
+    return kit_.GetCount();
+}
+
+void CRynDrumGridModel::BuildRows(std::vector<std::string>& labels, std::vector<uint8_t>& values,
+                                  const RynPartRecord*) const
+{
+    labels.clear();
+    values.clear();
+    for (int row = 0; row < kit_.GetCount(); ++row) {
+        const int pitch = kit_.GetPitch(row);
+        std::string name = namer_ ? namer_(pitch) : std::string();
+        if (name.empty()) {
+            char text[32];
+            std::snprintf(text, sizeof text, "Drum #%d", pitch);
+            name = text;
+        }
+        labels.push_back(name.substr(0, 30));
+        values.push_back(uint8_t(pitch));
+    }
+}
+
+bool CRynDrumGridModel::AcceptsEvent(const CKepEventKernel& event) const
+{
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+    const bool accepted = (facade.GetAttributes() & RYN_ATTR_PITCH) != 0 && PitchToRow(facade.GetPitch()) != KEP_NONE;
+    facade.AttachKernel(nullptr);
+    return accepted;
+}
+
+int32_t CRynDrumGridModel::RowToPitch(int32_t row) const
+{
+    if (row < 0 || row >= kit_.GetCount()) {
+        AssertFail(194);
+        return 128;
+    }
+    return kit_.GetPitch(row);
+}
+
+int32_t CRynDrumGridModel::PitchToRow(int32_t pitch) const
+{
+    if (pitch < 0 || pitch > 127)
+        return KEP_NONE;
+    const int32_t row = kit_.GetRow(pitch);
+    return row >= 0 && row < kit_.GetCount() ? row : KEP_NONE;
+}
+
+int32_t CRynDrumGridModel::GetRowHeight(int32_t height, int32_t, int32_t zoom) const
+{
+    return MulDiv(height, zoom, 1200);
+}
+
+int32_t CRynDrumGridModel::GetHeaderWidth(int32_t rowHeight, int32_t width, int32_t) const
+{
+    return std::min(9 * rowHeight, width / 6);
+}
+
+int CRynDrumGridModel::GetToolCursor(uint32_t kind) const
+{
+    return kind == RYN_SEG_DRUM_BEAT ? 8322 : kind == RYN_SEG_DRUM_ROLL ? 8323 : 0;
+}
+
+std::unique_ptr<CKepEventKernel> CRynDrumGridModel::CreateToolEvent(uint32_t kind, int32_t row) const
+{
+    if (GetToolCursor(kind) == 0 || row < 0 || row >= kit_.GetCount())
+        return nullptr;
+    const CRynSegmentLayout* layout = GetLayout();
+    const SegmentEditState* state = GetState();
+    const int32_t resolution = layout->GetResolution();
+    const int32_t duration = ScaleByFraction(MakeFraction(1, layout->GetDivisions()), resolution);
+    return RynMakeToolEvent(kind, RowToPitch(row), duration, resolution,
+                            state != nullptr && state->defaultPresent ? &state->defaultEvent : nullptr);
+}

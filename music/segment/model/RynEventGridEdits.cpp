@@ -1,0 +1,378 @@
+#include "music/segment/model/RynEventGridModel.h"
+
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/segment/model/RynSegmentLayout.h"
+#include "music/song/RynSegmentFactory.h"
+#include "framework/foundation/KepSoundTrack.h"
+#include "common/VrxTrace.h"
+
+#include <memory>
+
+#include <algorithm>
+
+namespace {
+int32_t Attribute(const CKepEventKernel& event, uint32_t bit)
+{
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+    const int32_t value = facade.GetAttribute(bit);
+    facade.AttachKernel(nullptr);
+    return value;
+}
+
+// Applies changes to an owned copy of a record.
+template <typename Change>
+CKepEventKernel Changed(const CKepEventKernel& event, Change change)
+{
+    CRynSegmentEvent facade;
+    facade.SetKernel(&event);
+    change(facade);
+    CKepEventKernel result;
+    result.Copy(*facade.GetOwnedKernel());
+    return result;
+}
+} // namespace
+
+int32_t CRynEventGridModel::GetSnapStep() const
+{
+    return layout_->GetView().snap != 0 ? layout_->GetGridStep() : 1;
+}
+
+KepRect CRynEventGridModel::GetMoveLimits() const
+{
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr || !HasSelection())
+        return KepRect{};
+    KepRect limits{kRynNoLimit, kRynNoLimit, kRynNoLimit, kRynNoLimit};
+    const int32_t g = GetSnapStep();
+    for (int32_t index : GetSelection()) {
+        int32_t low = 0;
+        int32_t high = 0;
+        if (!GetEventRows(*segment->GetEvent(index), low, high))
+            continue;
+        const int32_t tick = segment->GetTime(index);
+        limits.left = std::min(limits.left, tick);
+        limits.top = std::min(limits.top, layout_->GetRows() - high - 1);
+        limits.right = std::min(limits.right, segment->GetLength() - g - tick);
+        limits.bottom = std::min(limits.bottom, low);
+    }
+    return limits;
+}
+
+KepRect CRynEventGridModel::GetResizeLimits(int handle) const
+{
+    if (handle < 1 || handle > 8) {
+        AssertFail(2037);
+        return KepRect{};
+    }
+    const bool vertical = handle == 2 || handle == 6;
+    KepRect limits = vertical ? KepRect{0, kRynNoLimit, 0, kRynNoLimit} : KepRect{kRynNoLimit, 0, kRynNoLimit, 0};
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr)
+        return limits;
+    const int32_t length = segment->GetLength();
+    for (int32_t index : GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
+        const int32_t p = segment->GetTime(index);
+        const int32_t d = Attribute(event, RYN_ATTR_DURATION);
+        int32_t low = 0;
+        int32_t high = 0;
+        GetEventRows(event, low, high);
+        switch (handle) {
+        case 1: case 7: case 8:
+            limits.left = std::min(limits.left, std::min(p, length - d));
+            limits.right = std::min(limits.right, std::min(length - p - 1, d - 1));
+            break;
+        case 3: case 4: case 5:
+            limits.left = std::min(limits.left, d - 1);
+            limits.right = std::min(limits.right, length - d);
+            break;
+        case 2:
+            limits.top = std::min(limits.top, layout_->GetRows() - high - 1);
+            limits.bottom = std::min(limits.bottom, high - low);
+            break;
+        default:
+            limits.top = std::min(limits.top, high - low);
+            limits.bottom = std::min(limits.bottom, low);
+            break;
+        }
+    }
+    return limits;
+}
+
+int32_t CRynEventGridModel::ClampRowDelta(int32_t delta, const KepRect& limits)
+{
+    return std::clamp(delta, -limits.bottom, limits.top);
+}
+
+int32_t CRynEventGridModel::ComputeDragTickDelta(int handle, int32_t t, int32_t referenceTick,
+                                                 const KepRect& limits) const
+{
+    if (t == referenceTick || handle == 2 || handle == 6)
+        return 0;
+    const bool snapping = layout_->GetView().snap != 0;
+    const int32_t g = GetSnapStep();
+    const bool right = t > referenceTick;
+    int32_t e = g;
+    if (snapping && GetSelectedCount() == 1) {
+        const CRynSegment* segment = GetSegment();
+        const int32_t index = GetSelection().front();
+        const bool byDuration = handle == 3 || handle == 4 || handle == 5;
+        const int32_t f = byDuration ? Attribute(*segment->GetEvent(index), RYN_ATTR_DURATION)
+                                     : segment->GetTime(index);
+        const int32_t below = f - ((f % g) + g) % g;
+        if (f != below)
+            e = right ? below + g - f : f - below;
+    }
+    int32_t delta = 0;
+    int32_t remaining = right ? t - referenceTick : referenceTick - t;
+    while (remaining >= e) {
+        delta += right ? e : -e;
+        remaining -= e;
+        e = g;
+    }
+    return std::clamp(delta, -limits.left, limits.right);
+}
+
+int32_t CRynEventGridModel::ComputeKeyStep(bool right, bool ctrl, bool resize) const
+{
+    const int32_t g = std::max(1, layout_->GetGridStep());
+    if (layout_->GetView().snap == 0)
+        return ctrl ? g : std::max(1, layout_->PixelsToTicks(1));
+    if (GetSelectedCount() != 1)
+        return g;
+    const CRynSegment* segment = GetSegment();
+    const int32_t index = GetSelection().front();
+    const int32_t f = resize ? Attribute(*segment->GetEvent(index), RYN_ATTR_DURATION) : segment->GetTime(index);
+    const int32_t below = f - ((f % g) + g) % g;
+    if (f == below)
+        return g;
+    return right ? below + g - f : f - below;
+}
+
+int CRynEventGridModel::InsertEvent(int32_t tick, const CKepEventKernel& event)
+{
+    CRynSegment* segment = GetSegment();
+    const int index = segment->Insert(tick, &event, false);
+    if (index != KEP_NONE)
+        UpdateSelectionIndex(KEP_NONE, index);
+    return index;
+}
+
+void CRynEventGridModel::ReplaceSelected(std::vector<std::pair<int32_t, CKepEventKernel>>& versions,
+                                         bool keepSources)
+{
+    CRynSegment* segment = GetSegment();
+    const std::vector<int32_t> selected = GetSelection();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        if (keepSources) {
+            SetSelected(*it, false);
+        } else {
+            segment->RemoveAt(*it);
+            UpdateSelectionIndex(*it, KEP_NONE);
+        }
+    }
+    // In time order, each after the events already at its tick, as a list of the copies would hold them.
+    std::stable_sort(versions.begin(), versions.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [tick, kernel] : versions)
+        InsertEvent(tick, kernel);
+}
+
+void CRynEventGridModel::MoveSelection(int32_t tickDelta, int32_t rowDelta, bool copy)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || !HasSelection())
+        return;
+    std::vector<std::pair<int32_t, CKepEventKernel>> copies;
+    for (int32_t index : GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
+        CKepEventKernel moved = Changed(event, [&](CRynSegmentEvent& facade) {
+            if (rowDelta == 0)
+                return;
+            if (facade.HasToneRange()) {
+                facade.SetLowTone(facade.GetLowTone() + rowDelta);
+                facade.SetHighTone(facade.GetHighTone() + rowDelta);
+            } else {
+                facade.SetPitch(RowToPitch(PitchToRow(facade.GetPitch() & 0xFF) + rowDelta));
+            }
+        });
+        moved.SetFlags(kSegFlagSelected, true);
+        copies.emplace_back(segment->GetTime(index) + tickDelta, std::move(moved));
+    }
+    ReplaceSelected(copies, copy);
+}
+
+void CRynEventGridModel::ResizeSelection(int handle, int32_t tickDelta, int32_t toneDelta)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || !HasSelection())
+        return;
+    const bool leftEdge = handle == 1 || handle == 7 || handle == 8;
+    std::vector<std::pair<int32_t, CKepEventKernel>> versions;
+    for (int32_t index : GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
+        int32_t tick = segment->GetTime(index);
+        CKepEventKernel resized = Changed(event, [&](CRynSegmentEvent& facade) {
+            if (toneDelta != 0 && facade.HasToneRange()) {
+                if (handle == 2)
+                    facade.SetHighTone(facade.GetHighTone() + toneDelta);
+                else
+                    facade.SetLowTone(facade.GetLowTone() + toneDelta);
+            }
+            if (tickDelta != 0) {
+                if (leftEdge) {
+                    tick += tickDelta;
+                    facade.SetDuration(facade.GetDuration() - tickDelta);
+                } else {
+                    facade.SetDuration(facade.GetDuration() + tickDelta);
+                }
+            }
+        });
+        resized.SetFlags(kSegFlagSelected, true);
+        versions.emplace_back(tick, std::move(resized));
+    }
+    ReplaceSelected(versions, false);
+}
+
+bool CRynEventGridModel::ChangeVelocity(bool louder)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || !HasSelection())
+        return false;
+    bool changed = false;
+    for (int32_t index : GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
+        const int32_t velocity = Attribute(event, RYN_ATTR_VELOCITY);
+        if (velocity == 0)
+            continue;
+        const int32_t next = std::clamp(velocity + (louder ? 7 : -7), 1, 127);
+        if (next == velocity)
+            continue;
+        CKepEventKernel updated = Changed(event, [&](CRynSegmentEvent& facade) { facade.SetVelocity(next); });
+        updated.CopyFlags(event);
+        segment->SetAt(index, &updated);
+        changed = true;
+    }
+    return changed;
+}
+
+void CRynEventGridModel::DeleteSelection()
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr)
+        return;
+    const std::vector<int32_t> selected = GetSelection();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        segment->RemoveAt(*it);
+        UpdateSelectionIndex(*it, KEP_NONE);
+    }
+}
+
+void CRynEventGridModel::PasteEvents(const CKepEventArray& events)
+{
+    SelectAll(false);
+    for (int i = 0; i < events.GetCount(); ++i) {
+        CKepEventKernel copy;
+        copy.Copy(*events.GetEvent(i));
+        copy.SetFlags(kSegFlagSelected, true);
+        InsertEvent(events.GetTime(i), copy);
+    }
+}
+
+bool CRynEventGridModel::ConvertSelection(uint32_t kind, const CKepEventKernel* defaults)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || kind == 0)
+        return false;
+    bool changed = false;
+    for (int32_t index : GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
+        if (event.GetType() == kind)
+            continue;
+        CRynSegmentEvent facade;
+        facade.SetKernel(&event);
+        if (!facade.ConvertTo(kind, defaults, segment->GetResolution()))
+            continue;
+        facade.GetOwnedKernel()->CopyFlags(event);
+        segment->SetAt(index, facade.GetOwnedKernel());
+        changed = true;
+    }
+    return changed;
+}
+
+bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32_t seed)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || !HasSelection()) {
+        AssertFail(868);
+        return false;
+    }
+    const std::vector<int> indices(GetSelection().begin(), GetSelection().end());
+    std::unique_ptr<CRynSegment> adjusted = RynCreateSegment(segment->GetKind());
+    const int32_t* v = request.values;
+    const KepRange range{segment->GetTime(indices.front()), segment->GetTime(indices.back()) + 1};
+    switch (request.code) {
+    case 2: {
+        uint8_t lowest = 0;
+        uint8_t highest = 0;
+        int32_t sum = 0;
+        segment->GetVelocityRange(&indices, lowest, highest, sum);
+        if (v[0] == 4)
+            KepSeedRandom(seed);
+        segment->AdjustVelocities(adjusted.get(), &indices, range, uint16_t(v[0]), uint8_t(v[1]), uint8_t(v[2]),
+                                  highest, lowest);
+        break;
+    }
+    case 3:
+        segment->QuantizeInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], false, false);
+        break;
+    case 4:
+        KepSeedRandom(seed);
+        segment->HumanizeInto(adjusted.get(), &indices, 0, nullptr, v[0], v[1] != 0, v[2] != 0, v[3] != 0, v[4] != 0,
+                              v[5], false, false);
+        break;
+    case 5:
+        if (GetLayout()->GetPlacement() == nullptr || GetLayout()->GetPlacement()->timeSigs == nullptr)
+            return false;
+        segment->SwingInto(adjusted.get(), &indices, GetLayout()->GetStart(), v[0] != 0,
+                           *GetLayout()->GetPlacement()->timeSigs);
+        break;
+    case 6:
+        segment->ShiftInto(adjusted.get(), &indices, v[0], v[1], false, false);
+        break;
+    case 7:
+        segment->StretchInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], false, false);
+        break;
+    case 8:
+        segment->NormalizeInto(adjusted.get(), &indices, uint16_t(v[0]), v[1]);
+        break;
+    default:
+        return false;
+    }
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        segment->RemoveAt(*it);
+        UpdateSelectionIndex(*it, KEP_NONE);
+    }
+    for (int i = 0; i < adjusted->GetCount(); ++i) {
+        CKepEventKernel event;
+        event.Copy(*adjusted->GetEvent(i));
+        event.SetFlags(kSegFlagSelected, true);
+        InsertEvent(adjusted->GetTime(i), event);
+    }
+    return true;
+}
+
+uint32_t CRynEventGridModel::CommonAttributes() const
+{
+    const CRynSegment* segment = GetSegment();
+    uint32_t mask = HasSelection() ? 0xFFFFFFFF : 0;
+    for (int32_t index : GetSelection()) {
+        CRynSegmentEvent facade;
+        facade.AttachKernel(segment->GetEvent(index));
+        mask &= facade.GetAttributes();
+        facade.AttachKernel(nullptr);
+    }
+    return mask;
+}

@@ -1,0 +1,243 @@
+#include "music/segment/model/RynLyricGridModel.h"
+
+#include "music/basics/MusicTime.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/segment/model/RynSegmentLayout.h"
+#include "music/tracks/RynLinkContext.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int32_t kZoomSteps[] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
+constexpr uint16_t kLinkNotes = 0x80;
+
+int32_t EventEnd(const CRynSegment& segment, int index)
+{
+    CRynSegmentEvent facade;
+    facade.AttachKernel(segment.GetEvent(index));
+    const int32_t end = segment.GetTime(index) + facade.GetDuration();
+    facade.AttachKernel(nullptr);
+    return end;
+}
+} // namespace
+
+CRynLyricGridModel::CRynLyricGridModel() = default;
+CRynLyricGridModel::~CRynLyricGridModel() = default;
+
+int CRynLyricGridModel::SetPartSetting(const CKepEventKernel* setting)
+{
+    if (setting != nullptr && setting->GetType() == RYN_SEG_LYRIC_LAYOUT) {
+        characterWidth_ = std::max(1, int32_t(setting->GetDword(0)));
+        minDurationFraction_ = setting->GetLong(1);
+    }
+    return 1;
+}
+
+void CRynLyricGridModel::BuildRows(std::vector<std::string>& labels, std::vector<uint8_t>& values,
+                                   const RynPartRecord*) const
+{
+    labels.assign(1, std::string());
+    values.assign(1, 128);
+}
+
+int32_t CRynLyricGridModel::GetRowHeight(int32_t height, int32_t, int32_t zoom) const
+{
+    return MulDiv(height, zoom, 200);
+}
+
+int CRynLyricGridModel::GetToolCursor(uint32_t kind) const
+{
+    return kind == RYN_SEG_TEXT ? 8333 : 0;
+}
+
+bool CRynLyricGridModel::GetEventRows(const CKepEventKernel&, int32_t& low, int32_t& high) const
+{
+    low = high = 0;
+    return true;
+}
+
+int32_t CRynLyricGridModel::GetBoxHeight(int32_t n) const
+{
+    const int32_t zoom = GetLayout()->GetView().horizontalZoom;
+    const int32_t* step = std::upper_bound(std::begin(kZoomSteps), std::end(kZoomSteps), zoom);
+    const int32_t s = int32_t(std::max<std::ptrdiff_t>(0, step - std::begin(kZoomSteps) - 1));
+    const int32_t s100 = 6;
+    int32_t b = n * 66 / 100;
+    if (s < s100)
+        b += MulDiv(n * 33 / 100 - b, s100 - s, s100);
+    else if (s > s100)
+        b += MulDiv(n - 4 - b, s - s100, 12 - s100);
+    if ((n - b) % 2 == 0)
+        ++b;
+    return std::max(1, b);
+}
+
+CKepQuadril CRynLyricGridModel::GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
+                                              int32_t scrollY) const
+{
+    const CRynSegmentLayout* layout = GetLayout();
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+    const int32_t duration = facade.GetDuration();
+    facade.AttachKernel(nullptr);
+    const int32_t n = layout->GetRowHeight();
+    const int32_t b = GetBoxHeight(n);
+    const int32_t left = layout->TickToViewX(tick, scrollX);
+    const int32_t right = layout->TickToViewX(tick + duration, scrollX) + 1;
+    const int32_t bottom = layout->RowToViewY(0, scrollY) - (n - b) / 2;
+    CKepQuadril shape;
+    shape.SetCorners(left, bottom - b, right, bottom - b, right, bottom, left, bottom);
+    return shape;
+}
+
+KepRect CRynLyricGridModel::GetMoveLimits() const
+{
+    KepRect limits = CRynEventGridModel::GetMoveLimits();
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr)
+        return limits;
+    for (int32_t index : GetSelection()) {
+        for (int i = index + 1; i < segment->GetCount(); ++i) {
+            if (!segment->TestFlagsAt(i, kSegFlagSelected)) {
+                limits.right = std::min(limits.right, std::max(0, segment->GetTime(i) - EventEnd(*segment, index)));
+                break;
+            }
+        }
+        for (int i = index - 1; i >= 0; --i) {
+            if (!segment->TestFlagsAt(i, kSegFlagSelected)) {
+                limits.left = std::min(limits.left, std::max(0, segment->GetTime(index) - EventEnd(*segment, i)));
+                break;
+            }
+        }
+    }
+    limits.top = limits.bottom = 0;
+    return limits;
+}
+
+KepRect CRynLyricGridModel::GetResizeLimits(int handle) const
+{
+    KepRect limits = CRynEventGridModel::GetResizeLimits(handle);
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr || (handle != 4 && handle != 8))
+        return limits;
+    const int32_t minimum = GetMinDuration();
+    for (int32_t index : GetSelection()) {
+        const int32_t duration = EventEnd(*segment, index) - segment->GetTime(index);
+        if (handle == 4) {
+            limits.left = std::min(limits.left, std::max(0, duration - minimum));
+            if (index + 1 < segment->GetCount())
+                limits.right = std::min(limits.right, std::max(0, segment->GetTime(index + 1) - EventEnd(*segment, index)));
+        } else {
+            limits.right = std::min(limits.right, std::max(0, duration - minimum));
+            if (index > 0)
+                limits.left = std::min(limits.left, std::max(0, segment->GetTime(index) - EventEnd(*segment, index - 1)));
+        }
+    }
+    return limits;
+}
+
+int32_t CRynLyricGridModel::GetMinDuration() const
+{
+    const int32_t resolution = GetLayout() != nullptr ? GetLayout()->GetResolution() : 0;
+    return std::max(1, ScaleByFraction(minDurationFraction_, resolution));
+}
+
+void CRynLyricGridModel::RebuildPositions(const CRynLinkContext* context)
+{
+    positions_.RemoveAll();
+    if (context == nullptr || context->IsEmpty() || !context->TestLinkFlags(kLinkNotes))
+        return;
+    int32_t last = KEP_NONE;
+    for (int item = 0; item < context->GetItemCount(); ++item) {
+        const CRynSegment* source = context->GetItem(item).segment;
+        if (source == nullptr || source->GetLength() <= 0)
+            continue;
+        const int32_t start = context->GetItemStart(item);
+        const int32_t end = context->GetItemEnd(item);
+        for (int32_t offset = start; offset < end; offset += source->GetLength()) {
+            for (int i = 0; i < source->GetCount(); ++i) {
+                const int32_t tick = offset + source->GetTime(i);
+                if (tick >= end)
+                    break;
+                CRynSegmentEvent facade;
+                facade.AttachKernel(source->GetEvent(i));
+                const bool sounds = (facade.GetAttributes() & RYN_ATTR_PITCH) != 0 && facade.GetPitch() != 128 &&
+                                    facade.GetVelocity() != 0;
+                facade.AttachKernel(nullptr);
+                if (sounds && tick != last) {
+                    positions_.Insert(tick);
+                    last = tick;
+                }
+            }
+        }
+    }
+}
+
+int32_t CRynLyricGridModel::FindPosition(int32_t tick, bool forward, bool positionsOnly, int32_t limit) const
+{
+    const int32_t length = GetLayout()->GetLength();
+    const auto inside = [length](int32_t value) { return value >= 0 && value < length ? value : KEP_NONE; };
+    const std::vector<int32_t>& ticks = positions_.GetArray();
+    if (!ticks.empty()) {
+        int32_t found = KEP_NONE;
+        if (forward) {
+            const auto it = std::upper_bound(ticks.begin(), ticks.end(), tick);
+            if (it != ticks.end())
+                found = *it;
+        } else {
+            auto it = std::lower_bound(ticks.begin(), ticks.end(), tick);
+            if (it != ticks.begin())
+                found = *(it - 1);
+            if (limit != KEP_NONE && found != KEP_NONE && found > limit) {
+                const auto at = std::upper_bound(ticks.begin(), ticks.end(), limit);
+                found = at != ticks.begin() ? *(at - 1) : KEP_NONE;
+            }
+        }
+        if (inside(found) != KEP_NONE)
+            return found;
+    }
+    if (positionsOnly)
+        return KEP_NONE;
+    const CRynSegmentLayout* layout = GetLayout();
+    if (forward)
+        return inside(layout->SnapTick(tick + 1, true));
+    int32_t back = tick - 1 < 0 ? -1 : layout->SnapTick(tick - 1, false);
+    if (limit != KEP_NONE && limit < back)
+        back = limit < 0 ? -1 : layout->SnapTick(limit, false);
+    return inside(back);
+}
+
+int CRynLyricGridModel::FirstEventFrom(int32_t tick) const
+{
+    const CRynSegment* segment = GetSegment();
+    return segment != nullptr ? segment->FindTime(tick) : 0;
+}
+
+bool CRynLyricGridModel::IsFree(int32_t tick) const
+{
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr || tick < 0 || tick >= GetLayout()->GetLength())
+        return false;
+    const int next = segment->FindTime(tick);
+    if (next < segment->GetCount() && segment->GetTime(next) < tick + GetMinDuration())
+        return false;
+    return next == 0 || EventEnd(*segment, next - 1) <= tick;
+}
+
+int32_t CRynLyricGridModel::SyllableDuration(int index, int32_t characters) const
+{
+    const CRynSegment* segment = GetSegment();
+    const CRynSegmentLayout* layout = GetLayout();
+    const int32_t tick = segment->GetTime(index);
+    int32_t duration = std::max(1, MulDiv(characters, layout->GetResolution(), characterWidth_));
+    if (layout->GetView().snap != 0)
+        duration = std::max(1, layout->SnapTick(duration, true));
+    if (index + 1 < segment->GetCount())
+        duration = std::min(duration, segment->GetTime(index + 1) - tick);
+    const std::vector<int32_t>& ticks = positions_.GetArray();
+    const auto it = std::upper_bound(ticks.begin(), ticks.end(), tick + GetMinDuration());
+    if (it != ticks.end())
+        duration = std::min(duration, *it - tick);
+    return std::max(1, duration);
+}

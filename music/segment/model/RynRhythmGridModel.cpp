@@ -1,0 +1,263 @@
+#include "music/segment/model/RynRhythmGridModel.h"
+
+#include "common/VrxTrace.h"
+#include "music/basics/MusicTime.h"
+#include "music/events/ChordHitTiming.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/segment/model/RynSegmentLayout.h"
+#include "music/tracks/RynLinkContext.h"
+#include "music/theory/RynPitchArray.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+struct ToolCursor {
+    uint32_t kind;
+    int cursor;
+};
+constexpr ToolCursor kCursors[] = {
+    {RYN_SEG_CHORD_HIT, 8320},     {RYN_SEG_STRUM_CHORD, 8321}, {RYN_SEG_SLIDE_CHORD, 8337},
+    {RYN_SEG_VIBRATO_CHORD, 8338}, {RYN_SEG_BEND_CHORD, 8340},  {RYN_SEG_HUMAN_CHORD, 8342},
+    {RYN_SEG_SUSTAIN_CHORD, 8344},
+};
+
+int32_t Value(const CKepEventKernel* event, uint32_t bit, int32_t fallback)
+{
+    if (event == nullptr || event->IsNull())
+        return fallback;
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(event));
+    const int32_t value = facade.GetAttribute(bit);
+    facade.AttachKernel(nullptr);
+    return value;
+}
+} // namespace
+
+CRynRhythmGridModel::CRynRhythmGridModel() = default;
+CRynRhythmGridModel::~CRynRhythmGridModel() = default;
+
+int CRynRhythmGridModel::SetPartSetting(const CKepEventKernel* setting)
+{
+    if (setting == nullptr || setting->GetType() != RYN_SEG_CHORD_RANGE) {
+        AssertFail(130);
+        return toneCount_ = 0;
+    }
+    toneCount_ = std::max(0, int32_t(setting->GetDword(0)));
+    return toneCount_;
+}
+
+void CRynRhythmGridModel::BuildRows(std::vector<std::string>& labels, std::vector<uint8_t>& values,
+                                    const RynPartRecord*) const
+{
+    labels.clear();
+    values.clear();
+    for (int32_t tone = 1; tone <= toneCount_; ++tone) {
+        char text[16];
+        std::snprintf(text, sizeof text, "Tone %d", tone);
+        labels.push_back(text);
+        values.push_back(128);
+    }
+}
+
+bool CRynRhythmGridModel::AcceptsEvent(const CKepEventKernel& event) const
+{
+    const int32_t low = Value(&event, RYN_ATTR_LOW_TONE, -1);
+    const int32_t high = Value(&event, RYN_ATTR_HIGH_TONE, -1);
+    return low >= 0 && high >= low && high < toneCount_;
+}
+
+int32_t CRynRhythmGridModel::RowToPitch(int32_t row) const
+{
+    const CRynLinkContext* context = GetLayout() != nullptr ? GetLayout()->GetHarmony() : nullptr;
+    if (context == nullptr || row < 0)
+        return 128;
+    const int item = context->FindFirstVoiced();
+    if (item < 0 || item >= context->GetItemCount())
+        return 128;
+    const CRynPitchArray& voicing = context->GetItem(item).pitches;
+    return row < voicing.GetCount() ? voicing.GetAt(row) : 128;
+}
+
+int32_t CRynRhythmGridModel::PitchToRow(int32_t pitch) const
+{
+    const CRynLinkContext* context = GetLayout() != nullptr ? GetLayout()->GetHarmony() : nullptr;
+    if (context == nullptr)
+        return KEP_NONE;
+    const int item = context->FindFirstVoiced();
+    if (item < 0 || item >= context->GetItemCount())
+        return KEP_NONE;
+    const CRynPitchArray& voicing = context->GetItem(item).pitches;
+    for (int i = 0; i < voicing.GetCount(); ++i) {
+        if (voicing.GetAt(i) == pitch)
+            return i;
+    }
+    return KEP_NONE;
+}
+
+int32_t CRynRhythmGridModel::GetRowHeight(int32_t height, int32_t rows, int32_t) const
+{
+    return std::max(0, height * 13 / 16 / std::max(1, rows));
+}
+
+int32_t CRynRhythmGridModel::GetHeaderWidth(int32_t, int32_t width, int32_t) const
+{
+    return MulDiv(width + 560, 1, 19);
+}
+
+int32_t CRynRhythmGridModel::GetLeftMargin(int32_t halfQuarter) const
+{
+    return MulDiv(halfQuarter, 3, 2);
+}
+
+int CRynRhythmGridModel::GetToolCursor(uint32_t kind) const
+{
+    for (const ToolCursor& entry : kCursors) {
+        if (entry.kind == kind)
+            return entry.cursor;
+    }
+    return 0;
+}
+
+CKepQuadril CRynRhythmGridModel::GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
+                                               int32_t scrollY) const
+{
+    const CRynSegmentLayout* layout = GetLayout();
+    const int32_t low = Value(&event, RYN_ATTR_LOW_TONE, 0);
+    const int32_t high = Value(&event, RYN_ATTR_HIGH_TONE, 0);
+    const int32_t duration = Value(&event, RYN_ATTR_DURATION, 0);
+    const int32_t x1 = layout->TickToViewX(tick, scrollX);
+    const int32_t x2 = layout->TickToViewX(tick + duration, scrollX);
+    const int32_t rows = layout->GetRows();
+    const int32_t yt = layout->RowToViewY(std::clamp(high + 1, 0, rows), scrollY);
+    const int32_t yb = layout->RowToViewY(std::clamp(low, 0, rows), scrollY);
+    CKepQuadril shape;
+    if (event.GetType() == RYN_SEG_STRUM_CHORD) {
+        const int32_t n = high - low + 1;
+        const int32_t timing = Value(&event, RYN_ATTR_TIMING, 0);
+        const int32_t l = MulDiv(timing, layout->GetZ() * n, std::max(1, layout->GetResolution()));
+        const bool slantedEnd = IsLongStrum(timing, duration, n);
+        shape.SetCorners(x1 + l, yt, slantedEnd ? x2 + l : x2, yt, slantedEnd ? x2 - l : x2, yb, x1 - l, yb);
+    } else {
+        shape.SetCorners(x1, yt, x2, yt, x2, yb, x1, yb);
+    }
+    return shape;
+}
+
+KepRect CRynRhythmGridModel::GetEventRect(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
+                                          int32_t scrollY) const
+{
+    KepRect rect = CRynEventGridModel::GetEventRect(event, tick, scrollX, scrollY);
+    if (event.GetType() == RYN_SEG_HUMAN_CHORD) {
+        const int32_t spread = Value(&event, RYN_ATTR_TIMING, 0) *
+                               (Value(&event, RYN_ATTR_HIGH_TONE, 0) - Value(&event, RYN_ATTR_LOW_TONE, 0)) / 2;
+        rect.left -= GetLayout()->TicksToPixels(spread);
+    }
+    return rect;
+}
+
+uint32_t CRynRhythmGridModel::GetHandleAttribute(const CKepEventKernel& event, int handle) const
+{
+    const bool strum = event.GetType() == RYN_SEG_STRUM_CHORD;
+    switch (handle) {
+    case 1: case 7:
+        return strum ? RYN_ATTR_TIMING : RYN_ATTR_DURATION;
+    case 2:
+        return RYN_ATTR_HIGH_TONE;
+    case 3: case 5:
+        return strum ? 0 : RYN_ATTR_DURATION;
+    case 4: case 8:
+        return RYN_ATTR_DURATION;
+    case 6:
+        return RYN_ATTR_LOW_TONE;
+    default:
+        return 0;
+    }
+}
+
+int32_t CRynRhythmGridModel::GetTimingLimit() const
+{
+    return std::max(1, GetLayout()->GetResolution() / 4);
+}
+
+KepRect CRynRhythmGridModel::GetTimingLimits(int handle) const
+{
+    if (handle != 1 && handle != 7) {
+        AssertFail(652);
+        return KepRect{};
+    }
+    const CRynSegment* segment = GetSegment();
+    const int32_t b = GetTimingLimit();
+    KepRect limits{kRynNoLimit, 0, kRynNoLimit, 0};
+    for (int32_t index : GetSelection()) {
+        const int32_t t = Value(segment->GetEvent(index), RYN_ATTR_TIMING, 0);
+        const int32_t plus = t + b;
+        const int32_t minus = b - t;
+        limits.left = std::min(limits.left, handle == 1 ? plus : minus);
+        limits.right = std::min(limits.right, handle == 1 ? minus : plus);
+    }
+    if (!HasSelection())
+        return KepRect{};
+    return limits;
+}
+
+void CRynRhythmGridModel::ShiftTiming(int32_t delta)
+{
+    CRynSegment* segment = GetSegment();
+    const int32_t b = GetTimingLimit();
+    for (int32_t index : GetSelection()) {
+        CRynSegmentEvent facade;
+        facade.SetKernel(segment->GetEvent(index));
+        if ((facade.GetAttributes() & RYN_ATTR_TIMING) == 0)
+            continue;
+        facade.SetTiming(std::clamp(facade.GetTiming() + delta, -b, b));
+        segment->SetAt(index, facade.GetOwnedKernel());
+    }
+}
+
+std::unique_ptr<CKepEventKernel> CRynRhythmGridModel::CreateToolEvent(uint32_t kind, int32_t row) const
+{
+    if (GetToolCursor(kind) == 0 || row < 0 || row >= toneCount_)
+        return nullptr;
+    const CRynSegmentLayout* layout = GetLayout();
+    const SegmentEditState* state = GetState();
+    const CKepEventKernel* defaults = state != nullptr && state->defaultPresent ? &state->defaultEvent : nullptr;
+    const int32_t resolution = layout->GetResolution();
+    const int32_t d = ScaleByFraction(MakeFraction(1, layout->GetDivisions()), resolution);
+    const int32_t packed = Value(defaults, RYN_ATTR_TIMING, 0);
+    const int32_t t = packed != 0 ? ScaleByFraction(packed, resolution) : resolution / 16;
+    const int32_t velocity = Value(defaults, RYN_ATTR_VELOCITY, 100);
+    const int32_t equalize = Value(defaults, RYN_ATTR_EQUALIZE, 0);
+    const int32_t depth = Value(defaults, RYN_ATTR_EQ_DEPTH, 0);
+    CRynSegmentEvent facade;
+    switch (kind) {
+    case RYN_SEG_CHORD_HIT:
+        facade.MakeChordHit(d, row, row, velocity, equalize, depth);
+        break;
+    case RYN_SEG_STRUM_CHORD:
+        facade.MakeStrumChord(d, t, row, row, velocity, equalize, depth);
+        break;
+    case RYN_SEG_HUMAN_CHORD:
+        facade.MakeHumanChord(d, t, row, row, velocity, equalize, depth);
+        break;
+    case RYN_SEG_SLIDE_CHORD:
+        facade.MakeSlideChord(d, row, row, velocity, equalize, depth, Value(defaults, RYN_ATTR_INTERVAL, 0),
+                              Value(defaults, RYN_ATTR_SLIDE_RATE, 0));
+        break;
+    case RYN_SEG_VIBRATO_CHORD:
+        facade.MakeVibratoChord(d, row, row, velocity, equalize, depth, Value(defaults, RYN_ATTR_DYNAMIC, 0),
+                                Value(defaults, RYN_ATTR_DYN_DEPTH, 0));
+        break;
+    case RYN_SEG_BEND_CHORD:
+        facade.MakeBendChord(d, row, row, velocity, equalize, depth, Value(defaults, RYN_ATTR_BEND_LIMIT, 2),
+                             Value(defaults, RYN_ATTR_PRECISION, kRynMinBendPoints), nullptr);
+        break;
+    case RYN_SEG_SUSTAIN_CHORD:
+        facade.MakeSustainChord(d, row, row, velocity, equalize, depth, Value(defaults, RYN_ATTR_SUSTAIN, 0));
+        break;
+    default:
+        return nullptr;
+    }
+    return std::unique_ptr<CKepEventKernel>(facade.ReleaseKernel());
+}

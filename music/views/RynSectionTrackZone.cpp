@@ -1,0 +1,724 @@
+#include "music/views/RynSectionTrackZone.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/frame/KepCmdUI.h"
+#include "framework/frame/KepViewLayout.h"
+#include "framework/settings/KepLayoutSettings.h"
+#include "music/app/RynApp.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynCellDrawing.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSongParts.h"
+#include "music/events/SegmentClipboard.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/grid/controls/RynSectionCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynSegmentSettings.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSegmentFactory.h"
+#include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
+#include "music/tracks/RynLinkContext.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "music/views/RynSongCommands.h"
+#include "music/views/RynSegmentBar.h"
+#include "music/views/RynSongView.h"
+#include "music/views/RynTransportBar.h"
+#include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QMenu>
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxMessageBox.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace rynsongcmd;
+
+namespace {
+constexpr uint16_t kFileId = 3157;
+constexpr uint16_t kItemTransport = 20200;
+constexpr uint16_t kItemGridSide = 20201;
+constexpr uint16_t kItemGridSize = 20202;
+constexpr uint16_t kItemSegmentBar = 20203;
+constexpr uint32_t kBarHidden = 0x800000;
+constexpr uint32_t kPlaceTop = 0x40000;
+constexpr uint32_t kPlaceBottom = 0x10000;
+constexpr int kItemFlatFrames = 107;
+constexpr uint32_t kProtectEdit = 4;
+constexpr uint16_t kOpEditorEdit = 129;
+constexpr uint16_t kOpPickPattern = 130;
+constexpr uint16_t kChooserPicked = 0x508;
+constexpr int kCopyWarningItem = 237;
+constexpr uint32_t kStrTrack = 10565;
+constexpr uint32_t kStrSelectedEvents = 10566;
+constexpr int kZoomToWidth = 59840;
+constexpr int kFirstHZoom = 59842;
+constexpr int kZoomToHeight = 59856;
+constexpr int kFirstVZoom = 59858;
+constexpr int kSnap = 59872;
+constexpr int kFirstGrid = 59874;
+constexpr int kHZoomIndicator = 59170;
+constexpr int kVZoomIndicator = 59171;
+constexpr int kGridIndicator = 59175;
+constexpr int kFirstEditorCommand = 60000;
+constexpr int kViewPlaceholder = 60145;
+constexpr uint32_t kStrHZoomMenu = 10526;
+constexpr uint32_t kStrVZoomMenu = 10527;
+constexpr uint32_t kStrGridMenu = 10528;
+constexpr int kLastEditorCommand = 60031;
+
+CRynConfigManager* Store()
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr ? app->GetMusicConfig() : nullptr;
+}
+
+uint32_t LayoutItem(uint16_t id, uint32_t fallback)
+{
+    CRynConfigManager* store = Store();
+    return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id)
+                                                                      : fallback;
+}
+
+std::string Format(uint32_t id, const std::string& text)
+{
+    std::string format = KepLoadString(id);
+    const size_t at = format.find("%s");
+    return at == std::string::npos ? format : format.replace(at, 2, text);
+}
+
+std::string FormatNumber(uint32_t id, int value)
+{
+    std::string format = KepLoadString(id);
+    const size_t at = format.find("%d");
+    return at == std::string::npos ? format : format.replace(at, 2, std::to_string(value));
+}
+} // namespace
+
+CRynSectionTrackZone::CRynSectionTrackZone(CRynSongView* view, CRynTransportBar* transportBar, CRynSectionCtrl* grid,
+                                           CRynMatrixCtrl* chordChooser, CRynMatrixCtrl* scaleChooser,
+                                           CRynSegmentCtrl* lyricEditor, CRynSegmentCtrl* melodyEditor,
+                                           CRynSegmentCtrl* rhythmEditor, CRynSegmentCtrl* drumEditor)
+    : CRynSectionZone(view, transportBar, grid)
+    , chordChooser_(chordChooser)
+    , scaleChooser_(scaleChooser)
+    , lyricEditor_(lyricEditor)
+    , melodyEditor_(melodyEditor)
+    , rhythmEditor_(rhythmEditor)
+    , drumEditor_(drumEditor)
+{
+}
+
+CRynSectionTrackZone::~CRynSectionTrackZone() = default;
+
+int CRynSectionTrackZone::CurrentKind() const
+{
+    return currentTrack_ == 0 ? -1 : RynTrackKind(currentTrack_);
+}
+
+CRynSegmentCtrl* CRynSectionTrackZone::GetCurrentEditor() const
+{
+    switch (CurrentKind()) {
+    case 2:
+        return rhythmEditor_;
+    case 4:
+        return melodyEditor_;
+    case 5:
+        return drumEditor_;
+    case 6:
+        return lyricEditor_;
+    default:
+        return nullptr;
+    }
+}
+
+CRynMatrixCtrl* CRynSectionTrackZone::GetCurrentChooser() const
+{
+    switch (CurrentKind()) {
+    case 1:
+        return chordChooser_;
+    case 3:
+        return scaleChooser_;
+    default:
+        return nullptr;
+    }
+}
+
+void CRynSectionTrackZone::SetCurrentTrack(uint16_t trackId)
+{
+    currentTrack_ = trackId;
+}
+
+void CRynSectionTrackZone::CreateLayouts()
+{
+    CKepApp* app = KepGetApp();
+    const bool wide = (app != nullptr ? app->GetGeneralItem(kItemFlatFrames, 0) : 0) == 0;
+    auto* layout = new CKepViewLayout(wide);
+    const uint32_t transport = LayoutItem(kItemTransport, kPlaceTop);
+    if (GetTransportBar() != nullptr && (transport == kPlaceTop || transport == kPlaceBottom))
+        layout->AddItem(GetTransportBar(), transport == kPlaceTop ? 2 : 4, 0, 0);
+    const int size = int(LayoutItem(kItemGridSize, 40));
+    const bool gridTop = LayoutItem(kItemGridSide, kPlaceTop) == kPlaceTop;
+    QWidget* editor = GetCurrentEditor();
+    if (editor == nullptr)
+        editor = GetCurrentChooser();
+    if (editor != nullptr) {
+        layout->AddItem(GetGrid(), gridTop ? 2 : 4, 2, size > 0 ? size : 40);
+        const uint32_t barPlace = LayoutItem(kItemSegmentBar, kPlaceTop);
+        if (segmentBar_ != nullptr && GetCurrentEditor() != nullptr && barPlace != kBarHidden)
+            layout->AddItem(segmentBar_, barPlace == kPlaceBottom ? 4 : 2, 0, 0);
+        layout->AddItem(editor, 0, 2, 0);
+    } else {
+        layout->AddItem(GetGrid(), 0, 2, 0);
+    }
+    GetView()->SetLayout(kLayoutId, layout);
+}
+
+bool CRynSectionTrackZone::CanActivate(int group, int entry)
+{
+    currentTrack_ = 0;
+    shownHarmonyCell_ = KEP_NONE;
+    return CRynSectionZone::CanActivate(group, entry);
+}
+
+void CRynSectionTrackZone::OnActivate(int group, int entry)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    SetCurrentTrack(GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0);
+    CreateLayouts();
+    CRynSectionZone::OnActivate(group, entry);
+    UpdateEditors(true, nullptr);
+}
+
+bool CRynSectionTrackZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)
+{
+    if (layoutId != kLayoutId)
+        return CRynSectionZone::GetDividerLimits(limits, layoutId, item);
+    const KepLayoutItemDef* def = CKepLayoutSettings::GetItemDef(kItemGridSize);
+    limits = def != nullptr ? def->maskOrRange : kKepDefaultDividerLimits;
+    return true;
+}
+
+void CRynSectionTrackZone::OnDividerMoved(uint16_t layoutId, int item, int percent)
+{
+    if (layoutId == kLayoutId) {
+        if (CRynConfigManager* store = Store())
+            store->SetLayoutItem(kItemGridSize, uint32_t(percent));
+        return;
+    }
+    CRynSectionZone::OnDividerMoved(layoutId, item, percent);
+}
+
+void CRynSectionTrackZone::ApplySegmentView(const uint32_t* tool)
+{
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    if (editor == nullptr || !editor->HasSegment())
+        return;
+    RynSegmentView view = DefaultSegmentView();
+    const CKepEventKernel* defaults = nullptr;
+    if (CRynConfigManager* store = Store())
+        if (const CRynSegmentSettings* settings = store->GetSegmentSettings()) {
+            view = settings->GetView(currentTrack_);
+            defaults = settings->GetToolDefaults(currentTrack_);
+        }
+    if (defaults == nullptr)
+        defaults = BuiltInToolDefaults(CurrentKind());
+    CRynSong* song = Song();
+    if (song != nullptr && song->GetSongSettings().HasProtection(kProtectEdit, false))
+        view.properties = 0;
+    // The grid's look of the track: its colour element over its background element.
+    KepColor fore = 0x404040;
+    KepColor back = 0xFFFFFF;
+    const CRynSection* section = Section();
+    if (song != nullptr && section != nullptr) {
+        std::vector<uint16_t> colours;
+        std::vector<uint16_t> shades;
+        song->GetSongSettings().ListPartDisplayIds(colours, shades);
+        const int index = section->FindTrack(currentTrack_);
+        if (index >= 0 && size_t(index) < colours.size() && size_t(index) < shades.size()) {
+            fore = SegmentElementColour(colours[size_t(index)], fore);
+            back = SegmentElementColour(shades[size_t(index)], back);
+        }
+    }
+    editor->ApplyViewSettings(view, fore, back);
+    const uint32_t none = 0;
+    editor->SetToolState(tool != nullptr ? tool : &none, defaults);
+}
+
+void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>* events)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynSegmentCtrl* current = GetCurrentEditor();
+    const uint32_t tool = current != nullptr && current->HasSegment() ? current->GetCurrentTool() : 0;
+    for (CRynSegmentCtrl* editor : {lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_}) {
+        if (editor != nullptr && editor != current)
+            editor->ClearSegment();
+    }
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (song == nullptr || section == nullptr || !GetGrid()->HasSection())
+        return;
+    const RynCell cell = GetGrid()->GetCursor();
+    if (cell.track == KEP_NONE || cell.segment == KEP_NONE)
+        return;
+    const bool isProtected = song->GetSongSettings().HasProtection(kProtectEdit, false);
+    if (current != nullptr) {
+        const CRynSegment* segment = section->GetSegment(cell.track, cell.segment);
+        const RynPartRecord* part = section->GetParts().Lookup(currentTrack_);
+        if (segment == nullptr || part == nullptr) {
+            current->ClearSegment();
+            return;
+        }
+        SegmentPlacement placement;
+        placement.resolution = section->GetTicksPerQuarter();
+        placement.meter = section->GetMeter();
+        placement.segmentKind = segment->GetKind();
+        placement.repeatSource = section->GetRepeatSegment(cell.track, cell.segment);
+        placement.autostyleSource = section->GetAutostyleSegment(cell.track, cell.segment);
+        placement.cellIndex = cell.segment;
+        section->GetSegmentBars(cell.track, cell.segment, placement.firstBar, placement.lastBar);
+        placement.sectionId = section->GetDescriptor().id;
+        placement.pickupBars = section->GetDescriptor().pickupBars;
+        placement.timeSigs = &section->GetTimeline();
+        const int32_t cursorBar =
+            cell.bar >= placement.firstBar && cell.bar <= placement.lastBar ? cell.bar : placement.firstBar;
+        CRynLinkContext harmony;
+        const bool linked = part->secondLink != 0 &&
+                            section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track,
+                                                                                                   cell.segment));
+        harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
+        const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
+        const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
+        current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,
+                            0x8000);
+        ApplySegmentView(reset ? nullptr : &tool);
+        if (current->IsRecording() != IsPlaying())
+            current->SetRecordMode(IsPlaying());
+        if (events != nullptr && !events->empty())
+            current->ReplaceSegment(nullptr, events);
+        if (segmentBar_ != nullptr) {
+            std::vector<uint32_t> kinds;
+            std::vector<std::string> names;
+            current->BuildToolList(kinds, names, true);
+            uint32_t image = 0;
+            switch (currentTrack_) {
+            case 0x0200: image = 9709; break;
+            case 0x0400: image = 9707; break;
+            case 0x0401: image = 9708; break;
+            case 0x0402: image = 9703; break;
+            case 0x0500: image = 9705; break;
+            case 0x0600: image = 9706; break;
+            default: break;
+            }
+            segmentBar_->SetPart(currentTrack_, part->name, image, names);
+            segmentBar_->OnUpdateControls();
+        }
+        return;
+    }
+    if (CRynMatrixCtrl* chooser = GetCurrentChooser()) {
+        const bool chords = CurrentKind() == 1;
+        const int32_t shown = shownHarmonyCell_ != KEP_NONE ? shownHarmonyCell_ : cell.segment;
+        const CRynSegment* segment = section->GetSegment(cell.track, shown);
+        const CRynSegment* source = segment;
+        if (segment != nullptr && segment->GetFillMode() == CRynSegment::kFillRepeat && shown > 0)
+            source = section->GetSegment(cell.track, shown - 1);
+        CRynApp* app = GetRynApp();
+        chooser->SetData(false, true, true, app != nullptr ? app->GetActiveFormulas(chords) : nullptr);
+        chooser->SetLabelOptions(false, false);
+        chooser->SetCellStyle(true, segment == nullptr || segment->GetFillMode() != CRynSegment::kFillRepeat,
+                              IsPlaying() || isProtected);
+        chooser->SelectPattern(source != nullptr ? source->GetPattern() : 0);
+    }
+}
+
+bool CRynSectionTrackZone::OnGridNotify(uint16_t code)
+{
+    if (code == RYN_SCN_HSCROLL) {
+        if (CRynSegmentCtrl* editor = GetCurrentEditor())
+            editor->ScrollToTick(GetGrid()->GetCentreTick());
+    }
+    const bool handled = CRynSectionZone::OnGridNotify(code);
+    if (code == RYN_SCN_CURSOR) {
+        const uint16_t track = GetGrid()->GetCursorTrack();
+        if (track != currentTrack_) {
+            SetCurrentTrack(track);
+            CreateLayouts();
+            UpdateEditors(true, nullptr);
+        } else {
+            UpdateEditors(false, nullptr);
+        }
+    }
+    return handled;
+}
+
+bool CRynSectionTrackZone::OnControlCommand(int id, uint16_t code)
+{
+    if (CRynSectionZone::OnControlCommand(id, code))
+        return true;
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    if (editor != nullptr && id == editor->GetDlgCtrlID())
+        return OnEditorNotify(code);
+    CRynMatrixCtrl* chooser = GetCurrentChooser();
+    if (chooser != nullptr && id == chooser->GetDlgCtrlID())
+        return OnChooserNotify(code);
+    return false;
+}
+
+bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (editor == nullptr || song == nullptr || section == nullptr)
+        return false;
+    const RynCell cell = GetGrid()->GetCursor();
+    switch (code) {
+    case CRynSegmentCtrl::kScrolled:
+        GetGrid()->ScrollToTick(editor->GetCentreTick());
+        return true;
+    case CRynSegmentCtrl::kViewChanged:
+        StoreView(editor->GetViewSettings());
+        return true;
+    case CRynSegmentCtrl::kDefaultsChanged:
+        if (CRynApp* app = GetRynApp())
+            app->SetSegmentDefinition(currentTrack_, editor->GetToolEventDefaults());
+        return true;
+    case CRynSegmentCtrl::kSegmentChanged: {
+        const CRynSegment* changed = editor->GetSegment();
+        if (changed == nullptr || cell.track == KEP_NONE)
+            return true;
+        if (!song->CheckEditAllowed(kProtectEdit, true)) {
+            // The editor's copy goes back to what the song holds.
+            UpdateEditors(false, nullptr);
+            return true;
+        }
+        eventsBefore_ = editor->GetSnapshotSelection();
+        eventsAfter_ = editor->GetSelection();
+        RynSongSelection before;
+        CRynSectionZone::GetSelection(before);
+        song->GetUndoManager().BeginTransaction(kOpEditorEdit, GetCurrentSection(), before.cursor, before.range,
+                                                &eventsBefore_);
+        std::unique_ptr<CRynSegment> copy = RynCloneSegment(*changed);
+        for (int i = 0; i < copy->GetCount(); ++i)
+            copy->GetEvent(i)->ClearFlags();
+        const RynCellRange range = section->SetSegment(cell.track, cell.segment, *copy);
+        RaiseOtherRefreshLevels(2);
+        song->GetUndoManager().EndTransaction(GetCurrentSection(), before.cursor, before.range, &eventsAfter_);
+        song->SetModifiedFlag(true);
+        GetGrid()->InvalidateRange(range);
+        return true;
+    }
+    case CRynSegmentCtrl::kCursorChanged:
+        if (cell.track != KEP_NONE && editor->GetCursor() != KEP_NONE)
+            GetGrid()->SetSelection(RynCell{cell.track, cell.segment, editor->GetCursor()}, kRynNoneCellRange, false);
+        return true;
+    case CRynSegmentCtrl::kSelectionChanged:
+    case CRynSegmentCtrl::kToolChanged:
+        UpdateTransport();
+        if (segmentBar_ != nullptr)
+            segmentBar_->OnUpdateControls();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
+{
+    CRynMatrixCtrl* chooser = GetCurrentChooser();
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (code != kChooserPicked || chooser == nullptr || song == nullptr || section == nullptr)
+        return false;
+    const RynCell cell = GetGrid()->GetCursor();
+    const CRynSegment* current = section->GetSegment(cell.track, cell.segment);
+    if (current == nullptr || !song->CheckEditAllowed(kProtectEdit, true))
+        return true;
+    std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
+    copy->Copy(*current, false);
+    copy->SetFillMode(CRynSegment::kFillEvents);
+    copy->SetPattern(chooser->GetSelectedPattern());
+    BeginEdit(kOpPickPattern, false);
+    const RynCellRange changed = section->SetSegment(cell.track, cell.segment, *copy);
+    RynSongSelection after;
+    GetSelection(after);
+    EndEdit(false, after);
+    song->SetModifiedFlag(true);
+    RaiseOtherRefreshLevels(2);
+    song->UpdateFormulaSets();
+    UpdateEditors(false, nullptr);
+    GetGrid()->InvalidateRange(changed);
+    GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+    return true;
+}
+
+void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
+{
+    if (CRynApp* app = GetRynApp())
+        app->SetSegmentView(currentTrack_, &view);
+    else if (CRynConfigManager* store = Store())
+        store->SetSegmentView(currentTrack_, &view);
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    const uint32_t tool = editor != nullptr ? editor->GetCurrentTool() : 0;
+    ApplySegmentView(&tool);
+    if (segmentBar_ != nullptr)
+        segmentBar_->OnUpdateControls();
+}
+
+void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
+{
+    const bool placeholder = menu != nullptr && position >= 0 && position < menu->actions().size() &&
+                             KepMenuCommandId(menu->actions()[position]) == kViewPlaceholder;
+    CRynSectionZone::FillDynamicMenu(menu, position);
+    if (!placeholder)
+        return;
+    // The zoom and grid submenus: a title, one item per step, and the extra command.
+    CKepApp* app = KepGetApp();
+    const auto field = [](const std::string& list, int index) {
+        std::vector<std::string> parts(1);
+        for (char c : list) {
+            if (c == '|')
+                parts.emplace_back();
+            else
+                parts.back() += c;
+        }
+        return index < int(parts.size()) ? parts[size_t(index)] : std::string();
+    };
+    const auto submenu = [&](uint32_t stringId, int firstCommand, int count, int extra, auto valueOf) {
+        const std::string texts = app != nullptr ? app->LoadExpandedString(int(stringId)) : KepLoadString(stringId);
+        QMenu* sub = menu->addMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))));
+        const std::string format = field(texts, 1);
+        for (int i = 0; i < count; ++i) {
+            std::string text = format;
+            const size_t at = text.find("%d");
+            if (at != std::string::npos)
+                text.replace(at, 2, std::to_string(valueOf(i)));
+            const size_t percent = text.find("%%");
+            if (percent != std::string::npos)
+                text.replace(percent, 2, "%");
+            KepAppendMenuCommand(sub, firstCommand + i, text);
+        }
+        KepAppendMenuCommand(sub, extra, field(texts, 2));
+    };
+    menu->addSeparator();
+    submenu(kStrVZoomMenu, kFirstVZoom, 13, kZoomToHeight, [](int i) { return GetZoomStep(i); });
+    submenu(kStrHZoomMenu, kFirstHZoom, 13, kZoomToWidth, [](int i) { return GetZoomStep(i); });
+    submenu(kStrGridMenu, kFirstGrid, 7, kSnap, [](int i) { return GridDivisions(i); });
+}
+
+bool CRynSectionTrackZone::OnSpaceKey()
+{
+    // While syllables are typed the space ends a syllable instead of starting playback.
+    if (CurrentKind() == 6 && lyricEditor_ != nullptr && lyricEditor_->HasSegment() &&
+        lyricEditor_->GetCurrentTool() != 0)
+        return false;
+    return CRynSectionZone::OnSpaceKey();
+}
+
+bool CRynSectionTrackZone::GetSelectedBars(int& first, int& last, bool special) const
+{
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    if (special && editor != nullptr && editor->HasSegment()) {
+        const SegmentPlacement* placement = editor->GetLayout().GetPlacement();
+        if (placement != nullptr) {
+            first = placement->firstBar;
+            last = placement->lastBar;
+            return true;
+        }
+    }
+    return CRynSectionZone::GetSelectedBars(first, last, special);
+}
+
+void CRynSectionTrackZone::GetSelection(RynSongSelection& selection) const
+{
+    CRynSectionZone::GetSelection(selection);
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    if (editor != nullptr && editor->HasSegment()) {
+        const_cast<CRynSectionTrackZone*>(this)->eventsAfter_ = editor->GetSelection();
+        selection.list = &eventsAfter_;
+    }
+}
+
+void CRynSectionTrackZone::SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection)
+{
+    CRynSectionZone::SetSelection(level, redraw, selection);
+    const uint16_t track = GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0;
+    if (track == currentTrack_) {
+        UpdateEditors(false, selection.list);
+    } else {
+        SetCurrentTrack(track);
+        CreateLayouts();
+        UpdateEditors(true, selection.list);
+    }
+}
+
+void CRynSectionTrackZone::OnPlayStarted(bool restart)
+{
+    CRynSectionZone::OnPlayStarted(restart);
+    if (CRynSegmentCtrl* editor = GetCurrentEditor())
+        editor->SetRecordMode(true);
+}
+
+void CRynSectionTrackZone::OnPlayPosition()
+{
+    CRynSectionZone::OnPlayPosition();
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    const CRynSongView* view = GetSongView();
+    if (editor != nullptr && editor->HasSegment() && view->GetPositionSection() == GetCurrentSection())
+        editor->ShowPlayPosition(view->GetPositionBar(), view->GetPositionTick());
+}
+
+void CRynSectionTrackZone::OnPlayStopped(int reason, int command)
+{
+    CRynSectionZone::OnPlayStopped(reason, command);
+    shownHarmonyCell_ = KEP_NONE;
+    if (CRynSegmentCtrl* editor = GetCurrentEditor())
+        editor->SetRecordMode(false);
+}
+
+void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
+{
+    std::vector<std::string> songTexts;
+    std::vector<uint32_t> songIds;
+    CRynSectionZone::GetStatusPanes(songTexts, songIds);
+    std::string pane;
+    CKepApp* app = KepGetApp();
+    if (IsPlaying()) {
+        pane = GetSongView()->GetStatusText();
+    } else if (const CRynSection* section = Section(); section != nullptr && currentTrack_ != 0) {
+        const RynPartRecord* part = section->GetParts().Lookup(currentTrack_);
+        pane = Format(kStrTrack, part != nullptr ? part->name : std::string());
+        CRynSegmentCtrl* editor = GetCurrentEditor();
+        if (editor != nullptr && editor->HasSelection())
+            pane += FormatNumber(kStrSelectedEvents, int(editor->GetSelection().size()));
+    }
+    texts.assign(1, app != nullptr ? app->ExpandPlaceholders(pane) : pane);
+    ids.assign(1, 0);
+    texts.insert(texts.end(), songTexts.begin(), songTexts.end());
+    ids.insert(ids.end(), songIds.begin(), songIds.end());
+}
+
+bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
+{
+    const int id = ui.m_nID;
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    const bool shown = editor != nullptr && editor->HasSegment();
+    const bool idle = !IsPlaying();
+    const RynSegmentView& view = shown ? editor->GetViewSettings() : DefaultSegmentView();
+    const bool vertical = CurrentKind() == 4 || CurrentKind() == 5;
+    if ((id == kCopy || id == kCut) && shown && editor->HasSelection()) {
+        ui.Enable(idle);
+        return true;
+    }
+    if (id == kPaste && shown && RynIsSegmentClipboardText()) {
+        ui.Enable(idle);
+        return true;
+    }
+    if (id == kHZoomIndicator || id == kVZoomIndicator || id == kGridIndicator) {
+        const bool enabled = shown && (id != kVZoomIndicator || vertical);
+        ui.Enable(enabled);
+        const int value = id == kHZoomIndicator ? view.horizontalZoom : id == kVZoomIndicator ? view.verticalZoom : view.grid;
+        ui.SetText(std::to_string(enabled ? value : (id == kGridIndicator ? 0 : 100)));
+        return true;
+    }
+    if (id == kZoomToWidth || (id >= kFirstHZoom && id < kFirstHZoom + 13)) {
+        ui.Enable(shown);
+        ui.SetCheck(id != kZoomToWidth && shown && GetZoomStep(id - kFirstHZoom) == view.horizontalZoom);
+        return true;
+    }
+    if (id == kZoomToHeight || (id >= kFirstVZoom && id < kFirstVZoom + 13)) {
+        ui.Enable(shown && vertical);
+        ui.SetCheck(id != kZoomToHeight && shown && vertical && GetZoomStep(id - kFirstVZoom) == view.verticalZoom);
+        return true;
+    }
+    if (id == kSnap) {
+        ui.Enable(shown && idle);
+        ui.SetCheck(shown && view.snap != 0);
+        return true;
+    }
+    if (id >= kFirstGrid && id < kFirstGrid + 7) {
+        ui.Enable(shown);
+        ui.SetCheck(shown && view.grid == id - kFirstGrid);
+        return true;
+    }
+    if (id == kEditSegment) {
+        ui.Enable(false);
+        return true;
+    }
+    if (id >= kFirstEditorCommand && id <= kLastEditorCommand) {
+        if (!idle || !shown) {
+            ui.Enable(false);
+            ui.SetCheck(0);
+        } else {
+            editor->UpdateCommand(ui);
+        }
+        return true;
+    }
+    return CRynSectionZone::UpdateCommand(ui);
+}
+
+bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
+{
+    CRynSegmentCtrl* editor = GetCurrentEditor();
+    const bool shown = editor != nullptr && editor->HasSegment();
+    if (!skipCheck) {
+        CKepCmdUI ui(id);
+        UpdateCommand(ui);
+        if (!ui.GetEnabled())
+            return true;
+    }
+    CRynSong* song = Song();
+    if ((id == kCopy || id == kCut) && shown && editor->HasSelection()) {
+        if (song != nullptr && !song->CheckEditAllowed(id == kCopy ? 256 : 260, true))
+            return CRynSectionZone::ExecuteCommand(id, true);
+        CKepApp* app = KepGetApp();
+        // The warning's text comes with its option item (10601).
+        if (app != nullptr && app->ConfirmOption(kCopyWarningItem, MB_YESNO | MB_ICONEXCLAMATION, IDYES) != IDYES)
+            return true;
+        editor->CopySelection(id == kCut);
+        return true;
+    }
+    if (id == kPaste && shown && RynIsSegmentClipboardText()) {
+        if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true)) {
+            editor->Paste();
+            editor->setFocus();
+        }
+        return true;
+    }
+    if (id == kEscape && shown && editor->CancelAction())
+        return true;
+    if (shown) {
+        RynSegmentView view = editor->GetViewSettings();
+        bool changed = true;
+        if (id == kZoomToWidth)
+            view.horizontalZoom = editor->GetBestZoom(true);
+        else if (id >= kFirstHZoom && id < kFirstHZoom + 13)
+            view.horizontalZoom = GetZoomStep(id - kFirstHZoom);
+        else if (id == kZoomToHeight)
+            view.verticalZoom = editor->GetBestZoom(false);
+        else if (id >= kFirstVZoom && id < kFirstVZoom + 13)
+            view.verticalZoom = GetZoomStep(id - kFirstVZoom);
+        else if (id == kSnap)
+            view.snap = view.snap != 0 ? 0 : 1;
+        else if (id >= kFirstGrid && id < kFirstGrid + 7)
+            view.grid = id - kFirstGrid;
+        else
+            changed = false;
+        if (changed) {
+            StoreView(view);
+            return true;
+        }
+        if (id >= kFirstEditorCommand && id <= kLastEditorCommand)
+            return editor->ExecuteCommand(id);
+    }
+    return CRynSectionZone::ExecuteCommand(id, true);
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include "music/views/RynSectionZone.h"
+
+#include <vector>
+
+class CRynMatrixCtrl;
+class CRynSegmentBar;
+class CRynSegmentCtrl;
+struct RynSegmentView;
+
+// The Track view: the section grid with, under or over it, the editor of the cursor track's
+// kind: the chooser of chord and scale types for harmony tracks, the segment editor for
+// melody and drum tracks. The editor follows the grid's cursor cell, and every change it
+// reports becomes one undo step of the song.
+class CRynSectionTrackZone : public CRynSectionZone {
+public:
+    static constexpr uint16_t kLayoutId = 202;
+
+    CRynSectionTrackZone(CRynSongView* view, CRynTransportBar* transportBar, CRynSectionCtrl* grid,
+                         CRynMatrixCtrl* chordChooser, CRynMatrixCtrl* scaleChooser, CRynSegmentCtrl* lyricEditor,
+                         CRynSegmentCtrl* melodyEditor, CRynSegmentCtrl* rhythmEditor, CRynSegmentCtrl* drumEditor);
+    ~CRynSectionTrackZone() override;
+
+    uint16_t GetShownTrack() const { return currentTrack_; }
+    // The bar shown with a segment editor (created by the view, which owns it).
+    void SetSegmentBar(CRynSegmentBar* bar) { segmentBar_ = bar; }
+    // The segment editor of the shown track's kind, or null (harmony and control tracks, and
+    // kinds whose editor the view does not have).
+    CRynSegmentCtrl* GetCurrentEditor() const;
+    CRynMatrixCtrl* GetCurrentChooser() const;
+    void UpdateEditors(bool reset, const std::vector<int32_t>* events);
+    void ApplySegmentView(const uint32_t* tool);
+
+    // CKepViewZone
+    void CreateLayouts() override;
+    bool CanActivate(int group, int entry) override;
+    void OnActivate(int group, int entry) override;
+    bool GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item) override;
+    void OnDividerMoved(uint16_t layoutId, int item, int percent) override;
+    bool OnControlCommand(int id, uint16_t code) override;
+    void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
+    bool OnSpaceKey() override;
+    void FillDynamicMenu(QMenu* menu, int position) override;
+
+    // CRynSongZone
+    void OnPlayStarted(bool restart) override;
+    void OnPlayPosition() override;
+    void OnPlayStopped(int reason, int command) override;
+    bool HasTrackWhilePlaying() const override { return true; }
+    bool GetSelectedBars(int& first, int& last, bool special) const override;
+    void GetSelection(RynSongSelection& selection) const override;
+    void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
+    bool UpdateCommand(CKepCmdUI& ui) override;
+    bool ExecuteCommand(int id, bool skipCheck) override;
+
+    // CRynSectionZone
+    bool IsTrackView() const override { return true; }
+    bool OnGridNotify(uint16_t code) override;
+
+private:
+    bool OnEditorNotify(uint16_t code);
+    bool OnChooserNotify(uint16_t code);
+    void SetCurrentTrack(uint16_t trackId);
+    int CurrentKind() const;
+    void StoreView(const RynSegmentView& view);
+
+    CRynMatrixCtrl* chordChooser_;
+    CRynMatrixCtrl* scaleChooser_;
+    CRynSegmentCtrl* lyricEditor_;
+    CRynSegmentCtrl* melodyEditor_;
+    CRynSegmentCtrl* rhythmEditor_;
+    CRynSegmentCtrl* drumEditor_;
+    CRynSegmentBar* segmentBar_ = nullptr;
+    uint16_t currentTrack_ = 0;
+    int32_t shownHarmonyCell_ = KEP_NONE;
+    // The events selected before the editor's last change, for the undo step.
+    std::vector<int32_t> eventsBefore_;
+    std::vector<int32_t> eventsAfter_;
+};

@@ -1,0 +1,333 @@
+#include "music/views/RynSegmentBar.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
+#include "framework/controls/KepButton.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/events/RynCellDrawing.h"
+#include "music/settings/RynSegmentSettings.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace {
+constexpr int kButtonSize = 24;
+constexpr int kListWidth = 64;
+constexpr int kToolWidth = 140;
+constexpr int kBarHeight = 30;
+constexpr int kGap = 8;
+constexpr int kHZoomIndicator = 59170;
+constexpr int kVZoomIndicator = 59171;
+constexpr int kGridIndicator = 59175;
+constexpr int kZoomToWidth = 59840;
+constexpr int kFirstHZoom = 59842;
+constexpr int kZoomToHeight = 59856;
+constexpr int kFirstVZoom = 59858;
+constexpr int kSnap = 59872;
+constexpr int kFirstGrid = 59874;
+constexpr int kPlayBar = 59916;
+constexpr int kPlayBarSolo = 59946;
+constexpr int kTrackSetup = 59936;
+constexpr int kMute = 59937;
+constexpr int kProperties = 60005;
+constexpr int kSelectAll = 60000;
+constexpr int kFirstTool = 60016;
+
+struct ButtonDef {
+    int id;
+    const char* text;
+    uint32_t image;
+    bool pushLike;
+};
+
+// In the order they stand on the bar, lists between them.
+constexpr std::array<ButtonDef, 15> kButtons{{
+    {CRynSegmentBar::kZoomToWidthId, "Zoom To Width", 9518, false},
+    {CRynSegmentBar::kHZoomInId, "Zoom In", 9482, false},
+    {CRynSegmentBar::kHZoomOutId, "Zoom Out", 9483, false},
+    {CRynSegmentBar::kZoomToHeightId, "Zoom To Height", 9505, false},
+    {CRynSegmentBar::kVZoomInId, "Zoom In", 9482, false},
+    {CRynSegmentBar::kVZoomOutId, "Zoom Out", 9483, false},
+    {CRynSegmentBar::kSnapId, "Snap To Grid", 9517, true},
+    {CRynSegmentBar::kMoreGridId, "More Grid Lines", 5422, false},
+    {CRynSegmentBar::kLessGridId, "Less Grid Lines", 5421, false},
+    {CRynSegmentBar::kPlayBarId, "Play #Bar#", 9510, true},
+    {CRynSegmentBar::kPlayBarSoloId, "Play #Bar# Solo", 9509, true},
+    {CRynSegmentBar::kPartSetupId, "Part Setup", 5391, false},
+    {CRynSegmentBar::kPartMuteId, "Part Mute", 9688, true},
+    {CRynSegmentBar::kPropertiesId, "Properties", 9507, true},
+    {CRynSegmentBar::kSelectAllId, "Select All Events", 9508, false},
+}};
+
+int ButtonCommand(int id)
+{
+    switch (id) {
+    case CRynSegmentBar::kZoomToWidthId: return kZoomToWidth;
+    case CRynSegmentBar::kZoomToHeightId: return kZoomToHeight;
+    case CRynSegmentBar::kSnapId: return kSnap;
+    case CRynSegmentBar::kPlayBarId: return kPlayBar;
+    case CRynSegmentBar::kPlayBarSoloId: return kPlayBarSolo;
+    case CRynSegmentBar::kPartSetupId: return kTrackSetup;
+    case CRynSegmentBar::kPartMuteId: return kMute;
+    case CRynSegmentBar::kPropertiesId: return kProperties;
+    case CRynSegmentBar::kSelectAllId: return kSelectAll;
+    default: return 0;
+    }
+}
+
+std::string Expanded(const char* text)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->ExpandPlaceholders(text) : std::string(text);
+}
+} // namespace
+
+CRynSegmentBar::CRynSegmentBar(QWidget* parent)
+    : CKepDialogBar(parent)
+{
+}
+
+bool CRynSegmentBar::Create(QWidget* parent, int id)
+{
+    setParent(parent);
+    KepSetControlId(this, id);
+    const auto makeList = [this](int listId, const char* tip) {
+        auto* list = new QComboBox(this);
+        KepSetControlId(list, listId);
+        list->setToolTip(QString::fromLatin1(tip));
+        list->setFocusPolicy(Qt::NoFocus);
+        connect(list, &QComboBox::activated, this, [this, listId](int index) { Picked(listId, index); });
+        return list;
+    };
+    hzoom_ = makeList(kHZoomListId, "H-Zoom");
+    vzoom_ = makeList(kVZoomListId, "V-Zoom");
+    grid_ = makeList(kGridListId, "Grid Lines");
+    tools_ = makeList(kToolBoxId, "");
+    for (int i = 0; i < 13; ++i) {
+        const QString text = QStringLiteral(" %1%").arg(GetZoomStep(i));
+        hzoom_->addItem(text, GetZoomStep(i));
+        vzoom_->addItem(text, GetZoomStep(i));
+    }
+    for (int i = 0; i < 7; ++i)
+        grid_->addItem(QStringLiteral(" Qtn/%1").arg(GridDivisions(i)), i);
+    for (const ButtonDef& def : kButtons) {
+        auto* button = new CKepButton(this);
+        button->Create(def.text, def.pushLike ? BS_AUTORADIOBUTTON : BS_PUSHBUTTON, def.id);
+        button->SetImage(def.image, 16, 16);
+        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(Expanded(def.text))));
+        buttons_.push_back(button);
+    }
+    OnSize();
+    return true;
+}
+
+CKepButton* CRynSegmentBar::GetButton(int id) const
+{
+    for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
+        if (kButtons[i].id == id)
+            return buttons_[i];
+    }
+    return nullptr;
+}
+
+QComboBox* CRynSegmentBar::GetList(int id) const
+{
+    switch (id) {
+    case kHZoomListId: return hzoom_;
+    case kVZoomListId: return vzoom_;
+    case kGridListId: return grid_;
+    case kToolBoxId: return tools_;
+    default: return nullptr;
+    }
+}
+
+void CRynSegmentBar::SetPart(uint16_t trackId, const std::string& name, uint32_t imageId,
+                             const std::vector<std::string>& tools)
+{
+    if (trackId == 0 || trackId == trackId_)
+        return;
+    updating_ = true;
+    tools_->clear();
+    for (const std::string& tool : tools)
+        tools_->addItem(QString::fromStdString(Cp1252ToUtf8(tool)));
+    updating_ = false;
+    if (CKepButton* setup = GetButton(kPartSetupId))
+        setup->SetImage(imageId != 0 ? imageId : 5391, 16, 16);
+    name_ = name;
+    trackId_ = trackId;
+    if (CKepButton* setup = GetButton(kPartSetupId))
+        setup->setToolTip(QString::fromStdString(Cp1252ToUtf8("Setup " + name)));
+    if (CKepButton* mute = GetButton(kPartMuteId))
+        mute->setToolTip(QString::fromStdString(Cp1252ToUtf8("Mute " + name)));
+    update();
+}
+
+int CRynSegmentBar::CommandOf(int id) const
+{
+    const auto step = [](const QComboBox* list, int delta, int first) {
+        const int index = list->currentIndex() + delta;
+        return index >= 0 && index < list->count() ? first + index : 0;
+    };
+    switch (id) {
+    case kHZoomInId: return step(hzoom_, 1, kFirstHZoom);
+    case kHZoomOutId: return step(hzoom_, -1, kFirstHZoom);
+    case kVZoomInId: return step(vzoom_, 1, kFirstVZoom);
+    case kVZoomOutId: return step(vzoom_, -1, kFirstVZoom);
+    case kMoreGridId: return step(grid_, 1, kFirstGrid);
+    case kLessGridId: return step(grid_, -1, kFirstGrid);
+    default: return ButtonCommand(id);
+    }
+}
+
+void CRynSegmentBar::Send(int command)
+{
+    if (command == 0)
+        return;
+    if (CKepApp* app = KepGetApp())
+        app->PostAppCommand(command, true);
+}
+
+void CRynSegmentBar::Picked(int listId, int index)
+{
+    if (updating_ || index < 0)
+        return;
+    switch (listId) {
+    case kHZoomListId: Send(kFirstHZoom + index); break;
+    case kVZoomListId: Send(kFirstVZoom + index); break;
+    case kGridListId: Send(kFirstGrid + index); break;
+    case kToolBoxId: Send(kFirstTool + index); break;
+    default: break;
+    }
+}
+
+bool CRynSegmentBar::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    const int command = CommandOf(id);
+    if (GetButton(id) == nullptr || code != 0)
+        return CKepDialogBar::OnCommand(id, code, lParam);
+    Send(command);
+    OnUpdateControls();
+    return true;
+}
+
+bool CRynSegmentBar::CancelDropDown()
+{
+    for (QComboBox* list : {hzoom_, vzoom_, grid_, tools_}) {
+        if (list != nullptr && list->view() != nullptr && list->view()->isVisible()) {
+            list->hidePopup();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CRynSegmentBar::OnUpdateControls()
+{
+    CKepFrame* frame = KepGetMainFrame();
+    if (frame == nullptr)
+        return;
+    updating_ = true;
+    const auto ask = [frame](int command, CKepCmdUI& ui) { ui.DoUpdate(*frame, true); (void)command; };
+    CKepCmdUI horizontal(kHZoomIndicator);
+    ask(kHZoomIndicator, horizontal);
+    const int hIndex = FindZoomStep(horizontal.GetText().empty() ? 100 : std::stoi(horizontal.GetText()), false);
+    hzoom_->setCurrentIndex(hIndex);
+    hzoom_->setEnabled(horizontal.GetEnabled());
+    CKepCmdUI vertical(kVZoomIndicator);
+    ask(kVZoomIndicator, vertical);
+    const int vValue = vertical.GetEnabled() && !vertical.GetText().empty() ? std::stoi(vertical.GetText()) : 100;
+    vzoom_->setCurrentIndex(FindZoomStep(vValue, false));
+    vzoom_->setEnabled(vertical.GetEnabled());
+    for (int id : {kZoomToHeightId, kVZoomInId, kVZoomOutId})
+        GetButton(id)->setEnabled(vertical.GetEnabled());
+    for (int id : {kZoomToWidthId, kHZoomInId, kHZoomOutId})
+        GetButton(id)->setEnabled(horizontal.GetEnabled());
+    CKepCmdUI gridUi(kGridIndicator);
+    ask(kGridIndicator, gridUi);
+    const int gridIndex = gridUi.GetText().empty() ? 0 : std::clamp(std::stoi(gridUi.GetText()), 0, 6);
+    if (grid_->currentIndex() != gridIndex)
+        grid_->setCurrentIndex(gridIndex);
+    grid_->setEnabled(gridUi.GetEnabled());
+    for (int id : {kMoreGridId, kLessGridId})
+        GetButton(id)->setEnabled(gridUi.GetEnabled());
+    for (int id : {kSnapId, kSelectAllId, kPropertiesId, kPartMuteId, kPartSetupId, kPlayBarId, kPlayBarSoloId}) {
+        CKepCmdUI ui(ButtonCommand(id));
+        ask(ButtonCommand(id), ui);
+        CKepButton* button = GetButton(id);
+        button->setEnabled(ui.GetEnabled());
+        if (id != kSelectAllId && id != kPartSetupId)
+            button->SetCheck(ui.GetCheck() != 0 || ui.GetRadio());
+    }
+    for (int i = 0; i < 8; ++i) {
+        CKepCmdUI ui(kFirstTool + i);
+        ask(kFirstTool + i, ui);
+        if (i == 0)
+            tools_->setEnabled(ui.GetEnabled());
+        if (ui.GetCheck() != 0) {
+            if (i < tools_->count() && tools_->currentIndex() != i)
+                tools_->setCurrentIndex(i);
+            break;
+        }
+    }
+    updating_ = false;
+}
+
+KepSize CRynSegmentBar::CalcFixedLayout(bool stretch, bool horizontal) const
+{
+    KepSize size{int32_t(kButtons.size()) * kButtonSize + 3 * kListWidth + kToolWidth + 12 * kGap, kBarHeight};
+    if (stretch)
+        (horizontal ? size.cx : size.cy) = 32767;
+    return size;
+}
+
+void CRynSegmentBar::OnSize()
+{
+    CKepDialogBar::OnSize();
+    if (buttons_.empty())
+        return;
+    int x = kGap / 2;
+    const int y = (height() - kButtonSize) / 2;
+    const auto place = [&](QWidget* widget, int width) {
+        widget->setGeometry(x, y, width, kButtonSize);
+        x += width;
+    };
+    place(hzoom_, kListWidth);
+    for (int id : {kZoomToWidthId, kHZoomInId, kHZoomOutId})
+        place(GetButton(id), kButtonSize);
+    x += kGap;
+    place(vzoom_, kListWidth);
+    for (int id : {kZoomToHeightId, kVZoomInId, kVZoomOutId})
+        place(GetButton(id), kButtonSize);
+    x += kGap;
+    place(GetButton(kSnapId), kButtonSize);
+    place(grid_, kListWidth);
+    for (int id : {kMoreGridId, kLessGridId})
+        place(GetButton(id), kButtonSize);
+    x += kGap;
+    for (int id : {kPlayBarId, kPlayBarSoloId})
+        place(GetButton(id), kButtonSize);
+    x += kGap;
+    for (int id : {kPartSetupId, kPartMuteId})
+        place(GetButton(id), kButtonSize);
+    x += kGap;
+    for (int id : {kPropertiesId, kSelectAllId})
+        place(GetButton(id), kButtonSize);
+    x += kGap;
+    place(tools_, kToolWidth);
+}
+
+LRESULT CRynSegmentBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kKepWmIdleUpdateCmdUI) {
+        OnUpdateControls();
+        return 0;
+    }
+    return CKepDialogBar::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,325 @@
+// The Track view of the main window: the editor of the cursor track's kind under the grid,
+// note edits as undo steps of the song, the chooser for harmony tracks.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "GoldenImage.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynSegmentBar.h"
+#include "music/views/RynTransportBar.h"
+
+#include <QComboBox>
+#include <QMenu>
+
+#include "platform/ui/KepMenuUtility.h"
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr uint16_t kTrackZone = 202;
+constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
+
+std::string CellText(const CRynSection& section, int track, int segment)
+{
+    std::string text;
+    section.GetSegment(track, segment)->ToText(text);
+    return text;
+}
+
+QPoint At(const CRynSegmentCtrl& editor, int32_t tick, int32_t pitch)
+{
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    const CRynSegmentDataCtrl* grid = editor.GetGrid();
+    const int32_t row = grid->Model().PitchToRow(pitch);
+    return QPoint(layout.TickToViewX(tick, grid->GetScrollX()),
+                  layout.RowToViewY(row, grid->GetScrollY()) - layout.GetRowHeight() / 2);
+}
+
+TEST_F(SongViewTest, TrackViewEditsTheMelodyCellAndUndoGivesTheSongBack)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    ASSERT_EQ(view.GetCurrentZoneObject(), view.GetTrackZone());
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(editor.isVisible());
+    ASSERT_TRUE(editor.HasSegment());
+    EXPECT_EQ(editor.GetDlgCtrlID(), 7);
+    const std::string textBefore = songview::SectionText(section);
+    const std::string cellBefore = CellText(section, melody, 0);
+    EXPECT_EQ(songview::SectionText(section), textBefore);
+
+    // Select the note at beat 3 (pitch 62), then move it one quarter later.
+    const int32_t tpq = section.GetTicksPerQuarter();
+    CRynSegmentDataCtrl* grid = editor.GetGrid();
+    const QPoint note = At(editor, 2 * tpq + 10, 62);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, note);
+    KepDeliverPosted();
+    EXPECT_EQ(editor.GetSelection(), (std::vector<int32_t>{2}));
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, note);
+    const QPoint later = At(editor, 3 * tpq + 10, 62);
+    QMouseEvent move(QEvent::MouseMove, later, grid->mapToGlobal(later), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &move);
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, later);
+    KepDeliverPosted();
+    const std::string cellAfter = CellText(section, melody, 0);
+    EXPECT_NE(cellAfter, cellBefore);
+    EXPECT_NE(cellAfter.find("|1B0,34120001,48,3E,64"), std::string::npos) << cellAfter;
+    EXPECT_TRUE(Song().IsModified());
+
+    // The Delete key removes it: a second step.
+    QTest::keyClick(grid, Qt::Key_Delete);
+    KepDeliverPosted();
+    EXPECT_EQ(CellText(section, melody, 0).find("3E,64"), std::string::npos);
+
+    ASSERT_TRUE(Enabled(kUndo));
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(CellText(section, melody, 0), cellAfter);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), textBefore);
+    // The editor shows the song's cell again.
+    std::string shown;
+    editor.GetSegment()->ToText(shown);
+    EXPECT_EQ(shown, cellBefore);
+    EXPECT_TRUE(Command(kRedo));
+    EXPECT_EQ(CellText(section, melody, 0), cellAfter);
+}
+
+TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0500), 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    EXPECT_EQ(zone.GetCurrentEditor(), view.GetDrumEditor());
+    EXPECT_TRUE(view.GetDrumEditor()->isVisible());
+    EXPECT_FALSE(view.GetMelodyEditor()->isVisible());
+    EXPECT_GT(view.GetDrumEditor()->GetLayout().GetRows(), 0);
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0200), 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_EQ(zone.GetCurrentEditor(), view.GetRhythmEditor());
+    EXPECT_TRUE(view.GetRhythmEditor()->isVisible());
+    EXPECT_EQ(view.GetRhythmEditor()->GetLayout().GetRowLabels().front(), "Tone 1");
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    ASSERT_NE(zone.GetCurrentChooser(), nullptr);
+    EXPECT_TRUE(zone.GetCurrentChooser()->isVisible());
+    EXPECT_FALSE(view.GetDrumEditor()->isVisible());
+    EXPECT_EQ(zone.GetCurrentChooser()->GetSelectedPattern(), 0x89000006u);
+    std::vector<std::string> texts;
+    std::vector<uint32_t> commands;
+    view.GetStatusPanes(texts, commands);
+    EXPECT_EQ(texts[0], "Chords Track");
+}
+
+TEST_F(SongViewTest, TrackViewPicture)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 1, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    view.GetTransportBar()->OnUpdateControls();
+    QTest::qWait(20);
+    const QImage shot = view.grab().toImage();
+    if (qEnvironmentVariableIsSet("KES_TRACK_PICTURE"))
+        shot.save(qEnvironmentVariable("KES_TRACK_PICTURE"));
+    EXPECT_TRUE(MatchesGolden(shot, "../app/track_view", 24, 900));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, TrackViewTypesLyricsOntoTheMelodysNotes)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int lyrics = section.FindTrack(0x0600);
+    Grid().SetSelection(section.CellAtBar(lyrics, 0, true), kRynNoneCellRange, true);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetLyricEditor();
+    ASSERT_TRUE(editor.isVisible());
+    const std::string before = songview::SectionText(section);
+    const uint32_t text = RYN_SEG_TEXT;
+    editor.SetToolState(&text, nullptr);
+    auto* grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
+                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
+    KepDeliverPosted();
+    ASSERT_TRUE(grid->IsEditing());
+    QTest::keyClicks(grid->GetEdit(), "Hap-py birth-day");
+    QTest::keyClick(grid->GetEdit(), Qt::Key_Escape);
+    KepDeliverPosted();
+    // The melody's notes start every quarter: one syllable on each.
+    const RynCell cell = section.CellAtBar(lyrics, 0, true);
+    std::string cellText;
+    section.GetSegment(lyrics, cell.segment)->ToText(cellText);
+    const int32_t tpq = section.GetTicksPerQuarter();
+    for (int beat = 0; beat < 4; ++beat)
+        EXPECT_NE(cellText.find("|" + [](int32_t v) {
+                      char hex[16];
+                      std::snprintf(hex, sizeof hex, "%X", v);
+                      return std::string(hex);
+                  }(beat * tpq) + ",36900001,"),
+                  std::string::npos)
+            << cellText;
+    EXPECT_FALSE(view.IsPlaying());
+    for (int step = 0; step < 4 && Enabled(kUndo); ++step)
+        Command(kUndo);
+    EXPECT_EQ(songview::SectionText(section), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentBar& bar = *view.GetSegmentBar();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.GetTrackId(), 0x0400);
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->count(), 8);
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->itemText(0), "Selection Tool");
+    bar.OnUpdateControls();
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 100%");
+    // Zoom in one step, then the grid list and snap.
+    EXPECT_EQ(bar.CommandOf(CRynSegmentBar::kHZoomInId), 59842 + 7);
+    EXPECT_TRUE(Command(bar.CommandOf(CRynSegmentBar::kHZoomInId)));
+    EXPECT_EQ(editor.GetViewSettings().horizontalZoom, 125);
+    EXPECT_TRUE(Command(59874 + 5));
+    EXPECT_EQ(editor.GetViewSettings().grid, 5);
+    const int snap = editor.GetViewSettings().snap;
+    EXPECT_TRUE(Command(59872));
+    EXPECT_NE(editor.GetViewSettings().snap, snap);
+    bar.OnUpdateControls();
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 125%");
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kGridListId)->currentIndex(), 5);
+    // A tool chosen by command shows in the tool box.
+    EXPECT_TRUE(Command(60017));
+    EXPECT_EQ(editor.GetCurrentTool(), RYN_SEG_NOTE);
+    bar.OnUpdateControls();
+    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->currentIndex(), 1);
+    // Escape gives the selection tool back.
+    EXPECT_TRUE(Command(59107));
+    EXPECT_EQ(editor.GetCurrentTool(), 0u);
+    // A chord cell has no segment bar.
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_FALSE(bar.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, TheTrackViewsViewMenuOffersZoomAndGridLines)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    QMenu menu;
+    KepAppendMenuCommand(&menu, 60145, "DYNMENU");
+    view.GetTrackZone()->FillDynamicMenu(&menu, 0);
+    std::vector<std::string> titles;
+    for (QAction* action : menu.actions())
+        if (action->menu() != nullptr)
+            titles.push_back(action->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"&V-Zoom", "&H-Zoom", "&Grid Lines"}));
+    QMenu* grid = menu.actions().back()->menu();
+    ASSERT_EQ(grid->actions().size(), 8);
+    EXPECT_EQ(grid->actions().at(1)->text().toStdString(), "Qtn/4");
+    EXPECT_EQ(KepMenuCommandId(grid->actions().at(1)), 59875);
+    EXPECT_EQ(grid->actions().back()->text().toStdString(), "&Snap To Grid");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    CRynSegmentHeaderCtrl* header = editor.GetHeader();
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    const int32_t row = editor.GetGrid()->Model().PitchToRow(64);
+    ASSERT_NE(row, KEP_NONE);
+    const QPoint key(header->width() / 4, layout.RowToViewY(row, header->GetScrollY()) - layout.GetRowHeight() / 2);
+    output_->Clear();
+    QMouseEvent move(QEvent::MouseMove, key, header->mapToGlobal(key), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, key);
+    KepDeliverPosted();
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, key);
+    KepDeliverPosted();
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 2; }, 3000));
+    const std::vector<songview::Timed> got = Received();
+    const uint8_t channel = got[0].bytes[0] & 0x0F;
+    EXPECT_EQ(got[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 64, 100}));
+    EXPECT_EQ(got[1].bytes[1], 64);
+    EXPECT_TRUE((got[1].bytes[0] & 0xF0) == 0x80 || got[1].bytes[2] == 0);
+
+    // The middle button held over the grid sounds the row under it, and the next row as it moves.
+    CRynSegmentDataCtrl* grid = editor.GetGrid();
+    output_->Clear();
+    const auto rowPoint = [&](int32_t pitch) {
+        return QPoint(layout.TickToViewX(10, grid->GetScrollX()),
+                      layout.RowToViewY(editor.GetGrid()->Model().PitchToRow(pitch), grid->GetScrollY()) -
+                          layout.GetRowHeight() / 2);
+    };
+    QTest::mousePress(grid, Qt::MiddleButton, Qt::NoModifier, rowPoint(67));
+    QMouseEvent drag(QEvent::MouseMove, rowPoint(69), grid->mapToGlobal(rowPoint(69)), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &drag);
+    QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, rowPoint(69));
+    KepDeliverPosted();
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 4; }, 3000));
+    const std::vector<songview::Timed> heard = Received();
+    EXPECT_EQ(heard[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 67, 100}));
+    EXPECT_EQ(heard[1].bytes[1], 67);
+    EXPECT_EQ(heard[2].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 69, 100}));
+    EXPECT_EQ(heard[3].bytes[1], 69);
+    EXPECT_EQ(grid->GetMouseState(), 0);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "tests/music/grid/controls/GridHarness.h"
+
+#include "music/grid/controls/RynGridCursors.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+using gridtest::GridHarness;
+
+void MoveTo(CRynSectionCtrl* grid, QPoint point, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, point, grid->mapToGlobal(point), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(grid, &move);
+}
+
+bool Shows(const CRynSectionCtrl* grid, int id)
+{
+    const QCursor expected = RynGridCursor(id);
+    if (expected.shape() != Qt::BitmapCursor)
+        return grid->cursor().shape() == expected.shape();
+    return grid->cursor().shape() == Qt::BitmapCursor &&
+           grid->cursor().pixmap().toImage() == expected.pixmap().toImage();
+}
+
+TEST(SectionCtrlCursor, TheCursorSaysWhatAClickWouldPick)
+{
+    GridHarness h;
+    const int bar1 = h.grid->GetDrawer().GetBarRect(1, 1).left;
+    const QPoint cell(bar1 + 20, 130);
+    // The track's label: left of the first bar, where a click selects the whole track.
+    QPoint label(-1, 130);
+    for (int x = 0; x < bar1 && label.x() < 0; ++x) {
+        RynCell probe;
+        if (h.grid->GetDrawer().HitTestCell(probe, x, 130) && probe.track >= 0 && probe.bar == KEP_NONE)
+            label.setX(x);
+    }
+    ASSERT_GE(label.x(), 0);
+    RynCell hit;
+    ASSERT_TRUE(h.grid->GetDrawer().HitTestCell(hit, cell.x() + h.grid->GetScrollX(), cell.y() + h.grid->GetScrollY()));
+    ASSERT_GE(hit.track, 0);
+    ASSERT_NE(hit.bar, KEP_NONE);
+    MoveTo(h.grid, cell);
+    EXPECT_TRUE(Shows(h.grid, 8326));
+    ASSERT_TRUE(h.grid->GetDrawer().HitTestCell(hit, label.x(), label.y()));
+    ASSERT_EQ(hit.bar, KEP_NONE);
+    MoveTo(h.grid, label);
+    EXPECT_TRUE(Shows(h.grid, 8329));
+    // A range dragged from a cell has no place on a track label.
+    QTest::mousePress(h.grid, Qt::LeftButton, Qt::NoModifier, cell);
+    MoveTo(h.grid, label, Qt::LeftButton);
+    EXPECT_TRUE(Shows(h.grid, 8330));
+    MoveTo(h.grid, QPoint(cell.x() + 60, cell.y()), Qt::LeftButton);
+    EXPECT_TRUE(Shows(h.grid, 8326));
+    QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.x() + 60, cell.y()));
+}
+
+} // namespace

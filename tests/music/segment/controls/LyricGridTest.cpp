@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "SegmentEditorHarness.h"
+
+#include "music/events/RynLyricSegment.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/model/RynLyricGridModel.h"
+#include "music/tracks/RynLinkContext.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using segtest::Host;
+using segtest::kRes;
+using segtest::TestEditor;
+using segtest::TextOf;
+
+// A lyric cell over bars 1-2 linked to a melody whose notes start every quarter from tick 0
+// to 432 (four quarters), Character Width 4, Minimum Duration a sixteenth.
+struct LyricHarness {
+    CRynTimeSigArray sigs;
+    RynPartRecord part;
+    CRynLyricSegment segment;
+    CRynMelodySegment melody;
+    CKepEventKernel setting;
+    SegmentPlacement placement;
+    CRynLinkContext link;
+    Host host;
+    TestEditor* editor = nullptr;
+    CRynLyricDataCtrl* grid = nullptr;
+
+    explicit LyricHarness(bool linked = true)
+    {
+        sigs.Reset(kRes);
+        sigs.AppendBars(0x0404, 4);
+        CRynSegmentEvent maker;
+        setting.Copy(*maker.MakeLyricLayout(4, 0x00010004, 0, 15));
+        part.trackId = 0x0600;
+        segment.SetLength(sigs.GetBarsLength(1, 2), kRes);
+        melody.SetLength(sigs.GetBarsLength(1, 2), kRes);
+        for (int32_t tick : {0, 144, 288, 432})
+            melody.Insert(tick, maker.MakeNote(100, 64, 100), false);
+        link.LinkSegment(0x0400, sigs.GetBarStart(1), melody.GetLength(), &melody, nullptr);
+        link.SetLinkFlags(0x0088);
+        placement.resolution = kRes;
+        placement.segmentKind = 6;
+        placement.firstBar = 1;
+        placement.lastBar = 2;
+        placement.timeSigs = &sigs;
+        host.resize(800, 240);
+        grid = new CRynLyricDataCtrl();
+        editor = new TestEditor(new CRynSegmentHeaderCtrl(), grid, &host);
+        KepSetControlId(editor, segtest::kEditorId);
+        editor->setGeometry(0, 0, 800, 240);
+        host.editor = editor;
+        host.show();
+        (void)QTest::qWaitForWindowExposed(&host);
+        editor->SetSegment(&segment, &part, &setting, placement, 1, linked ? &link : nullptr, false, 0x8000);
+        const uint32_t text = RYN_SEG_TEXT;
+        editor->SetToolState(&text, nullptr);
+        KepDeliverPosted();
+    }
+
+    std::string Text() const { return TextOf(*editor->GetSegment()); }
+    QPoint At(int32_t tick) const
+    {
+        const CRynSegmentLayout& layout = editor->GetLayout();
+        return QPoint(layout.TickToViewX(tick, grid->GetScrollX()),
+                      layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2);
+    }
+    void Type(const char* keys)
+    {
+        QTest::keyClicks(grid->GetEdit(), keys);
+        KepDeliverPosted();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(grid->GetEdit(), key, modifiers);
+        KepDeliverPosted();
+    }
+};
+
+TEST(LyricGrid, TypingALinePlacesOneSyllableOnEachLinkedNote)
+{
+    LyricHarness h;
+    ASSERT_EQ(h.grid->LyricModel().GetPositions().GetArray(), (std::vector<int32_t>{0, 144, 288, 432}));
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    ASSERT_TRUE(h.grid->IsEditing());
+    EXPECT_EQ(h.grid->GetPendingTick(), 0);
+    h.Type("Hap-py birth-day");
+    // Four characters at four a quarter last one quarter, two half of one; six are cut at the
+    // next note, three (108 ticks) are rounded up to the grid (120).
+    EXPECT_EQ(h.Text(), "480,0|0,36900001,90,4861702D|90,36900001,48,7079|120,36900001,90,62697274682D|"
+                        "1B0,36900001,78,646179");
+    EXPECT_EQ(h.grid->GetEditedEvent(), 3);
+    // Each finished syllable is one change of the segment.
+    EXPECT_EQ(h.host.steps.size(), 3u);
+}
+
+TEST(LyricGrid, BackspaceAtTheStartGoesBackWithoutDeletingAndTabStepsForward)
+{
+    LyricHarness h;
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("one two");
+    const std::string typed = h.Text();
+    ASSERT_EQ(h.grid->GetEditedEvent(), 1);
+    h.Key(Qt::Key_Home);
+    h.Key(Qt::Key_Backspace);
+    EXPECT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(h.grid->GetEdit()->text(), "one");
+    EXPECT_EQ(h.grid->GetEdit()->cursorPosition(), 3);
+    EXPECT_EQ(h.Text(), typed);
+    h.Key(Qt::Key_Tab);
+    EXPECT_EQ(h.grid->GetEditedEvent(), 1);
+    h.Key(Qt::Key_Tab);
+    EXPECT_EQ(h.grid->GetPendingTick(), 288);
+    h.Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(h.grid->GetEditedEvent(), 1);
+}
+
+TEST(LyricGrid, WithoutLinkedNotesTabMovesOneGridStepAndEnterOnAnEmptyPlaceMakesNothing)
+{
+    LyricHarness h(false);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Key(Qt::Key_Tab);
+    EXPECT_EQ(h.grid->GetPendingTick(), 24);
+    h.Key(Qt::Key_Return);
+    EXPECT_EQ(h.Text(), "480,0");
+    // Emptying a syllable and moving on removes it.
+    h.Type("la");
+    EXPECT_EQ(h.Text(), "480,0|18,36900001,48,6C61");
+    h.Key(Qt::Key_Backspace);
+    h.Key(Qt::Key_Backspace);
+    h.Key(Qt::Key_Tab);
+    EXPECT_EQ(h.Text(), "480,0");
+    // A seventeenth character cannot be typed.
+    h.Type("abcdefghijklmnopq");
+    EXPECT_EQ(h.grid->GetEdit()->text().size(), 16);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "SegmentEditorHarness.h"
+
+#include "music/segment/model/RynEventGridModel.h"
+
+#include <algorithm>
+
+namespace {
+
+using segtest::Harness;
+
+int Count(const std::vector<uint16_t>& codes, uint16_t code)
+{
+    return int(std::count(codes.begin(), codes.end(), code));
+}
+
+TEST(SegmentEditorKeys, HeldRightMovesByGridStepsInOneUndoStep)
+{
+    Harness h;
+    h.AddNote(40, 36, 62);
+    h.Load();
+    h.Press(h.At(50, 62));
+    h.Release(h.At(50, 62));
+    h.Grid()->setFocus();
+    // Three key repeats, then the release ends the edit.
+    QTest::keyPress(h.Grid(), Qt::Key_Right);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(h.Grid(), &repeat);
+    QApplication::sendEvent(h.Grid(), &repeat);
+    QTest::keyPress(h.Grid(), Qt::Key_Up); // ignored while Right is held
+    QTest::keyRelease(h.Grid(), Qt::Key_Right);
+    KepDeliverPosted();
+    EXPECT_EQ(h.Text(), "480,0|60,34120001,24,3E,64"); // 40 -> 48 -> 72 -> 96
+    EXPECT_EQ(h.host.steps.size(), 1u);
+    EXPECT_EQ(Count(h.host.codes, CRynSegmentCtrl::kSegmentChanged), 1);
+}
+
+TEST(SegmentEditorKeys, ShiftArrowsResizeDeleteRemovesAndVelocityCommandsStep)
+{
+    Harness h;
+    h.AddNote(0, 30, 60, 125);
+    h.AddNote(144, 36, 64, 5);
+    h.Load();
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    KepDeliverPosted();
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdLouder);
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,1E,3C,7F|90,34120001,24,40,C");
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSofter);
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSofter);
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,1E,3C,71|90,34120001,24,40,1");
+    // One note selected, off the grid: Shift+Right first lengthens 30 to 48.
+    h.Press(h.At(500, 70));
+    h.Release(h.At(500, 70));
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    h.Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,30,3C,71|90,34120001,24,40,1");
+    h.Key(Qt::Key_Delete);
+    EXPECT_EQ(h.Text(), "480,0|90,34120001,24,40,1");
+    EXPECT_EQ(h.host.steps.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        h.Undo();
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,1E,3C,7D|90,34120001,24,40,5");
+}
+
+TEST(SegmentEditorKeys, TabStepsThroughTheEventsAndWrapsAround)
+{
+    Harness h;
+    h.AddNote(0, 36, 60);
+    h.AddNote(144, 36, 62);
+    h.AddNote(288, 36, 64);
+    h.Load();
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    h.Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{2}));
+    h.Key(Qt::Key_Tab);
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+}
+
+TEST(SegmentEditorClipboard, CopyAtOneBarPastesAtTheSamePlaceInAnother)
+{
+    Harness h;
+    h.AddNote(40, 36, 62);
+    h.Load(1);
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    h.editor->CopySelection(false);
+    h.editor->SetCursor(2);
+    ASSERT_TRUE(h.editor->Paste());
+    EXPECT_EQ(h.Text(), "480,0|28,34120001,24,3E,64|268,34120001,24,3E,64");
+    EXPECT_TRUE(h.editor->asked.empty());
+}
+
+TEST(SegmentEditorClipboard, BadOrForeignTextGivesItsMessageAndChangesNothing)
+{
+    Harness h;
+    h.AddNote(40, 36, 62);
+    h.Load(1);
+    const std::string before = h.Text();
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"5,0|0,35120001,24,2A,64", "Cannot paste events. They have been cut or copied from a different type"},
+        {"4,0|0,34120001,24,3E,6400", "Cannot paste events. The cut or copied data is not recognised."},
+        {"4,0|0,34120001,0,3E,64", "Cannot paste events. The cut or copied data is not recognised."},
+        {"4,zz|0,34120001,24,3E,64", "Cannot paste events. The cut or copied data is not recognised."},
+        {"garbage", "Cannot paste events. The cut or copied data is not recognised."},
+    };
+    for (const auto& c : cases) {
+        h.editor->asked.clear();
+        RynPutSegmentClipboardText(c.text);
+        EXPECT_FALSE(h.editor->Paste()) << c.text;
+        ASSERT_EQ(h.editor->asked.size(), 1u) << c.text;
+        EXPECT_EQ(h.editor->asked[0].rfind(c.message, 0), 0u) << h.editor->asked[0];
+        EXPECT_EQ(h.Text(), before);
+    }
+    // Out of the segment's span: asked, and No keeps everything.
+    h.editor->asked.clear();
+    RynPutSegmentClipboardText("4,0|900,34120001,24,3E,64");
+    EXPECT_FALSE(h.editor->Paste());
+    ASSERT_EQ(h.editor->asked.size(), 1u);
+    EXPECT_EQ(h.editor->asked[0].rfind("Some events are out of range.", 0), 0u);
+    EXPECT_EQ(h.Text(), before);
+    EXPECT_TRUE(h.host.steps.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SegmentEditorCommands, ChangeToTurnsTheSelectedNotesIntoAnotherKindInOneStep)
+{
+    segtest::Harness h;
+    h.AddNote(0, 36, 60);
+    h.AddNote(144, 36, 62);
+    h.Load();
+    CRynSegmentEvent defaults;
+    const int32_t values[12] = {100, 0, 0, 0, 0x00010008, 0, 0, 0, 0, 2, 3, 0};
+    defaults.MakeToolDefaults(values);
+    h.editor->SetToolState(nullptr, defaults.GetKernel());
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    // The second kind the melody segment lists: Dynamic Note.
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdFirstChange + 2);
+    const std::string text = h.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2);
+    EXPECT_EQ(text.find("34120001"), std::string::npos) << text;
+    EXPECT_NE(text.find("34140003"), std::string::npos) << text;
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    h.Undo();
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,24,3C,64|90,34120001,24,3E,64");
+}
+
+} // namespace

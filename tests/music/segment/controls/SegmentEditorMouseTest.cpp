@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "SegmentEditorHarness.h"
+
+#include "music/events/SegmentEventKinds.h"
+
+namespace {
+
+using segtest::Harness;
+
+TEST(SegmentEditorMouse, NoteToolDragCreatesOneGridStepMultipleAndUndoRestoresTheText)
+{
+    Harness h;
+    h.Load();
+    const std::string empty = h.Text();
+    const uint32_t tool = RYN_SEG_NOTE;
+    h.editor->SetToolState(&tool, nullptr);
+    // Default grid: 6 divisions a quarter (24 ticks). Pressed at tick 40 on E, the note starts
+    // at 24; dragged to tick 100, it ends at 120.
+    h.Drag(h.At(40, 64), h.At(100, 64));
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    EXPECT_EQ(h.Text(), "480,0|18,34120001,60,40,64");
+    EXPECT_EQ(h.host.steps.back().before, empty);
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+    h.Undo();
+    EXPECT_EQ(h.Text(), empty);
+}
+
+TEST(SegmentEditorMouse, FirstPressSelectsSecondPressMovesByGridSteps)
+{
+    Harness h;
+    h.AddNote(40, 36, 62);
+    h.Load();
+    const std::string before = h.Text();
+    h.Press(h.At(50, 62));
+    h.Release(h.At(50, 62));
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+    EXPECT_TRUE(h.host.steps.empty());
+    // Right by 90 ticks and up two rows: the first step lands on 48, then whole steps of 24.
+    h.Drag(h.At(50, 62), h.At(140, 64));
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    EXPECT_EQ(h.Text(), "480,0|78,34120001,24,40,64");
+    h.Undo();
+    EXPECT_EQ(h.Text(), before);
+}
+
+TEST(SegmentEditorMouse, CtrlDragCopiesAndHandleDragResizes)
+{
+    Harness h;
+    h.AddNote(0, 72, 60);
+    h.Load();
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    h.Drag(h.At(10, 60), h.At(154, 60), Qt::ControlModifier);
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,64|90,34120001,48,3C,64");
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{1}));
+    // The right handle of the copy: lengthen by one quarter.
+    const QPoint end = h.At(144 + 72, 60);
+    h.Drag(end, QPoint(end.x() + h.Layout().TicksToPixels(144), end.y()));
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,64|90,34120001,D8,3C,64");
+    ASSERT_EQ(h.host.steps.size(), 2u);
+    h.Undo();
+    h.Undo();
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,64");
+}
+
+TEST(SegmentEditorMouse, EscapeDuringADragPutsTheSegmentBack)
+{
+    Harness h;
+    h.AddNote(0, 72, 60);
+    h.Load();
+    const std::string before = h.Text();
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    h.Press(h.At(10, 60));
+    h.Move(h.At(300, 67));
+    EXPECT_NE(h.Text(), before);
+    QTest::keyClick(h.Grid(), Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_EQ(h.Text(), before);
+    EXPECT_EQ(h.Grid()->GetMouseState(), 0);
+    h.Release(h.At(300, 67));
+    EXPECT_TRUE(h.host.steps.empty());
+    EXPECT_EQ(h.Text(), before);
+}
+
+TEST(SegmentEditorMouse, BandSelectsTheEventsItTouchesAndSetsTheCursorBar)
+{
+    Harness h;
+    h.AddNote(0, 36, 60);
+    h.AddNote(100, 36, 62);
+    h.AddNote(700, 36, 70);
+    h.Load(2);
+    h.Drag(h.At(20, 63), h.At(120, 60));
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(h.editor->GetCursor(), 1);
+}
+
+TEST(SegmentEditorMouse, RightClickWithACreationToolGoesBackToTheSelectionTool)
+{
+    Harness h;
+    h.Load();
+    const uint32_t tool = RYN_SEG_NOTE;
+    h.editor->SetToolState(&tool, nullptr);
+    QTest::mouseClick(h.Grid(), Qt::RightButton, Qt::NoModifier, h.At(300, 66));
+    KepDeliverPosted();
+    EXPECT_EQ(h.editor->GetCurrentTool(), 0u);
+    EXPECT_NE(std::find(h.host.codes.begin(), h.host.codes.end(), CRynSegmentCtrl::kToolChanged), h.host.codes.end());
+}
+
+TEST(SegmentEditorMouse, DrumToolsWriteDrumBeatsOnKitRows)
+{
+    Harness h(true);
+    h.Load();
+    const uint32_t tool = RYN_SEG_DRUM_BEAT;
+    h.editor->SetToolState(&tool, nullptr);
+    h.Press(h.At(144, 42));
+    h.Release(h.At(144, 42));
+    EXPECT_EQ(h.Text(), "480,0|90,35120001,18,2A,64");
+    EXPECT_EQ(h.Layout().GetRowLabels().front(), "Drum #36");
+}
+
+} // namespace
