@@ -2,6 +2,7 @@
 #include "music/document/RynSongDialogs.h"
 
 class CRynImportSheet;
+
 class QWidget;
 
 // The song commands' wizards and dialogs as the program shows them.
@@ -20,6 +21,16 @@ public:
                     int32_t gain) override;
     bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynExportOptions& options,
                      int32_t& gain) override;
+
+    // The song editing dialogs (RynSongDialogSetEdits.cpp).
+    bool HasDialog(int command) const override;
+    bool InsertBars(const RynBarsRequest& request, RynInsertBarsChoice& choice) override;
+    bool DeleteBars(const RynBarsRequest& request, RynDeleteBarsChoice& choice) override;
+    bool SectionMarker(const RynMarkerRequest& request, CKepEventKernel& marker, RynMarkerChoice& choice) override;
+    bool ChangeTempoOrVolume(const RynChangeRequest& request, RynChangeChoice& choice) override;
+    bool GoToLocation(const RynGotoRequest& request, int32_t& bar) override;
+    bool SelectRange(const RynBarSpanSetup& span, const std::string& trackName, bool allTracks,
+                     RynRangeChoice& choice) override;
 
 private:
     QWidget* m_parent;

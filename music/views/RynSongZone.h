@@ -72,6 +72,14 @@ protected:
     void PlayBarCommand(int command);
     void ClearRange(bool cut);
     void Select(bool bars, bool tracks);
+    // The commands that ask a dialog first (RynSongZoneDialogs.cpp); each does nothing on Cancel.
+    static bool HasDialog(int id);
+    void InsertBarsCommand();
+    void DeleteBarsCommand();
+    void SectionMarkerCommand();
+    void ChangeCommand(bool tempo);
+    void GoToCommand(int id);
+    void SelectRangeCommand();
     // One song edit framed by an undo transaction: the selection before, the change, the
     // selection after.
     void BeginEdit(uint16_t code, bool songLevel);

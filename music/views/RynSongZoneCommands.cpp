@@ -111,12 +111,25 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return set(!playing);
     case kTrackSetup:
         return set(track != 0);
+    case kGoToLocation:
+    case kGoToBar:
+    case kGoToMarker:
+    case kSelectRange:
+    case kTempoChange:
+    case kVolumeChange:
+    case kSectionMarker:
+    case kInsertBars:
+        return set(!playing && HasDialog(id));
+    case kDeleteBars: {
+        const CRynSection* section = Section();
+        const int mainBars = section->GetBarCount() - section->GetDescriptor().pickupBars;
+        return set(!playing && mainBars > 1 && HasDialog(id));
+    }
     case kMute:
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Paste, Go To, Select Range, Paste Style, Song Setup, Tempo and Volume Change, Section
-        // Marker, Insert and Delete Bars, Change Style, the adjust operations and the tools
+        // Paste, Paste Style, Song Setup, Change Style, the adjust operations and the tools
         // open dialogs this program does not have yet.
         set(false);
         return false;
@@ -231,6 +244,31 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
     case kTrackSetup:
         CommitEdits();
         song->SetupPart(RuleTrack(), 0, 0, 0);
+        return true;
+    case kInsertBars:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            InsertBarsCommand();
+        return true;
+    case kDeleteBars:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            DeleteBarsCommand();
+        return true;
+    case kSectionMarker:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            SectionMarkerCommand();
+        return true;
+    case kTempoChange:
+    case kVolumeChange:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            ChangeCommand(id == kTempoChange);
+        return true;
+    case kGoToLocation:
+    case kGoToBar:
+    case kGoToMarker:
+        GoToCommand(id);
+        return true;
+    case kSelectRange:
+        SelectRangeCommand();
         return true;
     case kMute: {
         const uint16_t track = RuleTrack();
