@@ -255,6 +255,18 @@ public:
         (void)choice;
         return false;
     }
+    // The adjust sheet of an adjust command; true with a record that has something to do.
+    virtual bool Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
+                        const RynBarSpanSetup& span, RynAdjustParams& params)
+    {
+        (void)command;
+        (void)trackId;
+        (void)singleTrack;
+        (void)section;
+        (void)span;
+        (void)params;
+        return false;
+    }
     virtual std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags)
     {
         (void)sheetFlags;

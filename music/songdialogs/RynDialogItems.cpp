@@ -8,6 +8,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -107,4 +108,16 @@ QString RynQText(const std::string& text)
 std::string RynCpText(const QString& text)
 {
     return Utf8ToCp1252(text.toStdString());
+}
+
+void RynCheck(QWidget* button, bool checked)
+{
+    if (auto* box = qobject_cast<QAbstractButton*>(button))
+        box->setChecked(checked);
+}
+
+bool RynIsChecked(const QWidget* button)
+{
+    const auto* box = qobject_cast<const QAbstractButton*>(button);
+    return box != nullptr && box->isChecked();
 }

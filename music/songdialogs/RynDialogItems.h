@@ -25,3 +25,6 @@ void RynExpandWindowTitle(QWidget* dialog);
 // Windows-1252 text for a control, and back.
 QString RynQText(const std::string& text);
 std::string RynCpText(const QString& text);
+// A check box's or radio button's state.
+void RynCheck(QWidget* button, bool checked);
+bool RynIsChecked(const QWidget* button);

@@ -31,6 +31,8 @@ public:
     bool GoToLocation(const RynGotoRequest& request, int32_t& bar) override;
     bool SelectRange(const RynBarSpanSetup& span, const std::string& trackName, bool allTracks,
                      RynRangeChoice& choice) override;
+    bool Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
+                const RynBarSpanSetup& span, RynAdjustParams& params) override;
 
 private:
     QWidget* m_parent;

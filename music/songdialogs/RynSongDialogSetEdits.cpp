@@ -1,6 +1,7 @@
 // The song editing dialogs as the song commands show them.
 #include "music/songdialogs/RynSongDialogSet.h"
 
+#include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
 #include "music/songdialogs/RynSectionGotoDlg.h"
@@ -18,6 +19,8 @@ bool CRynSongDialogSet::HasDialog(int command) const
     // Go To Location, Select Range, Go To Bar, Go To Marker, Tempo and Volume Change, Section
     // Marker, Insert and Delete Bars.
     static constexpr int kCommands[] = { 59811, 59815, 59816, 59817, 59909, 59910, 59911, 59913, 59914 };
+    if (AdjustOperationFromCommand(command) != 0)
+        return true;
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
 
@@ -91,4 +94,12 @@ bool CRynSongDialogSet::SelectRange(
     choice.lastBar = dialog.GetSpanBar(false);
     choice.allTracks = dialog.IsAllTracks();
     return true;
+}
+
+bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
+    const RynBarSpanSetup& span, RynAdjustParams& params)
+{
+    CRynAdjustSheet sheet(m_parent);
+    sheet.InitForTracks(command, trackId, singleTrack, section, span);
+    return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
 }

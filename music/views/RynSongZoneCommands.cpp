@@ -16,6 +16,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/views/RynSongCommands.h"
+#include "music/songedits/AdjustChoice.h"
 #include "music/views/RynSongView.h"
 
 using namespace rynsongcmd;
@@ -120,6 +121,15 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
     case kSectionMarker:
     case kInsertBars:
         return set(!playing && HasDialog(id));
+    case kFirstAdjust:
+    case kFirstAdjust + 1:
+    case kFirstAdjust + 2:
+    case kFirstAdjust + 3:
+    case kFirstAdjust + 4:
+    case kFirstAdjust + 5:
+    case kLastAdjust:
+    case kNormalize:
+        return set(!playing && Section()->GetParts().IsAdjustable(0, AdjustOperationFromCommand(id)) && HasDialog(id));
     case kDeleteBars: {
         const CRynSection* section = Section();
         const int mainBars = section->GetBarCount() - section->GetDescriptor().pickupBars;
@@ -129,7 +139,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Paste, Paste Style, Song Setup, Change Style, the adjust operations and the tools
+        // Paste, Paste Style, Song Setup, Change Style and the tools
         // open dialogs this program does not have yet.
         set(false);
         return false;
@@ -266,6 +276,17 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
     case kGoToBar:
     case kGoToMarker:
         GoToCommand(id);
+        return true;
+    case kFirstAdjust:
+    case kFirstAdjust + 1:
+    case kFirstAdjust + 2:
+    case kFirstAdjust + 3:
+    case kFirstAdjust + 4:
+    case kFirstAdjust + 5:
+    case kLastAdjust:
+    case kNormalize:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            AdjustCommand(id);
         return true;
     case kSelectRange:
         SelectRangeCommand();

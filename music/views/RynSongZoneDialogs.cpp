@@ -17,6 +17,7 @@
 #include "music/services/RynStyleManager.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/songedits/AdjustChoice.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/views/RynSongCommands.h"
 
@@ -208,21 +209,29 @@ void CRynSongZone::GoToCommand(int id)
     SetSelection(1, kRynNoneCellRange, after);
 }
 
-void CRynSongZone::SelectRangeCommand()
+void CRynSongZone::GetSpanSetup(RynBarSpanSetup& span) const
 {
-    CVrxTraceScope trace(kFileId, 16);
     CRynSection* section = Section();
     RynSongSelection selection;
     GetSelection(selection);
     int first = kNone;
     int last = kNone;
     GetSelectedBars(first, last, false);
-    RynBarSpanSetup span;
     span.pickups = section->GetDescriptor().pickupBars;
     span.bars = section->GetBarCount();
     section->GetMarkerText(span.markers, 0);
     span.first = std::clamp(first == kNone ? selection.cursor.bar : first, 0, std::max(span.bars - 1, 0));
     span.last = last;
+}
+
+void CRynSongZone::SelectRangeCommand()
+{
+    CVrxTraceScope trace(kFileId, 16);
+    CRynSection* section = Section();
+    RynSongSelection selection;
+    GetSelection(selection);
+    RynBarSpanSetup span;
+    GetSpanSetup(span);
     const bool severalTracks = !IsNoneRange(selection.range) && selection.range.lastTrack > selection.range.firstTrack;
     const int track = std::max(selection.cursor.track, 0);
     RynRangeChoice choice;
@@ -234,4 +243,38 @@ void CRynSongZone::SelectRangeCommand()
         timeline.GetBarStart(choice.lastBar + 1), choice.allTracks ? section->GetTrackCount() - 1 : track };
     after.cursor = section->CellAtBar(track, choice.firstBar, false);
     SetSelection(1, kRynNoneCellRange, after);
+}
+
+void CRynSongZone::AdjustCommand(int id)
+{
+    CVrxTraceScope trace(kFileId, 17);
+    CRynSection* section = Section();
+    RynSongSelection selection;
+    GetSelection(selection);
+    RynBarSpanSetup span;
+    GetSpanSetup(span);
+    const bool singleTrack = IsNoneRange(selection.range) || selection.range.lastTrack == selection.range.firstTrack;
+    RynAdjustParams params;
+    if (!CRynSong::GetDialogs()->Adjust(id, GetCurrentTrack(), singleTrack, *section, span, params))
+        return;
+    BeginEdit(AdjustUndoKind(params.operation), false);
+    RynCellRange changed = section->Adjust(params);
+    if (params.operation == RYN_ADJUST_TRANSPOSE) {
+        RynSongTranspose transpose;
+        transpose.partId = params.option;
+        transpose.fromBar = params.rangeStart > 0;
+        transpose.endBar = params.rangeEnd;
+        transpose.semitones = params.value1;
+        Song()->TransposeSong(transpose);
+        changed = section->GetWholeRange(true);
+    }
+    Song()->UpdateFormulaSets();
+    const CRynTimeSigArray& timeline = section->GetTimeline();
+    const int track = params.option != 0 ? section->FindTrack(params.option) : KEP_NONE;
+    RynSongSelection after = selection;
+    after.range = { timeline.GetBarStart(params.rangeStart), track != KEP_NONE ? track : 0,
+        timeline.GetBarStart(params.rangeEnd + 1), track != KEP_NONE ? track : section->GetTrackCount() - 1 };
+    EndEdit(false, after);
+    Song()->SetModifiedFlag(true);
+    SetSelection(2, changed, after);
 }

@@ -212,10 +212,10 @@ TEST_F(SongViewTest, SongCommandsWithoutTheirDialogsAreDisabled)
 {
     Start();
     OpenFixtureSong();
-    for (int id : {57637, 57639, 59818, 59908, 59920, 59939, 59947, 59948, 59968, 59969, 60032, 60037, 60040})
+    for (int id : {57637, 57639, 59818, 59908, 59920, 59948, 59968, 59969, 60032, 60037, 60040})
         EXPECT_FALSE(Enabled(id)) << id;
     for (int id : {57632, 57634, 57642, 59808, 59812, 59900, 59904, 59912, 59916, 59811, 59815, 59816, 59817, 59907,
-                   59909, 59910, 59911, 59913, 59914})
+                   59909, 59910, 59911, 59913, 59914, 59939, 59940, 59941, 59942, 59943, 59944, 59945, 59947})
         EXPECT_TRUE(Enabled(id)) << id;
     // Idle: nothing to pause or stop.
     EXPECT_FALSE(Enabled(59905));
