@@ -14,6 +14,9 @@
 #include "music/songdialogs/RynAdjustTransposePage.h"
 #include "music/songdialogs/RynAdjustVelocityPage.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QPushButton>
 
 namespace {
 constexpr int kCaptions = 10484;
@@ -94,6 +97,9 @@ std::string CRynAdjustSheet::GetCaption() const
 bool CRynAdjustSheet::OnInitDialog()
 {
     const bool result = CKepPropertySheet::OnInitDialog();
+    // The sheet applies only when it closes with OK.
+    if (QPushButton* apply = GetButton(ID_APPLY_NOW))
+        apply->hide();
     SetTitle(GetCaption());
     return result;
 }
