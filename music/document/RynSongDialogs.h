@@ -124,6 +124,24 @@ struct RynRangeChoice {
     bool allTracks = false;
 };
 
+// What Change Style starts from and what the user chose.
+struct RynStyleChangeRequest {
+    std::string styleName;
+    const RynPartRecord* part = nullptr; // the current track's
+    uint8_t substyle = 1;                 // for an audition
+    uint16_t styleFlags = 0;
+    uint16_t trackTextElement = 0;
+    bool emptySegments = false;
+    bool repeatSegments = false;
+    int preset = -1; // 0 all tracks, 1 the track only, -1 the user chooses
+};
+struct RynStyleChangeChoice {
+    std::string styleName;
+    uint16_t styleFlags = 0;
+    bool emptySegments = false;
+    bool repeatSegments = false;
+};
+
 // The part setup sheet as the song document sees it. While it is shown, its Apply calls
 // CRynSong::OnPartSheetApply, which reads the edited values back.
 class CRynPartSheet {
@@ -252,6 +270,12 @@ public:
         (void)span;
         (void)trackName;
         (void)allTracks;
+        (void)choice;
+        return false;
+    }
+    virtual bool ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)
+    {
+        (void)request;
         (void)choice;
         return false;
     }

@@ -31,6 +31,7 @@ public:
     bool GoToLocation(const RynGotoRequest& request, int32_t& bar) override;
     bool SelectRange(const RynBarSpanSetup& span, const std::string& trackName, bool allTracks,
                      RynRangeChoice& choice) override;
+    bool ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice) override;
     bool Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
                 const RynBarSpanSetup& span, RynAdjustParams& params) override;
 

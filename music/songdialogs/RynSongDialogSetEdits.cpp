@@ -7,6 +7,7 @@
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
 #include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/RynStyleChangeDlg.h"
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/ui/UiDefs.h"
@@ -19,7 +20,7 @@ bool CRynSongDialogSet::HasDialog(int command) const
     // Go To Location, Select Range, Go To Bar, Go To Marker, Tempo and Volume Change, Section
     // Marker, Insert and Delete Bars.
     static constexpr int kCommands[] = { 59811, 59815, 59816, 59817, 59909, 59910, 59911, 59913, 59914 };
-    if (AdjustOperationFromCommand(command) != 0)
+    if (AdjustOperationFromCommand(command) != 0 || command == 59920 || command == 59948)
         return true;
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -102,4 +103,18 @@ bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, 
     CRynAdjustSheet sheet(m_parent);
     sheet.InitForTracks(command, trackId, singleTrack, section, span);
     return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
+}
+
+bool CRynSongDialogSet::ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)
+{
+    CRynStyleChangeDlg dialog(request, m_parent);
+    if (request.preset >= 0)
+        dialog.Setup(request.preset == 1);
+    if (dialog.DoModal() == IDCANCEL)
+        return false;
+    choice.styleName = dialog.GetStyleName();
+    choice.styleFlags = dialog.GetStyleFlags();
+    choice.emptySegments = dialog.GetSegmentSwitch(false);
+    choice.repeatSegments = dialog.GetSegmentSwitch(true);
+    return true;
 }

@@ -82,6 +82,7 @@ protected:
     void GoToCommand(int id);
     void SelectRangeCommand();
     void AdjustCommand(int id);
+    void ChangeStyleCommand(int id);
     // The bar span record of the selection, as the span choosers start from it.
     void GetSpanSetup(RynBarSpanSetup& span) const;
     // One song edit framed by an undo transaction: the selection before, the change, the

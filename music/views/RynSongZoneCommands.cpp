@@ -130,6 +130,12 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
     case kLastAdjust:
     case kNormalize:
         return set(!playing && Section()->GetParts().IsAdjustable(0, AdjustOperationFromCommand(id)) && HasDialog(id));
+    case kChangeSongStyle:
+    case kChangeTrackStyle: {
+        const bool perTrack = id == kChangeTrackStyle;
+        return set(!playing && !settings.isStyle && !song->IsProtected()
+                   && (!perTrack || KindHasAutostyle(traits) != 0) && HasDialog(id));
+    }
     case kDeleteBars: {
         const CRynSection* section = Section();
         const int mainBars = section->GetBarCount() - section->GetDescriptor().pickupBars;
@@ -139,7 +145,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Paste, Paste Style, Song Setup, Change Style and the tools
+        // Paste, Paste Style, Song Setup and the tools
         // open dialogs this program does not have yet.
         set(false);
         return false;
@@ -290,6 +296,10 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
         return true;
     case kSelectRange:
         SelectRangeCommand();
+        return true;
+    case kChangeSongStyle:
+    case kChangeTrackStyle:
+        ChangeStyleCommand(id);
         return true;
     case kMute: {
         const uint16_t track = RuleTrack();

@@ -4,8 +4,10 @@
 #include "music/views/RynSongZone.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "music/app/RynApp.h"
 #include "music/basics/MusicTime.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/compiler/RynStyle.h"
 #include "music/document/RynSong.h"
 #include "music/document/RynSongDialogs.h"
@@ -15,6 +17,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
+#include "music/settings/RynConfigManager.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/songedits/AdjustChoice.h"
@@ -29,6 +32,23 @@ namespace {
 constexpr uint16_t kFileId = 3154; // the song zone's commands, functions from 11 on
 constexpr uint16_t kAllSubstyles = 0xF000;
 constexpr int32_t kNone = INT32_MIN;
+constexpr int kItemEmptySegments = 211;
+constexpr int kItemRepeatSegments = 212;
+
+int32_t HiddenSetting(int item)
+{
+    CRynApp* app = GetRynApp();
+    CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    return store != nullptr && store->GetHiddenSettings() != nullptr
+        ? store->GetHiddenSettings()->GetItem(uint16_t(item))
+        : 0;
+}
+
+void SetHiddenSetting(int item, int32_t value)
+{
+    if (CRynApp* app = GetRynApp(); app != nullptr && app->GetMusicConfig() != nullptr)
+        app->GetMusicConfig()->SetHiddenItem(item, value);
+}
 
 // The substyles that every style of the section's tracks provides; none when a track's style
 // cannot be loaded or no track has one.
@@ -277,4 +297,41 @@ void CRynSongZone::AdjustCommand(int id)
     EndEdit(false, after);
     Song()->SetModifiedFlag(true);
     SetSelection(2, changed, after);
+}
+
+void CRynSongZone::ChangeStyleCommand(int id)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    const CRynSongSettings& settings = song->GetSongSettings();
+    const uint16_t track = GetCurrentTrack();
+    const bool perTrack = (settings.styleFlags & CRynSongSettings::kApplyToEachTrack) != 0;
+    if (IsPlaying() || song->IsProtected() || settings.isStyle
+        || (perTrack && KindHasAutostyle(GetKindTraits(track >> 8)) == 0))
+        return;
+    const RynPartRecord* part = settings.GetParts().Lookup(track);
+    RynSongSelection selection;
+    GetSelection(selection);
+    RynStyleChangeRequest request;
+    request.styleName = id == kChangeTrackStyle && part != nullptr ? part->styleName : settings.GetMainStyleName();
+    request.part = part;
+    const int bar = std::clamp(selection.cursor.bar, 0, std::max(section->GetBarCount() - 1, 0));
+    const uint8_t substyle = section->GetBarArray().GetMarkerSubstyle(bar);
+    request.substyle = substyle != 0 ? substyle : 1;
+    request.styleFlags = settings.styleFlags;
+    request.emptySegments = HiddenSetting(kItemEmptySegments) != 0;
+    request.repeatSegments = HiddenSetting(kItemRepeatSegments) != 0;
+    request.preset = id == kChangeTrackStyle ? 1 : 0;
+    RynStyleChangeChoice choice;
+    if (!CRynSong::GetDialogs()->ChangeStyle(request, choice))
+        return;
+    if (choice.emptySegments != request.emptySegments)
+        SetHiddenSetting(kItemEmptySegments, choice.emptySegments ? 1 : 0);
+    if (choice.repeatSegments != request.repeatSegments)
+        SetHiddenSetting(kItemRepeatSegments, choice.repeatSegments ? 1 : 0);
+    BeginEdit(125, true);
+    song->ChangeStyle(track, choice.styleName.c_str(), choice.styleFlags, choice.emptySegments, choice.repeatSegments);
+    EndEdit(true, {});
+    SetSelection(3, kRynNoneCellRange, selection);
 }

@@ -14,6 +14,7 @@
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
 #include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/RynStyleChangeDlg.h"
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 #include "platform/ui/UiDefs.h"
 
@@ -364,6 +365,41 @@ TEST_F(SongEditCommandsTest, ProtectedSongsRefuseTheEditsBeforeAnyDialog)
         EXPECT_FALSE(app_->shown.empty()) << "the protection says why";
         EXPECT_EQ(songview::SectionText(Section()), m_before);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongEditCommandsTest, ChangeStyleKeepsItsScopeAndWritesTheChosenOptions)
+{
+    const uint16_t flags = Song().GetSongSettings().styleFlags;
+    const std::string style = Song().GetSongSettings().GetMainStyleName();
+    SelectBars(1, kNone);
+    Run<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& d) {
+        EXPECT_FALSE(Item<QRadioButton>(d, CRynStyleChangeDlg::kTrackOnly)->isEnabled()) << "the song's command";
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynStyleChangeDlg::kAllTracks)->isChecked());
+        Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(Song().GetSongSettings().styleFlags, flags) << "Cancel changes nothing";
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), 0);
+
+    Run<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& d) {
+        auto* songSettings = Item<QCheckBox>(d, CRynStyleChangeDlg::kSongSettings);
+        if (songSettings->isEnabled())
+            Press(d, CRynStyleChangeDlg::kSongSettings);
+        // The song then warns that a change without a style may have no effect.
+        QTimer::singleShot(50, [] {
+            if (auto* warning = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                warning->reject();
+        });
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(Song().GetSongSettings().GetMainStyleName(), style);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), 1) << "one undo step";
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(Song().GetSongSettings().styleFlags, flags);
+    EXPECT_EQ(songview::SectionText(Section()), m_before);
 }
 
 } // namespace
