@@ -8,7 +8,6 @@
 #include "music/app/RynApp.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/PartKindTraits.h"
-#include "music/compiler/RynStyle.h"
 #include "music/document/RynSong.h"
 #include "music/document/RynSongDialogs.h"
 #include "music/events/RynPartRecord.h"
@@ -30,7 +29,6 @@ using namespace rynsongcmd;
 
 namespace {
 constexpr uint16_t kFileId = 3154; // the song zone's commands, functions from 11 on
-constexpr uint16_t kAllSubstyles = 0xF000;
 constexpr int32_t kNone = INT32_MIN;
 constexpr int kItemEmptySegments = 211;
 constexpr int kItemRepeatSegments = 212;
@@ -58,16 +56,7 @@ uint16_t CommonSubstyles(const CRynSection& section)
     section.GetParts().GetStyleNames(names);
     CRynApp* app = GetRynApp();
     CRynStyleManager* styles = app != nullptr ? app->GetStyleManager() : nullptr;
-    if (names.empty() || styles == nullptr)
-        return 0;
-    uint16_t mask = kAllSubstyles;
-    for (const std::string& name : names) {
-        const std::shared_ptr<const CRynStyle> style = styles->GetStyle(name);
-        if (!style)
-            return 0;
-        mask &= style->GetSubstyleMask();
-    }
-    return mask;
+    return styles != nullptr ? styles->GetCommonSubstyles(names) : 0;
 }
 
 std::string PartName(const CRynSection& section, int track)
