@@ -5,15 +5,33 @@
 #include "music/compiler/RynSoundServices.h"
 #include "music/document/RynSong.h"
 #include "music/settings/RynConfigManager.h"
+#include "music/songdialogs/RynPlaySpecialDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songexport/RynSongExport.h"
+#include "music/views/RynSongView.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "platform/ui/UiDefs.h"
 
 #include <QMenu>
 
 
 namespace {
 constexpr uint16_t kFolderExport = 204;
+
+bool ChoosePlaySpecial(QWidget* window, const RynPlaySpecialRequest& request, RynPlaySpecialChoice& choice)
+{
+    CRynPlaySpecialDlg dialog(window);
+    dialog.Setup({request.pickupBars, request.barCount, request.markers, request.firstBar, request.lastBar},
+                 request.trackName, request.trackHasNotes, true, request.loopChoice, request.transpose);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    choice.allTracks = dialog.GetAllTracks();
+    choice.firstBar = dialog.GetSpanBar(true);
+    choice.lastBar = dialog.GetSpanBar(false);
+    choice.loopChoice = dialog.GetLoopChoice();
+    choice.transpose = dialog.GetTranspose();
+    return true;
+}
 } // namespace
 
 CKestrovaSongCommands::CKestrovaSongCommands() = default;
@@ -28,6 +46,11 @@ void CKestrovaSongCommands::Install(const CRynConfigManager* store, QWidget* win
     Uninstall();
     m_dialogs = std::make_unique<CRynSongDialogSet>(window);
     CRynSong::SetDialogs(m_dialogs.get());
+    CRynSongView::SetPlaySpecialChooser(
+        [window](const RynPlaySpecialRequest& request, RynPlaySpecialChoice& choice) {
+            return ChoosePlaySpecial(window, request, choice);
+        });
+    m_playSpecial = true;
     if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr)
         return;
     m_sound = std::make_unique<CRynSoundServices>(*store->GetSoundSettings(), *store->GetMidiSettings());
@@ -44,6 +67,9 @@ void CKestrovaSongCommands::Uninstall()
 {
     if (m_dialogs && CRynSong::GetDialogs() == m_dialogs.get())
         CRynSong::SetDialogs(nullptr);
+    if (m_playSpecial)
+        CRynSongView::SetPlaySpecialChooser(nullptr);
+    m_playSpecial = false;
     if (m_environment)
         CRynSongExport::Install(nullptr);
     m_environment.reset();

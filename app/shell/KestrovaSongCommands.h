@@ -38,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<CRynSongDialogSet> m_dialogs;
+    bool m_playSpecial = false;
     std::unique_ptr<CRynSoundServices> m_sound;
     std::unique_ptr<RynExportEnvironment> m_environment;
 };

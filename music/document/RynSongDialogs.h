@@ -1,11 +1,14 @@
 #pragma once
 #include "music/document/RynSong.h"
+#include "music/songedits/BarSpanChooser.h"
+#include "music/songedits/TempoVolumeSteps.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CKepEventKernel;
+class CRynControlArray;
 class CKepMidiTrack;
 class CKepEventState;
 class CKepMidiMap;
@@ -66,6 +69,88 @@ struct RynPackageState {
     bool generalMidi = false;
     uint32_t protectionFlags = 0;
     uint32_t publisher = 0;
+};
+
+// The bars of a section and the selected ones, for the bar dialogs.
+struct RynBarsRequest {
+    int32_t barCount = 0;
+    int32_t pickupBars = 0;
+    int32_t firstBar = 0;
+    int32_t lastBar = 0;
+    uint16_t timeSig = 0;
+};
+struct RynInsertBarsChoice {
+    int32_t bar = 0; // the bar count for the end of the section
+    int32_t count = 0;
+    uint16_t timeSig = 0;
+};
+struct RynDeleteBarsChoice {
+    int32_t firstBar = 0;
+    int32_t lastBar = 0;
+    bool exceptSpan = false;
+};
+
+// What the Section Marker dialog is shown. The marker is the bar's own, or null.
+struct RynMarkerRequest {
+    int32_t pickupBars = 0;
+    int32_t bar = 0;
+    uint16_t substyleMask = 0;
+    bool styleDocument = false;
+    uint16_t defaultKey = 0;
+    const CKepEventKernel* marker = nullptr;
+};
+struct RynMarkerChoice {
+    bool present = false; // false removes the bar's marker
+    bool newLineChanged = false;
+};
+
+// What the Tempo or Volume Change dialog is shown, and the change of every bar of the span
+// it chose.
+struct RynChangeRequest {
+    bool tempo = true;
+    int32_t pickupBars = 0;
+    int32_t firstBar = 0;
+    int32_t lastBar = 0;
+    int32_t baseValue = 0;
+    const CRynControlArray* bars = nullptr;
+};
+struct RynChangeChoice {
+    int32_t firstBar = 0;
+    int32_t lastBar = 0;
+    std::vector<RynBarChange> changes;
+};
+
+// What Go To Location starts from.
+struct RynGotoRequest {
+    int32_t pickupBars = 0;
+    int32_t barCount = 0;
+    std::string markers;
+    int32_t bar = 0;
+    bool preferBar = false;
+    bool preferMarker = false;
+};
+struct RynRangeChoice {
+    int32_t firstBar = 0;
+    int32_t lastBar = 0;
+    bool allTracks = false;
+};
+
+// What Change Style starts from and what the user chose.
+struct RynStyleChangeRequest {
+    std::string styleName;
+    const RynPartRecord* part = nullptr; // the current track's
+    uint8_t substyle = 1;                 // for an audition
+    uint16_t styleFlags = 0;
+    uint16_t trackTextElement = 0;
+    bool emptySegments = false;
+    bool repeatSegments = false;
+    int preset = -1; // 0 all tracks, 1 the track only, -1 the user chooses
+};
+struct RynStyleChangeChoice {
+    std::string styleName;
+    uint16_t styleFlags = 0;
+    bool emptySegments = false;
+    bool repeatSegments = false;
 };
 
 // The part setup sheet as the song document sees it. While it is shown, its Apply calls
@@ -152,6 +237,71 @@ public:
         (void)request;
         (void)options;
         (void)gain;
+        return false;
+    }
+    // Whether the command's dialog is there; the song zones keep the others disabled.
+    virtual bool HasDialog(int command) const
+    {
+        (void)command;
+        return false;
+    }
+    virtual bool InsertBars(const RynBarsRequest& request, RynInsertBarsChoice& choice)
+    {
+        (void)request;
+        (void)choice;
+        return false;
+    }
+    virtual bool DeleteBars(const RynBarsRequest& request, RynDeleteBarsChoice& choice)
+    {
+        (void)request;
+        (void)choice;
+        return false;
+    }
+    // The new marker goes into the event when the choice keeps one.
+    virtual bool SectionMarker(const RynMarkerRequest& request, CKepEventKernel& marker, RynMarkerChoice& choice)
+    {
+        (void)request;
+        (void)marker;
+        (void)choice;
+        return false;
+    }
+    virtual bool ChangeTempoOrVolume(const RynChangeRequest& request, RynChangeChoice& choice)
+    {
+        (void)request;
+        (void)choice;
+        return false;
+    }
+    virtual bool GoToLocation(const RynGotoRequest& request, int32_t& bar)
+    {
+        (void)request;
+        (void)bar;
+        return false;
+    }
+    virtual bool SelectRange(const RynBarSpanSetup& span, const std::string& trackName, bool allTracks,
+                             RynRangeChoice& choice)
+    {
+        (void)span;
+        (void)trackName;
+        (void)allTracks;
+        (void)choice;
+        return false;
+    }
+    virtual bool ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)
+    {
+        (void)request;
+        (void)choice;
+        return false;
+    }
+    // The adjust sheet of an adjust command; true with a record that has something to do.
+    virtual bool Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
+                        const RynBarSpanSetup& span, RynAdjustParams& params)
+    {
+        (void)command;
+        (void)trackId;
+        (void)singleTrack;
+        (void)section;
+        (void)span;
+        (void)params;
         return false;
     }
     virtual std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags)

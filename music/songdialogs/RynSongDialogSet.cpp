@@ -8,6 +8,7 @@
 #include "music/songdialogs/RynPackageSheet.h"
 #include "music/songdialogs/RynRenderWaveDlg.h"
 #include "music/songdialogs/RynSongProtectionDlg.h"
+#include "music/songdialogs/RynStyleVerifyDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 
@@ -37,7 +38,9 @@ bool CRynSongDialogSet::ConvertMeter(const RynMeterDialogState& state, RynMeterC
 
 bool CRynSongDialogSet::VerifyStyle(const std::string& path, const CRynSectionArray& sections)
 {
-    return CRynSongDialogs::VerifyStyle(path, sections);
+    CRynStyleVerifyDlg dialog(m_parent);
+    dialog.Setup(path, sections);
+    return dialog.DoModal() == IDOK;
 }
 
 bool CRynSongDialogSet::ImportMidi(const std::string& path, const KepSettingsClass& settingsClass,

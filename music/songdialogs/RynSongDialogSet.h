@@ -3,6 +3,7 @@
 
 class CRynExchangeSheet;
 class CRynImportSheet;
+
 class QWidget;
 
 // The song commands' wizards and dialogs as the program shows them.
@@ -23,6 +24,19 @@ public:
                     int32_t gain) override;
     bool RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
                      const RynExportOptions& options, int32_t& gain) override;
+
+    // The song editing dialogs (RynSongDialogSetEdits.cpp).
+    bool HasDialog(int command) const override;
+    bool InsertBars(const RynBarsRequest& request, RynInsertBarsChoice& choice) override;
+    bool DeleteBars(const RynBarsRequest& request, RynDeleteBarsChoice& choice) override;
+    bool SectionMarker(const RynMarkerRequest& request, CKepEventKernel& marker, RynMarkerChoice& choice) override;
+    bool ChangeTempoOrVolume(const RynChangeRequest& request, RynChangeChoice& choice) override;
+    bool GoToLocation(const RynGotoRequest& request, int32_t& bar) override;
+    bool SelectRange(const RynBarSpanSetup& span, const std::string& trackName, bool allTracks,
+                     RynRangeChoice& choice) override;
+    bool ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice) override;
+    bool Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
+                const RynBarSpanSetup& span, RynAdjustParams& params) override;
 
 private:
     QWidget* m_parent;

@@ -9,6 +9,7 @@
 class CRynSection;
 class CRynSong;
 class CRynSongView;
+struct RynBarSpanSetup;
 
 // The base of the zones that show the song in the song view. It carries every song command
 // (UpdateCommand and ExecuteCommand), the playback hooks the view calls, the current section,
@@ -72,6 +73,18 @@ protected:
     void PlayBarCommand(int command);
     void ClearRange(bool cut);
     void Select(bool bars, bool tracks);
+    // The commands that ask a dialog first (RynSongZoneDialogs.cpp); each does nothing on Cancel.
+    static bool HasDialog(int id);
+    void InsertBarsCommand();
+    void DeleteBarsCommand();
+    void SectionMarkerCommand();
+    void ChangeCommand(bool tempo);
+    void GoToCommand(int id);
+    void SelectRangeCommand();
+    void AdjustCommand(int id);
+    void ChangeStyleCommand(int id);
+    // The bar span record of the selection, as the span choosers start from it.
+    void GetSpanSetup(RynBarSpanSetup& span) const;
     // One song edit framed by an undo transaction: the selection before, the change, the
     // selection after.
     void BeginEdit(uint16_t code, bool songLevel);

@@ -16,6 +16,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/views/RynSongCommands.h"
+#include "music/songedits/AdjustChoice.h"
 #include "music/views/RynSongView.h"
 
 using namespace rynsongcmd;
@@ -122,12 +123,40 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
     case kNextChord:
     case kFirstTool + 9:
         return set(CRynApp::CanRunTool(id));
+    case kGoToLocation:
+    case kGoToBar:
+    case kGoToMarker:
+    case kSelectRange:
+    case kTempoChange:
+    case kVolumeChange:
+    case kSectionMarker:
+    case kInsertBars:
+        return set(!playing && HasDialog(id));
+    case kFirstAdjust:
+    case kFirstAdjust + 1:
+    case kFirstAdjust + 2:
+    case kFirstAdjust + 3:
+    case kFirstAdjust + 4:
+    case kFirstAdjust + 5:
+    case kLastAdjust:
+    case kNormalize:
+        return set(!playing && Section()->GetParts().IsAdjustable(0, AdjustOperationFromCommand(id)) && HasDialog(id));
+    case kChangeSongStyle:
+    case kChangeTrackStyle: {
+        const bool perTrack = id == kChangeTrackStyle;
+        return set(!playing && !settings.isStyle && !song->IsProtected()
+                   && (!perTrack || KindHasAutostyle(traits) != 0) && HasDialog(id));
+    }
+    case kDeleteBars: {
+        const CRynSection* section = Section();
+        const int mainBars = section->GetBarCount() - section->GetDescriptor().pickupBars;
+        return set(!playing && mainBars > 1 && HasDialog(id));
+    }
     case kMute:
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Paste, Go To, Select Range, Paste Style, Song Setup, Tempo and Volume Change, Section
-        // Marker, Insert and Delete Bars, Change Style, the adjust operations and the tools
+        // Paste, Paste Style, Song Setup and the tools
         // open dialogs this program does not have yet.
         set(false);
         return false;
@@ -242,6 +271,46 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
     case kTrackSetup:
         CommitEdits();
         song->SetupPart(RuleTrack(), 0, 0, 0);
+        return true;
+    case kInsertBars:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            InsertBarsCommand();
+        return true;
+    case kDeleteBars:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            DeleteBarsCommand();
+        return true;
+    case kSectionMarker:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            SectionMarkerCommand();
+        return true;
+    case kTempoChange:
+    case kVolumeChange:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            ChangeCommand(id == kTempoChange);
+        return true;
+    case kGoToLocation:
+    case kGoToBar:
+    case kGoToMarker:
+        GoToCommand(id);
+        return true;
+    case kFirstAdjust:
+    case kFirstAdjust + 1:
+    case kFirstAdjust + 2:
+    case kFirstAdjust + 3:
+    case kFirstAdjust + 4:
+    case kFirstAdjust + 5:
+    case kLastAdjust:
+    case kNormalize:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            AdjustCommand(id);
+        return true;
+    case kSelectRange:
+        SelectRangeCommand();
+        return true;
+    case kChangeSongStyle:
+    case kChangeTrackStyle:
+        ChangeStyleCommand(id);
         return true;
     case kMute: {
         const uint16_t track = RuleTrack();

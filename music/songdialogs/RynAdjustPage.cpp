@@ -1,0 +1,47 @@
+#include "music/songdialogs/RynAdjustPage.h"
+
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "music/songedits/BarSpanRules.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+constexpr int kLimitTexts = 10485;
+constexpr int kNoNumber = INT32_MIN;
+} // namespace
+
+void RynFillLimitModes(QWidget* combo, bool segmentUse)
+{
+    auto* box = qobject_cast<QComboBox*>(combo);
+    if (box == nullptr)
+        return;
+    const std::string texts = RynDialogText(kLimitTexts);
+    // Transfer Events needs neighbouring segments of a track: only the song grid has them.
+    for (int i = 0; i < (segmentUse ? 3 : 4); ++i)
+        box->addItem(RynQText(" " + RynTextField(texts, i)), i + 1);
+}
+
+void RynSelectLimitMode(QWidget* combo, uint16_t mode)
+{
+    if (auto* box = qobject_cast<QComboBox*>(combo))
+        box->setCurrentIndex(mode == 0 ? -1 : box->findData(mode));
+}
+
+uint16_t RynDefaultLimitMode(bool segmentUse)
+{
+    return segmentUse ? 1 : 4;
+}
+
+bool RynReadEditNumber(QWidget* edit, int32_t& value)
+{
+    const auto* line = qobject_cast<QLineEdit*>(edit);
+    if (line == nullptr)
+        return false;
+    const RynCountEntry entry = RynReadCount(RynCpText(line->text()), kNoNumber, -1000000, 1000000);
+    if (entry.count == kNoNumber)
+        return false;
+    value = entry.count;
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include "framework/windows/KepPropertyPage.h"
+#include "music/songedits/AdjustChoice.h"
+
+struct RynAdjustStats;
+
+// Notices of the adjust sheet's pages to their sheet.
+inline constexpr WPARAM kRynAdjustOperationPicked = 1070;
+inline constexpr WPARAM kRynAdjustScopeChanged = 1071;
+
+// The page of one adjust operation: whether it has something to do, the values it adds to
+// the sheet's choice, and what it takes from the sheet's scope.
+class CRynAdjustPage : public CKepPropertyPage {
+public:
+    using CKepPropertyPage::CKepPropertyPage;
+
+    virtual bool IsNothingToDo() const = 0;
+    virtual void ReadInto(RynAdjustChoice& choice) const = 0;
+    virtual void SetStats(const RynAdjustStats& stats) { (void)stats; }
+    virtual void SetHarmony(bool harmony) { (void)harmony; }
+
+protected:
+    // The OK button follows what the page has to do.
+    void UpdateSheetOK() { EnableSheetOK(!IsNothingToDo()); }
+};
+
+// The segment-limit choices of the time-moving pages: their combo box and its default.
+void RynFillLimitModes(QWidget* combo, bool segmentUse);
+void RynSelectLimitMode(QWidget* combo, uint16_t mode);
+uint16_t RynDefaultLimitMode(bool segmentUse);
+// A number typed into an edit, false when the text holds none.
+bool RynReadEditNumber(QWidget* edit, int32_t& value);

@@ -1,0 +1,61 @@
+#include "music/songdialogs/RynAdjustSelectPage.h"
+
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynRangeCtrl.h"
+#include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
+
+CRynAdjustSelectPage::CRynAdjustSelectPage()
+    : CKepPropertyPage(kDialogId, 0)
+    , m_range(new CRynRangeCtrl)
+{
+}
+
+CRynAdjustSelectPage::~CRynAdjustSelectPage()
+{
+    if (m_range->parent() == nullptr)
+        delete m_range;
+}
+
+void CRynAdjustSelectPage::Init(
+    const RynBarSpanSetup& span, const std::string& trackName, bool takesOperation, bool allPreselected)
+{
+    m_range->SetRange(span, RynExpandBarWord("#Bar#"));
+    m_trackName = trackName;
+    m_takes = takesOperation;
+    m_allTracks = allPreselected || !takesOperation;
+}
+
+bool CRynAdjustSelectPage::OnInitDialog()
+{
+    CKepPropertyPage::OnInitDialog();
+    QWidget* trackOnly = GetDlgItem(kTrackOnly);
+    std::string caption = RynCpText(trackOnly->property("text").toString());
+    if (const size_t at = caption.find("%s"); at != std::string::npos)
+        caption.replace(at, 2, m_trackName);
+    RynSetWidgetText(trackOnly, caption);
+    trackOnly->setEnabled(m_takes);
+    m_range->CreateFromItem(this, kSpan);
+    m_first = m_range->GetBound(true);
+    m_last = m_range->GetBound(false);
+    RynCheck(GetDlgItem(kAllTracks), m_allTracks);
+    RynCheck(trackOnly, !m_allTracks);
+    SendToSheet(kRynAdjustScopeChanged, 0);
+    return true;
+}
+
+bool CRynAdjustSelectPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if ((id == kAllTracks || id == kTrackOnly) && code == BN_CLICKED) {
+        m_allTracks = id == kAllTracks;
+        SendToSheet(kRynAdjustScopeChanged, 0);
+        return true;
+    }
+    if (id == kSpan && RynHandleRangeNotify(m_range, code, m_first, m_last)) {
+        if (code == kRynRangeChanged)
+            SendToSheet(kRynAdjustScopeChanged, 0);
+        return true;
+    }
+    return CKepPropertyPage::OnCommand(id, code, lParam);
+}

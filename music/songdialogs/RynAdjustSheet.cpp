@@ -1,0 +1,170 @@
+#include "music/songdialogs/RynAdjustSheet.h"
+
+#include "music/basics/PartKindTraits.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "music/songdialogs/RynAdjustHumanizePage.h"
+#include "music/songdialogs/RynAdjustNormalizePage.h"
+#include "music/songdialogs/RynAdjustQuantizePage.h"
+#include "music/songdialogs/RynAdjustSelectPage.h"
+#include "music/songdialogs/RynAdjustShiftPage.h"
+#include "music/songdialogs/RynAdjustStretchPage.h"
+#include "music/songdialogs/RynAdjustSwingizePage.h"
+#include "music/songdialogs/RynAdjustTransposePage.h"
+#include "music/songdialogs/RynAdjustVelocityPage.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QPushButton>
+
+namespace {
+constexpr int kCaptions = 10484;
+constexpr size_t kTabWidth = 12;
+constexpr int kNormalizeWindowDivisor = 8;
+
+std::unique_ptr<CRynAdjustPage> MakePage(uint16_t operation, int32_t ticksPerQuarter)
+{
+    switch (operation) {
+    case RYN_ADJUST_TRANSPOSE:
+        return std::make_unique<CRynAdjustTransposePage>();
+    case RYN_ADJUST_VELOCITIZE:
+        return std::make_unique<CRynAdjustVelocityPage>();
+    case RYN_ADJUST_QUANTIZE: {
+        auto page = std::make_unique<CRynAdjustQuantizePage>();
+        page->Init(false, 0);
+        return page;
+    }
+    case RYN_ADJUST_HUMANIZE: {
+        auto page = std::make_unique<CRynAdjustHumanizePage>();
+        page->Init(false, 0);
+        return page;
+    }
+    case RYN_ADJUST_SWINGIZE:
+        return std::make_unique<CRynAdjustSwingizePage>();
+    case RYN_ADJUST_SHIFT: {
+        auto page = std::make_unique<CRynAdjustShiftPage>();
+        page->Init(false, ticksPerQuarter, 0);
+        return page;
+    }
+    case RYN_ADJUST_STRETCH: {
+        auto page = std::make_unique<CRynAdjustStretchPage>();
+        page->Init(false, ticksPerQuarter);
+        return page;
+    }
+    case RYN_ADJUST_NORMALIZE: {
+        auto page = std::make_unique<CRynAdjustNormalizePage>();
+        page->Init(false, kNormalizeWindowDivisor);
+        return page;
+    }
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+CRynAdjustSheet::CRynAdjustSheet(QWidget* parent)
+    : CKepPropertySheet(std::string(), parent)
+{
+    SetHasApply(false);
+}
+
+CRynAdjustSheet::~CRynAdjustSheet() = default;
+
+void CRynAdjustSheet::InitForTracks(
+    int command, uint16_t trackId, bool singleTrack, const CRynSection& section, const RynBarSpanSetup& span)
+{
+    m_operation = AdjustOperationFromCommand(command);
+    m_trackId = trackId;
+    m_section = &section;
+    const CRynSongParts& parts = section.GetParts();
+    const bool takes = trackId != 0 && parts.IsAdjustable(trackId, m_operation);
+    const RynPartRecord* part = trackId != 0 ? parts.Lookup(trackId) : nullptr;
+    m_select = std::make_unique<CRynAdjustSelectPage>();
+    m_select->Init(span, part != nullptr ? part->name : std::string(), takes, !singleTrack);
+    AddPage(m_select.get());
+    m_page = MakePage(m_operation, section.GetTicksPerQuarter());
+    if (m_page)
+        AddPage(m_page.get());
+    PadPageTitles(kTabWidth);
+}
+
+std::string CRynAdjustSheet::GetCaption() const
+{
+    return RynTextField(RynDialogText(kCaptions), m_operation);
+}
+
+bool CRynAdjustSheet::OnInitDialog()
+{
+    const bool result = CKepPropertySheet::OnInitDialog();
+    // The sheet applies only when it closes with OK.
+    if (QPushButton* apply = GetButton(ID_APPLY_NOW))
+        apply->hide();
+    SetTitle(GetCaption());
+    return result;
+}
+
+void CRynAdjustSheet::OnPageActivated(CKepPropertyPage* page)
+{
+    CKepPropertySheet::OnPageActivated(page);
+    SetTitle(GetCaption());
+    if (m_page && page == m_page.get())
+        EnableOK(!m_page->IsNothingToDo());
+}
+
+LRESULT CRynAdjustSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == KEP_PAGE_ASK_SHEET && wParam == kRynAdjustScopeChanged) {
+        RefreshFromSelection();
+        return 0;
+    }
+    return CKepPropertySheet::OnMessage(message, wParam, lParam);
+}
+
+void CRynAdjustSheet::RefreshFromSelection()
+{
+    if (m_section == nullptr || !m_select)
+        return;
+    m_firstBar = m_select->GetBar(true);
+    m_lastBar = m_select->GetBar(false);
+    m_allTracks = m_select->IsAllTracks();
+    const CRynSongParts& parts = m_section->GetParts();
+    bool harmony = false;
+    if (m_allTracks) {
+        harmony = parts.GetCount() > 0;
+        for (int i = 0; i < parts.GetCount(); ++i)
+            harmony = harmony && KindIsHarmony(GetKindTraits(parts.GetAt(i)->trackId >> 8)) != 0;
+    } else {
+        harmony = KindIsHarmony(GetKindTraits(m_trackId >> 8)) != 0;
+    }
+    if (!m_page)
+        return;
+    RynAdjustStats stats;
+    m_section->GetAdjustStats(stats, m_operation, m_allTracks ? 0 : m_trackId, m_firstBar, m_lastBar);
+    if (m_operation == RYN_ADJUST_TRANSPOSE || m_operation == RYN_ADJUST_VELOCITIZE)
+        m_page->SetStats(stats);
+    if (m_operation == RYN_ADJUST_SHIFT || m_operation == RYN_ADJUST_STRETCH)
+        m_page->SetHarmony(harmony);
+    EnableOK(!m_page->IsNothingToDo());
+}
+
+bool CRynAdjustSheet::GetAdjustChoice(RynAdjustChoice& choice) const
+{
+    choice = RynAdjustChoice {};
+    choice.operation = m_operation;
+    choice.trackId = m_allTracks ? 0 : m_trackId;
+    choice.firstBar = m_firstBar;
+    choice.lastBar = m_lastBar;
+    if (!m_page)
+        return false;
+    m_page->ReadInto(choice);
+    return !m_page->IsNothingToDo();
+}
+
+bool CRynAdjustSheet::GetAdjustParams(RynAdjustParams& params) const
+{
+    RynAdjustChoice choice;
+    const bool something = GetAdjustChoice(choice);
+    RynFillAdjustParams(choice, params);
+    return something;
+}

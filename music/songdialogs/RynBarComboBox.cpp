@@ -1,0 +1,95 @@
+#include "music/songdialogs/RynBarComboBox.h"
+
+#include "framework/controls/VrxEditCtrl.h"
+#include "music/basics/BarLabel.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+
+namespace {
+constexpr int kLabelCharacters = 3; // the digits of 999
+constexpr uint16_t kLabelElement = 211;
+} // namespace
+
+CRynBarComboBox::CRynBarComboBox(QWidget* parent)
+    : QComboBox(parent)
+    , m_edit(new CVrxEditCtrl(this))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    m_edit->SetCase(CVrxEditCtrl::Case::Lower);
+    m_edit->SetFilter(false, true, "iI", "");
+    m_edit->setMaxLength(kLabelCharacters);
+    setLineEdit(m_edit);
+    setCompleter(nullptr);
+    m_edit->installEventFilter(this);
+    installEventFilter(this);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, RynElementColor(kLabelElement, Qt::black));
+    setPalette(colours);
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(this, &QComboBox::activated, this, [this] {
+        Confirmed();
+        KepNotifyParent(this, CBN_SELCHANGE);
+    });
+}
+
+bool CRynBarComboBox::CreateFromItem(int itemId, QWidget* parent, const QFont& font)
+{
+    setFont(font);
+    m_edit->setFont(font);
+    view()->setFont(font);
+    return RynReplaceItem(this, parent, itemId);
+}
+
+void CRynBarComboBox::SetBars(int count, int pickups)
+{
+    m_pickups = pickups;
+    const QSignalBlocker block(this);
+    clear();
+    for (int bar = 0; bar < count; ++bar)
+        addItem(QString::fromStdString(GetBarLabel(bar, pickups)), bar);
+    setCurrentIndex(-1);
+    m_previous = -1;
+    m_edited = false;
+}
+
+void CRynBarComboBox::Confirmed()
+{
+    m_previous = currentIndex();
+    m_edited = false;
+}
+
+bool CRynBarComboBox::ConfirmTyped()
+{
+    if (!m_edited)
+        return false;
+    m_edited = false;
+    const QString text = m_edit->text().trimmed();
+    const int found = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
+    if (found < 0) {
+        const QSignalBlocker block(this);
+        setCurrentIndex(m_previous);
+        m_edit->setText(m_previous >= 0 ? itemText(m_previous) : QString());
+        return false;
+    }
+    {
+        const QSignalBlocker block(this);
+        setCurrentIndex(found);
+        m_edit->setText(itemText(found));
+    }
+    // The label counts as a choice in the list: the owner hears it the same way.
+    emit activated(found);
+    return true;
+}
+
+bool CRynBarComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == m_edit && !m_edited)
+        m_previous = currentIndex();
+    else if (event->type() == QEvent::FocusOut && watched == m_edit)
+        ConfirmTyped();
+    return QComboBox::eventFilter(watched, event);
+}

@@ -1,0 +1,129 @@
+#include "music/songdialogs/RynDeleteBarsDlg.h"
+
+#include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songedits/BarSpanRules.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+CRynDeleteBarsDlg::CRynDeleteBarsDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+void CRynDeleteBarsDlg::Setup(int32_t barCount, int32_t pickupBars, int32_t firstBar, int32_t lastBar)
+{
+    m_barCount = barCount;
+    m_pickupBars = pickupBars;
+    // Bars outside the section stand for its ends.
+    m_first = std::clamp(firstBar, 0, std::max(barCount - 1, 0));
+    m_last = RynDeleteLastBar(barCount, pickupBars, m_first, std::clamp(lastBar, 0, std::max(barCount - 1, 0)));
+    m_except = false;
+}
+
+bool CRynDeleteBarsDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    for (const int id : { kBarLabel, kCountLabel })
+        RynExpandItemText(this, id);
+    RynExpandWindowTitle(this);
+    const QFont large = VrxGetAppFont(true, false);
+    m_fromList = new CRynBarComboBox(this);
+    m_toList = new CRynBarComboBox(this);
+    m_fromList->CreateFromItem(kFrom, this, large);
+    m_toList->CreateFromItem(kTo, this, large);
+    for (CRynBarComboBox* list : { m_fromList, m_toList }) {
+        list->SetBars(m_barCount, m_pickupBars);
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(list == m_fromList ? m_first : m_last);
+    }
+    CheckDlgButton(kExcept, m_except);
+    ShowCount();
+    return true;
+}
+
+void CRynDeleteBarsDlg::ShowCount()
+{
+    const std::string count = std::to_string(RynDeleteCount(m_barCount, m_first, m_last, m_except));
+    if (GetDlgItemText(kCount) != count)
+        SetDlgItemText(kCount, count);
+}
+
+void CRynDeleteBarsDlg::Corrected(CRynBarComboBox* list, int32_t bar)
+{
+    {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(bar);
+    }
+    m_pending = list;
+    list->setFocus();
+    SetTimer(1, kCorrectionMs);
+}
+
+bool CRynDeleteBarsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kFrom && code == CBN_SELCHANGE && m_fromList->currentIndex() >= 0) {
+        m_first = m_fromList->currentIndex();
+        const int32_t last = RynDeleteLastBar(m_barCount, m_pickupBars, m_first, m_last);
+        if (last != m_last) {
+            m_last = last;
+            Corrected(m_toList, last);
+        }
+        ShowCount();
+        return true;
+    }
+    if (id == kTo && code == CBN_SELCHANGE && m_toList->currentIndex() >= 0) {
+        m_last = m_toList->currentIndex();
+        const int32_t first = RynDeleteFirstBar(m_barCount, m_pickupBars, m_first, m_last);
+        if (first != m_first) {
+            m_first = first;
+            Corrected(m_fromList, first);
+        }
+        ShowCount();
+        return true;
+    }
+    if (id == kExcept && code == BN_CLICKED) {
+        m_except = IsDlgButtonChecked(kExcept);
+        ShowCount();
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynDeleteBarsDlg::OnOK()
+{
+    m_fromList->ConfirmTyped();
+    m_toList->ConfirmTyped();
+    if (m_pending != nullptr)
+        return;
+    EndDialog(IDOK);
+}
+
+void CRynDeleteBarsDlg::OnTimer(int id)
+{
+    if (id != 1)
+        return CKepDialog::OnTimer(id);
+    KillTimer(1);
+    m_pending = nullptr;
+}
+
+void CRynDeleteBarsDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    // The count reads like a read-only edit box.
+    QWidget* count = GetDlgItem(kCount);
+    if (count == nullptr)
+        return;
+    QPainter painter(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = count->geometry().adjusted(-1, -1, 1, 1);
+    frame.lineWidth = 1;
+    frame.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+    style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, this);
+}

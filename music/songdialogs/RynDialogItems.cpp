@@ -1,0 +1,123 @@
+#include "music/songdialogs/RynDialogItems.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/document/KepDocHost.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QWidget>
+
+bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId)
+{
+    QWidget* item = KepGetDlgItem(parent, itemId);
+    if (item == nullptr || replacement == nullptr)
+        return false;
+    replacement->setParent(item->parentWidget());
+    replacement->setGeometry(item->geometry());
+    KepSetControlId(replacement, itemId);
+    replacement->stackUnder(item);
+    QWidget::setTabOrder(item, replacement);
+    delete item;
+    replacement->show();
+    return true;
+}
+
+void RynFocusPast(QWidget* control, bool previous)
+{
+    if (control == nullptr)
+        return;
+    const auto inside = [control](const QWidget* widget) { return widget == control || control->isAncestorOf(widget); };
+    const auto takes = [](const QWidget* widget) {
+        return widget->isVisibleTo(widget->window()) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr;
+    };
+    QWidget* widget = control;
+    // Forward starts from the control's last child in the chain, backward from the control.
+    if (!previous)
+        while (inside(widget->nextInFocusChain()) && widget->nextInFocusChain() != control)
+            widget = widget->nextInFocusChain();
+    for (int guard = 0; guard < 1000; ++guard) {
+        widget = previous ? widget->previousInFocusChain() : widget->nextInFocusChain();
+        if (widget == nullptr || widget == control)
+            return;
+        if (!inside(widget) && takes(widget)) {
+            widget->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+QColor RynElementColor(uint16_t element, const QColor& fallback)
+{
+    const CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    if (display == nullptr || display->GetElement(element) == nullptr)
+        return fallback;
+    const uint32_t color = display->GetColor(element);
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+int RynDialogUnitsX(const QWidget* widget, int units)
+{
+    return units * QFontMetrics(widget->font()).averageCharWidth() / 4;
+}
+
+int RynDialogUnitsY(const QWidget* widget, int units)
+{
+    return units * QFontMetrics(widget->font()).height() / 8;
+}
+
+std::string RynExpandBarWord(const std::string& text)
+{
+    std::string expanded = text;
+    if (const CKepDocHost* host = KepGetDocHost())
+        expanded = host->ExpandPlaceholders(expanded);
+    for (const char* word : { "#Bar#", "#bar#" })
+        for (size_t at = expanded.find(word); at != std::string::npos; at = expanded.find(word))
+            expanded.replace(at, 5, word[1] == 'B' ? "Bar" : "bar");
+    return expanded;
+}
+
+void RynExpandItemText(QWidget* dialog, int itemId)
+{
+    QWidget* item = KepGetDlgItem(dialog, itemId);
+    if (auto* group = qobject_cast<QGroupBox*>(item))
+        group->setTitle(QString::fromStdString(RynExpandBarWord(group->title().toStdString())));
+    else if (item != nullptr)
+        RynSetWidgetText(item, RynExpandBarWord(RynWidgetText(item)));
+}
+
+void RynExpandWindowTitle(QWidget* dialog)
+{
+    dialog->setWindowTitle(QString::fromStdString(RynExpandBarWord(dialog->windowTitle().toStdString())));
+}
+
+QString RynQText(const std::string& text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+std::string RynCpText(const QString& text)
+{
+    return Utf8ToCp1252(text.toStdString());
+}
+
+void RynCheck(QWidget* button, bool checked)
+{
+    if (auto* box = qobject_cast<QAbstractButton*>(button))
+        box->setChecked(checked);
+}
+
+bool RynIsChecked(const QWidget* button)
+{
+    const auto* box = qobject_cast<const QAbstractButton*>(button);
+    return box != nullptr && box->isChecked();
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+class QColor;
+class QString;
+class QWidget;
+
+// Puts a control of the dialog's own in place of a placeholder item of its form: same
+// rectangle, id, stacking and tab order. False when the form has no such item.
+bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId);
+// Moves the focus to the tab stop before or after a control, as a control that gives up the
+// keyboard focus asks its owner.
+void RynFocusPast(QWidget* control, bool previous);
+// The colour of a display element of the screen settings; the fallback without them.
+QColor RynElementColor(uint16_t element, const QColor& fallback);
+// Rectangles of a control's design in dialog units, in pixels of the font.
+int RynDialogUnitsX(const QWidget* widget, int units);
+int RynDialogUnitsY(const QWidget* widget, int units);
+// A text of a form with "#Bar#" worded as the options say ("Bar" without them).
+std::string RynExpandBarWord(const std::string& text);
+// The same for a control's text (a group box's title, a button's caption) or the window title.
+void RynExpandItemText(QWidget* dialog, int itemId);
+void RynExpandWindowTitle(QWidget* dialog);
+// Windows-1252 text for a control, and back.
+QString RynQText(const std::string& text);
+std::string RynCpText(const QString& text);
+// A check box's or radio button's state.
+void RynCheck(QWidget* button, bool checked);
+bool RynIsChecked(const QWidget* button);

@@ -1,0 +1,238 @@
+#include "music/songdialogs/RynRangeCtrl.h"
+
+#include "framework/controls/KepComboBox.h"
+#include "framework/controls/VrxEditCtrl.h"
+#include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace {
+constexpr int kCaptions = 10479;
+constexpr uint16_t kMarkerText = 225;
+constexpr int kDesignWidth = 156;
+constexpr int kDesignHeight = 53;
+
+// The children's rectangles in dialog units, row by row.
+struct ChildRect {
+    int x, y, width, height;
+};
+constexpr ChildRect kRows[] = {
+    { 6, 6, 64, 9 },
+    { 6, 22, 50, 9 },
+    { 6, 38, 52, 9 },
+    { 60, 19, 36, 12 },
+    { 100, 22, 10, 9 },
+    { 114, 19, 36, 12 },
+    { 60, 35, 90, 12 },
+};
+} // namespace
+
+CRynRangeCtrl::CRynRangeCtrl(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void CRynRangeCtrl::SetRange(const RynBarSpanSetup& setup, const std::string& barWord)
+{
+    m_chooser.SetRange(setup);
+    m_barWord = barWord;
+}
+
+bool CRynRangeCtrl::CreateFromItem(QWidget* parent, int itemId)
+{
+    if (KepGetDlgItem(parent, itemId) == nullptr)
+        return false;
+    setFont(VrxGetAppFont(false, false));
+    Build();
+    if (!RynReplaceItem(this, parent, itemId))
+        return false;
+    Layout();
+    SetMode(0);
+    Notify(kRynRangeChanged);
+    return true;
+}
+
+QRadioButton* CRynRangeCtrl::GetRadio(int mode) const
+{
+    return mode >= 1 && mode <= 3 ? m_radios[mode - 1] : nullptr;
+}
+
+void CRynRangeCtrl::Build()
+{
+    const std::string captions = RynDialogText(kCaptions);
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        std::string caption = RynTextField(captions, i);
+        if (const size_t at = caption.find("Bar"); i == 1 && at != std::string::npos && !m_barWord.empty())
+            caption.replace(at, 3, m_barWord);
+        m_radios[i] = new QRadioButton(this);
+        RynSetWidgetText(m_radios[i], caption);
+        KepSetControlId(m_radios[i], i + 1);
+        group->addButton(m_radios[i], i + 1);
+        m_radios[i]->installEventFilter(this);
+        connect(m_radios[i], &QRadioButton::clicked, this, [this, i] {
+            if (i + 1 == m_chooser.GetMode())
+                return;
+            SetMode(i + 1);
+            Notify(kRynRangeChanged);
+            if (i + 1 == CRynBarSpanChooser::kBars)
+                m_from->setFocus();
+            else if (i + 1 == CRynBarSpanChooser::kMarker)
+                m_markerBox->setFocus();
+        });
+    }
+    const RynBarSpanSetup& setup = m_chooser.GetSetup();
+    m_from = new CRynBarComboBox(this);
+    m_to = new CRynBarComboBox(this);
+    for (CRynBarComboBox* box : { m_from, m_to }) {
+        box->setFont(font());
+        box->SetBars(setup.bars, setup.pickups);
+        box->installEventFilter(this);
+        box->GetEdit()->installEventFilter(this);
+    }
+    KepSetControlId(m_from, 4);
+    KepSetControlId(m_to, 5);
+    m_label = new QLabel(this);
+    m_label->setAlignment(Qt::AlignCenter);
+    RynSetWidgetText(m_label, RynTextField(captions, 4));
+    m_markerBox = new CKepComboBox(this);
+    KepSetControlId(m_markerBox, 6);
+    m_markerBox->installEventFilter(this);
+    const QColor text = RynElementColor(kMarkerText, Qt::black);
+    m_markerBox->SetColors(KepColor(text.red() | text.green() << 8 | text.blue() << 16), 0xFFFFFF, 0xA0A0A0, 0xF0F0F0);
+    const CRynMarkerIndex& markers = m_chooser.GetMarkers();
+    for (int i = 0; i < markers.GetCount(); ++i)
+        m_markerBox->addItem(RynQText(" " + markers.GetLabel(i)), markers.GetTick(i));
+    setTabOrder(m_radios[0], m_radios[1]);
+    setTabOrder(m_radios[1], m_radios[2]);
+    setTabOrder(m_radios[2], m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_markerBox);
+    // The owner hears the choices as the control's own notification.
+    connect(m_from, &QComboBox::activated, this, [this] {
+        m_chooser.SetFirst(m_from->currentIndex());
+        ShowSpan();
+        Notify(kRynRangeChanged);
+    });
+    connect(m_to, &QComboBox::activated, this, [this] {
+        m_chooser.SetLast(m_to->currentIndex());
+        ShowSpan();
+        Notify(kRynRangeChanged);
+    });
+    connect(m_markerBox, &QComboBox::activated, this, [this](int index) {
+        m_chooser.SetMarker(index);
+        Notify(kRynRangeChanged);
+    });
+}
+
+void CRynRangeCtrl::Layout()
+{
+    const int dx = (width() - RynDialogUnitsX(this, kDesignWidth)) / 2;
+    const int dy = (height() - RynDialogUnitsY(this, kDesignHeight)) / 2;
+    QWidget* children[] = { m_radios[0], m_radios[1], m_radios[2], m_from, m_label, m_to, m_markerBox };
+    for (int row = 0; row < 7; ++row) {
+        const ChildRect& r = kRows[row];
+        const int height = row == 3 || row == 5 || row == 6
+            ? std::max(RynDialogUnitsY(this, r.height), children[row]->sizeHint().height())
+            : RynDialogUnitsY(this, r.height + 2);
+        const int top = dy + RynDialogUnitsY(this, r.y + r.height / 2) - height / 2;
+        children[row]->setGeometry(dx + RynDialogUnitsX(this, r.x), top, RynDialogUnitsX(this, r.width), height);
+    }
+}
+
+void CRynRangeCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_from != nullptr)
+        Layout();
+}
+
+void CRynRangeCtrl::SetMode(int mode)
+{
+    m_chooser.SetMode(mode);
+    for (int i = 0; i < 3; ++i)
+        m_radios[i]->setChecked(i + 1 == m_chooser.GetMode());
+    ShowSpan();
+}
+
+void CRynRangeCtrl::ShowSpan()
+{
+    const bool bars = m_chooser.GetMode() == CRynBarSpanChooser::kBars;
+    const bool marker = m_chooser.GetMode() == CRynBarSpanChooser::kMarker;
+    const QSignalBlocker blockFrom(m_from);
+    const QSignalBlocker blockTo(m_to);
+    const QSignalBlocker blockMarker(m_markerBox);
+    m_from->setEnabled(bars);
+    m_to->setEnabled(bars);
+    m_from->setCurrentIndex(bars ? m_chooser.GetBound(true) : -1);
+    m_to->setCurrentIndex(bars ? m_chooser.GetBound(false) : -1);
+    if (!bars) {
+        m_from->GetEdit()->clear();
+        m_to->GetEdit()->clear();
+    }
+    m_markerBox->setEnabled(marker);
+    m_markerBox->setCurrentIndex(marker ? m_chooser.GetMarker() : -1);
+}
+
+void CRynRangeCtrl::Notify(uint16_t code)
+{
+    KepPostNotify(this, code);
+}
+
+int CRynRangeCtrl::FocusRow(QObject* watched) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (watched == m_radios[i])
+            return i;
+    if (watched == m_from || watched == m_from->GetEdit())
+        return 3;
+    if (watched == m_to || watched == m_to->GetEdit())
+        return 5;
+    if (watched == m_markerBox)
+        return 6;
+    return -1;
+}
+
+bool CRynRangeCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    const bool shift = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0;
+    const int row = FocusRow(watched);
+    uint16_t code = 0;
+    if (tab) {
+        const bool out = row == 0 || ((row == 1 || row == 2) && shift) || ((row == 5 || row == 6) && !shift);
+        code = out ? kRynRangeTabOut : 0;
+    } else if (key->key() == Qt::Key_Up && row == 0) {
+        code = kRynRangeUpOut;
+    } else if (key->key() == Qt::Key_Down && row == 2) {
+        code = kRynRangeDownOut;
+    }
+    if (code == 0)
+        return QWidget::eventFilter(watched, event);
+    // The owner moves the focus on; Shift travels with a Tab as the owner reads it.
+    m_shiftOnTab = shift;
+    Notify(code);
+    return true;
+}
+
+void CRynRangeCtrl::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    for (QRadioButton* radio : m_radios)
+        if (radio != nullptr && radio->isChecked()) {
+            radio->setFocus();
+            return;
+        }
+}

@@ -1,0 +1,128 @@
+#include "music/songdialogs/RynSectionGotoDlg.h"
+
+#include "framework/controls/VrxEditCtrl.h"
+#include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songedits/BarSpanChooser.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+
+namespace {
+constexpr uint16_t kMarkerText = 225;
+} // namespace
+
+CRynSectionGotoDlg::CRynSectionGotoDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+void CRynSectionGotoDlg::Setup(
+    int32_t pickups, int32_t bars, const std::string& markers, int32_t bar, bool preferBar, bool preferMarker)
+{
+    m_pickups = pickups;
+    m_bars = bars;
+    if (!m_markers.FromText(markers))
+        m_markers.RemoveAll();
+    m_location = std::clamp(bar, 0, std::max(bars - 1, 0));
+    m_preferBar = preferBar;
+    m_preferMarker = preferMarker;
+}
+
+bool CRynSectionGotoDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    RynExpandItemText(this, kBar);
+    m_barList = new CRynBarComboBox(this);
+    m_barList->CreateFromItem(kBarList, this, dialogFont_);
+    m_barList->SetBars(m_bars, m_pickups);
+    auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));
+    QPalette colours = markers->palette();
+    colours.setColor(QPalette::Text, RynElementColor(kMarkerText, Qt::black));
+    colours.setColor(QPalette::ButtonText, RynElementColor(kMarkerText, Qt::black));
+    markers->setPalette(colours);
+    for (int i = 0; i < m_markers.GetCount(); ++i)
+        markers->addItem(RynQText(" " + m_markers.GetLabel(i)), m_markers.GetTick(i));
+    const int mode = RynGotoOpeningMode(m_markers, m_location, m_preferBar, m_preferMarker);
+    CheckDlgButton(mode == 2 ? kMarker : kBar, true);
+    UpdateControls();
+    // The focus stays where the update put it.
+    return false;
+}
+
+int CRynSectionGotoDlg::Mode() const
+{
+    const int ids[] = { kStart, kBar, kMarker, kEnd };
+    for (int i = 0; i < 4; ++i)
+        if (IsDlgButtonChecked(ids[i]))
+            return i;
+    return 1;
+}
+
+void CRynSectionGotoDlg::UpdateControls()
+{
+    auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));
+    const int mode = Mode();
+    {
+        const QSignalBlocker blockBars(m_barList);
+        const QSignalBlocker blockMarkers(markers);
+        m_barList->setCurrentIndex(mode == 1 ? m_location : -1);
+        if (mode != 1)
+            m_barList->GetEdit()->clear();
+        const int marker = mode == 2 ? m_markers.FindAtOrBefore(std::max(m_location, 0)) : -1;
+        markers->setCurrentIndex(std::max(marker, -1));
+    }
+    for (QComboBox* box : { static_cast<QComboBox*>(m_barList), markers }) {
+        const bool selected = box->currentIndex() >= 0;
+        box->setEnabled(selected);
+        if (selected)
+            box->setFocus();
+    }
+}
+
+bool CRynSectionGotoDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if ((id == kStart || id == kBar || id == kMarker || id == kEnd) && code == BN_CLICKED) {
+        if (id == kStart)
+            m_location = 0;
+        else if (id == kEnd)
+            m_location = m_bars - 1;
+        UpdateControls();
+        return true;
+    }
+    if (id == kBarList && code == CBN_SELCHANGE && m_barList->currentIndex() >= 0) {
+        m_location = m_barList->currentIndex();
+        return true;
+    }
+    if (id == kMarkerList && code == CBN_SELCHANGE) {
+        const auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));
+        if (markers->currentIndex() >= 0)
+            m_location = markers->currentData().toInt();
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynSectionGotoDlg::OnOK()
+{
+    // A label still being typed counts (or falls back) before the bar is read.
+    m_barList->ConfirmTyped();
+    const auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));
+    switch (Mode()) {
+    case 0:
+        m_location = 0;
+        break;
+    case 1:
+        if (m_barList->currentIndex() >= 0)
+            m_location = m_barList->currentIndex();
+        break;
+    case 2:
+        if (markers->currentIndex() >= 0)
+            m_location = markers->currentData().toInt();
+        break;
+    default:
+        m_location = m_bars - 1;
+        break;
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,302 @@
+#include "music/songdialogs/RynSectionMarkerDlg.h"
+
+#include "common/VrxFormat.h"
+#include "music/basics/BarLabel.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/basics/StyleFragment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+constexpr int kSubstyleText = 10357;
+constexpr int kEndingText = 10423;
+constexpr int kKeyText = 10511;
+constexpr int kPickupText = 10359;
+constexpr int kMainText = 10360;
+constexpr uint8_t kEnding = 16;
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+QFont FontOfHeight(const QFont& base, int height, bool bold)
+{
+    QFont font = base;
+    font.setPixelSize(std::max(height, 1));
+    font.setBold(bold);
+    return font;
+}
+} // namespace
+
+CRynSectionMarkerDlg::CRynSectionMarkerDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+void CRynSectionMarkerDlg::Setup(int32_t pickupBars, int32_t bar, uint16_t substyleMask, bool styleDocument,
+    uint16_t defaultKey, const CKepEventKernel* marker)
+{
+    m_pickupBars = pickupBars;
+    m_bar = bar;
+    m_substyleMask = substyleMask;
+    m_styleDocument = styleDocument;
+    m_defaultKey = defaultKey;
+    m_substyle = marker != nullptr ? marker->GetByte(0) : 0;
+    m_key = marker != nullptr ? marker->GetWord(1) : 0;
+    m_label = marker != nullptr ? Trimmed(marker->GetDataString()).substr(0, kMaxLabel) : std::string();
+    m_newLine = marker != nullptr && marker->GetLong(2) != 0;
+    m_initialNewLine = m_newLine;
+}
+
+bool CRynSectionMarkerDlg::GetMarker(CKepEventKernel& marker) const
+{
+    if (m_substyle == 0 && m_key == 0 && m_label.empty() && !m_newLine)
+        return false;
+    CRynSegmentEvent event;
+    marker = *event.MakeSectionMarker(m_substyle, m_key, m_newLine ? 1 : 0, m_label);
+    return true;
+}
+
+std::string CRynSectionMarkerDlg::SubstyleText(int substyle) const
+{
+    if (substyle == kEnding)
+        return RynDialogText(kEndingText);
+    return VrxFormatText(RynDialogText(kSubstyleText), { std::string(1, SubstyleLetter(substyle)) });
+}
+
+bool CRynSectionMarkerDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    auto* substyles = qobject_cast<QComboBox*>(GetDlgItem(kSubstyle));
+    for (int n = 1; n <= 4; ++n)
+        substyles->addItem(RynQText(" " + SubstyleText(n)), n);
+    substyles->addItem(RynQText(" " + SubstyleText(kEnding)), kEnding);
+    auto* keys = qobject_cast<QComboBox*>(GetDlgItem(kKey));
+    for (int i = 0; GetKeyAt(i) != 0; ++i)
+        keys->addItem(
+            RynQText(" " + VrxFormatText(RynDialogText(kKeyText), { FormatNoteName(GetKeyAt(i)) })), GetKeyAt(i));
+    QRect group = GetDlgItem(kPreview)->geometry();
+    const int inset = group.height() / 7;
+    m_preview = group.adjusted(inset, 2 * inset, -inset, -inset);
+    const QFont large = VrxGetAppFont(true, false);
+    auto* label = qobject_cast<QLineEdit*>(GetDlgItem(kLabel));
+    for (QWidget* control :
+        { static_cast<QWidget*>(substyles), static_cast<QWidget*>(label), static_cast<QWidget*>(keys) })
+        control->setFont(large);
+    label->setMaxLength(kMaxLabel);
+    label->installEventFilter(this);
+    GetDlgItem(kLabelCheck)->installEventFilter(this);
+    ShowValues(false);
+    if (!m_label.empty()) {
+        label->setFocus();
+        label->selectAll();
+        return false;
+    }
+    if (m_key != 0) {
+        keys->setFocus();
+        return false;
+    }
+    if (m_substyle != 0 && !m_styleDocument) {
+        substyles->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void CRynSectionMarkerDlg::ShowValues(bool labelWanted)
+{
+    m_updating = true;
+    const bool substyleShown = m_substyle != 0 && !m_styleDocument;
+    CheckDlgButton(kSubstyleCheck, substyleShown);
+    EnableDlgItem(kSubstyleCheck, !m_styleDocument);
+    CheckDlgButton(kKeyCheck, m_key != 0);
+    const bool labelOn = !m_label.empty() || labelWanted;
+    CheckDlgButton(kLabelCheck, labelOn);
+    CheckDlgButton(kNewLine, m_newLine);
+    auto* keys = qobject_cast<QComboBox*>(GetDlgItem(kKey));
+    keys->setEnabled(m_key != 0);
+    keys->setCurrentIndex(m_key != 0 ? keys->findData(m_key) : -1);
+    auto* substyles = qobject_cast<QComboBox*>(GetDlgItem(kSubstyle));
+    substyles->setEnabled(substyleShown);
+    substyles->setCurrentIndex(substyleShown ? substyles->findData(m_substyle) : -1);
+    auto* label = qobject_cast<QLineEdit*>(GetDlgItem(kLabel));
+    label->setEnabled(labelOn);
+    if (labelOn)
+        label->setText(RynQText(m_label));
+    else if (substyleShown)
+        label->setText(RynQText(SubstyleText(m_substyle)));
+    else
+        label->clear();
+    m_updating = false;
+    update();
+}
+
+bool CRynSectionMarkerDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    auto* label = qobject_cast<QLineEdit*>(GetDlgItem(kLabel));
+    if (id == kSubstyleCheck && code == BN_CLICKED) {
+        const bool on = IsDlgButtonChecked(kSubstyleCheck);
+        m_substyle = on ? 1 : 0;
+        ShowValues(false);
+        if (on)
+            GetDlgItem(kSubstyle)->setFocus();
+        return true;
+    }
+    if (id == kSubstyle && code == CBN_SELCHANGE) {
+        m_substyle = uint8_t(qobject_cast<QComboBox*>(GetDlgItem(kSubstyle))->currentData().toInt());
+        ShowValues(false);
+        return true;
+    }
+    if (id == kKeyCheck && code == BN_CLICKED) {
+        const bool on = IsDlgButtonChecked(kKeyCheck);
+        m_key = on ? m_defaultKey : 0;
+        // A section without a key in force still offers one: C.
+        if (on && m_key == 0)
+            m_key = GetKeyAt(7);
+        ShowValues(false);
+        if (on)
+            GetDlgItem(kKey)->setFocus();
+        return true;
+    }
+    if (id == kKey && code == CBN_SELCHANGE) {
+        m_key = uint16_t(qobject_cast<QComboBox*>(GetDlgItem(kKey))->currentData().toUInt());
+        ShowValues(false);
+        return true;
+    }
+    if (id == kLabelCheck && code == BN_CLICKED) {
+        const bool on = IsDlgButtonChecked(kLabelCheck);
+        m_label.clear();
+        if (on && m_substyle != 0 && !m_styleDocument)
+            m_label = SubstyleText(m_substyle);
+        ShowValues(on);
+        if (on) {
+            label->setFocus();
+            if (!m_label.empty())
+                label->selectAll();
+        }
+        return true;
+    }
+    if (id == kLabel && code == EN_CHANGE) {
+        if (!m_updating) {
+            m_label = Trimmed(RynCpText(label->text()));
+            update();
+        }
+        return true;
+    }
+    if (id == kNewLine && code == BN_CLICKED) {
+        m_newLine = IsDlgButtonChecked(kNewLine);
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynSectionMarkerDlg::LabelFocusLeft(QWidget* next)
+{
+    if (!m_label.empty() || next == GetDlgItem(kLabel) || next == GetDlgItem(kLabelCheck))
+        return;
+    ShowValues(false);
+}
+
+bool CRynSectionMarkerDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == GetDlgItem(kLabel) || watched == GetDlgItem(kLabelCheck))) {
+        // The label switches itself off once the focus has gone elsewhere.
+        QMetaObject::invokeMethod(
+            this, [this] { LabelFocusLeft(QApplication::focusWidget()); }, Qt::QueuedConnection);
+    }
+    return CKepDialog::eventFilter(watched, event);
+}
+
+void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    if (m_preview.isEmpty())
+        return;
+    QPainter painter(this);
+    const QRect& p = m_preview;
+    const int h = p.height();
+    const int third = h / 3;
+    const int sixth = h / 6;
+    painter.fillRect(p, RynElementColor(210, QColor(255, 255, 255)));
+    // The bracket of the bar, its label above it.
+    const QRect bracket = p.adjusted(third, sixth, -third, -sixth);
+    painter.setPen(RynElementColor(0, QColor(128, 128, 128)));
+    painter.drawLine(bracket.left(), bracket.bottom() - sixth, bracket.left(), bracket.bottom());
+    painter.drawLine(bracket.left(), bracket.bottom(), bracket.right(), bracket.bottom());
+    painter.drawLine(bracket.right(), bracket.bottom(), bracket.right(), bracket.bottom() - sixth);
+    const QFont base = dialogFont_;
+    painter.setFont(FontOfHeight(base, 2 * sixth, false));
+    painter.setPen(RynElementColor(211, Qt::black));
+    const int labelTop = bracket.bottom() - sixth - (5 * sixth) / 2;
+    painter.drawText(QRect(bracket.left() - third + 1, labelTop, 2 * third, (5 * sixth) / 2), Qt::AlignCenter,
+        RynQText(GetBarLabel(m_bar, m_pickupBars)));
+    // The marker row: substyle, key, label.
+    QRect m(p.left() + 2 * third, p.top() + sixth, 0, 0);
+    m.setRight(p.right() - 2 * third + third / 2);
+    m.setBottom(p.bottom() - 2 * sixth);
+    const int mh = m.height();
+    if (m_substyle != 0 && !m_styleDocument) {
+        QRect square(m.left(), m.top(), mh, mh);
+        square.adjust(mh / 8, mh / 8, -mh / 8, -mh / 8);
+        const bool provided = m_substyle == kEnding || (m_substyle <= 4 && (m_substyleMask >> (16 - m_substyle)) & 1);
+        const QColor colour = provided ? RynElementColor(224, QColor(0, 0, 160)) : palette().color(QPalette::Mid);
+        painter.setPen(colour);
+        painter.setFont(FontOfHeight(base, square.height(), true));
+        painter.drawText(square, Qt::AlignCenter, QString(QChar(SubstyleLetter(m_substyle))));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(square.translated(-1, 1));
+        m.setLeft(m.left() + mh * 9 / 8);
+    }
+    if (m_key != 0) {
+        const QColor colour = RynElementColor(234, QColor(160, 0, 0));
+        QRect tag = m.adjusted(mh / 8, mh / 8, -mh / 8, -mh / 8);
+        const QFont font = FontOfHeight(base, tag.height(), false);
+        const QString text = RynQText(" " + FormatNoteName(m_key));
+        tag.setRight(tag.left() + QFontMetrics(font).horizontalAdvance(text) + 3);
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(tag, Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawLine(tag.left() - 1, tag.bottom(), tag.left() - 1, tag.top());
+        const QPoint pennant[]
+            = { { tag.right() - 1, tag.bottom() - 1 }, { tag.left(), tag.bottom() - 1 }, { tag.left(), tag.top() + 1 },
+                  { tag.right(), tag.top() + 1 }, { tag.right() + tag.height() / 2 - 1, tag.top() + tag.height() / 2 },
+                  { tag.right() - 1, tag.bottom() - 1 } };
+        painter.drawPolyline(pennant, 6);
+        m.setLeft(m.left() + tag.width() + mh * 4 / 5);
+    }
+    std::string text = m_label;
+    if (text.empty() && m_bar == 0)
+        text = RynDialogText(m_pickupBars > 0 ? kPickupText : kMainText);
+    else if (text.empty() && m_bar == m_pickupBars && m_pickupBars != 0)
+        text = RynDialogText(kMainText);
+    if (text.empty() || m.width() <= 0)
+        return;
+    // The widest of eight ever narrower faces that fits the row.
+    QFont font = FontOfHeight(base, mh * 8 / 9, false);
+    const QString shown = RynQText(text);
+    for (int stretch = 100; stretch >= 44; stretch -= 8) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(shown) <= m.width())
+            break;
+    }
+    painter.setFont(font);
+    painter.setPen(RynElementColor(225, Qt::black));
+    painter.drawText(m, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}

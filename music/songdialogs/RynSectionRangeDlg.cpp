@@ -1,0 +1,79 @@
+#include "music/songdialogs/RynSectionRangeDlg.h"
+
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynRangeCtrl.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QAbstractButton>
+
+bool RynHandleRangeNotify(CRynRangeCtrl* range, uint16_t code, int32_t& first, int32_t& last)
+{
+    switch (code) {
+    case kRynRangeChanged:
+        first = range->GetBound(true);
+        last = range->GetBound(false);
+        return true;
+    case kRynRangeTabOut:
+        RynFocusPast(range, range->WasShiftOnTab());
+        return true;
+    case kRynRangeUpOut:
+    case kRynRangeDownOut:
+        RynFocusPast(range, code == kRynRangeUpOut);
+        return true;
+    default:
+        return false;
+    }
+}
+
+CRynSectionRangeDlg::CRynSectionRangeDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+    , m_range(new CRynRangeCtrl)
+{
+}
+
+CRynSectionRangeDlg::~CRynSectionRangeDlg()
+{
+    // Once placed in the form the control belongs to the dialog's widgets.
+    if (m_range->parent() == nullptr)
+        delete m_range;
+}
+
+void CRynSectionRangeDlg::Setup(
+    const RynBarSpanSetup& span, const std::string& trackName, bool trackOnlyAllowed, bool allTracks)
+{
+    m_range->SetRange(span, RynExpandBarWord("#Bar#"));
+    m_trackName = trackName;
+    m_trackOnlyAllowed = trackOnlyAllowed;
+    m_allTracks = allTracks || !trackOnlyAllowed;
+}
+
+bool CRynSectionRangeDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    std::string caption = GetDlgItemText(kTrackOnly);
+    if (const size_t at = caption.find("%s"); at != std::string::npos)
+        caption.replace(at, 2, m_trackName);
+    SetDlgItemText(kTrackOnly, caption);
+    EnableDlgItem(kTrackOnly, m_trackOnlyAllowed);
+    m_range->CreateFromItem(this, kSpan);
+    m_first = m_range->GetBound(true);
+    m_last = m_range->GetBound(false);
+    CheckDlgButton(kAllTracks, m_allTracks);
+    CheckDlgButton(kTrackOnly, !m_allTracks);
+    return true;
+}
+
+bool CRynSectionRangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kAllTracks && code == BN_CLICKED) {
+        m_allTracks = true;
+        return true;
+    }
+    if (id == kTrackOnly && code == BN_CLICKED) {
+        m_allTracks = false;
+        return true;
+    }
+    if (id == kSpan && RynHandleRangeNotify(m_range, code, m_first, m_last))
+        return true;
+    return CKepDialog::OnCommand(id, code, lParam);
+}

@@ -1,0 +1,120 @@
+// The song editing dialogs as the song commands show them.
+#include "music/songdialogs/RynSongDialogSet.h"
+
+#include "music/songdialogs/RynAdjustSheet.h"
+#include "music/songdialogs/RynDeleteBarsDlg.h"
+#include "music/songdialogs/RynInsertBarsDlg.h"
+#include "music/songdialogs/RynSectionGotoDlg.h"
+#include "music/songdialogs/RynSectionMarkerDlg.h"
+#include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/RynStyleChangeDlg.h"
+#include "music/songdialogs/RynTempoVolumeDlg.h"
+#include "music/tracks/RynControlArray.h"
+#include "platform/ui/UiDefs.h"
+
+#include <algorithm>
+#include <iterator>
+
+bool CRynSongDialogSet::HasDialog(int command) const
+{
+    // Go To Location, Select Range, Go To Bar, Go To Marker, Tempo and Volume Change, Section
+    // Marker, Insert and Delete Bars.
+    static constexpr int kCommands[] = { 59811, 59815, 59816, 59817, 59909, 59910, 59911, 59913, 59914 };
+    if (AdjustOperationFromCommand(command) != 0 || command == 59920 || command == 59948)
+        return true;
+    return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
+}
+
+bool CRynSongDialogSet::InsertBars(const RynBarsRequest& request, RynInsertBarsChoice& choice)
+{
+    CRynInsertBarsDlg dialog(m_parent);
+    if (!dialog.Setup(request.barCount, request.pickupBars, request.firstBar, request.lastBar, request.timeSig)
+        || dialog.DoModal() != IDOK)
+        return false;
+    dialog.GetInsertion(choice.bar, choice.count, choice.timeSig);
+    return true;
+}
+
+bool CRynSongDialogSet::DeleteBars(const RynBarsRequest& request, RynDeleteBarsChoice& choice)
+{
+    CRynDeleteBarsDlg dialog(m_parent);
+    dialog.Setup(request.barCount, request.pickupBars, request.firstBar, request.lastBar);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    choice.firstBar = dialog.GetSpanBar(true);
+    choice.lastBar = dialog.GetSpanBar(false);
+    choice.exceptSpan = dialog.GetExceptSpan();
+    return true;
+}
+
+bool CRynSongDialogSet::SectionMarker(const RynMarkerRequest& request, CKepEventKernel& marker, RynMarkerChoice& choice)
+{
+    CRynSectionMarkerDlg dialog(m_parent);
+    dialog.Setup(request.pickupBars, request.bar, request.substyleMask, request.styleDocument, request.defaultKey,
+        request.marker);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    choice.present = dialog.GetMarker(marker);
+    choice.newLineChanged = dialog.IsNewLineChanged();
+    return true;
+}
+
+bool CRynSongDialogSet::ChangeTempoOrVolume(const RynChangeRequest& request, RynChangeChoice& choice)
+{
+    if (request.bars == nullptr || request.bars->GetCount() == 0)
+        return false;
+    CRynTempoVolumeDlg dialog(m_parent);
+    dialog.Setup(
+        request.tempo, request.pickupBars, request.firstBar, request.lastBar, request.baseValue, *request.bars);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    dialog.GetSpan(choice.firstBar, choice.lastBar);
+    choice.changes = dialog.GetBarChanges();
+    return true;
+}
+
+bool CRynSongDialogSet::GoToLocation(const RynGotoRequest& request, int32_t& bar)
+{
+    CRynSectionGotoDlg dialog(m_parent);
+    dialog.Setup(
+        request.pickupBars, request.barCount, request.markers, request.bar, request.preferBar, request.preferMarker);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    bar = dialog.GetLocation();
+    return true;
+}
+
+bool CRynSongDialogSet::SelectRange(
+    const RynBarSpanSetup& span, const std::string& trackName, bool allTracks, RynRangeChoice& choice)
+{
+    CRynSectionRangeDlg dialog(m_parent);
+    dialog.Setup(span, trackName, true, allTracks);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    choice.firstBar = dialog.GetSpanBar(true);
+    choice.lastBar = dialog.GetSpanBar(false);
+    choice.allTracks = dialog.IsAllTracks();
+    return true;
+}
+
+bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
+    const RynBarSpanSetup& span, RynAdjustParams& params)
+{
+    CRynAdjustSheet sheet(m_parent);
+    sheet.InitForTracks(command, trackId, singleTrack, section, span);
+    return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
+}
+
+bool CRynSongDialogSet::ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)
+{
+    CRynStyleChangeDlg dialog(request, m_parent);
+    if (request.preset >= 0)
+        dialog.Setup(request.preset == 1);
+    if (dialog.DoModal() == IDCANCEL)
+        return false;
+    choice.styleName = dialog.GetStyleName();
+    choice.styleFlags = dialog.GetStyleFlags();
+    choice.emptySegments = dialog.GetSegmentSwitch(false);
+    choice.repeatSegments = dialog.GetSegmentSwitch(true);
+    return true;
+}

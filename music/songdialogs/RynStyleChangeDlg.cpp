@@ -1,0 +1,181 @@
+#include "music/songdialogs/RynStyleChangeDlg.h"
+
+#include "common/VrxFormat.h"
+#include "music/app/RynApp.h"
+#include "music/compiler/RynStyle.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/services/RynStyleManager.h"
+#include "music/song/RynSongSettings.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QComboBox>
+
+namespace {
+constexpr int kNoneText = 6144;
+constexpr int kDetailsText = 10491;
+constexpr int kDetailsTitle = 10611;
+constexpr uint16_t kCreditMusicBy = 10;
+constexpr uint8_t kNoStylePart = 128;
+constexpr uint32_t kMbIconInformation = 0x40;
+
+CRynStyleManager* Styles()
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr ? app->GetStyleManager() : nullptr;
+}
+} // namespace
+
+CRynStyleChangeDlg::CRynStyleChangeDlg(const RynStyleChangeRequest& request, QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+    , m_request(request)
+    , m_styleName(request.styleName)
+    , m_empty(request.emptySegments)
+    , m_repeat(request.repeatSegments)
+    , m_songSettings((request.styleFlags & CRynSongSettings::kUpdateSongSettings) != 0)
+    , m_trackScope((request.styleFlags & CRynSongSettings::kUpdateTrackScope) != 0)
+    , m_trackSetup((request.styleFlags & CRynSongSettings::kUpdateTrackSetup) != 0)
+    , m_all((request.styleFlags & CRynSongSettings::kApplyToEachTrack) == 0)
+{
+}
+
+void CRynStyleChangeDlg::Setup(bool trackOnly)
+{
+    m_preset = true;
+    m_all = !trackOnly;
+}
+
+uint16_t CRynStyleChangeDlg::GetStyleFlags() const
+{
+    uint16_t flags = m_request.styleFlags
+        & ~uint16_t(CRynSongSettings::kApplyToEachTrack | CRynSongSettings::kUpdateSongSettings
+            | CRynSongSettings::kUpdateTrackSetup | CRynSongSettings::kUpdateTrackScope);
+    flags |= m_all ? 0 : CRynSongSettings::kApplyToEachTrack;
+    flags |= m_songSettings ? CRynSongSettings::kUpdateSongSettings : 0;
+    flags |= m_trackSetup ? CRynSongSettings::kUpdateTrackSetup : 0;
+    flags |= m_trackScope ? CRynSongSettings::kUpdateTrackScope : 0;
+    return flags;
+}
+
+bool CRynStyleChangeDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    const std::string trackName = m_request.part != nullptr ? m_request.part->name : std::string();
+    std::string caption = GetDlgItemText(kTrackOnly);
+    if (const size_t at = caption.find("%s"); at != std::string::npos)
+        caption.replace(at, 2, trackName);
+    SetDlgItemText(kTrackOnly, caption);
+    auto* styles = qobject_cast<QComboBox*>(GetDlgItem(kStyle));
+    styles->setFont(VrxGetAppFont(true, false));
+    styles->setMaxVisibleItems(25);
+    styles->addItem(RynQText(RynDialogText(kNoneText)), QString());
+    if (CRynStyleManager* manager = Styles())
+        for (int i = 0; i < manager->GetStyleCount(); ++i)
+            styles->addItem(RynQText(" " + manager->GetStyleName(i)), RynQText(manager->GetStyleName(i)));
+    int row = m_styleName.empty() ? 0 : styles->findData(RynQText(m_styleName));
+    // A style the folder no longer holds is still shown, marked.
+    if (row < 0) {
+        styles->insertItem(1, RynQText(" ?? " + m_styleName), RynQText(m_styleName));
+        row = 1;
+    }
+    styles->setCurrentIndex(row);
+    CheckDlgButton(kEmpty, m_empty);
+    CheckDlgButton(kRepeat, m_repeat);
+    CheckDlgButton(kSongSettings, m_songSettings);
+    CheckDlgButton(kTrackScope, m_trackScope);
+    CheckDlgButton(kTrackSetup, m_trackSetup);
+    CheckDlgButton(kTrackOnly, !m_all);
+    CheckDlgButton(kAllTracks, m_all);
+    for (const int id : { kSongSettingsNote, kTrackSetupNote, kTrackScopeNote }) {
+        QPalette colours = GetDlgItem(id)->palette();
+        colours.setColor(QPalette::WindowText, QColor(105, 105, 105));
+        GetDlgItem(id)->setPalette(colours);
+    }
+    UpdateControls();
+    return true;
+}
+
+void CRynStyleChangeDlg::ReadControls()
+{
+    const auto* styles = qobject_cast<QComboBox*>(GetDlgItem(kStyle));
+    m_styleName = styles->currentIndex() >= 0 ? RynCpText(styles->currentData().toString()) : std::string();
+    m_empty = IsDlgButtonChecked(kEmpty);
+    m_repeat = IsDlgButtonChecked(kRepeat);
+    m_songSettings = IsDlgButtonChecked(kSongSettings);
+    m_trackScope = IsDlgButtonChecked(kTrackScope);
+    m_trackSetup = IsDlgButtonChecked(kTrackSetup);
+    m_all = IsDlgButtonChecked(kAllTracks);
+}
+
+void CRynStyleChangeDlg::UpdateControls()
+{
+    const bool named = !m_styleName.empty();
+    bool found = false;
+    if (CRynStyleManager* manager = Styles(); manager != nullptr && named && m_request.part != nullptr)
+        found = manager->FindStylePart(m_styleName, m_request.part->stylePart, m_request.part->trackId >> 8) != nullptr;
+    const bool usable = named && (found || m_all);
+    EnableDlgItem(kTrackOnly, !(m_preset && m_all));
+    EnableDlgItem(kAllTracks, !(m_preset && !m_all));
+    for (const int id : { kEmpty, kRepeat, kTrackSetup, kTrackSetupNote, kTrackScope, kTrackScopeNote })
+        EnableDlgItem(id, usable);
+    // Auditions need a style compiler that this program does not have; the button stays off.
+    EnableDlgItem(kTest, false);
+    EnableDlgItem(kDetails, named);
+    EnableDlgItem(kSongSettings, named && m_all);
+    EnableDlgItem(kSongSettingsNote, named && m_all);
+    QPalette colours = GetDlgItem(kStyle)->palette();
+    colours.setColor(
+        QPalette::Text, m_all ? QColor(Qt::black) : RynElementColor(m_request.trackTextElement, Qt::black));
+    GetDlgItem(kStyle)->setPalette(colours);
+}
+
+std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
+{
+    CRynStyleManager* manager = Styles();
+    const std::shared_ptr<const CRynStyle> style = manager != nullptr ? manager->GetStyle(name) : nullptr;
+    if (!style || style->GetSong() == nullptr)
+        return {};
+    const CRynSong& song = *style->GetSong();
+    std::string substyles;
+    for (int n = 1; n <= 4; ++n)
+        if ((style->GetSubstyleMask() & (0x8000 >> (n - 1))) != 0)
+            substyles += (substyles.empty() ? "" : ", ") + std::string(1, char('A' + n - 1));
+    std::string tracks;
+    const CRynSongParts& parts = song.GetSongSettings().GetParts();
+    for (int i = 0; i < parts.GetCount(); ++i)
+        if (parts.GetAt(i)->stylePart != kNoStylePart)
+            tracks += (tracks.empty() ? "" : ", ") + parts.GetAt(i)->name;
+    // Styles here keep no swing figure, so the details end with their tracks.
+    std::string format = RynDialogText(kDetailsText);
+    if (const size_t swing = format.rfind('\n'); swing != std::string::npos)
+        format.erase(swing);
+    return VrxFormatText(format,
+        { name, song.GetCredits().GetCreditText(kCreditMusicBy), std::to_string(song.GetSongSettings().GetTempo() / 10),
+            substyles, tracks });
+}
+
+bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if ((id == kStyle && code == CBN_SELCHANGE) || ((id == kTrackOnly || id == kAllTracks) && code == BN_CLICKED)) {
+        ReadControls();
+        UpdateControls();
+        return true;
+    }
+    if (id == kDetails && code == BN_CLICKED) {
+        const std::string details = StyleDetails(m_styleName);
+        if (CVrxApp* app = VrxGetVrxApp(); app != nullptr && !details.empty())
+            app->DoMessageBox(details, kMbIconInformation, kDetailsTitle);
+        return true;
+    }
+    if (code == BN_CLICKED
+        && (id == kEmpty || id == kRepeat || id == kSongSettings || id == kTrackScope || id == kTrackSetup)) {
+        ReadControls();
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}

@@ -1,0 +1,160 @@
+#include "music/songdialogs/RynStyleVerifyDlg.h"
+
+#include "common/VrxTrace.h"
+#include "music/basics/MusicTime.h"
+#include "music/basics/StyleFragment.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/core/MulDiv.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+constexpr int kNotSaved = 10576;
+constexpr uint16_t kHeadingColour = 217;
+constexpr uint16_t kTitleColour = 101;
+
+QColor ToneColour(RynVerifyTone tone, const QPalette& palette)
+{
+    switch (tone) {
+    case RynVerifyTone::Missing:
+        return QColor(255, 0, 255);
+    case RynVerifyTone::NoHarmony:
+        return QColor(255, 0, 0);
+    case RynVerifyTone::Complete:
+        return QColor(0, 128, 0);
+    default:
+        return palette.color(QPalette::Mid);
+    }
+}
+
+// Draws one fragment's row: its name, then a cell per time signature.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(const CRynStyleVerifyDlg& dialog)
+        : QStyledItemDelegate(const_cast<CRynStyleVerifyDlg*>(&dialog))
+        , m_dialog(dialog)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto code = uint16_t(index.data(Qt::UserRole).toUInt());
+        const QRect row = option.rect;
+        const int height = row.height();
+        painter->save();
+        painter->setPen(Qt::black);
+        painter->setFont(VrxGetAppFont(true, false));
+        painter->drawText(row.adjusted(height / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            RynQText(CRynStyleVerifyGrid::RowName(code)));
+        const CRynStyleVerifyGrid& grid = m_dialog.GetGrid();
+        const int u = m_dialog.GetColumnWidth();
+        for (size_t i = 0; i < grid.GetColumns().size(); ++i) {
+            const RynVerifyCell cell = grid.FormatCell(code, grid.GetColumns()[i]);
+            const int centre = row.left() + m_dialog.GetLabelWidth() + u + int(i) * u;
+            painter->setFont(VrxGetAppFont(true, cell.bold));
+            painter->setPen(ToneColour(cell.tone, option.palette));
+            painter->drawText(QRect(centre - u, row.top(), 2 * u, height), Qt::AlignCenter, RynQText(cell.text));
+        }
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return { 0, QFontMetrics(VrxGetAppFont(true, false)).height() + 4 };
+    }
+
+private:
+    const CRynStyleVerifyDlg& m_dialog;
+};
+} // namespace
+
+CRynStyleVerifyDlg::CRynStyleVerifyDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent)
+{
+}
+
+void CRynStyleVerifyDlg::Setup(const std::string& title, const CRynSectionArray& sections)
+{
+    m_setUp = true;
+    m_title = title;
+    m_grid.Build(sections);
+}
+
+bool CRynStyleVerifyDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    if (!m_setUp)
+        AssertFail(382);
+    RynExpandItemText(this, kGrid);
+    auto* list = qobject_cast<QListWidget*>(GetDlgItem(kList));
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setItemDelegate(new RowDelegate(*this));
+    for (const uint16_t code : m_grid.GetRows()) {
+        auto* item = new QListWidgetItem(list);
+        item->setData(Qt::UserRole, code);
+    }
+    const QFontMetrics bold(VrxGetAppFont(true, true));
+    m_labelWidth = bold.horizontalAdvance(RynQText(GetFragmentName(2, 1, 1)));
+    const int columns = std::max(int(m_grid.GetColumns().size()), 1);
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_columnWidth = std::min(MulDiv(list->width() - m_labelWidth - scrollBar, 2, 2 * columns + 1), list->width() / 5);
+    const QRect file = GetDlgItem(kFile)->geometry();
+    const QRect grid = GetDlgItem(kGrid)->geometry();
+    m_headingRect = QRect(list->x() + m_labelWidth, file.bottom(), 2 * m_columnWidth,
+        grid.top() + (grid.top() - file.bottom()) / 2 - file.bottom() + 8);
+    const int inset = MulDiv(file.height(), 22, 100);
+    m_titleRect = file.adjusted(inset, 2 * inset, -inset, -inset);
+    return true;
+}
+
+void CRynStyleVerifyDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    if (m_columnWidth == 0)
+        return;
+    QPainter painter(this);
+    painter.setFont(VrxGetAppFont(true, true));
+    painter.setPen(RynElementColor(kHeadingColour, QColor(0, 0, 128)));
+    for (size_t i = 0; i < m_grid.GetColumns().size(); ++i)
+        painter.drawText(m_headingRect.translated(int(i) * m_columnWidth, 0), Qt::AlignCenter,
+            RynQText(FormatTimeSig(m_grid.GetColumns()[i])));
+    // The file: its path, or a note that the style was never saved.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(m_titleRect.adjusted(-1, -1, 0, 0));
+    const bool saved = !m_title.empty();
+    painter.setFont(saved ? VrxGetAppFont(false, true) : dialogFont_);
+    painter.setPen(RynElementColor(kTitleColour, Qt::black));
+    const QString title = RynQText(" " + (saved ? m_title : RynDialogText(kNotSaved)) + " ");
+    painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(title, Qt::ElideMiddle, m_titleRect.width()));
+    // The legend of the states that occur, spread evenly.
+    const std::vector<std::string> legend = m_grid.GetLegend();
+    const QRect status = GetDlgItem(kStatus)->geometry();
+    painter.setFont(VrxGetAppFont(false, true));
+    int total = 0;
+    for (const std::string& text : legend)
+        total += painter.fontMetrics().horizontalAdvance(RynQText(text));
+    const int gap = (status.width() - total) / int(legend.size() + 1);
+    int x = status.left() + gap;
+    const std::string texts = RynDialogText(10574);
+    for (const std::string& text : legend) {
+        RynVerifyTone tone = RynVerifyTone::Grey;
+        if (text == RynTextField(texts, 0))
+            tone = RynVerifyTone::Missing;
+        else if (text == RynTextField(texts, 5))
+            tone = RynVerifyTone::Complete;
+        else if (text != RynTextField(texts, 4))
+            tone = RynVerifyTone::NoHarmony;
+        painter.setPen(ToneColour(tone, palette()));
+        const int width = painter.fontMetrics().horizontalAdvance(RynQText(text));
+        painter.drawText(QRect(x, status.top() + status.height() / 4, width, status.height() * 3 / 4), Qt::AlignCenter,
+            RynQText(text));
+        x += width + gap;
+    }
+}

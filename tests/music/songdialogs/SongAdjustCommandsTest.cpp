@@ -1,0 +1,219 @@
+// The adjust commands in the running program: each opens the adjust sheet on the fixture's
+// melody, the test sets the operation's page through its controls and presses OK, and the
+// melody's notes are compared with what the operation must make of them.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "music/document/RynSongDialogs.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/songdialogs/RynAdjustSelectPage.h"
+#include "music/songdialogs/RynAdjustSheet.h"
+#include "music/songdialogs/RynAdjustShiftPage.h"
+#include "music/songdialogs/RynAdjustStretchPage.h"
+#include "music/songdialogs/RynAdjustTransposePage.h"
+#include "music/songdialogs/RynAdjustVelocityPage.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using songview::SongViewTest;
+
+template <class Control> Control* Item(const QWidget& owner, int id)
+{
+    auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Click(const QWidget& page, int id)
+{
+    Item<QAbstractButton>(page, id)->click();
+    KepDeliverPosted();
+}
+
+void Type(QLineEdit* edit, const char* text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    edit->setText(QString::fromLatin1(text));
+    emit edit->textEdited(edit->text());
+}
+
+// Every note of a track as "tick:pitch:duration:velocity", ticks from the section's start.
+std::string Notes(const CRynSection& section, int track)
+{
+    std::ostringstream out;
+    for (int i = 0; i < section.GetSegmentCount(track); ++i) {
+        const CRynSegment* segment = section.GetSegment(track, i);
+        const int32_t start = section.GetSegmentRange(track, i).first;
+        for (int e = 0; e < segment->GetCount(); ++e) {
+            CRynSegmentEvent event;
+            event.AttachKernel(segment->GetEvent(e));
+            if (event.GetDuration() <= 0 || event.GetPitch() < 0)
+                continue;
+            out << start + segment->GetTime(e) << ":" << event.GetPitch() << ":" << event.GetDuration() << ":"
+                << event.GetVelocity() << " ";
+        }
+    }
+    return out.str();
+}
+
+// The melody as the fixture writes it, each note changed by the function.
+std::string Melody(const std::function<void(int beat, int& tick, int& pitch, int& duration, int& velocity)>& change)
+{
+    std::ostringstream out;
+    for (int beat = 0; beat < 8; ++beat) {
+        int tick = beat * 144, pitch = 60 + beat, duration = 72, velocity = 100;
+        change(beat, tick, pitch, duration, velocity);
+        out << tick << ":" << pitch << ":" << duration << ":" << velocity << " ";
+    }
+    return out.str();
+}
+
+class SongAdjustCommandsTest : public SongViewTest {
+protected:
+    void SetUp() override
+    {
+        SongViewTest::SetUp();
+        Start();
+        OpenFixtureSong();
+        m_melody = Section().FindTrack(0x0400);
+        m_before = songview::SectionText(Section());
+    }
+    // The melody's first two bars, on the melody alone.
+    void SelectMelody()
+    {
+        const CRynTimeSigArray& timeline = Section().GetTimeline();
+        Grid().SetSelection(Section().CellAtBar(m_melody, 0, false),
+            RynCellRange { 0, m_melody, timeline.GetBarStart(2), m_melody }, false);
+        KepDeliverPosted();
+    }
+    // Runs the command; the step sees the sheet with its operation page in front.
+    bool RunSheet(int command, const std::function<void(CRynAdjustSheet&, QWidget&)>& step)
+    {
+        if (!Enabled(command))
+            return false;
+        bool shown = false;
+        const QObject context;
+        QTimer::singleShot(0, &context, [&shown, step] {
+            auto* sheet = dynamic_cast<CRynAdjustSheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            shown = true;
+            // Typed values count when the focus leaves them, as for a user.
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+            KepDeliverPosted();
+            sheet->SetActivePage(1);
+            KepDeliverPosted();
+            step(*sheet, *sheet->GetOperationPage());
+            if (sheet->isVisible())
+                sheet->EndDialog(IDCANCEL);
+        });
+        EXPECT_TRUE(Command(command));
+        return shown;
+    }
+
+    int m_melody = 0;
+    std::string m_before;
+};
+
+TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSay)
+{
+    const struct {
+        const char* name;
+        int command;
+        std::function<void(CRynAdjustSheet&, QWidget&)> act;
+        std::string notes;
+    } cases[] = {
+        { "transpose up a whole tone", 59939,
+            [](CRynAdjustSheet& sheet, QWidget& page) {
+                EXPECT_EQ(sheet.windowTitle().toStdString(), "Transpose Track");
+                auto* list = Item<QListWidget>(page, CRynAdjustTransposePage::kIntervals);
+                EXPECT_EQ(list->count(), 25);
+                EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled()) << "(none) has nothing to do";
+                list->setCurrentRow(10);
+                KepDeliverPosted();
+                EXPECT_EQ(list->currentItem()->text().toStdString(), " Interval (+) 2");
+                EXPECT_TRUE(sheet.GetButton(IDOK)->isEnabled());
+                sheet.PressButton(IDOK);
+            },
+            Melody([](int, int&, int& pitch, int&, int&) { pitch += 2; }) },
+        { "velocities quantized to steps of 13", 59940,
+            [](CRynAdjustSheet& sheet, QWidget& page) {
+                EXPECT_EQ(Item<QLabel>(page, CRynAdjustVelocityPage::kCount)->text().toStdString(), "8");
+                Click(page, CRynAdjustVelocityPage::kQuantize);
+                EXPECT_EQ(Item<QLineEdit>(page, CRynAdjustVelocityPage::kValue1)->text().toStdString(), "10")
+                    << "13 shows as 10 percent";
+                sheet.PressButton(IDOK);
+            },
+            Melody([](int, int&, int&, int&, int& velocity) { velocity = 104; }) },
+        { "a delay of half a quarter note", 59944,
+            [](CRynAdjustSheet& sheet, QWidget& page) {
+                auto* units = Item<QComboBox>(page, CRynAdjustShiftPage::kUnit);
+                EXPECT_EQ(units->currentText().toStdString(), " 1 Qtn");
+                Click(page, CRynAdjustShiftPage::kDelay);
+                units->setCurrentIndex(4);
+                emit units->activated(4);
+                KepDeliverPosted();
+                sheet.PressButton(IDOK);
+            },
+            Melody([](int, int& tick, int&, int&, int&) { tick += 72; }) },
+        { "stretched to half", 59945,
+            [](CRynAdjustSheet& sheet, QWidget& page) {
+                EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled()) << "1:1 changes nothing";
+                Click(page, CRynAdjustStretchPage::kLocations);
+                auto* to = Item<QLineEdit>(page, CRynAdjustStretchPage::kTo);
+                Type(to, "72");
+                Item<QLineEdit>(page, CRynAdjustStretchPage::kFrom)->setFocus();
+                to->clearFocus();
+                KepDeliverPosted();
+                sheet.PressButton(IDOK);
+            },
+            Melody([](int, int& tick, int&, int& duration, int&) {
+                tick /= 2;
+                duration /= 2;
+            }) },
+        { "swing applied", 59943, [](CRynAdjustSheet& sheet, QWidget&) { sheet.PressButton(IDOK); },
+            Melody([](int, int&, int&, int& duration, int&) { duration = 96; }) },
+        { "notes that never overlap stay as they are", 59947,
+            [](CRynAdjustSheet& sheet, QWidget&) { sheet.PressButton(IDOK); },
+            Melody([](int, int&, int&, int&, int&) {}) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectMelody();
+        ASSERT_TRUE(RunSheet(c.command, c.act)) << "the command opens the sheet";
+        EXPECT_EQ(Notes(Section(), m_melody), c.notes);
+        EXPECT_TRUE(Command(57643));
+        EXPECT_EQ(songview::SectionText(Section()), m_before) << "undo gives the song back";
+    }
+}
+
+TEST_F(SongAdjustCommandsTest, ATrackTheOperationDoesNotTouchLeavesAllTracks)
+{
+    const int chords = Section().FindTrack(0x0100);
+    Grid().SetSelection(Section().CellAtBar(chords, 0, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    ASSERT_TRUE(RunSheet(59940, [](CRynAdjustSheet& sheet, QWidget&) {
+        sheet.SetActivePage(0);
+        KepDeliverPosted();
+        const QWidget& select = *sheet.GetSelectPage();
+        EXPECT_FALSE(Item<QRadioButton>(select, CRynAdjustSelectPage::kTrackOnly)->isEnabled());
+        EXPECT_TRUE(Item<QRadioButton>(select, CRynAdjustSelectPage::kAllTracks)->isChecked());
+        sheet.PressButton(IDCANCEL);
+    }));
+    EXPECT_EQ(songview::SectionText(Section()), m_before) << "Cancel changes nothing";
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+// The song editing commands in the running program: each opens its dialog on the fixture
+// song, the test sets values through the dialog's controls and presses OK, and the song is
+// compared with what the command must make of it; undo gives the song back as it was.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/controls/VrxEditCtrl.h"
+#include "music/basics/MusicTime.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynDeleteBarsDlg.h"
+#include "music/songdialogs/RynInsertBarsDlg.h"
+#include "music/songdialogs/RynPlaySpecialDlg.h"
+#include "music/songdialogs/RynRangeCtrl.h"
+#include "music/songdialogs/RynSectionGotoDlg.h"
+#include "music/songdialogs/RynSectionMarkerDlg.h"
+#include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/RynStyleChangeDlg.h"
+#include "music/songdialogs/RynTempoVolumeDlg.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int32_t kNone = INT32_MIN;
+
+template <class Control> Control* Item(const QWidget& owner, int id)
+{
+    auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Press(QWidget& dialog, int id)
+{
+    Item<QAbstractButton>(dialog, id)->click();
+    KepDeliverPosted();
+}
+
+void Choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    KepDeliverPosted();
+}
+
+void Type(QLineEdit* edit, const char* text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// The step runs on the dialog of the class when it shows; a dialog of another class, or none,
+// fails the test.
+template <class Dialog> void WhenShown(const QObject& context, std::function<void(Dialog&)> step, bool* shown)
+{
+    QTimer::singleShot(0, &context, [step, shown] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        *shown = true;
+        KepDeliverPosted();
+        step(*dialog);
+        if (dialog->isVisible())
+            dialog->EndDialog(IDCANCEL);
+    });
+}
+
+std::string Meters(const CRynSection& section)
+{
+    std::string text;
+    for (int bar = 0; bar < section.GetBarCount(); ++bar)
+        text += (bar > 0 ? " " : "") + FormatTimeSig(section.GetBarArray().GetTimeSig(bar));
+    return text;
+}
+
+class SongEditCommandsTest : public SongViewTest {
+protected:
+    void SetUp() override
+    {
+        SongViewTest::SetUp();
+        Start();
+        OpenFixtureSong();
+        m_before = songview::SectionText(Section());
+    }
+    void SelectBars(int first, int last)
+    {
+        const CRynTimeSigArray& timeline = Section().GetTimeline();
+        Grid().SetSelection(Section().CellAtBar(0, first, false),
+            last == kNone ? kRynNoneCellRange
+                          : RynCellRange { timeline.GetBarStart(first), 0, timeline.GetBarStart(last + 1),
+                              Section().GetTrackCount() - 1 },
+            false);
+        KepDeliverPosted();
+    }
+    template <class Dialog> void Run(int command, std::function<void(Dialog&)> step)
+    {
+        ASSERT_TRUE(Enabled(command)) << command;
+        bool shown = false;
+        // A dialog that never shows leaves no step behind for the next test.
+        const QObject context;
+        WhenShown<Dialog>(context, step, &shown);
+        EXPECT_TRUE(Command(command));
+        EXPECT_TRUE(shown) << "the command opens its dialog";
+    }
+    // Undo gives the section back as it was before the command.
+    void ExpectUndoRestores()
+    {
+        EXPECT_TRUE(Command(57643));
+        EXPECT_EQ(songview::SectionText(Section()), m_before);
+    }
+
+    std::string m_before;
+};
+
+TEST_F(SongEditCommandsTest, InsertBarsPutsTheChosenBarsWhereAsked)
+{
+    const std::string fixture = "4/4 4/4 4/4 4/4 3/4 3/4 4/4 4/4 4/4 4/4";
+    ASSERT_EQ(Meters(Section()), fixture);
+    const struct {
+        const char* name;
+        int firstBar;
+        int lastBar;
+        std::function<void(CRynInsertBarsDlg&)> act;
+        const char* meters;
+    } cases[] = {
+        { "two bars of the selection's count before it", 1, 2, [](CRynInsertBarsDlg& d) { Press(d, IDOK); },
+            "4/4 4/4 4/4 4/4 4/4 4/4 3/4 3/4 4/4 4/4 4/4 4/4" },
+        { "one 6/8 bar at the end", 2, kNone,
+            [](CRynInsertBarsDlg& d) {
+                Press(d, CRynInsertBarsDlg::kAtEnd);
+                auto* meters = Item<QComboBox>(d, CRynInsertBarsDlg::kTimeSig);
+                Choose(meters, meters->findData(0x0608));
+                Press(d, IDOK);
+            },
+            "4/4 4/4 4/4 4/4 3/4 3/4 4/4 4/4 4/4 4/4 6/8" },
+        { "three bars typed, before a bar chosen in the list", 0, kNone,
+            [](CRynInsertBarsDlg& d) {
+                Type(d.GetCountEdit(), "3");
+                Choose(d.GetLocationList(), 5);
+                Press(d, IDOK);
+            },
+            "4/4 4/4 4/4 4/4 3/4 4/4 4/4 4/4 3/4 4/4 4/4 4/4 4/4" },
+        { "cancel", 1, 2, [](CRynInsertBarsDlg& d) { Press(d, IDCANCEL); }, fixture.c_str() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectBars(c.firstBar, c.lastBar);
+        const int steps = Song().GetUndoManager().GetCount(true);
+        Run<CRynInsertBarsDlg>(59913, c.act);
+        EXPECT_EQ(Meters(Section()), c.meters);
+        if (std::string(c.meters) == fixture) {
+            EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps) << "Cancel records nothing";
+            continue;
+        }
+        ExpectUndoRestores();
+    }
+}
+
+TEST_F(SongEditCommandsTest, DeleteBarsRemovesTheSpanOrEverythingElse)
+{
+    const struct {
+        const char* name;
+        int firstBar;
+        int lastBar;
+        std::function<void(CRynDeleteBarsDlg&)> act;
+        const char* meters;
+    } cases[] = {
+        { "the selected 3/4 bars", 4, 5, [](CRynDeleteBarsDlg& d) { Press(d, IDOK); },
+            "4/4 4/4 4/4 4/4 4/4 4/4 4/4 4/4" },
+        { "all but the span", 4, 5,
+            [](CRynDeleteBarsDlg& d) {
+                Press(d, CRynDeleteBarsDlg::kExcept);
+                Press(d, IDOK);
+            },
+            "3/4 3/4" },
+        { "a span widened in the to list", 8, kNone,
+            [](CRynDeleteBarsDlg& d) {
+                Choose(d.GetList(false), 9);
+                Press(d, IDOK);
+            },
+            "4/4 4/4 4/4 4/4 3/4 3/4 4/4 4/4" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectBars(c.firstBar, c.lastBar);
+        Run<CRynDeleteBarsDlg>(59914, c.act);
+        EXPECT_EQ(Meters(Section()), c.meters);
+        ExpectUndoRestores();
+    }
+}
+
+TEST_F(SongEditCommandsTest, SectionMarkerSetsChangesAndRemovesTheMarkerOfTheCursorBar)
+{
+    const struct {
+        const char* name;
+        int bar;
+        std::function<void(CRynSectionMarkerDlg&)> act;
+        bool present;
+        const char* label;
+        uint8_t substyle;
+    } cases[] = {
+        { "a new label", 2,
+            [](CRynSectionMarkerDlg& d) {
+                Press(d, CRynSectionMarkerDlg::kLabelCheck);
+                Type(Item<QLineEdit>(d, CRynSectionMarkerDlg::kLabel), "  Bridge ");
+                Press(d, IDOK);
+            },
+            true, "Bridge", 0 },
+        { "the chorus goes", 4,
+            [](CRynSectionMarkerDlg& d) {
+                Press(d, CRynSectionMarkerDlg::kLabelCheck);
+                Press(d, CRynSectionMarkerDlg::kSubstyleCheck);
+                Press(d, IDOK);
+            },
+            false, "", 0 },
+        { "the verse takes substyle C", 0,
+            [](CRynSectionMarkerDlg& d) {
+                Choose(Item<QComboBox>(d, CRynSectionMarkerDlg::kSubstyle), 2);
+                Press(d, IDOK);
+            },
+            true, "Verse", 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectBars(c.bar, kNone);
+        Run<CRynSectionMarkerDlg>(59911, c.act);
+        const CRynControlArray& bars = Section().GetBarArray();
+        EXPECT_EQ(bars.GetMarkerEvent(c.bar) != nullptr, c.present);
+        EXPECT_EQ(bars.GetMarkerLabel(c.bar), c.label);
+        EXPECT_EQ(bars.GetMarkerSubstyle(c.bar), c.substyle);
+        ExpectUndoRestores();
+    }
+}
+
+TEST_F(SongEditCommandsTest, TempoAndVolumeChangesAreWrittenBarByBar)
+{
+    // The fixture plays at 240 beats per minute and changes the tempo to 280 at bar 7.
+    const struct {
+        const char* name;
+        int command;
+        int firstBar;
+        int lastBar;
+        std::function<void(CRynTempoVolumeDlg&)> act;
+        std::vector<std::string> changes; // bars 0 to 9: "mode:step:ramp", "-" for none
+    } cases[] = {
+        { "a step to 120 at the first bar", 59909, 0, 3,
+            [](CRynTempoVolumeDlg& d) {
+                Press(d, CRynTempoVolumeDlg::kStepCheck);
+                Type(Item<QLineEdit>(d, CRynTempoVolumeDlg::kStep), "120");
+                Press(d, IDOK);
+            },
+            { "0:500000:-", "-", "-", "-", "-", "-", "0:1166667:1166667", "-", "-", "-" } },
+        { "a gradient over the bars of the tempo change removes it", 59909, 6, 9,
+            [](CRynTempoVolumeDlg& d) {
+                EXPECT_TRUE(Item<QCheckBox>(d, CRynTempoVolumeDlg::kStepCheck)->isChecked());
+                Press(d, CRynTempoVolumeDlg::kStepCheck);
+                Press(d, CRynTempoVolumeDlg::kGradientCheck);
+                Type(Item<QLineEdit>(d, CRynTempoVolumeDlg::kEnd), "360");
+                Press(d, IDOK);
+            },
+            { "-", "-", "-", "-", "-", "-", "1:-:1125000", "1:-:1250000", "1:-:1375000", "1:-:1500000" } },
+        // The fixture's volume is 96 of 127; half of the full volume is 64 (50 percent).
+        { "a volume step of half", 59910, 2, kNone,
+            [](CRynTempoVolumeDlg& d) {
+                Press(d, CRynTempoVolumeDlg::kStepCheck);
+                Type(Item<QLineEdit>(d, CRynTempoVolumeDlg::kStep), "50");
+                Press(d, IDOK);
+            },
+            { "-", "-", "0:666667:-", "-", "-", "-", "-", "-", "-", "-" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectBars(c.firstBar, c.lastBar);
+        Run<CRynTempoVolumeDlg>(c.command, c.act);
+        const bool tempo = c.command == 59909;
+        std::vector<std::string> changes;
+        for (int bar = 0; bar < Section().GetBarCount(); ++bar) {
+            const CKepEventKernel* event = Section().GetBarArray().GetFactorEvent(tempo, bar);
+            const auto value = [](int32_t v) { return v == kNone ? std::string("-") : std::to_string(v); };
+            changes.push_back(event == nullptr ? "-"
+                                               : std::to_string(event->GetByte(0)) + ":" + value(event->GetLong(1))
+                        + ":" + value(event->GetLong(2)));
+        }
+        EXPECT_EQ(changes, c.changes);
+        ExpectUndoRestores();
+    }
+}
+
+TEST_F(SongEditCommandsTest, GoToAndSelectRangeMoveTheCursorAndTheSelection)
+{
+    SelectBars(1, kNone);
+    Run<CRynSectionGotoDlg>(59811, [](CRynSectionGotoDlg& d) {
+        Press(d, CRynSectionGotoDlg::kEnd);
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(Grid().GetCursor().bar, 9);
+    Run<CRynSectionGotoDlg>(59817, [](CRynSectionGotoDlg& d) {
+        Choose(Item<QComboBox>(d, CRynSectionGotoDlg::kMarkerList), 1);
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(Grid().GetCursor().bar, 4) << "the chorus starts at bar 5";
+
+    const int melody = Section().FindTrack(0x0400);
+    Grid().SetSelection(Section().CellAtBar(melody, 2, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    Run<CRynSectionRangeDlg>(59815, [](CRynSectionRangeDlg& d) {
+        EXPECT_EQ(Item<QRadioButton>(d, CRynSectionRangeDlg::kTrackOnly)->text().toStdString(), " Melody Track Only");
+        CRynRangeCtrl* range = d.GetRangeCtrl();
+        range->GetRadio(2)->click();
+        KepDeliverPosted();
+        Choose(range->GetBarBox(false), 5);
+        Press(d, IDOK);
+    });
+    const CRynTimeSigArray& timeline = Section().GetTimeline();
+    const RynCellRange selected = Grid().GetSelection();
+    EXPECT_EQ(selected.firstPosition, timeline.GetBarStart(2));
+    EXPECT_EQ(selected.lastPosition, timeline.GetBarStart(6));
+    EXPECT_EQ(selected.firstTrack, melody);
+    EXPECT_EQ(selected.lastTrack, melody);
+    EXPECT_EQ(songview::SectionText(Section()), m_before) << "going and selecting change no cell";
+}
+
+TEST_F(SongEditCommandsTest, PlaySpecialAsksBeforeItPlays)
+{
+    RecordOutput();
+    const int melody = Section().FindTrack(0x0400);
+    Grid().SetSelection(Section().CellAtBar(melody, 1, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    Run<CRynPlaySpecialDlg>(59907, [](CRynPlaySpecialDlg& d) {
+        EXPECT_EQ(Item<QRadioButton>(d, CRynPlaySpecialDlg::kTrackSolo)->text().toStdString(), " Melody Track Solo");
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynPlaySpecialDlg::kTrackSolo)->isEnabled());
+        Press(d, IDCANCEL);
+    });
+    EXPECT_FALSE(View().IsPlaying()) << "Cancel plays nothing";
+}
+
+TEST_F(SongEditCommandsTest, ProtectedSongsRefuseTheEditsBeforeAnyDialog)
+{
+    Song().GetSongSettings().protectionFlags = 4;
+    for (const int command : { 59909, 59910, 59911, 59913, 59914 }) {
+        SCOPED_TRACE(command);
+        SelectBars(1, 2);
+        app_->shown.clear();
+        app_->answers = { kKepIdNo };
+        bool opened = false;
+        const QObject context;
+        QTimer::singleShot(0, &context, [&opened] {
+            if (auto* dialog = dynamic_cast<KepDialogWnd*>(QApplication::activeModalWidget())) {
+                opened = true;
+                dialog->EndDialog(IDCANCEL);
+            }
+        });
+        EXPECT_TRUE(Command(command));
+        EXPECT_FALSE(opened) << "no dialog before the protection allows the edit";
+        EXPECT_FALSE(app_->shown.empty()) << "the protection says why";
+        EXPECT_EQ(songview::SectionText(Section()), m_before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SongEditCommandsTest, ChangeStyleKeepsItsScopeAndWritesTheChosenOptions)
+{
+    const uint16_t flags = Song().GetSongSettings().styleFlags;
+    const std::string style = Song().GetSongSettings().GetMainStyleName();
+    SelectBars(1, kNone);
+    Run<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& d) {
+        EXPECT_FALSE(Item<QRadioButton>(d, CRynStyleChangeDlg::kTrackOnly)->isEnabled()) << "the song's command";
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynStyleChangeDlg::kAllTracks)->isChecked());
+        Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(Song().GetSongSettings().styleFlags, flags) << "Cancel changes nothing";
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), 0);
+
+    Run<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& d) {
+        auto* songSettings = Item<QCheckBox>(d, CRynStyleChangeDlg::kSongSettings);
+        if (songSettings->isEnabled())
+            Press(d, CRynStyleChangeDlg::kSongSettings);
+        // The song then warns that a change without a style may have no effect.
+        QTimer::singleShot(50, [] {
+            if (auto* warning = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                warning->reject();
+        });
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(Song().GetSongSettings().GetMainStyleName(), style);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), 1) << "one undo step";
+    EXPECT_TRUE(Command(57643));
+    EXPECT_EQ(Song().GetSongSettings().styleFlags, flags);
+    EXPECT_EQ(songview::SectionText(Section()), m_before);
+}
+
+} // namespace

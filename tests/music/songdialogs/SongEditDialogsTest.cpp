@@ -1,0 +1,549 @@
+// The song editing dialogs on their own: the bar list's typed labels, the bar range control's
+// modes and keys, the corrections of Insert and Delete Bars, Go To, Play Special, and the
+// Tempo and Volume Change dialog with its graph.
+#include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynChangeGraph.h"
+#include "music/songdialogs/RynDeleteBarsDlg.h"
+#include "music/songdialogs/RynInsertBarsDlg.h"
+#include "music/songdialogs/RynPlaySpecialDlg.h"
+#include "music/songdialogs/RynRangeCtrl.h"
+#include "music/songdialogs/RynSectionGotoDlg.h"
+#include "music/songdialogs/RynSectionMarkerDlg.h"
+#include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/RynTempoVolumeDlg.h"
+
+#include "GoldenImage.h"
+#include "framework/controls/KepComboBox.h"
+#include "framework/controls/VrxEditCtrl.h"
+#include "framework/document/KepDocHost.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/tracks/RynControlArray.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
+#include "tests/support/TestData.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int32_t kNone = INT32_MIN;
+
+// Answers the dialogs' messages and keeps their ids.
+class Host : public CKepDocHost {
+public:
+    int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
+    {
+        ids.push_back(stringId);
+        return kKepIdOk;
+    }
+    int32_t GetGeneralItem(int itemId, int32_t fallback) override { return itemId == 208 ? percent : fallback; }
+    int GetNewDocCount(int) override { return 0; }
+    void UpdateFrameTitle() override { }
+    void AddRecentFile(const std::string&) override { }
+    void NewWindow(const std::string&) override { }
+    void SendAppCommand(int, bool) override { }
+    void BeginStatusProgress(int, int) override { }
+    void EndStatusProgress() override { }
+    void BeginWaitCursor() override { }
+    void EndWaitCursor() override { }
+    bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult&) override { return false; }
+
+    std::vector<int> ids;
+    int32_t percent = 1;
+};
+
+template <class Control> Control* Item(const QWidget& owner, int id)
+{
+    auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+// Runs a step on the dialog once it shows, then answers with a button.
+template <class Dialog> int RunModal(Dialog& dialog, const std::function<void(Dialog&)>& step)
+{
+    QTimer::singleShot(0, [&dialog, step] {
+        KepDeliverPosted();
+        step(dialog);
+        KepDeliverPosted();
+        if (dialog.isVisible())
+            dialog.EndDialog(IDCANCEL);
+    });
+    return dialog.DoModal();
+}
+
+void Press(QWidget& dialog, int id)
+{
+    Item<QAbstractButton>(dialog, id)->click();
+    KepDeliverPosted();
+}
+
+void TypeLabel(CRynBarComboBox& box, const char* text)
+{
+    box.GetEdit()->setFocus();
+    box.GetEdit()->selectAll();
+    QTest::keyClicks(box.GetEdit(), text);
+}
+
+std::string Markers()
+{
+    CRynMarkerIndex index;
+    index.Add(0, "(pickup)");
+    index.Add(2, "Verse");
+    index.Add(6, "Chorus");
+    std::string text;
+    index.ToText(text);
+    return text;
+}
+
+class SongEditDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] {
+            RegisterSegmentEventKinds();
+            return true;
+        }();
+        (void)registered;
+        KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
+        KepSetDocHost(&m_host);
+    }
+    void TearDown() override { KepSetDocHost(nullptr); }
+
+    Host m_host;
+};
+
+TEST_F(SongEditDialogsTest, TheBarListTakesOnlyLabelsItHolds)
+{
+    QWidget owner;
+    CRynBarComboBox box(&owner);
+    box.SetBars(6, 2);
+    std::vector<std::string> labels;
+    for (int i = 0; i < box.count(); ++i)
+        labels.push_back(box.itemText(i).toStdString());
+    EXPECT_EQ(labels, (std::vector<std::string> { "i", "ii", "1", "2", "3", "4" }));
+    owner.show();
+    box.setCurrentIndex(3);
+    const struct {
+        const char* typed;
+        int selected;
+        const char* shown;
+    } cases[] = {
+        { "II", 1, "ii" },
+        { "4", 5, "4" },
+        { "13", 5, "4" },
+        { "", 5, "4" },
+        { "x7", 2, "1" },
+        { "1234", 2, "1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (std::string(c.typed) == "x7") {
+            // A choice in the list, then a letter the box refuses.
+            box.setCurrentIndex(2);
+            emit box.activated(2);
+        }
+        TypeLabel(box, c.typed);
+        if (std::string(c.typed).empty())
+            QTest::keyClick(box.GetEdit(), Qt::Key_Backspace);
+        box.ConfirmTyped();
+        EXPECT_EQ(box.currentIndex(), c.selected);
+        EXPECT_EQ(box.GetEdit()->text().toStdString(), c.shown);
+    }
+}
+
+TEST_F(SongEditDialogsTest, InsertBarsCorrectsATypedCountAndHoldsOkBack)
+{
+    CRynInsertBarsDlg full;
+    EXPECT_FALSE(full.Setup(1000, 1, 3, 6, 0x0404)) << "999 main bars: the song is full";
+    EXPECT_EQ(m_host.ids, std::vector<int> { 10335 });
+
+    CRynInsertBarsDlg nearlyFull;
+    ASSERT_TRUE(nearlyFull.Setup(999, 1, 3, 6, 0x0404));
+    int32_t location = 0, count = 0;
+    uint16_t meter = 0;
+    nearlyFull.GetInsertion(location, count, meter);
+    EXPECT_EQ(count, 1) << "a selection of four bars proposes what still fits";
+
+    CRynInsertBarsDlg dialog;
+    ASSERT_TRUE(dialog.Setup(10, 0, 2, 2, 0x0404));
+    bool closedAtOnce = true;
+    const int result = RunModal<CRynInsertBarsDlg>(dialog, [&](CRynInsertBarsDlg& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), " Insert Bars ");
+        EXPECT_EQ(d.GetCountEdit()->text().toStdString(), "1");
+        EXPECT_EQ(d.GetLocationList()->currentText().toStdString(), "3");
+        // The end of the song and back restores the first selected bar.
+        Press(d, CRynInsertBarsDlg::kAtEnd);
+        EXPECT_FALSE(d.GetLocationList()->isEnabled());
+        Press(d, CRynInsertBarsDlg::kAtBar);
+        EXPECT_EQ(d.GetLocationList()->currentIndex(), 2);
+        auto* meters = Item<QComboBox>(d, CRynInsertBarsDlg::kTimeSig);
+        EXPECT_EQ(meters->count(), 24);
+        meters->setCurrentIndex(meters->findText(" 6/8"));
+        emit meters->activated(meters->currentIndex());
+        d.GetCountEdit()->setFocus();
+        d.GetCountEdit()->selectAll();
+        QTest::keyClicks(d.GetCountEdit(), "0");
+        Press(d, IDOK);
+        closedAtOnce = !d.isVisible();
+        EXPECT_EQ(d.GetCountEdit()->text().toStdString(), "1") << "0 is corrected to the least count";
+        EXPECT_TRUE(d.IsCorrectionPending());
+        QTest::qWait(CRynInsertBarsDlg::kCorrectionMs + 50);
+        Press(d, IDOK);
+    });
+    EXPECT_FALSE(closedAtOnce) << "the first OK after a correction is ignored";
+    EXPECT_EQ(result, IDOK);
+    dialog.GetInsertion(location, count, meter);
+    EXPECT_EQ(location, 2);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(meter, 0x0608);
+}
+
+TEST_F(SongEditDialogsTest, DeleteBarsPullsTheOtherEndAndCountsWhatGoes)
+{
+    CRynDeleteBarsDlg dialog;
+    dialog.Setup(10, 2, 5, 9);
+    const int result = RunModal<CRynDeleteBarsDlg>(dialog, [](CRynDeleteBarsDlg& d) {
+        EXPECT_EQ(d.GetDlgItemText(CRynDeleteBarsDlg::kCount), "5");
+        CRynBarComboBox* from = d.GetList(true);
+        from->setCurrentIndex(0);
+        emit from->activated(0);
+        KepDeliverPosted();
+        EXPECT_EQ(d.GetSpanBar(false), 6) << "three bars stay";
+        EXPECT_EQ(d.GetList(false)->currentIndex(), 6);
+        EXPECT_TRUE(d.IsCorrectionPending());
+        EXPECT_EQ(d.GetDlgItemText(CRynDeleteBarsDlg::kCount), "7");
+        Press(d, IDOK);
+        EXPECT_TRUE(d.isVisible()) << "OK waits while the correction shows";
+        QTest::qWait(CRynDeleteBarsDlg::kCorrectionMs + 100);
+        CRynBarComboBox* to = d.GetList(false);
+        to->setCurrentIndex(4);
+        emit to->activated(4);
+        Press(d, CRynDeleteBarsDlg::kExcept);
+        EXPECT_EQ(d.GetDlgItemText(CRynDeleteBarsDlg::kCount), "5");
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetSpanBar(true), 0);
+    EXPECT_EQ(dialog.GetSpanBar(false), 4);
+    EXPECT_TRUE(dialog.GetExceptSpan());
+}
+
+TEST_F(SongEditDialogsTest, TheRangeControlOpensInTheModeOfItsSpanAndNotifiesItsOwner)
+{
+    CRynSectionRangeDlg dialog;
+    dialog.Setup({ 2, 12, Markers(), 6, 11 }, "Bass", true, false);
+    const int result = RunModal<CRynSectionRangeDlg>(dialog, [](CRynSectionRangeDlg& d) {
+        CRynRangeCtrl* range = d.GetRangeCtrl();
+        EXPECT_EQ(range->GetMode(), 3) << "the span is the last marker's";
+        EXPECT_EQ(range->GetMarkerBox()->currentText().toStdString(), " Chorus");
+        EXPECT_FALSE(range->GetBarBox(true)->isEnabled());
+        EXPECT_EQ(Item<QRadioButton>(d, CRynSectionRangeDlg::kTrackOnly)->text().toStdString(), " Bass Track Only");
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynSectionRangeDlg::kTrackOnly)->isChecked());
+        range->GetRadio(2)->click();
+        KepDeliverPosted();
+        EXPECT_EQ(range->GetBarBox(true)->currentText().toStdString(), "5");
+        EXPECT_EQ(range->GetBarBox(false)->currentText().toStdString(), "10");
+        CRynBarComboBox* to = range->GetBarBox(false);
+        to->setCurrentIndex(3);
+        emit to->activated(3);
+        KepDeliverPosted();
+        EXPECT_EQ(range->GetBarBox(true)->currentIndex(), 3) << "a to bar below the from bar pulls it";
+        Press(d, CRynSectionRangeDlg::kAllTracks);
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetSpanBar(true), 3);
+    EXPECT_EQ(dialog.GetSpanBar(false), 3);
+    EXPECT_TRUE(dialog.IsAllTracks());
+}
+
+TEST_F(SongEditDialogsTest, TabLeavesTheRangeControlFromItsLastBoxOnly)
+{
+    CRynSectionRangeDlg dialog;
+    dialog.Setup({ 0, 8, "", 2, 4 }, "Bass", true, true);
+    RunModal<CRynSectionRangeDlg>(dialog, [](CRynSectionRangeDlg& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        CRynRangeCtrl* range = d.GetRangeCtrl();
+        range->GetBarBox(false)->GetEdit()->setFocus();
+        QTest::keyClick(range->GetBarBox(false)->GetEdit(), Qt::Key_Tab);
+        KepDeliverPosted();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_FALSE(range->isAncestorOf(focus)) << "Tab on the to box leaves the control";
+        range->GetBarBox(true)->GetEdit()->setFocus();
+        QTest::keyClick(range->GetBarBox(true)->GetEdit(), Qt::Key_Tab);
+        KepDeliverPosted();
+        EXPECT_TRUE(range->isAncestorOf(QApplication::focusWidget())) << "from the from box Tab stays inside";
+    });
+}
+
+TEST_F(SongEditDialogsTest, GoToReturnsTheChosenPlace)
+{
+    const struct {
+        const char* name;
+        int32_t bar;
+        bool preferMarker;
+        std::function<void(CRynSectionGotoDlg&)> act;
+        int32_t location;
+    } cases[] = {
+        { "a marker's first bar opens on it", 6, false,
+            [](CRynSectionGotoDlg& d) { EXPECT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kMarker)->isChecked()); },
+            6 },
+        { "inside a marker Go To Marker opens on it", 7, true,
+            [](CRynSectionGotoDlg& d) {
+                EXPECT_EQ(Item<QComboBox>(d, CRynSectionGotoDlg::kMarkerList)->currentText().toStdString(), " Chorus");
+            },
+            6 },
+        { "end of song", 3, false, [](CRynSectionGotoDlg& d) { Press(d, CRynSectionGotoDlg::kEnd); }, 9 },
+        { "start of song", 3, false, [](CRynSectionGotoDlg& d) { Press(d, CRynSectionGotoDlg::kStart); }, 0 },
+        { "a typed label", 3, false,
+            [](CRynSectionGotoDlg& d) {
+                EXPECT_TRUE(Item<QRadioButton>(d, CRynSectionGotoDlg::kBar)->isChecked());
+                TypeLabel(*d.GetBarList(), "7");
+            },
+            8 },
+        { "a label that is none", 3, false, [](CRynSectionGotoDlg& d) { TypeLabel(*d.GetBarList(), "77"); }, 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRynSectionGotoDlg dialog;
+        dialog.Setup(2, 10, Markers(), c.bar, false, c.preferMarker);
+        const auto act = c.act;
+        const int result = RunModal<CRynSectionGotoDlg>(dialog, [act](CRynSectionGotoDlg& d) {
+            act(d);
+            Press(d, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dialog.GetLocation(), c.location);
+    }
+}
+
+TEST_F(SongEditDialogsTest, PlaySpecialOffersSoloOnlyForTracksThatPlayNotes)
+{
+    for (const bool notes : { true, false }) {
+        SCOPED_TRACE(notes);
+        CRynPlaySpecialDlg dialog;
+        dialog.Setup({ 0, 8, "", 2, 4 }, "Lead", notes, false, 0, 12);
+        const int result = RunModal<CRynPlaySpecialDlg>(dialog, [notes](CRynPlaySpecialDlg& d) {
+            auto* solo = Item<QRadioButton>(d, CRynPlaySpecialDlg::kTrackSolo);
+            EXPECT_EQ(solo->text().toStdString(), " Lead Track Solo");
+            EXPECT_EQ(solo->isEnabled(), notes);
+            EXPECT_EQ(solo->isChecked(), notes);
+            auto* loops = Item<QComboBox>(d, CRynPlaySpecialDlg::kLoop);
+            ASSERT_EQ(loops->count(), 11);
+            EXPECT_EQ(loops->itemText(0).toStdString(), " Continuously");
+            EXPECT_EQ(loops->itemText(2).toStdString(), " Once");
+            EXPECT_EQ(loops->itemText(10).toStdString(), " 9 Times");
+            auto* transposes = Item<QComboBox>(d, CRynPlaySpecialDlg::kTranspose);
+            ASSERT_EQ(transposes->count(), 25);
+            EXPECT_EQ(transposes->currentIndex(), 0) << "+12 is the first row";
+            EXPECT_EQ(transposes->itemText(12).toStdString(), "(none)");
+            loops->setCurrentIndex(3);
+            emit loops->activated(3);
+            transposes->setCurrentIndex(24);
+            emit transposes->activated(24);
+            Press(d, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dialog.GetAllTracks(), !notes);
+        EXPECT_EQ(dialog.GetLoopChoice(), 3);
+        EXPECT_EQ(dialog.GetTranspose(), -12);
+        EXPECT_EQ(dialog.GetSpanBar(true), 2);
+        EXPECT_EQ(dialog.GetSpanBar(false), 4);
+    }
+}
+
+// Eight 4/4 bars at 144 ticks per quarter, the changes set by the caller.
+class ChangeBars {
+public:
+    ChangeBars() { m_bars.InsertSegments(0, false, 8, 0x0404, 144, false, true); }
+    void Set(int bar, bool tempo, int mode, int32_t step, int32_t ramp)
+    {
+        CRynSegmentEvent event;
+        m_bars.SetCellEvent(bar, tempo ? RYN_SEG_TEMPO_CHANGE : RYN_SEG_VOLUME_CHANGE,
+            tempo ? event.MakeTempoChange(mode, step, ramp) : event.MakeVolumeChange(mode, step, ramp));
+    }
+    const CRynControlArray& Get() const { return m_bars; }
+
+private:
+    CRynControlArray m_bars;
+};
+
+TEST_F(SongEditDialogsTest, TempoChangeGivesEachBarItsShareOfTheGradient)
+{
+    ChangeBars bars;
+    CRynTempoVolumeDlg dialog;
+    dialog.Setup(true, 0, 2, 5, 1200, bars.Get());
+    const int result = RunModal<CRynTempoVolumeDlg>(dialog, [](CRynTempoVolumeDlg& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Tempo Change");
+        EXPECT_EQ(d.GetDlgItemText(CRynTempoVolumeDlg::kCurrent), "120");
+        EXPECT_FALSE(Item<QLineEdit>(d, CRynTempoVolumeDlg::kStep)->isEnabled());
+        Press(d, CRynTempoVolumeDlg::kGradientCheck);
+        auto* end = Item<QLineEdit>(d, CRynTempoVolumeDlg::kEnd);
+        EXPECT_EQ(end->text().toStdString(), "120") << "the value in force is proposed";
+        end->setFocus();
+        end->selectAll();
+        QTest::keyClicks(end, "999");
+        Press(d, IDOK);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(end->text().toStdString(), "480") << "four times the base at most";
+        QTest::qWait(60);
+        end->selectAll();
+        QTest::keyClicks(end, "240");
+        Press(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    int32_t first = 0, last = 0;
+    dialog.GetSpan(first, last);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 5);
+    EXPECT_EQ(dialog.GetBarChanges(),
+        (std::vector<RynBarChange> {
+            { 1, kNone, 1250000 }, { 1, kNone, 1500000 }, { 1, kNone, 1750000 }, { 1, kNone, 2000000 } }));
+}
+
+TEST_F(SongEditDialogsTest, AMixedSpanHoldsOkUntilANewModeIsChosen)
+{
+    ChangeBars bars;
+    bars.Set(2, false, 1, kNone, 800000);
+    bars.Set(3, false, 1, kNone, 600000);
+    m_host.percent = 0;
+    CRynTempoVolumeDlg dialog;
+    dialog.Setup(false, 0, 2, 3, 16383, bars.Get());
+    const int result = RunModal<CRynTempoVolumeDlg>(dialog, [](CRynTempoVolumeDlg& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Volume Change");
+        auto* step = Item<QCheckBox>(d, CRynTempoVolumeDlg::kStepCheck);
+        EXPECT_EQ(step->checkState(), Qt::PartiallyChecked);
+        EXPECT_FALSE(Item<QPushButton>(d, IDOK)->isEnabled());
+        Press(d, CRynTempoVolumeDlg::kStepCheck);
+        EXPECT_EQ(step->checkState(), Qt::Checked);
+        EXPECT_FALSE(Item<QCheckBox>(d, CRynTempoVolumeDlg::kGradientCheck)->isChecked());
+        EXPECT_EQ(Item<QLineEdit>(d, CRynTempoVolumeDlg::kStep)->text().toStdString(), "127");
+        EXPECT_TRUE(Item<QPushButton>(d, IDOK)->isEnabled());
+        Press(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetBarChanges(), (std::vector<RynBarChange> { { 0, 1000000, kNone }, {} }))
+        << "the step replaces both ramps";
+}
+
+TEST_F(SongEditDialogsTest, TheChangeGraphDrawsTheSpanAndItsValues)
+{
+    const struct {
+        const char* name;
+        RynSpanChange change;
+        std::vector<RynBarChange> bars;
+    } cases[] = {
+        { "tempo_graph_gradient", { 2, 800000, 1500000 },
+            { { 2, 800000, 975000 }, { 1, kNone, 1150000 }, { 1, kNone, 1325000 }, { 1, kNone, 1500000 } } },
+        { "tempo_graph_mixed", { 254, kNone, kNone }, { { 0, 1400000, kNone }, {}, { 1, kNone, 700000 }, {} } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RynChangeGraph graph;
+        graph.change = c.change;
+        graph.bars = c.bars;
+        graph.firstLabel = QStringLiteral("3");
+        graph.nextLabel = QStringLiteral("7");
+        graph.stepText = QStringLiteral("96");
+        graph.endText = QStringLiteral("180");
+        graph.font = QFont(QStringLiteral("DejaVu Sans"));
+        QImage image(360, 120, QImage::Format_RGB32);
+        image.fill(Qt::lightGray);
+        QPainter painter(&image);
+        graph.Draw(painter, QRect(10, 10, 340, 100));
+        painter.end();
+        EXPECT_TRUE(MatchesGolden(image, std::string("../songedits/") + c.name, 24, 60));
+    }
+}
+
+TEST_F(SongEditDialogsTest, TheMarkerDialogHandsBackWhatIsSwitchedOn)
+{
+    CRynSegmentEvent event;
+    const CKepEventKernel given = *event.MakeSectionMarker(2, 0, 0, "Chorus");
+    const struct {
+        const char* name;
+        const CKepEventKernel* marker;
+        bool styleDocument;
+        std::function<void(CRynSectionMarkerDlg&)> act;
+        bool present;
+        uint8_t substyle;
+        std::string label;
+        bool newLineChanged;
+    } cases[] = {
+        { "nothing on a bar without a marker", nullptr, false,
+            [](CRynSectionMarkerDlg& d) {
+                EXPECT_FALSE(Item<QCheckBox>(d, CRynSectionMarkerDlg::kLabelCheck)->isChecked());
+                EXPECT_FALSE(Item<QLineEdit>(d, CRynSectionMarkerDlg::kLabel)->isEnabled());
+                EXPECT_FALSE(Item<QComboBox>(d, CRynSectionMarkerDlg::kKey)->isEnabled());
+            },
+            false, 0, "", false },
+        { "the label of substyle B", nullptr, false,
+            [](CRynSectionMarkerDlg& d) {
+                Press(d, CRynSectionMarkerDlg::kSubstyleCheck);
+                auto* substyles = Item<QComboBox>(d, CRynSectionMarkerDlg::kSubstyle);
+                substyles->setCurrentIndex(1);
+                emit substyles->activated(1);
+                KepDeliverPosted();
+                Press(d, CRynSectionMarkerDlg::kLabelCheck);
+                EXPECT_EQ(Item<QLineEdit>(d, CRynSectionMarkerDlg::kLabel)->text().toStdString(), "Substyle B");
+            },
+            true, 2, "Substyle B", false },
+        { "every property cleared", &given, false,
+            [](CRynSectionMarkerDlg& d) {
+                Press(d, CRynSectionMarkerDlg::kSubstyleCheck);
+                Press(d, CRynSectionMarkerDlg::kLabelCheck);
+            },
+            false, 0, "", false },
+        { "only the new line", &given, false, [](CRynSectionMarkerDlg& d) { Press(d, CRynSectionMarkerDlg::kNewLine); },
+            true, 2, "Chorus", true },
+        { "blanks make no label", nullptr, false,
+            [](CRynSectionMarkerDlg& d) {
+                Press(d, CRynSectionMarkerDlg::kLabelCheck);
+                QTest::keyClicks(Item<QLineEdit>(d, CRynSectionMarkerDlg::kLabel), "   ");
+            },
+            false, 0, "", false },
+        { "a style document has no substyles", &given, true,
+            [](CRynSectionMarkerDlg& d) {
+                EXPECT_FALSE(Item<QCheckBox>(d, CRynSectionMarkerDlg::kSubstyleCheck)->isEnabled());
+            },
+            true, 2, "Chorus", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRynSectionMarkerDlg dialog;
+        dialog.Setup(0, 4, 0xC000, c.styleDocument, 0x0001, c.marker);
+        const auto act = c.act;
+        const int result = RunModal<CRynSectionMarkerDlg>(dialog, [act](CRynSectionMarkerDlg& d) {
+            act(d);
+            Press(d, IDOK);
+        });
+        ASSERT_EQ(result, IDOK);
+        CKepEventKernel marker;
+        EXPECT_EQ(dialog.GetMarker(marker), c.present);
+        if (c.present) {
+            EXPECT_EQ(marker.GetByte(0), c.substyle);
+            EXPECT_EQ(marker.GetDataString(), c.label);
+        }
+        EXPECT_EQ(dialog.IsNewLineChanged(), c.newLineChanged);
+    }
+}
+
+} // namespace

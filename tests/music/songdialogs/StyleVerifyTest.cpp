@@ -1,0 +1,62 @@
+// Verify Style on a stored style: one row per fragment of each substyle, one column per time
+// signature, each cell the fragment's bars, and the legend of what occurs.
+#include "music/songdialogs/RynStyleVerifyDlg.h"
+
+#include "app/shell/KestrovaSong.h"
+#include "framework/document/KepDocHost.h"
+#include "music/events/SegmentEventKinds.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
+#include "tests/support/TestData.h"
+
+#include <QListWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
+{
+    static const bool registered = [] {
+        RegisterSegmentEventKinds();
+        return true;
+    }();
+    (void)registered;
+    CKestrovaSong style(false);
+    ASSERT_TRUE(style.OnOpenDocument(std::string(KES_TEST_DATA) + "/compiler/Beat.vry"));
+    CRynStyleVerifyGrid grid;
+    grid.Build(style.GetSections());
+    ASSERT_EQ(grid.GetColumns(), std::vector<uint16_t> { 0x0404 });
+    std::vector<std::string> rows;
+    std::vector<std::string> cells;
+    for (const uint16_t code : grid.GetRows()) {
+        rows.push_back(CRynStyleVerifyGrid::RowName(code));
+        cells.push_back(grid.FormatCell(code, 0x0404).text);
+    }
+    EXPECT_EQ(rows,
+        (std::vector<std::string> { "Main A", "Intro A", "Fill In AA", "Ending A", "Fill In AB", "Main B", "Intro B",
+            "Fill In BB", "Ending B", "Fill In BA" }));
+    EXPECT_EQ(cells, (std::vector<std::string> { "2", "1", "-", "-", "1", "2", "-", "-", "1", "1" }));
+    EXPECT_EQ(grid.FormatCell(grid.GetRows()[2], 0x0404).tone, RynVerifyTone::Grey) << "a missing fill is grey";
+    EXPECT_EQ(grid.GetStatus(grid.GetRows()[0], 0x0404) & 0xFFFF, 2u);
+    EXPECT_EQ(grid.GetStatus(grid.GetRows()[2], 0x0404), 0u);
+
+    // The dialog lists the rows and goes on with OK.
+    KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
+    CRynStyleVerifyDlg dialog;
+    dialog.Setup("", style.GetSections());
+    int rowCount = 0;
+    QTimer::singleShot(0, [&] {
+        KepDeliverPosted();
+        rowCount = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList))->count();
+        EXPECT_GT(dialog.GetColumnWidth(), 0);
+        EXPECT_LE(dialog.GetColumnWidth(), dialog.GetDlgItem(CRynStyleVerifyDlg::kList)->width() / 5);
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(rowCount, 10);
+}
+
+} // namespace
