@@ -156,8 +156,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Paste, Paste Style, Song Setup and the tools
-        // open dialogs this program does not have yet.
+        // Paste Special, Paste Style and Song Setup open dialogs this program does not have yet.
         set(false);
         return false;
     }
