@@ -12,6 +12,8 @@
 #include "music/song/RynSongSettings.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
+#include "music/views/RynStaffCtrl.h"
+#include "music/views/RynStaffZone.h"
 #include "music/views/RynTransportBar.h"
 #include "platform/ui/KepDispatch.h"
 #include "framework/app/KepApp.h"
@@ -103,6 +105,9 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     mixerPanel_->SetSong(GetSong());
     transportBar_ = new CRynTransportBar(this);
     transportBar_->Create(this, kTransportBarId);
+    staff_ = new CRynStaffCtrl(this);
+    staff_->Create(0, {0, 0, 10, 10}, this, kStaffId);
+    staff_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -115,6 +120,10 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
         if (CKestrovaApp::GetZoneKey(row) == kMixer) {
             auto zone = std::make_unique<CRynSectionMixerZone>(this, transportBar_, grid_, mixerPanel_);
             mixerZone_ = zone.get();
+            zones_.push_back(std::move(zone));
+        } else if (CKestrovaApp::GetZoneKey(row) == kStaff) {
+            auto zone = std::make_unique<CRynStaffEditorZone>(this, transportBar_, staff_);
+            staffZone_ = zone.get();
             zones_.push_back(std::move(zone));
         } else {
             zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));
@@ -135,6 +144,7 @@ CKestrovaView::~CKestrovaView()
     while (GetGroupCount() > 0)
         RemoveGroup(GetGroupCount() - 1, false);
     mixerZone_ = nullptr;
+    staffZone_ = nullptr;
     zones_.clear();
 }
 
@@ -149,6 +159,7 @@ void CKestrovaView::ShowSongSection(bool reset)
         section = song->GetSections().GetAt(0);
     if (section == nullptr) {
         grid_->ClearSection();
+        staff_->ClearSection();
         return;
     }
     const CRynSongSettings& settings = song->GetSongSettings();
@@ -171,6 +182,9 @@ void CKestrovaView::ShowSongSection(bool reset)
             credits.push_back(creditSettings.GetCreditText(number));
     }
     grid_->SetTitle(caption, isProtected, published, credits);
+    staff_->SetStaffSettings(&song->GetStaffSettings());
+    staff_->SetTitle(caption, published, credits);
+    staff_->SetSection(section, colours, shades, isProtected, reset);
     transportBar_->OnUpdateControls();
 }
 
@@ -300,6 +314,12 @@ void CKestrovaView::OnNotice(int id)
     case kSongLoaded:
         if (GetCurrentKey() == kMixer)
             mixerPanel_->Refresh();
+        break;
+    case kRynNoticeStaffChanged:
+        staff_->RefreshLayout();
+        break;
+    case kRynNoticeStaffSame:
+        staff_->RefreshArrangement();
         break;
     case 0xD108:
     case 0xD109:

@@ -9,6 +9,8 @@ class CRynMatrixCtrl;
 class CRynMixerPanel;
 class CRynSectionCtrl;
 class CRynSectionMixerZone;
+class CRynStaffCtrl;
+class CRynStaffEditorZone;
 class CRynTransportBar;
 
 // The program's one view: an entry tab strip along the bottom and no group strip, one
@@ -23,6 +25,7 @@ public:
     static constexpr int kSecondMatrixId = 3;
     static constexpr int kMixerPanelId = 14;
     static constexpr int kTransportBarId = 15;
+    static constexpr int kStaffId = 17;
 
     explicit CKestrovaView(CKepDoc* document, QWidget* parent = nullptr);
     ~CKestrovaView() override;
@@ -32,6 +35,8 @@ public:
     CRynMixerPanel* GetMixerPanel() const { return mixerPanel_; }
     CRynTransportBar* GetTransportBar() const { return transportBar_; }
     CRynSectionMixerZone* GetMixerZone() const { return mixerZone_; }
+    CRynStaffCtrl* GetStaffCtrl() const { return staff_; }
+    CRynStaffEditorZone* GetStaffZone() const { return staffZone_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -60,5 +65,7 @@ private:
     CRynMixerPanel* mixerPanel_ = nullptr;
     CRynTransportBar* transportBar_ = nullptr;
     CRynSectionMixerZone* mixerZone_ = nullptr;
+    CRynStaffCtrl* staff_ = nullptr;
+    CRynStaffEditorZone* staffZone_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };
