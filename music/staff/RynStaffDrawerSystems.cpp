@@ -118,7 +118,9 @@ void CRynStaffDrawer::LayoutSystems(KepDC& dc, const std::vector<uint16_t>& colo
         PlaceColumns();
     else if (!m_tracks.empty())
         AssertFail(671);
-    m_bannerDrawer.Layout(dc, m_mode == 0 ? CRynBannerDrawer::kScreen : CRynBannerDrawer::kPrinted,
+    // Paper without a print format has no banner elements to draw with.
+    if (m_mode == 0 || format != nullptr)
+        m_bannerDrawer.Layout(dc, m_mode == 0 ? CRynBannerDrawer::kScreen : CRynBannerDrawer::kPrinted,
                           m_banner.Width(), m_banner.Height(), display, format);
     m_laidOut = true;
 }
