@@ -16,7 +16,11 @@
 #include "music/views/RynSongCommands.h"
 #include "music/views/RynSongView.h"
 #include "platform/core/MulDiv.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QMenu>
 
 #include <cstdio>
 
@@ -45,6 +49,7 @@ constexpr int kLastStaveBars = 59896;
 constexpr int kWrapStaves = 59901;
 constexpr int kFixedBars = 59902;
 constexpr uint16_t kStaffSettingsChange = 140;
+constexpr int kDynamicMenu = 60145;
 constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 
 // Auto 59884, Treble 59885, Bass 59886, Grand 59887.
@@ -432,4 +437,80 @@ bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
     default:
         return passOn();
     }
+}
+
+void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
+{
+    const CRynStaffSettings* settings = Settings();
+    if (menu == nullptr || settings == nullptr) {
+        CRynSongZone::FillDynamicMenu(menu, position);
+        return;
+    }
+    const QList<QAction*> actions = menu->actions();
+    if (position < 0 || position >= actions.size() || KepMenuCommandId(actions[position]) != kDynamicMenu) {
+        CRynSongZone::FillDynamicMenu(menu, position);
+        return;
+    }
+    CKepApp* app = KepGetApp();
+    auto load = [&](int id, const char* fallback) {
+        const std::string text = app != nullptr ? app->LoadExpandedString(id) : std::string();
+        return text.empty() ? std::string(fallback) : text;
+    };
+    QAction* before = position + 1 < actions.size() ? actions[position + 1] : nullptr;
+    auto place = [&](QAction* action) {
+        menu->removeAction(action);
+        menu->insertAction(before, action);
+    };
+    // A submenu from "title|item format|extra item": one item per value, then the extra one.
+    auto submenu = [&](int stringId, const char* fallback, const std::vector<int32_t>& values,
+                       const std::vector<int>& commands, int extraCommand) {
+        const std::string parts = load(stringId, fallback);
+        std::vector<std::string> pieces;
+        size_t start = 0;
+        for (size_t bar = parts.find('|'); ; bar = parts.find('|', start)) {
+            pieces.push_back(parts.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+        while (pieces.size() < 3) pieces.emplace_back();
+        auto* sub = new QMenu(QString::fromStdString(Cp1252ToUtf8(pieces[0])), menu);
+        for (size_t i = 0; i < values.size(); ++i) {
+            char text[64];
+            std::snprintf(text, sizeof text, pieces[1].c_str(), int(values[i]));
+            KepAppendMenuCommand(sub, commands[i], text);
+        }
+        KepAppendMenuCommand(sub, extraCommand, pieces[2]);
+        menu->insertMenu(before, sub);
+    };
+    menu->insertSeparator(before);
+    place(KepAppendMenuCommand(menu, kWrapStaves, load(10533, "&Wrap Staves")));
+    place(KepAppendMenuCommand(menu, kFixedBars, load(10534, "&Fixed #Bar#s")));
+    menu->insertSeparator(before);
+    const std::vector<int32_t> steps(std::begin(kZoomSteps), std::end(kZoomSteps));
+    std::vector<int> vertical, horizontal;
+    for (int i = 0; i < 13; ++i) {
+        vertical.push_back(kVerticalZoom + i);
+        horizontal.push_back(kHorizontalZoom + i);
+    }
+    submenu(10529, "Sta&ve Size|%d%%|&Reset", steps, vertical, kZoomToHeight);
+    if (!settings->m_fixedBars) {
+        submenu(10530, "&Kerning|%d%%|&Reset", steps, horizontal, kZoomToWidth);
+    } else {
+        std::vector<int32_t> bars;
+        std::vector<int> commands;
+        for (int n = 1; n <= 8; ++n) {
+            bars.push_back(n);
+            commands.push_back(kResetStaveBars + n);
+        }
+        submenu(10531, "Stav&e #Bar#s|%d/Line|&Reset", bars, commands, kResetStaveBars);
+    }
+    std::vector<int32_t> divisors;
+    std::vector<int> quants;
+    for (int i = 0; i < 7; ++i) {
+        divisors.push_back(StaffQuantDivisor(i));
+        quants.push_back(kFirstQuant + i);
+    }
+    submenu(10532, "&Resolution|Qtn/%d|&Auto", divisors, quants, kAutoResolution);
+    menuFixedBars_ = settings->m_fixedBars ? 1 : 0;
+    CRynSongZone::FillDynamicMenu(menu, position);
 }

@@ -29,6 +29,9 @@ public:
     void OnActivate(int group, int entry) override;
     bool OnControlCommand(int id, uint16_t code) override;
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
+    // The staff items (wrapping, fixed bars, stave size, kerning or bars per line, resolution)
+    // go after the zone menu's placeholder.
+    void FillDynamicMenu(QMenu* menu, int position) override;
 
     // CRynSongZone
     void OnPlayStarted(bool restart) override;
@@ -54,6 +57,7 @@ private:
     bool StaffCommandState(CKepCmdUI& ui);
 
     CRynStaffCtrl* staff_;
+    int32_t menuFixedBars_ = -1;
 };
 
 class CRynTransportBar;
