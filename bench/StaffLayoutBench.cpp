@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#define STAFFSONG_NO_CAPTURE
 #include "music/staff/RynStaffDC.h"
 #include "tests/music/staff/StaffSongFixture.h"
 

@@ -2,7 +2,14 @@
 // Small sections for the staff drawer tests: parts of any kinds over a few bars at 144 ticks
 // per quarter, cells filled from note, chord and lyric lists, staff settings that show every
 // part, and a picture of the laid-out notation.
-#include "AssertCapture.h"
+// Tests keep the internal checks that the set-up meets out of their fault records; the
+// benchmark, which has no fault records, defines STAFFSONG_NO_CAPTURE.
+#ifndef STAFFSONG_NO_CAPTURE
+#include "tests/support/AssertCapture.h"
+#define STAFFSONG_QUIET AssertCapture quiet
+#else
+#define STAFFSONG_QUIET
+#endif
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSongParts.h"
@@ -45,7 +52,7 @@ struct Syllable {
 inline void ListDisplayElements()
 {
     static const bool listed = [] {
-        AssertCapture quiet; // the walk over every id meets the ids without elements
+        STAFFSONG_QUIET; // the walk over every id meets the ids without elements
         std::vector<uint16_t> ids;
         for (uint16_t id = 1; id < 1000; ++id)
             if (CKepDisplaySettings::GetElementDef(id) != nullptr) ids.push_back(id);
@@ -111,7 +118,7 @@ struct Song {
         section->Init(setup, controls);
         static const bool warmed = [this] {
             // The compiler's default metronome reads sound elements this test does not list.
-            AssertCapture quiet;
+            STAFFSONG_QUIET;
             CRynSectionCompiler compiler(*section, 0, 0, 0, 128, 0, 0, 1, false);
             return true;
         }();
