@@ -2,6 +2,8 @@
 #include "framework/controls/KepScrollCtrl.h"
 #include "music/staff/RynStaffDrawer.h"
 
+#include <QPoint>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,6 +121,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void Relayout(bool full);
@@ -135,6 +140,11 @@ private:
     void ExtendByKey(int key, bool control);
     void TabStep(bool forward);
     void UpdateMarker();
+    // The pointer shape for a point in client coordinates and the keys held.
+    void UpdatePointer(int32_t x, int32_t y, bool control);
+    // Starts or stops the 100 ms auto-scroll of a drag as the pointer leaves the inner area.
+    void CheckAutoScroll(int32_t x, int32_t y);
+    void StopAutoScroll();
 
     const CRynSection* section_ = nullptr;
     const CRynStaffSettings* staffSettings_ = nullptr;
@@ -158,6 +168,8 @@ private:
     int32_t markerWidth_ = 2;
     int dragMode_ = 0;
     StaffCell anchor_;
+    int autoScrollTimer_ = 0;
+    QPoint lastPointer_;
     CRynPlayMarker* marker_ = nullptr;
     CRynStaffDrawer drawer_;
 };

@@ -10,6 +10,11 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QTimerEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -19,6 +24,8 @@
 namespace {
 constexpr uint16_t kFileId = 3161;
 constexpr int kMenuString = 10537;
+constexpr int kProtectionTip = 10508;
+constexpr int kPublisherTip = 10427;
 constexpr const char* kMenuText = "Cu&t|&Copy|&Paste|&Insert #Bar#s...|&Delete #Bar#s...|C&lear|Select T&racks";
 } // namespace
 
@@ -203,7 +210,10 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    lastPointer_ = event->position().toPoint();
+    UpdatePointer(lastPointer_.x(), lastPointer_.y(), (event->modifiers() & Qt::ControlModifier) != 0);
     if (section_ == nullptr || dragMode_ == 0) return;
+    CheckAutoScroll(lastPointer_.x(), lastPointer_.y());
     StaffCell cell;
     const bool hit = HitCell(cell, int32_t(event->position().x()), int32_t(event->position().y()));
     if (dragMode_ == 2) {
@@ -229,11 +239,137 @@ void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
         SetSelection(StaffRange {});
 }
 
-void CRynStaffCtrl::mouseReleaseEvent(QMouseEvent*)
+void CRynStaffCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (dragMode_ == 0) return;
     releaseMouse();
     dragMode_ = 0;
+    StopAutoScroll();
+    UpdatePointer(int32_t(event->position().x()), int32_t(event->position().y()),
+                  (event->modifiers() & Qt::ControlModifier) != 0);
+}
+
+void CRynStaffCtrl::UpdatePointer(int32_t x, int32_t y, bool control)
+{
+    if (section_ == nullptr || playing_) {
+        unsetCursor();
+        return;
+    }
+    StaffCell cell;
+    const bool hit = HitCell(cell, x, y);
+    const bool column = hit && cell.track == -1;
+    const bool row = hit && cell.track >= 0 && cell.bar == KEP_NONE;
+    const bool inCell = hit && cell.track >= 0 && cell.bar != KEP_NONE;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (dragMode_ == 1) {
+        if (anchor_.track == -1)
+            shape = hit && cell.bar != KEP_NONE ? Qt::SizeVerCursor : Qt::ForbiddenCursor;
+        else if (anchor_.bar == KEP_NONE)
+            shape = hit && cell.track >= 0 ? Qt::SizeHorCursor : Qt::ForbiddenCursor;
+        else
+            shape = inCell ? Qt::CrossCursor : Qt::ForbiddenCursor;
+    } else if (dragMode_ == 2 || (control && rect().contains(x, y))) {
+        shape = Qt::PointingHandCursor;
+    } else if (column) {
+        shape = Qt::SizeVerCursor;
+    } else if (inCell) {
+        shape = Qt::CrossCursor;
+    } else if (row) {
+        shape = Qt::SizeHorCursor;
+    } else {
+        const int32_t vx = x + GetScrollX();
+        const int32_t vy = y + GetScrollY();
+        auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
+        if ((protected_ && inside(drawer_.GetBannerIconRect(false))) ||
+            (published_ && inside(drawer_.GetBannerIconRect(true))))
+            shape = Qt::PointingHandCursor;
+    }
+    if (shape == Qt::ArrowCursor)
+        unsetCursor();
+    else
+        setCursor(shape);
+}
+
+void CRynStaffCtrl::CheckAutoScroll(int32_t x, int32_t y)
+{
+    const int32_t half = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
+    const KepRect client = PageRect();
+    const bool inside = x >= client.left + half && x < client.right - half && y >= client.top + half &&
+                        y < client.bottom - half;
+    if (!inside && autoScrollTimer_ == 0)
+        autoScrollTimer_ = startTimer(100);
+    else if (inside)
+        StopAutoScroll();
+}
+
+void CRynStaffCtrl::StopAutoScroll()
+{
+    if (autoScrollTimer_ != 0) killTimer(autoScrollTimer_);
+    autoScrollTimer_ = 0;
+}
+
+void CRynStaffCtrl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != autoScrollTimer_) {
+        CKepScrollCtrl::timerEvent(event);
+        return;
+    }
+    if (dragMode_ == 0) {
+        StopAutoScroll();
+        return;
+    }
+    const int32_t half = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
+    const KepRect client = PageRect();
+    const KepRect inner {client.left + half, client.top + half, client.right - half, client.bottom - half};
+    const int32_t u = std::max<int32_t>(1, drawer_.GetStaffSpace());
+    const KepSize size = drawer_.GetLayoutSize();
+    const QPoint p = lastPointer_;
+    int32_t dx = 0, dy = 0;
+    if (p.y() < inner.top)
+        dy = -std::min((inner.top - p.y()) * u, GetScrollY());
+    else if (p.y() >= inner.bottom)
+        dy = std::min((p.y() - inner.bottom) * u, std::max<int32_t>(0, size.cy - client.Height() - GetScrollY()));
+    if (p.x() < inner.left)
+        dx = -std::min((inner.left - p.x()) * u, GetScrollX());
+    else if (p.x() >= inner.right)
+        dx = std::min((p.x() - inner.right) * u, std::max<int32_t>(0, size.cx - client.Width() - GetScrollX()));
+    if (dx == 0 && dy == 0) return;
+    ScrollBy(dx, dy, true);
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    mouseMoveEvent(&move);
+    repaint();
+}
+
+bool CRynStaffCtrl::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        std::string tip;
+        if (!playing_ && section_ != nullptr) {
+            const int32_t vx = help->pos().x() + GetScrollX();
+            const int32_t vy = help->pos().y() + GetScrollY();
+            auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
+            CKepApp* app = KepGetApp();
+            if (protected_ && inside(drawer_.GetBannerIconRect(false)))
+                tip = app != nullptr ? app->LoadExpandedString(kProtectionTip) : "Song Protection";
+            else if (published_ && inside(drawer_.GetBannerIconRect(true)))
+                tip = app != nullptr ? app->LoadExpandedString(kPublisherTip) : "Song Publisher";
+        }
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
+        return true;
+    }
+    return CKepScrollCtrl::event(e);
+}
+
+void CRynStaffCtrl::keyReleaseEvent(QKeyEvent* event)
+{
+    CKepScrollCtrl::keyReleaseEvent(event);
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
 }
 
 void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
@@ -426,6 +562,10 @@ void CRynStaffCtrl::TabStep(bool forward)
 
 void CRynStaffCtrl::keyPressEvent(QKeyEvent* event)
 {
+    {
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0 || event->key() == Qt::Key_Control);
+    }
     if (section_ == nullptr || playing_ || dragMode_ != 0 || cursor_.bar < 0) {
         CKepScrollCtrl::keyPressEvent(event);
         return;
