@@ -9,6 +9,7 @@
 #include <vector>
 
 #define STAFFSONG_NO_CAPTURE
+#include "music/notation/RynStaffTrack.h"
 #include "music/staff/RynStaffDC.h"
 #include "tests/music/staff/StaffSongFixture.h"
 
@@ -69,6 +70,11 @@ void BM_StaffLayout(benchmark::State& state)
     }
     state.counters["systems"] = song->drawer.GetSystemCount();
     state.counters["tracks"] = song->drawer.GetTrackCount();
+    // What the layout held, so a figure is never taken from empty staves.
+    int items = 0;
+    for (int t = 0; t < song->drawer.GetTrackCount(); ++t)
+        for (int staff = 0; staff < 2; ++staff) items += song->drawer.GetTrack(t)->GetItemCount(staff);
+    state.counters["items"] = items;
 }
 
 void BM_StaffPaintScreen(benchmark::State& state)
