@@ -12,6 +12,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
+#include "music/views/RynStaffBar.h"
 #include "music/views/RynStaffCtrl.h"
 #include "music/views/RynStaffZone.h"
 #include "music/views/RynTransportBar.h"
@@ -108,6 +109,9 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     staff_ = new CRynStaffCtrl(this);
     staff_->Create(0, {0, 0, 10, 10}, this, kStaffId);
     staff_->hide();
+    staffBar_ = new CRynStaffBar(this);
+    staffBar_->Create(this, kStaffBarId);
+    staffBar_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -122,7 +126,7 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
             mixerZone_ = zone.get();
             zones_.push_back(std::move(zone));
         } else if (CKestrovaApp::GetZoneKey(row) == kStaff) {
-            auto zone = std::make_unique<CRynStaffEditorZone>(this, transportBar_, staff_);
+            auto zone = std::make_unique<CRynStaffEditorZone>(this, transportBar_, staff_, staffBar_);
             staffZone_ = zone.get();
             zones_.push_back(std::move(zone));
         } else {

@@ -9,6 +9,7 @@ class CRynMatrixCtrl;
 class CRynMixerPanel;
 class CRynSectionCtrl;
 class CRynSectionMixerZone;
+class CRynStaffBar;
 class CRynStaffCtrl;
 class CRynStaffEditorZone;
 class CRynTransportBar;
@@ -25,6 +26,7 @@ public:
     static constexpr int kSecondMatrixId = 3;
     static constexpr int kMixerPanelId = 14;
     static constexpr int kTransportBarId = 15;
+    static constexpr int kStaffBarId = 16;
     static constexpr int kStaffId = 17;
 
     explicit CKestrovaView(CKepDoc* document, QWidget* parent = nullptr);
@@ -66,6 +68,7 @@ private:
     CRynTransportBar* transportBar_ = nullptr;
     CRynSectionMixerZone* mixerZone_ = nullptr;
     CRynStaffCtrl* staff_ = nullptr;
+    CRynStaffBar* staffBar_ = nullptr;
     CRynStaffEditorZone* staffZone_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

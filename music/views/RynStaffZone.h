@@ -60,13 +60,15 @@ private:
     int32_t menuFixedBars_ = -1;
 };
 
+class CRynStaffBar;
 class CRynTransportBar;
 
-// The Staff view of the main window: the staff zone with the transport bar docked above or
-// below the staff view, as the layout settings place it.
+// The Staff view of the main window: the staff zone with the transport bar and the staff bar
+// docked above or below the staff view, as the layout settings place them.
 class CRynStaffEditorZone : public CRynStaffZone {
 public:
-    CRynStaffEditorZone(CRynSongView* view, CRynTransportBar* transportBar, CRynStaffCtrl* staff);
+    CRynStaffEditorZone(CRynSongView* view, CRynTransportBar* transportBar, CRynStaffCtrl* staff,
+                        CRynStaffBar* staffBar);
     ~CRynStaffEditorZone() override;
 
     void Initialize(bool focus);
@@ -74,7 +76,11 @@ public:
 
     void CreateLayouts() override;
     bool OnControlCommand(int id, uint16_t code) override;
+    bool ExecuteCommand(int id, bool skipCheck) override;
+    void OnCurrentTrackChanged() override;
+    CRynStaffBar* GetStaffBar() const { return staffBar_; }
 
 private:
     CRynTransportBar* transportBar_;
+    CRynStaffBar* staffBar_;
 };

@@ -114,3 +114,33 @@ TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
 }
 
 } // namespace
+
+#include "framework/controls/KepDropComboCtrl.h"
+#include "music/views/RynStaffBar.h"
+
+namespace {
+
+TEST(RynStaffBar, ListsAndStepButtonsSendOnlyListedSteps)
+{
+    NotifySink sink;
+    auto* bar = new CRynStaffBar(&sink);
+    bar->Create(&sink, 16);
+    auto* size = dynamic_cast<CKepDropValueCtrl*>(KepGetDlgItem(bar, CRynStaffBar::kStaveSizeId));
+    auto* kerning = dynamic_cast<CKepDropValueCtrl*>(KepGetDlgItem(bar, CRynStaffBar::kKerningId));
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(kerning, nullptr);
+    size->SetValue(100);
+    EXPECT_EQ(bar->CommandFor(CRynStaffBar::kStaveSizeId), 59858 + 6);
+    EXPECT_EQ(bar->CommandFor(11777), 59858 + 7); // larger: 125 %
+    EXPECT_EQ(bar->CommandFor(11778), 59858 + 5); // smaller: 80 %
+    // A size that is no step: the buttons send nothing.
+    size->SetValue(110);
+    EXPECT_EQ(bar->CommandFor(CRynStaffBar::kStaveSizeId), 0);
+    kerning->SetValue(400);
+    EXPECT_EQ(bar->CommandFor(11780), 0); // no step after the last
+    EXPECT_EQ(bar->CommandFor(11779), 59840);
+    EXPECT_EQ(bar->CommandFor(11782), 59873);
+    EXPECT_FALSE(bar->IsFixedBarsMode());
+}
+
+} // namespace
