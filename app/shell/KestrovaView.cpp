@@ -23,6 +23,9 @@
 #include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/views/RynStaffBar.h"
+#include "music/views/RynStaffCtrl.h"
+#include "music/views/RynStaffZone.h"
 #include "music/views/RynTransportBar.h"
 #include "platform/ui/KepDispatch.h"
 #include "framework/app/KepApp.h"
@@ -137,6 +140,12 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     segmentBar_ = new CRynSegmentBar(this);
     segmentBar_->Create(this, kSegmentBarId);
     segmentBar_->hide();
+    staff_ = new CRynStaffCtrl(this);
+    staff_->Create(0, {0, 0, 10, 10}, this, kStaffId);
+    staff_->hide();
+    staffBar_ = new CRynStaffBar(this);
+    staffBar_->Create(this, kStaffBarId);
+    staffBar_->hide();
     // Hidden until a zone lays them out.
     for (QWidget* child : std::initializer_list<QWidget*>{firstMatrix_, secondMatrix_, grid_, mixerPanel_, transportBar_})
         child->hide();
@@ -157,6 +166,10 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
                                                                lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_);
             trackZone_ = zone.get();
             trackZone_->SetSegmentBar(segmentBar_);
+            zones_.push_back(std::move(zone));
+        } else if (CKestrovaApp::GetZoneKey(row) == kStaff) {
+            auto zone = std::make_unique<CRynStaffEditorZone>(this, transportBar_, staff_, staffBar_);
+            staffZone_ = zone.get();
             zones_.push_back(std::move(zone));
         } else {
             zones_.push_back(std::make_unique<CKestrovaEmptyZone>(this, layout));
@@ -198,6 +211,7 @@ CKestrovaView::~CKestrovaView()
     mixerZone_ = nullptr;
     tutorialsZone_ = nullptr;
     trackZone_ = nullptr;
+    staffZone_ = nullptr;
     zones_.clear();
 }
 
@@ -212,6 +226,7 @@ void CKestrovaView::ShowSongSection(bool reset)
         section = song->GetSections().GetAt(0);
     if (section == nullptr) {
         grid_->ClearSection();
+        staff_->ClearSection();
         return;
     }
     const CRynSongSettings& settings = song->GetSongSettings();
@@ -234,6 +249,9 @@ void CKestrovaView::ShowSongSection(bool reset)
             credits.push_back(creditSettings.GetCreditText(number));
     }
     grid_->SetTitle(caption, isProtected, published, credits);
+    staff_->SetStaffSettings(&song->GetStaffSettings());
+    staff_->SetTitle(caption, published, credits);
+    staff_->SetSection(section, colours, shades, isProtected, reset);
     transportBar_->OnUpdateControls();
 }
 
@@ -370,6 +388,12 @@ void CKestrovaView::OnNotice(int id)
     case kSongLoaded:
         if (GetCurrentKey() == kMixer)
             mixerPanel_->Refresh();
+        break;
+    case kRynNoticeStaffChanged:
+        staff_->RefreshLayout();
+        break;
+    case kRynNoticeStaffSame:
+        staff_->RefreshArrangement();
         break;
     case 0xD108:
     case 0xD109:

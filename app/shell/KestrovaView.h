@@ -12,6 +12,9 @@ class CRynSectionMixerZone;
 class CRynSectionTrackZone;
 class CRynSegmentBar;
 class CRynSegmentCtrl;
+class CRynStaffBar;
+class CRynStaffCtrl;
+class CRynStaffEditorZone;
 class CRynTransportBar;
 class CKepTutorialsZone;
 
@@ -27,6 +30,8 @@ public:
     static constexpr int kSecondMatrixId = 3;
     static constexpr int kMixerPanelId = 14;
     static constexpr int kTransportBarId = 15;
+    static constexpr int kStaffBarId = 16;
+    static constexpr int kStaffId = 17;
 
     explicit CKestrovaView(CKepDoc* document, QWidget* parent = nullptr);
     ~CKestrovaView() override;
@@ -43,6 +48,8 @@ public:
     CRynSegmentCtrl* GetLyricEditor() const { return lyricEditor_; }
     CRynSegmentCtrl* GetRhythmEditor() const { return rhythmEditor_; }
     CRynSegmentBar* GetSegmentBar() const { return segmentBar_; }
+    CRynStaffCtrl* GetStaffCtrl() const { return staff_; }
+    CRynStaffEditorZone* GetStaffZone() const { return staffZone_; }
     // The zones lay themselves out anew (layout or display settings changed).
     void CreateAllLayouts();
     // The grid shows the song's section; reset also puts its cursor at the start.
@@ -80,5 +87,8 @@ private:
     CRynSegmentCtrl* lyricEditor_ = nullptr;
     CRynSegmentCtrl* rhythmEditor_ = nullptr;
     CRynSegmentBar* segmentBar_ = nullptr;
+    CRynStaffCtrl* staff_ = nullptr;
+    CRynStaffBar* staffBar_ = nullptr;
+    CRynStaffEditorZone* staffZone_ = nullptr;
     std::vector<std::unique_ptr<CKepViewZone>> zones_;
 };

@@ -417,12 +417,12 @@ TEST_F(MainWindowTest, ANewSongBringsTheMixerBackFromZonesWithoutASong)
 TEST_F(MainWindowTest, ZoneCommandsShowTheCurrentZoneAndTheViewsOtherCommandsAreGreyed)
 {
     CKepFrame& frame = Start();
-    ASSERT_TRUE(frame.OnCmdMsg(60674));
+    ASSERT_TRUE(frame.OnCmdMsg(60675));
     const struct {
         int command;
         bool enabled;
         bool radio;
-    } cases[] = {{60674, true, true}, {60672, true, false}, {59812, false, false}, {60690, false, false}};
+    } cases[] = {{60675, true, true}, {60672, true, false}, {59812, false, false}, {60690, false, false}};
     for (const auto& c : cases) {
         CKepCmdUI ui(c.command);
         ui.DoUpdate(frame, true);

@@ -1,0 +1,523 @@
+#include "music/views/RynStaffCtrl.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/settings/KepConfigManager.h"
+#include "music/app/RynApp.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/grid/controls/RynPlayMarker.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/notation/RynStaffTrack.h"
+#include "music/settings/RynDisplaySettings.h"
+#include "music/song/RynSection.h"
+#include "music/staff/RynStaffDC.h"
+#include "platform/core/MulDiv.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 3160;
+constexpr uint16_t kBackgroundElement = 213;
+constexpr uint16_t kMarkerElement = 219;
+constexpr int kBlackKeysItem = 202;
+
+int32_t GeneralItem(int item, int32_t fallback)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
+}
+
+// The settings every layout falls back on when the song has none.
+const CRynStaffSettings& DefaultStaffSettings()
+{
+    static CRynStaffSettings* settings = [] {
+        auto* s = new CRynStaffSettings;
+        s->SetDefaults();
+        return s;
+    }();
+    return *settings;
+}
+} // namespace
+
+CRynStaffCtrl::CRynStaffCtrl(QWidget* parent)
+    : CKepScrollCtrl(true, parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    marker_ = new CRynPlayMarker(this);
+    marker_->Create(this, kMarkerId);
+    RefreshColors();
+}
+
+CRynStaffCtrl::~CRynStaffCtrl() = default;
+
+bool CRynStaffCtrl::Create(uint32_t, const KepRect& rect, QWidget* parent, int id)
+{
+    setParent(parent);
+    KepSetControlId(this, id);
+    setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    show();
+    return true;
+}
+
+void CRynStaffCtrl::SetDisplaySettings(const CKepDisplaySettings* display)
+{
+    display_ = display;
+    RefreshColors();
+}
+
+const CKepDisplaySettings* CRynStaffCtrl::Display() const
+{
+    if (display_ != nullptr) return display_;
+    if (CKepApp* app = KepGetApp())
+        if (const CKepConfigManager* store = app->GetSettingsStore())
+            if (const CKepDisplaySettings* display = store->GetDisplaySettings()) return display;
+    if (!ownDisplay_) {
+        auto* self = const_cast<CRynStaffCtrl*>(this);
+        self->ownDisplay_ = std::make_unique<CRynDisplaySettings>();
+        self->ownDisplay_->Init(0, 0);
+    }
+    return ownDisplay_.get();
+}
+
+void CRynStaffCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
+
+void CRynStaffCtrl::SetSection(const CRynSection* section, const std::vector<uint16_t>& colours,
+                               const std::vector<uint16_t>& shades, bool isProtected, bool reset)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (section == nullptr) {
+        AssertFail(293);
+        return;
+    }
+    const size_t parts = size_t(section->GetParts().GetCount());
+    if (colours.size() != parts) {
+        AssertFail(297);
+        return;
+    }
+    if (shades.size() != parts) {
+        AssertFail(298);
+        return;
+    }
+    section_ = section;
+    colours_ = colours;
+    shades_ = shades;
+    protected_ = isProtected;
+    Relayout(true);
+    ValidateCurrentCell(reset);
+    update();
+}
+
+void CRynStaffCtrl::ClearSection()
+{
+    section_ = nullptr;
+    drawer_.Reset(true);
+    cursor_ = StaffCell {};
+    selection_ = StaffRange {};
+    update();
+}
+
+void CRynStaffCtrl::SetTitle(const std::string& caption, bool published, const std::vector<std::string>& credits)
+{
+    caption_ = caption;
+    published_ = published;
+    credits_ = credits;
+    update();
+}
+
+uint16_t CRynStaffCtrl::GetSectionId() const { return section_ != nullptr ? section_->GetDescriptor().id : 0; }
+
+StaffRange CRynStaffCtrl::GetSelection() const
+{
+    if (section_ == nullptr) return {};
+    if (!selection_.IsNone()) return selection_;
+    return {cursor_.bar, cursor_.track, cursor_.bar, cursor_.track};
+}
+
+bool CRynStaffCtrl::GetBarSpan(int& first, int& last) const
+{
+    if (!selection_.IsNone()) {
+        first = selection_.firstBar;
+        last = selection_.lastBar;
+        const bool allTracks = selection_.firstTrack <= 0 && section_ != nullptr &&
+                               selection_.lastTrack >= section_->GetParts().GetCount() - 1;
+        if (first == last && !allTracks) last = KEP_NONE;
+        return true;
+    }
+    first = cursor_.bar;
+    last = KEP_NONE;
+    return false;
+}
+
+uint16_t CRynStaffCtrl::GetCurrentTrackId() const
+{
+    if (section_ == nullptr || cursor_.track < 0 || cursor_.track >= section_->GetParts().GetCount()) return 0;
+    return section_->GetParts().GetAt(cursor_.track)->trackId;
+}
+
+int CRynStaffCtrl::LineToTrack(int line) const
+{
+    if (section_ == nullptr || line < 0 || line >= drawer_.GetTrackCount()) return KEP_NONE;
+    const uint16_t id = drawer_.GetTrackId(line);
+    if (id == 0) return -1;
+    const int index = section_->GetParts().Find(id);
+    return index >= 0 ? index : KEP_NONE;
+}
+
+int CRynStaffCtrl::TrackToLine(int track) const
+{
+    if (section_ == nullptr) return KEP_NONE;
+    if (track == -1) {
+        const int line = drawer_.FindTrack(0);
+        return line != INT32_MIN ? line : (drawer_.GetTrackCount() > 0 ? 0 : KEP_NONE);
+    }
+    if (track < 0 || track >= section_->GetParts().GetCount()) return KEP_NONE;
+    const int line = drawer_.FindTrack(section_->GetParts().GetAt(track)->trackId);
+    return line != INT32_MIN ? line : KEP_NONE;
+}
+
+KepRect CRynStaffCtrl::PageRect() const { return GetAvailableClientRect(); }
+
+int32_t CRynStaffCtrl::GetFitStaveSize() const
+{
+    const KepRect page = PageRect();
+    const int32_t margin = MulDiv(page.Width(), 5, 100);
+    const bool multi = staffSettings_ != nullptr ? staffSettings_->m_multiLine : true;
+    const int32_t partGap = staffSettings_ != nullptr ? staffSettings_->m_partGap : 100;
+    const int32_t usable = MulDiv(page.Height() - 2 * margin, multi ? 85 : 100, 100);
+    return std::clamp<int32_t>(drawer_.FitStaveSize(usable, partGap), 25, 140);
+}
+
+std::string CRynStaffCtrl::GetLayoutStatusText() const
+{
+    std::string format = KepLoadString(10372);
+    if (format.empty()) format = "%d ignored events, %d octaved events";
+    char text[160];
+    std::snprintf(text, sizeof text, format.c_str(), int(drawer_.GetEventCount(true)),
+                  int(drawer_.GetEventCount(false)));
+    return text;
+}
+
+void CRynStaffCtrl::Relayout(bool full)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    const QWidget* top = window();
+    const QWidget* parent = parentWidget();
+    const int32_t widest = std::max(top != nullptr ? top->width() : 0, parent != nullptr ? parent->width() : 0);
+    markerWidth_ = 2 * std::max<int32_t>(1, widest / 400);
+    const KepRect page = PageRect();
+    const int32_t margin = MulDiv(page.Width(), 5, 100);
+    frameThickness_ = MulDiv(page.Width() + page.Height(), 1500, 1000000);
+    if (section_ == nullptr) {
+        drawer_.Reset(true);
+        update();
+        return;
+    }
+    const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
+    KepBitmap probe(1, 1);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(probe);
+    if (full || !drawer_.HasSong()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        drawer_.LayoutSong(*dc, 0, *section_, KEP_NONE, KEP_NONE, colours_, 0, 0, page.Width(), page.Height(), margin,
+                           margin, settings, settings, uint16_t(GeneralItem(kBlackKeysItem, 0)), Display(), nullptr);
+        QApplication::restoreOverrideCursor();
+    } else {
+        drawer_.LayoutSystems(*dc, colours_, 0, 0, page.Width(), page.Height(), margin, margin,
+                              &section_->GetParts(), settings, settings.m_trackColor, Display(), nullptr);
+    }
+    const int32_t oldX = GetScrollX();
+    const int32_t oldY = GetScrollY();
+    const KepSize size = drawer_.GetLayoutSize();
+    const int32_t step = std::max<int32_t>(1, 2 * drawer_.GetStaffSpace());
+    SetScrollSizes(size.cx, size.cy, step, step);
+    ScrollTo(oldX, oldY);
+    if (playing_ && playBar_ >= 0 && playBar_ < section_->GetBarCount())
+        EnsureVisible(markerLine_, playBar_);
+    else if (!playing_ && cursor_.bar >= 0)
+        ScrollToCurrentCell();
+    update();
+}
+
+void CRynStaffCtrl::OnSize()
+{
+    CKepScrollCtrl::OnSize();
+    if (!IsUpdatingScrollBars() && section_ != nullptr && drawer_.HasSong()) Relayout(false);
+}
+
+void CRynStaffCtrl::EnsureLayout()
+{
+    if (section_ != nullptr) {
+        if (!drawer_.HasSong())
+            Relayout(true);
+        else if (!drawer_.IsLaidOut())
+            Relayout(false);
+    }
+    update();
+}
+
+void CRynStaffCtrl::RefreshColors()
+{
+    const CKepDisplaySettings* display = Display();
+    marker_->SetMarkerColor(display != nullptr ? display->GetColor(kMarkerElement) : 0xFF0000, false);
+    ClearTileCache();
+    if (section_ != nullptr) Relayout(false);
+    update();
+}
+
+void CRynStaffCtrl::RefreshAll()
+{
+    ClearTileCache();
+    Relayout(true);
+}
+
+void CRynStaffCtrl::RefreshLayout() { Relayout(true); }
+
+void CRynStaffCtrl::RefreshArrangement()
+{
+    ClearTileCache();
+    Relayout(false);
+}
+
+void CRynStaffCtrl::ResetPlayAndLayout()
+{
+    ClearTileCache();
+    playBar_ = KEP_NONE;
+    playTick_ = KEP_NONE;
+    marker_->MoveMarker({});
+    Relayout(true);
+}
+
+void CRynStaffCtrl::ValidateCurrentCell(bool reset)
+{
+    if (section_ == nullptr) return;
+    StaffCell cell = cursor_;
+    const int parts = section_->GetParts().GetCount();
+    if (reset || cell.track < 0 || cell.bar < 0) {
+        cell = {0, 0};
+        if (reset) ScrollTo(0, 0);
+    } else {
+        const int index = section_->GetParts().Find(cursorTrackId_);
+        if (index >= 0)
+            cell.track = index;
+        else if (cell.track > parts - 1)
+            cell.track = parts - 1;
+        cell.bar = std::min(cell.bar, section_->GetBarCount() - 1);
+    }
+    cursor_ = cell;
+    cursorTrackId_ = GetCurrentTrackId();
+    selection_ = StaffRange {};
+}
+
+KepRect CRynStaffCtrl::ClientCellRect(const StaffCell& cell) const
+{
+    if (section_ == nullptr || !drawer_.IsLaidOut() || cell.bar < 0 || cell.bar >= section_->GetBarCount()) return {};
+    const int line = TrackToLine(cell.track);
+    if (line == KEP_NONE) return {};
+    KepRect rect = drawer_.GetCellRect(line, cell.bar);
+    if (cell.track == -1) {
+        const KepRect bar = drawer_.GetBarRect(cell.bar);
+        rect.top = bar.top;
+        rect.bottom = bar.bottom;
+    }
+    return {rect.left - GetScrollX(), rect.top - GetScrollY(), rect.right - GetScrollX(), rect.bottom - GetScrollY()};
+}
+
+void CRynStaffCtrl::EnsureVisible(int line, int bar)
+{
+    if (section_ == nullptr || !drawer_.IsLaidOut() || bar < 0 || bar >= section_->GetBarCount()) return;
+    const int32_t u = drawer_.GetStaffSpace();
+    const KepRect client = PageRect();
+    KepRect b = drawer_.GetBarRect(bar);
+    b = {b.left - GetScrollX() - 2 * u, b.top - GetScrollY() - 2 * u, b.right - GetScrollX() + 2 * u,
+         b.bottom - GetScrollY() + 2 * u};
+    KepRect target = b;
+    if (line != KEP_NONE && line >= 0 && line < drawer_.GetTrackCount()) {
+        KepRect c = drawer_.GetCellRect(line, bar);
+        c = {c.left - GetScrollX() - 2 * u, c.top - GetScrollY() - 2 * u, c.right - GetScrollX() + 2 * u,
+             c.bottom - GetScrollY() + 2 * u};
+        if (c.left >= client.left && c.right <= client.right && c.top >= client.top && c.bottom <= client.bottom)
+            return;
+        target = b.Height() + 4 * u < client.Height() ? b : c;
+    }
+    const int32_t step = 2 * std::max<int32_t>(1, 2 * u);
+    int32_t dx = 0, dy = 0;
+    if (target.left < client.left)
+        dx = target.left - client.left - step;
+    else if (target.right > client.right)
+        dx = target.right - client.right + step;
+    if (target.top < client.top)
+        dy = target.top - client.top - step;
+    else if (target.bottom > client.bottom)
+        dy = target.bottom - client.bottom + step;
+    if (dx != 0 || dy != 0) ScrollBy(dx, dy, false);
+}
+
+void CRynStaffCtrl::ScrollToCurrentCell()
+{
+    if (section_ == nullptr) return;
+    const int line = TrackToLine(cursor_.track);
+    if (line != KEP_NONE) EnsureVisible(line, cursor_.bar);
+}
+
+void CRynStaffCtrl::SetPlayState(int state, uint16_t trackId)
+{
+    EnsureLayout();
+    if (state == 2 && playBar_ >= 0 && section_ != nullptr) {
+        SetCurrentCell({cursor_.track, playBar_}, false, true);
+        selection_ = StaffRange {};
+    } else {
+        ValidateCurrentCell(false);
+    }
+    playBar_ = KEP_NONE;
+    playTick_ = KEP_NONE;
+    marker_->MoveMarker({});
+    markerLine_ = KEP_NONE;
+    playing_ = state == 1;
+    if (playing_ && (trackId & 0xFFFF) != 0) {
+        const int line = drawer_.FindTrack(trackId);
+        markerLine_ = line != INT32_MIN ? line : KEP_NONE;
+    }
+    SetTileCache(playing_, playing_ ? 4 : 0);
+    if (!playing_) ScrollToCurrentCell();
+    update();
+}
+
+void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
+{
+    if (section_ == nullptr || !drawer_.IsLaidOut()) return;
+    if (bar >= section_->GetBarCount()) {
+        playBar_ = KEP_NONE;
+        playTick_ = KEP_NONE;
+        marker_->MoveMarker({});
+        return;
+    }
+    if (bar < 0 || (bar == 0 && tick == 0)) {
+        if (playBar_ == 0 && playTick_ == 0) return;
+        playBar_ = 0;
+        playTick_ = 0;
+        EnsureVisible(markerLine_, 0);
+    } else {
+        if (bar == playBar_ && tick == playTick_) return;
+        playBar_ = bar;
+        playTick_ = tick;
+        EnsureVisible(markerLine_, bar);
+    }
+    UpdateMarker();
+}
+
+void CRynStaffCtrl::UpdateMarker()
+{
+    if (playBar_ < 0 || playTick_ < 0) {
+        marker_->MoveMarker({});
+        return;
+    }
+    KepRect r = markerLine_ != KEP_NONE ? drawer_.GetStaffRect(markerLine_, playBar_)
+                                        : drawer_.GetStaffRect(INT32_MIN, playBar_);
+    const int32_t x = drawer_.GetTickX(drawer_.GetBarStart(playBar_) + playTick_) - GetScrollX();
+    const int32_t w = markerWidth_;
+    marker_->MoveMarker({x - w / 2, r.top - GetScrollY() + 1, x - w / 2 + w, r.bottom - GetScrollY()});
+}
+
+KepColor CRynStaffCtrl::TrackColor(int track) const
+{
+    const CKepDisplaySettings* display = Display();
+    if (display == nullptr || track < 0 || track >= int(colours_.size())) return 0xC0C0C0;
+    return display->GetColor(colours_[size_t(track)]);
+}
+
+void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX, int32_t offsetY)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    const CKepDisplaySettings* display = Display();
+    const KepColor background = display != nullptr ? display->GetColor(kBackgroundElement) : 0xFFFFFF;
+    dc.FillSolidRect(rect, background);
+    if (section_ == nullptr || !drawer_.IsLaidOut()) return;
+    drawer_.DrawBanner(dc, offsetX, offsetY, caption_, protected_, published_, credits_);
+    CRynStaffDC staff;
+    staff.BeginMagnify(&dc, nullptr, 0, 0, 1);
+    const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
+    const int32_t u = drawer_.GetStaffSpace();
+    const StaffRange range = GetSelection();
+    const bool focused = hasFocus();
+    for (int system = 0; system < drawer_.GetSystemCount(); ++system) {
+        KepRect box = drawer_.GetSystemRect(system);
+        box = {box.left - offsetX - 1, box.top - offsetY - 3 * u, box.right - offsetX + 1, box.bottom - offsetY + 3 * u};
+        if (box.right <= rect.left || box.left >= rect.right || box.bottom <= rect.top || box.top >= rect.bottom)
+            continue;
+        int first = drawer_.GetSystemBar(system, true);
+        int last = drawer_.GetSystemBar(system, false);
+        if (!drawer_.IsWrapped()) {
+            // One long line: only the bars under the update rectangle, and one more each side.
+            const int32_t middle = (drawer_.GetSystemRect(system).top + drawer_.GetSystemRect(system).bottom) / 2;
+            int left = KEP_NONE, right = KEP_NONE;
+            for (int bar = first; bar <= last; ++bar) {
+                const KepRect b = drawer_.GetBarRect(bar);
+                if (left == KEP_NONE && b.right > rect.left + offsetX) left = bar;
+                if (b.left < rect.right + offsetX) right = bar;
+            }
+            (void)middle;
+            first = std::max(first, (left == KEP_NONE ? first : left) - 1);
+            last = std::min(last, (right == KEP_NONE ? last : right) + 1);
+        }
+        KepColor fill = KepColor(-1);
+        if (!playing_) {
+            const int from = std::max(first, range.firstBar);
+            const int to = std::min(last, range.lastBar);
+            if (from <= to) {
+                for (int line = 0; line < drawer_.GetTrackCount(); ++line) {
+                    const int track = LineToTrack(line);
+                    if (range.firstTrack != -1 && (track < range.firstTrack || track > range.lastTrack)) continue;
+                    KepColor colour = TrackColor(track < 0 ? 0 : track);
+                    const int difference = std::abs(int(KepRed(colour)) - int(KepRed(background))) +
+                                           std::abs(int(KepGreen(colour)) - int(KepGreen(background))) +
+                                           std::abs(int(KepBlue(colour)) - int(KepBlue(background)));
+                    if (difference < MulDiv(5, 256, 100)) colour = BlendColors(colour, 0, 10);
+                    KepRect cells = drawer_.GetCellSpanRect(from, line, to, line, false);
+                    cells = {cells.left - offsetX, cells.top - offsetY, cells.right - offsetX, cells.bottom - offsetY};
+                    dc.FillSolidRect(cells, colour);
+                    fill = colour;
+                }
+            }
+        }
+        const bool cursorHere = !playing_ && cursor_.bar >= first && cursor_.bar <= last;
+        KepRect frame;
+        if (cursorHere) {
+            frame = ClientCellRect(cursor_);
+            frame = {frame.left + GetScrollX() - offsetX, frame.top + GetScrollY() - offsetY,
+                     frame.right + GetScrollX() - offsetX, frame.bottom + GetScrollY() - offsetY};
+            const KepPen pen {PS_SOLID, 1, TrackColor(std::max(cursor_.track, 0))};
+            const KepPen oldPen = dc.SelectPen(pen);
+            const KepBrush oldBrush = dc.SelectBrush(KepBrush::Null());
+            KepRect ring = frame;
+            for (int32_t k = 0; k < frameThickness_; ++k) {
+                dc.Rectangle(ring);
+                ring = {ring.left + 1, ring.top + 1, ring.right - 1, ring.bottom - 1};
+            }
+            dc.SelectBrush(oldBrush);
+            dc.SelectPen(oldPen);
+        }
+        drawer_.DrawRange(staff, first, last, system == 0, background, fill, range.firstBar, range.lastBar, settings,
+                          offsetX, offsetY);
+        if (cursorHere && focused) {
+            KepRect inner {frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+            const KepBrush oldBrush = dc.SelectBrush(KepBrush::Null());
+            KepPen oldPen = dc.SelectPen(KepPen {PS_SOLID, 1, TrackColor(std::max(cursor_.track, 0))});
+            dc.Rectangle(inner);
+            dc.SelectPen(KepPen {PS_ALTERNATE, 1, 0xFFFFFF});
+            dc.Rectangle(inner);
+            dc.SelectPen(oldPen);
+            dc.SelectBrush(oldBrush);
+        }
+    }
+    staff.EndMagnify();
+}

@@ -1,0 +1,621 @@
+#include "music/views/RynStaffCtrl.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QTimerEvent>
+#include <QToolTip>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 3161;
+constexpr int kMenuString = 10537;
+constexpr int kProtectionTip = 10508;
+constexpr int kPublisherTip = 10427;
+constexpr const char* kMenuText = "Cu&t|&Copy|&Paste|&Insert #Bar#s...|&Delete #Bar#s...|C&lear|Select T&racks";
+} // namespace
+
+bool CRynStaffCtrl::HitCell(StaffCell& cell, int32_t x, int32_t y) const
+{
+    cell = StaffCell {};
+    if (section_ == nullptr) return false;
+    int line = KEP_NONE, bar = KEP_NONE;
+    const bool hit = drawer_.HitTest(line, bar, x + GetScrollX(), y + GetScrollY());
+    if (line == KEP_NONE) return false;
+    const int track = LineToTrack(line);
+    if (track == KEP_NONE) return false;
+    if (!hit && bar != KEP_NONE) return false;
+    cell = {track, bar};
+    return true;
+}
+
+StaffRange CRynStaffCtrl::MakeRange(const StaffCell& a, const StaffCell& b) const
+{
+    if (section_ == nullptr) return {};
+    const int parts = section_->GetParts().GetCount();
+    const int bars = section_->GetBarCount();
+    if (a.track == -1 && a.bar >= 0 && b.bar >= 0)
+        return {std::min(a.bar, b.bar), 0, std::max(a.bar, b.bar), parts - 1};
+    if (a.bar == KEP_NONE && a.track >= 0 && b.track >= 0)
+        return {0, std::min(a.track, b.track), bars - 1, std::max(a.track, b.track)};
+    if (a.track < 0 || a.bar < 0 || b.track < 0 || b.bar < 0) {
+        AssertFail(1876);
+        return {};
+    }
+    return {std::min(a.bar, b.bar), std::min(a.track, b.track), std::max(a.bar, b.bar), std::max(a.track, b.track)};
+}
+
+void CRynStaffCtrl::InvalidateRange(const StaffRange& range)
+{
+    if (range.IsNone() || section_ == nullptr || !drawer_.IsLaidOut()) {
+        update();
+        return;
+    }
+    const int firstLine = TrackToLine(range.firstTrack);
+    const int lastLine = TrackToLine(range.lastTrack);
+    if (firstLine == KEP_NONE || lastLine == KEP_NONE) {
+        update();
+        return;
+    }
+    const int32_t u = drawer_.GetStaffSpace();
+    for (int bar = range.firstBar; bar <= range.lastBar; ++bar) {
+        KepRect r = drawer_.GetCellSpanRect(bar, std::min(firstLine, lastLine), bar, std::max(firstLine, lastLine), true);
+        update(r.left - GetScrollX() - u, r.top - GetScrollY() - u, r.Width() + 2 * u, r.Height() + 2 * u);
+    }
+}
+
+void CRynStaffCtrl::SetCurrentCell(const StaffCell& cell, bool keepSelection, bool notify)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const KepRect before = ClientCellRect(cursor_);
+    cursor_ = cell;
+    cursorTrackId_ = GetCurrentTrackId();
+    if (notify) Notify(kNotifyCursor);
+    if (!(keepSelection && selection_.Contains(cell))) SetSelection(StaffRange {});
+    const KepRect after = ClientCellRect(cursor_);
+    update(before.left - 2, before.top - 2, before.Width() + 4, before.Height() + 4);
+    update(after.left - 2, after.top - 2, after.Width() + 4, after.Height() + 4);
+    const int line = TrackToLine(cell.track);
+    if (line != KEP_NONE) EnsureVisible(line, cell.bar);
+}
+
+void CRynStaffCtrl::SetSelection(const StaffRange& range)
+{
+    StaffRange next = range;
+    if (!next.IsNone() && !next.Contains(cursor_)) {
+        AssertFail(1265);
+        return;
+    }
+    if (next == StaffRange {cursor_.bar, cursor_.track, cursor_.bar, cursor_.track}) next = StaffRange {};
+    if (next == selection_) return;
+    InvalidateRange(selection_);
+    InvalidateRange(next);
+    selection_ = next;
+    Notify(kNotifySelection);
+}
+
+void CRynStaffCtrl::SelectBarColumn(int bar, bool notify)
+{
+    if (section_ == nullptr || bar < 0 || bar >= section_->GetBarCount()) {
+        AssertFail(1346);
+        return;
+    }
+    const int track = std::max(cursor_.track, 0);
+    if (bar != cursor_.bar || cursor_.track < 0) SetCurrentCell({track, bar}, false, notify);
+    SetSelection({bar, 0, bar, section_->GetParts().GetCount() - 1});
+}
+
+void CRynStaffCtrl::SelectTrackRow(int track, bool notify)
+{
+    if (section_ == nullptr || track < 0 || track >= section_->GetParts().GetCount()) {
+        AssertFail(1378);
+        return;
+    }
+    const int bar = std::max(cursor_.bar, 0);
+    if (track != cursor_.track) SetCurrentCell({track, bar}, false, notify);
+    SetSelection({0, track, section_->GetBarCount() - 1, track});
+}
+
+void CRynStaffCtrl::SetCursorAndSelection(const StaffCell& cell, const StaffRange& range, bool notify)
+{
+    if (section_ == nullptr) return;
+    SetCurrentCell(cell, range == selection_, notify);
+    if (!(range == selection_) && !range.IsNone()) {
+        if (!range.Contains(cell)) {
+            AssertFail(491);
+            return;
+        }
+        SetSelection(range);
+    }
+}
+
+void CRynStaffCtrl::ResetCursorAndSelection(const StaffCell& cell, const StaffRange& range)
+{
+    bool changed = false;
+    if (section_ != nullptr && (!cell.IsNone() || !range.IsNone())) {
+        cursor_ = cell;
+        cursorTrackId_ = GetCurrentTrackId();
+        selection_ = range == StaffRange {cell.bar, cell.track, cell.bar, cell.track} ? StaffRange {} : range;
+        changed = true;
+    }
+    Relayout(true);
+    if (changed) Notify(kNotifyCursor);
+}
+
+bool CRynStaffCtrl::DropSelection()
+{
+    if (!isVisible() || section_ == nullptr || !hasFocus() || selection_.IsNone()) return false;
+    SetSelection(StaffRange {});
+    return true;
+}
+
+void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (section_ == nullptr || playing_ || dragMode_ != 0) return;
+    const int32_t x = int32_t(event->position().x());
+    const int32_t y = int32_t(event->position().y());
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && control)) {
+        setFocus(Qt::MouseFocusReason);
+        audition_ = StaffCell {};
+        dragMode_ = 2;
+        grabMouse();
+        mouseMoveEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
+    StaffCell cell;
+    if (!HitCell(cell, x, y)) {
+        const int32_t vx = x + GetScrollX();
+        const int32_t vy = y + GetScrollY();
+        auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
+        if (protected_ && inside(drawer_.GetBannerIconRect(false)))
+            Notify(kNotifyProtection);
+        else if (published_ && inside(drawer_.GetBannerIconRect(true)))
+            Notify(kNotifyPublisher);
+        return;
+    }
+    if (cell.track == -1) {
+        SelectBarColumn(cell.bar, true);
+        anchor_ = {-1, cell.bar};
+    } else if (cell.bar == KEP_NONE) {
+        SelectTrackRow(cell.track, true);
+        anchor_ = {cell.track, KEP_NONE};
+    } else if ((event->modifiers() & Qt::ShiftModifier) != 0) {
+        SetSelection(MakeRange(cursor_, cell));
+        return;
+    } else {
+        SetCurrentCell(cell, false, true);
+        anchor_ = cell;
+    }
+    dragMode_ = 1;
+    grabMouse();
+    if (selection_.IsNone()) Notify(kNotifyPlayCell);
+}
+
+void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    lastPointer_ = event->position().toPoint();
+    UpdatePointer(lastPointer_.x(), lastPointer_.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+    if (section_ == nullptr || dragMode_ == 0) return;
+    CheckAutoScroll(lastPointer_.x(), lastPointer_.y());
+    StaffCell cell;
+    const bool hit = HitCell(cell, int32_t(event->position().x()), int32_t(event->position().y()));
+    if (dragMode_ == 2) {
+        if (!hit || cell.track < 0 || cell.bar == KEP_NONE) cell = StaffCell {};
+        if (!(cell == audition_)) {
+            audition_ = cell;
+            if (!cell.IsNone()) Notify(kNotifyAudition);
+        }
+        return;
+    }
+    if (!hit) return;
+    StaffRange range;
+    if (anchor_.track == -1) {
+        if (cell.bar != KEP_NONE) range = MakeRange(anchor_, cell);
+    } else if (anchor_.bar == KEP_NONE) {
+        if (cell.track >= 0) range = MakeRange(anchor_, cell);
+    } else if (cell.track >= 0 && cell.bar != KEP_NONE) {
+        range = MakeRange(anchor_, cell);
+    }
+    if (!range.IsNone() && range.Contains(cursor_))
+        SetSelection(range);
+    else if (cell == anchor_)
+        SetSelection(StaffRange {});
+}
+
+void CRynStaffCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (dragMode_ == 0) return;
+    releaseMouse();
+    dragMode_ = 0;
+    StopAutoScroll();
+    UpdatePointer(int32_t(event->position().x()), int32_t(event->position().y()),
+                  (event->modifiers() & Qt::ControlModifier) != 0);
+}
+
+void CRynStaffCtrl::UpdatePointer(int32_t x, int32_t y, bool control)
+{
+    if (section_ == nullptr || playing_) {
+        unsetCursor();
+        return;
+    }
+    StaffCell cell;
+    const bool hit = HitCell(cell, x, y);
+    const bool column = hit && cell.track == -1;
+    const bool row = hit && cell.track >= 0 && cell.bar == KEP_NONE;
+    const bool inCell = hit && cell.track >= 0 && cell.bar != KEP_NONE;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (dragMode_ == 1) {
+        if (anchor_.track == -1)
+            shape = hit && cell.bar != KEP_NONE ? Qt::SizeVerCursor : Qt::ForbiddenCursor;
+        else if (anchor_.bar == KEP_NONE)
+            shape = hit && cell.track >= 0 ? Qt::SizeHorCursor : Qt::ForbiddenCursor;
+        else
+            shape = inCell ? Qt::CrossCursor : Qt::ForbiddenCursor;
+    } else if (dragMode_ == 2 || (control && rect().contains(x, y))) {
+        shape = Qt::PointingHandCursor;
+    } else if (column) {
+        shape = Qt::SizeVerCursor;
+    } else if (inCell) {
+        shape = Qt::CrossCursor;
+    } else if (row) {
+        shape = Qt::SizeHorCursor;
+    } else {
+        const int32_t vx = x + GetScrollX();
+        const int32_t vy = y + GetScrollY();
+        auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
+        if ((protected_ && inside(drawer_.GetBannerIconRect(false))) ||
+            (published_ && inside(drawer_.GetBannerIconRect(true))))
+            shape = Qt::PointingHandCursor;
+    }
+    if (shape == Qt::ArrowCursor)
+        unsetCursor();
+    else
+        setCursor(shape);
+}
+
+void CRynStaffCtrl::CheckAutoScroll(int32_t x, int32_t y)
+{
+    const int32_t half = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
+    const KepRect client = PageRect();
+    const bool inside = x >= client.left + half && x < client.right - half && y >= client.top + half &&
+                        y < client.bottom - half;
+    if (!inside && autoScrollTimer_ == 0)
+        autoScrollTimer_ = startTimer(100);
+    else if (inside)
+        StopAutoScroll();
+}
+
+void CRynStaffCtrl::StopAutoScroll()
+{
+    if (autoScrollTimer_ != 0) killTimer(autoScrollTimer_);
+    autoScrollTimer_ = 0;
+}
+
+void CRynStaffCtrl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != autoScrollTimer_) {
+        CKepScrollCtrl::timerEvent(event);
+        return;
+    }
+    if (dragMode_ == 0) {
+        StopAutoScroll();
+        return;
+    }
+    const int32_t half = style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2;
+    const KepRect client = PageRect();
+    const KepRect inner {client.left + half, client.top + half, client.right - half, client.bottom - half};
+    const int32_t u = std::max<int32_t>(1, drawer_.GetStaffSpace());
+    const KepSize size = drawer_.GetLayoutSize();
+    const QPoint p = lastPointer_;
+    int32_t dx = 0, dy = 0;
+    if (p.y() < inner.top)
+        dy = -std::min((inner.top - p.y()) * u, GetScrollY());
+    else if (p.y() >= inner.bottom)
+        dy = std::min((p.y() - inner.bottom) * u, std::max<int32_t>(0, size.cy - client.Height() - GetScrollY()));
+    if (p.x() < inner.left)
+        dx = -std::min((inner.left - p.x()) * u, GetScrollX());
+    else if (p.x() >= inner.right)
+        dx = std::min((p.x() - inner.right) * u, std::max<int32_t>(0, size.cx - client.Width() - GetScrollX()));
+    if (dx == 0 && dy == 0) return;
+    ScrollBy(dx, dy, true);
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    mouseMoveEvent(&move);
+    repaint();
+}
+
+bool CRynStaffCtrl::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        std::string tip;
+        if (!playing_ && section_ != nullptr) {
+            const int32_t vx = help->pos().x() + GetScrollX();
+            const int32_t vy = help->pos().y() + GetScrollY();
+            auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
+            CKepApp* app = KepGetApp();
+            if (protected_ && inside(drawer_.GetBannerIconRect(false)))
+                tip = app != nullptr ? app->LoadExpandedString(kProtectionTip) : "Song Protection";
+            else if (published_ && inside(drawer_.GetBannerIconRect(true)))
+                tip = app != nullptr ? app->LoadExpandedString(kPublisherTip) : "Song Publisher";
+        }
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
+        return true;
+    }
+    return CKepScrollCtrl::event(e);
+}
+
+void CRynStaffCtrl::keyReleaseEvent(QKeyEvent* event)
+{
+    CKepScrollCtrl::keyReleaseEvent(event);
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+}
+
+void CRynStaffCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (section_ == nullptr || protected_ || event->button() != Qt::LeftButton) return;
+    StaffCell cell;
+    if (HitCell(cell, int32_t(event->position().x()), int32_t(event->position().y())) && cell.track == -1 &&
+        cell.bar != KEP_NONE)
+        Notify(kNotifyMarker);
+}
+
+void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (section_ == nullptr || playing_) return;
+    StaffCell cell;
+    if (HitCell(cell, event->pos().x(), event->pos().y())) {
+        if (cell.track == -1)
+            SelectBarColumn(cell.bar, true);
+        else if (cell.bar == KEP_NONE)
+            SelectTrackRow(cell.track, true);
+        else if (!GetSelection().Contains(cell))
+            SetCurrentCell(cell, false, true);
+        else if (!(cell == cursor_))
+            SetCurrentCell(cell, true, true);
+    }
+    repaint();
+    setFocus(Qt::MouseFocusReason);
+    if (protected_) return;
+    static constexpr int kCommands[] = {57635, 57634, 57637, 0, 59913, 59914, 0, 57632, 0, 59809};
+    CKepApp* app = KepGetApp();
+    std::string items = app != nullptr ? app->LoadExpandedString(kMenuString) : std::string();
+    if (items.empty()) items = kMenuText;
+    QMenu menu(this);
+    size_t start = 0;
+    for (int command : kCommands) {
+        if (command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        const size_t bar = items.find('|', start);
+        std::string text = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        start = bar == std::string::npos ? items.size() : bar + 1;
+        if (app != nullptr) text = app->ExpandPlaceholders(text);
+        menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)))->setData(command);
+    }
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen != nullptr) KepSendCommand(window(), chosen->data().toInt());
+}
+
+bool CRynStaffCtrl::MoveCursorByKey(int key, bool control, StaffCell& cell) const
+{
+    const int bars = section_->GetBarCount();
+    const int parts = section_->GetParts().GetCount();
+    StaffCell next = cell;
+    const int system = next.bar >= 0 && next.bar < bars ? drawer_.FindSystem(next.bar) : KEP_NONE;
+    switch (key) {
+    case Qt::Key_Left:
+        if (next.bar <= 0) return false;
+        --next.bar;
+        break;
+    case Qt::Key_Right:
+        if (next.bar >= bars - 1) return false;
+        ++next.bar;
+        break;
+    case Qt::Key_Up:
+        if (next.track > 0) {
+            --next.track;
+        } else {
+            const int bar = drawer_.GetNeighbourBar(next.bar, false);
+            if (bar == KEP_NONE) return false;
+            next = {parts - 1, bar};
+        }
+        break;
+    case Qt::Key_Down:
+        if (next.track < parts - 1) {
+            ++next.track;
+        } else {
+            const int bar = drawer_.GetNeighbourBar(next.bar, true);
+            if (bar == KEP_NONE) return false;
+            next = {0, bar};
+        }
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int bar = drawer_.GetNeighbourBar(next.bar, key == Qt::Key_PageDown);
+        if (bar == KEP_NONE) return false;
+        next.bar = bar;
+        break;
+    }
+    case Qt::Key_Home:
+        next.bar = control || system == KEP_NONE ? 0 : drawer_.GetSystemBar(system, true);
+        break;
+    case Qt::Key_End:
+        next.bar = control || system == KEP_NONE ? bars - 1 : drawer_.GetSystemBar(system, false);
+        break;
+    default:
+        return false;
+    }
+    if (next == cell) return false;
+    cell = next;
+    return true;
+}
+
+void CRynStaffCtrl::ExtendByKey(int key, bool control)
+{
+    const StaffRange r = GetSelection();
+    StaffCell anchor;
+    StaffCell moving;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        if (cursor_.bar == r.firstBar && r.lastBar > r.firstBar) {
+            anchor = {r.firstTrack, r.firstBar};
+            moving = {r.lastTrack, r.lastBar};
+        } else {
+            anchor = {r.firstTrack, r.lastBar};
+            moving = {r.lastTrack, r.firstBar};
+        }
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+        if (cursor_.bar == r.lastBar && r.lastBar > r.firstBar) {
+            anchor = {r.firstTrack, r.lastBar};
+            moving = {r.lastTrack, r.firstBar};
+        } else {
+            anchor = {r.firstTrack, r.firstBar};
+            moving = {r.lastTrack, r.lastBar};
+        }
+        break;
+    case Qt::Key_Up:
+        if (cursor_.track == r.firstTrack && r.lastTrack > r.firstTrack) {
+            anchor = {r.firstTrack, r.lastBar};
+            moving = {r.lastTrack, r.firstBar};
+        } else {
+            anchor = {r.lastTrack, r.firstBar};
+            moving = {r.firstTrack, r.lastBar};
+        }
+        break;
+    case Qt::Key_Down:
+        if (cursor_.track == r.lastTrack && r.lastTrack > r.firstTrack) {
+            anchor = {r.lastTrack, r.lastBar};
+            moving = {r.firstTrack, r.firstBar};
+        } else {
+            anchor = {r.firstTrack, r.firstBar};
+            moving = {r.lastTrack, r.lastBar};
+        }
+        break;
+    default:
+        return;
+    }
+    if (anchor.track < 0 || moving.track < 0) return;
+    StaffCell moved = moving;
+    if (!MoveCursorByKey(key, control, moved)) {
+        if (selection_.IsNone()) ScrollToCurrentCell();
+        return;
+    }
+    const StaffRange range = MakeRange(anchor, moved);
+    if (range.Contains(cursor_)) {
+        SetSelection(range);
+        const int line = TrackToLine(moved.track);
+        if (line != KEP_NONE) EnsureVisible(line, moved.bar);
+    }
+}
+
+void CRynStaffCtrl::TabStep(bool forward)
+{
+    const StaffRange r = selection_.IsNone()
+                             ? StaffRange {0, 0, section_->GetBarCount() - 1, section_->GetParts().GetCount() - 1}
+                             : selection_;
+    StaffCell next = cursor_;
+    if (forward) {
+        if (next.bar < r.lastBar) {
+            ++next.bar;
+        } else {
+            next.bar = r.firstBar;
+            next.track = next.track < r.lastTrack ? next.track + 1 : r.firstTrack;
+        }
+    } else {
+        if (next.bar > r.firstBar) {
+            --next.bar;
+        } else {
+            next.bar = r.lastBar;
+            next.track = next.track > r.firstTrack ? next.track - 1 : r.lastTrack;
+        }
+    }
+    if (!(next == cursor_)) SetCurrentCell(next, true, true);
+}
+
+void CRynStaffCtrl::keyPressEvent(QKeyEvent* event)
+{
+    {
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        UpdatePointer(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0 || event->key() == Qt::Key_Control);
+    }
+    if (section_ == nullptr || playing_ || dragMode_ != 0 || cursor_.bar < 0) {
+        CKepScrollCtrl::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        Notify(kNotifyClear);
+        return;
+    case Qt::Key_Tab:
+        TabStep(true);
+        return;
+    case Qt::Key_Backtab:
+        TabStep(false);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Notify(kNotifyEnter);
+        return;
+    case Qt::Key_Escape:
+        SetSelection(StaffRange {});
+        return;
+    default:
+        break;
+    }
+    if (shift) {
+        ExtendByKey(key, control);
+        return;
+    }
+    StaffCell cell = cursor_;
+    if (cell.track < 0) cell.track = 0;
+    if (MoveCursorByKey(key, control, cell))
+        SetCurrentCell(cell, false, true);
+    else if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down &&
+             key != Qt::Key_Home && key != Qt::Key_End && key != Qt::Key_PageUp && key != Qt::Key_PageDown)
+        CKepScrollCtrl::keyPressEvent(event);
+}
+
+void CRynStaffCtrl::focusInEvent(QFocusEvent* event)
+{
+    CKepScrollCtrl::focusInEvent(event);
+    if (section_ != nullptr && !drawer_.IsLaidOut()) Relayout(false);
+    update();
+}
+
+void CRynStaffCtrl::focusOutEvent(QFocusEvent* event)
+{
+    CKepScrollCtrl::focusOutEvent(event);
+    update();
+}

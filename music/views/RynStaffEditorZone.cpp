@@ -1,0 +1,93 @@
+#include "music/views/RynStaffZone.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/app/KepView.h"
+#include "framework/frame/KepViewLayout.h"
+#include "framework/settings/KepLayoutSettings.h"
+#include "music/app/RynApp.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "music/views/RynStaffBar.h"
+#include "music/views/RynStaffCtrl.h"
+#include "music/views/RynTransportBar.h"
+
+namespace {
+constexpr uint16_t kLayoutId = 203;
+constexpr uint16_t kItemTransport = 20300;
+constexpr uint16_t kItemStaffBar = 20301;
+constexpr int kEscape = 59107;
+constexpr uint32_t kPlaceTop = 0x40000;
+constexpr uint32_t kPlaceBottom = 0x10000;
+constexpr int kItemFlatFrames = 107;
+
+uint32_t LayoutItem(uint16_t id, uint32_t fallback)
+{
+    CRynApp* app = GetRynApp();
+    CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id) : fallback;
+}
+} // namespace
+
+CRynStaffEditorZone::CRynStaffEditorZone(CRynSongView* view, CRynTransportBar* transportBar, CRynStaffCtrl* staff,
+                                         CRynStaffBar* staffBar)
+    : CRynStaffZone(view, staff)
+    , transportBar_(transportBar)
+    , staffBar_(staffBar)
+{
+}
+
+CRynStaffEditorZone::~CRynStaffEditorZone() = default;
+
+void CRynStaffEditorZone::CreateLayouts()
+{
+    CKepApp* app = KepGetApp();
+    const bool wide = (app != nullptr ? app->GetGeneralItem(kItemFlatFrames, 0) : 0) == 0;
+    auto* layout = new CKepViewLayout(wide);
+    const uint32_t transport = LayoutItem(kItemTransport, kPlaceTop);
+    if (transportBar_ != nullptr && (transport == kPlaceTop || transport == kPlaceBottom))
+        layout->AddItem(transportBar_, transport == kPlaceTop ? 2 : 4, 0, 0);
+    const uint32_t bar = LayoutItem(kItemStaffBar, kPlaceTop);
+    if (staffBar_ != nullptr && (bar == kPlaceTop || bar == kPlaceBottom))
+        layout->AddItem(staffBar_, bar == kPlaceTop ? 2 : 4, 0, 0);
+    layout->AddItem(GetStaffCtrl(), 0, 2, 0);
+    GetView()->SetLayout(kLayoutId, layout);
+}
+
+void CRynStaffEditorZone::Initialize(bool focus)
+{
+    CreateLayouts();
+    if (focus) {
+        GetStaffCtrl()->SetPlayState(0, 0);
+        GetStaffCtrl()->setFocus();
+    }
+}
+
+bool CRynStaffEditorZone::OnControlCommand(int id, uint16_t code)
+{
+    // Choosing a style in the transport bar opens Change Style, which this program does not
+    // have yet: the transport bar's notifications stay unhandled here.
+    return CRynStaffZone::OnControlCommand(id, code);
+}
+
+bool CRynStaffEditorZone::ExecuteCommand(int id, bool skipCheck)
+{
+    // Escape first closes an open list of the staff bar, then of the transport bar.
+    if (id == kEscape && ((staffBar_ != nullptr && staffBar_->CancelDropDown()) ||
+                          (transportBar_ != nullptr && transportBar_->CancelDropDown())))
+        return true;
+    return CRynStaffZone::ExecuteCommand(id, skipCheck);
+}
+
+void CRynStaffEditorZone::OnCurrentTrackChanged()
+{
+    if (staffBar_ == nullptr) return;
+    const uint16_t trackId = GetCurrentTrack();
+    const CRynSection* section = Section();
+    const RynPartRecord* part = section != nullptr ? section->GetParts().Lookup(trackId) : nullptr;
+    if (part == nullptr) return;
+    staffBar_->SetPart(trackId, part->name, 0, 0);
+}

@@ -1,0 +1,516 @@
+#include "music/views/RynStaffZone.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynUndoManager.h"
+#include "music/tracks/RynControlArray.h"
+#include "music/views/RynStaffCtrl.h"
+#include "music/views/RynSongCommands.h"
+#include "music/views/RynSongView.h"
+#include "platform/core/MulDiv.h"
+#include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QMenu>
+
+#include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 3162;
+constexpr int kEscape = 59107;
+constexpr int kKerningValue = 59170;
+constexpr int kStaveSizeValue = 59171;
+constexpr int kStaveBarsValue = 59172;
+constexpr int kQuantValue = 59173;
+constexpr int kClefValue = 59174;
+constexpr int kPriorCell = 59813;
+constexpr int kNextCell = 59814;
+constexpr int kZoomToWidth = 59840;
+constexpr int kHorizontalZoom = 59842;
+constexpr int kZoomToHeight = 59856;
+constexpr int kVerticalZoom = 59858;
+constexpr int kAutoResolution = 59873;
+constexpr int kFirstQuant = 59874;
+constexpr int kLastQuant = 59880;
+constexpr int kFirstClef = 59884;
+constexpr int kLastClef = 59887;
+constexpr int kResetStaveBars = 59888;
+constexpr int kFirstStaveBars = 59889;
+constexpr int kLastStaveBars = 59896;
+constexpr int kWrapStaves = 59901;
+constexpr int kFixedBars = 59902;
+constexpr uint16_t kStaffSettingsChange = 140;
+constexpr int kDynamicMenu = 60145;
+constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
+
+// Auto 59884, Treble 59885, Bass 59886, Grand 59887.
+uint16_t ClefOfCommand(int id)
+{
+    switch (id) {
+    case 59885: return 2;
+    case 59886: return 3;
+    case 59887: return 1;
+    default: return 0;
+    }
+}
+} // namespace
+
+CRynStaffZone::CRynStaffZone(CRynSongView* view, CRynStaffCtrl* staff)
+    : CRynSongZone(view)
+    , staff_(staff)
+{
+}
+
+CRynStaffZone::~CRynStaffZone() = default;
+
+const CRynStaffSettings* CRynStaffZone::Settings() const
+{
+    const CRynSong* song = Song();
+    return song != nullptr ? &song->GetStaffSettings() : nullptr;
+}
+
+int CRynStaffZone::ClefItem() const
+{
+    const CRynStaffSettings* settings = Settings();
+    const uint16_t track = staff_->GetCurrentTrackId();
+    const int kind = RynTrackKind(track);
+    if (settings == nullptr || track == 0 || (kind != 2 && kind != 4)) return KEP_NONE;
+    return settings->FindItem(track);
+}
+
+template <typename Change> void CRynStaffZone::ChangeSettings(Change change)
+{
+    CRynSong* song = Song();
+    if (song == nullptr) return;
+    CRynStaffSettings copy;
+    copy.CopyFrom(song->GetStaffSettings(), true);
+    change(copy);
+    CRynUndoManager& undo = song->GetUndoManager();
+    undo.BeginTransaction(kStaffSettingsChange, GetCurrentSection(), kRynNoneCell, kRynNoneCellRange, nullptr);
+    song->SetStaffSettings(copy);
+    undo.EndTransaction(GetCurrentSection(), kRynNoneCell, kRynNoneCellRange, nullptr);
+}
+
+void CRynStaffZone::OnViewFocus(QWidget*)
+{
+    if (staff_ != nullptr && staff_->isVisible()) staff_->setFocus();
+}
+
+void CRynStaffZone::OnActivate(int group, int entry)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    const CRynSongView* view = GetSongView();
+    staff_->SetPlayState(IsPlaying() ? 1 : 0, IsPlaying() ? view->GetSoloTrack() : 0);
+    CRynSongZone::OnActivate(group, entry);
+    RestoreSelection();
+    staff_->setFocus();
+}
+
+bool CRynStaffZone::OnControlCommand(int id, uint16_t code)
+{
+    if (CRynSongZone::OnControlCommand(id, code)) return true;
+    if (id == staff_->GetDlgCtrlID()) return OnStaffNotify(code);
+    return false;
+}
+
+bool CRynStaffZone::OnStaffNotify(uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CRynSongView* view = GetSongView();
+    const CRynSection* section = Section();
+    auto playCell = [&](const StaffCell& cell, bool solo) {
+        if (view->IsPlaying() || section == nullptr || cell.bar < 0) return;
+        const int track = std::max(cell.track, 0);
+        const RynCell at = section->CellAtBar(track, cell.bar, false);
+        view->PlayBar(GetCurrentSection(), track, at.segment, cell.bar, solo, 0);
+    };
+    switch (code) {
+    case CRynStaffCtrl::kNotifyPublisher:
+        return ExecuteCommand(rynsongcmd::kPublisher, false);
+    case CRynStaffCtrl::kNotifyProtection:
+        return ExecuteCommand(rynsongcmd::kProtection, false);
+    case CRynStaffCtrl::kNotifyMarker:
+        return ExecuteCommand(rynsongcmd::kSectionMarker, false);
+    case CRynStaffCtrl::kNotifyClear:
+        return ExecuteCommand(rynsongcmd::kClear, false);
+    case CRynStaffCtrl::kNotifyCursor:
+    case CRynStaffCtrl::kNotifySelection:
+        CRynSongZone::SetSelection(1, kRynNoneCellRange, RynSongSelection {});
+        OnCurrentTrackChanged();
+        AfterSelection();
+        return true;
+    case CRynStaffCtrl::kNotifyPlayCell:
+        playCell(staff_->GetCurrentCell(), false);
+        return true;
+    case CRynStaffCtrl::kNotifyEnter:
+        playCell(staff_->GetCurrentCell(), true);
+        return true;
+    case CRynStaffCtrl::kNotifyAudition:
+        playCell(staff_->GetAuditionCell(), true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CRynStaffZone::GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids)
+{
+    CRynSongZone::GetStatusPanes(texts, ids);
+    if (texts.empty()) {
+        texts.emplace_back();
+        ids.push_back(0);
+    }
+    std::string text;
+    if (GetSongView()->IsPlaying()) {
+        text = GetSongView()->GetStatusText();
+    } else if (!GetSelectionText(text)) {
+        std::string format = KepLoadString(10572);
+        if (format.empty()) format = "Staff: %s";
+        const std::string status = staff_->GetLayoutStatusText();
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, format.c_str(), status.c_str());
+        text = buffer;
+    }
+    texts[0] = text;
+    ids[0] = 0;
+}
+
+bool CRynStaffZone::GetSelectionText(std::string& text) const
+{
+    const StaffRange range = staff_->GetSelection();
+    if (range.IsNone()) return false;
+    const int bars = range.lastBar - range.firstBar + 1;
+    const int tracks = range.firstTrack < 0 && Section() != nullptr ? Section()->GetParts().GetCount()
+                                                                     : range.lastTrack - range.firstTrack + 1;
+    if (bars == 1 && tracks == 1) return false;
+    CKepApp* app = KepGetApp();
+    std::string format = app != nullptr ? app->LoadExpandedString(10568) : std::string();
+    if (format.empty()) format = "Selection:  %d Bars x %d Tracks";
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), bars, tracks);
+    text = buffer;
+    return true;
+}
+
+int CRynStaffZone::AutoResolution() const
+{
+    const CRynStaffSettings* settings = Settings();
+    const CRynSection* section = Section();
+    if (settings == nullptr || section == nullptr) return 4;
+    std::vector<uint16_t> tracks;
+    for (int i = 0; i < settings->GetItemCount(); ++i) {
+        const StaffTrackItem& item = settings->GetItem(i);
+        const int kind = RynTrackKind(item.trackId);
+        const uint32_t traits = GetKindTraits(kind);
+        if (item.active && kind != 5 && KindHasNotes(traits) && KindHasSound(traits)) tracks.push_back(item.trackId);
+    }
+    std::vector<int32_t> divisors;
+    for (int i = 0; i < 7; ++i) divisors.push_back(StaffQuantDivisor(i));
+    const int32_t index = tracks.empty() ? KEP_NONE : section->FindBestGrid(tracks, divisors);
+    return index >= 0 && index < 7 ? divisors[size_t(index)] : 4;
+}
+
+void CRynStaffZone::OnPlayStarted(bool restart)
+{
+    CRynSongZone::OnPlayStarted(restart);
+    if (!restart) staff_->SetPlayState(1, GetSongView()->GetSoloTrack());
+}
+
+void CRynStaffZone::OnPlayPosition()
+{
+    const CRynSongView* view = GetSongView();
+    staff_->SetPlayPosition(view->GetPositionBar(), view->GetPositionTick());
+    CRynSongZone::OnPlayPosition();
+}
+
+void CRynStaffZone::OnPlayStopped(int reason, int command)
+{
+    staff_->SetPlayState(reason != 0 ? 2 : 0, 0);
+    CRynSongZone::OnPlayStopped(reason, command);
+}
+
+uint16_t CRynStaffZone::GetCurrentSection() const { return staff_->GetSectionId(); }
+
+uint16_t CRynStaffZone::GetCurrentTrack() const { return staff_->GetCurrentTrackId(); }
+
+bool CRynStaffZone::GetSelectedBars(int& first, int& last, bool) const { return staff_->GetBarSpan(first, last); }
+
+void CRynStaffZone::GetSelection(RynSongSelection& selection) const
+{
+    selection = RynSongSelection {};
+    const CRynSection* section = Section();
+    if (section == nullptr || !staff_->HasSection()) return;
+    const StaffCell cursor = staff_->GetCurrentCell();
+    if (cursor.bar >= 0 && cursor.bar < section->GetBarCount())
+        selection.cursor = section->CellAtBar(std::max(cursor.track, 0), cursor.bar, false);
+    if (staff_->HasSelectionRange()) {
+        const StaffRange range = staff_->GetSelection();
+        const CRynControlArray& bars = section->GetBarArray();
+        selection.range = {bars.GetStart(range.firstBar), std::max(range.firstTrack, 0),
+                           bars.GetRange(range.lastBar).last, range.lastTrack};
+    }
+}
+
+void CRynStaffZone::SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    const uint16_t given = level;
+    level = TakeRefreshLevel(level);
+    if (level > 3) {
+        AssertFail(470);
+        return;
+    }
+    const CRynSection* section = Section();
+    StaffCell cell;
+    StaffRange range;
+    if (section != nullptr && !selection.cursor.IsNone()) cell = {selection.cursor.track, selection.cursor.bar};
+    if (section != nullptr && !IsNoneRange(selection.range)) {
+        const CRynControlArray& bars = section->GetBarArray();
+        const int first = bars.IndexAt(selection.range.firstPosition);
+        const int last = bars.IndexAt(selection.range.lastPosition - 1);
+        if (first != KEP_NONE && last != KEP_NONE)
+            range = {first, selection.range.firstTrack, last, selection.range.lastTrack};
+    }
+    if (level >= 2) {
+        staff_->ResetCursorAndSelection(cell, range);
+    } else {
+        staff_->EnsureLayout();
+        if (level == 1) staff_->update();
+        (void)redraw;
+        if (!cell.IsNone() && cell.bar >= 0) staff_->SetCursorAndSelection(cell, range.Contains(cell) ? range : StaffRange {}, false);
+    }
+    CRynSongZone::SetSelection(given, redraw, selection);
+    AfterSelection();
+}
+
+bool CRynStaffZone::StaffCommandState(CKepCmdUI& ui)
+{
+    const CRynStaffSettings* settings = Settings();
+    if (settings == nullptr) return false;
+    const int id = ui.m_nID;
+    const bool fixed = settings->m_fixedBars;
+    const int clefItem = ClefItem();
+    if (id >= kHorizontalZoom && id <= kHorizontalZoom + 12) {
+        ui.Enable(!fixed);
+        ui.SetCheck(settings->m_kerning == kZoomSteps[id - kHorizontalZoom] ? 1 : 0);
+        return true;
+    }
+    if (id >= kVerticalZoom && id <= kVerticalZoom + 12) {
+        ui.Enable(true);
+        ui.SetCheck(settings->m_staveSize == kZoomSteps[id - kVerticalZoom] ? 1 : 0);
+        return true;
+    }
+    if (id >= kFirstQuant && id <= kLastQuant) {
+        ui.Enable(true);
+        ui.SetCheck(settings->m_quant == StaffQuantDivisor(id - kFirstQuant) ? 1 : 0);
+        return true;
+    }
+    if (id >= kFirstClef && id <= kLastClef) {
+        ui.Enable(clefItem != KEP_NONE);
+        ui.SetCheck(clefItem != KEP_NONE && settings->GetItem(clefItem).clef == ClefOfCommand(id) ? 1 : 0);
+        return true;
+    }
+    if (id >= kFirstStaveBars && id <= kLastStaveBars) {
+        ui.Enable(fixed);
+        ui.SetCheck(fixed && settings->m_staveBars == id - kResetStaveBars ? 1 : 0);
+        return true;
+    }
+    switch (id) {
+    case kEscape: ui.Enable(true); return true;
+    case kKerningValue: ui.Enable(!fixed); ui.SetCheck(settings->m_kerning); return true;
+    case kStaveSizeValue: ui.Enable(true); ui.SetCheck(settings->m_staveSize); return true;
+    case kStaveBarsValue: ui.Enable(fixed); ui.SetCheck(settings->m_staveBars); return true;
+    case kQuantValue: ui.Enable(true); ui.SetCheck(settings->m_quant); return true;
+    case kClefValue:
+        ui.Enable(clefItem != KEP_NONE);
+        ui.SetCheck(clefItem != KEP_NONE ? settings->GetItem(clefItem).clef : INT32_MIN);
+        return true;
+    case kPriorCell:
+    case kNextCell: ui.Enable(!IsPlaying()); return true;
+    case kZoomToWidth: ui.Enable(!fixed); return true;
+    case kZoomToHeight:
+    case kAutoResolution: ui.Enable(true); return true;
+    case kResetStaveBars: ui.Enable(fixed); return true;
+    case kWrapStaves: ui.Enable(true); ui.SetCheck(settings->m_multiLine ? 1 : 0); return true;
+    case kFixedBars: ui.Enable(true); ui.SetCheck(fixed ? 1 : 0); return true;
+    default: return false;
+    }
+}
+
+bool CRynStaffZone::UpdateCommand(CKepCmdUI& ui)
+{
+    if (StaffCommandState(ui)) return true;
+    return CRynSongZone::UpdateCommand(ui);
+}
+
+bool CRynStaffZone::ExecuteCommand(int id, bool skipCheck)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    CKepCmdUI state(id);
+    const bool staffCommand = StaffCommandState(state);
+    if (!staffCommand) return CRynSongZone::ExecuteCommand(id, skipCheck);
+    if (!skipCheck && !state.GetEnabled()) return true;
+    const CRynStaffSettings* settings = Settings();
+    const CRynSection* section = Section();
+    if (settings == nullptr) return CRynSongZone::ExecuteCommand(id, true);
+    auto passOn = [&] { return CRynSongZone::ExecuteCommand(id, true); };
+    if (id >= kHorizontalZoom && id <= kHorizontalZoom + 12) {
+        if (settings->m_fixedBars) return passOn();
+        const int32_t step = kZoomSteps[id - kHorizontalZoom];
+        ChangeSettings([&](CRynStaffSettings& s) { s.m_kerning = step; });
+        return true;
+    }
+    if (id >= kVerticalZoom && id <= kVerticalZoom + 12) {
+        const int32_t step = kZoomSteps[id - kVerticalZoom];
+        ChangeSettings([&](CRynStaffSettings& s) { s.m_staveSize = step; });
+        return true;
+    }
+    if (id >= kFirstQuant && id <= kLastQuant) {
+        const int divisor = StaffQuantDivisor(id - kFirstQuant);
+        if (divisor == settings->m_quant) return passOn();
+        ChangeSettings([&](CRynStaffSettings& s) { s.m_quant = divisor; });
+        return true;
+    }
+    if (id >= kFirstClef && id <= kLastClef) {
+        const int item = ClefItem();
+        if (item == KEP_NONE) return passOn();
+        const uint16_t clef = ClefOfCommand(id);
+        ChangeSettings([&](CRynStaffSettings& s) { s.SetItemClef(item, clef); });
+        return true;
+    }
+    if (id >= kFirstStaveBars && id <= kLastStaveBars) {
+        if (!settings->m_fixedBars) return passOn();
+        const int32_t bars = id - kResetStaveBars;
+        ChangeSettings([&](CRynStaffSettings& s) { s.m_staveBars = bars; });
+        return true;
+    }
+    switch (id) {
+    case kEscape:
+        if (staff_->DropSelection()) return true;
+        return passOn();
+    case kPriorCell:
+    case kNextCell: {
+        const StaffCell cell = staff_->GetCurrentCell();
+        const int bar = cell.bar + (id == kNextCell ? 1 : -1);
+        if (section == nullptr || cell.bar < 0 || bar < 0 || bar >= section->GetBarCount()) return passOn();
+        staff_->SetCurrentCell({cell.track, bar}, false, true);
+        return true;
+    }
+    case kZoomToWidth:
+        if (settings->m_kerning == 100) return passOn();
+        ChangeSettings([](CRynStaffSettings& s) { s.m_kerning = 100; });
+        return true;
+    case kZoomToHeight: {
+        const int32_t size = staff_->GetFitStaveSize();
+        if (size == settings->m_staveSize) return passOn();
+        ChangeSettings([&](CRynStaffSettings& s) { s.m_staveSize = size; });
+        return true;
+    }
+    case kAutoResolution: {
+        const int divisor = AutoResolution();
+        if (divisor == settings->m_quant) return passOn();
+        ChangeSettings([&](CRynStaffSettings& s) { s.m_quant = divisor; });
+        return true;
+    }
+    case kResetStaveBars: {
+        const int bars = staff_->GetAutoBarsPerLine();
+        if (bars == settings->m_staveBars) return passOn();
+        ChangeSettings([&](CRynStaffSettings& s) { s.m_staveBars = bars; });
+        return true;
+    }
+    case kWrapStaves:
+        ChangeSettings([](CRynStaffSettings& s) { s.m_multiLine = !s.m_multiLine; });
+        return true;
+    case kFixedBars:
+        ChangeSettings([](CRynStaffSettings& s) { s.m_fixedBars = !s.m_fixedBars; });
+        if (CKepApp* app = KepGetApp()) app->SyncFrameToZone();
+        return true;
+    default:
+        return passOn();
+    }
+}
+
+void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
+{
+    const CRynStaffSettings* settings = Settings();
+    if (menu == nullptr || settings == nullptr) {
+        CRynSongZone::FillDynamicMenu(menu, position);
+        return;
+    }
+    const QList<QAction*> actions = menu->actions();
+    if (position < 0 || position >= actions.size() || KepMenuCommandId(actions[position]) != kDynamicMenu) {
+        CRynSongZone::FillDynamicMenu(menu, position);
+        return;
+    }
+    CKepApp* app = KepGetApp();
+    auto load = [&](int id, const char* fallback) {
+        const std::string text = app != nullptr ? app->LoadExpandedString(id) : std::string();
+        return text.empty() ? std::string(fallback) : text;
+    };
+    QAction* before = position + 1 < actions.size() ? actions[position + 1] : nullptr;
+    auto place = [&](QAction* action) {
+        menu->removeAction(action);
+        menu->insertAction(before, action);
+    };
+    // A submenu from "title|item format|extra item": one item per value, then the extra one.
+    auto submenu = [&](int stringId, const char* fallback, const std::vector<int32_t>& values,
+                       const std::vector<int>& commands, int extraCommand) {
+        const std::string parts = load(stringId, fallback);
+        std::vector<std::string> pieces;
+        size_t start = 0;
+        for (size_t bar = parts.find('|'); ; bar = parts.find('|', start)) {
+            pieces.push_back(parts.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+        while (pieces.size() < 3) pieces.emplace_back();
+        auto* sub = new QMenu(QString::fromStdString(Cp1252ToUtf8(pieces[0])), menu);
+        for (size_t i = 0; i < values.size(); ++i) {
+            char text[64];
+            std::snprintf(text, sizeof text, pieces[1].c_str(), int(values[i]));
+            KepAppendMenuCommand(sub, commands[i], text);
+        }
+        KepAppendMenuCommand(sub, extraCommand, pieces[2]);
+        menu->insertMenu(before, sub);
+    };
+    menu->insertSeparator(before);
+    place(KepAppendMenuCommand(menu, kWrapStaves, load(10533, "&Wrap Staves")));
+    place(KepAppendMenuCommand(menu, kFixedBars, load(10534, "&Fixed #Bar#s")));
+    menu->insertSeparator(before);
+    const std::vector<int32_t> steps(std::begin(kZoomSteps), std::end(kZoomSteps));
+    std::vector<int> vertical, horizontal;
+    for (int i = 0; i < 13; ++i) {
+        vertical.push_back(kVerticalZoom + i);
+        horizontal.push_back(kHorizontalZoom + i);
+    }
+    submenu(10529, "Sta&ve Size|%d%%|&Reset", steps, vertical, kZoomToHeight);
+    if (!settings->m_fixedBars) {
+        submenu(10530, "&Kerning|%d%%|&Reset", steps, horizontal, kZoomToWidth);
+    } else {
+        std::vector<int32_t> bars;
+        std::vector<int> commands;
+        for (int n = 1; n <= 8; ++n) {
+            bars.push_back(n);
+            commands.push_back(kResetStaveBars + n);
+        }
+        submenu(10531, "Stav&e #Bar#s|%d/Line|&Reset", bars, commands, kResetStaveBars);
+    }
+    std::vector<int32_t> divisors;
+    std::vector<int> quants;
+    for (int i = 0; i < 7; ++i) {
+        divisors.push_back(StaffQuantDivisor(i));
+        quants.push_back(kFirstQuant + i);
+    }
+    submenu(10532, "&Resolution|Qtn/%d|&Auto", divisors, quants, kAutoResolution);
+    menuFixedBars_ = settings->m_fixedBars ? 1 : 0;
+    CRynSongZone::FillDynamicMenu(menu, position);
+}

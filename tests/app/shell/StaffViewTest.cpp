@@ -1,0 +1,61 @@
+// The Staff view in the main window: the opened song as staff notation, and the staff
+// commands as undoable changes of the song's staff settings.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "music/notation/RynStaffSettings.h"
+#include "music/views/RynStaffCtrl.h"
+#include "music/views/RynStaffZone.h"
+#include "music/notation/RynStaffTrack.h"
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kStaffView = 60674;
+constexpr int kUndo = 57643;
+
+TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    CRynStaffCtrl& staff = *View().GetStaffCtrl();
+    ASSERT_TRUE(staff.isVisible());
+    ASSERT_TRUE(staff.HasSection());
+    EXPECT_GT(staff.GetDrawer().GetTrackCount(), 0);
+    EXPECT_GT(staff.GetDrawer().GetSystemCount(), 0);
+
+    const CRynStaffSettings& settings = Song().GetStaffSettings();
+    const int32_t size = settings.m_staveSize;
+    // V-Zoom 200 %, then undo.
+    EXPECT_TRUE(Command(59858 + 9));
+    EXPECT_EQ(Song().GetStaffSettings().m_staveSize, 200);
+    EXPECT_TRUE(Enabled(kUndo));
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(Song().GetStaffSettings().m_staveSize, size);
+
+    // Fixed bars: kerning steps give way to bars per line.
+    const bool fixed = settings.m_fixedBars;
+    EXPECT_TRUE(Command(59902));
+    EXPECT_NE(Song().GetStaffSettings().m_fixedBars, fixed);
+    EXPECT_EQ(Enabled(59842 + 7), fixed);
+    EXPECT_EQ(Enabled(59889), !fixed);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(Song().GetStaffSettings().m_fixedBars, fixed);
+
+    // Clefs only for rhythm and melody tracks.
+    const int melody = Section().FindTrack(0x0400);
+    const int lyrics = Section().FindTrack(0x0600);
+    staff.SetCurrentCell({lyrics, 0}, false, false);
+    EXPECT_FALSE(Enabled(59886));
+    staff.SetCurrentCell({melody, 0}, false, false);
+    ASSERT_TRUE(Enabled(59886));
+    EXPECT_TRUE(Command(59886));
+    const StaffTrackItem& item = Song().GetStaffSettings().GetItem(Song().GetStaffSettings().FindItem(0x0400));
+    EXPECT_EQ(item.clef, 3);
+    EXPECT_EQ(View().GetStaffCtrl()->GetDrawer().GetTrack(View().GetStaffCtrl()->GetDrawer().FindTrack(0x0400))->GetClef(0),
+              2);
+}
+
+} // namespace

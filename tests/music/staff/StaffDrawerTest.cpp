@@ -1,0 +1,196 @@
+#include "StaffGolden.h"
+#include "StaffSongFixture.h"
+
+#include "music/notation/RynStaffTrack.h"
+
+using namespace staffsong;
+
+namespace {
+
+constexpr uint32_t kCMajor = 0x89000001;
+constexpr uint32_t kFMajor = 0x89000006;
+constexpr uint32_t kG7 = 0x89200008;
+constexpr uint32_t kEbMajor = 0x89000004;
+constexpr uint32_t kAbMajor = 0x89000009;
+constexpr uint32_t kBb7 = 0x8920000B;
+constexpr int32_t q = kTpq;
+
+class StaffDrawer : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_TRUE(m_faults.Empty()) << m_faults.Faults().front(); }
+    AssertCapture m_faults;
+};
+
+TEST_F(StaffDrawer, GoldenCMajorScaleWithChordSymbols)
+{
+    Song song({{0x100, "Chords"}, {0x400, "Melody"}}, 2);
+    song.SetChords(0x100, {kCMajor, kG7});
+    std::vector<Note> scale;
+    const int pitches[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    for (int i = 0; i < 8; ++i) scale.push_back({i * q, q, pitches[i]});
+    song.SetNotes(0x400, scale);
+    EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "cmajor_scale"));
+}
+
+TEST_F(StaffDrawer, GoldenEFlatMelodyWithAccidentalsAndTies)
+{
+    Song song({{0x100, "Chords"}, {0x400, "Melody"}}, 3, 0x0404, 0xFF05);
+    song.blackKeys = 0xFFFF;
+    song.SetChords(0x100, {kEbMajor, kAbMajor, kBb7});
+    song.SetNotes(0x400, {{0, q, 67}, {q, q / 2, 68}, {3 * q / 2, q / 2, 69}, {2 * q, q, 70}, {3 * q, 2 * q, 72},
+                          {5 * q, q, 71}, {6 * q, q, 72}, {7 * q, q / 2, 74}, {15 * q / 2, q / 2, 75},
+                          {8 * q, 3 * q, 70}, {11 * q, q, 66}});
+    EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "eflat_melody"));
+}
+
+TEST_F(StaffDrawer, GoldenSwingMelodyWithTriplets)
+{
+    Song song({{0x100, "Chords"}, {0x400, "Melody"}}, 2, 0x0404, 0x0006);
+    song.settings.m_quant = 12;
+    song.SetChords(0x100, {kFMajor, kCMajor});
+    std::vector<Note> swing;
+    const int pitches[] = {65, 67, 69, 70, 72, 70, 69, 67};
+    for (int i = 0; i < 8; ++i) {
+        const int32_t beat = i / 2 * q;
+        swing.push_back(i % 2 == 0 ? Note {beat, 2 * q / 3, pitches[i]} : Note {beat + 2 * q / 3, q / 3, pitches[i]});
+    }
+    swing.push_back({4 * q, q / 3, 72});
+    swing.push_back({4 * q + q / 3, q / 3, 74});
+    swing.push_back({4 * q + 2 * q / 3, q / 3, 72});
+    swing.push_back({5 * q, 3 * q, 69});
+    song.SetNotes(0x400, swing);
+    EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "swing_triplets"));
+}
+
+TEST_F(StaffDrawer, GoldenLyricSongOfTwoVerses)
+{
+    Song song({{0x400, "Voice"}, {0x600, "Lyrics"}}, 4, 0x0304);
+    std::vector<Note> tune;
+    std::vector<Syllable> words;
+    const int pitches[] = {67, 67, 69, 67, 72, 71, 67, 67, 69, 67, 74, 72};
+    const char* verses[] = {"Ev-", "ery", "morn-", "ing", "the", "sun", "ev-", "ery", "eve-", "ning", "the", "moon"};
+    for (int i = 0; i < 12; ++i) {
+        tune.push_back({i * q, q, pitches[i]});
+        words.push_back({i * q, q, verses[i]});
+    }
+    song.SetNotes(0x400, tune);
+    song.SetLyrics(0x600, words);
+    EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "lyric_verses"));
+}
+
+TEST_F(StaffDrawer, GoldenDrumAndBassPair)
+{
+    Song song({{0x500, "Drums"}, {0x401, "Bass"}}, 2);
+    std::vector<Note> kicks;
+    for (int i = 0; i < 8; ++i) kicks.push_back({i * q, q / 2, 36});
+    song.SetNotes(0x500, kicks, true);
+    song.SetNotes(0x401, {{0, q, 36}, {q, q, 43}, {2 * q, q / 2, 45}, {5 * q / 2, q / 2, 46}, {3 * q, q, 47},
+                          {4 * q, 2 * q, 41}, {6 * q, 2 * q, 43}});
+    EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "drum_bass"));
+    // The drum part is a band one staff space high, without staves.
+    const CRynStaffTrack* drums = song.drawer.GetTrack(song.drawer.FindTrack(0x500));
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(drums->GetStaffCount(), 0);
+    EXPECT_EQ(drums->GetHeight(song.drawer.GetStaffSpace()), song.drawer.GetStaffSpace());
+    EXPECT_EQ(song.drawer.GetTrack(song.drawer.FindTrack(0x401))->GetClef(0), CRynStaffTrack::kBass);
+}
+
+TEST_F(StaffDrawer, RangesOutsideTheSectionLayOutEveryBar)
+{
+    Song song({{0x400, "Melody"}}, 4);
+    KepBitmap picture(600, 400);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(picture);
+    const std::pair<int, int> ranges[] = {{INT32_MIN, INT32_MIN}, {3, 1}, {0, 9}, {1, 2}};
+    for (const auto& [first, last] : ranges) {
+        song.drawer.LayoutSong(*dc, 0, *song.section, first, last, song.Colours(), 0, 0, 600, 400, 30, 30,
+                               song.settings, song.settings, 0, &song.display, nullptr);
+        const bool inside = first == 1;
+        EXPECT_EQ(song.drawer.GetFirstBar(), inside ? 1 : 0);
+        EXPECT_EQ(song.drawer.GetLastBar(), inside ? 2 : 3);
+    }
+}
+
+TEST_F(StaffDrawer, NoShownPartsLeavesOnlyTheBanner)
+{
+    Song song({{0x400, "Melody"}}, 2);
+    for (int i = 0; i < song.settings.GetItemCount(); ++i) song.settings.SetItemActive(i, false);
+    KepBitmap picture(600, 400);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(picture);
+    song.Layout(*dc, 600, 400, 2);
+    EXPECT_EQ(song.drawer.GetTrackCount(), 0);
+    EXPECT_EQ(song.drawer.GetSystemCount(), 0);
+    std::vector<StaffPage> pages;
+    song.drawer.AddPages(pages, 0);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].lastSystem, -1);
+}
+
+TEST_F(StaffDrawer, PagesAndStaveSizeFitting)
+{
+    Song song({{0x100, "Chords"}, {0x400, "Melody"}, {0x401, "Bass"}}, 16);
+    KepBitmap picture(600, 800);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(picture);
+    song.Layout(*dc, 600, 800, 2);
+    ASSERT_GT(song.drawer.GetSystemCount(), 1);
+    std::vector<StaffPage> pages;
+    song.drawer.AddPages(pages, 7);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.front().firstSystem, 0);
+    EXPECT_EQ(pages.back().lastSystem, song.drawer.GetSystemCount() - 1);
+    for (size_t i = 1; i < pages.size(); ++i) EXPECT_EQ(pages[i].firstSystem, pages[i - 1].lastSystem + 1);
+    EXPECT_EQ(song.drawer.FitStaveSize(1, 100), 25);
+    EXPECT_EQ(song.drawer.FitStaveSize(1000000, 100), 400);
+    const int32_t fit = song.drawer.FitStaveSize(300, 100);
+    EXPECT_LE(song.drawer.GetSystemHeightFor(fit, 100), 300);
+    EXPECT_GT(song.drawer.GetSystemHeightFor(fit + 1, 100), 300);
+
+    // A stave so large that the first system does not fit under the banner.
+    song.settings.m_staveSize = 400;
+    song.Layout(*dc, 600, 800, 2);
+    pages.clear();
+    song.drawer.AddPages(pages, 0);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages[0].lastSystem, -1);
+}
+
+TEST_F(StaffDrawer, FixedBarsKeepTheirShareOnAShortLastLine)
+{
+    Song song({{0x400, "Melody"}}, 5);
+    song.settings.m_fixedBars = true;
+    song.settings.m_staveBars = 2;
+    KepBitmap picture(800, 600);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(picture);
+    song.Layout(*dc, 800, 600, 2);
+    ASSERT_EQ(song.drawer.GetSystemCount(), 3);
+    EXPECT_EQ(song.drawer.GetBarRect(4).Width(), song.drawer.GetBarRect(2).Width());
+    EXPECT_EQ(song.drawer.GetSystemBar(2, true), 4);
+    // The first bar of every line repeats clef and key.
+    EXPECT_NE(song.drawer.GetShownKey(2), 0);
+    EXPECT_EQ(song.drawer.GetShownKey(3), 0);
+}
+
+TEST_F(StaffDrawer, HitTestsOfCellsAndHeaders)
+{
+    Song song({{0x400, "Melody"}, {0x401, "Bass"}}, 4);
+    song.settings.m_multiLine = false;
+    KepBitmap picture(900, 500);
+    std::unique_ptr<KepDC> dc = KepCreateBitmapDC(picture);
+    song.Layout(*dc, 900, 500);
+    ASSERT_EQ(song.drawer.GetSystemCount(), 1);
+    const KepRect cell = song.drawer.GetCellRect(2, 1);
+    int track = 0, bar = 0;
+    EXPECT_TRUE(song.drawer.HitTest(track, bar, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(track, 2);
+    EXPECT_EQ(bar, 1);
+    const KepRect first = song.drawer.GetBarRect(0);
+    const KepRect second = song.drawer.GetCellRect(1, 0);
+    EXPECT_TRUE(song.drawer.HitTest(track, bar, first.left - 2, (second.top + second.bottom) / 2));
+    EXPECT_EQ(track, 1);
+    EXPECT_EQ(bar, INT32_MIN);
+    const KepRect control = song.drawer.GetCellRect(0, 0);
+    EXPECT_FALSE(song.drawer.HitTest(track, bar, first.left - 2, control.top + 1));
+    EXPECT_EQ(track, INT32_MIN);
+    EXPECT_FALSE(song.drawer.HitTest(track, bar, 1, 1));
+}
+
+} // namespace

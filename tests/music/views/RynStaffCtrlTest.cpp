@@ -1,0 +1,146 @@
+#include "music/views/RynStaffCtrl.h"
+#include "platform/ui/KepDispatch.h"
+#include "tests/framework/controls/ControlTestSupport.h"
+#include "tests/music/staff/StaffSongFixture.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStaffId = 17;
+
+// A staff view over a small section, in a window that records what the view tells it.
+struct StaffHarness {
+    staffsong::Song song {{{0x100, "Chords"}, {0x400, "Melody"}, {0x401, "Bass"}}, 6};
+    NotifySink sink;
+    CRynStaffCtrl* staff = nullptr;
+
+    StaffHarness()
+    {
+        song.settings.m_staveSize = 100;
+        song.settings.m_multiLine = false;
+        sink.resize(900, 500);
+        staff = new CRynStaffCtrl(&sink);
+        staff->Create(0, {0, 0, 900, 500}, &sink, kStaffId);
+        staff->SetDisplaySettings(&song.display);
+        staff->SetStaffSettings(&song.settings);
+        const std::vector<uint16_t> colours(3, 239);
+        staff->SetSection(song.section.get(), colours, colours, false, true);
+        Sent();
+    }
+    std::vector<uint16_t> Sent()
+    {
+        KepDeliverPosted();
+        std::vector<uint16_t> codes;
+        for (const auto& [id, code] : sink.commands)
+            if (id == kStaffId) codes.push_back(code);
+        sink.commands.clear();
+        return codes;
+    }
+    // The client point at the middle of a cell of a part and bar.
+    QPoint CellPoint(int track, int bar) const
+    {
+        const KepRect r = staff->GetDrawer().GetCellRect(staff->TrackToLine(track), bar);
+        return {(r.left + r.right) / 2 - staff->GetScrollX(), (r.top + r.bottom) / 2 - staff->GetScrollY()};
+    }
+};
+
+TEST(RynStaffCtrl, ClickMovesTheCursorAndAsksToPlayTheBar)
+{
+    StaffHarness h;
+    QTest::mouseClick(h.staff, Qt::LeftButton, Qt::NoModifier, h.CellPoint(1, 2));
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 2}));
+    EXPECT_EQ(h.staff->GetCurrentTrackId(), 0x400);
+    const std::vector<uint16_t> sent = h.Sent();
+    EXPECT_EQ(sent, (std::vector<uint16_t> {CRynStaffCtrl::kNotifyCursor, CRynStaffCtrl::kNotifyPlayCell}));
+    // Shift and a click select the span from the cursor; no drag and no play request.
+    QTest::mouseClick(h.staff, Qt::LeftButton, Qt::ShiftModifier, h.CellPoint(2, 4));
+    EXPECT_EQ(h.staff->GetSelection(), (StaffRange {2, 1, 4, 2}));
+    EXPECT_EQ(h.Sent(), (std::vector<uint16_t> {CRynStaffCtrl::kNotifySelection}));
+    int first = 0, last = 0;
+    EXPECT_TRUE(h.staff->GetBarSpan(first, last));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 4);
+}
+
+TEST(RynStaffCtrl, KeysMoveStepAndNotify)
+{
+    StaffHarness h;
+    h.staff->setFocus();
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {0, 0}));
+    QTest::keyClick(h.staff, Qt::Key_Left);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {0, 0}));
+    EXPECT_TRUE(h.Sent().empty());
+    QTest::keyClick(h.staff, Qt::Key_Right);
+    QTest::keyClick(h.staff, Qt::Key_Down);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 1}));
+    QTest::keyClick(h.staff, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 5}));
+    QTest::keyClick(h.staff, Qt::Key_Right);
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 5}));
+    h.Sent();
+    QTest::keyClick(h.staff, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(h.staff->GetSelection(), (StaffRange {4, 1, 5, 1}));
+    EXPECT_EQ(h.staff->GetCurrentCell(), (StaffCell {1, 5}));
+    QTest::keyClick(h.staff, Qt::Key_Return);
+    QTest::keyClick(h.staff, Qt::Key_Delete);
+    EXPECT_EQ(h.Sent(), (std::vector<uint16_t> {CRynStaffCtrl::kNotifySelection, CRynStaffCtrl::kNotifyEnter,
+                                                CRynStaffCtrl::kNotifyClear}));
+    QTest::keyClick(h.staff, Qt::Key_Escape);
+    EXPECT_FALSE(h.staff->HasSelectionRange());
+    // One bar of part of the tracks gives no last bar.
+    h.staff->SetSelection({5, 0, 5, 1});
+    int first = 0, last = 0;
+    EXPECT_TRUE(h.staff->GetBarSpan(first, last));
+    EXPECT_EQ(last, INT32_MIN);
+    h.staff->SelectBarColumn(3, false);
+    EXPECT_TRUE(h.staff->GetBarSpan(first, last));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 3);
+}
+
+TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
+{
+    StaffHarness h;
+    h.staff->SetPlayState(1, 0x400);
+    EXPECT_TRUE(h.staff->IsPlaying());
+    h.staff->SetPlayPosition(2, 100);
+    h.staff->SetPlayPosition(6, 0);
+    h.staff->SetPlayState(2, 0);
+    EXPECT_FALSE(h.staff->IsPlaying());
+    EXPECT_EQ(h.staff->GetLayoutStatusText(), "0 ignored events, 0 octaved events");
+}
+
+} // namespace
+
+#include "framework/controls/KepDropComboCtrl.h"
+#include "music/views/RynStaffBar.h"
+
+namespace {
+
+TEST(RynStaffBar, ListsAndStepButtonsSendOnlyListedSteps)
+{
+    NotifySink sink;
+    auto* bar = new CRynStaffBar(&sink);
+    bar->Create(&sink, 16);
+    auto* size = dynamic_cast<CKepDropValueCtrl*>(KepGetDlgItem(bar, CRynStaffBar::kStaveSizeId));
+    auto* kerning = dynamic_cast<CKepDropValueCtrl*>(KepGetDlgItem(bar, CRynStaffBar::kKerningId));
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(kerning, nullptr);
+    size->SetValue(100);
+    EXPECT_EQ(bar->CommandFor(CRynStaffBar::kStaveSizeId), 59858 + 6);
+    EXPECT_EQ(bar->CommandFor(11777), 59858 + 7); // larger: 125 %
+    EXPECT_EQ(bar->CommandFor(11778), 59858 + 5); // smaller: 80 %
+    // A size that is no step: the buttons send nothing.
+    size->SetValue(110);
+    EXPECT_EQ(bar->CommandFor(CRynStaffBar::kStaveSizeId), 0);
+    kerning->SetValue(400);
+    EXPECT_EQ(bar->CommandFor(11780), 0); // no step after the last
+    EXPECT_EQ(bar->CommandFor(11779), 59840);
+    EXPECT_EQ(bar->CommandFor(11782), 59873);
+    EXPECT_FALSE(bar->IsFixedBarsMode());
+}
+
+} // namespace
