@@ -36,7 +36,7 @@ struct Song {
     RynSectionDescriptor descriptor {1, "Main", 0, 0};
     std::unique_ptr<CRynSection> section;
 
-    Song(int bars, int32_t pickupBars)
+    Song(int bars, int32_t pickupBars, uint32_t lyricEndMarks)
     {
         descriptor.pickupBars = pickupBars;
         RegisterSegmentEventKinds();
@@ -47,7 +47,12 @@ struct Song {
         refex.SetFormulaSet(1, &chordTypes);
         refex.SetFormulaSet(3, &scaleTypes);
         parts.Add(sectiontest::Part(0x100, "Chords"));
-        parts.Add(sectiontest::Part(0x600, "Lyrics"));
+        RynPartRecord lyrics = sectiontest::Part(0x600, "Lyrics");
+        if (lyricEndMarks != 0) {
+            CRynSegmentEvent maker;
+            lyrics.rangeSetting = *maker.MakeLyricLayout(0, 0, 0, int32_t(lyricEndMarks));
+        }
+        parts.Add(lyrics);
         section = std::make_unique<CRynSection>(&refex, &undo);
         RynSectionSetup setup;
         setup.parts = &parts;
@@ -65,7 +70,8 @@ struct Sheet {
     CRynFrameSettings settings;
     CRynFormatSettings format;
 
-    explicit Sheet(int bars = 8, int32_t pickupBars = 0) : song(bars, pickupBars)
+    explicit Sheet(int bars = 8, int32_t pickupBars = 0, uint32_t lyricEndMarks = 0)
+        : song(bars, pickupBars, lyricEndMarks)
     {
         RegisterSheetElements();
         settings.Init(5, 0);
