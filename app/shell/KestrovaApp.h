@@ -1,5 +1,5 @@
 #pragma once
-#include "music/printing/RynChordSheetReport.h"
+#include "music/printing/RynSheetReport.h"
 #include "music/app/RynApp.h"
 
 #include <cstdint>

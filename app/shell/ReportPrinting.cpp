@@ -1,13 +1,13 @@
 #include "app/shell/ReportPrinting.h"
 
-#include "music/printing/RynChordSheetReport.h"
+#include "music/printing/RynSheetReport.h"
 #include "platform/gdi/KepPainterDC.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 
-int PrintChordSheet(QPrinter& printer, CRynChordSheetReport& report, const RynSheetSource& source,
+int PrintSheet(QPrinter& printer, CRynSheetReport& report, const RynSheetSource& source,
                     const std::string& notice)
 {
     QPainter painter;

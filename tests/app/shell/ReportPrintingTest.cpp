@@ -1,6 +1,7 @@
 #include "app/shell/ReportPrinting.h"
 
-#include "music/printing/RynChordSheetReport.h"
+#include "music/printing/RynSheetReport.h"
+#include "music/settings/RynBriefSettings.h"
 #include "music/settings/RynPageSettings.h"
 #include "tests/music/printing/SheetFixture.h"
 #include "tests/support/TestData.h"
@@ -40,7 +41,7 @@ struct PrintedSheet {
         source.lyricTrack = 0x600;
     }
 
-    QString Print(int& pages, std::time_t moment = 1700000000)
+    QString Print(int& pages, bool lyricSheet = false, std::time_t moment = 1700000000)
     {
         const QString path = folder.filePath("sheet.pdf");
         QPrinter printer(QPrinter::HighResolution);
@@ -49,9 +50,13 @@ struct PrintedSheet {
         printer.setResolution(150);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        CRynChordSheetReport report(page, sheet.format, sheet.settings);
+        CRynBriefSettings lyrics;
+        lyrics.Init(6, 0);
+        lyrics.chords = true;
+        CRynSheetReport report = lyricSheet ? CRynSheetReport(page, sheet.format, lyrics)
+                                            : CRynSheetReport(page, sheet.format, sheet.settings);
         report.SetMoment(moment);
-        pages = PrintChordSheet(printer, report, source, "Notice line");
+        pages = PrintSheet(printer, report, source, "Notice line");
         return path;
     }
 };
@@ -95,16 +100,20 @@ TEST(ReportPrintingTest, ChordSheetPrintsToAPdfFileWithAllItsPages)
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
 }
 
-TEST(ReportPrintingTest, FirstPageMatchesItsPicture)
+class ReportPrintingPictureTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReportPrintingPictureTest, FirstPageMatchesItsPicture)
 {
     if (Poppler().isEmpty())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed, so the printed page cannot be turned into a picture";
+    const std::string name = GetParam();
     PrintedSheet printed;
     int pages = 0;
-    const QString path = printed.Print(pages);
+    const QString path = printed.Print(pages, name == "lyric-sheet");
+    EXPECT_EQ(pages, 1);
     const QImage page = RenderFirstPage(path, printed.folder.path());
     ASSERT_FALSE(page.isNull());
-    const QString golden = QString(KES_TEST_DATA) + "/printing/chord-sheet-page1.png";
+    const QString golden = QString(KES_TEST_DATA) + "/printing/" + QString::fromStdString(name) + "-page1.png";
     if (qEnvironmentVariableIsSet("KES_UPDATE_GOLDEN"))
         page.save(golden);
     const QImage expected = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
@@ -124,3 +133,6 @@ TEST(ReportPrintingTest, FirstPageMatchesItsPicture)
     EXPECT_GT(inked, 500); // the page is not blank
     EXPECT_LT(differing, int64_t(page.width()) * page.height() / 200) << differing << " pixels differ";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ReportPrintingPictureTest, ::testing::Values("chord-sheet", "lyric-sheet"),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param[0] == 'c' ? "Chord" : "Lyric"); });
