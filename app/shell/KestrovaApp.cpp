@@ -195,6 +195,8 @@ bool CKestrovaApp::OnCmdMsg(int id)
 {
     if (OnOptionsCommand(id))
         return true;
+    if (OnPrintCommand(id))
+        return true;
     if (auto* song = dynamic_cast<CRynSong*>(GetDocument()); song != nullptr && CKestrovaSongCommands::Run(id, *song))
         return true;
     if (const uint16_t key = GetZoneKeyOfCommand(id); key != 0) {
@@ -207,7 +209,7 @@ bool CKestrovaApp::OnCmdMsg(int id)
 
 bool CKestrovaApp::HasCommandHandler(int id)
 {
-    return GetZoneKeyOfCommand(id) != 0 || CRynApp::HasCommandHandler(id);
+    return GetZoneKeyOfCommand(id) != 0 || id == 57607 || id == 57609 || CRynApp::HasCommandHandler(id);
 }
 
 CConfigManager* CKestrovaApp::GetConfigManager() const
@@ -268,6 +270,8 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
     CRynApp::OnUpdateCommand(id, enabled);
     OnUpdateOptionsCommand(id, enabled);
+    if (id == 57607 || id == 57609)
+        enabled = GetCurrentSong() != nullptr;
 }
 
 void CKestrovaApp::ShowNetworkZone()

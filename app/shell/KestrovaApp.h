@@ -1,4 +1,5 @@
 #pragma once
+#include "music/printing/RynSheetReport.h"
 #include "music/app/RynApp.h"
 
 #include <cstdint>
@@ -58,6 +59,10 @@ public:
     void OnUpdateOptionsCommand(int id, bool& enabled);
     // Import Midi, Export Song and Package Song (59776-59778) on the open song; true for those.
     bool OnImportExportCommand(int id);
+    // Print (57607) and Print Preview (57609): the chord sheet of the open song's section.
+    bool OnPrintCommand(int id);
+    // What the sheet prints of the open song; no section without a song.
+    RynSheetSource MakeSheetSource() const;
     CWorkspaceSheet* GetWorkspaceSheet() const { return workspaceSheet_; }
     // The layout sheet comes from the window layer: made on the live layout settings, it gives
     // the settings copy it edits.

@@ -150,6 +150,9 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(file, kKepCmdFileSaveAs, "Save Song &As...");
     CKestrovaSongCommands::AppendFileItems(file);
     file->addSeparator();
+    KepAppendMenuCommand(file, 57607, "&Print...\tCtrl+P");
+    KepAppendMenuCommand(file, 57609, "Print Pre&view");
+    file->addSeparator();
     KepAppendMenuCommand(file, kKepCmdFileClose, "&Close\tCtrl+W");
     KepAppendMenuCommand(file, kKepCmdAppExit, "E&xit");
 
@@ -200,7 +203,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 
     static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},
-        {"Ctrl+W", kKepCmdFileClose}, {"Ctrl+Z", kCmdUndo}, {"Ctrl+Y", kCmdRedo}, {"Ctrl+X", kCmdCut},
+        {"Ctrl+W", kKepCmdFileClose}, {"Ctrl+P", 57607}, {"Ctrl+Z", kCmdUndo}, {"Ctrl+Y", kCmdRedo}, {"Ctrl+X", kCmdCut},
         {"Ctrl+C", kCmdCopy}, {"Ctrl+V", kCmdPaste}});
     keys.Install(this);
 }

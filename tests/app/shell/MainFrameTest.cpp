@@ -83,10 +83,10 @@ TEST_F(MainFrameTest, TheButtonBarShowsTheTableAndFollowsTheCommandStates)
     EXPECT_EQ(CKestrovaFrame::GetButtonTable().size(), 34u);
 
     frame.UpdateBars();
-    // The application runs the file commands; nothing runs printing or editing yet.
+    // The application runs the file commands and prints the open song; nothing runs editing yet.
     EXPECT_TRUE(bar->GetButton(kKepCmdFileNew)->isEnabled());
     EXPECT_TRUE(bar->GetButton(kKepCmdFileSave)->isEnabled());
-    EXPECT_FALSE(bar->GetButton(57607)->isEnabled());
+    EXPECT_EQ(bar->GetButton(57607)->isEnabled(), app_->GetCurrentSong() != nullptr);
     EXPECT_FALSE(bar->GetButton(57643)->isEnabled());
     // The tip is the second line of the command's string.
     EXPECT_EQ(bar->GetButton(kKepCmdFileOpen)->toolTip().toStdString(), "Open Song");

@@ -1,0 +1,104 @@
+#include "app/shell/KestrovaApp.h"
+
+#include "app/product/ConfigManager.h"
+#include "app/shell/KepReportModeDlg.h"
+#include "app/shell/ReportPrinting.h"
+#include "framework/app/KepAppPrinter.h"
+#include "framework/app/KepFrame.h"
+#include "framework/reports/KepReportManager.h"
+#include "framework/settings/KepFormatSettings.h"
+#include "framework/settings/KepHiddenSettings.h"
+#include "framework/settings/KepPageSettings.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSectionArray.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynSongParts.h"
+#include "music/settings/RynBriefSettings.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynFrameSettings.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+constexpr int kCmdPrint = 57607;
+constexpr int kCmdPrintPreview = 57609;
+constexpr uint16_t kChordSheet = 5;
+constexpr uint16_t kLyricSheet = 6;
+constexpr uint16_t kItemPreviewFirst = 107;
+constexpr int32_t kKindChord = 1;
+constexpr int32_t kKindLyric = 6;
+} // namespace
+
+RynSheetSource CKestrovaApp::MakeSheetSource() const
+{
+    RynSheetSource source;
+    CRynSong* song = GetCurrentSong();
+    if (song == nullptr || song->GetSections().GetCount() == 0)
+        return source;
+    // The sheet prints the song's first section: the zones do not report a current one yet.
+    const CRynSection* section = song->GetSections().GetAt(0);
+    source.section = section;
+    source.title = song->GetCredits().GetTitle();
+    song->GetCredits().GetCreditLines(source.credits, true);
+    source.songLineQuarters = song->GetSongSettings().lineLength;
+    source.chordTrack = section->GetParts().GetFirstIdOfKind(kKindChord);
+    source.lyricTrack = section->GetParts().GetFirstIdOfKind(kKindLyric);
+    source.lockedFooters = song->IsProtected();
+    return source;
+}
+
+bool CKestrovaApp::OnPrintCommand(int id)
+{
+    if (id != kCmdPrint && id != kCmdPrintPreview)
+        return false;
+    CConfigManager* store = GetConfigManager();
+    const RynSheetSource source = MakeSheetSource();
+    if (store == nullptr || source.section == nullptr)
+        return true;
+    // The song's reports in the order the song views offer them; the staff sheet is not
+    // printed by this version.
+    CKepReportModeDlg mode(GetFrame());
+    const CKepHiddenSettings* hidden = store->GetHiddenSettings();
+    const bool previewFirst = hidden != nullptr && hidden->GetItem(kItemPreviewFirst) != 0;
+    mode.Setup({{kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
+               id == kCmdPrint ? CKepReportModeDlg::kPrint : CKepReportModeDlg::kPreview, 0, previewFirst);
+    if (mode.DoModal() != 1)
+        return true;
+    if (id == kCmdPrint && mode.GetPreviewFirst() != previewFirst)
+        store->SetHiddenItem(kItemPreviewFirst, mode.GetPreviewFirst() ? 1 : 0);
+    if (id == kCmdPrint && mode.GetPreviewFirst())
+        id = kCmdPrintPreview;
+    const uint16_t type = mode.GetReportType();
+    const CKepPageSettings* page = store->GetPageSettings(type);
+    const CKepFormatSettings* format = store->GetFormatSettings(type);
+    const CRynFrameSettings* chords = store->GetFrameSettings();
+    const CRynBriefSettings* lyrics = store->GetBriefSettings();
+    if (page == nullptr || format == nullptr || chords == nullptr || lyrics == nullptr)
+        return true;
+    std::string notice;
+    if (CKepReportManager* reports = GetReportManager())
+        reports->GetFooterNotice(notice);
+
+    QPrinter printer(QPrinter::HighResolution);
+    CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
+    printer.setPageOrientation(page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(QString::fromStdString(source.title));
+    CRynSheetReport report = type == kLyricSheet ? CRynSheetReport(*page, *format, *lyrics)
+                                                 : CRynSheetReport(*page, *format, *chords);
+    if (id == kCmdPrint) {
+        QPrintDialog dialog(&printer, GetFrame());
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        if (dialog.exec() == QDialog::Accepted)
+            PrintSheet(printer, report, source, notice);
+        return true;
+    }
+    QPrintPreviewDialog preview(&printer, GetFrame());
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* target) { PrintSheet(*target, report, source, notice); });
+    preview.exec();
+    return true;
+}

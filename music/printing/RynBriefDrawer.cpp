@@ -1,0 +1,515 @@
+#include "music/printing/RynBriefDrawer.h"
+
+#include "framework/settings/KepFormatSettings.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynLyricSegment.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/settings/RynBriefSettings.h"
+#include "music/song/RynSection.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "music/tracks/RynControlArray.h"
+#include "platform/core/MulDiv.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+constexpr uint16_t kLabelElement = 209;
+constexpr uint16_t kChordElement = 212;
+constexpr uint16_t kLyricElement = 213;
+constexpr uint8_t kNoPitch = 128;
+
+// Step 1 adds a quarter, 2 a half; -1 and -2 take the same share away.
+int32_t ScaleByStep50(int32_t value, int step)
+{
+    switch (step) {
+    case -2: return MulDiv(value, 100, 150);
+    case -1: return MulDiv(value, 100, 125);
+    case 1: return MulDiv(value, 125, 100);
+    case 2: return MulDiv(value, 150, 100);
+    default: return value;
+    }
+}
+
+KepLogFont FontAt(const CKepFormatSettings& format, uint16_t id, int32_t height)
+{
+    KepLogFont font = format.GetFont(id);
+    font.height = height;
+    font.width = 0;
+    return font;
+}
+
+void AddTick(std::vector<int32_t>& ticks, int32_t tick)
+{
+    auto at = std::lower_bound(ticks.begin(), ticks.end(), tick);
+    if (at == ticks.end() || *at != tick)
+        ticks.insert(at, tick);
+}
+
+int32_t FirstAtOrAfter(const std::vector<CRynBriefDrawer::Item>& items, int32_t tick)
+{
+    for (const auto& item : items)
+        if (item.start >= tick)
+            return item.start;
+    return INT_MAX;
+}
+} // namespace
+
+CRynBriefDrawer::CRynBriefDrawer() = default;
+
+CRynBriefDrawer::~CRynBriefDrawer()
+{
+    Reset();
+}
+
+void CRynBriefDrawer::Reset()
+{
+    laidOut_ = false;
+    content_ = {};
+    breaks_.clear();
+    sectionTicks_.clear();
+    labels_.clear();
+    lyrics_.clear();
+    chords_.clear();
+    rows_.clear();
+    banner_.Reset();
+}
+
+const std::vector<CRynBriefDrawer::Item>& CRynBriefDrawer::GetItems(int kind) const
+{
+    return kind == kLabels ? labels_ : kind == kLyrics ? lyrics_ : chords_;
+}
+
+int32_t CRynBriefDrawer::GetRowHeight(int kind) const
+{
+    switch (kind) {
+    case kLineGap: return lineGap_;
+    case kSectionGap: return 2 * sectionGap_;
+    case kLabels: return labelHeight_ + sectionGap_;
+    case kLyrics: return lyricHeight_;
+    case kChords: return chordHeight_;
+    default: return 0;
+    }
+}
+
+void CRynBriefDrawer::AddItem(int kind, int32_t tick, const std::string& text, int32_t width)
+{
+    std::vector<Item>& items = kind == kLabels ? labels_ : kind == kLyrics ? lyrics_ : chords_;
+    if (!items.empty())
+        items.back().end = tick;
+    if (!text.empty())
+        items.push_back(Item {text, tick, tick, width});
+}
+
+void CRynBriefDrawer::Layout(KepDC& dc, const Request& request, const CRynBriefSettings& settings,
+                             const CKepFormatSettings& format)
+{
+    Reset();
+    laidOut_ = true;
+    content_ = request.content;
+    const int32_t width = content_.right - content_.left;
+    const int32_t height = content_.bottom - content_.top;
+    const CRynSection& section = *request.section;
+    const int32_t count = section.GetBarCount();
+    firstBar_ = request.firstBar;
+    lastBar_ = request.lastBar;
+    if (firstBar_ < 0 || lastBar_ >= count || lastBar_ < firstBar_) {
+        firstBar_ = 0;
+        lastBar_ = count - 1;
+    }
+    const bool hasChords = request.chordTrack != 0 && section.FindTrack(request.chordTrack) >= 0;
+    const bool hasLyrics = request.lyricTrack != 0 && section.FindTrack(request.lyricTrack) >= 0;
+
+    labelHeight_ = MulDiv(MulDiv(width + height, 2, 160), CRynBriefSettings::GetSizePercent(settings.sizeLine), 100);
+    const int32_t f80 = MulDiv(labelHeight_, 80, 100);
+    chordHeight_ = format.ScaleHeight(kChordElement, f80, 40);
+    lyricHeight_ = format.ScaleHeight(kLyricElement, labelHeight_, 40);
+    sectionGap_ = ScaleByStep50(f80, settings.spaceSection);
+    lyricGap_ = MulDiv(lyricHeight_, 40, 100);
+    chordGap_ = MulDiv(chordHeight_, 40, 100);
+    if (hasChords && hasLyrics && settings.chords && settings.lyrics)
+        lineGap_ = ScaleByStep50(f80, settings.spaceLine);
+    else
+        lineGap_ = settings.spaceLine == 1 ? f80 / 2 : settings.spaceLine == 2 ? f80 : 0;
+    labelColor_ = format.GetColor(kLabelElement, true);
+    lyricColor_ = format.GetColor(kLyricElement, true);
+    chordColor_ = format.GetColor(kChordElement, true);
+    chordFont_ = FontAt(format, kChordElement, chordHeight_);
+    lyricFont_ = FontAt(format, kLyricElement, lyricHeight_);
+    labelFont_ = FontAt(format, kLabelElement, labelHeight_);
+    const KepLogFont previous = dc.SelectFont(lyricFont_);
+    hyphenWidth_ = dc.GetTextExtent("-").cx;
+    dc.SelectFont(previous);
+    banner_.Layout(dc, CRynBannerDrawer::kPrinted, width, MulDiv(labelHeight_, 420, 100), nullptr, &format);
+    CollectItems(dc, request, settings);
+    BuildRows(settings);
+}
+
+void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRynBriefSettings& settings)
+{
+    const CRynSection& section = *request.section;
+    if (lastBar_ < firstBar_)
+        return;
+    const CRynTimeSigArray& timeline = section.GetTimeline();
+    const int32_t from = timeline.GetBarStart(firstBar_);
+    const int32_t to = lastBar_ + 1 < section.GetBarCount() ? timeline.GetBarStart(lastBar_ + 1) : section.GetLength();
+    const int32_t tpq = std::max(1, section.GetTicksPerQuarter());
+    const uint16_t meter = section.GetMeter();
+    const int32_t beat = ((meter & 0xFF) == 8 && (meter >> 8) % 3 == 0) ? tpq * 3 / 2 : tpq;
+    const std::string beatText(1, char(settings.beatChar));
+
+    int32_t newlines = 0;
+    uint32_t endMarks = 0;
+    if (const RynPartRecord* part = section.GetParts().Lookup(request.lyricTrack);
+        part != nullptr && part->rangeSetting.GetType() == RYN_SEG_LYRIC_LAYOUT) {
+        newlines = part->rangeSetting.GetInt(2);
+        endMarks = part->rangeSetting.GetDword(3);
+    }
+    const KepLogFont previous = dc.SelectFont(labelFont_);
+    if (settings.sections) {
+        const CRynControlArray& bars = section.GetBarArray();
+        for (int32_t bar = firstBar_; bar <= lastBar_; ++bar) {
+            const std::string label = bars.GetMarkerLabel(bar);
+            if (label.empty())
+                continue;
+            const int32_t tick = timeline.GetBarStart(bar);
+            AddItem(kLabels, tick, label, dc.GetTextExtent(label).cx);
+            if (newlines == 1)
+                AddTick(sectionTicks_, tick);
+            else if (newlines == 2)
+                AddTick(breaks_, tick);
+        }
+    }
+
+    if (const int track = request.lyricTrack != 0 ? section.FindTrack(request.lyricTrack) : -1; track >= 0) {
+        dc.SelectFont(lyricFont_);
+        struct Text {
+            int32_t tick;
+            int32_t duration;
+            std::string text;
+        };
+        std::vector<Text> texts;
+        const CRynSegmentArray& array = *section.GetTrackArray(track);
+        for (int i = 0; i < array.GetCount(); ++i) {
+            const CRynSegment& cell = *array.GetAt(i);
+            for (int e = 0; e < cell.GetCount(); ++e) {
+                const int32_t tick = array.GetStart(i) + cell.GetTime(e);
+                if (cell.GetTypeAt(e) == CRynLyricSegment::kText && tick >= from && tick < to)
+                    texts.push_back(Text {tick, cell.GetEvent(e)->GetInt(0), cell.GetEvent(e)->GetDataString()});
+            }
+        }
+        std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.tick < b.tick; });
+        static constexpr char kMarks[] = {',', '.', '?', '!'};
+        for (const Text& t : texts) {
+            std::string text = t.text;
+            if (!text.empty() && text[0] == '[') {
+                text.erase(0, 1);
+                AddTick(breaks_, t.tick);
+            }
+            if (settings.lyrics && !text.empty())
+                AddItem(kLyrics, t.tick, text, dc.GetTextExtent(text).cx);
+            if (!t.text.empty())
+                for (int bit = 0; bit < 4; ++bit)
+                    if (t.text.back() == kMarks[bit] && (endMarks & (1u << bit)) != 0)
+                        AddTick(breaks_, t.tick + t.duration);
+        }
+    }
+
+    const int track = request.chordTrack != 0 ? section.FindTrack(request.chordTrack) : -1;
+    const CRynFormulaSettings* formulas = section.GetFormulaSet(true);
+    if (track >= 0 && settings.chords && formulas != nullptr) {
+        dc.SelectFont(chordFont_);
+        const CRynSegmentArray& array = *section.GetTrackArray(track);
+        for (int i = 0; i < array.GetCount(); ++i) {
+            const int32_t start = array.GetStart(i);
+            if (start < from || start >= to)
+                continue;
+            const auto* cell = dynamic_cast<const CRynChordSegment*>(array.GetAt(i));
+            const CRynPattern pattern(cell != nullptr ? cell->GetPattern() : 0);
+            std::string text = "(nc)";
+            if (cell != nullptr && !cell->IsEmpty() && pattern.IsValid()) {
+                uint16_t root = cell->GetRoot();
+                if (IsNoNote(root))
+                    root = SpellNote(pattern.GetRoot(), request.preference);
+                text = formulas->FormatScaleName(pattern.GetValue(), root);
+                const uint8_t bass = settings.slashBass != 0 ? cell->GetBass() : kNoPitch;
+                const CRynFormula* type = formulas->FindById(pattern.GetMask());
+                if (bass != kNoPitch && type != nullptr && PitchToNote(bass) != 0 &&
+                    PitchToNote(bass) != pattern.GetRoot())
+                    text += "/" + FormatPitchCode(type->GetPitchSpelling(root, bass, request.preference, 0), false);
+            }
+            AddItem(kChords, start, text, dc.GetTextExtent(text).cx);
+            if (settings.beatMarks && beat > 0) {
+                const int32_t end = start + array.GetLength(i);
+                const int32_t marks = (end - start - beat / 2) / beat;
+                const int32_t markWidth = dc.GetTextExtent(beatText).cx;
+                for (int32_t k = 1; k <= marks; ++k)
+                    AddItem(kChords, start + k * beat, beatText, markWidth);
+            }
+        }
+    }
+    dc.SelectFont(previous);
+
+    // A break moves to the next lyric or label at or after it; chords never carry one.
+    std::vector<int32_t> snapped = breaks_;
+    for (auto it = snapped.rbegin(); it != snapped.rend(); ++it) {
+        breaks_.erase(std::find(breaks_.begin(), breaks_.end(), *it));
+        const int32_t target = std::min(FirstAtOrAfter(lyrics_, *it), FirstAtOrAfter(labels_, *it));
+        if (target != INT_MAX)
+            AddTick(breaks_, target);
+    }
+    std::erase_if(sectionTicks_, [&](int32_t tick) { return std::binary_search(breaks_.begin(), breaks_.end(), tick); });
+    for (std::vector<Item>* items : {&labels_, &lyrics_, &chords_})
+        if (!items->empty())
+            items->back().end = to;
+}
+
+void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
+{
+    const int32_t w = content_.right - content_.left;
+    if (labels_.empty() && lyrics_.empty() && chords_.empty()) {
+        rows_.push_back(Row {kLineGap, {}, {}});
+        return;
+    }
+    Row labelRow {kLabels, {}, {}};
+    Row lyricRow {kLyrics, {}, {}};
+    Row chordRow {kChords, {}, {}};
+    int32_t z = 0;
+    int32_t c = 0;
+    int32_t t0 = 0, t1 = 0, x0 = 0, x1 = 0;
+    bool wrap = false;
+    size_t nextSection = 0, nextBreak = 0, nextLabel = 0, nextLyric = 0, nextChord = 0;
+
+    const auto flush = [&] {
+        if (!rows_.empty())
+            rows_.push_back(Row {labelRow.texts.empty() ? kLineGap : kSectionGap, {}, {}});
+        if (!labelRow.texts.empty())
+            rows_.push_back(labelRow);
+        const Row& firstRow = settings.lyricsBelow ? chordRow : lyricRow;
+        const Row& secondRow = settings.lyricsBelow ? lyricRow : chordRow;
+        if (!firstRow.texts.empty())
+            rows_.push_back(firstRow);
+        if (!secondRow.texts.empty())
+            rows_.push_back(secondRow);
+        labelRow.texts.clear(), labelRow.xs.clear();
+        lyricRow.texts.clear(), lyricRow.xs.clear();
+        chordRow.texts.clear(), chordRow.xs.clear();
+        z = c = 0;
+        x0 = x1 = 0;
+        t1 = t0;
+    };
+
+    for (;;) {
+        const int32_t candidates[5] = {
+            nextSection < sectionTicks_.size() ? sectionTicks_[nextSection] : INT_MAX,
+            nextBreak < breaks_.size() ? breaks_[nextBreak] : INT_MAX,
+            nextLabel < labels_.size() ? labels_[nextLabel].start : INT_MAX,
+            nextLyric < lyrics_.size() ? lyrics_[nextLyric].start : INT_MAX,
+            nextChord < chords_.size() ? chords_[nextChord].start : INT_MAX,
+        };
+        const int event = int(std::min_element(std::begin(candidates), std::end(candidates)) - std::begin(candidates));
+        const int32_t tick = candidates[event];
+        if (tick == INT_MAX) {
+            flush();
+            break;
+        }
+        int32_t x = tick > t1 ? x1 : (t1 == t0 ? x0 : x0 + MulDiv(tick - t0, x1 - x0, t1 - t0));
+        switch (event) {
+        case 0:
+            ++nextSection;
+            if (wrap) {
+                wrap = false;
+                flush();
+            }
+            break;
+        case 1:
+            ++nextBreak;
+            wrap = false;
+            flush();
+            break;
+        case 2: {
+            const Item& item = labels_[nextLabel];
+            if (settings.markLabel != 0 && !labelRow.texts.empty()) {
+                wrap = false;
+                flush();
+                break;
+            }
+            x = item.width > w ? 0 : std::clamp(x, 0, w - item.width);
+            labelRow.texts.push_back(item.text);
+            labelRow.xs.push_back(x);
+            t0 = item.start, t1 = item.end, x0 = x, x1 = std::min(x + item.width, w);
+            ++nextLabel;
+            break;
+        }
+        case 3: {
+            const Item& item = lyrics_[nextLyric];
+            bool join = false;
+            if (z >= x) {
+                x = z;
+                if (settings.joinHyphens && !lyricRow.texts.empty() && !lyricRow.texts.back().empty() &&
+                    lyricRow.texts.back().back() == '-') {
+                    x = z - lyricGap_ - hyphenWidth_;
+                    join = true;
+                }
+            }
+            if (x + item.width > w && item.width <= w) {
+                wrap = true;
+                flush();
+                break;
+            }
+            if (join)
+                lyricRow.texts.back().pop_back();
+            lyricRow.texts.push_back(item.text);
+            lyricRow.xs.push_back(x);
+            const int32_t gap = item.text.back() == '_' ? 0 : lyricGap_;
+            z = std::min(w, x + item.width + gap);
+            t0 = item.start, t1 = item.end, x0 = x, x1 = z;
+            ++nextLyric;
+            break;
+        }
+        default: {
+            const Item& item = chords_[nextChord];
+            x = std::max(x, c);
+            if (x + item.width > w && item.width <= w) {
+                wrap = true;
+                flush();
+                break;
+            }
+            chordRow.texts.push_back(item.text);
+            chordRow.xs.push_back(x);
+            c = std::min(w, x + chordGap_ + item.width);
+            t0 = item.start, t1 = item.end, x0 = x, x1 = c;
+            ++nextChord;
+            break;
+        }
+        }
+    }
+}
+
+void CRynBriefDrawer::AddPages(CKepReportIndex& index, const CRynBriefSettings& settings, bool showFooter) const
+{
+    struct Block {
+        int first;  // first row
+        int gap;    // its trailing gap row, -1 for none
+        int32_t height;
+        int32_t gapHeight;
+        bool endsSection;
+    };
+    std::vector<Block> blocks;
+    for (int row = 0; row < int(rows_.size());) {
+        Block block {row, -1, 0, 0, false};
+        while (row < int(rows_.size()) && rows_[size_t(row)].kind > kSectionGap)
+            block.height += GetRowHeight(rows_[size_t(row++)].kind);
+        if (row < int(rows_.size())) {
+            block.gap = row;
+            block.gapHeight = GetRowHeight(rows_[size_t(row)].kind);
+            block.endsSection = rows_[size_t(row)].kind == kSectionGap;
+            ++row;
+        }
+        blocks.push_back(block);
+    }
+    if (blocks.empty())
+        return;
+    blocks.back().endsSection = true;
+    const int32_t pageHeight = content_.bottom - content_.top;
+    const auto firstRowOf = [&](int block) {
+        return block < int(blocks.size()) ? blocks[size_t(block)].first : int(rows_.size());
+    };
+    int32_t room = pageHeight - MulDiv(labelHeight_, 620, 100);
+    int32_t used = 0;
+    int pageFirst = 0;
+    int sectionFirst = 0;
+    bool firstPage = true;
+    for (int i = 0; i < int(blocks.size());) {
+        const Block& b = blocks[size_t(i)];
+        if (used + b.height + b.gapHeight <= room) {
+            if (settings.wholeSections && !b.endsSection) {
+                used += b.height + b.gapHeight;
+            } else {
+                room -= used + b.height + b.gapHeight;
+                used = 0;
+                sectionFirst = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        int next;
+        if (used + b.height <= room && b.endsSection)
+            next = i + 1;
+        else if (settings.wholeSections && used + b.height + b.gapHeight <= pageHeight)
+            next = sectionFirst;
+        else
+            next = i;
+        // A page already starting with this section or block gets it anyway, so that
+        // pagination always moves on; only the first page may hold the banner alone.
+        if (next == pageFirst && !firstPage)
+            next = i > pageFirst ? i : i + 1;
+        index.AddPage(nullptr, firstRowOf(pageFirst), nullptr, firstRowOf(next) - 1, showFooter, false, false);
+        firstPage = false;
+        room = pageHeight;
+        used = 0;
+        pageFirst = sectionFirst = next;
+        i = next;
+    }
+    if (pageFirst < int(blocks.size()) || index.GetPageCount() == 0)
+        index.AddPage(nullptr, firstRowOf(pageFirst), nullptr, int(rows_.size()) - 1, showFooter, false, false);
+}
+
+void CRynBriefDrawer::DrawFirstPage(KepDC& dc, const ReportPage& page, const CRynBriefSettings& settings, int32_t x,
+                                    int32_t y, const std::string& title,
+                                    const std::vector<std::string>& credits) const
+{
+    banner_.Draw(dc, x, y, title, false, false, credits);
+    DrawPage(dc, page, settings, x, y, true);
+}
+
+void CRynBriefDrawer::DrawPage(KepDC& dc, const ReportPage& page, const CRynBriefSettings& settings, int32_t x,
+                               int32_t y, bool firstPage) const
+{
+    if (!laidOut_ || page.firstItem < 0 || page.lastItem >= int(rows_.size()))
+        return;
+    const int saved = dc.SaveDC();
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextAlign(TA_LEFT | TA_TOP);
+    int32_t top = firstPage ? MulDiv(labelHeight_, 620, 100) : 0;
+    for (int row = page.firstItem; row <= page.lastItem; ++row) {
+        const Row& r = rows_[size_t(row)];
+        if (r.kind >= kLabels)
+            DrawRow(dc, r, x, y + top, settings);
+        top += GetRowHeight(r.kind);
+    }
+    dc.RestoreDC(saved);
+}
+
+void CRynBriefDrawer::DrawRow(KepDC& dc, const Row& row, int32_t x, int32_t y, const CRynBriefSettings& settings) const
+{
+    const bool label = row.kind == kLabels;
+    const bool chord = row.kind == kChords;
+    const KepLogFont previous = dc.SelectFont(label ? labelFont_ : chord ? chordFont_ : lyricFont_);
+    dc.SetTextColor(label ? labelColor_ : chord ? chordColor_ : lyricColor_);
+    const int32_t height = label ? labelHeight_ : chord ? chordHeight_ : lyricHeight_;
+    int32_t next = 0;
+    for (size_t i = 0; i < row.texts.size(); ++i) {
+        std::string text = row.texts[i];
+        int32_t left = row.xs[i];
+        if (label && settings.markLabel == 1) {
+            left = next;
+            next += labelHeight_ / 2 + dc.GetTextExtent(text).cx;
+        }
+        if (row.kind == kLyrics && !text.empty() && text.back() == '_')
+            text.back() = '-';
+        KepRect box {x + left, y, x + content_.right - content_.left, y + height};
+        const uint32_t format = chord ? (DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP)
+                                      : (DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        dc.DrawText(text, box, format);
+    }
+    dc.SelectFont(previous);
+}

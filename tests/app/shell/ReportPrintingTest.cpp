@@ -1,0 +1,138 @@
+#include "app/shell/ReportPrinting.h"
+
+#include "music/printing/RynSheetReport.h"
+#include "music/settings/RynBriefSettings.h"
+#include "music/settings/RynPageSettings.h"
+#include "tests/music/printing/SheetFixture.h"
+#include "tests/support/TestData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sheettest::kBar;
+using sheettest::kTpq;
+
+// A 16-bar song with a verse and chorus of lyrics, printed on A4 at 150 dots per inch.
+struct PrintedSheet {
+    sheettest::Sheet sheet {16};
+    CRynPageSettings page;
+    RynSheetSource source;
+    QTemporaryDir folder;
+
+    PrintedSheet()
+    {
+        page.Init(5, 0);
+        sheet.AddLyrics({{0, "[When"}, {kTpq, "the"}, {2 * kTpq, "night"}, {kBar, "has"}, {kBar + 2 * kTpq, "come"},
+                         {4 * kBar, "And"}, {4 * kBar + kTpq, "the"}, {4 * kBar + 2 * kTpq, "land"},
+                         {5 * kBar, "is"}, {5 * kBar + 2 * kTpq, "dark"}});
+        source.section = sheet.song.section.get();
+        source.title = "Stand & Sing";
+        source.credits = {"Words and music: A. Writer"};
+        source.chordTrack = 0x100;
+        source.lyricTrack = 0x600;
+    }
+
+    QString Print(int& pages, bool lyricSheet = false, std::time_t moment = 1700000000)
+    {
+        const QString path = folder.filePath("sheet.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setResolution(150);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        CRynBriefSettings lyrics;
+        lyrics.Init(6, 0);
+        lyrics.chords = true;
+        CRynSheetReport report = lyricSheet ? CRynSheetReport(page, sheet.format, lyrics)
+                                            : CRynSheetReport(page, sheet.format, sheet.settings);
+        report.SetMoment(moment);
+        pages = PrintSheet(printer, report, source, "Notice line");
+        return path;
+    }
+};
+
+QString Poppler()
+{
+    return QStandardPaths::findExecutable("pdftoppm");
+}
+
+// Page 1 of the PDF as a grey picture at 50 dots per inch.
+QImage RenderFirstPage(const QString& pdf, const QString& folder)
+{
+    const QString stem = QDir(folder).filePath("page");
+    QProcess run;
+    run.start(Poppler(), {"-f", "1", "-l", "1", "-r", "50", "-gray", "-png", "-singlefile", pdf, stem});
+    if (!run.waitForFinished(30000) || run.exitCode() != 0)
+        return {};
+    return QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace
+
+TEST(ReportPrintingTest, ChordSheetPrintsToAPdfFileWithAllItsPages)
+{
+    PrintedSheet printed;
+    int pages = 0;
+    const QString path = printed.Print(pages);
+    EXPECT_EQ(pages, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+
+    // A longer song breaks into pages; each one is in the file.
+    sheettest::Sheet longer(96);
+    printed.source.section = longer.song.section.get();
+    const QString second = printed.Print(pages);
+    EXPECT_GT(pages, 1);
+    QFile again(second);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    const QByteArray bytes = again.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), pages);
+}
+
+class ReportPrintingPictureTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReportPrintingPictureTest, FirstPageMatchesItsPicture)
+{
+    if (Poppler().isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed, so the printed page cannot be turned into a picture";
+    const std::string name = GetParam();
+    PrintedSheet printed;
+    int pages = 0;
+    const QString path = printed.Print(pages, name == "lyric-sheet");
+    EXPECT_EQ(pages, 1);
+    const QImage page = RenderFirstPage(path, printed.folder.path());
+    ASSERT_FALSE(page.isNull());
+    const QString golden = QString(KES_TEST_DATA) + "/printing/" + QString::fromStdString(name) + "-page1.png";
+    if (qEnvironmentVariableIsSet("KES_UPDATE_GOLDEN"))
+        page.save(golden);
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(expected.isNull()) << "no golden picture at " << golden.toStdString();
+    ASSERT_EQ(page.size(), expected.size());
+    // Small differences of font smoothing are allowed; a moved or missing line is not.
+    int64_t differing = 0;
+    int64_t inked = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* a = page.constScanLine(y);
+        const uchar* b = expected.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            differing += std::abs(int(a[x]) - int(b[x])) > 96;
+            inked += b[x] < 128;
+        }
+    }
+    EXPECT_GT(inked, 500); // the page is not blank
+    EXPECT_LT(differing, int64_t(page.width()) * page.height() / 200) << differing << " pixels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ReportPrintingPictureTest, ::testing::Values("chord-sheet", "lyric-sheet"),
+                         [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param[0] == 'c' ? "Chord" : "Lyric"); });

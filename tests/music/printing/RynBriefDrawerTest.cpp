@@ -1,0 +1,148 @@
+#include "music/printing/RynBriefDrawer.h"
+#include "music/settings/RynBriefSettings.h"
+#include "platform/gdi/KepRecordingDC.h"
+#include "tests/music/printing/SheetFixture.h"
+
+#include <gtest/gtest.h>
+
+using sheettest::kBar;
+using sheettest::kTpq;
+
+namespace {
+
+struct Brief {
+    sheettest::Sheet sheet;
+    CRynBriefSettings settings;
+    KepRecordingDC dc {2000, 3000, 200};
+    CRynBriefDrawer drawer;
+
+    explicit Brief(int bars = 4, uint32_t lyricEndMarks = 0) : sheet(bars, 0, lyricEndMarks) { settings.Init(6, 0); }
+
+    void Layout(int32_t width = 1000, int32_t height = 1400)
+    {
+        CRynBriefDrawer::Request request;
+        request.section = sheet.song.section.get();
+        request.chordTrack = 0x100;
+        request.lyricTrack = 0x600;
+        request.content = {50, 50, 50 + width, 50 + height};
+        drawer.Layout(dc, request, settings, sheet.format);
+    }
+
+    // Each row as its kind and texts: "4:When the|" for a lyric row, "1" for a line gap.
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        for (const auto& row : drawer.GetRows()) {
+            std::string text = std::to_string(row.kind);
+            if (!row.texts.empty())
+                text += ":";
+            for (const std::string& t : row.texts)
+                text += t + "|";
+            rows.push_back(text);
+        }
+        return rows;
+    }
+};
+
+using Rows = std::vector<std::string>;
+
+} // namespace
+
+TEST(RynBriefDrawerTest, LyricsFlowIntoRowsAndBreakBeforeABracket)
+{
+    Brief brief;
+    brief.sheet.AddLyrics({{0, "When"}, {kTpq, "the"}, {kBar, "[night"}, {kBar + kTpq, "comes"}});
+    brief.Layout();
+    EXPECT_EQ(brief.Rows(), (Rows {"4:When|the|", "1", "4:night|comes|"}));
+    // Lyrics only with no line spacing asked: the lines follow each other directly.
+    EXPECT_EQ(brief.drawer.GetRowHeight(CRynBriefDrawer::kLineGap), 0);
+
+    brief.settings.spaceLine = 2;
+    brief.Layout();
+    EXPECT_EQ(brief.drawer.GetRowHeight(CRynBriefDrawer::kLineGap),
+              brief.drawer.GetLabelHeight() * 80 / 100);
+}
+
+TEST(RynBriefDrawerTest, ChordsStandAboveTheirLyricsWithBeatMarks)
+{
+    Brief brief(2);
+    brief.settings.chords = true;
+    brief.sheet.AddLyrics({{0, "Sing"}, {kBar, "out"}});
+    brief.Layout();
+    // A chord of a whole 4/4 bar: its name and three marks.
+    EXPECT_EQ(brief.Rows(), (Rows {"5:Cmaj|/|/|/|Fmaj|/|/|/|", "4:Sing|out|"}));
+
+    brief.settings.lyricsBelow = false;
+    brief.settings.beatMarks = false;
+    brief.Layout();
+    EXPECT_EQ(brief.Rows(), (Rows {"4:Sing|out|", "5:Cmaj|Fmaj|"}));
+}
+
+TEST(RynBriefDrawerTest, HyphenatedSyllablesJoinIntoOneWord)
+{
+    Brief brief;
+    // Three syllables an eighth apart are too close for their widths: they collide.
+    brief.sheet.AddLyrics({{0, "won-"}, {kTpq / 2, "der-"}, {kTpq, "ful"}}, kTpq / 2);
+    brief.Layout();
+    ASSERT_EQ(brief.Rows(), (Rows {"4:won|der|ful|"}));
+    const auto& xs = brief.drawer.GetRows()[0].xs;
+    EXPECT_LT(xs[0], xs[1]);
+    EXPECT_LT(xs[1], xs[2]);
+
+    brief.settings.joinHyphens = false;
+    brief.Layout();
+    EXPECT_EQ(brief.Rows(), (Rows {"4:won-|der-|ful|"}));
+}
+
+TEST(RynBriefDrawerTest, PunctuationEndsALineWhenTheLyricPartAsksForIt)
+{
+    Brief brief(4, 1); // lines end after commas
+    brief.sheet.AddLyrics({{0, "Stop,"}, {kTpq, "go"}, {2 * kTpq, "on."}, {3 * kTpq, "now"}});
+    brief.Layout();
+    EXPECT_EQ(brief.Rows(), (Rows {"4:Stop,|", "1", "4:go|on.|now|"}));
+}
+
+TEST(RynBriefDrawerTest, FullRowsWrapAndPagesHoldWhatFits)
+{
+    Brief brief(32);
+    std::vector<std::pair<int32_t, std::string>> words;
+    for (int beat = 0; beat < 32 * 4; ++beat)
+        words.emplace_back(beat * kTpq, beat % 8 == 0 ? "[verse" : "word");
+    brief.sheet.AddLyrics({});
+    {
+        CRynSection& section = *brief.sheet.song.section;
+        const int lyric = section.FindTrack(0x600);
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(lyric)->CreateSegment();
+        cell->Copy(*section.GetSegment(lyric, 0), true);
+        for (const auto& [tick, text] : words) {
+            CRynSegmentEvent maker;
+            cell->Insert(tick, maker.MakeText(kTpq, text), false);
+        }
+        section.SetSegment(lyric, 0, *cell);
+    }
+    brief.Layout(1000, 200);
+    const auto& rows = brief.drawer.GetRows();
+    ASSERT_GT(rows.size(), 16u);
+    for (const auto& row : rows)
+        for (size_t i = 0; i < row.texts.size(); ++i)
+            EXPECT_LE(row.xs[i], 1000);
+
+    CKepReportIndex index;
+    brief.drawer.AddPages(index, brief.settings, true);
+    ASSERT_GT(index.GetPageCount(), 1);
+    int next = 0;
+    for (int p = 0; p < index.GetPageCount(); ++p) {
+        const ReportPage& page = index.GetPage(p);
+        EXPECT_EQ(page.firstItem, next) << p;
+        int32_t height = p == 0 ? brief.drawer.GetLabelHeight() * 620 / 100 : 0;
+        for (int row = page.firstItem; row <= page.lastItem; ++row)
+            height += brief.drawer.GetRowHeight(rows[size_t(row)].kind);
+        EXPECT_LE(height, 200 + 2 * brief.drawer.GetRowHeight(CRynBriefDrawer::kSectionGap)) << p;
+        next = page.lastItem + 1;
+    }
+    EXPECT_EQ(next, int(rows.size()));
+
+    brief.dc.Clear();
+    brief.drawer.DrawFirstPage(brief.dc, index.GetPage(0), brief.settings, 50, 50, "Song", {});
+    EXPECT_FALSE(brief.dc.CallsOf("DrawText").empty());
+}

@@ -1,0 +1,141 @@
+#include "music/printing/RynFrameDrawer.h"
+#include "platform/gdi/KepRecordingDC.h"
+#include "tests/music/printing/SheetFixture.h"
+
+#include <gtest/gtest.h>
+
+using sheettest::kBar;
+using sheettest::kTpq;
+
+namespace {
+
+struct Laid {
+    sheettest::Sheet sheet;
+    KepRecordingDC dc {2000, 3000, 200};
+    CRynFrameDrawer drawer;
+
+    explicit Laid(int bars = 8) : sheet(bars) { sheet.settings.lineQuarters = 16; }
+
+    void Layout(int32_t height = 2800)
+    {
+        CRynFrameDrawer::Request request;
+        request.section = sheet.song.section.get();
+        request.chordTrack = 0x100;
+        request.lyricTrack = 0x600;
+        request.content = {100, 100, 1700, 100 + height};
+        drawer.Layout(dc, request, sheet.settings, sheet.format);
+    }
+};
+
+std::string Texts(const std::vector<RynSheetText>& texts)
+{
+    std::string all;
+    for (const RynSheetText& t : texts)
+        all += std::to_string(t.tick) + ":" + t.text + ";";
+    return all;
+}
+
+} // namespace
+
+TEST(RynFrameDrawerTest, CollectsChordNamesAndLyricsOfThePrintedBars)
+{
+    Laid laid(4);
+    laid.sheet.AddLyrics({{0, "[Sing"}, {kTpq, "a"}, {kBar, "song_"}});
+    laid.Layout();
+    ASSERT_TRUE(laid.drawer.IsLaidOut());
+    EXPECT_EQ(Texts(laid.drawer.GetChords()), "0: Cmaj;576: Fmaj;1152: Gmaj;1728: Cmaj;");
+    EXPECT_EQ(Texts(laid.drawer.GetLyrics()), "0: Sing;144: a;576: song_;");
+    EXPECT_EQ(laid.drawer.GetLines().size(), 1u); // 16 quarter notes: four bars a line
+}
+
+TEST(RynFrameDrawerTest, LineLengthComesFromTheSongWhenTheSheetLeavesItOpen)
+{
+    Laid laid(8);
+    laid.sheet.settings.lineQuarters = 0;
+    CRynFrameDrawer::Request request;
+    request.section = laid.sheet.song.section.get();
+    request.songLineQuarters = 8;
+    request.content = {0, 0, 1600, 2800};
+    laid.drawer.Layout(laid.dc, request, laid.sheet.settings, laid.sheet.format);
+    EXPECT_EQ(laid.drawer.GetLines().size(), 4u);
+    EXPECT_EQ(laid.drawer.GetMeasures().eighthWidth, 100);
+    EXPECT_TRUE(laid.drawer.GetChords().empty()); // no chord track asked for
+}
+
+TEST(RynFrameDrawerTest, TextsAtALinesEndMoveOnOrAreCut)
+{
+    Laid laid(8);
+    laid.sheet.settings.fitLyric = 1; // compress only: the texts keep their ticks
+    // Starts 20 ticks before line 2 and lasts 200: it moves to the next line. The other
+    // starts 120 ticks before the end (more than an eighth): it is cut at the line's end.
+    laid.sheet.AddLyrics({{4 * kBar - 20, "away"}, {4 * kBar, "now"}}, 200);
+    laid.Layout();
+    const auto& lyrics = laid.drawer.GetLyrics();
+    ASSERT_EQ(lyrics.size(), 2u);
+    EXPECT_EQ(lyrics[0].tick, 4 * kBar);
+    EXPECT_EQ(lyrics[1].tick, 4 * kBar + 1);
+    EXPECT_LE(lyrics[0].width, 1);
+
+    Laid cut(8);
+    cut.sheet.settings.fitLyric = 1;
+    cut.sheet.AddLyrics({{4 * kBar - 120, "x"}}, 400);
+    cut.Layout();
+    ASSERT_EQ(cut.drawer.GetLyrics().size(), 1u);
+    EXPECT_EQ(cut.drawer.GetLyrics()[0].tick, 4 * kBar - 120);
+    EXPECT_LE(cut.drawer.GetLyrics()[0].tick + cut.drawer.GetLyrics()[0].width, 4 * kBar);
+}
+
+TEST(RynFrameDrawerTest, ShiftingGivesALongNameRoomFromTheGapsAroundIt)
+{
+    struct Case {
+        uint16_t mode;
+        bool moves;
+    } cases[] = {{1, false}, {2, true}, {3, true}};
+    for (const Case& c : cases) {
+        Laid laid(4);
+        laid.sheet.settings.fitLyric = c.mode;
+        // A long text on a short note between two short ones, with room before it.
+        laid.sheet.AddLyrics({{0, "a"}, {2 * kBar, "extraordinarily"}, {2 * kBar + kTpq / 2, "b"}}, kTpq / 2);
+        laid.Layout();
+        const auto& lyrics = laid.drawer.GetLyrics();
+        ASSERT_EQ(lyrics.size(), 3u);
+        EXPECT_EQ(lyrics[1].tick != 2 * kBar, c.moves) << c.mode;
+        EXPECT_LT(lyrics[1].tick, lyrics[2].tick) << c.mode;
+        if (c.moves) {
+            EXPECT_GT(lyrics[1].width, kTpq / 2) << c.mode;
+        }
+    }
+}
+
+TEST(RynFrameDrawerTest, PagesHoldTheLinesThatFitAndDrawTheirTexts)
+{
+    Laid laid(32);
+    laid.sheet.AddLyrics({{0, "Hello & goodbye"}});
+    laid.Layout(1200);
+    CKepReportIndex index;
+    laid.drawer.AddPages(index, laid.sheet.settings, true);
+    ASSERT_GT(index.GetPageCount(), 1);
+    int lines = 0;
+    for (int p = 0; p < index.GetPageCount(); ++p) {
+        const ReportPage& page = index.GetPage(p);
+        EXPECT_EQ(page.showFooter, 1);
+        lines += page.lastItem - page.firstItem + 1;
+        // Every line of a page lies inside the content height once offset.
+        const auto& rects = laid.drawer.GetLines();
+        const int32_t top = p == 0 ? 0 : rects[size_t(page.firstItem)].rect.top;
+        EXPECT_LE(rects[size_t(page.lastItem)].rect.bottom - top, 1200) << p;
+    }
+    EXPECT_EQ(lines, int(laid.drawer.GetLines().size()));
+
+    laid.dc.Clear();
+    laid.drawer.DrawFirstPage(laid.dc, index.GetPage(0), laid.sheet.settings, 100, 100, "My & Song", {"Words"});
+    bool chordSeen = false;
+    bool lyricSeen = false;
+    for (const KepDrawCall& call : laid.dc.CallsOf("DrawText")) {
+        chordSeen |= call.text == " Cmaj";
+        lyricSeen |= call.text == " Hello & goodbye" && (call.flags & DT_NOPREFIX) != 0;
+    }
+    EXPECT_TRUE(chordSeen);
+    EXPECT_TRUE(lyricSeen);
+    EXPECT_FALSE(laid.dc.CallsOf("FillRect").empty()); // frames and bar marks
+}
