@@ -5,7 +5,7 @@
 #include "music/compiler/RynSoundServices.h"
 #include "music/document/RynSong.h"
 #include "music/settings/RynConfigManager.h"
-#include "music/songdialogs/RynPlaySpecialDlg.h"
+#include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songexport/RynSongExport.h"
 #include "music/views/RynSongView.h"
@@ -20,7 +20,7 @@ constexpr uint16_t kFolderExport = 204;
 
 bool ChoosePlaySpecial(QWidget* window, const RynPlaySpecialRequest& request, RynPlaySpecialChoice& choice)
 {
-    CRynPlaySpecialDlg dialog(window);
+    CRynPlayLoopDlg dialog(window);
     dialog.Setup({request.pickupBars, request.barCount, request.markers, request.firstBar, request.lastBar},
                  request.trackName, request.trackHasNotes, true, request.loopChoice, request.transpose);
     if (dialog.DoModal() != IDOK)

@@ -9,7 +9,7 @@
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
-#include "music/songdialogs/RynPlaySpecialDlg.h"
+#include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynRangeCtrl.h"
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
@@ -336,9 +336,9 @@ TEST_F(SongEditCommandsTest, PlaySpecialAsksBeforeItPlays)
     const int melody = Section().FindTrack(0x0400);
     Grid().SetSelection(Section().CellAtBar(melody, 1, false), kRynNoneCellRange, false);
     KepDeliverPosted();
-    Run<CRynPlaySpecialDlg>(59907, [](CRynPlaySpecialDlg& d) {
-        EXPECT_EQ(Item<QRadioButton>(d, CRynPlaySpecialDlg::kTrackSolo)->text().toStdString(), " Melody Track Solo");
-        EXPECT_TRUE(Item<QRadioButton>(d, CRynPlaySpecialDlg::kTrackSolo)->isEnabled());
+    Run<CRynPlayLoopDlg>(59907, [](CRynPlayLoopDlg& d) {
+        EXPECT_EQ(Item<QRadioButton>(d, CRynPlayLoopDlg::kTrackSolo)->text().toStdString(), " Melody Track Solo");
+        EXPECT_TRUE(Item<QRadioButton>(d, CRynPlayLoopDlg::kTrackSolo)->isEnabled());
         Press(d, IDCANCEL);
     });
     EXPECT_FALSE(View().IsPlaying()) << "Cancel plays nothing";

@@ -5,7 +5,7 @@
 #include "music/songdialogs/RynChangeGraph.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
-#include "music/songdialogs/RynPlaySpecialDlg.h"
+#include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynRangeCtrl.h"
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
@@ -339,19 +339,19 @@ TEST_F(SongEditDialogsTest, PlaySpecialOffersSoloOnlyForTracksThatPlayNotes)
 {
     for (const bool notes : { true, false }) {
         SCOPED_TRACE(notes);
-        CRynPlaySpecialDlg dialog;
+        CRynPlayLoopDlg dialog;
         dialog.Setup({ 0, 8, "", 2, 4 }, "Lead", notes, false, 0, 12);
-        const int result = RunModal<CRynPlaySpecialDlg>(dialog, [notes](CRynPlaySpecialDlg& d) {
-            auto* solo = Item<QRadioButton>(d, CRynPlaySpecialDlg::kTrackSolo);
+        const int result = RunModal<CRynPlayLoopDlg>(dialog, [notes](CRynPlayLoopDlg& d) {
+            auto* solo = Item<QRadioButton>(d, CRynPlayLoopDlg::kTrackSolo);
             EXPECT_EQ(solo->text().toStdString(), " Lead Track Solo");
             EXPECT_EQ(solo->isEnabled(), notes);
             EXPECT_EQ(solo->isChecked(), notes);
-            auto* loops = Item<QComboBox>(d, CRynPlaySpecialDlg::kLoop);
+            auto* loops = Item<QComboBox>(d, CRynPlayLoopDlg::kLoop);
             ASSERT_EQ(loops->count(), 11);
             EXPECT_EQ(loops->itemText(0).toStdString(), " Continuously");
             EXPECT_EQ(loops->itemText(2).toStdString(), " Once");
             EXPECT_EQ(loops->itemText(10).toStdString(), " 9 Times");
-            auto* transposes = Item<QComboBox>(d, CRynPlaySpecialDlg::kTranspose);
+            auto* transposes = Item<QComboBox>(d, CRynPlayLoopDlg::kTranspose);
             ASSERT_EQ(transposes->count(), 25);
             EXPECT_EQ(transposes->currentIndex(), 0) << "+12 is the first row";
             EXPECT_EQ(transposes->itemText(12).toStdString(), "(none)");

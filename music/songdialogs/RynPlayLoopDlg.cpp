@@ -1,4 +1,4 @@
-#include "music/songdialogs/RynPlaySpecialDlg.h"
+#include "music/songdialogs/RynPlayLoopDlg.h"
 
 #include "common/VrxFormat.h"
 #include "music/basics/NoteNames.h"
@@ -18,19 +18,19 @@ constexpr int kLoopRows = 11;
 constexpr int kMaxTranspose = 12;
 } // namespace
 
-CRynPlaySpecialDlg::CRynPlaySpecialDlg(QWidget* parent)
+CRynPlayLoopDlg::CRynPlayLoopDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
     , m_range(new CRynRangeCtrl)
 {
 }
 
-CRynPlaySpecialDlg::~CRynPlaySpecialDlg()
+CRynPlayLoopDlg::~CRynPlayLoopDlg()
 {
     if (m_range->parent() == nullptr)
         delete m_range;
 }
 
-void CRynPlaySpecialDlg::Setup(const RynBarSpanSetup& span, const std::string& trackName, bool soloAllowed,
+void CRynPlayLoopDlg::Setup(const RynBarSpanSetup& span, const std::string& trackName, bool soloAllowed,
     bool allTracks, int32_t loopChoice, int32_t transpose)
 {
     m_range->SetRange(span, RynExpandBarWord("#Bar#"));
@@ -42,7 +42,7 @@ void CRynPlaySpecialDlg::Setup(const RynBarSpanSetup& span, const std::string& t
     m_transpose = std::clamp(transpose, -kMaxTranspose, kMaxTranspose);
 }
 
-bool CRynPlaySpecialDlg::OnInitDialog()
+bool CRynPlayLoopDlg::OnInitDialog()
 {
     CKepDialog::OnInitDialog();
     std::string caption = GetDlgItemText(kTrackSolo);
@@ -69,7 +69,7 @@ bool CRynPlaySpecialDlg::OnInitDialog()
     return true;
 }
 
-bool CRynPlaySpecialDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+bool CRynPlayLoopDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     if (id == kAllTracks && code == BN_CLICKED) {
         m_allTracks = true;

@@ -9,7 +9,7 @@ class CRynRangeCtrl;
 
 // Play Special: which tracks play, which bars, how often the span loops and by how many
 // semitones the performance is transposed. The song view plays what it chose.
-class CRynPlaySpecialDlg : public CKepDialog {
+class CRynPlayLoopDlg : public CKepDialog {
 public:
     static constexpr int kDialogId = 8485;
     static constexpr int kAllTracks = 11665;
@@ -18,8 +18,8 @@ public:
     static constexpr int kLoop = 11949;
     static constexpr int kTranspose = 11950;
 
-    explicit CRynPlaySpecialDlg(QWidget* parent = nullptr);
-    ~CRynPlaySpecialDlg() override;
+    explicit CRynPlayLoopDlg(QWidget* parent = nullptr);
+    ~CRynPlayLoopDlg() override;
     void Setup(const RynBarSpanSetup& span, const std::string& trackName, bool soloAllowed, bool allTracks,
         int32_t loopChoice, int32_t transpose);
     bool GetAllTracks() const { return m_allTracks; }
