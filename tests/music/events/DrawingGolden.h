@@ -10,19 +10,16 @@
 #include "platform/gdi/KepImageCodec.h"
 #include "tests/support/TestData.h"
 
-// Compares a picture with tests/data/drawing/<name>.png: a channel may differ by up to
+// Compares a picture with tests/data/<folder>/<name>.png: a channel may differ by up to
 // tolerance, and at most maxOffPermille of the pixels may differ by more (font smoothing
 // differs a little between machines). On a mismatch the picture is written beside the
 // golden one as <name>.actual.png for a person to look at; with KES_UPDATE_GOLDEN=1 the
 // golden picture is replaced instead.
-inline ::testing::AssertionResult MatchesDrawingGolden(const KepBitmap& picture, const std::string& name,
-                                                       int tolerance = 40, int maxOffPermille = 10) {
-    std::string folder = KES_TEST_DATA;
-    folder.append("/drawing/");
-    std::string goldenPath = folder;
-    goldenPath.append(name).append(".png");
-    std::string actualPath = folder;
-    actualPath.append(name).append(".actual.png");
+inline ::testing::AssertionResult MatchesBitmapGolden(const KepBitmap& picture, const std::string& folderName,
+                                                      const std::string& name, int tolerance, int maxOffPermille) {
+    const std::string folder = std::string(KES_TEST_DATA) + "/" + folderName + "/";
+    const std::string goldenPath = folder + name + ".png";
+    const std::string actualPath = folder + name + ".actual.png";
     std::string encoded;
     if (!KepEncodePng(picture, encoded)) return ::testing::AssertionFailure() << "cannot encode " << name;
     const char* update = std::getenv("KES_UPDATE_GOLDEN");
@@ -56,4 +53,10 @@ inline ::testing::AssertionResult MatchesDrawingGolden(const KepBitmap& picture,
     }
     std::ofstream(actualPath, std::ios::binary) << encoded;
     return ::testing::AssertionFailure() << reason << "; the new picture is " << actualPath;
+}
+
+// The drawing layer's pictures, in tests/data/drawing.
+inline ::testing::AssertionResult MatchesDrawingGolden(const KepBitmap& picture, const std::string& name,
+                                                       int tolerance = 40, int maxOffPermille = 10) {
+    return MatchesBitmapGolden(picture, "drawing", name, tolerance, maxOffPermille);
 }
