@@ -53,8 +53,11 @@ function(kes_add_tests name)
   # so a compiler cache serves them in every clone.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kes_test_support GTest::gtest_main kes_options)
-  # GoogleTest's headers dominate the compile time of small test files.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector>)
+  # GoogleTest's headers dominate the compile time of small test files: every test binary
+  # reuses the one header image built for the test support library.
+  # Qt makes its users position independent, so every test is, to match that one image.
+  target_compile_options(${name} PRIVATE -fPIC)
+  target_precompile_headers(${name} REUSE_FROM kes_test_support)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KESTROVA_NO_WEB=set:1")
 endfunction()

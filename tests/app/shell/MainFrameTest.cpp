@@ -12,9 +12,11 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/registry/RegKey.h"
 #include "platform/vrmulti/VrmConfig.h"
+#include "GoldenImage.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -184,6 +186,27 @@ TEST_F(MainFrameTest, MenusAreOwnerDrawnInTheSchemeColours)
     frame.OnCmdMsg(0xD005);
     EXPECT_EQ(bar->GetColorScheme(), 2);
     EXPECT_EQ(popup->GetColorScheme(), 2);
+}
+
+TEST_F(MainFrameTest, EditMenuPictureAt100And200Percent)
+{
+    // The menu images have transparent corners: they must show the menu's own image column,
+    // never black squares, at either scale.
+    CKepFrame& frame = Start();
+    QMenu* edit = frame.menuBar()->actions().at(1)->menu();
+    ASSERT_NE(edit, nullptr);
+    edit->popup(frame.mapToGlobal(QPoint(40, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    EXPECT_TRUE(MatchesGolden(edit->grab().toImage(), "../app/edit_menu", 24, 300));
+    QImage doubled(edit->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    doubled.setDevicePixelRatio(2.0);
+    doubled.fill(Qt::white);
+    {
+        QPainter painter(&doubled);
+        edit->render(&painter);
+    }
+    EXPECT_TRUE(MatchesGolden(doubled, "../app/edit_menu_2x", 24, 1200));
+    edit->hide();
 }
 
 } // namespace

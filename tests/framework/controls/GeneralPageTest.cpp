@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QPainter>
 
 #include "ControlTestSupport.h"
+#include "GoldenImage.h"
 #include "tests/support/TestData.h"
 
 namespace {
@@ -121,6 +123,20 @@ TEST_F(GeneralPageTest, ResetPutsTheDefaultsIntoSettingsAndGrid) {
     EXPECT_EQ(page.Grid()->GetValue(3), 4);
     EXPECT_EQ(page.Grid()->GetValue(1), 1);
     EXPECT_TRUE(page.IsModified());
+}
+
+TEST_F(GeneralPageTest, PictureAt100And200Percent) {
+    // Choice texts, whole button captions and a readable grid, at either scale.
+    page.resize(360, 260);
+    EXPECT_TRUE(MatchesGolden(page.grab().toImage(), "general_page", 24, 200));
+    QImage doubled(page.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    doubled.setDevicePixelRatio(2.0);
+    doubled.fill(Qt::white);
+    {
+        QPainter painter(&doubled);
+        page.render(&painter);
+    }
+    EXPECT_TRUE(MatchesGolden(doubled, "general_page_2x", 24, 800));
 }
 
 TEST(GeneralPageThemes, TheSchemeRowIsDisabledWithoutVisualStyles) {
