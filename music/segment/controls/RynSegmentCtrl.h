@@ -11,6 +11,7 @@ class CRynLinkContext;
 class CRynSegment;
 class CRynSegmentDataCtrl;
 class CRynSegmentHeaderCtrl;
+class CRynSegmentPropCtrl;
 class CRynSegmentTimeCtrl;
 class QMenu;
 class QScrollBar;
@@ -105,6 +106,10 @@ public:
     CRynSegmentDataCtrl* GetGrid() const { return grid_; }
     CRynSegmentHeaderCtrl* GetHeader() const { return header_; }
     CRynSegmentTimeCtrl* GetRuler() const { return ruler_; }
+    CRynSegmentPropCtrl* GetLane() const { return lane_; }
+    // Shows in the lane what it should show now: the selection, the tool defaults or nothing.
+    void UpdatePropertyLane(bool relayout);
+    void RefreshLane() { UpdatePropertyLane(false); }
     const CRynSegmentLayout& GetLayout() const { return layout_; }
     const SegmentEditState& GetState() const { return state_; }
 
@@ -127,11 +132,17 @@ private:
     void OnScrollBar(bool horizontal, int value);
     void SyncChildren();
     void ZoomBy(int steps);
+    void OnLaneValues();
+    bool LaneShown() const;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     int32_t ViewToLayoutHeight() const;
 
     CRynSegmentTimeCtrl* ruler_;
     CRynSegmentHeaderCtrl* header_;
     CRynSegmentDataCtrl* grid_;
+    CRynSegmentPropCtrl* lane_;
     QScrollBar* hbar_;
     QScrollBar* vbar_;
     CRynSegmentLayout layout_;
@@ -144,6 +155,9 @@ private:
     KepRect glyphBox_{};
     int32_t centreRow_ = KEP_NONE;
     bool updatingBars_ = false;
+    // The lane's width being dragged by its splitter: the press x and the width then.
+    int32_t splitterStartX_ = KEP_NONE;
+    int32_t splitterStartWidth_ = 0;
     bool recording_ = false;
     int32_t playBar_ = KEP_NONE;
     int32_t playTick_ = KEP_NONE;
