@@ -16,6 +16,7 @@ class CRynSegmentTimeCtrl;
 class QMenu;
 class QScrollBar;
 struct RynPartRecord;
+struct RynSelectCriteria;
 
 // The editor of one segment: a time ruler, a row header and the event grid of the segment's
 // kind over one shared layout and state, working on a private copy of the segment that the
@@ -99,6 +100,8 @@ public:
     void FillToolMenu(QMenu& menu) const;
     void FillContextMenu(QMenu& menu) const;
     void CommitPendingEdit();
+    // Selects the events that the criteria the user chooses find.
+    void SelectEvents();
 
     // The whole editor (its face and its children) drawn at a device pixel ratio.
     QImage RenderImage(double pixelRatio);
@@ -123,6 +126,8 @@ protected:
     virtual void PlayEvent(int32_t index);
     // Auditions a row while the header is pressed; KEP_NONE silences it.
     virtual void PlayRowNote(int32_t row);
+    // The Select Events dialog; false when it was cancelled.
+    virtual bool ChooseCriteria(RynSelectCriteria& criteria);
     // Asks or tells the user; answers the button chosen.
     virtual int AskUser(const std::string& text, uint32_t type);
 

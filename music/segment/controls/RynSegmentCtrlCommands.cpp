@@ -9,7 +9,9 @@
 #include "music/events/SegmentClipboard.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "framework/controls/KepPropGridCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "music/segment/controls/RynSelectEventsDlg.h"
 #include "music/basics/MusicTime.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/song/RynSegmentFactory.h"
@@ -296,7 +298,7 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
     switch (id) {
     case kCmdSelectAll:
     case kCmdSelectEvents:
-        ui.Enable(hasEvents && editable && id == kCmdSelectAll);
+        ui.Enable(hasEvents && editable);
         break;
     case kCmdLouder:
     case kCmdSofter:
@@ -353,6 +355,9 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
         return true;
     case kCmdDelete:
         grid_->DeleteSelection();
+        return true;
+    case kCmdSelectEvents:
+        SelectEvents();
         return true;
     case kCmdProperties:
         if (state_.readOnly)
@@ -561,4 +566,36 @@ void CRynSegmentCtrl::OnLaneValues()
     }
     state_.defaultEvent.Copy(*facade.GetOwnedKernel());
     Notify(kDefaultsChanged);
+}
+
+bool CRynSegmentCtrl::ChooseCriteria(RynSelectCriteria& criteria)
+{
+    const SegmentPlacement* placement = layout_.GetPlacement();
+    if (placement == nullptr)
+        return false;
+    std::vector<uint32_t> kinds;
+    std::vector<std::string> names;
+    BuildToolList(kinds, names, false);
+    CRynSelectEventsDlg dialog(window());
+    dialog.Setup(part_ != nullptr ? RynTrackKind(part_->trackId) : placement->segmentKind, *placement,
+                 layout_.GetRowLabels(), kinds);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    criteria = dialog.GetCriteria();
+    return true;
+}
+
+void CRynSegmentCtrl::SelectEvents()
+{
+    if (working_ == nullptr || state_.readOnly)
+        return;
+    RynSelectCriteria criteria;
+    if (!ChooseCriteria(criteria))
+        return;
+    if (grid_->Model().SelectByCriteria(criteria)) {
+        grid_->update();
+        UpdatePropertyLane(false);
+        Notify(kSelectionChanged);
+    }
+    grid_->setFocus();
 }
