@@ -162,3 +162,32 @@ TEST(PropertyLane, CreationToolShowsItsDefaultsAndEditingThemChangesNoEvent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
+{
+    Harness h;
+    h.Load();
+    ShowLane(h);
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    const int before = h.editor->GetViewSettings().size;
+    const int band = std::max(4, h.Layout().GetGap() * 2);
+    const KepRect splitter = lane->GetSplitterRect(band);
+    const QPoint grip((splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2);
+    QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, grip - QPoint(80, 0));
+    KepDeliverPosted();
+    ASSERT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
+    EXPECT_GT(h.editor->GetViewSettings().size, before);
+    // Far past the editor's middle: held to half its width.
+    h.editor->ApplyViewSettings(h.editor->GetViewSettings(), 0x000000, 0xFFFFFF);
+    const KepRect again = lane->GetSplitterRect(band);
+    const QPoint from((again.left + again.right) / 2, (again.top + again.bottom) / 2);
+    QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, QPoint(5, from.y()));
+    KepDeliverPosted();
+    EXPECT_EQ(h.editor->GetViewSettings().size, 500);
+}
+
+} // namespace
