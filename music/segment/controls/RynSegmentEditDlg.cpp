@@ -251,9 +251,11 @@ bool CRynSegmentEditDlg::OnInitDialog()
         if (QWidget* item = GetDlgItem(id))
             anchors_[id] = Anchor{item->geometry(), "RB"};
 
+    // Centred over the main window at the size the caller kept, else at the form's size.
+    const QRect over = parentWidget() != nullptr ? parentWidget()->window()->geometry() : QRect();
     const QSize used = requested_.width() > 0 && requested_.height() > 0
-                           ? PlaceCentred(requested_.width(), requested_.height(), QRect())
-                           : size();
+                           ? PlaceCentred(requested_.width(), requested_.height(), over)
+                           : PlaceCentred(width(), height(), over);
     resize(used);
     size_ = size();
     ShowView();
