@@ -299,6 +299,8 @@ bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
         return true;
     };
     switch (ui.m_nID) {
+    case kEditSegment:
+        return set(CanEditSegment());
     case kPriorCell:
     case kNextCell:
         return set(idle && section != nullptr);
@@ -354,6 +356,11 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
     }
     CRynSong* song = Song();
     switch (id) {
+    case kEditSegment:
+        CommitEdits();
+        if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))
+            EditSegment();
+        return true;
     case kPriorCell:
     case kNextCell:
         StepCell(id == kNextCell);

@@ -56,6 +56,9 @@ protected:
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
     void SegmentMode(int mode);
+    // The cell under the cursor in the segment edit dialog (rhythm, melody, drum, lyric).
+    bool CanEditSegment() const;
+    void EditSegment();
 
 private:
     CRynTransportBar* transportBar_;

@@ -102,6 +102,20 @@ void Grid(QPainter& p, QColor fill) {
     p.drawLine(QPointF(3, 16), QPointF(29, 16));
 }
 
+// A grid of bars with some lines across them and a sign saying fewer or more.
+void GridLines(QPainter& p, int lines, QColor sign, bool more) {
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(2, 3, 22, 18));
+    p.setPen(QPen(kInk, 1.5));
+    for (int i = 1; i <= lines; ++i) {
+        const qreal x = 2 + 22.0 * i / (lines + 1);
+        p.drawLine(QPointF(x, 3), QPointF(x, 21));
+    }
+    Bar(p, QRectF(17, 24, 13, 4), sign);
+    if (more) Bar(p, QRectF(21.5, 20, 4, 12), sign);
+}
+
 void Staff(QPainter& p, QColor note) {
     p.setPen(QPen(kInk, 1.5));
     for (int i = 0; i < 5; ++i) p.drawLine(QPointF(2, 8 + 4 * i), QPointF(30, 8 + 4 * i));
@@ -131,6 +145,19 @@ const std::vector<Icon>& Icons() {
         {9503, "time_location", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u231A"), kInk, 28); }},
         {9518, "zoom_to_width", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2194"), kInk, 30); }},
         {9505, "zoom_to_height", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2195"), kInk, 30); }},
+        {9482, "zoom_in",
+         [](QPainter& p) {
+             Magnifier(p, {13, 13}, 9);
+             Bar(p, QRectF(8, 11.5, 10, 3), kInk);
+             Bar(p, QRectF(11.5, 8, 3, 10), kInk);
+         }},
+        {9483, "zoom_out",
+         [](QPainter& p) {
+             Magnifier(p, {13, 13}, 9);
+             Bar(p, QRectF(8, 11.5, 10, 3), kInk);
+         }},
+        {5421, "less_grid_lines", [](QPainter& p) { GridLines(p, 2, kRed, false); }},
+        {5422, "more_grid_lines", [](QPainter& p) { GridLines(p, 5, kGreen, true); }},
         {9577, "wrap_staves", [](QPainter& p) { Staff(p, kInk); }},
         {9578, "fixed_bars", [](QPainter& p) { Grid(p, kPaper); }},
         {9576, "auto_resolution", [](QPainter& p) { Glyph(p, "A", kInk, 26); }},

@@ -244,12 +244,82 @@ void CRynMatrixCtrl::SelectPattern(uint32_t pattern)
         SelectCell({}, false, false);
 }
 
+bool CRynMatrixCtrl::IsRowFull(int row) const
+{
+    for (int column = 1; column <= 12; ++column)
+        if (selection_.count({column, row}) == 0)
+            return false;
+    return row >= 1 && row <= int(rows_.size());
+}
+
+bool CRynMatrixCtrl::IsColumnFull(int column) const
+{
+    for (int row = 1; row <= int(rows_.size()); ++row)
+        if (selection_.count({column, row}) == 0)
+            return false;
+    return column >= 1 && column <= 12 && !rows_.empty();
+}
+
 int CRynMatrixCtrl::GetSelectedPatterns(std::vector<uint32_t>& patterns) const
 {
     patterns.clear();
+    std::set<std::pair<int, int>> covered;
+    if (headings_) {
+        for (int column = 1; column <= 12; ++column)
+            if (IsColumnFull(column)) {
+                patterns.push_back(CellToPattern({column, 0}));
+                for (int row = 1; row <= int(rows_.size()); ++row)
+                    covered.insert({column, row});
+            }
+        for (int row = 1; row <= int(rows_.size()); ++row)
+            if (IsRowFull(row)) {
+                patterns.push_back(RynMakePattern(0, rows_[size_t(row - 1)].key));
+                for (int column = 1; column <= 12; ++column)
+                    covered.insert({column, row});
+            }
+    }
     for (const auto& [column, row] : selection_)
-        patterns.push_back(CellToPattern({column, row}));
+        if (covered.count({column, row}) == 0)
+            patterns.push_back(CellToPattern({column, row}));
     return int(patterns.size());
+}
+
+void CRynMatrixCtrl::SetSelectedPatterns(const std::vector<uint32_t>& patterns)
+{
+    const auto rowOf = [this](uint32_t pattern) {
+        const uint32_t mask = pattern & 0xFFFFFF00u;
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (mask != 0 && (rows_[i].key & 0xFFFFFF00u) == mask)
+                return int(i) + 1;
+        return 0;
+    };
+    for (uint32_t pattern : patterns)
+        if (const int row = rowOf(pattern); row > 0) {
+            const int visible = VisibleRows() - 1;
+            if (row < top_)
+                top_ = row;
+            else if (row > top_ + visible - 1)
+                top_ = row - visible + 1;
+            top_ = std::clamp(top_, 1, LastTopRow());
+            const QSignalBlocker block(bar_);
+            bar_->setValue(top_);
+            break;
+        }
+    selection_.clear();
+    for (uint32_t pattern : patterns) {
+        const int root = int(pattern & 0xF);
+        if (root < 1 || root > 12)
+            continue;
+        const int column = (root - FirstNote() + 12) % 12 + 1;
+        if (const int row = rowOf(pattern); row > 0) {
+            selection_.insert({column, row});
+        } else {
+            for (int r = 1; r <= int(rows_.size()); ++r)
+                selection_.insert({column, r});
+        }
+    }
+    chosen_ = {};
+    update();
 }
 
 void CRynMatrixCtrl::ScrollToRow(int row)
@@ -279,9 +349,19 @@ bool CRynMatrixCtrl::SelectCell(const RynMatrixCell& cell, bool notify, bool byR
     chosen_ = cell;
     focus_ = cell;
     if (multiple_) {
+        // Without Shift a click starts a new selection; a heading fills its row or column,
+        // or empties it when it was full; a body cell toggles.
+        const bool rowFull = cell.column == 0 && IsRowFull(cell.row);
+        const bool columnFull = cell.row == 0 && IsColumnFull(cell.column);
         if ((QApplication::keyboardModifiers() & Qt::ShiftModifier) == 0 || (cell.column == 0 && cell.row == 0))
             selection_.clear();
-        if (cell.column != 0 || cell.row != 0) {
+        if (cell.column == 0 && cell.row >= 1) {
+            for (int column = 1; column <= 12; ++column)
+                rowFull ? void(selection_.erase({column, cell.row})) : void(selection_.insert({column, cell.row}));
+        } else if (cell.row == 0 && cell.column >= 1) {
+            for (int row = 1; row <= int(rows_.size()); ++row)
+                columnFull ? void(selection_.erase({cell.column, row})) : void(selection_.insert({cell.column, row}));
+        } else if (cell.column != 0 && cell.row != 0) {
             const auto key = std::make_pair(cell.column, cell.row);
             if (!selection_.erase(key))
                 selection_.insert(key);
@@ -530,14 +610,24 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
         mark(chosen_);
     } else {
         for (const auto& [column, row] : selection_)
-            mark({column, row});
+            if (row >= top_)
+                mark({column, row});
+        if (!boxStyle_) {
+            for (int row = top_; row <= n; ++row)
+                if (IsRowFull(row))
+                    mark({0, row});
+            for (int column = 1; column <= 12; ++column)
+                if (IsColumnFull(column))
+                    mark({column, 0});
+        }
         if (selection_.empty())
             mark({});
     }
     const bool chosenWhite = !boxStyle_ && !multiple_;
     for (int column = 1; column <= 12; ++column) {
         const KepRect r = GetCellRect({column, 0});
-        const bool lit = (crosshair_ && chosen_.column == column && chosenWhite) || hot_.column == column;
+        const bool lit = (crosshair_ && chosen_.column == column && chosenWhite) || hot_.column == column ||
+                         (multiple_ && !boxStyle_ && IsColumnFull(column));
         dc.SetTextColor(isEnabled() ? (lit ? white : text) : 0x808080);
         KepRect place = r;
         dc.DrawText(GetNoteName(SpellNote(PitchClassOfColumn(column), uint16_t(GeneralItem(202, 0)))), place,
@@ -554,7 +644,8 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
             std::snprintf(count, sizeof count, " [%d]", entry.tones);
             label += count;
         }
-        const bool lit = (crosshair_ && chosen_.row == row && chosenWhite) || hot_.row == row;
+        const bool lit = (crosshair_ && chosen_.row == row && chosenWhite) || hot_.row == row ||
+                         (multiple_ && !boxStyle_ && IsRowFull(row));
         dc.SetTextColor(isEnabled() ? (lit ? white : text) : 0x808080);
         r.left += HeadingsLeft() ? Unit() : 0;
         dc.DrawText(label, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

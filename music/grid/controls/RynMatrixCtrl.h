@@ -52,7 +52,16 @@ public:
     uint32_t GetSelectedPattern() const { return CellToPattern(chosen_); }
     uint32_t GetAuditionPattern() const { return audition_; }
     bool IsMultiSelect() const { return multiple_; }
+    // The chosen patterns of multiple selection: with selectable headings a full column is
+    // its root alone and a full row its type alone, their cells not repeated.
     int GetSelectedPatterns(std::vector<uint32_t>& patterns) const;
+    bool HasSeveralSelected() const { return selection_.size() > 1; }
+    // Marks the cells of the patterns (a whole column for a root whose type is no row) and
+    // scrolls the first listed row into view.
+    void SetSelectedPatterns(const std::vector<uint32_t>& patterns);
+    bool IsRowFull(int row) const;
+    bool IsColumnFull(int column) const;
+    bool IsCellSelected(const RynMatrixCell& cell) const { return selection_.count({cell.column, cell.row}) != 0; }
     int GetRowCount() const { return int(rows_.size()); }
     int GetIdealHeight() const;
     RynMatrixCell GetChosenCell() const { return chosen_; }

@@ -11,6 +11,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/song/RynSegmentFactory.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -38,6 +40,7 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     , ruler_(new CRynSegmentTimeCtrl(this))
     , header_(header)
     , grid_(grid)
+    , lane_(new CRynSegmentPropCtrl(this))
     , hbar_(new QScrollBar(Qt::Horizontal, this))
     , vbar_(new QScrollBar(Qt::Vertical, this))
     , view_(DefaultSegmentView())
@@ -47,6 +50,9 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     KepSetControlId(ruler_, kRulerId);
     KepSetControlId(header_, kHeaderId);
     KepSetControlId(grid_, kGridId);
+    KepSetControlId(lane_, kLaneId);
+    lane_->Attach(&layout_);
+    lane_->hide();
     ruler_->Attach(&layout_, &state_);
     header_->Attach(&layout_);
     grid_->Attach(&layout_, &state_);
@@ -63,6 +69,7 @@ CRynSegmentCtrl::~CRynSegmentCtrl()
 {
     grid_->CancelEdit();
     // The children point at the layout and the state: they go before those members do.
+    delete lane_;
     delete grid_;
     delete header_;
     delete ruler_;
@@ -104,7 +111,12 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
     state_.segment = working_.get();
     grid_->Model().RebuildSelection();
     grid_->SelectAllEvents(false);
+    std::vector<uint32_t> kinds;
+    std::vector<std::string> names;
+    BuildToolList(kinds, names, false);
+    lane_->SetKinds(kinds);
     RecalcLayout();
+    UpdatePropertyLane(false);
 }
 
 void CRynSegmentCtrl::ClearSegment()
@@ -120,6 +132,7 @@ void CRynSegmentCtrl::ClearSegment()
     snapshotSelection_.clear();
     grid_->Model().RebuildSelection();
     layout_.SetContext(nullptr, nullptr, nullptr, nullptr, nullptr);
+    UpdatePropertyLane(false);
     update();
 }
 
@@ -154,6 +167,7 @@ void CRynSegmentCtrl::ReplaceSegment(const CRynSegment* segment, const std::vect
     grid_->Model().RebuildSelection();
     grid_->Redraw();
     update();
+    UpdatePropertyLane(false);
 }
 
 void CRynSegmentCtrl::TakeSnapshot()
@@ -230,9 +244,8 @@ void CRynSegmentCtrl::RecalcLayout()
     const int32_t rows = layout_.GetRows();
     const int32_t RH = std::max(1, model.GetRowHeight(H - r - a - t, rows, view_.verticalZoom));
     const int32_t HW = model.GetHeaderWidth(RH, W, rows);
-    // The property lane is not part of this editor yet: it never takes room.
-    const int32_t L = 0;
-    const int32_t GW = std::max(1, W - (HW > 0 ? HW + b + a : 0));
+    const int32_t L = LaneShown() ? MulDiv(W, view_.size, 1000) : 0;
+    const int32_t GW = std::max(1, W - (HW > 0 ? HW + b + a : 0) - (L > 0 ? 2 * b + L : 0));
     const int32_t Z = std::max(1, GW * view_.horizontalZoom / 1800);
     const int32_t M = model.GetLeftMargin(Z);
     const CKepApp* app = KepGetApp();
@@ -256,6 +269,7 @@ void CRynSegmentCtrl::RecalcLayout()
     ruler_->UpdateLayout();
     header_->UpdateLayout();
     grid_->UpdateLayout();
+    lane_->Reposition();
     updatingBars_ = true;
     hbar_->setGeometry(0, H, W, extent);
     vbar_->setGeometry(W, 0, extent, H);
@@ -599,4 +613,46 @@ void CRynSegmentCtrl::PlayRowNote(int32_t row)
     }
     if (batch.GetBufferSize() > 0)
         app->OutputBatch(batch);
+}
+
+void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    if (event->button() == Qt::LeftButton && lane_->isVisible() && at.x() >= band.left && at.x() < band.right &&
+        at.y() >= band.top && at.y() < band.bottom) {
+        splitterStartX_ = at.x();
+        splitterStartWidth_ = lane_->width();
+        return;
+    }
+    CKepCtrl::mousePressEvent(event);
+}
+
+void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    const bool over = splitterStartX_ != KEP_NONE ||
+                      (lane_->isVisible() && at.x() >= band.left && at.x() < band.right && at.y() >= band.top &&
+                       at.y() < band.bottom);
+    setCursor(over ? Qt::SplitHCursor : Qt::ArrowCursor);
+    CKepCtrl::mouseMoveEvent(event);
+}
+
+void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (splitterStartX_ == KEP_NONE) {
+        CKepCtrl::mouseReleaseEvent(event);
+        return;
+    }
+    // The lane keeps between a tenth and a half of the editor's width.
+    const int32_t W = std::max(1, width() - ScrollBarExtent(this));
+    const int32_t widthNow = splitterStartWidth_ - (event->position().toPoint().x() - splitterStartX_);
+    splitterStartX_ = KEP_NONE;
+    const int32_t size = std::clamp(MulDiv(widthNow, 1000, W), 100, 500);
+    if (size == view_.size)
+        return;
+    view_ = layout_.GetView();
+    view_.size = size;
+    Notify(kViewChanged);
 }

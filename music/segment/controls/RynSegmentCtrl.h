@@ -11,10 +11,12 @@ class CRynLinkContext;
 class CRynSegment;
 class CRynSegmentDataCtrl;
 class CRynSegmentHeaderCtrl;
+class CRynSegmentPropCtrl;
 class CRynSegmentTimeCtrl;
 class QMenu;
 class QScrollBar;
 struct RynPartRecord;
+struct RynSelectCriteria;
 
 // The editor of one segment: a time ruler, a row header and the event grid of the segment's
 // kind over one shared layout and state, working on a private copy of the segment that the
@@ -98,6 +100,8 @@ public:
     void FillToolMenu(QMenu& menu) const;
     void FillContextMenu(QMenu& menu) const;
     void CommitPendingEdit();
+    // Selects the events that the criteria the user chooses find.
+    void SelectEvents();
 
     // The whole editor (its face and its children) drawn at a device pixel ratio.
     QImage RenderImage(double pixelRatio);
@@ -105,6 +109,10 @@ public:
     CRynSegmentDataCtrl* GetGrid() const { return grid_; }
     CRynSegmentHeaderCtrl* GetHeader() const { return header_; }
     CRynSegmentTimeCtrl* GetRuler() const { return ruler_; }
+    CRynSegmentPropCtrl* GetLane() const { return lane_; }
+    // Shows in the lane what it should show now: the selection, the tool defaults or nothing.
+    void UpdatePropertyLane(bool relayout);
+    void RefreshLane() { UpdatePropertyLane(false); }
     const CRynSegmentLayout& GetLayout() const { return layout_; }
     const SegmentEditState& GetState() const { return state_; }
 
@@ -118,6 +126,8 @@ protected:
     virtual void PlayEvent(int32_t index);
     // Auditions a row while the header is pressed; KEP_NONE silences it.
     virtual void PlayRowNote(int32_t row);
+    // The Select Events dialog; false when it was cancelled.
+    virtual bool ChooseCriteria(RynSelectCriteria& criteria);
     // Asks or tells the user; answers the button chosen.
     virtual int AskUser(const std::string& text, uint32_t type);
 
@@ -127,11 +137,17 @@ private:
     void OnScrollBar(bool horizontal, int value);
     void SyncChildren();
     void ZoomBy(int steps);
+    void OnLaneValues();
+    bool LaneShown() const;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     int32_t ViewToLayoutHeight() const;
 
     CRynSegmentTimeCtrl* ruler_;
     CRynSegmentHeaderCtrl* header_;
     CRynSegmentDataCtrl* grid_;
+    CRynSegmentPropCtrl* lane_;
     QScrollBar* hbar_;
     QScrollBar* vbar_;
     CRynSegmentLayout layout_;
@@ -144,6 +160,9 @@ private:
     KepRect glyphBox_{};
     int32_t centreRow_ = KEP_NONE;
     bool updatingBars_ = false;
+    // The lane's width being dragged by its splitter: the press x and the width then.
+    int32_t splitterStartX_ = KEP_NONE;
+    int32_t splitterStartWidth_ = 0;
     bool recording_ = false;
     int32_t playBar_ = KEP_NONE;
     int32_t playTick_ = KEP_NONE;

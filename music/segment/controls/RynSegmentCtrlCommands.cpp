@@ -9,6 +9,10 @@
 #include "music/events/SegmentClipboard.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "music/segment/controls/RynSelectEventsDlg.h"
+#include "music/basics/MusicTime.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/song/RynSegmentFactory.h"
 #include "platform/core/Cp1252.h"
@@ -120,6 +124,7 @@ void CRynSegmentCtrl::SetToolState(const uint32_t* tool, const CKepEventKernel* 
     } else {
         state_.defaultPresent = false;
     }
+    UpdatePropertyLane(false);
 }
 
 const CKepEventKernel* CRynSegmentCtrl::GetToolEventDefaults() const
@@ -136,11 +141,13 @@ bool CRynSegmentCtrl::CancelAction()
     if (state_.tool != 0) {
         state_.tool = 0;
         grid_->OnToolChanged();
+        UpdatePropertyLane(false);
         Notify(kToolChanged);
         return true;
     }
     if (grid_->hasFocus() && grid_->Model().HasSelection()) {
         grid_->SelectAllEvents(false);
+        UpdatePropertyLane(false);
         Notify(kSelectionChanged);
         return true;
     }
@@ -149,7 +156,9 @@ bool CRynSegmentCtrl::CancelAction()
 
 void CRynSegmentCtrl::CommitPendingEdit()
 {
-    // A drag or key edit in progress keeps running; nothing is pending outside them here.
+    // A drag or key edit in progress keeps running; the lane's open editor is ended.
+    if (lane_->isAncestorOf(QApplication::focusWidget()))
+        lane_->Grid()->BeginEdit(KEP_NONE);
 }
 
 void CRynSegmentCtrl::CopySelection(bool cut)
@@ -289,7 +298,7 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
     switch (id) {
     case kCmdSelectAll:
     case kCmdSelectEvents:
-        ui.Enable(hasEvents && editable && id == kCmdSelectAll);
+        ui.Enable(hasEvents && editable);
         break;
     case kCmdLouder:
     case kCmdSofter:
@@ -302,8 +311,11 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
         ui.Enable(selected && editable);
         break;
     case kCmdProperties:
+        ui.Enable(editable);
+        ui.SetCheck(layout_.GetView().properties != 0 ? 1 : 0);
+        break;
     case kCmdAdjust:
-        // The property lane and the adjust sheet are not part of this editor yet.
+        // The adjust sheet belongs to the song dialogs; without it the command stays off.
         ui.Enable(false);
         break;
     default:
@@ -330,6 +342,7 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
     case kCmdSelectAll:
         grid_->SelectAllEvents(true);
         grid_->setFocus();
+        UpdatePropertyLane(false);
         Notify(kSelectionChanged);
         return true;
     case kCmdLouder:
@@ -342,6 +355,16 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
         return true;
     case kCmdDelete:
         grid_->DeleteSelection();
+        return true;
+    case kCmdSelectEvents:
+        SelectEvents();
+        return true;
+    case kCmdProperties:
+        if (state_.readOnly)
+            return true;
+        view_ = layout_.GetView();
+        view_.properties = view_.properties != 0 ? 0 : 1;
+        Notify(kViewChanged);
         return true;
     default:
         break;
@@ -419,16 +442,22 @@ bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
             update();
             Notify(kCursorChanged);
             break;
+        case CRynSegmentDataCtrl::kDragStep:
+            UpdatePropertyLane(false);
+            break;
         case CRynSegmentDataCtrl::kToolReset:
+            UpdatePropertyLane(false);
             Notify(kToolChanged);
             break;
         case CRynSegmentDataCtrl::kEditEnded:
             Notify(kSegmentChanged, true);
+            UpdatePropertyLane(false);
             break;
         case CRynSegmentDataCtrl::kEventCreated:
             update();
             break;
         case CRynSegmentDataCtrl::kSelectionChanged:
+            UpdatePropertyLane(false);
             Notify(kSelectionChanged);
             break;
         case CRynSegmentDataCtrl::kScrolledX:
@@ -457,7 +486,116 @@ bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
             break;
         }
         return true;
+    case kLaneId:
+        if (code == CRynSegmentPropCtrl::kValuesChanged) {
+            OnLaneValues();
+        } else if (code == CRynSegmentPropCtrl::kHideClicked) {
+            view_ = layout_.GetView();
+            view_.properties = 0;
+            Notify(kViewChanged);
+        } else if (code == CRynSegmentPropCtrl::kRightButton) {
+            ShowContextMenu(false);
+        }
+        return true;
     default:
         return CKepCtrl::OnCommand(id, code, 0);
     }
+}
+
+bool CRynSegmentCtrl::LaneShown() const
+{
+    return view_.properties != 0 && working_ != nullptr &&
+           (working_->GetFillMode() != 0 || state_.cursorBar != KEP_NONE);
+}
+
+void CRynSegmentCtrl::UpdatePropertyLane(bool relayout)
+{
+    RynLaneValues values;
+    int mode = 0;
+    const int32_t resolution = std::max(1, layout_.GetResolution());
+    if (layout_.HasPlacement() && working_ != nullptr && !recording_ && !state_.readOnly) {
+        if (grid_->IsCreating() || grid_->Model().HasSelection()) {
+            grid_->GetLaneValues(values);
+            mode = 1;
+        } else if (state_.tool != 0 && state_.defaultPresent) {
+            mode = 2;
+            values.lowestHighTone = layout_.GetRows() - 1;
+            values.highestLowTone = 0;
+            const uint32_t shared = GetKindAttributes(state_.tool) & GetKindAttributes(RYN_SEG_TOOL_DEFAULTS);
+            for (int shift = 31; shift >= 0; --shift) {
+                const uint32_t bit = 1u << shift;
+                if ((shared & bit) == 0)
+                    continue;
+                int32_t value = GetKernelAttribute(&state_.defaultEvent, bit);
+                if (bit == RYN_ATTR_TIMING)
+                    value = ScaleByFraction(value, resolution);
+                values.values[bit] = value;
+            }
+        }
+    }
+    // Strummed chords spread over a sixteenth at most, rolls over a quarter.
+    const int32_t timingLimit = layout_.GetPart() != nullptr && RynTrackKind(layout_.GetPart()->trackId) == 2
+                                    ? std::max(1, resolution / 4)
+                                    : resolution;
+    lane_->Update(mode, values, timingLimit, false);
+    if (relayout)
+        RecalcLayout();
+}
+
+void CRynSegmentCtrl::OnLaneValues()
+{
+    RynLaneValues values;
+    lane_->GetValues(values);
+    if (lane_->GetMode() == 1) {
+        TakeSnapshot();
+        if (grid_->ApplyLaneValues(values))
+            Notify(kSegmentChanged, true);
+        UpdatePropertyLane(false);
+        return;
+    }
+    if (lane_->GetMode() != 2)
+        return;
+    const int32_t resolution = std::max(1, layout_.GetResolution());
+    CRynSegmentEvent facade;
+    facade.SetKernel(&state_.defaultEvent);
+    const uint32_t carried = GetKindAttributes(RYN_SEG_TOOL_DEFAULTS);
+    for (const auto& [bit, value] : values.values) {
+        if ((carried & bit) == 0 || value == KEP_NONE)
+            continue;
+        facade.SetAttribute(bit, bit == RYN_ATTR_TIMING ? ReduceFraction(MakeFraction(value, resolution)) : value);
+    }
+    state_.defaultEvent.Copy(*facade.GetOwnedKernel());
+    Notify(kDefaultsChanged);
+}
+
+bool CRynSegmentCtrl::ChooseCriteria(RynSelectCriteria& criteria)
+{
+    const SegmentPlacement* placement = layout_.GetPlacement();
+    if (placement == nullptr)
+        return false;
+    std::vector<uint32_t> kinds;
+    std::vector<std::string> names;
+    BuildToolList(kinds, names, false);
+    CRynSelectEventsDlg dialog(window());
+    dialog.Setup(part_ != nullptr ? RynTrackKind(part_->trackId) : placement->segmentKind, *placement,
+                 layout_.GetRowLabels(), kinds);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    criteria = dialog.GetCriteria();
+    return true;
+}
+
+void CRynSegmentCtrl::SelectEvents()
+{
+    if (working_ == nullptr || state_.readOnly)
+        return;
+    RynSelectCriteria criteria;
+    if (!ChooseCriteria(criteria))
+        return;
+    if (grid_->Model().SelectByCriteria(criteria)) {
+        grid_->update();
+        UpdatePropertyLane(false);
+        Notify(kSelectionChanged);
+    }
+    grid_->setFocus();
 }

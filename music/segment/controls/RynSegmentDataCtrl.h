@@ -51,6 +51,10 @@ public:
     void DeleteSelection();
     bool PasteEvents(const CKepEventArray& events);
     void SelectNext(bool backwards);
+    // The property lane's exchange: what it shows (the event under creation or the
+    // selection), and its values written into the selected events.
+    void GetLaneValues(RynLaneValues& out) const;
+    bool ApplyLaneValues(const RynLaneValues& values);
     int GetMouseState() const { return mouseState_; }
     int32_t GetRowMark(bool creation) const;
     int32_t TickAtX(int32_t x) const;

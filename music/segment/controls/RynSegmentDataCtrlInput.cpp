@@ -822,3 +822,36 @@ void CRynSegmentDataCtrl::focusOutEvent(QFocusEvent* event)
     EndKeyEdit();
     update();
 }
+
+void CRynSegmentDataCtrl::GetLaneValues(RynLaneValues& out) const
+{
+    if (newEvent_ != nullptr)
+        model_->DescribeEvent(out, newEventTick_, *newEvent_);
+    else
+        model_->GetSelectionAttributes(out);
+}
+
+bool CRynSegmentDataCtrl::ApplyLaneValues(const RynLaneValues& values)
+{
+    if (!CanEdit() || !model_->HasSelection())
+        return false;
+    const uint32_t kind = model_->GetSelectedKind();
+    const CKepEventKernel* defaults =
+        state_->defaultPresent ? &state_->defaultEvent : BuiltInToolDefaults(int((kind >> 24) & 0x0F));
+    const RynLaneApplied applied = model_->ApplyAttributes(values, defaults);
+    if (!applied.changed)
+        return false;
+    if (applied.firstTick != KEP_NONE) {
+        // A moved event stays in sight: at half the width when it went out of it.
+        const int32_t x = layout_->TickToViewX(applied.firstTick, GetScrollX());
+        const int32_t quarter = layout_->TicksToPixels(layout_->GetResolution());
+        if (x < 0 || x > width() - quarter)
+            ScrollBy(x - width() / 2, 0, true);
+    }
+    PlaySelected();
+    SetCursorBarOf(model_->GetSelectionBar());
+    if (applied.kindChanged)
+        Post(kDragStep);
+    update();
+    return true;
+}

@@ -5,6 +5,7 @@
 #include "platform/core/KepRect.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,25 @@ struct RynSelectCriteria {
     int32_t lowestVelocity = KEP_NONE;
     int32_t highestVelocity = KEP_NONE;
     int32_t row = KEP_NONE;
+};
+
+// What the property lane shows and gives back: attribute bit to value (KEP_NONE where the
+// events differ), the data attribute (8 for Text) with its bytes, and the limits the lane
+// offers: the tone bounds of the selection and the shortest duration.
+struct RynLaneValues {
+    std::map<uint32_t, int32_t> values;
+    uint32_t dataAttribute = 0;
+    std::string dataBytes;
+    int32_t lowestHighTone = 0;
+    int32_t highestLowTone = 0;
+    int32_t minimumDuration = 1;
+};
+
+// What applying lane values did.
+struct RynLaneApplied {
+    bool changed = false;
+    bool kindChanged = false;
+    int32_t firstTick = KEP_NONE;  // the first Location set
 };
 
 // The rules of the segment editor's event grid without its window: the rows of a segment
@@ -128,6 +148,12 @@ public:
     bool ConvertSelection(uint32_t kind, const CKepEventKernel* defaults);
     // Replaces the selected events by their adjusted versions; false for an unknown code.
     bool AdjustSelection(const RynAdjustRequest& request, uint32_t seed);
+    // The property lane: the values the selected events share, and the lane's values
+    // written into every selected event (the copies stay selected).
+    virtual void GetSelectionAttributes(RynLaneValues& out) const;
+    // The same for one event standing at a tick (the event under creation).
+    void DescribeEvent(RynLaneValues& out, int32_t tick, const CKepEventKernel& event) const;
+    virtual RynLaneApplied ApplyAttributes(const RynLaneValues& in, const CKepEventKernel* defaults);
     // The grid step when snapping is on, else 1.
     int32_t GetSnapStep() const;
     // The tick delta of a drag step from the reference tick to t: the first step brings a

@@ -241,3 +241,63 @@ int32_t CRynLyricGridModel::SyllableDuration(int index, int32_t characters) cons
         duration = std::min(duration, *it - tick);
     return std::max(1, duration);
 }
+
+void CRynLyricGridModel::GetSelectionAttributes(RynLaneValues& out) const
+{
+    CRynEventGridModel::GetSelectionAttributes(out);
+    out.minimumDuration = std::max(1, GetMinDuration());
+    out.lowestHighTone = 0;
+    out.highestLowTone = 0;
+}
+
+RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, const CKepEventKernel* defaults)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || !HasSelection())
+        return {};
+    const std::vector<int32_t> selected = GetSelection();
+    const auto location = in.values.find(RYN_ATTR_LOCATION);
+    const auto duration = in.values.find(RYN_ATTR_DURATION);
+    const bool moves = location != in.values.end() && location->second != KEP_NONE;
+    const bool resizes = duration != in.values.end() && duration->second != KEP_NONE;
+    const auto end = [segment](int index) {
+        CRynSegmentEvent facade;
+        facade.AttachKernel(segment->GetEvent(index));
+        const int32_t value = segment->GetTime(index) + facade.GetDuration();
+        facade.AttachKernel(nullptr);
+        return value;
+    };
+    if (moves && selected.size() > 1 && location->second != segment->GetTime(selected.front()))
+        return {};
+    for (int32_t index : selected) {
+        const int32_t start = moves ? location->second : segment->GetTime(index);
+        const int32_t length = resizes ? duration->second : end(index) - segment->GetTime(index);
+        // The neighbours that are not moving with it: the syllable must fit between them.
+        int next = index + 1;
+        while (next < segment->GetCount() && IsSelected(next))
+            ++next;
+        int prior = index - 1;
+        while (prior >= 0 && IsSelected(prior))
+            --prior;
+        if (moves && selected.size() == 1) {
+            for (int other = 0; other < segment->GetCount(); ++other) {
+                if (other == index)
+                    continue;
+                if (start < end(other) && segment->GetTime(other) < start + length)
+                    return {};
+            }
+        } else if (next < segment->GetCount() && start + length > segment->GetTime(next)) {
+            return {};
+        } else if (prior >= 0 && moves && start < end(prior)) {
+            return {};
+        }
+    }
+    const bool single = selected.size() == 1;
+    RynLaneApplied applied = CRynEventGridModel::ApplyAttributes(in, defaults);
+    if (applied.changed && single && in.dataAttribute == RYN_ATTR_TEXT && in.dataBytes.empty() && HasSelection()) {
+        const int32_t index = GetSelection().front();
+        segment->RemoveAt(index);
+        UpdateSelectionIndex(index, KEP_NONE);
+    }
+    return applied;
+}

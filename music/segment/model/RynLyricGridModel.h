@@ -28,6 +28,10 @@ public:
     KepRect GetResizeLimits(int handle) const override;
     bool CanCopyDrag() const override { return false; }
     bool GetEventRows(const CKepEventKernel& event, int32_t& low, int32_t& high) const override;
+    // The lane's limits for syllables; changes that would make syllables overlap are refused
+    // (nothing changes), and a single syllable given an empty text is deleted.
+    void GetSelectionAttributes(RynLaneValues& out) const override;
+    RynLaneApplied ApplyAttributes(const RynLaneValues& in, const CKepEventKernel* defaults) override;
 
     // The box height in a row of height n at the view's horizontal zoom.
     int32_t GetBoxHeight(int32_t rowHeight) const;

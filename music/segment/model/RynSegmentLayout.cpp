@@ -145,7 +145,9 @@ void CRynSegmentLayout::Compute(int32_t W, int32_t H, int32_t a, int32_t b, int3
         rowsTop_ = rulerOnTop ? t * 4 / 10 : e - rows_ * RH - t * 4 / 10 - 1;
         unitY_ = 1;
         rangeY_ = pageY_ = 0;
-        GW += vScrollWidth;
+        // The grid takes the scroll bar's room only when no lane stands beside it.
+        if (L == 0)
+            GW += vScrollWidth;
         horizontal();
     }
     gridRect_.left = HW > 0 ? HW + a + b : 0;

@@ -77,3 +77,52 @@ TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MatrixCtrl, MultipleSelectionFillsRowsAndColumnsAndReportsThemWhole)
+{
+    gridtest::GridHarness h;
+    NotifySink owner;
+    owner.resize(400, 300);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 300);
+    matrix->SetData(true, true, false, &h.song.chordTypes);
+    const int rows = matrix->GetRowCount();
+    ASSERT_GT(rows, 1);
+    const uint32_t firstType = matrix->CellToPattern({1, 1}) & 0xFFFFFF00u;
+    std::vector<uint32_t> patterns;
+
+    // A column heading fills the column: reported once, as its root alone.
+    ASSERT_TRUE(matrix->SelectCell({1, 0}, false, false));
+    EXPECT_TRUE(matrix->IsColumnFull(1));
+    EXPECT_EQ(matrix->GetSelectedPatterns(patterns), 1);
+    EXPECT_EQ(patterns, (std::vector<uint32_t>{matrix->CellToPattern({1, 0})}));
+    // Again: the full column empties.
+    ASSERT_TRUE(matrix->SelectCell({1, 0}, false, false));
+    EXPECT_EQ(matrix->GetSelectedPatterns(patterns), 0);
+
+    // A row heading fills the row: its type alone.
+    ASSERT_TRUE(matrix->SelectCell({0, 1}, false, false));
+    EXPECT_TRUE(matrix->IsRowFull(1));
+    EXPECT_EQ(matrix->GetSelectedPatterns(patterns), 1);
+    EXPECT_EQ(patterns.front() & 0xFFFFFF00u, firstType);
+    EXPECT_EQ(patterns.front() & 0xFu, 0u);
+    EXPECT_TRUE(matrix->HasSeveralSelected());
+    // The corner empties everything; a body cell without Shift starts again.
+    ASSERT_TRUE(matrix->SelectCell({0, 0}, false, false));
+    EXPECT_FALSE(matrix->HasSeveralSelected());
+    ASSERT_TRUE(matrix->SelectCell({3, 2}, false, false));
+    EXPECT_EQ(matrix->GetSelectedPatterns(patterns), 1);
+    EXPECT_EQ(patterns.front(), matrix->CellToPattern({3, 2}));
+
+    // Patterns set from a list: a root whose type is no row marks its whole column.
+    matrix->SetSelectedPatterns({matrix->CellToPattern({2, 1}), uint32_t(matrix->CellToPattern({5, 0})), 0x0u});
+    EXPECT_TRUE(matrix->IsCellSelected({2, 1}));
+    EXPECT_FALSE(matrix->IsCellSelected({2, 2}));
+    EXPECT_TRUE(matrix->IsColumnFull(5));
+    EXPECT_EQ(matrix->GetChosenCell(), (RynMatrixCell{0, 0}));
+    EXPECT_EQ(matrix->GetSelectedPatterns(patterns), 2);
+}
+
+} // namespace

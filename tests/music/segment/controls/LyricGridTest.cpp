@@ -143,3 +143,70 @@ TEST(LyricGrid, WithoutLinkedNotesTabMovesOneGridStepAndEnterOnAnEmptyPlaceMakes
 }
 
 } // namespace
+
+namespace {
+
+// Syllables at 0 and 144, a quarter note apart and 72 ticks long; the first one selected.
+struct LaneSyllables {
+    LyricHarness h{false};
+    CRynEventGridModel& model = h.grid->Model();
+
+    LaneSyllables()
+    {
+        CRynSegmentEvent maker;
+        model.InsertEvent(0, *maker.MakeText(72, "Hap-"));
+        model.InsertEvent(144, *maker.MakeText(72, "py"));
+        model.SelectAll(false);
+        model.SetSelected(0, true);
+    }
+    bool Apply(uint32_t attribute, int32_t value, const char* text = nullptr)
+    {
+        RynLaneValues values;
+        if (attribute != 0)
+            values.values[attribute] = value;
+        if (text != nullptr) {
+            values.dataAttribute = RYN_ATTR_TEXT;
+            values.dataBytes = text;
+        }
+        return model.ApplyAttributes(values, nullptr).changed;
+    }
+};
+
+TEST(LyricLane, ChangesThatMakeSyllablesOverlapAreRefused)
+{
+    LaneSyllables s;
+    const std::string before = s.h.Text();
+    struct Case {
+        uint32_t attribute;
+        int32_t value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {RYN_ATTR_LOCATION, 100, false}, // would end past the next syllable's start
+        {RYN_ATTR_DURATION, 145, false},
+        {RYN_ATTR_LOCATION, 150, false}, // on top of the next one
+        {RYN_ATTR_DURATION, 144, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(s.Apply(c.attribute, c.value), c.accepted) << c.attribute << " " << c.value;
+        if (!c.accepted) {
+            EXPECT_EQ(s.h.Text(), before);
+        }
+    }
+    // Two syllables cannot be given one location.
+    s.model.SelectAll(true);
+    const std::string both = s.h.Text();
+    EXPECT_FALSE(s.Apply(RYN_ATTR_LOCATION, 300));
+    EXPECT_EQ(s.h.Text(), both);
+}
+
+TEST(LyricLane, AnEmptyTextDeletesTheSingleSyllable)
+{
+    LaneSyllables s;
+    EXPECT_TRUE(s.Apply(0, 0, ""));
+    ASSERT_EQ(s.h.editor->GetSegment()->GetCount(), 1);
+    EXPECT_EQ(s.h.editor->GetSegment()->GetTime(0), 144);
+    EXPECT_FALSE(s.model.HasSelection());
+}
+
+} // namespace

@@ -1,0 +1,572 @@
+#include "music/segment/controls/RynSegmentEditDlg.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/events/RynCellDrawing.h"
+#include "music/events/RynSegment.h"
+#include "music/events/SegmentClipboard.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/controls/RynMelodyDataCtrl.h"
+#include "music/segment/controls/RynRhythmDataCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/settings/RynSegmentSettings.h"
+#include "music/song/RynSegmentFactory.h"
+#include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxMessageBox.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace {
+constexpr int kHZoomList = 11387;
+constexpr int kZoomToWidth = 11449;
+constexpr int kHZoomIn = 11388;
+constexpr int kHZoomOut = 11389;
+constexpr int kVZoomList = 11390;
+constexpr int kZoomToHeight = 11450;
+constexpr int kVZoomIn = 11391;
+constexpr int kVZoomOut = 11392;
+constexpr int kSnap = 11394;
+constexpr int kGridList = 11393;
+constexpr int kMoreGrid = 11395;
+constexpr int kLessGrid = 11396;
+constexpr int kPartSetup = 11438;
+constexpr int kProperties = 11454;
+constexpr int kSelectAll = 11452;
+constexpr int kToolBox = 11402;
+constexpr int kRepeat = 11451;
+constexpr int kAutostyle = 11455;
+constexpr int kUndo = 11460;
+constexpr int kRedo = 11462;
+constexpr int kGoToStart = 11328;
+constexpr int kPriorBar = 11456;
+constexpr int kNextBar = 11458;
+constexpr int kPlay = 11486;
+constexpr int kPlaySolo = 11485;
+constexpr int kPlayBar = 11484;
+constexpr int kPlayBarSolo = 11483;
+constexpr int kHelp = 57670;
+constexpr size_t kUndoLimit = 20;
+constexpr uint32_t kStrListTips = 10317;
+constexpr uint32_t kStrGridItem = 10487;
+constexpr uint32_t kMsgLoseChanges = 10622;
+constexpr int kGridModes = 7;
+
+struct ButtonDef {
+    int id;
+    uint32_t image;
+    const char* edges;
+};
+
+constexpr ButtonDef kButtons[] = {
+    {kZoomToWidth, 9518, "LT"}, {kHZoomIn, 9482, "LT"},     {kHZoomOut, 9483, "LT"},   {kZoomToHeight, 9505, "LT"},
+    {kVZoomIn, 9482, "LT"},     {kVZoomOut, 9483, "LT"},    {kSnap, 9517, "LT"},       {kMoreGrid, 5422, "LT"},
+    {kLessGrid, 5421, "LT"},    {kPartSetup, 5391, "TR"},   {kProperties, 9507, "TR"}, {kSelectAll, 9508, "TR"},
+    {kRepeat, 9515, "LB"},      {kAutostyle, 9516, "LB"},   {kUndo, 5400, "LB"},       {kRedo, 5401, "LB"},
+    {kGoToStart, 9499, "LB"},   {kPriorBar, 9501, "LB"},    {kNextBar, 9502, "LB"},    {kPlay, 9486, "LB"},
+    {kPlaySolo, 9526, "LB"},    {kPlayBar, 9510, "LB"},     {kPlayBarSolo, 9509, "LB"},
+};
+
+std::string Field(const std::string& list, int index)
+{
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = list.find('|', start);
+        if (start == std::string::npos)
+            return {};
+        ++start;
+    }
+    return list.substr(start, list.find('|', start) - start);
+}
+
+QString Ui(const std::string& text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+
+CRynSegmentCtrl* MakeEditor(int kind, QWidget* parent)
+{
+    switch (kind) {
+    case 2: return new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), parent);
+    case 4: return new CRynSegmentCtrl(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl(), parent);
+    case 5: return new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynDrumDataCtrl(), parent);
+    case 6: return new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynLyricDataCtrl(), parent);
+    default: return nullptr;
+    }
+}
+} // namespace
+
+CRynSegmentEditDlg::CRynSegmentEditDlg(QWidget* parent)
+    : CKepDialog(kTemplateId, parent)
+    , view_(DefaultSegmentView())
+{
+}
+
+CRynSegmentEditDlg::~CRynSegmentEditDlg() = default;
+
+void CRynSegmentEditDlg::SetSegment(const CRynSegment* segment, const RynPartRecord& part,
+                                    const CKepEventKernel* rangeSetting, const SegmentPlacement& placement,
+                                    const CRynLinkContext* harmony, int32_t width, int32_t height,
+                                    int32_t currentBar, const SegmentViewSettings& view,
+                                    const CKepEventKernel* toolDefaults, bool clipboardKeys)
+{
+    segment_ = segment;
+    part_ = part;
+    rangeSetting_ = rangeSetting != nullptr ? rangeSetting : &part_.rangeSetting;
+    placement_ = placement;
+    harmony_ = harmony;
+    requested_ = QSize(width, height);
+    currentBar_ = currentBar;
+    view_ = view;
+    clipboardKeys_ = clipboardKeys;
+    traits_ = GetKindTraits(RynTrackKind(part_.trackId));
+    hasDefaults_ = toolDefaults != nullptr;
+    if (toolDefaults != nullptr)
+        defaults_.Copy(*toolDefaults);
+    if (segment != nullptr) {
+        blank_ = RynCreateSegment(segment->GetKind());
+        blank_->SetLength(segment->GetLength(), segment->GetResolution());
+        blank_->SetFillMode(segment->GetFillMode());
+    }
+}
+
+const CRynSegment* CRynSegmentEditDlg::GetSegment() const
+{
+    return editor_ != nullptr ? editor_->GetSegment() : nullptr;
+}
+
+CKepButton* CRynSegmentEditDlg::Button(int id) const
+{
+    const auto it = buttons_.find(id);
+    return it != buttons_.end() ? it->second : nullptr;
+}
+
+bool CRynSegmentEditDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    setSizeGripEnabled(true);
+    initialSize_ = size();
+    setMinimumSize(initialSize_);
+    std::string title = Utf8ToCp1252(windowTitle().toStdString());
+    const size_t at = title.find("%s");
+    if (at != std::string::npos)
+        title.replace(at, 2, part_.name);
+    setWindowTitle(Ui(title));
+
+    CKepApp* app = KepGetApp();
+    for (const ButtonDef& def : kButtons) {
+        QWidget* item = GetDlgItem(def.id);
+        const std::string text = item != nullptr ? Utf8ToCp1252(item->property("text").toString().toStdString()) : "";
+        auto* button = new CKepButton(this);
+        if (!button->CreateFromItem(def.id, this)) {
+            delete button;
+            continue;
+        }
+        button->SetImage(def.image, 16, 16);
+        button->setToolTip(Ui(app != nullptr ? app->ExpandPlaceholders(text) : text));
+        buttons_[def.id] = button;
+    }
+    if (CKepButton* setup = Button(kPartSetup))
+        setup->setToolTip(Ui("Setup " + part_.name));
+    for (int id : {kPriorBar, kNextBar})
+        if (CKepButton* button = Button(id))
+            button->SetAutoRepeat(500, 100);
+
+    hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
+    vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
+    grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
+    tools_ = qobject_cast<QComboBox*>(GetDlgItem(kToolBox));
+    const std::string tips = KepLoadString(kStrListTips);
+    int tip = 0;
+    for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
+        if (list != nullptr)
+            list->setToolTip(Ui(Field(tips, tip)));
+        ++tip;
+    }
+    for (int i = 0; i < 13; ++i) {
+        const QString text = QStringLiteral(" %1%").arg(GetZoomStep(i));
+        hzoom_->addItem(text, GetZoomStep(i));
+        vzoom_->addItem(text, GetZoomStep(i));
+    }
+    std::string gridFormat = KepLoadString(kStrGridItem);
+    for (int i = 0; i < kGridModes; ++i) {
+        std::string text = gridFormat;
+        const size_t d = text.find("%d");
+        if (d != std::string::npos)
+            text.replace(d, 2, std::to_string(GridDivisions(i)));
+        grid_->addItem(Ui(" " + text), i);
+    }
+    connect(hzoom_, &QComboBox::activated, this, [this](int) { RunControl(kHZoomList); });
+    connect(vzoom_, &QComboBox::activated, this, [this](int) { RunControl(kVZoomList); });
+    connect(grid_, &QComboBox::activated, this, [this](int) { RunControl(kGridList); });
+    connect(tools_, &QComboBox::activated, this, [this](int) { RunControl(kToolBox); });
+
+    // The editor takes the place of its dialog item.
+    QWidget* placeholder = GetDlgItem(kEditorItem);
+    editor_ = MakeEditor(RynTrackKind(part_.trackId), this);
+    if (editor_ == nullptr) {
+        AssertFail(253);
+        return true;
+    }
+    KepSetControlId(editor_, kEditorItem);
+    if (placeholder != nullptr) {
+        editor_->setGeometry(placeholder->geometry());
+        editor_->stackUnder(placeholder);
+        delete placeholder;
+    }
+    editor_->show();
+    editor_->SetSegment(segment_, &part_, rangeSetting_, placement_, currentBar_, harmony_, false, 0x8000);
+    const uint32_t none = 0;
+    editor_->SetToolState(&none, hasDefaults_ ? &defaults_ : nullptr);
+    ApplyView();
+    std::vector<std::string> names;
+    editor_->BuildToolList(toolKinds_, names, false);
+    for (const std::string& name : names)
+        tools_->addItem(Ui(name));
+
+    const bool vertical = KindHasVerticalZoom(traits_) != 0;
+    for (int id : {kZoomToHeight, kVZoomList, kVZoomIn, kVZoomOut})
+        EnableDlgItem(id, vertical);
+
+    // Every control keeps its distance to the edges its anchor names.
+    for (const ButtonDef& def : kButtons)
+        if (QWidget* item = GetDlgItem(def.id))
+            anchors_[def.id] = Anchor{item->geometry(), def.edges};
+    for (int id : {kHZoomList, kVZoomList, kGridList})
+        anchors_[id] = Anchor{GetDlgItem(id)->geometry(), "LT"};
+    anchors_[kToolBox] = Anchor{tools_->geometry(), "TR"};
+    anchors_[kEditorItem] = Anchor{editor_->geometry(), "LTRB"};
+    for (int id : {IDOK, IDCANCEL, kHelp})
+        if (QWidget* item = GetDlgItem(id))
+            anchors_[id] = Anchor{item->geometry(), "RB"};
+
+    // Centred over the main window at the size the caller kept, else at the form's size.
+    const QRect over = parentWidget() != nullptr ? parentWidget()->window()->geometry() : QRect();
+    const QSize used = requested_.width() > 0 && requested_.height() > 0
+                           ? PlaceCentred(requested_.width(), requested_.height(), over)
+                           : PlaceCentred(width(), height(), over);
+    resize(used);
+    size_ = size();
+    ShowView();
+    UpdateControls();
+    editor_->setFocus();
+    return false;
+}
+
+void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
+{
+    CKepDialog::resizeEvent(event);
+    size_ = event->size();
+    if (initialSize_.isEmpty())
+        return;
+    const int dx = size_.width() - initialSize_.width();
+    const int dy = size_.height() - initialSize_.height();
+    for (const auto& [id, anchor] : anchors_) {
+        QWidget* item = id == kEditorItem ? editor_ : GetDlgItem(id);
+        if (item == nullptr)
+            continue;
+        const std::string edges = anchor.edges;
+        QRect r = anchor.rect;
+        const bool left = edges.find('L') != std::string::npos;
+        const bool right = edges.find('R') != std::string::npos;
+        const bool top = edges.find('T') != std::string::npos;
+        const bool bottom = edges.find('B') != std::string::npos;
+        if (right && left)
+            r.setWidth(r.width() + dx);
+        else if (right)
+            r.moveLeft(r.left() + dx);
+        if (bottom && top)
+            r.setHeight(r.height() + dy);
+        else if (bottom)
+            r.moveTop(r.top() + dy);
+        item->setGeometry(r);
+    }
+}
+
+void CRynSegmentEditDlg::ApplyView()
+{
+    if (editor_ != nullptr)
+        editor_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+}
+
+void CRynSegmentEditDlg::ShowView()
+{
+    updating_ = true;
+    hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
+    vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
+    grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
+    if (CKepButton* snap = Button(kSnap))
+        snap->SetCheck(view_.snap != 0);
+    if (CKepButton* lane = Button(kProperties))
+        lane->SetCheck(view_.properties != 0);
+    updating_ = false;
+}
+
+void CRynSegmentEditDlg::ViewEdited()
+{
+    viewChanged_ = true;
+    ApplyView();
+    ShowView();
+    UpdateControls();
+}
+
+void CRynSegmentEditDlg::StepZoom(bool horizontal, int steps)
+{
+    int32_t& zoom = horizontal ? view_.horizontalZoom : view_.verticalZoom;
+    const int index = FindZoomStep(zoom, false) + steps;
+    if (index < 0 || index > 12 || GetZoomStep(index) == zoom)
+        return;
+    zoom = GetZoomStep(index);
+    ViewEdited();
+}
+
+void CRynSegmentEditDlg::RunControl(int id)
+{
+    if (editor_ == nullptr || updating_)
+        return;
+    switch (id) {
+    case kHZoomList: view_.horizontalZoom = hzoom_->currentData().toInt(); ViewEdited(); break;
+    case kVZoomList: view_.verticalZoom = vzoom_->currentData().toInt(); ViewEdited(); break;
+    case kZoomToWidth: view_.horizontalZoom = editor_->GetBestZoom(true); ViewEdited(); break;
+    case kZoomToHeight: view_.verticalZoom = editor_->GetBestZoom(false); ViewEdited(); break;
+    case kHZoomIn: StepZoom(true, 1); break;
+    case kHZoomOut: StepZoom(true, -1); break;
+    case kVZoomIn: StepZoom(false, 1); break;
+    case kVZoomOut: StepZoom(false, -1); break;
+    case kSnap: view_.snap = view_.snap != 0 ? 0 : 1; ViewEdited(); break;
+    case kGridList: view_.grid = grid_->currentData().toInt(); ViewEdited(); break;
+    case kMoreGrid:
+        if (view_.grid < kGridModes - 1) {
+            ++view_.grid;
+            ViewEdited();
+        }
+        break;
+    case kLessGrid:
+        if (view_.grid > 0) {
+            --view_.grid;
+            ViewEdited();
+        }
+        break;
+    case kProperties: view_.properties = view_.properties != 0 ? 0 : 1; ViewEdited(); break;
+    case kSelectAll: editor_->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll); break;
+    case kToolBox: {
+        const int index = tools_->currentIndex();
+        if (index >= 0 && size_t(index) < toolKinds_.size())
+            editor_->SetToolState(&toolKinds_[size_t(index)], hasDefaults_ ? &defaults_ : nullptr);
+        editor_->setFocus();
+        break;
+    }
+    case kRepeat: SetFillMode(editor_->GetSegment()->GetFillMode() == CRynSegment::kFillRepeat ? 0 : 1); break;
+    case kAutostyle:
+        SetFillMode(editor_->GetSegment()->GetFillMode() == CRynSegment::kFillAutostyle ? 0 : 2);
+        break;
+    case kUndo: UndoRedo(true); break;
+    case kRedo: UndoRedo(false); break;
+    case kGoToStart: MoveToBar(placement_.firstBar); break;
+    case kPriorBar: MoveToBar(currentBar_ - 1); break;
+    case kNextBar: MoveToBar(currentBar_ + 1); break;
+    default: break;
+    }
+}
+
+bool CRynSegmentEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kEditorItem) {
+        OnEditorNotify(code);
+        return true;
+    }
+    if (code == BN_CLICKED && Button(id) != nullptr) {
+        RunControl(id);
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynSegmentEditDlg::OnEditorNotify(uint16_t code)
+{
+    switch (code) {
+    case CRynSegmentCtrl::kViewChanged:
+        view_ = editor_->GetViewSettings();
+        ViewEdited();
+        break;
+    case CRynSegmentCtrl::kDefaultsChanged:
+        if (const CKepEventKernel* defaults = editor_->GetToolEventDefaults()) {
+            defaults_.Copy(*defaults);
+            hasDefaults_ = true;
+        }
+        defaultsChanged_ = true;
+        break;
+    case CRynSegmentCtrl::kSegmentChanged:
+        if (const CRynSegment* before = editor_->GetSnapshotSegment())
+            PushUndo(*before, editor_->GetSnapshotSelection());
+        UpdateControls();
+        break;
+    case CRynSegmentCtrl::kSelectionChanged: UpdateControls(); break;
+    case CRynSegmentCtrl::kToolChanged: {
+        const auto it = std::find(toolKinds_.begin(), toolKinds_.end(), editor_->GetCurrentTool());
+        updating_ = true;
+        tools_->setCurrentIndex(it != toolKinds_.end() ? int(it - toolKinds_.begin()) : 0);
+        updating_ = false;
+        break;
+    }
+    case CRynSegmentCtrl::kCursorChanged:
+        currentBar_ = editor_->GetCursor();
+        barChanged_ = true;
+        UpdateControls();
+        break;
+    default: break;
+    }
+}
+
+void CRynSegmentEditDlg::PushUndo(const CRynSegment& segment, const std::vector<int32_t>& selection)
+{
+    Step step;
+    step.segment = RynCloneSegment(segment);
+    step.selection = selection;
+    step.bar = currentBar_;
+    undo_.push_back(std::move(step));
+    if (undo_.size() > kUndoLimit)
+        undo_.erase(undo_.begin());
+    redo_.clear();
+}
+
+void CRynSegmentEditDlg::UndoRedo(bool undo)
+{
+    std::vector<Step>& from = undo ? undo_ : redo_;
+    std::vector<Step>& to = undo ? redo_ : undo_;
+    if (from.empty() || editor_ == nullptr || editor_->GetSegment() == nullptr)
+        return;
+    Step step = std::move(from.back());
+    from.pop_back();
+    Step reverse;
+    reverse.segment = RynCloneSegment(*editor_->GetSegment());
+    reverse.selection = editor_->GetSelection();
+    reverse.bar = currentBar_;
+    to.push_back(std::move(reverse));
+    if (step.bar != KEP_NONE && step.bar != currentBar_) {
+        currentBar_ = step.bar;
+        barChanged_ = true;
+        editor_->SetCursor(step.bar);
+    }
+    editor_->ReplaceSegment(step.segment.get(), &step.selection);
+    UpdateControls();
+}
+
+void CRynSegmentEditDlg::SetFillMode(uint16_t mode)
+{
+    const CRynSegment* working = editor_->GetSegment();
+    if (working == nullptr)
+        return;
+    std::unique_ptr<CRynSegment> copy = RynCloneSegment(*working);
+    if (copy->GetFillMode() != mode) {
+        // Leaving repeat or autostyle turns what the cell played into events of its own.
+        if (mode == CRynSegment::kFillEvents) {
+            const CKepEventArray* source = copy->GetFillMode() == CRynSegment::kFillAutostyle ? placement_.autostyleSource
+                                           : copy->GetFillMode() == CRynSegment::kFillRepeat   ? placement_.repeatSource
+                                                                                               : nullptr;
+            const auto* cell = dynamic_cast<const CRynSegment*>(source);
+            if (cell != nullptr && typeid(*cell) == typeid(*copy))
+                copy->FillFrom(cell, false);
+        }
+        copy->SetFillMode(mode);
+        PushUndo(*working, editor_->GetSelection());
+        editor_->ReplaceSegment(copy.get(), nullptr);
+        editor_->RecalcLayout();
+    }
+    UpdateControls();
+}
+
+void CRynSegmentEditDlg::MoveToBar(int32_t bar)
+{
+    if (bar < placement_.firstBar || bar > placement_.lastBar || bar == currentBar_)
+        return;
+    currentBar_ = bar;
+    barChanged_ = true;
+    editor_->SetCursor(bar);
+    editor_->setFocus();
+    UpdateControls();
+}
+
+void CRynSegmentEditDlg::UpdateControls()
+{
+    if (editor_ == nullptr || editor_->GetSegment() == nullptr)
+        return;
+    const uint16_t mode = editor_->GetSegment()->GetFillMode();
+    const bool severalBars = placement_.firstBar != placement_.lastBar;
+    const auto enable = [this](int id, bool on) {
+        if (CKepButton* button = Button(id))
+            button->setEnabled(on);
+    };
+    enable(kRepeat, KindHasRepeat(traits_) != 0);
+    enable(kAutostyle, KindHasAutostyle(traits_) != 0);
+    if (CKepButton* repeat = Button(kRepeat))
+        repeat->SetCheck(mode == CRynSegment::kFillRepeat);
+    if (CKepButton* autostyle = Button(kAutostyle))
+        autostyle->SetCheck(mode == CRynSegment::kFillAutostyle);
+    // Playing the cell from here and the part's set-up belong to the song's player and part
+    // sheet, which this dialog does not reach.
+    for (int id : {kPlay, kPlaySolo, kPlayBar, kPlayBarSolo, kPartSetup})
+        enable(id, false);
+    tools_->setEnabled(true);
+    enable(kSelectAll, mode == CRynSegment::kFillEvents);
+    for (int id : {kGoToStart, kPriorBar, kNextBar})
+        enable(id, severalBars);
+    enable(kUndo, !undo_.empty());
+    enable(kRedo, !redo_.empty());
+}
+
+int CRynSegmentEditDlg::AskUser(const std::string& text)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->DoMessageBox(text, MB_YESNO | MB_ICONQUESTION) : IDYES;
+}
+
+void CRynSegmentEditDlg::closeEvent(QCloseEvent* event)
+{
+    // The close box asks before edits are thrown away; Cancel never asks.
+    if (!undo_.empty() && AskUser(KepLoadString(kMsgLoseChanges)) != IDYES) {
+        event->ignore();
+        return;
+    }
+    event->ignore();
+    EndDialog(IDCANCEL);
+}
+
+void CRynSegmentEditDlg::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (event->key() == Qt::Key_Escape) {
+        // Escape picks the selection tool and never closes the dialog.
+        if (editor_ != nullptr)
+            editor_->ExecuteCommand(CRynSegmentCtrl::kCmdFirstTool);
+        return;
+    }
+    if (ctrl && editor_ != nullptr) {
+        switch (event->key()) {
+        case Qt::Key_C:
+        case Qt::Key_X:
+            if (clipboardKeys_ && editor_->HasSelection())
+                editor_->CopySelection(event->key() == Qt::Key_X);
+            return;
+        case Qt::Key_V:
+            if (RynIsSegmentClipboardText())
+                editor_->Paste();
+            return;
+        case Qt::Key_Z: UndoRedo(true); return;
+        case Qt::Key_Y: UndoRedo(false); return;
+        default: break;
+        }
+    }
+    CKepDialog::keyPressEvent(event);
+}

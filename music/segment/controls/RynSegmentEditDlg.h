@@ -1,0 +1,116 @@
+#pragma once
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/windows/KepDialog.h"
+#include "music/events/RynPartRecord.h"
+#include "music/segment/model/SegmentEditRecords.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKepButton;
+class CRynLinkContext;
+class CRynSegment;
+class CRynSegmentCtrl;
+class QComboBox;
+
+// The Edit Segment dialog: one cell of a rhythm, melody, drum or lyric track in the segment
+// editor, with the view controls, repeat and autostyle, its own undo and bar navigation.
+// It never changes the song: the caller reads the edited segment, the view record, the
+// tool defaults, the bar and the size afterwards and applies them as one step of its own.
+class CRynSegmentEditDlg : public CKepDialog {
+public:
+    static constexpr int kTemplateId = 8465;
+    static constexpr int kEditorItem = 11397;
+
+    explicit CRynSegmentEditDlg(QWidget* parent = nullptr);
+    ~CRynSegmentEditDlg() override;
+
+    // Called once before DoModal. The part record is copied; the rest must outlive the dialog.
+    void SetSegment(const CRynSegment* segment, const RynPartRecord& part, const CKepEventKernel* rangeSetting,
+                    const SegmentPlacement& placement, const CRynLinkContext* harmony, int32_t width,
+                    int32_t height, int32_t currentBar, const SegmentViewSettings& view,
+                    const CKepEventKernel* toolDefaults, bool clipboardKeys);
+
+    const CRynSegment* GetSegment() const;
+    const CRynSegment* GetBlankSegment() const { return blank_.get(); }
+    bool IsPartChanged() const { return false; }
+    const RynPartRecord& GetPart() const { return part_; }
+    bool IsViewChanged() const { return viewChanged_; }
+    const SegmentViewSettings& GetViewSettings() const { return view_; }
+    bool IsDefaultsChanged() const { return defaultsChanged_; }
+    const CKepEventKernel* GetEventDefaults() const { return hasDefaults_ ? &defaults_ : nullptr; }
+    bool IsBarChanged() const { return barChanged_; }
+    int32_t GetCurrentBar() const { return currentBar_; }
+    bool IsSizeChanged() const { return size_ != requested_; }
+    QSize GetDialogSize() const { return size_; }
+
+    CRynSegmentCtrl* GetEditor() const { return editor_; }
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    void UndoRedo(bool undo);
+    // The view controls, for a test or a command: runs the control's action.
+    void RunControl(int id);
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Asks a question with Yes and No; answers the button chosen.
+    virtual int AskUser(const std::string& text);
+
+private:
+    struct Step {
+        std::unique_ptr<CRynSegment> segment;
+        std::vector<int32_t> selection;
+        int32_t bar = KEP_NONE;
+    };
+    struct Anchor {
+        QRect rect;
+        const char* edges;
+    };
+
+    void OnEditorNotify(uint16_t code);
+    void ApplyView();
+    void ViewEdited();
+    void UpdateControls();
+    void ShowView();
+    void PushUndo(const CRynSegment& segment, const std::vector<int32_t>& selection);
+    void SetFillMode(uint16_t mode);
+    void MoveToBar(int32_t bar);
+    void StepZoom(bool horizontal, int steps);
+    CKepButton* Button(int id) const;
+
+    const CRynSegment* segment_ = nullptr;
+    RynPartRecord part_;
+    const CKepEventKernel* rangeSetting_ = nullptr;
+    SegmentPlacement placement_;
+    const CRynLinkContext* harmony_ = nullptr;
+    std::unique_ptr<CRynSegment> blank_;
+    QSize requested_;
+    QSize size_;
+    uint32_t traits_ = 0;
+    bool clipboardKeys_ = false;
+    SegmentViewSettings view_;
+    bool viewChanged_ = false;
+    CKepEventKernel defaults_;
+    bool hasDefaults_ = false;
+    bool defaultsChanged_ = false;
+    int32_t currentBar_ = KEP_NONE;
+    bool barChanged_ = false;
+    CRynSegmentCtrl* editor_ = nullptr;
+    QComboBox* hzoom_ = nullptr;
+    QComboBox* vzoom_ = nullptr;
+    QComboBox* grid_ = nullptr;
+    QComboBox* tools_ = nullptr;
+    std::vector<uint32_t> toolKinds_;
+    std::map<int, CKepButton*> buttons_;
+    std::map<int, Anchor> anchors_;
+    QSize initialSize_;
+    std::vector<Step> undo_;
+    std::vector<Step> redo_;
+    bool updating_ = false;
+};

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "SegmentEditorHarness.h"
+
+#include "framework/controls/KepPropGridCtrl.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/segment/controls/RynSegmentPropCtrl.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+
+using segtest::Harness;
+
+// The editor with its lane shown, as the Track view applies a changed view record.
+void ShowLane(Harness& h)
+{
+    ASSERT_TRUE(h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties));
+    KepDeliverPosted();
+    ASSERT_EQ(h.editor->GetViewSettings().properties, 1);
+    h.editor->ApplyViewSettings(h.editor->GetViewSettings(), 0x000000, 0xFFFFFF);
+    h.host.codes.clear();
+}
+
+std::vector<std::string> RowNames(const CRynSegmentPropCtrl& lane)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < lane.Grid()->GetRowCount(); ++i)
+        names.push_back(lane.Grid()->GetRow(i).name);
+    return names;
+}
+
+// Types a value into a row's editor and confirms it with Enter, as a user does.
+void TypeInto(CRynSegmentPropCtrl& lane, uint32_t attribute, const char* text)
+{
+    CKepPropGridCtrl* grid = lane.Grid();
+    const int row = grid->FindRow(int32_t(attribute));
+    ASSERT_NE(row, KEP_NONE);
+    grid->BeginEdit(row);
+    QWidget* editor = grid->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    KepDeliverPosted();
+}
+
+TEST(PropertyLane, PropertiesCommandShowsTheLaneBesideTheGridAndItsButtonHidesIt)
+{
+    Harness h;
+    h.Load();
+    EXPECT_FALSE(h.editor->GetLane()->isVisible());
+    const int gridWidth = h.Grid()->width();
+    ShowLane(h);
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    EXPECT_TRUE(lane->isVisible());
+    EXPECT_LT(h.Grid()->width(), gridWidth);
+    EXPECT_GE(lane->x(), h.Grid()->x() + h.Grid()->width());
+    EXPECT_EQ(lane->GetMode(), 0);
+    EXPECT_EQ(lane->Grid()->GetRowCount(), 0);
+
+    const KepRect hide = lane->GetHideRect();
+    const QPoint centre((hide.left + hide.right) / 2, (hide.top + hide.bottom) / 2);
+    QTest::mousePress(lane, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(lane, Qt::LeftButton, Qt::NoModifier, centre);
+    KepDeliverPosted();
+    EXPECT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
+    EXPECT_EQ(h.editor->GetViewSettings().properties, 0);
+}
+
+TEST(PropertyLane, SelectedNoteShowsItsRowsAndAVelocityTypedIsOneUndoStep)
+{
+    Harness h;
+    h.AddNote(0, 72, 60, 127);
+    h.AddNote(144, 72, 64, 80);
+    h.Load();
+    ShowLane(h);
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    ASSERT_EQ(lane->GetMode(), 1);
+    EXPECT_EQ(RowNames(*lane), (std::vector<std::string>{"Location", "Type", "Note", "Duration", "Velocity"}));
+    // The cell is song bars 1-2, labelled from 1 for bar 0.
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_LOCATION), "2.1.000");
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_DURATION), "0.072");
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_VELOCITY), "[127]");
+    const std::string before = h.Text();
+
+    TypeInto(*lane, RYN_ATTR_VELOCITY, "50");
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,32|90,34120001,48,40,50");
+    EXPECT_EQ(h.host.steps.back().before, before);
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+    h.Undo();
+    EXPECT_EQ(h.Text(), before);
+}
+
+TEST(PropertyLane, MixedSelectionLeavesDifferingValuesEmptyAndChangesOnlyWhatIsTyped)
+{
+    Harness h;
+    h.AddNote(0, 72, 60, 100);
+    h.AddNote(144, 72, 64, 80);
+    h.Load();
+    ShowLane(h);
+    ASSERT_TRUE(h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll));
+    KepDeliverPosted();
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    ASSERT_EQ(lane->GetMode(), 1);
+    EXPECT_TRUE(lane->Grid()->IsValueUnsetById(int32_t(RYN_ATTR_VELOCITY)));
+    EXPECT_TRUE(lane->Grid()->IsValueUnsetById(int32_t(RYN_ATTR_LOCATION)));
+
+    TypeInto(*lane, RYN_ATTR_DURATION, "1.");
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,90,3C,64|90,34120001,90,40,50");
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0, 1}));
+}
+
+TEST(PropertyLane, LocationOutsideTheCellIsRefusedAndChangesNothing)
+{
+    Harness h;
+    h.AddNote(0, 72, 60, 100);
+    h.Load();
+    ShowLane(h);
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    const std::string before = h.Text();
+    for (const char* outside : {"4.1.000", "1.4.000", "9.1.000", "x"}) {
+        TypeInto(*lane, RYN_ATTR_LOCATION, outside);
+        EXPECT_EQ(h.Text(), before) << outside;
+    }
+    EXPECT_TRUE(h.host.steps.empty());
+    TypeInto(*lane, RYN_ATTR_LOCATION, "3.2.000");
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    EXPECT_EQ(h.Text(), "480,0|2D0,34120001,48,3C,64");
+    EXPECT_EQ(h.editor->GetCursor(), 2);
+}
+
+TEST(PropertyLane, CreationToolShowsItsDefaultsAndEditingThemChangesNoEvent)
+{
+    Harness h;
+    h.Load();
+    ShowLane(h);
+    const uint32_t tool = RYN_SEG_NOTE;
+    CRynSegmentEvent defaults;
+    const int32_t values[12] = {100, 0, 0, 50, 0, 0, 50, 2, 64, 2, 16, 1};
+    defaults.MakeToolDefaults(values);
+    h.editor->SetToolState(&tool, defaults.GetKernel());
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    ASSERT_EQ(lane->GetMode(), 2);
+    EXPECT_EQ(RowNames(*lane), (std::vector<std::string>{"Velocity"}));
+    const std::string before = h.Text();
+    TypeInto(*lane, RYN_ATTR_VELOCITY, "33");
+    EXPECT_EQ(h.Text(), before);
+    EXPECT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kDefaultsChanged}));
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(h.editor->GetToolEventDefaults()));
+    EXPECT_EQ(facade.GetVelocity(), 33);
+    facade.AttachKernel(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
+{
+    Harness h;
+    h.Load();
+    ShowLane(h);
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    const int before = h.editor->GetViewSettings().size;
+    const int band = std::max(4, h.Layout().GetGap() * 2);
+    const KepRect splitter = lane->GetSplitterRect(band);
+    const QPoint grip((splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2);
+    QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, grip - QPoint(80, 0));
+    KepDeliverPosted();
+    ASSERT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
+    EXPECT_GT(h.editor->GetViewSettings().size, before);
+    // Far past the editor's middle: held to half its width.
+    h.editor->ApplyViewSettings(h.editor->GetViewSettings(), 0x000000, 0xFFFFFF);
+    const KepRect again = lane->GetSplitterRect(band);
+    const QPoint from((again.left + again.right) / 2, (again.top + again.bottom) / 2);
+    QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, QPoint(5, from.y()));
+    KepDeliverPosted();
+    EXPECT_EQ(h.editor->GetViewSettings().size, 500);
+}
+
+} // namespace

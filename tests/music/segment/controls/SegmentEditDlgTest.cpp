@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "SegmentEditorHarness.h"
+
+#include "framework/controls/KepButton.h"
+#include "music/segment/controls/RynSegmentEditDlg.h"
+#include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "platform/ui/KepForms.h"
+#include "TestData.h"
+
+#include <QComboBox>
+#include <QTest>
+
+namespace {
+
+using segtest::kRes;
+using segtest::TextOf;
+
+// Records the question instead of showing it.
+class TestDialog : public CRynSegmentEditDlg {
+public:
+    std::vector<std::string> asked;
+    int answer = 7; // IDNO
+
+protected:
+    int AskUser(const std::string& text) override
+    {
+        asked.push_back(text);
+        return answer;
+    }
+};
+
+// A melody cell over song bars 1-2 of four 4/4 bars, or a one-bar cell.
+struct DialogFixture {
+    CRynTimeSigArray sigs;
+    RynPartRecord part;
+    CRynMelodySegment segment;
+    CKepEventKernel range;
+    SegmentPlacement placement;
+    TestDialog dialog;
+
+    explicit DialogFixture(int32_t lastBar = 2)
+    {
+        KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
+        sigs.Reset(kRes);
+        sigs.AppendBars(0x0404, 4);
+        CRynSegmentEvent maker;
+        range.Copy(*maker.MakeNoteRange(60, 72));
+        part.trackId = 0x0400;
+        part.name = "Melody";
+        part.rangeSetting.Copy(range);
+        segment.SetLength(sigs.GetBarsLength(1, lastBar), kRes);
+        CRynSegmentEvent note;
+        note.MakeNote(72, 64, 100);
+        segment.Insert(0, note.GetKernel(), false);
+        placement.resolution = kRes;
+        placement.segmentKind = 4;
+        placement.firstBar = 1;
+        placement.lastBar = lastBar;
+        placement.timeSigs = &sigs;
+        dialog.SetSegment(&segment, part, nullptr, placement, nullptr, 0, 0, 1, DefaultSegmentView(), nullptr,
+                          true);
+        EXPECT_TRUE(dialog.Create());
+        KepDeliverPosted();
+    }
+
+    bool Enabled(int id) const
+    {
+        const QWidget* item = dialog.GetDlgItem(id);
+        return item != nullptr && item->isEnabled();
+    }
+    void Click(int id)
+    {
+        if (QWidget* item = dialog.GetDlgItem(id))
+            QTest::mouseClick(item, Qt::LeftButton);
+        KepDeliverPosted();
+    }
+    std::string Text() const { return TextOf(*dialog.GetSegment()); }
+};
+
+TEST(SegmentEditDialog, OpensOnTheCellWithThePartsNameAndLeavesTheSongsSegmentAlone)
+{
+    DialogFixture f;
+    EXPECT_EQ(f.dialog.windowTitle().toStdString(), "Edit Melody Segment");
+    ASSERT_NE(f.dialog.GetEditor(), nullptr);
+    EXPECT_EQ(f.Text(), TextOf(f.segment));
+    const std::string stored = TextOf(f.segment);
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdDelete);
+    KepDeliverPosted();
+    EXPECT_EQ(f.Text(), "480,0");
+    EXPECT_EQ(TextOf(f.segment), stored);
+}
+
+TEST(SegmentEditDialog, EachEditIsOneUndoStepOfTheDialogAndRedoBringsItBack)
+{
+    DialogFixture f;
+    const std::string before = f.Text();
+    ASSERT_FALSE(f.Enabled(11460));
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdLouder);
+    KepDeliverPosted();
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdDelete);
+    KepDeliverPosted();
+    EXPECT_EQ(f.Text(), "480,0");
+    EXPECT_TRUE(f.Enabled(11460));
+    f.Click(11460);
+    KepDeliverPosted();
+    EXPECT_EQ(f.Text(), "480,0|0,34120001,48,40,6B");
+    QTest::keyClick(&f.dialog, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.Text(), before);
+    EXPECT_FALSE(f.dialog.CanUndo());
+    QTest::keyClick(&f.dialog, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(&f.dialog, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.Text(), "480,0");
+}
+
+TEST(SegmentEditDialog, ViewControlsChangeTheViewRecordThatTheCallerReadsAfterCancel)
+{
+    DialogFixture f;
+    EXPECT_FALSE(f.dialog.IsViewChanged());
+    f.Click(11388);
+    KepDeliverPosted();
+    EXPECT_EQ(f.dialog.GetViewSettings().horizontalZoom, 125);
+    EXPECT_EQ(f.dialog.GetEditor()->GetViewSettings().horizontalZoom, 125);
+    auto* hzoom = qobject_cast<QComboBox*>(f.dialog.GetDlgItem(11387));
+    ASSERT_NE(hzoom, nullptr);
+    EXPECT_EQ(hzoom->currentData().toInt(), 125);
+    const int grid = f.dialog.GetViewSettings().grid;
+    f.Click(11395);
+    EXPECT_EQ(f.dialog.GetViewSettings().grid, grid + 1);
+    f.Click(11454);
+    EXPECT_EQ(f.dialog.GetViewSettings().properties, 1);
+    const QWidget* lane = f.dialog.GetEditor()->GetLane();
+    EXPECT_TRUE(lane != nullptr && lane->isVisible());
+    // Cancel: nothing asked, the view record still handed back.
+    f.Click(2);
+    EXPECT_EQ(f.dialog.GetResult(), 2);
+    EXPECT_TRUE(f.dialog.IsViewChanged());
+    EXPECT_TRUE(f.dialog.asked.empty());
+}
+
+TEST(SegmentEditDialog, RepeatRemovesTheEventsAndUndoBringsThemBack)
+{
+    DialogFixture f;
+    const std::string before = f.Text();
+    f.Click(11451);
+    KepDeliverPosted();
+    EXPECT_EQ(f.dialog.GetSegment()->GetFillMode(), CRynSegment::kFillRepeat);
+    EXPECT_EQ(f.dialog.GetSegment()->GetCount(), 0);
+    EXPECT_FALSE(f.Enabled(11452));
+    f.dialog.UndoRedo(true);
+    EXPECT_EQ(f.Text(), before);
+    EXPECT_EQ(f.dialog.GetSegment()->GetFillMode(), CRynSegment::kFillEvents);
+}
+
+TEST(SegmentEditDialog, BarButtonsMoveInsideTheCellAndAOneBarCellDisablesThem)
+{
+    DialogFixture f;
+    f.Click(11458);
+    EXPECT_EQ(f.dialog.GetCurrentBar(), 2);
+    EXPECT_TRUE(f.dialog.IsBarChanged());
+    f.Click(11458);
+    EXPECT_EQ(f.dialog.GetCurrentBar(), 2);
+    f.Click(11328);
+    EXPECT_EQ(f.dialog.GetCurrentBar(), 1);
+
+    DialogFixture one(1);
+    for (int id : {11328, 11456, 11458})
+        EXPECT_FALSE(one.Enabled(id)) << id;
+}
+
+TEST(SegmentEditDialog, CloseBoxAsksOnlyAfterAnEditAndNoKeepsTheDialogOpen)
+{
+    DialogFixture f;
+    QTest::keyClick(&f.dialog, Qt::Key_Escape);
+    EXPECT_TRUE(f.dialog.isVisible());
+    ASSERT_NE(f.dialog.GetEditor(), nullptr);
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdDelete);
+    KepDeliverPosted();
+    f.dialog.close();
+    ASSERT_EQ(f.dialog.asked.size(), 1u);
+    EXPECT_TRUE(f.dialog.isVisible());
+    f.dialog.answer = 6; // IDYES
+    f.dialog.close();
+    EXPECT_FALSE(f.dialog.isVisible());
+    EXPECT_EQ(f.dialog.GetResult(), 2);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "SegmentEditorHarness.h"
+
+#include "music/events/SegmentEventKinds.h"
+#include "music/segment/controls/RynSelectEventsDlg.h"
+#include "platform/ui/KepForms.h"
+#include "TestData.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using segtest::Harness;
+
+struct SelectFixture {
+    CRynTimeSigArray sigs;
+    SegmentPlacement placement;
+    std::vector<std::string> rows{"C4", "D4", "E4"};
+    std::vector<uint32_t> kinds{0, RYN_SEG_NOTE, RYN_SEG_SLIDE_NOTE};
+    CRynSelectEventsDlg dialog;
+
+    explicit SelectFixture(int partKind = 4)
+    {
+        KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
+        sigs.Reset(segtest::kRes);
+        sigs.AppendBars(0x0404, 4);
+        placement.resolution = segtest::kRes;
+        placement.firstBar = 1;
+        placement.lastBar = 2;
+        placement.timeSigs = &sigs;
+        dialog.Setup(partKind, placement, rows, kinds);
+        EXPECT_TRUE(dialog.Create());
+    }
+
+    QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(dialog.GetDlgItem(id)); }
+    void Type(int id, const char* text)
+    {
+        QLineEdit* edit = Edit(id);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    void Click(int id) { qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->click(); }
+};
+
+TEST(SelectEventsDialog, LocationBoundsAreTicksFromTheCellStartAndAreKeptInOrder)
+{
+    SelectFixture f;
+    EXPECT_EQ(f.Edit(11828)->text().toStdString(), "2.1.000");
+    f.Type(11829, "2.3.000");
+    f.Type(11828, "3.2.000");
+    const RynSelectCriteria criteria = f.dialog.GetCriteria();
+    EXPECT_EQ(criteria.criterion, 1);
+    EXPECT_EQ(criteria.fromTick, 720);
+    // The to-bound typed before followed the from-bound past it.
+    EXPECT_EQ(criteria.toTick, 720);
+    EXPECT_EQ(f.Edit(11829)->text().toStdString(), "3.2.000");
+    // A bar outside the cell is held to its ends.
+    f.Type(11829, "9.1.000");
+    EXPECT_EQ(f.dialog.GetCriteria().toTick, 720);
+}
+
+TEST(SelectEventsDialog, DurationsAreHeldBetweenOneTickAndTheSectionLength)
+{
+    SelectFixture f;
+    f.Click(11842);
+    EXPECT_EQ(f.Edit(11830)->text().toStdString(), "1.000");
+    f.Type(11830, "0");
+    f.Type(11831, "999");
+    const RynSelectCriteria criteria = f.dialog.GetCriteria();
+    EXPECT_EQ(criteria.criterion, 3);
+    EXPECT_EQ(criteria.shortest, 1);
+    EXPECT_EQ(criteria.longest, f.sigs.GetLength());
+}
+
+TEST(SelectEventsDialog, TypeAndRowListsGiveKindAndRowAndLyricsHaveNoRowCriterion)
+{
+    SelectFixture f;
+    f.Click(11824);
+    auto* types = qobject_cast<QComboBox*>(f.dialog.GetDlgItem(11832));
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(f.dialog.GetCriteria().kind, RYN_SEG_NOTE);
+    f.Click(11827);
+    auto* rows = qobject_cast<QComboBox*>(f.dialog.GetDlgItem(11833));
+    EXPECT_EQ(rows->itemText(0).toStdString(), " E4");
+    EXPECT_EQ(f.dialog.GetCriteria().row, 0);
+    f.Click(11838);
+    EXPECT_EQ(f.dialog.GetCriteria().mode, 3);
+
+    SelectFixture lyrics(6);
+    EXPECT_TRUE(lyrics.dialog.GetDlgItem(11826)->isHidden());
+    EXPECT_TRUE(lyrics.dialog.GetDlgItem(11833)->isHidden());
+}
+
+// The editor with a chosen criteria instead of the dialog.
+class CriteriaEditor : public segtest::TestEditor {
+public:
+    using TestEditor::TestEditor;
+    RynSelectCriteria chosen;
+
+protected:
+    bool ChooseCriteria(RynSelectCriteria& criteria) override
+    {
+        criteria = chosen;
+        return true;
+    }
+};
+
+TEST(SelectEventsDialog, SelectEventsCommandSelectsWhatTheCriteriaFind)
+{
+    Harness h;
+    h.AddNote(0, 72, 60, 40);
+    h.AddNote(144, 72, 62, 100);
+    h.AddNote(288, 72, 64, 120);
+    h.Load();
+    auto* editor = new CriteriaEditor(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl(), &h.host);
+    editor->setGeometry(0, 0, 800, 400);
+    editor->show();
+    editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
+    editor->chosen.criterion = 4;
+    editor->chosen.lowestVelocity = 90;
+    editor->chosen.highestVelocity = 127;
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectEvents));
+    EXPECT_EQ(editor->GetSelection(), (std::vector<int32_t>{1, 2}));
+    delete editor;
+}
+
+} // namespace
