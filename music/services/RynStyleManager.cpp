@@ -305,8 +305,10 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
     for (int i = 0; i < cells; ++i) {
         const int32_t from = context.track->GetStart(i);
         const int32_t length = context.track->GetLength(i);
-        std::unique_ptr<CRynSegment> cell = rendering.CreateSegment();
-        cell->SetLength(length, filled->GetResolution());
+        std::unique_ptr<CRynSegment> empty = rendering.CreateSegment();
+        empty->SetLength(length, filled->GetResolution());
+        rendering.Add(*empty);
+        CRynSegment* cell = rendering.GetAt(i);
         for (; k < filled->GetCount() && filled->GetTime(k) < from + length; ++k) {
             const int32_t tick = filled->GetTime(k);
             if (tick < from)
@@ -320,7 +322,6 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
                 cell->Insert(tick - from, event, false);
             }
         }
-        rendering.Add(*cell);
     }
 }
 
