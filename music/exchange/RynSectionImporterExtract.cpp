@@ -105,9 +105,11 @@ uint32_t GuideNoteOnStrongestBeat(const CRynSegmentArray& guide, const CRynTimeS
         if (segmentStart >= to || segmentStart + guide.GetLength(s) <= from)
             continue;
         const CRynSegment* segment = guide.GetAt(s);
-        for (int e = 0; e < segment->GetCount(); ++e) {
+        for (int e = segment->FindTime(std::max(0, from - segmentStart)); e < segment->GetCount(); ++e) {
             const int32_t tick = segmentStart + segment->GetTime(e);
-            if (tick < from || tick >= to || !IsMelodyNoteKind(segment->GetTypeAt(e)))
+            if (tick >= to)
+                break;
+            if (tick < from || !IsMelodyNoteKind(segment->GetTypeAt(e)))
                 continue;
             const int strength = BeatStrength(bars, tick);
             if (strength > strongest) {
