@@ -58,8 +58,10 @@ void CKepEventPool::Reserve(size_t count)
     CVrxTraceScope trace(kFileId, 43);
     // Past the small blocks the shared large ones come as they are needed.
     const size_t room = m_freed.size() + size_t(m_end - m_next);
+    // Exactly what is asked for: a copy of a list of one chord is one record, not a block
+    // of a growing list's size (most cells of a song hold a few records).
     if (count > room && m_capacity + count - room <= kLargeAfter)
-        AddBlock(std::max(count - room, kFirstBlock));
+        AddBlock(count - room);
 }
 
 void CKepEventPool::Clear()

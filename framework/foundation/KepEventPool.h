@@ -50,7 +50,7 @@ private:
     // Blocks double with the pool from the first size; once the pool holds kLargeAfter
     // records, every further block is one of the large blocks that all lists share out of
     // huge pages (CKepEventBlocks).
-    static constexpr size_t kFirstBlock = 16;
+    static constexpr size_t kFirstBlock = 4;
     static constexpr size_t kLargeAfter = 1024;
 
     void AddBlock(size_t count);

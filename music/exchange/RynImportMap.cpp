@@ -456,27 +456,41 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     CRynMatcher matcher;
     CRynPitchArray pitches;
     FillPitches(slice.pitches, slice.noteCount, pitches);
-    // Guide notes j, j-1, ..., 1 go below the lowest pitch, so the heaviest ends lowest.
-    const auto withGuides = [&](int j, CRynPitchArray& out) {
+    uint16_t present = 0;
+    for (int n = 0; n < slice.noteCount; ++n)
+        present |= uint16_t(1u << (slice.pitches[n] % 12));
+    // The chosen guide notes go below the lowest pitch, lightest first, so the heaviest
+    // ends lowest and is the root the recognizer prefers among equals.
+    std::vector<uint32_t> chosen;
+    const auto withGuides = [&](const std::vector<uint32_t>& notes, CRynPitchArray& out) {
         out.Copy(pitches);
-        for (int m = j; m >= 1; --m)
-            out.AddNoteNear(int(guides[size_t(m) - 1]), true);
+        for (size_t m = notes.size(); m-- > 0;)
+            out.AddNoteNear(int(notes[m]), true);
     };
     uint16_t best = Score(pitches, formulas, matcher);
-    int k = 0;
     CRynPitchArray trial;
-    for (int j = 1; j <= g; ++j) {
-        withGuides(j, trial);
+    for (int j = 0; j < g; ++j) {
+        const uint32_t note = guides[size_t(j)];
+        const bool inSlice = note >= 1 && note <= 12 && (present & (1u << (note - 1))) != 0;
+        // A guide note the harmony already holds only says which of its notes is the root,
+        // and only the heaviest says so; a note the harmony lacks joins only where it makes
+        // the chord more complete: a bass line's passing notes make no chord bigger.
+        if (inSlice && j > 0)
+            continue;
+        const bool strict = !inSlice && j > 0;
+        std::vector<uint32_t> notes = chosen;
+        notes.push_back(note);
+        withGuides(notes, trial);
         const uint16_t score = Score(trial, formulas, matcher);
-        if (score <= best) {
+        if (strict ? score < best : score <= best) {
             best = score;
-            k = j;
+            chosen = std::move(notes);
         }
     }
-    slice.guideCount = k;
-    for (int j = 0; j < k; ++j)
-        slice.guideNotes[j] = uint8_t(guides[size_t(j)]);
-    withGuides(k, trial);
+    slice.guideCount = int(chosen.size());
+    for (size_t j = 0; j < chosen.size(); ++j)
+        slice.guideNotes[j] = uint8_t(chosen[j]);
+    withGuides(chosen, trial);
     matcher.MatchPitches(trial, 2, 12, 5, formulas);
     matcher.GetPatterns(slice.candidates);
 }
@@ -518,8 +532,15 @@ void CRynImportMap::Quantize(int32_t grid, int32_t minimumLength, bool snapToBea
                 continue;
             }
         }
-        if (onGrid >= earliest)
+        if (onGrid >= earliest) {
             slice.start = onGrid;
+            continue;
+        }
+        // A chord struck across a grid line, after the last note of the one before, moves
+        // on to the next grid line rather than vanish with its notes.
+        const int32_t next = i + 1 < GetCount() ? m_slices[size_t(i) + 1]->start : m_endTick;
+        if (onGrid != slice.start && onGrid + grid < next)
+            slice.start = onGrid + grid;
     }
 }
 

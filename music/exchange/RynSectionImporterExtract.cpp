@@ -9,6 +9,7 @@
 #include "music/basics/NoteNames.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynRhythmSegment.h"
+#include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/exchange/ImportMapFill.h"
@@ -18,6 +19,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/tracks/RynChordArray.h"
+#include "music/tracks/RynSegmentArray.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +67,60 @@ int32_t FractionTicks(int32_t resolution, uint32_t fraction)
     if (denominator == 0)
         return 0;
     return MulDiv(resolution, int32_t(fraction >> 16), denominator);
+}
+
+// How strongly the metre accents a tick: a bar line 3, the middle beat of a bar of an even
+// number of beats 2, another beat 1, between beats 0. A note a little off its beat
+// (played, not quantized) still counts as on it.
+int BeatStrength(const CRynTimeSigArray& bars, int32_t tick)
+{
+    int32_t bar = bars.FindBar(tick);
+    if (bar == KEP_NONE)
+        return 0;
+    const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
+    const int32_t slack = beatTicks / 16;
+    const KepRange span = bars.GetBarSpan(bar);
+    if (tick + slack >= span.last && bar + 1 < bars.GetBarCount())
+        return 3;
+    const int32_t inBar = tick - span.first;
+    const int32_t beat = (inBar + slack) / beatTicks;
+    if (inBar + slack - beat * beatTicks > 2 * slack)
+        return 0;
+    if (beat == 0)
+        return 3;
+    const int32_t beats = span.Length() / beatTicks;
+    return beats % 2 == 0 && beats > 2 && beat == beats / 2 ? 2 : 1;
+}
+
+// The note (1-12) the guide strikes on the most strongly accented beat within [from, to),
+// the earliest of equals; 0 when it strikes none on a beat there.
+uint32_t GuideNoteOnStrongestBeat(const CRynSegmentArray& guide, const CRynTimeSigArray& bars, int32_t from,
+                                  int32_t to)
+{
+    uint32_t note = 0;
+    int strongest = 0;
+    CRynSegmentEvent reader;
+    for (int s = 0; s < guide.GetCount(); ++s) {
+        const int32_t segmentStart = guide.GetStart(s);
+        if (segmentStart >= to || segmentStart + guide.GetLength(s) <= from)
+            continue;
+        const CRynSegment* segment = guide.GetAt(s);
+        for (int e = segment->FindTime(std::max(0, from - segmentStart)); e < segment->GetCount(); ++e) {
+            const int32_t tick = segmentStart + segment->GetTime(e);
+            if (tick >= to)
+                break;
+            if (tick < from || !IsMelodyNoteKind(segment->GetTypeAt(e)))
+                continue;
+            const int strength = BeatStrength(bars, tick);
+            if (strength > strongest) {
+                reader.AttachKernel(segment->GetEvent(e));
+                strongest = strength;
+                note = uint32_t(std::clamp(reader.GetPitch(), 0, 127) % 12 + 1);
+            }
+        }
+        reader.AttachKernel(nullptr);
+    }
+    return note;
 }
 
 } // namespace
@@ -166,6 +222,11 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             if (velocity != 0)
                 threshold = threshold * velocity / 100;
             weights.RemoveBelow(threshold);
+            // The bass note struck on the chord's strongest beat names its root more surely
+            // than the notes a walking line dwells on longest: it leads the guide notes.
+            const uint32_t accented = GuideNoteOnStrongestBeat(*guide, bars, range.first, range.last);
+            if (accented != 0)
+                weights.SetAt(accented, weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1);
             weights.KeepCount(4, true);
         }
         map.ChooseChord(i, formulas, weights);

@@ -5,7 +5,9 @@
 #include "framework/foundation/KepFileUtility.h"
 #include "music/compiler/RynStyle.h"
 #include "music/events/RynPartRecord.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/events/RynSegment.h"
+#include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynStyleLookup.h"
 #include "music/theory/RynFormula.h"
@@ -286,9 +288,41 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
     filled->SetLength(total, context.resolution);
     if (style)
         style->ApplyToSegment(*filled, context, pickupBars);
-    rendering.Add(*filled);
-    for (int i = 1; i < context.track->GetCount(); ++i)
-        rendering.SplitAt(context.track->GetStart(i));
+    const int cells = context.track->GetCount();
+    bool plain = cells > 1 && filled->GetFillMode() == CRynSegment::kFillEvents && !KindIsHarmony(rendering.GetTraits());
+    for (int i = 0; i < cells && plain; ++i)
+        plain = context.track->GetLength(i) > 0;
+    if (!plain) {
+        rendering.Add(*filled);
+        for (int i = 1; i < cells; ++i)
+            rendering.SplitAt(context.track->GetStart(i));
+        return;
+    }
+    // The filled track is cut into the track's cells in one pass, as splitting it cell by
+    // cell would cut it (durations held within each cell): a split copies all that follows
+    // it, so splitting cell by cell copied the rest of the track at every cell.
+    int k = 0;
+    for (int i = 0; i < cells; ++i) {
+        const int32_t from = context.track->GetStart(i);
+        const int32_t length = context.track->GetLength(i);
+        std::unique_ptr<CRynSegment> empty = rendering.CreateSegment();
+        empty->SetLength(length, filled->GetResolution());
+        rendering.Add(*empty);
+        CRynSegment* cell = rendering.GetAt(i);
+        for (; k < filled->GetCount() && filled->GetTime(k) < from + length; ++k) {
+            const int32_t tick = filled->GetTime(k);
+            if (tick < from)
+                continue;
+            const CKepEventKernel* event = filled->GetEvent(k);
+            if (RynHasDuration(event->GetType()) && RynGetDuration(*event) > length) {
+                CKepEventKernel cut = *event;
+                RynSetValue(cut, RYN_ATTR_DURATION, length);
+                cell->Insert(tick - from, &cut, false);
+            } else {
+                cell->Insert(tick - from, event, false);
+            }
+        }
+    }
 }
 
 void CRynStyleManager::InstallAutostyleRenderer()

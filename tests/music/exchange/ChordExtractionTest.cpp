@@ -156,6 +156,37 @@ TEST_F(ChordExtraction, NotesHeldIntoTheNextChordDoNotDecideIt)
     }
 }
 
+TEST_F(ChordExtraction, TheBassStruckOnTheDownbeatNamesTheRootOfAWalkingLine)
+{
+    // A bar of held harmony whose notes name two chords (C E G A: C6 or Am7; D F A C: Dm7
+    // or F6) over a bass line: the note on the downbeat is the root, however long the
+    // line dwells on other notes, and its passing notes make the chord no bigger.
+    const auto held = [](std::vector<int> pitches) {
+        std::vector<Note> notes;
+        for (int pitch : pitches)
+            notes.push_back({0, kBar, pitch});
+        return notes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Note> harmony;
+        std::vector<Note> bass;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"root short, third long", held({60, 64, 67, 69}),
+         {{0, kTpq, 45}, {kTpq, 2 * kTpq, 48}, {3 * kTpq, kTpq, 52}}, "0:Am7 "},
+        {"walking up from the root", held({62, 65, 69, 72}),
+         {{0, kTpq, 38}, {kTpq, kTpq, 40}, {2 * kTpq, kTpq, 41}, {3 * kTpq, kTpq, 43}}, "0:Dm7 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordExtractOptions options;
+        options.chordTones = 4;
+        EXPECT_EQ(Extract(c.harmony, c.bass, options), c.expected);
+    }
+}
+
 TEST_F(ChordExtraction, ARootAndFifthInOctavesJoinTheChordBesideThem)
 {
     // A power chord in three octaves for half a bar, then the full C major chord: two

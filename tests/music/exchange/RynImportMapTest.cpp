@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,61 @@ TEST_F(ImportMap, GuideNotesGoBelowAndWinOnEqualScores)
     single.AddSlice(0, Pitches({}), Pitches({60}));
     single.ChooseChord(0, m_chords, CKepValueMap());
     EXPECT_TRUE(single.GetSlice(0).candidates.empty());
+}
+
+TEST_F(ImportMap, GuideNotesTheHarmonyLacksJoinOnlyWhereTheyCompleteIt)
+{
+    // Guide weights by note (C = 1): the heaviest names the root or joins on equal scores
+    // (a root under a voicing without it); lighter notes the harmony lacks are a bass
+    // line's passing notes unless they make the chord more complete.
+    struct Case {
+        const char* name;
+        std::vector<int> pitches;
+        std::vector<std::pair<uint32_t, int32_t>> weights;
+        const char* chord;
+        int guides;
+    };
+    const Case cases[] = {
+        {"walking line over Dm7", {60, 62, 65, 69}, {{3, 300}, {5, 200}, {8, 150}, {6, 100}}, "Dm7", 1},
+        {"root under a voicing without it", {65, 69, 72, 76}, {{3, 300}}, "Dm9", 1},
+        {"lighter note that completes the chord", {64, 67}, {{5, 300}, {1, 100}}, "Cmaj", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRynImportMap map;
+        map.Clear(576);
+        CRynPitchArray pitches;
+        for (int p : c.pitches)
+            pitches.Add(uint8_t(p));
+        map.AddSlice(0, Pitches({}), pitches);
+        CKepValueMap weights;
+        for (const auto& [note, weight] : c.weights)
+            weights.SetAt(note, weight);
+        map.ChooseChord(0, m_chords, weights);
+        ASSERT_FALSE(map.GetSlice(0).candidates.empty());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
+        EXPECT_EQ(map.GetSlice(0).guideCount, c.guides);
+    }
+}
+
+TEST_F(ImportMap, AChordStruckAcrossAGridLineMovesOnInsteadOfStayingOffIt)
+{
+    // C major struck at 0 and again at 290, then G major at 294: the grid line at 288 is
+    // before the last C, so G moves on to 312 rather than staying off the grid (where
+    // extraction would delete it). It stays where the next slice starts before that line.
+    for (const int32_t next : {600, 300}) {
+        SCOPED_TRACE(next);
+        CRynImportMap map;
+        map.Clear(2304);
+        map.AddSlice(0, Pitches({}), Pitches({60, 64, 67}));
+        map.AddSlice(290, Pitches({}), Pitches({60, 64, 67}));
+        map.AddSlice(294, Pitches({}), Pitches({55, 59, 62}));
+        map.AddSlice(next, Pitches({}), Pitches({53, 57, 60}));
+        map.MergeWithNext(0);
+        ASSERT_EQ(map.GetSlice(0).lastOnset, 290);
+        map.Quantize(24, 72, false, m_bars);
+        EXPECT_EQ(map.GetSlice(1).start, next == 600 ? 312 : 294);
+    }
 }
 
 TEST_F(ImportMap, SameChordsJoinAndStartsQuantize)

@@ -232,6 +232,59 @@ TEST_F(StyleManagerTest, RendersStyledPartsCellByCell)
     EXPECT_EQ(rendering->GetAt(0)->GetCount(), 0);
 }
 
+TEST_F(StyleManagerTest, StyledCellsAreTheWholeRenderingCutAtTheCellStarts)
+{
+    // Cells of uneven lengths, some shorter than a beat, some starting off the beat: each
+    // cell holds what the style plays in its time, durations held within the cell, as
+    // cutting the rendering of the whole track at every cell start gives.
+    WriteBeat("Beat", m_folder);
+    auto manager = NewManager();
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CRynSection& section = *song->GetSections().GetAt(0);
+    for (const int32_t tick : {100, 150, 160, 577, 1000})
+        section.SplitAllAt(tick);
+    const int track = section.FindTrack(0x500);
+    RynPartRecord part = *song->GetSongSettings().GetParts().Lookup(0x500);
+    part.styleName = "Beat";
+    CRynSegmentEvent e;
+    static const uint8_t kKit[] = {36, 38, 42, 45, 49};
+    const CKepEventKernel kit = *e.MakeDrumKit(5, kKit);
+    RynStyleContext context;
+    section.FillStyleContext(context, track);
+    context.part = &part;
+    context.range = &kit;
+    const CRynSegmentArray& cells = *section.GetTrackArray(track);
+    ASSERT_GT(cells.GetCount(), 5);
+    std::unique_ptr<CRynSegmentArray> rendering = cells.CreateLike();
+    manager->RenderStylePart(*rendering, context, 0);
+
+    std::unique_ptr<CRynSegmentArray> single = cells.CreateLike();
+    single->ResetSingle(cells.GetTotalLength(), context.resolution, 0);
+    RynStyleContext whole = context;
+    whole.track = single.get();
+    std::unique_ptr<CRynSegmentArray> expected = cells.CreateLike();
+    manager->RenderStylePart(*expected, whole, 0);
+    for (int i = 1; i < cells.GetCount(); ++i)
+        expected->SplitAt(cells.GetStart(i));
+
+    ASSERT_EQ(rendering->GetCount(), expected->GetCount());
+    int events = 0;
+    for (int i = 0; i < rendering->GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        const CRynSegment& got = *rendering->GetAt(i);
+        const CRynSegment& want = *expected->GetAt(i);
+        EXPECT_EQ(rendering->GetStart(i), cells.GetStart(i));
+        EXPECT_EQ(got.GetLength(), want.GetLength());
+        ASSERT_EQ(got.GetCount(), want.GetCount());
+        for (int k = 0; k < got.GetCount(); ++k, ++events) {
+            EXPECT_EQ(got.GetTime(k), want.GetTime(k));
+            EXPECT_TRUE(got.GetEvent(k)->IsEqual(*want.GetEvent(k))) << "event " << k;
+        }
+    }
+    EXPECT_GT(events, 20);
+}
+
 } // namespace
 
 namespace {
