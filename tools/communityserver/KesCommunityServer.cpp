@@ -342,8 +342,14 @@ void KesCommunityServer::Answer(QTcpSocket* socket, const Request& request)
         return SendFile(socket, QDir(songFolder_).filePath(files[number - 1]),
                         path.startsWith("/Test/Chunked/") ? kChunked : kCut);
     }
-    if (path == "/Test/Silent")
+    if (path.startsWith("/Test/Silent"))
         return;  // the connection stays open and nothing is said
+    if (path == "/Test/Disposition") {
+        // A song under whatever name the test gives, with the type it gives.
+        const QString type = value("type").isEmpty() ? QStringLiteral("text/vrs") : value("type");
+        return Send(socket, 200, type.toUtf8(), files.isEmpty() ? QByteArray() : QByteArray("x"),
+                    {"Content-Disposition: attachment; filename=" + value("name").toUtf8()});
+    }
     if (path == "/Test/Redirect")
         return Send(socket, 302, "text/plain", "", {"Location: " + value("to").toUtf8()});
     if (path.startsWith("/Test/Status/"))
