@@ -133,7 +133,8 @@ void KepBrowserEngine::WriteHtml(const std::string& html)
     QString text = QString::fromStdString(Cp1252ToUtf8(html));
     text.replace(QStringLiteral("\"about:"), QStringLiteral("\"") + kOwnScheme + ":");
     writing_ = true;
-    page_->setHtml(text, QUrl(QStringLiteral("about:blank")));
+    // The page text belongs to the program, so its own addresses are same-scheme links.
+    page_->setHtml(text, QUrl(QString::fromLatin1(kOwnScheme) + QStringLiteral(":blank")));
 }
 
 void KepBrowserEngine::SetSilent(bool on)

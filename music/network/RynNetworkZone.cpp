@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 constexpr uint16_t kFileId = 2235;
@@ -375,7 +376,8 @@ bool CRynNetworkZone::OnBeforeNavigate(const std::string& address, const std::st
     }
     // The site's own upload form: the engine does not tell the bytes a page posts itself.
     if (StartsWith(address, base_ + "Member/Upload") && ((post.size() >= 7 && StartsWith(post, "UpWork=")) || !postKnown)) {
-        Upload();
+        // After the engine's event has returned: the upload opens a wizard.
+        QTimer::singleShot(0, GetView(), [this] { Upload(); });
         return true;
     }
     if (IsDownloadLink(address, base_)) {

@@ -19,6 +19,7 @@
 
 #include "NetworkFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -373,6 +374,8 @@ TEST_F(NetworkZone, TheUploadIsOneMultipartFieldPostedByTheBrowser)
     ASSERT_TRUE(zone_->Login(false));
     zone_->packageTitle = "My/Tune?";
     ASSERT_TRUE(zone_->OnBeforeNavigate(Base() + "Member/Upload", "UpWork=1", true));
+    EXPECT_EQ(zone_->packagedFor, 0u);  // not inside the engine's event
+    QCoreApplication::processEvents();
     EXPECT_EQ(zone_->packagedFor, static_cast<uint32_t>(server_.Members()[0].id));
     ASSERT_EQ(browser_.addresses.back(), Base() + "Member/Upload");
     const std::string boundary = "---------------------------98765432109";
@@ -401,6 +404,8 @@ TEST_F(NetworkZone, TheUploadIsOneMultipartFieldPostedByTheBrowser)
 
     // The site's form whose bytes the engine does not tell is the upload form too; Cancel stops it.
     EXPECT_TRUE(zone_->OnBeforeNavigate(Base() + "Member/Upload", {}, false));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(zone_->GetUploadDialog().IsOpen());
     EXPECT_TRUE(zone_->OnControlCommand(1, 1176));
     EXPECT_FALSE(zone_->GetUploadDialog().IsOpen());
     EXPECT_EQ(browser_.stops, 1);
