@@ -11,9 +11,12 @@
 #include "platform/ui/VrxApp.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 constexpr uint16_t kFileId = 1116;
@@ -36,7 +39,19 @@ CKepBrowserCtrl::~CKepBrowserCtrl() = default;
 
 bool CKepBrowserCtrl::IsEngineAllowed()
 {
-    return KepWebClient::IsWebAccessEnabled();
+    if (!KepWebClient::IsWebAccessEnabled())
+        return false;
+    // Without a window system the engine has nothing to draw on.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    // The engine ends the whole process when it would run its pages as root inside its
+    // sandbox; only the user may decide to run them without one.
+    if (geteuid() == 0) {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        return !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") || flags.contains("--no-sandbox");
+    }
+    return true;
 }
 
 bool CKepBrowserCtrl::Create(QWidget* parent, int controlId)
