@@ -199,6 +199,12 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
     SelectEntry(0, 0, true);
 }
 
+void CKestrovaView::OnAppExit()
+{
+    if (networkZone_ != nullptr)
+        networkZone_->Logout(true);
+}
+
 std::unique_ptr<CKepViewZone> CKestrovaView::CreateNetworkZone()
 {
     RynSetHtmlResourceLoader(&KepLoadHtmlResource);

@@ -63,6 +63,8 @@ public:
     bool HasCommandHandler(int id) override;
     // A modal window over the frame, or the view hidden: this window's playing song stops.
     void OnFrameDisabled() override;
+    // The program ends: a community session is logged out first.
+    void OnAppExit() override;
     // A dragged divider: the other windows take the layout anew.
     void OnDividerMoved(uint16_t layoutId, int item, int percent) override;
 

@@ -30,7 +30,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -196,9 +196,12 @@ int CRynNetworkZone::RunJoinDialog(CRynNetworkJoinDlg& dialog)
 
 void CRynNetworkZone::Pause(int milliseconds)
 {
+    // The logout request must leave before the program goes on, so the browser keeps running.
     if (CKepDocHost* host = KepGetDocHost())
         host->BeginWaitCursor();
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (CKepDocHost* host = KepGetDocHost())
         host->EndWaitCursor();
 }

@@ -175,6 +175,8 @@ void KesCommunityServer::OnReadable(QTcpSocket* socket)
     socket->disconnect(this);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     requests_.append(request);
+    if (logging_)
+        qInfo("%s %s", request.method.constData(), request.target.split('?').value(0).constData());
     Answer(socket, request);
 }
 

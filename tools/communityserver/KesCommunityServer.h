@@ -47,6 +47,8 @@ public:
     void SetSongFolder(const QString& folder) { songFolder_ = folder; }
     // Where uploads are written besides being kept; none keeps them in memory only.
     void SetUploadFolder(const QString& folder) { uploadFolder_ = folder; }
+    // Prints each request's method and path (never its query, which may hold a password).
+    void SetLogging(bool on) { logging_ = on; }
     Member& AddMember(const QString& email, const QString& password, const QString& name);
     const QList<Member>& Members() const { return members_; }
     const QList<Request>& Requests() const { return requests_; }
@@ -77,4 +79,5 @@ private:
     QList<Upload> uploads_;
     QMap<QTcpSocket*, QByteArray> pending_;
     int nextId_ = 17;
+    bool logging_ = false;
 };

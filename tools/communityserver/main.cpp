@@ -1,5 +1,5 @@
 // The project's own community site on the loopback address, for trying the network client:
-//   kes_communityserver [--port N] [--songs FOLDER] [--uploads FOLDER] [--member EMAIL:PASSWORD:NAME]...
+//   kes_communityserver [--port N] [--songs FOLDER] [--uploads FOLDER] [--member EMAIL:PASSWORD:NAME]... [--log]
 #include "tools/communityserver/KesCommunityServer.h"
 
 #include <QCommandLineParser>
@@ -16,10 +16,12 @@ int main(int argc, char** argv)
     parser.addOption({"songs", "Folder of the songs and styles served.", "folder"});
     parser.addOption({"uploads", "Folder where uploaded songs are written.", "folder"});
     parser.addOption({"member", "A member, as email:password:name.", "member"});
+    parser.addOption({"log", "Print each request's method and path."});
     parser.process(app);
     KesCommunityServer server;
     server.SetSongFolder(parser.value("songs"));
     server.SetUploadFolder(parser.value("uploads"));
+    server.SetLogging(parser.isSet("log"));
     for (const QString& member : parser.values("member")) {
         const QStringList parts = member.split(':');
         if (parts.size() != 3) {
