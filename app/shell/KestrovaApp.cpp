@@ -290,6 +290,8 @@ void CKestrovaApp::ShowNetworkZone()
 
 int CKestrovaApp::ExitInstance()
 {
+    if (GetFrame() != nullptr && GetFrame()->GetView() != nullptr)
+        GetFrame()->GetView()->OnAppExit();
     songCommands_->Uninstall();
     return CRynApp::ExitInstance();
 }

@@ -29,6 +29,7 @@ constexpr uint16_t kZoneMixer = 201;
 constexpr uint16_t kZoneTrack = 202;
 constexpr uint16_t kZoneStaff = 203;
 constexpr uint16_t kZoneTutorials = 101;
+constexpr uint16_t kZoneNetwork = 204;
 constexpr int kBarTermChanged = 0xD10E;
 
 // Items named by their commands' short texts (the part after the newline), 0 a separator;
@@ -129,6 +130,8 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
         insert("&Song", song, songDialogs);
     if (zone == kZoneMixer || zone == kZoneTrack)
         insert("Segme&nt", {59970, 59971, 0, 59972, 59973}, {});
+    if (zone == kZoneNetwork)
+        insert("&Network", {60064, 0, 60065, 60066, 60070, 60067, 0, 60072, 60068, 60073, 0, 60071, 0, 60069}, {60071});
     if (zone == kZoneTutorials) {
         insert("T&utorials", {58464, 58465, 0, 58466, 58467, 58468, 58469, 0, 58470, 58471, 58472}, {58472});
         // Esc cancels the sound a topic plays.

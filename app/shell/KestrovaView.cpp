@@ -10,6 +10,10 @@
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/network/KepBrowserCtrl.h"
+#include "music/network/RynNetworkBar.h"
+#include "music/network/RynNetworkZone.h"
+#include "music/settings/RynNetworkSettings.h"
 #include "music/views/KepTopicBar.h"
 #include "music/views/KepTutorialsZone.h"
 #include "music/tutorials/controls/KepTopicCtrl.h"
@@ -33,6 +37,7 @@
 #include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepViewLayout.h"
 #include "platform/core/MulDiv.h"
+#include "platform/resources/KepResources.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QFontInfo>
@@ -56,6 +61,8 @@ constexpr uint16_t kMixer = 201;
 constexpr uint16_t kTrack = 202;
 constexpr uint16_t kStaff = 203;
 constexpr uint16_t kTutorials = 101;
+constexpr uint16_t kNetwork = 204;
+constexpr int kBrowserMessage = 26628;
 constexpr int kMelodyEditorId = 7;
 constexpr int kDrumEditorId = 10;
 constexpr int kLyricEditorId = 9;
@@ -161,6 +168,8 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
             zones_.push_back(std::move(zone));
         } else if (CKestrovaApp::GetZoneKey(row) == kTutorials) {
             zones_.push_back(CreateTutorialsZone());
+        } else if (CKestrovaApp::GetZoneKey(row) == kNetwork) {
+            zones_.push_back(CreateNetworkZone());
         } else if (CKestrovaApp::GetZoneKey(row) == kTrack) {
             auto zone = std::make_unique<CRynSectionTrackZone>(this, transportBar_, grid_, firstMatrix_, secondMatrix_,
                                                                lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_);
@@ -185,7 +194,29 @@ CKestrovaView::CKestrovaView(CKepDoc* document, QWidget* parent)
         CKepApp* app = KepGetApp();
         tutorialsZone_->Setup(false, app != nullptr ? app->TutorialBookmark(KEP_NONE) : KEP_NONE);
     }
+    if (networkZone_ != nullptr)
+        networkZone_->Start(0, false);
     SelectEntry(0, 0, true);
+}
+
+void CKestrovaView::OnAppExit()
+{
+    if (networkZone_ != nullptr)
+        networkZone_->Logout(true);
+}
+
+std::unique_ptr<CKepViewZone> CKestrovaView::CreateNetworkZone()
+{
+    RynSetHtmlResourceLoader(&KepLoadHtmlResource);
+    auto* browser = new CKepBrowserCtrl(kBrowserMessage, this);
+    browser->Create(this, CRynNetworkZone::kBrowserId);
+    auto* bar = new CRynNetworkBar(this);
+    bar->Create(this, CRynNetworkBar::kBarId);
+    browser->hide();
+    bar->hide();
+    auto zone = std::make_unique<CRynNetworkZone>(this, browser, bar);
+    networkZone_ = zone.get();
+    return zone;
 }
 
 std::unique_ptr<CKepViewZone> CKestrovaView::CreateTutorialsZone()
@@ -210,6 +241,7 @@ CKestrovaView::~CKestrovaView()
         RemoveGroup(GetGroupCount() - 1, false);
     mixerZone_ = nullptr;
     tutorialsZone_ = nullptr;
+    networkZone_ = nullptr;
     trackZone_ = nullptr;
     staffZone_ = nullptr;
     zones_.clear();

@@ -17,6 +17,7 @@ class CRynStaffCtrl;
 class CRynStaffEditorZone;
 class CRynTransportBar;
 class CKepTutorialsZone;
+class CRynNetworkZone;
 
 // The program's one view: an entry tab strip along the bottom and no group strip, one
 // unnamed group holding an entry for each zone of the zone table, the Mixer view first. It
@@ -42,6 +43,7 @@ public:
     CRynTransportBar* GetTransportBar() const { return transportBar_; }
     CRynSectionMixerZone* GetMixerZone() const { return mixerZone_; }
     CKepTutorialsZone* GetTutorialsZone() const { return tutorialsZone_; }
+    CRynNetworkZone* GetNetworkZone() const { return networkZone_; }
     CRynSectionTrackZone* GetTrackZone() const { return trackZone_; }
     CRynSegmentCtrl* GetMelodyEditor() const { return melodyEditor_; }
     CRynSegmentCtrl* GetDrumEditor() const { return drumEditor_; }
@@ -61,6 +63,8 @@ public:
     bool HasCommandHandler(int id) override;
     // A modal window over the frame, or the view hidden: this window's playing song stops.
     void OnFrameDisabled() override;
+    // The program ends: a community session is logged out first.
+    void OnAppExit() override;
     // A dragged divider: the other windows take the layout anew.
     void OnDividerMoved(uint16_t layoutId, int item, int percent) override;
 
@@ -73,6 +77,8 @@ private:
     void OnNotice(int id);
     // The Tutorials zone with its tree, page and bar.
     std::unique_ptr<CKepViewZone> CreateTutorialsZone();
+    // The Network zone with its browser and bar.
+    std::unique_ptr<CKepViewZone> CreateNetworkZone();
 
     CRynSectionCtrl* grid_ = nullptr;
     CRynMatrixCtrl* firstMatrix_ = nullptr;
@@ -81,6 +87,7 @@ private:
     CRynTransportBar* transportBar_ = nullptr;
     CRynSectionMixerZone* mixerZone_ = nullptr;
     CKepTutorialsZone* tutorialsZone_ = nullptr;
+    CRynNetworkZone* networkZone_ = nullptr;
     CRynSectionTrackZone* trackZone_ = nullptr;
     CRynSegmentCtrl* melodyEditor_ = nullptr;
     CRynSegmentCtrl* drumEditor_ = nullptr;

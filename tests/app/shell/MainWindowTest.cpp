@@ -147,9 +147,10 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "Op&tions", "&Window",
                            "&Help"}));
     EXPECT_TRUE(frame.OnCmdMsg(60675));
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "Op&tions", "&Window", "&Help"}));
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Network", "&Tools", "Op&tions", "&Window",
+                           "&Help"}));
     // A command nobody runs is greyed; Layout Options is there to be chosen.
-    QMenu* options = frame.menuBar()->actions()[4]->menu();
+    QMenu* options = frame.menuBar()->actions()[5]->menu();
     frame.UpdateMenuState(options);
     EXPECT_TRUE(options->actions()[1]->isEnabled());
     EXPECT_FALSE(options->actions()[2]->isEnabled()) << "nothing to print yet";

@@ -1,0 +1,260 @@
+#include "music/network/KepBrowserCtrl.h"
+
+#include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+#include "framework/document/KepDocHost.h"
+#include "music/network/KepBrowserEngine.h"
+#include "platform/net/KepWebClient.h"
+#include "platform/resources/KepResources.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+constexpr uint16_t kFileId = 1116;
+constexpr int kLattice = 12;
+
+std::string Expanded(const std::string& text)
+{
+    CKepDocHost* host = KepGetDocHost();
+    return host != nullptr ? host->ExpandPlaceholders(text) : text;
+}
+} // namespace
+
+CKepBrowserCtrl::CKepBrowserCtrl(int messageId, QWidget* parent)
+    : QWidget(parent)
+    , messageId_(messageId)
+{
+}
+
+CKepBrowserCtrl::~CKepBrowserCtrl() = default;
+
+bool CKepBrowserCtrl::IsEngineAllowed()
+{
+    if (!KepWebClient::IsWebAccessEnabled())
+        return false;
+    // Without a window system the engine has nothing to draw on.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    // The engine ends the whole process when it would run its pages as root inside its
+    // sandbox; only the user may decide to run them without one.
+    if (geteuid() == 0) {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        return !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") || flags.contains("--no-sandbox");
+    }
+    return true;
+}
+
+bool CKepBrowserCtrl::Create(QWidget* parent, int controlId)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    if (created_) {
+        AssertFail(503);
+        return false;
+    }
+    created_ = true;
+    setParent(parent);
+    KepSetControlId(this, controlId);
+    if (IsEngineAllowed())
+        engine_ = KepBrowserEngine::Make(*this);
+    return true;
+}
+
+bool CKepBrowserCtrl::IsReady() const
+{
+    return engine_ && engine_->IsAlive();
+}
+
+bool CKepBrowserCtrl::CanPreview() const
+{
+    return IsReady();
+}
+
+void CKepBrowserCtrl::Navigate(const std::string& address, const std::string& frame, const std::string& post,
+                               const std::string& headers)
+{
+    (void)frame;
+    if (engine_ && engine_->IsAlive())
+        engine_->Navigate(address, post, headers);
+}
+
+void CKepBrowserCtrl::NavigateUrl(const std::string& address)
+{
+    Navigate(address, {}, {}, {});
+}
+
+void CKepBrowserCtrl::ShowHtml(const std::string& html)
+{
+    pendingHtml_ = html;
+    NavigateUrl("about:blank");
+}
+
+void CKepBrowserCtrl::WriteHtml(const std::string& html)
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->WriteHtml(html);
+}
+
+void CKepBrowserCtrl::SetSilent(bool on)
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->SetSilent(on);
+}
+
+void CKepBrowserCtrl::GoBack()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Action(KepBrowserEngine::kBack);
+}
+
+void CKepBrowserCtrl::GoForward()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Action(KepBrowserEngine::kForward);
+}
+
+void CKepBrowserCtrl::Refresh()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Action(KepBrowserEngine::kReload);
+}
+
+void CKepBrowserCtrl::Stop()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Action(KepBrowserEngine::kStop);
+}
+
+void CKepBrowserCtrl::Cut()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Action(KepBrowserEngine::kCut);
+}
+
+void CKepBrowserCtrl::Copy()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Action(KepBrowserEngine::kCopy);
+}
+
+void CKepBrowserCtrl::Paste()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Action(KepBrowserEngine::kPaste);
+}
+
+void CKepBrowserCtrl::Print()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Print(false);
+}
+
+void CKepBrowserCtrl::PrintPreview()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->Print(true);
+}
+
+void CKepBrowserCtrl::PageSetup()
+{
+    if (engine_ && engine_->IsAlive())
+        engine_->PageSetup();
+}
+
+void CKepBrowserCtrl::Report(KepBrowserNotify notify)
+{
+    notify.controlId = KepControlId(this);
+    if (sink_)
+        sink_(notify);
+}
+
+bool CKepBrowserCtrl::OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown)
+{
+    KepBrowserNotify notify;
+    notify.code = 1;
+    notify.controlId = KepControlId(this);
+    notify.address = address;
+    notify.post = post;
+    notify.postKnown = postKnown;
+    return sink_ && sink_(notify) != 0;
+}
+
+void CKepBrowserCtrl::OnDocumentComplete(const std::string& address)
+{
+    if (!pendingHtml_.empty()) {
+        const std::string html = std::move(pendingHtml_);
+        pendingHtml_.clear();
+        if (address == "about:blank")
+            WriteHtml(html);
+    }
+    KepBrowserNotify notify;
+    notify.code = 2;
+    notify.address = address;
+    Report(std::move(notify));
+}
+
+void CKepBrowserCtrl::OnEngineFailed()
+{
+    // The page process is gone: the placeholder takes its place, as without a browser.
+    update();
+}
+
+void CKepBrowserCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (engine_)
+        engine_->Resize(size());
+}
+
+void CKepBrowserCtrl::paintEvent(QPaintEvent*)
+{
+    if (engine_ && engine_->IsAlive())
+        return;
+    QPainter painter(this);
+    const QRect client = rect();
+    painter.fillRect(client, Qt::white);
+    painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+    const int w = client.width();
+    const int h = client.height();
+    for (int start = -h; start < w + h; start += kLattice) {
+        painter.drawLine(start, 0, start + h, h);
+        painter.drawLine(start, h, start + h, 0);
+    }
+    // A sunken edge along the border.
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, w - 1, 0);
+    painter.drawLine(0, 0, 0, h - 1);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, h - 1, w - 1, h - 1);
+    painter.drawLine(w - 1, 0, w - 1, h - 1);
+    if (messageId_ == 0)
+        return;
+    const QString text = QString::fromStdString(Cp1252ToUtf8(Expanded(KepLoadString(static_cast<uint32_t>(messageId_)))));
+    const QFont font = VrxGetAppFont(true, false);
+    painter.setFont(font);
+    QRect box = client.adjusted(2, 2, -2, -2);
+    if (client.width() < 130) {
+        box = client.adjusted(5, 0, -5, 0);
+    } else {
+        box.adjust(box.width() / 3, 0, -box.width() / 3, 0);
+        if (box.width() < 130)
+            box = QRect(client.center().x() - 60 - 5, box.top(), 130, box.height());
+    }
+    const QRect measured = QFontMetrics(font).boundingRect(box, Qt::TextWordWrap | Qt::AlignHCenter, text);
+    box.setHeight(measured.height());
+    box.moveTop(std::max(5, (h - box.height()) / 2));
+    painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(box.adjusted(-5, -5, 5, 5));
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::TextWordWrap | Qt::AlignHCenter, text);
+}
