@@ -8,15 +8,9 @@
 
 namespace {
 constexpr uint16_t kFileId = 2233;
-constexpr int kDelays[8] = {100, 200, 300, 500, 1000, 2000, 3000, 5000};
 constexpr int kMostMatches = 100;
 const char* const kNoLead = "\tno ";
 } // namespace
-
-int CRynPatternCapture::DelayForStep(int step)
-{
-    return kDelays[std::clamp(step, 1, 8) - 1];
-}
 
 void CRynPatternCapture::Setup(bool chords, int voiceCount, int delayMs)
 {

@@ -19,9 +19,6 @@ public:
     enum Source { kMouse = 0, kKeys = 1 };
     enum InversionMode { kIgnore = 0, kBassPitch = 1, kExact = 2 };
 
-    // The capture delay of a record-settings step 1..8 (out of range: the nearest step).
-    static int DelayForStep(int step);
-
     // chords: a chord track (else a scale track); voiceCount: the most notes kept.
     void Setup(bool chords, int voiceCount, int delayMs);
     bool IsChords() const { return chords_; }

@@ -64,7 +64,7 @@ TEST(RynPatternCaptureTest, HeldChordIsCapturedAfterTheDelayAndBecomesTheCellsCh
     CRynFormulaSettings types;
     LoadToolSet(types, true);
     CRynPatternCapture capture;
-    capture.Setup(true, 3, CRynPatternCapture::DelayForStep(4));
+    capture.Setup(true, 3, 500);
     Keyboard keys(capture);
     keys.Press(0, {60, 64, 67});
     capture.Advance(499);
@@ -167,9 +167,6 @@ TEST(RynPatternCaptureTest, VoiceCountMouseNotesAndChannelsLimitWhatIsCaptured)
     filtered.SetCaptureOn(false);
     filtered.Advance(200);
     EXPECT_TRUE(filtered.GetCaptured().empty());
-
-    EXPECT_EQ(CRynPatternCapture::DelayForStep(1), 100);
-    EXPECT_EQ(CRynPatternCapture::DelayForStep(8), 5000);
 }
 
 } // namespace
