@@ -13,7 +13,10 @@
 #include "music/notation/RynStaffTrack.h"
 #include "music/settings/RynDisplaySettings.h"
 #include "music/song/RynSection.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/staff/RynStaffDC.h"
+#include "music/staff/RynStaffFollow.h"
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
@@ -408,11 +411,50 @@ void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
         EnsureVisible(markerLine_, 0);
     } else {
         if (bar == playBar_ && tick == playTick_) return;
+        const KepPoint delta = GetFollowScroll(bar, tick);
         playBar_ = bar;
         playTick_ = tick;
-        EnsureVisible(markerLine_, bar);
+        // The scroll control's offsets grow as the notation moves left and up.
+        if ((delta.x != 0 || delta.y != 0) && ScrollBy(-delta.x, -delta.y, false)) update();
     }
     UpdateMarker();
+}
+
+KepPoint CRynStaffCtrl::GetFollowScroll(int bar, int32_t tick) const
+{
+    RynStaffFollowInput in;
+    const CRynMidiSettings* midi = nullptr;
+    if (CRynApp* app = GetRynApp())
+        if (const CRynConfigManager* store = app->GetMusicConfig()) midi = store->GetMidiSettings();
+    in.mode = midi != nullptr ? int(midi->scroll) : 1;
+    in.resolution = drawer_.GetResolution();
+    in.step = midi != nullptr ? midi->GetDisplayStep(in.resolution) : 1;
+    in.first = playBar_ < 0 || playTick_ < 0;
+    in.wrapped = drawer_.IsWrapped();
+    const KepRect page = PageRect();
+    const KepSize size = drawer_.GetLayoutSize();
+    in.canScroll = in.wrapped ? size.cy > page.Height() : size.cx > page.Width();
+    in.client = page;
+    in.scrollX = GetScrollX();
+    in.scrollY = GetScrollY();
+    in.staffSpace = drawer_.GetStaffSpace();
+    in.bar = bar;
+    in.tick = tick;
+    const KepRect column = drawer_.GetBarRect(bar);
+    in.barColumn = {column.left - in.scrollX, column.top - in.scrollY, column.right - in.scrollX,
+                    column.bottom - in.scrollY};
+    in.barTicks = drawer_.GetBarStart(bar + 1) - drawer_.GetBarStart(bar);
+    for (int system = 0; system < drawer_.GetSystemCount(); ++system) {
+        const int first = drawer_.GetSystemBar(system, true);
+        const int last = drawer_.GetSystemBar(system, false);
+        if (bar < first || bar > last) continue;
+        const KepRect box = drawer_.GetSystemRect(system);
+        in.system = {box.left - in.scrollX, box.top - in.scrollY, box.right - in.scrollX, box.bottom - in.scrollY};
+        in.systemTicks = drawer_.GetBarStart(last + 1) - drawer_.GetBarStart(first);
+        in.firstBarOfSystem = bar == first;
+        break;
+    }
+    return RynStaffFollowScroll(in);
 }
 
 void CRynStaffCtrl::UpdateMarker()

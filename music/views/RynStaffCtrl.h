@@ -129,6 +129,8 @@ private:
     void Relayout(bool full);
     const CKepDisplaySettings* Display() const;
     KepRect PageRect() const;
+    // How far the notation moves to follow a new play position (content movement).
+    KepPoint GetFollowScroll(int bar, int32_t tick) const;
     void Notify(uint16_t code);
     void ValidateCurrentCell(bool reset);
     void EnsureVisible(int line, int bar);
