@@ -32,6 +32,7 @@ constexpr uint16_t kFileId = 3160;
 constexpr uint16_t kBackgroundElement = 213;
 constexpr uint16_t kMarkerElement = 219;
 constexpr int kBlackKeysItem = 202;
+constexpr int kSmoothSymbolsItem = 215;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
@@ -254,6 +255,7 @@ void CRynStaffCtrl::Relayout(bool full)
 void CRynStaffCtrl::OnSize()
 {
     CKepScrollCtrl::OnSize();
+    work_.Create(std::max(width(), 1), std::max(height(), 1));
     if (!IsUpdatingScrollBars() && section_ != nullptr && drawer_.HasSong()) Relayout(false);
 }
 
@@ -420,6 +422,15 @@ void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
     UpdateMarker();
 }
 
+int CRynStaffCtrl::MagnifyFactor(int32_t staffSpace)
+{
+    // "Smooth Staff Symbols": symbols of small staves are drawn larger and averaged down.
+    CKepApp* app = KepGetApp();
+    const bool smooth = app != nullptr && app->GetGeneralItem(kSmoothSymbolsItem, 0) != 0;
+    if (!smooth || staffSpace < 1 || staffSpace > 15) return 1;
+    return staffSpace <= 7 ? 3 : 2;
+}
+
 KepPoint CRynStaffCtrl::GetFollowScroll(int bar, int32_t tick) const
 {
     RynStaffFollowInput in;
@@ -486,7 +497,8 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
     if (section_ == nullptr || !drawer_.IsLaidOut()) return;
     drawer_.DrawBanner(dc, offsetX, offsetY, caption_, protected_, published_, credits_);
     CRynStaffDC staff;
-    staff.BeginMagnify(&dc, nullptr, 0, 0, 1);
+    const int factor = MagnifyFactor(drawer_.GetStaffSpace());
+    staff.BeginMagnify(&dc, factor > 1 ? &work_ : nullptr, work_.Width(), work_.Height(), factor);
     const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
     const int32_t u = drawer_.GetStaffSpace();
     const StaffRange range = GetSelection();
