@@ -514,3 +514,18 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
     menuFixedBars_ = settings->m_fixedBars ? 1 : 0;
     CRynSongZone::FillDynamicMenu(menu, position);
 }
+
+bool CRynStaffZone::OnCmdMsg(int id)
+{
+    if (id == rynsongcmd::kNoticeSongStructure) OnSettingsNotify(id);
+    return CRynSongZone::OnCmdMsg(id);
+}
+
+int CRynStaffZone::OnSettingsNotify(int code)
+{
+    if (code != rynsongcmd::kNoticeSongStructure) return 0;
+    const CRynStaffSettings* settings = Settings();
+    if (settings == nullptr || menuFixedBars_ == (settings->m_fixedBars ? 1 : 0)) return 0;
+    if (CKepApp* app = KepGetApp()) app->SyncFrameToZone();
+    return 0;
+}
