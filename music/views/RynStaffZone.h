@@ -49,6 +49,8 @@ public:
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
     bool OnCmdMsg(int id) override;
+    // The staff icon takes the colour of the current track's part.
+    void UpdateCommandIcons() override;
 
 protected:
     const CRynStaffSettings* Settings() const;
