@@ -118,6 +118,8 @@ void CRynStaffZone::OnActivate(int group, int entry)
     staff_->SetPlayState(IsPlaying() ? 1 : 0, IsPlaying() ? view->GetSoloTrack() : 0);
     CRynSongZone::OnActivate(group, entry);
     RestoreSelection();
+    // The staff bar shows the current part from the start.
+    OnCurrentTrackChanged();
     staff_->setFocus();
 }
 
