@@ -356,14 +356,15 @@ void CRynStaffCtrl::EnsureVisible(int line, int bar)
     }
     const int32_t step = 2 * std::max<int32_t>(1, 2 * u);
     int32_t dx = 0, dy = 0;
+    // ScrollBy moves the notation: right and down for positive values.
     if (target.left < client.left)
-        dx = target.left - client.left - step;
+        dx = client.left - target.left + step;
     else if (target.right > client.right)
-        dx = target.right - client.right + step;
+        dx = client.right - target.right - step;
     if (target.top < client.top)
-        dy = target.top - client.top - step;
+        dy = client.top - target.top + step;
     else if (target.bottom > client.bottom)
-        dy = target.bottom - client.bottom + step;
+        dy = client.bottom - target.bottom - step;
     if (dx != 0 || dy != 0) ScrollBy(dx, dy, false);
 }
 
@@ -416,8 +417,7 @@ void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
         const KepPoint delta = GetFollowScroll(bar, tick);
         playBar_ = bar;
         playTick_ = tick;
-        // The scroll control's offsets grow as the notation moves left and up.
-        if ((delta.x != 0 || delta.y != 0) && ScrollBy(-delta.x, -delta.y, false)) update();
+        if ((delta.x != 0 || delta.y != 0) && ScrollBy(delta.x, delta.y, false)) update();
     }
     UpdateMarker();
 }
