@@ -113,6 +113,14 @@ TEST_F(RynPatternRecordDlgTest, AScaleIsBuiltNoteByNoteWithTheMouseAndNeedsAChoi
     const CKepEventKernel* event = dialog.GetPatternEvent(nullptr);
     EXPECT_EQ(uint32_t(event->GetLong(0)), dialog.GetSelectedPattern());
 
+    // The input hook's message carries the key states the same way.
+    std::array<uint16_t, 128> held {};
+    held[48] = 0x0001;
+    dialog.WindowProc(0x1410, 0, reinterpret_cast<LPARAM>(held.data()));
+    EXPECT_TRUE(dialog.GetKeyboard()->IsKeyShown(48));
+    held[48] = 0;
+    dialog.WindowProc(0x1410, 0, reinterpret_cast<LPARAM>(held.data()));
+    EXPECT_FALSE(dialog.GetKeyboard()->IsKeyShown(48));
     // Keys held on the input start a new capture; released before the delay, nothing.
     Keys(dialog, {50}, true, 1000);
     Keys(dialog, {50}, false, 1050);
