@@ -399,6 +399,8 @@ int64_t CRynApp::SendToWindow(KepWindow window, uint32_t message, uint64_t first
     CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
     if (streamSink_ != nullptr && window != 0 && window == GetMainWindowHandle() && message >= 0x140A && message <= 0x140D)
         return streamSink_->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
+    if (inputSink_ != nullptr && window != 0 && window == GetMainWindowHandle() && message == 0x1410)
+        return inputSink_->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
     if (window == 0 || window != GetMainWindowHandle() || view == nullptr)
         return CRynSoundApp::SendToWindow(window, message, first, second);
     return view->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));

@@ -94,6 +94,9 @@ public:
     // While set, the stream messages addressed to the main window (0x140A-0x140D) go to
     // this target instead of the view: a tool dialog that plays a stream of its own.
     void SetStreamSink(KepMessageTarget* sink) { streamSink_ = sink; }
+    // While set, the held keys the MIDI input hook reports (0x1410) go to this target: a
+    // dialog that captures notes played on the keyboard.
+    void SetInputSink(KepMessageTarget* sink) { inputSink_ = sink; }
 
     // Rescans the styles folder and has the song render its style parts again.
     void RefreshStyles();
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<CRynStyleManager> styles_;
     std::unique_ptr<CRynDefineManager> defines_;
     KepMessageTarget* streamSink_ = nullptr;
+    KepMessageTarget* inputSink_ = nullptr;
 };
 
 // The running application object as the music layer's, or null.

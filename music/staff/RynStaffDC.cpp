@@ -49,7 +49,23 @@ void CRynStaffDC::Polygon(const KepPoint* points, int count)
 {
     KepDC* target = GetTarget();
     if (target == nullptr) return;
+    // While magnifying, pens and brushes go to the work bitmap: the polygon, drawn straight on
+    // the target, takes them from there.
+    KepPen oldPen;
+    KepBrush oldBrush;
+    if (IsMagnifying()) {
+        const KepPen pen = SelectPen(KepPen {});
+        SelectPen(pen);
+        const KepBrush brush = SelectBrush(KepBrush::Null());
+        SelectBrush(brush);
+        oldPen = target->SelectPen(pen);
+        oldBrush = target->SelectBrush(brush);
+    }
     const int mode = target->SetPolyFillMode(WINDING);
     target->Polygon(points, count);
     target->SetPolyFillMode(mode);
+    if (IsMagnifying()) {
+        target->SelectPen(oldPen);
+        target->SelectBrush(oldBrush);
+    }
 }

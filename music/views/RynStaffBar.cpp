@@ -6,7 +6,11 @@
 #include "framework/app/KepFrame.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "platform/gdi/KepSysColors.h"
 #include "music/notation/RynStaffSettings.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
@@ -21,6 +25,7 @@ constexpr int kListWidth = 64;
 constexpr int kBarHeight = 30;
 constexpr int kGap = 6;
 constexpr int kSelectionChanged = 1;
+constexpr int kWorkspaceColorsItem = 108;
 constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 
 struct ButtonDef {
@@ -130,7 +135,49 @@ void CRynStaffBar::SetPart(uint16_t trackId, const std::string& name, uint32_t i
         if (b->GetDlgCtrlID() == 11438 && image != 0) b->SetImage(image, 16, 16);
     partName_ = name;
     trackId_ = trackId;
+    RefreshColors();
     RefreshToolTips();
+}
+
+KepColor CRynStaffBar::GetTrackColour() const
+{
+    CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    return display != nullptr && colourElement_ != 0 ? display->GetColor(colourElement_) : KepGetSysColor(COLOR_WINDOWTEXT);
+}
+
+void CRynStaffBar::RefreshColors()
+{
+    if (clef_ == nullptr) return;
+    // The clef list reads in the current part's colour.
+    clef_->SetColors(false, GetTrackColour(), KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_HIGHLIGHTTEXT),
+                     KepGetSysColor(COLOR_HIGHLIGHT));
+    for (CKepButton* b : buttons_) {
+        const int id = b->GetDlgCtrlID();
+        if (id == 11438 || id == 11871 || id == 11788) b->update();
+    }
+}
+
+void CRynStaffBar::GetSeparatorPositions(std::vector<int>& positions) const
+{
+    positions.clear();
+    // Between the groups: before the kerning, resolution, part, wrap, play and clef groups.
+    for (QWidget* child : order_) {
+        const int id = KepControlId(child);
+        if (id == kKerningId || id == kResolutionId || id == 11438 || id == 11786 || id == 11484 || id == 11788)
+            positions.push_back(child->x() - (kGap / 2 + 2) / 2 - 1);
+    }
+}
+
+void CRynStaffBar::OnDraw(KepDC& dc)
+{
+    CKepDialogBar::OnDraw(dc);
+    // Themed edit frames around the four lists, in the workspace colours.
+    CKepApp* app = KepGetApp();
+    const uint16_t scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kWorkspaceColorsItem, 1) : 1);
+    const CKepThemeXP theme;
+    theme.DrawEditFramesAroundItems(dc, scheme, this, {kStaveSizeId, kKerningId, kResolutionId, kClefId}, 1);
 }
 
 void CRynStaffBar::RefreshToolTips()

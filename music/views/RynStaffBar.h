@@ -26,6 +26,9 @@ public:
     bool Create(QWidget* parent, int id);
     void SetPart(uint16_t trackId, const std::string& name, uint32_t image, uint16_t colourElement);
     void RefreshToolTips();
+    // The clef list takes the current part's colour again (after a change of the display colours).
+    void RefreshColors();
+    KepColor GetTrackColour() const;
     bool CancelDropDown() { return CloseDropLists(); }
     bool IsFixedBarsMode() const { return fixedBars_; }
     void OnUpdateControls();
@@ -39,6 +42,8 @@ public:
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnSize() override;
+    void OnDraw(KepDC& dc) override;
+    void GetSeparatorPositions(std::vector<int>& positions) const override;
 
 private:
     void FillKerning(bool fixedBars);

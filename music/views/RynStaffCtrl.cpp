@@ -13,7 +13,10 @@
 #include "music/notation/RynStaffTrack.h"
 #include "music/settings/RynDisplaySettings.h"
 #include "music/song/RynSection.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/staff/RynStaffDC.h"
+#include "music/staff/RynStaffFollow.h"
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
@@ -29,6 +32,7 @@ constexpr uint16_t kFileId = 3160;
 constexpr uint16_t kBackgroundElement = 213;
 constexpr uint16_t kMarkerElement = 219;
 constexpr int kBlackKeysItem = 202;
+constexpr int kSmoothSymbolsItem = 215;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
@@ -251,6 +255,7 @@ void CRynStaffCtrl::Relayout(bool full)
 void CRynStaffCtrl::OnSize()
 {
     CKepScrollCtrl::OnSize();
+    work_.Create(std::max(width(), 1), std::max(height(), 1));
     if (!IsUpdatingScrollBars() && section_ != nullptr && drawer_.HasSong()) Relayout(false);
 }
 
@@ -351,14 +356,15 @@ void CRynStaffCtrl::EnsureVisible(int line, int bar)
     }
     const int32_t step = 2 * std::max<int32_t>(1, 2 * u);
     int32_t dx = 0, dy = 0;
+    // ScrollBy moves the notation: right and down for positive values.
     if (target.left < client.left)
-        dx = target.left - client.left - step;
+        dx = client.left - target.left + step;
     else if (target.right > client.right)
-        dx = target.right - client.right + step;
+        dx = client.right - target.right - step;
     if (target.top < client.top)
-        dy = target.top - client.top - step;
+        dy = client.top - target.top + step;
     else if (target.bottom > client.bottom)
-        dy = target.bottom - client.bottom + step;
+        dy = client.bottom - target.bottom - step;
     if (dx != 0 || dy != 0) ScrollBy(dx, dy, false);
 }
 
@@ -408,11 +414,58 @@ void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)
         EnsureVisible(markerLine_, 0);
     } else {
         if (bar == playBar_ && tick == playTick_) return;
+        const KepPoint delta = GetFollowScroll(bar, tick);
         playBar_ = bar;
         playTick_ = tick;
-        EnsureVisible(markerLine_, bar);
+        if ((delta.x != 0 || delta.y != 0) && ScrollBy(delta.x, delta.y, false)) update();
     }
     UpdateMarker();
+}
+
+int CRynStaffCtrl::MagnifyFactor(int32_t staffSpace)
+{
+    // "Smooth Staff Symbols": symbols of small staves are drawn larger and averaged down.
+    CKepApp* app = KepGetApp();
+    const bool smooth = app != nullptr && app->GetGeneralItem(kSmoothSymbolsItem, 0) != 0;
+    if (!smooth || staffSpace < 1 || staffSpace > 15) return 1;
+    return staffSpace <= 7 ? 3 : 2;
+}
+
+KepPoint CRynStaffCtrl::GetFollowScroll(int bar, int32_t tick) const
+{
+    RynStaffFollowInput in;
+    const CRynMidiSettings* midi = nullptr;
+    if (CRynApp* app = GetRynApp())
+        if (const CRynConfigManager* store = app->GetMusicConfig()) midi = store->GetMidiSettings();
+    in.mode = midi != nullptr ? int(midi->scroll) : 1;
+    in.resolution = drawer_.GetResolution();
+    in.step = midi != nullptr ? midi->GetDisplayStep(in.resolution) : 1;
+    in.first = playBar_ < 0 || playTick_ < 0;
+    in.wrapped = drawer_.IsWrapped();
+    const KepRect page = PageRect();
+    const KepSize size = drawer_.GetLayoutSize();
+    in.canScroll = in.wrapped ? size.cy > page.Height() : size.cx > page.Width();
+    in.client = page;
+    in.scrollX = GetScrollX();
+    in.scrollY = GetScrollY();
+    in.staffSpace = drawer_.GetStaffSpace();
+    in.bar = bar;
+    in.tick = tick;
+    const KepRect column = drawer_.GetBarRect(bar);
+    in.barColumn = {column.left - in.scrollX, column.top - in.scrollY, column.right - in.scrollX,
+                    column.bottom - in.scrollY};
+    in.barTicks = drawer_.GetBarStart(bar + 1) - drawer_.GetBarStart(bar);
+    for (int system = 0; system < drawer_.GetSystemCount(); ++system) {
+        const int first = drawer_.GetSystemBar(system, true);
+        const int last = drawer_.GetSystemBar(system, false);
+        if (bar < first || bar > last) continue;
+        const KepRect box = drawer_.GetSystemRect(system);
+        in.system = {box.left - in.scrollX, box.top - in.scrollY, box.right - in.scrollX, box.bottom - in.scrollY};
+        in.systemTicks = drawer_.GetBarStart(last + 1) - drawer_.GetBarStart(first);
+        in.firstBarOfSystem = bar == first;
+        break;
+    }
+    return RynStaffFollowScroll(in);
 }
 
 void CRynStaffCtrl::UpdateMarker()
@@ -444,7 +497,8 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
     if (section_ == nullptr || !drawer_.IsLaidOut()) return;
     drawer_.DrawBanner(dc, offsetX, offsetY, caption_, protected_, published_, credits_);
     CRynStaffDC staff;
-    staff.BeginMagnify(&dc, nullptr, 0, 0, 1);
+    const int factor = MagnifyFactor(drawer_.GetStaffSpace());
+    staff.BeginMagnify(&dc, factor > 1 ? &work_ : nullptr, work_.Width(), work_.Height(), factor);
     const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
     const int32_t u = drawer_.GetStaffSpace();
     const StaffRange range = GetSelection();

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/controls/KepScrollCtrl.h"
 #include "music/staff/RynStaffDrawer.h"
+#include "platform/gdi/KepBitmap.h"
 
 #include <QPoint>
 
@@ -129,6 +130,10 @@ private:
     void Relayout(bool full);
     const CKepDisplaySettings* Display() const;
     KepRect PageRect() const;
+    // How far the notation moves to follow a new play position (content movement).
+    KepPoint GetFollowScroll(int bar, int32_t tick) const;
+    // How much the staff context magnifies at a staff space (1: not at all).
+    static int MagnifyFactor(int32_t staffSpace);
     void Notify(uint16_t code);
     void ValidateCurrentCell(bool reset);
     void EnsureVisible(int line, int bar);
@@ -164,6 +169,8 @@ private:
     int markerLine_ = INT32_MIN;
     int playBar_ = INT32_MIN;
     int32_t playTick_ = INT32_MIN;
+    // The client-sized bitmap smoothed symbols are drawn into before they are averaged down.
+    KepBitmap work_;
     int32_t frameThickness_ = 1;
     int32_t markerWidth_ = 2;
     int dragMode_ = 0;

@@ -11,6 +11,7 @@
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSongSettings.h"
 #include "music/views/RynStaffBar.h"
 #include "music/views/RynStaffCtrl.h"
 #include "music/views/RynTransportBar.h"
@@ -89,5 +90,13 @@ void CRynStaffEditorZone::OnCurrentTrackChanged()
     const CRynSection* section = Section();
     const RynPartRecord* part = section != nullptr ? section->GetParts().Lookup(trackId) : nullptr;
     if (part == nullptr) return;
-    staffBar_->SetPart(trackId, part->name, 0, 0);
+    // The part's kind picture on "Part Setup" and its colour on the clef list.
+    uint32_t image = 0;
+    uint16_t colour = 0;
+    if (CRynApp* app = GetRynApp())
+        if (const CRynSongSettings* song = app->GetCurrentSongSettings()) {
+            image = song->GetPartIconId(trackId);
+            colour = song->GetPartColourId(trackId);
+        }
+    staffBar_->SetPart(trackId, part->name, image, colour);
 }

@@ -5,7 +5,12 @@
 #include "framework/app/KepApp.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/basics/PartKindTraits.h"
+#include "framework/icons/KepIconManager.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/app/RynApp.h"
 #include "music/document/RynSong.h"
+#include "music/song/RynSongSettings.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/notation/RynStaffSettings.h"
@@ -48,6 +53,7 @@ constexpr int kFirstStaveBars = 59889;
 constexpr int kLastStaveBars = 59896;
 constexpr int kWrapStaves = 59901;
 constexpr int kFixedBars = 59902;
+constexpr uint32_t kStaffIcon = 9579;
 constexpr uint16_t kStaffSettingsChange = 140;
 constexpr int kDynamicMenu = 60145;
 constexpr int32_t kZoomSteps[13] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
@@ -112,6 +118,8 @@ void CRynStaffZone::OnActivate(int group, int entry)
     staff_->SetPlayState(IsPlaying() ? 1 : 0, IsPlaying() ? view->GetSoloTrack() : 0);
     CRynSongZone::OnActivate(group, entry);
     RestoreSelection();
+    // The staff bar shows the current part from the start.
+    OnCurrentTrackChanged();
     staff_->setFocus();
 }
 
@@ -513,4 +521,33 @@ void CRynStaffZone::FillDynamicMenu(QMenu* menu, int position)
     submenu(10532, "&Resolution|Qtn/%d|&Auto", divisors, quants, kAutoResolution);
     menuFixedBars_ = settings->m_fixedBars ? 1 : 0;
     CRynSongZone::FillDynamicMenu(menu, position);
+}
+
+bool CRynStaffZone::OnCmdMsg(int id)
+{
+    if (id == rynsongcmd::kNoticeSongStructure) OnSettingsNotify(id);
+    return CRynSongZone::OnCmdMsg(id);
+}
+
+int CRynStaffZone::OnSettingsNotify(int code)
+{
+    if (code != rynsongcmd::kNoticeSongStructure) return 0;
+    const CRynStaffSettings* settings = Settings();
+    if (settings == nullptr || menuFixedBars_ == (settings->m_fixedBars ? 1 : 0)) return 0;
+    if (CKepApp* app = KepGetApp()) app->SyncFrameToZone();
+    return 0;
+}
+
+void CRynStaffZone::UpdateCommandIcons()
+{
+    CRynSongZone::UpdateCommandIcons();
+    CRynApp* app = GetRynApp();
+    CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
+    const CRynSongSettings* song = app != nullptr ? app->GetCurrentSongSettings() : nullptr;
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    const uint16_t trackId = GetCurrentTrack();
+    if (icons == nullptr || song == nullptr || display == nullptr || trackId == 0) return;
+    const uint32_t icon = kStaffIcon;
+    icons->SetIconVariant(1, &icon, display->GetColor(song->GetPartColourId(trackId)));
 }

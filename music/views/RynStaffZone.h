@@ -22,6 +22,10 @@ public:
     int AutoResolution() const;
     virtual bool OnStaffNotify(uint16_t code);
     virtual void AfterSelection() {}
+    // A song notice: after a change of the song's structure (53510) the zone menu is built
+    // again when "Fixed Bars" no longer matches it (an undo may have switched it). Answers 0.
+    int OnSettingsNotify(int code);
+    int GetMenuFixedBars() const { return menuFixedBars_; }
     virtual void OnCurrentTrackChanged() {}
 
     // CKepViewZone
@@ -44,6 +48,9 @@ public:
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
+    bool OnCmdMsg(int id) override;
+    // The staff icon takes the colour of the current track's part.
+    void UpdateCommandIcons() override;
 
 protected:
     const CRynStaffSettings* Settings() const;

@@ -23,7 +23,7 @@ const CRynFormulaSettings* Formulas(bool chords)
     return app != nullptr ? app->GetActiveFormulas(chords) : nullptr;
 }
 
-static int32_t GeneralItem(int id, int32_t fallback)
+int32_t GeneralItem(int id, int32_t fallback)
 {
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
@@ -43,6 +43,16 @@ uint16_t Flats()
 int NamingStyle()
 {
     return GeneralItem(203, 1);
+}
+
+bool GeneralItemOn(int id)
+{
+    return GeneralItem(id, 0) != 0;
+}
+
+bool LowerOctaves()
+{
+    return GeneralItem(212, 0) != 0;
 }
 
 bool SoundAction()

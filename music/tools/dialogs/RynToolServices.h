@@ -16,6 +16,9 @@ const CRynFormulaSettings* Formulas(bool chords);
 int FirstNote();        // general item 201: the note chromatic lists start from, 1-12
 uint16_t Flats();       // general item 202: the black keys named by their flats
 int NamingStyle();      // general item 203
+bool LowerOctaves();    // general item 212: octave numbers one lower
+int32_t GeneralItem(int id, int32_t fallback);
+bool GeneralItemOn(int id);
 bool SoundAction();     // chords and scales sound after a selection
 // Whether a MIDI output is open; asking shows the message that none is.
 bool HasOutput(bool asking);

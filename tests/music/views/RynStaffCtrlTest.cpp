@@ -17,13 +17,13 @@ struct StaffHarness {
     NotifySink sink;
     CRynStaffCtrl* staff = nullptr;
 
-    StaffHarness()
+    explicit StaffHarness(int width = 900)
     {
         song.settings.m_staveSize = 100;
         song.settings.m_multiLine = false;
-        sink.resize(900, 500);
+        sink.resize(width, 500);
         staff = new CRynStaffCtrl(&sink);
-        staff->Create(0, {0, 0, 900, 500}, &sink, kStaffId);
+        staff->Create(0, {0, 0, width, 500}, &sink, kStaffId);
         staff->SetDisplaySettings(&song.display);
         staff->SetStaffSettings(&song.settings);
         const std::vector<uint16_t> colours(3, 239);
@@ -111,6 +111,27 @@ TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
     h.staff->SetPlayState(2, 0);
     EXPECT_FALSE(h.staff->IsPlaying());
     EXPECT_EQ(h.staff->GetLayoutStatusText(), "0 ignored events, 0 octaved events");
+}
+
+TEST(RynStaffCtrl, PlaybackScrollsAOneLineStaffToKeepThePlayedBarInView)
+{
+    StaffHarness h(300);
+    h.staff->SetPlayState(1, 0x400);
+    for (int bar = 1; bar < 6; ++bar) {
+        h.staff->SetPlayPosition(bar, 0);
+        const KepRect column = h.staff->GetDrawer().GetBarRect(bar);
+        const int32_t x = column.left - h.staff->GetScrollX();
+        EXPECT_GE(x, 0) << bar;
+        EXPECT_LT(x, 300) << bar;
+    }
+    EXPECT_GT(h.staff->GetScrollX(), 0);
+    h.staff->SetPlayState(0, 0);
+    // Back at the start, the cursor cell is scrolled into view again.
+    h.staff->ScrollTo(0, 0);
+    h.staff->SetCurrentCell({1, 5}, false, true);
+    const KepRect cell = h.staff->GetDrawer().GetCellRect(h.staff->TrackToLine(1), 5);
+    EXPECT_GE(cell.left - h.staff->GetScrollX(), 0);
+    EXPECT_LE(cell.right - h.staff->GetScrollX(), 300);
 }
 
 } // namespace

@@ -1,0 +1,221 @@
+#include "music/tools/dialogs/RynPatrelPage.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/app/RynApp.h"
+#include "music/events/RynSegment.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "music/tracks/RynLinkContext.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+
+#include <vector>
+
+namespace {
+constexpr uint16_t kFileId = 2239;
+constexpr uint16_t kChordText = 203, kChordBack = 202, kScaleText = 207, kScaleBack = 206;
+constexpr uint16_t kChordMismatch = 208;
+constexpr int kStaffLineLabels = 206;
+constexpr int kStaffToneLabels = 207;
+constexpr int kStringMultiple = 6239;
+
+KepColor DisplayColour(uint16_t element, KepColor fallback)
+{
+    CRynApp* app = GetRynApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    return display != nullptr ? display->GetColor(element) : fallback;
+}
+
+QColor Q(KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); }
+
+void ReplaceWord(std::string& text, const std::string& word)
+{
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, word);
+}
+} // namespace
+
+CRynPatrelPage::CRynPatrelPage(bool scaleCell, bool chordFirst, uint16_t chordTrackId, const CRynLinkContext* linked)
+    : CKepPropertyPage(kDialogId, 0), scaleCell_(scaleCell), chordFirst_(chordFirst), chordTrackId_(chordTrackId),
+      linked_(linked), own_(std::make_unique<CRynLinkContext>())
+{
+}
+
+CRynPatrelPage::~CRynPatrelPage() = default;
+
+const CRynLinkContext* CRynPatrelPage::ChordSide() const
+{
+    const CRynLinkContext* side = scaleCell_ ? linked_ : own_.get();
+    return side != nullptr && !side->IsEmpty() ? side : nullptr;
+}
+
+const CRynLinkContext* CRynPatrelPage::ScaleSide() const
+{
+    const CRynLinkContext* side = scaleCell_ ? own_.get() : linked_;
+    return side != nullptr && !side->IsEmpty() ? side : nullptr;
+}
+
+bool CRynPatrelPage::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepPropertyPage::OnInitDialog();
+    const std::string chord = ryntools::KindWord(true);
+    const std::string scale = ryntools::KindWord(false);
+    for (int id : {kLeftPlay, kLeftLabel, kRightPlay, kRightLabel}) {
+        QWidget* item = GetDlgItem(id);
+        auto* button = qobject_cast<QAbstractButton*>(item);
+        auto* label = qobject_cast<QLabel*>(item);
+        std::string text = button != nullptr ? button->text().toStdString()
+                                             : label != nullptr ? label->text().toStdString() : std::string();
+        const bool left = id == kLeftPlay || id == kLeftLabel;
+        ReplaceWord(text, left == chordFirst_ ? chord : scale);
+        if (button != nullptr)
+            button->setText(QString::fromStdString(text));
+        if (label != nullptr)
+            label->setText(QString::fromStdString(text));
+    }
+    AddToolTips({kLeftPlay, kRightPlay});
+    auto frameOf = [this](int id) {
+        QWidget* item = GetDlgItem(id);
+        const QRect r = item != nullptr ? item->geometry() : QRect();
+        if (item != nullptr)
+            item->hide();
+        return KepRect {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
+    const KepRect left = frameOf(kLeftFrame);
+    const KepRect right = frameOf(kRightFrame);
+    chordFrame_ = chordFirst_ ? left : right;
+    scaleFrame_ = chordFirst_ ? right : left;
+    staff_ = new CRynPatternStaffCtrl(90);
+    staff_->CreateOverItem(this, kStaff);
+    return true;
+}
+
+bool CRynPatrelPage::OnSetActive()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    own_->Reset();
+    SendToSheet(kFillOwnHarmony, reinterpret_cast<LPARAM>(own_.get()));
+    UpdateStaff();
+    UpdateButtons();
+    update();
+    return CKepPropertyPage::OnSetActive();
+}
+
+void CRynPatrelPage::UpdateStaff()
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (staff_ == nullptr)
+        return;
+    const CRynFormulaSettings* chords = ryntools::Formulas(true);
+    const CRynFormulaSettings* scales = ryntools::Formulas(false);
+    const uint16_t flats = ryntools::Flats();
+    const int labels = ryntools::GeneralItem(kStaffToneLabels, 0);
+    chordPitches_.RemoveAll();
+    scalePitches_.RemoveAll();
+    staff_->SetStaffMode(2, ryntools::GeneralItemOn(kStaffLineLabels));
+    const int chordRow = chordFirst_ ? 0 : 1;
+    const int scaleRow = 1 - chordRow;
+    if (const CRynLinkContext* side = ChordSide()) {
+        uint16_t root = 0;
+        const CRynFormula* formula = chords != nullptr ? side->GetSingleFormula(root, flats, *chords) : nullptr;
+        side->GetPitchWindow(chordPitches_, nullptr);
+        staff_->SetPattern(chordRow, 0, labels, chordPitches_, formula != nullptr ? root : 0, formula,
+            DisplayColour(kChordText, 0), scaleRow, DisplayColour(kChordMismatch, 0x0000FF));
+    }
+    if (const CRynLinkContext* side = ScaleSide()) {
+        uint16_t root = 0;
+        const CRynFormula* formula = scales != nullptr ? side->GetSingleFormula(root, flats, *scales) : nullptr;
+        side->GetPitchWindow(scalePitches_, ChordSide());
+        staff_->SetPattern(scaleRow, 1, labels, scalePitches_, formula != nullptr ? root : 0, formula,
+            DisplayColour(kScaleText, 0), chordRow, GetStandardColor(7));
+    }
+    staff_->Refresh();
+}
+
+void CRynPatrelPage::UpdateButtons()
+{
+    const bool ownIsChord = !scaleCell_;
+    const CRynLinkContext* own = own_->IsEmpty() ? nullptr : own_.get();
+    const int otherLabel = (ownIsChord ? !chordFirst_ : chordFirst_) ? kLeftLabel : kRightLabel;
+    auto enable = [this](int id, bool on) {
+        if (QWidget* item = GetDlgItem(id))
+            item->setEnabled(on);
+    };
+    enable(otherLabel, linked_ != nullptr && !linked_->IsEmpty());
+    enable(PlayButton(!ownIsChord), linked_ != nullptr && linked_->GetSingleHarmony() != nullptr);
+    enable(PlayButton(ownIsChord), own != nullptr && own->GetSingleHarmony() != nullptr);
+}
+
+void CRynPatrelPage::Play(bool chord)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    if (!ryntools::HasOutput(true))
+        return;
+    const CRynPitchArray& pitches = chord ? chordPitches_ : scalePitches_;
+    std::vector<int> notes;
+    for (int i = 0; i < pitches.GetCount(); ++i)
+        if (pitches.GetAt(i) < 128)
+            notes.push_back(pitches.GetAt(i));
+    ryntools::PlayPitches(notes, !chord);
+}
+
+bool CRynPatrelPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kLeftPlay || id == kRightPlay) {
+        Play((id == kLeftPlay) == chordFirst_);
+        return true;
+    }
+    return CKepPropertyPage::OnCommand(id, code, lParam);
+}
+
+void CRynPatrelPage::paintEvent(QPaintEvent* event)
+{
+    CKepPropertyPage::paintEvent(event);
+    QPainter painter(this);
+    const CRynFormulaSettings* chords = ryntools::Formulas(true);
+    const CRynFormulaSettings* scales = ryntools::Formulas(false);
+    struct Side {
+        const CRynLinkContext* context;
+        KepRect frame;
+        KepColor text;
+        KepColor back;
+        const CRynFormulaSettings* types;
+    };
+    const Side sides[2] = {
+        {ChordSide(), chordFrame_, DisplayColour(kChordText, 0), DisplayColour(kChordBack, 0xFFFFFF), chords},
+        {ScaleSide(), scaleFrame_, DisplayColour(kScaleText, 0), DisplayColour(kScaleBack, 0xFFFFFF), scales},
+    };
+    for (const Side& side : sides) {
+        const QRect r(side.frame.left, side.frame.top, side.frame.Width(), side.frame.Height());
+        if (side.context == nullptr) {
+            painter.setPen(Q(KepGetSysColor(COLOR_BTNSHADOW)));
+            painter.setBrush(Q(KepGetSysColor(COLOR_BTNFACE)));
+            painter.drawRect(r.adjusted(0, 0, -1, -1));
+            continue;
+        }
+        painter.setPen(Q(KepGetSysColor(COLOR_BTNSHADOW)));
+        painter.setBrush(Q(side.back));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        std::string text;
+        std::vector<uint32_t> patterns;
+        const CRynSegment* single = side.context->GetSingleHarmony();
+        if (single != nullptr && side.types != nullptr)
+            text = " " + side.types->FormatChordSymbol(single->GetPattern(), ryntools::Flats(), false);
+        else if (side.context->GetPatterns(patterns) > 1)
+            text = " " + ryntools::Text(kStringMultiple, "(multiple)");
+        painter.setPen(Q(side.text));
+        painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            QString::fromStdString(Cp1252ToUtf8(text)));
+    }
+}

@@ -1,0 +1,444 @@
+#include "music/tools/dialogs/RynPatternRecordDlg.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/controls/KepButton.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepEventState.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/app/RynApp.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynRecordSettings.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
+#include "music/tools/dialogs/RynCaptureKeyboard.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "music/basics/NoteSpelling.h"
+#include "platform/core/Cp1252.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+
+#include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2236;
+constexpr uint32_t kMsgMidiHook = 0x1410;
+constexpr int kAppActivated = 59105;
+constexpr int kAppDeactivated = 59106;
+constexpr int kStringInversions = 10463;
+constexpr uint16_t kChordData = 203, kChordBack = 202, kScaleData = 207, kScaleBack = 206;
+constexpr int kStaffLineLabels = 206;
+constexpr int kStaffToneLabels = 207;
+constexpr uint8_t kHookStatuses[] = {0x90, 0x80, 0};
+
+CRynApp* App() { return GetRynApp(); }
+
+KepColor DisplayColour(uint16_t element, KepColor fallback)
+{
+    CRynApp* app = App();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    return display != nullptr ? display->GetColor(element) : fallback;
+}
+
+const CRynRecordSettings* RecordSettings()
+{
+    CRynApp* app = App();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    return store != nullptr ? store->GetRecordSettings() : nullptr;
+}
+
+const CRynMidiSettings* MidiSettings()
+{
+    CRynApp* app = App();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    return store != nullptr ? store->GetMidiSettings() : nullptr;
+}
+
+KepColor RaiseLuminance(KepColor colour, int by)
+{
+    const uint32_t hls = ColorToHls(colour);
+    const int l = std::min(240, int((hls >> 16) & 0xFF) + by);
+    return HlsToColor((hls & 0xFFFF) | (uint32_t(l) << 16));
+}
+} // namespace
+
+CRynPatternRecordDlg::CRynPatternRecordDlg(QWidget* parent) : CKepDialog(kDialogId, parent)
+{
+    clock_.start();
+}
+
+CRynPatternRecordDlg::~CRynPatternRecordDlg()
+{
+    StopInput();
+}
+
+void CRynPatternRecordDlg::Setup(uint16_t track, int voiceCount, int inversionMode)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    track_ = track;
+    chords_ = (track >> 8) != 3;
+    voiceCount_ = std::clamp(voiceCount, 1, 12);
+    inversionMode_ = std::clamp(inversionMode, 0, 2);
+    CRynApp* app = App();
+    if (app != nullptr && app->IsQwertyInput())
+        qwerty_ = std::make_unique<CRynQwertyMap>();
+    patternColour_ = DisplayColour(chords_ ? kChordData : kScaleData, 0);
+    listBackground_ = DisplayColour(chords_ ? kChordBack : kScaleBack, 0xFFFFFF);
+    pressedColour_ = RaiseLuminance(patternColour_, 40);
+    const CRynMidiSettings* midi = MidiSettings();
+    channelMask_ = midi != nullptr ? midi->GetInputChannelMask() : 0xFFFF;
+    recordingThru_ = midi != nullptr && midi->recordingThru;
+    const CRynRecordSettings* record = RecordSettings();
+    const int step = record != nullptr ? (chords_ ? record->cCap : record->sCap) : (chords_ ? 4 : 1);
+    int delay = CaptureDelayMs(step);
+    if (delay == 0)
+        delay = CaptureDelayMs(chords_ ? 4 : 1);
+    capture_.Setup(chords_, voiceCount_, delay);
+}
+
+QListWidget* CRynPatternRecordDlg::Candidates() const
+{
+    return qobject_cast<QListWidget*>(GetDlgItem(kCandidates));
+}
+
+const CRynFormulaSettings* CRynPatternRecordDlg::Types() const
+{
+    return types_ != nullptr ? types_ : ryntools::Formulas(chords_);
+}
+
+int64_t CRynPatternRecordDlg::Now() const
+{
+    return clock_.elapsed();
+}
+
+bool CRynPatternRecordDlg::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 2);
+    CKepDialog::OnInitDialog();
+    const std::string word = ryntools::KindWord(chords_);
+    ryntools::ReplaceInTitle(this, word);
+    std::string label = GetDlgItemText(kKindLabel);
+    if (const size_t at = label.find("%s"); at != std::string::npos)
+        label.replace(at, 2, word);
+    SetDlgItemText(kKindLabel, label);
+
+    keyboard_ = new CRynCaptureKeyboard;
+    keyboard_->ReplaceItem(this, kKeyboard);
+    staff_ = new CRynPatternStaffCtrl(100);
+    staff_->CreateOverItem(this, kStaff);
+    staff_->SetStaffMode(1, ryntools::GeneralItemOn(kStaffLineLabels));
+
+    if (QListWidget* list = Candidates()) {
+        QPalette colours = list->palette();
+        colours.setColor(QPalette::Text, QColor(int(KepRed(patternColour_)), int(KepGreen(patternColour_)),
+            int(KepBlue(patternColour_))));
+        colours.setColor(QPalette::Base, QColor(int(KepRed(listBackground_)), int(KepGreen(listBackground_)),
+            int(KepBlue(listBackground_))));
+        list->setPalette(colours);
+        QFont font = list->font();
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+        list->setFont(font);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion))) {
+        const std::string items = ryntools::Text(kStringInversions, "Ignore|Bass Pitch|Exact");
+        size_t start = 0;
+        for (int value = 0; value < 3; ++value) {
+            const size_t bar = items.find('|', start);
+            const std::string item = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            combo->addItem(QString::fromStdString(" " + Cp1252ToUtf8(item)), value);
+            start = bar == std::string::npos ? items.size() : bar + 1;
+        }
+        combo->setCurrentIndex(inversionMode_);
+    }
+    CheckDlgButton(kEnforce, true);
+    if (!chords_) {
+        // The list takes the room of the hidden switch.
+        if (QWidget* enforce = GetDlgItem(kEnforce))
+            enforce->hide();
+        if (QListWidget* list = Candidates())
+            list->resize(list->width(), staff_->geometry().bottom() - list->y() + 1);
+    }
+    KepSetupButtons(this, buttons_, {kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern},
+        {5403, 9500, 5420, 5385, 5385}, INT32_MIN, INT32_MIN);
+    AddToolTips({kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern});
+    for (CKepButton* button : buttons_)
+        if (button != nullptr)
+            button->SetText("");
+    // The record options dialog is not part of this program yet.
+    EnableDlgItem(kRecordOptions, false);
+    SetupKeyboard();
+    StartInput();
+    capture_.SetCaptureOn(true);
+    CheckDlgButton(kCaptureOn, true);
+    UpdateStaff();
+    UpdateControls();
+    return true;
+}
+
+void CRynPatternRecordDlg::SetupKeyboard()
+{
+    const CRynRecordSettings* record = RecordSettings();
+    if (qwerty_ != nullptr) {
+        keyboard_->SetRange(QwertyMapNoteBound(1), QwertyMapNoteBound(0));
+        keyboard_->SetKeyLabels(QwertyMapKeys());
+    } else {
+        keyboard_->SetRange(record != nullptr ? record->keyLeft : 36, record != nullptr ? record->keyRight : 95);
+        keyboard_->SetKeyLabels({});
+    }
+    keyboard_->SetPressedColor(pressedColour_);
+}
+
+void CRynPatternRecordDlg::StartInput()
+{
+    CVrxTraceScope trace(kFileId, 3);
+    CRynApp* app = App();
+    if (app == nullptr || inputStarted_)
+        return;
+    if (recordingThru_) {
+        // The keys sound with the part's sound while the dialog listens.
+        savedThru_ = std::make_unique<CKepEventState>();
+        app->ReadThruSetupEvents(*savedThru_);
+        CKepEventState part;
+        app->GetPartChannel(track_, &part);
+        app->SetThruSetupEvents(part);
+    }
+    app->SetInputSink(this);
+    app->SetMidiHook(app->GetMainWindowHandle(), kHookStatuses);
+    inputStarted_ = true;
+}
+
+void CRynPatternRecordDlg::StopInput()
+{
+    CRynApp* app = App();
+    if (app == nullptr || !inputStarted_)
+        return;
+    app->SetMidiHook(0, nullptr);
+    app->SetInputSink(nullptr);
+    if (savedThru_ != nullptr)
+        app->SetThruSetupEvents(*savedThru_);
+    savedThru_.reset();
+    inputStarted_ = false;
+}
+
+void CRynPatternRecordDlg::done(int result)
+{
+    StopInput();
+    CKepDialog::done(result);
+}
+
+LRESULT CRynPatternRecordDlg::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kMsgMidiHook) {
+        const auto* words = reinterpret_cast<const uint16_t*>(lParam);
+        if (words != nullptr)
+            OnMidiInput(words, Now());
+        return 0;
+    }
+    return CKepDialog::OnMessage(message, wParam, lParam);
+}
+
+void CRynPatternRecordDlg::OnMidiInput(const uint16_t* words, int64_t now)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    const int before = capture_.GetCaptureCount();
+    capture_.OnKeyStates(words, channelMask_, now);
+    if (capture_.GetCaptureCount() != before)
+        AfterCapture();
+    ShowHeldKeys();
+    if (capture_.IsTimerRunning())
+        SetTimer(kCaptureTimer, int(std::max<int64_t>(capture_.GetDeadline() - now, 1)));
+    else
+        KillTimer(kCaptureTimer);
+}
+
+void CRynPatternRecordDlg::OnCaptureTimer(int64_t now)
+{
+    const int before = capture_.GetCaptureCount();
+    capture_.Advance(now);
+    if (!capture_.IsTimerRunning())
+        KillTimer(kCaptureTimer);
+    if (capture_.GetCaptureCount() != before)
+        AfterCapture();
+}
+
+void CRynPatternRecordDlg::OnTimer(int id)
+{
+    if (id == kCaptureTimer)
+        OnCaptureTimer(std::max(Now(), capture_.GetDeadline()));
+    else
+        CKepDialog::OnTimer(id);
+}
+
+void CRynPatternRecordDlg::ShowHeldKeys()
+{
+    if (keyboard_ == nullptr)
+        return;
+    std::array<bool, 128> held {};
+    for (int key = 0; key < 128; ++key)
+        held[size_t(key)] = capture_.IsHeld(key);
+    keyboard_->SetKeyStates(held);
+}
+
+void CRynPatternRecordDlg::AfterCapture()
+{
+    RecognizePatterns();
+    UpdateStaff();
+}
+
+void CRynPatternRecordDlg::RecognizePatterns()
+{
+    CVrxTraceScope trace(kFileId, 5);
+    const CRynFormulaSettings* types = Types();
+    std::vector<RynToolEntry> found;
+    if (types != nullptr)
+        capture_.Recognize(*types, IsDlgButtonChecked(kEnforce), ryntools::Flats(), ryntools::NamingStyle(), found);
+    selected_ = ryntools::FillList(Candidates(), found, selected_);
+    UpdateControls();
+}
+
+void CRynPatternRecordDlg::UpdateStaff()
+{
+    if (staff_ == nullptr)
+        return;
+    const CRynFormulaSettings* types = Types();
+    const CRynFormula* formula = nullptr;
+    uint16_t root = 0;
+    if (types != nullptr && CRynPattern(selected_).IsValid()) {
+        formula = types->FindById(RynGetPatternMask(selected_));
+        if (formula != nullptr && formula->IsActive())
+            root = SpellNote(int(RynGetPatternRoot(selected_)), ryntools::Flats());
+        else
+            formula = nullptr;
+    }
+    CRynPitchArray pitches;
+    for (uint8_t note : capture_.GetCaptured())
+        pitches.Add(note);
+    const int labels = ryntools::GeneralItem(kStaffToneLabels, 0);
+    staff_->SetPattern(0, chords_ ? 0 : 1, labels, pitches, root, formula, patternColour_,
+        CRynPatternStaffLayout::kNoRow, 0);
+    staff_->Refresh();
+}
+
+void CRynPatternRecordDlg::UpdateControls()
+{
+    const bool captured = !capture_.GetCaptured().empty();
+    CheckDlgButton(kCaptureOn, capture_.IsCaptureOn());
+    EnableDlgItem(kPlayCapture, captured);
+    EnableDlgItem(kPlayPattern, selected_ != 0);
+    EnableDlgItem(kClearCapture, captured);
+    for (int id : {kInversionLabel, kInversion})
+        if (QWidget* item = GetDlgItem(id))
+            item->setVisible(chords_);
+    EnableDlgItem(1, captured && (chords_ || selected_ != 0));
+}
+
+void CRynPatternRecordDlg::PlayNotes(const std::vector<uint8_t>& notes)
+{
+    std::vector<int> pitches(notes.begin(), notes.end());
+    std::sort(pitches.begin(), pitches.end());
+    ryntools::PlayPitches(pitches, !chords_);
+}
+
+bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    switch (id) {
+    case kKeyboard:
+        if (code == RYN_CKN_KEYDOWN) {
+            KillTimer(kCaptureTimer);
+            const uint8_t key = uint8_t(keyboard_->GetSelectedKey());
+            capture_.OnMouseKey(key);
+            AfterCapture();
+            PlayNotes({key});
+        } else if (code == RYN_CKN_KEYUP) {
+            capture_.OnMouseKey(CRynPatternCapture::kNoKey);
+        }
+        return true;
+    case kCaptureOn:
+        capture_.SetCaptureOn(!capture_.IsCaptureOn());
+        UpdateControls();
+        return true;
+    case kClearCapture:
+        capture_.Clear();
+        AfterCapture();
+        return true;
+    case kPlayCapture:
+        if (ryntools::HasOutput(true))
+            PlayNotes(capture_.GetCaptured());
+        return true;
+    case kPlayPattern:
+        if (ryntools::HasOutput(true) && selected_ != 0)
+            ryntools::PlayPattern(selected_, !chords_);
+        return true;
+    case kCandidates:
+        if (code == LBN_SELCHANGE) {
+            selected_ = ryntools::CurrentData(Candidates());
+            if (selected_ != 0 && ryntools::SoundAction())
+                ryntools::PlayPattern(selected_, !chords_);
+            UpdateStaff();
+            UpdateControls();
+        }
+        return true;
+    case kEnforce:
+        RecognizePatterns();
+        UpdateStaff();
+        return true;
+    case kInversion:
+        if (code == CBN_SELCHANGE)
+            if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion)))
+                inversionMode_ = combo->currentData().toInt();
+        return true;
+    case kAppActivated:
+        StartInput();
+        return true;
+    case kAppDeactivated:
+        StopInput();
+        return true;
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}
+
+bool CRynPatternRecordDlg::TranslateKey(QKeyEvent* event, bool down)
+{
+    CRynApp* app = App();
+    if (qwerty_ == nullptr || app == nullptr || event->isAutoRepeat())
+        return false;
+    uint32_t message = 0;
+    const int key = event->key();
+    const uint32_t code = key == Qt::Key_Shift ? 0x10 : uint32_t(key & 0xFFFF);
+    if (qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code) == 0)
+        return false;
+    if (message != 0)
+        app->SendQwertyEvent(message);
+    return true;
+}
+
+void CRynPatternRecordDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!TranslateKey(event, true))
+        CKepDialog::keyPressEvent(event);
+}
+
+void CRynPatternRecordDlg::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!TranslateKey(event, false))
+        CKepDialog::keyReleaseEvent(event);
+}
+
+const CKepEventKernel* CRynPatternRecordDlg::GetPatternEvent(int* inversionMode)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion)); combo != nullptr && combo->currentIndex() >= 0)
+        inversionMode_ = combo->currentData().toInt();
+    if (inversionMode != nullptr)
+        *inversionMode = inversionMode_;
+    result_.reset(capture_.MakeEvent(selected_, inversionMode_));
+    return result_.get();
+}

@@ -1,0 +1,175 @@
+#include "music/tools/dialogs/RynPitchListBox.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/controls/KepDropHolder.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/theory/RynFormula.h"
+#include "music/tools/dialogs/RynToolServices.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QKeyEvent>
+
+namespace {
+constexpr uint16_t kFileId = 2234;
+
+// The value the list answers lives as long as the program; receivers copy it.
+CRynPitchArray& ValueStore()
+{
+    static CRynPitchArray value;
+    return value;
+}
+} // namespace
+
+CRynPitchListBox::CRynPitchListBox(QWidget* parent)
+    : CKepCheckListBox(parent), text_(KepGetSysColor(COLOR_WINDOWTEXT)), background_(KepGetSysColor(COLOR_WINDOW))
+{
+}
+
+QWidget* CRynPitchListBox::Make(QWidget* holder, int)
+{
+    auto* list = new CRynPitchListBox(holder);
+    KepSetControlId(list, KEP_DROP_LIST_ID);
+    return list;
+}
+
+std::string CRynPitchListBox::PitchText(int pitch, uint16_t root, const CRynFormula* formula, uint16_t flats,
+    int namingStyle, bool lowerOctaves)
+{
+    if (root == 0 || formula == nullptr || !formula->ContainsNote(PlainNote(root), PitchToNote(pitch)))
+        return GetNoteName(SpellNote(PitchToNote(pitch), flats));
+    return FormatPitchCode(formula->GetPitchSpelling(root, pitch, flats, namingStyle), lowerOctaves);
+}
+
+void CRynPitchListBox::Setup(const CRynPitchArray& pitches, uint16_t root, const CRynFormula* formula,
+    bool insertAtTop, KepColor text, KepColor background, bool lock)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    text_ = text;
+    background_ = background;
+    lock_ = lock;
+    clear();
+    const uint16_t flats = ryntools::Flats();
+    const int style = ryntools::NamingStyle();
+    const bool lower = ryntools::LowerOctaves();
+    for (int i = 0; i < pitches.GetCount(); ++i) {
+        const int pitch = pitches.GetAt(i);
+        const std::string label = "  " + PitchText(pitch, root, formula, flats, style, lower);
+        const int index = insertAtTop ? InsertString(0, label) : AddString(label);
+        SetItemData(index, pitch);
+    }
+    ascending_ = count() == 0 || GetItemData(0) < GetItemData(count() - 1);
+    viewport()->update();
+}
+
+void CRynPitchListBox::SetChecks(const CRynPitchArray& pitches)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    for (int i = 0; i < count(); ++i)
+        SetCheck(i, pitches.Find(uint8_t(GetItemData(i))) >= 0 ? 1 : 0);
+    if (count() > 0) {
+        setCurrentRow(LowestIndex());
+        scrollToItem(item(LowestIndex()));
+        clearSelection();
+    }
+}
+
+void CRynPitchListBox::GetChecked(CRynPitchArray& pitches) const
+{
+    pitches.RemoveAll();
+    for (int k = 0; k < count(); ++k) {
+        const int i = ascending_ ? k : count() - 1 - k;
+        if (GetCheck(i) == 1)
+            pitches.Add(uint8_t(GetItemData(i)));
+    }
+}
+
+int CRynPitchListBox::ItemHeight() const
+{
+    const int row = count() > 0 ? sizeHintForRow(0) : 0;
+    return std::max({row, MinimumItemHeight(), fontMetrics().height() + 2});
+}
+
+LRESULT CRynPitchListBox::WindowProc(uint32_t message, WPARAM, LPARAM lParam)
+{
+    switch (message) {
+    case KEP_DROP_FILL: {
+        const auto* fill = reinterpret_cast<const KepDropFill*>(lParam);
+        const auto* request = fill != nullptr ? static_cast<const RynPitchListFill*>(fill->listData) : nullptr;
+        if (request == nullptr || request->pitches == nullptr)
+            return 0;
+        if (fill->holder != nullptr)
+            owner_ = fill->holder;
+        Setup(*request->pitches, request->root, request->formula, request->insertAtTop, request->textColor,
+            request->background, request->lock);
+        if (fill->select && request->ticked != nullptr)
+            SetChecks(*request->ticked);
+        return LRESULT(ItemHeight()) * LRESULT(count());
+    }
+    case KEP_DROP_GET_VALUE:
+        GetChecked(ValueStore());
+        return reinterpret_cast<LRESULT>(&ValueStore());
+    default:
+        return 0;
+    }
+}
+
+void CRynPitchListBox::OnCheckChanged(int index, int state)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    // The bass of a locked voicing stays.
+    if (lock_ && state == 0 && index == LowestIndex()) {
+        SetCheck(index, 1);
+        viewport()->update();
+        return;
+    }
+    viewport()->update();
+    Notify(KEP_DL_SELCHANGE, RYN_PLN_CHECKCHANGE, true);
+}
+
+void CRynPitchListBox::Notify(uint16_t ownerCode, uint16_t parentCode, bool post)
+{
+    QObject* target = owner_.data();
+    const uint16_t code = target != nullptr ? ownerCode : parentCode;
+    if (target == nullptr)
+        target = KepOwnerOf(this);
+    if (target == nullptr)
+        return;
+    const WPARAM w = MakeWParam(uint16_t(KepControlId(this)), code);
+    if (post)
+        KepPostMessage(target, WM_COMMAND, w, reinterpret_cast<LPARAM>(this));
+    else
+        KepSendMessage(target, WM_COMMAND, w, reinterpret_cast<LPARAM>(this));
+}
+
+bool CRynPitchListBox::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return CKepCheckListBox::event(e);
+}
+
+void CRynPitchListBox::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Notify(KEP_DL_COMMIT, RYN_PLN_ENTER, true); return;
+    case Qt::Key_Escape: Notify(KEP_DL_CANCEL, RYN_PLN_ESCAPE, true); return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: Notify(KEP_DL_TAB, RYN_PLN_TAB, true); return;
+    default: CKepCheckListBox::keyPressEvent(event); return;
+    }
+}
+
+void CRynPitchListBox::focusOutEvent(QFocusEvent* event)
+{
+    CKepCheckListBox::focusOutEvent(event);
+    Notify(KEP_DL_KILLFOCUS, RYN_PLN_KILLFOCUS, false);
+}

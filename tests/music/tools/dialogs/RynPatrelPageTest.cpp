@@ -1,0 +1,117 @@
+// The Relations page: the edited cell and the harmony linked to it, side by side and on one
+// staff; what can be played; the sides swap with the layout flag.
+#include "framework/windows/KepPropertySheet.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynScaleSegment.h"
+#include "music/tools/dialogs/RynPatrelPage.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tracks/RynLinkContext.h"
+#include "platform/ui/KepForms.h"
+#include "tests/music/tools/ToolTypeSets.h"
+#include "tests/support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t kCMajorScale = 0xAD500001;
+
+// A sheet that fills the page's own harmony as the picker sheet does (request 1000).
+class FillingSheet : public CKepPropertySheet {
+public:
+    FillingSheet() : CKepPropertySheet("Edit Chord") { }
+    std::function<void(CRynLinkContext&)> fill;
+
+protected:
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == KEP_PAGE_ASK_SHEET && wParam == CRynPatrelPage::kFillOwnHarmony) {
+            if (fill)
+                fill(*reinterpret_cast<CRynLinkContext*>(lParam));
+            return 1;
+        }
+        return CKepPropertySheet::OnMessage(message, wParam, lParam);
+    }
+};
+
+class RynPatrelPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+        chord_.SetLength(1920, 480);
+        chord_.SetPattern(chords::kMaj | 1);
+        scale_.SetLength(1920, 480);
+        scale_.SetPattern(kCMajorScale);
+        voicing_.Add(60);
+        voicing_.Add(64);
+        voicing_.Add(67);
+    }
+    void FillWithChord(FillingSheet& sheet)
+    {
+        sheet.fill = [this](CRynLinkContext& own) { own.LinkSegment(0x100, 0, 1920, &chord_, &voicing_); };
+    }
+    bool Enabled(CRynPatrelPage& page, int id) { return page.GetDlgItem(id)->isEnabled(); }
+    std::string Text(CRynPatrelPage& page, int id)
+    {
+        return qobject_cast<QWidget*>(page.GetDlgItem(id))->property("text").toString().toStdString();
+    }
+
+    CRynChordSegment chord_;
+    CRynScaleSegment scale_;
+    CRynPitchArray voicing_;
+};
+
+TEST_F(RynPatrelPageTest, AChordCellWithItsScaleShowsBothOnTheStaffAndPlaysBoth)
+{
+    CRynLinkContext linked;
+    linked.LinkSegment(0x300, 0, 1920, &scale_, nullptr);
+    FillingSheet sheet;
+    FillWithChord(sheet);
+    CRynPatrelPage page(false, true, 0x100, &linked);
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    EXPECT_EQ(Text(page, CRynPatrelPage::kLeftLabel), " Chord ");
+    EXPECT_EQ(Text(page, CRynPatrelPage::kRightPlay), "Play Scale");
+    const CRynPatternStaffLayout& layout = page.GetStaff()->GetLayout();
+    ASSERT_EQ(layout.GetRowCount(), 2);
+    EXPECT_EQ(layout.GetRow(0).items.size(), 3u);
+    EXPECT_GE(layout.GetRow(1).items.size(), 7u);
+    for (const auto& item : layout.GetRow(0).items)
+        EXPECT_FALSE(item.mismatch);
+    EXPECT_TRUE(Enabled(page, page.PlayButton(true)));
+    EXPECT_TRUE(Enabled(page, page.PlayButton(false)));
+    EXPECT_EQ(page.GetChordPitches().GetCount(), 3);
+    if (const char* folder = std::getenv("KES_TOOL_PICTURES"))
+        page.grab().save(QString(folder) + "/relations.png");
+}
+
+TEST_F(RynPatrelPageTest, WithoutALinkedScaleOnlyTheChordShowsAndTheScaleSideIsOff)
+{
+    FillingSheet sheet;
+    FillWithChord(sheet);
+    // Scale first: the scale group stands left.
+    CRynPatrelPage page(false, false, 0x100, nullptr);
+    sheet.AddPage(&page);
+    sheet.SetActivePage(0);
+    EXPECT_EQ(Text(page, CRynPatrelPage::kLeftLabel), " Scale ");
+    EXPECT_EQ(page.PlayButton(false), CRynPatrelPage::kLeftPlay);
+    EXPECT_FALSE(Enabled(page, CRynPatrelPage::kLeftLabel));
+    EXPECT_FALSE(Enabled(page, page.PlayButton(false)));
+    EXPECT_TRUE(Enabled(page, page.PlayButton(true)));
+    const CRynPatternStaffLayout& layout = page.GetStaff()->GetLayout();
+    EXPECT_EQ(layout.GetRow(1).items.size(), 3u);  // the chord row is the right one
+    EXPECT_TRUE(layout.GetRow(0).items.empty());
+
+    // An empty cell cannot be played.
+    sheet.fill = nullptr;
+    page.OnSetActive();
+    EXPECT_FALSE(Enabled(page, page.PlayButton(true)));
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The pattern record dialog fed as the MIDI input hook feeds it: key-state words at times in
+// milliseconds; a held chord is captured, recognised, drawn and handed back for the cell.
+#include "framework/foundation/KepEventKernel.h"
+#include "music/tools/dialogs/RynCaptureKeyboard.h"
+#include "music/tools/dialogs/RynPatternRecordDlg.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "platform/ui/KepForms.h"
+#include "tests/music/tools/ToolTypeSets.h"
+#include "tests/support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QTest>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+class RynPatternRecordDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+        LoadToolSet(chords_, true);
+        LoadToolSet(scales_, false);
+    }
+
+    // Holds or releases keys as the input reports them: one channel mask per key.
+    void Keys(CRynPatternRecordDlg& dialog, std::initializer_list<int> keys, bool down, int64_t time)
+    {
+        for (int key : keys)
+            words_[size_t(key)] = down ? 0x0001 : 0;
+        dialog.OnMidiInput(words_.data(), time);
+    }
+
+    QListWidget* List(CRynPatternRecordDlg& dialog)
+    {
+        return qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynPatternRecordDlg::kCandidates));
+    }
+
+    CRynFormulaSettings chords_;
+    CRynFormulaSettings scales_;
+    std::array<uint16_t, 128> words_ {};
+};
+
+TEST_F(RynPatternRecordDlgTest, AHeldChordIsCapturedRecognisedAndHandedBackWithItsVoicing)
+{
+    CRynPatternRecordDlg dialog;
+    dialog.Setup(0x0100, 3, 2);
+    dialog.SetTypes(&chords_);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Record Chord");
+    EXPECT_FALSE(dialog.GetDlgItem(1)->isEnabled());
+    Keys(dialog, {60, 64, 67}, true, 0);
+    EXPECT_TRUE(dialog.GetKeyboard()->IsKeyShown(64));
+    dialog.OnCaptureTimer(499);
+    EXPECT_TRUE(dialog.GetCapture().GetCaptured().empty());
+    dialog.OnCaptureTimer(500);
+    ASSERT_EQ(dialog.GetCapture().GetCaptured().size(), 3u);
+    EXPECT_EQ(dialog.GetSelectedPattern(), chords::kMaj | 1);
+    EXPECT_EQ(List(dialog)->currentItem()->text().toStdString(), " Cmaj");
+    EXPECT_TRUE(dialog.GetDlgItem(1)->isEnabled());
+    // The staff shows the three notes.
+    EXPECT_EQ(dialog.GetStaff()->GetLayout().GetRow(0).items.size(), 3u);
+    if (const char* folder = std::getenv("KES_TOOL_PICTURES"))
+        dialog.grab().save(QString(folder) + "/record-chord.png");
+
+    int mode = -1;
+    const CKepEventKernel* event = dialog.GetPatternEvent(&mode);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(uint32_t(event->GetLong(0)), chords::kMaj | 1);
+    EXPECT_EQ(event->GetByte(2), 60);
+    EXPECT_EQ(event->GetDataArray(), (std::vector<uint8_t> {60, 64, 67}));
+
+    // Choosing Ignore drops bass and voicing.
+    auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynPatternRecordDlg::kInversion));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 3);
+    combo->setCurrentIndex(0);
+    event = dialog.GetPatternEvent(&mode);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(event->GetByte(2), 128);
+    EXPECT_TRUE(event->GetDataArray().empty());
+    dialog.EndDialog(2);
+}
+
+TEST_F(RynPatternRecordDlgTest, AScaleIsBuiltNoteByNoteWithTheMouseAndNeedsAChoiceBeforeUpdate)
+{
+    CRynPatternRecordDlg dialog;
+    dialog.Setup(0x0300, 12, 0);
+    dialog.SetTypes(&scales_);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Record Scale");
+    EXPECT_FALSE(dialog.GetDlgItem(CRynPatternRecordDlg::kEnforce)->isVisible());
+    EXPECT_FALSE(dialog.GetDlgItem(CRynPatternRecordDlg::kInversion)->isVisible());
+    CRynCaptureKeyboard* keyboard = dialog.GetKeyboard();
+    for (int key : {60, 62, 64, 65, 67, 69, 71}) {
+        const KepRect r = keyboard->KeyRect(key);
+        const QPoint point((r.left + r.right) / 2, r.bottom - 4);
+        ASSERT_EQ(keyboard->KeyAtPoint(point), key);
+        QTest::mousePress(keyboard, Qt::LeftButton, {}, point);
+        QTest::mouseRelease(keyboard, Qt::LeftButton, {}, point);
+    }
+    EXPECT_EQ(dialog.GetCapture().GetCaptured().size(), 7u);
+    ASSERT_GT(List(dialog)->count(), 0);
+    EXPECT_NE(dialog.GetSelectedPattern(), 0u);
+    EXPECT_TRUE(dialog.GetDlgItem(1)->isEnabled());
+    const CKepEventKernel* event = dialog.GetPatternEvent(nullptr);
+    EXPECT_EQ(uint32_t(event->GetLong(0)), dialog.GetSelectedPattern());
+
+    // The input hook's message carries the key states the same way.
+    std::array<uint16_t, 128> held {};
+    held[48] = 0x0001;
+    dialog.WindowProc(0x1410, 0, reinterpret_cast<LPARAM>(held.data()));
+    EXPECT_TRUE(dialog.GetKeyboard()->IsKeyShown(48));
+    held[48] = 0;
+    dialog.WindowProc(0x1410, 0, reinterpret_cast<LPARAM>(held.data()));
+    EXPECT_FALSE(dialog.GetKeyboard()->IsKeyShown(48));
+    // Keys held on the input start a new capture; released before the delay, nothing.
+    Keys(dialog, {50}, true, 1000);
+    Keys(dialog, {50}, false, 1050);
+    dialog.OnCaptureTimer(2000);
+    EXPECT_EQ(dialog.GetCapture().GetCaptured().size(), 7u);
+    // Clear Capture empties the notes and the candidates; Update is off again.
+    dialog.GetDlgItem(CRynPatternRecordDlg::kClearCapture)->setEnabled(true);
+    QTest::mouseClick(dialog.GetDlgItem(CRynPatternRecordDlg::kClearCapture), Qt::LeftButton);
+    EXPECT_TRUE(dialog.GetCapture().GetCaptured().empty());
+    EXPECT_EQ(List(dialog)->count(), 0);
+    EXPECT_FALSE(dialog.GetDlgItem(1)->isEnabled());
+    dialog.EndDialog(2);
+}
+
+TEST(RynPatternStaffCtrlTest, NotesForeignToTheReferenceRowAreDrawnInTheSecondColour)
+{
+    EXPECT_EQ(CRynPatternStaffCtrl::SmoothingFactor(false, 5), 1);
+    EXPECT_EQ(CRynPatternStaffCtrl::SmoothingFactor(true, 5), 3);
+    EXPECT_EQ(CRynPatternStaffCtrl::SmoothingFactor(true, 10), 2);
+    EXPECT_EQ(CRynPatternStaffCtrl::SmoothingFactor(true, 16), 1);
+
+    CRynPatternStaffCtrl staff(90);
+    staff.resize(320, 200);
+    staff.EnsureLayout();
+    EXPECT_EQ(staff.GetLineSpacing(), 200 * 100 / 90 / 20);
+    auto colours = [&](const CRynPitchArray& chord) {
+        CRynPitchArray scale;
+        for (int p : {60, 62, 64, 65, 67, 69, 71})
+            scale.Add(uint8_t(p));
+        staff.SetStaffMode(2, false);
+        staff.SetPattern(0, 0, 0, chord, 0, nullptr, 0x0000FF, 1, 0xFF0000);
+        staff.SetPattern(1, 1, 0, scale, 0, nullptr, 0x00FF00, CRynPatternStaffLayout::kNoRow, 0x808080);
+        staff.Refresh();
+        const QImage face = staff.PaintedFace();
+        int red = 0, blue = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor c = face.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+                blue += c.blue() > 200 && c.green() < 80 && c.red() < 80;
+            }
+        return std::pair {red, blue};
+    };
+    CRynPitchArray inside;
+    for (int p : {60, 64, 67})
+        inside.Add(uint8_t(p));
+    const auto [red, blue] = colours(inside);
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(blue, 0);
+    CRynPitchArray seventh;
+    seventh.Copy(inside);
+    seventh.Add(70);
+    EXPECT_GT(colours(seventh).second, 20);
+}
+
+} // namespace
