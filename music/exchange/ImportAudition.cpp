@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiKinds.h"
+#include "framework/foundation/KepMidiStream.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,21 @@ AuditionChoice ChooseAuditionSources(const std::vector<std::unique_ptr<MidiImpor
     if (button != kAuditionAll && first != KEP_NONE)
         choice.startTick = std::max(0, first - 1);
     return choice;
+}
+
+void BuildAuditionStream(CKepMidiStream& stream, const std::vector<std::unique_ptr<MidiImportSource>>& sources,
+                         const AuditionChoice& choice, int32_t division, uint16_t reverb)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    CKepMidiTrack setup;
+    std::vector<const CKepEventArray*> tracks{&setup};
+    for (const size_t i : choice.sources) {
+        tracks.push_back(&sources[i]->events);
+        if (sources[i]->channel < 16)
+            setup.InsertSetup(0x4000, uint16_t(1u << sources[i]->channel), 0x3FFF, 0x3FFF, 128, false);
+    }
+    stream.Build(int(tracks.size()), tracks.data(), 1200, 0x3FFF, reverb, division, std::max(0, choice.startTick),
+                 KEP_NONE, true, 0);
 }
 
 bool AuditionHasNotes(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int button,

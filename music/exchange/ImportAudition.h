@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class CKepTempoArray;
+class CKepMidiStream;
 
 // What the source tracks page of Import Midi plays, and how its position slider seeks. The
 // page only routes buttons, timers and slider actions here.
@@ -28,6 +28,12 @@ struct AuditionChoice {
 };
 AuditionChoice ChooseAuditionSources(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int button,
                                      const std::vector<bool>& checked, const std::vector<bool>& highlighted);
+
+// The stream of a choice: the controller set-up of its channels (volume and expression full,
+// no master volume), then its sources from the start tick, at 120 beats per minute and full
+// master volume; the file's tempo events set the pace.
+void BuildAuditionStream(CKepMidiStream& stream, const std::vector<std::unique_ptr<MidiImportSource>>& sources,
+                         const AuditionChoice& choice, int32_t division, uint16_t reverb);
 
 // Whether a play button has a note to play: all rows, the checked or the highlighted rows.
 bool AuditionHasNotes(const std::vector<std::unique_ptr<MidiImportSource>>& sources, int button,

@@ -639,19 +639,12 @@ void CRynImportMidiPage::StartPlay(int button, int32_t startTick)
     const AuditionChoice choice = ChooseAuditionSources(m_sources, button, m_chosen, Highlighted());
     if (choice.sources.empty() || m_division <= 0)
         return;
-    startTick = std::max(0, startTick);
-    CKepMidiTrack setup;
-    std::vector<const CKepEventArray*> tracks{&setup};
-    for (const size_t i : choice.sources) {
-        tracks.push_back(&m_sources[i]->events);
-        if (m_sources[i]->channel < 16)
-            setup.InsertSetup(0x4000, uint16_t(1u << m_sources[i]->channel), 0x3FFF, 0x3FFF, 128, false);
-    }
+    AuditionChoice from = choice;
+    from.startTick = std::max(0, startTick);
     auto stream = std::make_unique<CKepMidiStream>();
-    stream->Build(int(tracks.size()), tracks.data(), 1200, 0x3FFF, app->GetDefaultReverb(), m_division, startTick,
-                  KEP_NONE, true, 0);
+    BuildAuditionStream(*stream, m_sources, from, m_division, app->GetDefaultReverb());
     m_active = button;
-    const int32_t base = m_tempoMap.TickToMs(startTick);
+    const int32_t base = m_tempoMap.TickToMs(from.startTick);
     m_positionBase = base == KEP_NONE ? 0 : base;
     if (!app->StartStream(stream.get(), nullptr, 0, true, 1)) {
         // No stream started: the page stays stopped.

@@ -1,9 +1,11 @@
 #include "music/exchange/ImportAudition.h"
 
 #include "framework/foundation/KepMidiEvent.h"
+#include "framework/foundation/KepMidiStream.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,26 @@ std::vector<std::unique_ptr<MidiImportSource>> File()
     sources.push_back(Source(1, {0, 240}));
     sources.push_back(Source(2, {}));
     return sources;
+}
+
+// The short messages of a stream as (tick from the start, status, data 1, data 2).
+std::vector<std::array<int, 4>> ShortMessages(const CKepMidiStream& stream)
+{
+    std::vector<std::array<int, 4>> messages;
+    const uint32_t* words = stream.GetBuffer();
+    const size_t count = stream.GetBufferSize() / 4;
+    int tick = 0;
+    for (size_t i = 0; i + 1 < count;) {
+        tick += int(words[i]);
+        const uint32_t event = words[i + 1];
+        i += 2;
+        const uint32_t type = event >> 24;
+        if (type == 0x00)
+            messages.push_back({tick, int(event & 0xFF), int((event >> 8) & 0xFF), int((event >> 16) & 0xFF)});
+        else if (type == 0x80)
+            i += ((event & 0xFFFFFF) + 3) / 4;
+    }
+    return messages;
 }
 
 } // namespace
@@ -108,4 +130,29 @@ TEST(ImportAudition, PositionIsShownAsMinutesSecondsAndHundredthsAndOnTheSlider)
     EXPECT_EQ(AuditionSliderPos(30000, 60000), 1000);
     EXPECT_EQ(AuditionSliderPos(1, 3), 667);
     EXPECT_EQ(AuditionSliderPos(500, 0), 0);
+}
+
+TEST(ImportAudition, TheStreamSetsTheChannelsUpAndStartsJustBeforeTheFirstNote)
+{
+    const auto sources = File();
+    const AuditionChoice choice = ChooseAuditionSources(sources, kAuditionChecked, {false, true, false, false}, {});
+    CKepMidiStream stream;
+    BuildAuditionStream(stream, sources, choice, 480, 40);
+    ASSERT_TRUE(stream.IsReady());
+    EXPECT_EQ(stream.GetTempo(), 1200);
+    EXPECT_EQ(stream.GetTicksPerQuarter(), 480);
+    const auto messages = ShortMessages(stream);
+    std::vector<std::array<int, 4>> notes;
+    bool volume = false;
+    for (const auto& m : messages) {
+        if ((m[1] & 0xF0) == 0x90)
+            notes.push_back(m);
+        volume = volume || (m[1] == 0xB0 && m[2] == 7 && m[3] == 127 && notes.empty());
+    }
+    EXPECT_TRUE(volume) << "the checked channel's volume is set before its notes";
+    // Played from tick 479: the first note one tick in, the second 480 ticks later, and
+    // nothing of the unchecked channel.
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], (std::array<int, 4>{1, 0x90, 60, 100}));
+    EXPECT_EQ(notes[1][0], 481);
 }
