@@ -123,6 +123,8 @@ TEST_F(ImportDestinationPageTest, OptionsImportAgainAndTheLogListsWhatWasLeftOut
             ASSERT_NE(resolution, nullptr);
             EXPECT_EQ(resolution->currentText(), "96");
             resolution->setCurrentIndex(resolution->findText("480"));
+            if (const char* folder = std::getenv("KES_GRAB_DIR"))
+                dialog->grab().save(QString::fromUtf8(folder) + "/import-options.png");
             // An origin past the first note is kept at the first note.
             dialog->GetOriginEdit()->setValue(100000);
             KepSendCommand(dialog, IDOK);
