@@ -2,6 +2,7 @@
 // the file's troubles told in their messages, the map and event listings, another file opened
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
+#include "framework/controls/KepTextLogDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTimer>
@@ -259,4 +261,31 @@ TEST_F(ImportSourcePageTest, MapEventsAndAnotherFileAreAtHand)
     EXPECT_GT(revisions[1], revisions[0]);
     // A file of format 0 names its rows by channel alone.
     EXPECT_EQ(rows, (std::vector<Row>{"[x] ch.06|1|0"}));
+}
+
+TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
+{
+    const std::string header("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+    m_host.chosenPath = Write("bad.mid", header + std::string("MTrk\x00\x00\x00\x08\x00\x90\x3C\x90\x00\xFF\x2F\x00", 16));
+    m_host.answers = {kKepIdYes};
+    std::string caption;
+    std::string map;
+    int rows = -1;
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        QTimer::singleShot(0, [&caption, &map] {
+            auto* dialog = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            caption = dialog->windowTitle().toStdString();
+            map = dialog->Editor()->toPlainText().toStdString();
+            KepSendCommand(dialog, IDCANCEL);
+        });
+        sheet.GetSourcePage().RunScheduled();
+        rows = int(Rows(sheet.GetSourcePage()).size());
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(m_host.ids, std::vector<int>{kMsgBadData});
+    EXPECT_EQ(caption, "Midi File Map");
+    EXPECT_NE(map.find("**** ERROR"), std::string::npos) << map;
+    EXPECT_EQ(rows, 0);
 }
