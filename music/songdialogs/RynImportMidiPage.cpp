@@ -1,33 +1,77 @@
 #include "music/songdialogs/RynImportMidiPage.h"
 
+#include "common/VrxFormat.h"
+#include "common/VrxUtility.h"
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepPositionCtrl.h"
+#include "framework/controls/KepTextLogDlg.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/windows/KepPropertySheet.h"
+#include "music/app/RynApp.h"
+#include "music/exchange/ImportAudition.h"
+#include "music/exchange/MidiListing.h"
 #include "music/exchange/MidiSourceTracks.h"
 #include "music/exchange/RynMidiFile.h"
 #include "music/events/RynSongParts.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongSettingsOf.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "music/tracks/RynMidiTextMap.h"
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
+#include "platform/shell/MemoryFile.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 
-#include <QListWidget>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimerEvent>
+#include <QTreeWidget>
 
 #include <algorithm>
 
 namespace {
+constexpr int kColumns = 10318;
 constexpr int kChunkLabel = 10319;
 constexpr int kChannelLabel = 10338;
 constexpr int kCommonLabel = 10341;
+constexpr int kFileInfo = 10342;
+constexpr int kPositionFormat = 10344;
+constexpr int kOpenCaption = 10346;
+constexpr int kEventsCaption = 10348;
+constexpr int kMapCaption = 10349;
+constexpr int kMsgNothingChosen = 10351;
+constexpr int kMsgBadData = 10352;
+constexpr int kMsgOpenFailed = 6235;
+constexpr int kMsgReadFailed = 6236;
+constexpr int kMidiFilter = 10304;
+constexpr int kAllFilter = 6251;
+constexpr int kFolderImport = 203;
+constexpr int kItemNoteNames = 202;
 constexpr int kItemChannelsFromOne = 209;
+constexpr int kItemOctave = 212;
+constexpr uint16_t kTextColour = 101;
+constexpr uint16_t kLogText = 222;
+constexpr uint16_t kLogBack = 223;
+constexpr uint32_t kMetaLyric = 0x1080FF05;
+constexpr int kPositionPeriod = 50;
+
+int32_t GeneralItem(int id, int32_t fallback)
+{
+    CKepDocHost* host = KepGetDocHost();
+    return host != nullptr ? host->GetGeneralItem(id, fallback) : fallback;
+}
 
 MidiSourceLabels Labels()
 {
@@ -35,60 +79,221 @@ MidiSourceLabels Labels()
     labels.chunkFormat = KepLoadString(kChunkLabel);
     labels.channelFormat = KepLoadString(kChannelLabel);
     labels.common = KepLoadString(kCommonLabel);
-    if (CKepDocHost* host = KepGetDocHost())
-        labels.channelsFromOne = host->GetGeneralItem(kItemChannelsFromOne, 1) != 0;
+    labels.channelsFromOne = GeneralItem(kItemChannelsFromOne, 1) != 0;
     return labels;
+}
+
+// The program's General MIDI instrument names, for the listings.
+const MidiNameLookup& InstrumentNames()
+{
+    static const CRynMidiTextMap* table = [] {
+        auto* names = new CRynMidiTextMap;
+        names->Load(kRynResourceData, kRynInstrumentNamesId);
+        return names;
+    }();
+    static const MidiNameLookup lookup = [](int number) { return table->GetNameOrEmpty(number); };
+    return lookup;
+}
+
+KepColor ElementColour(uint16_t element, const QColor& fallback)
+{
+    const QColor colour = RynElementColor(element, fallback);
+    return KepColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
+}
+
+int32_t OutputLatency()
+{
+    CRynApp* app = GetRynApp();
+    CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    return store != nullptr && store->GetMidiSettings() != nullptr ? store->GetMidiSettings()->GetOutputLatency() : 0;
+}
+
+// Events that are neither note on nor note off; the null event that ends a source early
+// at the file's end is none of the file's.
+int CountControls(const CKepMidiTrack& events)
+{
+    int nulls = 0;
+    for (int e = 0; e < events.GetCount(); ++e)
+        nulls += events.GetTypeAt(e) == KEP_MIDI_NULL ? 1 : 0;
+    return events.CountOtherEvents() - nulls;
+}
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(Cp1252ToUtf8(text));
 }
 } // namespace
 
 CRynImportMidiPage::CRynImportMidiPage()
     : CKepPropertyPage(kDialogId, 0)
+    , m_file(std::make_unique<CRynMidiFile>())
 {
+    m_endTick = KEP_NONE;
 }
 
 CRynImportMidiPage::~CRynImportMidiPage()
 {
-    StopPlay();
+    if (m_playing || m_restartPending)
+        if (CKepApp* app = KepGetApp())
+            app->CancelStream();
 }
 
 bool CRynImportMidiPage::SetFilePath(const std::string& path)
 {
-    m_path = path;
-    m_error.clear();
+    m_presetResult = LoadFile(&path, nullptr);
+    if (m_presetResult == 0 && GetSheet() != nullptr)
+        Autoselect();
+    ++m_revision;
+    if (HasWindow())
+        FillTrackList();
+    return !m_sources.empty();
+}
+
+bool CRynImportMidiPage::OpenFile(const std::string* path)
+{
+    std::string chosen;
+    if (path == nullptr) {
+        CKepDocHost* host = KepGetDocHost();
+        KepFileDialogRequest request;
+        request.open = true;
+        request.captionId = kOpenCaption;
+        request.folderId = kFolderImport;
+        request.filters = {{kMidiFilter, kFolderImport}, {kAllFilter, 0}};
+        KepFileDialogResult result;
+        if (host == nullptr || !host->PromptFileName(request, result) || result.path.empty())
+            return false;
+        chosen = result.path;
+        path = &chosen;
+    }
+    if (m_playing || m_restartPending)
+        if (CKepApp* app = KepGetApp())
+            app->CancelStream();
+    CKepDocHost* host = KepGetDocHost();
+    if (host != nullptr)
+        host->BeginWaitCursor();
+    ClearSources();
+    m_busy = true;
+    if (HasWindow())
+        FillTrackList();
+    const int result = LoadFile(path, nullptr);
+    ReportLoad(result);
+    m_busy = false;
+    if (host != nullptr)
+        host->EndWaitCursor();
+    if (result == 0)
+        Autoselect();
+    ++m_revision;
+    if (HasWindow())
+        FillTrackList();
+    OnSetActive();
+    return result == 0;
+}
+
+int CRynImportMidiPage::LoadFile(const std::string* path, std::string* map)
+{
+    const auto preference = uint16_t(GeneralItem(kItemNoteNames, 4256));
+    const bool lowerOctave = GeneralItem(kItemOctave, 0) != 0;
+    m_mapText.clear();
+    m_loadMessageId = 0;
+    m_loadMessage.clear();
+    if (path != nullptr || map == nullptr) {
+        m_file->Clear();
+        ClearSources();
+        m_path.clear();
+    }
+    const std::string target = path != nullptr ? *path : m_path;
+    if (target.empty())
+        return 0;
+    m_loadPath = target;
+    CDiskFile file;
+    if (!file.Open(target, CDiskFile::Mode::Read)) {
+        m_loadMessageId = kMsgOpenFailed;
+        return 2;
+    }
+    CRynMidiFile& midi = *m_file;
+    std::string error;
+    if (!midi.Read(file, error) || midi.CountTrackChunks() == 0) {
+        m_loadMessageId = kMsgReadFailed;
+        m_loadMessage = midi.CountTrackChunks() == 0 ? std::string() : error;
+        midi.Clear();
+        return 2;
+    }
+    std::vector<CKepMidiTrack> tracks(size_t(midi.CountTrackChunks()));
+    CMemoryFile mapFile;
+    const int32_t end = midi.ReadTracks(int(tracks.size()), tracks.data(), preference, lowerOctave,
+                                        map != nullptr ? &InstrumentNames() : nullptr,
+                                        map != nullptr ? &mapFile : nullptr);
+    if (map != nullptr)
+        *map = mapFile.Bytes();
+    if (end == KEP_NONE || midi.GetDivision() <= 0) {
+        if (path != nullptr) {
+            midi.Clear();
+            m_loadMessageId = kMsgBadData;
+        }
+        return 1;
+    }
+    if (path != nullptr) {
+        m_path = *path;
+        m_format = midi.GetFormat();
+        m_trackChunks = midi.CountTrackChunks();
+        m_division = midi.GetDivision();
+        m_endTick = end;
+        m_title = FindMidiFileTitle(tracks);
+        BuildSources(tracks);
+    }
+    return 0;
+}
+
+void CRynImportMidiPage::ReportLoad(int result)
+{
+    const int id = m_loadMessageId;
+    const std::string path = m_loadPath;
+    m_loadMessageId = 0;
+    if (id == 0)
+        return;
+    const std::string name = VrxPathFileName(path);
+    if (id == kMsgOpenFailed) {
+        RynAsk(id, {name}, kKepMbOk | kKepMbIconExclamation);
+    } else if (id == kMsgReadFailed) {
+        RynAsk(id, {name, m_loadMessage}, kKepMbOk | kKepMbIconExclamation);
+    } else if (result == 1 && RynAsk(id, {name}, kKepMbYesNo | kKepMbIconExclamation) == kKepIdYes) {
+        // The map shows where the decoding failed; the list stays empty.
+        std::string map;
+        LoadFile(&path, &map);
+        ShowLog(kMapCaption, " " + path, map, 92, 35);
+    }
+}
+
+void CRynImportMidiPage::BuildSources(const std::vector<CKepMidiTrack>& tracks)
+{
+    BuildMidiSourceTracks(tracks, m_format, Labels(), m_sources);
+    m_chosen.assign(m_sources.size(), false);
+    m_tempoMap.RemoveAll();
+    m_tempoMap.Init(m_division, 500000);
+    for (const auto& source : m_sources)
+        if (source->channel == 128)
+            source->events.CollectTempos(m_tempoMap);
+    for (const auto& source : m_sources) {
+        // Every source lasts to the end of the file, so that all of it can be heard.
+        const int count = source->events.GetCount();
+        if (count == 0 || source->events.GetTime(count - 1) < m_endTick) {
+            CKepMidiEvent null;
+            source->events.Insert(m_endTick, null.SetNull(), false);
+        }
+    }
+    m_tempoMap.Finish(m_endTick);
+}
+
+void CRynImportMidiPage::ClearSources()
+{
     m_sources.clear();
     m_chosen.clear();
     m_title.clear();
-    ++m_revision;
-    CDiskFile file;
-    CRynMidiFile midi;
-    if (!file.Open(path, CDiskFile::Mode::Read)) {
-        m_error = "The file cannot be opened.";
-    } else if (midi.Read(file, m_error)) {
-        std::vector<CKepMidiTrack> tracks(size_t(std::max(1, midi.CountTrackChunks())));
-        m_endTick = midi.ReadTracks(int(tracks.size()), tracks.data(), 4256, false, nullptr, nullptr);
-        m_division = midi.GetDivision();
-        if (m_endTick == KEP_NONE || m_division <= 0) {
-            m_error = "The file holds events that cannot be read.";
-        } else {
-            BuildMidiSourceTracks(tracks, midi.GetFormat(), Labels(), m_sources);
-            m_chosen.assign(m_sources.size(), true);
-            if (GetSheet() != nullptr)
-                Autoselect();
-            m_title = FindMidiFileTitle(tracks);
-            if (m_sources.empty())
-                m_error = "The file holds no tracks.";
-        }
-    }
-    if (m_error.empty() && !file.IsOpen())
-        m_error = "The file cannot be opened.";
-    if (!m_error.empty()) {
-        m_sources.clear();
-        m_chosen.clear();
-        m_title.clear();
-    }
-    if (HasWindow())
-        ShowSources();
-    return m_error.empty();
+    m_tempoMap.RemoveAll();
+    m_endTick = KEP_NONE;
+    m_format = -1;
+    m_trackChunks = 0;
+    m_division = 0;
 }
 
 int CRynImportMidiPage::GetSelection(RynSourceSelection& selection) const
@@ -106,20 +311,89 @@ int CRynImportMidiPage::GetSelection(RynSourceSelection& selection) const
 bool CRynImportMidiPage::OnInitDialog()
 {
     CKepPropertyPage::OnInitDialog();
-    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kSources))) {
-        QObject::connect(list, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* item) {
-            const size_t row = size_t(list->row(item));
-            if (row < m_chosen.size() && m_chosen[row] != (item->checkState() == Qt::Checked)) {
-                m_chosen[row] = item->checkState() == Qt::Checked;
-                ++m_revision;
-                OnSetActive();
+    if (auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources))) {
+        const std::string columns = KepLoadString(kColumns);
+        list->setColumnCount(3);
+        list->setHeaderLabels({Text(RynTextField(columns, 0)), Text(RynTextField(columns, 1)),
+                               Text(RynTextField(columns, 2))});
+        list->setRootIsDecorated(false);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->header()->setSectionsClickable(false);
+        list->header()->setStretchLastSection(false);
+        const int width = list->viewport()->width() > 0 ? list->width() : 400;
+        list->setColumnWidth(0, width * 57 / 100);
+        list->setColumnWidth(1, width * 14 / 100);
+        list->setColumnWidth(2, width * 17 / 100);
+        list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        QFont font = VrxGetAppFont(true, true);
+        font.setPointSizeF(10);
+        list->setFont(font);
+        list->header()->setFont(this->font());
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Text, RynElementColor(kTextColour, palette.color(QPalette::Text)));
+        list->setPalette(palette);
+        QObject::connect(list, &QTreeWidget::itemChanged, this, [this, list](QTreeWidgetItem* item, int) {
+            const size_t row = size_t(list->indexOfTopLevelItem(item));
+            if (row >= m_chosen.size() || m_chosen[row] == (item->checkState(0) == Qt::Checked))
+                return;
+            // While a playback runs or a file loads the check marks stay as they are.
+            if (m_active != 0 || m_busy) {
+                const QSignalBlocker block(list);
+                item->setCheckState(0, m_chosen[row] ? Qt::Checked : Qt::Unchecked);
+                return;
             }
+            m_chosen[row] = item->checkState(0) == Qt::Checked;
+            ++m_revision;
+            UpdateControls();
+            OnSetActive();
+        });
+        QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
+    }
+    QFont bold = VrxGetAppFont(true, true);
+    bold.setPointSizeF(8.5);
+    if (QWidget* name = GetDlgItem(kFileName))
+        name->setFont(bold);
+    KepLogFont big;
+    big.faceName = VrxGetAppFont(true, true).family().toStdString();
+    big.height = -13;
+    big.weight = 700;
+    const QColor face = palette().color(QPalette::Button);
+    m_position = new CKepPositionCtrl(0, this);
+    m_total = new CKepPositionCtrl(0, this);
+    if (m_position->CreateFromItem(this, kPosition)) {
+        m_position->SetColors(0x000000, 0xFFFFFF);
+        m_position->SetTextFont(big);
+    }
+    if (m_total->CreateFromItem(this, kTotal)) {
+        m_total->SetColors(ElementColour(kTextColour, QColor(0, 0, 0x80)),
+                           KepColor(face.red() | face.green() << 8 | face.blue() << 16));
+        m_total->SetTextFont(big);
+    }
+    if (auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider))) {
+        slider->setRange(0, kAuditionSliderRange);
+        slider->setTickInterval(200);
+        slider->setTickPosition(QSlider::TicksBelow);
+        QObject::connect(slider, &QSlider::actionTriggered, this, [this](int action) { OnSlider(action); });
+        QObject::connect(slider, &QSlider::sliderReleased, this, [this] {
+            if (m_endPressed)
+                m_endPressed = false;
+            else if (m_seeking)
+                EndSeek();
         });
     }
+    for (const int id : {kPlayAll, kPlaySelected, kPlaySolo})
+        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id)))
+            button->setCheckable(true);
     // The sheet names the song's layout only now: the first choice of tracks waits for it.
-    if (m_error.empty() && !m_sources.empty())
+    if (!m_sources.empty())
         Autoselect();
-    ShowSources();
+    m_revision = std::max(m_revision, 1);
+    FillTrackList();
+    // A file read before the page showed can go on at once; its troubles are told on the timer.
+    m_openPending = m_path.empty();
+    m_openTimer = startTimer(1);
     return true;
 }
 
@@ -139,171 +413,434 @@ void CRynImportMidiPage::Autoselect()
         ++m_revision;
     }
     if (HasWindow())
-        ShowSources();
+        FillTrackList();
+}
+
+void CRynImportMidiPage::FillTrackList()
+{
+    if (auto* name = qobject_cast<QLabel*>(GetDlgItem(kFileName))) {
+        const QString path = m_path.empty() ? QString() : QStringLiteral(" %1 ").arg(Text(m_path));
+        name->setText(name->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, name->width() - 8)));
+        name->setToolTip(Text(m_path));
+        QPalette palette = name->palette();
+        palette.setColor(QPalette::WindowText, RynElementColor(kTextColour, palette.color(QPalette::WindowText)));
+        name->setPalette(palette);
+    }
+    if (auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources))) {
+        const QSignalBlocker block(list);
+        list->clear();
+        for (size_t i = 0; i < m_sources.size(); ++i) {
+            auto* item = new QTreeWidgetItem(list);
+            item->setText(0, Text(" " + m_sources[i]->name));
+            item->setText(1, QString::number(m_sources[i]->events.CountNoteOns()));
+            item->setText(2, QString::number(CountControls(m_sources[i]->events)));
+            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, m_chosen[i] ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    if (QWidget* info = GetDlgItem(kInfo)) {
+        const bool loaded = !m_path.empty() && m_division > 0;
+        const std::string text = loaded
+                ? VrxFormatText(KepLoadString(kFileInfo), {m_format, m_trackChunks, m_division}) : std::string();
+        RynSetWidgetText(info, text);
+        QPalette palette = info->palette();
+        palette.setColor(QPalette::WindowText, RynElementColor(kTextColour, palette.color(QPalette::WindowText)));
+        info->setPalette(palette);
+    }
+    if (auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider))) {
+        const int32_t total = GetTotalMs();
+        slider->setSingleStep(total > 0 ? std::max(1, MulDiv(kAuditionSliderRange, 1000, total)) : 1);
+        slider->setPageStep(total > 0 ? std::max(1, MulDiv(kAuditionSliderRange, 10000, total)) : 1);
+    }
+    ShowPosition(false, GetTotalMs(), false);
+    ShowPosition(true, 0, true);
+    UpdateControls();
+}
+
+int32_t CRynImportMidiPage::GetTotalMs() const
+{
+    if (m_tempoMap.GetCount() == 0 || m_endTick == KEP_NONE)
+        return 0;
+    const int32_t ms = m_tempoMap.TickToMs(m_endTick);
+    return ms == KEP_NONE ? 0 : ms;
+}
+
+int32_t CRynImportMidiPage::GetPositionMs() const
+{
+    if (m_seeking || !m_playing)
+        return m_positionBase;
+    return std::max<int32_t>(0, m_positionBase + int32_t(m_clock.elapsed()) - OutputLatency());
+}
+
+std::vector<bool> CRynImportMidiPage::Highlighted() const
+{
+    std::vector<bool> rows(m_sources.size(), false);
+    if (const auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources)))
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (const QTreeWidgetItem* item = list->topLevelItem(int(i)))
+                rows[i] = item->isSelected();
+    return rows;
+}
+
+void CRynImportMidiPage::UpdateControls()
+{
+    if (!HasWindow())
+        return;
+    const bool active = m_playing || m_seeking;
+    const bool idle = !m_busy && !active;
+    const std::vector<bool> highlighted = Highlighted();
+    const bool anyHighlighted = std::find(highlighted.begin(), highlighted.end(), true) != highlighted.end();
+    const auto enable = [this](int id, bool on) {
+        if (QWidget* control = GetDlgItem(id))
+            control->setEnabled(on);
+    };
+    enable(kOpenFile, !m_busy);
+    for (const int id : {kPlayAll, kPlaySelected, kPlaySolo}) {
+        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
+            button->setEnabled(m_active == id
+                               || (idle && m_active == 0 && AuditionHasNotes(m_sources, id, m_chosen, highlighted)));
+            button->setChecked(m_active == id);
+        }
+    }
+    enable(kSlider, active);
+    enable(kMap, idle && !m_path.empty());
+    enable(kViewEvents, idle && anyHighlighted);
+    for (const int id : {kSelectNone, kSelectAll, kAutoselect})
+        enable(id, idle && !m_sources.empty());
+    if (auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources)))
+        list->setSelectionMode(m_active != 0 || m_busy ? QAbstractItemView::NoSelection
+                                                       : QAbstractItemView::ExtendedSelection);
 }
 
 void CRynImportMidiPage::SetAll(bool chosen)
 {
     m_chosen.assign(m_sources.size(), chosen);
     ++m_revision;
-    ShowSources();
+    FillTrackList();
     OnSetActive();
 }
 
 bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    const bool idle = !m_busy && !m_playing && !m_seeking;
     switch (id) {
+    case kOpenFile:
+        if (!m_busy)
+            OpenFile(nullptr);
+        return true;
     case kSelectNone:
     case kSelectAll:
-        if (m_playing == 0)
+        if (idle)
             SetAll(id == kSelectAll);
         return true;
     case kAutoselect:
-        if (m_playing == 0) {
+        if (idle) {
             Autoselect();
+            ++m_revision;
             OnSetActive();
         }
         return true;
     case kPlayAll:
     case kPlaySelected:
     case kPlaySolo:
-        Play(id);
+        PlayButton(id);
+        return true;
+    case kViewEvents:
+        if (idle) {
+            const std::vector<bool> rows = Highlighted();
+            const auto first = std::find(rows.begin(), rows.end(), true);
+            if (first != rows.end()) {
+                const auto row = size_t(first - rows.begin());
+                ShowLog(kEventsCaption, " " + m_sources[row]->name + "    (" + m_path + ")", GetEventText(int(row)), 80,
+                        30);
+            }
+        }
+        return true;
+    case kMap:
+        if (idle && !m_path.empty()) {
+            const std::string& map = GetMapText();
+            ShowLog(kMapCaption, " " + m_path, map, 92, 35);
+        }
         return true;
     default:
         return CKepPropertyPage::OnCommand(id, code, lParam);
     }
 }
 
-void CRynImportMidiPage::Play(int button)
+std::string CRynImportMidiPage::GetEventText(int source) const
 {
-    if (m_playing != 0) {
-        StopPlay();
-        return;
-    }
-    CKepApp* app = KepGetApp();
-    if (app == nullptr || !app->HasMidiOut(true))
-        return;
-    const auto* list = qobject_cast<QListWidget*>(GetDlgItem(kSources));
-    // The controller set-up of the chosen channels goes first.
-    CKepMidiTrack setup;
-    std::vector<const CKepEventArray*> tracks{&setup};
-    int32_t start = 0;
-    bool first = true;
-    for (size_t i = 0; i < m_sources.size(); ++i) {
-        const bool common = m_sources[i]->channel == 128;
-        const bool highlighted = list != nullptr && list->item(int(i)) != nullptr && list->item(int(i))->isSelected();
-        const bool take = button == kPlayAll || common || (button == kPlaySelected ? m_chosen[i] : highlighted);
-        if (!take)
-            continue;
-        tracks.push_back(&m_sources[i]->events);
-        if (!common)
-            setup.InsertSetup(0x4000, uint16_t(1u << m_sources[i]->channel), 0x3FFF, 0x3FFF, 128, false);
-        // Selected and solo playback start just before the first note.
-        for (int e = 0; button != kPlayAll && !common && e < m_sources[i]->events.GetCount(); ++e) {
-            if (m_sources[i]->events.GetTypeAt(e) == KEP_MIDI_NOTE_ON) {
-                const int32_t at = std::max(0, m_sources[i]->events.GetTime(e) - 1);
-                start = first ? at : std::min(start, at);
-                first = false;
-                break;
-            }
-        }
-    }
-    if (tracks.size() < 2 || m_division <= 0)
-        return;
-    auto stream = std::make_unique<CKepMidiStream>();
-    stream->Build(int(tracks.size()), tracks.data(), 1200, 0x3FFF, app->GetDefaultReverb(), m_division, start,
-                  KEP_NONE, true, 1);
-    if (!app->StartStream(stream.get(), nullptr, 0, true, 1))
-        return;
-    stream.release();
-    m_playing = button;
-    if (m_pollTimer == 0)
-        m_pollTimer = startTimer(100);
-    UpdateButtons();
+    if (source < 0 || source >= int(m_sources.size()))
+        return {};
+    CMemoryFile text;
+    WriteMidiListing(text, m_sources[size_t(source)]->events, uint16_t(GeneralItem(kItemNoteNames, 4256)),
+                     GeneralItem(kItemOctave, 0) != 0, &InstrumentNames());
+    return text.Bytes();
 }
 
-void CRynImportMidiPage::StopPlay()
+const std::string& CRynImportMidiPage::GetMapText()
 {
-    if (m_playing != 0)
+    if (m_mapText.empty() && !m_path.empty()) {
+        CKepDocHost* host = KepGetDocHost();
+        if (host != nullptr)
+            host->BeginWaitCursor();
+        m_busy = true;
+        std::string map;
+        LoadFile(nullptr, &map);
+        m_mapText = map;
+        m_busy = false;
+        if (host != nullptr)
+            host->EndWaitCursor();
+    }
+    return m_mapText;
+}
+
+void CRynImportMidiPage::ShowLog(int captionId, const std::string& heading, const std::string& text, int columns,
+                                 int rows)
+{
+    CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this);
+    dialog.SetContent(KepLoadString(captionId).c_str(), heading, text, QFontDatabase::systemFont(QFontDatabase::FixedFont),
+                      ElementColour(kLogText, Qt::black), ElementColour(kLogBack, Qt::white), columns, rows);
+    dialog.DoModal();
+}
+
+void CRynImportMidiPage::PlayButton(int button)
+{
+    if (m_active == button && (m_playing || m_seeking)) {
+        StartPlay(button, 0);
+        return;
+    }
+    if (m_active != 0 || m_busy)
+        return;
+    const AuditionChoice choice = ChooseAuditionSources(m_sources, button, m_chosen, Highlighted());
+    if (choice.sources.empty())
+        return;
+    StartPlay(button, choice.startTick);
+}
+
+void CRynImportMidiPage::StartPlay(int button, int32_t startTick)
+{
+    CKepApp* app = KepGetApp();
+    if (m_playing || m_restartPending) {
+        // Pressing the running button again stops; the stop finishes the work.
+        m_seeking = false;
+        m_restartPending = false;
+        if (app != nullptr)
+            app->CancelStream();
+        OnStreamStopped();
+        return;
+    }
+    if (app == nullptr || !app->HasMidiOut(true)) {
+        m_seeking = false;
+        OnStreamStopped();
+        return;
+    }
+    const AuditionChoice choice = ChooseAuditionSources(m_sources, button, m_chosen, Highlighted());
+    if (choice.sources.empty() || m_division <= 0)
+        return;
+    AuditionChoice from = choice;
+    from.startTick = std::max(0, startTick);
+    auto stream = std::make_unique<CKepMidiStream>();
+    BuildAuditionStream(*stream, m_sources, from, m_division, app->GetDefaultReverb());
+    m_active = button;
+    const int32_t base = m_tempoMap.TickToMs(from.startTick);
+    m_positionBase = base == KEP_NONE ? 0 : base;
+    if (!app->StartStream(stream.get(), nullptr, 0, true, 1)) {
+        // No stream started: the page stays stopped.
+        m_seeking = false;
+        OnStreamStopped();
+        return;
+    }
+    stream.release();
+    OnStreamStarted();
+}
+
+void CRynImportMidiPage::OnStreamStarted()
+{
+    m_playing = true;
+    m_seeking = false;
+    m_restartPending = false;
+    UpdateControls();
+    m_clock.start();
+    if (m_positionTimer == 0)
+        m_positionTimer = startTimer(kPositionPeriod);
+}
+
+void CRynImportMidiPage::OnStreamStopped()
+{
+    m_playing = false;
+    if (!m_seeking) {
+        if (m_positionTimer != 0) {
+            killTimer(m_positionTimer);
+            m_positionTimer = 0;
+        }
+        m_active = 0;
+        m_positionBase = 0;
+        ShowPosition(true, 0, true);
+    } else if (m_restartPending) {
+        m_restartPending = false;
+        const int32_t tick = m_tempoMap.MsToTick(m_positionBase);
+        StartPlay(m_active, tick == KEP_NONE ? 0 : tick);
+    }
+    UpdateControls();
+}
+
+void CRynImportMidiPage::OnSlider(int action)
+{
+    if (!m_playing && !m_seeking)
+        return;
+    auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
+    const int32_t current = GetPositionMs();
+    const int32_t total = GetTotalMs();
+    AuditionScroll scroll = AuditionScroll::EndScroll;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: scroll = AuditionScroll::LineLeft; break;
+    case QAbstractSlider::SliderSingleStepAdd: scroll = AuditionScroll::LineRight; break;
+    case QAbstractSlider::SliderPageStepSub: scroll = AuditionScroll::PageLeft; break;
+    case QAbstractSlider::SliderPageStepAdd: scroll = AuditionScroll::PageRight; break;
+    case QAbstractSlider::SliderMove: scroll = AuditionScroll::Track; break;
+    case QAbstractSlider::SliderToMinimum: scroll = AuditionScroll::Home; break;
+    case QAbstractSlider::SliderToMaximum: scroll = AuditionScroll::End; break;
+    default: return;
+    }
+    if (scroll == AuditionScroll::End) {
+        // The end key changes nothing.
+        m_endPressed = true;
+        if (slider != nullptr)
+            slider->setSliderPosition(AuditionSliderPos(current, total));
+        return;
+    }
+    const int32_t target =
+            AuditionSeekTarget(scroll, current, total, slider != nullptr ? slider->sliderPosition() : 0);
+    if (target == KEP_NONE)
+        return;
+    const bool wasPlaying = m_playing;
+    m_seeking = true;
+    m_positionBase = target;
+    m_endPressed = false;
+    ShowPosition(true, target, false);
+    if (slider != nullptr && scroll != AuditionScroll::Track)
+        slider->setSliderPosition(AuditionSliderPos(target, total));
+    if (wasPlaying) {
         if (CKepApp* app = KepGetApp())
             app->CancelStream();
-    m_playing = 0;
-    if (m_pollTimer != 0) {
-        killTimer(m_pollTimer);
-        m_pollTimer = 0;
+        m_playing = false;
     }
-    UpdateButtons();
+    // Keys and clicks end their seek at once; a drag ends when the thumb is let go.
+    if (scroll != AuditionScroll::Track)
+        EndSeek();
+}
+
+void CRynImportMidiPage::EndSeek()
+{
+    m_seeking = true;
+    const CKepApp* app = KepGetApp();
+    if (app != nullptr && app->IsStreamActive(true)) {
+        m_restartPending = true;
+        return;
+    }
+    const int32_t tick = m_tempoMap.MsToTick(m_positionBase);
+    StartPlay(m_active, tick == KEP_NONE ? 0 : tick);
+}
+
+void CRynImportMidiPage::ShowPosition(bool current, int32_t ms, bool moveSlider)
+{
+    CKepPositionCtrl* display = current ? m_position : m_total;
+    if (display != nullptr)
+        display->SetText(AuditionPositionText(KepLoadString(kPositionFormat), ms));
+    if (!current || !moveSlider)
+        return;
+    if (auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider))) {
+        const int32_t position = AuditionSliderPos(ms, GetTotalMs());
+        if (slider->sliderPosition() != position && !slider->isSliderDown()) {
+            const QSignalBlocker block(slider);
+            slider->setValue(position);
+        }
+    }
 }
 
 void CRynImportMidiPage::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != m_pollTimer) {
+    if (event->timerId() == m_openTimer) {
+        RunScheduled();
+        return;
+    }
+    if (event->timerId() != m_positionTimer) {
         CKepPropertyPage::timerEvent(event);
         return;
     }
     const CKepApp* app = KepGetApp();
-    if (app == nullptr || !app->IsStreamActive(true)) {
-        m_playing = 0;
-        StopPlay();
+    const bool sounding = app != nullptr && app->IsStreamActive(true);
+    if ((m_playing || m_restartPending) && !sounding) {
+        OnStreamStopped();
+        return;
     }
+    if (m_playing && !m_seeking)
+        ShowPosition(true, GetPositionMs(), true);
 }
 
-void CRynImportMidiPage::UpdateButtons()
+void CRynImportMidiPage::RunScheduled()
 {
-    if (!HasWindow())
+    if (m_openTimer == 0)
         return;
-    const bool any = !m_sources.empty();
-    for (const int id : {kSelectNone, kSelectAll, kAutoselect})
-        if (QWidget* button = GetDlgItem(id))
-            button->setEnabled(any && m_playing == 0);
-    for (const int id : {kPlayAll, kPlaySelected, kPlaySolo}) {
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
-            button->setCheckable(true);
-            button->setChecked(m_playing == id);
-            button->setEnabled(any && (m_playing == 0 || m_playing == id));
-        }
-    }
-    if (QWidget* list = GetDlgItem(kSources))
-        list->setEnabled(m_playing == 0);
+    killTimer(m_openTimer);
+    m_openTimer = 0;
+    m_openPending = false;
+    // The wizard opened with a file: tell what went wrong reading it, or ask for one.
+    if (m_path.empty() && m_loadMessageId == 0 && m_presetResult == 0 && m_loadPath.empty())
+        OpenFile(nullptr);
+    else
+        ReportLoad(m_presetResult);
+    UpdateControls();
 }
 
 void CRynImportMidiPage::OnCancel()
 {
-    StopPlay();
+    if (m_playing || m_restartPending)
+        if (CKepApp* app = KepGetApp())
+            app->CancelStream();
+    m_seeking = false;
+    m_restartPending = false;
     CKepPropertyPage::OnCancel();
 }
 
 LRESULT CRynImportMidiPage::OnWizardNext()
 {
-    StopPlay();
-    return CKepPropertyPage::OnWizardNext();
-}
-
-void CRynImportMidiPage::ShowSources()
-{
-    RynSetWidgetText(GetDlgItem(kPath), m_path);
-    auto* list = qobject_cast<QListWidget*>(GetDlgItem(kSources));
-    if (list == nullptr)
-        return;
-    const QSignalBlocker block(list);
-    list->clear();
-    for (size_t i = 0; i < m_sources.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(m_sources[i]->name)), list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_chosen[i] ? Qt::Checked : Qt::Unchecked);
+    if (m_openPending)
+        return -1;
+    if (m_playing || m_restartPending) {
+        if (CKepApp* app = KepGetApp())
+            app->CancelStream();
+        m_seeking = false;
+        m_restartPending = false;
+        OnStreamStopped();
     }
-    UpdateButtons();
-    RynSetWidgetText(GetDlgItem(kInfo), m_error.empty()
-            ? std::to_string(m_sources.size()) + " sources, " + std::to_string(m_division) + " ticks per quarter note"
-            : m_error);
+    // A checked track with a channel, or a common part with lyrics, can be imported.
+    bool importable = false;
+    for (size_t i = 0; i < m_sources.size() && !importable; ++i) {
+        if (!m_chosen[i])
+            continue;
+        if (m_sources[i]->channel < 16) {
+            importable = true;
+            continue;
+        }
+        const CKepMidiTrack& events = m_sources[i]->events;
+        for (int e = 0; e < events.GetCount() && !importable; ++e)
+            importable = events.GetTypeAt(e) == kMetaLyric;
+    }
+    if (!importable) {
+        RynAsk(kMsgNothingChosen, {}, kKepMbOk | kKepMbIconExclamation);
+        return -1;
+    }
+    return CKepPropertyPage::OnWizardNext();
 }
 
 bool CRynImportMidiPage::OnSetActive()
 {
     const bool answer = CKepPropertyPage::OnSetActive();
-    // Nothing to import: the wizard cannot go on.
-    const bool any = std::find(m_chosen.begin(), m_chosen.end(), true) != m_chosen.end();
+    // Without a file's tracks the wizard cannot go on.
     if (GetSheet() != nullptr)
-        KepPostMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, any ? PSWIZB_NEXT : 0);
+        KepPostMessage(GetSheet(), PSM_SETWIZBUTTONS, 0, m_sources.empty() ? 0 : PSWIZB_NEXT);
     return answer;
 }

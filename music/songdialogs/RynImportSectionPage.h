@@ -1,5 +1,7 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
+#include "music/exchange/MidiImportOptions.h"
+#include "music/songdialogs/RynPreviewPlayer.h"
 #include "music/songdialogs/RynTrackKeys.h"
 
 #include <cstdint>
@@ -8,13 +10,15 @@
 #include <vector>
 
 class CRynSection;
+class CRynSectionCtrl;
 class CRynSectionRefex;
 class CRynSongSettings;
 class CRynUndoManager;
 struct CRynImportRequest;
 
-// Import Midi, step 2: the file's tracks as the importer reads them, and for each the song
-// track it goes to; the file's comments and copyright.
+// Import Midi, step 2: the file's tracks as the importer reads them, shown in a section grid
+// that can be played, and for each the song track it goes to; the import's options and log;
+// the file's comments and copyright.
 class CRynImportSectionPage : public CKepPropertyPage {
 public:
     static constexpr int kDialogId = 8480;
@@ -23,6 +27,17 @@ public:
     static constexpr int kComments = 12212;
     static constexpr int kCopyright = 12213;
     static constexpr int kAutoselect = 11512;
+    static constexpr int kGrid = 11550;
+    static constexpr int kOptions = 11551;
+    static constexpr int kLog = 11554;
+    static constexpr int kGoToStart = 11516;
+    static constexpr int kPlayAll = 11514;
+    static constexpr int kPlaySolo = 11405;
+    static constexpr int kStop = 11406;
+    static constexpr int kMoveUp = 11545;
+    static constexpr int kMoveDown = 11546;
+    static constexpr int kStatus = 11708;
+    static constexpr int kProgress = 11670;
 
     CRynImportSectionPage();
     ~CRynImportSectionPage() override;
@@ -37,13 +52,30 @@ public:
     // melody to the Rhythm track when there are more melodies than Melody tracks, the other
     // melodies by pitch.
     void Autoselect();
+    // Moves the grid cursor's track one row up or down, with its destination; false (a beep)
+    // at the edge.
+    bool MoveTrack(bool down);
+    // Events the last import discarded or ignored.
+    int GetIgnoredEvents() const { return m_ignored; }
+    const MidiImportOptions& GetImportOptions() const { return m_options; }
+    // Imports again with these options, and chooses the destinations afresh.
+    void SetImportOptions(const MidiImportOptions& options);
+    // The import's log of what it left out, made by importing once more into a scratch section.
+    std::string GetImportLog();
+    const CRynSection* GetSection() const { return m_section.get(); }
+    CRynSectionCtrl* GetGrid() const { return m_grid; }
 
     bool OnSetActive() override;
     bool OnKillActive() override;
     LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+    void OnCancel() override;
 
 protected:
+    bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void timerEvent(QTimerEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Row {
@@ -51,7 +83,14 @@ private:
         uint32_t destination = 0;
     };
     void Rebuild();
+    void Import();
     void ShowRows();
+    void ShowSection();
+    void UpdateControls();
+    void Play(bool solo);
+    void StopPlay();
+    void ShowLog();
+    void EditOptions();
     // Asks the sheet for the chord page while some track goes to a Rhythm track.
     void UpdateChordPage();
 
@@ -64,6 +103,16 @@ private:
     std::string m_comments;
     std::string m_copyright;
     std::string m_error;
+    std::vector<const MidiImportSource*> m_sources;
+    int32_t m_division = 0;
+    int32_t m_endTick = 0;
+    MidiImportOptions m_options;
+    int m_ignored = 0;
     int m_sourceRevision = 0;
     int m_revision = 1;
+    CRynSectionCtrl* m_grid = nullptr;
+    CRynPreviewPlayer m_player;
+    int m_pollTimer = 0;
+    bool m_solo = false;
+    QRect m_statusRect;
 };

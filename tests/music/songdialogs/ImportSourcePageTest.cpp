@@ -1,0 +1,291 @@
+// The first step of Import Midi as a user meets it: the file's tracks under their own names,
+// the file's troubles told in their messages, the map and event listings, another file opened
+// from the page, and Next refused while nothing importable is checked.
+#include "music/songdialogs/RynImportSheet.h"
+#include "framework/controls/KepTextLogDlg.h"
+#include "music/songdialogs/RynSongDialogSet.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/exchange/RynImportRequest.h"
+#include "music/song/RynSection.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
+#include "tests/music/document/SongCommandFixture.h"
+#include "tests/support/TestData.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+using namespace songcommands;
+
+constexpr int kMsgOpenFailed = 6235;
+constexpr int kMsgReadFailed = 6236;
+constexpr int kMsgNothingChosen = 10351;
+constexpr int kMsgBadData = 10352;
+
+template <class Window>
+void WhenShown(std::function<void(Window&)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        KepDeliverPosted();
+        step(*window);
+    });
+}
+
+// Keeps a picture of the wizard where KES_GRAB_DIR names a folder, to look at it by eye.
+void GrabIfAsked(QWidget& window, const char* name)
+{
+    if (const char* folder = std::getenv("KES_GRAB_DIR"))
+        window.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+
+// A list row as "name|notes|controls", with "[x]" in front when it is checked.
+using Row = std::string;
+
+std::vector<Row> Rows(const KepPageWnd& page)
+{
+    std::vector<Row> rows;
+    const auto* list = qobject_cast<QTreeWidget*>(page.GetDlgItem(CRynImportMidiPage::kSources));
+    EXPECT_NE(list, nullptr);
+    for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        rows.push_back((item->checkState(0) == Qt::Checked ? "[x]" : "[ ]") + item->text(0).toStdString() + "|"
+                       + item->text(1).toStdString() + "|" + item->text(2).toStdString());
+    }
+    return rows;
+}
+
+bool Enabled(const KepPageWnd& page, int id)
+{
+    const QWidget* control = page.GetDlgItem(id);
+    EXPECT_NE(control, nullptr) << id;
+    return control != nullptr && control->isEnabled();
+}
+
+std::string NamedFile()
+{
+    return std::string(KES_TEST_DATA) + "/midi/named.mid";
+}
+
+class ImportSourcePageTest : public SongCommandTest {
+protected:
+    void SetUp() override
+    {
+        SongCommandTest::SetUp();
+        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+        CRynSong::SetDialogs(&m_dialogs);
+        // Full chords: no word about the playing level before the wizard.
+        m_host.items[216] = 2;
+    }
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (m_folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    CRynSongDialogSet m_dialogs;
+};
+
+} // namespace
+
+TEST_F(ImportSourcePageTest, TracksGoByTheFilesOwnNamesAndTheSongTakesItsTitle)
+{
+    m_host.chosenPath = NamedFile();
+    std::vector<Row> rows;
+    std::string info;
+    std::vector<std::string> parts;
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        sheet.GetSourcePage().RunScheduled();
+        qobject_cast<QTreeWidget*>(sheet.GetSourcePage().GetDlgItem(CRynImportMidiPage::kSources))
+                ->topLevelItem(1)->setSelected(true);
+        GrabIfAsked(sheet, "source-tracks");
+        rows = Rows(sheet.GetSourcePage());
+        info = qobject_cast<QLabel*>(sheet.GetSourcePage().GetDlgItem(CRynImportMidiPage::kInfo))->text().toStdString();
+        EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        CRynImportRequest request;
+        sheet.GetDestinationPage().GetRequest(request);
+        ASSERT_NE(request.section, nullptr);
+        for (int i = 0; i < request.section->GetParts().GetCount(); ++i)
+            parts.push_back(request.section->GetParts().GetAt(i)->name);
+        for (int step = 0; step < 4 && sheet.GetActiveIndex() < sheet.GetPageCount() - 1; ++step) {
+            // The chord step extracts on its timer first.
+            if (sheet.GetChordPage() != nullptr && sheet.GetActivePage() == sheet.GetChordPage())
+                sheet.GetChordPage()->RunScheduled();
+            EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+            KepDeliverPosted();
+        }
+        EXPECT_EQ(sheet.GetActiveIndex(), sheet.GetPageCount() - 1);
+        if (!sheet.PressButton(ID_WIZFINISH)) {
+            ADD_FAILURE() << "Finish refused";
+            sheet.PressButton(IDCANCEL);
+        }
+    });
+    m_song->ImportMidi();
+    // The conductor chunk's tempo and meter make a common row; the drum row keeps its chunk's
+    // name and shows its channel; the unnamed chunk goes by its number.
+    const std::vector<Row> expected = {
+        "[x] Evening Song / common|0|3",
+        "[x] Piano / ch.01|1|1",
+        "[x] Track#3 / ch.02|1|1",
+        "[x] Drums / ch.10|1|1",
+        "[x] Strings / ch.03|1|1",
+        "[x] Strings / ch.04|1|1",
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(info, "Format=1\nTracks=5\nTpq=96");
+    EXPECT_EQ(parts, (std::vector<std::string>{"Piano", "ck#3/ch.02", "Drums", "Strings", "Strings"}));
+    EXPECT_EQ(m_song->GetCredits().GetTitle(), "Evening Song");
+}
+
+TEST_F(ImportSourcePageTest, ATroubledFileIsToldOnceThePageShowsAndLeavesNoTracks)
+{
+    const std::string header("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool exists;
+        int message;
+    };
+    const std::vector<Case> cases = {
+        {"missing.mid", "", false, kMsgOpenFailed},
+        {"text.mid", "plain text, no MIDI at all", true, kMsgReadFailed},
+        // A note whose data byte is a status byte: the track cannot be decoded.
+        {"bad.mid", header + std::string("MTrk\x00\x00\x00\x08\x00\x90\x3C\x90\x00\xFF\x2F\x00", 16), true, kMsgBadData},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.exists ? Write(c.name, c.bytes) : (m_folder / c.name).string();
+        m_host.chosenPath = path;
+        m_host.ids.clear();
+        // The map is not wanted.
+        m_host.answers = {kKepIdNo};
+        std::vector<Row> rows;
+        bool next = true;
+        bool map = true;
+        WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+            sheet.GetSourcePage().RunScheduled();
+            rows = Rows(sheet.GetSourcePage());
+            next = sheet.GetButton(ID_WIZNEXT)->isEnabled();
+            map = Enabled(sheet.GetSourcePage(), CRynImportMidiPage::kMap);
+            EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+        });
+        m_song->ImportMidi();
+        EXPECT_EQ(m_host.ids, std::vector<int>{c.message}) << c.name;
+        ASSERT_FALSE(m_host.texts.empty()) << c.name;
+        EXPECT_EQ(m_host.texts.front(), c.name);
+        EXPECT_TRUE(rows.empty()) << c.name;
+        EXPECT_FALSE(next) << c.name;
+        EXPECT_FALSE(map) << c.name;
+        EXPECT_FALSE(m_song->IsModified());
+    }
+}
+
+TEST_F(ImportSourcePageTest, NextNeedsACheckedTrackWithAChannelOrLyrics)
+{
+    m_host.chosenPath = NamedFile();
+    std::vector<int> pages;
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        KepSendCommand(&page, CRynImportMidiPage::kSelectNone);
+        sheet.PressButton(ID_WIZNEXT);
+        KepDeliverPosted();
+        pages.push_back(sheet.GetActiveIndex());
+        // Only the conductor's common row, which holds no lyric.
+        auto* list = qobject_cast<QTreeWidget*>(page.GetDlgItem(CRynImportMidiPage::kSources));
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        sheet.PressButton(ID_WIZNEXT);
+        KepDeliverPosted();
+        pages.push_back(sheet.GetActiveIndex());
+        KepSendCommand(&page, CRynImportMidiPage::kAutoselect);
+        sheet.PressButton(ID_WIZNEXT);
+        KepDeliverPosted();
+        pages.push_back(sheet.GetActiveIndex());
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(pages, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(m_host.ids, (std::vector<int>{kMsgNothingChosen, kMsgNothingChosen}));
+}
+
+TEST_F(ImportSourcePageTest, MapEventsAndAnotherFileAreAtHand)
+{
+    m_host.chosenPath = NamedFile();
+    const std::string other = Write("Other.mid", std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14)
+            + std::string("MTrk\x00\x00\x00\x0D\x00\x95\x40\x64\x83\x60\x85\x40\x00\x00\xFF\x2F\x00", 21));
+    std::string map;
+    std::string events;
+    bool viewBefore = true;
+    bool viewAfter = false;
+    std::vector<Row> rows;
+    int revisions[2] = {0, 0};
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        map = page.GetMapText();
+        events = page.GetEventText(1);
+        viewBefore = Enabled(page, CRynImportMidiPage::kViewEvents);
+        qobject_cast<QTreeWidget*>(page.GetDlgItem(CRynImportMidiPage::kSources))->topLevelItem(1)->setSelected(true);
+        viewAfter = Enabled(page, CRynImportMidiPage::kViewEvents);
+        RynSourceSelection selection;
+        revisions[0] = page.GetSelection(selection);
+        m_host.chosenPath = other;
+        KepSendCommand(&page, CRynImportMidiPage::kOpenFile);
+        revisions[1] = page.GetSelection(selection);
+        rows = Rows(page);
+        EXPECT_EQ(page.GetFilePath(), other);
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(map.rfind(std::string(84, '=') + "\r\n", 0), 0u) << map.substr(0, 200);
+    EXPECT_NE(map.find("Format=1"), std::string::npos);
+    EXPECT_NE(map.find("Piano"), std::string::npos);
+    EXPECT_NE(events.find("Piano"), std::string::npos) << events;
+    EXPECT_FALSE(viewBefore);
+    EXPECT_TRUE(viewAfter);
+    EXPECT_GT(revisions[1], revisions[0]);
+    // A file of format 0 names its rows by channel alone.
+    EXPECT_EQ(rows, (std::vector<Row>{"[x] ch.06|1|0"}));
+}
+
+TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
+{
+    const std::string header("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
+    m_host.chosenPath = Write("bad.mid", header + std::string("MTrk\x00\x00\x00\x08\x00\x90\x3C\x90\x00\xFF\x2F\x00", 16));
+    m_host.answers = {kKepIdYes};
+    std::string caption;
+    std::string map;
+    int rows = -1;
+    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        QTimer::singleShot(0, [&caption, &map] {
+            auto* dialog = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            caption = dialog->windowTitle().toStdString();
+            map = dialog->Editor()->toPlainText().toStdString();
+            KepSendCommand(dialog, IDCANCEL);
+        });
+        sheet.GetSourcePage().RunScheduled();
+        rows = int(Rows(sheet.GetSourcePage()).size());
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(m_host.ids, std::vector<int>{kMsgBadData});
+    EXPECT_EQ(caption, "Midi File Map");
+    EXPECT_NE(map.find("**** ERROR"), std::string::npos) << map;
+    EXPECT_EQ(rows, 0);
+}
