@@ -33,8 +33,27 @@ KepMessageTarget* CRynLiveInputRoute::Current()
     return Stack().empty() ? nullptr : Stack().back();
 }
 
+namespace {
+
+KepMessageTarget*& LevelListener()
+{
+    static KepMessageTarget* listener = nullptr;
+    return listener;
+}
+
+} // namespace
+
+void CRynLiveInputRoute::SetLevelListener(KepMessageTarget* target)
+{
+    LevelListener() = target;
+}
+
 bool CRynLiveInputRoute::Forward(uint32_t message, uint64_t first, int64_t second)
 {
+    if (message == kKepMsgAudioLevels && LevelListener() != nullptr) {
+        LevelListener()->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
+        return true;
+    }
     if (message != kKepMsgMidiHook && message != kKepMsgRecordData)
         return false;
     KepMessageTarget* target = Current();

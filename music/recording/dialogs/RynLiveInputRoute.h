@@ -13,6 +13,8 @@ public:
     static void Push(KepMessageTarget* target);
     static void Remove(KepMessageTarget* target);
     static KepMessageTarget* Current();
+    // The window that listens to the audio monitor's levels (0x140E) instead of the view.
+    static void SetLevelListener(KepMessageTarget* target);
     // Hands a message on; false when no window listens or the message is not one of these.
     static bool Forward(uint32_t message, uint64_t first, int64_t second);
 };
