@@ -9,6 +9,7 @@
 #include "music/events/RynSongParts.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/recording/model/RynRecordEdit.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr uint16_t kOpRecordEdit = 129;
 constexpr uint32_t kProtectRecord = 4;
 
 } // namespace
@@ -87,10 +87,10 @@ void CRynSectionTrackZone::RecordSegment()
         return;
     RynSongSelection before;
     CRynSectionZone::GetSelection(before);
-    song->GetUndoManager().BeginTransaction(kOpRecordEdit, GetCurrentSection(), before.cursor, before.range, nullptr);
-    const RynCellRange range = section->SetSegment(cell.track, cell.segment, *recorded);
+    const RynRecordEditPlace place{GetCurrentSection(), before.cursor, before.range};
+    const RynCellRange range =
+        RynStoreRecordedCell(*section, song->GetUndoManager(), place, cell.track, cell.segment, *recorded);
     RaiseOtherRefreshLevels(2);
-    song->GetUndoManager().EndTransaction(GetCurrentSection(), before.cursor, before.range, nullptr);
     song->SetModifiedFlag(true);
     GetGrid()->InvalidateRange(range);
     UpdateEditors(false, nullptr);
