@@ -286,6 +286,10 @@ void CRynSegmentRecordDlg::TakeInput(bool on)
         if (app != nullptr) {
             app->SetMidiHook(app->GetMainWindowHandle(), kHookStatuses);
             if (recordingThru_) {
+                // The thru sounds with the part's voice while the dialog listens.
+                app->ReadThruSetupEvents(savedThruSetup_);
+                if (request_.part != nullptr)
+                    app->SetThruSetupEvents(request_.part->controllerState);
                 uint32_t channel = 0;
                 app->GetThruSetting(channel, request_.partChannel == 9);
                 app->SetThruMode(channel, 0, 0);
@@ -295,8 +299,11 @@ void CRynSegmentRecordDlg::TakeInput(bool on)
     }
     CRynLiveInputRoute::Remove(this);
     if (app != nullptr) {
-        if (recordingThru_ && app->IsThruOwner())
-            app->SetThruMode(128, 0, 0);
+        if (recordingThru_) {
+            app->SetThruSetupEvents(savedThruSetup_);
+            if (app->IsThruOwner())
+                app->SetThruMode(128, 0, 0);
+        }
         if (CRynLiveInputRoute::Current() == nullptr)
             app->SetMidiHook(0, nullptr);
     }

@@ -87,10 +87,12 @@ protected:
     virtual void SendInput(uint32_t shortMessage);
     // Input plus output latency in milliseconds.
     virtual int32_t GetLatencyMs() const;
+    virtual int32_t GetOutputLatencyMs() const;
     virtual void TakeInput(bool on);
 
 private:
     void OnStreamStarted();
+    void PrepareCaptureState();
     void OnStreamPosition(int64_t packed);
     void OnStreamStopped(int64_t reason);
     void EndPass(bool ranToEnd);
@@ -137,4 +139,5 @@ private:
     bool endWaiting_ = false;
     RynRecordPosition lastPosition_;
     CKepEventState captureState_;
+    CKepEventState savedThruSetup_;
 };

@@ -10,6 +10,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
+#include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
 
 #include <algorithm>
@@ -73,6 +74,14 @@ void CRynSegmentRecordDlg::SendInput(uint32_t shortMessage)
         app->SendQwertyEvent(shortMessage);
 }
 
+int32_t CRynSegmentRecordDlg::GetOutputLatencyMs() const
+{
+    CRynApp* app = GetRynApp();
+    const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    return midi != nullptr ? std::max(0, midi->GetOutputLatency()) : 0;
+}
+
 int32_t CRynSegmentRecordDlg::GetLatencyMs() const
 {
     CRynApp* app = GetRynApp();
@@ -115,8 +124,28 @@ void CRynSegmentRecordDlg::OnStreamStarted()
     if (control_ != nullptr)
         control_->SetRecordMode(true);
     UpdateKeyMarks();
-    if (running_ == kRecord || running_ == kRecordLoop)
+    if (running_ == kRecord || running_ == kRecordLoop) {
+        PrepareCaptureState();
         capturePending_ = StartCapture();
+    }
+}
+
+void CRynSegmentRecordDlg::PrepareCaptureState()
+{
+    // What sounds before the first note: the part's set-up and the input's controllers now.
+    captureState_ = CKepEventState();
+    if (request_.part != nullptr)
+        captureState_.Copy(request_.part->controllerState);
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return;
+    int bend = 8192, modulation = 0;
+    bool sustain = false;
+    app->GetMidiInControl(bend, modulation, sustain);
+    CRynMusicEvent event;
+    captureState_.SetEvent(event.SetPitchBend(int16_t(bend - 8192)));
+    captureState_.SetEvent(event.SetModWheel(uint16_t(modulation)));
+    captureState_.SetEvent(event.SetSustain(sustain));
 }
 
 void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
@@ -124,7 +153,27 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
     if (!busy_)
         return;
     const auto word = static_cast<int32_t>(packed);
-    lastPosition_ = {word >> 16, static_cast<int16_t>(word & 0xFFFF)};
+    RynRecordPosition position{word >> 16, static_cast<int16_t>(word & 0xFFFF)};
+    const int32_t latency = GetOutputLatencyMs();
+    if (latency >= 1) {
+        // Show what is heard now, not what the output was just sent.
+        const CRynRecordTiming timing = MakeTiming();
+        int32_t heard = timing.MsToTick(timing.TickToMs(timing.PositionToTick(position)) - latency);
+        const int32_t start = request_.cellStart;
+        const int32_t end = start + request_.cellLength;
+        if (passes_ > 1 && heard < start && request_.cellLength > 0) {
+            while (heard < start)
+                heard += request_.cellLength;
+            position = timing.TickToPosition(heard);
+        } else if (passes_ <= 1 && heard < BarStart(currentBar_)) {
+            position = {currentBar_, 0};
+        } else if (heard >= start && heard < end) {
+            position = timing.TickToPosition(heard);
+        } else {
+            position = {};
+        }
+    }
+    lastPosition_ = position;
     if (control_ != nullptr && lastPosition_.bar >= request_.placement.firstBar &&
         lastPosition_.bar <= request_.placement.lastBar)
         control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick);
@@ -209,8 +258,8 @@ void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
         setup.gridStep = snap_ ? std::max(1, timing.GetResolution() / 4) : 0;
         setup.keyMap = maps_.keyMap;
         auto track = std::make_unique<CRynMusicTrack>();
-        captureState_ = CKepEventState();
         CRynCaptureConverter(timing, setup).Convert(messages, captureState_, *track);
+        captureState_ = CKepEventState();
         take_.AddCapture(std::move(track));
         ShowSegment();
     }

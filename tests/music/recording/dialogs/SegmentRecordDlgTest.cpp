@@ -137,6 +137,23 @@ TEST_F(SegmentRecord, RecordingWithCountInPutsNotesOnTheirTicks)
     EXPECT_EQ(segment->GetTime(1), 960);
 }
 
+TEST_F(SegmentRecord, StoppingKeepsOnlyWhatBeganBeforeTheLastPositionShown)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    Send(dialog, 0x140B, int64_t(1) << 16 | 0); // bar 1, tick 0
+    Send(dialog, 0x140D, 1);
+    CaptureData data;
+    data.Note(kBar + 120, 60, 200);
+    data.Note(2 * kBar + 10, 62, 200);
+    data.Deliver(dialog, true);
+    const auto segment = dialog.GetSegment();
+    ASSERT_EQ(segment->GetCount(), 1);
+    EXPECT_EQ(segment->GetTime(0), 120);
+}
+
 TEST_F(SegmentRecord, LoopPassesOverdubAndTheEndWaitsForItsCapture)
 {
     TestRecordDlg dialog;
