@@ -117,8 +117,6 @@ void CRynDeviceCapsDlg::ReadSources()
         channelTexts_.push_back(ChannelText(channel, channelsFromOne_));
         channelValues_.push_back(channel);
     }
-    switchTexts_ = {RynRecField(kStrNoYes, 0), RynRecField(kStrNoYes, 1)};
-    switchValues_ = {0, 1};
 }
 
 int32_t CRynDeviceCapsDlg::FindDefinitionIndex(const std::vector<std::string>& names, const std::string& name)
@@ -171,6 +169,9 @@ void CRynDeviceCapsDlg::AddRow(int32_t id, uint32_t type, const std::string& nam
     row.minimum = minimum;
     row.maximum = maximum;
     row.suffix = suffix;
+    // A switch names its two states from the string table.
+    if (type == KEP_ROW_SWITCH)
+        row.parameter = kStrNoYes;
     grid_->AddRow(row, value, false);
 }
 
@@ -189,7 +190,7 @@ void CRynDeviceCapsDlg::BuildRows()
         AddRow(kMonitorGain, KEP_ROW_INTEGER, label(6), output_.monitorGain, nullptr, nullptr, 0, 1000, "%");
         AddRow(kMonitorLine, KEP_ROW_LIST, label(4), output_.monitorLine, &lineValues_, &lineNames_, 0, 0, "");
         AddRow(kMonitorLevel, KEP_ROW_INTEGER, label(5), output_.monitorLevel, nullptr, nullptr, 0, 100, "%");
-        AddRow(kGmReset, KEP_ROW_SWITCH, label(7), output_.sendGmReset ? 1 : 0, &switchValues_, &switchTexts_, 0, 1, "");
+        AddRow(kGmReset, KEP_ROW_SWITCH, label(7), output_.sendGmReset ? 1 : 0, nullptr, nullptr, 0, 1, "");
         UpdateMonitorLevelRow();
         return;
     }

@@ -72,6 +72,6 @@ private:
     Calibration calibration_;
     std::string caps_;
     std::vector<std::string> melodicNames_, drumNames_, lineNames_;
-    std::vector<int32_t> melodicValues_, drumValues_, lineValues_, volumeValues_, channelValues_, switchValues_;
-    std::vector<std::string> volumeTexts_, channelTexts_, switchTexts_;
+    std::vector<int32_t> melodicValues_, drumValues_, lineValues_, volumeValues_, channelValues_;
+    std::vector<std::string> volumeTexts_, channelTexts_;
 };

@@ -255,7 +255,10 @@ void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
         setup.pass = std::max(1, passes_);
         if (stopped && lastPosition_.bar != KEP_NONE)
             setup.stopTick = timing.PositionToTick(lastPosition_);
-        setup.gridStep = snap_ ? std::max(1, timing.GetResolution() / 4) : 0;
+        // The capture snaps to the grid lines the control shows.
+        const int32_t grid = control_ != nullptr && control_->HasSegment() ? control_->GetLayout().GetGridStep()
+                                                                            : timing.GetResolution() / 4;
+        setup.gridStep = snap_ ? std::max(1, grid) : 0;
         setup.keyMap = maps_.keyMap;
         auto track = std::make_unique<CRynMusicTrack>();
         CRynCaptureConverter(timing, setup).Convert(messages, captureState_, *track);

@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,4 +227,23 @@ TEST_F(DeviceCaps, ThruPageEditsTheRecordAndAsksForSetupPages)
     KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiThruPage::kWorkspace, 0), 0);
     EXPECT_EQ(sheet.GetSetupPagesWanted(), 0);
     EXPECT_FALSE(page->GetDlgItem(CRynMidiThruPage::kRetain)->isEnabled());
+}
+
+// Writes the dialogs' pictures when KES_SHOT_DIR names a folder, to look at them.
+TEST_F(DeviceCaps, PicturesForReview)
+{
+    const char* folder = std::getenv("KES_SHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "KES_SHOT_DIR is not set";
+    CRynDeviceCapsDlg dialog;
+    OpenOutput(dialog);
+    dialog.grab().save(QString(folder) + "/device-details.png");
+    CRynMidiSettings settings;
+    settings.ResetDefaults();
+    TestThruSheet sheet;
+    sheet.Setup(settings, false);
+    sheet.GetThruPage()->SetOutputs({"Port A"});
+    sheet.SetActivePage(0);
+    sheet.show();
+    sheet.grab().save(QString(folder) + "/thru-sheet.png");
 }

@@ -146,12 +146,12 @@ TEST_F(SegmentRecord, StoppingKeepsOnlyWhatBeganBeforeTheLastPositionShown)
     Send(dialog, 0x140B, int64_t(1) << 16 | 0); // bar 1, tick 0
     Send(dialog, 0x140D, 1);
     CaptureData data;
-    data.Note(kBar + 120, 60, 200);
+    data.Note(kBar + 480, 60, 200);
     data.Note(2 * kBar + 10, 62, 200);
     data.Deliver(dialog, true);
     const auto segment = dialog.GetSegment();
     ASSERT_EQ(segment->GetCount(), 1);
-    EXPECT_EQ(segment->GetTime(0), 120);
+    EXPECT_EQ(segment->GetTime(0), 480);
 }
 
 TEST_F(SegmentRecord, LoopPassesOverdubAndTheEndWaitsForItsCapture)
