@@ -132,6 +132,7 @@ private:
     int running_ = 0;
     bool busy_ = false;
     int passes_ = 0;
+    int capturePass_ = 1;
     int32_t tempoPercent_ = 100;
     int32_t leadInOffset_ = 0;
     int32_t startOffset_ = 0;

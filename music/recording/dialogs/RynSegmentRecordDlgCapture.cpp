@@ -126,6 +126,7 @@ void CRynSegmentRecordDlg::OnStreamStarted()
     UpdateKeyMarks();
     if (running_ == kRecord || running_ == kRecordLoop) {
         PrepareCaptureState();
+        capturePass_ = passes_;
         capturePending_ = StartCapture();
     }
 }
@@ -252,7 +253,8 @@ void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
         setup.startOffset = startOffset_;
         setup.leadInOffset = leadInOffset_;
         setup.latencyMs = GetLatencyMs();
-        setup.pass = std::max(1, passes_);
+        // The pass the capture belongs to, even when it arrives after the stream stopped.
+        setup.pass = std::max(1, capturePass_);
         if (stopped && lastPosition_.bar != KEP_NONE)
             setup.stopTick = timing.PositionToTick(lastPosition_);
         // The capture snaps to the grid lines the control shows.
