@@ -40,7 +40,7 @@ constexpr uint8_t kAutoChannel = 128;
 
 RynMidiPageDialogs& Dialogs()
 {
-    static RynMidiPageDialogs dialogs;
+    static RynMidiPageDialogs dialogs = RynDefaultMidiPageDialogs();
     return dialogs;
 }
 

@@ -21,6 +21,9 @@ struct RynMidiPageDialogs {
     std::function<bool(QWidget* parent, CRynMidiSettings& settings, uint32_t thruMode)> thru;
 };
 
+// The device details, calibration and thru dialogs of the recording windows.
+RynMidiPageDialogs RynDefaultMidiPageDialogs();
+
 inline constexpr int RYN_CMD_MIDI_APPLIED = 0xC104;
 
 // The Midi Setup page of the workspace options: output and input device, timer precision,

@@ -654,6 +654,10 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
         ui.Enable(false);
         return true;
     }
+    if (id == kRecordSegment) {
+        ui.Enable(CanRecordSegment());
+        return true;
+    }
     if (id >= kFirstEditorCommand && id <= kLastEditorCommand) {
         if (!idle || !shown) {
             ui.Enable(false);
@@ -696,6 +700,10 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
     }
     if (id == kEscape && shown && editor->CancelAction())
         return true;
+    if (id == kRecordSegment) {
+        RecordSegment();
+        return true;
+    }
     if (shown) {
         RynSegmentView view = editor->GetViewSettings();
         bool changed = true;

@@ -62,6 +62,9 @@ private:
     bool OnChooserNotify(uint16_t code);
     void SetCurrentTrack(uint16_t trackId);
     int CurrentKind() const;
+    // The Record command: the record dialog for the cell at the cursor.
+    bool CanRecordSegment() const;
+    void RecordSegment();
     void StoreView(const RynSegmentView& view);
 
     CRynMatrixCtrl* chordChooser_;

@@ -1,5 +1,8 @@
 #include "music/views/RynSongView.h"
 
+#include "framework/devices/KepRecordGateway.h"
+#include "music/recording/dialogs/RynLiveInputRoute.h"
+
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/frame/KepCmdUI.h"
@@ -290,7 +293,14 @@ LRESULT CRynSongView::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
         OnStreamEnded(static_cast<int64_t>(lParam));
         return 0;
     case kMsgAudioLevels:
+        if (CRynLiveInputRoute::Forward(message, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam)))
+            return 0;
         OnAudioLevels(static_cast<uint64_t>(wParam));
+        return 0;
+    case kKepMsgMidiHook:
+    case kKepMsgRecordData:
+        // Live input and captures belong to the recording window that asked for them.
+        CRynLiveInputRoute::Forward(message, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam));
         return 0;
     case kMsgZoneQuery: {
         CRynSongZone* zone = GetSongZone();

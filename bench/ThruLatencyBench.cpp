@@ -1,0 +1,62 @@
+// From a note arriving at the MIDI input interface to its thru note reaching the output: the
+// input's handler stamps the arrival, the thru maps the key, and the recording output stamps
+// the send. Reports the 99th percentile in microseconds over 20,000 notes.
+#include "platform/midi/MidiPorts.h"
+#include "platform/midi/MidiThruRouter.h"
+#include "platform/midi/RecordingMidiOutput.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void BM_ThruLatency(benchmark::State& state)
+{
+    constexpr int kNotes = 20000;
+    std::vector<double> latenciesUs;
+    for (auto _ : state) {
+        RecordingMidiOutput output(NowNs);
+        output.Reserve(2 * kNotes + 16);
+        MidiThruRouter thru;
+        uint8_t map[128];
+        for (int k = 0; k < 128; ++k)
+            map[k] = uint8_t((k + 7) % 128); // a transposing key map
+        thru.SetMode(3, 0, map);
+        std::vector<int64_t> arrivals;
+        arrivals.reserve(2 * kNotes);
+        // The handler the input port calls on its own thread.
+        MidiInputHandler handler = [&](const uint8_t* bytes, size_t count) {
+            arrivals.push_back(NowNs());
+            thru.Route(bytes, count, output);
+        };
+        std::thread input([&] {
+            for (int i = 0; i < kNotes; ++i) {
+                const uint8_t on[3] = {0x90, uint8_t(36 + i % 60), 100};
+                const uint8_t off[3] = {0x80, uint8_t(36 + i % 60), 0};
+                handler(on, 3);
+                handler(off, 3);
+            }
+        });
+        input.join();
+        const auto sent = output.Messages();
+        latenciesUs.clear();
+        for (size_t i = 0; i < sent.size() && i < arrivals.size(); ++i)
+            latenciesUs.push_back(double(sent[i].timeNs - arrivals[i]) / 1000.0);
+    }
+    std::sort(latenciesUs.begin(), latenciesUs.end());
+    state.counters["p99_us"] = latenciesUs.empty() ? 0 : latenciesUs[latenciesUs.size() * 99 / 100];
+    state.counters["max_us"] = latenciesUs.empty() ? 0 : latenciesUs.back();
+}
+BENCHMARK(BM_ThruLatency)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace

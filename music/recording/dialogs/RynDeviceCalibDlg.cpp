@@ -1,0 +1,244 @@
+#include "music/recording/dialogs/RynDeviceCalibDlg.h"
+
+#include "framework/document/KepDocHost.h"
+#include "music/app/RynApp.h"
+#include "music/recording/dialogs/RecordingText.h"
+#include "music/recording/dialogs/RynLiveInputRoute.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicTrack.h"
+
+#include <QProgressBar>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr uint32_t kMsgAudioLevels = 0x140E;
+constexpr int kStrAsk = 10260;
+constexpr int kStrFailed = 10578;
+constexpr int kStrNoCounter = 10579;
+constexpr int kStrAbout = 10580;
+constexpr int kStrDefault = 6316;
+constexpr uint32_t kSoftSynth = 0x8003FFFF;
+constexpr int kHeard = 5;
+
+} // namespace
+
+CRynDeviceCalibDlg::CRynDeviceCalibDlg(QWidget* parent)
+    : CKepDialog(kDialogId, parent), testNote_(std::make_unique<CRynMusicTrack>())
+{
+    // The test note: a low drum note, loud and short, at once.
+    CRynMusicEvent note;
+    testNote_->Insert(0, note.SetNote(38, 127, 100), false);
+}
+
+CRynDeviceCalibDlg::~CRynDeviceCalibDlg()
+{
+    CRynLiveInputRoute::SetLevelListener(nullptr);
+}
+
+void CRynDeviceCalibDlg::Setup(uint32_t deviceId, const std::string& name, std::vector<std::string> monitorLines)
+{
+    deviceId_ = deviceId;
+    name_ = name;
+    lines_ = std::move(monitorLines);
+}
+
+bool CRynDeviceCalibDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    if (Frequency() <= 0) {
+        RynRecMessage(kStrNoCounter, {}, kKepMbOk | kKepMbIconExclamation);
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    RynRecSetText(GetDlgItem(kDeviceName), name_);
+    RynRecSetText(GetDlgItem(kMonitorName), "");
+    if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress))) {
+        progress->setRange(0, int(std::max<size_t>(1, lines_.size())) * 8);
+        progress->setValue(0);
+    }
+    RynRecMessage(kStrAbout, {}, kKepMbOk | kKepMbIconInformation);
+    CRynLiveInputRoute::SetLevelListener(this);
+    line_ = 0;
+    step_ = -1;
+    StartTrial();
+    if (!finished_)
+        SetTimer(kTimerId, kTimerMs);
+    return true;
+}
+
+std::string CRynDeviceCalibDlg::LineName(int line) const
+{
+    return line >= 0 && size_t(line) < lines_.size() ? lines_[size_t(line)] : RynRecString(kStrDefault);
+}
+
+void CRynDeviceCalibDlg::StartTrial()
+{
+    midiStart_ = midiHeard_ = waveStart_ = waveHeard_ = 0;
+    midiPeak_ = wavePeak_ = 0;
+    while (!StartMonitor(lines_.empty() ? INT32_MIN : line_)) {
+        // A line that cannot be monitored counts as silent.
+        trials_.push_back({});
+        if (lines_.empty() || size_t(line_ + 1) >= lines_.size()) {
+            Finish();
+            return;
+        }
+        ++line_;
+    }
+    RynRecSetText(GetDlgItem(kMonitorName), LineName(lines_.empty() ? -1 : line_));
+}
+
+void CRynDeviceCalibDlg::OnLevels(uint64_t levels)
+{
+    if (finished_)
+        return;
+    const int32_t level = (int32_t(levels & 0xFF) + int32_t(levels >> 8 & 0xFF)) / 2;
+    if (step_ < 5) {
+        if (midiStart_ == 0) {
+            midiStart_ = Now();
+            PlayTestNote();
+        }
+        if (level < kHeard)
+            return;
+        if (midiHeard_ == 0)
+            midiHeard_ = Now();
+        midiPeak_ = std::max(midiPeak_, level);
+        return;
+    }
+    if (level < kHeard)
+        return;
+    if (waveHeard_ == 0 && waveStart_ != 0)
+        waveHeard_ = Now();
+    wavePeak_ = std::max(wavePeak_, level);
+}
+
+void CRynDeviceCalibDlg::EndTrial()
+{
+    RynCalibrationTrial trial;
+    trial.peak = midiPeak_;
+    trial.midiDelayMs = RynCalibrationDelayMs(midiStart_, midiHeard_, Frequency(), midiPeak_);
+    trial.waveDelayMs = RynCalibrationDelayMs(waveStart_, waveHeard_, Frequency(), wavePeak_);
+    trials_.push_back(trial);
+    StopMonitor(false);
+}
+
+void CRynDeviceCalibDlg::OnTimer(int id)
+{
+    if (id != kTimerId || finished_)
+        return;
+    ++step_;
+    if (step_ == 5) {
+        waveStart_ = Now();
+        PlayReferenceSound();
+    } else if (step_ == 7) {
+        EndTrial();
+    } else if (step_ == 8) {
+        if (lines_.empty() || size_t(line_ + 1) >= lines_.size()) {
+            Finish();
+            return;
+        }
+        ++line_;
+        step_ = 0;
+        StartTrial();
+    }
+    ShowProgress();
+}
+
+void CRynDeviceCalibDlg::ShowProgress()
+{
+    if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress)))
+        progress->setValue(std::clamp(step_ + line_ * 8, 0, progress->maximum()));
+}
+
+void CRynDeviceCalibDlg::Finish()
+{
+    finished_ = true;
+    KillTimer(kTimerId);
+    CRynLiveInputRoute::SetLevelListener(nullptr);
+    result_ = RynEvaluateCalibration(lines_, trials_);
+    if (!result_.responded) {
+        result_ = RynCalibrationResult{};
+        RynRecMessage(kStrFailed, {}, kKepMbOk | kKepMbIconExclamation);
+        EndDialog(IDCANCEL);
+        return;
+    }
+    const std::string line = result_.monitorLine == INT32_MIN ? RynRecString(kStrDefault) : LineName(result_.monitorLine);
+    const int answer = RynRecMessage(kStrAsk, {line, std::to_string(result_.latencyMs), std::to_string(result_.gainPercent)},
+                                     kKepMbYesNo | kKepMbIconInformation);
+    EndDialog(answer == kKepIdYes ? IDOK : IDCANCEL);
+}
+
+void CRynDeviceCalibDlg::OnCancel()
+{
+    KillTimer(kTimerId);
+    finished_ = true;
+    CRynLiveInputRoute::SetLevelListener(nullptr);
+    StopMonitor(true);
+    CancelPlaying();
+    EndDialog(IDCANCEL);
+}
+
+void CRynDeviceCalibDlg::GetResult(RynMidiOutputRecord& record) const
+{
+    if (deviceId_ != kSoftSynth)
+        record.latencyOut = result_.latencyMs;
+    record.monitorLine = result_.monitorLine;
+    record.monitorLevel = 100;
+    record.monitorGain = result_.gainPercent;
+}
+
+LRESULT CRynDeviceCalibDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kMsgAudioLevels) {
+        OnLevels(uint64_t(wParam));
+        return 0;
+    }
+    return CKepDialog::WindowProc(message, wParam, lParam);
+}
+
+bool CRynDeviceCalibDlg::StartMonitor(int line)
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr && app->StartAudioMonitor(app->GetMainWindowHandle(), line, 100, 5, 2, 0) == 0;
+}
+
+void CRynDeviceCalibDlg::StopMonitor(bool forget)
+{
+    if (CRynApp* app = GetRynApp())
+        app->StopAudioMonitor(forget);
+}
+
+void CRynDeviceCalibDlg::PlayTestNote()
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return;
+    const CRynMusicTrack* tracks[1] = {testNote_.get()};
+    const uint8_t channels[1] = {9};
+    app->PlayEvents(1, tracks, channels, false, 0xFFFF);
+}
+
+void CRynDeviceCalibDlg::PlayReferenceSound()
+{
+    // No reference sound is installed: its delay stays unmeasured and the latency is taken
+    // from the test note alone.
+}
+
+void CRynDeviceCalibDlg::CancelPlaying()
+{
+    if (CRynApp* app = GetRynApp())
+        app->CancelStream();
+}
+
+int64_t CRynDeviceCalibDlg::Now() const
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+int64_t CRynDeviceCalibDlg::Frequency() const
+{
+    using Period = std::chrono::steady_clock::period;
+    return int64_t(Period::den / Period::num);
+}

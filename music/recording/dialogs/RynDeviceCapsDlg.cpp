@@ -1,0 +1,349 @@
+#include "music/recording/dialogs/RynDeviceCapsDlg.h"
+
+#include "common/VrxUtility.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "framework/document/KepDocHost.h"
+#include "music/app/RynApp.h"
+#include "music/recording/dialogs/RecordingText.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStrNone = 6144;
+constexpr int kStrDefault = 6316;
+constexpr int kStrNoYes = 6290;
+constexpr int kStrKinds = 10272;
+constexpr int kStrChannel = 10338;
+constexpr int kStrOutputRows = 10374;
+constexpr int kStrMs = 10375;
+constexpr int kStrVolumeModes = 10377;
+constexpr int kStrInputRows = 10378;
+constexpr int kMsgApplyFirst = 10577;
+constexpr int32_t kNoLine = INT32_MIN;
+
+enum RowId : int32_t {
+    kVoices = 101, kDrums = 102, kVolume = 103, kLatencyOut = 104, kMonitorLine = 105, kMonitorLevel = 106,
+    kMonitorGain = 107, kGmReset = 108, kLatencyIn = 201, kFromChannel = 202, kToChannel = 203,
+};
+
+std::string ChannelText(int channel, bool fromOne)
+{
+    std::string text = RynRecString(kStrChannel);
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", channel + (fromOne ? 1 : 0));
+    const size_t at = text.find("%02d");
+    return at == std::string::npos ? text : text.replace(at, 4, number);
+}
+
+} // namespace
+
+CRynDeviceCapsDlg::CRynDeviceCapsDlg(QWidget* parent) : CKepDialog(kDialogId, parent), grid_(new CKepPropGridCtrl)
+{
+}
+
+CRynDeviceCapsDlg::~CRynDeviceCapsDlg()
+{
+    if (grid_->parent() == nullptr)
+        delete grid_;
+}
+
+void CRynDeviceCapsDlg::SetupOutput(uint32_t deviceId, const std::string& name, bool settingsChanged,
+                                    const RynMidiOutputRecord& record)
+{
+    output_flag_ = true;
+    deviceId_ = deviceId;
+    name_ = name;
+    settingsChanged_ = settingsChanged;
+    channelsFromOne_ = false;
+    output_ = record;
+}
+
+void CRynDeviceCapsDlg::SetupInput(uint32_t deviceId, const std::string& name, bool channelsFromOne,
+                                   const RynMidiInputRecord& record)
+{
+    output_flag_ = false;
+    deviceId_ = deviceId;
+    name_ = name;
+    settingsChanged_ = false;
+    channelsFromOne_ = channelsFromOne;
+    input_ = record;
+}
+
+void CRynDeviceCapsDlg::SetSources(std::string caps, std::vector<std::string> melodic, std::vector<std::string> drums,
+                                   std::vector<std::string> monitorLines)
+{
+    caps_ = std::move(caps);
+    melodicNames_ = std::move(melodic);
+    drumNames_ = std::move(drums);
+    lineNames_ = std::move(monitorLines);
+    sourcesGiven_ = true;
+}
+
+void CRynDeviceCapsDlg::ReadSources()
+{
+    if (!sourcesGiven_) {
+        if (CRynApp* app = GetRynApp()) {
+            app->GetMidiCaps(caps_, deviceId_);
+            app->ListInstrumentDefinitions(melodicNames_, false);
+            app->ListInstrumentDefinitions(drumNames_, true);
+        }
+        lineNames_ = RynGetMidiDeviceHooks().recordingSources();
+    }
+    melodicNames_.insert(melodicNames_.begin(), RynRecString(kStrNone));
+    drumNames_.insert(drumNames_.begin(), RynRecString(kStrNone));
+    melodicValues_.clear();
+    for (size_t i = 0; i < melodicNames_.size(); ++i)
+        melodicValues_.push_back(int32_t(i));
+    drumValues_.clear();
+    for (size_t i = 0; i < drumNames_.size(); ++i)
+        drumValues_.push_back(int32_t(i));
+    lineValues_.assign(1, kNoLine);
+    for (size_t i = 0; i < lineNames_.size(); ++i)
+        lineValues_.push_back(int32_t(i));
+    lineNames_.insert(lineNames_.begin(), RynRecString(kStrDefault));
+    volumeTexts_.clear();
+    volumeValues_.clear();
+    for (int mode = 0; mode < 3; ++mode) {
+        volumeTexts_.push_back(RynRecField(kStrVolumeModes, size_t(mode)));
+        volumeValues_.push_back(mode);
+    }
+    channelTexts_.clear();
+    channelValues_.clear();
+    for (int channel = 0; channel < 16; ++channel) {
+        channelTexts_.push_back(ChannelText(channel, channelsFromOne_));
+        channelValues_.push_back(channel);
+    }
+}
+
+int32_t CRynDeviceCapsDlg::FindDefinitionIndex(const std::vector<std::string>& names, const std::string& name)
+{
+    for (size_t i = 1; i < names.size(); ++i) {
+        if (names[i] == name)
+            return int32_t(i);
+    }
+    return 0;
+}
+
+bool CRynDeviceCapsDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    const std::string kind = RynRecField(kStrKinds, output_flag_ ? 1 : 0);
+    setWindowTitle(QString::fromStdString(RynRecReplace(RynRecText(this), kind)));
+    RynRecSetText(GetDlgItem(kGroup), RynRecReplace(RynRecText(GetDlgItem(kGroup)), kind));
+    RynRecSetText(GetDlgItem(kName), name_);
+    ReadSources();
+    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kCaps))) {
+        list->clear();
+        std::vector<std::string> lines;
+        VrxSplitText(lines, caps_, "\n");
+        if (!lines.empty() && lines.back().empty())
+            lines.pop_back();
+        for (const std::string& line : lines)
+            list->addItem(QString::fromStdString(line));
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+    }
+    grid_->CreateFromItem(this, kGrid);
+    grid_->Reset(14, 21, 2);
+    BuildRows();
+    if (QWidget* calibrate = GetDlgItem(kCalibrate))
+        calibrate->setVisible(output_flag_);
+    grid_->setFocus();
+    return false;
+}
+
+void CRynDeviceCapsDlg::AddRow(int32_t id, uint32_t type, const std::string& name, int32_t value,
+                               const std::vector<int32_t>* values, const std::vector<std::string>* texts,
+                               int32_t minimum, int32_t maximum, const std::string& suffix)
+{
+    CKepPropRow row;
+    row.Clear();
+    row.id = id;
+    row.type = type;
+    row.name = name;
+    row.values = values;
+    row.texts = texts;
+    row.minimum = minimum;
+    row.maximum = maximum;
+    row.suffix = suffix;
+    // A switch names its two states from the string table.
+    if (type == KEP_ROW_SWITCH)
+        row.parameter = kStrNoYes;
+    grid_->AddRow(row, value, false);
+}
+
+void CRynDeviceCapsDlg::BuildRows()
+{
+    grid_->RemoveAllRows();
+    const std::string ms = " " + RynRecString(kStrMs);
+    if (output_flag_) {
+        auto label = [](int i) { return RynRecField(kStrOutputRows, size_t(i)); };
+        AddRow(kVoices, KEP_ROW_LIST, label(0), FindDefinitionIndex(melodicNames_, output_.defineVoices), &melodicValues_,
+               &melodicNames_, 0, 0, "");
+        AddRow(kDrums, KEP_ROW_LIST, label(1), FindDefinitionIndex(drumNames_, output_.defineDrums), &drumValues_,
+               &drumNames_, 0, 0, "");
+        AddRow(kVolume, KEP_ROW_LIST, label(2), output_.masterVolume, &volumeValues_, &volumeTexts_, 0, 0, "");
+        AddRow(kLatencyOut, KEP_ROW_INTEGER, label(3), output_.latencyOut, nullptr, nullptr, 0, 2000, ms);
+        AddRow(kMonitorGain, KEP_ROW_INTEGER, label(6), output_.monitorGain, nullptr, nullptr, 0, 1000, "%");
+        AddRow(kMonitorLine, KEP_ROW_LIST, label(4), output_.monitorLine, &lineValues_, &lineNames_, 0, 0, "");
+        AddRow(kMonitorLevel, KEP_ROW_INTEGER, label(5), output_.monitorLevel, nullptr, nullptr, 0, 100, "%");
+        AddRow(kGmReset, KEP_ROW_SWITCH, label(7), output_.sendGmReset ? 1 : 0, nullptr, nullptr, 0, 1, "");
+        UpdateMonitorLevelRow();
+        return;
+    }
+    auto label = [](int i) { return RynRecField(kStrInputRows, size_t(i)); };
+    AddRow(kLatencyIn, KEP_ROW_INTEGER, label(0), input_.latencyIn, nullptr, nullptr, 0, 2000, ms);
+    if (deviceId_ != kComputerKeyboard) {
+        AddRow(kFromChannel, KEP_ROW_LIST, label(1), input_.fromChannel, &channelValues_, &channelTexts_, 0, 0, "");
+        AddRow(kToChannel, KEP_ROW_LIST, label(2), input_.toChannel, &channelValues_, &channelTexts_, 0, 0, "");
+    }
+}
+
+void CRynDeviceCapsDlg::ShowValues()
+{
+    if (output_flag_) {
+        grid_->SetValueById(kVoices, FindDefinitionIndex(melodicNames_, output_.defineVoices));
+        grid_->SetValueById(kDrums, FindDefinitionIndex(drumNames_, output_.defineDrums));
+        grid_->SetValueById(kVolume, output_.masterVolume);
+        grid_->SetValueById(kLatencyOut, output_.latencyOut);
+        grid_->SetValueById(kMonitorGain, output_.monitorGain);
+        grid_->SetValueById(kMonitorLine, output_.monitorLine);
+        grid_->SetValueById(kMonitorLevel, output_.monitorLevel);
+        grid_->SetValueById(kGmReset, output_.sendGmReset ? 1 : 0);
+        UpdateMonitorLevelRow();
+        return;
+    }
+    grid_->SetValueById(kLatencyIn, input_.latencyIn);
+    if (deviceId_ != kComputerKeyboard) {
+        grid_->SetValueById(kFromChannel, input_.fromChannel);
+        grid_->SetValueById(kToChannel, input_.toChannel);
+    }
+}
+
+void CRynDeviceCapsDlg::UpdateMonitorLevelRow()
+{
+    const int row = grid_->FindRow(kMonitorLevel);
+    if (row >= 0)
+        grid_->SetRowEnabled(row, output_.monitorLine != kNoLine);
+}
+
+void CRynDeviceCapsDlg::OnGridChange()
+{
+    const int row = grid_->GetCurrentRow();
+    if (row < 0 || row >= grid_->GetRowCount())
+        return;
+    const int32_t id = grid_->GetRowId(row);
+    const int32_t value = grid_->GetValue(row);
+    switch (id) {
+    case kVoices:
+        output_.defineVoices = value > 0 && size_t(value) < melodicNames_.size() ? melodicNames_[size_t(value)] : "";
+        break;
+    case kDrums:
+        output_.defineDrums = value > 0 && size_t(value) < drumNames_.size() ? drumNames_[size_t(value)] : "";
+        break;
+    case kVolume:
+        output_.masterVolume = uint16_t(value);
+        settingsChanged_ = true;
+        volumeChanged_ = true;
+        break;
+    case kLatencyOut:
+        output_.latencyOut = value;
+        break;
+    case kMonitorLevel:
+        output_.monitorLevel = value;
+        break;
+    case kMonitorGain:
+        output_.monitorGain = value;
+        break;
+    case kGmReset:
+        output_.sendGmReset = value != 0;
+        break;
+    case kMonitorLine:
+        output_.monitorLine = value;
+        UpdateMonitorLevelRow();
+        break;
+    case kLatencyIn:
+        input_.latencyIn = value;
+        break;
+    case kFromChannel:
+        input_.fromChannel = uint8_t(value);
+        if (input_.toChannel < input_.fromChannel) {
+            input_.toChannel = input_.fromChannel;
+            grid_->SetValueById(kToChannel, input_.toChannel);
+        }
+        break;
+    case kToChannel:
+        input_.toChannel = uint8_t(value);
+        if (input_.toChannel < input_.fromChannel) {
+            input_.fromChannel = input_.toChannel;
+            grid_->SetValueById(kFromChannel, input_.fromChannel);
+        }
+        break;
+    default:
+        return;
+    }
+    modified_ = true;
+}
+
+void CRynDeviceCapsDlg::OnReset()
+{
+    if (output_flag_) {
+        output_ = RynDefaultOutputRecord(name_);
+    } else {
+        input_ = RynDefaultInputRecord();
+    }
+    ShowValues();
+    modified_ = true;
+}
+
+void CRynDeviceCapsDlg::OnCalibrate()
+{
+    if (!output_flag_)
+        return;
+    if (settingsChanged_) {
+        RynRecMessage(kMsgApplyFirst, {}, kKepMbOk);
+        return;
+    }
+    if (!calibration_)
+        return;
+    RynMidiOutputRecord record = output_;
+    if (!calibration_(this, deviceId_, name_, record))
+        return;
+    output_.monitorLine = record.monitorLine;
+    output_.monitorGain = record.monitorGain;
+    output_.monitorLevel = 100;
+    // The software synthesizer's latency is its own; a measurement does not replace it.
+    if (deviceId_ != kSoftSynth)
+        output_.latencyOut = record.latencyOut;
+    modified_ = true;
+    ShowValues();
+}
+
+bool CRynDeviceCapsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kGrid) {
+        if (code == KEP_GN_CHANGED) {
+            OnGridChange();
+            return true;
+        }
+        if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT) {
+            const bool back = code == KEP_GN_UPOUT ||
+                              (code == KEP_GN_TABOUT && (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+            focusNextPrevChild(!back);
+            return true;
+        }
+        return false;
+    }
+    if (code == BN_CLICKED && id == kReset) {
+        OnReset();
+        return true;
+    }
+    if (code == BN_CLICKED && id == kCalibrate) {
+        OnCalibrate();
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}

@@ -1,0 +1,165 @@
+#include "music/recording/dialogs/RynMidiThruPage.h"
+
+#include "framework/devices/KepMidiDevices.h"
+#include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "music/recording/dialogs/RecordingText.h"
+#include "music/recording/model/RynRecordOptionRules.h"
+#include "music/settings/RynMidiSettings.h"
+#include "platform/core/Cp1252.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include <cctype>
+
+namespace {
+
+constexpr int kStrAuto = 10313;
+constexpr int kStrChannel = 10338;
+constexpr int kStrMainDevice = 10581;
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CRynMidiThruPage::Check(int id, bool on)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+        button->setChecked(on);
+}
+
+bool CRynMidiThruPage::Checked(int id) const
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(GetDlgItem(id));
+    return button != nullptr && button->isChecked();
+}
+
+void CRynMidiThruPage::Enable(int id, bool on)
+{
+    if (QWidget* item = GetDlgItem(id))
+        item->setEnabled(on);
+}
+
+CRynMidiThruPage::CRynMidiThruPage(CRynMidiSettings* record, bool keyboardInput, bool hideRecording)
+    : CKepPropertyPage(kDialogId, 0), record_(record), keyboardInput_(keyboardInput), hideRecording_(hideRecording)
+{
+}
+
+void CRynMidiThruPage::SetOutputs(std::vector<std::string> outputs)
+{
+    outputs_ = std::move(outputs);
+    outputsGiven_ = true;
+}
+
+bool CRynMidiThruPage::OnInitDialog()
+{
+    CKepPropertyPage::OnInitDialog();
+    if (hideRecording_)
+        GetDlgItem(kRecording)->hide();
+    auto* channels = qobject_cast<QComboBox*>(GetDlgItem(kChannel));
+    RynRecAddItem(channels, " " + RynRecString(kStrAuto), 128);
+    const bool fromOne = KepGetDocHost() != nullptr && KepGetDocHost()->GetGeneralItem(209, 0) != 0;
+    for (int channel = 0; channel < 16; ++channel) {
+        std::string text = RynRecString(kStrChannel);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", channel + (fromOne ? 1 : 0));
+        if (const size_t at = text.find("%02d"); at != std::string::npos)
+            text.replace(at, 4, number);
+        RynRecAddItem(channels, " " + text, channel);
+    }
+    if (!outputsGiven_) {
+        std::vector<uint32_t> ids;
+        KepListMidiOuts(ids, outputs_, 0);
+    }
+    auto* outputs = qobject_cast<QComboBox*>(GetDlgItem(kOutput));
+    RynRecAddItem(outputs, " " + RynRecString(kStrMainDevice), 0);
+    for (size_t i = 0; i < outputs_.size(); ++i)
+        RynRecAddItem(outputs, " " + outputs_[i], static_cast<long long>(i + 1));
+    LoadControls();
+    UpdateControls();
+    return true;
+}
+
+void CRynMidiThruPage::LoadControls()
+{
+    Check(kWorkspace, record_->workspaceThru);
+    Check(kRetain, record_->retainDeactivated);
+    Check(kRecording, record_->recordingThru);
+    Check(kUpdateDefault, record_->updateDefault);
+    Check(kSessionOnly, record_->updateSetup && !record_->updateDefault);
+    Check(kIgnore, !record_->updateSetup);
+    auto* outputs = qobject_cast<QComboBox*>(GetDlgItem(kOutput));
+    int found = 0;
+    for (int i = 1; i < outputs->count(); ++i) {
+        if (SameText(Utf8ToCp1252(outputs->itemText(i).toStdString()), " " + record_->thruDevice))
+            found = i;
+    }
+    outputs->setCurrentIndex(found);
+    ComboBoxSelectByData(qobject_cast<QComboBox*>(GetDlgItem(kChannel)), record_->thruChannel);
+}
+
+void CRynMidiThruPage::SaveControls()
+{
+    record_->workspaceThru = Checked(kWorkspace);
+    record_->retainDeactivated = Checked(kRetain);
+    record_->recordingThru = Checked(kRecording);
+    if (Checked(kUpdateDefault)) {
+        record_->updateSetup = true;
+        record_->updateDefault = true;
+    } else {
+        record_->updateSetup = Checked(kSessionOnly);
+        record_->updateDefault = false;
+    }
+    auto* outputs = qobject_cast<QComboBox*>(GetDlgItem(kOutput));
+    std::string name;
+    if (outputs->currentIndex() > 0) {
+        name = Utf8ToCp1252(outputs->currentText().toStdString());
+        name.erase(0, name.find_first_not_of(" \t"));
+    }
+    record_->thruDevice = name;
+    record_->thruChannel = uint8_t(ComboBoxGetSelData(qobject_cast<QComboBox*>(GetDlgItem(kChannel)), 128));
+}
+
+void CRynMidiThruPage::UpdateControls()
+{
+    Enable(kWorkspace, !keyboardInput_);
+    const bool active = record_->workspaceThru && !keyboardInput_;
+    for (int id : {kRetain, kSetupGroup, kIgnore, kSessionOnly, kUpdateDefault})
+        Enable(id, active);
+    pagesWanted_ = RynThruPagesWanted(record_->workspaceThru, keyboardInput_, record_->updateSetup, record_->updateDefault);
+    SendToSheet(kAskSetupPages, pagesWanted_);
+}
+
+bool CRynMidiThruPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    const bool button = code == BN_CLICKED && (id == kWorkspace || id == kRetain || id == kRecording || id == kIgnore ||
+                                               id == kSessionOnly || id == kUpdateDefault);
+    const bool list = code == CBN_SELCHANGE && (id == kOutput || id == kChannel);
+    if (button || list) {
+        SaveControls();
+        UpdateControls();
+        SetModified(true);
+        return true;
+    }
+    if (code == BN_CLICKED && id == kReset) {
+        // The set-up events belong to the other pages.
+        const CKepEventState events = record_->thruEvents;
+        RynDefaultThruOptions(*record_);
+        record_->thruEvents = events;
+        LoadControls();
+        UpdateControls();
+        SetModified(true);
+        return true;
+    }
+    return CKepPropertyPage::OnCommand(id, code, lParam);
+}

@@ -1,0 +1,403 @@
+#include "music/recording/dialogs/RynRecordOptionsDlg.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "framework/devices/KepRecordGateway.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/exchange/RynQwertyMap.h"
+#include "music/recording/dialogs/RecordingText.h"
+#include "music/recording/dialogs/RynLiveInputRoute.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/recording/model/RynRecordOptionRules.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStrNone = 6144;
+constexpr int kStrBars = 10334;
+constexpr int kStrMelodyMaps = 10401;
+constexpr int kStrRhythmMaps = 10402;
+constexpr int kStrDrumMaps = 10403;
+constexpr int kStrScaleRules = 10408;
+constexpr int kStrEnforceScale = 10409;
+constexpr int kStrMetronome = 10411;
+constexpr int kStrDirectMidi = 10412;
+constexpr int kStrCapture = 10413;
+constexpr int kStrTransport = 10414;
+constexpr int kStrAuto = 10313;
+constexpr uint8_t kHookStatuses[] = {0x90, 0x80, 0};
+
+bool KeyKinds(int kind)
+{
+    return kind == 2 || kind == 4 || kind == 5;
+}
+
+void AddFields(QComboBox* combo, int stringId, int count)
+{
+    for (int i = 0; i < count; ++i)
+        RynRecAddItem(combo, " " + RynRecField(unsigned(stringId), size_t(i)), i);
+}
+
+std::string KeyName(int key)
+{
+    CKepDocHost* host = KepGetDocHost();
+    const uint16_t naming = uint16_t(host != nullptr ? host->GetGeneralItem(202, 0) : 0);
+    const bool lower = host != nullptr && host->GetGeneralItem(212, 0) != 0;
+    return FormatPitch(key, naming, lower);
+}
+
+} // namespace
+
+CRynRecordOptionsDlg::CRynRecordOptionsDlg(QWidget* parent) : CKepDialog(kDialogId, parent), piano_(new CRynPianoCtrl)
+{
+    rowMap_.Fill(CKepMidiMap::kUnmapped);
+}
+
+CRynRecordOptionsDlg::~CRynRecordOptionsDlg()
+{
+    HookInput(false);
+    if (piano_->parent() == nullptr)
+        delete piano_;
+}
+
+void CRynRecordOptionsDlg::Setup(const CRynRecordSettings& settings, int kind, int rows, const CKepMidiMap* rowMap,
+                                 KepColor pressed, uint16_t scale, const std::vector<uint8_t>& marks,
+                                 uint16_t inputChannels)
+{
+    settings_.CopyFrom(settings, true);
+    kind_ = kind;
+    rows_ = rows;
+    hasRowMap_ = rowMap != nullptr;
+    if (rowMap != nullptr)
+        rowMap_ = *rowMap;
+    pressed_ = pressed;
+    scale_ = scale;
+    marks_ = marks;
+    inputChannels_ = inputChannels;
+}
+
+QComboBox* CRynRecordOptionsDlg::Combo(int id) const
+{
+    return qobject_cast<QComboBox*>(GetDlgItem(id));
+}
+
+bool CRynRecordOptionsDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    piano_->CreateOverItem(this, kPiano);
+    FillLists();
+    loading_ = true;
+    LoadControls();
+    loading_ = false;
+    EnableControls();
+    UpdatePiano();
+    HookInput(true);
+    return true;
+}
+
+void CRynRecordOptionsDlg::FillLists()
+{
+    for (int id : {kFrom, kTo}) {
+        for (int key = 127; key >= 0; --key)
+            RynRecAddItem(Combo(id), " " + KeyName(key), key);
+    }
+    QComboBox* mapping = Combo(kKeyMapping);
+    QComboBox* start = Combo(kStartKey);
+    switch (kind_) {
+    case 2:
+        AddFields(mapping, kStrRhythmMaps, 9);
+        break;
+    case 4:
+        AddFields(mapping, kStrMelodyMaps, 13);
+        break;
+    case 5:
+        AddFields(mapping, kStrDrumMaps, 4);
+        break;
+    default:
+        RynRecAddItem(mapping, " " + RynRecString(kStrDirectMidi), 0);
+        break;
+    }
+    if (kind_ == 4) {
+        AddFields(start, kStrScaleRules, 3);
+        if (auto* label = findChild<QLabel*>(QStringLiteral("label11594")))
+            RynRecSetText(label, RynRecString(kStrEnforceScale));
+    } else if (kind_ == 2 || kind_ == 5) {
+        RynRecAddItem(start, " " + RynRecString(kStrAuto), 128);
+        for (int key = 127; key >= 0; --key)
+            RynRecAddItem(start, " " + KeyName(key), key);
+    }
+    if (kind_ != 4)
+        start->setFixedWidth(start->width() * 50 / 100);
+    for (int step = -10; step <= 10; ++step)
+        RynRecAddItem(Combo(kTempo), " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
+    AddFields(Combo(kMetronome), kStrMetronome, 4);
+    QComboBox* countOff = Combo(kCountOff);
+    RynRecAddItem(countOff, " " + RynRecString(kStrNone), 0);
+    std::string bars = RynRecString(kStrBars);
+    if (CKepApp* app = KepGetApp())
+        bars = app->ExpandPlaceholders(bars);
+    else if (const size_t word = bars.find("#Bar#"); word != std::string::npos)
+        bars.replace(word, 5, "Bar");
+    for (int count = 1; count <= 2; ++count) {
+        const size_t at = bars.find("%d");
+        std::string text = at == std::string::npos ? bars : bars.substr(0, at) + std::to_string(count) + bars.substr(at + 2);
+        if (count == 1 && !text.empty())
+            text.pop_back();
+        RynRecAddItem(countOff, " " + text, count);
+    }
+    AddFields(Combo(kTransport), kStrTransport, 8);
+    QComboBox* capture = Combo(kCapture);
+    RynRecAddItem(capture, " Immediate", 0);
+    const std::string after = RynRecString(kStrCapture);
+    for (int step = 1; step <= 8; ++step) {
+        const size_t at = after.find("%d");
+        const std::string text = at == std::string::npos ? after
+                                                         : after.substr(0, at) + std::to_string(CaptureDelayMs(step)) +
+                                                               after.substr(at + 2);
+        RynRecAddItem(capture, " " + text, step);
+    }
+    std::string name = kind_ == 5 ? std::string("Drums") : GetPartKindName(kind_);
+    RynRecSetText(GetDlgItem(kGroup), RynRecReplace(RynRecText(GetDlgItem(kGroup)), name));
+}
+
+void CRynRecordOptionsDlg::LoadControls()
+{
+    const bool qwerty = qwerty_ != nullptr;
+    ComboBoxSelectByData(Combo(kFrom), qwerty ? QwertyMapNoteBound(1) : settings_.keyLeft);
+    ComboBoxSelectByData(Combo(kTo), qwerty ? QwertyMapNoteBound(0) : settings_.keyRight);
+    switch (kind_) {
+    case 2:
+        ComboBoxSelectByData(Combo(kKeyMapping), settings_.rkm);
+        ComboBoxSelectByData(Combo(kStartKey), settings_.rKey);
+        break;
+    case 4:
+        ComboBoxSelectByData(Combo(kKeyMapping), settings_.mkm);
+        ComboBoxSelectByData(Combo(kStartKey), settings_.esmMel);
+        break;
+    case 5:
+        ComboBoxSelectByData(Combo(kKeyMapping), settings_.dkm);
+        ComboBoxSelectByData(Combo(kStartKey), settings_.dKey);
+        break;
+    default:
+        ComboBoxSelectByData(Combo(kKeyMapping), 0);
+        break;
+    }
+    if (!KeyKinds(kind_)) {
+        for (int id : {kTempo, kCountOff, kMetronome, kTransport})
+            Combo(id)->setCurrentIndex(-1);
+        ComboBoxSelectByData(Combo(kCapture), kind_ == 1 ? settings_.cCap : settings_.sCap);
+    } else {
+        ComboBoxSelectByData(Combo(kTempo), settings_.tempoAdj);
+        ComboBoxSelectByData(Combo(kCountOff), settings_.countOff);
+        ComboBoxSelectByData(Combo(kMetronome), settings_.recMet);
+        Combo(kCapture)->setCurrentIndex(-1);
+        ComboBoxSelectByData(Combo(kTransport), qwerty ? 0 : settings_.rtm);
+    }
+    CheckDlgButton(kMultitone, kind_ == 2 && settings_.joinTones);
+}
+
+void CRynRecordOptionsDlg::StoreControls()
+{
+    auto value = [this](int id) { return ComboBoxGetSelData(Combo(id), 0); };
+    const bool qwerty = qwerty_ != nullptr;
+    if (!qwerty) {
+        settings_.keyLeft = uint8_t(value(kFrom));
+        settings_.keyRight = uint8_t(value(kTo));
+    }
+    switch (kind_) {
+    case 1:
+        settings_.cCap = uint16_t(value(kCapture));
+        break;
+    case 3:
+        settings_.sCap = uint16_t(value(kCapture));
+        break;
+    case 2:
+        settings_.rkm = uint16_t(value(kKeyMapping));
+        settings_.rKey = uint8_t(ComboBoxGetSelData(Combo(kStartKey), 128));
+        break;
+    case 4:
+        settings_.mkm = uint16_t(value(kKeyMapping));
+        settings_.esmMel = uint16_t(value(kStartKey));
+        break;
+    case 5:
+        settings_.dkm = uint16_t(value(kKeyMapping));
+        settings_.dKey = uint8_t(ComboBoxGetSelData(Combo(kStartKey), 128));
+        break;
+    default:
+        break;
+    }
+    if (KeyKinds(kind_)) {
+        settings_.tempoAdj = int32_t(value(kTempo));
+        settings_.countOff = uint16_t(value(kCountOff));
+        settings_.recMet = uint16_t(value(kMetronome));
+        if (!qwerty)
+            settings_.rtm = uint16_t(value(kTransport));
+        if (kind_ == 2)
+            settings_.joinTones = IsDlgButtonChecked(kMultitone);
+    }
+}
+
+void CRynRecordOptionsDlg::EnableControls()
+{
+    const bool keys = KeyKinds(kind_);
+    const bool qwerty = qwerty_ != nullptr;
+    auto enable = [this](int id, bool on) {
+        EnableDlgItem(id, on);
+        if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(id)))
+            label->setEnabled(on);
+    };
+    for (int id : {kKeyMapping, kTempo, kMetronome, kCountOff})
+        enable(id, keys);
+    enable(kTransport, keys && !qwerty);
+    const bool start = RynStartKeyApplies(kind_, settings_);
+    enable(kStartKey, start);
+    if (!start && Combo(kStartKey)->count() > 0)
+        Combo(kStartKey)->setCurrentIndex(0);
+    EnableDlgItem(kMultitone, kind_ == 2);
+    enable(kCapture, kind_ == 1 || kind_ == 3);
+    enable(kFrom, !qwerty);
+    enable(kTo, !qwerty);
+}
+
+void CRynRecordOptionsDlg::UpdatePiano()
+{
+    CKepMidiMap enabled;
+    CKepMidiMap marks;
+    marks.Fill(0);
+    if (!KeyKinds(kind_)) {
+        enabled.SetIdentity();
+    } else {
+        enabled.Fill(CKepMidiMap::kUnmapped);
+        if (hasRowMap_ && rows_ > 0)
+            settings_.BuildKeyMap(enabled, kind_, rows_, rowMap_, scale_);
+        if (qwerty_ == nullptr && !marks_.empty()) {
+            std::vector<uint8_t> codes = marks_;
+            if (codes.back() != 0)
+                codes.push_back(0);
+            settings_.BuildTransportKeyMap(marks, codes.data(), enabled);
+        }
+    }
+    const bool qwerty = qwerty_ != nullptr;
+    const uint8_t lowest = qwerty ? uint8_t(QwertyMapNoteBound(1)) : settings_.keyLeft;
+    const uint8_t highest = qwerty ? uint8_t(QwertyMapNoteBound(0)) : settings_.keyRight;
+    const int32_t full = std::max(1, piano_->width() / std::max(1, highest - lowest + 2));
+    int32_t width = std::min(full, piano_->height() * 22 / 100);
+    if (qwerty && width < full)
+        width = std::min(full, width * 120 / 100);
+    piano_->Setup(lowest, highest, std::max(1, width), pressed_, KepGetSysColor(COLOR_BTNFACE), enabled, true,
+                  qwerty ? QwertyMapKeys() : "");
+    piano_->SetKeyMarks(marks);
+}
+
+void CRynRecordOptionsDlg::OnListChange(int id)
+{
+    StoreControls();
+    if (id == kFrom || id == kTo) {
+        if (RynCheckKeyRange(settings_.keyLeft, settings_.keyRight, id == kFrom)) {
+            ComboBoxSelectByData(Combo(kFrom), settings_.keyLeft);
+            ComboBoxSelectByData(Combo(kTo), settings_.keyRight);
+        }
+        UpdatePiano();
+    } else if (id == kKeyMapping || id == kStartKey || id == kTransport) {
+        EnableControls();
+        StoreControls();
+        UpdatePiano();
+    }
+}
+
+bool CRynRecordOptionsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kReset && code == BN_CLICKED) {
+        settings_.ResetForKind(kind_);
+        LoadControls();
+        EnableControls();
+        UpdatePiano();
+        return true;
+    }
+    if (id == kMultitone && code == BN_CLICKED) {
+        StoreControls();
+        return true;
+    }
+    if (code == CBN_SELCHANGE && (id == kFrom || id == kTo || id == kKeyMapping || id == kStartKey || id == kTempo ||
+                                  id == kMetronome || id == kCountOff || id == kTransport || id == kCapture)) {
+        OnListChange(id);
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}
+
+LRESULT CRynRecordOptionsDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kKepMsgMidiHook) {
+        // 128 channel masks, one per key; a key is held when one of its channels is taken.
+        const auto* masks = reinterpret_cast<const uint16_t*>(lParam);
+        if (masks != nullptr) {
+            CKepMidiMap states;
+            for (int key = 0; key < 128; ++key)
+                states.SetAt(uint8_t(key), (masks[key] & inputChannels_) != 0 ? 1 : 0);
+            piano_->SetKeyStates(states);
+        }
+        return 0;
+    }
+    if (message == WM_COMMAND && (LoWord(wParam) == 59105 || LoWord(wParam) == 59106)) {
+        HookInput(LoWord(wParam) == 59105);
+        return 1;
+    }
+    return CKepDialog::WindowProc(message, wParam, lParam);
+}
+
+void CRynRecordOptionsDlg::HookInput(bool on)
+{
+    CKepApp* app = KepGetApp();
+    if (on) {
+        CRynLiveInputRoute::Push(this);
+        if (app != nullptr)
+            app->SetMidiHook(app->GetMainWindowHandle(), kHookStatuses);
+    } else {
+        const bool listening = CRynLiveInputRoute::Current() == this;
+        CRynLiveInputRoute::Remove(this);
+        if (app != nullptr && listening && CRynLiveInputRoute::Current() == nullptr)
+            app->SetMidiHook(0, nullptr);
+    }
+}
+
+void CRynRecordOptionsDlg::done(int result)
+{
+    HookInput(false);
+    CKepDialog::done(result);
+}
+
+bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
+{
+    if (qwerty_ == nullptr || event->isAutoRepeat())
+        return false;
+    uint32_t message = 0;
+    const uint32_t code = event->key() == Qt::Key_Shift ? 0x10u : uint32_t(event->key() & 0xFF);
+    if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
+        return false;
+    if (message != 0) {
+        if (CKepApp* app = KepGetApp())
+            app->SendQwertyEvent(message);
+    }
+    return true;
+}
+
+void CRynRecordOptionsDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!ForwardKey(event, true))
+        CKepDialog::keyPressEvent(event);
+}
+
+void CRynRecordOptionsDlg::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!ForwardKey(event, false))
+        CKepDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,395 @@
+#include "music/recording/dialogs/RynSegmentRecordDlg.h"
+
+#include "framework/devices/KepRecordGateway.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "music/app/RynApp.h"
+#include "music/events/RynSegment.h"
+#include "music/exchange/RynQwertyMap.h"
+#include "music/recording/dialogs/RecordingText.h"
+#include "music/recording/dialogs/RynLiveInputRoute.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/recording/dialogs/RynRecordOptionsDlg.h"
+#include "music/segment/controls/RynMelodyDataCtrl.h"
+#include "music/segment/controls/RynRhythmDataCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynSegmentSettings.h"
+#include "music/song/RynSegmentFactory.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t kHookStatuses[] = {0x90, 0x80, 0};
+constexpr int kAppActivated = 59105;
+constexpr int kAppDeactivated = 59106;
+
+CRynConfigManager* Store()
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
+}
+
+} // namespace
+
+CRynSegmentRecordDlg::CRynSegmentRecordDlg(QWidget* parent) : CKepDialog(kDialogId, parent), piano_(new CRynPianoCtrl)
+{
+    settings_.ResetDefaults();
+}
+
+CRynSegmentRecordDlg::~CRynSegmentRecordDlg()
+{
+    TakeInput(false);
+    if (piano_->parent() == nullptr)
+        delete piano_;
+}
+
+void CRynSegmentRecordDlg::SetSegment(const RynRecordRequest& request)
+{
+    request_ = request;
+    cell_ = request.cell != nullptr ? RynCloneSegment(*request.cell) : nullptr;
+    currentBar_ = std::clamp(request.currentBar, request.placement.firstBar, request.placement.lastBar);
+    if (const CRynConfigManager* store = Store()) {
+        if (store->GetRecordSettings() != nullptr)
+            settings_.CopyFrom(*store->GetRecordSettings(), true);
+        if (const CRynMidiSettings* midi = store->GetMidiSettings()) {
+            inputChannels_ = midi->GetInputChannelMask();
+            recordingThru_ = midi->recordingThru;
+        }
+    }
+    CRynApp* app = GetRynApp();
+    if (app != nullptr && app->IsQwertyInput())
+        qwerty_ = std::make_unique<CRynQwertyMap>();
+}
+
+std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::GetSegment() const
+{
+    if (cell_ == nullptr)
+        return nullptr;
+    return take_.BuildSegment(*cell_, keepOriginal_, request_.partSetting);
+}
+
+bool CRynSegmentRecordDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    setWindowTitle(QString::fromStdString(RynRecReplace(windowTitle().toStdString(), request_.partName)));
+    tempoList_ = qobject_cast<QComboBox*>(GetDlgItem(kTempoList));
+    for (int step = -10; step <= 10; ++step)
+        RynRecAddItem(tempoList_, " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
+    ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    CRynSegmentHeaderCtrl* header = kind == 4 ? new CRynMelodyHeaderCtrl() : new CRynSegmentHeaderCtrl();
+    CRynSegmentDataCtrl* grid = nullptr;
+    if (kind == 4)
+        grid = new CRynMelodyDataCtrl();
+    else if (kind == 5)
+        grid = new CRynDrumDataCtrl();
+    else
+        grid = new CRynRhythmDataCtrl();
+    control_ = new CRynSegmentCtrl(header, grid);
+    control_->ReplaceItem(this, kControl);
+    piano_->CreateOverItem(this, kKeyboard);
+    view_ = DefaultSegmentView();
+    if (const CRynConfigManager* store = Store(); store != nullptr && store->GetSegmentSettings() != nullptr)
+        view_ = store->GetSegmentSettings()->GetView(request_.trackId);
+    snap_ = view_.snap != 0;
+    keepOriginal_ = cell_ != nullptr && cell_->GetCount() > 0;
+    CheckDlgButton(kKeepOriginal, keepOriginal_);
+    ShowSegment();
+    RebuildMaps();
+    TakeInput(true);
+    UpdateControls();
+    return true;
+}
+
+void CRynSegmentRecordDlg::ShowSegment()
+{
+    if (control_ == nullptr || cell_ == nullptr)
+        return;
+    const std::unique_ptr<CRynSegment> shown = GetSegment();
+    control_->SetSegment(shown.get(), request_.part, request_.partSetting, request_.placement, currentBar_,
+                         request_.harmony, true, 0);
+    RynSegmentView view = view_;
+    view.properties = 0;
+    control_->ApplyViewSettings(view, 0x404040, 0xFFFFFF);
+    control_->RecalcLayout();
+    control_->ScrollBarIntoView(currentBar_);
+}
+
+void CRynSegmentRecordDlg::RebuildMaps()
+{
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    maps_ = RynBuildRecordMaps(settings_, kind, request_.partSetting, nullptr, qwerty_ != nullptr);
+    UpdatePiano();
+    if (listening_ && recordingThru_) {
+        if (CRynApp* app = GetRynApp()) {
+            uint32_t channel = 0;
+            app->GetThruSetting(channel, request_.partChannel == 9);
+            app->SetThruMode(channel, 0, 0);
+        }
+    }
+}
+
+void CRynSegmentRecordDlg::UpdatePiano()
+{
+    const bool qwerty = qwerty_ != nullptr;
+    const uint8_t lowest = qwerty ? uint8_t(QwertyMapNoteBound(1)) : settings_.keyLeft;
+    const uint8_t highest = qwerty ? uint8_t(QwertyMapNoteBound(0)) : settings_.keyRight;
+    const int32_t full = std::max(1, piano_->width() / std::max(1, highest - lowest + 2));
+    int32_t width = std::min(full, piano_->height() * 22 / 100);
+    if (qwerty && width < full)
+        width = std::min(full, width * 120 / 100);
+    piano_->Setup(lowest, highest, std::max(1, width), 0x8080FF, KepGetSysColor(COLOR_BTNFACE), maps_.keyMap, false,
+                  qwerty ? QwertyMapKeys() : "");
+    UpdateKeyMarks();
+}
+
+void CRynSegmentRecordDlg::UpdateKeyMarks()
+{
+    CKepMidiMap marks = maps_.functionMap;
+    for (int key = 0; key < 128; ++key) {
+        const uint8_t code = marks.GetAt(uint8_t(key));
+        const bool keep = running_ == kRecord ? code == 1 : running_ == kRecordLoop ? code == 2 : running_ != kPlay;
+        if (!keep)
+            marks.SetAt(uint8_t(key), 0);
+    }
+    piano_->SetKeyMarks(marks);
+}
+
+void CRynSegmentRecordDlg::UpdateControls()
+{
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    const bool makesNotes = kind == 2 || kind == 4 || kind == 5;
+    for (int id : {kRecord, kRecordLoop, kPlay, kPlaySolo}) {
+        EnableDlgItem(id, running_ == id || (!busy_ && makesNotes));
+        CheckDlgButton(id, running_ == id);
+    }
+    const bool capture = take_.HasUnstored();
+    EnableDlgItem(kClearCapture, !busy_ && capture);
+    EnableDlgItem(kStoreCapture, !busy_ && capture);
+    EnableDlgItem(kSnap, !busy_);
+    CheckDlgButton(kSnap, snap_);
+    for (int id : {kResetTempo, kTempoList, kTempoUp, kTempoDown, kRecordOptions, kGoToStart, kPriorBar, kNextBar})
+        EnableDlgItem(id, !busy_);
+    EnableDlgItem(kKeepOriginal, !busy_ && cell_ != nullptr && cell_->GetCount() > 0);
+    EnableDlgItem(IDOK, !busy_ && (capture || take_.HasStored()));
+}
+
+void CRynSegmentRecordDlg::SetTempoStep(int step)
+{
+    settings_.tempoAdj = std::clamp(step, -10, 10);
+    if (CRynConfigManager* store = Store())
+        store->SetRecordSettings(settings_);
+    ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
+}
+
+void CRynSegmentRecordDlg::MoveBar(int bar)
+{
+    currentBar_ = std::clamp(bar, request_.placement.firstBar, request_.placement.lastBar);
+    if (control_ != nullptr)
+        control_->SetCursor(currentBar_);
+}
+
+bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (code == CBN_SELCHANGE && id == kTempoList) {
+        SetTempoStep(int(ComboBoxGetSelData(tempoList_, 0)));
+        return true;
+    }
+    if (code != BN_CLICKED)
+        return CKepDialog::OnCommand(id, code, lParam);
+    if (id == CRynPianoCtrl::kKeyPressed || id == CRynPianoCtrl::kKeyReleased)
+        return true;
+    switch (id) {
+    case kRecord:
+    case kRecordLoop:
+    case kPlay:
+    case kPlaySolo:
+        StartPlayOrRecord(id);
+        UpdateControls();
+        return true;
+    case kClearCapture:
+        take_.ClearUnstored();
+        ShowSegment();
+        UpdateControls();
+        return true;
+    case kStoreCapture:
+        take_.StoreAll();
+        UpdateControls();
+        return true;
+    case kKeepOriginal:
+        keepOriginal_ = IsDlgButtonChecked(kKeepOriginal);
+        ShowSegment();
+        return true;
+    case kSnap:
+        snap_ = IsDlgButtonChecked(kSnap);
+        return true;
+    case kResetTempo:
+        SetTempoStep(0);
+        return true;
+    case kTempoUp:
+        if (settings_.tempoAdj < 10)
+            SetTempoStep(settings_.tempoAdj + 1);
+        return true;
+    case kTempoDown:
+        if (settings_.tempoAdj > -10)
+            SetTempoStep(settings_.tempoAdj - 1);
+        return true;
+    case kGoToStart:
+        MoveBar(request_.placement.firstBar);
+        return true;
+    case kPriorBar:
+        MoveBar(currentBar_ - 1);
+        return true;
+    case kNextBar:
+        MoveBar(currentBar_ + 1);
+        return true;
+    case kRecordOptions:
+        OnRecordOptions();
+        return true;
+    default:
+        return CKepDialog::OnCommand(id, code, lParam);
+    }
+}
+
+void CRynSegmentRecordDlg::OnRecordOptions()
+{
+    CRynRecordOptionsDlg options(this);
+    TakeInput(false);
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    options.Setup(settings_, kind, maps_.rowCount, &maps_.rowMap, 0x8080FF, 0, {1, 2, 0}, inputChannels_);
+    options.SetQwertyMap(qwerty_.get());
+    if (options.DoModal() == IDOK) {
+        settings_.CopyFrom(options.GetOptions(), true);
+        if (CRynConfigManager* store = Store())
+            store->SetRecordSettings(settings_);
+        RebuildMaps();
+        ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
+    }
+    TakeInput(true);
+}
+
+void CRynSegmentRecordDlg::TakeInput(bool on)
+{
+    CRynApp* app = GetRynApp();
+    if (on == listening_)
+        return;
+    listening_ = on;
+    if (on) {
+        CRynLiveInputRoute::Push(this);
+        if (app != nullptr) {
+            app->SetMidiHook(app->GetMainWindowHandle(), kHookStatuses);
+            if (recordingThru_) {
+                // The thru sounds with the part's voice while the dialog listens.
+                app->ReadThruSetupEvents(savedThruSetup_);
+                if (request_.part != nullptr)
+                    app->SetThruSetupEvents(request_.part->controllerState);
+                uint32_t channel = 0;
+                app->GetThruSetting(channel, request_.partChannel == 9);
+                app->SetThruMode(channel, 0, 0);
+            }
+        }
+        return;
+    }
+    CRynLiveInputRoute::Remove(this);
+    if (app != nullptr) {
+        if (recordingThru_) {
+            app->SetThruSetupEvents(savedThruSetup_);
+            if (app->IsThruOwner())
+                app->SetThruMode(128, 0, 0);
+        }
+        if (CRynLiveInputRoute::Current() == nullptr)
+            app->SetMidiHook(0, nullptr);
+    }
+}
+
+void CRynSegmentRecordDlg::done(int result)
+{
+    if (busy_)
+        CancelStream();
+    TakeInput(false);
+    if (CRynApp* app = GetRynApp())
+        app->SetStreamSink(nullptr);
+    CKepDialog::done(result);
+}
+
+bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
+{
+    if (event->key() == Qt::Key_Escape && down) {
+        if (busy_)
+            CancelStream();
+        return busy_;
+    }
+    if (qwerty_ == nullptr || event->isAutoRepeat())
+        return false;
+    uint32_t message = 0;
+    const uint32_t code = event->key() == Qt::Key_Shift ? 0x10u : uint32_t(event->key() & 0xFF);
+    if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
+        return false;
+    if (message != 0)
+        SendInput(message);
+    return true;
+}
+
+void CRynSegmentRecordDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!ForwardKey(event, true))
+        CKepDialog::keyPressEvent(event);
+}
+
+void CRynSegmentRecordDlg::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!ForwardKey(event, false))
+        CKepDialog::keyReleaseEvent(event);
+}
+
+LRESULT CRynSegmentRecordDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case 0x140A:
+        OnStreamStarted();
+        return 0;
+    case 0x140B:
+        OnStreamPosition(int64_t(lParam));
+        return 0;
+    case 0x140D:
+        OnStreamStopped(int64_t(lParam));
+        return 0;
+    case kKepMsgMidiHook:
+        OnLiveInput(uint32_t(wParam), reinterpret_cast<const uint16_t*>(lParam));
+        return 0;
+    case kKepMsgRecordData:
+        OnCapture(uint64_t(wParam), reinterpret_cast<const void*>(lParam));
+        return 0;
+    case WM_COMMAND:
+        if (LoWord(wParam) == kAppActivated || LoWord(wParam) == kAppDeactivated) {
+            TakeInput(LoWord(wParam) == kAppActivated);
+            return 1;
+        }
+        if (LoWord(wParam) == kKeyboard) {
+            // The piano played with the mouse records like a MIDI key.
+            const uint8_t key = piano_->GetSelectedKey();
+            if (HiWord(wParam) == CRynPianoCtrl::kKeyPressed && key < 128) {
+                // Sliding to the next key ends the one before.
+                if (lastPianoKey_ < 128 && lastPianoKey_ != key)
+                    SendInput(0x80u | uint32_t(lastPianoKey_) << 8);
+                SendInput(0x90u | uint32_t(key) << 8 | 100u << 16);
+                lastPianoKey_ = key;
+            } else if (HiWord(wParam) == CRynPianoCtrl::kKeyReleased && lastPianoKey_ < 128) {
+                SendInput(0x80u | uint32_t(lastPianoKey_) << 8);
+                lastPianoKey_ = 128;
+            }
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return CKepDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,144 @@
+#pragma once
+#include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepTempoArray.h"
+#include "framework/windows/KepDialog.h"
+#include "music/events/RynPartRecord.h"
+#include "music/recording/model/RynRecordRows.h"
+#include "music/recording/model/RynRecordTake.h"
+#include "music/recording/model/RynRecordTiming.h"
+#include "music/segment/model/SegmentEditRecords.h"
+#include "music/settings/RynRecordSettings.h"
+#include "music/settings/RynSegmentSettings.h"
+
+#include <memory>
+#include <string>
+
+class CKepMidiStream;
+class CRynLinkContext;
+class CRynPianoCtrl;
+class CRynQwertyMap;
+class CRynSegment;
+class CRynSegmentCtrl;
+class QComboBox;
+
+// The cell to record and where it sits in its section.
+struct RynRecordRequest {
+    const CRynSegment* cell = nullptr;
+    const RynPartRecord* part = nullptr;
+    const CKepEventKernel* partSetting = nullptr; // note range, kit or the linked range
+    const CRynLinkContext* harmony = nullptr;
+    SegmentPlacement placement;
+    int32_t currentBar = 0;
+    uint16_t sectionId = 0;
+    uint16_t trackId = 0;
+    int32_t cellStart = 0;       // section tick of the cell's first bar
+    int32_t cellLength = 0;      // ticks of the cell's bars
+    const CKepTempoArray* tempoMap = nullptr; // the section's
+    int32_t barTicks = 0;
+    std::string partName;
+    uint8_t partChannel = 0;
+};
+
+// Record Segment: records MIDI input (a MIDI keyboard, the computer keyboard or the piano
+// shown) into one rhythm, melody or drum cell while the cell plays with count-in and
+// metronome, once or looping with every pass kept. Works on copies; Update hands the new
+// segment back, which the caller stores as one edit.
+class CRynSegmentRecordDlg : public CKepDialog {
+public:
+    static constexpr int kDialogId = 8489;
+    static constexpr int kSnap = 11394, kResetTempo = 11398, kTempoList = 11601, kTempoUp = 11399, kTempoDown = 11401;
+    static constexpr int kControl = 11397, kKeyboard = 11568, kGoToStart = 11328, kPriorBar = 11456, kNextBar = 11458;
+    static constexpr int kRecord = 11488, kRecordLoop = 11613, kPlay = 11486, kPlaySolo = 11485;
+    static constexpr int kClearCapture = 11609, kStoreCapture = 11491, kRecordOptions = 11551, kKeepOriginal = 11614;
+
+    explicit CRynSegmentRecordDlg(QWidget* parent = nullptr);
+    ~CRynSegmentRecordDlg() override;
+
+    void SetSegment(const RynRecordRequest& request);
+    // The cell as recorded: the previous events when kept, with every capture.
+    std::unique_ptr<CRynSegment> GetSegment() const;
+    int32_t GetCurrentBar() const { return currentBar_; }
+    bool IsBusy() const { return busy_; }
+    int GetRunningCommand() const { return running_; }
+    const CRynRecordTake& GetTake() const { return take_; }
+    const RynRecordMaps& GetMaps() const { return maps_; }
+    CRynPianoCtrl* GetPiano() const { return piano_; }
+    CRynSegmentCtrl* GetControl() const { return control_; }
+
+    // Starts, or while busy stops, a play or a recording (one of the four transport ids).
+    void StartPlayOrRecord(int command);
+
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+    // The sound service's side, overridden where no sound service runs: compile the cell
+    // from a bar (count-in bars before it; the override segment plays instead of the cell)
+    // and start it; answers the count-in ticks, or KEP_NONE when nothing started.
+    virtual int32_t CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,
+                                    const CRynSegment& override);
+    virtual void CancelStream();
+    virtual bool StartCapture();
+    virtual void SendInput(uint32_t shortMessage);
+    // Input plus output latency in milliseconds.
+    virtual int32_t GetLatencyMs() const;
+    virtual int32_t GetOutputLatencyMs() const;
+    virtual void TakeInput(bool on);
+
+private:
+    void OnStreamStarted();
+    void PrepareCaptureState();
+    void OnStreamPosition(int64_t packed);
+    void OnStreamStopped(int64_t reason);
+    void EndPass(bool ranToEnd);
+    void OnLiveInput(uint32_t message, const uint16_t* masks);
+    void OnCapture(uint64_t first, const void* captured);
+    void RebuildMaps();
+    void UpdatePiano();
+    void UpdateKeyMarks();
+    void ShowSegment();
+    void UpdateControls();
+    void SetTempoStep(int step);
+    void MoveBar(int bar);
+    bool ForwardKey(QKeyEvent* event, bool down);
+    void OnRecordOptions();
+    CRynRecordTiming MakeTiming() const;
+    int32_t BarStart(int32_t bar) const;
+
+    RynRecordRequest request_;
+    std::unique_ptr<CRynSegment> cell_;
+    CRynRecordSettings settings_;
+    CRynRecordTake take_;
+    RynRecordMaps maps_;
+    std::unique_ptr<CRynQwertyMap> qwerty_;
+    CRynSegmentCtrl* control_ = nullptr;
+    CRynPianoCtrl* piano_;
+    QComboBox* tempoList_ = nullptr;
+    int32_t currentBar_ = 0;
+    bool keepOriginal_ = false;
+    bool snap_ = false;
+    RynSegmentView view_;
+    uint16_t inputChannels_ = 0xFFFF;
+    bool recordingThru_ = true;
+    bool listening_ = false;
+    uint8_t lastPianoKey_ = 128;
+
+    // The running command.
+    int running_ = 0;
+    bool busy_ = false;
+    int passes_ = 0;
+    int capturePass_ = 1;
+    int32_t tempoPercent_ = 100;
+    int32_t leadInOffset_ = 0;
+    int32_t startOffset_ = 0;
+    bool capturePending_ = false;
+    bool endWaiting_ = false;
+    RynRecordPosition lastPosition_;
+    CKepEventState captureState_;
+    CKepEventState savedThruSetup_;
+};

@@ -1,0 +1,275 @@
+// The record dialog's transport and capture: streams, live input and converting what was
+// played into the cell's events.
+#include "music/recording/dialogs/RynSegmentRecordDlg.h"
+
+#include "framework/foundation/KepMidiStream.h"
+#include "music/app/RynApp.h"
+#include "music/events/RynSegment.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/recording/model/RynCapture.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicTrack.h"
+
+#include <algorithm>
+
+int32_t CRynSegmentRecordDlg::BarStart(int32_t bar) const
+{
+    return MakeTiming().PositionToTick({bar, 0});
+}
+
+CRynRecordTiming CRynSegmentRecordDlg::MakeTiming() const
+{
+    CKepTempoArray scaled;
+    int32_t usPerQuarter = 500000;
+    if (request_.tempoMap != nullptr && request_.tempoMap->IsFinished()) {
+        scaled.CopyScaled(*request_.tempoMap, tempoPercent_);
+        if (scaled.GetCount() > 0)
+            usPerQuarter = scaled.GetPoint(scaled.GetCount() - 1).usPerQuarter;
+    } else {
+        scaled.Init(request_.placement.resolution > 0 ? request_.placement.resolution : 480, usPerQuarter);
+        scaled.Finish(request_.cellStart + request_.cellLength);
+    }
+    return CRynRecordTiming(scaled, usPerQuarter, request_.barTicks);
+}
+
+int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,
+                                              const CRynSegment& override)
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr || !app->HasMidiOut(true))
+        return KEP_NONE;
+    auto stream = std::make_unique<CKepMidiStream>();
+    int32_t leadIn = 0;
+    if (app->CompileSection(*stream, leadIn, request_.sectionId, request_.trackId, solo, false,
+                            request_.placement.cellIndex, bar, metronome, countIn, tempoPercent, false, &override,
+                            nullptr) == 0)
+        return KEP_NONE;
+    app->SetStreamSink(this);
+    if (!app->StartStream(stream.get(), nullptr, app->GetMainWindowHandle(), true, 0)) {
+        app->SetStreamSink(nullptr);
+        return KEP_NONE;
+    }
+    stream.release(); // the application deletes it when the stream is done
+    return leadIn;
+}
+
+void CRynSegmentRecordDlg::CancelStream()
+{
+    if (CRynApp* app = GetRynApp())
+        app->CancelStream();
+}
+
+bool CRynSegmentRecordDlg::StartCapture()
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr && app->StartRecord(app->GetMainWindowHandle());
+}
+
+void CRynSegmentRecordDlg::SendInput(uint32_t shortMessage)
+{
+    if (CRynApp* app = GetRynApp())
+        app->SendQwertyEvent(shortMessage);
+}
+
+int32_t CRynSegmentRecordDlg::GetOutputLatencyMs() const
+{
+    CRynApp* app = GetRynApp();
+    const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    return midi != nullptr ? std::max(0, midi->GetOutputLatency()) : 0;
+}
+
+int32_t CRynSegmentRecordDlg::GetLatencyMs() const
+{
+    CRynApp* app = GetRynApp();
+    const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    return midi != nullptr ? std::max(0, midi->GetInputLatency()) + std::max(0, midi->GetOutputLatency()) : 0;
+}
+
+void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
+{
+    if (busy_ || running_ != 0) {
+        CancelStream();
+        return;
+    }
+    if (cell_ == nullptr)
+        return;
+    const bool recording = command == kRecord || command == kRecordLoop;
+    const int32_t countIn = recording ? int32_t(settings_.countOff) : 0;
+    tempoPercent_ = TempoAdjustPercent(settings_.tempoAdj);
+    const uint16_t met = settings_.recMet;
+    const bool metronome = met == 3 || (met == 1 && recording) || (met == 2 && !recording);
+    // What plays is the cell as it will be stored: the kept events with the captures so far.
+    const std::unique_ptr<CRynSegment> playing = GetSegment();
+    const int32_t leadIn = CompileAndStart(currentBar_, command == kPlaySolo, metronome, countIn, tempoPercent_, *playing);
+    if (leadIn == KEP_NONE)
+        return;
+    running_ = command;
+    passes_ = 0;
+    lastPosition_ = {};
+    leadInOffset_ = recording ? -leadIn : 0;
+    startOffset_ = recording ? BarStart(currentBar_) - BarStart(request_.placement.firstBar) : 0;
+    UpdateKeyMarks();
+}
+
+void CRynSegmentRecordDlg::OnStreamStarted()
+{
+    ++passes_;
+    busy_ = true;
+    UpdateControls();
+    if (control_ != nullptr)
+        control_->SetRecordMode(true);
+    UpdateKeyMarks();
+    if (running_ == kRecord || running_ == kRecordLoop) {
+        PrepareCaptureState();
+        capturePass_ = passes_;
+        capturePending_ = StartCapture();
+    }
+}
+
+void CRynSegmentRecordDlg::PrepareCaptureState()
+{
+    // What sounds before the first note: the part's set-up and the input's controllers now.
+    captureState_ = CKepEventState();
+    if (request_.part != nullptr)
+        captureState_.Copy(request_.part->controllerState);
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return;
+    int bend = 8192, modulation = 0;
+    bool sustain = false;
+    app->GetMidiInControl(bend, modulation, sustain);
+    CRynMusicEvent event;
+    captureState_.SetEvent(event.SetPitchBend(int16_t(bend - 8192)));
+    captureState_.SetEvent(event.SetModWheel(uint16_t(modulation)));
+    captureState_.SetEvent(event.SetSustain(sustain));
+}
+
+void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
+{
+    if (!busy_)
+        return;
+    const auto word = static_cast<int32_t>(packed);
+    RynRecordPosition position{word >> 16, static_cast<int16_t>(word & 0xFFFF)};
+    const int32_t latency = GetOutputLatencyMs();
+    if (latency >= 1) {
+        // Show what is heard now, not what the output was just sent.
+        const CRynRecordTiming timing = MakeTiming();
+        int32_t heard = timing.MsToTick(timing.TickToMs(timing.PositionToTick(position)) - latency);
+        const int32_t start = request_.cellStart;
+        const int32_t end = start + request_.cellLength;
+        if (passes_ > 1 && heard < start && request_.cellLength > 0) {
+            while (heard < start)
+                heard += request_.cellLength;
+            position = timing.TickToPosition(heard);
+        } else if (passes_ <= 1 && heard < BarStart(currentBar_)) {
+            position = {currentBar_, 0};
+        } else if (heard >= start && heard < end) {
+            position = timing.TickToPosition(heard);
+        } else {
+            position = {};
+        }
+    }
+    lastPosition_ = position;
+    if (control_ != nullptr && lastPosition_.bar >= request_.placement.firstBar &&
+        lastPosition_.bar <= request_.placement.lastBar)
+        control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick);
+}
+
+void CRynSegmentRecordDlg::OnStreamStopped(int64_t reason)
+{
+    // A pass's capture is converted before its end is handled.
+    if (capturePending_ && reason == 0) {
+        endWaiting_ = true;
+        return;
+    }
+    EndPass(reason == 0);
+}
+
+void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
+{
+    endWaiting_ = false;
+    if (ranToEnd && running_ == kRecordLoop && cell_ != nullptr) {
+        // Later passes start at the cell's first bar without count-in and play back what was
+        // recorded so far.
+        const std::unique_ptr<CRynSegment> playing = GetSegment();
+        const uint16_t met = settings_.recMet;
+        const int32_t leadIn = CompileAndStart(request_.placement.firstBar, false, met == 1 || met == 3, 0,
+                                               tempoPercent_, *playing);
+        if (leadIn != KEP_NONE) {
+            leadInOffset_ = 0;
+            startOffset_ = 0;
+            return;
+        }
+    }
+    busy_ = false;
+    running_ = 0;
+    passes_ = 0;
+    if (control_ != nullptr) {
+        control_->SetRecordMode(false);
+        control_->ShowPlayPosition(KEP_NONE, KEP_NONE);
+    }
+    if (CRynApp* app = GetRynApp())
+        app->SetStreamSink(nullptr);
+    UpdateKeyMarks();
+    UpdateControls();
+}
+
+void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
+{
+    if (masks != nullptr) {
+        CKepMidiMap states;
+        for (int key = 0; key < 128; ++key)
+            states.SetAt(uint8_t(key), (masks[key] & inputChannels_) != 0 ? 1 : 0);
+        piano_->SetKeyStates(states);
+    }
+    const uint8_t status = uint8_t(message);
+    const uint8_t key = uint8_t(message >> 8) & 0x7F;
+    const uint8_t velocity = uint8_t(message >> 16) & 0x7F;
+    if (status == 0x90 && velocity != 0) {
+        const uint8_t function = maps_.functionMap.GetAt(key);
+        if (function == 1 || function == 2) {
+            StartPlayOrRecord(function == 1 ? kRecord : kRecordLoop);
+            UpdateControls();
+        }
+    }
+}
+
+void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
+{
+    const uint32_t items = uint32_t(first & 0x7FFFFFFF);
+    const bool stopped = (first & 0x80000000u) != 0;
+    std::vector<RynCapturedMessage> messages;
+    // The gateway delivered the data only after checking that it holds that many items.
+    if (RynReadCapture(captured, size_t(items) * 8, items, messages) && !messages.empty() && cell_ != nullptr) {
+        const CRynRecordTiming timing = MakeTiming();
+        RynCaptureSetup setup;
+        setup.cellStart = request_.cellStart;
+        setup.cellLength = request_.cellLength;
+        setup.startOffset = startOffset_;
+        setup.leadInOffset = leadInOffset_;
+        setup.latencyMs = GetLatencyMs();
+        // The pass the capture belongs to, even when it arrives after the stream stopped.
+        setup.pass = std::max(1, capturePass_);
+        if (stopped && lastPosition_.bar != KEP_NONE)
+            setup.stopTick = timing.PositionToTick(lastPosition_);
+        // The capture snaps to the grid lines the control shows.
+        const int32_t grid = control_ != nullptr && control_->HasSegment() ? control_->GetLayout().GetGridStep()
+                                                                            : timing.GetResolution() / 4;
+        setup.gridStep = snap_ ? std::max(1, grid) : 0;
+        setup.keyMap = maps_.keyMap;
+        auto track = std::make_unique<CRynMusicTrack>();
+        CRynCaptureConverter(timing, setup).Convert(messages, captureState_, *track);
+        captureState_ = CKepEventState();
+        take_.AddCapture(std::move(track));
+        ShowSegment();
+    }
+    capturePending_ = false;
+    UpdateControls();
+    if (endWaiting_)
+        EndPass(true);
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "framework/foundation/KepEventState.h"
+#include "framework/windows/KepPropertySheet.h"
+#include "music/settings/RynMidiSettings.h"
+
+#include <memory>
+
+class CRynMidiThruPage;
+
+// Midi Thru: the sheet over the thru part of the MIDI settings. It works on its own copy,
+// which the MIDI setup page takes back after OK. While it is open it listens to program and
+// controller changes played on the input, which update the set-up in force.
+class CRynThruSheet : public CKepPropertySheet {
+public:
+    static constexpr int kCaption = 10405;
+
+    explicit CRynThruSheet(QWidget* parent = nullptr);
+    ~CRynThruSheet() override;
+
+    void Setup(const CRynMidiSettings& settings, bool hideRecording);
+    const CRynMidiSettings& GetThruRecord() const { return record_; }
+    CRynMidiThruPage* GetThruPage() const { return thruPage_.get(); }
+    int GetSetupPagesWanted() const { return setupPages_; }
+
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    // The thru set-up in force now; the application's by default.
+    virtual void ReadCurrentSetup(CKepEventState& events) const;
+
+private:
+    void HookInput(bool on);
+    void OnMidiInput(uint32_t message);
+
+    CRynMidiSettings record_;
+    bool keyboardInput_ = false;
+    std::unique_ptr<CRynMidiThruPage> thruPage_;
+    CKepEventState current_;
+    int setupPages_ = 0;
+    bool hooked_ = false;
+};

@@ -1,0 +1,21 @@
+#include "music/recording/model/RynRecordEdit.h"
+
+#include "music/events/RynSegment.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynUndoManager.h"
+
+namespace {
+
+// The undo step's name: an edit made in the segment editor.
+constexpr uint16_t kOpRecordEdit = 129;
+
+} // namespace
+
+RynCellRange RynStoreRecordedCell(CRynSection& section, CRynUndoManager& undo, const RynRecordEditPlace& place,
+                                  int32_t track, int32_t segment, const CRynSegment& recorded)
+{
+    undo.BeginTransaction(kOpRecordEdit, place.zoneId, place.cursor, place.range, nullptr);
+    const RynCellRange changed = section.SetSegment(track, segment, recorded);
+    undo.EndTransaction(place.zoneId, place.cursor, place.range, nullptr);
+    return changed;
+}

@@ -1,0 +1,58 @@
+#include "music/recording/model/RynRecordTake.h"
+
+#include "music/events/RynSegment.h"
+#include "music/song/RynSegmentFactory.h"
+#include "music/theory/RynMusicTrack.h"
+
+#include <algorithm>
+
+CRynRecordTake::CRynRecordTake() = default;
+CRynRecordTake::~CRynRecordTake() = default;
+
+void CRynRecordTake::AddCapture(std::unique_ptr<CRynMusicTrack> capture)
+{
+    if (capture == nullptr || capture->IsEmpty())
+        return;
+    captures_.push_back({std::move(capture), false});
+}
+
+void CRynRecordTake::ClearUnstored()
+{
+    std::erase_if(captures_, [](const Capture& c) { return !c.stored; });
+}
+
+void CRynRecordTake::StoreAll()
+{
+    for (Capture& c : captures_)
+        c.stored = true;
+}
+
+bool CRynRecordTake::HasUnstored() const
+{
+    return std::any_of(captures_.begin(), captures_.end(), [](const Capture& c) { return !c.stored; });
+}
+
+bool CRynRecordTake::HasStored() const
+{
+    return std::any_of(captures_.begin(), captures_.end(), [](const Capture& c) { return c.stored; });
+}
+
+std::unique_ptr<CRynSegment> CRynRecordTake::BuildSegment(const CRynSegment& cell, bool keepPrevious,
+                                                          const CKepEventKernel* partSetting) const
+{
+    std::unique_ptr<CRynSegment> result = RynCreateSegment(cell.GetKind());
+    if (result == nullptr)
+        return nullptr;
+    result->SetLength(cell.GetLength(), cell.GetResolution());
+    result->SetFillMode(cell.GetFillMode());
+    if (keepPrevious)
+        result->Copy(cell, false);
+    for (const Capture& capture : captures_) {
+        std::unique_ptr<CRynSegment> pass = RynCreateSegment(cell.GetKind());
+        pass->SetLength(cell.GetLength(), cell.GetResolution());
+        pass->FromRecording(*capture.track, partSetting);
+        for (int i = 0; i < pass->GetCount(); ++i)
+            result->Insert(pass->GetTime(i), pass->GetEvent(i), false);
+    }
+    return result;
+}

@@ -1,0 +1,249 @@
+#include "framework/controls/KepPropGridCtrl.h"
+#include "music/recording/dialogs/RynDeviceCalibDlg.h"
+#include "music/recording/dialogs/RynDeviceCapsDlg.h"
+#include "music/recording/dialogs/RynMidiThruPage.h"
+#include "music/recording/dialogs/RynThruSheet.h"
+
+#include "RecordingDialogSupport.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kNoLine = INT32_MIN;
+
+class DeviceCaps : public ::testing::Test {
+protected:
+    void SetUp() override { UseProgramForms(); }
+    // Picks a value in the grid's row as the user does: the row becomes current, then it changes.
+    static void Change(CRynDeviceCapsDlg& dialog, int32_t rowId, int32_t value)
+    {
+        CKepPropGridCtrl* grid = dialog.GetGrid();
+        const int row = grid->FindRow(rowId);
+        ASSERT_GE(row, 0);
+        grid->SelectRow(row);
+        grid->SetValue(row, value);
+        KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynDeviceCapsDlg::kGrid, KEP_GN_CHANGED), 0);
+    }
+    void OpenOutput(CRynDeviceCapsDlg& dialog, bool pending = false)
+    {
+        dialog.SetSources("Test synth\nALSA port", {"General MIDI", "Roland GS"}, {"General MIDI Drums"},
+                          {"Stereo Mix", "MIDI Synth"});
+        RynMidiOutputRecord record;
+        record.defineVoices = "Removed Definition";
+        record.monitorLine = kNoLine;
+        dialog.SetupOutput(0x80010000, "Test synth", pending, record);
+        ASSERT_TRUE(dialog.Create());
+    }
+    RecordingMessageHost host;
+};
+
+} // namespace
+
+TEST_F(DeviceCaps, OutputRowsCapsAndMonitorLevel)
+{
+    CRynDeviceCapsDlg dialog;
+    OpenOutput(dialog);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Midi Output Details");
+    EXPECT_EQ(qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynDeviceCapsDlg::kCaps))->count(), 2);
+    CKepPropGridCtrl* grid = dialog.GetGrid();
+    ASSERT_EQ(grid->GetRowCount(), 8);
+    const int32_t order[] = {101, 102, 103, 104, 107, 105, 106, 108};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(grid->GetRowId(i), order[i]);
+    // A definition no longer installed shows "(none)" and stays until another is picked.
+    EXPECT_EQ(grid->GetValueById(101), 0);
+    EXPECT_FALSE(grid->GetRow(grid->FindRow(106)).enabled);
+    Change(dialog, 105, 1);
+    EXPECT_TRUE(grid->GetRow(grid->FindRow(106)).enabled);
+    EXPECT_EQ(dialog.GetOutputRecord().monitorLine, 1);
+    Change(dialog, 101, 2);
+    EXPECT_EQ(dialog.GetOutputRecord().defineVoices, "Roland GS");
+    EXPECT_TRUE(dialog.IsModified());
+    Press(dialog, CRynDeviceCapsDlg::kReset);
+    EXPECT_EQ(dialog.GetOutputRecord().latencyOut, 80);
+    EXPECT_EQ(grid->GetRow(grid->FindRow(106)).enabled, dialog.GetOutputRecord().monitorLine != kNoLine);
+}
+
+TEST_F(DeviceCaps, InputChannelsStayInOrder)
+{
+    CRynDeviceCapsDlg dialog;
+    dialog.SetSources("", {}, {}, {});
+    RynMidiInputRecord record;
+    record.fromChannel = 2;
+    record.toChannel = 5;
+    dialog.SetupInput(0x80020000, "Keys", true, record);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Midi Input Details");
+    EXPECT_FALSE(dialog.GetDlgItem(CRynDeviceCapsDlg::kCalibrate)->isVisible());
+    Change(dialog, 202, 9);
+    EXPECT_EQ(dialog.GetInputRecord().fromChannel, 9);
+    EXPECT_EQ(dialog.GetInputRecord().toChannel, 9);
+    EXPECT_EQ(dialog.GetGrid()->GetValueById(203), 9);
+    Change(dialog, 203, 1);
+    EXPECT_EQ(dialog.GetInputRecord().fromChannel, 1);
+    EXPECT_EQ(dialog.GetGrid()->GetValueById(202), 1);
+    EXPECT_EQ(dialog.GetGrid()->GetValueText(dialog.GetGrid()->FindRow(202)), "ch.02");
+
+    CRynDeviceCapsDlg keyboard;
+    keyboard.SetSources("", {}, {}, {});
+    keyboard.SetupInput(CRynDeviceCapsDlg::kComputerKeyboard, "Computer Keyboard", false, record);
+    ASSERT_TRUE(keyboard.Create());
+    EXPECT_EQ(keyboard.GetGrid()->GetRowCount(), 1);
+}
+
+TEST_F(DeviceCaps, CalibrationIsRefusedWhileChangesAreUnappliedAndKeepsTheSynthLatency)
+{
+    CRynDeviceCapsDlg pending;
+    OpenOutput(pending, true);
+    int calibrations = 0;
+    pending.SetCalibration([&](QWidget*, uint32_t, const std::string&, RynMidiOutputRecord&) { return ++calibrations > 0; });
+    Press(pending, CRynDeviceCapsDlg::kCalibrate);
+    EXPECT_EQ(calibrations, 0);
+    EXPECT_EQ(host.shown, (std::vector<int>{10577}));
+
+    CRynDeviceCapsDlg dialog;
+    OpenOutput(dialog);
+    dialog.SetCalibration([](QWidget*, uint32_t, const std::string&, RynMidiOutputRecord& record) {
+        record.latencyOut = 123;
+        record.monitorLine = 1;
+        record.monitorGain = 150;
+        return true;
+    });
+    Press(dialog, CRynDeviceCapsDlg::kCalibrate);
+    EXPECT_EQ(dialog.GetOutputRecord().latencyOut, 123);
+    EXPECT_EQ(dialog.GetOutputRecord().monitorGain, 150);
+    EXPECT_EQ(dialog.GetGrid()->GetValueById(104), 123);
+}
+
+namespace {
+
+// Calibration without a sound service: the test plays the monitor's part.
+class TestCalibDlg : public CRynDeviceCalibDlg {
+public:
+    int64_t now = 1;
+    std::vector<int> started;
+    int notes = 0;
+    bool monitorWorks = true;
+    void Tick() { OnTimer(kTimerId); }
+    void Levels(int left, int right) { WindowProc(0x140E, WPARAM(left | right << 8), 0); }
+
+protected:
+    bool StartMonitor(int line) override
+    {
+        started.push_back(line);
+        return monitorWorks;
+    }
+    void StopMonitor(bool) override {}
+    void PlayTestNote() override { ++notes; }
+    void PlayReferenceSound() override {}
+    void CancelPlaying() override {}
+    int64_t Now() const override { return now; }
+    int64_t Frequency() const override { return 1000; }
+};
+
+} // namespace
+
+TEST_F(DeviceCaps, CalibrationTimesTheNoteOnEachLineAndAsks)
+{
+    TestCalibDlg dialog;
+    dialog.Setup(0x80010000, "Test synth", {"Stereo Mix", "MIDI Synth"});
+    host.answer = kKepIdYes;
+    ASSERT_TRUE(dialog.Create());
+    for (int line = 0; line < 2; ++line) {
+        dialog.now = 1000;
+        dialog.Levels(0, 0);     // the note starts with the first level message
+        dialog.now = 1000 + 50 + line * 30;
+        dialog.Levels(60, 60);   // heard
+        for (int tick = 0; tick < 9 && dialog.GetCurrentLine() == line && dialog.result() == 0; ++tick)
+            dialog.Tick();
+    }
+    EXPECT_EQ(dialog.started, (std::vector<int>{0, 1}));
+    EXPECT_EQ(dialog.notes, 2);
+    ASSERT_EQ(dialog.GetTrials().size(), 2u);
+    EXPECT_EQ(dialog.GetTrials()[1].midiDelayMs, 80);
+    EXPECT_EQ(dialog.GetCalibration().monitorLine, 1); // "MIDI Synth" wins
+    EXPECT_EQ(dialog.GetCalibration().latencyMs, 52); // 80 percent of the average 65 ms
+    EXPECT_EQ(dialog.GetCalibration().gainPercent, 100);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(host.shown.back(), 10260);
+    EXPECT_EQ(host.texts.back(), "MIDI Synth");
+    RynMidiOutputRecord record;
+    dialog.GetResult(record);
+    EXPECT_EQ(record.latencyOut, 52);
+    EXPECT_EQ(record.monitorLevel, 100);
+}
+
+TEST_F(DeviceCaps, CalibrationWithoutAnyMonitorFails)
+{
+    TestCalibDlg dialog;
+    dialog.monitorWorks = false;
+    dialog.Setup(0x80010000, "Test synth", {"Line In"});
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(host.shown, (std::vector<int>{10580, 10578}));
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+namespace {
+
+class TestThruSheet : public CRynThruSheet {
+protected:
+    void ReadCurrentSetup(CKepEventState&) const override {}
+};
+
+} // namespace
+
+TEST_F(DeviceCaps, ThruPageEditsTheRecordAndAsksForSetupPages)
+{
+    CRynMidiSettings settings;
+    settings.ResetDefaults();
+    settings.thruDevice = "Gone Synth";
+    settings.thruChannel = 3;
+    TestThruSheet sheet;
+    sheet.Setup(settings, false);
+    sheet.GetThruPage()->SetOutputs({"Port A", "Port B"});
+    sheet.SetActivePage(0);
+    sheet.show();
+    CRynMidiThruPage* page = sheet.GetThruPage();
+    auto* outputs = qobject_cast<QComboBox*>(page->GetDlgItem(CRynMidiThruPage::kOutput));
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(outputs->currentIndex(), 0); // an output no longer installed: the main device
+    EXPECT_EQ(sheet.GetSetupPagesWanted(), 1);
+    qobject_cast<QAbstractButton*>(page->GetDlgItem(CRynMidiThruPage::kSessionOnly))->setChecked(true);
+    KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiThruPage::kSessionOnly, 0), 0);
+    EXPECT_EQ(sheet.GetSetupPagesWanted(), 2);
+    EXPECT_TRUE(sheet.GetThruRecord().updateSetup);
+    EXPECT_EQ(sheet.GetThruRecord().thruDevice, ""); // saved as the main device on a change
+    KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiThruPage::kReset, 0), 0);
+    EXPECT_FALSE(sheet.GetThruRecord().updateSetup);
+    EXPECT_EQ(sheet.GetThruRecord().thruChannel, 128);
+    EXPECT_TRUE(sheet.GetThruRecord().workspaceThru);
+    EXPECT_EQ(sheet.GetSetupPagesWanted(), 1);
+    qobject_cast<QAbstractButton*>(page->GetDlgItem(CRynMidiThruPage::kWorkspace))->setChecked(false);
+    KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiThruPage::kWorkspace, 0), 0);
+    EXPECT_EQ(sheet.GetSetupPagesWanted(), 0);
+    EXPECT_FALSE(page->GetDlgItem(CRynMidiThruPage::kRetain)->isEnabled());
+}
+
+// Writes the dialogs' pictures when KES_SHOT_DIR names a folder, to look at them.
+TEST_F(DeviceCaps, PicturesForReview)
+{
+    const char* folder = std::getenv("KES_SHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "KES_SHOT_DIR is not set";
+    CRynDeviceCapsDlg dialog;
+    OpenOutput(dialog);
+    dialog.grab().save(QString(folder) + "/device-details.png");
+    CRynMidiSettings settings;
+    settings.ResetDefaults();
+    TestThruSheet sheet;
+    sheet.Setup(settings, false);
+    sheet.GetThruPage()->SetOutputs({"Port A"});
+    sheet.SetActivePage(0);
+    sheet.show();
+    sheet.grab().save(QString(folder) + "/thru-sheet.png");
+}

@@ -1,0 +1,51 @@
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
+#include "music/document/RynSectionArray.h"
+#include "music/document/RynSong.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/recording/model/RynRecordEdit.h"
+#include "music/recording/model/RynRecordTake.h"
+#include "music/song/RynSection.h"
+#include "music/song/RynSegmentFactory.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicTrack.h"
+
+#include <gtest/gtest.h>
+
+TEST(RecordEdit, UndoRemovesTheWholeLoopTakeInOneStep)
+{
+    RegisterSegmentEventKinds();
+    CRynSong song{false, CSongSettings::ThisClass(), CStaffSettings::ThisClass()};
+    song.OnNewDocument();
+    CRynSection* section = song.GetSections().GetAt(0);
+    ASSERT_NE(section, nullptr);
+    int track = -1;
+    for (int t = 0; t < section->GetTrackCount() && track < 0; ++t)
+        if (section->GetTrackId(t) >> 8 == 4 && section->GetSegmentCount(t) > 0)
+            track = t;
+    ASSERT_GE(track, 0) << "a new song has a melody track";
+    const CRynSegment* before = section->GetSegment(track, 0);
+    ASSERT_NE(before, nullptr);
+    const int eventsBefore = before->GetCount();
+
+    // Two loop passes, each with its own note.
+    CRynRecordTake take;
+    for (int pass = 0; pass < 2; ++pass) {
+        auto capture = std::make_unique<CRynMusicTrack>();
+        CRynMusicEvent note;
+        capture->Insert(pass * 480, note.SetNote(uint8_t(24 + pass), 90, 240), false);
+        take.AddCapture(std::move(capture));
+    }
+    CRynSegmentEvent range;
+    const auto recorded = take.BuildSegment(*before, true, range.MakeNoteRange(36, 96));
+    ASSERT_EQ(recorded->GetCount(), eventsBefore + 2);
+
+    RynStoreRecordedCell(*section, song.GetUndoManager(), {}, track, 0, *recorded);
+    EXPECT_EQ(section->GetSegment(track, 0)->GetCount(), eventsBefore + 2);
+    ASSERT_TRUE(song.Undo(true));
+    EXPECT_EQ(section->GetSegment(track, 0)->GetCount(), eventsBefore);
+    ASSERT_TRUE(song.Undo(false));
+    EXPECT_EQ(section->GetSegment(track, 0)->GetCount(), eventsBefore + 2);
+}

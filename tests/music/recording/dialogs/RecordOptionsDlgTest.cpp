@@ -1,0 +1,146 @@
+#include "music/exchange/RynQwertyMap.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/recording/dialogs/RynRecordOptionsDlg.h"
+
+#include "RecordingDialogSupport.h"
+
+#include <QLabel>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordOptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseProgramForms();
+        settings.ResetDefaults();
+        rows.Fill(CKepMidiMap::kUnmapped);
+        for (int r = 0; r < 49; ++r)
+            rows.SetAt(uint8_t(r), uint8_t(36 + r));
+    }
+    void Open(CRynRecordOptionsDlg& dialog, int kind, CRynQwertyMap* qwerty = nullptr)
+    {
+        dialog.Setup(settings, kind, kind == 2 ? 6 : 49, &rows, 0x8080FF, 0, {1, 2, 4, 3, 0}, 0xFFFF);
+        dialog.SetQwertyMap(qwerty);
+        ASSERT_TRUE(dialog.Create());
+    }
+
+    CRynRecordSettings settings;
+    CKepMidiMap rows;
+    RecordingMessageHost host;
+};
+
+} // namespace
+
+TEST_F(RecordOptions, KeyRangeIsCorrectedToAnOctave)
+{
+    CRynRecordOptionsDlg dialog;
+    Open(dialog, 4);
+    Choose(dialog, CRynRecordOptionsDlg::kFrom, 120);
+    EXPECT_EQ(dialog.GetOptions().keyLeft, 115);
+    EXPECT_EQ(dialog.GetOptions().keyRight, 127);
+    EXPECT_EQ(SelectedData(dialog, CRynRecordOptionsDlg::kFrom), 115);
+    EXPECT_EQ(SelectedData(dialog, CRynRecordOptionsDlg::kTo), 127);
+    Choose(dialog, CRynRecordOptionsDlg::kTo, 5);
+    EXPECT_EQ(dialog.GetOptions().keyLeft, 0);
+    EXPECT_EQ(dialog.GetOptions().keyRight, 12);
+    EXPECT_EQ(dialog.GetPiano()->GetLayout().GetLowest(), 0);
+    EXPECT_EQ(dialog.GetPiano()->GetLayout().GetHighest(), 12);
+}
+
+TEST_F(RecordOptions, ListsAndLabelsFollowTheTrackKind)
+{
+    CRynRecordOptionsDlg melody;
+    Open(melody, 4);
+    EXPECT_EQ(melody.findChild<QLabel*>("label11594")->text().toStdString(), "Enforce Scale :");
+    EXPECT_EQ(ComboOf(melody, CRynRecordOptionsDlg::kStartKey)->count(), 3);
+    EXPECT_EQ(ComboOf(melody, CRynRecordOptionsDlg::kKeyMapping)->count(), 13);
+    EXPECT_FALSE(ComboOf(melody, CRynRecordOptionsDlg::kCapture)->isEnabled());
+
+    CRynRecordOptionsDlg rhythm;
+    Open(rhythm, 2);
+    Choose(rhythm, CRynRecordOptionsDlg::kKeyMapping, 5); // Guitar Open
+    EXPECT_FALSE(ComboOf(rhythm, CRynRecordOptionsDlg::kStartKey)->isEnabled());
+    EXPECT_EQ(ComboOf(rhythm, CRynRecordOptionsDlg::kStartKey)->currentText().toStdString(), " (auto)");
+    EXPECT_TRUE(rhythm.GetDlgItem(CRynRecordOptionsDlg::kMultitone)->isEnabled());
+
+    CRynRecordOptionsDlg chord;
+    Open(chord, 1);
+    for (int id : {CRynRecordOptionsDlg::kTempo, CRynRecordOptionsDlg::kMetronome, CRynRecordOptionsDlg::kCountOff,
+                   CRynRecordOptionsDlg::kTransport}) {
+        EXPECT_FALSE(ComboOf(chord, id)->isEnabled()) << id;
+        EXPECT_EQ(ComboOf(chord, id)->currentIndex(), -1) << id;
+    }
+    EXPECT_TRUE(ComboOf(chord, CRynRecordOptionsDlg::kCapture)->isEnabled());
+    EXPECT_EQ(ComboOf(chord, CRynRecordOptionsDlg::kCapture)->itemText(3).toStdString(), " After 300 ms");
+    EXPECT_EQ(ComboOf(chord, CRynRecordOptionsDlg::kCountOff)->itemText(1).toStdString(), " 1 Bar");
+}
+
+TEST_F(RecordOptions, ComputerKeyboardFixesTheRangeAndLabelsTheKeys)
+{
+    CRynQwertyMap qwerty;
+    CRynRecordOptionsDlg dialog;
+    Open(dialog, 4, &qwerty);
+    EXPECT_EQ(SelectedData(dialog, CRynRecordOptionsDlg::kFrom), 48);
+    EXPECT_EQ(SelectedData(dialog, CRynRecordOptionsDlg::kTo), 76);
+    EXPECT_FALSE(ComboOf(dialog, CRynRecordOptionsDlg::kFrom)->isEnabled());
+    EXPECT_FALSE(ComboOf(dialog, CRynRecordOptionsDlg::kTransport)->isEnabled());
+    Choose(dialog, CRynRecordOptionsDlg::kMetronome, 2);
+    EXPECT_EQ(dialog.GetOptions().keyLeft, settings.keyLeft); // not stored
+    EXPECT_EQ(dialog.GetOptions().recMet, 2);
+    for (int key = 0; key < 128; ++key)
+        EXPECT_EQ(dialog.GetPiano()->GetKeyMarks().GetAt(uint8_t(key)), 0);
+}
+
+TEST_F(RecordOptions, ResetRestoresOnlyTheKindsValues)
+{
+    settings.keyLeft = 50;
+    settings.dkm = 0;
+    settings.mkm = 7;
+    CRynRecordOptionsDlg dialog;
+    Open(dialog, 5);
+    Press(dialog, CRynRecordOptionsDlg::kReset);
+    EXPECT_EQ(dialog.GetOptions().keyLeft, 36);
+    EXPECT_EQ(dialog.GetOptions().keyRight, 95);
+    EXPECT_EQ(dialog.GetOptions().dkm, 2);
+    EXPECT_EQ(dialog.GetOptions().mkm, 7);
+}
+
+TEST(QwertyKeys, ComputerKeysPlayTheNotesThePianoLabels)
+{
+    CRynQwertyMap map;
+    const std::string keys = QwertyMapKeys();
+    ASSERT_EQ(keys.size(), 29u);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        uint32_t message = 0;
+        ASSERT_TRUE(map.TranslateKey(message, KEP_WM_KEYDOWN, uint32_t(keys[i])));
+        EXPECT_EQ(message & 0xFF, 0x90u);
+        EXPECT_EQ(message >> 8 & 0x7F, 48 + i) << keys[i];
+        map.TranslateKey(message, KEP_WM_KEYUP, uint32_t(keys[i]));
+    }
+    EXPECT_EQ(QwertyMapNoteBound(1), 48);
+    EXPECT_EQ(QwertyMapNoteBound(0), 76);
+}
+
+// Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
+TEST_F(RecordOptions, PictureForReview)
+{
+    const char* folder = std::getenv("KES_SHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "KES_SHOT_DIR is not set";
+    CRynQwertyMap qwerty;
+    CRynRecordOptionsDlg dialog;
+    Open(dialog, 4, &qwerty);
+    CKepMidiMap held;
+    held.Fill(0);
+    held.SetAt(60, 1);
+    held.SetAt(64, 1);
+    dialog.GetPiano()->SetKeyStates(held);
+    dialog.grab().save(QString(folder) + "/record-options.png");
+    CRynRecordOptionsDlg drums;
+    Open(drums, 5);
+    drums.grab().save(QString(folder) + "/record-options-drums.png");
+}

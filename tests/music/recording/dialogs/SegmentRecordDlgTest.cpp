@@ -1,0 +1,270 @@
+#include "music/events/RynMelodySegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "framework/devices/KepRecordGateway.h"
+
+#include "RecordingDialogSupport.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBar = 1920;
+
+// The record dialog without a sound service: what it would start is noted, and the test
+// plays the sound service's part by sending the stream, live-input and capture messages.
+class TestRecordDlg : public CRynSegmentRecordDlg {
+public:
+    struct Start {
+        int bar;
+        int32_t countIn;
+        bool metronome;
+        int overrideEvents;
+    };
+    std::vector<Start> starts;
+    std::vector<uint32_t> sent;
+    int cancels = 0;
+
+protected:
+    int32_t CompileAndStart(int bar, bool, bool metronome, int32_t countIn, int32_t, const CRynSegment& override) override
+    {
+        starts.push_back({bar, countIn, metronome, override.GetCount()});
+        return countIn * kBar;
+    }
+    void CancelStream() override { ++cancels; }
+    bool StartCapture() override { return true; }
+    void SendInput(uint32_t message) override { sent.push_back(message); }
+    int32_t GetLatencyMs() const override { return 0; }
+    void TakeInput(bool) override {}
+};
+
+// Capture data as the sound service delivers it: {stream tick, short message} pairs.
+struct CaptureData {
+    std::vector<uint32_t> words;
+    void Note(int32_t streamTick, uint8_t key, int32_t length)
+    {
+        words.insert(words.end(), {uint32_t(streamTick), 0x90u | uint32_t(key) << 8 | 100u << 16});
+        words.insert(words.end(), {uint32_t(streamTick + length), 0x80u | uint32_t(key) << 8});
+    }
+    void Deliver(CRynSegmentRecordDlg& dialog, bool stopped = false) const
+    {
+        const uint64_t first = uint64_t(words.size() / 2) | (stopped ? 0x80000000u : 0);
+        dialog.WindowProc(kKepMsgRecordData, WPARAM(first), LPARAM(reinterpret_cast<intptr_t>(words.data())));
+    }
+};
+
+class SegmentRecord : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseProgramForms();
+        RegisterSegmentEventKinds();
+        tempo.Init(480, 500000);
+        tempo.Finish(8 * kBar);
+        sigs.Reset(480);
+        sigs.AppendBars(0x0404, 8);
+        request.placement.timeSigs = &sigs;
+        cell.SetLength(4 * kBar, 480);
+        range.MakeNoteRange(36, 96);
+        part.name = "Lead";
+        request.cell = &cell;
+        request.part = &part;
+        request.partSetting = range.GetKernel();
+        request.placement.resolution = 480;
+        request.placement.segmentKind = 4;
+        request.placement.firstBar = 0;
+        request.placement.lastBar = 3;
+        request.placement.cellIndex = 0;
+        request.cellLength = 4 * kBar;
+        request.tempoMap = &tempo;
+        request.barTicks = kBar;
+        request.partName = "Lead";
+    }
+    void Open(TestRecordDlg& dialog)
+    {
+        dialog.SetSegment(request);
+        ASSERT_TRUE(dialog.Create());
+    }
+    static void Send(CRynSegmentRecordDlg& dialog, uint32_t message, int64_t second = 0)
+    {
+        dialog.WindowProc(message, 0, LPARAM(second));
+    }
+
+    CKepTempoArray tempo;
+    CRynTimeSigArray sigs;
+    CRynMelodySegment cell;
+    CRynSegmentEvent range;
+    RynPartRecord part;
+    RynRecordRequest request;
+    RecordingMessageHost host;
+};
+
+} // namespace
+
+TEST_F(SegmentRecord, RecordingWithCountInPutsNotesOnTheirTicks)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Record Lead Segment");
+    EXPECT_FALSE(dialog.GetDlgItem(IDOK)->isEnabled());
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    ASSERT_EQ(dialog.starts.size(), 1u);
+    EXPECT_EQ(dialog.starts[0].countIn, 1); // the default count-off
+    EXPECT_TRUE(dialog.starts[0].metronome);
+    Send(dialog, 0x140A);
+    EXPECT_TRUE(dialog.IsBusy());
+    CaptureData data;
+    data.Note(kBar + 0, 60, 240);      // the first beat of the cell
+    data.Note(kBar + 960, 64, 240);    // its third beat
+    data.Note(100, 62, 100);           // during the count-in: dropped
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    EXPECT_FALSE(dialog.IsBusy());
+    EXPECT_TRUE(dialog.GetDlgItem(IDOK)->isEnabled());
+    const auto segment = dialog.GetSegment();
+    ASSERT_NE(segment, nullptr);
+    ASSERT_EQ(segment->GetCount(), 2);
+    EXPECT_EQ(segment->GetTime(0), 0);
+    EXPECT_EQ(segment->GetTime(1), 960);
+}
+
+TEST_F(SegmentRecord, StoppingKeepsOnlyWhatBeganBeforeTheLastPositionShown)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    Send(dialog, 0x140B, int64_t(1) << 16 | 0); // bar 1, tick 0
+    Send(dialog, 0x140D, 1);
+    CaptureData data;
+    data.Note(kBar + 480, 60, 200);
+    data.Note(2 * kBar + 10, 62, 200);
+    data.Deliver(dialog, true);
+    const auto segment = dialog.GetSegment();
+    ASSERT_EQ(segment->GetCount(), 1);
+    EXPECT_EQ(segment->GetTime(0), 480);
+}
+
+TEST_F(SegmentRecord, LoopPassesOverdubAndTheEndWaitsForItsCapture)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
+    Send(dialog, 0x140A);
+    // The pass ends before its capture arrives: the next pass waits for it.
+    Send(dialog, 0x140D, 0);
+    EXPECT_EQ(dialog.starts.size(), 1u);
+    CaptureData first;
+    first.Note(kBar + 480, 60, 200);
+    first.Deliver(dialog);
+    ASSERT_EQ(dialog.starts.size(), 2u);
+    EXPECT_EQ(dialog.starts[1].bar, 0);
+    EXPECT_EQ(dialog.starts[1].countIn, 0);
+    EXPECT_EQ(dialog.starts[1].overrideEvents, 1); // the first pass plays back
+    Send(dialog, 0x140A);
+    CaptureData second;
+    second.Note(1440, 67, 200); // no count-in in later passes
+    Send(dialog, 0x140D, 1);    // stopped by the user
+    second.Deliver(dialog, true);
+    EXPECT_FALSE(dialog.IsBusy());
+    const auto segment = dialog.GetSegment();
+    ASSERT_EQ(segment->GetCount(), 2);
+    EXPECT_EQ(segment->GetTime(0), 480);
+    EXPECT_EQ(segment->GetTime(1), 1440);
+    EXPECT_EQ(dialog.GetTake().GetCaptureCount(), 2);
+}
+
+TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
+{
+    CRynSegmentEvent note;
+    cell.Insert(3 * kBar, note.MakeNote(240, 72, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(CRynSegmentRecordDlg::kKeepOriginal));
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    CaptureData data;
+    data.Note(kBar, 60, 240);
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 2);
+    // Clear drops only what was not stored; the cell's own events are never part of a capture.
+    Press(dialog, CRynSegmentRecordDlg::kStoreCapture);
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 3);
+    Press(dialog, CRynSegmentRecordDlg::kClearCapture);
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 2);
+    dialog.CheckDlgButton(CRynSegmentRecordDlg::kKeepOriginal, false);
+    Press(dialog, CRynSegmentRecordDlg::kKeepOriginal);
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 1);
+    EXPECT_EQ(dialog.GetSegment()->GetTime(0), 0);
+}
+
+TEST_F(SegmentRecord, TransportKeysAndThePianoPlayThroughTheInput)
+{
+    range.MakeNoteRange(60, 72); // an octave: keys to spare for the transport
+    TestRecordDlg dialog;
+    Open(dialog);
+    uint8_t recordKey = 128;
+    for (int key = 0; key < 128; ++key)
+        if (dialog.GetMaps().functionMap.GetAt(uint8_t(key)) == 1)
+            recordKey = uint8_t(key);
+    ASSERT_LT(recordKey, 128);
+    std::vector<uint16_t> masks(128, 0);
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | uint32_t(recordKey) << 8 | 100u << 16),
+                      LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    EXPECT_EQ(dialog.GetRunningCommand(), CRynSegmentRecordDlg::kRecord);
+    // The same key while the recording runs stops it.
+    Send(dialog, 0x140A);
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | uint32_t(recordKey) << 8 | 100u << 16),
+                      LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    EXPECT_EQ(dialog.cancels, 1);
+    // A key pressed on the piano goes in as a note, and out when released.
+    dialog.WindowProc(WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kKeyboard, CRynPianoCtrl::kKeyPressed), 0);
+    EXPECT_TRUE(dialog.sent.empty()); // nothing is selected
+    CRynPianoCtrl* piano = dialog.GetPiano();
+    uint8_t played = 128;
+    for (int key = 127; key >= 0; --key)
+        if (dialog.GetMaps().keyMap.GetAt(uint8_t(key)) != CKepMidiMap::kUnmapped && !CRynPianoLayout::IsBlack(uint8_t(key)))
+            played = uint8_t(key);
+    ASSERT_LT(played, 128);
+    const int32_t x = piano->GetLayout().GetKeyX(played, piano->GetScrollX()) + 1;
+    QTest::mousePress(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 3));
+    KepDeliverPosted(); // the owner reads the key while it is held
+    QTest::mouseRelease(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 3));
+    KepDeliverPosted();
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x90u | uint32_t(played) << 8 | 100u << 16, 0x80u | uint32_t(played) << 8}));
+}
+
+// Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
+TEST_F(SegmentRecord, PictureForReview)
+{
+    const char* folder = std::getenv("KES_SHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "KES_SHOT_DIR is not set";
+    range.MakeNoteRange(48, 72);
+    CRynSegmentEvent note;
+    cell.Insert(960, note.MakeNote(480, 67, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    CaptureData data;
+    for (int i = 0; i < 8; ++i)
+        data.Note(kBar + i * 480, uint8_t(60 + (i * 2) % 12), 400);
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    dialog.grab().save(QString(folder) + "/record-segment.png");
+}

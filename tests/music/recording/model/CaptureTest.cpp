@@ -1,0 +1,347 @@
+#include "framework/foundation/KepEventState.h"
+#include "music/events/RynMelodySegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/recording/model/RynCapture.h"
+#include "music/recording/model/RynRecordTake.h"
+#include "music/recording/model/RynRecordTiming.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynMusicTrack.h"
+#include "platform/midi/MidiThruRouter.h"
+#include "platform/midi/RecordingMidiOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kResolution = 480;
+constexpr int32_t kBar = 4 * kResolution;
+constexpr int32_t kUsPerQuarter = 500000; // 120 beats a minute
+
+// An eight-bar section at 120 bpm, 4/4.
+CKepTempoArray SectionMap()
+{
+    CKepTempoArray map;
+    map.Init(kResolution, kUsPerQuarter);
+    map.Finish(8 * kBar);
+    return map;
+}
+
+struct Played {
+    int32_t tick; // where the note belongs, counted from the cell start
+    uint8_t key;
+    int32_t length;
+};
+
+struct Note {
+    int32_t tick;
+    int32_t row;
+    int32_t length;
+};
+
+std::vector<Note> NotesOf(const CRynMusicTrack& track)
+{
+    std::vector<Note> notes;
+    for (int i = 0; i < track.GetCount(); ++i) {
+        if (track.GetTypeAt(i) == RYN_MUSIC_NOTE)
+            notes.push_back({track.GetTime(i), track.GetEvent(i)->GetByte(1), track.GetEvent(i)->GetInt(0)});
+    }
+    return notes;
+}
+
+// Plays notes into the input side the way the sound service does: each message passes the
+// thru and is kept with the stream tick at which it arrived, late by the latency.
+class LiveInput {
+public:
+    LiveInput(const CRynRecordTiming& timing, int32_t streamOffset, int32_t latencyMs)
+        : timing_(timing), countIn_(streamOffset), latencyMs_(latencyMs)
+    {
+    }
+
+    void Play(const Played& note, uint8_t velocity = 100)
+    {
+        Deliver(note.tick, uint8_t(0x90), note.key, velocity);
+        Deliver(note.tick + note.length, uint8_t(0x80), note.key, 0);
+    }
+
+    void Deliver(int32_t cellTick, uint8_t status, uint8_t key, uint8_t velocity)
+    {
+        const uint8_t bytes[3] = {status, key, velocity};
+        thru.Route(bytes, 3, output);
+        // The stream started that many ticks before the cell; the message arrives latency later.
+        const int32_t late = latencyMs_ > 0 ? timing_.MsToTick(timing_.TickToMs(cellTick) + latencyMs_) : cellTick;
+        const int32_t streamTick = late + countIn_;
+        words_.push_back(uint32_t(streamTick));
+        words_.push_back(uint32_t(status) | uint32_t(key) << 8 | uint32_t(velocity) << 16);
+    }
+
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> bytes(words_.size() * 4);
+        std::memcpy(bytes.data(), words_.data(), bytes.size());
+        return bytes;
+    }
+    uint32_t Items() const { return uint32_t(words_.size() / 2); }
+
+    MidiThruRouter thru;
+    RecordingMidiOutput output;
+
+private:
+    const CRynRecordTiming& timing_;
+    int32_t countIn_;
+    int32_t latencyMs_;
+    std::vector<uint32_t> words_;
+};
+
+CKepMidiMap MelodyKeyMap(uint8_t lowest)
+{
+    // Row r is pitch lowest + r: key k records into row k - lowest.
+    CKepMidiMap map;
+    map.Fill(CKepMidiMap::kUnmapped);
+    for (int k = lowest; k < 128 && k - lowest < 48; ++k)
+        map.SetAt(uint8_t(k), uint8_t(k - lowest));
+    return map;
+}
+
+class Capture : public ::testing::Test {
+protected:
+    CRynRecordTiming timing{SectionMap(), kUsPerQuarter, kBar};
+
+    RynCaptureSetup Setup(int32_t latencyMs, int32_t countIn)
+    {
+        RynCaptureSetup setup;
+        setup.cellStart = 0;
+        setup.cellLength = 4 * kBar;
+        setup.leadInOffset = -countIn;
+        setup.latencyMs = latencyMs;
+        setup.keyMap = MelodyKeyMap(36);
+        return setup;
+    }
+
+    std::vector<Note> Convert(const LiveInput& input, const RynCaptureSetup& setup)
+    {
+        std::vector<RynCapturedMessage> items;
+        const std::vector<uint8_t> bytes = input.Bytes();
+        EXPECT_TRUE(RynReadCapture(bytes.data(), bytes.size(), input.Items(), items));
+        CKepEventState state;
+        CRynMusicTrack track;
+        CRynCaptureConverter(timing, setup).Convert(items, state, track);
+        return NotesOf(track);
+    }
+};
+
+} // namespace
+
+TEST_F(Capture, FourBarsWithCountInLandOnTheirTicksAfterLatencyCorrection)
+{
+    constexpr int32_t latency = 37; // input plus output, as calibrated
+    LiveInput input(timing, kBar, latency);
+    // The thru plays the notes an octave up through the key map.
+    uint8_t thruMap[128];
+    for (int k = 0; k < 128; ++k)
+        thruMap[k] = k + 12 < 128 ? uint8_t(k + 12) : 128;
+    input.thru.SetMode(2, 0, thruMap);
+
+    std::vector<Played> played;
+    for (int i = 0; i < 16; ++i)
+        played.push_back({i * kResolution + (i % 3) * 5, uint8_t(60 + i % 12), 200 + i});
+    for (const Played& note : played)
+        input.Play(note);
+
+    const std::vector<Note> notes = Convert(input, Setup(latency, kBar));
+    ASSERT_EQ(notes.size(), played.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(notes[i].tick, played[i].tick, 1);
+        EXPECT_EQ(notes[i].row, played[i].key - 36);
+        EXPECT_NEAR(notes[i].length, played[i].length, 2);
+    }
+
+    const auto sent = input.output.Messages();
+    ASSERT_EQ(sent.size(), 2 * played.size());
+    for (size_t i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(sent[2 * i].bytes, (std::vector<uint8_t>{0x92, uint8_t(played[i].key + 12), 100}));
+        EXPECT_EQ(sent[2 * i + 1].bytes, (std::vector<uint8_t>{0x82, uint8_t(played[i].key + 12), 0}));
+    }
+}
+
+TEST_F(Capture, WithoutLatencyTimesStayAsRecorded)
+{
+    LiveInput input(timing, 0, 0);
+    input.Play({1001, 64, 333});
+    const std::vector<Note> notes = Convert(input, Setup(0, 0));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].tick, 1001);
+    EXPECT_EQ(notes[0].length, 333);
+}
+
+TEST_F(Capture, NotesAroundTheStartBarAreCutOrDropped)
+{
+    // Recording starts at bar 1 of the cell, the stream one bar earlier (count-in): at the
+    // cell's start.
+    LiveInput input(timing, 0, 0);
+    input.Play({kBar - 400, 60, 200});  // released before the start bar: dropped
+    input.Play({kBar - 100, 62, 300});  // held across it: starts at the bar
+    input.Play({kBar + 480, 64, 100});  // inside
+    RynCaptureSetup setup = Setup(0, kBar);
+    setup.startOffset = kBar;
+    const std::vector<Note> notes = Convert(input, setup);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].tick, kBar);
+    EXPECT_EQ(notes[0].length, 200);
+    EXPECT_EQ(notes[1].tick, kBar + 480);
+}
+
+TEST_F(Capture, SnapMovesNotesToTheGridAndKeepsShortOnesAStepLong)
+{
+    LiveInput input(timing, 0, 0);
+    input.Play({250, 60, 10}); // nearest line 240; its end would snap onto its start
+    input.Play({360, 62, 130}); // halfway goes up: 480; its end too
+    input.Play({7670, 64, 5});  // snaps to the end of the cell: dropped
+    RynCaptureSetup setup = Setup(0, 0);
+    setup.gridStep = 240;
+    const std::vector<Note> notes = Convert(input, setup);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].tick, 240);
+    EXPECT_EQ(notes[0].length, 240);
+    EXPECT_EQ(notes[1].tick, 480);
+    EXPECT_EQ(notes[1].length, 240);
+}
+
+TEST_F(Capture, StoppedRecordingKeepsOnlyNotesBeforeTheLastPosition)
+{
+    LiveInput input(timing, 0, 0);
+    input.Play({100, 60, 100});
+    input.Play({kBar, 62, 100});
+    RynCaptureSetup setup = Setup(0, 0);
+    setup.stopTick = kBar;
+    const std::vector<Note> notes = Convert(input, setup);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].tick, 100);
+}
+
+TEST_F(Capture, LoopPassPutsAnEarlyNoteAtTheEndOfTheCell)
+{
+    // In the second pass the stream starts at the cell without count-in; a note played 10 ms
+    // before it (after latency correction) belongs to the end of the previous pass.
+    LiveInput input(timing, 0, 0);
+    input.Deliver(-10, 0x90, 60, 90);
+    input.Deliver(200, 0x80, 60, 0);
+    RynCaptureSetup setup = Setup(0, 0);
+    setup.pass = 2;
+    const std::vector<Note> notes = Convert(input, setup);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NEAR(notes[0].tick, 4 * kBar - 10, 1);
+}
+
+TEST_F(Capture, KeysOutsideTheMapAreDropped)
+{
+    LiveInput input(timing, 0, 0);
+    input.Play({0, 20, 100});
+    input.Play({480, 60, 100});
+    const std::vector<Note> notes = Convert(input, Setup(0, 0));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].row, 24);
+}
+
+TEST(CaptureData, CountsThatDoNotFitTheDataAreRefused)
+{
+    const uint32_t words[4] = {10, 0x403C90, 20, 0x3C80};
+    std::vector<RynCapturedMessage> items;
+    EXPECT_TRUE(RynReadCapture(words, sizeof words, 2, items));
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_FALSE(RynReadCapture(words, sizeof words, 3, items));
+    EXPECT_TRUE(items.empty());
+    EXPECT_FALSE(RynReadCapture(words, 15, 2, items));
+    EXPECT_FALSE(RynReadCapture(nullptr, 0, 1, items));
+    EXPECT_FALSE(RynReadCapture(words, sizeof words, 0x80000000u, items));
+    EXPECT_TRUE(RynReadCapture(nullptr, 0, 0, items));
+}
+
+TEST(RecordTiming, PositionsAndTicksConvertBothWays)
+{
+    const CRynRecordTiming timing(SectionMap(), kUsPerQuarter, kBar);
+    struct Case {
+        RynRecordPosition position;
+        int32_t tick;
+    } cases[] = {
+        {{-1, 0}, -kBar}, {{-1, 1440}, -480}, {{-2, 0}, -2 * kBar}, {{0, 0}, 0},
+        {{3, 100}, 3 * kBar + 100}, {{8, 0}, 8 * kBar}, {{9, 5}, 9 * kBar + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        EXPECT_EQ(timing.PositionToTick(c.position), c.tick);
+        const RynRecordPosition back = timing.TickToPosition(c.tick);
+        EXPECT_EQ(back.bar, c.position.bar);
+        EXPECT_EQ(back.tick, c.position.tick);
+    }
+    EXPECT_EQ(timing.TickToMs(-480), -500);
+    EXPECT_EQ(timing.MsToTick(-500), -480);
+    EXPECT_EQ(timing.TickToMs(8 * kBar + 480), 16000 + 500);
+    EXPECT_EQ(timing.MsToTick(16500), 8 * kBar + 480);
+}
+
+TEST(RecordTake, OverdubKeepsEveryPassAndClearDropsOnlyUnstored)
+{
+    CRynSegmentEvent range;
+    const CKepEventKernel* setting = range.MakeNoteRange(36, 96);
+    CRynMelodySegment cell;
+    cell.SetLength(4 * kBar, kResolution);
+    CRynSegmentEvent old;
+    cell.Insert(0, old.MakeNote(100, 48, 80), false);
+
+    auto pass = [](int32_t tick, uint8_t row) {
+        auto track = std::make_unique<CRynMusicTrack>();
+        CRynMusicEvent note;
+        track->Insert(tick, note.SetNote(row, 90, 240), false);
+        return track;
+    };
+    CRynRecordTake take;
+    take.AddCapture(pass(0, 24));
+    take.AddCapture(pass(kBar, 26));
+    take.AddCapture(std::make_unique<CRynMusicTrack>()); // an empty pass adds nothing
+    EXPECT_EQ(take.GetCaptureCount(), 2);
+
+    auto withOld = take.BuildSegment(cell, true, setting);
+    ASSERT_NE(withOld, nullptr);
+    EXPECT_EQ(withOld->GetCount(), 3);
+    auto capturesOnly = take.BuildSegment(cell, false, setting);
+    ASSERT_EQ(capturesOnly->GetCount(), 2);
+    EXPECT_EQ(capturesOnly->GetTime(1), kBar);
+
+    take.StoreAll();
+    take.AddCapture(pass(2 * kBar, 28));
+    take.ClearUnstored();
+    EXPECT_EQ(take.GetCaptureCount(), 2);
+    EXPECT_TRUE(take.HasStored());
+    EXPECT_FALSE(take.HasUnstored());
+}
+
+TEST(ThruRouter, MapsKeysOnTheThruChannelAndEndsWhatItStruck)
+{
+    MidiThruRouter thru;
+    RecordingMidiOutput output;
+    const uint8_t on[3] = {0x91, 60, 100}, off[3] = {0x81, 60, 0}, bad[2] = {0x90, 60}, bend[3] = {0xE0, 0, 64};
+    EXPECT_FALSE(thru.Route(on, 3, output)); // off until a channel is set
+    uint8_t map[128];
+    for (int k = 0; k < 128; ++k)
+        map[k] = 128;
+    map[60] = 67;
+    thru.SetMode(9, 0, map);
+    EXPECT_TRUE(thru.Route(on, 3, output));
+    map[60] = 72; // the map changes while the key is held
+    thru.SetMode(9, 0, map);
+    EXPECT_TRUE(thru.Route(off, 3, output));
+    EXPECT_FALSE(thru.Route(bad, 2, output));
+    EXPECT_TRUE(thru.Route(bend, 3, output));
+    const uint8_t unmapped[3] = {0x90, 61, 100};
+    EXPECT_FALSE(thru.Route(unmapped, 3, output));
+    const auto sent = output.Messages();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].bytes, (std::vector<uint8_t>{0x99, 67, 100}));
+    EXPECT_EQ(sent[1].bytes, (std::vector<uint8_t>{0x89, 67, 0}));
+    EXPECT_EQ(sent[2].bytes, (std::vector<uint8_t>{0xE9, 0, 64}));
+}

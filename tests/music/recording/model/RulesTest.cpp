@@ -1,0 +1,100 @@
+#include "music/events/RynSegmentEvent.h"
+#include "music/recording/model/RynCalibration.h"
+#include "music/recording/model/RynRecordOptionRules.h"
+#include "music/recording/model/RynRecordRows.h"
+#include "music/settings/RynRecordSettings.h"
+
+#include <gtest/gtest.h>
+
+TEST(RecordOptionRules, KeyRangeStaysAnOctaveWide)
+{
+    struct Case {
+        uint8_t lowest, highest;
+        bool lowestChanged;
+        uint8_t wantLowest, wantHighest;
+        bool corrected;
+    } cases[] = {
+        {120, 127, true, 115, 127, true},
+        {0, 5, false, 0, 12, true},
+        {60, 65, true, 60, 72, true},
+        {60, 65, false, 53, 65, true},
+        {36, 95, true, 36, 95, false},
+        {48, 60, false, 48, 60, false},
+    };
+    for (const Case& c : cases) {
+        uint8_t lowest = c.lowest, highest = c.highest;
+        EXPECT_EQ(RynCheckKeyRange(lowest, highest, c.lowestChanged), c.corrected);
+        EXPECT_EQ(lowest, c.wantLowest);
+        EXPECT_EQ(highest, c.wantHighest);
+    }
+}
+
+TEST(RecordOptionRules, ThruPagesFollowTheWorkspaceOptions)
+{
+    EXPECT_EQ(RynThruPagesWanted(false, false, true, false), 0);
+    EXPECT_EQ(RynThruPagesWanted(true, true, true, false), 0);
+    EXPECT_EQ(RynThruPagesWanted(true, false, false, false), 1);
+    EXPECT_EQ(RynThruPagesWanted(true, false, true, true), 1);
+    EXPECT_EQ(RynThruPagesWanted(true, false, true, false), 2);
+}
+
+TEST(RecordMaps, MelodyKeysRecordIntoRowsAndThruPlaysTheRowPitch)
+{
+    CRynRecordSettings settings;
+    settings.ResetDefaults();
+    settings.mkm = 0; // direct: each key records its own pitch
+    CRynSegmentEvent range;
+    const RynRecordMaps maps = RynBuildRecordMaps(settings, 4, range.MakeNoteRange(48, 72), nullptr, false);
+    ASSERT_EQ(maps.rowCount, 25);
+    for (int key = 48; key <= 72; ++key) {
+        EXPECT_EQ(maps.keyMap.GetAt(uint8_t(key)), key - 48);
+        EXPECT_EQ(maps.thruMap.GetAt(uint8_t(key)), key);
+    }
+    EXPECT_EQ(maps.keyMap.GetAt(47), CKepMidiMap::kUnmapped);
+    EXPECT_EQ(maps.thruMap.GetAt(47), CKepMidiMap::kUnmapped);
+    // The transport keys sit on keys that record nothing.
+    int marked = 0;
+    for (int key = 0; key < 128; ++key) {
+        if (maps.functionMap.GetAt(uint8_t(key)) != 0) {
+            ++marked;
+            EXPECT_EQ(maps.keyMap.GetAt(uint8_t(key)), CKepMidiMap::kUnmapped);
+        }
+    }
+    EXPECT_EQ(marked, 2);
+    const RynRecordMaps qwerty = RynBuildRecordMaps(settings, 4, range.MakeNoteRange(48, 72), nullptr, true);
+    for (int key = 0; key < 128; ++key)
+        EXPECT_EQ(qwerty.functionMap.GetAt(uint8_t(key)), 0);
+}
+
+TEST(Calibration, ChoosesTheSynthLineAndComputesLatencyAndGain)
+{
+    const std::vector<std::string> lines{"Stereo Mix", "MIDI Synth", "Line In"};
+    const RynCalibrationResult both = RynEvaluateCalibration(lines, {{40, 120, 30}, {60, 140, 50}, {0, 0, 0}});
+    EXPECT_TRUE(both.responded);
+    EXPECT_EQ(both.monitorLine, 1);
+    EXPECT_EQ(both.latencyMs, 130 - 40);
+    EXPECT_EQ(both.gainPercent, 100);
+    // No reference sound heard anywhere: 80 percent of the note's delay.
+    const RynCalibrationResult noWave = RynEvaluateCalibration(lines, {{120, 100, 0}, {0, 0, 0}, {0, 0, 0}});
+    EXPECT_EQ(noWave.monitorLine, 0);
+    EXPECT_EQ(noWave.latencyMs, 80);
+    EXPECT_EQ(noWave.gainPercent, 50);
+}
+
+TEST(Calibration, LimitsAndSilence)
+{
+    const std::vector<std::string> line{"Line In"};
+    EXPECT_EQ(RynEvaluateCalibration(line, {{5, 30, 50}}).latencyMs, 0);
+    EXPECT_EQ(RynEvaluateCalibration(line, {{5, 30, 50}}).gainPercent, 1000);
+    EXPECT_EQ(RynEvaluateCalibration(line, {{60, 5000, 0}}).latencyMs, 2000);
+    const RynCalibrationResult silent = RynEvaluateCalibration(line, {{0, 0, 0}});
+    EXPECT_FALSE(silent.responded);
+    // Without lines one trial runs on the default line; silence there gives gain 0.
+    const RynCalibrationResult defaultLine = RynEvaluateCalibration({}, {{0, 0, 0}});
+    EXPECT_TRUE(defaultLine.responded);
+    EXPECT_EQ(defaultLine.monitorLine, INT32_MIN);
+    EXPECT_EQ(defaultLine.gainPercent, 0);
+    EXPECT_EQ(RynCalibrationDelayMs(1000, 0, 1000000, 10), 0);
+    EXPECT_EQ(RynCalibrationDelayMs(1000, 51000, 1000000, 10), 50);
+    EXPECT_EQ(RynCalibrationDelayMs(1000, 51000, 1000000, 0), 0);
+}
