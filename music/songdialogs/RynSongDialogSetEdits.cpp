@@ -4,6 +4,7 @@
 #include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
 #include "music/songdialogs/RynSectionRangeDlg.h"
@@ -103,6 +104,11 @@ bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, 
     CRynAdjustSheet sheet(m_parent);
     sheet.InitForTracks(command, trackId, singleTrack, section, span);
     return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
+}
+
+std::unique_ptr<CRynPartSheet> CRynSongDialogSet::CreatePartSheet(uint32_t sheetFlags)
+{
+    return std::make_unique<CRynPartSetupSheet>(true, sheetFlags != 0, m_parent);
 }
 
 bool CRynSongDialogSet::ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)

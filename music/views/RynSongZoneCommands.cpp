@@ -268,8 +268,10 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
         }
         return true;
     case kTrackSetup:
-        CommitEdits();
-        song->SetupPart(RuleTrack(), 0, 0, 0);
+        // The part's setup is one song-level step; the sheet's bar tests play the cursor's bar.
+        BeginEdit(112, true);
+        song->SetupPart(RuleTrack(), GetCurrentSection(), std::max(0, selection.cursor.bar), 0);
+        EndEdit(true, {});
         return true;
     case kInsertBars:
         if (song->CheckEditAllowed(kProtectEdit, true))
