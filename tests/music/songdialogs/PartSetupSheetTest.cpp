@@ -9,15 +9,19 @@
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/songdialogs/RynChordRangePage.h"
+#include "music/songdialogs/RynDrumPresetsDlg.h"
 #include "music/songdialogs/RynDrumRangePage.h"
 #include "music/songdialogs/RynLyricRangePage.h"
 #include "music/songdialogs/RynMelodyRangePage.h"
 #include "music/songdialogs/RynPartSetupPage.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/tracks/RynMidiTextMap.h"
+#include "music/views/RynMixerPanel.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -110,6 +114,10 @@ protected:
         KepDeliverPosted();
         if (!Enabled(kTrackSetup))
             return false;
+        return RunFrom([this] { Command(kTrackSetup); }, step);
+    }
+    bool RunFrom(const std::function<void()>& open, const std::function<void(CRynPartSetupSheet&)>& step)
+    {
         bool shown = false;
         const QObject context;
         QTimer::singleShot(0, &context, [&] {
@@ -121,7 +129,7 @@ protected:
             if (sheet->isVisible())
                 sheet->EndDialog(IDCANCEL);
         });
-        Command(kTrackSetup);
+        open();
         return shown;
     }
 };
@@ -282,6 +290,91 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
         EXPECT_EQ(Text(Part(c.part).rangeSetting), Text(before.rangeSetting));
         EXPECT_EQ(Text(Part(c.part).controllerState), Text(before.controllerState));
     }
+}
+
+TEST_F(PartSetupSheetTest, TheMixersChordsSetupIsOneUndoStepToo)
+{
+    const RynPartRecord before = Part(0x0100);
+    const int steps = Song().GetUndoManager().GetCount(true);
+    CRynMixerPanel& panel = *View().GetMixerPanel();
+    ASSERT_TRUE(RunFrom(
+        [&panel] {
+            KepSendMessage(&panel, WM_COMMAND, MakeWParam(CRynMixerPanel::kChordsSetupId, BN_CLICKED), 0);
+            KepDeliverPosted();
+        },
+        [](CRynPartSetupSheet& sheet) {
+            EXPECT_EQ(sheet.GetPartId(), 0x0100);
+            auto* inversionsPage = ShowPage<CRynChordRangePage>(sheet, 8476);
+            ASSERT_NE(inversionsPage, nullptr);
+            SetRow(*inversionsPage, *inversionsPage->GetGrid(), CRynChordRangePage::kRowContinuity, 1);
+            sheet.PressButton(IDOK);
+        }));
+    EXPECT_EQ(Part(0x0100).rangeSetting.GetDword(3), 33u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(Text(Part(0x0100).rangeSetting), Text(before.rangeSetting));
+}
+
+TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
+{
+    std::vector<int> moved;
+    std::vector<int> shown;
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* include = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kInclude));
+        ASSERT_GE(include->count(), 4);
+        for (int i = 0; i < include->count(); ++i)
+            shown.push_back(include->item(i)->data(Qt::UserRole).toInt());
+        for (int i : {0, 1, 3})
+            include->item(i)->setSelected(true);
+        Notify(*kitPage, CRynDrumRangePage::kMoveUp, BN_CLICKED);
+        for (int pitch : kitPage->GetKit().GetPitches())
+            moved.push_back(pitch);
+    }));
+    // The list shows the kit from its last row up: only the fourth item moves, one place up.
+    std::swap(shown[2], shown[3]);
+    EXPECT_EQ(moved, std::vector<int>(shown.rbegin(), shown.rend()));
+}
+
+TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
+{
+    CRynMidiTextMap names;
+    names.SetName(42, "Closed Hi-Hat");
+    CRynMidiTextMap kits;
+    kits.SetName(0, "Rock,36,38,36,42,abc,200");
+    kits.SetName(1, ",36");
+    kits.SetName(2, "Brushes,x");
+    kits.SetName(3, "Jazz,51");
+    CRynDrumPresetsDlg dialog;
+    dialog.Setup(&names, &kits, 0, 0xFFFFFF);
+    const QObject context;
+    QTimer::singleShot(0, &context, [&dialog] {
+        auto* list = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kKits));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(list->itemText(0), " Rock");
+        auto* drums = qobject_cast<QListWidget*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kDrums));
+        ASSERT_EQ(drums->count(), 3);
+        EXPECT_EQ(drums->item(0)->text(), " Drum #36");
+        EXPECT_EQ(drums->item(2)->text(), " Closed Hi-Hat");
+        Choose(list, 1);
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kMerge))->click();
+        KepDeliverPosted();
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDOK))->click();
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetDrums(), std::vector<uint8_t>{51});
+    EXPECT_TRUE(dialog.GetMerge());
+
+    CRynMidiTextMap none;
+    CRynDrumPresetsDlg empty;
+    empty.Setup(&names, &none, 0, 0xFFFFFF);
+    QTimer::singleShot(0, &context, [&empty] {
+        EXPECT_FALSE(KepGetDlgItem(&empty, IDOK)->isEnabled()) << "no usable kit: OK stays disabled";
+        empty.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(empty.DoModal(), IDCANCEL);
 }
 
 TEST_F(PartSetupSheetTest, CancelAndEscapeChangeNothing)
