@@ -1,12 +1,14 @@
 // Paste Style in the running program: the dialog offers the installed styles and their
 // sections, its options follow the selected tracks, OK pastes the style's accompaniment into
-// the selected cells as one undo step, and Cancel pastes nothing.
+// the selected cells as one undo step, and Cancel pastes nothing. Its Test Style, and Change
+// Style's, play the chosen style through the output.
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/app/RynApp.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/services/RynStyleManager.h"
 #include "music/songdialogs/RynPasteStyleDlg.h"
+#include "music/songdialogs/RynStyleChangeDlg.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QAbstractButton>
@@ -54,10 +56,14 @@ protected:
     }
     bool Run(const std::function<void(CRynPasteStyleDlg&)>& step)
     {
+        return RunDialog<CRynPasteStyleDlg>(kPasteStyle, step);
+    }
+    template <class Dialog> bool RunDialog(int command, const std::function<void(Dialog&)>& step)
+    {
         bool shown = false;
         const QObject context;
         QTimer::singleShot(0, &context, [&] {
-            auto* dialog = dynamic_cast<CRynPasteStyleDlg*>(QApplication::activeModalWidget());
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             shown = true;
             KepDeliverPosted();
@@ -65,7 +71,7 @@ protected:
             if (dialog->isVisible())
                 dialog->EndDialog(IDCANCEL);
         });
-        Command(kPasteStyle);
+        Command(command);
         return shown;
     }
     std::string m_before;
@@ -75,6 +81,44 @@ bool IsEnabled(const QWidget& dialog, int id)
 {
     const QWidget* item = KepGetDlgItem(&dialog, id);
     return item != nullptr && item->isEnabled();
+}
+
+bool NoteOnReceived(const std::vector<songview::Timed>& messages)
+{
+    for (const auto& message : messages)
+        if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] != 0)
+            return true;
+    return false;
+}
+
+void PressTest(QWidget& dialog, int id)
+{
+    KepSendMessage(&dialog, WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), BN_CLICKED), 0);
+}
+
+TEST_F(PasteStyleCommandTest, TestStylePlaysTheChosenStyleThroughTheOutput)
+{
+    RecordOutput();
+    SelectTracks(0x0200, 0x0200, 0, 1);
+    ASSERT_TRUE(RunDialog<CRynPasteStyleDlg>(kPasteStyle, [this](CRynPasteStyleDlg& dialog) {
+        output_->Clear();
+        PressTest(dialog, CRynPasteStyleDlg::kTestStyle);
+        EXPECT_TRUE(WaitFor([this] { return NoteOnReceived(Received()); })) << "Paste Style's audition";
+    }));
+    ASSERT_TRUE(Enabled(59920));
+    ASSERT_TRUE(RunDialog<CRynStyleChangeDlg>(59920, [this](CRynStyleChangeDlg& dialog) {
+        auto* styles = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynStyleChangeDlg::kStyle));
+        ASSERT_NE(styles, nullptr);
+        const int beat = styles->findData("Beat");
+        ASSERT_GE(beat, 0);
+        styles->setCurrentIndex(beat);
+        emit styles->activated(beat);
+        KepDeliverPosted();
+        ASSERT_TRUE(IsEnabled(dialog, CRynStyleChangeDlg::kTest));
+        output_->Clear();
+        PressTest(dialog, CRynStyleChangeDlg::kTest);
+        EXPECT_TRUE(WaitFor([this] { return NoteOnReceived(Received()); })) << "Change Style's audition";
+    }));
 }
 
 TEST_F(PasteStyleCommandTest, ItIsOfferedOnlyOverTracksThatTakeAStyle)
