@@ -21,6 +21,7 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
 #include "music/songedits/AdjustChoice.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/views/RynSongCommands.h"
@@ -365,12 +366,23 @@ void CRynSongZone::PasteStyleCommand()
     values.fitRange = choice.keepScope;
     values.loop = choice.repeat;
     values.melody = !choice.omitMelody;
-    CommitEdits();
-    const int32_t barsBefore = section->GetBarCount();
-    const RynCellRange pasted = CRynPasteStyleData::PasteStyle(*section, song->GetUndoManager(), GetCurrentSection(),
-                                                               area, *style, values, choice.merge);
-    if (IsNoneRange(pasted))
+    CRynPasteStyleData data;
+    data.Build(*section, area, *style, values, choice.merge);
+    if (data.tracks.empty())
         return;
+    const int32_t barsBefore = section->GetBarCount();
+    // One step: the paste, and the parts' ranges widened to what the pasted cells sound.
+    CommitEdits();
+    song->GetUndoManager().BeginTransaction(CRynPasteStyleData::kUndoCode, GetCurrentSection(), kRynNoneCell, area,
+                                            nullptr);
+    RynCellRange pasted;
+    section->Paste(data, pasted);
+    std::vector<RynTrackEntry> tracks;
+    for (const RynPasteTrack& track : data.tracks)
+        if (const int index = section->FindTrack(track.partId); index >= 0)
+            tracks.push_back({track.partId, section->GetTrackArray(index)});
+    song->WidenTrackRanges(tracks, GetCurrentSection());
+    song->GetUndoManager().EndTransaction(GetCurrentSection(), kRynNoneCell, pasted, nullptr);
     song->SetModifiedFlag(true);
     RynSongSelection after;
     GetSelection(after);
