@@ -86,6 +86,9 @@ bool CKestrovaSongCommands::Run(int id, CRynSong& song)
     case kKesCmdConvertMeter:
         song.ConvertMeter();
         return true;
+    case kRynCommandPartSheetApply:
+        song.OnPartSheetApply();
+        return true;
     default:
         return false;
     }

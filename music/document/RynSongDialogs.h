@@ -1,5 +1,6 @@
 #pragma once
 #include "music/document/RynSong.h"
+#include "music/events/RynPartRecord.h"
 #include "music/songedits/BarSpanChooser.h"
 #include "music/songedits/TempoVolumeSteps.h"
 
@@ -153,6 +154,23 @@ struct RynStyleChangeChoice {
     bool repeatSegments = false;
 };
 
+// What Paste Style is shown: the section's parts in track order, the selected tracks and the
+// song's meter; and the style, fragment and options the user chose.
+struct RynPasteStyleRequest {
+    std::vector<RynPartRecord> parts;
+    int firstTrack = 0;
+    int lastTrack = 0;
+    uint16_t meter = 0x0404;
+};
+struct RynPasteStyleChoice {
+    std::string styleName;
+    uint16_t fragment = 0;
+    bool merge = false;
+    bool omitMelody = true;
+    bool repeat = true;
+    bool keepScope = false;
+};
+
 // The part setup sheet as the song document sees it. While it is shown, its Apply calls
 // CRynSong::OnPartSheetApply, which reads the edited values back.
 class CRynPartSheet {
@@ -302,6 +320,12 @@ public:
         (void)section;
         (void)span;
         (void)params;
+        return false;
+    }
+    virtual bool PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice)
+    {
+        (void)request;
+        (void)choice;
         return false;
     }
     virtual std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags)

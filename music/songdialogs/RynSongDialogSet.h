@@ -37,6 +37,8 @@ public:
     bool ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice) override;
     bool Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
                 const RynBarSpanSetup& span, RynAdjustParams& params) override;
+    std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags) override;
+    bool PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice) override;
 
 private:
     QWidget* m_parent;

@@ -4,6 +4,8 @@
 #include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
+#include "music/songdialogs/RynPasteStyleDlg.h"
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
 #include "music/songdialogs/RynSectionRangeDlg.h"
@@ -20,7 +22,8 @@ bool CRynSongDialogSet::HasDialog(int command) const
     // Go To Location, Select Range, Go To Bar, Go To Marker, Tempo and Volume Change, Section
     // Marker, Insert and Delete Bars.
     static constexpr int kCommands[] = { 59811, 59815, 59816, 59817, 59909, 59910, 59911, 59913, 59914 };
-    if (AdjustOperationFromCommand(command) != 0 || command == 59920 || command == 59948)
+    // Change Style for the song and the track, and Paste Style.
+    if (AdjustOperationFromCommand(command) != 0 || command == 59920 || command == 59948 || command == 59818)
         return true;
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -103,6 +106,25 @@ bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, 
     CRynAdjustSheet sheet(m_parent);
     sheet.InitForTracks(command, trackId, singleTrack, section, span);
     return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
+}
+
+std::unique_ptr<CRynPartSheet> CRynSongDialogSet::CreatePartSheet(uint32_t sheetFlags)
+{
+    return std::make_unique<CRynPartSetupSheet>(true, sheetFlags != 0, m_parent);
+}
+
+bool CRynSongDialogSet::PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice)
+{
+    CRynPasteStyleDlg dialog(request, m_parent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    choice.styleName = dialog.GetStyleName();
+    choice.fragment = dialog.GetFragmentCode();
+    choice.merge = dialog.GetMerge();
+    choice.omitMelody = dialog.GetOmitMelody();
+    choice.repeat = dialog.GetRepeatToFill();
+    choice.keepScope = dialog.GetKeepScope();
+    return true;
 }
 
 bool CRynSongDialogSet::ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)

@@ -9,7 +9,9 @@
 #include "music/events/RynSongParts.h"
 #include "music/services/RynStyleManager.h"
 #include "music/song/RynSongSettings.h"
+#include "framework/foundation/KepMidiStream.h"
 #include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -97,7 +99,34 @@ bool CRynStyleChangeDlg::OnInitDialog()
         GetDlgItem(id)->setPalette(colours);
     }
     UpdateControls();
+    Audition(false);
     return true;
+}
+
+CRynStyleChangeDlg::~CRynStyleChangeDlg()
+{
+    CRynApp* app = GetRynApp();
+    if (m_auditioning && app != nullptr)
+        app->CancelStream();
+}
+
+void CRynStyleChangeDlg::Audition(bool forced)
+{
+    const QWidget* test = GetDlgItem(kTest);
+    if (test == nullptr || !test->isEnabled() || (!forced && !rynpart::SoundAction()) || !rynpart::HasOutput(forced))
+        return;
+    CRynStyleManager* manager = Styles();
+    const std::shared_ptr<const CRynStyle> style = manager != nullptr ? manager->GetStyle(m_styleName) : nullptr;
+    CRynApp* app = GetRynApp();
+    if (!style || app == nullptr)
+        return;
+    auto stream = std::make_unique<CKepMidiStream>();
+    if (!style->CompilePreview(*stream, m_all ? nullptr : m_request.part, m_request.substyle))
+        return;
+    if (app->StartStream(stream.get(), nullptr, 0, true, 0)) {
+        stream.release();
+        m_auditioning = true;
+    }
 }
 
 void CRynStyleChangeDlg::ReadControls()
@@ -123,8 +152,7 @@ void CRynStyleChangeDlg::UpdateControls()
     EnableDlgItem(kAllTracks, !(m_preset && !m_all));
     for (const int id : { kEmpty, kRepeat, kTrackSetup, kTrackSetupNote, kTrackScope, kTrackScopeNote })
         EnableDlgItem(id, usable);
-    // Auditions need a style compiler that this program does not have; the button stays off.
-    EnableDlgItem(kTest, false);
+    EnableDlgItem(kTest, usable);
     EnableDlgItem(kDetails, named);
     EnableDlgItem(kSongSettings, named && m_all);
     EnableDlgItem(kSongSettingsNote, named && m_all);
@@ -164,6 +192,12 @@ bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     if ((id == kStyle && code == CBN_SELCHANGE) || ((id == kTrackOnly || id == kAllTracks) && code == BN_CLICKED)) {
         ReadControls();
         UpdateControls();
+        if (id == kStyle)
+            Audition(false);
+        return true;
+    }
+    if (id == kTest && code == BN_CLICKED) {
+        Audition(true);
         return true;
     }
     if (id == kDetails && code == BN_CLICKED) {

@@ -24,6 +24,8 @@ public:
     static constexpr int kTrackScopeNote = 11917;
 
     CRynStyleChangeDlg(const RynStyleChangeRequest& request, QWidget* parent = nullptr);
+    // An audition still playing ends with the dialog.
+    ~CRynStyleChangeDlg() override;
     // Fixes the scope: the current track only, or all tracks.
     void Setup(bool trackOnly);
     std::string GetStyleName() const { return m_styleName; }
@@ -38,6 +40,9 @@ protected:
 
 private:
     void ReadControls();
+    // Plays the chosen style for the track (or all tracks) in the audition substyle; unless
+    // forced, only when the sound settings ask for sounds on selection.
+    void Audition(bool forced);
     void UpdateControls();
 
     RynStyleChangeRequest m_request;
@@ -49,4 +54,5 @@ private:
     bool m_trackSetup = false;
     bool m_all = true;
     bool m_preset = false;
+    bool m_auditioning = false;
 };

@@ -214,14 +214,14 @@ bool CRynSectionMixerZone::OnPanelNotify(uint16_t code)
         return true;
     }
     case RYN_MXN_TRACK_SETUP:
+        // The sheet's changes are one undo step, as from the Track Setup command.
         if (const RynMixerStrip* strip = panel_->GetCurrentStrip()) {
-            CommitEdits();
-            song->SetupPart(strip->trackId, 0, 0, 0);
+            const uint16_t trackId = strip->trackId;
+            songEdit(112, [&] { song->SetupPart(trackId, 0, 0, 0); });
         }
         return true;
     case RYN_MXN_CHORDS_SETUP:
-        CommitEdits();
-        song->SetupPart(0x100, 0, 0, 0);
+        songEdit(112, [&] { song->SetupPart(0x100, 0, 0, 0); });
         return true;
     default:
         return false;

@@ -83,6 +83,8 @@ protected:
     void SelectRangeCommand();
     void AdjustCommand(int id);
     void ChangeStyleCommand(int id);
+    void PasteStyleCommand();
+    RynCellRange SelectedArea() const;
     // The bar span record of the selection, as the span choosers start from it.
     void GetSpanSetup(RynBarSpanSetup& span) const;
     // One song edit framed by an undo transaction: the selection before, the change, the

@@ -152,11 +152,20 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         const int mainBars = section->GetBarCount() - section->GetDescriptor().pickupBars;
         return set(!playing && mainBars > 1 && HasDialog(id));
     }
+    case kPasteStyle: {
+        // A track of the selection must be able to hold a style's accompaniment.
+        const RynCellRange area = SelectedArea();
+        bool styled = false;
+        for (int t = std::max(0, area.firstTrack); !IsNoneRange(area) && t <= area.lastTrack; ++t)
+            styled = styled || (t < Section()->GetTrackCount()
+                                && KindHasAutostyle(GetKindTraits(Section()->GetTrackId(t) >> 8)) != 0);
+        return set(!playing && !song->IsProtected() && styled && HasDialog(id));
+    }
     case kMute:
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Paste Special, Paste Style and Song Setup open dialogs this program does not have yet.
+        // Paste Special and Song Setup open dialogs this program does not have yet.
         set(false);
         return false;
     }
@@ -268,8 +277,10 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
         }
         return true;
     case kTrackSetup:
-        CommitEdits();
-        song->SetupPart(RuleTrack(), 0, 0, 0);
+        // The part's setup is one song-level step; the sheet's bar tests play the cursor's bar.
+        BeginEdit(112, true);
+        song->SetupPart(RuleTrack(), GetCurrentSection(), std::max(0, selection.cursor.bar), 0);
+        EndEdit(true, {});
         return true;
     case kInsertBars:
         if (song->CheckEditAllowed(kProtectEdit, true))
@@ -310,6 +321,10 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
     case kChangeSongStyle:
     case kChangeTrackStyle:
         ChangeStyleCommand(id);
+        return true;
+    case kPasteStyle:
+        if (song->CheckEditAllowed(kProtectEdit, true))
+            PasteStyleCommand();
         return true;
     case kMute: {
         const uint16_t track = RuleTrack();

@@ -9,6 +9,8 @@
 #include "music/basics/MusicTime.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/document/RynSong.h"
+#include "music/compiler/RynPasteStyleData.h"
+#include "music/compiler/RynStyle.h"
 #include "music/document/RynSongDialogs.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegmentEvent.h"
@@ -19,6 +21,7 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/song/RynUndoManager.h"
 #include "music/songedits/AdjustChoice.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/views/RynSongCommands.h"
@@ -323,4 +326,65 @@ void CRynSongZone::ChangeStyleCommand(int id)
     song->ChangeStyle(track, choice.styleName.c_str(), choice.styleFlags, choice.emptySegments, choice.repeatSegments);
     EndEdit(true, {});
     SetSelection(3, kRynNoneCellRange, selection);
+}
+
+RynCellRange CRynSongZone::SelectedArea() const
+{
+    RynSongSelection selection;
+    GetSelection(selection);
+    if (!IsNoneRange(selection.range))
+        return selection.range;
+    const CRynSection* section = Section();
+    return section != nullptr ? section->CellToRange(selection.cursor) : kRynNoneCellRange;
+}
+
+void CRynSongZone::PasteStyleCommand()
+{
+    CVrxTraceScope trace(kFileId, 19);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    const RynCellRange area = SelectedArea();
+    if (IsPlaying() || song->IsProtected() || IsNoneRange(area))
+        return;
+    RynPasteStyleRequest request;
+    const CRynSongParts& parts = section->GetParts();
+    for (int i = 0; i < parts.GetCount(); ++i)
+        request.parts.push_back(*parts.GetAt(i));
+    request.firstTrack = std::max(0, area.firstTrack);
+    request.lastTrack = area.lastTrack;
+    request.meter = song->GetSongSettings().GetMeter();
+    RynPasteStyleChoice choice;
+    if (!CRynSong::GetDialogs()->PasteStyle(request, choice))
+        return;
+    CRynApp* app = GetRynApp();
+    CRynStyleManager* styles = app != nullptr ? app->GetStyleManager() : nullptr;
+    const std::shared_ptr<const CRynStyle> style = styles != nullptr ? styles->GetStyle(choice.styleName) : nullptr;
+    if (!style)
+        return;
+    RynPasteStyleValues values;
+    values.code = choice.fragment;
+    values.fitRange = choice.keepScope;
+    values.loop = choice.repeat;
+    values.melody = !choice.omitMelody;
+    CRynPasteStyleData data;
+    data.Build(*section, area, *style, values, choice.merge);
+    if (data.tracks.empty())
+        return;
+    const int32_t barsBefore = section->GetBarCount();
+    // One step: the paste, and the parts' ranges widened to what the pasted cells sound.
+    CommitEdits();
+    song->GetUndoManager().BeginTransaction(CRynPasteStyleData::kUndoCode, GetCurrentSection(), kRynNoneCell, area,
+                                            nullptr);
+    RynCellRange pasted;
+    section->Paste(data, pasted);
+    std::vector<RynTrackEntry> tracks;
+    for (const RynPasteTrack& track : data.tracks)
+        if (const int index = section->FindTrack(track.partId); index >= 0)
+            tracks.push_back({track.partId, section->GetTrackArray(index)});
+    song->WidenTrackRanges(tracks, GetCurrentSection());
+    song->GetUndoManager().EndTransaction(GetCurrentSection(), kRynNoneCell, pasted, nullptr);
+    song->SetModifiedFlag(true);
+    RynSongSelection after;
+    GetSelection(after);
+    SetSelection(section->GetBarCount() != barsBefore ? 3 : 2, pasted, after);
 }

@@ -1,0 +1,288 @@
+#include "music/songdialogs/RynChordRangePage.h"
+
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepMidiMap.h"
+#include "music/app/RynApp.h"
+#include "music/basics/DegreeArithmetic.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteNames.h"
+#include "music/compiler/RynSampleCompiler.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/songdialogs/RynPartPageSupport.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "music/songedits/PartRangeRules.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynInverter.h"
+#include "music/theory/RynMusicTrack.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+
+namespace {
+constexpr int kLabels = 10321;
+constexpr int kContinuityTexts = 10424;
+constexpr int kItemRoot = 201;
+constexpr int kItemNoteNames = 202;
+constexpr uint32_t kChordRange = 0x31050000;
+
+CRynFormulaSettings* ChordTypes()
+{
+    const CRynApp* app = GetRynApp();
+    return app != nullptr ? app->GetActiveFormulas(true) : nullptr;
+}
+
+uint16_t NotePreference()
+{
+    return static_cast<uint16_t>(rynpart::GeneralItem(kItemNoteNames, 0));
+}
+} // namespace
+
+CRynChordRangePage::CRynChordRangePage()
+    : CRynPartRangePage(8476)
+{
+    m_grid = new CKepPropGridCtrl;
+    for (int pitch = 84; pitch >= 12; --pitch) {
+        m_bassValues.push_back(pitch);
+        m_bassTexts.push_back(FormatPitch(pitch, NotePreference(), false));
+    }
+    for (int interval = 2; interval <= 10; ++interval) {
+        m_intervalValues.push_back(interval);
+        m_intervalTexts.push_back(GetDegreeText(MakeDegreeCode(interval + 1, true)));
+    }
+    rynpart::FillChoices(RynDialogText(kContinuityTexts), 0, m_continuityValues, m_continuityTexts);
+}
+
+CRynChordRangePage::~CRynChordRangePage()
+{
+    if (m_grid->parent() == nullptr)
+        delete m_grid;
+}
+
+void CRynChordRangePage::GetRangeSetting(CKepEventKernel& setting) const
+{
+    if (!IsInitialised()) {
+        setting = Stored();
+        return;
+    }
+    CRynSegmentEvent event;
+    setting = *event.MakeChordRange(m_voices, m_bass, m_interval, RynContinuityPercent(m_continuity), m_carried);
+}
+
+int32_t CRynChordRangePage::GetOctave() const
+{
+    if (IsInitialised())
+        return PitchToOctave(m_bass);
+    return Stored().GetType() == kChordRange ? PitchToOctave(Stored().GetByte(1)) : 128;
+}
+
+void CRynChordRangePage::LoadFromPart()
+{
+    const CKepEventKernel& stored = Stored();
+    if (stored.GetType() == kChordRange) {
+        m_voices = static_cast<int32_t>(stored.GetDword(0));
+        m_bass = stored.GetByte(1);
+        m_interval = stored.GetByte(2);
+        m_continuity = RynContinuityLevel(static_cast<int32_t>(stored.GetDword(3)));
+        m_carried = stored.GetWord(4);
+    }
+    int first = -1;
+    int last = -1;
+    for (int i = 0; m_used != nullptr && i < 128; ++i)
+        if (m_used->GetAt(uint8_t(i)) != 0) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    m_minimumVoices = first < 0 ? 3 : std::max(3, last - first + 1);
+    if (m_voices < m_minimumVoices) {
+        m_voices = m_minimumVoices;
+        MarkModifiedSoon();
+    }
+    m_voiceValues.clear();
+    m_voiceTexts.clear();
+    for (int v = m_minimumVoices; v <= 8; ++v) {
+        m_voiceValues.push_back(v);
+        m_voiceTexts.push_back(std::to_string(v));
+    }
+}
+
+bool CRynChordRangePage::OnInitDialog()
+{
+    CRynPartRangePage::OnInitDialog();
+    LoadFromPart();
+    rynpart::SetupButtons(this, m_buttons, {kTestChord}, {5385});
+    AddToolTips({kTestChord});
+    if (m_grid->CreateFromItem(this, kGrid))
+        rynpart::ColourGrid(*m_grid, m_text, m_back, 20, 10);
+    BuildRows();
+    // The sample chooser offers every chord type of the set in force on the sample's root.
+    const int root = std::clamp<int>(rynpart::GeneralItem(kItemRoot, 1), 1, 12);
+    if (auto* sample = qobject_cast<QComboBox*>(GetDlgItem(kSample))) {
+        if (const CRynFormulaSettings* types = ChordTypes())
+            for (int i = 0; i < types->GetCount(); ++i) {
+                const uint32_t pattern = (types->GetAt(i)->GetPresentMask() & 0xFFFFFF00u) | uint32_t(root);
+                sample->addItem(QString::fromStdString(Cp1252ToUtf8(
+                                    types->FormatChordSymbol(pattern, NotePreference(), false))),
+                                QVariant::fromValue(pattern));
+            }
+    }
+    const CRynFormulaSettings* types = ChordTypes();
+    const uint32_t first =
+        types != nullptr && types->GetCount() > 0 ? types->GetAt(0)->GetPresentMask() & 0xFFFFFF00u : 0x89000000u;
+    SetSample(first | uint32_t(root));
+    if (QWidget* reset = GetDlgItem(kReset))
+        reset->setEnabled(!m_readOnly);
+    UpdateSample();
+    return true;
+}
+
+void CRynChordRangePage::BuildRows()
+{
+    const std::string labels = RynDialogText(kLabels);
+    const struct {
+        int32_t id;
+        const std::vector<int32_t>* values;
+        const std::vector<std::string>* texts;
+        int32_t value;
+    } rows[] = {
+        {kRowVoices, &m_voiceValues, &m_voiceTexts, m_voices},
+        {kRowBass, &m_bassValues, &m_bassTexts, m_bass},
+        {kRowInterval, &m_intervalValues, &m_intervalTexts, m_interval},
+        {kRowContinuity, &m_continuityValues, &m_continuityTexts, m_continuity},
+    };
+    for (const auto& entry : rows) {
+        CKepPropRow row;
+        row.id = entry.id;
+        row.type = KEP_ROW_LIST;
+        row.name = RynTextField(labels, entry.id - 1);
+        row.values = entry.values;
+        row.texts = entry.texts;
+        row.enabled = !m_readOnly;
+        m_grid->AddRow(row, entry.value, false);
+    }
+}
+
+void CRynChordRangePage::SetSample(uint32_t pattern)
+{
+    m_sample = pattern;
+    if (auto* sample = qobject_cast<QComboBox*>(GetDlgItem(kSample))) {
+        const QSignalBlocker blocker(sample);
+        sample->setCurrentIndex(sample->findData(QVariant::fromValue(pattern)));
+    }
+}
+
+std::vector<int> CRynChordRangePage::Voice(uint32_t pattern) const
+{
+    CRynSegmentEvent event;
+    const CKepEventKernel setting =
+        *event.MakeChordRange(m_voices, m_bass, m_interval, RynContinuityPercent(m_continuity), m_carried);
+    CRynInverter inverter;
+    inverter.Setup(ChordTypes(), &setting);
+    inverter.VoicePattern(pattern, 128, nullptr, 0);
+    std::vector<int> pitches;
+    for (uint8_t pitch : inverter.GetVoicing().GetByteArray())
+        if (pitch < 128)
+            pitches.push_back(pitch);
+    return pitches;
+}
+
+void CRynChordRangePage::UpdateSample()
+{
+    m_voiced = Voice(m_sample);
+    std::string text;
+    for (int pitch : m_voiced)
+        text += (text.empty() ? "" : " ") + FormatPitch(pitch, NotePreference(), false);
+    RynSetWidgetText(GetDlgItem(kStaff), text);
+}
+
+void CRynChordRangePage::PlaySample(const std::vector<int>& pitches, bool always)
+{
+    if (!rynpart::HasOutput(false) || (!always && !rynpart::SoundAction()))
+        return;
+    const CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    if (store == nullptr || store->GetSoundSettings() == nullptr || pitches.empty())
+        return;
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    compiler.CompileChord(m_auditionState != nullptr ? m_auditionState : &m_setupEvents, pitches,
+                          *store->GetSoundSettings());
+    rynpart::PlayTrack(track, 128);
+}
+
+void CRynChordRangePage::OnReset()
+{
+    CKepEventKernel setting;
+    AskDefault(setting);
+    if (setting.GetType() == kChordRange) {
+        m_voices = static_cast<int32_t>(setting.GetDword(0));
+        m_bass = setting.GetByte(1);
+        m_interval = setting.GetByte(2);
+        m_continuity = RynContinuityLevel(static_cast<int32_t>(setting.GetDword(3)));
+        m_carried = setting.GetWord(4);
+    }
+    m_grid->SetValueById(kRowVoices, m_voices);
+    m_grid->SetValueById(kRowBass, m_bass);
+    m_grid->SetValueById(kRowInterval, m_interval);
+    m_grid->SetValueById(kRowContinuity, m_continuity);
+    UpdateSample();
+    SetModified(true);
+}
+
+void CRynChordRangePage::OnSampleChosen()
+{
+    auto* sample = qobject_cast<QComboBox*>(GetDlgItem(kSample));
+    if (sample == nullptr || sample->currentIndex() < 0)
+        return;
+    const uint32_t pattern = sample->currentData().toUInt();
+    if ((pattern & 0x0F) == 0 || (pattern & 0xFFFFFF00u) == 0 || pattern == m_sample)
+        return;
+    m_sample = pattern;
+    UpdateSample();
+    PlaySample(m_voiced, false);
+}
+
+bool CRynChordRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    switch (id) {
+    case kGrid:
+        if (code == KEP_GN_CHANGED) {
+            const int row = m_grid->GetCurrentRow();
+            if (row == KEP_NONE)
+                return true;
+            const int32_t value = m_grid->GetValue(row);
+            switch (m_grid->GetRowId(row)) {
+            case kRowVoices: m_voices = value; break;
+            case kRowBass: m_bass = static_cast<uint8_t>(value); break;
+            case kRowInterval: m_interval = static_cast<uint8_t>(value); break;
+            case kRowContinuity: m_continuity = value; break;
+            default: break;
+            }
+            SetModified(true);
+            UpdateSample();
+        } else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT) {
+            rynpart::TabOutOfGrid(*m_grid, code);
+        }
+        return true;
+    case kSample:
+        if (code == CBN_SELCHANGE)
+            OnSampleChosen();
+        return true;
+    case kTestChord:
+        if (code == BN_CLICKED && rynpart::HasOutput(true))
+            PlaySample(m_voiced, true);
+        return true;
+    case kReset:
+        if (code == BN_CLICKED)
+            OnReset();
+        return true;
+    default:
+        return CRynPartRangePage::OnCommand(id, code, lParam);
+    }
+}

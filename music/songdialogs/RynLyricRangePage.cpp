@@ -1,0 +1,243 @@
+#include "music/songdialogs/RynLyricRangePage.h"
+
+#include "framework/controls/KepPropGridCtrl.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/songdialogs/RynPartPageSupport.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kLabels = 10431;
+constexpr int kQtn = 10291;
+constexpr int kFraction = 6257;
+constexpr int kNewlines = 10603;
+constexpr int kSwitches = 6285;
+constexpr int kDigits = 10432;
+// The lyric segment's minimum durations, numerator << 16 | denominator.
+constexpr int32_t kDurations[][2] = {{1, 24}, {1, 16}, {1, 12}, {1, 8}, {1, 6}, {1, 4}, {1, 3}, {1, 2}, {1, 1}};
+
+QColor Colour(KepColor c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+} // namespace
+
+CRynLyricRangePage::CRynLyricRangePage()
+    : CRynPartRangePage(8490)
+{
+    m_grid = new CKepPropGridCtrl;
+    const std::string qtn = RynDialogText(kQtn);
+    const std::string fraction = RynDialogText(kFraction);
+    for (const auto& d : kDurations) {
+        char text[32];
+        if (d[0] == d[1])
+            std::snprintf(text, sizeof text, "1");
+        else
+            std::snprintf(text, sizeof text, fraction.c_str(), d[0], d[1]);
+        m_durationValues.push_back(d[0] << 16 | d[1]);
+        m_durationTexts.push_back(std::string(text) + " " + qtn);
+    }
+    rynpart::FillChoices(RynDialogText(kNewlines), 0, m_newlineValues, m_newlineTexts);
+}
+
+CRynLyricRangePage::~CRynLyricRangePage()
+{
+    if (m_grid->parent() == nullptr)
+        delete m_grid;
+}
+
+void CRynLyricRangePage::LoadValues(const CKepEventKernel& setting)
+{
+    if (setting.GetType() != 0x36080000)
+        return;
+    m_width = static_cast<int32_t>(setting.GetDword(0));
+    m_duration = setting.GetLong(1);
+    m_newlines = static_cast<int32_t>(setting.GetDword(2));
+    m_flags = static_cast<int32_t>(setting.GetDword(3) & 0xFFFF);
+}
+
+void CRynLyricRangePage::GetRangeSetting(CKepEventKernel& setting) const
+{
+    if (!IsInitialised()) {
+        setting = Stored();
+        return;
+    }
+    CRynSegmentEvent event;
+    setting = *event.MakeLyricLayout(m_width, m_duration, m_newlines, m_flags);
+}
+
+bool CRynLyricRangePage::OnInitDialog()
+{
+    CRynPartRangePage::OnInitDialog();
+    LoadValues(Stored());
+    if (QWidget* group = GetDlgItem(kPreview)) {
+        const QRect r = group->geometry();
+        const int m = r.width() / 15;
+        m_preview = r.adjusted(m, 2 * m, -m, -m);
+    }
+    if (m_grid->CreateFromItem(this, kGrid))
+        rynpart::ColourGrid(*m_grid, m_text, m_back, 19, 14);
+    BuildRows();
+    if (QWidget* reset = GetDlgItem(kReset))
+        reset->setEnabled(!m_readOnly);
+    return true;
+}
+
+void CRynLyricRangePage::BuildRows()
+{
+    const std::string labels = RynDialogText(kLabels);
+    const auto add = [&](int32_t id, uint32_t type, int label) {
+        CKepPropRow row;
+        row.id = id;
+        row.type = type;
+        row.name = RynTextField(labels, label);
+        row.enabled = !m_readOnly;
+        return row;
+    };
+    m_grid->AddRow(add(0, KEP_ROW_HEADING, 0), 0, false);
+    CKepPropRow width = add(kRowWidth, KEP_ROW_INTEGER, 1);
+    width.minimum = 2;
+    width.maximum = 12;
+    width.suffix = "/" + RynDialogText(kQtn);
+    m_grid->AddRow(width, m_width, false);
+    CKepPropRow duration = add(kRowDuration, KEP_ROW_LIST, 2);
+    duration.values = &m_durationValues;
+    duration.texts = &m_durationTexts;
+    m_grid->AddRow(duration, m_duration, false);
+    m_grid->AddRow(add(0, KEP_ROW_HEADING, 3), 0, false);
+    CKepPropRow newlines = add(kRowNewlines, KEP_ROW_LIST, 4);
+    newlines.values = &m_newlineValues;
+    newlines.texts = &m_newlineTexts;
+    m_grid->AddRow(newlines, m_newlines, false);
+    for (int bit = 0; bit < 4; ++bit) {
+        CKepPropRow flag = add(kRowFirstFlag + bit, KEP_ROW_SWITCH, 5 + bit);
+        flag.parameter = kSwitches;
+        m_grid->AddRow(flag, (m_flags >> bit) & 1, false);
+    }
+}
+
+void CRynLyricRangePage::OnGridChanged()
+{
+    const int row = m_grid->GetCurrentRow();
+    if (row == KEP_NONE)
+        return;
+    const int32_t id = m_grid->GetRowId(row);
+    const int32_t value = m_grid->GetValue(row);
+    if (id == kRowWidth)
+        m_width = value;
+    else if (id == kRowDuration)
+        m_duration = value;
+    else if (id == kRowNewlines)
+        m_newlines = value;
+    else if (id >= kRowFirstFlag && id < kRowFirstFlag + 4) {
+        const int32_t bit = 1 << (id - kRowFirstFlag);
+        m_flags = value != 0 ? (m_flags | bit) : (m_flags & ~bit);
+    }
+    update(m_preview);
+    SetModified(true);
+}
+
+void CRynLyricRangePage::OnReset()
+{
+    CKepEventKernel setting;
+    AskDefault(setting);
+    LoadValues(setting);
+    m_grid->SetValueById(kRowWidth, m_width);
+    m_grid->SetValueById(kRowDuration, m_duration);
+    m_grid->SetValueById(kRowNewlines, m_newlines);
+    for (int bit = 0; bit < 4; ++bit)
+        m_grid->SetValueById(kRowFirstFlag + bit, (m_flags >> bit) & 1);
+    update(m_preview);
+    SetModified(true);
+}
+
+bool CRynLyricRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kGrid) {
+        if (code == KEP_GN_CHANGED)
+            OnGridChanged();
+        else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)
+            rynpart::TabOutOfGrid(*m_grid, code);
+        return true;
+    }
+    if (id == kReset && code == BN_CLICKED) {
+        OnReset();
+        return true;
+    }
+    return CRynPartRangePage::OnCommand(id, code, lParam);
+}
+
+QRect CRynLyricRangePage::InnerRect() const
+{
+    const int dx = m_preview.width() / 8;
+    const int dy = m_preview.height() / 6;
+    return QRect(QPoint(m_preview.left() + dx, m_preview.top() + dy),
+                 QPoint(m_preview.left() + m_preview.width() - dx, m_preview.top() + m_preview.height() - dy));
+}
+
+std::string CRynLyricRangePage::GetPreviewText() const
+{
+    const std::string digits = RynDialogText(kDigits);
+    return digits.substr(0, static_cast<size_t>(std::max(0, m_width * 2)));
+}
+
+QRect CRynLyricRangePage::GetBoxRect() const
+{
+    const QRect r = InnerRect();
+    const int u = r.height() / 10;
+    const int e = r.bottom() - 2 * u;
+    const int d = (e - r.top()) / 6;
+    const int length = static_cast<int>(GetPreviewText().size());
+    int right = r.left() + r.width() * length / std::max(1, m_width * 2) + 1;
+    const int numerator = m_duration >> 16;
+    const int denominator = std::max(1, m_duration & 0xFFFF);
+    const int minimum = r.width() / 2 * numerator / denominator + 2;
+    if (right - r.left() < minimum)
+        right = r.left() + minimum;
+    return QRect(QPoint(r.left(), r.top() + d), QPoint(right, e - d));
+}
+
+void CRynLyricRangePage::paintEvent(QPaintEvent* event)
+{
+    CRynPartRangePage::paintEvent(event);
+    if (m_preview.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.fillRect(m_preview, Colour(m_back));
+    const QRect r = InnerRect();
+    const int u = r.height() / 10;
+    const int e = r.bottom() - 2 * u;
+    const int middle = r.left() + r.width() / 2;
+    painter.setPen(QPen(Qt::black, 1));
+    for (int y : {r.top(), e, r.bottom() - u})
+        painter.drawLine(r.left(), y, r.right(), y);
+    for (int x : {r.left(), middle, r.right()}) {
+        painter.drawLine(x, r.top(), x, e + 1);
+        painter.drawLine(x, r.bottom() - u, x, r.bottom());
+    }
+    painter.setPen(QPen(QColor(192, 192, 192), 1));
+    for (int half : {r.left(), middle})
+        for (int n = 1; n <= 5; ++n) {
+            const int x = half + n * r.width() / 12;
+            painter.drawLine(x, r.top() + 1, x, e);
+        }
+    const QRect box = GetBoxRect();
+    painter.fillRect(box, Colour(m_back));
+    painter.setPen(Colour(KepGetSysColor(COLOR_3DDKSHADOW)));
+    painter.drawRect(box);
+    QFont font = this->font();
+    const QString text = QString::fromLatin1(GetPreviewText().c_str());
+    // The widest of ten sizes that fits the box.
+    for (int step = 10; step >= 1; --step) {
+        font.setPixelSize(std::max(4, box.height() * 3 / 4 * step / 10));
+        if (QFontMetrics(font).horizontalAdvance(text) <= box.width() - 2)
+            break;
+    }
+    painter.setFont(font);
+    painter.setPen(Colour(m_text));
+    painter.drawText(box.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "music/songdialogs/RynPartRangePage.h"
+
+#include <string>
+#include <vector>
+
+class CKepPropGridCtrl;
+
+// The Layout page of a lyric part: how lyric events are sized and where lyric sheets break
+// lines, with a preview of one lyric over two quarter notes.
+class CRynLyricRangePage : public CRynPartRangePage {
+public:
+    enum : int { kGrid = 11411, kPreview = 11528, kReset = 11286 };
+    enum : int32_t { kRowWidth = 1, kRowDuration = 2, kRowNewlines = 3, kRowFirstFlag = 4 };
+
+    CRynLyricRangePage();
+    ~CRynLyricRangePage() override;
+
+    void GetRangeSetting(CKepEventKernel& setting) const override;
+    CKepPropGridCtrl* GetGrid() const { return m_grid; }
+    // The lyric box of the preview inside its rectangle, and the digits it shows.
+    QRect GetBoxRect() const;
+    std::string GetPreviewText() const;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildRows();
+    void OnGridChanged();
+    void OnReset();
+    void LoadValues(const CKepEventKernel& setting);
+    QRect InnerRect() const;
+
+    CKepPropGridCtrl* m_grid = nullptr;
+    int32_t m_width = 4;
+    int32_t m_duration = 1 << 16 | 4;
+    int32_t m_newlines = 1;
+    int32_t m_flags = 0;
+    QRect m_preview;
+    std::vector<int32_t> m_durationValues, m_newlineValues;
+    std::vector<std::string> m_durationTexts, m_newlineTexts;
+};

@@ -1,0 +1,206 @@
+#include "music/songdialogs/RynMelodyRangePage.h"
+
+#include "framework/controls/KepButton.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepMidiMap.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteNames.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/songdialogs/RynPartPageSupport.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "music/songedits/PartRangeRules.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+namespace {
+constexpr int kOctaveFormats = 10332;
+constexpr int kItemNoteNames = 202;
+constexpr int kItemOctaves = 212;
+constexpr uint32_t kNoteRange = 0x34020000;
+
+std::string PitchText(int pitch)
+{
+    const uint16_t preference = static_cast<uint16_t>(rynpart::GeneralItem(kItemNoteNames, 0));
+    (void)kItemOctaves; // the octave numbering is the one FormatPitch keeps
+    return " " + FormatPitch(pitch, preference, false);
+}
+} // namespace
+
+CRynMelodyRangePage::CRynMelodyRangePage()
+    : CRynPartRangePage(8467)
+{
+}
+
+void CRynMelodyRangePage::GetRangeSetting(CKepEventKernel& setting) const
+{
+    if (!IsInitialised()) {
+        setting = Stored();
+        return;
+    }
+    CRynSegmentEvent event;
+    setting = *event.MakeNoteRange(m_bottom, m_top);
+}
+
+int32_t CRynMelodyRangePage::GetOctave() const
+{
+    int bottom = m_bottom;
+    int top = m_top;
+    if (!IsInitialised()) {
+        if (Stored().GetType() != kNoteRange)
+            return 128;
+        bottom = Stored().GetByte(0);
+        top = Stored().GetByte(1);
+    }
+    return PitchToOctave((bottom + top) / 2);
+}
+
+QComboBox* CRynMelodyRangePage::Combo(bool bottom) const
+{
+    return qobject_cast<QComboBox*>(GetDlgItem(bottom ? kBottom : kTop));
+}
+
+void CRynMelodyRangePage::Select(QComboBox* combo, uint8_t pitch)
+{
+    if (combo == nullptr)
+        return;
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(combo->findData(static_cast<int>(pitch)));
+}
+
+bool CRynMelodyRangePage::OnInitDialog()
+{
+    CRynPartRangePage::OnInitDialog();
+    if (m_used != nullptr) {
+        for (int p = 0; p < 128 && m_lowest == 128; ++p)
+            if (m_used->GetAt(uint8_t(p)) != 0)
+                m_lowest = uint8_t(p);
+        for (int p = 127; p >= 0 && m_highest == 128; --p)
+            if (m_used->GetAt(uint8_t(p)) != 0)
+                m_highest = uint8_t(p);
+    }
+    const CKepEventKernel& stored = Stored();
+    m_bottom = stored.GetType() == kNoteRange ? stored.GetByte(0) : 48;
+    m_top = stored.GetType() == kNoteRange ? stored.GetByte(1) : 84;
+    if (RynFitNoteRange(m_bottom, m_top, m_lowest, m_highest, true))
+        MarkModifiedSoon();
+    const int low = m_lowest > 127 ? 127 : m_lowest;
+    const int high = m_highest > 127 ? 0 : m_highest;
+    if (QComboBox* bottom = Combo(true)) {
+        for (int p = low; p >= 0; --p)
+            bottom->addItem(QString::fromStdString(Cp1252ToUtf8(PitchText(p))), p);
+        bottom->setEnabled(!m_readOnly);
+    }
+    if (QComboBox* top = Combo(false)) {
+        for (int p = 127; p >= high; --p)
+            top->addItem(QString::fromStdString(Cp1252ToUtf8(PitchText(p))), p);
+        top->setEnabled(!m_readOnly);
+    }
+    rynpart::SetupButtons(this, m_buttons, {kPlayTop, kRaiseTop, kLowerTop, kPlayBottom, kRaiseBottom, kLowerBottom}, {5385, 5418, 5414, 5385, 5418, 5414});
+    AddToolTips({kPlayTop, kRaiseTop, kLowerTop, kPlayBottom, kRaiseBottom, kLowerBottom});
+    for (size_t i : {size_t(1), size_t(2), size_t(4), size_t(5)}) {
+        if (m_buttons[i] == nullptr)
+            continue;
+        m_buttons[i]->SetAutoRepeat(500, 100);
+        m_buttons[i]->setEnabled(!m_readOnly);
+    }
+    if (QWidget* reset = GetDlgItem(kReset))
+        reset->setEnabled(!m_readOnly);
+    Select(Combo(true), m_bottom);
+    Select(Combo(false), m_top);
+    UpdatePreview();
+    return true;
+}
+
+bool CRynMelodyRangePage::OnPitchChanged(bool bottom)
+{
+    QComboBox* combo = Combo(bottom);
+    const int chosen = combo != nullptr && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 128;
+    (bottom ? m_bottom : m_top) = static_cast<uint8_t>(chosen);
+    const bool changed = RynFitNoteRange(m_bottom, m_top, m_lowest, m_highest, bottom);
+    if (changed) {
+        Select(Combo(true), m_bottom);
+        Select(Combo(false), m_top);
+    }
+    UpdatePreview();
+    SetModified(true);
+    return (bottom ? m_bottom : m_top) == chosen;
+}
+
+void CRynMelodyRangePage::OnRaiseLower(bool bottom, bool up, int buttonId)
+{
+    const uint8_t current = bottom ? m_bottom : m_top;
+    const uint8_t next = RynStepRangePitch(current, up, bottom, m_lowest, m_highest);
+    if (next == current) {
+        QApplication::beep();
+        if (auto* button = dynamic_cast<CKepButton*>(GetDlgItem(buttonId)))
+            button->CancelPress();
+        return;
+    }
+    Select(Combo(bottom), next);
+    OnPitchChanged(bottom);
+    PlayNote(bottom, false);
+}
+
+void CRynMelodyRangePage::UpdatePreview()
+{
+    // The two notes of the range, top above bottom, where the staff stands.
+    RynSetWidgetText(GetDlgItem(kStaff), PitchText(m_top) + "\n\n" + PitchText(m_bottom));
+    const int span = int(m_top) - int(m_bottom);
+    RynSetWidgetText(GetDlgItem(kRangeText), RynRangeOctaveText(span, RynDialogText(kOctaveFormats)));
+}
+
+void CRynMelodyRangePage::PlayNote(bool bottom, bool always)
+{
+    if (!rynpart::HasOutput(false) || (!always && !rynpart::SoundAction()))
+        return;
+    QComboBox* combo = Combo(bottom);
+    if (combo == nullptr || combo->currentIndex() < 0)
+        return;
+    rynpart::PlayPitches({combo->currentData().toInt()}, 1000, 100, &m_setupEvents, Channel());
+}
+
+void CRynMelodyRangePage::OnReset()
+{
+    CKepEventKernel setting;
+    AskDefault(setting);
+    if (setting.GetType() == kNoteRange) {
+        m_bottom = setting.GetByte(0);
+        m_top = setting.GetByte(1);
+    }
+    Select(Combo(true), m_bottom);
+    Select(Combo(false), m_top);
+    UpdatePreview();
+    SetModified(true);
+}
+
+bool CRynMelodyRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    switch (id) {
+    case kBottom:
+    case kTop:
+        if (code == CBN_SELCHANGE)
+            OnPitchChanged(id == kBottom);
+        return true;
+    case kRaiseBottom:
+    case kLowerBottom:
+    case kRaiseTop:
+    case kLowerTop:
+        if (code == BN_CLICKED)
+            OnRaiseLower(id == kRaiseBottom || id == kLowerBottom, id == kRaiseBottom || id == kRaiseTop, id);
+        return true;
+    case kPlayBottom:
+    case kPlayTop:
+        if (code == BN_CLICKED && rynpart::HasOutput(true))
+            PlayNote(id == kPlayBottom, true);
+        return true;
+    case kReset:
+        if (code == BN_CLICKED)
+            OnReset();
+        return true;
+    default:
+        return CRynPartRangePage::OnCommand(id, code, lParam);
+    }
+}

@@ -1,0 +1,115 @@
+#include "music/songdialogs/RynPartPageSupport.h"
+
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "framework/document/KepDocHost.h"
+#include "framework/foundation/KepEventState.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/app/RynApp.h"
+#include "music/compiler/RynSampleCompiler.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicTrack.h"
+#include "platform/gdi/KepSysColors.h"
+
+#include <QApplication>
+
+namespace rynpart {
+
+int32_t GeneralItem(int itemId, int32_t fallback)
+{
+    CKepDocHost* host = KepGetDocHost();
+    return host != nullptr ? host->GetGeneralItem(itemId, fallback) : fallback;
+}
+
+KepColor DisplayColor(uint16_t element, KepColor fallback)
+{
+    const CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    return display != nullptr && element != 0 ? display->GetColor(element) : fallback;
+}
+
+bool SoundAction()
+{
+    const CRynApp* app = GetRynApp();
+    return app != nullptr && app->GetSoundAction();
+}
+
+bool HasOutput(bool report)
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr && app->HasMidiOut(report);
+}
+
+void PlayTrack(const CRynMusicTrack& track, uint8_t channel)
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return;
+    const CRynMusicTrack* tracks[] = {&track};
+    const uint8_t channels[] = {channel};
+    app->PlayEvents(1, tracks, channels, true, 0xFFFF);
+}
+
+void PlayPitches(const std::vector<int>& pitches, int32_t length, int velocity, const CKepEventState* state,
+                 uint8_t channel)
+{
+    if (pitches.empty())
+        return;
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    compiler.CompileBlock(state, pitches, length, velocity);
+    PlayTrack(track, channel);
+}
+
+void ColourGrid(CKepPropGridCtrl& grid, KepColor text, KepColor back, int nameShare, int valueShare)
+{
+    grid.SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE), true, text, back,
+                   KepGetSysColor(COLOR_HIGHLIGHTTEXT), KepGetSysColor(COLOR_BTNSHADOW), false, true,
+                   KepGetSysColor(COLOR_BTNFACE), back);
+    grid.Reset(nameShare, valueShare, 2);
+}
+
+void TabOutOfGrid(CKepPropGridCtrl& grid, uint16_t code)
+{
+    bool backward = code == KEP_GN_UPOUT;
+    if (code == KEP_GN_TABOUT)
+        backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+    grid.BeginEdit(KEP_NONE);
+    QWidget* next = backward ? grid.previousInFocusChain() : grid.nextInFocusChain();
+    while (next != nullptr && next != &grid
+           && (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)
+               || grid.isAncestorOf(next)))
+        next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
+    if (next != nullptr && next != &grid)
+        next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::vector<int>& ids,
+                  const std::vector<uint32_t>& images)
+{
+    constexpr int kImageLeftOfText = 3;
+    KepSetupButtons(page, buttons, ids, images, 16, 16);
+    for (CKepButton* button : buttons)
+        if (button != nullptr)
+            button->SetLayout(kImageLeftOfText);
+}
+
+void FillChoices(const std::string& items, int32_t first, std::vector<int32_t>& values,
+                 std::vector<std::string>& texts)
+{
+    values.clear();
+    texts.clear();
+    size_t start = 0;
+    for (int32_t value = first;; ++value) {
+        const size_t bar = items.find('|', start);
+        values.push_back(value);
+        texts.push_back(items.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+}
+
+} // namespace rynpart

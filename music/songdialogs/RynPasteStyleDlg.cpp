@@ -1,0 +1,211 @@
+#include "music/songdialogs/RynPasteStyleDlg.h"
+
+#include "framework/controls/KepButton.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "music/app/RynApp.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/basics/StyleFragment.h"
+#include "music/compiler/RynStyle.h"
+#include "music/services/RynStyleManager.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+
+#include <memory>
+
+namespace {
+constexpr int kNoneText = 6144;
+constexpr int32_t kMelodyKind = 4;
+
+CRynStyleManager* Styles()
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr ? app->GetStyleManager() : nullptr;
+}
+} // namespace
+
+CRynPasteStyleDlg::CRynPasteStyleDlg(const RynPasteStyleRequest& request, QWidget* parent)
+    : CKepDialog(8539, parent)
+    , m_request(request)
+{
+}
+
+CRynPasteStyleDlg::~CRynPasteStyleDlg()
+{
+    // The audition ends with the dialog.
+    CRynApp* app = GetRynApp();
+    if (m_started && app != nullptr)
+        app->CancelStream();
+}
+
+QComboBox* CRynPasteStyleDlg::Combo(int id) const
+{
+    return qobject_cast<QComboBox*>(GetDlgItem(id));
+}
+
+uint16_t CRynPasteStyleDlg::GetFragmentCode() const
+{
+    if (m_sectionIndex < 0 || m_sectionIndex >= static_cast<int>(m_sections.size()))
+        return 0;
+    return ParseFragmentName(m_sections[size_t(m_sectionIndex)]);
+}
+
+bool CRynPasteStyleDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    RynCheck(GetDlgItem(kRepeat), m_repeat);
+    RynCheck(GetDlgItem(kExpandScope), !m_keepScope);
+    RynCheck(GetDlgItem(kOmitMelody), m_omitMelody);
+    RynCheck(GetDlgItem(m_merge ? kMerge : kReplace), true);
+    rynpart::SetupButtons(this, m_buttons, {kTestStyle}, {5385});
+    AddToolTips({kTestStyle});
+    QComboBox* styles = Combo(kStyle);
+    if (styles != nullptr) {
+        styles->setMaxVisibleItems(25);
+        styles->addItem(RynQText(RynDialogText(kNoneText)), QString());
+        if (CRynStyleManager* manager = Styles())
+            for (int i = 0; i < manager->GetStyleCount(); ++i)
+                styles->addItem(RynQText(" " + manager->GetStyleName(i)), RynQText(manager->GetStyleName(i)));
+        const QSignalBlocker blocker(styles);
+        styles->setCurrentIndex(styles->count() > 1 ? 1 : 0);
+    }
+    if (styles != nullptr && styles->count() > 1)
+        OnStyleChanged();
+    else
+        UpdateEnabled();
+    return true;
+}
+
+void CRynPasteStyleDlg::OnStyleChanged()
+{
+    QComboBox* styles = Combo(kStyle);
+    m_styleName = styles != nullptr && styles->currentIndex() >= 0 ? RynCpText(styles->currentData().toString())
+                                                                   : std::string();
+    FillSections();
+    SaveData();
+    UpdateEnabled();
+    if (QWidget* test = GetDlgItem(kTestStyle); test != nullptr && test->isEnabled())
+        Audition(false);
+}
+
+void CRynPasteStyleDlg::FillSections()
+{
+    m_sections.clear();
+    QComboBox* sections = Combo(kSection);
+    if (sections == nullptr)
+        return;
+    const QSignalBlocker blocker(sections);
+    sections->clear();
+    CRynStyleManager* manager = Styles();
+    const std::shared_ptr<const CRynStyle> style =
+        manager != nullptr && !m_styleName.empty() ? manager->GetStyle(m_styleName) : nullptr;
+    if (!style)
+        return;
+    style->GetFragmentNames(m_sections);
+    int chosen = 0;
+    const std::string main = GetFragmentName(1, 1, 0);
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        sections->addItem(RynQText(" " + m_sections[i]));
+        if (m_sections[i] == main)
+            chosen = static_cast<int>(i);
+    }
+    sections->setCurrentIndex(m_sections.empty() ? -1 : chosen);
+}
+
+void CRynPasteStyleDlg::SaveData()
+{
+    QComboBox* sections = Combo(kSection);
+    m_sectionIndex = sections != nullptr ? sections->currentIndex() : -1;
+    m_keepScope = !RynIsChecked(GetDlgItem(kExpandScope));
+    m_repeat = RynIsChecked(GetDlgItem(kRepeat));
+    m_omitMelody = RynIsChecked(GetDlgItem(kOmitMelody));
+    m_merge = RynIsChecked(GetDlgItem(kMerge));
+}
+
+void CRynPasteStyleDlg::UpdateEnabled()
+{
+    bool fits = false;
+    bool melody = false;
+    CRynStyleManager* manager = Styles();
+    if (manager != nullptr && !m_styleName.empty()) {
+        for (int t = m_request.firstTrack; t <= m_request.lastTrack && t < static_cast<int>(m_request.parts.size());
+             ++t) {
+            if (t < 0)
+                continue;
+            const RynPartRecord& part = m_request.parts[size_t(t)];
+            const int32_t kind = part.trackId >> 8;
+            if (manager->FindStylePart(m_styleName, part.stylePart, kind) == nullptr)
+                continue;
+            fits = true;
+            melody = melody || kind == kMelodyKind;
+        }
+    }
+    const bool chosen = fits && m_sectionIndex >= 0;
+    const auto enable = [this](int id, bool on) {
+        if (QWidget* control = GetDlgItem(id))
+            control->setEnabled(on);
+    };
+    enable(kSectionLabel, fits);
+    enable(kSection, fits);
+    for (int id : {static_cast<int>(kTestStyle), static_cast<int>(kReplace), static_cast<int>(kMerge),
+                   static_cast<int>(kExpandScope), static_cast<int>(kRepeat), IDOK})
+        enable(id, chosen);
+    enable(kOmitMelody, chosen && melody);
+}
+
+void CRynPasteStyleDlg::Audition(bool asked)
+{
+    if (!asked && !rynpart::SoundAction())
+        return;
+    if (!rynpart::HasOutput(asked))
+        return;
+    CRynStyleManager* manager = Styles();
+    const std::shared_ptr<const CRynStyle> style = manager != nullptr ? manager->GetStyle(m_styleName) : nullptr;
+    CRynApp* app = GetRynApp();
+    if (!style || app == nullptr)
+        return;
+    const std::string name =
+        m_sectionIndex >= 0 && m_sectionIndex < static_cast<int>(m_sections.size()) ? m_sections[size_t(m_sectionIndex)]
+                                                                                   : std::string();
+    auto stream = std::make_unique<CKepMidiStream>();
+    if (!style->CompileFragmentPreview(*stream, &m_request.parts, m_request.firstTrack, m_request.lastTrack, name,
+                                       m_request.meter, !asked))
+        return;
+    if (app->StartStream(stream.get(), nullptr, 0, true, 0)) {
+        stream.release();
+        m_started = true;
+    }
+}
+
+void CRynPasteStyleDlg::OnOK()
+{
+    SaveData();
+    CKepDialog::OnOK();
+}
+
+bool CRynPasteStyleDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kStyle && code == CBN_SELCHANGE) {
+        OnStyleChanged();
+        return true;
+    }
+    if (id == kSection && code == CBN_SELCHANGE) {
+        SaveData();
+        UpdateEnabled();
+        Audition(false);
+        return true;
+    }
+    if (id == kTestStyle && code == BN_CLICKED) {
+        Audition(true);
+        return true;
+    }
+    if ((id == kReplace || id == kMerge || id == kRepeat || id == kExpandScope || id == kOmitMelody)
+        && code == BN_CLICKED) {
+        SaveData();
+        return true;
+    }
+    return CKepDialog::OnCommand(id, code, lParam);
+}

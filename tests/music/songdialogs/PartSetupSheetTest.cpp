@@ -1,0 +1,401 @@
+// The part setup sheet opened from Track Setup in the running program: each part kind gets its
+// pages, values set on them reach the part record as one undo step when the sheet ends with OK
+// or Apply, Cancel changes nothing, and undo gives the part back as it was.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/controls/KepKnobCtrl.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "framework/controls/KepSliderCtrl.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSongParts.h"
+#include "music/songdialogs/RynChordRangePage.h"
+#include "music/songdialogs/RynDrumPresetsDlg.h"
+#include "music/songdialogs/RynDrumRangePage.h"
+#include "music/songdialogs/RynLyricRangePage.h"
+#include "music/songdialogs/RynMelodyRangePage.h"
+#include "music/songdialogs/RynPartSetupPage.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/tracks/RynMidiTextMap.h"
+#include "music/views/RynMixerPanel.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kTrackSetup = 59936;
+constexpr int kUndo = 57643;
+
+void Notify(QWidget& page, int id, uint16_t code)
+{
+    KepSendMessage(&page, WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), code), 0);
+    KepDeliverPosted();
+}
+
+// A grid row changed as the grid's editor would change it.
+void SetRow(QWidget& page, CKepPropGridCtrl& grid, int32_t rowId, int32_t value)
+{
+    const int row = grid.FindRow(rowId);
+    ASSERT_NE(row, KEP_NONE) << rowId;
+    grid.SelectRow(row);
+    grid.SetValue(row, value);
+    Notify(page, 11411, KEP_GN_CHANGED);
+}
+
+template <class Page> Page* ShowPage(CRynPartSetupSheet& sheet, int dialogId)
+{
+    for (int i = 0; i < sheet.GetPageCount(); ++i)
+        if (sheet.GetPage(i)->GetDialogId() == dialogId) {
+            sheet.SetActivePage(i);
+            KepDeliverPosted();
+            return dynamic_cast<Page*>(sheet.GetPage(i));
+        }
+    return nullptr;
+}
+
+void Choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    KepDeliverPosted();
+}
+
+void SelectPitch(QListWidget* list, int pitch)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toInt() == pitch)
+            list->item(i)->setSelected(true);
+}
+
+std::vector<int> Pitches(const CKepEventKernel& kit)
+{
+    return std::vector<int>(kit.GetDataArray().begin(), kit.GetDataArray().end());
+}
+
+std::string Text(const CKepEventKernel& kernel)
+{
+    std::string text;
+    kernel.ToText(text);
+    return text;
+}
+
+std::string Text(const CKepEventState& state)
+{
+    std::string text;
+    for (int i = 0; i < state.GetCount(); ++i)
+        text += Text(*state.GetAt(i)) + "|";
+    return text;
+}
+
+class PartSetupSheetTest : public SongViewTest {
+protected:
+    void SetUp() override
+    {
+        SongViewTest::SetUp();
+        Start();
+        OpenFixtureSong();
+    }
+    RynPartRecord& Part(uint16_t id) { return *Song().GetSongSettings().GetParts().Lookup(id); }
+    // Opens Track Setup on the part's track and runs the step on the sheet; false when no sheet showed.
+    bool Run(uint16_t partId, const std::function<void(CRynPartSetupSheet&)>& step)
+    {
+        const int track = Section().FindTrack(partId);
+        Grid().SetSelection(Section().CellAtBar(track, 0, false), kRynNoneCellRange, false);
+        KepDeliverPosted();
+        if (!Enabled(kTrackSetup))
+            return false;
+        return RunFrom([this] { Command(kTrackSetup); }, step);
+    }
+    bool RunFrom(const std::function<void()>& open, const std::function<void(CRynPartSetupSheet&)>& step)
+    {
+        bool shown = false;
+        const QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            auto* sheet = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            shown = true;
+            KepDeliverPosted();
+            step(*sheet);
+            if (sheet->isVisible())
+                sheet->EndDialog(IDCANCEL);
+        });
+        open();
+        return shown;
+    }
+};
+
+TEST_F(PartSetupSheetTest, EachKindGetsItsPagesAndCaption)
+{
+    const struct {
+        uint16_t part;
+        std::vector<int> pages;
+    } cases[] = {
+        {0x0100, {8476, 8448}}, // chord: inversions and chord types
+        {0x0200, {8460}},       // rhythm: controls only
+        {0x0300, {8448}},       // scale: scale types only
+        {0x0400, {8460, 8467}}, // melody: controls and note range
+        {0x0500, {8460, 8466}}, // drums: controls and drum kit
+        {0x0600, {8490}},       // lyrics: layout only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        std::vector<int> pages;
+        std::string caption;
+        std::string title;
+        ASSERT_TRUE(Run(c.part, [&](CRynPartSetupSheet& sheet) {
+            for (int i = 0; i < sheet.GetPageCount(); ++i)
+                pages.push_back(sheet.GetPage(i)->GetDialogId());
+            caption = sheet.GetCaption();
+            title = sheet.windowTitle().toStdString();
+        }));
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(caption, "Track Setup - " + Part(c.part).name + " ") << "the format keeps its trailing blank";
+        EXPECT_EQ(title, caption);
+    }
+}
+
+TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
+{
+    const struct {
+        const char* name;
+        uint16_t part;
+        std::function<void(CRynPartSetupSheet&)> act;
+        std::function<void(const RynPartRecord& before, const RynPartRecord& after)> expect;
+    } cases[] = {
+        {"melody: level, pan and the note range", 0x0400,
+         [](CRynPartSetupSheet& sheet) {
+             auto* controlsPage = ShowPage<CRynPartSetupPage>(sheet, 8460);
+             ASSERT_NE(controlsPage, nullptr);
+             auto& controls = *controlsPage;
+             controls.GetLevel()->SetPos(127);
+             Notify(controls, CRynPartSetupPage::kLevel, KEP_SN_CHANGING);
+             controls.GetPan()->SetPos(20);
+             Notify(controls, CRynPartSetupPage::kPan, KEP_KN_CHANGED);
+             EXPECT_EQ(controls.GetLevelText(), "100%");
+             auto* rangePage = ShowPage<CRynMelodyRangePage>(sheet, 8467);
+             ASSERT_NE(rangePage, nullptr);
+             auto& range = *rangePage;
+             auto* bottom = qobject_cast<QComboBox*>(KepGetDlgItem(&range, CRynMelodyRangePage::kBottom));
+             ASSERT_NE(bottom, nullptr);
+             EXPECT_EQ(bottom->itemData(0).toInt(), 60) << "the bottom list starts at the lowest pitch used";
+             Choose(bottom, bottom->findData(48));
+             auto* top = qobject_cast<QComboBox*>(KepGetDlgItem(&range, CRynMelodyRangePage::kTop));
+             Choose(top, top->findData(84));
+             EXPECT_EQ(KepGetDlgItem(&range, CRynMelodyRangePage::kRangeText)->property("text").toString(),
+                       "3 Octaves");
+             sheet.PressButton(IDOK);
+         },
+         [](const RynPartRecord&, const RynPartRecord& after) {
+             EXPECT_EQ(after.controllerState.GetWord(RYN_MUSIC_CHAN_VOLUME, 0), 16383);
+             EXPECT_EQ(after.controllerState.GetWord(RYN_MUSIC_PAN, 0), 20 * 129);
+             ASSERT_EQ(after.rangeSetting.GetType(), 0x34020000u);
+             EXPECT_EQ(after.rangeSetting.GetByte(0), 48);
+             EXPECT_EQ(after.rangeSetting.GetByte(1), 84);
+         }},
+        {"drums: a drum added to the kit's end; a used drum stays", 0x0500,
+         [this](CRynPartSetupSheet& sheet) {
+             auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+             ASSERT_NE(kitPage, nullptr);
+             auto& kit = *kitPage;
+             auto* exclude = qobject_cast<QListWidget*>(KepGetDlgItem(&kit, CRynDrumRangePage::kExclude));
+             ASSERT_NE(exclude, nullptr);
+             SelectPitch(exclude, 39);
+             Notify(kit, CRynDrumRangePage::kAdd, BN_CLICKED);
+             auto* include = qobject_cast<QListWidget*>(KepGetDlgItem(&kit, CRynDrumRangePage::kInclude));
+             EXPECT_EQ(include->item(0)->data(Qt::UserRole).toInt(), 39) << "the kit shows its last row on top";
+             include->clearSelection();
+             SelectPitch(include, 36);
+             app_->shown.clear();
+             Notify(kit, CRynDrumRangePage::kRemove, BN_CLICKED);
+             EXPECT_EQ(app_->shown, std::vector<int>{10320});
+             EXPECT_GE(kit.GetKit().GetRow(36), 0);
+             sheet.PressButton(IDOK);
+         },
+         [](const RynPartRecord& before, const RynPartRecord& after) {
+             std::vector<int> kit = Pitches(before.rangeSetting);
+             if (std::find(kit.begin(), kit.end(), 36) == kit.end())
+                 kit.push_back(36);
+             kit.push_back(39);
+             EXPECT_EQ(Pitches(after.rangeSetting), kit);
+         }},
+        {"lyrics: character width and one endline flag", 0x0600,
+         [](CRynPartSetupSheet& sheet) {
+             auto* layoutPage = ShowPage<CRynLyricRangePage>(sheet, 8490);
+             ASSERT_NE(layoutPage, nullptr);
+             auto& layout = *layoutPage;
+             SetRow(layout, *layout.GetGrid(), CRynLyricRangePage::kRowWidth, 8);
+             SetRow(layout, *layout.GetGrid(), CRynLyricRangePage::kRowFirstFlag + 1, 1);
+             EXPECT_EQ(layout.GetPreviewText(), "12345678");
+             sheet.PressButton(IDOK);
+         },
+         [](const RynPartRecord& before, const RynPartRecord& after) {
+             ASSERT_EQ(after.rangeSetting.GetType(), 0x36080000u);
+             EXPECT_EQ(after.rangeSetting.GetDword(0), 8u);
+             EXPECT_EQ(after.rangeSetting.GetLong(1), before.rangeSetting.GetLong(1));
+             EXPECT_EQ(after.rangeSetting.GetDword(2), before.rangeSetting.GetDword(2));
+             EXPECT_EQ(after.rangeSetting.GetDword(3), before.rangeSetting.GetDword(3) | 2u);
+         }},
+        {"chords: high continuity is stored as 100", 0x0100,
+         [](CRynPartSetupSheet& sheet) {
+             auto* inversionsPage = ShowPage<CRynChordRangePage>(sheet, 8476);
+             ASSERT_NE(inversionsPage, nullptr);
+             auto& inversions = *inversionsPage;
+             SetRow(inversions, *inversions.GetGrid(), CRynChordRangePage::kRowContinuity, 3);
+             EXPECT_FALSE(inversions.GetVoicedSample().empty());
+             sheet.PressButton(IDOK);
+         },
+         [](const RynPartRecord& before, const RynPartRecord& after) {
+             ASSERT_EQ(after.rangeSetting.GetType(), 0x31050000u);
+             EXPECT_EQ(after.rangeSetting.GetDword(3), 100u);
+             EXPECT_EQ(after.rangeSetting.GetDword(0), std::max(3u, before.rangeSetting.GetDword(0)));
+         }},
+        {"rhythm: Apply twice keeps the sheet open with Close", 0x0200,
+         [](CRynPartSetupSheet& sheet) {
+             auto* controlsPage = ShowPage<CRynPartSetupPage>(sheet, 8460);
+             ASSERT_NE(controlsPage, nullptr);
+             auto& controls = *controlsPage;
+             controls.GetPan()->SetPos(100);
+             Notify(controls, CRynPartSetupPage::kPan, KEP_KN_CHANGED);
+             sheet.PressButton(ID_APPLY_NOW);
+             controls.GetPan()->SetPos(101);
+             Notify(controls, CRynPartSetupPage::kPan, KEP_KN_CHANGED);
+             sheet.PressButton(ID_APPLY_NOW);
+             EXPECT_EQ(sheet.GetApplyCount(), 2);
+             EXPECT_TRUE(sheet.isVisible());
+             EXPECT_EQ(sheet.GetButton(IDOK)->text(), "Close");
+             sheet.EndDialog(IDCANCEL);
+         },
+         [](const RynPartRecord&, const RynPartRecord& after) {
+             EXPECT_EQ(after.controllerState.GetWord(RYN_MUSIC_PAN, 0), 101 * 129);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RynPartRecord before = Part(c.part);
+        const int steps = Song().GetUndoManager().GetCount(true);
+        ASSERT_TRUE(Run(c.part, c.act));
+        c.expect(before, Part(c.part));
+        EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1) << "one step";
+        EXPECT_TRUE(Command(kUndo));
+        EXPECT_EQ(Text(Part(c.part).rangeSetting), Text(before.rangeSetting));
+        EXPECT_EQ(Text(Part(c.part).controllerState), Text(before.controllerState));
+    }
+}
+
+TEST_F(PartSetupSheetTest, TheMixersChordsSetupIsOneUndoStepToo)
+{
+    const RynPartRecord before = Part(0x0100);
+    const int steps = Song().GetUndoManager().GetCount(true);
+    CRynMixerPanel& panel = *View().GetMixerPanel();
+    ASSERT_TRUE(RunFrom(
+        [&panel] {
+            KepSendMessage(&panel, WM_COMMAND, MakeWParam(CRynMixerPanel::kChordsSetupId, BN_CLICKED), 0);
+            KepDeliverPosted();
+        },
+        [](CRynPartSetupSheet& sheet) {
+            EXPECT_EQ(sheet.GetPartId(), 0x0100);
+            auto* inversionsPage = ShowPage<CRynChordRangePage>(sheet, 8476);
+            ASSERT_NE(inversionsPage, nullptr);
+            SetRow(*inversionsPage, *inversionsPage->GetGrid(), CRynChordRangePage::kRowContinuity, 1);
+            sheet.PressButton(IDOK);
+        }));
+    EXPECT_EQ(Part(0x0100).rangeSetting.GetDword(3), 33u);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(Text(Part(0x0100).rangeSetting), Text(before.rangeSetting));
+}
+
+TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
+{
+    std::vector<int> moved;
+    std::vector<int> shown;
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* include = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kInclude));
+        ASSERT_GE(include->count(), 4);
+        for (int i = 0; i < include->count(); ++i)
+            shown.push_back(include->item(i)->data(Qt::UserRole).toInt());
+        for (int i : {0, 1, 3})
+            include->item(i)->setSelected(true);
+        Notify(*kitPage, CRynDrumRangePage::kMoveUp, BN_CLICKED);
+        for (int pitch : kitPage->GetKit().GetPitches())
+            moved.push_back(pitch);
+    }));
+    // The list shows the kit from its last row up: only the fourth item moves, one place up.
+    std::swap(shown[2], shown[3]);
+    EXPECT_EQ(moved, std::vector<int>(shown.rbegin(), shown.rend()));
+}
+
+TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
+{
+    CRynMidiTextMap names;
+    names.SetName(42, "Closed Hi-Hat");
+    CRynMidiTextMap kits;
+    kits.SetName(0, "Rock,36,38,36,42,abc,200");
+    kits.SetName(1, ",36");
+    kits.SetName(2, "Brushes,x");
+    kits.SetName(3, "Jazz,51");
+    CRynDrumPresetsDlg dialog;
+    dialog.Setup(&names, &kits, 0, 0xFFFFFF);
+    const QObject context;
+    QTimer::singleShot(0, &context, [&dialog] {
+        auto* list = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kKits));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(list->itemText(0), " Rock");
+        auto* drums = qobject_cast<QListWidget*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kDrums));
+        ASSERT_EQ(drums->count(), 3);
+        EXPECT_EQ(drums->item(0)->text(), " Drum #36");
+        EXPECT_EQ(drums->item(2)->text(), " Closed Hi-Hat");
+        Choose(list, 1);
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kMerge))->click();
+        KepDeliverPosted();
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDOK))->click();
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetDrums(), std::vector<uint8_t>{51});
+    EXPECT_TRUE(dialog.GetMerge());
+
+    CRynMidiTextMap none;
+    CRynDrumPresetsDlg empty;
+    empty.Setup(&names, &none, 0, 0xFFFFFF);
+    QTimer::singleShot(0, &context, [&empty] {
+        EXPECT_FALSE(KepGetDlgItem(&empty, IDOK)->isEnabled()) << "no usable kit: OK stays disabled";
+        empty.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(empty.DoModal(), IDCANCEL);
+}
+
+TEST_F(PartSetupSheetTest, CancelAndEscapeChangeNothing)
+{
+    const RynPartRecord before = Part(0x0400);
+    const int steps = Song().GetUndoManager().GetCount(true);
+    for (bool escape : {false, true}) {
+        ASSERT_TRUE(Run(0x0400, [escape](CRynPartSetupSheet& sheet) {
+            auto* controlsPage = ShowPage<CRynPartSetupPage>(sheet, 8460);
+            ASSERT_NE(controlsPage, nullptr);
+            auto& controls = *controlsPage;
+            controls.GetLevel()->SetPos(3);
+            Notify(controls, CRynPartSetupPage::kLevel, KEP_SN_CHANGING);
+            if (escape)
+                QTest::keyClick(&sheet, Qt::Key_Escape);
+            else
+                sheet.PressButton(IDCANCEL);
+        }));
+        EXPECT_EQ(Text(Part(0x0400).controllerState), Text(before.controllerState));
+        EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps);
+    }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Paste Style in the running program: the dialog offers the installed styles and their
+// sections, its options follow the selected tracks, OK pastes the style's accompaniment into
+// the selected cells as one undo step, and Cancel pastes nothing. Its Test Style, and Change
+// Style's, play the chosen style through the output.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "music/app/RynApp.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/services/RynStyleManager.h"
+#include "music/songdialogs/RynPasteStyleDlg.h"
+#include "music/songdialogs/RynStyleChangeDlg.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kPasteStyle = 59818;
+constexpr int kUndo = 57643;
+
+class PasteStyleCommandTest : public SongViewTest {
+protected:
+    void SetUp() override
+    {
+        SongViewTest::SetUp();
+        Start();
+        CRynStyleManager* styles = GetRynApp()->GetStyleManager();
+        ASSERT_NE(styles, nullptr);
+        std::filesystem::create_directories(styles->GetFolder());
+        std::filesystem::copy_file(std::string(KES_TEST_DATA) + "/compiler/Beat.vry",
+                                   std::filesystem::path(styles->GetFolder()) / "Beat.vry",
+                                   std::filesystem::copy_options::overwrite_existing);
+        GetRynApp()->RefreshStyles();
+        OpenFixtureSong();
+        m_before = songview::SectionText(Section());
+    }
+    // Selects bars first to last of the tracks of the two parts.
+    void SelectTracks(uint16_t first, uint16_t last, int firstBar, int lastBar)
+    {
+        const CRynTimeSigArray& timeline = Section().GetTimeline();
+        const int a = Section().FindTrack(first);
+        const int b = Section().FindTrack(last);
+        Grid().SetSelection(Section().CellAtBar(a, firstBar, false),
+                            RynCellRange{timeline.GetBarStart(firstBar), std::min(a, b),
+                                         timeline.GetBarStart(lastBar + 1), std::max(a, b)},
+                            false);
+        KepDeliverPosted();
+    }
+    bool Run(const std::function<void(CRynPasteStyleDlg&)>& step)
+    {
+        return RunDialog<CRynPasteStyleDlg>(kPasteStyle, step);
+    }
+    template <class Dialog> bool RunDialog(int command, const std::function<void(Dialog&)>& step)
+    {
+        bool shown = false;
+        const QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = true;
+            KepDeliverPosted();
+            step(*dialog);
+            if (dialog->isVisible())
+                dialog->EndDialog(IDCANCEL);
+        });
+        Command(command);
+        return shown;
+    }
+    std::string m_before;
+};
+
+bool IsEnabled(const QWidget& dialog, int id)
+{
+    const QWidget* item = KepGetDlgItem(&dialog, id);
+    return item != nullptr && item->isEnabled();
+}
+
+bool NoteOnReceived(const std::vector<songview::Timed>& messages)
+{
+    for (const auto& message : messages)
+        if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] != 0)
+            return true;
+    return false;
+}
+
+void PressTest(QWidget& dialog, int id)
+{
+    KepSendMessage(&dialog, WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), BN_CLICKED), 0);
+}
+
+TEST_F(PasteStyleCommandTest, TestStylePlaysTheChosenStyleThroughTheOutput)
+{
+    RecordOutput();
+    SelectTracks(0x0200, 0x0200, 0, 1);
+    ASSERT_TRUE(RunDialog<CRynPasteStyleDlg>(kPasteStyle, [this](CRynPasteStyleDlg& dialog) {
+        output_->Clear();
+        PressTest(dialog, CRynPasteStyleDlg::kTestStyle);
+        EXPECT_TRUE(WaitFor([this] { return NoteOnReceived(Received()); })) << "Paste Style's audition";
+    }));
+    ASSERT_TRUE(Enabled(59920));
+    ASSERT_TRUE(RunDialog<CRynStyleChangeDlg>(59920, [this](CRynStyleChangeDlg& dialog) {
+        auto* styles = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynStyleChangeDlg::kStyle));
+        ASSERT_NE(styles, nullptr);
+        const int beat = styles->findData("Beat");
+        ASSERT_GE(beat, 0);
+        styles->setCurrentIndex(beat);
+        emit styles->activated(beat);
+        KepDeliverPosted();
+        ASSERT_TRUE(IsEnabled(dialog, CRynStyleChangeDlg::kTest));
+        output_->Clear();
+        PressTest(dialog, CRynStyleChangeDlg::kTest);
+        EXPECT_TRUE(WaitFor([this] { return NoteOnReceived(Received()); })) << "Change Style's audition";
+    }));
+}
+
+TEST_F(PasteStyleCommandTest, ItIsOfferedOnlyOverTracksThatTakeAStyle)
+{
+    SelectTracks(0x0100, 0x0300, 0, 1); // chords and scales
+    EXPECT_FALSE(Enabled(kPasteStyle));
+    SelectTracks(0x0200, 0x0500, 0, 1);
+    EXPECT_TRUE(Enabled(kPasteStyle));
+}
+
+TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
+{
+    SelectTracks(0x0200, 0x0200, 0, 1); // the rhythm, which follows the song's style until then
+    const int steps = Song().GetUndoManager().GetCount(true);
+    ASSERT_TRUE(Run([](CRynPasteStyleDlg& dialog) {
+        auto* styles = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kStyle));
+        ASSERT_NE(styles, nullptr);
+        ASSERT_EQ(styles->count(), 2);
+        EXPECT_EQ(styles->itemText(0), "(none)");
+        EXPECT_EQ(styles->currentText(), " Beat") << "the first style is chosen";
+        auto* sections = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kSection));
+        EXPECT_GT(sections->count(), 0);
+        EXPECT_TRUE(IsEnabled(dialog, IDOK));
+        EXPECT_FALSE(IsEnabled(dialog, CRynPasteStyleDlg::kOmitMelody)) << "no melody track is selected";
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDCANCEL))->click();
+    }));
+    EXPECT_EQ(songview::SectionText(Section()), m_before) << "Cancel";
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps);
+
+    std::string styleChosen;
+    ASSERT_TRUE(Run([&styleChosen](CRynPasteStyleDlg& dialog) {
+        auto* styles = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kStyle));
+        styles->setCurrentIndex(0);
+        emit styles->activated(0);
+        KepDeliverPosted();
+        EXPECT_FALSE(IsEnabled(dialog, IDOK)) << "(none) pastes nothing";
+        EXPECT_FALSE(IsEnabled(dialog, CRynPasteStyleDlg::kSection));
+        styles->setCurrentIndex(1);
+        emit styles->activated(1);
+        KepDeliverPosted();
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDOK))->click();
+        styleChosen = dialog.GetStyleName();
+        EXPECT_NE(dialog.GetFragmentCode(), 0);
+    }));
+    EXPECT_EQ(styleChosen, "Beat");
+    const int rhythm = Section().FindTrack(0x0200);
+    const RynCell first = Section().CellAtBar(rhythm, 0, false);
+    EXPECT_EQ(Section().GetSegment(rhythm, first.segment)->GetFillMode(), CRynSegment::kFillEvents)
+        << "the style's accompaniment is pasted as the cell's own events";
+    EXPECT_NE(songview::SectionText(Section()), m_before);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(Section()), m_before);
+}
+
+} // namespace
