@@ -18,6 +18,10 @@
 #include "music/settings/RynFrameSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/settings/RynFormatSettings.h"
+#include "music/views/RynSongZone.h"
+#include "framework/settings/KepGeneralSettings.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -28,6 +32,8 @@ constexpr int kCmdPrint = 57607;
 constexpr int kCmdPrintPreview = 57609;
 constexpr uint16_t kChordSheet = 5;
 constexpr uint16_t kLyricSheet = 6;
+constexpr uint16_t kStaffSheet = 7;
+constexpr uint16_t kBlackKeysItem = 202;
 constexpr uint16_t kItemPreviewFirst = 107;
 constexpr int32_t kKindChord = 1;
 constexpr int32_t kKindLyric = 6;
@@ -39,8 +45,13 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     CRynSong* song = GetCurrentSong();
     if (song == nullptr || song->GetSections().GetCount() == 0)
         return source;
-    // The sheet prints the song's first section: the zones do not report a current one yet.
-    const CRynSection* section = song->GetSections().GetAt(0);
+    // The section the active song zone shows; the first one from any other zone.
+    const CRynSection* section = nullptr;
+    uint16_t key = 0;
+    if (const auto* zone = dynamic_cast<const CRynSongZone*>(GetActiveZone(key)))
+        section = song->GetSections().FindSection(zone->GetCurrentSection());
+    if (section == nullptr)
+        section = song->GetSections().GetAt(0);
     source.section = section;
     source.title = song->GetCredits().GetTitle();
     song->GetCredits().GetCreditLines(source.credits, true);
@@ -48,6 +59,16 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     source.chordTrack = section->GetParts().GetFirstIdOfKind(kKindChord);
     source.lyricTrack = section->GetParts().GetFirstIdOfKind(kKindLyric);
     source.lockedFooters = song->IsProtected();
+    source.songStaff = &song->GetStaffSettings();
+    std::vector<uint16_t> trackIds;
+    section->GetParts().GetIds(trackIds);
+    if (CConfigManager* store = GetConfigManager()) {
+        if (const auto* format = dynamic_cast<const CRynFormatSettings*>(store->GetFormatSettings(kStaffSheet)))
+            format->GetStaffTrackElementIds(trackIds, source.partElements);
+        source.display = store->GetDisplaySettings();
+        if (const CKepGeneralSettings* general = store->GetGeneralSettings())
+            source.blackKeys = uint16_t(general->GetItem(kBlackKeysItem));
+    }
     return source;
 }
 
@@ -59,12 +80,11 @@ bool CKestrovaApp::OnPrintCommand(int id)
     const RynSheetSource source = MakeSheetSource();
     if (store == nullptr || source.section == nullptr)
         return true;
-    // The song's reports in the order the song views offer them; the staff sheet is not
-    // printed by this version.
+    // The song's reports in the order the song views offer them.
     CKepReportModeDlg mode(GetFrame());
     const CKepHiddenSettings* hidden = store->GetHiddenSettings();
     const bool previewFirst = hidden != nullptr && hidden->GetItem(kItemPreviewFirst) != 0;
-    mode.Setup({{kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
+    mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
                id == kCmdPrint ? CKepReportModeDlg::kPrint : CKepReportModeDlg::kPreview, 0, previewFirst);
     if (mode.DoModal() != 1)
         return true;
@@ -77,7 +97,8 @@ bool CKestrovaApp::OnPrintCommand(int id)
     const CKepFormatSettings* format = store->GetFormatSettings(type);
     const CRynFrameSettings* chords = store->GetFrameSettings();
     const CRynBriefSettings* lyrics = store->GetBriefSettings();
-    if (page == nullptr || format == nullptr || chords == nullptr || lyrics == nullptr)
+    const CRynStaffSettings* staff = store->GetStaffSettings();
+    if (page == nullptr || format == nullptr || chords == nullptr || lyrics == nullptr || staff == nullptr)
         return true;
     std::string notice;
     if (CKepReportManager* reports = GetReportManager())
@@ -87,8 +108,9 @@ bool CKestrovaApp::OnPrintCommand(int id)
     CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
     printer.setPageOrientation(page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(QString::fromStdString(source.title));
-    CRynSheetReport report = type == kLyricSheet ? CRynSheetReport(*page, *format, *lyrics)
-                                                 : CRynSheetReport(*page, *format, *chords);
+    CRynSheetReport report = type == kStaffSheet   ? CRynSheetReport(*page, *format, *staff)
+                             : type == kLyricSheet ? CRynSheetReport(*page, *format, *lyrics)
+                                                   : CRynSheetReport(*page, *format, *chords);
     if (id == kCmdPrint) {
         QPrintDialog dialog(&printer, GetFrame());
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -96,9 +118,12 @@ bool CKestrovaApp::OnPrintCommand(int id)
             PrintSheet(printer, report, source, notice);
         return true;
     }
+    // The staff sheet is laid out for the screen while previewed.
+    RynSheetSource previewed = source;
+    previewed.gridKind = 1;
     QPrintPreviewDialog preview(&printer, GetFrame());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* target) { PrintSheet(*target, report, source, notice); });
+                     [&](QPrinter* target) { PrintSheet(*target, report, previewed, notice); });
     preview.exec();
     return true;
 }
