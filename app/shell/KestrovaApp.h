@@ -9,6 +9,7 @@
 class CConfigManager;
 class CKepLayoutSettings;
 class CKepPropertySheet;
+class CKepTutorialsZone;
 class CKestrovaSongCommands;
 class CRynNetworkLoginDlg;
 class CWorkspaceSheet;
@@ -63,6 +64,7 @@ public:
     bool OnPrintCommand(int id);
     // What the sheet prints of the open song; no section without a song.
     RynSheetSource MakeSheetSource() const;
+    void PreviewTutorials(CKepTutorialsZone& zone);
     CWorkspaceSheet* GetWorkspaceSheet() const { return workspaceSheet_; }
     // The layout sheet comes from the window layer: made on the live layout settings, it gives
     // the settings copy it edits.

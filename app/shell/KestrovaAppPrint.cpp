@@ -3,6 +3,9 @@
 #include "app/product/ConfigManager.h"
 #include "app/shell/KepReportModeDlg.h"
 #include "app/shell/ReportPrinting.h"
+#include "music/printing/RynSheetReportSource.h"
+#include "music/tutorials/controls/KepTopicReport.h"
+#include "music/views/KepTutorialsZone.h"
 #include "framework/app/KepAppPrinter.h"
 #include "framework/app/KepFrame.h"
 #include "framework/reports/KepReportManager.h"
@@ -24,7 +27,6 @@
 #include "framework/settings/KepGeneralSettings.h"
 
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace {
@@ -76,6 +78,12 @@ bool CKestrovaApp::OnPrintCommand(int id)
 {
     if (id != kCmdPrint && id != kCmdPrintPreview)
         return false;
+    uint16_t key = 0;
+    if (auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)); tutorials != nullptr) {
+        if (id == kCmdPrintPreview)
+            PreviewTutorials(*tutorials);
+        return true;
+    }
     CConfigManager* store = GetConfigManager();
     const RynSheetSource source = MakeSheetSource();
     if (store == nullptr || source.section == nullptr)
@@ -118,12 +126,37 @@ bool CKestrovaApp::OnPrintCommand(int id)
             PrintSheet(printer, report, source, notice);
         return true;
     }
-    // The staff sheet is laid out for the screen while previewed.
+    // The staff sheet is laid out for the screen while previewed. Print in the preview
+    // prints the same report, asking only for the printer.
     RynSheetSource previewed = source;
     previewed.gridKind = 1;
-    QPrintPreviewDialog preview(&printer, GetFrame());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* target) { PrintSheet(*target, report, previewed, notice); });
-    preview.exec();
+    CRynSheetReportSource shown(report, previewed, notice);
+    if (!PreviewReport(printer, shown, GetFrame()))
+        return true;
+    QPrintDialog dialog(&printer, GetFrame());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintSheet(printer, report, source, notice);
     return true;
+}
+
+void CKestrovaApp::PreviewTutorials(CKepTutorialsZone& zone)
+{
+    const CKepTopicDrawer* screen = zone.GetTopicDrawer();
+    if (screen == nullptr)
+        return;
+    KepTopicReportSettings settings = CKepTopicReport::CurrentSettings(zone.GetPrintOptions());
+    if (CKepReportManager* reports = GetReportManager())
+        reports->GetFooterNotice(settings.notice);
+    CKepTopicReport report(*screen, settings);
+    QPrinter printer(QPrinter::HighResolution);
+    CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
+    if (settings.page != nullptr)
+        printer.setPageOrientation(settings.page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!PreviewReport(printer, report, GetFrame()))
+        return;
+    QPrintDialog dialog(&printer, GetFrame());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() == QDialog::Accepted)
+        CKepTopicReport::Print(printer, report);
 }

@@ -2,6 +2,7 @@
 #include "framework/reports/KepPageFooter.h"
 #include "framework/reports/KepPageFrame.h"
 #include "framework/reports/KepReportIndex.h"
+#include "framework/reports/KepReportSource.h"
 #include "framework/reports/KepTitleDrawer.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
 #include "music/tutorials/topics/KepTopicPages.h"
@@ -33,12 +34,12 @@ struct KepTopicReportSettings {
 // print, page frames and footers, and blank pages so that an odd-page break starts an odd
 // physical page. Printed page n is title page n - 1 while there are title pages, then the
 // body pages.
-class CKepTopicReport {
+class CKepTopicReport : public KepReportSource {
 public:
     static constexpr uint16_t kReportType = 1;
 
     CKepTopicReport(const CKepTopicDrawer& screen, const KepTopicReportSettings& settings);
-    ~CKepTopicReport();
+    ~CKepTopicReport() override;
     CKepTopicReport(const CKepTopicReport&) = delete;
     CKepTopicReport& operator=(const CKepTopicReport&) = delete;
 
@@ -47,15 +48,16 @@ public:
     static uint16_t ScopeFor(const CKepTopicDrawer& screen);
 
     // Lays the report out for the printer; answers the page count.
-    int Paginate(KepDC& dc, const KepPrinterMetrics& printer);
-    int GetPageCount() const { return titlePages_.GetPageCount() + bodyPages_.GetPageCount(); }
+    int Paginate(KepDC& dc, const KepPrinterMetrics& printer) override;
+    int GetPageCount() const override { return titlePages_.GetPageCount() + bodyPages_.GetPageCount(); }
     const CKepReportIndex& GetTitlePages() const { return titlePages_; }
     const CKepReportIndex& GetBodyPages() const { return bodyPages_; }
     const PageFrame& GetFrame() const { return frame_; }
     // Page number from 1, in the printer's device units.
     void PrintPage(KepDC& dc, int pageNumber);
+    void DrawPage(KepDC& dc, int pageNumber) override { PrintPage(dc, pageNumber); }
     // The current topic's title, its tutorial's, or the title pages' title for all tutorials.
-    std::string GetReportTitle() const;
+    std::string GetReportTitle() const override;
     // The moment printed by the date fields; now unless set.
     void SetMoment(std::time_t moment) { moment_ = moment; }
 

@@ -1,5 +1,8 @@
 #include "app/shell/ReportPrinting.h"
 
+#include "framework/preview/KepPreviewWindow.h"
+#include "music/printing/RynSheetReportSource.h"
+
 #include "music/printing/RynSheetReport.h"
 #include "music/settings/RynBriefSettings.h"
 #include "music/settings/RynPageSettings.h"
@@ -219,4 +222,30 @@ TEST(ReportPrintingTest, StaffSheetOfALongSongPrintsEveryPageAndItsFirstPageMatc
     const QImage page = RenderFirstPage(path, printed.folder.path());
     ASSERT_FALSE(page.isNull());
     ExpectMatchesGolden(page, "staff-sheet");
+}
+
+TEST(ReportPrintingTest, PreviewShowsTheSamePagesAsPrintingWithTheStaffSheetsNote)
+{
+    PrintedStaffSheet printed(24);
+    int pages = 0;
+    printed.Print(pages);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(150);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    CRynSheetReport report(printed.page, printed.format, printed.printout);
+    RynSheetSource previewed = printed.source;
+    previewed.gridKind = 1;
+    CRynSheetReportSource shown(report, previewed, "Notice line");
+    CKepPreviewWindow window;
+    window.resize(900, 1000);
+    EXPECT_EQ(SetupPreview(window, printer, shown), pages);
+    window.show();
+    const std::string status = window.GetStatusText().toStdString();
+    EXPECT_EQ(status.rfind("Page 1 of " + std::to_string(pages), 0), 0u) << status;
+    EXPECT_NE(status.find("ignored events"), std::string::npos) << status;
+    EXPECT_NE(status.find("Staff & Song"), std::string::npos) << status;
+    const QImage picture = window.grab().toImage();
+    if (qEnvironmentVariableIsSet("KES_PREVIEW_PICTURE"))
+        picture.save(qEnvironmentVariable("KES_PREVIEW_PICTURE"));
 }
