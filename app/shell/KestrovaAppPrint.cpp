@@ -2,7 +2,9 @@
 
 #include "app/product/ConfigManager.h"
 #include "app/shell/KepReportModeDlg.h"
+#include "app/shell/PrintingSheet.h"
 #include "app/shell/ReportPrinting.h"
+#include "framework/settings/KepTopicSettings.h"
 #include "music/printing/RynSheetReportSource.h"
 #include "music/tutorials/controls/KepTopicReport.h"
 #include "music/views/KepTutorialsZone.h"
@@ -131,7 +133,7 @@ bool CKestrovaApp::OnPrintCommand(int id)
     RynSheetSource previewed = source;
     previewed.gridKind = 1;
     CRynSheetReportSource shown(report, previewed, notice);
-    if (!PreviewReport(printer, shown, GetFrame()))
+    if (!PreviewReport(printer, shown, GetFrame(), [this, type] { return RunPrintingSheet(type, nullptr); }))
         return true;
     QPrintDialog dialog(&printer, GetFrame());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -153,10 +155,75 @@ void CKestrovaApp::PreviewTutorials(CKepTutorialsZone& zone)
     CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
     if (settings.page != nullptr)
         printer.setPageOrientation(settings.page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (!PreviewReport(printer, report, GetFrame()))
+    const auto options = [this, &zone, &report] {
+        if (!RunPrintingSheet(CKepTopicReport::kReportType, &zone))
+            return false;
+        report.SetOptions(CKepTopicReport::CurrentSettings(zone.GetPrintOptions()));
+        return true;
+    };
+    if (!PreviewReport(printer, report, GetFrame(), options))
         return;
     QPrintDialog dialog(&printer, GetFrame());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     if (dialog.exec() == QDialog::Accepted)
         CKepTopicReport::Print(printer, report);
+}
+
+bool CKestrovaApp::HasPrintableReport() const
+{
+    uint16_t key = 0;
+    return GetCurrentSong() != nullptr || dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)) != nullptr;
+}
+
+void CKestrovaApp::RunPrintingOptions()
+{
+    CConfigManager* store = GetConfigManager();
+    if (store == nullptr || printingSheet_ != nullptr)
+        return;
+    uint16_t key = 0;
+    auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key));
+    uint16_t type = 1;
+    if (tutorials == nullptr) {
+        if (GetCurrentSong() == nullptr)
+            return;
+        CKepReportModeDlg mode(GetFrame());
+        mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
+                   CKepReportModeDlg::kOptions, 0, false);
+        if (mode.DoModal() != 1)
+            return;
+        type = mode.GetReportType();
+    }
+    RunPrintingSheet(type, tutorials);
+}
+
+bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
+{
+    CConfigManager* store = GetConfigManager();
+    if (store == nullptr || printingSheet_ != nullptr)
+        return false;
+    const CRynSong* song = GetCurrentSong();
+    CPrintingSheet sheet(type, *store, song != nullptr && song->IsProtected(),
+                         tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr, GetFrame());
+    printingSheet_ = &sheet;
+    const int result = RunSheet(sheet);
+    printingSheet_ = nullptr;
+    return result == 1;
+}
+
+bool CKestrovaApp::ApplyPrintingCopy(int id)
+{
+    CConfigManager* store = GetConfigManager();
+    if (printingSheet_ == nullptr || store == nullptr)
+        return false;
+    if (id == 0xC002) {
+        if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
+            store->SetPageSettings(printingSheet_->GetReportType(), *page);
+        return true;
+    }
+    if (id == 0xC004) {
+        if (const CKepTopicSettings* topics = printingSheet_->GetTopicCopy())
+            store->SetTopicSettings(*topics);
+        return true;
+    }
+    return false;
 }

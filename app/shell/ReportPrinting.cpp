@@ -50,9 +50,11 @@ int SetupPreview(CKepPreviewWindow& window, QPrinter& printer, KepReportSource& 
     return window.View().SetReport(&report, paper);
 }
 
-bool PreviewReport(QPrinter& printer, KepReportSource& report, QWidget* parent)
+bool PreviewReport(QPrinter& printer, KepReportSource& report, QWidget* parent, std::function<bool()> options)
 {
     CKepPreviewWindow window(parent);
+    if (options)
+        window.SetOptionsHandler(std::move(options));
     SetupPreview(window, printer, report);
     return window.exec() == CKepPreviewWindow::kPrint;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 class CKepPreviewWindow;
@@ -16,6 +17,8 @@ int PrintSheet(QPrinter& printer, CRynSheetReport& report, const RynSheetSource&
 
 // Shows the report's pages on the printer's paper in the print preview; true when the user
 // chose Print there.
-bool PreviewReport(QPrinter& printer, KepReportSource& report, QWidget* parent);
+// Its Options button runs the options function, which answers whether options changed.
+bool PreviewReport(QPrinter& printer, KepReportSource& report, QWidget* parent,
+                   std::function<bool()> options = {});
 // Sets the preview up for the report on the printer's paper; answers the page count.
 int SetupPreview(CKepPreviewWindow& window, QPrinter& printer, KepReportSource& report);

@@ -71,6 +71,18 @@ CKepTopicReport::CKepTopicReport(const CKepTopicDrawer& screen, const KepTopicRe
 
 CKepTopicReport::~CKepTopicReport() = default;
 
+void CKepTopicReport::SetOptions(const KepTopicReportSettings& settings)
+{
+    settings_.options = settings.options;
+    settings_.notice = settings.notice.empty() ? settings_.notice : settings.notice;
+    if (settings.page != nullptr)
+        settings_.page = settings.page;
+    if (settings.format != nullptr)
+        settings_.format = settings.format;
+    if (settings.title != nullptr)
+        settings_.title = settings.title;
+}
+
 uint16_t CKepTopicReport::ScopeFor(const CKepTopicDrawer& screen)
 {
     if (screen.IsCoverTopic())

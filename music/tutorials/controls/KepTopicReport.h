@@ -58,6 +58,8 @@ public:
     void DrawPage(KepDC& dc, int pageNumber) override { PrintPage(dc, pageNumber); }
     // The current topic's title, its tutorial's, or the title pages' title for all tutorials.
     std::string GetReportTitle() const override;
+    // New settings (from the printing options) for the next layout; null groups keep theirs.
+    void SetOptions(const KepTopicReportSettings& settings);
     // The moment printed by the date fields; now unless set.
     void SetMoment(std::time_t moment) { moment_ = moment; }
 
