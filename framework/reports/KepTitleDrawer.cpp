@@ -254,9 +254,10 @@ void CKepTitleDrawer::DrawLeaders(KepDC& dc, const CKepTitleSettings& title, int
     const int32_t step = std::max<int32_t>(1, rowHeight_ / 3);
     switch (title.leaders) {
     case 1:
-        for (int32_t x = from; x <= to; x += step) {
+        // A stroke of one unit: a stroke of no length leaves no mark on every device.
+        for (int32_t x = from; x + 1 <= to; x += step) {
             dc.MoveTo(x, y);
-            dc.LineTo(x, y);
+            dc.LineTo(x + 1, y);
         }
         break;
     case 2:
@@ -310,11 +311,16 @@ void CKepTitleDrawer::DrawContents(KepDC& dc, const ReportPage& page, int32_t le
             gapTaken = false;
             const int32_t textTop = top + k * rowHeight_ + (rowHeight_ - rowFontHeight_) / 2;
             dc.SelectFont((e.flags & ReportEntry::kBold) != 0 ? boldRowFont_ : rowFont_);
-            TextAt(dc, x, textTop, -1, e.text);
-            const int32_t textEnd = x + dc.GetTextExtent(e.text).cx;
             const std::string number = std::to_string(e.pageIndex + pageOffset + 1);
             TextAt(dc, x + columnWidth_, textTop, 1, number);
             const int32_t numberStart = x + columnWidth_ - dc.GetTextExtent(number).cx;
+            // A title longer than its column is cut before its page number.
+            const int32_t textRoom = std::max<int32_t>(0, numberStart - leaderGap - x);
+            const int clipped = dc.SaveDC();
+            dc.IntersectClipRect({x, top + k * rowHeight_, x + textRoom, top + (k + 1) * rowHeight_});
+            TextAt(dc, x, textTop, -1, e.text);
+            dc.RestoreDC(clipped);
+            const int32_t textEnd = x + std::min(textRoom, dc.GetTextExtent(e.text).cx);
             if (textEnd + leaderGap < numberStart - leaderGap)
                 DrawLeaders(dc, title, textEnd + leaderGap, numberStart - leaderGap,
                             top + (k + 1) * rowHeight_ - leaderGap);

@@ -146,8 +146,8 @@ TEST(KepTitleDrawerTest, ContentsRowsCarryPrintedPageNumbersAndLeaders)
         for (const KepDrawCall& call : f.dc.CallsOf("TextOut"))
             texts.push_back(call.text + "@" + std::to_string(call.args[0]) + "," + std::to_string(call.args[1]));
         // Heading centred; rows at the row pitch; the third entry after its blank row.
-        const std::vector<std::string> expected {"Table of Contents@400,0", "Topic 1@0,80", "5@376,80",
-                                                 "Topic 2@0,104", "6@376,104", "Topic 3@423,104", "7@799,104"};
+        const std::vector<std::string> expected {"Table of Contents@400,0", "5@376,80", "Topic 1@0,80",
+                                                 "6@376,104", "Topic 2@0,104", "7@799,104", "Topic 3@423,104"};
         EXPECT_EQ(texts, expected) << "leaders " << leaders;
         const std::vector<KepDrawCall> lines = f.dc.CallsOf("Line");
         ASSERT_FALSE(lines.empty()) << "leaders " << leaders;
@@ -157,8 +157,8 @@ TEST(KepTitleDrawerTest, ContentsRowsCarryPrintedPageNumbersAndLeaders)
             EXPECT_EQ(lines.size(), 3u);
         }
         if (leaders == 1) {
-            EXPECT_EQ(lines.front().args[0], lines.front().args[2]);
-        } // a dot is a stroke of no length
+            EXPECT_EQ(lines.front().args[2] - lines.front().args[0], 1);
+        } // a dot is a stroke of one unit
         EXPECT_EQ(f.dc.CallsOf("FillRect").size(), 1u); // the line between the two columns
     }
 }
