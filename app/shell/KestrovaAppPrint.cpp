@@ -67,8 +67,14 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     std::vector<uint16_t> trackIds;
     section->GetParts().GetIds(trackIds);
     if (CConfigManager* store = GetConfigManager()) {
-        if (const auto* format = dynamic_cast<const CRynFormatSettings*>(store->GetFormatSettings(kStaffSheet)))
-            format->GetStaffTrackElementIds(trackIds, source.partElements);
+        // One element per part, in the parts' order; a part the format does not know gets none.
+        if (const auto* format = dynamic_cast<const CRynFormatSettings*>(store->GetFormatSettings(kStaffSheet))) {
+            for (const uint16_t trackId : trackIds) {
+                std::vector<uint16_t> element;
+                format->GetStaffTrackElementIds({trackId}, element);
+                source.partElements.push_back(element.empty() ? 0 : element.front());
+            }
+        }
         source.display = store->GetDisplaySettings();
         if (const CKepGeneralSettings* general = store->GetGeneralSettings())
             source.blackKeys = uint16_t(general->GetItem(kBlackKeysItem));
