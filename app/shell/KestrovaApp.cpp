@@ -10,6 +10,7 @@
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/SplashScreen.h"
 #include "app/shell/KestrovaSong.h"
+#include "music/views/KepTutorialsZone.h"
 #include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
 #include "common/VrxSystem.h"
@@ -272,6 +273,9 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
     OnUpdateOptionsCommand(id, enabled);
     if (id == 57607 || id == 57609)
         enabled = GetCurrentSong() != nullptr;
+    uint16_t zoneKey = 0;
+    if (id == 57609 && dynamic_cast<CKepTutorialsZone*>(GetActiveZone(zoneKey)) != nullptr)
+        enabled = true; // the tutorials preview needs no song
 }
 
 void CKestrovaApp::ShowNetworkZone()

@@ -9,9 +9,11 @@
 class CConfigManager;
 class CKepLayoutSettings;
 class CKepPropertySheet;
+class CKepTutorialsZone;
 class CKestrovaSongCommands;
 class CRynNetworkLoginDlg;
 class CWorkspaceSheet;
+class CPrintingSheet;
 
 // The program's application object: its song document, main window and view zones.
 class CKestrovaApp : public CRynApp {
@@ -63,7 +65,16 @@ public:
     bool OnPrintCommand(int id);
     // What the sheet prints of the open song; no section without a song.
     RynSheetSource MakeSheetSource() const;
+    void PreviewTutorials(CKepTutorialsZone& zone);
+    // Printing Options: the sheet of the report the active view prints.
+    bool HasPrintableReport() const;
+    void RunPrintingOptions();
+    // True when the user applied the sheet with OK.
+    bool RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials);
+    // Stores a copy the open printing sheet applies (0xC002 page set-up, 0xC004 tutorials).
+    bool ApplyPrintingCopy(int id);
     CWorkspaceSheet* GetWorkspaceSheet() const { return workspaceSheet_; }
+    CPrintingSheet* GetPrintingSheet() const { return printingSheet_; }
     // The layout sheet comes from the window layer: made on the live layout settings, it gives
     // the settings copy it edits.
     using LayoutSheetFactory = std::function<std::unique_ptr<CKepPropertySheet>(
@@ -90,6 +101,7 @@ private:
     void SendScopeNotifications(uint32_t scope);
 
     CWorkspaceSheet* workspaceSheet_ = nullptr;
+    CPrintingSheet* printingSheet_ = nullptr;
     CKepPropertySheet* layoutSheet_ = nullptr;
     CKepLayoutSettings* layoutCopy_ = nullptr;
     std::unique_ptr<CKepFrame> CreateFrame() override;

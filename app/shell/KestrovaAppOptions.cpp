@@ -95,6 +95,10 @@ bool CKestrovaApp::OnOptionsCommand(int id)
         RunNetworkOptions();
         return true;
     }
+    if (id == kCmdPrintingOptions) {
+        RunPrintingOptions();
+        return true;
+    }
     if (id == kCmdLayoutOptions && LayoutFactory()) {
         RunLayoutOptions();
         return true;
@@ -123,8 +127,7 @@ void CKestrovaApp::OnUpdateOptionsCommand(int id, bool& enabled)
         enabled = true;
         break;
     case kCmdPrintingOptions:
-        // No view zone reports anything to print yet.
-        enabled = false;
+        enabled = printingSheet_ == nullptr && HasPrintableReport();
         break;
     case kCmdNetworkOptions:
         enabled = true;
@@ -230,6 +233,8 @@ void CKestrovaApp::RunLayoutOptions()
 bool CKestrovaApp::OnSettingsApplied(int id)
 {
     CVrxTraceScope trace(kFileId, 3);
+    if (ApplyPrintingCopy(id))
+        return true;
     for (const PrintingApplied& printing : kPrintingApplied) {
         if (printing.command == id) {
             AssertFail(printing.check);

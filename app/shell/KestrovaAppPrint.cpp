@@ -2,7 +2,12 @@
 
 #include "app/product/ConfigManager.h"
 #include "app/shell/KepReportModeDlg.h"
+#include "app/shell/PrintingSheet.h"
 #include "app/shell/ReportPrinting.h"
+#include "framework/settings/KepTopicSettings.h"
+#include "music/printing/RynSheetReportSource.h"
+#include "music/tutorials/controls/KepTopicReport.h"
+#include "music/views/KepTutorialsZone.h"
 #include "framework/app/KepAppPrinter.h"
 #include "framework/app/KepFrame.h"
 #include "framework/reports/KepReportManager.h"
@@ -18,9 +23,12 @@
 #include "music/settings/RynFrameSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/settings/RynFormatSettings.h"
+#include "music/views/RynSongZone.h"
+#include "framework/settings/KepGeneralSettings.h"
 
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace {
@@ -28,6 +36,8 @@ constexpr int kCmdPrint = 57607;
 constexpr int kCmdPrintPreview = 57609;
 constexpr uint16_t kChordSheet = 5;
 constexpr uint16_t kLyricSheet = 6;
+constexpr uint16_t kStaffSheet = 7;
+constexpr uint16_t kBlackKeysItem = 202;
 constexpr uint16_t kItemPreviewFirst = 107;
 constexpr int32_t kKindChord = 1;
 constexpr int32_t kKindLyric = 6;
@@ -39,8 +49,13 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     CRynSong* song = GetCurrentSong();
     if (song == nullptr || song->GetSections().GetCount() == 0)
         return source;
-    // The sheet prints the song's first section: the zones do not report a current one yet.
-    const CRynSection* section = song->GetSections().GetAt(0);
+    // The section the active song zone shows; the first one from any other zone.
+    const CRynSection* section = nullptr;
+    uint16_t key = 0;
+    if (const auto* zone = dynamic_cast<const CRynSongZone*>(GetActiveZone(key)))
+        section = song->GetSections().FindSection(zone->GetCurrentSection());
+    if (section == nullptr)
+        section = song->GetSections().GetAt(0);
     source.section = section;
     source.title = song->GetCredits().GetTitle();
     song->GetCredits().GetCreditLines(source.credits, true);
@@ -48,6 +63,22 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     source.chordTrack = section->GetParts().GetFirstIdOfKind(kKindChord);
     source.lyricTrack = section->GetParts().GetFirstIdOfKind(kKindLyric);
     source.lockedFooters = song->IsProtected();
+    source.songStaff = &song->GetStaffSettings();
+    std::vector<uint16_t> trackIds;
+    section->GetParts().GetIds(trackIds);
+    if (CConfigManager* store = GetConfigManager()) {
+        // One element per part, in the parts' order; a part the format does not know gets none.
+        if (const auto* format = dynamic_cast<const CRynFormatSettings*>(store->GetFormatSettings(kStaffSheet))) {
+            for (const uint16_t trackId : trackIds) {
+                std::vector<uint16_t> element;
+                format->GetStaffTrackElementIds({trackId}, element);
+                source.partElements.push_back(element.empty() ? 0 : element.front());
+            }
+        }
+        source.display = store->GetDisplaySettings();
+        if (const CKepGeneralSettings* general = store->GetGeneralSettings())
+            source.blackKeys = uint16_t(general->GetItem(kBlackKeysItem));
+    }
     return source;
 }
 
@@ -55,16 +86,21 @@ bool CKestrovaApp::OnPrintCommand(int id)
 {
     if (id != kCmdPrint && id != kCmdPrintPreview)
         return false;
+    uint16_t key = 0;
+    if (auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)); tutorials != nullptr) {
+        if (id == kCmdPrintPreview)
+            PreviewTutorials(*tutorials);
+        return true;
+    }
     CConfigManager* store = GetConfigManager();
     const RynSheetSource source = MakeSheetSource();
     if (store == nullptr || source.section == nullptr)
         return true;
-    // The song's reports in the order the song views offer them; the staff sheet is not
-    // printed by this version.
+    // The song's reports in the order the song views offer them.
     CKepReportModeDlg mode(GetFrame());
     const CKepHiddenSettings* hidden = store->GetHiddenSettings();
     const bool previewFirst = hidden != nullptr && hidden->GetItem(kItemPreviewFirst) != 0;
-    mode.Setup({{kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
+    mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
                id == kCmdPrint ? CKepReportModeDlg::kPrint : CKepReportModeDlg::kPreview, 0, previewFirst);
     if (mode.DoModal() != 1)
         return true;
@@ -77,7 +113,8 @@ bool CKestrovaApp::OnPrintCommand(int id)
     const CKepFormatSettings* format = store->GetFormatSettings(type);
     const CRynFrameSettings* chords = store->GetFrameSettings();
     const CRynBriefSettings* lyrics = store->GetBriefSettings();
-    if (page == nullptr || format == nullptr || chords == nullptr || lyrics == nullptr)
+    const CRynStaffSettings* staff = store->GetStaffSettings();
+    if (page == nullptr || format == nullptr || chords == nullptr || lyrics == nullptr || staff == nullptr)
         return true;
     std::string notice;
     if (CKepReportManager* reports = GetReportManager())
@@ -87,8 +124,9 @@ bool CKestrovaApp::OnPrintCommand(int id)
     CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
     printer.setPageOrientation(page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(QString::fromStdString(source.title));
-    CRynSheetReport report = type == kLyricSheet ? CRynSheetReport(*page, *format, *lyrics)
-                                                 : CRynSheetReport(*page, *format, *chords);
+    CRynSheetReport report = type == kStaffSheet   ? CRynSheetReport(*page, *format, *staff)
+                             : type == kLyricSheet ? CRynSheetReport(*page, *format, *lyrics)
+                                                   : CRynSheetReport(*page, *format, *chords);
     if (id == kCmdPrint) {
         QPrintDialog dialog(&printer, GetFrame());
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -96,9 +134,102 @@ bool CKestrovaApp::OnPrintCommand(int id)
             PrintSheet(printer, report, source, notice);
         return true;
     }
-    QPrintPreviewDialog preview(&printer, GetFrame());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* target) { PrintSheet(*target, report, source, notice); });
-    preview.exec();
+    // The staff sheet is laid out for the screen while previewed. Print in the preview
+    // prints the same report, asking only for the printer.
+    RynSheetSource previewed = source;
+    previewed.gridKind = 1;
+    CRynSheetReportSource shown(report, previewed, notice);
+    if (!PreviewReport(printer, shown, GetFrame(), [this, type] { return RunPrintingSheet(type, nullptr); }))
+        return true;
+    QPrintDialog dialog(&printer, GetFrame());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintSheet(printer, report, source, notice);
     return true;
+}
+
+void CKestrovaApp::PreviewTutorials(CKepTutorialsZone& zone)
+{
+    const CKepTopicDrawer* screen = zone.GetTopicDrawer();
+    if (screen == nullptr)
+        return;
+    KepTopicReportSettings settings = CKepTopicReport::CurrentSettings(zone.GetPrintOptions());
+    if (CKepReportManager* reports = GetReportManager())
+        reports->GetFooterNotice(settings.notice);
+    CKepTopicReport report(*screen, settings);
+    QPrinter printer(QPrinter::HighResolution);
+    CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
+    if (settings.page != nullptr)
+        printer.setPageOrientation(settings.page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const auto options = [this, &zone, &report] {
+        if (!RunPrintingSheet(CKepTopicReport::kReportType, &zone))
+            return false;
+        report.SetOptions(CKepTopicReport::CurrentSettings(zone.GetPrintOptions()));
+        return true;
+    };
+    if (!PreviewReport(printer, report, GetFrame(), options))
+        return;
+    QPrintDialog dialog(&printer, GetFrame());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() == QDialog::Accepted)
+        CKepTopicReport::Print(printer, report);
+}
+
+bool CKestrovaApp::HasPrintableReport() const
+{
+    uint16_t key = 0;
+    return GetCurrentSong() != nullptr || dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)) != nullptr;
+}
+
+void CKestrovaApp::RunPrintingOptions()
+{
+    CConfigManager* store = GetConfigManager();
+    if (store == nullptr || printingSheet_ != nullptr)
+        return;
+    uint16_t key = 0;
+    auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key));
+    uint16_t type = 1;
+    if (tutorials == nullptr) {
+        if (GetCurrentSong() == nullptr)
+            return;
+        CKepReportModeDlg mode(GetFrame());
+        mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
+                   CKepReportModeDlg::kOptions, 0, false);
+        if (mode.DoModal() != 1)
+            return;
+        type = mode.GetReportType();
+    }
+    RunPrintingSheet(type, tutorials);
+}
+
+bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
+{
+    CConfigManager* store = GetConfigManager();
+    if (store == nullptr || printingSheet_ != nullptr)
+        return false;
+    const CRynSong* song = GetCurrentSong();
+    CPrintingSheet sheet(type, *store, song != nullptr && song->IsProtected(),
+                         tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr, GetFrame());
+    printingSheet_ = &sheet;
+    const int result = RunSheet(sheet);
+    printingSheet_ = nullptr;
+    return result == 1;
+}
+
+bool CKestrovaApp::ApplyPrintingCopy(int id)
+{
+    CConfigManager* store = GetConfigManager();
+    if (printingSheet_ == nullptr || store == nullptr)
+        return false;
+    if (id == 0xC002) {
+        if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
+            store->SetPageSettings(printingSheet_->GetReportType(), *page);
+        return true;
+    }
+    if (id == 0xC004) {
+        if (const CKepTopicSettings* topics = printingSheet_->GetTopicCopy())
+            store->SetTopicSettings(*topics);
+        return true;
+    }
+    return false;
 }

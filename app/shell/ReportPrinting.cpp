@@ -1,5 +1,7 @@
 #include "app/shell/ReportPrinting.h"
 
+#include "framework/preview/KepPreviewWindow.h"
+#include "framework/reports/KepReportSource.h"
 #include "music/printing/RynSheetReport.h"
 #include "platform/gdi/KepPainterDC.h"
 
@@ -36,4 +38,23 @@ int PrintSheet(QPrinter& printer, CRynSheetReport& report, const RynSheetSource&
     painter.end();
     report.Reset();
     return printed;
+}
+
+int SetupPreview(CKepPreviewWindow& window, QPrinter& printer, KepReportSource& report)
+{
+    const int resolution = printer.resolution();
+    CKepPreviewView::Paper paper;
+    paper.full = printer.pageLayout().fullRectPixels(resolution);
+    paper.printable = printer.pageLayout().paintRectPixels(resolution);
+    paper.resolution = resolution;
+    return window.View().SetReport(&report, paper);
+}
+
+bool PreviewReport(QPrinter& printer, KepReportSource& report, QWidget* parent, std::function<bool()> options)
+{
+    CKepPreviewWindow window(parent);
+    if (options)
+        window.SetOptionsHandler(std::move(options));
+    SetupPreview(window, printer, report);
+    return window.exec() == CKepPreviewWindow::kPrint;
 }

@@ -1,4 +1,5 @@
 #include "music/printing/RynBriefDrawer.h"
+#include "music/printing/RynChordText.h"
 
 #include "framework/settings/KepFormatSettings.h"
 #include "music/basics/NoteArithmetic.h"
@@ -507,9 +508,10 @@ void CRynBriefDrawer::DrawRow(KepDC& dc, const Row& row, int32_t x, int32_t y, c
         if (row.kind == kLyrics && !text.empty() && text.back() == '_')
             text.back() = '-';
         KepRect box {x + left, y, x + content_.right - content_.left, y + height};
-        const uint32_t format = chord ? (DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP)
-                                      : (DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        dc.DrawText(text, box, format);
+        if (chord)
+            CRynChordText::Draw(dc, text, box, false);
+        else
+            dc.DrawText(text, box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     dc.SelectFont(previous);
 }

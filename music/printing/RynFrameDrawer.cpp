@@ -1,4 +1,5 @@
 #include "music/printing/RynFrameDrawer.h"
+#include "music/printing/RynChordText.h"
 
 #include "common/VrxTrace.h"
 #include "framework/settings/KepFormatSettings.h"
@@ -473,9 +474,10 @@ void CRynFrameDrawer::DrawTexts(KepDC& dc, int line, const KepRect& strip, bool 
         KepRect box {strip.left + TicksToX(t.tick - s), strip.top, strip.left + TicksToX(t.tick + t.width - s),
                      strip.bottom};
         fonts.SelectFittingFont(dc, box.right - box.left, text);
-        const uint32_t format = chords ? (DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP)
-                                       : (DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        dc.DrawText(text, box, format);
+        if (chords)
+            CRynChordText::Draw(dc, text, box, true);
+        else
+            dc.DrawText(text, box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     dc.SelectFont(previous);
 }

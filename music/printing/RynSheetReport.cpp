@@ -4,6 +4,26 @@
 #include "framework/settings/KepPageSettings.h"
 #include "music/settings/RynBriefSettings.h"
 #include "music/settings/RynFrameSettings.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/events/RynSongParts.h"
+#include "music/song/RynSection.h"
+#include "platform/resources/KepResources.h"
+
+#include <cstdio>
+
+namespace {
+
+// A span of KEP_NONE bars prints the whole section.
+template <typename Request>
+void SetSpan(Request& request, const RynSheetSource& source)
+{
+    if (source.firstBar == INT32_MIN || source.lastBar == INT32_MIN)
+        return;
+    request.firstBar = source.firstBar;
+    request.lastBar = source.lastBar;
+}
+
+} // namespace
 
 CRynSheetReport::CRynSheetReport(const CKepPageSettings& page, const CKepFormatSettings& format,
                                  const CRynFrameSettings& chords)
@@ -17,11 +37,53 @@ CRynSheetReport::CRynSheetReport(const CKepPageSettings& page, const CKepFormatS
 {
 }
 
+CRynSheetReport::CRynSheetReport(const CKepPageSettings& page, const CKepFormatSettings& format,
+                                 const CRynStaffSettings& staff)
+    : page_(page), format_(format), staff_(&staff), type_(kStaffSheet)
+{
+}
+
 void CRynSheetReport::Reset()
 {
     drawer_.Reset();
     brief_.Reset();
+    staffDrawer_.Reset(true);
+    staffPages_.clear();
     pages_.Reset();
+}
+
+const CRynStaffSettings& CRynSheetReport::StaffInForce() const
+{
+    return staff_->IsUsingSong() && source_.songStaff != nullptr ? *source_.songStaff : *staff_;
+}
+
+void CRynSheetReport::PaginateStaff(KepDC& dc, const KepRect& content)
+{
+    // The drawer lays the systems out from the area's corner; pages draw them at the corner
+    // of their own (odd or even) area.
+    std::vector<uint16_t> elements = source_.partElements;
+    const size_t parts = size_t(source_.section->GetParts().GetCount());
+    if (elements.size() < parts)
+        elements.resize(parts, 0);
+    staffDrawer_.LayoutSong(dc, source_.gridKind, *source_.section, source_.firstBar, source_.lastBar, elements, 0,
+                            0, content.right - content.left, content.bottom - content.top, 0, 0, StaffInForce(),
+                            *staff_, source_.blackKeys, source_.display, &format_);
+    staffDrawer_.AddPages(staffPages_, 0);
+    for (const StaffPage& page : staffPages_)
+        pages_.AddPage(nullptr, page.firstSystem, nullptr, page.lastSystem, page_.footer, false, false);
+}
+
+std::string CRynSheetReport::GetReportNote() const
+{
+    if (staff_ == nullptr || !staffDrawer_.HasSong())
+        return {};
+    std::string format = KepLoadString(10372);
+    if (format.empty())
+        format = "%d ignored events, %d octaved events";
+    char text[160];
+    std::snprintf(text, sizeof text, format.c_str(), int(staffDrawer_.GetEventCount(true)),
+                  int(staffDrawer_.GetEventCount(false)));
+    return text;
 }
 
 int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const RynSheetSource& source,
@@ -36,12 +98,15 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
     footer_.CreateFonts(dc, frame_, format_, !notice.empty());
     const KepPageRect& odd = frame_.odd;
     const KepRect content {odd.left, odd.top, odd.right, odd.bottom};
-    if (lyrics_ != nullptr) {
+    if (staff_ != nullptr) {
+        PaginateStaff(dc, content);
+    } else if (lyrics_ != nullptr) {
         CRynBriefDrawer::Request request;
         request.section = source.section;
         request.chordTrack = source.chordTrack;
         request.lyricTrack = source.lyricTrack;
         request.content = content;
+        SetSpan(request, source);
         brief_.Layout(dc, request, *lyrics_, format_);
         brief_.AddPages(pages_, *lyrics_, page_.footer);
     } else {
@@ -51,6 +116,7 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
         request.chordTrack = source.chordTrack;
         request.lyricTrack = source.lyricTrack;
         request.content = content;
+        SetSpan(request, source);
         drawer_.Layout(dc, request, *sheet_, format_);
         drawer_.AddPages(pages_, *sheet_, page_.footer);
     }
@@ -80,7 +146,14 @@ void CRynSheetReport::PrintPage(KepDC& dc, int pageNumber) const
         return;
     const ReportPage& page = pages_.GetPage(pageNumber - 1);
     const KepPageRect& area = frame_.AreaOf(pageNumber);
-    if (lyrics_ != nullptr) {
+    if (staff_ != nullptr) {
+        const StaffPage systems {page.firstItem, page.lastItem, 0};
+        if (page.firstItem == 0)
+            staffDrawer_.DrawFirstPage(dc, systems, StaffInForce(), area.left, area.top, area.right, area.bottom,
+                                       source_.title, source_.credits);
+        else
+            staffDrawer_.DrawPage(dc, systems, StaffInForce(), area.left, area.top, area.right, area.bottom);
+    } else if (lyrics_ != nullptr) {
         if (pageNumber == 1)
             brief_.DrawFirstPage(dc, page, *lyrics_, area.left, area.top, source_.title, source_.credits);
         else

@@ -149,11 +149,11 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_TRUE(frame.OnCmdMsg(60675));
     EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Network", "&Tools", "Op&tions", "&Window",
                            "&Help"}));
-    // A command nobody runs is greyed; Layout Options is there to be chosen.
+    // Layout Options is there to be chosen, and Printing Options for the open song's sheets.
     QMenu* options = frame.menuBar()->actions()[5]->menu();
     frame.UpdateMenuState(options);
     EXPECT_TRUE(options->actions()[1]->isEnabled());
-    EXPECT_FALSE(options->actions()[2]->isEnabled()) << "nothing to print yet";
+    EXPECT_TRUE(options->actions()[2]->isEnabled()) << "the song's sheets can be set up";
 
     ASSERT_NE(frame.GetStatusBar(), nullptr);
     EXPECT_TRUE(frame.GetStatusBar()->isVisible());

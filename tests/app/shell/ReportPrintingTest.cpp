@@ -1,9 +1,13 @@
 #include "app/shell/ReportPrinting.h"
 
+#include "framework/preview/KepPreviewWindow.h"
+#include "music/printing/RynSheetReportSource.h"
+
 #include "music/printing/RynSheetReport.h"
 #include "music/settings/RynBriefSettings.h"
 #include "music/settings/RynPageSettings.h"
 #include "tests/music/printing/SheetFixture.h"
+#include "tests/music/staff/StaffSongFixture.h"
 #include "tests/support/TestData.h"
 
 #include <QDir>
@@ -77,6 +81,93 @@ QImage RenderFirstPage(const QString& pdf, const QString& folder)
     return QImage(stem + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 
+// The picture matches the golden one of that name; KES_UPDATE_GOLDEN=1 writes it instead.
+void ExpectMatchesGolden(const QImage& page, const std::string& name)
+{
+    const QString golden = QString(KES_TEST_DATA) + "/printing/" + QString::fromStdString(name) + "-page1.png";
+    if (qEnvironmentVariableIsSet("KES_UPDATE_GOLDEN"))
+        page.save(golden);
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(expected.isNull()) << "no golden picture at " << golden.toStdString();
+    ASSERT_EQ(page.size(), expected.size());
+    // Small differences of font smoothing are allowed; a moved or missing line is not.
+    int64_t differing = 0;
+    int64_t inked = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* a = page.constScanLine(y);
+        const uchar* b = expected.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            differing += std::abs(int(a[x]) - int(b[x])) > 96;
+            inked += b[x] < 128;
+        }
+    }
+    EXPECT_GT(inked, 500); // the page is not blank
+    EXPECT_LT(differing, int64_t(page.width()) * page.height() / 200) << differing << " pixels differ";
+}
+
+// A staff sheet of a melody with chord symbols and lyrics, printed like the other sheets.
+struct PrintedStaffSheet {
+    staffsong::Song song;
+    CRynPageSettings page;
+    CRynFormatSettings format;
+    CRynStaffSettings printout;
+    RynSheetSource source;
+    QTemporaryDir folder;
+
+    explicit PrintedStaffSheet(int bars) : song({{0x100, "Chords"}, {0x400, "Melody"}, {0x600, "Lyrics"}}, bars)
+    {
+        sheettest::RegisterSheetElements();
+        page.Init(7, 0);
+        format.Init(7, 0);
+        printout.CopyFrom(song.settings, false);
+        std::vector<uint32_t> chords;
+        std::vector<staffsong::Note> notes;
+        std::vector<staffsong::Syllable> words;
+        static const char* const kWords[] = {"Sing", "a", "song", "of", "bars", "and", "lines", "to-", "night"};
+        static constexpr uint32_t kChords[] = {0x89000001, 0x89000006, 0x89200008, 0x89000004};
+        for (int b = 0; b < bars; ++b) {
+            chords.push_back(kChords[b % 4]);
+            for (int q = 0; q < 4; ++q) {
+                const int32_t tick = (4 * b + q) * staffsong::kTpq;
+                notes.push_back({tick, staffsong::kTpq, 60 + (b * 3 + q * 2) % 12});
+                words.push_back({tick, staffsong::kTpq, kWords[(4 * b + q) % 9]});
+            }
+        }
+        song.SetChords(0x100, chords);
+        song.SetNotes(0x400, notes);
+        song.SetLyrics(0x600, words);
+        source.section = song.section.get();
+        source.title = "Staff & Song";
+        source.credits = {"Music: A. Writer"};
+        source.partElements = song.Colours();
+        source.display = &song.display;
+    }
+
+    QString Print(int& pages)
+    {
+        const QString path = folder.filePath("staff.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setResolution(150);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        CRynSheetReport report(page, format, printout);
+        report.SetMoment(1700000000);
+        pages = PrintSheet(printer, report, source, "Notice line");
+        return path;
+    }
+};
+
+int PdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    return int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
+}
+
 } // namespace
 
 TEST(ReportPrintingTest, ChordSheetPrintsToAPdfFileWithAllItsPages)
@@ -113,26 +204,48 @@ TEST_P(ReportPrintingPictureTest, FirstPageMatchesItsPicture)
     EXPECT_EQ(pages, 1);
     const QImage page = RenderFirstPage(path, printed.folder.path());
     ASSERT_FALSE(page.isNull());
-    const QString golden = QString(KES_TEST_DATA) + "/printing/" + QString::fromStdString(name) + "-page1.png";
-    if (qEnvironmentVariableIsSet("KES_UPDATE_GOLDEN"))
-        page.save(golden);
-    const QImage expected = QImage(golden).convertToFormat(QImage::Format_Grayscale8);
-    ASSERT_FALSE(expected.isNull()) << "no golden picture at " << golden.toStdString();
-    ASSERT_EQ(page.size(), expected.size());
-    // Small differences of font smoothing are allowed; a moved or missing line is not.
-    int64_t differing = 0;
-    int64_t inked = 0;
-    for (int y = 0; y < page.height(); ++y) {
-        const uchar* a = page.constScanLine(y);
-        const uchar* b = expected.constScanLine(y);
-        for (int x = 0; x < page.width(); ++x) {
-            differing += std::abs(int(a[x]) - int(b[x])) > 96;
-            inked += b[x] < 128;
-        }
-    }
-    EXPECT_GT(inked, 500); // the page is not blank
-    EXPECT_LT(differing, int64_t(page.width()) * page.height() / 200) << differing << " pixels differ";
+    ExpectMatchesGolden(page, name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, ReportPrintingPictureTest, ::testing::Values("chord-sheet", "lyric-sheet"),
                          [](const ::testing::TestParamInfo<const char*>& param) { return std::string(param.param[0] == 'c' ? "Chord" : "Lyric"); });
+
+TEST(ReportPrintingTest, StaffSheetOfALongSongPrintsEveryPageAndItsFirstPageMatchesItsPicture)
+{
+    PrintedStaffSheet printed(64);
+    int pages = 0;
+    const QString path = printed.Print(pages);
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(PdfPageCount(path), pages);
+    if (Poppler().isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed, so the printed page cannot be turned into a picture";
+    const QImage page = RenderFirstPage(path, printed.folder.path());
+    ASSERT_FALSE(page.isNull());
+    ExpectMatchesGolden(page, "staff-sheet");
+}
+
+TEST(ReportPrintingTest, PreviewShowsTheSamePagesAsPrintingWithTheStaffSheetsNote)
+{
+    PrintedStaffSheet printed(24);
+    int pages = 0;
+    printed.Print(pages);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(150);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    CRynSheetReport report(printed.page, printed.format, printed.printout);
+    RynSheetSource previewed = printed.source;
+    previewed.gridKind = 1;
+    CRynSheetReportSource shown(report, previewed, "Notice line");
+    CKepPreviewWindow window;
+    window.resize(900, 1000);
+    EXPECT_EQ(SetupPreview(window, printer, shown), pages);
+    window.show();
+    const std::string status = window.GetStatusText().toStdString();
+    EXPECT_EQ(status.rfind("Page 1 of " + std::to_string(pages), 0), 0u) << status;
+    EXPECT_NE(status.find("ignored events"), std::string::npos) << status;
+    EXPECT_NE(status.find("Staff & Song"), std::string::npos) << status;
+    const QImage picture = window.grab().toImage();
+    if (qEnvironmentVariableIsSet("KES_PREVIEW_PICTURE"))
+        picture.save(qEnvironmentVariable("KES_PREVIEW_PICTURE"));
+}

@@ -131,10 +131,10 @@ TEST(RynFrameDrawerTest, PagesHoldTheLinesThatFitAndDrawTheirTexts)
     laid.drawer.DrawFirstPage(laid.dc, index.GetPage(0), laid.sheet.settings, 100, 100, "My & Song", {"Words"});
     bool chordSeen = false;
     bool lyricSeen = false;
-    for (const KepDrawCall& call : laid.dc.CallsOf("DrawText")) {
-        chordSeen |= call.text == " Cmaj";
+    for (const KepDrawCall& call : laid.dc.CallsOf("DrawText"))
         lyricSeen |= call.text == " Hello & goodbye" && (call.flags & DT_NOPREFIX) != 0;
-    }
+    for (const KepDrawCall& call : laid.dc.CallsOf("TextOut")) // chord names go out in runs around signs
+        chordSeen |= call.text == " Cmaj";
     EXPECT_TRUE(chordSeen);
     EXPECT_TRUE(lyricSeen);
     EXPECT_FALSE(laid.dc.CallsOf("FillRect").empty()); // frames and bar marks

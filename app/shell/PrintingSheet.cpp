@@ -1,0 +1,101 @@
+#include "app/shell/PrintingSheet.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/printpages/KepPrintPagePage.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepPageSettings.h"
+#include "framework/settings/KepTitleSettings.h"
+#include "framework/settings/KepTopicSettings.h"
+#include "music/tutorials/controls/KepPrintTopicPage.h"
+#include "platform/resources/KepResources.h"
+
+namespace {
+constexpr uint16_t kFileId = 9240;
+constexpr uint32_t kCaption = 26632;
+constexpr uint16_t kTopicGroup = 151;
+constexpr size_t kTitleWidth = 12;
+constexpr WPARAM kAskTitlePages = 1;
+constexpr WPARAM kAskTitle = 2;
+
+// The page set-up group of each report type.
+uint16_t PageGroup(uint16_t type)
+{
+    switch (type) {
+    case 1: return 153;
+    case 5: return 252;
+    case 6: return 262;
+    case 7: return 272;
+    default: return 0;
+    }
+}
+
+std::string Caption()
+{
+    const std::string text = KepLoadString(kCaption);
+    return text.empty() ? "Printing Options" : text;
+}
+} // namespace
+
+CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
+                               const CKepTopicDrawer* screen, QWidget* parent, int startPage)
+    : CKepPropertySheet(Caption(), parent, startPage), type_(reportType), config_(config)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    std::vector<uint16_t> groups;
+    if (type_ == 1)
+        groups.push_back(kTopicGroup);
+    if (PageGroup(type_) != 0)
+        groups.push_back(PageGroup(type_));
+    for (const uint16_t group : groups) {
+        std::unique_ptr<CKepSettings> copy = config.CreateGroupObject(group);
+        if (const CKepSettings* live = config.GetGroup(group); copy && live != nullptr)
+            copy->CopyFrom(*live, true);
+        copies_.emplace_back(group, std::move(copy));
+    }
+    if (const CKepTitleSettings* title = config.GetTitleSettings(type_))
+        title_ = title->GetTitle();
+    if (CKepTopicSettings* topics = GetTopicCopy())
+        pages_.push_back(std::make_unique<CKepPrintTopicPage>(topics, 0, screen));
+    if (CKepPageSettings* page = GetPageCopy())
+        pages_.push_back(std::make_unique<CKepPrintPagePage>(page, type_, isProtected, 0));
+    for (const auto& page : pages_)
+        AddPage(page.get());
+    PadPageTitles(kTitleWidth);
+}
+
+CPrintingSheet::~CPrintingSheet() = default;
+
+CKepSettings* CPrintingSheet::Copy(uint16_t group) const
+{
+    for (const auto& [id, copy] : copies_)
+        if (id == group)
+            return copy.get();
+    return nullptr;
+}
+
+CKepPageSettings* CPrintingSheet::GetPageCopy() const
+{
+    return dynamic_cast<CKepPageSettings*>(Copy(PageGroup(type_)));
+}
+
+CKepTopicSettings* CPrintingSheet::GetTopicCopy() const
+{
+    return dynamic_cast<CKepTopicSettings*>(Copy(kTopicGroup));
+}
+
+CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const
+{
+    return index >= 0 && index < int(pages_.size()) ? pages_[size_t(index)].get() : nullptr;
+}
+
+LRESULT CPrintingSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == KEP_PAGE_ASK_SHEET) {
+        if (wParam == kAskTitle)
+            return reinterpret_cast<LRESULT>(&title_);
+        if (wParam == kAskTitlePages)
+            return 0; // no Title Pages page to add or remove
+        return 0;
+    }
+    return CKepPropertySheet::OnMessage(message, wParam, lParam);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include "framework/windows/KepPropertySheet.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKepConfigManager;
+class CKepPageSettings;
+class CKepSettings;
+class CKepTopicDrawer;
+class CKepTopicSettings;
+
+// The Printing Options sheet of one report type (1 tutorials, 5 chord sheet, 6 lyric sheet,
+// 7 staff sheet): working copies of the type's printing groups and the pages that edit them.
+// The tutorials start with their topic page; every report has its page set-up.
+class CPrintingSheet : public CKepPropertySheet {
+public:
+    CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
+                   const CKepTopicDrawer* screen, QWidget* parent = nullptr, int startPage = 0);
+    ~CPrintingSheet() override;
+
+    uint16_t GetReportType() const { return type_; }
+    CKepPageSettings* GetPageCopy() const;
+    CKepTopicSettings* GetTopicCopy() const;
+    int GetPageCount() const { return int(pages_.size()); }
+    CKepPropertyPage* GetPageAt(int index) const;
+
+protected:
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CKepSettings* Copy(uint16_t group) const;
+
+    uint16_t type_;
+    const CKepConfigManager& config_;
+    std::string title_;
+    std::vector<std::pair<uint16_t, std::unique_ptr<CKepSettings>>> copies_;
+    std::vector<std::unique_ptr<CKepPropertyPage>> pages_;
+};

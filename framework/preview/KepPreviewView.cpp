@@ -1,0 +1,196 @@
+#include "framework/preview/KepPreviewView.h"
+
+#include "framework/reports/KepReportSource.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/resources/KepResources.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMargin = 12; // grey around and between the pages, in pixels
+constexpr uint32_t kPageOf = 6146;
+constexpr uint32_t kPagesOf = 6147;
+
+// Fills the "%u" of a text in order with the numbers; nothing else of it is a format.
+QString FillNumbers(const std::string& form, std::initializer_list<int> numbers)
+{
+    std::string text = form;
+    for (const int number : numbers) {
+        const size_t at = text.find("%u");
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, std::to_string(number));
+    }
+    return QString::fromStdString(text);
+}
+
+std::string Form(uint32_t id, const char* fallback)
+{
+    const std::string text = KepLoadString(id);
+    return text.empty() ? fallback : text;
+}
+
+} // namespace
+
+CKepPreviewView::CKepPreviewView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+int CKepPreviewView::SetReport(KepReportSource* source, const Paper& paper)
+{
+    source_ = source;
+    paper_ = paper;
+    current_ = 1;
+    return Repaginate();
+}
+
+int CKepPreviewView::Repaginate()
+{
+    pageCount_ = 0;
+    if (source_ != nullptr && paper_.printable.width() > 0 && paper_.printable.height() > 0) {
+        // Laid out with the printer's resolution, so that the pages break where they will print.
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMetre = int(std::lround(paper_.resolution / 0.0254));
+        probe.setDotsPerMeterX(dotsPerMetre);
+        probe.setDotsPerMeterY(dotsPerMetre);
+        KepPainterDC dc(probe);
+        pageCount_ = source_->Paginate(
+            dc, {paper_.printable.width(), paper_.printable.height(), paper_.resolution, paper_.resolution});
+    }
+    // A report that became shorter shows its last page.
+    current_ = std::clamp(current_, 1, std::max(1, pageCount_));
+    UpdateSize();
+    UpdateStatus();
+    update();
+    return pageCount_;
+}
+
+void CKepPreviewView::ShowPage(int page)
+{
+    const int page2 = std::clamp(page, 1, std::max(1, pageCount_));
+    if (page2 == current_)
+        return;
+    current_ = page2;
+    UpdateStatus();
+    update();
+}
+
+void CKepPreviewView::SetTwoPages(bool two)
+{
+    twoPages_ = two;
+    UpdateSize();
+    UpdateStatus();
+    update();
+}
+
+void CKepPreviewView::SetZoom(int zoom)
+{
+    zoom_ = std::clamp(zoom, 0, kMaxZoom);
+    UpdateSize();
+    update();
+}
+
+double CKepPreviewView::FitScale() const
+{
+    const QWidget* area = parentWidget() != nullptr ? parentWidget() : this;
+    const int shown = GetShownPages();
+    const double width = std::max(1, area->width() - kMargin * (shown + 1));
+    const double height = std::max(1, area->height() - 2 * kMargin);
+    const double paperWidth = std::max(1, paper_.full.width()) * shown;
+    return std::min(width / paperWidth, height / std::max(1, paper_.full.height()));
+}
+
+QRect CKepPreviewView::PageRect(int shown, double& scale) const
+{
+    // Zooming in shows the page at twice and four times its whole-page size.
+    scale = FitScale() * (zoom_ == 0 ? 1 : zoom_ == 1 ? 2 : 4);
+    const int w = int(std::lround(paper_.full.width() * scale));
+    const int h = int(std::lround(paper_.full.height() * scale));
+    const int total = GetShownPages() * w + (GetShownPages() - 1) * kMargin;
+    const int left = std::max(kMargin, (width() - total) / 2);
+    const int top = std::max(kMargin, (height() - h) / 2);
+    return QRect(left + shown * (w + kMargin), top, w, h);
+}
+
+QSize CKepPreviewView::sizeHint() const
+{
+    return QSize(600, 800);
+}
+
+void CKepPreviewView::UpdateSize()
+{
+    if (zoom_ == 0) {
+        setMinimumSize(0, 0);
+        return;
+    }
+    double scale = 0;
+    const QRect page = PageRect(0, scale);
+    setMinimumSize(GetShownPages() * (page.width() + kMargin) + kMargin, page.height() + 2 * kMargin);
+}
+
+void CKepPreviewView::UpdateStatus()
+{
+    // The two-page form stays while the last page stands alone.
+    status_ = twoPages_ ? FillNumbers(Form(kPagesOf, "Pages %u, %u of %u"), {current_, current_ + 1, pageCount_})
+                        : FillNumbers(Form(kPageOf, "Page %u of %u"), {current_, pageCount_});
+    if (onStatus_)
+        onStatus_(status_);
+}
+
+void CKepPreviewView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    if (source_ == nullptr || pageCount_ <= 0)
+        return;
+    for (int shown = 0; shown < GetShownPages() && current_ + shown <= pageCount_; ++shown) {
+        double scale = 0;
+        const QRect page = PageRect(shown, scale);
+        painter.setPen(QPen(palette().color(QPalette::Shadow), 3));
+        painter.drawLine(page.right() + 2, page.top() + 3, page.right() + 2, page.bottom() + 2);
+        painter.drawLine(page.left() + 3, page.bottom() + 2, page.right() + 2, page.bottom() + 2);
+        painter.fillRect(page, Qt::white);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(page);
+
+        painter.save();
+        painter.setClipRect(page.adjusted(1, 1, -1, -1));
+        {
+            KepPainterDC dc(painter);
+            // The report draws in printer units from the printable area's corner.
+            const QPoint offset = paper_.printable.topLeft() - paper_.full.topLeft();
+            dc.SetMapMode(MM_ANISOTROPIC);
+            dc.SetWindowExt(paper_.full.width(), paper_.full.height());
+            dc.SetViewportExt(page.width(), page.height());
+            dc.SetViewportOrg(page.left() + int(std::lround(offset.x() * scale)),
+                              page.top() + int(std::lround(offset.y() * scale)));
+            source_->DrawPage(dc, current_ + shown);
+        }
+        painter.restore();
+    }
+}
+
+void CKepPreviewView::wheelEvent(QWheelEvent* event)
+{
+    // Whole pages do not scroll; zoomed pages scroll in the surrounding area.
+    if (zoom_ == 0) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void CKepPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (zoom_ != 0)
+        UpdateSize();
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <QWidget>
+
+#include <functional>
+
+class KepReportSource;
+
+// The pages of a report drawn on screen: one or two pages side by side, whole or zoomed,
+// each outlined with a shadow on white paper, drawn by the report in the printer's units
+// scaled to the screen. Tells its status text ("Page n of m") whenever it changes.
+class CKepPreviewView : public QWidget {
+    Q_OBJECT
+public:
+    // The paper and its printable area in the printer's device units, and its resolution.
+    struct Paper {
+        QRect full;
+        QRect printable;
+        int resolution = 0;
+    };
+    static constexpr int kMaxZoom = 2;
+
+    explicit CKepPreviewView(QWidget* parent = nullptr);
+
+    // Lays the report out for the paper and shows its first page; answers the page count.
+    int SetReport(KepReportSource* source, const Paper& paper);
+    // Lays the report out again (after its options changed), keeping the page where it can.
+    int Repaginate();
+
+    KepReportSource* GetSource() const { return source_; }
+    int GetPageCount() const { return pageCount_; }
+    int GetCurrentPage() const { return current_; }
+    int GetShownPages() const { return twoPages_ ? 2 : 1; }
+    int GetZoom() const { return zoom_; }
+    QString GetStatusText() const { return status_; }
+
+    void ShowPage(int page);
+    void NextPage() { ShowPage(current_ + 1); }
+    void PriorPage() { ShowPage(current_ - 1); }
+    void SetTwoPages(bool two);
+    void SetZoom(int zoom);
+    bool CanGoNext() const { return current_ + GetShownPages() - 1 < pageCount_; }
+    bool CanGoPrior() const { return current_ > 1; }
+
+    void SetStatusHandler(std::function<void(const QString&)> handler) { onStatus_ = std::move(handler); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The screen rectangle of the shown page e (0 or 1) and the scale from printer units.
+    QRect PageRect(int shown, double& scale) const;
+    double FitScale() const;
+    void UpdateStatus();
+    void UpdateSize();
+
+    KepReportSource* source_ = nullptr;
+    Paper paper_;
+    int pageCount_ = 0;
+    int current_ = 1;
+    bool twoPages_ = false;
+    int zoom_ = 0;
+    QString status_;
+    std::function<void(const QString&)> onStatus_;
+};

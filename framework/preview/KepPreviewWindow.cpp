@@ -1,0 +1,160 @@
+#include "framework/preview/KepPreviewWindow.h"
+
+#include "framework/reports/KepReportSource.h"
+#include "platform/resources/KepResources.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+struct BarButton {
+    int id;
+    const char* text;
+};
+
+// The bar's buttons in their order; the page button's text tells what it switches to.
+constexpr BarButton kButtons[] = {
+    {CKepPreviewWindow::kCmdPrint, "&Print..."},    {CKepPreviewWindow::kCmdOptions, "Op&tions..."},
+    {CKepPreviewWindow::kCmdNext, "&Next Page"},    {CKepPreviewWindow::kCmdPrior, "Pre&v Page"},
+    {CKepPreviewWindow::kCmdPages, ""},             {CKepPreviewWindow::kCmdZoomIn, "Zoom &In"},
+    {CKepPreviewWindow::kCmdZoomOut, "Zoom &Out"},  {CKepPreviewWindow::kCmdClose, "&Close"},
+    {CKepPreviewWindow::kCmdHelp, "&Help"},
+};
+
+QString Text(uint32_t id, const char* fallback)
+{
+    const std::string text = KepLoadString(id);
+    return QString::fromStdString(text.empty() ? fallback : text);
+}
+
+} // namespace
+
+CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Print Preview"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("59394")); // the preview bar's child id 0xE802
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 3, 4, 3);
+    for (const BarButton& b : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.text), bar);
+        button->setObjectName(QString::number(b.id));
+        button->setAutoDefault(false);
+        row->addWidget(button);
+        buttons_[b.id] = button;
+        connect(button, &QPushButton::clicked, this, [this, id = b.id] { Command(id); });
+    }
+    row->addStretch(1);
+    layout->addWidget(bar);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    view_ = new CKepPreviewView(scroll_);
+    scroll_->setWidget(view_);
+    layout->addWidget(scroll_, 1);
+    status_ = new QLabel(this);
+    status_->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(status_);
+    view_->SetStatusHandler([this](const QString&) {
+        status_->setText(GetStatusText());
+        UpdateButtons();
+    });
+    // No help topic is written for the preview, and options need a handler.
+    buttons_[kCmdHelp]->setEnabled(false);
+    buttons_[kCmdOptions]->setEnabled(false);
+    resize(900, 1000);
+    UpdateButtons();
+}
+
+QPushButton* CKepPreviewWindow::Button(int id) const
+{
+    const auto found = buttons_.find(id);
+    return found != buttons_.end() ? found->second : nullptr;
+}
+
+void CKepPreviewWindow::SetOptionsHandler(std::function<bool()> handler)
+{
+    options_ = std::move(handler);
+    buttons_[kCmdOptions]->setEnabled(bool(options_));
+}
+
+QString CKepPreviewWindow::GetStatusText() const
+{
+    QStringList panes {view_->GetStatusText()};
+    if (KepReportSource* source = view_->GetSource()) {
+        if (const std::string note = source->GetReportNote(); !note.empty())
+            panes << QString::fromStdString(note);
+        if (const std::string title = source->GetReportTitle(); !title.empty())
+            panes << QString::fromStdString(title);
+    }
+    return panes.join(QStringLiteral("    "));
+}
+
+void CKepPreviewWindow::Command(int id)
+{
+    switch (id) {
+    case kCmdPrint:
+        done(kPrint);
+        return;
+    case kCmdOptions:
+        if (options_ && options_())
+            view_->Repaginate();
+        break;
+    case kCmdNext:
+        view_->NextPage();
+        break;
+    case kCmdPrior:
+        view_->PriorPage();
+        break;
+    case kCmdPages:
+        view_->SetTwoPages(view_->GetShownPages() == 1);
+        break;
+    case kCmdZoomIn:
+        view_->SetZoom(view_->GetZoom() + 1);
+        break;
+    case kCmdZoomOut:
+        view_->SetZoom(view_->GetZoom() - 1);
+        break;
+    case kCmdClose:
+        reject();
+        return;
+    default:
+        break;
+    }
+    status_->setText(GetStatusText());
+    UpdateButtons();
+}
+
+void CKepPreviewWindow::UpdateButtons()
+{
+    buttons_[kCmdNext]->setEnabled(view_->CanGoNext());
+    buttons_[kCmdPrior]->setEnabled(view_->CanGoPrior());
+    buttons_[kCmdZoomIn]->setEnabled(view_->GetZoom() < CKepPreviewView::kMaxZoom);
+    buttons_[kCmdZoomOut]->setEnabled(view_->GetZoom() > 0);
+    buttons_[kCmdPrint]->setEnabled(view_->GetPageCount() > 0);
+    buttons_[kCmdPages]->setText(view_->GetShownPages() == 2 ? Text(61505, "&One Page") : Text(61506, "&Two Page"));
+    buttons_[kCmdPages]->setEnabled(view_->GetZoom() == 0 && view_->GetPageCount() > 1);
+}
+
+void CKepPreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        Command(kCmdNext);
+        return;
+    case Qt::Key_PageUp:
+        Command(kCmdPrior);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

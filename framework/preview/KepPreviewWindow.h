@@ -1,0 +1,52 @@
+#pragma once
+#include "framework/preview/KepPreviewView.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+// The print preview: a bar of buttons above the pages of a report and the page status below
+// them. Print closes it with kPrint, so that the caller prints the same report without asking
+// again; Close closes it with 0.
+class CKepPreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPrint = 2;
+    // The bar's buttons, by command id.
+    static constexpr int kCmdPrint = 58116;
+    static constexpr int kCmdOptions = 59113;
+    static constexpr int kCmdNext = 58114;
+    static constexpr int kCmdPrior = 58115;
+    static constexpr int kCmdPages = 58113;
+    static constexpr int kCmdZoomIn = 58117;
+    static constexpr int kCmdZoomOut = 58118;
+    static constexpr int kCmdClose = 58112;
+    static constexpr int kCmdHelp = 57670;
+
+    explicit CKepPreviewWindow(QWidget* parent = nullptr);
+
+    CKepPreviewView& View() { return *view_; }
+    QPushButton* Button(int id) const;
+    // The options button runs this and, when it answers true, lays the report out again.
+    void SetOptionsHandler(std::function<bool()> handler);
+    // The status panes: the page text, the report's note and its title.
+    QString GetStatusText() const;
+    void Command(int id);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void UpdateButtons();
+
+    CKepPreviewView* view_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* status_ = nullptr;
+    std::map<int, QPushButton*> buttons_;
+    std::function<bool()> options_;
+};

@@ -1,0 +1,105 @@
+#include "music/printing/RynChordText.h"
+
+#include "framework/drawing/KepGlyph.h"
+#include "platform/core/MulDiv.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr uint32_t kFlatGlyph = 8962;
+constexpr uint32_t kSharpGlyph = 8965;
+
+const CKepGlyph& Glyph(RynChordRun::Kind kind)
+{
+    struct Signs {
+        CKepGlyph flat;
+        CKepGlyph sharp;
+        Signs()
+        {
+            flat.Load(kFlatGlyph);
+            sharp.Load(kSharpGlyph);
+        }
+    };
+    static const Signs signs;
+    return kind == RynChordRun::kFlat ? signs.flat : signs.sharp;
+}
+
+bool IsNoteLetter(char c) { return c >= 'A' && c <= 'G'; }
+
+// The sign's box for the font: a flat stands on the baseline and reaches about the capital
+// height; a sharp is centred on the middle of the capitals.
+KepRect SignBox(const CKepGlyph& glyph, RynChordRun::Kind kind, int32_t x, int32_t top, const KepTextMetrics& tm)
+{
+    const int32_t capitals = MulDiv(tm.tmAscent, 72, 100);
+    const int32_t baseline = top + tm.tmAscent;
+    const int32_t height = kind == RynChordRun::kFlat ? MulDiv(capitals, 110, 100) : MulDiv(capitals, 120, 100);
+    const KepSize size = glyph.GetSizeForHeight(height);
+    const int32_t glyphTop = kind == RynChordRun::kFlat ? baseline - height + MulDiv(capitals, 8, 100)
+                                                        : baseline - capitals / 2 - height / 2;
+    return {x, glyphTop, x + size.cx, glyphTop + size.cy};
+}
+
+} // namespace
+
+std::vector<RynChordRun> CRynChordText::Split(const std::string& name)
+{
+    std::vector<RynChordRun> runs;
+    auto addText = [&](char c) {
+        if (runs.empty() || runs.back().kind != RynChordRun::kText)
+            runs.push_back({RynChordRun::kText, {}});
+        runs.back().text += c;
+    };
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool afterLetter = i > 0 && IsNoteLetter(name[i - 1]);
+        const bool beforeDegree = i + 1 < name.size() && std::isdigit(static_cast<unsigned char>(name[i + 1]));
+        if (c == '#')
+            runs.push_back({RynChordRun::kSharp, "#"});
+        else if (c == 'b' && (afterLetter || beforeDegree))
+            runs.push_back({RynChordRun::kFlat, "b"});
+        else
+            addText(c);
+    }
+    return runs;
+}
+
+int32_t CRynChordText::Measure(KepDC& dc, const std::string& name)
+{
+    const KepTextMetrics tm = dc.GetTextMetrics();
+    int32_t width = 0;
+    for (const RynChordRun& run : Split(name)) {
+        if (run.kind == RynChordRun::kText) {
+            width += dc.GetTextExtent(run.text).cx;
+        } else {
+            const KepRect box = SignBox(Glyph(run.kind), run.kind, 0, 0, tm);
+            width += box.right + std::max<int32_t>(1, tm.tmAscent / 12);
+        }
+    }
+    return width;
+}
+
+void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred)
+{
+    const KepTextMetrics tm = dc.GetTextMetrics();
+    const int32_t top = centred ? box.top + (box.bottom - box.top - tm.tmHeight) / 2 : box.top;
+    const int saved = dc.SaveDC();
+    dc.SetTextAlign(TA_LEFT | TA_TOP);
+    const KepColor colour = dc.GetTextColor();
+    dc.SelectBrush(KepBrush::Solid(colour));
+    dc.SelectPen(KepPen {PS_NULL, 0, colour});
+    int32_t x = box.left;
+    for (const RynChordRun& run : Split(name)) {
+        if (run.kind == RynChordRun::kText) {
+            dc.TextOut(x, top, run.text);
+            x += dc.GetTextExtent(run.text).cx;
+            continue;
+        }
+        const CKepGlyph& glyph = Glyph(run.kind);
+        const KepRect sign = SignBox(glyph, run.kind, x, top, tm);
+        glyph.DrawInRect(dc, sign);
+        x = sign.right + std::max<int32_t>(1, tm.tmAscent / 12);
+    }
+    dc.RestoreDC(saved);
+}

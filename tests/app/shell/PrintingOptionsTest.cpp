@@ -1,0 +1,85 @@
+#include "app/product/ConfigManager.h"
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/PrintingSheet.h"
+#include "framework/app/KepFrame.h"
+#include "framework/printpages/KepPrintPagePage.h"
+#include "framework/settings/KepPageSettings.h"
+#include "framework/settings/KepTopicSettings.h"
+#include "music/tutorials/controls/KepPrintTopicPage.h"
+#include "platform/vrmulti/VrmConfig.h"
+#include "tests/app/shell/ShellTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// The program with its printing sheet run by the test.
+class PrintingApp : public CKestrovaApp {
+public:
+    // The missing start-up song's message is answered without a box.
+    int ShowMessage(int, const std::vector<KepMessageField>&, unsigned) override { return kKepIdNo; }
+    std::function<void(CPrintingSheet&)> whileOpen;
+
+protected:
+    int RunSheet(CKepPropertySheet& sheet) override
+    {
+        if (auto* printing = dynamic_cast<CPrintingSheet*>(&sheet); printing != nullptr && whileOpen)
+            whileOpen(*printing);
+        return IDOK;
+    }
+};
+
+class PrintingOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.Create("kes-printing"));
+        app_ = std::make_unique<PrintingApp>();
+        app_->ConfigureService(home_.QuietService());
+        ASSERT_TRUE(app_->InitInstance({home_.Path().string() + "/none.vrs"}));
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        home_.Remove();
+    }
+    ShellTestFolder home_;
+    std::unique_ptr<PrintingApp> app_;
+};
+
+} // namespace
+
+TEST_F(PrintingOptionsTest, EachReportHasItsPagesOnCopiesOfItsGroups)
+{
+    const CConfigManager& store = *app_->GetConfigManager();
+    CPrintingSheet tutorials(1, store, false, nullptr);
+    ASSERT_EQ(tutorials.GetPageCount(), 2);
+    EXPECT_NE(dynamic_cast<CKepPrintTopicPage*>(tutorials.GetPageAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(tutorials.GetPageAt(1)), nullptr);
+    ASSERT_NE(tutorials.GetTopicCopy(), nullptr);
+    for (const uint16_t type : {5, 6, 7}) {
+        CPrintingSheet sheet(type, store, false, nullptr);
+        ASSERT_EQ(sheet.GetPageCount(), 1) << type;
+        ASSERT_NE(sheet.GetPageCopy(), nullptr) << type;
+        EXPECT_NE(sheet.GetPageCopy(), store.GetPageSettings(type)) << "a copy, not the live group";
+        EXPECT_EQ(sheet.GetPageCopy()->marginLeft, store.GetPageSettings(type)->marginLeft) << type;
+    }
+}
+
+TEST_F(PrintingOptionsTest, AppliedPageSetUpIsStoredForItsReportOnly)
+{
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        sheet.GetPageCopy()->marginLeft = 40;
+        sheet.GetPageCopy()->footerCentre = 103;
+        app_->GetFrame()->OnCmdMsg(CKepPrintPagePage::kApplyCommand);
+    };
+    const int before = app_->GetConfigManager()->GetPageSettings(6)->marginLeft;
+    EXPECT_TRUE(app_->RunPrintingSheet(5, nullptr));
+    EXPECT_EQ(app_->GetPrintingSheet(), nullptr); // closed again
+    EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->marginLeft, 40);
+    EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->footerCentre, 103);
+    EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(6)->marginLeft, before);
+}

@@ -1,0 +1,139 @@
+#include "framework/preview/KepPreviewWindow.h"
+#include "framework/reports/KepReportSource.h"
+#include "platform/gdi/KepPainterDC.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A report of a given number of pages; each page is a frame around its printable area
+// with its number in the middle, and the report counts its layouts.
+class NumberedPages : public KepReportSource {
+public:
+    explicit NumberedPages(int count) : count_(count) {}
+    int Paginate(KepDC&, const KepPrinterMetrics& printer) override
+    {
+        ++layouts;
+        metrics = printer;
+        return count_;
+    }
+    int GetPageCount() const override { return count_; }
+    void DrawPage(KepDC& dc, int page) override
+    {
+        drawn.push_back(page);
+        dc.FillSolidRect({0, 0, metrics.printableWidth, metrics.printableHeight}, 0x000000);
+        dc.FillSolidRect({20, 20, metrics.printableWidth - 20, metrics.printableHeight - 20}, 0xFFFFFF);
+    }
+    std::string GetReportNote() const override { return "2 ignored events"; }
+    std::string GetReportTitle() const override { return "Song & Title"; }
+
+    int count_;
+    int layouts = 0;
+    KepPrinterMetrics metrics {};
+    std::vector<int> drawn;
+};
+
+// A4 at 100 dots per inch with a printable area 50 dots inside the paper.
+CKepPreviewView::Paper A4()
+{
+    return {QRect(0, 0, 827, 1169), QRect(50, 50, 727, 1069), 100};
+}
+
+struct Preview {
+    NumberedPages report;
+    CKepPreviewWindow window;
+
+    explicit Preview(int pages) : report(pages)
+    {
+        window.resize(800, 900);
+        window.View().SetReport(&report, A4());
+        window.show();
+        QApplication::processEvents();
+    }
+    bool Enabled(int id) const { return window.Button(id)->isEnabled(); }
+};
+
+} // namespace
+
+TEST(KepPreviewWindowTest, StepsThroughThePagesAndSaysWhereItIs)
+{
+    Preview p(3);
+    EXPECT_EQ(p.report.layouts, 1);
+    EXPECT_EQ(p.report.metrics.printableWidth, 727); // laid out on the printable area at the printer's resolution
+    EXPECT_EQ(p.report.metrics.pixelsPerInchX, 100);
+    EXPECT_EQ(p.window.GetStatusText().toStdString(), "Page 1 of 3    2 ignored events    Song & Title");
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPrior));
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdNext));
+    p.window.Command(CKepPreviewWindow::kCmdNext);
+    p.window.Command(CKepPreviewWindow::kCmdNext);
+    EXPECT_EQ(p.window.View().GetCurrentPage(), 3);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdNext));
+    p.window.Command(CKepPreviewWindow::kCmdNext); // stays on the last page
+    EXPECT_EQ(p.window.View().GetCurrentPage(), 3);
+
+    // Two pages at the last page: only the page that exists is drawn, the two-page text stays.
+    p.window.Command(CKepPreviewWindow::kCmdPages);
+    EXPECT_EQ(p.window.Button(CKepPreviewWindow::kCmdPages)->text().toStdString(), "&One Page");
+    p.report.drawn.clear();
+    p.window.View().grab();
+    EXPECT_EQ(p.report.drawn, std::vector<int> {3});
+    EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Pages 3, 4 of 3");
+    p.window.Command(CKepPreviewWindow::kCmdPrior);
+    p.report.drawn.clear();
+    p.window.View().grab();
+    EXPECT_EQ(p.report.drawn, (std::vector<int> {2, 3}));
+}
+
+TEST(KepPreviewWindowTest, APageIsDrawnScaledOntoWhitePaperInsideItsOutline)
+{
+    Preview p(1);
+    const QImage picture = p.window.View().grab().toImage();
+    // The paper's middle is white (the page's white inner area), its printable edge black.
+    const QPoint middle(picture.width() / 2, picture.height() / 2);
+    EXPECT_EQ(picture.pixelColor(middle), QColor(Qt::white));
+    int black = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        black += picture.pixelColor(x, middle.y()) == QColor(Qt::black);
+    EXPECT_GE(black, 2); // the printable area's frame, scaled, on both sides
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPages)); // one page cannot show two
+}
+
+TEST(KepPreviewWindowTest, ZoomLimitsAndTheWheelOnlyScrollsZoomedPages)
+{
+    Preview p(2);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdZoomOut));
+    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&p.window.View(), &down);
+    EXPECT_TRUE(down.isAccepted()); // taken and dropped while whole pages show
+    for (int i = 0; i < 3; ++i)
+        p.window.Command(CKepPreviewWindow::kCmdZoomIn);
+    EXPECT_EQ(p.window.View().GetZoom(), CKepPreviewView::kMaxZoom);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdZoomIn));
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPages));
+    EXPECT_GT(p.window.View().minimumWidth(), 800); // larger than the window: it scrolls
+    QWheelEvent zoomed(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&p.window.View(), &zoomed);
+    EXPECT_FALSE(zoomed.isAccepted()); // left to the scrolling area
+}
+
+TEST(KepPreviewWindowTest, AShorterReportAfterNewOptionsShowsItsLastPageAndPrintEndsThePreview)
+{
+    Preview p(7);
+    p.window.View().ShowPage(7);
+    p.report.count_ = 5;
+    p.window.SetOptionsHandler([] { return true; });
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdOptions));
+    p.window.Command(CKepPreviewWindow::kCmdOptions);
+    EXPECT_EQ(p.report.layouts, 2);
+    EXPECT_EQ(p.window.View().GetCurrentPage(), 5);
+    EXPECT_EQ(p.window.View().GetStatusText().toStdString(), "Page 5 of 5");
+    p.window.Command(CKepPreviewWindow::kCmdPrint);
+    EXPECT_EQ(p.window.result(), CKepPreviewWindow::kPrint);
+    EXPECT_FALSE(p.window.isVisible());
+}

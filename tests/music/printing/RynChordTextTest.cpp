@@ -1,0 +1,57 @@
+#include "music/printing/RynChordText.h"
+#include "platform/gdi/KepRecordingDC.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A compact form of the runs: text as it stands, a flat as "<b>", a sharp as "<#>".
+std::string Runs(const std::string& name)
+{
+    std::string all;
+    for (const RynChordRun& run : CRynChordText::Split(name))
+        all += run.kind == RynChordRun::kFlat ? "<b>" : run.kind == RynChordRun::kSharp ? "<#>" : run.text;
+    return all;
+}
+
+} // namespace
+
+TEST(RynChordTextTest, FlatsAndSharpsBecomeSignsWhereTheyAreAccidentals)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {" Cmaj", " Cmaj"},
+        {" Bb", " B<b>"},
+        {" Bbm7b5", " B<b>m7<b>5"},
+        {" F#m/C#", " F<#>m/C<#>"},
+        {" C7(b9,#11)", " C7(<b>9,<#>11)"},
+        {" Ebsus4/Bb", " E<b>sus4/B<b>"},
+        {" Cdim", " Cdim"},
+        {"(nc)", "(nc)"},
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(Runs(name), expected) << name;
+}
+
+TEST(RynChordTextTest, SignsAreDrawnAsShapesBetweenTheTextRuns)
+{
+    KepRecordingDC dc(400, 100, 96);
+    KepLogFont font;
+    font.height = 20;
+    dc.SelectFont(font);
+    dc.SetTextColor(0x0000FF);
+    CRynChordText::Draw(dc, "Bbm7", {10, 0, 200, 40}, true);
+    std::vector<std::string> texts;
+    for (const KepDrawCall& call : dc.CallsOf("TextOut"))
+        texts.push_back(call.text + "@" + std::to_string(call.args[0]) + "," + std::to_string(call.args[1]));
+    // The box is 40 high and the font 20: text 10 from the top; the flat follows "B" (10 wide).
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "B@10,10");
+    const std::vector<KepDrawCall> signs = dc.CallsOf("StrokeAndFillPath");
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_EQ(signs[0].brush.color, 0x0000FFu); // in the text's colour
+    // "m7" starts after the sign, and the measured width ends where the drawing ends.
+    const int32_t after = std::stoi(texts[1].substr(texts[1].find('@') + 1));
+    EXPECT_GT(after, 20);
+    EXPECT_EQ(10 + CRynChordText::Measure(dc, "Bbm7"), after + 20);
+}
