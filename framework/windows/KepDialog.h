@@ -49,6 +49,9 @@ protected:
     // WM_COMMANDHELP: shows the dialog's topic; false when it has none.
     virtual bool OnCommandHelp();
 
+    // A dialog whose topic depends on how it was set up chooses the help variant after construction.
+    void SetHelpContext(uint16_t helpContext) { helpContext_ = helpContext; }
+
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -64,6 +64,8 @@ void CRynNetworkLoginDlg::Setup(int mode, const CRynNetworkSettings& settings, c
 {
     CVrxTraceScope trace(kFileId, 1);
     mode_ = mode;
+    // Help shows the topic of the current mode.
+    SetHelpContext(static_cast<uint16_t>(mode));
     settings_->CopyFrom(settings, false);
     email_ = email.empty() ? settings_->loginEmail : email;
     password_ = password.empty() ? settings_->password : password;
