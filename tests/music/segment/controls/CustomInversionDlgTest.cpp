@@ -21,7 +21,7 @@ CKepEventKernel Chord(uint32_t pattern, std::vector<uint8_t> voicing = {})
     CKepEventKernel chord;
     chord.SetType(0x31830001);
     chord.SetDword(0, pattern);
-    chord.SetWord(1, uint16_t(pattern & 0xF));
+    chord.SetWord(1, 0); // spelled by default
     chord.SetByte(2, 128);
     if (!voicing.empty())
         chord.SetDataArray(voicing);
