@@ -4,6 +4,7 @@
 #include <vector>
 
 class CRynMatrixCtrl;
+class CRynPatternBar;
 class CRynSegmentBar;
 class CRynSegmentCtrl;
 struct RynSegmentView;
@@ -24,6 +25,8 @@ public:
     uint16_t GetShownTrack() const { return currentTrack_; }
     // The bar shown with a segment editor (created by the view, which owns it).
     void SetSegmentBar(CRynSegmentBar* bar) { segmentBar_ = bar; }
+    // The bar that edits a harmony cell's root spelling, bass and voicing; made on first use.
+    CRynPatternBar* GetPatternBar();
     // The segment editor of the shown track's kind, or null (harmony and control tracks, and
     // kinds whose editor the view does not have).
     CRynSegmentCtrl* GetCurrentEditor() const;
@@ -60,6 +63,8 @@ public:
 private:
     bool OnEditorNotify(uint16_t code);
     bool OnChooserNotify(uint16_t code);
+    bool OnPatternBarNotify(uint16_t code);
+    void UpdatePatternBar(int32_t shownCell, bool isProtected);
     void SetCurrentTrack(uint16_t trackId);
     int CurrentKind() const;
     void StoreView(const RynSegmentView& view);
@@ -71,6 +76,7 @@ private:
     CRynSegmentCtrl* rhythmEditor_;
     CRynSegmentCtrl* drumEditor_;
     CRynSegmentBar* segmentBar_ = nullptr;
+    CRynPatternBar* patternBar_ = nullptr;
     uint16_t currentTrack_ = 0;
     int32_t shownHarmonyCell_ = KEP_NONE;
     // The events selected before the editor's last change, for the undo step.

@@ -10,6 +10,9 @@
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
+#include "framework/controls/KepButton.h"
+#include "music/events/RynChordSegment.h"
+#include "music/segment/controls/RynPatternBar.h"
 #include "music/views/RynTransportBar.h"
 
 #include <QComboBox>
@@ -125,6 +128,46 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     std::vector<uint32_t> commands;
     view.GetStatusPanes(texts, commands);
     EXPECT_EQ(texts[0], "Chords Track");
+}
+
+TEST_F(SongViewTest, ThePatternBarSetsAChordsBassAndVoicingAsUndoSteps)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 1, true);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    CRynPatternBar& bar = *zone.GetPatternBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_FALSE(view.GetSegmentBar()->isVisible());
+    const auto chord = [&] { return dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, cell.segment)); };
+    ASSERT_NE(chord(), nullptr);
+    ASSERT_EQ(chord()->GetBass(), 128);
+    const std::string before = songview::SectionText(section);
+
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetBass), Qt::LeftButton);
+    KepDeliverPosted();
+    EXPECT_NE(chord()->GetBass(), 128);
+    EXPECT_TRUE(bar.Button(CRynPatternBar::kSetBass)->GetCheck());
+    const std::string withBass = songview::SectionText(section);
+
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    ASSERT_NE(chord()->GetVoicing(), nullptr);
+    EXPECT_EQ(chord()->GetBass(), chord()->GetVoicing()->front());
+    EXPECT_TRUE(bar.Button(CRynPatternBar::kSetInversion)->GetCheck());
+
+    // Each change is one undo step.
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), withBass);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), before);
+    EXPECT_FALSE(bar.Button(CRynPatternBar::kSetBass)->GetCheck());
 }
 
 TEST_F(SongViewTest, TrackViewPicture)
