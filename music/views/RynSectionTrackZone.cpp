@@ -15,6 +15,7 @@
 #include "music/events/SegmentClipboard.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/grid/controls/RynSectionCtrl.h"
+#include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
@@ -60,6 +61,10 @@ constexpr uint16_t kOpPickPattern = 130;
 constexpr uint16_t kChooserPicked = 0x508;
 constexpr uint16_t kOpPatternBarEdit = 128;
 constexpr int kPatternBarId = 12;
+constexpr int kRelationPanelId = 11;
+constexpr uint16_t kItemPanelSide = 20204;
+constexpr uint16_t kItemPanelSize = 20205;
+constexpr uint32_t kPlaceRight = 0x20000;
 constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
@@ -179,6 +184,13 @@ void CRynSectionTrackZone::CreateLayouts()
         const uint32_t barPlace = LayoutItem(kItemSegmentBar, kPlaceTop);
         if (segmentBar_ != nullptr && GetCurrentEditor() != nullptr && barPlace != kBarHidden)
             layout->AddItem(segmentBar_, barPlace == kPlaceBottom ? 4 : 2, 0, 0);
+        if (GetCurrentEditor() == nullptr) {
+            const int panelSize = int(LayoutItem(kItemPanelSize, 30));
+            layout->AddItem(GetRelationPanel(), LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight ? 3 : 1, 1,
+                            panelSize > 0 ? panelSize : 30);
+        } else if (relationPanel_ != nullptr) {
+            relationPanel_->hide();
+        }
         if (GetCurrentEditor() == nullptr && barPlace != kBarHidden && !IsPlaying())
             layout->AddItem(GetPatternBar(), barPlace == kPlaceBottom ? 4 : 2, 0, 0);
         else if (patternBar_ != nullptr && GetCurrentEditor() == nullptr)
@@ -359,6 +371,16 @@ CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
     return patternBar_;
 }
 
+CRynPatrelPanel* CRynSectionTrackZone::GetRelationPanel()
+{
+    if (relationPanel_ == nullptr) {
+        relationPanel_ = new CRynPatrelPanel(GetSongView());
+        relationPanel_->Create(GetSongView(), kRelationPanelId);
+        relationPanel_->hide();
+    }
+    return relationPanel_;
+}
+
 void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 {
     CRynSection* section = Section();
@@ -373,6 +395,19 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
     const bool chords = CurrentKind() == 1;
     const bool voiced = chords && section->PrimeInverter(inverter, shownCell);
     GetPatternBar()->SetEvent(event, currentTrack_, repeats, IsPlaying() || isProtected, voiced ? &inverter : nullptr);
+    // The chord and the scale in force over the cell's span.
+    const KepRange span = section->GetSegmentRange(cell.track, shownCell);
+    CRynLinkContext contexts[2];
+    bool found[2] = {false, false};
+    for (int kind : {1, 3}) {
+        const int track = section->GetParts().FindKind(kind);
+        if (track != KEP_NONE)
+            found[kind / 2] = section->LinkTrack(contexts[kind / 2], section->GetTrackId(track), span) &&
+                              contexts[kind / 2].GetItemCount() > 0;
+    }
+    GetRelationPanel()->SetCell(chords, LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight, IsPlaying(),
+                                IsPlaying() || isProtected, chords ? 9704 : 9702, found[0] ? &contexts[0] : nullptr,
+                                found[1] ? &contexts[1] : nullptr);
 }
 
 bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
@@ -461,6 +496,11 @@ bool CRynSectionTrackZone::OnControlCommand(int id, uint16_t code)
         return OnChooserNotify(code);
     if (patternBar_ != nullptr && id == kPatternBarId)
         return OnPatternBarNotify(code);
+    if (relationPanel_ != nullptr && patternBar_ != nullptr && id == kRelationPanelId &&
+        (code == CRynPatrelPanel::kRaise || code == CRynPatrelPanel::kLower)) {
+        patternBar_->StepBass(code == CRynPatrelPanel::kRaise);
+        return true;
+    }
     return false;
 }
 

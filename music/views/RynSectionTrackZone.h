@@ -4,6 +4,7 @@
 #include <vector>
 
 class CRynMatrixCtrl;
+class CRynPatrelPanel;
 class CRynPatternBar;
 class CRynSegmentBar;
 class CRynSegmentCtrl;
@@ -27,6 +28,8 @@ public:
     void SetSegmentBar(CRynSegmentBar* bar) { segmentBar_ = bar; }
     // The bar that edits a harmony cell's root spelling, bass and voicing; made on first use.
     CRynPatternBar* GetPatternBar();
+    // The chord and scale in force over the harmony cell; made on first use.
+    CRynPatrelPanel* GetRelationPanel();
     // The segment editor of the shown track's kind, or null (harmony and control tracks, and
     // kinds whose editor the view does not have).
     CRynSegmentCtrl* GetCurrentEditor() const;
@@ -77,6 +80,7 @@ private:
     CRynSegmentCtrl* drumEditor_;
     CRynSegmentBar* segmentBar_ = nullptr;
     CRynPatternBar* patternBar_ = nullptr;
+    CRynPatrelPanel* relationPanel_ = nullptr;
     uint16_t currentTrack_ = 0;
     int32_t shownHarmonyCell_ = KEP_NONE;
     // The events selected before the editor's last change, for the undo step.

@@ -12,6 +12,7 @@
 #include "music/views/RynSegmentBar.h"
 #include "framework/controls/KepButton.h"
 #include "music/events/RynChordSegment.h"
+#include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
 #include "music/views/RynTransportBar.h"
 
@@ -168,6 +169,43 @@ TEST_F(SongViewTest, ThePatternBarSetsAChordsBassAndVoicingAsUndoSteps)
     EXPECT_TRUE(Command(kUndo));
     EXPECT_EQ(songview::SectionText(section), before);
     EXPECT_FALSE(bar.Button(CRynPatternBar::kSetBass)->GetCheck());
+}
+
+TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 1, true);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.GetBoxText(true).substr(0, 5), " Fmaj");
+    EXPECT_FALSE(panel.GetBoxText(false).empty());
+    const auto chord = [&] { return dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, cell.segment)); };
+    const std::string before = songview::SectionText(section);
+    ASSERT_TRUE(panel.Button(CRynPatrelPanel::kRaiseInversion)->isEnabled());
+    QTest::mouseClick(panel.Button(CRynPatrelPanel::kRaiseInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    const uint8_t raised = chord()->GetBass();
+    ASSERT_NE(raised, 128);
+    QTest::mouseClick(panel.Button(CRynPatrelPanel::kRaiseInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    EXPECT_GT(chord()->GetBass(), raised);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(chord()->GetBass(), raised);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), before);
+    // A melody cell shows neither the panel nor the pattern bar.
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_EQ(view.GetTrackZone()->GetCurrentEditor(), view.GetMelodyEditor());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(view.GetTrackZone()->GetPatternBar()->isVisible());
 }
 
 TEST_F(SongViewTest, TrackViewPicture)
