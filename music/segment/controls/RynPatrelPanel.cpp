@@ -2,6 +2,8 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "framework/foundation/KepMidiBatch.h"
+#include "framework/foundation/KepMidiEvent.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
@@ -14,6 +16,8 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -256,6 +260,10 @@ bool CRynPatrelPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (code != BN_CLICKED)
         return CKepForm::OnCommand(id, code, lParam);
     switch (id) {
+    case kPlayChord:
+    case kPlayScale:
+        Play(id == kPlayChord);
+        return true;
     case kRaiseInversion:
         KepPostNotify(this, kRaise);
         return true;
@@ -268,5 +276,38 @@ bool CRynPatrelPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     default:
         return CKepForm::OnCommand(id, code, lParam);
+    }
+}
+
+void CRynPatrelPanel::Play(bool chord)
+{
+    CRynApp* app = GetRynApp();
+    const CRynLinkContext* context = Context(chord);
+    if (app == nullptr || context == nullptr || !app->HasMidiOut(true))
+        return;
+    CRynPitchArray pitches;
+    context->GetPitchWindow(pitches, chord ? nullptr : chordContext_.get());
+    pitches.RemoveEmpty();
+    const uint8_t channel = app->GetPartChannel(context->GetTrackId(), nullptr);
+    if (pitches.IsEmpty() || channel >= 16)
+        return;
+    // A chord sounds as a block for a second; a scale rises a quarter of a second a note.
+    const int step = chord ? 0 : 250;
+    const int length = chord ? 1000 : 240;
+    for (int i = 0; i < pitches.GetCount(); ++i) {
+        const uint8_t pitch = pitches.GetAt(i);
+        const auto send = [channel, pitch](bool on) {
+            if (CRynApp* current = GetRynApp()) {
+                CKepMidiBatch batch;
+                CKepMidiEvent midi;
+                batch.Add(on ? midi.SetNoteOn(channel, pitch, 100) : midi.SetNoteOff(channel, pitch, 0));
+                current->OutputBatch(batch);
+            }
+        };
+        if (i * step == 0)
+            send(true);
+        else
+            QTimer::singleShot(i * step, [send] { send(true); });
+        QTimer::singleShot(i * step + length, [send] { send(false); });
     }
 }

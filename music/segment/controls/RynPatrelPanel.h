@@ -46,6 +46,7 @@ private:
     void RebuildLayout();
     void UpdateButtons();
     void PaintHalf(KepDC& dc, bool chord);
+    void Play(bool chord);
     const CRynLinkContext* Context(bool chord) const;
     const CRynFormulaSettings* Formulas(bool chord) const;
     int HalfOf(bool chord) const { return (placement_ == 1) == chord ? 0 : 1; }

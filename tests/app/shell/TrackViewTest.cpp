@@ -208,6 +208,39 @@ TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)
     EXPECT_FALSE(view.GetTrackZone()->GetPatternBar()->isVisible());
 }
 
+TEST_F(SongViewTest, PlayChordSoundsTheChordInForceOnTheChordPartsChannel)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    ASSERT_TRUE(panel.Button(CRynPatrelPanel::kPlayChord)->isEnabled());
+    output_->Clear();
+    QTest::mouseClick(panel.Button(CRynPatrelPanel::kPlayChord), Qt::LeftButton);
+    KepDeliverPosted();
+    // F major: every note on sounds F, A or C, and each is ended a second later.
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 6; }, 3000));
+    const size_t started = Received().size();
+    ASSERT_TRUE(WaitFor([this, started] { return Received().size() >= 2 * started; }, 3000));
+    const std::vector<songview::Timed> got = Received();
+    int on = 0;
+    int off = 0;
+    for (const songview::Timed& event : got) {
+        ASSERT_GE(event.bytes.size(), 3u);
+        const bool noteOn = (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0;
+        (noteOn ? on : off) += 1;
+        EXPECT_TRUE(event.bytes[1] % 12 == 5 || event.bytes[1] % 12 == 9 || event.bytes[1] % 12 == 0)
+            << int(event.bytes[1]);
+    }
+    EXPECT_GE(on, 3);
+    EXPECT_EQ(on, off);
+}
+
 TEST_F(SongViewTest, TrackViewPicture)
 {
     Start();
