@@ -826,6 +826,8 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
         }
         return true;
     }
+    if (id == kEscape && patternBar_ != nullptr && patternBar_->isVisible() && patternBar_->CloseDropLists())
+        return true;
     if (id == kEscape && shown && editor->CancelAction())
         return true;
     if (shown) {

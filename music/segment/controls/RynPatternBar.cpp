@@ -3,6 +3,8 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
+#include "framework/controls/KepDropList.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -20,6 +22,8 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 namespace {
 constexpr uint8_t kNoPitch = 128;
@@ -76,7 +80,11 @@ CRynPatternBar::CRynPatternBar(QWidget* parent)
     SetTemplateSize(kTemplateSize.cx, kTemplateSize.cy);
 }
 
-CRynPatternBar::~CRynPatternBar() = default;
+CRynPatternBar::~CRynPatternBar()
+{
+    // The holder lives in the main window while a list is open; it goes with the bar.
+    delete holder_;
+}
 
 bool CRynPatternBar::Create(QWidget* parent, int id)
 {
@@ -100,9 +108,94 @@ bool CRynPatternBar::Create(QWidget* parent, int id)
         control->setGeometry(origin.cx, origin.cy, size.cx, size.cy);
         control->show();
     }
+    holder_ = new CKepDropHolder();
+    holder_->SetOwner(this);
     UpdateBarColors();
     UpdateControls();
     return true;
+}
+
+bool CRynPatternBar::CloseDropLists()
+{
+    if (holder_ == nullptr || !holder_->IsOpen())
+        return false;
+    holder_->CancelDrop(false);
+    return true;
+}
+
+void CRynPatternBar::FillBassList(std::vector<int32_t>& values, std::vector<std::string>& texts) const
+{
+    values.assign(1, kNoPitch);
+    texts.assign(1, " ");
+    const CRynPattern pattern(pattern_);
+    const uint16_t classes = pattern.GetPitchClasses();
+    const CRynFormula* type = formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
+    const uint16_t preference = Preference();
+    const int mode = GeneralItem(kItemDegreeMode, 0);
+    const bool lower = GeneralItem(kItemLowerCase, 0) != 0;
+    const uint16_t root = rootName_ != 0 ? rootName_ : DefaultSpelling();
+    for (int pitch = 87; pitch >= 9; --pitch) {
+        if ((classes & (0x8000u >> (PitchToNote(pitch) - 1))) == 0)
+            continue;
+        values.push_back(pitch);
+        texts.push_back(" " + (type != nullptr ? FormatPitchCode(type->GetPitchSpelling(root, pitch, preference, mode), lower)
+                                               : FormatPitch(pitch, preference, lower)));
+    }
+}
+
+void CRynPatternBar::OpenBassList()
+{
+    CKepDropCtrl* bass = Drop(kBass);
+    if (holder_ == nullptr || holder_->IsOpen() || bass == nullptr || !chord_ || event_ == nullptr)
+        return;
+    FillBassList(listValues_, listTexts_);
+    static KepDropListData listData;
+    listData = {&listValues_, &listTexts_, nullptr, text_, back_};
+    QWidget* main = window();
+    const QPoint origin = bass->mapTo(main, QPoint(0, 0));
+    const int height = 12 * bass->height() + 1;
+    QRect rect(origin.x() - 2, origin.y() + bass->height() + 2, bass->width() + 7, height);
+    bool downward = true;
+    if (rect.bottom() >= main->height()) {
+        const int above = origin.y();
+        const int below = main->height() - (origin.y() + bass->height());
+        if (below < above) {
+            const int top = std::max(1, origin.y() - 2 - height);
+            rect = QRect(rect.left(), top, rect.width(), origin.y() - 2 - top);
+            downward = false;
+        } else {
+            rect.setBottom(main->height() - 2);
+        }
+    }
+    newBass_ = kNoPitch;
+    KepDropOpen request;
+    request.rect = rect;
+    request.parent = main;
+    request.ownerId = kBass;
+    request.dropDown = downward;
+    request.makeList = [](QWidget* holder, int itemHeight) { return CKepDropList::Make(holder, itemHeight); };
+    request.select = true;
+    request.value = EventBass();
+    request.listData = &listData;
+    holder_->Open(request);
+}
+
+void CRynPatternBar::OnBassListReport(uint16_t code)
+{
+    if (code == KEP_DH_VALUE) {
+        newBass_ = uint8_t(holder_->GetValue());
+        const auto at = std::find(listValues_.begin(), listValues_.end(), int32_t(newBass_));
+        if (at != listValues_.end())
+            Drop(kBass)->SetText(listTexts_[size_t(at - listValues_.begin())]);
+        return;
+    }
+    if (code == KEP_DH_COMMITTED)
+        Drop(kBass)->setFocus();
+    // An unchanged or emptied choice reports nothing.
+    if (newBass_ != EventBass() && newBass_ != kNoPitch)
+        KepNotifyParent(this, kBassChanged);
+    else
+        UpdateControls();
 }
 
 KepSize CRynPatternBar::CalcFixedLayout(bool, bool) const
@@ -316,7 +409,19 @@ bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     if (readOnly_)
         return CKepDialogBar::OnCommand(id, code, lParam);
+    if (holder_ != nullptr && id == kBass && (code == KEP_DH_VALUE || code == KEP_DH_CLOSED || code == KEP_DH_COMMITTED)) {
+        OnBassListReport(code);
+        return true;
+    }
     switch (id) {
+    case kBass:
+        if (code == KEP_DC_DROPDOWN && !holder_->IsOpen())
+            OpenBassList();
+        else if (code == KEP_DC_DROPRELEASE && holder_->IsOpen())
+            holder_->FocusList();
+        else
+            break;
+        return true;
     case kSetRootName:
         if (code != BN_CLICKED || event_ == nullptr)
             break;

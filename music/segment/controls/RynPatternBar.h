@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CKepButton;
+class CKepDropHolder;
 class CKepDropCtrl;
 class CKepEventKernel;
 class CRynFormulaSettings;
@@ -48,6 +50,11 @@ public:
     CKepButton* Button(int id) const;
     CKepDropCtrl* Drop(int id) const;
     KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;
+    // Cancels an open list; true when one was open.
+    bool CloseDropLists() override;
+    CKepDropHolder* GetHolder() const { return holder_; }
+    // The bass list's candidates: the chord's tones from 87 down to 9 after a blank entry.
+    void FillBassList(std::vector<int32_t>& values, std::vector<std::string>& texts) const;
 
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
@@ -62,6 +69,8 @@ private:
     uint8_t EventBass() const;
     bool HasExplicitVoicing() const;
     void OnCustomInversion();
+    void OpenBassList();
+    void OnBassListReport(uint16_t code);
 
     KepColor text_ = 0;
     KepColor back_ = 0;
@@ -77,4 +86,7 @@ private:
     uint16_t newRootName_ = 0;
     uint8_t newBass_ = 128;
     CRynPitchArray newVoicing_;
+    CKepDropHolder* holder_ = nullptr;
+    std::vector<int32_t> listValues_;
+    std::vector<std::string> listTexts_;
 };

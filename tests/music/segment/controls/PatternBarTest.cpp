@@ -2,6 +2,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/segment/controls/RynCustomInversionDlg.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
+#include <QListWidget>
 #include <QTimer>
 
 namespace {
@@ -261,6 +263,43 @@ TEST(PatternBar, CustomInversionReportsAPlainInversionOrACustomVoicing)
     std::vector<uint8_t> expected = f.Voiced();
     expected.back() = 128;
     EXPECT_EQ(f.host.reports[1].voicing, expected);
+}
+
+TEST(PatternBar, TheBassListOffersChordTonesAndReportsOnlyAChangedChoice)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor, 48));
+    std::vector<int32_t> values;
+    std::vector<std::string> texts;
+    f.bar->FillBassList(values, texts);
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values[0], 128);
+    EXPECT_EQ(values[1], 84); // the highest C, E or G at or below 87
+    EXPECT_EQ(values.back(), 12);
+    EXPECT_EQ(texts.size(), values.size());
+
+    CKepDropCtrl* bass = f.bar->Drop(CRynPatternBar::kBass);
+    const auto open = [&]() -> QListWidget* {
+        KepNotifyParent(bass, KEP_DC_DROPDOWN);
+        KepDeliverPosted();
+        return f.bar->GetHolder()->IsOpen() ? qobject_cast<QListWidget*>(f.bar->GetHolder()->GetList()) : nullptr;
+    };
+    // Escape closes the list on the opening value: nothing is reported.
+    QListWidget* list = open();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_FALSE(f.bar->GetHolder()->IsOpen());
+    EXPECT_TRUE(f.host.reports.empty());
+    // One step down from C3 (48) is G2 (43), committed with Enter.
+    list = open();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    KepDeliverPosted();
+    ASSERT_EQ(f.host.reports.size(), 1u);
+    EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kBassChanged);
+    EXPECT_EQ(f.host.reports[0].bass, 43);
 }
 
 } // namespace
