@@ -8,12 +8,15 @@
 #include "music/app/RynApp.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynCellDrawing.h"
+#include "music/events/RynChordSegment.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSongParts.h"
 #include "music/events/SegmentClipboard.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/grid/controls/RynSectionCtrl.h"
+#include "music/segment/controls/RynPatrelPanel.h"
+#include "music/segment/controls/RynPatternBar.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/SegmentDisplay.h"
@@ -56,6 +59,12 @@ constexpr uint32_t kProtectEdit = 4;
 constexpr uint16_t kOpEditorEdit = 129;
 constexpr uint16_t kOpPickPattern = 130;
 constexpr uint16_t kChooserPicked = 0x508;
+constexpr uint16_t kOpPatternBarEdit = 128;
+constexpr int kPatternBarId = 12;
+constexpr int kRelationPanelId = 11;
+constexpr uint16_t kItemPanelSide = 20204;
+constexpr uint16_t kItemPanelSize = 20205;
+constexpr uint32_t kPlaceRight = 0x20000;
 constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
@@ -175,6 +184,17 @@ void CRynSectionTrackZone::CreateLayouts()
         const uint32_t barPlace = LayoutItem(kItemSegmentBar, kPlaceTop);
         if (segmentBar_ != nullptr && GetCurrentEditor() != nullptr && barPlace != kBarHidden)
             layout->AddItem(segmentBar_, barPlace == kPlaceBottom ? 4 : 2, 0, 0);
+        if (GetCurrentEditor() == nullptr) {
+            const int panelSize = int(LayoutItem(kItemPanelSize, 30));
+            layout->AddItem(GetRelationPanel(), LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight ? 3 : 1, 1,
+                            panelSize > 0 ? panelSize : 30);
+        } else if (relationPanel_ != nullptr) {
+            relationPanel_->hide();
+        }
+        if (GetCurrentEditor() == nullptr && barPlace != kBarHidden && !IsPlaying())
+            layout->AddItem(GetPatternBar(), barPlace == kPlaceBottom ? 4 : 2, 0, 0);
+        else if (patternBar_ != nullptr && GetCurrentEditor() == nullptr)
+            patternBar_->hide();
         layout->AddItem(editor, 0, 2, 0);
     } else {
         layout->AddItem(GetGrid(), 0, 2, 0);
@@ -336,7 +356,112 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         chooser->SetCellStyle(true, segment == nullptr || segment->GetFillMode() != CRynSegment::kFillRepeat,
                               IsPlaying() || isProtected);
         chooser->SelectPattern(source != nullptr ? source->GetPattern() : 0);
+        UpdatePatternBar(shown, isProtected);
     }
+}
+
+CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
+{
+    if (patternBar_ == nullptr) {
+        // The view owns it through its parent.
+        patternBar_ = new CRynPatternBar(GetSongView());
+        patternBar_->Create(GetSongView(), kPatternBarId);
+        patternBar_->hide();
+    }
+    return patternBar_;
+}
+
+CRynPatrelPanel* CRynSectionTrackZone::GetRelationPanel()
+{
+    if (relationPanel_ == nullptr) {
+        relationPanel_ = new CRynPatrelPanel(GetSongView());
+        relationPanel_->Create(GetSongView(), kRelationPanelId);
+        relationPanel_->hide();
+    }
+    return relationPanel_;
+}
+
+void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
+{
+    CRynSection* section = Section();
+    const RynCell cell = GetGrid()->GetCursor();
+    if (section == nullptr || cell.track == KEP_NONE || shownCell == KEP_NONE)
+        return;
+    const CRynSegment* segment = section->GetSegment(cell.track, shownCell);
+    const bool repeats = segment != nullptr && segment->GetFillMode() == CRynSegment::kFillRepeat;
+    const CRynSegment* source = repeats && shownCell > 0 ? section->GetSegment(cell.track, shownCell - 1) : segment;
+    const CKepEventKernel* event = source != nullptr && !source->IsEmpty() ? source->GetEvent(0) : nullptr;
+    CRynInverter inverter;
+    const bool chords = CurrentKind() == 1;
+    const bool voiced = chords && section->PrimeInverter(inverter, shownCell);
+    GetPatternBar()->SetEvent(event, currentTrack_, repeats, IsPlaying() || isProtected, voiced ? &inverter : nullptr);
+    // The chord and the scale in force over the cell's span.
+    const KepRange span = section->GetSegmentRange(cell.track, shownCell);
+    CRynLinkContext contexts[2];
+    bool found[2] = {false, false};
+    for (int kind : {1, 3}) {
+        const int track = section->GetParts().FindKind(kind);
+        if (track != KEP_NONE)
+            found[kind / 2] = section->LinkTrack(contexts[kind / 2], section->GetTrackId(track), span) &&
+                              contexts[kind / 2].GetItemCount() > 0;
+    }
+    GetRelationPanel()->SetCell(chords, LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight, IsPlaying(),
+                                IsPlaying() || isProtected, chords ? 9704 : 9702, found[0] ? &contexts[0] : nullptr,
+                                found[1] ? &contexts[1] : nullptr);
+}
+
+bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
+{
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    if (patternBar_ == nullptr || song == nullptr || section == nullptr)
+        return false;
+    if (code != CRynPatternBar::kRootNameChanged && code != CRynPatternBar::kBassChanged &&
+        code != CRynPatternBar::kVoicingChanged && code != CRynPatternBar::kCustomVoicing)
+        return false;
+    const RynCell cell = GetGrid()->GetCursor();
+    const CRynSegment* target = section->GetSegment(cell.track, cell.segment);
+    const CRynSegment* current = target;
+    // A repeating cell shows the harmony before it; an edit gives the cell that harmony of its own.
+    if (current != nullptr && current->GetFillMode() == CRynSegment::kFillRepeat && cell.segment > 0)
+        current = section->GetSegment(cell.track, cell.segment - 1);
+    if (current == nullptr || current->IsEmpty() || !song->CheckEditAllowed(kProtectEdit, true))
+        return true;
+    std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
+    copy->Copy(*current, false);
+    copy->SetLength(target->GetLength(), section->GetTicksPerQuarter());
+    copy->SetFillMode(CRynSegment::kFillEvents);
+    auto* chord = dynamic_cast<CRynChordSegment*>(copy.get());
+    const CRynPitchArray& voicing = patternBar_->GetVoicing();
+    switch (code) {
+    case CRynPatternBar::kRootNameChanged:
+        copy->SetRoot(patternBar_->GetRootName());
+        break;
+    case CRynPatternBar::kBassChanged:
+        if (chord == nullptr)
+            return true;
+        chord->SetBass(patternBar_->GetBass());
+        break;
+    default:
+        if (chord == nullptr)
+            return true;
+        chord->SetBass(code == CRynPatternBar::kVoicingChanged && !voicing.IsEmpty() ? voicing.GetAt(0) : 128);
+        chord->SetVoicing(voicing.IsEmpty() ? nullptr : &voicing);
+        break;
+    }
+    CommitEdits();
+    BeginEdit(kOpPatternBarEdit, false);
+    const RynCellRange changed = section->SetSegment(cell.track, cell.segment, *copy);
+    RynSongSelection after;
+    GetSelection(after);
+    EndEdit(false, after);
+    song->SetModifiedFlag(true);
+    if (code != CRynPatternBar::kRootNameChanged)
+        GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+    RaiseOtherRefreshLevels(2);
+    UpdateEditors(false, nullptr);
+    GetGrid()->InvalidateRange(changed);
+    return true;
 }
 
 bool CRynSectionTrackZone::OnGridNotify(uint16_t code)
@@ -369,6 +494,13 @@ bool CRynSectionTrackZone::OnControlCommand(int id, uint16_t code)
     CRynMatrixCtrl* chooser = GetCurrentChooser();
     if (chooser != nullptr && id == chooser->GetDlgCtrlID())
         return OnChooserNotify(code);
+    if (patternBar_ != nullptr && id == kPatternBarId)
+        return OnPatternBarNotify(code);
+    if (relationPanel_ != nullptr && patternBar_ != nullptr && id == kRelationPanelId &&
+        (code == CRynPatrelPanel::kRaise || code == CRynPatrelPanel::kLower)) {
+        patternBar_->StepBass(code == CRynPatrelPanel::kRaise);
+        return true;
+    }
     return false;
 }
 
@@ -698,6 +830,8 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
         }
         return true;
     }
+    if (id == kEscape && patternBar_ != nullptr && patternBar_->isVisible() && patternBar_->CloseDropLists())
+        return true;
     if (id == kEscape && shown && editor->CancelAction())
         return true;
     if (id == kRecordSegment) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 class CRynMatrixCtrl;
+class CRynPatrelPanel;
+class CRynPatternBar;
 class CRynSegmentBar;
 class CRynSegmentCtrl;
 struct RynSegmentView;
@@ -24,6 +26,10 @@ public:
     uint16_t GetShownTrack() const { return currentTrack_; }
     // The bar shown with a segment editor (created by the view, which owns it).
     void SetSegmentBar(CRynSegmentBar* bar) { segmentBar_ = bar; }
+    // The bar that edits a harmony cell's root spelling, bass and voicing; made on first use.
+    CRynPatternBar* GetPatternBar();
+    // The chord and scale in force over the harmony cell; made on first use.
+    CRynPatrelPanel* GetRelationPanel();
     // The segment editor of the shown track's kind, or null (harmony and control tracks, and
     // kinds whose editor the view does not have).
     CRynSegmentCtrl* GetCurrentEditor() const;
@@ -60,6 +66,8 @@ public:
 private:
     bool OnEditorNotify(uint16_t code);
     bool OnChooserNotify(uint16_t code);
+    bool OnPatternBarNotify(uint16_t code);
+    void UpdatePatternBar(int32_t shownCell, bool isProtected);
     void SetCurrentTrack(uint16_t trackId);
     int CurrentKind() const;
     // The Record command: the record dialog for the cell at the cursor.
@@ -74,6 +82,8 @@ private:
     CRynSegmentCtrl* rhythmEditor_;
     CRynSegmentCtrl* drumEditor_;
     CRynSegmentBar* segmentBar_ = nullptr;
+    CRynPatternBar* patternBar_ = nullptr;
+    CRynPatrelPanel* relationPanel_ = nullptr;
     uint16_t currentTrack_ = 0;
     int32_t shownHarmonyCell_ = KEP_NONE;
     // The events selected before the editor's last change, for the undo step.

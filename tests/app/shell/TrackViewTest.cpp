@@ -10,6 +10,10 @@
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
+#include "framework/controls/KepButton.h"
+#include "music/events/RynChordSegment.h"
+#include "music/segment/controls/RynPatrelPanel.h"
+#include "music/segment/controls/RynPatternBar.h"
 #include "music/views/RynTransportBar.h"
 
 #include <QComboBox>
@@ -125,6 +129,116 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     std::vector<uint32_t> commands;
     view.GetStatusPanes(texts, commands);
     EXPECT_EQ(texts[0], "Chords Track");
+}
+
+TEST_F(SongViewTest, ThePatternBarSetsAChordsBassAndVoicingAsUndoSteps)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 1, true);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    CRynPatternBar& bar = *zone.GetPatternBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_FALSE(view.GetSegmentBar()->isVisible());
+    const auto chord = [&] { return dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, cell.segment)); };
+    ASSERT_NE(chord(), nullptr);
+    ASSERT_EQ(chord()->GetBass(), 128);
+    const std::string before = songview::SectionText(section);
+
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetBass), Qt::LeftButton);
+    KepDeliverPosted();
+    EXPECT_NE(chord()->GetBass(), 128);
+    EXPECT_TRUE(bar.Button(CRynPatternBar::kSetBass)->GetCheck());
+    const std::string withBass = songview::SectionText(section);
+
+    QTest::mouseClick(bar.Button(CRynPatternBar::kSetInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    ASSERT_NE(chord()->GetVoicing(), nullptr);
+    EXPECT_EQ(chord()->GetBass(), chord()->GetVoicing()->front());
+    EXPECT_TRUE(bar.Button(CRynPatternBar::kSetInversion)->GetCheck());
+
+    // Each change is one undo step.
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), withBass);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), before);
+    EXPECT_FALSE(bar.Button(CRynPatternBar::kSetBass)->GetCheck());
+}
+
+TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cell = section.CellAtBar(chords, 1, true);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.GetBoxText(true).substr(0, 5), " Fmaj");
+    EXPECT_FALSE(panel.GetBoxText(false).empty());
+    const auto chord = [&] { return dynamic_cast<const CRynChordSegment*>(section.GetSegment(chords, cell.segment)); };
+    const std::string before = songview::SectionText(section);
+    ASSERT_TRUE(panel.Button(CRynPatrelPanel::kRaiseInversion)->isEnabled());
+    QTest::mouseClick(panel.Button(CRynPatrelPanel::kRaiseInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    const uint8_t raised = chord()->GetBass();
+    ASSERT_NE(raised, 128);
+    QTest::mouseClick(panel.Button(CRynPatrelPanel::kRaiseInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    EXPECT_GT(chord()->GetBass(), raised);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(chord()->GetBass(), raised);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), before);
+    // A melody cell shows neither the panel nor the pattern bar.
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_EQ(view.GetTrackZone()->GetCurrentEditor(), view.GetMelodyEditor());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(view.GetTrackZone()->GetPatternBar()->isVisible());
+}
+
+TEST_F(SongViewTest, PlayChordSoundsTheChordInForceOnTheChordPartsChannel)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    ASSERT_TRUE(panel.Button(CRynPatrelPanel::kPlayChord)->isEnabled());
+    output_->Clear();
+    QTest::mouseClick(panel.Button(CRynPatrelPanel::kPlayChord), Qt::LeftButton);
+    KepDeliverPosted();
+    // F major: every note on sounds F, A or C, and each is ended a second later.
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 6; }, 3000));
+    const size_t started = Received().size();
+    ASSERT_TRUE(WaitFor([this, started] { return Received().size() >= 2 * started; }, 3000));
+    const std::vector<songview::Timed> got = Received();
+    int on = 0;
+    int off = 0;
+    for (const songview::Timed& event : got) {
+        ASSERT_GE(event.bytes.size(), 3u);
+        const bool noteOn = (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0;
+        (noteOn ? on : off) += 1;
+        EXPECT_TRUE(event.bytes[1] % 12 == 5 || event.bytes[1] % 12 == 9 || event.bytes[1] % 12 == 0)
+            << int(event.bytes[1]);
+    }
+    EXPECT_GE(on, 3);
+    EXPECT_EQ(on, off);
 }
 
 TEST_F(SongViewTest, TrackViewPicture)

@@ -1,0 +1,313 @@
+#include "music/segment/controls/RynPatrelPanel.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
+#include "framework/foundation/KepMidiBatch.h"
+#include "framework/foundation/KepMidiEvent.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/app/RynApp.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynScaleSegment.h"
+#include "music/theory/RynFormulaDegrees.h"
+#include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr uint32_t kStrToolTips = 10322;
+constexpr uint32_t kStrMultiple = 6239;
+constexpr int kItemNamePreference = 202;
+constexpr int kItemDegreeMode = 203;
+constexpr int kItemLowerCase = 212;
+
+struct ButtonDef {
+    int id;
+    uint32_t image;
+    int tip; // the item of the tooltip string
+};
+// Creation order: play chord, play scale, setup, raise, lower.
+constexpr ButtonDef kButtons[] = {
+    {CRynPatrelPanel::kPlayChord, 5385, 0},
+    {CRynPatrelPanel::kPlayScale, 5385, 1},
+    {CRynPatrelPanel::kSetup, 5391, 4},
+    {CRynPatrelPanel::kRaiseInversion, 9528, 2},
+    {CRynPatrelPanel::kLowerInversion, 9529, 3},
+};
+constexpr KepRect kLabels[2] = {{40, 65, 240, 115}, {740, 65, 940, 115}};
+constexpr KepRect kBoxes[2] = {{40, 135, 655, 210}, {740, 135, 1355, 210}};
+constexpr KepRect kPlays[2] = {{570, 25, 660, 115}, {1270, 25, 1360, 115}};
+
+int32_t GeneralItem(int id, int32_t fallback)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
+}
+
+KepColor DisplayColour(uint16_t id, KepColor fallback)
+{
+    if (CKepApp* app = KepGetApp())
+        if (const auto* store = app->GetSettingsStore())
+            if (const auto* display = store->GetDisplaySettings())
+                return display->GetColor(id);
+    return fallback;
+}
+
+std::string TipItem(int index)
+{
+    std::string all = KepLoadString(kStrToolTips);
+    for (int i = 0; i < index; ++i) {
+        const size_t bar = all.find('|');
+        if (bar == std::string::npos)
+            return std::string();
+        all.erase(0, bar + 1);
+    }
+    return all.substr(0, all.find('|'));
+}
+
+KepRect Shifted(const KepRect& rect, int dx)
+{
+    return {rect.left + dx, rect.top, rect.right + dx, rect.bottom};
+}
+} // namespace
+
+CRynPatrelPanel::CRynPatrelPanel(QWidget* parent)
+    : CKepForm(1400, 1000, 50, 55, 150, parent)
+{
+}
+
+CRynPatrelPanel::~CRynPatrelPanel() = default;
+
+bool CRynPatrelPanel::Create(QWidget* parent, int id)
+{
+    setParent(parent);
+    KepSetControlId(this, id);
+    for (const ButtonDef& def : kButtons) {
+        auto* button = new CKepButton(this);
+        button->Create("", BS_PUSHBUTTON, def.id);
+        button->SetImage(def.image, 16, 16);
+        button->setToolTip(QString::fromStdString(TipItem(def.tip)));
+    }
+    RebuildLayout();
+    UpdateButtons();
+    return true;
+}
+
+CKepButton* CRynPatrelPanel::Button(int id) const
+{
+    return dynamic_cast<CKepButton*>(KepGetDlgItem(this, id));
+}
+
+void CRynPatrelPanel::SetFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales)
+{
+    chords_ = chords;
+    scales_ = scales;
+}
+
+const CRynFormulaSettings* CRynPatrelPanel::Formulas(bool chord) const
+{
+    if (const CRynFormulaSettings* given = chord ? chords_ : scales_)
+        return given;
+    CRynApp* app = GetRynApp();
+    return app != nullptr ? app->GetActiveFormulas(chord) : nullptr;
+}
+
+const CRynLinkContext* CRynPatrelPanel::Context(bool chord) const
+{
+    return chord ? chordContext_.get() : scaleContext_.get();
+}
+
+void CRynPatrelPanel::SetCell(bool chordCell, bool placementRight, bool hideButtons, bool readOnly,
+                              uint32_t setupImage, const CRynLinkContext* chordContext,
+                              const CRynLinkContext* scaleContext)
+{
+    const auto copy = [](std::unique_ptr<CRynLinkContext>& own, const CRynLinkContext* given) {
+        if (given == nullptr) {
+            own.reset();
+            return;
+        }
+        if (!own)
+            own = std::make_unique<CRynLinkContext>();
+        own->CopyFrom(*given);
+    };
+    copy(chordContext_, chordContext);
+    copy(scaleContext_, scaleContext);
+    hideButtons_ = hideButtons;
+    readOnly_ = readOnly;
+    if (chordFlag_ != int(chordCell) || placement_ != int(placementRight)) {
+        chordFlag_ = chordCell ? 1 : 0;
+        placement_ = placementRight ? 1 : 0;
+        RebuildLayout();
+    }
+    if (CKepButton* setup = Button(kSetup); setup != nullptr && setupImage != 0)
+        setup->SetImage(setupImage, 16, 16);
+    UpdateButtons();
+    update();
+}
+
+void CRynPatrelPanel::RebuildLayout()
+{
+    ClearItems();
+    if (Button(kPlayChord) == nullptr)
+        return;
+    const bool chordCell = chordFlag_ == 1;
+    AddItem(nullptr, {0, 0, 1400, 250}, false);
+    AddItem(Button(kPlayChord), kPlays[HalfOf(true)], false);
+    AddItem(Button(kPlayScale), kPlays[HalfOf(false)], false);
+    // The three action buttons stand left of the play button of the cell's own kind.
+    const KepRect own = kPlays[HalfOf(chordCell)];
+    AddItem(Button(kSetup), Shifted(own, -105), false);
+    AddItem(Button(kLowerInversion), Shifted(own, -210), false);
+    AddItem(Button(kRaiseInversion), Shifted(own, -305), false);
+    const std::string kind = RynGetFormulaKindWord(chordCell, true);
+    std::string setupTip = TipItem(4);
+    if (const size_t at = setupTip.find("%s"); at != std::string::npos)
+        setupTip.replace(at, 2, kind);
+    Button(kSetup)->setToolTip(QString::fromStdString(setupTip));
+    Relayout();
+}
+
+void CRynPatrelPanel::UpdateButtons()
+{
+    if (Button(kPlayChord) == nullptr)
+        return;
+    const CRynLinkContext* chord = chordContext_.get();
+    const CRynSegment* single = chord != nullptr && chord->GetItemCount() == 1 ? chord->GetSingleHarmony() : nullptr;
+    const bool playChord = single != nullptr && single->GetPitchClasses() != 0;
+    const bool playScale = scaleContext_ != nullptr && scaleContext_->GetItemCount() == 1;
+    Button(kSetup)->setEnabled(true);
+    Button(kSetup)->setVisible(!hideButtons_);
+    Button(kPlayChord)->setVisible(!hideButtons_);
+    Button(kPlayChord)->setEnabled(playChord);
+    Button(kPlayScale)->setVisible(!hideButtons_);
+    Button(kPlayScale)->setEnabled(playScale);
+    const bool inversions = chordFlag_ == 1 && !hideButtons_;
+    const bool canInvert = playChord && !readOnly_ && single->GetPattern() != 0;
+    for (int id : {kRaiseInversion, kLowerInversion}) {
+        Button(id)->setVisible(inversions);
+        Button(id)->setEnabled(canInvert);
+    }
+}
+
+std::string CRynPatrelPanel::GetBoxText(bool chord) const
+{
+    const CRynLinkContext* context = Context(chord);
+    if (context == nullptr || context->GetItemCount() == 0)
+        return std::string();
+    if (context->GetItemCount() > 1) {
+        std::vector<uint32_t> patterns;
+        context->GetPatterns(patterns);
+        std::sort(patterns.begin(), patterns.end());
+        patterns.erase(std::unique(patterns.begin(), patterns.end()), patterns.end());
+        return patterns.size() > 1 ? " " + KepLoadString(kStrMultiple) : std::string();
+    }
+    const CRynSegment* segment = context->GetSingleHarmony();
+    const CRynFormulaSettings* formulas = Formulas(chord);
+    if (segment == nullptr || formulas == nullptr)
+        return std::string();
+    const uint16_t preference = uint16_t(GeneralItem(kItemNamePreference, 0));
+    if (const auto* cell = dynamic_cast<const CRynChordSegment*>(segment))
+        return " " + cell->GetLabelPrefix() + cell->GetLabelName(*formulas, preference) +
+               cell->GetLabelSuffix(*formulas, preference, uint16_t(GeneralItem(kItemDegreeMode, 0)),
+                                    uint32_t(GeneralItem(kItemLowerCase, 0)));
+    if (const auto* cell = dynamic_cast<const CRynScaleSegment*>(segment))
+        return " " + cell->GetLabelName(*formulas, preference);
+    return std::string();
+}
+
+void CRynPatrelPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
+{
+    CKepForm::PaintDecoration(dc, rect);
+    PaintHalf(dc, true);
+    PaintHalf(dc, false);
+}
+
+void CRynPatrelPanel::PaintHalf(KepDC& dc, bool chord)
+{
+    const int half = HalfOf(chord);
+    const CRynLinkContext* context = Context(chord);
+    const KepColor frame = KepGetSysColor(COLOR_BTNSHADOW);
+    const KepColor text = DisplayColour(chord ? 203 : 207, KepGetSysColor(COLOR_WINDOWTEXT));
+    const KepColor back = DisplayColour(chord ? 202 : 206, KepGetSysColor(COLOR_WINDOW));
+    const KepLogFont old = dc.SelectFont(ScaledFont());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(context != nullptr ? text : frame);
+    KepRect label = DesignToPixelRect(kLabels[half]);
+    dc.DrawText(RynGetFormulaKindWord(chord, true) + " :", label, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    const KepRect box = DesignToPixelRect(kBoxes[half]);
+    if (context == nullptr) {
+        dc.FillSolidRect(box, KepGetSysColor(COLOR_BTNFACE));
+        dc.Draw3dRect(box, frame, frame);
+    } else {
+        dc.FillSolidRect(box, back);
+        dc.Draw3dRect(box, frame, KepGetSysColor(COLOR_BTNHIGHLIGHT));
+        dc.SetTextColor(text);
+        KepRect inner = box;
+        dc.DrawText(GetBoxText(chord), inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    }
+    dc.SelectFont(old);
+}
+
+bool CRynPatrelPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (code != BN_CLICKED)
+        return CKepForm::OnCommand(id, code, lParam);
+    switch (id) {
+    case kPlayChord:
+    case kPlayScale:
+        Play(id == kPlayChord);
+        return true;
+    case kRaiseInversion:
+        KepPostNotify(this, kRaise);
+        return true;
+    case kLowerInversion:
+        KepPostNotify(this, kLower);
+        return true;
+    case kSetup:
+        if (CKepApp* app = KepGetApp())
+            app->PostAppCommand(kSetupTrackCommand, true);
+        return true;
+    default:
+        return CKepForm::OnCommand(id, code, lParam);
+    }
+}
+
+void CRynPatrelPanel::Play(bool chord)
+{
+    CRynApp* app = GetRynApp();
+    const CRynLinkContext* context = Context(chord);
+    if (app == nullptr || context == nullptr || !app->HasMidiOut(true))
+        return;
+    CRynPitchArray pitches;
+    context->GetPitchWindow(pitches, chord ? nullptr : chordContext_.get());
+    pitches.RemoveEmpty();
+    const uint8_t channel = app->GetPartChannel(context->GetTrackId(), nullptr);
+    if (pitches.IsEmpty() || channel >= 16)
+        return;
+    // A chord sounds as a block for a second; a scale rises a quarter of a second a note.
+    const int step = chord ? 0 : 250;
+    const int length = chord ? 1000 : 240;
+    for (int i = 0; i < pitches.GetCount(); ++i) {
+        const uint8_t pitch = pitches.GetAt(i);
+        const auto send = [channel, pitch](bool on) {
+            if (CRynApp* current = GetRynApp()) {
+                CKepMidiBatch batch;
+                CKepMidiEvent midi;
+                batch.Add(on ? midi.SetNoteOn(channel, pitch, 100) : midi.SetNoteOff(channel, pitch, 0));
+                current->OutputBatch(batch);
+            }
+        };
+        if (i * step == 0)
+            send(true);
+        else
+            QTimer::singleShot(i * step, [send] { send(true); });
+        QTimer::singleShot(i * step + length, [send] { send(false); });
+    }
+}

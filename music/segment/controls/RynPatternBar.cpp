@@ -1,0 +1,467 @@
+#include "music/segment/controls/RynPatternBar.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
+#include "framework/controls/KepDropList.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/app/RynApp.h"
+#include "music/basics/DegreeArithmetic.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/basics/NoteNames.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/segment/controls/RynCustomInversionDlg.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace {
+constexpr uint8_t kNoPitch = 128;
+constexpr uint32_t kChordKind = 0x31830001;
+constexpr int kItemNamePreference = 202;
+constexpr int kItemDegreeMode = 203;
+constexpr int kItemLowerCase = 212;
+constexpr int kHighestBass = 84;
+constexpr int kLowestBass = 12;
+
+struct Place {
+    int id;
+    int x, y, w, h;
+    uint32_t image; // 0 for the drop-down controls
+    const char* text;
+    bool check;
+};
+// Template positions in dialog units.
+constexpr Place kPlaces[] = {
+    {CRynPatternBar::kSetRootName, 3, 1, 18, 16, 9525, "Set Root Name", true},
+    {CRynPatternBar::kRootName, 24, 3, 32, 11, 0, "Root Name", false},
+    {CRynPatternBar::kSetBass, 65, 1, 18, 16, 9523, "Set Bass Pitch", true},
+    {CRynPatternBar::kBass, 86, 3, 36, 11, 0, "Bass Pitch", false},
+    {CRynPatternBar::kSetInversion, 129, 1, 18, 16, 9524, "Set Inversion", true},
+    {CRynPatternBar::kInversion, 150, 3, 87, 11, 0, "Inversion", false},
+    {CRynPatternBar::kCustomInversion, 244, 1, 18, 16, 9533, "Custom Inversion", false},
+};
+constexpr KepSize kTemplateSize{275, 18};
+
+int32_t GeneralItem(int id, int32_t fallback)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
+}
+
+uint16_t Preference()
+{
+    return uint16_t(GeneralItem(kItemNamePreference, 0));
+}
+
+KepColor DisplayColour(uint16_t id, KepColor fallback)
+{
+    if (CKepApp* app = KepGetApp())
+        if (const auto* store = app->GetSettingsStore())
+            if (const auto* display = store->GetDisplaySettings())
+                return display->GetColor(id);
+    return fallback;
+}
+} // namespace
+
+CRynPatternBar::CRynPatternBar(QWidget* parent)
+    : CKepDialogBar(parent)
+{
+    SetTemplateSize(kTemplateSize.cx, kTemplateSize.cy);
+}
+
+CRynPatternBar::~CRynPatternBar()
+{
+    // The holder lives in the main window while a list is open; it goes with the bar.
+    delete holder_;
+}
+
+bool CRynPatternBar::Create(QWidget* parent, int id)
+{
+    setParent(parent);
+    KepSetControlId(this, id);
+    for (const Place& place : kPlaces) {
+        const KepSize origin = MapDialogUnits({place.x, place.y});
+        const KepSize size = MapDialogUnits({place.w, place.h});
+        QWidget* control = nullptr;
+        if (place.image != 0) {
+            auto* button = new CKepButton(this);
+            button->Create("", place.check ? BS_CHECKBOX : BS_PUSHBUTTON, place.id);
+            button->SetImage(place.image, 16, 16);
+            control = button;
+        } else {
+            auto* drop = new CKepDropCtrl(false, true, true, this);
+            KepSetControlId(drop, place.id);
+            control = drop;
+        }
+        control->setToolTip(QString::fromLatin1(place.text));
+        control->setGeometry(origin.cx, origin.cy, size.cx, size.cy);
+        control->show();
+    }
+    holder_ = new CKepDropHolder();
+    holder_->SetOwner(this);
+    UpdateBarColors();
+    UpdateControls();
+    return true;
+}
+
+bool CRynPatternBar::CloseDropLists()
+{
+    if (holder_ == nullptr || !holder_->IsOpen())
+        return false;
+    holder_->CancelDrop(false);
+    return true;
+}
+
+void CRynPatternBar::FillBassList(std::vector<int32_t>& values, std::vector<std::string>& texts) const
+{
+    values.assign(1, kNoPitch);
+    texts.assign(1, " ");
+    const CRynPattern pattern(pattern_);
+    const uint16_t classes = pattern.GetPitchClasses();
+    const CRynFormula* type = formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
+    const uint16_t preference = Preference();
+    const int mode = GeneralItem(kItemDegreeMode, 0);
+    const bool lower = GeneralItem(kItemLowerCase, 0) != 0;
+    const uint16_t root = rootName_ != 0 ? rootName_ : DefaultSpelling();
+    for (int pitch = 87; pitch >= 9; --pitch) {
+        if ((classes & (0x8000u >> (PitchToNote(pitch) - 1))) == 0)
+            continue;
+        values.push_back(pitch);
+        texts.push_back(" " + (type != nullptr ? FormatPitchCode(type->GetPitchSpelling(root, pitch, preference, mode), lower)
+                                               : FormatPitch(pitch, preference, lower)));
+    }
+}
+
+void CRynPatternBar::OpenBassList()
+{
+    CKepDropCtrl* bass = Drop(kBass);
+    if (holder_ == nullptr || holder_->IsOpen() || bass == nullptr || !chord_ || event_ == nullptr)
+        return;
+    FillBassList(listValues_, listTexts_);
+    static KepDropListData listData;
+    listData = {&listValues_, &listTexts_, nullptr, text_, back_};
+    QWidget* main = window();
+    const QPoint origin = bass->mapTo(main, QPoint(0, 0));
+    const int height = 12 * bass->height() + 1;
+    QRect rect(origin.x() - 2, origin.y() + bass->height() + 2, bass->width() + 7, height);
+    bool downward = true;
+    if (rect.bottom() >= main->height()) {
+        const int above = origin.y();
+        const int below = main->height() - (origin.y() + bass->height());
+        if (below < above) {
+            const int top = std::max(1, origin.y() - 2 - height);
+            rect = QRect(rect.left(), top, rect.width(), origin.y() - 2 - top);
+            downward = false;
+        } else {
+            rect.setBottom(main->height() - 2);
+        }
+    }
+    newBass_ = kNoPitch;
+    KepDropOpen request;
+    request.rect = rect;
+    request.parent = main;
+    request.ownerId = kBass;
+    request.dropDown = downward;
+    request.makeList = [](QWidget* holder, int itemHeight) { return CKepDropList::Make(holder, itemHeight); };
+    request.select = true;
+    request.value = EventBass();
+    request.listData = &listData;
+    holder_->Open(request);
+}
+
+void CRynPatternBar::OnBassListReport(uint16_t code)
+{
+    if (code == KEP_DH_VALUE) {
+        newBass_ = uint8_t(holder_->GetValue());
+        const auto at = std::find(listValues_.begin(), listValues_.end(), int32_t(newBass_));
+        if (at != listValues_.end())
+            Drop(kBass)->SetText(listTexts_[size_t(at - listValues_.begin())]);
+        return;
+    }
+    if (code == KEP_DH_COMMITTED)
+        Drop(kBass)->setFocus();
+    // An unchanged or emptied choice reports nothing.
+    if (newBass_ != EventBass() && newBass_ != kNoPitch)
+        KepNotifyParent(this, kBassChanged);
+    else
+        UpdateControls();
+}
+
+KepSize CRynPatternBar::CalcFixedLayout(bool, bool) const
+{
+    return MapDialogUnits(kTemplateSize);
+}
+
+CKepButton* CRynPatternBar::Button(int id) const
+{
+    return dynamic_cast<CKepButton*>(KepGetDlgItem(this, id));
+}
+
+CKepDropCtrl* CRynPatternBar::Drop(int id) const
+{
+    return dynamic_cast<CKepDropCtrl*>(KepGetDlgItem(this, id));
+}
+
+void CRynPatternBar::SetEvent(const CKepEventKernel* event, uint16_t trackId, bool repeatCell, bool readOnly,
+                              const CRynInverter* voicingContext, const CRynFormulaSettings* formulas)
+{
+    trackId_ = trackId;
+    chord_ = (trackId >> 8) == 1;
+    repeat_ = repeatCell;
+    readOnly_ = readOnly;
+    if (voicingContext == nullptr) {
+        context_.reset();
+    } else {
+        if (!context_)
+            context_ = std::make_unique<CRynInverter>();
+        context_->Copy(*voicingContext);
+    }
+    formulas_ = formulas;
+    if (formulas_ == nullptr)
+        if (CRynApp* app = GetRynApp())
+            formulas_ = app->GetActiveFormulas(chord_);
+    // A harmony event of the other kind of track is not shown.
+    event_ = event != nullptr && (event->GetType() == kChordKind) == chord_ ? event : nullptr;
+    newRootName_ = 0;
+    newBass_ = kNoPitch;
+    newVoicing_.RemoveAll();
+    pattern_ = event_ != nullptr ? event_->GetDword(0) : 0;
+    rootName_ = event_ != nullptr ? EventRootName() : 0;
+    UpdateBarColors();
+    UpdateControls();
+    update();
+}
+
+uint16_t CRynPatternBar::EventRootName() const
+{
+    const uint16_t code = uint16_t(UnpackRootCode(event_->GetWord(1)));
+    return IsNoNote(code) ? 0 : code;
+}
+
+uint8_t CRynPatternBar::EventBass() const
+{
+    return event_ != nullptr && chord_ ? event_->GetByte(2) : kNoPitch;
+}
+
+bool CRynPatternBar::HasExplicitVoicing() const
+{
+    return event_ != nullptr && chord_ && event_->GetDataSize() > 0;
+}
+
+uint16_t CRynPatternBar::DefaultSpelling() const
+{
+    const int root = CRynPattern(pattern_).GetRoot();
+    return root == 0 ? 0 : SpellNote(root, Preference());
+}
+
+void CRynPatternBar::VoiceEvent(CRynPitchArray& voicing) const
+{
+    voicing.RemoveAll();
+    if (!context_ || event_ == nullptr || !chord_)
+        return;
+    CRynInverter copy;
+    copy.Copy(*context_);
+    if (!repeat_ && (pattern_ != 0 || event_->GetDataSize() > 0))
+        copy.VoiceChord(event_);
+    voicing.Copy(copy.GetVoicing());
+}
+
+void CRynPatternBar::UpdateBarColors()
+{
+    text_ = DisplayColour(chord_ ? 203 : 207, KepGetSysColor(COLOR_WINDOWTEXT));
+    back_ = DisplayColour(chord_ ? 202 : 206, KepGetSysColor(COLOR_WINDOW));
+    for (int id : {kRootName, kBass, kInversion}) {
+        if (CKepDropCtrl* drop = Drop(id)) {
+            drop->SetColors(0, text_, back_, KepGetSysColor(COLOR_HIGHLIGHTTEXT), KepGetSysColor(COLOR_HIGHLIGHT));
+            drop->update();
+        }
+    }
+}
+
+void CRynPatternBar::OnSettingsChanged()
+{
+    if (isVisible())
+        UpdateBarColors();
+}
+
+void CRynPatternBar::UpdateControls()
+{
+    CKepButton* setRoot = Button(kSetRootName);
+    if (setRoot == nullptr)
+        return;
+    const CRynPattern pattern(pattern_);
+    const int root = pattern.GetRoot();
+    const bool explicitName = rootName_ != 0;
+    const bool natural = root == 0 || IsNaturalNote(root);
+    setRoot->setEnabled(!natural && !readOnly_);
+    setRoot->SetCheck(explicitName);
+    CKepDropCtrl* rootCtrl = Drop(kRootName);
+    rootCtrl->setEnabled(explicitName && !readOnly_);
+    const uint16_t shown = explicitName ? rootName_ : DefaultSpelling();
+    rootCtrl->SetText(root == 0 && !explicitName ? std::string() : " " + GetNoteName(shown));
+    Button(kCustomInversion)->setEnabled(chord_ && !readOnly_);
+
+    CKepButton* setBass = Button(kSetBass);
+    CKepDropCtrl* bass = Drop(kBass);
+    CKepButton* setInversion = Button(kSetInversion);
+    CKepDropCtrl* inversion = Drop(kInversion);
+    if (!chord_ || event_ == nullptr) {
+        for (CKepButton* b : {setBass, setInversion}) {
+            b->setEnabled(false);
+            b->SetCheck(false);
+        }
+        for (CKepDropCtrl* d : {bass, inversion}) {
+            d->setEnabled(false);
+            d->SetText("");
+        }
+        return;
+    }
+    const uint16_t preference = Preference();
+    const int mode = GeneralItem(kItemDegreeMode, 0);
+    const bool lower = GeneralItem(kItemLowerCase, 0) != 0;
+    const uint16_t nameRoot = explicitName ? rootName_ : DefaultSpelling();
+    const uint8_t eventBass = EventBass();
+    if (HasExplicitVoicing() && eventBass == kNoPitch) {
+        // A custom voicing: no bass and no inversion of its own.
+        setBass->setEnabled(pattern_ != 0 && !readOnly_);
+        setBass->SetCheck(false);
+        bass->setEnabled(!readOnly_);
+        bass->SetText("");
+        setInversion->setEnabled(false);
+        setInversion->SetCheck(false);
+        inversion->setEnabled(false);
+    } else {
+        CRynInverter copy;
+        if (context_)
+            copy.Copy(*context_);
+        if (context_ && !repeat_ && (pattern_ != 0 || event_->GetDataSize() > 0))
+            copy.VoiceChord(event_);
+        setBass->setEnabled(!readOnly_);
+        setBass->SetCheck(eventBass != kNoPitch);
+        bass->setEnabled(eventBass != kNoPitch && !readOnly_);
+        bass->SetText(" " + copy.GetBassText(pattern_, nameRoot, preference, mode, lower));
+        setInversion->setEnabled(!readOnly_);
+        setInversion->SetCheck(HasExplicitVoicing());
+        inversion->setEnabled(HasExplicitVoicing() && !readOnly_);
+        if (!HasExplicitVoicing())
+            inversion->SetText(" " + copy.GetVoicingText(pattern_, nameRoot, preference, mode, lower));
+    }
+    if (HasExplicitVoicing()) {
+        CRynPitchArray pitches;
+        pitches.SetBytes(event_->GetDataArray());
+        const CRynFormula* type = formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask())
+                                                                            : nullptr;
+        inversion->SetText(" " + pitches.GetNoteText(type, nameRoot, preference, mode, lower, true));
+    }
+}
+
+void CRynPatternBar::Notify(uint16_t code)
+{
+    KepPostNotify(this, code);
+}
+
+bool CRynPatternBar::StepBass(bool up)
+{
+    if (!chord_ || event_ == nullptr)
+        return false;
+    int from = EventBass();
+    if (from == kNoPitch) {
+        CRynPitchArray voicing;
+        VoiceEvent(voicing);
+        from = voicing.IsEmpty() ? kNoPitch : voicing.GetLowest();
+    }
+    const uint16_t classes = CRynPattern(pattern_).GetPitchClasses();
+    if (from != kNoPitch && classes != 0) {
+        for (int pitch = from + (up ? 1 : -1); up ? pitch <= kHighestBass : pitch >= kLowestBass; pitch += up ? 1 : -1) {
+            if ((classes & (0x8000u >> (PitchToNote(pitch) - 1))) != 0) {
+                newBass_ = uint8_t(pitch);
+                Notify(kBassChanged);
+                return true;
+            }
+        }
+    }
+    QApplication::beep();
+    return false;
+}
+
+void CRynPatternBar::OnCustomInversion()
+{
+    CRynCustomInversionDlg dialog(this);
+    dialog.Setup(event_, context_.get(), text_, back_, formulas_);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const bool custom = dialog.GetResult(newVoicing_);
+    Notify(custom ? kCustomVoicing : kVoicingChanged);
+}
+
+bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (readOnly_)
+        return CKepDialogBar::OnCommand(id, code, lParam);
+    if (holder_ != nullptr && id == kBass && (code == KEP_DH_VALUE || code == KEP_DH_CLOSED || code == KEP_DH_COMMITTED)) {
+        OnBassListReport(code);
+        return true;
+    }
+    switch (id) {
+    case kBass:
+        if (code == KEP_DC_DROPDOWN && !holder_->IsOpen())
+            OpenBassList();
+        else if (code == KEP_DC_DROPRELEASE && holder_->IsOpen())
+            holder_->FocusList();
+        else
+            break;
+        return true;
+    case kSetRootName:
+        if (code != BN_CLICKED || event_ == nullptr)
+            break;
+        newRootName_ = rootName_ == 0 ? DefaultSpelling() : 0;
+        Notify(kRootNameChanged);
+        return true;
+    case kRootName:
+        if (code != KEP_DC_DROPRELEASE || rootName_ == 0)
+            break;
+        newRootName_ = RespellNote(rootName_, GetAccidentals(rootName_) < 0);
+        Notify(kRootNameChanged);
+        return true;
+    case kSetBass:
+        if (code != BN_CLICKED || !chord_ || event_ == nullptr)
+            break;
+        if (EventBass() == kNoPitch) {
+            CRynPitchArray voicing;
+            VoiceEvent(voicing);
+            newBass_ = voicing.IsEmpty() ? kNoPitch : voicing.GetLowest();
+        } else {
+            newBass_ = kNoPitch;
+        }
+        Notify(kBassChanged);
+        return true;
+    case kSetInversion:
+        if (code != BN_CLICKED || !chord_ || event_ == nullptr)
+            break;
+        if (HasExplicitVoicing())
+            newVoicing_.RemoveAll();
+        else
+            VoiceEvent(newVoicing_);
+        Notify(kVoicingChanged);
+        return true;
+    case kCustomInversion:
+        if (code != BN_CLICKED || !chord_ || event_ == nullptr)
+            break;
+        OnCustomInversion();
+        return true;
+    default:
+        break;
+    }
+    return CKepDialogBar::OnCommand(id, code, lParam);
+}

@@ -1,0 +1,92 @@
+#pragma once
+#include "framework/frame/KepDialogBar.h"
+#include "music/theory/RynInverter.h"
+#include "music/theory/RynPitchArray.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKepButton;
+class CKepDropHolder;
+class CKepDropCtrl;
+class CKepEventKernel;
+class CRynFormulaSettings;
+
+// The bar of the Track view that edits the harmony of the current chord or scale cell: the
+// spelling of its root, a chord's bass pitch and its voicing. It never changes the song: it
+// works out the new value and tells its parent, which applies it and hands the new event back.
+class CRynPatternBar : public CKepDialogBar {
+public:
+    static constexpr int kSetRootName = 11470;
+    static constexpr int kRootName = 11386;
+    static constexpr int kSetBass = 11471;
+    static constexpr int kBass = 11473;
+    static constexpr int kSetInversion = 11472;
+    static constexpr int kInversion = 11474;
+    static constexpr int kCustomInversion = 11566;
+    // Notifications to the parent (WM_COMMAND, the bar's id in the low word).
+    static constexpr uint16_t kRootNameChanged = 0x576;
+    static constexpr uint16_t kBassChanged = 0x577;
+    static constexpr uint16_t kVoicingChanged = 0x578;
+    static constexpr uint16_t kCustomVoicing = 0x57A;
+
+    explicit CRynPatternBar(QWidget* parent = nullptr);
+    ~CRynPatternBar() override;
+
+    bool Create(QWidget* parent, int id);
+    // The caller's refresh after every change of the cell. The event stays the caller's;
+    // the voicing context is copied. Without formulas the chord set in force is used.
+    void SetEvent(const CKepEventKernel* event, uint16_t trackId, bool repeatCell, bool readOnly,
+                  const CRynInverter* voicingContext, const CRynFormulaSettings* formulas = nullptr);
+    uint16_t GetRootName() const { return newRootName_; }
+    uint8_t GetBass() const { return newBass_; }
+    const CRynPitchArray& GetVoicing() const { return newVoicing_; }
+    // The bass one chord tone up (to 84) or down (to 12); false (and a beep) when there is none.
+    bool StepBass(bool up);
+    void OnSettingsChanged();
+
+    CKepButton* Button(int id) const;
+    CKepDropCtrl* Drop(int id) const;
+    KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;
+    // Cancels an open list; true when one was open.
+    bool CloseDropLists() override;
+    CKepDropHolder* GetHolder() const { return holder_; }
+    // The bass list's candidates: the chord's tones from 87 down to 9 after a blank entry.
+    void FillBassList(std::vector<int32_t>& values, std::vector<std::string>& texts) const;
+
+protected:
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+
+private:
+    void UpdateControls();
+    void UpdateBarColors();
+    void Notify(uint16_t code);
+    void VoiceEvent(CRynPitchArray& voicing) const;
+    uint16_t DefaultSpelling() const;
+    uint16_t EventRootName() const;
+    uint8_t EventBass() const;
+    bool HasExplicitVoicing() const;
+    void OnCustomInversion();
+    void OpenBassList();
+    void OnBassListReport(uint16_t code);
+
+    KepColor text_ = 0;
+    KepColor back_ = 0;
+    uint16_t trackId_ = 0;
+    bool chord_ = false;
+    bool repeat_ = false;
+    bool readOnly_ = false;
+    std::unique_ptr<CRynInverter> context_;
+    const CKepEventKernel* event_ = nullptr;
+    const CRynFormulaSettings* formulas_ = nullptr;
+    uint32_t pattern_ = 0;
+    uint16_t rootName_ = 0;
+    uint16_t newRootName_ = 0;
+    uint8_t newBass_ = 128;
+    CRynPitchArray newVoicing_;
+    CKepDropHolder* holder_ = nullptr;
+    std::vector<int32_t> listValues_;
+    std::vector<std::string> listTexts_;
+};

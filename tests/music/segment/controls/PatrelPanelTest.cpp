@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "framework/controls/KepButton.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynScaleSegment.h"
+#include "music/segment/controls/RynPatrelPanel.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynStandardFormulas.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepWnd.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr int kPanelId = 11;
+constexpr int32_t kBar = 576;
+
+class PanelHost : public KepWnd {
+public:
+    std::vector<uint16_t> codes;
+
+protected:
+    bool OnCommand(int id, uint16_t code, LPARAM) override
+    {
+        if (id != kPanelId)
+            return false;
+        codes.push_back(code);
+        return true;
+    }
+};
+
+struct PanelFixture {
+    CRynFormulaSettings chords;
+    CRynFormulaSettings scales;
+    CRynChordSegment c;
+    CRynChordSegment f;
+    CRynScaleSegment cMajor;
+    CRynLinkContext oneChord;
+    CRynLinkContext twoChords;
+    CRynLinkContext scale;
+    PanelHost host;
+    CRynPatrelPanel* panel = new CRynPatrelPanel;
+
+    PanelFixture()
+    {
+        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                    g_rynStandardScales);
+        chords.Init(1, 3);
+        scales.Init(0, 3);
+        for (CRynSegment* s : std::initializer_list<CRynSegment*>{&c, &f, &cMajor})
+            s->SetLength(kBar, 144);
+        c.SetPattern(0x89000001);
+        f.SetPattern(0x89000006);
+        cMajor.SetPattern(0xAD500001);
+        oneChord.LinkSegment(0x0100, 0, kBar, &c, nullptr);
+        twoChords.LinkSegment(0x0100, 0, 2 * kBar, &c, nullptr);
+        twoChords.AddItem(kBar, 1, &f, nullptr);
+        scale.LinkSegment(0x0300, 0, kBar, &cMajor, nullptr);
+        host.resize(700, 500);
+        panel->Create(&host, kPanelId);
+        panel->SetFormulas(&chords, &scales);
+        panel->setGeometry(0, 0, 700, 500);
+        host.show();
+    }
+    bool Shown(int id) const { return panel->Button(id)->isVisibleTo(&host); }
+    bool Enabled(int id) const { return panel->Button(id)->isEnabled(); }
+};
+
+TEST(RelationPanel, OneChordAndOneScaleAreNamedAndPlayable)
+{
+    PanelFixture f;
+    f.panel->SetCell(true, false, false, false, 9704, &f.oneChord, &f.scale);
+    EXPECT_EQ(f.panel->GetBoxText(true), " Cmaj");
+    EXPECT_FALSE(f.panel->GetBoxText(false).empty());
+    for (int id : {CRynPatrelPanel::kPlayChord, CRynPatrelPanel::kPlayScale, CRynPatrelPanel::kRaiseInversion,
+                   CRynPatrelPanel::kLowerInversion, CRynPatrelPanel::kSetup}) {
+        EXPECT_TRUE(f.Shown(id)) << id;
+        EXPECT_TRUE(f.Enabled(id)) << id;
+    }
+    QTest::mouseClick(f.panel->Button(CRynPatrelPanel::kRaiseInversion), Qt::LeftButton);
+    QTest::mouseClick(f.panel->Button(CRynPatrelPanel::kLowerInversion), Qt::LeftButton);
+    KepDeliverPosted();
+    EXPECT_EQ(f.host.codes, (std::vector<uint16_t>{CRynPatrelPanel::kRaise, CRynPatrelPanel::kLower}));
+    // Read-only: the inversion buttons stay disabled.
+    f.panel->SetCell(true, false, false, true, 9704, &f.oneChord, &f.scale);
+    EXPECT_FALSE(f.Enabled(CRynPatrelPanel::kRaiseInversion));
+    EXPECT_TRUE(f.Enabled(CRynPatrelPanel::kPlayChord));
+}
+
+TEST(RelationPanel, TwoChordsOverTheSpanShowMultipleAndDisableChordButtons)
+{
+    PanelFixture f;
+    f.panel->SetCell(true, false, false, false, 0, &f.twoChords, nullptr);
+    EXPECT_EQ(f.panel->GetBoxText(true), " (multiple)");
+    EXPECT_FALSE(f.Enabled(CRynPatrelPanel::kPlayChord));
+    EXPECT_FALSE(f.Enabled(CRynPatrelPanel::kRaiseInversion));
+    EXPECT_FALSE(f.Enabled(CRynPatrelPanel::kLowerInversion));
+    // No scale over the span: nothing named, nothing to play.
+    EXPECT_EQ(f.panel->GetBoxText(false), "");
+    EXPECT_FALSE(f.Enabled(CRynPatrelPanel::kPlayScale));
+}
+
+TEST(RelationPanel, ScaleCellsHideTheInversionButtonsAndPlacementSwapsTheHalves)
+{
+    PanelFixture f;
+    f.panel->SetCell(false, false, false, false, 0, &f.oneChord, &f.scale);
+    EXPECT_FALSE(f.Shown(CRynPatrelPanel::kRaiseInversion));
+    EXPECT_FALSE(f.Shown(CRynPatrelPanel::kLowerInversion));
+    EXPECT_EQ(f.panel->Button(CRynPatrelPanel::kSetup)->toolTip().toStdString(), "Setup Scales");
+    // Chord on the right by default; the scale cell's buttons left of the scale's play button.
+    const int chordX = f.panel->Button(CRynPatrelPanel::kPlayChord)->x();
+    const int scaleX = f.panel->Button(CRynPatrelPanel::kPlayScale)->x();
+    EXPECT_GT(chordX, scaleX);
+    EXPECT_LT(f.panel->Button(CRynPatrelPanel::kSetup)->x(), scaleX);
+    f.panel->SetCell(true, true, false, false, 0, &f.oneChord, &f.scale);
+    EXPECT_EQ(f.panel->Button(CRynPatrelPanel::kSetup)->toolTip().toStdString(), "Setup Chords");
+    EXPECT_LT(f.panel->Button(CRynPatrelPanel::kPlayChord)->x(), f.panel->Button(CRynPatrelPanel::kPlayScale)->x());
+    EXPECT_LT(f.panel->Button(CRynPatrelPanel::kSetup)->x(), f.panel->Button(CRynPatrelPanel::kPlayChord)->x());
+    // While playing every button is hidden.
+    f.panel->SetCell(true, true, true, false, 0, &f.oneChord, &f.scale);
+    for (int id : {CRynPatrelPanel::kPlayChord, CRynPatrelPanel::kPlayScale, CRynPatrelPanel::kSetup})
+        EXPECT_FALSE(f.Shown(id)) << id;
+}
+
+} // namespace

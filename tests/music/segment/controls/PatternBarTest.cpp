@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
+#include "framework/foundation/KepEventKernel.h"
+#include "music/basics/NoteSpelling.h"
+#include "music/segment/controls/RynCustomInversionDlg.h"
+#include "music/segment/controls/RynPatternBar.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynStandardFormulas.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/KepWnd.h"
+#include "TestData.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <QListWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int kBarId = 14;
+constexpr uint16_t kChordTrack = 0x0100;
+constexpr uint16_t kScaleTrack = 0x0300;
+constexpr uint32_t kCMajor = 0x89000001;
+constexpr uint32_t kCSharpMajor = 0x89000002;
+
+CKepEventKernel Chord(uint32_t pattern, uint8_t bass = 128, std::vector<uint8_t> voicing = {}, uint16_t root = 0)
+{
+    CKepEventKernel chord;
+    chord.SetType(0x31830001);
+    chord.SetDword(0, pattern);
+    chord.SetWord(1, uint16_t(PackRootCode(root)));
+    chord.SetByte(2, bass);
+    if (!voicing.empty())
+        chord.SetDataArray(voicing);
+    return chord;
+}
+
+class BarHost : public KepWnd {
+public:
+    struct Report {
+        uint16_t code;
+        uint16_t root;
+        uint8_t bass;
+        std::vector<uint8_t> voicing;
+    };
+    std::vector<Report> reports;
+    CRynPatternBar* bar = nullptr;
+
+protected:
+    bool OnCommand(int id, uint16_t code, LPARAM) override
+    {
+        if (id != kBarId)
+            return false;
+        reports.push_back({code, bar->GetRootName(), bar->GetBass(), bar->GetVoicing().GetByteArray()});
+        return true;
+    }
+};
+
+struct BarFixture {
+    CRynFormulaSettings chords;
+    CKepEventKernel settings;
+    CRynInverter context;
+    CKepEventKernel event;
+    BarHost host;
+    CRynPatternBar* bar = new CRynPatternBar;
+
+    BarFixture()
+    {
+        KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
+        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                    g_rynStandardScales);
+        chords.Init(1, 3);
+        settings.SetType(0x31050000);
+        settings.SetDword(0, 3);
+        settings.SetByte(1, 48);
+        settings.SetByte(2, 5);
+        context.Setup(&chords, &settings);
+        host.resize(600, 40);
+        bar->Create(&host, kBarId);
+        host.bar = bar;
+        host.show();
+    }
+    void Show(const CKepEventKernel& chord, uint16_t track = kChordTrack, bool readOnly = false)
+    {
+        event = chord;
+        bar->SetEvent(&event, track, false, readOnly, &context, &chords);
+    }
+    void Click(int id)
+    {
+        QTest::mouseClick(bar->Button(id), Qt::LeftButton);
+        KepDeliverPosted();
+    }
+    std::vector<uint8_t> Voiced()
+    {
+        CRynInverter copy;
+        copy.Copy(context);
+        copy.VoiceChord(&event);
+        return copy.GetVoicing().GetByteArray();
+    }
+};
+
+TEST(PatternBar, RootNameButtonOnlyForBlackKeysAndTheControlRespellsTheName)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor));
+    EXPECT_FALSE(f.bar->Button(CRynPatternBar::kSetRootName)->isEnabled());
+    EXPECT_FALSE(f.bar->Drop(CRynPatternBar::kRootName)->isEnabled());
+    EXPECT_EQ(f.bar->Drop(CRynPatternBar::kRootName)->GetText(), " C");
+
+    f.Show(Chord(kCSharpMajor));
+    ASSERT_TRUE(f.bar->Button(CRynPatternBar::kSetRootName)->isEnabled());
+    EXPECT_FALSE(f.bar->Button(CRynPatternBar::kSetRootName)->GetCheck());
+    f.Click(CRynPatternBar::kSetRootName);
+    ASSERT_EQ(f.host.reports.size(), 1u);
+    EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kRootNameChanged);
+    const uint16_t spelled = f.host.reports[0].root;
+    EXPECT_EQ(spelled, SpellNote(2, 0));
+
+    // The parent stores the name; the control then toggles between the two spellings.
+    f.Show(Chord(kCSharpMajor, 128, {}, spelled));
+    EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetRootName)->GetCheck());
+    CKepDropCtrl* name = f.bar->Drop(CRynPatternBar::kRootName);
+    ASSERT_TRUE(name->isEnabled());
+    const std::string first = name->GetText();
+    KepNotifyParent(name, KEP_DC_DROPRELEASE);
+    KepDeliverPosted();
+    ASSERT_EQ(f.host.reports.size(), 2u);
+    const uint16_t respelled = f.host.reports[1].root;
+    f.Show(Chord(kCSharpMajor, 128, {}, respelled));
+    EXPECT_NE(name->GetText(), first);
+    KepNotifyParent(name, KEP_DC_DROPRELEASE);
+    KepDeliverPosted();
+    EXPECT_EQ(f.host.reports[2].root, spelled);
+    EXPECT_EQ((std::vector<std::string>{first, name->GetText()}), (std::vector<std::string>{" C#", " Db"}));
+
+    // Pressed again with an explicit name: back to the default spelling (0).
+    f.Click(CRynPatternBar::kSetRootName);
+    EXPECT_EQ(f.host.reports.back().root, 0);
+}
+
+TEST(PatternBar, BassAndInversionButtonsSetAndClearTheirValues)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor));
+    const std::vector<uint8_t> voiced = f.Voiced();
+    ASSERT_EQ(voiced.size(), 3u);
+    EXPECT_FALSE(f.bar->Drop(CRynPatternBar::kBass)->isEnabled());
+    EXPECT_FALSE(f.bar->Drop(CRynPatternBar::kInversion)->GetText().empty());
+    f.Click(CRynPatternBar::kSetBass);
+    f.Click(CRynPatternBar::kSetInversion);
+    ASSERT_EQ(f.host.reports.size(), 2u);
+    EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kBassChanged);
+    EXPECT_EQ(f.host.reports[0].bass, voiced[0]);
+    EXPECT_EQ(f.host.reports[1].code, CRynPatternBar::kVoicingChanged);
+    EXPECT_EQ(f.host.reports[1].voicing, voiced);
+
+    f.Show(Chord(kCMajor, voiced[0], voiced));
+    EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetBass)->GetCheck());
+    EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetInversion)->GetCheck());
+    EXPECT_TRUE(f.bar->Drop(CRynPatternBar::kBass)->isEnabled());
+    EXPECT_TRUE(f.bar->Drop(CRynPatternBar::kInversion)->isEnabled());
+    f.Click(CRynPatternBar::kSetBass);
+    f.Click(CRynPatternBar::kSetInversion);
+    EXPECT_EQ(f.host.reports[2].bass, 128);
+    EXPECT_TRUE(f.host.reports[3].voicing.empty());
+}
+
+TEST(PatternBar, ACustomVoicingWithoutBassLeavesOnlyTheBassControlOpen)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor, 128, {64, 55, 72}));
+    EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetBass)->isEnabled());
+    EXPECT_FALSE(f.bar->Button(CRynPatternBar::kSetBass)->GetCheck());
+    EXPECT_TRUE(f.bar->Drop(CRynPatternBar::kBass)->isEnabled());
+    EXPECT_EQ(f.bar->Drop(CRynPatternBar::kBass)->GetText(), "");
+    EXPECT_FALSE(f.bar->Button(CRynPatternBar::kSetInversion)->isEnabled());
+    EXPECT_FALSE(f.bar->Drop(CRynPatternBar::kInversion)->isEnabled());
+}
+
+TEST(PatternBar, StepBassMovesByChordTonesWithinItsRange)
+{
+    struct Case {
+        uint8_t bass;
+        bool up;
+        int expected; // -1: beeps, nothing reported
+    };
+    const Case cases[] = {
+        {48, true, 52}, {52, true, 55}, {48, false, 43}, {84, true, -1}, {79, true, 84}, {12, false, -1}, {16, false, 12},
+    };
+    for (const Case& c : cases) {
+        BarFixture f;
+        f.Show(Chord(kCMajor, c.bass));
+        EXPECT_EQ(f.bar->StepBass(c.up), c.expected >= 0) << int(c.bass);
+        KepDeliverPosted();
+        if (c.expected < 0) {
+            EXPECT_TRUE(f.host.reports.empty()) << int(c.bass);
+        } else {
+            ASSERT_EQ(f.host.reports.size(), 1u) << int(c.bass);
+            EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kBassChanged);
+            EXPECT_EQ(f.host.reports[0].bass, c.expected) << int(c.bass);
+        }
+    }
+    // Without a bass the step starts from the lowest voiced pitch.
+    BarFixture f;
+    f.Show(Chord(kCMajor));
+    const uint8_t lowest = f.Voiced()[0];
+    EXPECT_TRUE(f.bar->StepBass(true));
+    KepDeliverPosted();
+    ASSERT_EQ(f.host.reports.size(), 1u);
+    EXPECT_GT(f.host.reports[0].bass, lowest);
+}
+
+TEST(PatternBar, ScaleCellsAndReadOnlyCellsOfferNoVoicing)
+{
+    BarFixture f;
+    CKepEventKernel scale;
+    scale.SetType(0x33020001);
+    scale.SetDword(0, 0xAD500002);
+    f.event = scale;
+    f.bar->SetEvent(&f.event, kScaleTrack, false, false, &f.context, &f.chords);
+    for (int id : {CRynPatternBar::kSetBass, CRynPatternBar::kSetInversion, CRynPatternBar::kCustomInversion})
+        EXPECT_FALSE(f.bar->Button(id)->isEnabled()) << id;
+    EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetRootName)->isEnabled());
+    EXPECT_FALSE(f.bar->StepBass(true));
+
+    f.Show(Chord(kCSharpMajor), kChordTrack, true);
+    for (int id : {CRynPatternBar::kSetRootName, CRynPatternBar::kSetBass, CRynPatternBar::kSetInversion,
+                   CRynPatternBar::kCustomInversion})
+        EXPECT_FALSE(f.bar->Button(id)->isEnabled()) << id;
+    KepNotifyParent(f.bar->Button(CRynPatternBar::kSetBass), BN_CLICKED);
+    KepDeliverPosted();
+    EXPECT_TRUE(f.host.reports.empty());
+}
+
+TEST(PatternBar, CustomInversionReportsAPlainInversionOrACustomVoicing)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor));
+    const auto answer = [](bool uncheckTop) {
+        QTimer::singleShot(0, [uncheckTop] {
+            auto* dialog = dynamic_cast<CRynCustomInversionDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (uncheckTop)
+                dialog->GetCheck(dialog->GetVoiceCount() - 1)->click();
+            qobject_cast<QAbstractButton*>(dialog->GetDlgItem(1))->click();
+        });
+    };
+    answer(false);
+    f.Click(CRynPatternBar::kCustomInversion);
+    ASSERT_EQ(f.host.reports.size(), 1u);
+    EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kVoicingChanged);
+    EXPECT_EQ(f.host.reports[0].voicing, f.Voiced());
+    answer(true);
+    f.Click(CRynPatternBar::kCustomInversion);
+    ASSERT_EQ(f.host.reports.size(), 2u);
+    EXPECT_EQ(f.host.reports[1].code, CRynPatternBar::kCustomVoicing);
+    std::vector<uint8_t> expected = f.Voiced();
+    expected.back() = 128;
+    EXPECT_EQ(f.host.reports[1].voicing, expected);
+}
+
+TEST(PatternBar, TheBassListOffersChordTonesAndReportsOnlyAChangedChoice)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor, 48));
+    std::vector<int32_t> values;
+    std::vector<std::string> texts;
+    f.bar->FillBassList(values, texts);
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values[0], 128);
+    EXPECT_EQ(values[1], 84); // the highest C, E or G at or below 87
+    EXPECT_EQ(values.back(), 12);
+    EXPECT_EQ(texts.size(), values.size());
+
+    CKepDropCtrl* bass = f.bar->Drop(CRynPatternBar::kBass);
+    const auto open = [&]() -> QListWidget* {
+        KepNotifyParent(bass, KEP_DC_DROPDOWN);
+        KepDeliverPosted();
+        return f.bar->GetHolder()->IsOpen() ? qobject_cast<QListWidget*>(f.bar->GetHolder()->GetList()) : nullptr;
+    };
+    // Escape closes the list on the opening value: nothing is reported.
+    QListWidget* list = open();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_FALSE(f.bar->GetHolder()->IsOpen());
+    EXPECT_TRUE(f.host.reports.empty());
+    // One step down from C3 (48) is G2 (43), committed with Enter.
+    list = open();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    KepDeliverPosted();
+    ASSERT_EQ(f.host.reports.size(), 1u);
+    EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kBassChanged);
+    EXPECT_EQ(f.host.reports[0].bass, 43);
+}
+
+} // namespace
