@@ -7,6 +7,7 @@
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynDevToolsDlg.h"
 #include "music/tools/dialogs/RynMetronomeDlg.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
@@ -45,6 +46,7 @@ constexpr int kTransposeChords = 60041;
 constexpr int kPaste = 57637;
 constexpr int kUndo = 57643;
 constexpr int kRecord = 59969;
+constexpr int kDevTools = 60736;
 
 uint32_t PatternAt(const CRynSection& section, int track, int bar)
 {
@@ -334,6 +336,21 @@ TEST_F(ToolCommandsTest, RecordOnAScaleCellOpensRecordScaleAndCancelChangesNothi
     ASSERT_TRUE(reached);
     EXPECT_EQ(title, "Record Scale");
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, TheDeveloperToolsOpenOnTheirCommandWithASongOpen)
+{
+    Start();
+    EXPECT_TRUE(Enabled(kDevTools));
+    bool reached = false;
+    std::string title;
+    WhenShown<CRynDevToolsDlg>([&](CRynDevToolsDlg& dialog) {
+        title = dialog.windowTitle().toStdString();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kDevTools));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(title, "Dev Tools");
 }
 
 TEST_F(ToolCommandsTest, AScaleFoundForChordsPastesIntoTheScaleTrack)
