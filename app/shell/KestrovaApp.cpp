@@ -210,6 +210,8 @@ bool CKestrovaApp::OnCmdMsg(int id)
 
 bool CKestrovaApp::HasCommandHandler(int id)
 {
+    if (id == kKesCmdDevTools)
+        return dynamic_cast<CRynSong*>(GetDocument()) != nullptr;
     return GetZoneKeyOfCommand(id) != 0 || id == 57607 || id == 57609 || CRynApp::HasCommandHandler(id);
 }
 

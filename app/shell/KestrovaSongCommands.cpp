@@ -1,5 +1,7 @@
 #include "app/shell/KestrovaSongCommands.h"
 
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
 #include "common/VrxSystem.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/compiler/RynSoundServices.h"
@@ -8,10 +10,12 @@
 #include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songexport/RynSongExport.h"
+#include "music/tools/dialogs/RynDevToolsDlg.h"
 #include "music/views/RynSongView.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QApplication>
 #include <QMenu>
 
 
@@ -86,6 +90,11 @@ bool CKestrovaSongCommands::Run(int id, CRynSong& song)
     case kKesCmdConvertMeter:
         song.ConvertMeter();
         return true;
+    case kKesCmdDevTools: {
+        CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), QApplication::activeWindow());
+        dialog.DoModal();
+        return true;
+    }
     case kRynCommandPartSheetApply:
         song.OnPartSheetApply();
         return true;

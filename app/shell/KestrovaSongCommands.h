@@ -17,6 +17,8 @@ inline constexpr int kKesCmdPackageSong = 59778;
 inline constexpr int kKesCmdSongProtection = 59915;
 inline constexpr int kKesCmdConvertMeter = 59919;
 inline constexpr int kKesCmdChangeStyle = 59920;
+// The developer tools: on no menu, reached by its command alone.
+inline constexpr int kKesCmdDevTools = 60736;
 
 // The song commands of the program: their dialogs and Export Song installed at start-up,
 // their menu items, and the commands carried out on the open song.

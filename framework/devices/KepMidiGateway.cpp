@@ -196,6 +196,12 @@ int CKepMidiGateway::SetThruMode(uint32_t channel, uint32_t flags, uint32_t valu
     return Vrm_SetThruMode(channel, flags, value);
 }
 
+int CKepMidiGateway::SetThruMode(uint32_t channel, uint32_t flags, uint32_t value, const uint8_t* keyMap)
+{
+    CVrxTraceScope trace(kFileId, 37);
+    return Vrm_SetThruKeyMap(channel, flags, value, keyMap);
+}
+
 bool CKepMidiGateway::IsThruOwner() const
 {
     CVrxTraceScope trace(kFileId, 20);

@@ -68,6 +68,9 @@ public:
     bool OutputBatch(const CKepMidiBatch& batch);
 
     int SetThruMode(uint32_t channel, uint32_t flags, uint32_t value);
+    // Thru that plays each key as keyMap[key] (128 entries, 128: not played); none passes keys as
+    // they are.
+    int SetThruMode(uint32_t channel, uint32_t flags, uint32_t value, const uint8_t* keyMap);
     bool IsThruOwner() const;
     static uint32_t MakeThruFlags(bool first, bool second);
     void GetThruSetupEvents(std::vector<uint32_t>* events) const;

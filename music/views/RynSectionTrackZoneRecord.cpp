@@ -24,6 +24,9 @@ constexpr uint32_t kProtectRecord = 4;
 
 bool CRynSectionTrackZone::CanRecordSegment() const
 {
+    // Chords and scales record in the pattern record window, with the mouse alone if need be.
+    if (CanRecordPattern())
+        return true;
     const int kind = CurrentKind();
     CRynSection* section = Section();
     CRynApp* app = GetRynApp();
@@ -40,6 +43,10 @@ void CRynSectionTrackZone::RecordSegment()
     CRynSection* section = Section();
     if (song == nullptr || section == nullptr || !CanRecordSegment())
         return;
+    if (CanRecordPattern()) {
+        RecordPattern();
+        return;
+    }
     if (!song->CheckEditAllowed(kProtectRecord, true))
         return;
     const RynCell cell = GetGrid()->GetCursor();

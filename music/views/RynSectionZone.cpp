@@ -301,6 +301,12 @@ bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
     switch (ui.m_nID) {
     case kEditSegment:
         return set(CanEditSegment());
+    case kRecordSegment:
+        // Chord and scale cells record here in every section view; other kinds where a
+        // zone offers it.
+        if (CanRecordPattern())
+            return set(true);
+        return CRynSongZone::UpdateCommand(ui);
     case kPriorCell:
     case kNextCell:
         return set(idle && section != nullptr);
@@ -368,6 +374,12 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
     case kGuitarChord:
         CommitEdits();
         GuitarChord();
+        return true;
+    case kRecordSegment:
+        if (!CanRecordPattern())
+            return CRynSongZone::ExecuteCommand(id, true);
+        CommitEdits();
+        RecordPattern();
         return true;
     case kFirstTool:
     case kFirstTool + 1:

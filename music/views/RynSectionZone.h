@@ -51,6 +51,11 @@ protected:
     // Notes To Chords (or Scales) over the selection's melody notes; on a track of that kind
     // its Update writes the chosen chord or scale into the cursor cell.
     void NotesTool(bool chords);
+    // Record on a chord or scale cell: the chord or scale captured from played notes (or the
+    // mouse without a MIDI input) replaces the cell as one edit.
+    void RecordPattern();
+    // Not playing, with a chord or scale cell under the cursor.
+    bool CanRecordPattern() const;
     // The cursor cell replaced by a cell of its length holding the one event, as one edit.
     void InsertHarmonyEvent(int operation, const CKepEventKernel& event);
     void StepCell(bool forward);

@@ -15,6 +15,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/views/RynSongView.h"
 
@@ -27,6 +28,9 @@ constexpr uint16_t kScaleKind = 3;
 constexpr int kOpInsertChord = 143;
 constexpr int kOpInsertScale = 144;
 constexpr int kGuitarChordTool = 60037;
+constexpr int kOpRecordSegment = 119;
+constexpr int kItemRecordInversion = 214;
+constexpr int kMsgMouseInputOnly = 10602;
 } // namespace
 
 void CRynSectionZone::GuitarChord()
@@ -123,4 +127,54 @@ void CRynSectionZone::NotesTool(bool chords)
         event.MakeScale(int32_t(dialog.GetResult()), 0);
     if (event.GetKernel() != nullptr)
         InsertHarmonyEvent(chords ? kOpInsertChord : kOpInsertScale, *event.GetKernel());
+}
+
+bool CRynSectionZone::CanRecordPattern() const
+{
+    const CRynSection* section = Section();
+    const RynCell cursor = grid_->GetCursor();
+    if (IsPlaying() || section == nullptr || cursor.track == KEP_NONE || cursor.segment == KEP_NONE ||
+        section->GetSegment(cursor.track, cursor.segment) == nullptr)
+        return false;
+    const uint16_t kind = uint16_t(section->GetTrackId(cursor.track) >> 8);
+    return kind == kChordKind || kind == kScaleKind;
+}
+
+void CRynSectionZone::RecordPattern()
+{
+    CVrxTraceScope trace(kFileId, 4);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    CRynApp* app = GetRynApp();
+    const RynCell cursor = grid_->GetCursor();
+    if (song == nullptr || section == nullptr || app == nullptr || cursor.track == KEP_NONE ||
+        section->GetSegment(cursor.track, cursor.segment) == nullptr)
+        return;
+    const uint16_t track = section->GetTrackId(cursor.track);
+    const bool chord = (track >> 8) == kChordKind;
+    if (!chord && (track >> 8) != kScaleKind)
+        return;
+    if (!song->CheckEditAllowed(kProtectEdit, true))
+        return;
+    if (!app->IsMidiInOpen())
+        app->ShowMessage(kMsgMouseInputOnly, {}, kKepMbOk | kKepMbIconInformation);
+    int voices = 12;
+    if (chord) {
+        CRynInverter inverter;
+        section->PrimeInverter(inverter, cursor.segment);
+        voices = std::max(inverter.GetVoiceCount(), 1);
+    }
+    CRynConfigManager* store = app->GetMusicConfig();
+    CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
+    const int32_t kept = chord && hidden != nullptr ? hidden->GetItem(kItemRecordInversion) : 0;
+    CRynPatternRecordDlg dialog(GetSongView());
+    dialog.Setup(track, voices, kept >= 0 && kept <= 2 ? kept : 0);
+    if (dialog.DoModal() != 1)
+        return;
+    int mode = 0;
+    const CKepEventKernel* event = dialog.GetPatternEvent(&mode);
+    if (event != nullptr)
+        InsertHarmonyEvent(kOpRecordSegment, *event);
+    if (chord && store != nullptr)
+        store->SetHiddenItem(kItemRecordInversion, mode);
 }

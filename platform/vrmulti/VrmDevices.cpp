@@ -270,15 +270,13 @@ void VrmDevices::Qwerty(uint32_t shortMessage)
 
 void VrmDevices::SendThru(const uint8_t* bytes, size_t count)
 {
-    if (m_thruChannel > 15 || bytes[0] < 0x80 || bytes[0] >= 0xF0 || count > 3)
+    if (m_thruChannel > 15)
         return;
-    uint8_t message[3] = {uint8_t((bytes[0] & 0xF0) | m_thruChannel), 0, 0};
-    std::memcpy(message + 1, bytes + 1, count - 1);
     MidiOutput& target = m_thruOutput.IsOpen() ? static_cast<MidiOutput&>(m_thruOutput) : m_output;
-    target.Send(message, count);
+    m_thruRouter.Route(bytes, count, target);
 }
 
-int VrmDevices::SetThruMode(int client, uint32_t channel, uint32_t flags, uint32_t value)
+int VrmDevices::SetThruMode(int client, uint32_t channel, uint32_t flags, uint32_t value, const uint8_t* keyMap)
 {
     Guard guard(m_lock);
     m_thruFlags = flags;
@@ -287,10 +285,12 @@ int VrmDevices::SetThruMode(int client, uint32_t channel, uint32_t flags, uint32
         if (m_thruOwner.Is(client) || m_thruOwner.client < 0) {
             m_thruChannel = 128;
             m_thruOwner = {};
+            m_thruRouter.SetMode(128, 0, nullptr);
         }
         return 0;
     }
     m_thruChannel = channel;
+    m_thruRouter.SetMode(uint8_t(channel), flags, keyMap);
     m_thruOwner = {client, 0};
     MidiOutput& target = m_thruOutput.IsOpen() ? static_cast<MidiOutput&>(m_thruOutput) : m_output;
     for (uint32_t event : m_thruSetup)
@@ -508,6 +508,7 @@ void VrmDevices::ClientGone(int client)
     if (m_thruOwner.Is(client)) {
         m_thruOwner = {};
         m_thruChannel = 128;
+        m_thruRouter.SetMode(128, 0, nullptr);
     }
     if (m_streamOwner.Is(client)) {
         if (m_rendering)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/midi/MidiThruRouter.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "platform/vrmulti/VrmLockedOutput.h"
 #include "platform/vrmulti/VrmStreamPlayer.h"
@@ -53,7 +54,10 @@ public:
     // A note of the computer keyboard or an on-screen instrument: live input that also sounds.
     void Qwerty(uint32_t shortMessage);
 
-    int SetThruMode(int client, uint32_t channel, uint32_t flags, uint32_t value);
+    static constexpr size_t kKeyMapSize = 128;
+    // Each played key sounds as the key map's entry (128: not played); without a map keys pass as
+    // they are.
+    int SetThruMode(int client, uint32_t channel, uint32_t flags, uint32_t value, const uint8_t* keyMap = nullptr);
     bool IsThruOwner(int client) const;
     uint32_t GetThruSetupEvent(uint32_t index) const;
     void SetThruSetupEvent(uint32_t event);
@@ -107,6 +111,7 @@ private:
     Target m_thruOwner;
     uint32_t m_thruChannel = 128, m_thruFlags = 0, m_thruValue = 0;
     std::vector<uint32_t> m_thruSetup;
+    MidiThruRouter m_thruRouter;
 
     // The stream and what rides on it.
     std::unique_ptr<VrmPlayerThread> m_player;

@@ -278,6 +278,10 @@ int64_t VrmEngine::HandleDevices(int client, const VrmFrame& request, VrmFrame& 
         return 0;
     case VrmOp::SetThruMode:
         return devices.SetThruMode(client, uint32_t(arg(0)), uint32_t(arg(1)), uint32_t(arg(2)));
+    case VrmOp::SetThruKeyMap:
+        if (request.blob.size() != VrmDevices::kKeyMapSize)
+            return 1;
+        return devices.SetThruMode(client, uint32_t(arg(0)), uint32_t(arg(1)), uint32_t(arg(2)), request.blob.data());
     case VrmOp::IsThruOwner:
         return devices.IsThruOwner(client) ? 1 : 0;
     case VrmOp::GetThruSetupEvent:

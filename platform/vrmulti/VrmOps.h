@@ -48,4 +48,6 @@ enum class VrmOp : uint32_t {
     IsHelperVisible,
     RequestHelpTopic,
     ReportNetworkState,
+    // As SetThruMode, with the 128-entry key map as the data.
+    SetThruKeyMap,
 };

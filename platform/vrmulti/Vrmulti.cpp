@@ -273,6 +273,13 @@ int Vrm_SetThruMode(uint32_t channel, uint32_t flags, uint32_t value)
     return int(Call(VrmOp::SetThruMode, {channel, flags, value}));
 }
 
+int Vrm_SetThruKeyMap(uint32_t channel, uint32_t flags, uint32_t value, const uint8_t* keyMap)
+{
+    if (keyMap == nullptr)
+        return Vrm_SetThruMode(channel, flags, value);
+    return int(Vrm_Session().Call(VrmOp::SetThruKeyMap, {channel, flags, value}, Bytes(keyMap, 128)));
+}
+
 bool Vrm_IsThruOwner()
 {
     return Call(VrmOp::IsThruOwner, {}, 0) != 0;

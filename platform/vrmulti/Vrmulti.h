@@ -66,6 +66,8 @@ int Vrm_GetMidiCaps(char* buffer, int size, uint32_t device);
 int Vrm_OutputBatch(uint16_t masterVolume, uint16_t reverb, const uint32_t* records, uint32_t bytes);
 void Vrm_SendQwertyEvent(uint32_t message);
 int Vrm_SetThruMode(uint32_t channel, uint32_t flags, uint32_t value);
+// As Vrm_SetThruMode, each played key sounding as keyMap[key] (128 entries; 128: not played).
+int Vrm_SetThruKeyMap(uint32_t channel, uint32_t flags, uint32_t value, const uint8_t* keyMap);
 bool Vrm_IsThruOwner();
 uint32_t Vrm_GetThruSetupEvent(int index);
 void Vrm_SetThruSetupEvent(uint32_t event);

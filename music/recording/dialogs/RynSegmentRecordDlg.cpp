@@ -131,7 +131,7 @@ void CRynSegmentRecordDlg::RebuildMaps()
         if (CRynApp* app = GetRynApp()) {
             uint32_t channel = 0;
             app->GetThruSetting(channel, request_.partChannel == 9);
-            app->SetThruMode(channel, 0, 0);
+            app->SetThruMode(channel, 0, 0, maps_.thruMap.GetData());
         }
     }
 }
@@ -292,7 +292,8 @@ void CRynSegmentRecordDlg::TakeInput(bool on)
                     app->SetThruSetupEvents(request_.part->controllerState);
                 uint32_t channel = 0;
                 app->GetThruSetting(channel, request_.partChannel == 9);
-                app->SetThruMode(channel, 0, 0);
+                // Each key sounds the pitch of the row it records into.
+                app->SetThruMode(channel, 0, 0, maps_.thruMap.GetData());
             }
         }
         return;

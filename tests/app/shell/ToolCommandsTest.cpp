@@ -7,7 +7,9 @@
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynDevToolsDlg.h"
 #include "music/tools/dialogs/RynMetronomeDlg.h"
+#include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/events/RynChordSegment.h"
@@ -26,6 +28,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -42,6 +45,8 @@ constexpr int kNextChord = 60040;
 constexpr int kTransposeChords = 60041;
 constexpr int kPaste = 57637;
 constexpr int kUndo = 57643;
+constexpr int kRecord = 59969;
+constexpr int kDevTools = 60736;
 
 uint32_t PatternAt(const CRynSection& section, int track, int bar)
 {
@@ -273,6 +278,79 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderWritesItsChordIntoTheChordCellAsOne
     EXPECT_TRUE(Command(kUndo));
     KepDeliverPosted();
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, RecordOnAChordCellWritesThePlayedChordAsOneUndoStep)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 1);
+    app_->GetMusicConfig()->SetHiddenItem(214, 2);
+    // No MIDI input: the mouse still records, after a word that says so.
+    ASSERT_FALSE(app_->IsMidiInOpen());
+    ASSERT_TRUE(Enabled(kRecord));
+    const std::string before = songview::SectionText(Section());
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+    bool reached = false;
+    std::string title;
+    int modeShown = -1;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        title = dialog.windowTitle().toStdString();
+        modeShown = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynPatternRecordDlg::kInversion))->currentIndex();
+        std::array<uint16_t, 128> keys {};
+        for (int key : {60, 64, 67})
+            keys[size_t(key)] = 1;
+        dialog.OnMidiInput(keys.data(), 0);
+        dialog.OnCaptureTimer(1000);
+        ChooseInCombo(dialog, CRynPatternRecordDlg::kInversion, 0); // Ignore
+        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kRecord));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(title, "Record Chord");
+    EXPECT_EQ(modeShown, 2);
+    EXPECT_EQ(app_->shown, (std::vector<int>{10602}));
+    EXPECT_EQ(PatternAt(Section(), chords, 1), 0x89000001u);
+    EXPECT_EQ(app_->GetMusicConfig()->GetHiddenSettings()->GetItem(214), 0);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+    EXPECT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, RecordOnAScaleCellOpensRecordScaleAndCancelChangesNothing)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursor(Section().FindTrack(0x0300), 0);
+    const std::string before = songview::SectionText(Section());
+    bool reached = false;
+    std::string title;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        title = dialog.windowTitle().toStdString();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(title, "Record Scale");
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, TheDeveloperToolsOpenOnTheirCommandWithASongOpen)
+{
+    Start();
+    EXPECT_TRUE(Enabled(kDevTools));
+    bool reached = false;
+    std::string title;
+    WhenShown<CRynDevToolsDlg>([&](CRynDevToolsDlg& dialog) {
+        title = dialog.windowTitle().toStdString();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kDevTools));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(title, "Dev Tools");
 }
 
 TEST_F(ToolCommandsTest, AScaleFoundForChordsPastesIntoTheScaleTrack)

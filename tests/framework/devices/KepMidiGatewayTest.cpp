@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -165,6 +166,21 @@ TEST_F(KepMidiGatewayTest, ThruFlagsAndSetupEvents)
     EXPECT_TRUE(gateway.IsThruOwner());
     gateway.ApplyThru(true);
     EXPECT_FALSE(gateway.IsThruOwner());
+
+    // With a key map each key sounds as its entry; unmapped keys stay silent.
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    ASSERT_EQ(Vrm_SetMidiIn(kKepQwertyInputId, 0), 0);
+    uint8_t map[128];
+    std::memset(map, 128, sizeof map);
+    map[48] = 36;
+    EXPECT_EQ(gateway.SetThruMode(9, 0, 0, map), 0);
+    EXPECT_TRUE(gateway.IsThruOwner());
+    m_output->Clear();
+    Vrm_SendQwertyEvent(0x00643090);
+    Vrm_SendQwertyEvent(0x00643190);
+    ASSERT_EQ(m_output->Messages().size(), 1u);
+    EXPECT_EQ(m_output->Messages()[0].bytes, (std::vector<uint8_t>{0x99, 36, 100}));
+    gateway.ApplyThru(true);
 }
 
 TEST_F(KepMidiGatewayTest, TestSoundStrumsAChordOverAScaleWithTheReverbAsked)

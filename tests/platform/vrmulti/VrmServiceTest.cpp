@@ -250,6 +250,48 @@ TEST_F(VrmService, LiveInputFeedsHookControllersThruAndRecording)
     EXPECT_FALSE(first.queue.Take(message, 50));
 }
 
+TEST_F(VrmService, ThruPlaysEachKeyThroughTheKeyMap)
+{
+    Instance& first = Open(0x101);
+    RecordingMidiOutput* output = UseRecordingOutput();
+    ASSERT_EQ(first.Call(VrmOp::SetMidiOut, {VRM_SOFT_SYNTH, 0, 0}), 0);
+    ASSERT_EQ(first.Call(VrmOp::SetMidiIn, {VRM_QWERTY_INPUT, 0}), 0);
+    std::vector<uint8_t> map(128, 128);
+    map[60] = 64;
+    map[62] = 67;
+    const auto played = [&](uint32_t message) {
+        output->Clear();
+        first.Call(VrmOp::SendQwertyEvent, {message});
+        return output->Messages().empty() ? std::vector<uint8_t>() : output->Messages()[0].bytes;
+    };
+
+    // A map of the wrong size is refused and leaves the thru off.
+    EXPECT_EQ(first.Call(VrmOp::SetThruKeyMap, {2, 0, 0}, std::vector<uint8_t>(127, 60)), 1);
+    EXPECT_EQ(first.Call(VrmOp::IsThruOwner), 0);
+
+    ASSERT_EQ(first.Call(VrmOp::SetThruKeyMap, {2, 0, 0}, map), 0);
+    EXPECT_EQ(first.Call(VrmOp::IsThruOwner), 1);
+    EXPECT_EQ(played(0x00643C90), (std::vector<uint8_t>{0x92, 64, 100}));
+    // A key the map leaves out is not played; controllers pass on the thru channel.
+    EXPECT_EQ(played(0x00643D90), std::vector<uint8_t>());
+    EXPECT_EQ(played(0x007F40B0), (std::vector<uint8_t>{0xB2, 64, 127}));
+
+    // The map changes while the key is held: its release still ends the pitch it struck.
+    map[60] = 72;
+    ASSERT_EQ(first.Call(VrmOp::SetThruKeyMap, {2, 0, 0}, map), 0);
+    EXPECT_EQ(played(0x00003C80), (std::vector<uint8_t>{0x82, 64, 0}));
+    EXPECT_EQ(played(0x00503C90), (std::vector<uint8_t>{0x92, 72, 80}));
+
+    // Thru set without a map passes keys as they are again.
+    ASSERT_EQ(first.Call(VrmOp::SetThruMode, {5, 0, 0}), 0);
+    EXPECT_EQ(played(0x00643D90), (std::vector<uint8_t>{0x95, 0x3D, 100}));
+
+    // Off: the keys sound on the output as played.
+    ASSERT_EQ(first.Call(VrmOp::SetThruKeyMap, {128, 0, 0}, map), 0);
+    EXPECT_EQ(first.Call(VrmOp::IsThruOwner), 0);
+    EXPECT_EQ(played(0x00643E90), (std::vector<uint8_t>{0x90, 0x3E, 100}));
+}
+
 TEST_F(VrmService, RecordingArrivesOnceWhenTheStreamEnds)
 {
     Instance& first = Open(0x101);
