@@ -209,7 +209,8 @@ bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
         return false;
     const CRynSong* song = GetCurrentSong();
     CPrintingSheet sheet(type, *store, song != nullptr && song->IsProtected(),
-                         tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr, GetFrame());
+                         tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr,
+                         song != nullptr ? &song->GetSongSettings() : nullptr, GetFrame());
     printingSheet_ = &sheet;
     const int result = RunSheet(sheet);
     printingSheet_ = nullptr;
@@ -224,6 +225,11 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
     if (id == 0xC002) {
         if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
             store->SetPageSettings(printingSheet_->GetReportType(), *page);
+        return true;
+    }
+    if (id == 0xC107) {
+        if (const CRynStaffSettings* staff = printingSheet_->GetStaffCopy())
+            store->SetStaffSettings(*staff);
         return true;
     }
     if (id == 0xC004) {

@@ -6,6 +6,8 @@
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/printpages/RynStaffPage.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "platform/resources/KepResources.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr uint16_t kFileId = 9240;
 constexpr uint32_t kCaption = 26632;
 constexpr uint16_t kTopicGroup = 151;
+constexpr uint16_t kStaffGroup = 271;
+constexpr uint32_t kStaffTitle = 10510;
 constexpr size_t kTitleWidth = 12;
 constexpr WPARAM kAskTitlePages = 1;
 constexpr WPARAM kAskTitle = 2;
@@ -37,13 +41,16 @@ std::string Caption()
 } // namespace
 
 CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
-                               const CKepTopicDrawer* screen, QWidget* parent, int startPage)
+                               const CKepTopicDrawer* screen, const CRynSongSettings* song, QWidget* parent,
+                               int startPage)
     : CKepPropertySheet(Caption(), parent, startPage), type_(reportType), config_(config)
 {
     CVrxTraceScope trace(kFileId, 1);
     std::vector<uint16_t> groups;
     if (type_ == 1)
         groups.push_back(kTopicGroup);
+    if (type_ == 7 && song != nullptr)
+        groups.push_back(kStaffGroup);
     if (PageGroup(type_) != 0)
         groups.push_back(PageGroup(type_));
     for (const uint16_t group : groups) {
@@ -56,6 +63,13 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
         title_ = title->GetTitle();
     if (CKepTopicSettings* topics = GetTopicCopy())
         pages_.push_back(std::make_unique<CKepPrintTopicPage>(topics, 0, screen));
+    if (CRynStaffSettings* staff = GetStaffCopy()) {
+        auto page = std::make_unique<CRynStaffPage>();
+        page->Attach(staff, song, config.GetDisplaySettings());
+        const std::string title = KepLoadString(kStaffTitle);
+        page->SetTitle(title.empty() ? "Staff Sheet" : title);
+        pages_.push_back(std::move(page));
+    }
     if (CKepPageSettings* page = GetPageCopy())
         pages_.push_back(std::make_unique<CKepPrintPagePage>(page, type_, isProtected, 0));
     for (const auto& page : pages_)
@@ -81,6 +95,11 @@ CKepPageSettings* CPrintingSheet::GetPageCopy() const
 CKepTopicSettings* CPrintingSheet::GetTopicCopy() const
 {
     return dynamic_cast<CKepTopicSettings*>(Copy(kTopicGroup));
+}
+
+CRynStaffSettings* CPrintingSheet::GetStaffCopy() const
+{
+    return dynamic_cast<CRynStaffSettings*>(Copy(kStaffGroup));
 }
 
 CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const

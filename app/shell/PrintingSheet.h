@@ -10,19 +10,24 @@ class CKepPageSettings;
 class CKepSettings;
 class CKepTopicDrawer;
 class CKepTopicSettings;
+class CRynSongSettings;
+class CRynStaffSettings;
 
 // The Printing Options sheet of one report type (1 tutorials, 5 chord sheet, 6 lyric sheet,
 // 7 staff sheet): working copies of the type's printing groups and the pages that edit them.
-// The tutorials start with their topic page; every report has its page set-up.
+// The tutorials start with their topic page, the staff sheet with its staff page (which needs
+// the song's settings for its track names); every report has its page set-up.
 class CPrintingSheet : public CKepPropertySheet {
 public:
     CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
-                   const CKepTopicDrawer* screen, QWidget* parent = nullptr, int startPage = 0);
+                   const CKepTopicDrawer* screen, const CRynSongSettings* song = nullptr,
+                   QWidget* parent = nullptr, int startPage = 0);
     ~CPrintingSheet() override;
 
     uint16_t GetReportType() const { return type_; }
     CKepPageSettings* GetPageCopy() const;
     CKepTopicSettings* GetTopicCopy() const;
+    CRynStaffSettings* GetStaffCopy() const;
     int GetPageCount() const { return int(pages_.size()); }
     CKepPropertyPage* GetPageAt(int index) const;
 

@@ -5,6 +5,8 @@
 #include "framework/printpages/KepPrintPagePage.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/printpages/RynStaffPage.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
@@ -82,4 +84,26 @@ TEST_F(PrintingOptionsTest, AppliedPageSetUpIsStoredForItsReportOnly)
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->marginLeft, 40);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->footerCentre, 103);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(6)->marginLeft, before);
+}
+
+TEST_F(PrintingOptionsTest, TheStaffSheetsStaffPageIsStoredForThePrintout)
+{
+    ASSERT_NE(app_->GetCurrentSong(), nullptr);
+    int pages = 0;
+    std::string title;
+    app_->whileOpen = [&](CPrintingSheet& sheet) {
+        pages = sheet.GetPageCount();
+        ASSERT_NE(dynamic_cast<CRynStaffPage*>(sheet.GetPageAt(0)), nullptr);
+        EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(1)), nullptr);
+        title = sheet.GetPageAt(0)->GetTitle();
+        ASSERT_NE(sheet.GetStaffCopy(), nullptr);
+        EXPECT_NE(sheet.GetStaffCopy(), app_->GetConfigManager()->GetStaffSettings()) << "a copy";
+        EXPECT_EQ(sheet.GetStaffCopy()->GetVariant(), 0) << "the printout's settings";
+        sheet.GetStaffCopy()->m_staveSize = 180;
+        app_->GetFrame()->OnCmdMsg(CRynStaffPage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(7, nullptr));
+    EXPECT_EQ(pages, 2);
+    EXPECT_NE(title.find("Staff Sheet"), std::string::npos);
+    EXPECT_EQ(app_->GetConfigManager()->GetStaffSettings()->m_staveSize, 180);
 }
