@@ -227,6 +227,11 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
             store->SetPageSettings(printingSheet_->GetReportType(), *page);
         return true;
     }
+    if (id == 0xC001) {
+        if (const CKepFormatSettings* format = printingSheet_->GetFormatCopy())
+            store->SetFormatSettings(printingSheet_->GetReportType(), *format);
+        return true;
+    }
     if (id == 0xC107) {
         if (const CRynStaffSettings* staff = printingSheet_->GetStaffCopy())
             store->SetStaffSettings(*staff);

@@ -1,7 +1,9 @@
 #include "app/shell/PrintingSheet.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
+#include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTitleSettings.h"
@@ -51,6 +53,8 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
         groups.push_back(kTopicGroup);
     if (type_ == 7 && song != nullptr)
         groups.push_back(kStaffGroup);
+    if (config.FormatGroupOf(type_) != 0)
+        groups.push_back(config.FormatGroupOf(type_));
     if (PageGroup(type_) != 0)
         groups.push_back(PageGroup(type_));
     for (const uint16_t group : groups) {
@@ -70,6 +74,8 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
         page->SetTitle(title.empty() ? "Staff Sheet" : title);
         pages_.push_back(std::move(page));
     }
+    if (CKepFormatSettings* format = GetFormatCopy())
+        pages_.push_back(std::make_unique<CKepPrintFormatPage>(format, type_, 0));
     if (CKepPageSettings* page = GetPageCopy())
         pages_.push_back(std::make_unique<CKepPrintPagePage>(page, type_, isProtected, 0));
     for (const auto& page : pages_)
@@ -90,6 +96,11 @@ CKepSettings* CPrintingSheet::Copy(uint16_t group) const
 CKepPageSettings* CPrintingSheet::GetPageCopy() const
 {
     return dynamic_cast<CKepPageSettings*>(Copy(PageGroup(type_)));
+}
+
+CKepFormatSettings* CPrintingSheet::GetFormatCopy() const
+{
+    return dynamic_cast<CKepFormatSettings*>(Copy(config_.FormatGroupOf(type_)));
 }
 
 CKepTopicSettings* CPrintingSheet::GetTopicCopy() const

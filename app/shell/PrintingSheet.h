@@ -6,6 +6,7 @@
 #include <vector>
 
 class CKepConfigManager;
+class CKepFormatSettings;
 class CKepPageSettings;
 class CKepSettings;
 class CKepTopicDrawer;
@@ -16,7 +17,7 @@ class CRynStaffSettings;
 // The Printing Options sheet of one report type (1 tutorials, 5 chord sheet, 6 lyric sheet,
 // 7 staff sheet): working copies of the type's printing groups and the pages that edit them.
 // The tutorials start with their topic page, the staff sheet with its staff page (which needs
-// the song's settings for its track names); every report has its page set-up.
+// the song's settings for its track names); every report has its formatting and page set-up.
 class CPrintingSheet : public CKepPropertySheet {
 public:
     CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
@@ -26,6 +27,7 @@ public:
 
     uint16_t GetReportType() const { return type_; }
     CKepPageSettings* GetPageCopy() const;
+    CKepFormatSettings* GetFormatCopy() const;
     CKepTopicSettings* GetTopicCopy() const;
     CRynStaffSettings* GetStaffCopy() const;
     int GetPageCount() const { return int(pages_.size()); }

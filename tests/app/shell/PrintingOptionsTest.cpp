@@ -2,7 +2,9 @@
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/PrintingSheet.h"
 #include "framework/app/KepFrame.h"
+#include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
+#include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "music/notation/RynStaffSettings.h"
@@ -58,13 +60,17 @@ TEST_F(PrintingOptionsTest, EachReportHasItsPagesOnCopiesOfItsGroups)
 {
     const CConfigManager& store = *app_->GetConfigManager();
     CPrintingSheet tutorials(1, store, false, nullptr);
-    ASSERT_EQ(tutorials.GetPageCount(), 2);
+    ASSERT_EQ(tutorials.GetPageCount(), 3);
     EXPECT_NE(dynamic_cast<CKepPrintTopicPage*>(tutorials.GetPageAt(0)), nullptr);
-    EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(tutorials.GetPageAt(1)), nullptr);
+    EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(tutorials.GetPageAt(1)), nullptr);
+    EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(tutorials.GetPageAt(2)), nullptr);
     ASSERT_NE(tutorials.GetTopicCopy(), nullptr);
     for (const uint16_t type : {5, 6, 7}) {
         CPrintingSheet sheet(type, store, false, nullptr);
-        ASSERT_EQ(sheet.GetPageCount(), 1) << type;
+        ASSERT_EQ(sheet.GetPageCount(), 2) << type;
+        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(0)), nullptr) << type;
+        ASSERT_NE(sheet.GetFormatCopy(), nullptr) << type;
+        EXPECT_NE(sheet.GetFormatCopy(), store.GetFormatSettings(type)) << "a copy, not the live group";
         ASSERT_NE(sheet.GetPageCopy(), nullptr) << type;
         EXPECT_NE(sheet.GetPageCopy(), store.GetPageSettings(type)) << "a copy, not the live group";
         EXPECT_EQ(sheet.GetPageCopy()->marginLeft, store.GetPageSettings(type)->marginLeft) << type;
@@ -94,7 +100,8 @@ TEST_F(PrintingOptionsTest, TheStaffSheetsStaffPageIsStoredForThePrintout)
     app_->whileOpen = [&](CPrintingSheet& sheet) {
         pages = sheet.GetPageCount();
         ASSERT_NE(dynamic_cast<CRynStaffPage*>(sheet.GetPageAt(0)), nullptr);
-        EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(1)), nullptr);
+        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(1)), nullptr);
+        EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(2)), nullptr);
         title = sheet.GetPageAt(0)->GetTitle();
         ASSERT_NE(sheet.GetStaffCopy(), nullptr);
         EXPECT_NE(sheet.GetStaffCopy(), app_->GetConfigManager()->GetStaffSettings()) << "a copy";
@@ -103,7 +110,20 @@ TEST_F(PrintingOptionsTest, TheStaffSheetsStaffPageIsStoredForThePrintout)
         app_->GetFrame()->OnCmdMsg(CRynStaffPage::kApplyCommand);
     };
     EXPECT_TRUE(app_->RunPrintingSheet(7, nullptr));
-    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(pages, 3);
     EXPECT_NE(title.find("Staff Sheet"), std::string::npos);
     EXPECT_EQ(app_->GetConfigManager()->GetStaffSettings()->m_staveSize, 180);
+}
+
+TEST_F(PrintingOptionsTest, AppliedFormattingIsStoredForItsReportOnly)
+{
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        sheet.GetFormatCopy()->SetColorPrinting(false);
+        app_->GetFrame()->OnCmdMsg(CKepPrintFormatPage::kApplyCommand);
+    };
+    const bool before = app_->GetConfigManager()->GetFormatSettings(5)->IsColorPrinting();
+    ASSERT_TRUE(app_->GetConfigManager()->GetFormatSettings(6)->IsColorPrinting());
+    EXPECT_TRUE(app_->RunPrintingSheet(6, nullptr));
+    EXPECT_FALSE(app_->GetConfigManager()->GetFormatSettings(6)->IsColorPrinting());
+    EXPECT_EQ(app_->GetConfigManager()->GetFormatSettings(5)->IsColorPrinting(), before);
 }
