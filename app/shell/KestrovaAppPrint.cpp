@@ -12,6 +12,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/reports/KepReportManager.h"
 #include "framework/settings/KepFormatSettings.h"
+#include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/settings/KepPageSettings.h"
 #include "music/document/RynCreditSettings.h"
@@ -225,6 +226,11 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
     if (id == 0xC002) {
         if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
             store->SetPageSettings(printingSheet_->GetReportType(), *page);
+        return true;
+    }
+    if (id == 0xC003) {
+        if (const CKepTitleSettings* title = printingSheet_->GetTitleCopy())
+            store->SetTitleSettings(printingSheet_->GetReportType(), *title);
         return true;
     }
     if (id == 0xC001) {

@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
+#include "framework/printpages/KepPrintTitlePage.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepPageSettings.h"
@@ -53,6 +54,8 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
         groups.push_back(kTopicGroup);
     if (type_ == 7 && song != nullptr)
         groups.push_back(kStaffGroup);
+    if (type_ == 1 && config.TitleGroupOf(type_) != 0)
+        groups.push_back(config.TitleGroupOf(type_));
     if (config.FormatGroupOf(type_) != 0)
         groups.push_back(config.FormatGroupOf(type_));
     if (PageGroup(type_) != 0)
@@ -63,8 +66,8 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
             copy->CopyFrom(*live, true);
         copies_.emplace_back(group, std::move(copy));
     }
-    if (const CKepTitleSettings* title = config.GetTitleSettings(type_))
-        title_ = title->GetTitle();
+    if (CKepTitleSettings* title = GetTitleCopy())
+        titlePage_ = std::make_unique<CKepPrintTitlePage>(title, 0);
     if (CKepTopicSettings* topics = GetTopicCopy())
         pages_.push_back(std::make_unique<CKepPrintTopicPage>(topics, 0, screen));
     if (CRynStaffSettings* staff = GetStaffCopy()) {
@@ -103,6 +106,28 @@ CKepFormatSettings* CPrintingSheet::GetFormatCopy() const
     return dynamic_cast<CKepFormatSettings*>(Copy(config_.FormatGroupOf(type_)));
 }
 
+CKepTitleSettings* CPrintingSheet::GetTitleCopy() const
+{
+    return type_ == 1 ? dynamic_cast<CKepTitleSettings*>(Copy(config_.TitleGroupOf(type_))) : nullptr;
+}
+
+bool CPrintingSheet::IsTitlePageShown() const
+{
+    return titlePage_ != nullptr && GetPageIndex(titlePage_.get()) >= 0;
+}
+
+void CPrintingSheet::ShowTitlePage(bool show)
+{
+    if (titlePage_ == nullptr || show == IsTitlePageShown())
+        return;
+    if (show) {
+        AddPage(titlePage_.get());
+        PadPageTitles(kTitleWidth);
+    } else {
+        RemovePage(GetPageIndex(titlePage_.get()));
+    }
+}
+
 CKepTopicSettings* CPrintingSheet::GetTopicCopy() const
 {
     return dynamic_cast<CKepTopicSettings*>(Copy(kTopicGroup));
@@ -121,10 +146,17 @@ CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const
 LRESULT CPrintingSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     if (message == KEP_PAGE_ASK_SHEET) {
-        if (wParam == kAskTitle)
+        if (wParam == kAskTitle) {
+            // The working copy's title, so that an edited title shows at once.
+            title_.clear();
+            if (const CKepTitleSettings* copy = GetTitleCopy())
+                title_ = copy->GetTitle();
+            else if (const CKepTitleSettings* live = config_.GetTitleSettings(type_))
+                title_ = live->GetTitle();
             return reinterpret_cast<LRESULT>(&title_);
+        }
         if (wParam == kAskTitlePages)
-            return 0; // no Title Pages page to add or remove
+            ShowTitlePage(lParam != 0);
         return 0;
     }
     return CKepPropertySheet::OnMessage(message, wParam, lParam);

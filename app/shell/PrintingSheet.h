@@ -10,6 +10,7 @@ class CKepFormatSettings;
 class CKepPageSettings;
 class CKepSettings;
 class CKepTopicDrawer;
+class CKepTitleSettings;
 class CKepTopicSettings;
 class CRynSongSettings;
 class CRynStaffSettings;
@@ -29,6 +30,10 @@ public:
     CKepPageSettings* GetPageCopy() const;
     CKepFormatSettings* GetFormatCopy() const;
     CKepTopicSettings* GetTopicCopy() const;
+    CKepTitleSettings* GetTitleCopy() const;
+    // The Title Pages page, in the sheet or not (the tutorials show it for all tutorials only).
+    CKepPropertyPage* GetTitlePage() const { return titlePage_.get(); }
+    bool IsTitlePageShown() const;
     CRynStaffSettings* GetStaffCopy() const;
     int GetPageCount() const { return int(pages_.size()); }
     CKepPropertyPage* GetPageAt(int index) const;
@@ -41,7 +46,10 @@ private:
 
     uint16_t type_;
     const CKepConfigManager& config_;
+    void ShowTitlePage(bool show);
+
     std::string title_;
+    std::unique_ptr<CKepPropertyPage> titlePage_;
     std::vector<std::pair<uint16_t, std::unique_ptr<CKepSettings>>> copies_;
     std::vector<std::unique_ptr<CKepPropertyPage>> pages_;
 };

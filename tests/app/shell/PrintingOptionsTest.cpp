@@ -4,6 +4,8 @@
 #include "framework/app/KepFrame.h"
 #include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
+#include "framework/printpages/KepPrintTitlePage.h"
+#include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTopicSettings.h"
@@ -126,4 +128,26 @@ TEST_F(PrintingOptionsTest, AppliedFormattingIsStoredForItsReportOnly)
     EXPECT_TRUE(app_->RunPrintingSheet(6, nullptr));
     EXPECT_FALSE(app_->GetConfigManager()->GetFormatSettings(6)->IsColorPrinting());
     EXPECT_EQ(app_->GetConfigManager()->GetFormatSettings(5)->IsColorPrinting(), before);
+}
+
+TEST_F(PrintingOptionsTest, TheTutorialsTitlePageComesAndGoesWithAllTutorialsAndIsStored)
+{
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        ASSERT_NE(sheet.GetTitlePage(), nullptr);
+        CKepPropertyPage* topic = sheet.GetPageAt(0);
+        topic->SendToSheet(1, 1);
+        EXPECT_TRUE(sheet.IsTitlePageShown());
+        topic->SendToSheet(1, 1);
+        EXPECT_EQ(sheet.KepSheetWnd::GetPageCount(), 4) << "one title page only";
+        sheet.GetTitleCopy()->title = "Lessons";
+        EXPECT_EQ(*reinterpret_cast<const std::string*>(topic->SendToSheet(2, 0)), "Lessons");
+        topic->SendToSheet(1, 0);
+        EXPECT_FALSE(sheet.IsTitlePageShown());
+        app_->GetFrame()->OnCmdMsg(CKepPrintTitlePage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(1, nullptr));
+    EXPECT_EQ(app_->GetConfigManager()->GetTitleSettings(1)->title, "Lessons");
+    // The song's sheets have no title pages.
+    CPrintingSheet staff(7, *app_->GetConfigManager(), false, nullptr);
+    EXPECT_EQ(staff.GetTitlePage(), nullptr);
 }
