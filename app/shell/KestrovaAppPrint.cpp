@@ -12,6 +12,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/reports/KepReportManager.h"
 #include "framework/settings/KepFormatSettings.h"
+#include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/settings/KepPageSettings.h"
 #include "music/document/RynCreditSettings.h"
@@ -209,7 +210,8 @@ bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
         return false;
     const CRynSong* song = GetCurrentSong();
     CPrintingSheet sheet(type, *store, song != nullptr && song->IsProtected(),
-                         tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr, GetFrame());
+                         tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr,
+                         song != nullptr ? &song->GetSongSettings() : nullptr, GetFrame());
     printingSheet_ = &sheet;
     const int result = RunSheet(sheet);
     printingSheet_ = nullptr;
@@ -224,6 +226,21 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
     if (id == 0xC002) {
         if (const CKepPageSettings* page = printingSheet_->GetPageCopy())
             store->SetPageSettings(printingSheet_->GetReportType(), *page);
+        return true;
+    }
+    if (id == 0xC003) {
+        if (const CKepTitleSettings* title = printingSheet_->GetTitleCopy())
+            store->SetTitleSettings(printingSheet_->GetReportType(), *title);
+        return true;
+    }
+    if (id == 0xC001) {
+        if (const CKepFormatSettings* format = printingSheet_->GetFormatCopy())
+            store->SetFormatSettings(printingSheet_->GetReportType(), *format);
+        return true;
+    }
+    if (id == 0xC107) {
+        if (const CRynStaffSettings* staff = printingSheet_->GetStaffCopy())
+            store->SetStaffSettings(*staff);
         return true;
     }
     if (id == 0xC004) {

@@ -1,11 +1,16 @@
 #include "app/shell/PrintingSheet.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
+#include "framework/printpages/KepPrintTitlePage.h"
+#include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/printpages/RynStaffPage.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "platform/resources/KepResources.h"
 
@@ -13,6 +18,8 @@ namespace {
 constexpr uint16_t kFileId = 9240;
 constexpr uint32_t kCaption = 26632;
 constexpr uint16_t kTopicGroup = 151;
+constexpr uint16_t kStaffGroup = 271;
+constexpr uint32_t kStaffTitle = 10510;
 constexpr size_t kTitleWidth = 12;
 constexpr WPARAM kAskTitlePages = 1;
 constexpr WPARAM kAskTitle = 2;
@@ -37,13 +44,20 @@ std::string Caption()
 } // namespace
 
 CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
-                               const CKepTopicDrawer* screen, QWidget* parent, int startPage)
+                               const CKepTopicDrawer* screen, const CRynSongSettings* song, QWidget* parent,
+                               int startPage)
     : CKepPropertySheet(Caption(), parent, startPage), type_(reportType), config_(config)
 {
     CVrxTraceScope trace(kFileId, 1);
     std::vector<uint16_t> groups;
     if (type_ == 1)
         groups.push_back(kTopicGroup);
+    if (type_ == 7 && song != nullptr)
+        groups.push_back(kStaffGroup);
+    if (type_ == 1 && config.TitleGroupOf(type_) != 0)
+        groups.push_back(config.TitleGroupOf(type_));
+    if (config.FormatGroupOf(type_) != 0)
+        groups.push_back(config.FormatGroupOf(type_));
     if (PageGroup(type_) != 0)
         groups.push_back(PageGroup(type_));
     for (const uint16_t group : groups) {
@@ -52,10 +66,19 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
             copy->CopyFrom(*live, true);
         copies_.emplace_back(group, std::move(copy));
     }
-    if (const CKepTitleSettings* title = config.GetTitleSettings(type_))
-        title_ = title->GetTitle();
+    if (CKepTitleSettings* title = GetTitleCopy())
+        titlePage_ = std::make_unique<CKepPrintTitlePage>(title, 0);
     if (CKepTopicSettings* topics = GetTopicCopy())
         pages_.push_back(std::make_unique<CKepPrintTopicPage>(topics, 0, screen));
+    if (CRynStaffSettings* staff = GetStaffCopy()) {
+        auto page = std::make_unique<CRynStaffPage>();
+        page->Attach(staff, song, config.GetDisplaySettings());
+        const std::string title = KepLoadString(kStaffTitle);
+        page->SetTitle(title.empty() ? "Staff Sheet" : title);
+        pages_.push_back(std::move(page));
+    }
+    if (CKepFormatSettings* format = GetFormatCopy())
+        pages_.push_back(std::make_unique<CKepPrintFormatPage>(format, type_, 0));
     if (CKepPageSettings* page = GetPageCopy())
         pages_.push_back(std::make_unique<CKepPrintPagePage>(page, type_, isProtected, 0));
     for (const auto& page : pages_)
@@ -78,9 +101,41 @@ CKepPageSettings* CPrintingSheet::GetPageCopy() const
     return dynamic_cast<CKepPageSettings*>(Copy(PageGroup(type_)));
 }
 
+CKepFormatSettings* CPrintingSheet::GetFormatCopy() const
+{
+    return dynamic_cast<CKepFormatSettings*>(Copy(config_.FormatGroupOf(type_)));
+}
+
+CKepTitleSettings* CPrintingSheet::GetTitleCopy() const
+{
+    return type_ == 1 ? dynamic_cast<CKepTitleSettings*>(Copy(config_.TitleGroupOf(type_))) : nullptr;
+}
+
+bool CPrintingSheet::IsTitlePageShown() const
+{
+    return titlePage_ != nullptr && GetPageIndex(titlePage_.get()) >= 0;
+}
+
+void CPrintingSheet::ShowTitlePage(bool show)
+{
+    if (titlePage_ == nullptr || show == IsTitlePageShown())
+        return;
+    if (show) {
+        AddPage(titlePage_.get());
+        PadPageTitles(kTitleWidth);
+    } else {
+        RemovePage(GetPageIndex(titlePage_.get()));
+    }
+}
+
 CKepTopicSettings* CPrintingSheet::GetTopicCopy() const
 {
     return dynamic_cast<CKepTopicSettings*>(Copy(kTopicGroup));
+}
+
+CRynStaffSettings* CPrintingSheet::GetStaffCopy() const
+{
+    return dynamic_cast<CRynStaffSettings*>(Copy(kStaffGroup));
 }
 
 CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const
@@ -91,10 +146,17 @@ CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const
 LRESULT CPrintingSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     if (message == KEP_PAGE_ASK_SHEET) {
-        if (wParam == kAskTitle)
+        if (wParam == kAskTitle) {
+            // The working copy's title, so that an edited title shows at once.
+            title_.clear();
+            if (const CKepTitleSettings* copy = GetTitleCopy())
+                title_ = copy->GetTitle();
+            else if (const CKepTitleSettings* live = config_.GetTitleSettings(type_))
+                title_ = live->GetTitle();
             return reinterpret_cast<LRESULT>(&title_);
+        }
         if (wParam == kAskTitlePages)
-            return 0; // no Title Pages page to add or remove
+            ShowTitlePage(lParam != 0);
         return 0;
     }
     return CKepPropertySheet::OnMessage(message, wParam, lParam);

@@ -6,23 +6,35 @@
 #include <vector>
 
 class CKepConfigManager;
+class CKepFormatSettings;
 class CKepPageSettings;
 class CKepSettings;
 class CKepTopicDrawer;
+class CKepTitleSettings;
 class CKepTopicSettings;
+class CRynSongSettings;
+class CRynStaffSettings;
 
 // The Printing Options sheet of one report type (1 tutorials, 5 chord sheet, 6 lyric sheet,
 // 7 staff sheet): working copies of the type's printing groups and the pages that edit them.
-// The tutorials start with their topic page; every report has its page set-up.
+// The tutorials start with their topic page, the staff sheet with its staff page (which needs
+// the song's settings for its track names); every report has its formatting and page set-up.
 class CPrintingSheet : public CKepPropertySheet {
 public:
     CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
-                   const CKepTopicDrawer* screen, QWidget* parent = nullptr, int startPage = 0);
+                   const CKepTopicDrawer* screen, const CRynSongSettings* song = nullptr,
+                   QWidget* parent = nullptr, int startPage = 0);
     ~CPrintingSheet() override;
 
     uint16_t GetReportType() const { return type_; }
     CKepPageSettings* GetPageCopy() const;
+    CKepFormatSettings* GetFormatCopy() const;
     CKepTopicSettings* GetTopicCopy() const;
+    CKepTitleSettings* GetTitleCopy() const;
+    // The Title Pages page, in the sheet or not (the tutorials show it for all tutorials only).
+    CKepPropertyPage* GetTitlePage() const { return titlePage_.get(); }
+    bool IsTitlePageShown() const;
+    CRynStaffSettings* GetStaffCopy() const;
     int GetPageCount() const { return int(pages_.size()); }
     CKepPropertyPage* GetPageAt(int index) const;
 
@@ -34,7 +46,10 @@ private:
 
     uint16_t type_;
     const CKepConfigManager& config_;
+    void ShowTitlePage(bool show);
+
     std::string title_;
+    std::unique_ptr<CKepPropertyPage> titlePage_;
     std::vector<std::pair<uint16_t, std::unique_ptr<CKepSettings>>> copies_;
     std::vector<std::unique_ptr<CKepPropertyPage>> pages_;
 };

@@ -2,9 +2,15 @@
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/PrintingSheet.h"
 #include "framework/app/KepFrame.h"
+#include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
+#include "framework/printpages/KepPrintTitlePage.h"
+#include "framework/settings/KepTitleSettings.h"
+#include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "music/notation/RynStaffSettings.h"
+#include "music/printpages/RynStaffPage.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
@@ -56,13 +62,17 @@ TEST_F(PrintingOptionsTest, EachReportHasItsPagesOnCopiesOfItsGroups)
 {
     const CConfigManager& store = *app_->GetConfigManager();
     CPrintingSheet tutorials(1, store, false, nullptr);
-    ASSERT_EQ(tutorials.GetPageCount(), 2);
+    ASSERT_EQ(tutorials.GetPageCount(), 3);
     EXPECT_NE(dynamic_cast<CKepPrintTopicPage*>(tutorials.GetPageAt(0)), nullptr);
-    EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(tutorials.GetPageAt(1)), nullptr);
+    EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(tutorials.GetPageAt(1)), nullptr);
+    EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(tutorials.GetPageAt(2)), nullptr);
     ASSERT_NE(tutorials.GetTopicCopy(), nullptr);
     for (const uint16_t type : {5, 6, 7}) {
         CPrintingSheet sheet(type, store, false, nullptr);
-        ASSERT_EQ(sheet.GetPageCount(), 1) << type;
+        ASSERT_EQ(sheet.GetPageCount(), 2) << type;
+        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(0)), nullptr) << type;
+        ASSERT_NE(sheet.GetFormatCopy(), nullptr) << type;
+        EXPECT_NE(sheet.GetFormatCopy(), store.GetFormatSettings(type)) << "a copy, not the live group";
         ASSERT_NE(sheet.GetPageCopy(), nullptr) << type;
         EXPECT_NE(sheet.GetPageCopy(), store.GetPageSettings(type)) << "a copy, not the live group";
         EXPECT_EQ(sheet.GetPageCopy()->marginLeft, store.GetPageSettings(type)->marginLeft) << type;
@@ -82,4 +92,62 @@ TEST_F(PrintingOptionsTest, AppliedPageSetUpIsStoredForItsReportOnly)
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->marginLeft, 40);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(5)->footerCentre, 103);
     EXPECT_EQ(app_->GetConfigManager()->GetPageSettings(6)->marginLeft, before);
+}
+
+TEST_F(PrintingOptionsTest, TheStaffSheetsStaffPageIsStoredForThePrintout)
+{
+    ASSERT_NE(app_->GetCurrentSong(), nullptr);
+    int pages = 0;
+    std::string title;
+    app_->whileOpen = [&](CPrintingSheet& sheet) {
+        pages = sheet.GetPageCount();
+        ASSERT_NE(dynamic_cast<CRynStaffPage*>(sheet.GetPageAt(0)), nullptr);
+        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(1)), nullptr);
+        EXPECT_NE(dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(2)), nullptr);
+        title = sheet.GetPageAt(0)->GetTitle();
+        ASSERT_NE(sheet.GetStaffCopy(), nullptr);
+        EXPECT_NE(sheet.GetStaffCopy(), app_->GetConfigManager()->GetStaffSettings()) << "a copy";
+        EXPECT_EQ(sheet.GetStaffCopy()->GetVariant(), 0) << "the printout's settings";
+        sheet.GetStaffCopy()->m_staveSize = 180;
+        app_->GetFrame()->OnCmdMsg(CRynStaffPage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(7, nullptr));
+    EXPECT_EQ(pages, 3);
+    EXPECT_NE(title.find("Staff Sheet"), std::string::npos);
+    EXPECT_EQ(app_->GetConfigManager()->GetStaffSettings()->m_staveSize, 180);
+}
+
+TEST_F(PrintingOptionsTest, AppliedFormattingIsStoredForItsReportOnly)
+{
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        sheet.GetFormatCopy()->SetColorPrinting(false);
+        app_->GetFrame()->OnCmdMsg(CKepPrintFormatPage::kApplyCommand);
+    };
+    const bool before = app_->GetConfigManager()->GetFormatSettings(5)->IsColorPrinting();
+    ASSERT_TRUE(app_->GetConfigManager()->GetFormatSettings(6)->IsColorPrinting());
+    EXPECT_TRUE(app_->RunPrintingSheet(6, nullptr));
+    EXPECT_FALSE(app_->GetConfigManager()->GetFormatSettings(6)->IsColorPrinting());
+    EXPECT_EQ(app_->GetConfigManager()->GetFormatSettings(5)->IsColorPrinting(), before);
+}
+
+TEST_F(PrintingOptionsTest, TheTutorialsTitlePageComesAndGoesWithAllTutorialsAndIsStored)
+{
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        ASSERT_NE(sheet.GetTitlePage(), nullptr);
+        CKepPropertyPage* topic = sheet.GetPageAt(0);
+        topic->SendToSheet(1, 1);
+        EXPECT_TRUE(sheet.IsTitlePageShown());
+        topic->SendToSheet(1, 1);
+        EXPECT_EQ(sheet.KepSheetWnd::GetPageCount(), 4) << "one title page only";
+        sheet.GetTitleCopy()->title = "Lessons";
+        EXPECT_EQ(*reinterpret_cast<const std::string*>(topic->SendToSheet(2, 0)), "Lessons");
+        topic->SendToSheet(1, 0);
+        EXPECT_FALSE(sheet.IsTitlePageShown());
+        app_->GetFrame()->OnCmdMsg(CKepPrintTitlePage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(1, nullptr));
+    EXPECT_EQ(app_->GetConfigManager()->GetTitleSettings(1)->title, "Lessons");
+    // The song's sheets have no title pages.
+    CPrintingSheet staff(7, *app_->GetConfigManager(), false, nullptr);
+    EXPECT_EQ(staff.GetTitlePage(), nullptr);
 }

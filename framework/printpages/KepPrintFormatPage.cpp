@@ -1,0 +1,337 @@
+#include "framework/printpages/KepPrintFormatPage.h"
+
+#include "common/VrxTraceScope.h"
+#include "framework/app/KepApp.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepWindowHelpers.h"
+#include "framework/settings/KepFormatSettings.h"
+#include "framework/windows/KepColorDialog.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+constexpr uint16_t kFileId = 1128;
+constexpr int kAnsiCharset = 0;
+constexpr int kSymbolCharset = 2;
+constexpr uint32_t kOwnFace = 1;
+constexpr uint32_t kBoldBit = 2;
+constexpr uint32_t kItalicBit = 4;
+constexpr uint32_t kAlignBit = 8;
+constexpr uint32_t kSizeBit = 16;
+constexpr uint32_t kTextColorBit = 32;
+constexpr uint32_t kBackColorBit = 64;
+
+QString Text(const std::string& cp1252)
+{
+    return QString::fromStdString(Cp1252ToUtf8(cp1252));
+}
+
+QColor ToQColor(uint32_t color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+// A colour entry shows its colour as a swatch outlined in black.
+QIcon Swatch(uint32_t color)
+{
+    QPixmap pixmap(28, 12);
+    pixmap.fill(ToQColor(color));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
+    return QIcon(pixmap);
+}
+
+bool IsChecked(QWidget* item)
+{
+    auto* box = qobject_cast<QAbstractButton*>(item);
+    return box != nullptr && box->isChecked();
+}
+
+void Check(QWidget* item, bool on)
+{
+    if (auto* box = qobject_cast<QAbstractButton*>(item))
+        box->setChecked(on);
+}
+
+void Enable(QWidget* item, bool on)
+{
+    if (item != nullptr)
+        item->setEnabled(on);
+}
+
+void Show(QWidget* item, bool on)
+{
+    if (item != nullptr)
+        item->setVisible(on);
+}
+} // namespace
+
+CKepPrintFormatPage::CKepPrintFormatPage(CKepFormatSettings* settings, uint16_t reportType, uint16_t helpId)
+    : CKepPropertyPage(kDialogId, helpId), settings_(settings), reportType_(reportType)
+{
+}
+
+bool CKepPrintFormatPage::OnInitDialog()
+{
+    CVrxTraceScope trace(kFileId, 1);
+    CKepPropertyPage::OnInitDialog();
+    loading_ = true;
+    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements))) {
+        list->setSortingEnabled(true);
+        const CKepApp* app = KepGetApp();
+        for (const auto& [id, element] : settings_->Elements()) {
+            if (!CKepFormatSettings::IsElementInKind(id, reportType_))
+                continue;
+            const std::string name = CKepFormatSettings::GetElementName(id);
+            auto* item = new QListWidgetItem(Text(" " + (app != nullptr ? app->ExpandPlaceholders(name) : name)));
+            item->setData(Qt::UserRole, int(id));
+            list->addItem(item);
+        }
+        QObject::connect(list, &QListWidget::currentRowChanged, list, [this] {
+            if (!loading_)
+                SelectElement();
+        });
+    }
+    if (auto* font = qobject_cast<QComboBox*>(GetDlgItem(kFont))) {
+        FillFontCombo(font, true, kAnsiCharset);
+        FillFontCombo(font, false, kSymbolCharset);
+    }
+    if (auto* size = qobject_cast<QComboBox*>(GetDlgItem(kSize)))
+        for (const char* text : {" Smallest", " Smaller", " Normal", " Larger", " Largest"})
+            size->addItem(QString::fromLatin1(text));
+    if (auto* align = qobject_cast<QComboBox*>(GetDlgItem(kAlign)))
+        for (const char* text : {" Left", " Centre", " Right"})
+            align->addItem(QString::fromLatin1(text));
+    for (const int id : {kColor, kBack}) {
+        if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id))) {
+            for (int i = 0; i < kStandardColors; ++i)
+                combo->addItem(Swatch(GetStandardColor(i)), QStringLiteral(" "), QVariant::fromValue(uint(GetStandardColor(i))));
+            combo->setIconSize(QSize(28, 12));
+        }
+    }
+    Check(GetDlgItem(kColorPrinting), settings_->IsColorPrinting());
+    loading_ = false;
+    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements)); list != nullptr && list->count() > 0) {
+        list->setCurrentRow(0);
+        list->setFocus();
+    }
+    return false;
+}
+
+void CKepPrintFormatPage::SelectElement()
+{
+    auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements));
+    if (list == nullptr || list->currentItem() == nullptr)
+        return;
+    if (shown_ != 0)
+        StoreElement(shown_);
+    ShowElement(uint16_t(list->currentItem()->data(Qt::UserRole).toInt()));
+    update();
+}
+
+void CKepPrintFormatPage::ShowColor(QComboBox* combo, bool capable, uint32_t color)
+{
+    if (combo == nullptr)
+        return;
+    if (!capable) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    int found = -1;
+    for (int i = 0; i < kStandardColors && i < combo->count(); ++i)
+        if (combo->itemData(i).toUInt() == color)
+            found = i;
+    // At most one extra entry, for a colour that is no standard colour.
+    if (found >= 0) {
+        if (combo->count() > kStandardColors)
+            combo->removeItem(kStandardColors);
+        combo->setCurrentIndex(found);
+        return;
+    }
+    if (combo->count() <= kStandardColors)
+        combo->addItem(QStringLiteral(" "));
+    combo->setItemData(kStandardColors, QVariant::fromValue(uint(color)));
+    combo->setItemIcon(kStandardColors, Swatch(color));
+    combo->setCurrentIndex(kStandardColors);
+}
+
+void CKepPrintFormatPage::ShowElement(uint16_t id)
+{
+    const CKepPrintElement* element = settings_->GetElement(id);
+    const KepPrintElementDef* def = CKepFormatSettings::GetElementDef(id);
+    if (element == nullptr || def == nullptr)
+        return;
+    shown_ = id;
+    loading_ = true;
+    const uint32_t bits = def->fields;
+    for (const int item : {kBack, kBackLabel, kBackMore})
+        Show(GetDlgItem(item), (bits & kBackColorBit) != 0);
+    auto* font = qobject_cast<QComboBox*>(GetDlgItem(kFont));
+    int sizeFallback = -1;
+    const CKepPrintElement* source = element;
+    if ((bits & kOwnFace) == 0) {
+        const bool hasSource = def->fontSource != 0 && def->fontSource != 0xFFFF;
+        source = hasSource ? settings_->GetElement(def->fontSource) : nullptr;
+        if (source != nullptr)
+            sizeFallback = source->GetSizeStep() + 2;
+    }
+    if (font != nullptr)
+        font->setCurrentIndex(source != nullptr ? font->findText(Text(" " + source->GetFace())) : -1);
+    Check(GetDlgItem(kBold), source != nullptr && source->IsBold());
+    Check(GetDlgItem(kItalic), source != nullptr && source->IsItalic());
+    Enable(font, (bits & kOwnFace) != 0);
+    Enable(GetDlgItem(kFontLabel), (bits & kOwnFace) != 0);
+    Enable(GetDlgItem(kBold), (bits & kOwnFace) != 0 && (bits & kBoldBit) != 0);
+    Enable(GetDlgItem(kItalic), (bits & kOwnFace) != 0 && (bits & kItalicBit) != 0);
+    if (auto* size = qobject_cast<QComboBox*>(GetDlgItem(kSize)))
+        size->setCurrentIndex((bits & kSizeBit) != 0 ? element->GetSizeStep() + 2 : sizeFallback);
+    Enable(GetDlgItem(kSize), (bits & kSizeBit) != 0);
+    Enable(GetDlgItem(kSizeLabel), (bits & kSizeBit) != 0);
+    if (auto* align = qobject_cast<QComboBox*>(GetDlgItem(kAlign)))
+        align->setCurrentIndex((bits & kAlignBit) != 0 ? element->GetAlignment() + 1 : -1);
+    Enable(GetDlgItem(kAlign), (bits & kAlignBit) != 0);
+    Enable(GetDlgItem(kAlignLabel), (bits & kAlignBit) != 0);
+    ShowColor(qobject_cast<QComboBox*>(GetDlgItem(kColor)), (bits & kTextColorBit) != 0, element->GetTextColor());
+    ShowColor(qobject_cast<QComboBox*>(GetDlgItem(kBack)), (bits & kBackColorBit) != 0, element->GetBackColor());
+    for (const int item : {kColor, kColorLabel, kColorMore})
+        Enable(GetDlgItem(item), (bits & kTextColorBit) != 0);
+    for (const int item : {kBack, kBackLabel, kBackMore})
+        Enable(GetDlgItem(item), (bits & kBackColorBit) != 0);
+    loading_ = false;
+}
+
+void CKepPrintFormatPage::StoreElement(uint16_t id)
+{
+    CKepPrintElement* element = settings_->GetElement(id);
+    const KepPrintElementDef* def = CKepFormatSettings::GetElementDef(id);
+    if (!IsModified() || element == nullptr || def == nullptr)
+        return;
+    const uint32_t bits = def->fields;
+    auto* font = qobject_cast<QComboBox*>(GetDlgItem(kFont));
+    if ((bits & kOwnFace) != 0 && font != nullptr) {
+        // A face this machine lacks shows no selection and is kept as it is.
+        if (font->currentIndex() >= 0) {
+            std::string face = Utf8ToCp1252(font->currentText().toStdString());
+            if (!face.empty() && face.front() == ' ')
+                face.erase(0, 1);
+            element->SetFace(face);
+        }
+        element->SetBold((bits & kBoldBit) != 0 && IsChecked(GetDlgItem(kBold)));
+        element->SetItalic((bits & kItalicBit) != 0 && IsChecked(GetDlgItem(kItalic)));
+    } else {
+        element->SetFace("");
+        element->SetBold(false);
+        element->SetItalic(false);
+    }
+    auto index = [this](int item) {
+        auto* combo = qobject_cast<QComboBox*>(GetDlgItem(item));
+        return combo != nullptr ? combo->currentIndex() : -1;
+    };
+    auto color = [this](int item) {
+        auto* combo = qobject_cast<QComboBox*>(GetDlgItem(item));
+        return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentData().toUInt() : 0u;
+    };
+    element->SetSizeStep(int16_t((bits & kSizeBit) != 0 ? index(kSize) - 2 : 0));
+    element->SetAlignment(int16_t((bits & kAlignBit) != 0 ? index(kAlign) - 1 : 0));
+    element->SetTextColor((bits & kTextColorBit) != 0 ? color(kColor) : 0);
+    element->SetBackColor((bits & kBackColorBit) != 0 ? color(kBack) : 0);
+}
+
+void CKepPrintFormatPage::ChooseColor(bool text)
+{
+    CKepPrintElement* element = settings_->GetElement(shown_);
+    if (element == nullptr)
+        return;
+    CKepColorDialog dialog(nullptr, text ? element->GetTextColor() : element->GetBackColor(), 0, this);
+    if (dialog.DoModal() != 1)
+        return;
+    SetModified(true);
+    StoreElement(shown_);
+    if (text)
+        element->SetTextColor(dialog.GetColor());
+    else
+        element->SetBackColor(dialog.GetColor());
+    ShowElement(shown_);
+    update();
+}
+
+bool CKepPrintFormatPage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (loading_ || settings_ == nullptr)
+        return CKepPropertyPage::OnCommand(id, code, lParam);
+    const bool combo = code == CBN_SELCHANGE && (id == kFont || id == kSize || id == kAlign || id == kColor || id == kBack);
+    const bool style = code == BN_CLICKED && (id == kBold || id == kItalic);
+    if (combo || style) {
+        SetModified(true);
+        StoreElement(shown_);
+        update();
+        return true;
+    }
+    if (code != BN_CLICKED)
+        return CKepPropertyPage::OnCommand(id, code, lParam);
+    switch (id) {
+    case kColorPrinting:
+        SetModified(true);
+        settings_->SetColorPrinting(IsChecked(GetDlgItem(kColorPrinting)));
+        update();
+        return true;
+    case kColorMore:
+    case kBackMore:
+        ChooseColor(id == kColorMore);
+        return true;
+    case kReset:
+        if (CKepPrintElement* element = settings_->GetElement(shown_))
+            if (const KepPrintElementDef* def = CKepFormatSettings::GetElementDef(shown_))
+                element->SetFromDef(*def);
+        ShowElement(shown_);
+        SetModified(true);
+        update();
+        return true;
+    case kResetAll:
+        settings_->ResetDefaults();
+        ShowElement(shown_);
+        loading_ = true;
+        Check(GetDlgItem(kColorPrinting), settings_->IsColorPrinting());
+        loading_ = false;
+        SetModified(true);
+        update();
+        return true;
+    default:
+        return CKepPropertyPage::OnCommand(id, code, lParam);
+    }
+}
+
+void CKepPrintFormatPage::paintEvent(QPaintEvent* event)
+{
+    CKepPropertyPage::paintEvent(event);
+    QWidget* group = GetDlgItem(kPreview);
+    if (group == nullptr || shown_ == 0)
+        return;
+    const QRect area = group->geometry();
+    const int d = area.width() / 16;
+    const KepRect rect {area.left() + d, area.top() + area.height() / 4, area.right() - d,
+                        area.bottom() - area.height() / 8};
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    if (!settings_->DrawSample(dc, rect, shown_))
+        painter.fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()),
+                         ToQColor(KepGetSysColor(COLOR_BTNFACE)));
+}
+
+void CKepPrintFormatPage::OnOK()
+{
+    if (!IsModified())
+        return;
+    settings_->SetColorPrinting(IsChecked(GetDlgItem(kColorPrinting)));
+    if (CKepApp* app = KepGetApp())
+        app->PostAppCommand(kApplyCommand, true);
+}
