@@ -14,6 +14,7 @@ class CKepMidiTrack;
 class CKepEventState;
 class CKepMidiMap;
 class CRynFormulaSettings;
+class CRynPasteClipData;
 class CRynSection;
 class CRynSongSettings;
 struct RynExportOptions;
@@ -326,6 +327,14 @@ public:
     {
         (void)request;
         (void)choice;
+        return false;
+    }
+    // The paste choices, written straight into the paste; false drops the paste. The song's
+    // settings colour the destination tracks.
+    virtual bool PasteChoices(CRynPasteClipData& paste, const CRynSongSettings& settings)
+    {
+        (void)paste;
+        (void)settings;
         return false;
     }
     virtual std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags)

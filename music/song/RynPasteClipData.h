@@ -43,6 +43,11 @@ public:
     bool HasRepeats() const { return m_hasRepeats; }
     bool HasAutostyles() const { return m_hasAutostyles; }
     bool MeterDiffers() const { return m_meterDiffers; }
+    // Stretching or padding needs the copied bars to fit; no alignment needs the length to.
+    bool BarsFit() const { return m_barsFit; }
+    bool LengthFits() const { return m_lengthFits; }
+    bool IsTargetStyle() const { return m_targetIsStyle; }
+    const CRynSongParts* GetTargetParts() const { return m_targetParts; }
 
     // The Paste Special choices.
     uint16_t barFit = 0;

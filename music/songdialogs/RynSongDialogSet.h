@@ -39,6 +39,7 @@ public:
                 const RynBarSpanSetup& span, RynAdjustParams& params) override;
     std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags) override;
     bool PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice) override;
+    bool PasteChoices(CRynPasteClipData& paste, const CRynSongSettings& settings) override;
 
 private:
     QWidget* m_parent;

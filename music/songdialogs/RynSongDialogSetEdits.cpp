@@ -5,6 +5,7 @@
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
+#include "music/songdialogs/RynPasteChoicesDlg.h"
 #include "music/songdialogs/RynPasteStyleDlg.h"
 #include "music/songdialogs/RynSectionGotoDlg.h"
 #include "music/songdialogs/RynSectionMarkerDlg.h"
@@ -22,8 +23,9 @@ bool CRynSongDialogSet::HasDialog(int command) const
     // Go To Location, Select Range, Go To Bar, Go To Marker, Tempo and Volume Change, Section
     // Marker, Insert and Delete Bars.
     static constexpr int kCommands[] = { 59811, 59815, 59816, 59817, 59909, 59910, 59911, 59913, 59914 };
-    // Change Style for the song and the track, and Paste Style.
-    if (AdjustOperationFromCommand(command) != 0 || command == 59920 || command == 59948 || command == 59818)
+    // Change Style for the song and the track, Paste Style and the paste choices.
+    if (AdjustOperationFromCommand(command) != 0 || command == 59920 || command == 59948 || command == 59818
+        || command == 57639)
         return true;
     return std::find(std::begin(kCommands), std::end(kCommands), command) != std::end(kCommands);
 }
@@ -125,6 +127,12 @@ bool CRynSongDialogSet::PasteStyle(const RynPasteStyleRequest& request, RynPaste
     choice.repeat = dialog.GetRepeatToFill();
     choice.keepScope = dialog.GetKeepScope();
     return true;
+}
+
+bool CRynSongDialogSet::PasteChoices(CRynPasteClipData& paste, const CRynSongSettings& settings)
+{
+    CRynPasteChoicesDlg dialog(paste, &settings, m_parent);
+    return dialog.DoModal() == IDOK;
 }
 
 bool CRynSongDialogSet::ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)

@@ -84,6 +84,8 @@ protected:
     void AdjustCommand(int id);
     void ChangeStyleCommand(int id);
     void PasteStyleCommand();
+    // Pastes the section clipboard at the cursor; special asks the paste choices first.
+    void PasteCommand(bool special);
     RynCellRange SelectedArea() const;
     // The bar span record of the selection, as the span choosers start from it.
     void GetSpanSetup(RynBarSpanSetup& span) const;

@@ -13,6 +13,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSectionClipboard.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/views/RynSongCommands.h"
@@ -161,11 +162,15 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
                                 && KindHasAutostyle(GetKindTraits(Section()->GetTrackId(t) >> 8)) != 0);
         return set(!playing && !song->IsProtected() && styled && HasDialog(id));
     }
+    case kPaste:
+        return set(!playing && IsSectionClipboardAvailable());
+    case kPasteSpecial:
+        return set(!playing && IsSectionClipboardAvailable() && HasDialog(id));
     case kMute:
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Paste Special and Song Setup open dialogs this program does not have yet.
+        // Song Setup opens a dialog this program does not have yet.
         set(false);
         return false;
     }
@@ -325,6 +330,11 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
     case kPasteStyle:
         if (song->CheckEditAllowed(kProtectEdit, true))
             PasteStyleCommand();
+        return true;
+    case kPaste:
+    case kPasteSpecial:
+        if (IsSectionClipboardAvailable() && song->CheckEditAllowed(kProtectEdit, true))
+            PasteCommand(id == kPasteSpecial);
         return true;
     case kMute: {
         const uint16_t track = RuleTrack();

@@ -19,7 +19,10 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
 #include "music/settings/RynConfigManager.h"
+#include "framework/app/KepApp.h"
+#include "music/song/RynPasteClipData.h"
 #include "music/song/RynSection.h"
+#include "music/song/RynSectionClipboard.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "music/songedits/AdjustChoice.h"
@@ -387,4 +390,67 @@ void CRynSongZone::PasteStyleCommand()
     RynSongSelection after;
     GetSelection(after);
     SetSelection(section->GetBarCount() != barsBefore ? 3 : 2, pasted, after);
+}
+
+void CRynSongZone::PasteCommand(bool special)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    std::string text;
+    if (song == nullptr || section == nullptr || IsPlaying() || !GetSectionClipboardText(text))
+        return;
+    RynSongSelection selection;
+    GetSelection(selection);
+    const RynCellRange cursorRange = section->CellToRange(selection.cursor);
+    CRynPasteClipData data;
+    data.Load(text, *section, song->IsStyle(), IsNoneRange(cursorRange) ? SelectedArea() : cursorRange);
+    // Another program may have put anything under the format: what does not read is refused
+    // whole, with its reason.
+    if (!data.CheckFailure(false)) {
+        if (CKepApp* app = KepGetApp())
+            app->ShowMessage(data.GetFailure(), {}, kKepMbOk | kKepMbIconExclamation);
+        return;
+    }
+    if ((special || data.NeedsOptions()) && !CRynSong::GetDialogs()->PasteChoices(data, song->GetSongSettings()))
+        return;
+    if (data.NeedsMeterFit())
+        data.FitToTargetMeter();
+    if (data.useRepeatRenderings || data.useAutostyleRenderings)
+        data.UseRenderings();
+    if (data.fitChoice == 1 || data.fitChoice == 2)
+        data.ApplyFitChoice();
+    const int32_t barsBefore = section->GetBarCount();
+    CommitEdits();
+    song->GetUndoManager().BeginTransaction(special ? 104 : 103, GetCurrentSection(), selection.cursor,
+                                            selection.range, nullptr);
+    RynCellRange target;
+    RynCellRange changed = section->Paste(data, target);
+    const bool chords = data.NeedsFormulas(true);
+    const bool scales = data.NeedsFormulas(false);
+    if (chords || scales)
+        song->SetSongFormulas(chords ? data.GetFormulas(true) : nullptr, scales ? data.GetFormulas(false) : nullptr);
+    std::vector<RynTrackEntry> tracks;
+    for (const uint16_t id : data.targetIds)
+        if (const int index = id != 0 ? section->FindTrack(id) : -1; index >= 0)
+            tracks.push_back({id, section->GetTrackArray(index)});
+    // The tracks whose parts were widened are redrawn with the pasted cells.
+    if (const RynCellRange widened = song->WidenTrackRanges(tracks, GetCurrentSection()); !IsNoneRange(widened)) {
+        if (IsNoneRange(changed)) {
+            changed = widened;
+        } else {
+            changed.firstPosition = std::min(changed.firstPosition, widened.firstPosition);
+            changed.lastPosition = std::max(changed.lastPosition, widened.lastPosition);
+            changed.firstTrack = std::min(changed.firstTrack, widened.firstTrack);
+            changed.lastTrack = std::max(changed.lastTrack, widened.lastTrack);
+        }
+    }
+    RynSongSelection next;
+    if (!IsNoneRange(target)) {
+        next.cursor = section->CellAt(std::max(0, target.firstTrack), target.firstPosition);
+        next.range = target;
+    }
+    song->GetUndoManager().EndTransaction(GetCurrentSection(), next.cursor, next.range, nullptr);
+    song->SetModifiedFlag(true);
+    SetSelection(section->GetBarCount() != barsBefore ? 3 : 2, changed, next);
 }
