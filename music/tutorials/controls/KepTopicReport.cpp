@@ -1,5 +1,7 @@
 #include "music/tutorials/controls/KepTopicReport.h"
 
+#include "framework/preview/KepPrintPages.h"
+
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/settings/KepConfigManager.h"
@@ -253,30 +255,9 @@ void CKepTopicReport::PrintPage(KepDC& dc, int pageNumber)
 int CKepTopicReport::Print(QPrinter& printer, CKepTopicReport& report)
 {
     CVrxTraceScope trace(kFileId, 1);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-    KepPainterDC dc(painter);
-    const int resolution = printer.resolution();
-    const QRect paint = printer.pageLayout().paintRectPixels(resolution);
-    const int count = report.Paginate(dc, {paint.width(), paint.height(), resolution, resolution});
-    int first = 1;
-    int last = count;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = std::max(1, printer.fromPage());
-        last = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
-    }
-    int printed = 0;
-    for (int n = first; n <= last; ++n) {
-        if (printed > 0 && !printer.newPage())
-            break;
-        painter.save();
-        report.PrintPage(dc, n);
-        painter.restore();
-        ++printed;
-    }
-    painter.end();
-    return printed;
+    return KepPrintPages(
+        printer, [&](KepDC& dc, const KepPrinterMetrics& metrics) { return report.Paginate(dc, metrics); },
+        [&](KepDC& dc, int page) { report.PrintPage(dc, page); });
 }
 
 int CKepTopicReport::Print(QPrinter& printer, const CKepTopicDrawer& screen, const KepTopicPrintOptions& options)
