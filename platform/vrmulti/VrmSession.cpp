@@ -105,8 +105,18 @@ bool VrmSession::SpawnService(const std::string& folder)
     if (failed != 0)
         return false;
     // The service is our child until it ends; collect it then so it leaves no zombie.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    m_serviceEnded = ended;
+    std::thread([pid, ended] {
+        waitpid(pid, nullptr, 0);
+        *ended = true;
+    }).detach();
     return true;
+}
+
+bool VrmSession::ServiceEnded() const
+{
+    return m_serviceEnded && *m_serviceEnded;
 }
 
 void VrmSession::StartService()
@@ -133,18 +143,31 @@ bool VrmSession::Connect()
     const std::string socket = VrmRuntime::SocketPath(folder);
     m_client = VrmClient::Connect(socket, m_sink);
     if (!m_client) {
-        const bool spawned = m_serviceStarting || SpawnService(folder);
+        bool spawned = m_serviceStarting || SpawnService(folder);
         m_serviceStarting = false;
+        bool restarted = false;
         if (!spawned)
             m_hosted = VrmServer::Start(folder, m_config);
         // Whoever won the race to start the service, it listens within a moment.
         for (int attempt = 0; attempt < 300 && !m_client; ++attempt) {
             m_client = VrmClient::Connect(socket, m_sink);
-            if (!m_client) {
-                if (!spawned && !m_hosted)
-                    m_hosted = VrmServer::Start(folder, m_config);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (m_client)
+                break;
+            // A service started early ends when nobody comes in time (a slow first start):
+            // start it once more, and if that one ends too, serve from this process.
+            if (spawned && ServiceEnded()) {
+                spawned = !restarted && SpawnService(folder);
+                restarted = true;
             }
+            if (!spawned && !m_hosted)
+                m_hosted = VrmServer::Start(folder, m_config);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // A service that never listened: this process serves, so the instance still starts.
+        if (!m_client && !m_hosted) {
+            m_hosted = VrmServer::Start(folder, m_config);
+            if (m_hosted)
+                m_client = VrmClient::Connect(socket, m_sink);
         }
         if (!m_client)
             return false;

@@ -3,6 +3,7 @@
 #include "platform/vrmulti/VrmOps.h"
 #include "platform/vrmulti/VrmWire.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,7 @@ public:
 private:
     bool Connect();
     bool SpawnService(const std::string& folder);
+    bool ServiceEnded() const;
 
     VrmConfig m_config;
     VrmMessageSink* m_sink;
@@ -50,5 +52,7 @@ private:
     bool m_registered = false;
     // A service program started by StartService that may not listen yet.
     bool m_serviceStarting = false;
+    // Set when the last service program started here has ended (it ends when no instance comes).
+    std::shared_ptr<std::atomic<bool>> m_serviceEnded;
     int64_t m_window = 0;
 };

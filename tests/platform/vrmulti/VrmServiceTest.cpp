@@ -338,6 +338,24 @@ TEST_F(VrmService, WhenTheHostingInstanceEndsAnotherTakesOver)
     EXPECT_EQ(reply.args, (std::vector<int64_t>{1, 0x102}));
 }
 
+// A service program started at once but gone before the instance first calls (it ends when
+// nobody comes, as on a slow first start): the instance still registers instead of reporting
+// that too many instances run.
+TEST(VrmServiceStart, AServiceThatEndedBeforeTheFirstCallIsReplaced)
+{
+    VrmTestFolder folder;
+    VrmConfig config;
+    config.runtimeFolder = folder.path;
+    config.servicePath = "/bin/true";
+    config.liveAudio = false;
+    VrmSession session(config);
+    session.StartService();
+    usleep(100000);
+    EXPECT_EQ(session.Call(VrmOp::RegisterProcess), 1);
+    EXPECT_TRUE(session.IsHosting());
+    session.Call(VrmOp::UnregisterProcess);
+}
+
 TEST(VrmClientEvents, DataIsCheckedAgainstWhatTheMessageCarries)
 {
     struct Case {
