@@ -58,6 +58,7 @@ void BM_StartToMainWindow(benchmark::State& state)
     fs::copy_file(build / "app" / "kestrova", prefix / "bin" / "kestrova");
     // The sound service is installed beside the program.
     fs::copy_file(build / "platform" / "vrmulti" / "kestrova-sound", prefix / "bin" / "kestrova-sound");
+    fs::copy_file(build / "app" / "kestrova-browser.so", prefix / "bin" / "kestrova-browser.so");
     const std::string program = (prefix / "bin" / "kestrova").string();
     if (Run({(build / "app" / "kestrova-register").string(), prefix.string()}, {}) != 0) {
         state.SkipWithError("cannot write the install values");

@@ -64,14 +64,41 @@ bool CKepBrowserCtrl::Create(QWidget* parent, int controlId)
     created_ = true;
     setParent(parent);
     KepSetControlId(this, controlId);
-    if (IsEngineAllowed())
-        engine_ = KepBrowserEngine::Make(*this);
+    engineAllowed_ = IsEngineAllowed();
+    if (engineAllowed_ && isVisible())
+        StartEngine();
     return true;
 }
 
+KepBrowserEngine* CKepBrowserCtrl::LiveEngine() const
+{
+    return engine_ && engine_->IsAlive() ? engine_.get() : nullptr;
+}
+
+void CKepBrowserCtrl::StartEngine()
+{
+    if (!engineAllowed_ || engineStarted_)
+        return;
+    engineStarted_ = true;
+    engine_ = KepBrowserEngine::Make(*this);
+    if (!engine_) {
+        deferred_.reset();
+        update();
+        return;
+    }
+    engine_->Resize(size());
+    engine_->SetSilent(silent_);
+    if (deferred_) {
+        const Deferred navigation = std::move(*deferred_);
+        deferred_.reset();
+        engine_->Navigate(navigation.address, navigation.post, navigation.headers);
+    }
+}
+
+// Ready before its engine starts, as long as it may start.
 bool CKepBrowserCtrl::IsReady() const
 {
-    return engine_ && engine_->IsAlive();
+    return engineStarted_ ? LiveEngine() != nullptr : engineAllowed_;
 }
 
 bool CKepBrowserCtrl::CanPreview() const
@@ -83,8 +110,15 @@ void CKepBrowserCtrl::Navigate(const std::string& address, const std::string& fr
                                const std::string& headers)
 {
     (void)frame;
-    if (engine_ && engine_->IsAlive())
-        engine_->Navigate(address, post, headers);
+    if (engineAllowed_ && !engineStarted_) {
+        if (!isVisible()) {
+            deferred_ = Deferred{address, post, headers};
+            return;
+        }
+        StartEngine();
+    }
+    if (KepBrowserEngine* engine = LiveEngine())
+        engine->Navigate(address, post, headers);
 }
 
 void CKepBrowserCtrl::NavigateUrl(const std::string& address)
@@ -106,8 +140,9 @@ void CKepBrowserCtrl::WriteHtml(const std::string& html)
 
 void CKepBrowserCtrl::SetSilent(bool on)
 {
-    if (engine_ && engine_->IsAlive())
-        engine_->SetSilent(on);
+    silent_ = on;
+    if (KepBrowserEngine* engine = LiveEngine())
+        engine->SetSilent(on);
 }
 
 void CKepBrowserCtrl::GoBack()
@@ -206,6 +241,12 @@ void CKepBrowserCtrl::OnEngineFailed()
 {
     // The page process is gone: the placeholder takes its place, as without a browser.
     update();
+}
+
+void CKepBrowserCtrl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    StartEngine();
 }
 
 void CKepBrowserCtrl::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class KepBrowserEngine;
@@ -75,11 +76,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The engine starts when the control is first shown: until then a navigation waits.
+    struct Deferred {
+        std::string address;
+        std::string post;
+        std::string headers;
+    };
+    KepBrowserEngine* LiveEngine() const;
+    void StartEngine();
+
     int messageId_;
     bool created_ = false;
+    bool engineAllowed_ = false;
+    bool engineStarted_ = false;
+    bool silent_ = false;
     std::string pendingHtml_;
+    std::optional<Deferred> deferred_;
     NotifySink sink_;
     std::unique_ptr<KepBrowserEngine> engine_;
 };

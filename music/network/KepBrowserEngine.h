@@ -1,23 +1,24 @@
 #pragma once
+#include "music/network/KepWebView.h"
+
 #include <QSize>
 
 #include <memory>
 #include <string>
 
 class CKepBrowserCtrl;
-class KepBrowserPage;
 class QPrinter;
-class QWebEngineView;
 
-// The browser control's engine: a Qt WebEngine view filling the control, its page reporting
-// navigations back to the control. Only this file's source sees Qt WebEngine.
-class KepBrowserEngine {
+// The browser control's engine: the web engine's view filling the control (from its module,
+// loaded on first use), its events turned into the control's notifications.
+class KepBrowserEngine : public KepWebViewEvents {
 public:
     enum Command { kBack, kForward, kReload, kStop, kCut, kCopy, kPaste };
 
+    // Null when the engine's module cannot be loaded.
     static std::unique_ptr<KepBrowserEngine> Make(CKepBrowserCtrl& owner);
     explicit KepBrowserEngine(CKepBrowserCtrl& owner);
-    ~KepBrowserEngine();
+    ~KepBrowserEngine() override;
 
     bool IsAlive() const { return alive_; }
     void Navigate(const std::string& address, const std::string& post, const std::string& headers);
@@ -28,20 +29,19 @@ public:
     void PageSetup();
     void Resize(const QSize& size);
 
-    // The page's events.
-    bool AcceptNavigation(const std::string& address, bool mainFrame, bool formSubmitted);
-    void OnLoadStarted();
-    void OnLoadProgress(int percent);
-    void OnLoadFinished();
-    void OnUrlChanged(const std::string& address);
-    void OnLinkHovered(const std::string& address);
-    void OnTitleChanged(const std::string& title);
-    void OnProcessEnded();
+    // The view's events.
+    bool AcceptNavigation(const QUrl& url, bool mainFrame, bool formSubmitted) override;
+    void OnLoadStarted() override;
+    void OnLoadProgress(int percent) override;
+    void OnLoadFinished() override;
+    void OnUrlChanged(const QUrl& url) override;
+    void OnLinkHovered(const QString& url) override;
+    void OnTitleChanged(const QString& title) override;
+    void OnProcessEnded() override;
 
 private:
     CKepBrowserCtrl& owner_;
-    QWebEngineView* view_ = nullptr;
-    KepBrowserPage* page_ = nullptr;
+    std::unique_ptr<KepWebView> view_;
     std::unique_ptr<QPrinter> printer_;
     bool alive_ = true;
     bool writing_ = false;          // the control's own page text is being written
