@@ -6,10 +6,11 @@
 #include "framework/drawing/KepDrawing.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
-#include "platform/gdi/KepRecordingDC.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepVisualStyle.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -83,7 +84,9 @@ void CKepDropCtrl::SetTextFont(const KepLogFont& font) {
 void CKepDropCtrl::UpdateTextFit() {
     const int h = height();
     const int area = width() - GetButtonWidth(h) - h / 4;
-    KepRecordingDC measure;
+    // The control's own font on a one-pixel image: measuring needs no surface of its size.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    KepPainterDC measure(probe);
     measure.SelectFont(font_);
     textCut_ = measure.GetTextExtent(text_).cx > area;
 }

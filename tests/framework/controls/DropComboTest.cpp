@@ -85,6 +85,15 @@ TEST_F(DropCtrlTest, Pictures) {
     EXPECT_TRUE(MatchesGolden(ctrl->PaintedFace(), "drop_ctrl_disabled", 24, 40));
 }
 
+// Whether the text is cut is judged with the control's real font: narrow letters fit where as
+// many wide ones do not.
+TEST_F(DropCtrlTest, TextIsCutByTheWidthOfItsOwnLetters) {
+    ctrl->SetText(std::string(16, 'i'));
+    EXPECT_FALSE(ctrl->IsTextTruncated());
+    ctrl->SetText(std::string(16, 'W'));
+    EXPECT_TRUE(ctrl->IsTextTruncated());
+}
+
 class ComboTest : public ::testing::Test {
 protected:
     void SetUp() override {
