@@ -118,6 +118,7 @@ TEST_F(SongTypePageTest, OpensOnAutostyleWithTheFirstStyleAndTellsTheSheet)
     EXPECT_EQ(sheet_->notices.front(), (std::pair<WPARAM, LPARAM> { 1061, 2 }));
     EXPECT_FALSE(TestButton()->isHidden());
     EXPECT_TRUE(TestButton()->isEnabled());
+    EXPECT_EQ(TestButton()->toolTip().toStdString(), "Test Style");
     EXPECT_EQ(Grid().geometry().top(), TestButton()->geometry().top() + TestButton()->height());
 }
 
