@@ -1,6 +1,8 @@
 #pragma once
 #include "music/document/RynSong.h"
 
+class CSongSheet;
+
 // The program's song document: a song with the product's song and staff settings.
 class CKestrovaSong : public CRynSong {
 public:
@@ -9,4 +11,17 @@ public:
     // Songs, styles and all files; songs and styles each open in their own folder of the
     // user's (folder items 201 and 202, with the last folder used for each).
     std::vector<KepFileFilter> GetFileFilter(int& folderId, std::string& typeName, bool open) const override;
+
+    // Song Setup: the song sheet on copies of the song's settings, run until it closes.
+    void OnSongSetup() override;
+    // The sheet's OK or Apply (command 0xC500): the song takes the sheet's copies, as one step
+    // of the transaction the caller has open.
+    void OnSongSheetApply();
+    // The sheet while it is open, else null.
+    CSongSheet* GetSongSheet() const { return m_sheet; }
+
+private:
+    void TakeSetupCopies(const CSongSheet& sheet);
+
+    CSongSheet* m_sheet = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
+#include "app/shell/KestrovaSong.h"
+#include "app/shell/SongSheet.h"
 #include "common/VrxSystem.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/compiler/RynSoundServices.h"
@@ -97,6 +99,10 @@ bool CKestrovaSongCommands::Run(int id, CRynSong& song)
     }
     case kRynCommandPartSheetApply:
         song.OnPartSheetApply();
+        return true;
+    case CSongSheet::kApplyCommand:
+        if (auto* product = dynamic_cast<CKestrovaSong*>(&song))
+            product->OnSongSheetApply();
         return true;
     default:
         return false;

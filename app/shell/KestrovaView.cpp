@@ -422,9 +422,13 @@ void CKestrovaView::OnNotice(int id)
             mixerPanel_->Refresh();
         break;
     case kRynNoticeStaffChanged:
+        // An undo can bring back staff settings and parts together, and this notice comes
+        // first: the staff takes the song's present parts before it lays them out.
+        ShowSongSection(false);
         staff_->RefreshLayout();
         break;
     case kRynNoticeStaffSame:
+        ShowSongSection(false);
         staff_->RefreshArrangement();
         break;
     case 0xD108:

@@ -105,6 +105,8 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return set(true, settings.metronome ? 1 : 0);
     case kProtection:
         return set(true, settings.protectionFlags != 0 ? 1 : 0);
+    case kSongSetup:
+        return set(true);
     case kExchangeTracks:
         return set(!playing && settings.GetParts().HasMelodyOrRhythm());
     case kPublisher:
@@ -170,7 +172,6 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return set(KindHasNotes(traits) != 0 && track != 0,
                    KindHasNotes(traits) != 0 && track != 0 && song->IsPartMuted(track) ? 1 : 0);
     default:
-        // Song Setup opens a dialog this program does not have yet.
         set(false);
         return false;
     }
@@ -249,6 +250,12 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
         song->ToggleMetronome();
         EndEdit(true, {});
         view->SendTrackLevels(kMetronomeTrack, false);
+        return true;
+    case kSongSetup:
+        // The song sheet's OK and Apply each land in this one song-level step.
+        BeginEdit(105, true);
+        song->OnSongSetup();
+        EndEdit(true, {});
         return true;
     case kProtection:
         BeginEdit(139, true);

@@ -244,6 +244,23 @@ const std::vector<Icon>& Icons() {
          }},
         {9579, "staff", [](QPainter& p) { Staff(p, kBlue); }},
         {9572, "network", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u21C5"), kBlue, 28); }},
+        // The kinds of new song on the song sheet's Type page.
+        {9544, "standard_song",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             Glyph(p, QString::fromUtf8("\u266B"), kInk, 18, QRectF(5, 6, 22, 24));
+         }},
+        {9543, "autostyle_song",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             Glyph(p, QString::fromUtf8("\u266B"), kBlue, 18, QRectF(5, 6, 22, 24));
+             Triangle(p, {21, 1}, {31, 6}, {21, 11}, kGreen);
+         }},
+        {9545, "new_style",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             Glyph(p, QString::fromUtf8("\u2605"), kYellow, 18, QRectF(5, 6, 22, 24));
+         }},
     };
     return icons;
 }

@@ -216,14 +216,14 @@ TEST_F(SongViewTest, SongCommandsWithoutTheirDialogsAreDisabled)
     Start();
     OpenFixtureSong();
     QGuiApplication::clipboard()->clear();
-    for (int id : {57637, 57639, 59818, 59908, 59948, 59969})
+    for (int id : {57637, 57639, 59818, 59948, 59969})
         EXPECT_FALSE(Enabled(id)) << id;
     // Paste and its choices wait for cells on the clipboard.
     ASSERT_TRUE(Command(57634));
     for (int id : {57637, 57639})
         EXPECT_TRUE(Enabled(id)) << id;
     for (int id : {57632, 57634, 57642, 59808, 59812, 59900, 59904, 59912, 59916, 60032, 60037, 60040, 59811, 59815,
-                   59816, 59817, 59907, 59909, 59910, 59911, 59913, 59914, 59920, 59939, 59940, 59941, 59942, 59943,
+                   59816, 59817, 59907, 59908, 59909, 59910, 59911, 59913, 59914, 59920, 59939, 59940, 59941, 59942, 59943,
                    59944, 59945, 59947, 59968})
         EXPECT_TRUE(Enabled(id)) << id;
     // Idle: nothing to pause or stop.

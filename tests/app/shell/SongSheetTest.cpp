@@ -1,0 +1,360 @@
+// Song Setup: the song sheet opened from its command on the fixture song, its Tracks and Links
+// pages driven through their controls, what the song takes on OK and Apply, and undo.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "GoldenImage.h"
+#include "app/shell/KestrovaSong.h"
+#include "app/shell/SongLinkPage.h"
+#include "app/shell/SongSheet.h"
+#include "app/shell/SongTrackPage.h"
+#include "framework/controls/KepButton.h"
+#include "framework/controls/KepComboBox.h"
+#include "framework/controls/KepLightButton.h"
+#include "music/events/RynSongParts.h"
+#include "music/printpages/RynStaffPage.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepRecordingDC.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kSongSetup = 59908;
+constexpr int kUndo = 57643;
+
+// The parts as text: id, channel, mute, style, links.
+std::string PartsText(const CRynSongSettings& settings)
+{
+    std::string text;
+    const CRynSongParts& parts = settings.GetParts();
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        const RynPartRecord& part = *parts.GetAt(i);
+        char line[160];
+        std::snprintf(line, sizeof line, "%04X ch%d%s '%s' %04X/%04X/%04X\n", part.trackId, part.channel,
+                      (part.stateFlags & RYN_PART_MUTED) != 0 ? " muted" : "", part.styleName.c_str(), part.firstLink,
+                      part.secondLink, part.linkFlags);
+        text += line;
+    }
+    return text;
+}
+
+QAbstractButton* Button(const QWidget& page, int id)
+{
+    return qobject_cast<QAbstractButton*>(KepGetDlgItem(&page, id));
+}
+
+class SongSheetTest : public SongViewTest {
+protected:
+    // Opens Song Setup from its command and runs the body on the open sheet; the body closes it.
+    void RunSongSetup(const std::function<void(CSongSheet&)>& body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = dynamic_cast<CSongSheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr) << "Song Setup did not open";
+            ran = true;
+            body(*sheet);
+            if (QApplication::activeModalWidget() == sheet)
+                sheet->PressButton(IDCANCEL);
+        });
+        EXPECT_TRUE(Command(kSongSetup));
+        EXPECT_TRUE(ran);
+        KepDeliverPosted();
+    }
+    std::string SavedBytes(const char* name)
+    {
+        const std::string path = Path(name);
+        const std::string keep = Song().GetPath();
+        EXPECT_TRUE(Song().DoSaveAs(path));
+        const std::vector<char> bytes = songview::FileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+public:
+    CSongTrackPage& Tracks(CSongSheet& sheet)
+    {
+        sheet.SetActivePage(sheet.GetPageIndex(sheet.GetTrackPage()));
+        return *sheet.GetTrackPage();
+    }
+    CSongLinkPage& Links(CSongSheet& sheet)
+    {
+        sheet.SetActivePage(sheet.GetPageIndex(sheet.GetLinkPage()));
+        return *sheet.GetLinkPage();
+    }
+    static void Click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(4, widget->height() / 2));
+        KepDeliverPosted();
+    }
+};
+
+TEST_F(SongSheetTest, SongSetupIsEnabledAndOpensOnTracksOrOnStaffFromTheStaffView)
+{
+    Start();
+    OpenFixtureSong();
+    EXPECT_TRUE(Enabled(kSongSetup));
+    RunSongSetup([](CSongSheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Song Setup"));
+        EXPECT_EQ(sheet.GetActivePage(), sheet.GetTrackPage());
+        EXPECT_FALSE(sheet.IsWizardForm());
+    });
+    ASSERT_TRUE(View().SelectZone(203));
+    RunSongSetup([](CSongSheet& sheet) { EXPECT_EQ(sheet.GetActivePage(), sheet.GetStaffPage()); });
+}
+
+// Each edit through the page's controls, then OK: the song's parts afterwards, one undo step,
+// and undo gives the saved song back byte for byte.
+TEST_F(SongSheetTest, EditsOnTheTracksAndLinksPagesAreOneUndoStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SongSheetTest&, CSongSheet&)> edit;
+        std::string parts;
+        int tracks;
+    };
+    // The fixture's parts, in layout order, with the product's default links.
+    const std::string lyrics = "0600 ch128 '' 0000/0400/0088\n";
+    const std::string melody = "0400 ch0 '' 0000/0300/0008\n";
+    const std::string riff = "0401 ch1 '' 0000/0300/0008\n";
+    const std::string scales = "0300 ch128 '' 0100/0100/0808\n";
+    const std::string chords = "0100 ch128 '' 0000/0000/0000\n";
+    const std::string rhythm = "0200 ch2 '' 0100/0100/8008\n";
+    const std::string bass = "0402 ch3 '' 0000/0300/0008\n";
+    const std::string drums = "0500 ch9 '' 0000/0000/0000\n";
+    const std::vector<Case> cases = {
+        {"leave out Riff",
+         [](SongSheetTest& t, CSongSheet& s) { t.Click(Button(t.Tracks(s), 27662)); },
+         lyrics + melody + scales + chords + rhythm + bass + drums, 7},
+        {"leave out Chords takes Rhythm too",
+         [](SongSheetTest& t, CSongSheet& s) { t.Click(Button(t.Tracks(s), 27651)); },
+         lyrics + melody + riff + "0300 ch128 '' 0000/0000/0000\n" + bass + drums, 6},
+        {"a click on the Bass label leaves it out",
+         [](SongSheetTest& t, CSongSheet& s) { t.Click(KepGetDlgItem(&t.Tracks(s), 27660)); },
+         lyrics + melody + riff + scales + chords + rhythm + drums, 7},
+        {"mute Rhythm",
+         [](SongSheetTest& t, CSongSheet& s) { t.Click(t.Tracks(s).GetMuteLamp(5)); },
+         lyrics + melody + riff + scales + chords + "0200 ch2 muted '' 0100/0100/8008\n" + bass + drums, 8},
+        {"Bass on channel 6",
+         [](SongSheetTest& t, CSongSheet& s) {
+             CKepComboBox* combo = t.Tracks(s).GetChannelCombo(6);
+             combo->setCurrentIndex(combo->findData(5));
+             emit combo->activated(combo->currentIndex());
+         },
+         lyrics + melody + riff + scales + chords + rhythm + "0402 ch5 '' 0000/0300/0008\n" + drums, 8},
+        {"Melody no longer shows the scales",
+         [](SongSheetTest& t, CSongSheet& s) { t.Click(Button(t.Links(s), 27707)); },
+         lyrics + "0400 ch0 '' 0000/0000/0000\n" + riff + scales + chords + rhythm + bass + drums, 8},
+        {"Riff reharmonizes and Bass no longer shows the scales, by their labels",
+         [](SongSheetTest& t, CSongSheet& s) {
+             t.Click(KepGetDlgItem(&t.Links(s), 27725));
+             t.Click(KepGetDlgItem(&t.Links(s), 27719));
+         },
+         lyrics + melody + "0401 ch1 '' 0300/0300/0808\n" + scales + chords + rhythm + "0402 ch3 '' 0000/0000/0000\n"
+             + drums,
+         8},
+    };
+    Start();
+    OpenFixtureSong();
+    ASSERT_EQ(PartsText(Song().GetSongSettings()),
+              lyrics + melody + riff + scales + chords + rhythm + bass + drums);
+    const std::string before = SavedBytes("before.vrs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int steps = Song().GetUndoManager().GetCount(true);
+        RunSongSetup([&](CSongSheet& sheet) {
+            c.edit(*this, sheet);
+            sheet.PressButton(IDOK);
+        });
+        EXPECT_EQ(PartsText(Song().GetSongSettings()), c.parts);
+        EXPECT_EQ(Section().GetTrackCount(), c.tracks);
+        EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
+        EXPECT_TRUE(Command(kUndo));
+        EXPECT_EQ(SavedBytes("after.vrs"), before);
+    }
+}
+
+TEST_F(SongSheetTest, CancelAndEscapeChangeNothingAndApplyThenCancelKeepsTheApplied)
+{
+    Start();
+    OpenFixtureSong();
+    const std::string before = PartsText(Song().GetSongSettings());
+    const int steps = Song().GetUndoManager().GetCount(true);
+    RunSongSetup([this](CSongSheet& sheet) {
+        Click(Button(Tracks(sheet), 27662));
+        sheet.PressButton(IDCANCEL);
+    });
+    RunSongSetup([this](CSongSheet& sheet) {
+        Click(Tracks(sheet).GetMuteLamp(1));
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+    });
+    EXPECT_EQ(PartsText(Song().GetSongSettings()), before);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps);
+    RunSongSetup([this](CSongSheet& sheet) {
+        Click(Button(Tracks(sheet), 27662));
+        ASSERT_TRUE(sheet.PressButton(ID_APPLY_NOW));
+        EXPECT_EQ(sheet.GetApplyCount(), 1);
+        EXPECT_EQ(Song().GetSongSettings().GetParts().Lookup(0x0401), nullptr) << "Apply reached the song";
+        EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled() && sheet.GetButton(IDCANCEL)->isVisible()
+                     && sheet.GetButton(IDCANCEL)->text() == QStringLiteral("Cancel"))
+            << "Cancel reads Close after Apply";
+        sheet.PressButton(IDOK);
+    });
+    EXPECT_EQ(Song().GetSongSettings().GetParts().Lookup(0x0401), nullptr);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
+}
+
+// The include rules of the Tracks page, on the sheet's working copy.
+TEST_F(SongSheetTest, TracksPageKeepsChordsWithRhythmAndNeverLeavesTheSongEmpty)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> parts;
+        std::vector<int> clicks; // include boxes by row
+        std::vector<uint16_t> after;
+    };
+    const std::vector<Case> cases = {
+        {"only Chords and Rhythm: unchecking Chords is undone", {0x0100, 0x0200}, {4}, {0x0100, 0x0200}},
+        {"only Chords and Rhythm: unchecking Rhythm is undone", {0x0100, 0x0200}, {5}, {0x0100, 0x0200}},
+        {"with Melody: unchecking Chords takes Rhythm", {0x0400, 0x0100, 0x0200}, {4}, {0x0400}},
+        {"the last part stays", {0x0500}, {7}, {0x0500}},
+        {"checking Rhythm brings Chords", {0x0500}, {5}, {0x0100, 0x0200, 0x0500}},
+        {"Melody added in layout order", {0x0100, 0x0200}, {1}, {0x0400, 0x0100, 0x0200}},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song().GetSongSettings().CreateLayoutParts(c.parts);
+        Song().GetSections().RefreshSection(0, Song().GetSongSettings(), KEP_NONE, nullptr);
+        RunSongSetup([&](CSongSheet& sheet) {
+            for (int row : c.clicks)
+                Click(Button(Tracks(sheet), CSongTrackPage::kRows[size_t(row)].include));
+            std::vector<uint16_t> ids;
+            sheet.GetSongSettings().GetParts().GetIds(ids);
+            EXPECT_EQ(ids, c.after);
+            for (int row = 0; row < CSongTrackPage::kRowCount; ++row) {
+                const bool present = sheet.GetSongSettings().GetParts().Lookup(CSongTrackPage::kRows[size_t(row)].trackId);
+                EXPECT_EQ(Button(*sheet.GetTrackPage(), CSongTrackPage::kRows[size_t(row)].include)->isChecked(), present)
+                    << row;
+                EXPECT_EQ(sheet.GetTrackPage()->GetSetupButton(row)->isVisibleTo(sheet.GetTrackPage()), present) << row;
+            }
+            sheet.PressButton(IDCANCEL);
+        });
+    }
+}
+
+TEST_F(SongSheetTest, AnUncheckedPartComesBackWithEverythingItHad)
+{
+    Start();
+    OpenFixtureSong();
+    RunSongSetup([this](CSongSheet& sheet) {
+        CSongTrackPage& page = Tracks(sheet);
+        Click(page.GetMuteLamp(6));
+        CKepComboBox* channel = page.GetChannelCombo(6);
+        channel->setCurrentIndex(channel->findData(11));
+        emit channel->activated(channel->currentIndex());
+        const std::string edited = PartsText(sheet.GetSongSettings());
+        const CKepEventState setup(sheet.GetSongSettings().GetParts().Lookup(0x0402)->controllerState);
+        Click(Button(page, 27653));
+        EXPECT_EQ(sheet.GetSongSettings().GetParts().Lookup(0x0402), nullptr);
+        EXPECT_FALSE(page.GetChannelCombo(6)->isVisibleTo(&page));
+        Click(Button(page, 27653));
+        EXPECT_EQ(PartsText(sheet.GetSongSettings()), edited);
+        EXPECT_TRUE(page.GetMuteLamp(6)->IsLit());
+        EXPECT_EQ(page.GetChannelCombo(6)->currentData().toInt(), 11);
+        EXPECT_EQ(sheet.GetSongSettings().GetParts().Lookup(0x0402)->controllerState.GetCount(), setup.GetCount());
+        sheet.PressButton(IDCANCEL);
+    });
+}
+
+TEST_F(SongSheetTest, ALockedSongShowsItsIncludeAndLinkBoxesDisabled)
+{
+    Start();
+    OpenFixtureSong();
+    Song().GetSongSettings().protectionFlags = RYN_PROTECT_LOCK_STRUCTURE;
+    RunSongSetup([this](CSongSheet& sheet) {
+        CSongTrackPage& tracks = Tracks(sheet);
+        for (const auto& row : CSongTrackPage::kRows) {
+            EXPECT_FALSE(Button(tracks, row.include)->isEnabled());
+            EXPECT_FALSE(KepGetDlgItem(&tracks, row.label)->isEnabled());
+        }
+        Click(KepGetDlgItem(&tracks, 27660));
+        EXPECT_NE(sheet.GetSongSettings().GetParts().Lookup(0x0402), nullptr) << "a locked label does nothing";
+        CSongLinkPage& links = Links(sheet);
+        for (const auto& option : CSongLinkPage::kOptions) {
+            EXPECT_TRUE(Button(links, option.check)->isVisibleTo(&links));
+            EXPECT_FALSE(Button(links, option.check)->isEnabled());
+        }
+        const uint16_t flags = sheet.GetSongSettings().GetParts().GetLinkFlags(0x0300, 0x0400);
+        Click(KepGetDlgItem(&links, 27717));
+        EXPECT_EQ(sheet.GetSongSettings().GetParts().GetLinkFlags(0x0300, 0x0400), flags);
+        sheet.PressButton(IDCANCEL);
+    });
+}
+
+// The rows the Links page shows for a set of parts, and the diagram drawn for them.
+TEST_F(SongSheetTest, LinksPageShowsTheRowsAndArrowsOfPresentPairsOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> parts;
+        std::vector<int> shown; // rows of the options table
+        std::vector<int> checked;
+        int arrows;
+        bool emptyText;
+        const char* golden;
+    };
+    const std::vector<Case> cases = {
+        {"Chords and Rhythm", {0x0100, 0x0200}, {5}, {5}, 1, false, nullptr},
+        {"Chords, Rhythm and Scales", {0x0300, 0x0100, 0x0200}, {2, 3, 4, 5}, {3, 4, 5}, 2, false, nullptr},
+        {"drums only", {0x0500}, {}, {}, 0, true, nullptr},
+        {"every part", {0x0600, 0x0400, 0x0401, 0x0300, 0x0100, 0x0200, 0x0402, 0x0500},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 1, 3, 4, 5, 6, 8, 10}, 6, false, "../app/song_links_diagram"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Song().GetSongSettings().CreateLayoutParts(c.parts);
+        Song().GetSections().RefreshSection(0, Song().GetSongSettings(), KEP_NONE, nullptr);
+        RunSongSetup([&](CSongSheet& sheet) {
+            CSongLinkPage& page = Links(sheet);
+            std::vector<int> shown, checked;
+            for (int row = 0; row < int(CSongLinkPage::kOptions.size()); ++row) {
+                const auto& option = CSongLinkPage::kOptions[size_t(row)];
+                if (Button(page, option.check)->isVisibleTo(&page)) {
+                    shown.push_back(row);
+                    EXPECT_TRUE(KepGetDlgItem(&page, option.label)->isVisibleTo(&page));
+                }
+                if (Button(page, option.check)->isChecked())
+                    checked.push_back(row);
+            }
+            EXPECT_EQ(shown, c.shown);
+            EXPECT_EQ(checked, c.checked);
+            KepRecordingDC dc(page.width(), page.height());
+            page.DrawDiagram(dc);
+            EXPECT_EQ(int(dc.CallsOf("Polygon").size()), c.arrows);
+            const auto texts = dc.CallsOf("DrawText");
+            const bool empty = texts.size() == 1 && texts.front().text == "(currently no linkable parts)";
+            EXPECT_EQ(empty, c.emptyText);
+            if (c.golden != nullptr) {
+                QImage picture(page.size(), QImage::Format_RGB32);
+                picture.fill(QColor(240, 240, 240));
+                {
+                    KepPainterDC painter(picture);
+                    page.DrawDiagram(painter);
+                }
+                EXPECT_TRUE(MatchesGolden(picture, c.golden, 24, 600));
+            }
+            sheet.PressButton(IDCANCEL);
+        });
+    }
+}
+
+} // namespace
