@@ -44,7 +44,7 @@ void CRynSectionZone::EditPatternSegment()
     const uint16_t trackId = section->GetTrackId(cell.track);
     const bool scale = (trackId >> 8) == 3;
     const CRynSegment* segment = section->GetSegment(cell.track, cell.segment);
-    if (segment == nullptr || (!scale && (trackId >> 8) != 1))
+    if (segment == nullptr || (!scale && (trackId >> 8) != 1) || !song->CheckEditAllowed(kProtectEdit, true))
         return;
 
     RynPatternSheetArgs args;
@@ -68,7 +68,7 @@ void CRynSectionZone::EditPatternSegment()
 
     CRynPatternSheet sheet(GetSongView());
     sheet.SetPattern(args);
-    if (sheet.DoModal() != IDOK || sheet.GetSegment() == nullptr || !song->CheckEditAllowed(kProtectEdit, true))
+    if (sheet.DoModal() != IDOK || sheet.GetSegment() == nullptr)
         return;
     std::unique_ptr<CRynSegment> copy = RynCloneSegment(*sheet.GetSegment());
     copy->SetLength(segment->GetLength(), segment->GetResolution());
