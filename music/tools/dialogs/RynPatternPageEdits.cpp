@@ -474,12 +474,12 @@ void CRynPatternPage::PlayPattern(bool explicitRequest, uint32_t overridePattern
     CRynInverter voiced;
     voiced.Copy(*voicing_);
     chord->VoiceInto(voiced, false);
-    ryntools::PlayPitches(Sounding(voiced.GetVoicing()), false);
+    ryntools::PlayChordOnPart(chordTrackId_, Sounding(voiced.GetVoicing()));
 }
 
 void CRynPatternPage::PlayNote(int pitch)
 {
     if (scale_ || pitch < 0 || pitch >= kNoPitch || !ryntools::HasOutput(false) || !ryntools::SoundAction())
         return;
-    ryntools::PlayPitches({pitch}, false);
+    ryntools::PlayChordOnPart(chordTrackId_, {pitch});
 }

@@ -6,12 +6,14 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynPatrelPage.h"
 #include "music/tools/dialogs/RynPatternPage.h"
 #include "music/tools/dialogs/RynPatternSheet.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -170,6 +172,40 @@ TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUn
     ASSERT_TRUE(reached);
     EXPECT_EQ(songview::SectionText(Section()), before);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore);
+}
+
+TEST_F(SegmentEditCommandTest, PlayChordOnThePatternPageSoundsTheVoicedCellOnTheChordPart)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    const int chords = Section().FindTrack(0x0100);
+    ASSERT_GE(chords, 0);
+    PutCursor(chords, 1);
+    std::vector<int> shown;
+    std::vector<int> heard;
+    bool reached = false;
+    WhenSheet([this, &shown, &heard](CRynPatternSheet& sheet) {
+        // The Relations page shows the notes the cell sounds.
+        sheet.SetActivePage(1);
+        const CRynPitchArray& pitches = sheet.GetRelationsPage()->GetChordPitches();
+        for (int i = 0; i < pitches.GetCount(); ++i)
+            shown.push_back(pitches.GetAt(i));
+        sheet.SetActivePage(0);
+        output_->Clear();
+        QTest::mouseClick(sheet.GetPatternPage()->GetDlgItem(CRynPatternPage::kPlay), Qt::LeftButton);
+        KepDeliverPosted();
+        WaitFor([this, &shown] { return Received().size() >= shown.size(); }, 3000);
+        for (const songview::Timed& event : Received())
+            if (event.bytes.size() >= 3 && (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0)
+                heard.push_back(event.bytes[1]);
+        sheet.PressButton(IDCANCEL);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(shown.empty());
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, shown);
 }
 
 } // namespace
