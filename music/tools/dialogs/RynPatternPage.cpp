@@ -426,18 +426,18 @@ void CRynPatternPage::paintEvent(QPaintEvent* event)
         painter.drawLine(r.topRight(), r.bottomRight());
     };
     if (matrix_ != nullptr)
-        sunken(matrix_->geometry().adjusted(-1, -1, 0, 0));
+        sunken(matrix_->geometry().adjusted(-1, -1, 1, 1));
     for (int id : {kRootName, kBass, kInversion}) {
         const CKepDropCtrl* box = Drop(id);
         if (box == nullptr)
             continue;
         if (id == kRootName || !scale_) {
-            sunken(box->geometry().adjusted(-1, -1, 0, 0));
+            sunken(box->geometry().adjusted(-1, -1, 1, 1));
         } else {
             painter.setBrush(Qt::NoBrush);
             const KepColor shadow = KepGetSysColor(COLOR_BTNSHADOW);
             painter.setPen(QColor(int(KepRed(shadow)), int(KepGreen(shadow)), int(KepBlue(shadow))));
-            painter.drawRect(box->geometry().adjusted(-1, -1, 0, 0));
+            painter.drawRect(box->geometry().adjusted(-1, -1, 1, 1));
         }
     }
     PaintPreview(painter);
