@@ -74,6 +74,9 @@ void CRynSectionZone::EditPatternSegment()
     copy->SetLength(segment->GetLength(), segment->GetResolution());
     for (int i = 0; i < copy->GetCount(); ++i)
         copy->GetEvent(i)->ClearFlags();
+    // A cell the song could not load back is never written.
+    if (!copy->Validate())
+        return;
     std::string before;
     std::string after;
     segment->ToText(before);

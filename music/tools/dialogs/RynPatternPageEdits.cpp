@@ -50,6 +50,17 @@ bool FitsChord(const CRynPitchArray& pitches, uint32_t pattern)
     return true;
 }
 
+// A voicing with its lowest voice as the fixed bass; one with empty or unordered voices can
+// only be kept with a free bass (a stored chord with a bass must rise strictly from it).
+void SetVoicingWithBass(CRynChordSegment& chord, const CRynPitchArray& voicing)
+{
+    bool rising = !voicing.IsEmpty() && InClasses(voicing.GetAt(0), chord.GetPitchClasses());
+    for (int i = 1; rising && i < voicing.GetCount(); ++i)
+        rising = voicing.GetAt(i) < kNoPitch && voicing.GetAt(i) > voicing.GetAt(i - 1);
+    chord.SetBass(rising ? voicing.GetAt(0) : kNoPitch);
+    chord.SetVoicing(&voicing);
+}
+
 std::vector<int> Sounding(const CRynPitchArray& pitches)
 {
     std::vector<int> notes;
@@ -191,11 +202,8 @@ void CRynPatternPage::OnSetInversion()
     }
     VoiceWithContext(voiced);
     const CRynPitchArray& voicing = voiced.GetVoicing();
-    if (!voicing.IsEmpty() && FitsChord(voicing, chord->GetPattern())) {
-        const uint8_t first = voicing.GetAt(0);
-        chord->SetBass(InClasses(first, chord->GetPitchClasses()) ? first : kNoPitch);
-        chord->SetVoicing(&voicing);
-    }
+    if (!voicing.IsEmpty() && FitsChord(voicing, chord->GetPattern()))
+        SetVoicingWithBass(*chord, voicing);
     Changed();
 }
 
@@ -208,10 +216,13 @@ void CRynPatternPage::ApplyCustomInversion(const CRynPitchArray& voicing, bool f
     MakeOwnCopy();
     if (chord->GetFillMode() != CRynSegment::kFillEvents)
         chord->SetFillMode(CRynSegment::kFillEvents);
-    const uint8_t first = voicing.IsEmpty() ? kNoPitch : voicing.GetAt(0);
-    if (!chord->IsEmpty())
-        chord->SetBass(freeBass || !InClasses(first, chord->GetPitchClasses()) ? kNoPitch : first);
-    chord->SetVoicing(&voicing);
+    if (!freeBass && !chord->IsEmpty()) {
+        SetVoicingWithBass(*chord, voicing);
+    } else {
+        if (!chord->IsEmpty())
+            chord->SetBass(kNoPitch);
+        chord->SetVoicing(&voicing);
+    }
     Changed();
     PlayPattern(false, 0);
 }
@@ -434,11 +445,8 @@ void CRynPatternPage::OnInversionClosed(uint16_t code)
         voiced.Copy(*voicing_);
         voiced.VoiceChord(chord->GetEvent(0));
         const CRynPitchArray& voicing = voiced.GetVoicing();
-        if (!voicing.IsEmpty() && FitsChord(voicing, chord->GetPattern())) {
-            const uint8_t first = voicing.GetAt(0);
-            chord->SetBass(InClasses(first, chord->GetPitchClasses()) ? first : kNoPitch);
-            chord->SetVoicing(&voicing);
-        }
+        if (!voicing.IsEmpty() && FitsChord(voicing, chord->GetPattern()))
+            SetVoicingWithBass(*chord, voicing);
     }
     Changed();
     PlayPattern(false, 0);

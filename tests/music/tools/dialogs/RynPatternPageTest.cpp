@@ -266,6 +266,7 @@ TEST_F(PatternPageTest, ACustomVoicingWithoutBassTurnsTheBassControlsOffAndAnEmp
     for (uint8_t pitch : {64, 67, 72})
         free.Add(pitch);
     page.ApplyCustomInversion(free, true);
+    EXPECT_TRUE(chord_.Validate());
     EXPECT_EQ(chord_.GetBass(), 128);
     ASSERT_NE(chord_.GetVoicing(), nullptr);
     EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> {64, 67, 72}));
@@ -277,6 +278,21 @@ TEST_F(PatternPageTest, ACustomVoicingWithoutBassTurnsTheBassControlsOffAndAnEmp
     EXPECT_FALSE(On(CRynPatternPage::kSetInversion));
     EXPECT_FALSE(Pressed(CRynPatternPage::kSetInversion));
     EXPECT_FALSE(Box(CRynPatternPage::kInversion).empty());
+
+    // A voicing with an empty voice cannot keep a fixed bass: the bass stays free.
+    CRynPitchArray gap;
+    for (uint8_t pitch : {48, 128, 55})
+        gap.Add(pitch);
+    page.ApplyCustomInversion(gap, false);
+    EXPECT_EQ(chord_.GetBass(), 128);
+    EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> {48, 128, 55}));
+    EXPECT_TRUE(chord_.Validate());
+    CRynPitchArray plain;
+    for (uint8_t pitch : {52, 55, 60})
+        plain.Add(pitch);
+    page.ApplyCustomInversion(plain, false);
+    EXPECT_EQ(chord_.GetBass(), 52);
+    EXPECT_TRUE(chord_.Validate());
 
     // A voicing with a note outside the chord changes nothing.
     const std::string before = Text(chord_);
