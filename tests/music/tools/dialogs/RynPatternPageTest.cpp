@@ -2,6 +2,7 @@
 // spelling, repeat, a chord's bass (buttons, raise and lower, the bass list) and its voicing
 // (Set Inversion, the pitch check list, the custom inversion dialog's answer).
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepIcon.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
 #include "framework/foundation/KepEventKernel.h"
@@ -391,6 +392,25 @@ TEST_F(PatternPageTest, TheInversionListTicksTheVoicingAndKeepsItsBass)
     ASSERT_NE(chord_.GetVoicing(), nullptr);
     EXPECT_EQ(*chord_.GetVoicing(), ticked.GetByteArray());
     EXPECT_EQ(chord_.GetBass(), start.front());
+}
+
+// Each button of the page shows a picture at the bar size.
+TEST(PatternPageIcons, EveryButtonPictureIsCompiledInAndShowsSomething)
+{
+    for (uint32_t id : {9525u, 9523u, 9524u, 9533u, 9515u, 9528u, 9529u, 5385u}) {
+        CKepIcon icon;
+        ASSERT_TRUE(icon.Load(id, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF)) << id;
+        const int index = icon.FindBestImage(16, 16, 32);
+        ASSERT_GE(index, 0) << id;
+        ASSERT_TRUE(icon.PrepareImage(index)) << id;
+        const CKepIconImage* image = icon.GetImage(index);
+        int opaque = 0;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                opaque += image->mask.GetPixel(x, y) == 0 ? 1 : 0;
+        EXPECT_GT(opaque, 10) << id;
+        EXPECT_LT(opaque, image->width * image->height) << id;
+    }
 }
 
 } // namespace
