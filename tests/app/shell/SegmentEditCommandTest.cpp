@@ -166,6 +166,8 @@ TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUn
     ASSERT_TRUE(Enabled(kEditSegment));
     WhenSheet([](CRynPatternSheet& sheet) {
         EXPECT_EQ(sheet.windowTitle().toStdString(), "Edit Scale");
+        if (const char* folder = std::getenv("KES_TOOL_PICTURES"))
+            sheet.grab().save(QString(folder) + "/pattern-sheet-scale.png");
         sheet.PressButton(IDOK);
     }, reached);
     EXPECT_TRUE(Command(kEditSegment));
