@@ -64,6 +64,8 @@ protected:
     // The cell under the cursor in the segment edit dialog (rhythm, melody, drum, lyric).
     bool CanEditSegment() const;
     void EditSegment();
+    // The chord or scale cell under the cursor in the pattern sheet.
+    void EditPatternSegment();
 
 private:
     CRynTransportBar* transportBar_;

@@ -36,7 +36,7 @@ bool CRynSectionZone::CanEditSegment() const
     if (cell.track == KEP_NONE || cell.segment == KEP_NONE || cell.track >= section->GetTrackCount())
         return false;
     const int kind = section->GetTrackId(cell.track) >> 8;
-    return kind == 2 || kind == 4 || kind == 5 || kind == 6;
+    return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 6;
 }
 
 void CRynSectionZone::EditSegment()
@@ -48,6 +48,8 @@ void CRynSectionZone::EditSegment()
         return;
     const RynCell cell = grid_->GetCursor();
     const uint16_t trackId = section->GetTrackId(cell.track);
+    if ((trackId >> 8) == 1 || (trackId >> 8) == 3)
+        return EditPatternSegment();
     const CRynSegment* segment = section->GetSegment(cell.track, cell.segment);
     const RynPartRecord* part = section->GetParts().Lookup(trackId);
     if (segment == nullptr || part == nullptr)

@@ -12,7 +12,9 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <functional>
 #include <vector>
 
@@ -123,6 +125,16 @@ void Staff(QPainter& p, QColor note) {
     p.setBrush(note);
     p.drawEllipse(QRectF(12, 17, 8, 6));
     Bar(p, QRectF(18, 4, 2, 16), note);
+}
+
+// Noteheads stacked on one stem, each centred at the given height.
+void Chord(QPainter& p, std::initializer_list<int> heights, QColor color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    for (int y : heights) p.drawEllipse(QRectF(7, y - 3.5, 10, 7));
+    const int top = *std::min_element(heights.begin(), heights.end());
+    const int bottom = *std::max_element(heights.begin(), heights.end());
+    Bar(p, QRectF(15, top - 10, 2, bottom - top + 10), color);
 }
 
 void Notes(QPainter& p, QColor color) { Glyph(p, QString::fromUtf8("\u266B"), color, 28); }
@@ -261,6 +273,24 @@ const std::vector<Icon>& Icons() {
              Page(p, QRectF(5, 2, 22, 28));
              Glyph(p, QString::fromUtf8("\u2605"), kYellow, 18, QRectF(5, 6, 22, 24));
          }},
+        // The chord pattern controls.
+        {9525, "set_root_name",
+         [](QPainter& p) {
+             Glyph(p, QString::fromUtf8("\u266F"), kBlue, 22, QRectF(0, 0, 18, 32));
+             Glyph(p, QString::fromUtf8("\u266D"), kBlue, 22, QRectF(14, 0, 18, 32));
+         }},
+        {9523, "set_bass_pitch",
+         [](QPainter& p) {
+             Chord(p, {24}, kInk);
+             Bar(p, QRectF(5, 28, 22, 2), kBlue);
+         }},
+        {9524, "set_inversion", [](QPainter& p) { Chord(p, {8, 16, 24}, kInk); }},
+        {9533, "custom_inversion",
+         [](QPainter& p) {
+             Chord(p, {8, 16, 24}, kInk);
+             Glyph(p, QString::fromUtf8("\u270E"), kBlue, 16, QRectF(16, 14, 16, 18));
+         }},
+        {9515, "repeat", [](QPainter& p) { Glyph(p, "%", kInk, 26); }},
     };
     return icons;
 }

@@ -167,7 +167,10 @@ void CRynPatrelPage::Play(bool chord)
     for (int i = 0; i < pitches.GetCount(); ++i)
         if (pitches.GetAt(i) < 128)
             notes.push_back(pitches.GetAt(i));
-    ryntools::PlayPitches(notes, !chord);
+    if (chord)
+        ryntools::PlayChordOnPart(chordTrackId_, notes);
+    else
+        ryntools::PlayPitches(notes, true);
 }
 
 bool CRynPatrelPage::OnCommand(int id, uint16_t code, LPARAM lParam)

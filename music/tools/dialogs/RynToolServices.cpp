@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynToolServices.h"
 
 #include "framework/drawing/KepWindowHelpers.h"
+#include "framework/foundation/KepEventState.h"
 #include "music/app/RynApp.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
@@ -88,6 +89,26 @@ void PlayPitches(const std::vector<int>& pitches, bool scale)
             app->GetChordStyle());
     const CRynMusicTrack* tracks[] = {&track};
     app->PlayEvents(1, tracks, nullptr, false, 0xFFFF);
+}
+
+void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)
+{
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    if (trackId == 0) {
+        PlayPitches(pitches, false);
+        return;
+    }
+    if (store == nullptr || store->GetSoundSettings() == nullptr || pitches.empty() || !app->HasMidiOut(false))
+        return;
+    // The part's set-up events; the channel it answers is not used: the preview channel sounds.
+    CKepEventState setup;
+    app->GetPartChannel(trackId, &setup);
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    compiler.CompileChord(&setup, pitches, *store->GetSoundSettings());
+    const CRynMusicTrack* tracks[] = {&track};
+    app->PlayEvents(1, tracks, nullptr, true, 0xFFFF);
 }
 
 void CopyPattern(uint32_t pattern, bool scale)

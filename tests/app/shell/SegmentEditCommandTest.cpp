@@ -1,13 +1,20 @@
-// Edit Segment from the song grid: the cell under the cursor in the segment edit dialog,
-// written back as one undo step on OK and left alone on Cancel.
+// Edit Segment from the song grid: the cell under the cursor in the segment edit dialog (or,
+// for chord and scale cells, the pattern sheet), written back as one undo step on OK and left
+// alone on Cancel.
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
+#include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynPatrelPage.h"
+#include "music/tools/dialogs/RynPatternPage.h"
+#include "music/tools/dialogs/RynPatternSheet.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -28,6 +35,22 @@ void WhenEditing(std::function<void(CRynSegmentEditDlg&)> act, bool& reached)
             poll->deleteLater();
             reached = true;
             act(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+// Acts on the pattern sheet as soon as it shows.
+void WhenSheet(std::function<void(CRynPatternSheet&)> act, bool& reached)
+{
+    reached = false;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &reached] {
+        if (auto* sheet = dynamic_cast<CRynPatternSheet*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            reached = true;
+            act(*sheet);
         }
     });
     poll->start(10);
@@ -87,14 +110,104 @@ TEST_F(SegmentEditCommandTest, OkWritesTheEditedCellBackAsOneUndoStepAndCancelCh
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
-TEST_F(SegmentEditCommandTest, ChordCellsHaveNoSegmentDialog)
+TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUndoStep)
 {
     Start();
     OpenFixtureSong();
     const int chords = Section().FindTrack(0x0100);
     ASSERT_GE(chords, 0);
     PutCursor(chords, 1);
-    EXPECT_FALSE(Enabled(kEditSegment));
+    ASSERT_TRUE(Enabled(kEditSegment));
+    const std::string before = songview::SectionText(Section());
+    const int undoBefore = Song().GetUndoManager().GetCount(true);
+
+    // Cancel after a change leaves the song alone.
+    bool reached = false;
+    WhenSheet([](CRynPatternSheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle().toStdString(), "Edit Chord");
+        sheet.GetPatternPage()->OnRepeat();
+        sheet.PressButton(IDCANCEL);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(songview::SectionText(Section()), before);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore);
+
+    // OK writes the sheet's cell back: D minor, with its bass raised one chord tone.
+    constexpr uint32_t kDMinor = 0x91000003;
+    WhenSheet([](CRynPatternSheet& sheet) {
+        CRynPatternPage* page = sheet.GetPatternPage();
+        if (const char* folder = std::getenv("KES_TOOL_PICTURES")) {
+            sheet.grab().save(QString(folder) + "/pattern-sheet.png");
+            sheet.SetActivePage(1);
+            sheet.grab().save(QString(folder) + "/pattern-sheet-relations.png");
+            sheet.SetActivePage(0);
+        }
+        page->GetMatrix()->SelectPattern(kDMinor);
+        page->OnMatrixSelect();
+        page->OnShiftInversion(true);
+        sheet.PressButton(IDOK);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    const RynCell cell = Section().CellAtBar(chords, 1, false);
+    const CRynSegment* written = Section().GetSegment(chords, cell.segment);
+    EXPECT_EQ(written->GetPattern(), kDMinor);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
+    EXPECT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
+
+    // A scale cell opens the sheet for scales.
+    const int scales = Section().FindTrack(0x0300);
+    ASSERT_GE(scales, 0);
+    PutCursor(scales, 1);
+    ASSERT_TRUE(Enabled(kEditSegment));
+    WhenSheet([](CRynPatternSheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle().toStdString(), "Edit Scale");
+        if (const char* folder = std::getenv("KES_TOOL_PICTURES"))
+            sheet.grab().save(QString(folder) + "/pattern-sheet-scale.png");
+        sheet.PressButton(IDOK);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(songview::SectionText(Section()), before);
+    EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore);
+}
+
+TEST_F(SegmentEditCommandTest, PlayChordOnThePatternPageSoundsTheVoicedCellOnTheChordPart)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    const int chords = Section().FindTrack(0x0100);
+    ASSERT_GE(chords, 0);
+    PutCursor(chords, 1);
+    std::vector<int> shown;
+    std::vector<int> heard;
+    bool reached = false;
+    WhenSheet([this, &shown, &heard](CRynPatternSheet& sheet) {
+        // The Relations page shows the notes the cell sounds.
+        sheet.SetActivePage(1);
+        const CRynPitchArray& pitches = sheet.GetRelationsPage()->GetChordPitches();
+        for (int i = 0; i < pitches.GetCount(); ++i)
+            shown.push_back(pitches.GetAt(i));
+        sheet.SetActivePage(0);
+        output_->Clear();
+        QTest::mouseClick(sheet.GetPatternPage()->GetDlgItem(CRynPatternPage::kPlay), Qt::LeftButton);
+        KepDeliverPosted();
+        WaitFor([this, &shown] { return Received().size() >= shown.size(); }, 3000);
+        for (const songview::Timed& event : Received())
+            if (event.bytes.size() >= 3 && (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0)
+                heard.push_back(event.bytes[1]);
+        sheet.PressButton(IDCANCEL);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    ASSERT_FALSE(shown.empty());
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, shown);
 }
 
 } // namespace
