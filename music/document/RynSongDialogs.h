@@ -16,6 +16,7 @@ class CKepMidiMap;
 class CRynFormulaSettings;
 class CRynPasteClipData;
 class CRynSection;
+class CRynSegment;
 class CRynSongSettings;
 struct RynExportOptions;
 struct RynPartContext;
@@ -323,6 +324,18 @@ public:
         (void)params;
         return false;
     }
+    // The adjust sheet for the selected events of one segment in the segment editor; the grid
+    // divisor is the editor's grid as parts of a quarter note.
+    virtual bool AdjustEvents(uint16_t trackId, const CRynSegment& segment, const std::vector<int32_t>& selection,
+                              int32_t gridDivisor, RynAdjustParams& params)
+    {
+        (void)trackId;
+        (void)segment;
+        (void)selection;
+        (void)gridDivisor;
+        (void)params;
+        return false;
+    }
     virtual bool PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice)
     {
         (void)request;
@@ -335,6 +348,17 @@ public:
     {
         (void)paste;
         (void)settings;
+        return false;
+    }
+    // The part sheet over a copy of a part (the Edit Segment dialog's): true after OK, with the
+    // range and set-up events it edited; the song is not touched.
+    virtual bool SetupPartCopy(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
+                               CKepEventState& setup)
+    {
+        (void)context;
+        (void)notes;
+        (void)range;
+        (void)setup;
         return false;
     }
     virtual std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags)

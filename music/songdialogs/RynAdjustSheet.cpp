@@ -1,9 +1,12 @@
 #include "music/songdialogs/RynAdjustSheet.h"
 
+#include "common/VrxTrace.h"
 #include "music/basics/PartKindTraits.h"
+#include "music/events/RynSegment.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
+#include "music/songdialogs/RynAdjustEventsPage.h"
 #include "music/songdialogs/RynAdjustHumanizePage.h"
 #include "music/songdialogs/RynAdjustNormalizePage.h"
 #include "music/songdialogs/RynAdjustQuantizePage.h"
@@ -61,6 +64,48 @@ std::unique_ptr<CRynAdjustPage> MakePage(uint16_t operation, int32_t ticksPerQua
         return nullptr;
     }
 }
+
+// The page of one operation for the selected events of a segment.
+std::unique_ptr<CRynAdjustPage> MakeSegmentPage(uint16_t operation, int32_t ticksPerQuarter, int32_t gridDivisor)
+{
+    switch (operation) {
+    case RYN_ADJUST_QUANTIZE: {
+        auto page = std::make_unique<CRynAdjustQuantizePage>();
+        page->Init(true, gridDivisor);
+        return page;
+    }
+    case RYN_ADJUST_HUMANIZE: {
+        auto page = std::make_unique<CRynAdjustHumanizePage>();
+        page->Init(true, gridDivisor);
+        return page;
+    }
+    case RYN_ADJUST_SHIFT: {
+        auto page = std::make_unique<CRynAdjustShiftPage>();
+        page->Init(true, ticksPerQuarter, gridDivisor);
+        page->SetHarmony(false);
+        return page;
+    }
+    case RYN_ADJUST_STRETCH: {
+        auto page = std::make_unique<CRynAdjustStretchPage>();
+        page->Init(true, ticksPerQuarter);
+        page->SetHarmony(false);
+        return page;
+    }
+    case RYN_ADJUST_NORMALIZE: {
+        auto page = std::make_unique<CRynAdjustNormalizePage>();
+        page->Init(true, gridDivisor);
+        return page;
+    }
+    case RYN_ADJUST_VELOCITIZE:
+    case RYN_ADJUST_SWINGIZE:
+        return MakePage(operation, ticksPerQuarter);
+    default:
+        return nullptr;
+    }
+}
+
+constexpr uint16_t kCheckRebuildInTrackUse = 426;
+constexpr uint16_t kCheckRefreshInSegmentUse = 522;
 } // namespace
 
 CRynAdjustSheet::CRynAdjustSheet(QWidget* parent)
@@ -89,9 +134,59 @@ void CRynAdjustSheet::InitForTracks(
     PadPageTitles(kTabWidth);
 }
 
+void CRynAdjustSheet::InitForSegment(
+    uint16_t trackId, const CRynSegment& segment, const std::vector<int32_t>& selection, int32_t gridDivisor)
+{
+    m_operation = 0;
+    m_trackId = trackId;
+    m_segment = &segment;
+    m_selection = selection;
+    m_gridDivisor = gridDivisor;
+    m_events = std::make_unique<CRynAdjustEventsPage>();
+    m_events->SetTrack(trackId);
+    AddPage(m_events.get());
+}
+
+void CRynAdjustSheet::RebuildOperationPage()
+{
+    if (m_segment == nullptr || !m_events) {
+        AssertFail(kCheckRebuildInTrackUse);
+        return;
+    }
+    m_operation = m_events->GetOperation();
+    while (GetPageCount() > 1)
+        RemovePage(GetPageCount() - 1);
+    m_shown = nullptr;
+    if (m_operation == 0 || m_operation >= std::size(m_segmentPages))
+        return;
+    std::unique_ptr<CRynAdjustPage>& page = m_segmentPages[m_operation];
+    if (!page) {
+        page = MakeSegmentPage(m_operation, m_segment->GetResolution(), m_gridDivisor);
+        if (!page)
+            return;
+        page->PadTitle(kTabWidth);
+    }
+    m_shown = page.get();
+    AddPage(m_shown);
+    if (m_operation == RYN_ADJUST_VELOCITIZE) {
+        uint8_t lowest = 128;
+        uint8_t highest = 128;
+        int32_t sum = 0;
+        const std::vector<int> indices(m_selection.begin(), m_selection.end());
+        RynAdjustStats stats;
+        stats.eventCount = m_segment->GetVelocityRange(&indices, lowest, highest, sum);
+        stats.lowest = stats.eventCount > 0 ? lowest : 128;
+        stats.highest = stats.eventCount > 0 ? highest : 128;
+        stats.mean = stats.eventCount > 0 ? uint8_t(sum / stats.eventCount) : 128;
+        m_shown->SetStats(stats);
+    }
+    EnableOK(!m_shown->IsNothingToDo());
+}
+
 std::string CRynAdjustSheet::GetCaption() const
 {
-    return RynTextField(RynDialogText(kCaptions), m_operation);
+    // The segment use keeps the caption "Adjust Events" whatever operation is picked.
+    return RynTextField(RynDialogText(kCaptions), m_segment != nullptr ? 0 : m_operation);
 }
 
 bool CRynAdjustSheet::OnInitDialog()
@@ -108,8 +203,8 @@ void CRynAdjustSheet::OnPageActivated(CKepPropertyPage* page)
 {
     CKepPropertySheet::OnPageActivated(page);
     SetTitle(GetCaption());
-    if (m_page && page == m_page.get())
-        EnableOK(!m_page->IsNothingToDo());
+    if (CRynAdjustPage* shown = GetOperationPage(); shown != nullptr && page == shown)
+        EnableOK(!shown->IsNothingToDo());
 }
 
 LRESULT CRynAdjustSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -118,11 +213,17 @@ LRESULT CRynAdjustSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPara
         RefreshFromSelection();
         return 0;
     }
+    if (message == KEP_PAGE_ASK_SHEET && wParam == kRynAdjustOperationPicked) {
+        RebuildOperationPage();
+        return 0;
+    }
     return CKepPropertySheet::OnMessage(message, wParam, lParam);
 }
 
 void CRynAdjustSheet::RefreshFromSelection()
 {
+    if (m_segment != nullptr)
+        AssertFail(kCheckRefreshInSegmentUse);
     if (m_section == nullptr || !m_select)
         return;
     m_firstBar = m_select->GetBar(true);
@@ -155,10 +256,16 @@ bool CRynAdjustSheet::GetAdjustChoice(RynAdjustChoice& choice) const
     choice.trackId = m_allTracks ? 0 : m_trackId;
     choice.firstBar = m_firstBar;
     choice.lastBar = m_lastBar;
-    if (!m_page)
+    if (m_segment != nullptr) {
+        choice.trackId = m_trackId;
+        choice.firstBar = INT32_MIN;
+        choice.lastBar = INT32_MIN;
+    }
+    const CRynAdjustPage* page = GetOperationPage();
+    if (page == nullptr)
         return false;
-    m_page->ReadInto(choice);
-    return !m_page->IsNothingToDo();
+    page->ReadInto(choice);
+    return !page->IsNothingToDo();
 }
 
 bool CRynAdjustSheet::GetAdjustParams(RynAdjustParams& params) const

@@ -37,7 +37,11 @@ public:
     bool ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice) override;
     bool Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
                 const RynBarSpanSetup& span, RynAdjustParams& params) override;
+    bool AdjustEvents(uint16_t trackId, const CRynSegment& segment, const std::vector<int32_t>& selection,
+                      int32_t gridDivisor, RynAdjustParams& params) override;
     std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags) override;
+    bool SetupPartCopy(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
+                       CKepEventState& setup) override;
     bool PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice) override;
     bool PasteChoices(CRynPasteClipData& paste, const CRynSongSettings& settings) override;
 

@@ -15,6 +15,8 @@
 #include "music/tracks/RynControlArray.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <iterator>
 
@@ -110,9 +112,33 @@ bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, 
     return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
 }
 
+bool CRynSongDialogSet::AdjustEvents(uint16_t trackId, const CRynSegment& segment,
+    const std::vector<int32_t>& selection, int32_t gridDivisor, RynAdjustParams& params)
+{
+    // Over the segment editor's window, which is the active one while it asks.
+    QWidget* parent = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : m_parent;
+    CRynAdjustSheet sheet(parent);
+    sheet.InitForSegment(trackId, segment, selection, gridDivisor);
+    return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
+}
+
 std::unique_ptr<CRynPartSheet> CRynSongDialogSet::CreatePartSheet(uint32_t sheetFlags)
 {
     return std::make_unique<CRynPartSetupSheet>(true, sheetFlags != 0, m_parent);
+}
+
+bool CRynSongDialogSet::SetupPartCopy(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
+    CKepEventState& setup)
+{
+    QWidget* parent = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : m_parent;
+    CRynPartSetupSheet sheet(false, false, parent);
+    sheet.Setup(context, notes, nullptr, 0, 0, false);
+    sheet.DoModal();
+    if (sheet.GetResult() != IDOK)
+        return false;
+    sheet.GetRangeEvents(range);
+    sheet.GetSetupEvents(setup);
+    return true;
 }
 
 bool CRynSongDialogSet::PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice)

@@ -693,9 +693,35 @@ void CRynSectionTrackZone::SetSelection(uint16_t level, const RynCellRange& redr
     }
 }
 
+int32_t CRynSectionTrackZone::PlayedCell()
+{
+    const CRynSection* section = Section();
+    const CRynSongView* view = GetSongView();
+    // Until the first position arrives the play has no cell yet.
+    if (section == nullptr || currentTrack_ == 0 || view == nullptr || view->GetPositionSection() != GetCurrentSection()
+        || view->GetPositionBar() == KEP_NONE || section->GetBarCount() <= 0)
+        return KEP_NONE;
+    const int track = section->FindTrack(currentTrack_);
+    if (track == KEP_NONE)
+        return KEP_NONE;
+    const int bar = std::clamp(view->GetPositionBar(), 0, section->GetBarCount() - 1);
+    return section->CellAtBar(track, bar, false).segment;
+}
+
 void CRynSectionTrackZone::OnPlayStarted(bool restart)
 {
     CRynSectionZone::OnPlayStarted(restart);
+    if (!restart) {
+        // The pattern bar stands aside while the song plays.
+        CreateLayouts();
+        const CRynSongView* view = GetSongView();
+        if (view != nullptr && FollowsPlay(view->GetPlayCommand())) {
+            const int32_t played = PlayedCell();
+            if (played != KEP_NONE)
+                shownHarmonyCell_ = played;
+        }
+        UpdateEditors(false, nullptr);
+    }
     if (CRynSegmentCtrl* editor = GetCurrentEditor())
         editor->SetRecordMode(true);
 }
@@ -707,12 +733,24 @@ void CRynSectionTrackZone::OnPlayPosition()
     const CRynSongView* view = GetSongView();
     if (editor != nullptr && editor->HasSegment() && view->GetPositionSection() == GetCurrentSection())
         editor->ShowPlayPosition(view->GetPositionBar(), view->GetPositionTick());
+    // A harmony track shows the chord or scale being played.
+    if (GetCurrentChooser() != nullptr && FollowsPlay(view->GetPlayCommand())) {
+        const int32_t played = PlayedCell();
+        if (played != KEP_NONE && played != shownHarmonyCell_) {
+            shownHarmonyCell_ = played;
+            UpdateEditors(false, nullptr);
+        }
+    }
 }
 
 void CRynSectionTrackZone::OnPlayStopped(int reason, int command)
 {
     CRynSectionZone::OnPlayStopped(reason, command);
-    shownHarmonyCell_ = KEP_NONE;
+    CreateLayouts();
+    if (FollowsPlay(command)) {
+        shownHarmonyCell_ = KEP_NONE;
+        UpdateEditors(false, nullptr);
+    }
     if (CRynSegmentCtrl* editor = GetCurrentEditor())
         editor->SetRecordMode(false);
 }

@@ -70,6 +70,10 @@ private:
     void UpdatePatternBar(int32_t shownCell, bool isProtected);
     void SetCurrentTrack(uint16_t trackId);
     int CurrentKind() const;
+    // The cell of the current track that the play is in; KEP_NONE outside this section.
+    int32_t PlayedCell();
+    // Play Bar and Play Special keep the harmony shown where the cursor is.
+    static bool FollowsPlay(int command) { return command != 59916 && command != 59946; }
     // The Record command: the record dialog for the cell at the cursor.
     bool CanRecordSegment() const;
     void RecordSegment();

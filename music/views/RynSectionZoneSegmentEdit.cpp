@@ -65,6 +65,7 @@ void CRynSectionZone::EditSegment()
     placement.sectionId = section->GetDescriptor().id;
     placement.pickupBars = section->GetDescriptor().pickupBars;
     placement.timeSigs = &section->GetTimeline();
+    placement.tempoMap = &section->GetTempoMap();
     const int32_t cursorBar =
         cell.bar >= placement.firstBar && cell.bar <= placement.lastBar ? cell.bar : placement.firstBar;
     CRynLinkContext harmony;
@@ -91,6 +92,11 @@ void CRynSectionZone::EditSegment()
     CRynSegmentEditDlg dialog(GetSongView());
     dialog.SetSegment(segment, *part, section->GetParts().GetLinkedRange(trackId), placement,
                       linked ? &harmony : nullptr, width, height, cursorBar, view, defaults, copyAllowed);
+    RynPartContext partContext;
+    song->GetPartContext(partContext, trackId);
+    CKepMidiMap usedNotes;
+    song->CollectPartNotes(usedNotes, trackId, placement.sectionId, cell.segment);
+    dialog.SetPartContext(partContext, &usedNotes);
     const int result = dialog.DoModal();
     if (result == IDOK && dialog.GetSegment() != nullptr && song->CheckEditAllowed(kProtectEdit, true)) {
         std::unique_ptr<CRynSegment> copy = RynCloneSegment(*dialog.GetSegment());
@@ -100,9 +106,13 @@ void CRynSectionZone::EditSegment()
         std::string after;
         segment->ToText(before);
         copy->ToText(after);
-        if (before != after) {
+        if (before != after || dialog.IsPartChanged()) {
             BeginEdit(kOpEditSegment, false);
-            const RynCellRange changed = section->SetSegment(cell.track, cell.segment, *copy);
+            // Part Setup's changes go into the same step as the segment's.
+            if (dialog.IsPartChanged())
+                song->ReplacePart(trackId, dialog.GetPart());
+            const RynCellRange changed = before != after ? section->SetSegment(cell.track, cell.segment, *copy)
+                                                          : section->GetWholeRange(false);
             RynSongSelection now;
             GetSelection(now);
             EndEdit(false, now);

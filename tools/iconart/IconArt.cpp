@@ -127,17 +127,28 @@ void Staff(QPainter& p, QColor note) {
     Bar(p, QRectF(18, 4, 2, 16), note);
 }
 
-// Noteheads stacked on one stem, each centred at the given height.
-void Chord(QPainter& p, std::initializer_list<int> heights, QColor color) {
+void Notes(QPainter& p, QColor color) { Glyph(p, QString::fromUtf8("\u266B"), color, 28); }
+
+// Three note heads stacked as a chord with its stem, the lowest (the bass) in its own colour.
+void ChordHeads(QPainter& p, QColor heads, QColor bass, qreal x = 4) {
     p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    for (int y : heights) p.drawEllipse(QRectF(7, y - 3.5, 10, 7));
-    const int top = *std::min_element(heights.begin(), heights.end());
-    const int bottom = *std::max_element(heights.begin(), heights.end());
-    Bar(p, QRectF(15, top - 10, 2, bottom - top + 10), color);
+    p.setBrush(heads);
+    p.drawEllipse(QRectF(x, 3, 10, 6));
+    p.drawEllipse(QRectF(x, 12, 10, 6));
+    p.setBrush(bass);
+    p.drawEllipse(QRectF(x, 22, 10, 7));
+    Bar(p, QRectF(x + 8.5, 2, 2.5, 23), kInk);
 }
 
-void Notes(QPainter& p, QColor color) { Glyph(p, QString::fromUtf8("\u266B"), color, 28); }
+// A sharp sign drawn with strokes, which stays readable at 16 pixels.
+void Sharp(QPainter& p, QRectF r, QColor color) {
+    p.setPen(QPen(color, 2));
+    p.drawLine(QPointF(r.left() + r.width() * 0.35, r.top()), QPointF(r.left() + r.width() * 0.35, r.bottom()));
+    p.drawLine(QPointF(r.left() + r.width() * 0.7, r.top()), QPointF(r.left() + r.width() * 0.7, r.bottom()));
+    p.setPen(QPen(color, 3));
+    p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.4), QPointF(r.right(), r.top() + r.height() * 0.3));
+    p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.75), QPointF(r.right(), r.top() + r.height() * 0.65));
+}
 
 const std::vector<Icon>& Icons() {
     static const std::vector<Icon> icons = {
@@ -273,22 +284,33 @@ const std::vector<Icon>& Icons() {
              Page(p, QRectF(5, 2, 22, 28));
              Glyph(p, QString::fromUtf8("\u2605"), kYellow, 18, QRectF(5, 6, 22, 24));
          }},
-        // The chord pattern controls.
+        // The pattern bar's buttons.
         {9525, "set_root_name",
          [](QPainter& p) {
-             Glyph(p, QString::fromUtf8("\u266F"), kBlue, 22, QRectF(0, 0, 18, 32));
-             Glyph(p, QString::fromUtf8("\u266D"), kBlue, 22, QRectF(14, 0, 18, 32));
+             Glyph(p, "C", kInk, 24, QRectF(0, 5, 20, 27));
+             Sharp(p, QRectF(18, 2, 12, 16), kBlue);
          }},
         {9523, "set_bass_pitch",
          [](QPainter& p) {
-             Chord(p, {24}, kInk);
-             Bar(p, QRectF(5, 28, 22, 2), kBlue);
+             ChordHeads(p, kGrey, kRed);
+             p.setPen(QPen(kRed, 3));
+             p.drawLine(QPointF(17, 25.5), QPointF(25, 25.5));
+             Triangle(p, {31, 25.5}, {24, 19.5}, {24, 31.5}, kRed);
          }},
-        {9524, "set_inversion", [](QPainter& p) { Chord(p, {8, 16, 24}, kInk); }},
+        {9524, "set_inversion",
+         [](QPainter& p) {
+             ChordHeads(p, kInk, kInk);
+             p.setPen(QPen(kGreen, 3));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(16, 6, 12, 20), -90 * 16, 170 * 16);
+             Triangle(p, {16, 6}, {24, 0}, {24, 12}, kGreen);
+         }},
         {9533, "custom_inversion",
          [](QPainter& p) {
-             Chord(p, {8, 16, 24}, kInk);
-             Glyph(p, QString::fromUtf8("\u270E"), kBlue, 16, QRectF(16, 14, 16, 18));
+             ChordHeads(p, kBlue, kBlue);
+             p.setPen(QPen(kGreen, 3.5));
+             p.drawLine(QPointF(17, 17), QPointF(22, 24));
+             p.drawLine(QPointF(22, 24), QPointF(30, 8));
          }},
         {9515, "repeat", [](QPainter& p) { Glyph(p, "%", kInk, 26); }},
     };

@@ -2,6 +2,7 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/settings/KepConfigManager.h"
@@ -11,6 +12,8 @@
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynScaleSegment.h"
 #include "music/theory/RynFormulaDegrees.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
@@ -27,6 +30,12 @@ constexpr uint32_t kStrMultiple = 6239;
 constexpr int kItemNamePreference = 202;
 constexpr int kItemDegreeMode = 203;
 constexpr int kItemLowerCase = 212;
+constexpr int kItemStaffLineLabels = 206;
+constexpr int kItemStaffToneLabels = 207;
+constexpr uint16_t kChordText = 203;
+constexpr uint16_t kChordMismatch = 208;
+constexpr uint16_t kScaleText = 207;
+constexpr KepRect kStaffRect = {0, 290, 1400, 1000};
 
 struct ButtonDef {
     int id;
@@ -89,6 +98,9 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
 {
     setParent(parent);
     KepSetControlId(this, id);
+    staff_ = new CRynPatternStaffCtrl(100, this);
+    KepSetControlId(staff_, kStaff);
+    staff_->show();
     for (const ButtonDef& def : kButtons) {
         auto* button = new CKepButton(this);
         button->Create("", BS_PUSHBUTTON, def.id);
@@ -149,7 +161,62 @@ void CRynPatrelPanel::SetCell(bool chordCell, bool placementRight, bool hideButt
     if (CKepButton* setup = Button(kSetup); setup != nullptr && setupImage != 0)
         setup->SetImage(setupImage, 16, 16);
     UpdateButtons();
+    UpdateStaff();
     update();
+}
+
+void CRynPatrelPanel::OnSettingsChanged()
+{
+    if (!isVisible())
+        return;
+    Relayout();
+    for (int id : {kSetup, kRaiseInversion, kLowerInversion})
+        if (CKepButton* button = Button(id))
+            button->update();
+    UpdateStaff();
+    update();
+}
+
+void CRynPatrelPanel::RefreshStaff()
+{
+    if (!isVisible())
+        return;
+    UpdateStaff();
+    update();
+}
+
+void CRynPatrelPanel::UpdateStaff()
+{
+    chordPitches_.RemoveAll();
+    scalePitches_.RemoveAll();
+    if (staff_ == nullptr)
+        return;
+    const bool lineLabels = GeneralItem(kItemStaffLineLabels, 0) != 0;
+    const int toneLabels = GeneralItem(kItemStaffToneLabels, 0);
+    const uint16_t preference = uint16_t(GeneralItem(kItemNamePreference, 0));
+    staff_->SetStaffMode(2, lineLabels);
+    // The chord stands on the side of its box.
+    const int chordSlot = placement_ == 1 ? 0 : 1;
+    const int scaleSlot = 1 - chordSlot;
+    if (chordContext_) {
+        uint16_t root = 0;
+        const CRynFormulaSettings* chords = Formulas(true);
+        const CRynFormula* formula = chords != nullptr ? chordContext_->GetSingleFormula(root, preference, *chords)
+                                                       : nullptr;
+        chordContext_->GetPitchWindow(chordPitches_, nullptr);
+        staff_->SetPattern(chordSlot, 0, toneLabels, chordPitches_, formula != nullptr ? root : 0, formula,
+                           DisplayColour(kChordText, 0), scaleSlot, DisplayColour(kChordMismatch, 0x0000FF));
+    }
+    if (scaleContext_) {
+        uint16_t root = 0;
+        const CRynFormulaSettings* scales = Formulas(false);
+        const CRynFormula* formula = scales != nullptr ? scaleContext_->GetSingleFormula(root, preference, *scales)
+                                                       : nullptr;
+        scaleContext_->GetPitchWindow(scalePitches_, chordContext_.get());
+        staff_->SetPattern(scaleSlot, 1, toneLabels, scalePitches_, formula != nullptr ? root : 0, formula,
+                           DisplayColour(kScaleText, 0), chordSlot, GetStandardColor(7));
+    }
+    staff_->Refresh();
 }
 
 void CRynPatrelPanel::RebuildLayout()
@@ -159,6 +226,7 @@ void CRynPatrelPanel::RebuildLayout()
         return;
     const bool chordCell = chordFlag_ == 1;
     AddItem(nullptr, {0, 0, 1400, 250}, false);
+    AddItem(staff_, kStaffRect, false);
     AddItem(Button(kPlayChord), kPlays[HalfOf(true)], false);
     AddItem(Button(kPlayScale), kPlays[HalfOf(false)], false);
     // The three action buttons stand left of the play button of the cell's own kind.

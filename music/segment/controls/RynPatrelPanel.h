@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepForm.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/tracks/RynLinkContext.h"
 
 #include <cstdint>
@@ -8,12 +9,14 @@
 
 class CKepButton;
 class CRynFormulaSettings;
+class CRynPatternStaffCtrl;
 
 // The chord and scale in force over the current harmony cell, side by side in two labelled
 // boxes, with buttons to raise or lower the chord's inversion and to set up the track. It
 // never changes the song: Raise and Lower are reported to the parent.
 class CRynPatrelPanel : public CKepForm {
 public:
+    static constexpr int kStaff = 1;
     static constexpr int kPlayChord = 2;
     static constexpr int kPlayScale = 3;
     static constexpr int kRaiseInversion = 6;
@@ -37,6 +40,12 @@ public:
     // The text shown in a box: the harmony's name, "(multiple)", or empty.
     std::string GetBoxText(bool chord) const;
     bool IsPlacementRight() const { return placement_ == 1; }
+    CRynPatternStaffCtrl* GetStaff() const { return staff_; }
+    // The pitches on the staff (and played): the chord's window, the scale's relative to it.
+    const CRynPitchArray& GetPitches(bool chord) const { return chord ? chordPitches_ : scalePitches_; }
+    // After a settings notice: the font, the button images and the staff again.
+    void OnSettingsChanged();
+    void RefreshStaff();
 
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
@@ -45,6 +54,7 @@ protected:
 private:
     void RebuildLayout();
     void UpdateButtons();
+    void UpdateStaff();
     void PaintHalf(KepDC& dc, bool chord);
     void Play(bool chord);
     const CRynLinkContext* Context(bool chord) const;
@@ -59,4 +69,7 @@ private:
     std::unique_ptr<CRynLinkContext> scaleContext_;
     const CRynFormulaSettings* chords_ = nullptr;
     const CRynFormulaSettings* scales_ = nullptr;
+    CRynPitchArray chordPitches_;
+    CRynPitchArray scalePitches_;
+    CRynPatternStaffCtrl* staff_ = nullptr;
 };

@@ -13,7 +13,10 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
+#include "framework/foundation/KepMidiBatch.h"
+#include "framework/foundation/KepMidiEvent.h"
 #include "music/segment/controls/RynCustomInversionDlg.h"
+#include "music/tools/dialogs/RynPitchListBox.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -178,6 +182,146 @@ void CRynPatternBar::OpenBassList()
     request.value = EventBass();
     request.listData = &listData;
     holder_->Open(request);
+}
+
+void CRynPatternBar::FillInversionList(CRynPitchArray& pitches) const
+{
+    pitches.RemoveAll();
+    const uint16_t classes = CRynPattern(pattern_).GetPitchClasses();
+    int from = EventBass();
+    if (from == kNoPitch) {
+        CRynPitchArray voicing;
+        VoiceEvent(voicing);
+        from = voicing.IsEmpty() ? kNoPitch : voicing.GetLowest();
+    }
+    if (from == kNoPitch || classes == 0)
+        return;
+    for (int pitch = from; pitch <= 127; ++pitch) {
+        if ((classes & (0x8000u >> (PitchToNote(pitch) - 1))) != 0)
+            pitches.Add(uint8_t(pitch));
+    }
+}
+
+void CRynPatternBar::OpenInversionList()
+{
+    CKepDropCtrl* inversion = Drop(kInversion);
+    if (holder_ == nullptr || holder_->IsOpen() || inversion == nullptr || !chord_ || event_ == nullptr)
+        return;
+    FillInversionList(listPitches_);
+    oldVoicing_.RemoveAll();
+    if (HasExplicitVoicing())
+        oldVoicing_.SetBytes(event_->GetDataArray());
+    newVoicing_.Copy(oldVoicing_);
+    const CRynPattern pattern(pattern_);
+    const CRynFormula* type = formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
+    static RynPitchListFill fill;
+    fill = RynPitchListFill{};
+    fill.pitches = &listPitches_;
+    fill.root = rootName_ != 0 ? rootName_ : DefaultSpelling();
+    fill.formula = type;
+    fill.insertAtTop = true;
+    fill.textColor = text_;
+    fill.background = back_;
+    fill.ticked = &oldVoicing_;
+    QWidget* main = window();
+    const QPoint origin = inversion->mapTo(main, QPoint(0, 0));
+    const int height = 12 * inversion->height() + 1;
+    // The list reaches seven tenths of the control's width: it only needs room for a pitch name.
+    const int right = origin.x() + inversion->width() * 7 / 10;
+    QRect rect(QPoint(origin.x() - 2, origin.y() + inversion->height() + 2), QPoint(right, 0));
+    rect.setHeight(height);
+    bool downward = true;
+    if (rect.bottom() >= main->height()) {
+        const int above = origin.y();
+        const int below = main->height() - (origin.y() + inversion->height());
+        if (below < above) {
+            const int top = std::max(1, origin.y() - 2 - height);
+            rect = QRect(rect.left(), top, rect.width(), origin.y() - 2 - top);
+            downward = false;
+        } else {
+            rect.setBottom(main->height() - 2);
+        }
+    }
+    KepDropOpen request;
+    request.rect = rect;
+    request.parent = main;
+    request.ownerId = kInversion;
+    request.dropDown = downward;
+    request.makeList = [](QWidget* holder, int itemHeight) { return CRynPitchListBox::Make(holder, itemHeight); };
+    request.select = true;
+    request.listData = &fill;
+    holder_->Open(request);
+    // The list is only as wide as a pitch name; it opens on the voicing's lowest tone.
+    if (auto* list = dynamic_cast<CRynPitchListBox*>(holder_->GetList())) {
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int lowest = oldVoicing_.IsEmpty() ? -1 : list->FindItemData(-1, oldVoicing_.GetLowest());
+        if (lowest >= 0)
+            list->scrollToItem(list->item(lowest), QAbstractItemView::PositionAtBottom);
+    }
+}
+
+void CRynPatternBar::OnInversionListReport(uint16_t code)
+{
+    if (code == KEP_DH_VALUE) {
+        auto* list = dynamic_cast<CRynPitchListBox*>(holder_->GetList());
+        if (holder_->IsCancelling() || list == nullptr) {
+            newVoicing_.Copy(oldVoicing_);
+            return;
+        }
+        CRynPitchArray checked;
+        list->GetChecked(checked);
+        for (int i = 0; i < checked.GetCount(); ++i) {
+            if (newVoicing_.Find(checked.GetAt(i)) < 0) {
+                AuditionPitch(checked.GetAt(i));
+                break;
+            }
+        }
+        newVoicing_.Copy(checked);
+        const CRynPattern pattern(pattern_);
+        const CRynFormula* type =
+            formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
+        Drop(kInversion)->SetText(" " + newVoicing_.GetNoteText(type, rootName_ != 0 ? rootName_ : DefaultSpelling(),
+                                                                Preference(), GeneralItem(kItemDegreeMode, 0),
+                                                                GeneralItem(kItemLowerCase, 0) != 0, true));
+        return;
+    }
+    if (code == KEP_DH_COMMITTED)
+        Drop(kInversion)->setFocus();
+    if (newVoicing_.IsEmpty() || newVoicing_.IsEqual(oldVoicing_)) {
+        UpdateControls();
+        return;
+    }
+    if (context_ && newVoicing_.GetCount() != context_->GetVoiceCount()) {
+        // A voicing of another size is voiced again so that the chord keeps its voices.
+        CKepEventKernel chord;
+        chord.Copy(*event_);
+        chord.SetDataArray(newVoicing_.GetByteArray());
+        CRynInverter copy;
+        copy.Copy(*context_);
+        copy.VoiceChord(&chord);
+        newVoicing_.Copy(copy.GetVoicing());
+    }
+    KepNotifyParent(this, kVoicingChanged);
+}
+
+void CRynPatternBar::AuditionPitch(uint8_t pitch) const
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr || !app->GetSoundAction() || !app->HasMidiOut(false))
+        return;
+    const uint8_t channel = app->GetPartChannel(trackId_, nullptr);
+    if (channel >= 16)
+        return;
+    const auto send = [channel, pitch](bool on) {
+        if (CRynApp* current = GetRynApp()) {
+            CKepMidiBatch batch;
+            CKepMidiEvent midi;
+            batch.Add(on ? midi.SetNoteOn(channel, pitch, 100) : midi.SetNoteOff(channel, pitch, 0));
+            current->OutputBatch(batch);
+        }
+    };
+    send(true);
+    QTimer::singleShot(1000, [send] { send(false); });
 }
 
 void CRynPatternBar::OnBassListReport(uint16_t code)
@@ -413,7 +557,20 @@ bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
         OnBassListReport(code);
         return true;
     }
+    if (holder_ != nullptr && id == kInversion
+        && (code == KEP_DH_VALUE || code == KEP_DH_CLOSED || code == KEP_DH_COMMITTED)) {
+        OnInversionListReport(code);
+        return true;
+    }
     switch (id) {
+    case kInversion:
+        if (code == KEP_DC_DROPDOWN && !holder_->IsOpen())
+            OpenInversionList();
+        else if (code == KEP_DC_DROPRELEASE && holder_->IsOpen())
+            holder_->FocusList();
+        else
+            break;
+        return true;
     case kBass:
         if (code == KEP_DC_DROPDOWN && !holder_->IsOpen())
             OpenBassList();

@@ -55,6 +55,9 @@ public:
     CKepDropHolder* GetHolder() const { return holder_; }
     // The bass list's candidates: the chord's tones from 87 down to 9 after a blank entry.
     void FillBassList(std::vector<int32_t>& values, std::vector<std::string>& texts) const;
+    // The inversion list's candidates: the chord's tones from the bass (or the lowest voiced
+    // tone) up to 127, lowest first.
+    void FillInversionList(CRynPitchArray& pitches) const;
 
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
@@ -71,6 +74,9 @@ private:
     void OnCustomInversion();
     void OpenBassList();
     void OnBassListReport(uint16_t code);
+    void OpenInversionList();
+    void OnInversionListReport(uint16_t code);
+    void AuditionPitch(uint8_t pitch) const;
 
     KepColor text_ = 0;
     KepColor back_ = 0;
@@ -89,4 +95,6 @@ private:
     CKepDropHolder* holder_ = nullptr;
     std::vector<int32_t> listValues_;
     std::vector<std::string> listTexts_;
+    CRynPitchArray listPitches_;
+    CRynPitchArray oldVoicing_;
 };

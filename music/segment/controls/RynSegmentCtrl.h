@@ -15,6 +15,7 @@ class CRynSegmentPropCtrl;
 class CRynSegmentTimeCtrl;
 class QMenu;
 class QScrollBar;
+struct RynAdjustParams;
 struct RynPartRecord;
 struct RynSelectCriteria;
 
@@ -102,6 +103,8 @@ public:
     void CommitPendingEdit();
     // Selects the events that the criteria the user chooses find.
     void SelectEvents();
+    // Applies the adjustment the user chooses to the selected events.
+    void AdjustEvents();
 
     // The whole editor (its face and its children) drawn at a device pixel ratio.
     QImage RenderImage(double pixelRatio);
@@ -128,6 +131,8 @@ protected:
     virtual void PlayRowNote(int32_t row);
     // The Select Events dialog; false when it was cancelled.
     virtual bool ChooseCriteria(RynSelectCriteria& criteria);
+    // The adjust sheet for the selected events; false when it was cancelled or has nothing to do.
+    virtual bool ChooseAdjustment(RynAdjustParams& params);
     // Asks or tells the user; answers the button chosen.
     virtual int AskUser(const std::string& text, uint32_t type);
 

@@ -2,6 +2,10 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/frame/KepCmdUI.h"
+#include "music/basics/MusicValueTypes.h"
+#include "music/document/RynSong.h"
+#include "music/document/RynSongDialogs.h"
+#include "music/settings/RynSegmentSettings.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
@@ -315,8 +319,7 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
         ui.SetCheck(layout_.GetView().properties != 0 ? 1 : 0);
         break;
     case kCmdAdjust:
-        // The adjust sheet belongs to the song dialogs; without it the command stays off.
-        ui.Enable(false);
+        ui.Enable(selected && editable);
         break;
     default:
         if (id >= kCmdFirstTool && id < kCmdFirstTool + 8) {
@@ -358,6 +361,9 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
         return true;
     case kCmdSelectEvents:
         SelectEvents();
+        return true;
+    case kCmdAdjust:
+        AdjustEvents();
         return true;
     case kCmdProperties:
         if (state_.readOnly)
@@ -583,6 +589,27 @@ bool CRynSegmentCtrl::ChooseCriteria(RynSelectCriteria& criteria)
         return false;
     criteria = dialog.GetCriteria();
     return true;
+}
+
+bool CRynSegmentCtrl::ChooseAdjustment(RynAdjustParams& params)
+{
+    CRynSongDialogs* dialogs = CRynSong::GetDialogs();
+    if (dialogs == nullptr || part_ == nullptr)
+        return false;
+    return dialogs->AdjustEvents(part_->trackId, *working_, GetSelection(), GridDivisions(layout_.GetView().grid),
+                                 params);
+}
+
+void CRynSegmentCtrl::AdjustEvents()
+{
+    if (working_ == nullptr || state_.readOnly || !HasSelection())
+        return;
+    RynAdjustParams params;
+    InitAdjustParams(params);
+    if (!ChooseAdjustment(params))
+        return;
+    grid_->AdjustSelection(params);
+    grid_->setFocus();
 }
 
 void CRynSegmentCtrl::SelectEvents()

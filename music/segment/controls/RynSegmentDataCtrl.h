@@ -48,6 +48,8 @@ public:
     void SelectAllEvents(bool select);
     void ChangeVelocity(bool louder);
     void ConvertSelection(uint32_t kind);
+    // The adjust sheet's record applied to the selected events as one edit.
+    void AdjustSelection(const RynAdjustParams& params);
     void DeleteSelection();
     bool PasteEvents(const CKepEventArray& events);
     void SelectNext(bool backwards);

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 constexpr int kHoverTimer = 1;
@@ -584,6 +585,23 @@ void CRynSegmentDataCtrl::ChangeVelocity(bool louder)
     if (!model_->ChangeVelocity(louder))
         return;
     PlaySelected();
+    SetCursorBarOf(model_->GetSelectionBar());
+    update();
+    Send(kEditEnded);
+}
+
+void CRynSegmentDataCtrl::AdjustSelection(const RynAdjustParams& params)
+{
+    if (!CanEdit() || !model_->HasSelection())
+        return;
+    const RynAdjustRequest request = RynAdjustRequestFromParams(params);
+    if (request.code == 0)
+        return;
+    Send(kEditBegins);
+    const auto seed = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count());
+    if (!model_->AdjustSelection(request, seed))
+        return;
     SetCursorBarOf(model_->GetSelectionBar());
     update();
     Send(kEditEnded);

@@ -2,6 +2,7 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "music/app/RynApp.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/events/RynSegment.h"
@@ -113,7 +114,15 @@ CRynSegmentEditDlg::CRynSegmentEditDlg(QWidget* parent)
 {
 }
 
-CRynSegmentEditDlg::~CRynSegmentEditDlg() = default;
+CRynSegmentEditDlg::~CRynSegmentEditDlg()
+{
+    // A play still running ends with the dialog.
+    if (playing_ || playingCommand_ != 0)
+        if (CRynApp* app = GetRynApp()) {
+            app->CancelStream();
+            app->SetStreamSink(nullptr);
+        }
+}
 
 void CRynSegmentEditDlg::SetSegment(const CRynSegment* segment, const RynPartRecord& part,
                                     const CKepEventKernel* rangeSetting, const SegmentPlacement& placement,
@@ -179,6 +188,8 @@ bool CRynSegmentEditDlg::OnInitDialog()
     }
     if (CKepButton* setup = Button(kPartSetup))
         setup->setToolTip(Ui("Setup " + part_.name));
+    if (CKepButton* setup = Button(kPartSetup); setup != nullptr && hasContext_ && contextValues_[2] != 0)
+        setup->SetImage(contextValues_[2], 16, 16);
     for (int id : {kPriorBar, kNextBar})
         if (CKepButton* button = Button(id))
             button->SetAutoRepeat(500, 100);
@@ -376,6 +387,11 @@ void CRynSegmentEditDlg::RunControl(int id)
     case kGoToStart: MoveToBar(placement_.firstBar); break;
     case kPriorBar: MoveToBar(currentBar_ - 1); break;
     case kNextBar: MoveToBar(currentBar_ + 1); break;
+    case kPlay: Play(false, false); break;
+    case kPlaySolo: Play(false, true); break;
+    case kPlayBar: Play(true, false); break;
+    case kPlayBarSolo: Play(true, true); break;
+    case kPartSetup: OnPartSetup(); break;
     default: break;
     }
 }
@@ -450,9 +466,18 @@ void CRynSegmentEditDlg::UndoRedo(bool undo)
     Step step = std::move(from.back());
     from.pop_back();
     Step reverse;
-    reverse.segment = RynCloneSegment(*editor_->GetSegment());
     reverse.selection = editor_->GetSelection();
     reverse.bar = currentBar_;
+    if (step.part) {
+        // A Part Setup step: the part record goes back and the control starts again on it.
+        reverse.part = std::make_unique<RynPartRecord>(part_);
+        to.push_back(std::move(reverse));
+        part_ = *step.part;
+        ResetControl(editor_->GetCurrentTool(), &step.selection);
+        UpdateControls();
+        return;
+    }
+    reverse.segment = RynCloneSegment(*editor_->GetSegment());
     to.push_back(std::move(reverse));
     if (step.bar != KEP_NONE && step.bar != currentBar_) {
         currentBar_ = step.bar;
@@ -508,20 +533,30 @@ void CRynSegmentEditDlg::UpdateControls()
         if (CKepButton* button = Button(id))
             button->setEnabled(on);
     };
-    enable(kRepeat, KindHasRepeat(traits_) != 0);
-    enable(kAutostyle, KindHasAutostyle(traits_) != 0);
+    enable(kRepeat, !playing_ && KindHasRepeat(traits_) != 0);
+    enable(kAutostyle, !playing_ && KindHasAutostyle(traits_) != 0);
     if (CKepButton* repeat = Button(kRepeat))
         repeat->SetCheck(mode == CRynSegment::kFillRepeat);
     if (CKepButton* autostyle = Button(kAutostyle))
         autostyle->SetCheck(mode == CRynSegment::kFillAutostyle);
-    // Playing the cell from here and the part's set-up belong to the song's player and part
-    // sheet, which this dialog does not reach.
-    for (int id : {kPlay, kPlaySolo, kPlayBar, kPlayBarSolo, kPartSetup})
-        enable(id, false);
-    tools_->setEnabled(true);
-    enable(kSelectAll, mode == CRynSegment::kFillEvents);
+    // Any play button stops the play it started; the others wait until it has stopped.
+    const bool notes = KindHasNotes(traits_) != 0;
+    const bool idle = !playing_ && playingCommand_ == 0;
+    const struct {
+        int id;
+        bool allowed;
+    } plays[] = {{kPlay, true}, {kPlaySolo, notes}, {kPlayBar, severalBars}, {kPlayBarSolo, notes && severalBars}};
+    for (const auto& play : plays) {
+        const bool self = playingCommand_ == play.id;
+        enable(play.id, self || (idle && play.allowed));
+        if (CKepButton* button = Button(play.id))
+            button->SetCheck(self);
+    }
+    enable(kPartSetup, idle);
+    tools_->setEnabled(idle);
+    enable(kSelectAll, idle && mode == CRynSegment::kFillEvents);
     for (int id : {kGoToStart, kPriorBar, kNextBar})
-        enable(id, severalBars);
+        enable(id, idle && severalBars);
     enable(kUndo, !undo_.empty());
     enable(kRedo, !redo_.empty());
 }
@@ -535,7 +570,7 @@ int CRynSegmentEditDlg::AskUser(const std::string& text)
 void CRynSegmentEditDlg::closeEvent(QCloseEvent* event)
 {
     // The close box asks before edits are thrown away; Cancel never asks.
-    if (!undo_.empty() && AskUser(KepLoadString(kMsgLoseChanges)) != IDYES) {
+    if ((!undo_.empty() || partChanged_) && AskUser(KepLoadString(kMsgLoseChanges)) != IDYES) {
         event->ignore();
         return;
     }
@@ -547,8 +582,10 @@ void CRynSegmentEditDlg::keyPressEvent(QKeyEvent* event)
 {
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     if (event->key() == Qt::Key_Escape) {
-        // Escape picks the selection tool and never closes the dialog.
-        if (editor_ != nullptr)
+        // Escape stops a play, else picks the selection tool; it never closes the dialog.
+        if (playing_ || playingCommand_ != 0)
+            CancelStream();
+        else if (editor_ != nullptr)
             editor_->ExecuteCommand(CRynSegmentCtrl::kCmdFirstTool);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 #include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepMidiMap.h"
 #include "framework/windows/KepDialog.h"
 #include "music/events/RynPartRecord.h"
 #include "music/segment/model/SegmentEditRecords.h"
@@ -33,9 +35,13 @@ public:
                     int32_t height, int32_t currentBar, const SegmentViewSettings& view,
                     const CKepEventKernel* toolDefaults, bool clipboardKeys);
 
+    // What Part Setup starts from: the song's part context (its part pointer is not used; the
+    // sheet edits the dialog's copy) and the notes the track uses outside the cell.
+    void SetPartContext(const RynPartContext& context, const CKepMidiMap* usedNotes);
+
     const CRynSegment* GetSegment() const;
     const CRynSegment* GetBlankSegment() const { return blank_.get(); }
-    bool IsPartChanged() const { return false; }
+    bool IsPartChanged() const { return partChanged_; }
     const RynPartRecord& GetPart() const { return part_; }
     bool IsViewChanged() const { return viewChanged_; }
     const SegmentViewSettings& GetViewSettings() const { return view_; }
@@ -52,6 +58,13 @@ public:
     void UndoRedo(bool undo);
     // The view controls, for a test or a command: runs the control's action.
     void RunControl(int id);
+    // Plays the cell with the edited segment in its place; a second press stops.
+    void Play(bool barOnly, bool solo);
+    void OnPartSetup();
+    bool IsPlaying() const { return playing_; }
+    int GetPlayingCommand() const { return playingCommand_; }
+
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     bool OnInitDialog() override;
@@ -61,9 +74,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Asks a question with Yes and No; answers the button chosen.
     virtual int AskUser(const std::string& text);
+    // Compiles the cell's span with the working segment and starts the stream; false when
+    // refused (no output, a declined channel question, a stream that does not start).
+    virtual bool StartStream(bool barOnly, bool solo);
+    virtual void CancelStream();
+    virtual int32_t GetOutputLatencyMs() const;
+    // The part sheet over the part copy; true after OK with its range and set-up events.
+    virtual bool RunPartSheet(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
+                              CKepEventState& setup);
 
 private:
     struct Step {
+        std::unique_ptr<RynPartRecord> part; // a part step, else a segment step
         std::unique_ptr<CRynSegment> segment;
         std::vector<int32_t> selection;
         int32_t bar = KEP_NONE;
@@ -83,6 +105,10 @@ private:
     void MoveToBar(int32_t bar);
     void StepZoom(bool horizontal, int steps);
     CKepButton* Button(int id) const;
+    void ResetControl(uint32_t tool, const std::vector<int32_t>* selection);
+    void OnStreamStarted();
+    void OnStreamPosition(int64_t position);
+    void OnStreamStopped(int64_t stopped);
 
     const CRynSegment* segment_ = nullptr;
     RynPartRecord part_;
@@ -113,4 +139,17 @@ private:
     std::vector<Step> undo_;
     std::vector<Step> redo_;
     bool updating_ = false;
+    // Part Setup.
+    bool hasContext_ = false;
+    uint16_t contextValues_[3] = {0, 0, 0};
+    CKepEventKernel defaultRange_;
+    CKepEventState defaultSetup_{false};
+    const CKepEventState* followerState_ = nullptr;
+    CKepMidiMap usedNotes_;
+    bool partChanged_ = false;
+    // Play.
+    int playingCommand_ = 0;
+    bool playing_ = false;
+    int32_t lastPlayBar_ = KEP_NONE;
+    uint16_t masterTempo_ = 1200;
 };

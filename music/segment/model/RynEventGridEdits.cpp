@@ -4,6 +4,11 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/song/RynSegmentFactory.h"
+#include "music/basics/MusicValueTypes.h"
+#include "music/events/RynPartRecord.h"
+#include "music/tracks/RynLinkContext.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "framework/foundation/KepSortIndex.h"
 #include "framework/foundation/KepSoundTrack.h"
 #include "common/VrxTrace.h"
 
@@ -302,6 +307,60 @@ bool CRynEventGridModel::ConvertSelection(uint32_t kind, const CKepEventKernel* 
     return changed;
 }
 
+RynAdjustRequest RynAdjustRequestFromParams(const RynAdjustParams& params)
+{
+    RynAdjustRequest request;
+    request.code = params.operation;
+    int32_t* v = request.values;
+    const bool locations = (params.value10 & CRynSegmentArray::kAdjustLocations) != 0;
+    const bool durations = (params.value10 & CRynSegmentArray::kAdjustDurations) != 0;
+    switch (params.operation) {
+    case RYN_ADJUST_VELOCITIZE:
+        v[0] = params.value2;
+        v[1] = params.value3;
+        v[2] = params.value4;
+        break;
+    case RYN_ADJUST_QUANTIZE:
+        v[0] = params.value7;
+        v[1] = params.value8;
+        v[2] = locations;
+        v[3] = durations;
+        v[4] = params.value9;
+        break;
+    case RYN_ADJUST_HUMANIZE:
+        v[0] = params.value7;
+        v[1] = locations;
+        v[2] = durations;
+        v[3] = (params.value10 & CRynSegmentArray::kAdjustPreserveSequence) != 0;
+        v[4] = (params.value10 & CRynSegmentArray::kAdjustPreserveOverlaps) != 0;
+        v[5] = params.value9;
+        break;
+    case RYN_ADJUST_SWINGIZE:
+        v[0] = params.value6;
+        break;
+    case RYN_ADJUST_SHIFT:
+        v[0] = params.value1;
+        v[1] = params.value9;
+        break;
+    case RYN_ADJUST_STRETCH:
+        // The selection stretches from its first event.
+        v[0] = KEP_NONE;
+        v[1] = params.value7;
+        v[2] = locations;
+        v[3] = durations;
+        v[4] = params.value9;
+        break;
+    case RYN_ADJUST_NORMALIZE:
+        v[0] = params.value5;
+        v[1] = params.value10;
+        break;
+    default:
+        request.code = 0;
+        break;
+    }
+    return request;
+}
+
 bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32_t seed)
 {
     CRynSegment* segment = GetSegment();
@@ -313,10 +372,20 @@ bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32
     std::unique_ptr<CRynSegment> adjusted = RynCreateSegment(segment->GetKind());
     const int32_t* v = request.values;
     const KepRange range{segment->GetTime(indices.front()), segment->GetTime(indices.back()) + 1};
+    // A part that follows its linked harmony keeps humanized events between the chord changes.
+    CKepSortIndex harmonyStarts;
+    const RynPartRecord* part = GetLayout()->GetPart();
+    const CRynLinkContext* harmony = GetLayout()->GetHarmony();
+    const bool bounded = part != nullptr && (part->linkFlags & RYN_LINK_RANGE) != 0 && harmony != nullptr;
+    if (bounded) {
+        for (int i = 0; i < harmony->GetItemCount(); ++i)
+            harmonyStarts.Insert(harmony->GetStart() + harmony->GetItemStart(i) - GetLayout()->GetStart());
+    }
+    // The editor holds events inside the edited segment: no neighbour takes what leaves it.
     switch (request.code) {
     case 2: {
-        uint8_t lowest = 0;
-        uint8_t highest = 0;
+        uint8_t lowest = 128;
+        uint8_t highest = 128;
         int32_t sum = 0;
         segment->GetVelocityRange(&indices, lowest, highest, sum);
         if (v[0] == 4)
@@ -326,12 +395,12 @@ bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32
         break;
     }
     case 3:
-        segment->QuantizeInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], false, false);
+        segment->QuantizeInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], true, true);
         break;
     case 4:
         KepSeedRandom(seed);
-        segment->HumanizeInto(adjusted.get(), &indices, 0, nullptr, v[0], v[1] != 0, v[2] != 0, v[3] != 0, v[4] != 0,
-                              v[5], false, false);
+        segment->HumanizeInto(adjusted.get(), &indices, 0, bounded ? &harmonyStarts : nullptr, v[0], v[1] != 0,
+                              v[2] != 0, v[3] != 0, v[4] != 0, v[5], true, true);
         break;
     case 5:
         if (GetLayout()->GetPlacement() == nullptr || GetLayout()->GetPlacement()->timeSigs == nullptr)
@@ -340,10 +409,10 @@ bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32
                            *GetLayout()->GetPlacement()->timeSigs);
         break;
     case 6:
-        segment->ShiftInto(adjusted.get(), &indices, v[0], v[1], false, false);
+        segment->ShiftInto(adjusted.get(), &indices, v[0], v[1], true, true);
         break;
     case 7:
-        segment->StretchInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], false, false);
+        segment->StretchInto(adjusted.get(), &indices, v[0], v[1], v[2] != 0, v[3] != 0, v[4], true, true);
         break;
     case 8:
         segment->NormalizeInto(adjusted.get(), &indices, uint16_t(v[0]), v[1]);

@@ -32,6 +32,12 @@ struct RynAdjustRequest {
     int code = 0;
     int32_t values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
+struct RynAdjustParams;
+// The request for the record the adjust sheet hands back: velocity (mode, value 1, value 2),
+// quantize (grid, strength, locations, durations, limit), humanize (variance, locations,
+// durations, sequence, overlaps, limit), swing (apply), shift (ticks, limit), stretch
+// (pivot none, ratio, locations, durations, limit), normalize (options, window).
+RynAdjustRequest RynAdjustRequestFromParams(const RynAdjustParams& params);
 
 // The Select Events criteria: criterion 1 tick range, 2 kind, 3 duration range, 4 velocity
 // range, 5 row; mode 1 replace, 2 add, 3 keep only matching. KEP_NONE bounds are open.

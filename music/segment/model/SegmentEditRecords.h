@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CKepEventArray;
+class CKepTempoArray;
 class CRynSegment;
 class CRynTimeSigArray;
 
@@ -26,6 +27,7 @@ struct SegmentPlacement {
     uint16_t sectionId = 0;
     int32_t pickupBars = 0;  // the first main bar of the bar labels
     const CRynTimeSigArray* timeSigs = nullptr;
+    const CKepTempoArray* tempoMap = nullptr;  // the section's, for play positions
 };
 
 // What the parts of one segment editor share: the working copy, the editing switches, the

@@ -6,6 +6,7 @@
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepWnd.h"
 
@@ -121,6 +122,37 @@ TEST(RelationPanel, ScaleCellsHideTheInversionButtonsAndPlacementSwapsTheHalves)
     f.panel->SetCell(true, true, true, false, 0, &f.oneChord, &f.scale);
     for (int id : {CRynPatrelPanel::kPlayChord, CRynPatrelPanel::kPlayScale, CRynPatrelPanel::kSetup})
         EXPECT_FALSE(f.Shown(id)) << id;
+}
+
+TEST(RelationPanel, TheStaffShowsTheChordAndTheScaleOnTheirSidesBelowTheBoxes)
+{
+    PanelFixture f;
+    f.panel->SetCell(true, false, false, false, 0, &f.oneChord, &f.scale);
+    CRynPatternStaffCtrl* staff = f.panel->GetStaff();
+    ASSERT_NE(staff, nullptr);
+    EXPECT_TRUE(staff->isVisibleTo(&f.host));
+    EXPECT_GT(staff->geometry().top(), f.panel->height() / 4) << "under the header and the boxes";
+    EXPECT_GT(staff->height(), f.panel->height() / 2);
+    const CRynPitchArray& chord = f.panel->GetPitches(true);
+    const CRynPitchArray& scale = f.panel->GetPitches(false);
+    ASSERT_FALSE(chord.IsEmpty());
+    ASSERT_FALSE(scale.IsEmpty());
+    EXPECT_TRUE(chord.AllInPitchClasses(0x8900, true)) << "C, E and G";
+    EXPECT_TRUE(scale.AllInPitchClasses(0xAD50, true)) << "the notes of C major";
+    const CRynPatternStaffLayout& layout = staff->GetLayout();
+    ASSERT_EQ(layout.GetRowCount(), 2);
+    // The chord stands right (slot 1) unless the placement puts it left.
+    EXPECT_EQ(layout.GetRow(1).kind, CRynPatternStaffLayout::kChord);
+    EXPECT_EQ(layout.GetRow(1).notes.size(), size_t(chord.GetCount()));
+    EXPECT_EQ(layout.GetRow(0).kind, CRynPatternStaffLayout::kScale);
+    EXPECT_EQ(layout.GetRow(0).notes.size(), size_t(scale.GetCount()));
+    f.panel->SetCell(true, true, false, false, 0, &f.oneChord, &f.scale);
+    EXPECT_EQ(staff->GetLayout().GetRow(0).kind, CRynPatternStaffLayout::kChord);
+
+    // Without a scale over the span only the chord is drawn.
+    f.panel->SetCell(true, true, false, false, 0, &f.oneChord, nullptr);
+    EXPECT_TRUE(f.panel->GetPitches(false).IsEmpty());
+    EXPECT_TRUE(staff->GetLayout().GetRow(1).notes.empty());
 }
 
 } // namespace

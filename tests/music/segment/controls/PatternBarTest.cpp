@@ -9,6 +9,7 @@
 #include "music/segment/controls/RynPatternBar.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
+#include "music/tools/dialogs/RynPitchListBox.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWnd.h"
@@ -300,6 +301,63 @@ TEST(PatternBar, TheBassListOffersChordTonesAndReportsOnlyAChangedChoice)
     ASSERT_EQ(f.host.reports.size(), 1u);
     EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kBassChanged);
     EXPECT_EQ(f.host.reports[0].bass, 43);
+}
+
+TEST(PatternBar, TheInversionListTicksTheVoicingAndReportsOnlyAChangedOne)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor, 48, {48, 52, 55}));
+    CRynPitchArray candidates;
+    f.bar->FillInversionList(candidates);
+    ASSERT_GE(candidates.GetCount(), 3);
+    EXPECT_EQ(candidates.GetAt(0), 48) << "from the bass up";
+    EXPECT_EQ(candidates.GetAt(1), 52);
+    EXPECT_EQ(candidates.GetAt(2), 55);
+    EXPECT_EQ(candidates.GetLast(), 127) << "G9, the highest chord tone";
+
+    CKepDropCtrl* inversion = f.bar->Drop(CRynPatternBar::kInversion);
+    const auto open = [&]() -> CRynPitchListBox* {
+        KepNotifyParent(inversion, KEP_DC_DROPDOWN);
+        KepDeliverPosted();
+        return f.bar->GetHolder()->IsOpen() ? dynamic_cast<CRynPitchListBox*>(f.bar->GetHolder()->GetList())
+                                            : nullptr;
+    };
+    const auto toggle = [](CRynPitchListBox* list, int pitch) {
+        const int index = list->FindItemData(-1, pitch);
+        ASSERT_GE(index, 0) << pitch;
+        list->SetCheck(index, list->GetCheck(index) == 1 ? 0 : 1);
+        list->OnCheckChanged(index, list->GetCheck(index));
+        KepDeliverPosted();
+    };
+    CRynPitchListBox* list = open();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), candidates.GetCount());
+    CRynPitchArray ticked;
+    list->GetChecked(ticked);
+    EXPECT_EQ(ticked.GetByteArray(), (std::vector<uint8_t>{48, 52, 55})) << "the voicing ticked";
+    // Escape: nothing reported, even after a change.
+    toggle(list, 60);
+    QTest::keyClick(list, Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_FALSE(f.bar->GetHolder()->IsOpen());
+    EXPECT_TRUE(f.host.reports.empty());
+    // Enter without a change: nothing reported either.
+    list = open();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    KepDeliverPosted();
+    EXPECT_TRUE(f.host.reports.empty());
+    // G3 swapped for C4 keeps three voices and is reported as it stands.
+    list = open();
+    ASSERT_NE(list, nullptr);
+    toggle(list, 55);
+    toggle(list, 60);
+    EXPECT_EQ(inversion->GetText().empty(), false) << "the control shows the ticked tones at once";
+    QTest::keyClick(list, Qt::Key_Return);
+    KepDeliverPosted();
+    ASSERT_EQ(f.host.reports.size(), 1u);
+    EXPECT_EQ(f.host.reports[0].code, CRynPatternBar::kVoicingChanged);
+    EXPECT_EQ(f.host.reports[0].voicing, (std::vector<uint8_t>{48, 52, 60}));
 }
 
 } // namespace

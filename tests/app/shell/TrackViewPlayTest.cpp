@@ -1,0 +1,72 @@
+// The Track view while the song plays: the pattern bar stands aside and comes back after Stop,
+// and a chord track's chooser shows the chord being played, then the cursor's chord again.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/controls/KepButton.h"
+#include "music/events/RynChordSegment.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/segment/controls/RynPatrelPanel.h"
+#include "music/segment/controls/RynPatternBar.h"
+#include "music/views/RynSectionTrackZone.h"
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr uint16_t kTrackZone = 202;
+constexpr int kPlay = 59904;
+constexpr int kStop = 59906;
+
+TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThePlayedChord)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const RynCell cursor = section.CellAtBar(chords, 0, true);
+    Grid().SetSelection(cursor, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSectionTrackZone& zone = *view.GetTrackZone();
+    CRynPatternBar& bar = *zone.GetPatternBar();
+    CRynPatrelPanel& panel = *zone.GetRelationPanel();
+    CRynMatrixCtrl* chooser = zone.GetCurrentChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(bar.isVisible());
+    const uint32_t cursorPattern = section.GetSegment(chords, cursor.segment)->GetPattern();
+    EXPECT_EQ(chooser->GetSelectedPattern(), cursorPattern);
+    // The first later cell with another chord.
+    int laterBar = KEP_NONE;
+    uint32_t laterPattern = 0;
+    for (int b = 1; b < section.GetBarCount() && laterBar == KEP_NONE; ++b) {
+        const RynCell cell = section.CellAtBar(chords, b, false);
+        const CRynSegment* segment = section.GetSegment(chords, cell.segment);
+        if (segment != nullptr && segment->GetFillMode() == 0 && segment->GetPattern() != 0
+            && segment->GetPattern() != cursorPattern) {
+            laterBar = b;
+            laterPattern = segment->GetPattern();
+        }
+    }
+    ASSERT_NE(laterBar, KEP_NONE) << "the fixture changes chord";
+
+    ASSERT_TRUE(Command(kPlay));
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
+    KepDeliverPosted();
+    EXPECT_FALSE(bar.isVisible()) << "no pattern bar while playing";
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_FALSE(panel.Button(CRynPatrelPanel::kPlayChord)->isVisible()) << "the panel hides its buttons";
+    ASSERT_TRUE(WaitFor([&] { return view.GetPositionBar() >= laterBar && view.GetPositionBar() != KEP_NONE; }, 20000));
+    KepDeliverPosted();
+    EXPECT_EQ(chooser->GetSelectedPattern(), laterPattern) << "the chooser shows the played chord";
+
+    ASSERT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 5000));
+    KepDeliverPosted();
+    EXPECT_TRUE(bar.isVisible()) << "back after Stop";
+    EXPECT_TRUE(panel.Button(CRynPatrelPanel::kPlayChord)->isVisible());
+    EXPECT_EQ(chooser->GetSelectedPattern(), section.GetSegment(chords, Grid().GetCursor().segment)->GetPattern());
+}
+
+} // namespace

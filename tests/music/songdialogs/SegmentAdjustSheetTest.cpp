@@ -1,0 +1,202 @@
+// The adjust sheet as the segment editor opens it: the Operation page in front, the page of
+// the picked operation behind it keeping its values across picks, and a record for the
+// segment's track without a bar span.
+#include "music/songdialogs/RynAdjustEventsPage.h"
+#include "music/songdialogs/RynAdjustQuantizePage.h"
+#include "music/songdialogs/RynAdjustSheet.h"
+#include "music/songdialogs/RynAdjustVelocityPage.h"
+
+#include "framework/document/KepDocHost.h"
+#include "music/basics/MusicValueTypes.h"
+#include "music/events/RynChordSegment.h"
+#include "music/events/RynMelodySegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/tracks/RynSegmentArray.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepForms.h"
+#include "platform/ui/UiDefs.h"
+#include "tests/support/TestData.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+class Host : public CKepDocHost {
+public:
+    int ShowMessage(int, const std::vector<KepMessageField>&, unsigned) override { return kKepIdOk; }
+    int32_t GetGeneralItem(int itemId, int32_t fallback) override { return itemId == 208 ? 0 : fallback; }
+    int GetNewDocCount(int) override { return 0; }
+    void UpdateFrameTitle() override { }
+    void AddRecentFile(const std::string&) override { }
+    void NewWindow(const std::string&) override { }
+    void SendAppCommand(int, bool) override { }
+    void BeginStatusProgress(int, int) override { }
+    void EndStatusProgress() override { }
+    void BeginWaitCursor() override { }
+    void EndWaitCursor() override { }
+    bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult&) override { return false; }
+};
+
+template <class Control> Control* Item(const QWidget& owner, int id)
+{
+    auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+class SegmentAdjustSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] {
+            RegisterSegmentEventKinds();
+            return true;
+        }();
+        (void)registered;
+        KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
+        KepSetDocHost(&m_host);
+        m_melody.SetLength(1152, 144);
+        const uint8_t velocities[] = { 40, 60, 80, 100 };
+        for (int i = 0; i < 4; ++i) {
+            CRynSegmentEvent note;
+            note.MakeNote(100, 60 + i, velocities[i]);
+            m_melody.Insert(10 + 144 * i, note.GetKernel(), false);
+        }
+    }
+    void TearDown() override { KepSetDocHost(nullptr); }
+
+    // Runs the sheet; the step sees it with the Operation page in front.
+    int Run(CRynAdjustSheet& sheet, const std::function<void(CRynAdjustSheet&)>& step)
+    {
+        QTimer::singleShot(0, [&sheet, step] {
+            // Typed values count when the focus leaves them, as for a user.
+            sheet.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            KepDeliverPosted();
+            step(sheet);
+            KepDeliverPosted();
+            if (sheet.isVisible())
+                sheet.EndDialog(IDCANCEL);
+        });
+        return sheet.DoModal();
+    }
+
+    static void Pick(CRynAdjustSheet& sheet, int index)
+    {
+        Item<QAbstractButton>(*sheet.GetEventsPage(), CRynAdjustEventsPage::kFirstRadio + index)->click();
+        KepDeliverPosted();
+    }
+
+    static std::string Tabs(const CRynAdjustSheet& sheet)
+    {
+        std::string tabs;
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            tabs += static_cast<CKepPropertyPage*>(sheet.GetPage(i))->GetTitle() + "|";
+        return tabs;
+    }
+
+    Host m_host;
+    CRynMelodySegment m_melody;
+};
+
+TEST_F(SegmentAdjustSheetTest, AMelodyOpensOnVelocitizeWithTheSelectionsFigures)
+{
+    CRynAdjustSheet sheet;
+    sheet.InitForSegment(0x0400, m_melody, { 1, 2 }, 4);
+    const int result = Run(sheet, [](CRynAdjustSheet& s) {
+        EXPECT_EQ(s.windowTitle().toStdString(), "Adjust Events");
+        EXPECT_EQ(s.GetActiveIndex(), 0) << "the Operation page stays in front";
+        EXPECT_EQ(Tabs(s), "Operation| Velocitize |");
+        EXPECT_TRUE(KepGetDlgItem(s.GetEventsPage(), CRynAdjustEventsPage::kFirstRadio)->isEnabled());
+        EXPECT_EQ(s.GetEventsPage()->GetOperation(), RYN_ADJUST_VELOCITIZE);
+        EXPECT_FALSE(s.GetButton(IDOK)->isEnabled()) << "no velocity operation chosen yet";
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        QWidget& page = *s.GetOperationPage();
+        EXPECT_EQ(Item<QLabel>(page, CRynAdjustVelocityPage::kCount)->text().toStdString(), "2");
+        // Shown as MIDI values: the options ask for no percentages.
+        EXPECT_EQ(Item<QLabel>(page, CRynAdjustVelocityPage::kHighest)->text().toStdString(), "[80]");
+        EXPECT_EQ(Item<QLabel>(page, CRynAdjustVelocityPage::kLowest)->text().toStdString(), "[60]");
+        EXPECT_EQ(Item<QLabel>(page, CRynAdjustVelocityPage::kAverage)->text().toStdString(), "[70]");
+        EXPECT_EQ(s.windowTitle().toStdString(), "Adjust Events") << "whatever page is in front";
+        Item<QAbstractButton>(page, CRynAdjustVelocityPage::kHumanize)->click();
+        KepDeliverPosted();
+        EXPECT_TRUE(s.GetButton(IDOK)->isEnabled());
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    RynAdjustParams params;
+    ASSERT_TRUE(sheet.GetAdjustParams(params));
+    EXPECT_EQ(params.operation, RYN_ADJUST_VELOCITIZE);
+    EXPECT_EQ(params.option, 0x0400) << "the segment's track";
+    EXPECT_EQ(params.rangeStart, INT_MIN);
+    EXPECT_EQ(params.rangeEnd, INT_MIN);
+    EXPECT_EQ(params.value2, 4) << "humanize";
+}
+
+TEST_F(SegmentAdjustSheetTest, EachPicksPageKeepsItsValuesAndOffersNoTransfer)
+{
+    CRynAdjustSheet sheet;
+    sheet.InitForSegment(0x0400, m_melody, { 0, 1, 2, 3 }, 8);
+    const int result = Run(sheet, [](CRynAdjustSheet& s) {
+        Pick(s, 1);
+        EXPECT_EQ(Tabs(s), "Operation|  Quantize  |");
+        EXPECT_TRUE(s.GetButton(IDOK)->isEnabled()) << "locations are ticked by default";
+        s.SetActivePage(1);
+        KepDeliverPosted();
+        auto* limits = Item<QComboBox>(*s.GetOperationPage(), CRynAdjustQuantizePage::kLimit);
+        EXPECT_EQ(limits->count(), 3) << "no Transfer Events inside one segment";
+        EXPECT_EQ(limits->currentText().toStdString(), " Limit Events");
+        auto* strength = Item<QLineEdit>(*s.GetOperationPage(), CRynAdjustQuantizePage::kStrength);
+        strength->setFocus();
+        strength->selectAll();
+        QTest::keyClicks(strength, "50");
+        limits->setFocus();
+        KepDeliverPosted();
+        s.SetActivePage(0);
+        KepDeliverPosted();
+        Pick(s, 5);
+        EXPECT_EQ(Tabs(s), "Operation|    Shift    |");
+        EXPECT_TRUE(s.GetButton(IDOK)->isEnabled()) << "a quarter note earlier to start with";
+        Pick(s, 1);
+        EXPECT_EQ(Tabs(s), "Operation|  Quantize  |");
+        EXPECT_EQ(static_cast<CRynAdjustQuantizePage*>(s.GetOperationPage())->GetStrength(), 50);
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    RynAdjustParams params;
+    ASSERT_TRUE(sheet.GetAdjustParams(params));
+    EXPECT_EQ(params.operation, RYN_ADJUST_QUANTIZE);
+    EXPECT_EQ(params.value8, 50);
+    EXPECT_EQ(params.value9, 1) << "Limit Events";
+    EXPECT_EQ(params.value10 & CRynSegmentArray::kAdjustLocations, CRynSegmentArray::kAdjustLocations);
+}
+
+TEST_F(SegmentAdjustSheetTest, AChordSegmentHasNoVelocitize)
+{
+    CRynChordSegment chords;
+    chords.SetLength(1152, 144);
+    CRynAdjustSheet sheet;
+    sheet.InitForSegment(0x0100, chords, {}, 4);
+    Run(sheet, [](CRynAdjustSheet& s) {
+        EXPECT_FALSE(KepGetDlgItem(s.GetEventsPage(), CRynAdjustEventsPage::kFirstRadio)->isEnabled());
+        EXPECT_EQ(s.GetEventsPage()->GetOperation(), RYN_ADJUST_QUANTIZE);
+        EXPECT_EQ(Tabs(s), "Operation|  Quantize  |");
+    });
+}
+
+} // namespace
