@@ -10,9 +10,11 @@
 #include "music/settings/RynRecordSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
+class CKepButton;
 class CKepMidiStream;
 class CRynLinkContext;
 class CRynPianoCtrl;
@@ -50,6 +52,9 @@ public:
     static constexpr int kControl = 11397, kKeyboard = 11568, kGoToStart = 11328, kPriorBar = 11456, kNextBar = 11458;
     static constexpr int kRecord = 11488, kRecordLoop = 11613, kPlay = 11486, kPlaySolo = 11485;
     static constexpr int kClearCapture = 11609, kStoreCapture = 11491, kRecordOptions = 11551, kKeepOriginal = 11614;
+    static constexpr int kHZoomList = 11387, kZoomToWidth = 11449, kHZoomIn = 11388, kHZoomOut = 11389;
+    static constexpr int kVZoomList = 11390, kZoomToHeight = 11450, kVZoomIn = 11391, kVZoomOut = 11392;
+    static constexpr int kGridList = 11393, kMoreGrid = 11395, kLessGrid = 11396, kPartSetup = 11438;
 
     explicit CRynSegmentRecordDlg(QWidget* parent = nullptr);
     ~CRynSegmentRecordDlg() override;
@@ -64,6 +69,15 @@ public:
     const RynRecordMaps& GetMaps() const { return maps_; }
     CRynPianoCtrl* GetPiano() const { return piano_; }
     CRynSegmentCtrl* GetControl() const { return control_; }
+    // What the caller keeps after Update (the view also after Cancel).
+    bool IsPartChanged() const { return partChanged_; }
+    const RynPartRecord& GetPart() const { return part_; }
+    bool IsViewChanged() const { return viewChanged_; }
+    const RynSegmentView& GetViewSettings() const { return view_; }
+    // How a part's held notes follow a harmony change: 0 Continue, 1 Truncate, 2 Retrigger.
+    int GetChangeMode() const { return changeMode_; }
+    // The thru flags the recording asks for: notes retrigger on a harmony change.
+    uint32_t GetThruFlags() const { return changeMode_ == 2 ? 0x0800u : 0u; }
 
     // Starts, or while busy stops, a play or a recording (one of the four transport ids).
     void StartPlayOrRecord(int command);
@@ -75,7 +89,11 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
+
+    // The part's setup sheet over a copy of the part record; false when it was cancelled.
+    virtual bool RunPartSheet(RynPartRecord& part, const CKepMidiMap& usedNotes);
 
     // The sound service's side, overridden where no sound service runs: compile the cell
     // from a bar (count-in bars before it; the override segment plays instead of the cell)
@@ -107,10 +125,44 @@ private:
     void MoveBar(int bar);
     bool ForwardKey(QKeyEvent* event, bool down);
     void OnRecordOptions();
+    void OnPartSetup();
+    void SetupViewControls();
+    void ShowView();
+    void ViewEdited();
+    void StepZoom(bool horizontal, int steps);
+    bool RunViewControl(int id);
+    void RecordAnchors();
+    // Maps for the harmony in force at a cell tick (the start offset when none is given).
+    void RebuildMapsAt(int32_t cellTick);
+    void ApplyThru();
+    // The harmony item under the play position changed: the maps follow it.
+    void OnPositionHarmony(const RynRecordPosition& position);
+    int HarmonyItemAt(const RynRecordPosition& position) const;
+    uint16_t HarmonyMaskAt(int32_t cellTick) const;
+    const std::vector<uint8_t>* VoicingAt(int32_t cellTick) const;
+    int32_t StartOffsetOfCurrentBar() const;
     CRynRecordTiming MakeTiming() const;
     int32_t BarStart(int32_t bar) const;
 
     RynRecordRequest request_;
+    RynPartRecord part_;
+    bool partChanged_ = false;
+    bool keepAllowed_ = true;
+    bool viewChanged_ = false;
+    int changeMode_ = 0;
+    int harmonyItem_ = KEP_NONE;
+    mutable std::vector<uint8_t> voicing_;
+    QComboBox* hzoom_ = nullptr;
+    QComboBox* vzoom_ = nullptr;
+    QComboBox* grid_ = nullptr;
+    std::map<int, CKepButton*> buttons_;
+    struct Anchor {
+        QRect rect;
+        const char* edges;
+    };
+    std::map<int, Anchor> anchors_;
+    QSize initialSize_;
+    bool updatingView_ = false;
     std::unique_ptr<CRynSegment> cell_;
     CRynRecordSettings settings_;
     CRynRecordTake take_;
@@ -121,7 +173,6 @@ private:
     QComboBox* tempoList_ = nullptr;
     int32_t currentBar_ = 0;
     bool keepOriginal_ = false;
-    bool snap_ = false;
     RynSegmentView view_;
     uint16_t inputChannels_ = 0xFFFF;
     bool recordingThru_ = true;

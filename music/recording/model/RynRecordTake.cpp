@@ -1,5 +1,6 @@
 #include "music/recording/model/RynRecordTake.h"
 
+#include "music/events/RynRhythmSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/song/RynSegmentFactory.h"
 #include "music/theory/RynMusicTrack.h"
@@ -38,7 +39,7 @@ bool CRynRecordTake::HasStored() const
 }
 
 std::unique_ptr<CRynSegment> CRynRecordTake::BuildSegment(const CRynSegment& cell, bool keepPrevious,
-                                                          const CKepEventKernel* partSetting) const
+                                                          const CKepEventKernel* partSetting, bool joinTones) const
 {
     std::unique_ptr<CRynSegment> result = RynCreateSegment(cell.GetKind());
     if (result == nullptr)
@@ -51,6 +52,9 @@ std::unique_ptr<CRynSegment> CRynRecordTake::BuildSegment(const CRynSegment& cel
         std::unique_ptr<CRynSegment> pass = RynCreateSegment(cell.GetKind());
         pass->SetLength(cell.GetLength(), cell.GetResolution());
         pass->FromRecording(*capture.track, partSetting);
+        if (joinTones)
+            if (auto* rhythm = dynamic_cast<CRynRhythmSegment*>(pass.get()))
+                rhythm->MergeHits();
         for (int i = 0; i < pass->GetCount(); ++i)
             result->Insert(pass->GetTime(i), pass->GetEvent(i), false);
     }

@@ -28,9 +28,10 @@ public:
     const CRynMusicTrack& GetCapture(int index) const { return *captures_[size_t(index)].track; }
 
     // A new segment of the cell's class and length: the previous events when kept, then the
-    // events every capture becomes through the kind's own recording rule.
+    // events every capture becomes through the kind's own recording rule. With joinTones a
+    // rhythm capture's hits struck together on neighbouring tones become chord hits.
     std::unique_ptr<CRynSegment> BuildSegment(const CRynSegment& cell, bool keepPrevious,
-                                              const CKepEventKernel* partSetting) const;
+                                              const CKepEventKernel* partSetting, bool joinTones = false) const;
 
 private:
     struct Capture {

@@ -2,8 +2,11 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
 #include "framework/devices/KepRecordGateway.h"
 
 #include "RecordingDialogSupport.h"
@@ -14,6 +17,7 @@
 #include <cstdlib>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -45,6 +49,19 @@ protected:
     void SendInput(uint32_t message) override { sent.push_back(message); }
     int32_t GetLatencyMs() const override { return 0; }
     void TakeInput(bool) override {}
+    // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
+    bool RunPartSheet(RynPartRecord& edited, const CKepMidiMap& notes) override
+    {
+        sheetNotes = notes;
+        if (!sheetSetup.has_value())
+            return false;
+        edited.controllerState.Copy(*sheetSetup);
+        return true;
+    }
+
+public:
+    std::optional<CKepEventState> sheetSetup;
+    CKepMidiMap sheetNotes;
 };
 
 // Capture data as the sound service delivers it: {stream tick, short message} pairs.
@@ -267,4 +284,111 @@ TEST_F(SegmentRecord, PictureForReview)
     data.Deliver(dialog);
     Send(dialog, 0x140D, 0);
     dialog.grab().save(QString(folder) + "/record-segment.png");
+}
+
+TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
+{
+    request.trackId = 0x401; // a melody track: its rows zoom too
+    TestRecordDlg dialog;
+    Open(dialog);
+    EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kVZoomList)->isEnabled());
+    EXPECT_FALSE(dialog.IsViewChanged());
+    const int32_t zoom = dialog.GetViewSettings().horizontalZoom;
+    Press(dialog, CRynSegmentRecordDlg::kHZoomIn);
+    EXPECT_GT(dialog.GetViewSettings().horizontalZoom, zoom);
+    EXPECT_EQ(SelectedData(dialog, CRynSegmentRecordDlg::kHZoomList), dialog.GetViewSettings().horizontalZoom);
+    Choose(dialog, CRynSegmentRecordDlg::kVZoomList, 200);
+    EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
+    EXPECT_TRUE(dialog.IsViewChanged());
+
+    // Grid modes stop at both ends of the list.
+    Choose(dialog, CRynSegmentRecordDlg::kGridList, 6);
+    Press(dialog, CRynSegmentRecordDlg::kMoreGrid);
+    EXPECT_EQ(dialog.GetViewSettings().grid, 6);
+    Choose(dialog, CRynSegmentRecordDlg::kGridList, 0);
+    Press(dialog, CRynSegmentRecordDlg::kLessGrid);
+    EXPECT_EQ(dialog.GetViewSettings().grid, 0);
+    Press(dialog, CRynSegmentRecordDlg::kMoreGrid);
+    EXPECT_EQ(dialog.GetViewSettings().grid, 1);
+
+    // With snap on, the grid cannot change under a running recording, and a note played
+    // off the grid lands on its nearest line.
+    if (dialog.GetViewSettings().snap == 0)
+        Press(dialog, CRynSegmentRecordDlg::kSnap);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(CRynSegmentRecordDlg::kSnap));
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kGridList)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kMoreGrid)->isEnabled());
+    CaptureData data;
+    const int32_t step = dialog.GetControl()->GetLayout().GetGridStep();
+    ASSERT_GT(step, 10);
+    data.Note(kBar + step + 7, 60, step);
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kGridList)->isEnabled());
+    ASSERT_EQ(dialog.GetSegment()->GetCount(), 1);
+    EXPECT_EQ(dialog.GetSegment()->GetTime(0), step);
+}
+
+TEST_F(SegmentRecord, RhythmCellsHaveNoVerticalZoom)
+{
+    request.trackId = 0x201;
+    TestRecordDlg dialog;
+    Open(dialog);
+    for (int id : {CRynSegmentRecordDlg::kVZoomList, CRynSegmentRecordDlg::kVZoomIn, CRynSegmentRecordDlg::kZoomToHeight})
+        EXPECT_FALSE(dialog.GetDlgItem(id)->isEnabled()) << id;
+    EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList)->isEnabled());
+}
+
+TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
+{
+    CRynSegmentEvent note;
+    cell.Insert(0, note.MakeNote(240, 67, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    EXPECT_EQ(dialog.GetThruFlags(), 0u);
+    // Cancelled: nothing changes.
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_FALSE(dialog.IsPartChanged());
+    EXPECT_FALSE(dialog.GetDlgItem(IDOK)->isEnabled());
+    EXPECT_EQ(dialog.sheetNotes.GetAt(67), 1); // the sheet sees the notes the cell holds
+
+    // Held notes retrigger on a harmony change: the thru is asked to do the same.
+    CRynMusicEvent event;
+    dialog.sheetSetup = CKepEventState();
+    dialog.sheetSetup->SetEvent(event.SetChangeMode(2));
+    dialog.CheckDlgButton(CRynSegmentRecordDlg::kKeepOriginal, false);
+    Press(dialog, CRynSegmentRecordDlg::kKeepOriginal);
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_TRUE(dialog.IsPartChanged());
+    EXPECT_EQ(dialog.GetChangeMode(), 2);
+    EXPECT_EQ(dialog.GetThruFlags(), 0x0800u);
+    ASSERT_NE(dialog.GetPart().controllerState.Find(RYN_MUSIC_CHANGE_MODE), nullptr);
+    EXPECT_EQ(part.controllerState.Find(RYN_MUSIC_CHANGE_MODE), nullptr); // the caller's part is untouched
+    EXPECT_TRUE(dialog.GetDlgItem(IDOK)->isEnabled());
+    // The hidden events were set aside under the old set-up: they stay out.
+    EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kKeepOriginal)->isEnabled());
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 0);
+}
+
+TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    const QRect control = dialog.GetControl()->geometry();
+    const QRect piano = dialog.GetPiano()->geometry();
+    const QRect ok = dialog.GetDlgItem(IDOK)->geometry();
+    const QRect tempoList = dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList)->geometry();
+    const QRect record = dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord)->geometry();
+    const QRect zoom = dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList)->geometry();
+    const int32_t keyWidth = dialog.GetPiano()->GetLayout().GetKeyWidth();
+    dialog.resize(dialog.width() + 200, dialog.height() + 100);
+    EXPECT_EQ(dialog.GetControl()->geometry(), control.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(dialog.GetPiano()->geometry(), piano.adjusted(0, 100, 200, 100));
+    EXPECT_EQ(dialog.GetDlgItem(IDOK)->geometry(), ok.translated(200, 100));
+    EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList)->geometry(), tempoList.translated(200, 0));
+    EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord)->geometry(), record.translated(0, 100));
+    EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList)->geometry(), zoom);
+    EXPECT_GE(dialog.GetPiano()->GetLayout().GetKeyWidth(), keyWidth); // the keys widen with it
 }
