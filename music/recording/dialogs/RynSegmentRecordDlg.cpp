@@ -118,7 +118,7 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     SetupViewControls();
     keepOriginal_ = cell_ != nullptr && cell_->GetCount() > 0;
     CheckDlgButton(kKeepOriginal, keepOriginal_);
-    ShowSegment();
+    ShowSegment(true);
     ShowView();
     RecordAnchors();
     RebuildMaps();
@@ -127,13 +127,18 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     return true;
 }
 
-void CRynSegmentRecordDlg::ShowSegment()
+void CRynSegmentRecordDlg::ShowSegment(bool reset)
 {
     if (control_ == nullptr || cell_ == nullptr)
         return;
-    const std::unique_ptr<CRynSegment> shown = GetSegment();
+    const std::unique_ptr<CRynSegment> shown = BuildShownSegment();
+    // Once shown, the events change in place: a running recording keeps its display.
+    if (!reset && control_->HasSegment()) {
+        control_->ShowRecordedEvents(*shown);
+        return;
+    }
     control_->SetSegment(shown.get(), request_.part, request_.partSetting, request_.placement, currentBar_,
-                         request_.harmony, true, 0);
+                         request_.harmony, true, kMarkFlags);
     control_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
     control_->RecalcLayout();
     control_->ScrollBarIntoView(currentBar_);
@@ -259,6 +264,7 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kStoreCapture:
         take_.StoreAll();
+        ShowSegment();
         UpdateControls();
         return true;
     case kKeepOriginal:

@@ -10,7 +10,9 @@
 #include "music/settings/RynRecordSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 
+#include <array>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -54,6 +56,10 @@ public:
     static constexpr int kClearCapture = 11609, kStoreCapture = 11491, kRecordOptions = 11551, kKeepOriginal = 11614;
     static constexpr int kHZoomList = 11387, kZoomToWidth = 11449, kHZoomIn = 11388, kHZoomOut = 11389;
     static constexpr int kVZoomList = 11390, kZoomToHeight = 11450, kVZoomIn = 11391, kVZoomOut = 11392;
+    // Event marks in the control: the cell's previous events, stored captures, the new
+    // capture and notes being recorded live.
+    static constexpr uint16_t kMarkPrevious = 0x100, kMarkStored = 0x200, kMarkCapture = 0x400, kMarkLive = 0x800;
+    static constexpr uint16_t kMarkFlags = 0x0F00;
     static constexpr int kGridList = 11393, kMoreGrid = 11395, kLessGrid = 11396, kPartSetup = 11438;
 
     explicit CRynSegmentRecordDlg(QWidget* parent = nullptr);
@@ -119,7 +125,17 @@ private:
     void RebuildMaps();
     void UpdatePiano();
     void UpdateKeyMarks();
-    void ShowSegment();
+    // reset: the rows are built again (a new part set-up); else the events change in place.
+    void ShowSegment(bool reset = false);
+    // What the control shows: previous events (marked), stored and new captures, live notes.
+    std::unique_ptr<CRynSegment> BuildShownSegment() const;
+    // Live notes, drawn while a recording runs until the pass's capture replaces them.
+    void RecordNote(uint8_t row, bool down, uint8_t velocity, uint8_t key);
+    void ExtendLiveNotes(int32_t tick);
+    void ReleaseMissingNotes(const CKepMidiMap& keyMap);
+    void ClearLiveNotes();
+    int32_t PlayTickInCell() const;
+    void ShowHeldRows(const uint16_t* masks);
     void UpdateControls();
     void SetTempoStep(int step);
     void MoveBar(int bar);
@@ -145,6 +161,15 @@ private:
     int32_t BarStart(int32_t bar) const;
 
     RynRecordRequest request_;
+    struct LiveNote {
+        int32_t start = KEP_NONE; // cell tick; KEP_NONE: the row holds nothing
+        int32_t end = KEP_NONE;
+        uint8_t velocity = 0;
+        uint8_t key = 128;
+        uint8_t row = 0;
+    };
+    std::array<LiveNote, 128> held_{};
+    std::vector<LiveNote> finished_;
     RynPartRecord part_;
     bool partChanged_ = false;
     bool keepAllowed_ = true;

@@ -177,6 +177,7 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
     }
     OnPositionHarmony(position);
     lastPosition_ = position;
+    ExtendLiveNotes(PlayTickInCell());
     if (control_ != nullptr && lastPosition_.bar >= request_.placement.firstBar &&
         lastPosition_.bar <= request_.placement.lastBar)
         control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick);
@@ -211,6 +212,10 @@ void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
     busy_ = false;
     running_ = 0;
     passes_ = 0;
+    if (!capturePending_) {
+        ClearLiveNotes();
+        ShowSegment();
+    }
     if (control_ != nullptr) {
         control_->SetRecordMode(false);
         control_->ShowPlayPosition(KEP_NONE, KEP_NONE);
@@ -240,8 +245,13 @@ void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
         if (function == 1 || function == 2) {
             StartPlayOrRecord(function == 1 ? kRecord : kRecordLoop);
             UpdateControls();
+            return;
         }
     }
+    ShowHeldRows(masks);
+    const uint8_t row = maps_.keyMap.GetAt(key);
+    if (busy_ && (running_ == kRecord || running_ == kRecordLoop) && (status == 0x90 || status == 0x80) && row < 128)
+        RecordNote(row, status == 0x90 && velocity != 0, velocity, key);
 }
 
 void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
@@ -286,8 +296,10 @@ void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
         CRynCaptureConverter(timing, setup).Convert(messages, captureState_, *track);
         captureState_ = CKepEventState();
         take_.AddCapture(std::move(track));
-        ShowSegment();
     }
+    // The capture replaces what was drawn while it was played; an empty one only clears that.
+    ClearLiveNotes();
+    ShowSegment();
     capturePending_ = false;
     UpdateControls();
     if (endWaiting_)

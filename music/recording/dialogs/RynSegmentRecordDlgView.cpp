@@ -248,7 +248,7 @@ void CRynSegmentRecordDlg::OnPartSetup()
     part_.controllerState.Copy(copy.controllerState);
     const CKepEventKernel* mode = part_.controllerState.Find(RYN_MUSIC_CHANGE_MODE);
     changeMode_ = mode != nullptr ? mode->GetWord(0) : 0;
-    ShowSegment();
+    ShowSegment(true);
     RebuildMaps();
     if (listening_ && recordingThru_)
         if (CRynApp* app = GetRynApp())
@@ -306,4 +306,8 @@ void CRynSegmentRecordDlg::OnPositionHarmony(const RynRecordPosition& position)
         return;
     // The keys sound and record what fits the harmony now under the play position.
     RebuildMapsAt(MakeTiming().PositionToTick(position) - BarStart(request_.placement.firstBar));
+    // A fitted melody note whose key now belongs to another row ends here.
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    if (kind == 4 && settings_.esmMel != 0)
+        ReleaseMissingNotes(maps_.keyMap);
 }

@@ -39,15 +39,19 @@ bool CRynRecordTake::HasStored() const
 }
 
 std::unique_ptr<CRynSegment> CRynRecordTake::BuildSegment(const CRynSegment& cell, bool keepPrevious,
-                                                          const CKepEventKernel* partSetting, bool joinTones) const
+                                                          const CKepEventKernel* partSetting, bool joinTones,
+                                                          const RynTakeMarks* marks) const
 {
     std::unique_ptr<CRynSegment> result = RynCreateSegment(cell.GetKind());
     if (result == nullptr)
         return nullptr;
     result->SetLength(cell.GetLength(), cell.GetResolution());
     result->SetFillMode(cell.GetFillMode());
-    if (keepPrevious)
+    if (keepPrevious) {
         result->Copy(cell, false);
+        if (marks != nullptr && marks->previous != 0)
+            result->SetFlagsAll(marks->previous, true);
+    }
     for (const Capture& capture : captures_) {
         std::unique_ptr<CRynSegment> pass = RynCreateSegment(cell.GetKind());
         pass->SetLength(cell.GetLength(), cell.GetResolution());
@@ -55,8 +59,12 @@ std::unique_ptr<CRynSegment> CRynRecordTake::BuildSegment(const CRynSegment& cel
         if (joinTones)
             if (auto* rhythm = dynamic_cast<CRynRhythmSegment*>(pass.get()))
                 rhythm->MergeHits();
-        for (int i = 0; i < pass->GetCount(); ++i)
-            result->Insert(pass->GetTime(i), pass->GetEvent(i), false);
+        const uint16_t mark = marks == nullptr ? 0 : capture.stored ? marks->stored : marks->unstored;
+        for (int i = 0; i < pass->GetCount(); ++i) {
+            const int at = result->Insert(pass->GetTime(i), pass->GetEvent(i), false);
+            if (mark != 0 && at >= 0)
+                result->SetFlagsAt(at, mark, true);
+        }
     }
     return result;
 }

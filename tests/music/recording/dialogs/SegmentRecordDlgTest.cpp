@@ -7,6 +7,7 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "framework/devices/KepRecordGateway.h"
 
 #include "RecordingDialogSupport.h"
@@ -284,6 +285,16 @@ TEST_F(SegmentRecord, PictureForReview)
     data.Deliver(dialog);
     Send(dialog, 0x140D, 0);
     dialog.grab().save(QString(folder) + "/record-segment.png");
+    // A second pass with a key held: its note grows and its row is marked.
+    Press(dialog, CRynSegmentRecordDlg::kStoreCapture);
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    Send(dialog, 0x140B, int64_t(2) << 16);
+    std::vector<uint16_t> masks(128, 0);
+    masks[65] = 1;
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | 65u << 8 | 100u << 16), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    Send(dialog, 0x140B, int64_t(2) << 16 | 900);
+    dialog.grab().save(QString(folder) + "/record-segment-live.png");
 }
 
 TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
@@ -391,4 +402,67 @@ TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
     EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord)->geometry(), record.translated(0, 100));
     EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList)->geometry(), zoom);
     EXPECT_GE(dialog.GetPiano()->GetLayout().GetKeyWidth(), keyWidth); // the keys widen with it
+}
+
+TEST_F(SegmentRecord, NotesShowWhilePlayedAndHeldKeysMarkTheirRows)
+{
+    CRynSegmentEvent old;
+    cell.Insert(3 * kBar, old.MakeNote(240, 72, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    const uint8_t row60 = dialog.GetMaps().keyMap.GetAt(60);
+    ASSERT_LT(row60, 128);
+    const CRynSegment* shown = dialog.GetControl()->GetSegment();
+    ASSERT_EQ(shown->GetCount(), 1);
+    EXPECT_TRUE(shown->TestFlagsAt(0, CRynSegmentRecordDlg::kMarkPrevious)); // drawn as a guide
+
+    std::vector<uint16_t> masks(128, 0);
+    const auto input = [&](uint8_t status, uint8_t key, uint8_t velocity) {
+        masks[key] = status == 0x90 && velocity != 0 ? 1 : 0;
+        dialog.WindowProc(kKepMsgMidiHook, WPARAM(status | uint32_t(key) << 8 | uint32_t(velocity) << 16),
+                          LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    };
+    const auto position = [&](int bar, int tick) { Send(dialog, 0x140B, int64_t(bar) << 16 | tick); };
+    // Before a recording a held key only marks its row.
+    input(0x90, 60, 100);
+    EXPECT_TRUE(dialog.GetControl()->GetHeader()->IsRowHighlighted(row60));
+    input(0x80, 60, 0);
+    EXPECT_FALSE(dialog.GetControl()->GetHeader()->IsRowHighlighted(row60));
+    EXPECT_EQ(dialog.GetControl()->GetSegment()->GetCount(), 1);
+
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    position(1, 0);
+    input(0x90, 60, 100);
+    position(1, 480);
+    // The held note grows with the play position.
+    const auto live = [&]() {
+        std::vector<std::pair<int32_t, int32_t>> notes;
+        const CRynSegment* now = dialog.GetControl()->GetSegment();
+        for (int i = 0; i < now->GetCount(); ++i)
+            if (now->TestFlagsAt(i, CRynSegmentRecordDlg::kMarkLive))
+                notes.push_back({now->GetTime(i), now->GetEvent(i)->GetInt(0)});
+        return notes;
+    };
+    EXPECT_EQ(live(), (std::vector<std::pair<int32_t, int32_t>>{{kBar, 480}}));
+    input(0x80, 60, 0);
+    position(1, 960); // released: it stops growing
+    EXPECT_EQ(live(), (std::vector<std::pair<int32_t, int32_t>>{{kBar, 480}}));
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 1); // live notes are not part of the result
+
+    // The pass's capture replaces the live notes.
+    CaptureData data;
+    data.Note(2 * kBar, 60, 480);
+    data.Deliver(dialog);
+    EXPECT_TRUE(live().empty());
+    const CRynSegment* after = dialog.GetControl()->GetSegment();
+    ASSERT_EQ(after->GetCount(), 2);
+    int captured = 0;
+    for (int i = 0; i < after->GetCount(); ++i)
+        captured += after->TestFlagsAt(i, CRynSegmentRecordDlg::kMarkCapture) ? 1 : 0;
+    EXPECT_EQ(captured, 1);
+    Send(dialog, 0x140D, 0);
+    Press(dialog, CRynSegmentRecordDlg::kStoreCapture);
+    after = dialog.GetControl()->GetSegment();
+    EXPECT_TRUE(after->TestFlagsAt(after->GetTime(0) == kBar ? 0 : 1, CRynSegmentRecordDlg::kMarkStored));
 }
