@@ -1,5 +1,6 @@
 #include "music/recording/dialogs/RynDeviceCalibDlg.h"
 
+#include "framework/devices/KepWaveSound.h"
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"
 #include "music/recording/dialogs/RecordingText.h"
@@ -48,6 +49,9 @@ void CRynDeviceCalibDlg::Setup(uint32_t deviceId, const std::string& name, std::
 bool CRynDeviceCalibDlg::OnInitDialog()
 {
     CKepDialog::OnInitDialog();
+    // Played once before the trials, so that the wave output is open and warm when the
+    // reference is timed.
+    PlayReferenceSound();
     if (Frequency() <= 0) {
         RynRecMessage(kStrNoCounter, {}, kKepMbOk | kKepMbIconExclamation);
         EndDialog(IDCANCEL);
@@ -222,8 +226,10 @@ void CRynDeviceCalibDlg::PlayTestNote()
 
 void CRynDeviceCalibDlg::PlayReferenceSound()
 {
-    // No reference sound is installed: its delay stays unmeasured and the latency is taken
-    // from the test note alone.
+    // The sound card's own delay: what the test note's delay is measured against. Where
+    // nothing plays it (or no monitor hears it) its delay stays unmeasured and the latency is
+    // taken from the test note alone.
+    KepPlayWaveResource(kReferenceSound);
 }
 
 void CRynDeviceCalibDlg::CancelPlaying()

@@ -3,6 +3,8 @@
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
 #include "music/recording/dialogs/RynMidiThruPage.h"
 #include "framework/devices/KepRecordGateway.h"
+#include "platform/audio/WavePlayer.h"
+#include "platform/resources/KepResources.h"
 #include "music/recording/dialogs/RynThruSheet.h"
 #include "music/songdialogs/RynPartRangePage.h"
 #include "music/songdialogs/RynPartSetupPage.h"
@@ -15,6 +17,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -132,6 +136,7 @@ public:
     int64_t now = 1;
     std::vector<int> started;
     int notes = 0;
+    int references = 0;
     bool monitorWorks = true;
     void Tick() { OnTimer(kTimerId); }
     void Levels(int left, int right) { WindowProc(0x140E, WPARAM(left | right << 8), 0); }
@@ -144,7 +149,7 @@ protected:
     }
     void StopMonitor(bool) override {}
     void PlayTestNote() override { ++notes; }
-    void PlayReferenceSound() override {}
+    void PlayReferenceSound() override { ++references; }
     void CancelPlaying() override {}
     int64_t Now() const override { return now; }
     int64_t Frequency() const override { return 1000; }
@@ -180,6 +185,55 @@ TEST_F(DeviceCaps, CalibrationTimesTheNoteOnEachLineAndAsks)
     dialog.GetResult(record);
     EXPECT_EQ(record.latencyOut, 52);
     EXPECT_EQ(record.monitorLevel, 100);
+}
+
+TEST_F(DeviceCaps, CalibrationTakesTheReferenceSoundsDelayOffTheNotes)
+{
+    TestCalibDlg dialog;
+    dialog.Setup(0x80010000, "Test synth", {"Stereo Mix"});
+    host.answer = kKepIdYes;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.references, 1); // played once before the trials
+    dialog.now = 1000;
+    dialog.Levels(0, 0);
+    dialog.now = 1100;
+    dialog.Levels(40, 40); // the note, 100 ms late
+    while (dialog.GetStep() < 4)
+        dialog.Tick();
+    dialog.Levels(0, 0);   // silence again before the reference
+    dialog.now = 5000;
+    dialog.Tick();         // step 5: the reference sound starts
+    EXPECT_EQ(dialog.references, 2);
+    dialog.now = 5030;
+    dialog.Levels(30, 30); // heard 30 ms later
+    while (dialog.result() == 0)
+        dialog.Tick();
+    ASSERT_EQ(dialog.GetTrials().size(), 1u);
+    EXPECT_EQ(dialog.GetTrials()[0].midiDelayMs, 100);
+    EXPECT_EQ(dialog.GetTrials()[0].waveDelayMs, 30);
+    EXPECT_EQ(dialog.GetCalibration().latencyMs, 70);
+    EXPECT_EQ(dialog.GetCalibration().gainPercent, 150); // the note's peak 40 brought to 60
+}
+
+TEST(ReferenceSound, IsAShortStereoSoundOfTheProgram)
+{
+    const std::string_view bytes = KepFindResource("WAVE", CRynDeviceCalibDlg::kReferenceSound);
+    ASSERT_FALSE(bytes.empty());
+    std::string samples;
+    int rate = 0, channels = 0;
+    ASSERT_TRUE(WavePlayer::Decode(bytes.data(), bytes.size(), samples, rate, channels));
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(channels, 2);
+    const size_t frames = samples.size() / 4;
+    EXPECT_GT(frames, 500u);
+    EXPECT_LT(frames, size_t(rate / 5)); // under 200 ms
+    int peak = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        int16_t value = 0;
+        std::memcpy(&value, samples.data() + i, 2);
+        peak = std::max(peak, std::abs(int(value)));
+    }
+    EXPECT_GT(peak, 8000); // loud enough for a monitor to hear
 }
 
 TEST_F(DeviceCaps, CalibrationWithoutAnyMonitorFails)
