@@ -3,9 +3,9 @@
 #include "framework/devices/KepRecordGateway.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/app/RynApp.h"
+#include "music/app/RynUiText.h"
 #include "music/events/RynSegment.h"
 #include "music/exchange/RynQwertyMap.h"
-#include "music/recording/dialogs/RecordingText.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
@@ -94,10 +94,10 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     setSizeGripEnabled(true);
     initialSize_ = size();
     setMinimumSize(initialSize_);
-    setWindowTitle(QString::fromStdString(RynRecReplace(windowTitle().toStdString(), request_.partName)));
+    setWindowTitle(QString::fromStdString(RynUiReplace(windowTitle().toStdString(), request_.partName)));
     tempoList_ = qobject_cast<QComboBox*>(GetDlgItem(kTempoList));
     for (int step = -10; step <= 10; ++step)
-        RynRecAddItem(tempoList_, " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
+        RynUiAddItem(tempoList_, " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
     ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     CRynSegmentHeaderCtrl* header = kind == 4 ? new CRynMelodyHeaderCtrl() : new CRynSegmentHeaderCtrl();

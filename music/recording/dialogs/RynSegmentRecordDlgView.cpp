@@ -5,10 +5,10 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "music/app/RynApp.h"
+#include "music/app/RynUiText.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/events/RynSegment.h"
-#include "music/recording/dialogs/RecordingText.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
@@ -63,22 +63,22 @@ void CRynSegmentRecordDlg::SetupViewControls()
     size_t tip = 0;
     for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
         if (list != nullptr)
-            list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynRecField(kStrListTips, tip))));
+            list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiField(kStrListTips, tip))));
         ++tip;
     }
     for (int i = 0; i < 13; ++i) {
         if (hzoom_ != nullptr)
-            RynRecAddItem(hzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
+            RynUiAddItem(hzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
         if (vzoom_ != nullptr)
-            RynRecAddItem(vzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
+            RynUiAddItem(vzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
     }
-    const std::string gridFormat = RynRecString(kStrGridItem);
+    const std::string gridFormat = RynUiString(kStrGridItem);
     for (int i = 0; grid_ != nullptr && i < kGridModes; ++i) {
         std::string text = gridFormat;
         const size_t d = text.find("%d");
         if (d != std::string::npos)
             text.replace(d, 2, std::to_string(GridDivisions(i)));
-        RynRecAddItem(grid_, " " + text, i);
+        RynUiAddItem(grid_, " " + text, i);
     }
     // Only melody and drum rows have a height worth zooming.
     const bool vertical = KindHasVerticalZoom(GetKindTraits(RynTrackKind(request_.trackId))) != 0;

@@ -2,13 +2,13 @@
 
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/devices/KepRecordGateway.h"
+#include "framework/drawing/KepColors.h"
 #include "music/app/RynApp.h"
-#include "music/recording/dialogs/RecordingText.h"
+#include "music/app/RynUiText.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/dialogs/RynMidiThruPage.h"
 #include "music/songdialogs/RynPartRangePage.h"
 #include "music/songdialogs/RynPartSetupPage.h"
-#include "framework/drawing/KepColors.h"
 #include "platform/gdi/KepSysColors.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr uint8_t kDrumChannel = 9;
 
 } // namespace
 
-CRynThruSheet::CRynThruSheet(QWidget* parent) : CKepPropertySheet(RynRecString(kCaption), parent)
+CRynThruSheet::CRynThruSheet(QWidget* parent) : CKepPropertySheet(RynUiString(kCaption), parent)
 {
 }
 
@@ -50,12 +50,12 @@ void CRynThruSheet::Setup(const CRynMidiSettings& settings, bool hideRecording)
     defaultPage_ = std::make_unique<CRynPartSetupPage>();
     defaultPage_->Attach(nullptr, record_.thruEvents, &reference_, shadow, light, 0, INT32_MIN, nullptr, false, false,
                          false);
-    defaultPage_->SetTitle(RynRecString(kDefaultSetupTitle));
+    defaultPage_->SetTitle(RynUiString(kDefaultSetupTitle));
     // The set-up in force is only shown: it changes by what is played, not here.
     sessionPage_ = std::make_unique<CRynPartSetupPage>();
     sessionPage_->Attach(nullptr, current_, &record_.thruEvents, shadow, KepGetSysColor(COLOR_BTNFACE), 0, INT32_MIN,
                          nullptr, true, false, false);
-    sessionPage_->SetTitle(RynRecString(kSessionSetupTitle));
+    sessionPage_->SetTitle(RynUiString(kSessionSetupTitle));
     AddPage(thruPage_.get());
     defaultPage_->PadTitle(12);
     sessionPage_->PadTitle(12);
