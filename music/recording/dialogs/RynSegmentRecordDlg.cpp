@@ -243,7 +243,8 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         SetTempoStep(int(ComboBoxGetSelData(tempoList_, 0)));
         return true;
     }
-    if (RunViewControl(id) && (code == BN_CLICKED || code == CBN_SELCHANGE))
+    const bool list = id == kHZoomList || id == kVZoomList || id == kGridList;
+    if (code == (list ? CBN_SELCHANGE : BN_CLICKED) && RunViewControl(id))
         return true;
     if (code != BN_CLICKED)
         return CKepDialog::OnCommand(id, code, lParam);

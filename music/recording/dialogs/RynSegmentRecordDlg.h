@@ -132,7 +132,8 @@ private:
     // Live notes, drawn while a recording runs until the pass's capture replaces them.
     void RecordNote(uint8_t row, bool down, uint8_t velocity, uint8_t key);
     void ExtendLiveNotes(int32_t tick);
-    void ReleaseMissingNotes(const CKepMidiMap& keyMap);
+    // Ends, at the cell tick, the live notes whose keys no longer record into their rows.
+    void ReleaseMissingNotes(const CKepMidiMap& keyMap, int32_t tick);
     void ClearLiveNotes();
     int32_t PlayTickInCell() const;
     void ShowHeldRows(const uint16_t* masks);

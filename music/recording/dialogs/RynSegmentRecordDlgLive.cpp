@@ -83,11 +83,12 @@ void CRynSegmentRecordDlg::ExtendLiveNotes(int32_t tick)
         ShowSegment();
 }
 
-void CRynSegmentRecordDlg::ReleaseMissingNotes(const CKepMidiMap& keyMap)
+void CRynSegmentRecordDlg::ReleaseMissingNotes(const CKepMidiMap& keyMap, int32_t tick)
 {
     for (LiveNote& live : held_) {
         if (live.start == KEP_NONE || keyMap.GetAt(live.key) == live.row)
             continue;
+        live.end = std::max(live.end, tick);
         finished_.push_back(live);
         live = LiveNote();
     }

@@ -305,9 +305,10 @@ void CRynSegmentRecordDlg::OnPositionHarmony(const RynRecordPosition& position)
     if (item == KEP_NONE || item == HarmonyItemAt(lastPosition_))
         return;
     // The keys sound and record what fits the harmony now under the play position.
-    RebuildMapsAt(MakeTiming().PositionToTick(position) - BarStart(request_.placement.firstBar));
+    const int32_t tick = MakeTiming().PositionToTick(position) - BarStart(request_.placement.firstBar);
+    RebuildMapsAt(tick);
     // A fitted melody note whose key now belongs to another row ends here.
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     if (kind == 4 && settings_.esmMel != 0)
-        ReleaseMissingNotes(maps_.keyMap);
+        ReleaseMissingNotes(maps_.keyMap, tick);
 }

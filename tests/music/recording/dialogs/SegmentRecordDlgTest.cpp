@@ -1,4 +1,6 @@
 #include "music/events/RynMelodySegment.h"
+#include "music/events/RynScaleSegment.h"
+#include "music/tracks/RynLinkContext.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/events/SegmentEventKinds.h"
@@ -310,6 +312,11 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     EXPECT_EQ(SelectedData(dialog, CRynSegmentRecordDlg::kHZoomList), dialog.GetViewSettings().horizontalZoom);
     Choose(dialog, CRynSegmentRecordDlg::kVZoomList, 200);
     EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
+    // Only a choice changes the view, not the list's other notifications.
+    ComboOf(dialog, CRynSegmentRecordDlg::kVZoomList)->setCurrentIndex(0);
+    KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kVZoomList, 3), 0);
+    KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kSnap, 3), 0);
+    EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
     EXPECT_TRUE(dialog.IsViewChanged());
 
     // Grid modes stop at both ends of the list.
@@ -322,6 +329,7 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     Press(dialog, CRynSegmentRecordDlg::kMoreGrid);
     EXPECT_EQ(dialog.GetViewSettings().grid, 1);
 
+    EXPECT_EQ(dialog.GetViewSettings().snap, 1);
     // With snap on, the grid cannot change under a running recording, and a note played
     // off the grid lands on its nearest line.
     if (dialog.GetViewSettings().snap == 0)
@@ -465,4 +473,55 @@ TEST_F(SegmentRecord, NotesShowWhilePlayedAndHeldKeysMarkTheirRows)
     Press(dialog, CRynSegmentRecordDlg::kStoreCapture);
     after = dialog.GetControl()->GetSegment();
     EXPECT_TRUE(after->TestFlagsAt(after->GetTime(0) == kBar ? 0 : 1, CRynSegmentRecordDlg::kMarkStored));
+}
+
+TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
+{
+    // C major for two bars, then D major: the F key records F, then a row of D major.
+    CRynScaleSegment cMajor, dMajor;
+    cMajor.SetLength(2 * kBar, 480);
+    dMajor.SetLength(2 * kBar, 480);
+    cMajor.SetPattern(0xAD500001);
+    dMajor.SetPattern(0xAD500003);
+    CRynLinkContext harmony;
+    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
+    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
+    request.harmony = &harmony;
+    TestRecordDlg dialog;
+    Open(dialog);
+    const uint8_t fRow = 65 - 36;
+    EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
+    // Moving to a bar of the other scale fits the keys to it.
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    EXPECT_NE(dialog.GetMaps().keyMap.GetAt(65), fRow);
+    Press(dialog, CRynSegmentRecordDlg::kGoToStart);
+    EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
+
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    std::vector<uint16_t> masks(128, 0);
+    Send(dialog, 0x140B, int64_t(1) << 16);
+    masks[65] = 1;
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | 65u << 8 | 100u << 16), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    // The scale changes under the held key: the live note ends there and the keys follow.
+    Send(dialog, 0x140B, int64_t(2) << 16);
+    EXPECT_NE(dialog.GetMaps().keyMap.GetAt(65), fRow);
+    Send(dialog, 0x140B, int64_t(2) << 16 | 960);
+    const CRynSegment* shown = dialog.GetControl()->GetSegment();
+    ASSERT_EQ(shown->GetCount(), 1);
+    EXPECT_EQ(shown->GetTime(0), kBar);
+    EXPECT_EQ(shown->GetEvent(0)->GetInt(0), kBar);
+
+    // The capture is cut at the change the same way.
+    CaptureData data;
+    data.Note(2 * kBar, 65, 2 * kBar); // bar 1 to bar 3 of the cell, after the count-in bar
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    const auto segment = dialog.GetSegment();
+    ASSERT_EQ(segment->GetCount(), 1);
+    EXPECT_EQ(segment->GetTime(0), kBar);
+    EXPECT_EQ(segment->GetEvent(0)->GetInt(0), kBar);
+    // Stopped: the keys are those of the bar a recording starts at.
+    EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
 }
