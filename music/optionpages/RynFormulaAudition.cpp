@@ -2,8 +2,8 @@
 
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"
+#include "music/app/RynUiText.h"
 #include "music/compiler/RynSampleCompiler.h"
-#include "music/optionpages/OptionPageText.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynMusicTrack.h"
@@ -84,7 +84,7 @@ void RynFormulaAudition::Play(uint32_t mask, bool forced) const
     if (!forced && !hooks.soundAction())
         return;
     if (pending) {
-        RynPageMessage(kMsgPending, {}, kKepMbOk | kKepMbIconExclamation);
+        RynUiMessage(kMsgPending, {}, kKepMbOk | kKepMbIconExclamation);
         return;
     }
     if (!hooks.hasOutput(false) || mask == 0)

@@ -4,8 +4,8 @@
 #include "common/VrxTraceScope.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "music/app/RynUiText.h"
 #include "music/basics/NoteNames.h"
-#include "music/optionpages/OptionPageText.h"
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
@@ -116,7 +116,7 @@ bool CRynFormulaEditDlg::OnInitDialog()
         name->setPalette(palette);
     }
     setWindowTitle(QString::fromStdString(
-        Cp1252ToUtf8(FillWord(RynPageString(unsigned(title)), RynGetFormulaTypeWord(options_.chord, true)))));
+        Cp1252ToUtf8(FillWord(RynUiString(unsigned(title)), RynGetFormulaTypeWord(options_.chord, true)))));
     if (auto* play = qobject_cast<QPushButton*>(GetDlgItem(kPlay))) {
         play->setIcon(KepIconFromResource(kIconPlay));
         play->setToolTip(play->text());
@@ -162,7 +162,7 @@ void CRynFormulaEditDlg::MakeButtons()
         KepSetControlId(button, id);
         button->setGeometry(x_[size_t(column)] + 1, top, x_[size_t(column) + 1] - x_[size_t(column)] - 1, bottom - top);
         button->setIcon(setup);
-        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynPageString(unsigned(textId)))));
+        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiString(unsigned(textId)))));
         QObject::connect(button, &QPushButton::clicked, button, [button] { KepNotifyParent(button, BN_CLICKED); });
         button->show();
     };
@@ -257,7 +257,7 @@ bool CRynFormulaEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynFormulaEditDlg::ShowFailure(const std::string& message)
 {
-    RynPageMessage(0, {message}, kKepMbOk | kKepMbIconExclamation);
+    RynUiMessage(0, {message}, kKepMbOk | kKepMbIconExclamation);
     if (QWidget* name = GetDlgItem(kName))
         name->setFocus();
 }

@@ -7,8 +7,8 @@
 #include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "music/app/RynUiText.h"
 #include "music/basics/NoteNames.h"
-#include "music/optionpages/OptionPageText.h"
 #include "music/optionpages/RynFormulaAudition.h"
 #include "music/optionpages/RynFormulaEditDlg.h"
 #include "music/optionpages/RynFormulaResetDlg.h"
@@ -92,7 +92,7 @@ void CRynFormulaPage::AttachWorkspace(bool chord, CRynFormulaSettings* set)
     set_ = set;
     SetHelp(kDialogId, chord ? 1 : 0);
     // " %s Types | %ss Used ": the workspace shows the first field.
-    const std::string caption = ReplaceAll(RynPageField(kStringCaption, 0), "%s", RynGetFormulaKindWord(chord, true));
+    const std::string caption = ReplaceAll(RynUiField(kStringCaption, 0), "%s", RynGetFormulaKindWord(chord, true));
     SetTitle(" " + Trimmed(caption) + " ");
 }
 
@@ -108,7 +108,7 @@ void CRynFormulaPage::AttachSong(bool chord, CRynFormulaSettings* songSet, const
     partId_ = partId;
     readOnly_ = readOnly;
     SetHelp(kDialogId, chord ? 3 : 2);
-    const std::string caption = ReplaceAll(RynPageField(kStringCaption, 1), "%s", RynGetFormulaKindWord(chord, true));
+    const std::string caption = ReplaceAll(RynUiField(kStringCaption, 1), "%s", RynGetFormulaKindWord(chord, true));
     SetTitle(" " + Trimmed(caption) + " ");
 }
 
@@ -179,7 +179,7 @@ bool CRynFormulaPage::OnInitDialog()
         width_ = list->contentsRect().width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     }
     if (auto* play = qobject_cast<QAbstractButton*>(GetDlgItem(kPlay))) {
-        const std::string text = ReplaceAll(RynControlText(play), "%s", RynGetFormulaTypeWord(chord_, true));
+        const std::string text = ReplaceAll(RynUiControlText(play), "%s", RynGetFormulaTypeWord(chord_, true));
         play->setText(QString::fromStdString(Cp1252ToUtf8(text)));
         play->setIcon(KepIconFromResource(kIconPlay));
     }
@@ -229,7 +229,7 @@ void CRynFormulaPage::UpdateCountText()
     if (count == nullptr || set_ == nullptr)
         return;
     count->setVisible(!song_);
-    const std::string text = VrxFormatText(RynPageString(kStringCount), {set_->GetActiveCount(), set_->GetCount()});
+    const std::string text = VrxFormatText(RynUiString(kStringCount), {set_->GetActiveCount(), set_->GetCount()});
     if (auto* label = qobject_cast<QLabel*>(count))
         label->setText(QString::fromStdString(Cp1252ToUtf8(text)));
 }
@@ -302,7 +302,7 @@ void CRynFormulaPage::DrawRow(KepDC& dc, const KepRect& rect, int row, bool sele
     const CRynFormula* formula = id != 0 ? set_->FindById(id) : nullptr;
     if (formula == nullptr) {
         dc.SetTextColor(text);
-        dc.TextOut(rect.left + ColumnX(-1, 8, w, c), rect.top, RynPageString(kStringNone));
+        dc.TextOut(rect.left + ColumnX(-1, 8, w, c), rect.top, RynUiString(kStringNone));
     } else {
         dc.SetTextColor(formula->IsActive() ? text : GetStandardColor(8));
         if (!song_ && RynFindStandardFormula(chord_, id) == nullptr) {
@@ -480,10 +480,10 @@ void CRynFormulaPage::DeleteSelected()
     }
     const std::string word = RynGetFormulaTypeWord(chord_, false);
     if (RynFindStandardFormula(chord_, formula->GetPresentMask()) != nullptr) {
-        RynPageMessage(kMsgStandard, {word}, kKepMbOk | kKepMbIconInformation);
+        RynUiMessage(kMsgStandard, {word}, kKepMbOk | kKepMbIconInformation);
         return;
     }
-    if (RynPageMessage(kMsgDeleteCustom, {word, formula->GetName()}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
+    if (RynUiMessage(kMsgDeleteCustom, {word, formula->GetName()}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
         return;
     const int row = Selected();
     set_->RemoveAt(set_->FindIndexById(formula->GetPresentMask()));
@@ -543,7 +543,7 @@ void CRynFormulaPage::Reset()
     CVrxTraceScope trace(kFileId, 4);
     if (song_) {
         const std::string kind = RynGetFormulaKindWord(chord_, false);
-        if (RynPageMessage(kMsgResetSong, {kind, kind, kind}, kMbOkCancel | kKepMbIconQuestion) != kKepIdOk)
+        if (RynUiMessage(kMsgResetSong, {kind, kind, kind}, kMbOkCancel | kKepMbIconQuestion) != kKepIdOk)
             return;
         if (workspaceSet_ != nullptr)
             set_->UpdateExisting(*workspaceSet_, true);

@@ -3,7 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
-#include "music/optionpages/OptionPageText.h"
+#include "music/app/RynUiText.h"
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/core/Cp1252.h"
@@ -40,7 +40,7 @@ bool CRynFormulaResetDlg::OnInitDialog()
     setWindowTitle(QString::fromStdString(Cp1252ToUtf8(ReplaceAll(caption, "%s", RynGetFormulaTypeWord(chord_, true)))));
     if (auto* levels = qobject_cast<QComboBox*>(GetDlgItem(kLevel))) {
         for (int level = 1; level <= 3; ++level)
-            RynAddComboItem(levels, " " + RynPageField(kStringLevels, size_t(level - 1)), level);
+            RynUiAddItem(levels, " " + RynUiField(kStringLevels, size_t(level - 1)), level);
         ComboBoxSelectByData(levels, level_);
     }
     if (!chord_) {
@@ -119,7 +119,7 @@ void CRynFormulaResetDlg::OnOK()
 {
     ReadControls();
     if (GetFlags() == 0) {
-        RynPageMessage(kMsgNothingChosen, {RynGetFormulaTypeWord(chord_, false)}, kKepMbOk | kKepMbIconExclamation);
+        RynUiMessage(kMsgNothingChosen, {RynGetFormulaTypeWord(chord_, false)}, kKepMbOk | kKepMbIconExclamation);
         setFocus();
         return;
     }

@@ -4,10 +4,10 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/devices/KepMidiDevices.h"
-#include "framework/drawing/KepAppIcon.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepWindowHelpers.h"
-#include "music/optionpages/OptionPageText.h"
+#include "music/app/RynUiText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepSheetWnd.h"
@@ -84,15 +84,15 @@ bool CRynMidiPage::OnInitDialog()
     FillDevices();
     if (QComboBox* timer = Combo(kTimer)) {
         for (int ms : kPeriods)
-            RynAddComboItem(timer, VrxFormatText(RynPageString(kStringPeriod), {ms}), ms);
+            RynUiAddItem(timer, VrxFormatText(RynUiString(kStringPeriod), {ms}), ms);
     }
     if (QComboBox* updates = Combo(kDisplayUpdates)) {
         for (int quantum : kQuanta)
-            RynAddComboItem(updates, " " + VrxFormatText(RynPageString(kStringQuantum), {quantum}), quantum);
+            RynUiAddItem(updates, " " + VrxFormatText(RynUiString(kStringQuantum), {quantum}), quantum);
     }
     if (QComboBox* scrolling = Combo(kScrolling)) {
         for (int i = 0; i < 3; ++i)
-            RynAddComboItem(scrolling, " " + RynPageField(kStringScrolling, size_t(i)), i);
+            RynUiAddItem(scrolling, " " + RynUiField(kStringScrolling, size_t(i)), i);
     }
     UpdateNumbering();
     FillFromSettings();
@@ -118,7 +118,7 @@ void CRynMidiPage::FillDevices()
         inputs->clear();
         KepListMidiIns(ids, names, true, kStringNone);
         for (size_t i = 0; i < ids.size() && i < names.size(); ++i)
-            RynAddComboItem(inputs, " " + names[i], ids[i]);
+            RynUiAddItem(inputs, " " + names[i], ids[i]);
     }
 }
 
@@ -128,11 +128,11 @@ void CRynMidiPage::FillChannelCombos()
     if (QComboBox* sound = Combo(kSoundChannels)) {
         const intptr_t selected = ComboBoxGetSelData(sound, -1);
         sound->clear();
-        RynAddComboItem(sound, " " + RynPageString(kStringAuto), 0);
+        RynUiAddItem(sound, " " + RynUiString(kStringAuto), 0);
         for (uint16_t mask : kPairs) {
             const int first = KepNthChannel(mask, 0) + offset;
             const int second = KepNthChannel(mask, 1) + offset;
-            RynAddComboItem(sound, VrxFormatText(RynPageString(kStringPair), {first, second}), mask);
+            RynUiAddItem(sound, VrxFormatText(RynUiString(kStringPair), {first, second}), mask);
         }
         if (selected >= 0)
             ComboBoxSelectByData(sound, selected);
@@ -140,9 +140,9 @@ void CRynMidiPage::FillChannelCombos()
     if (QComboBox* metronome = Combo(kMetronome)) {
         const intptr_t selected = ComboBoxGetSelData(metronome, -1);
         metronome->clear();
-        RynAddComboItem(metronome, " " + RynPageString(kStringAuto), kAutoChannel);
+        RynUiAddItem(metronome, " " + RynUiString(kStringAuto), kAutoChannel);
         for (int channel = 0; channel < 16; ++channel)
-            RynAddComboItem(metronome, " " + VrxFormatText(RynPageString(kStringChannel), {channel + offset}), channel);
+            RynUiAddItem(metronome, " " + VrxFormatText(RynUiString(kStringChannel), {channel + offset}), channel);
         if (selected >= 0)
             ComboBoxSelectByData(metronome, selected);
     }
@@ -198,11 +198,11 @@ void CRynMidiPage::ReadControls()
         return;
     if (const QListWidget* outputs = OutputList()) {
         const bool none = outputs->currentRow() <= 0;
-        settings_->outputDevice = none ? std::string() : WithoutBlank(RynControlText(outputs));
+        settings_->outputDevice = none ? std::string() : WithoutBlank(RynUiControlText(outputs));
     }
     if (const QComboBox* inputs = Combo(kInput)) {
         const bool none = inputs->currentIndex() <= 0;
-        settings_->inputDevice = none ? std::string() : WithoutBlank(RynControlText(inputs));
+        settings_->inputDevice = none ? std::string() : WithoutBlank(RynUiControlText(inputs));
     }
     if (QComboBox* timer = Combo(kTimer)) {
         settings_->period = std::max(timer->currentIndex(), 0);
@@ -247,7 +247,7 @@ void CRynMidiPage::PlayDeviceTest(uint16_t reverbPercent)
 void CRynMidiPage::OnTestDevice()
 {
     if (pending_) {
-        RynPageMessage(kMsgPending, {}, kKepMbOk | kKepMbIconExclamation);
+        RynUiMessage(kMsgPending, {}, kKepMbOk | kKepMbIconExclamation);
         return;
     }
     PlayDeviceTest(static_cast<uint16_t>(SendToSheet(kAskReverb, 0)));

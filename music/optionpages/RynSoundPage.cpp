@@ -3,19 +3,19 @@
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepColors.h"
-#include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/app/RynApp.h"
+#include "music/app/RynUiText.h"
 #include "music/basics/MusicValueTypes.h"
 #include "music/basics/NoteNames.h"
 #include "music/compiler/RynSampleCompiler.h"
-#include "music/optionpages/OptionPageText.h"
 #include "music/services/RynDefineManager.h"
 #include "music/settings/RynSoundSettings.h"
-#include "music/tracks/RynMidiTextMap.h"
 #include "music/theory/RynMusicTrack.h"
+#include "music/tracks/RynMidiTextMap.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -129,21 +129,21 @@ bool CRynSoundPage::OnInitDialog()
         }
     }
     for (int i = 0; i < 3; ++i)
-        RynAddComboItem(Combo(kChordStyle), " " + RynPageField(kStringStyles, size_t(i)), i);
+        RynUiAddItem(Combo(kChordStyle), " " + RynUiField(kStringStyles, size_t(i)), i);
     for (int i = 0; i <= 10; ++i)
-        RynAddComboItem(Combo(kReverb), " " + std::to_string(i * 10) + "%", i * 10);
+        RynUiAddItem(Combo(kReverb), " " + std::to_string(i * 10) + "%", i * 10);
     FillVoices();
     for (int i = 0; i <= 13; ++i)
-        RynAddComboItem(Combo(kTiming), " " + VrxFormatText(RynPageString(kStringBpm), {RynTimingStepRate(i)}), i);
+        RynUiAddItem(Combo(kTiming), " " + VrxFormatText(RynUiString(kStringBpm), {RynTimingStepRate(i)}), i);
     for (int i = 0; i <= 6; ++i) {
         const int ms = RynDurationStepMs(i);
-        const std::string text = ms < 1000 ? VrxFormatText(RynPageString(kStringMs), {ms})
-                                           : VrxFormatText(RynPageString(kStringSeconds), {ms / 1000, ms % 1000 / 100});
-        RynAddComboItem(Combo(kDuration), " " + text, i);
+        const std::string text = ms < 1000 ? VrxFormatText(RynUiString(kStringMs), {ms})
+                                           : VrxFormatText(RynUiString(kStringSeconds), {ms / 1000, ms % 1000 / 100});
+        RynUiAddItem(Combo(kDuration), " " + text, i);
     }
     FillPitches();
     for (int octave = 2; octave <= 7; ++octave)
-        RynAddComboItem(Combo(kOctave), " " + std::to_string(octave), octave);
+        RynUiAddItem(Combo(kOctave), " " + std::to_string(octave), octave);
     slider_ = new CKepSliderCtrl;
     if (!slider_->CreateFromItem(this, kLevel)) {
         delete slider_;
@@ -182,7 +182,7 @@ void CRynSoundPage::FillVoices()
     voices->clear();
     for (int program = 0; program < 128; ++program) {
         const int shown = program + (numbering_ == 1 ? 1 : 0);
-        RynAddComboItem(voices, " " + VrxFormatText(RynPageString(kStringVoice), {shown, names.GetNameOrEmpty(program)}),
+        RynUiAddItem(voices, " " + VrxFormatText(RynUiString(kStringVoice), {shown, names.GetNameOrEmpty(program)}),
                         program);
     }
     voices->setCurrentIndex(selected);
@@ -198,7 +198,7 @@ void CRynSoundPage::FillPitches()
     const QSignalBlocker quiet(pitches);
     pitches->clear();
     for (int pitch = 0; pitch < 128; ++pitch)
-        RynAddComboItem(pitches, " " + FormatPitch(pitch, uint16_t(pitchNaming_), pitchLower_ != 0), pitch);
+        RynUiAddItem(pitches, " " + FormatPitch(pitch, uint16_t(pitchNaming_), pitchLower_ != 0), pitch);
     pitches->setCurrentIndex(selected);
 }
 
@@ -281,7 +281,7 @@ void CRynSoundPage::ShowLevel(int level)
     const std::string text = percent_ == 1 ? std::to_string(VelocityToPercent(std::clamp(level, 0, 127))) + "%"
                                            : "[" + std::to_string(level + (numbering_ == 1 ? 1 : 0)) + "]";
     auto* label = qobject_cast<QLabel*>(GetDlgItem(kLevelText));
-    if (label != nullptr && RynControlText(label) != text)
+    if (label != nullptr && RynUiControlText(label) != text)
         label->setText(QString::fromStdString(text));
 }
 
@@ -352,7 +352,7 @@ void CRynSoundPage::TestElement()
 {
     CVrxTraceScope trace(kFileId, 3);
     if (pending_) {
-        RynPageMessage(kMsgPending, {}, kKepMbOk | kKepMbIconExclamation);
+        RynUiMessage(kMsgPending, {}, kKepMbOk | kKepMbIconExclamation);
         return;
     }
     if (!HasOpenOutput(true))

@@ -1,8 +1,9 @@
 #include "music/recording/dialogs/RynDeviceCalibDlg.h"
 
+#include "framework/devices/KepWaveSound.h"
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"
-#include "music/recording/dialogs/RecordingText.h"
+#include "music/app/RynUiText.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
@@ -48,18 +49,21 @@ void CRynDeviceCalibDlg::Setup(uint32_t deviceId, const std::string& name, std::
 bool CRynDeviceCalibDlg::OnInitDialog()
 {
     CKepDialog::OnInitDialog();
+    // Played once before the trials, so that the wave output is open and warm when the
+    // reference is timed.
+    PlayReferenceSound();
     if (Frequency() <= 0) {
-        RynRecMessage(kStrNoCounter, {}, kKepMbOk | kKepMbIconExclamation);
+        RynUiMessage(kStrNoCounter, {}, kKepMbOk | kKepMbIconExclamation);
         EndDialog(IDCANCEL);
         return true;
     }
-    RynRecSetText(GetDlgItem(kDeviceName), name_);
-    RynRecSetText(GetDlgItem(kMonitorName), "");
+    RynUiSetText(GetDlgItem(kDeviceName), name_);
+    RynUiSetText(GetDlgItem(kMonitorName), "");
     if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress))) {
         progress->setRange(0, int(std::max<size_t>(1, lines_.size())) * 8);
         progress->setValue(0);
     }
-    RynRecMessage(kStrAbout, {}, kKepMbOk | kKepMbIconInformation);
+    RynUiMessage(kStrAbout, {}, kKepMbOk | kKepMbIconInformation);
     CRynLiveInputRoute::SetLevelListener(this);
     line_ = 0;
     step_ = -1;
@@ -71,7 +75,7 @@ bool CRynDeviceCalibDlg::OnInitDialog()
 
 std::string CRynDeviceCalibDlg::LineName(int line) const
 {
-    return line >= 0 && size_t(line) < lines_.size() ? lines_[size_t(line)] : RynRecString(kStrDefault);
+    return line >= 0 && size_t(line) < lines_.size() ? lines_[size_t(line)] : RynUiString(kStrDefault);
 }
 
 void CRynDeviceCalibDlg::StartTrial()
@@ -87,7 +91,7 @@ void CRynDeviceCalibDlg::StartTrial()
         }
         ++line_;
     }
-    RynRecSetText(GetDlgItem(kMonitorName), LineName(lines_.empty() ? -1 : line_));
+    RynUiSetText(GetDlgItem(kMonitorName), LineName(lines_.empty() ? -1 : line_));
 }
 
 void CRynDeviceCalibDlg::OnLevels(uint64_t levels)
@@ -160,12 +164,12 @@ void CRynDeviceCalibDlg::Finish()
     result_ = RynEvaluateCalibration(lines_, trials_);
     if (!result_.responded) {
         result_ = RynCalibrationResult{};
-        RynRecMessage(kStrFailed, {}, kKepMbOk | kKepMbIconExclamation);
+        RynUiMessage(kStrFailed, {}, kKepMbOk | kKepMbIconExclamation);
         EndDialog(IDCANCEL);
         return;
     }
-    const std::string line = result_.monitorLine == INT32_MIN ? RynRecString(kStrDefault) : LineName(result_.monitorLine);
-    const int answer = RynRecMessage(kStrAsk, {line, std::to_string(result_.latencyMs), std::to_string(result_.gainPercent)},
+    const std::string line = result_.monitorLine == INT32_MIN ? RynUiString(kStrDefault) : LineName(result_.monitorLine);
+    const int answer = RynUiMessage(kStrAsk, {line, std::to_string(result_.latencyMs), std::to_string(result_.gainPercent)},
                                      kKepMbYesNo | kKepMbIconInformation);
     EndDialog(answer == kKepIdYes ? IDOK : IDCANCEL);
 }
@@ -222,8 +226,10 @@ void CRynDeviceCalibDlg::PlayTestNote()
 
 void CRynDeviceCalibDlg::PlayReferenceSound()
 {
-    // No reference sound is installed: its delay stays unmeasured and the latency is taken
-    // from the test note alone.
+    // The sound card's own delay: what the test note's delay is measured against. Where
+    // nothing plays it (or no monitor hears it) its delay stays unmeasured and the latency is
+    // taken from the test note alone.
+    KepPlayWaveResource(kReferenceSound);
 }
 
 void CRynDeviceCalibDlg::CancelPlaying()

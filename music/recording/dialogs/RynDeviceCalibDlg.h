@@ -20,6 +20,8 @@ public:
     static constexpr int kIcon = 11664, kDeviceName = 11817, kMonitorName = 11818, kProgress = 11577;
     static constexpr int kTimerId = 1;
     static constexpr int kTimerMs = 401;
+    // The short sound whose delay through the sound card is taken off the test note's.
+    static constexpr uint32_t kReferenceSound = 9216;
 
     explicit CRynDeviceCalibDlg(QWidget* parent = nullptr);
     ~CRynDeviceCalibDlg() override;

@@ -4,7 +4,7 @@
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"
-#include "music/recording/dialogs/RecordingText.h"
+#include "music/app/RynUiText.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -32,7 +32,7 @@ enum RowId : int32_t {
 
 std::string ChannelText(int channel, bool fromOne)
 {
-    std::string text = RynRecString(kStrChannel);
+    std::string text = RynUiString(kStrChannel);
     char number[8];
     std::snprintf(number, sizeof number, "%02d", channel + (fromOne ? 1 : 0));
     const size_t at = text.find("%02d");
@@ -93,8 +93,8 @@ void CRynDeviceCapsDlg::ReadSources()
         }
         lineNames_ = RynGetMidiDeviceHooks().recordingSources();
     }
-    melodicNames_.insert(melodicNames_.begin(), RynRecString(kStrNone));
-    drumNames_.insert(drumNames_.begin(), RynRecString(kStrNone));
+    melodicNames_.insert(melodicNames_.begin(), RynUiString(kStrNone));
+    drumNames_.insert(drumNames_.begin(), RynUiString(kStrNone));
     melodicValues_.clear();
     for (size_t i = 0; i < melodicNames_.size(); ++i)
         melodicValues_.push_back(int32_t(i));
@@ -104,11 +104,11 @@ void CRynDeviceCapsDlg::ReadSources()
     lineValues_.assign(1, kNoLine);
     for (size_t i = 0; i < lineNames_.size(); ++i)
         lineValues_.push_back(int32_t(i));
-    lineNames_.insert(lineNames_.begin(), RynRecString(kStrDefault));
+    lineNames_.insert(lineNames_.begin(), RynUiString(kStrDefault));
     volumeTexts_.clear();
     volumeValues_.clear();
     for (int mode = 0; mode < 3; ++mode) {
-        volumeTexts_.push_back(RynRecField(kStrVolumeModes, size_t(mode)));
+        volumeTexts_.push_back(RynUiField(kStrVolumeModes, size_t(mode)));
         volumeValues_.push_back(mode);
     }
     channelTexts_.clear();
@@ -131,10 +131,10 @@ int32_t CRynDeviceCapsDlg::FindDefinitionIndex(const std::vector<std::string>& n
 bool CRynDeviceCapsDlg::OnInitDialog()
 {
     CKepDialog::OnInitDialog();
-    const std::string kind = RynRecField(kStrKinds, output_flag_ ? 1 : 0);
-    setWindowTitle(QString::fromStdString(RynRecReplace(RynRecText(this), kind)));
-    RynRecSetText(GetDlgItem(kGroup), RynRecReplace(RynRecText(GetDlgItem(kGroup)), kind));
-    RynRecSetText(GetDlgItem(kName), name_);
+    const std::string kind = RynUiField(kStrKinds, output_flag_ ? 1 : 0);
+    setWindowTitle(QString::fromStdString(RynUiReplace(RynUiControlText(this), kind)));
+    RynUiSetText(GetDlgItem(kGroup), RynUiReplace(RynUiControlText(GetDlgItem(kGroup)), kind));
+    RynUiSetText(GetDlgItem(kName), name_);
     ReadSources();
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kCaps))) {
         list->clear();
@@ -178,9 +178,9 @@ void CRynDeviceCapsDlg::AddRow(int32_t id, uint32_t type, const std::string& nam
 void CRynDeviceCapsDlg::BuildRows()
 {
     grid_->RemoveAllRows();
-    const std::string ms = " " + RynRecString(kStrMs);
+    const std::string ms = " " + RynUiString(kStrMs);
     if (output_flag_) {
-        auto label = [](int i) { return RynRecField(kStrOutputRows, size_t(i)); };
+        auto label = [](int i) { return RynUiField(kStrOutputRows, size_t(i)); };
         AddRow(kVoices, KEP_ROW_LIST, label(0), FindDefinitionIndex(melodicNames_, output_.defineVoices), &melodicValues_,
                &melodicNames_, 0, 0, "");
         AddRow(kDrums, KEP_ROW_LIST, label(1), FindDefinitionIndex(drumNames_, output_.defineDrums), &drumValues_,
@@ -194,7 +194,7 @@ void CRynDeviceCapsDlg::BuildRows()
         UpdateMonitorLevelRow();
         return;
     }
-    auto label = [](int i) { return RynRecField(kStrInputRows, size_t(i)); };
+    auto label = [](int i) { return RynUiField(kStrInputRows, size_t(i)); };
     AddRow(kLatencyIn, KEP_ROW_INTEGER, label(0), input_.latencyIn, nullptr, nullptr, 0, 2000, ms);
     if (deviceId_ != kComputerKeyboard) {
         AddRow(kFromChannel, KEP_ROW_LIST, label(1), input_.fromChannel, &channelValues_, &channelTexts_, 0, 0, "");
@@ -304,7 +304,7 @@ void CRynDeviceCapsDlg::OnCalibrate()
     if (!output_flag_)
         return;
     if (settingsChanged_) {
-        RynRecMessage(kMsgApplyFirst, {}, kKepMbOk);
+        RynUiMessage(kMsgApplyFirst, {}, kKepMbOk);
         return;
     }
     if (!calibration_)

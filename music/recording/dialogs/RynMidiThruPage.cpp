@@ -3,7 +3,7 @@
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
-#include "music/recording/dialogs/RecordingText.h"
+#include "music/app/RynUiText.h"
 #include "music/recording/model/RynRecordOptionRules.h"
 #include "music/settings/RynMidiSettings.h"
 #include "platform/core/Cp1252.h"
@@ -67,24 +67,24 @@ bool CRynMidiThruPage::OnInitDialog()
     if (hideRecording_)
         GetDlgItem(kRecording)->hide();
     auto* channels = qobject_cast<QComboBox*>(GetDlgItem(kChannel));
-    RynRecAddItem(channels, " " + RynRecString(kStrAuto), 128);
+    RynUiAddItem(channels, " " + RynUiString(kStrAuto), 128);
     const bool fromOne = KepGetDocHost() != nullptr && KepGetDocHost()->GetGeneralItem(209, 0) != 0;
     for (int channel = 0; channel < 16; ++channel) {
-        std::string text = RynRecString(kStrChannel);
+        std::string text = RynUiString(kStrChannel);
         char number[8];
         std::snprintf(number, sizeof number, "%02d", channel + (fromOne ? 1 : 0));
         if (const size_t at = text.find("%02d"); at != std::string::npos)
             text.replace(at, 4, number);
-        RynRecAddItem(channels, " " + text, channel);
+        RynUiAddItem(channels, " " + text, channel);
     }
     if (!outputsGiven_) {
         std::vector<uint32_t> ids;
         KepListMidiOuts(ids, outputs_, 0);
     }
     auto* outputs = qobject_cast<QComboBox*>(GetDlgItem(kOutput));
-    RynRecAddItem(outputs, " " + RynRecString(kStrMainDevice), 0);
+    RynUiAddItem(outputs, " " + RynUiString(kStrMainDevice), 0);
     for (size_t i = 0; i < outputs_.size(); ++i)
-        RynRecAddItem(outputs, " " + outputs_[i], static_cast<long long>(i + 1));
+        RynUiAddItem(outputs, " " + outputs_[i], static_cast<long long>(i + 1));
     LoadControls();
     UpdateControls();
     return true;

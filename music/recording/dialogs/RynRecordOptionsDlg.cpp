@@ -1,13 +1,13 @@
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/devices/KepRecordGateway.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepWindowHelpers.h"
-#include "framework/devices/KepRecordGateway.h"
+#include "music/app/RynUiText.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/exchange/RynQwertyMap.h"
-#include "music/recording/dialogs/RecordingText.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/model/RynRecordOptionRules.h"
@@ -43,7 +43,7 @@ bool KeyKinds(int kind)
 void AddFields(QComboBox* combo, int stringId, int count)
 {
     for (int i = 0; i < count; ++i)
-        RynRecAddItem(combo, " " + RynRecField(unsigned(stringId), size_t(i)), i);
+        RynUiAddItem(combo, " " + RynUiField(unsigned(stringId), size_t(i)), i);
 }
 
 std::string KeyName(int key)
@@ -107,7 +107,7 @@ void CRynRecordOptionsDlg::FillLists()
 {
     for (int id : {kFrom, kTo}) {
         for (int key = 127; key >= 0; --key)
-            RynRecAddItem(Combo(id), " " + KeyName(key), key);
+            RynUiAddItem(Combo(id), " " + KeyName(key), key);
     }
     QComboBox* mapping = Combo(kKeyMapping);
     QComboBox* start = Combo(kStartKey);
@@ -122,26 +122,26 @@ void CRynRecordOptionsDlg::FillLists()
         AddFields(mapping, kStrDrumMaps, 4);
         break;
     default:
-        RynRecAddItem(mapping, " " + RynRecString(kStrDirectMidi), 0);
+        RynUiAddItem(mapping, " " + RynUiString(kStrDirectMidi), 0);
         break;
     }
     if (kind_ == 4) {
         AddFields(start, kStrScaleRules, 3);
         if (auto* label = findChild<QLabel*>(QStringLiteral("label11594")))
-            RynRecSetText(label, RynRecString(kStrEnforceScale));
+            RynUiSetText(label, RynUiString(kStrEnforceScale));
     } else if (kind_ == 2 || kind_ == 5) {
-        RynRecAddItem(start, " " + RynRecString(kStrAuto), 128);
+        RynUiAddItem(start, " " + RynUiString(kStrAuto), 128);
         for (int key = 127; key >= 0; --key)
-            RynRecAddItem(start, " " + KeyName(key), key);
+            RynUiAddItem(start, " " + KeyName(key), key);
     }
     if (kind_ != 4)
         start->setFixedWidth(start->width() * 50 / 100);
     for (int step = -10; step <= 10; ++step)
-        RynRecAddItem(Combo(kTempo), " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
+        RynUiAddItem(Combo(kTempo), " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
     AddFields(Combo(kMetronome), kStrMetronome, 4);
     QComboBox* countOff = Combo(kCountOff);
-    RynRecAddItem(countOff, " " + RynRecString(kStrNone), 0);
-    std::string bars = RynRecString(kStrBars);
+    RynUiAddItem(countOff, " " + RynUiString(kStrNone), 0);
+    std::string bars = RynUiString(kStrBars);
     if (CKepApp* app = KepGetApp())
         bars = app->ExpandPlaceholders(bars);
     else if (const size_t word = bars.find("#Bar#"); word != std::string::npos)
@@ -151,21 +151,21 @@ void CRynRecordOptionsDlg::FillLists()
         std::string text = at == std::string::npos ? bars : bars.substr(0, at) + std::to_string(count) + bars.substr(at + 2);
         if (count == 1 && !text.empty())
             text.pop_back();
-        RynRecAddItem(countOff, " " + text, count);
+        RynUiAddItem(countOff, " " + text, count);
     }
     AddFields(Combo(kTransport), kStrTransport, 8);
     QComboBox* capture = Combo(kCapture);
-    RynRecAddItem(capture, " Immediate", 0);
-    const std::string after = RynRecString(kStrCapture);
+    RynUiAddItem(capture, " Immediate", 0);
+    const std::string after = RynUiString(kStrCapture);
     for (int step = 1; step <= 8; ++step) {
         const size_t at = after.find("%d");
         const std::string text = at == std::string::npos ? after
                                                          : after.substr(0, at) + std::to_string(CaptureDelayMs(step)) +
                                                                after.substr(at + 2);
-        RynRecAddItem(capture, " " + text, step);
+        RynUiAddItem(capture, " " + text, step);
     }
     std::string name = kind_ == 5 ? std::string("Drums") : GetPartKindName(kind_);
-    RynRecSetText(GetDlgItem(kGroup), RynRecReplace(RynRecText(GetDlgItem(kGroup)), name));
+    RynUiSetText(GetDlgItem(kGroup), RynUiReplace(RynUiControlText(GetDlgItem(kGroup)), name));
 }
 
 void CRynRecordOptionsDlg::LoadControls()

@@ -3,9 +3,9 @@
 #include "framework/devices/KepRecordGateway.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/app/RynApp.h"
+#include "music/app/RynUiText.h"
 #include "music/events/RynSegment.h"
 #include "music/exchange/RynQwertyMap.h"
-#include "music/recording/dialogs/RecordingText.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
@@ -17,6 +17,7 @@
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/song/RynSegmentFactory.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "platform/gdi/KepSysColors.h"
 
 #include <QComboBox>
@@ -53,6 +54,18 @@ CRynSegmentRecordDlg::~CRynSegmentRecordDlg()
 void CRynSegmentRecordDlg::SetSegment(const RynRecordRequest& request)
 {
     request_ = request;
+    // The dialog works on a copy of the part: Part Setup changes only the copy.
+    if (request.part != nullptr) {
+        part_ = *request.part;
+        if (request.partSetting == &request.part->rangeSetting)
+            request_.partSetting = &part_.rangeSetting;
+        request_.part = &part_;
+    }
+    partChanged_ = false;
+    keepAllowed_ = true;
+    viewChanged_ = false;
+    const CKepEventKernel* mode = part_.controllerState.Find(RYN_MUSIC_CHANGE_MODE);
+    changeMode_ = mode != nullptr ? mode->GetWord(0) : 0;
     cell_ = request.cell != nullptr ? RynCloneSegment(*request.cell) : nullptr;
     currentBar_ = std::clamp(request.currentBar, request.placement.firstBar, request.placement.lastBar);
     if (const CRynConfigManager* store = Store()) {
@@ -72,16 +85,19 @@ std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::GetSegment() const
 {
     if (cell_ == nullptr)
         return nullptr;
-    return take_.BuildSegment(*cell_, keepOriginal_, request_.partSetting);
+    return take_.BuildSegment(*cell_, keepOriginal_, request_.partSetting, settings_.joinTones);
 }
 
 bool CRynSegmentRecordDlg::OnInitDialog()
 {
     CKepDialog::OnInitDialog();
-    setWindowTitle(QString::fromStdString(RynRecReplace(windowTitle().toStdString(), request_.partName)));
+    setSizeGripEnabled(true);
+    initialSize_ = size();
+    setMinimumSize(initialSize_);
+    setWindowTitle(QString::fromStdString(RynUiReplace(windowTitle().toStdString(), request_.partName)));
     tempoList_ = qobject_cast<QComboBox*>(GetDlgItem(kTempoList));
     for (int step = -10; step <= 10; ++step)
-        RynRecAddItem(tempoList_, " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
+        RynUiAddItem(tempoList_, " " + std::to_string(TempoAdjustPercent(step)) + "%", step);
     ComboBoxSelectByData(tempoList_, settings_.tempoAdj);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     CRynSegmentHeaderCtrl* header = kind == 4 ? new CRynMelodyHeaderCtrl() : new CRynSegmentHeaderCtrl();
@@ -98,41 +114,59 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     view_ = DefaultSegmentView();
     if (const CRynConfigManager* store = Store(); store != nullptr && store->GetSegmentSettings() != nullptr)
         view_ = store->GetSegmentSettings()->GetView(request_.trackId);
-    snap_ = view_.snap != 0;
+    view_.properties = 0; // the property lane is never shown here
+    SetupViewControls();
     keepOriginal_ = cell_ != nullptr && cell_->GetCount() > 0;
     CheckDlgButton(kKeepOriginal, keepOriginal_);
-    ShowSegment();
+    ShowSegment(true);
+    ShowView();
+    RecordAnchors();
     RebuildMaps();
     TakeInput(true);
     UpdateControls();
     return true;
 }
 
-void CRynSegmentRecordDlg::ShowSegment()
+void CRynSegmentRecordDlg::ShowSegment(bool reset)
 {
     if (control_ == nullptr || cell_ == nullptr)
         return;
-    const std::unique_ptr<CRynSegment> shown = GetSegment();
+    const std::unique_ptr<CRynSegment> shown = BuildShownSegment();
+    // Once shown, the events change in place: a running recording keeps its display.
+    if (!reset && control_->HasSegment()) {
+        control_->ShowRecordedEvents(*shown);
+        return;
+    }
     control_->SetSegment(shown.get(), request_.part, request_.partSetting, request_.placement, currentBar_,
-                         request_.harmony, true, 0);
-    RynSegmentView view = view_;
-    view.properties = 0;
-    control_->ApplyViewSettings(view, 0x404040, 0xFFFFFF);
+                         request_.harmony, true, kMarkFlags);
+    control_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
     control_->RecalcLayout();
     control_->ScrollBarIntoView(currentBar_);
 }
 
 void CRynSegmentRecordDlg::RebuildMaps()
 {
+    RebuildMapsAt(StartOffsetOfCurrentBar());
+}
+
+void CRynSegmentRecordDlg::RebuildMapsAt(int32_t cellTick)
+{
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
-    maps_ = RynBuildRecordMaps(settings_, kind, request_.partSetting, nullptr, qwerty_ != nullptr);
+    maps_ = RynBuildRecordMaps(settings_, kind, request_.partSetting, VoicingAt(cellTick), qwerty_ != nullptr,
+                               HarmonyMaskAt(cellTick));
     UpdatePiano();
-    if (listening_ && recordingThru_) {
-        if (CRynApp* app = GetRynApp()) {
-            uint32_t channel = 0;
-            app->GetThruSetting(channel, request_.partChannel == 9);
-            app->SetThruMode(channel, 0, 0, maps_.thruMap.GetData());
-        }
+    ApplyThru();
+}
+
+void CRynSegmentRecordDlg::ApplyThru()
+{
+    if (!listening_ || !recordingThru_)
+        return;
+    if (CRynApp* app = GetRynApp()) {
+        uint32_t channel = 0;
+        app->GetThruSetting(channel, request_.partChannel == 9);
+        // Each key sounds the pitch of the row it records into.
+        app->SetThruMode(channel, GetThruFlags(), 0, maps_.thruMap.GetData());
     }
 }
 
@@ -174,11 +208,15 @@ void CRynSegmentRecordDlg::UpdateControls()
     EnableDlgItem(kClearCapture, !busy_ && capture);
     EnableDlgItem(kStoreCapture, !busy_ && capture);
     EnableDlgItem(kSnap, !busy_);
-    CheckDlgButton(kSnap, snap_);
-    for (int id : {kResetTempo, kTempoList, kTempoUp, kTempoDown, kRecordOptions, kGoToStart, kPriorBar, kNextBar})
+    CheckDlgButton(kSnap, view_.snap != 0);
+    const bool recording = running_ == kRecord || running_ == kRecordLoop;
+    for (int id : {kGridList, kMoreGrid, kLessGrid})
+        EnableDlgItem(id, !(recording && view_.snap != 0));
+    for (int id : {kResetTempo, kTempoList, kTempoUp, kTempoDown, kRecordOptions, kGoToStart, kPriorBar, kNextBar,
+                   kPartSetup})
         EnableDlgItem(id, !busy_);
-    EnableDlgItem(kKeepOriginal, !busy_ && cell_ != nullptr && cell_->GetCount() > 0);
-    EnableDlgItem(IDOK, !busy_ && (capture || take_.HasStored()));
+    EnableDlgItem(kKeepOriginal, !busy_ && cell_ != nullptr && cell_->GetCount() > 0 && keepAllowed_);
+    EnableDlgItem(IDOK, !busy_ && (capture || take_.HasStored() || partChanged_));
 }
 
 void CRynSegmentRecordDlg::SetTempoStep(int step)
@@ -194,6 +232,9 @@ void CRynSegmentRecordDlg::MoveBar(int bar)
     currentBar_ = std::clamp(bar, request_.placement.firstBar, request_.placement.lastBar);
     if (control_ != nullptr)
         control_->SetCursor(currentBar_);
+    // The keys follow the harmony of the bar the recording would start at.
+    if (request_.harmony != nullptr)
+        RebuildMaps();
 }
 
 bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -202,6 +243,9 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         SetTempoStep(int(ComboBoxGetSelData(tempoList_, 0)));
         return true;
     }
+    const bool list = id == kHZoomList || id == kVZoomList || id == kGridList;
+    if (code == (list ? CBN_SELCHANGE : BN_CLICKED) && RunViewControl(id))
+        return true;
     if (code != BN_CLICKED)
         return CKepDialog::OnCommand(id, code, lParam);
     if (id == CRynPianoCtrl::kKeyPressed || id == CRynPianoCtrl::kKeyReleased)
@@ -221,14 +265,15 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kStoreCapture:
         take_.StoreAll();
+        ShowSegment();
         UpdateControls();
         return true;
     case kKeepOriginal:
         keepOriginal_ = IsDlgButtonChecked(kKeepOriginal);
         ShowSegment();
         return true;
-    case kSnap:
-        snap_ = IsDlgButtonChecked(kSnap);
+    case kPartSetup:
+        OnPartSetup();
         return true;
     case kResetTempo:
         SetTempoStep(0);
@@ -288,13 +333,9 @@ void CRynSegmentRecordDlg::TakeInput(bool on)
             if (recordingThru_) {
                 // The thru sounds with the part's voice while the dialog listens.
                 app->ReadThruSetupEvents(savedThruSetup_);
-                if (request_.part != nullptr)
-                    app->SetThruSetupEvents(request_.part->controllerState);
-                uint32_t channel = 0;
-                app->GetThruSetting(channel, request_.partChannel == 9);
-                // Each key sounds the pitch of the row it records into.
-                app->SetThruMode(channel, 0, 0, maps_.thruMap.GetData());
+                app->SetThruSetupEvents(part_.controllerState);
             }
+            ApplyThru();
         }
         return;
     }

@@ -10,9 +10,13 @@
 #include "music/settings/RynRecordSettings.h"
 #include "music/settings/RynSegmentSettings.h"
 
+#include <array>
+#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
+class CKepButton;
 class CKepMidiStream;
 class CRynLinkContext;
 class CRynPianoCtrl;
@@ -50,6 +54,13 @@ public:
     static constexpr int kControl = 11397, kKeyboard = 11568, kGoToStart = 11328, kPriorBar = 11456, kNextBar = 11458;
     static constexpr int kRecord = 11488, kRecordLoop = 11613, kPlay = 11486, kPlaySolo = 11485;
     static constexpr int kClearCapture = 11609, kStoreCapture = 11491, kRecordOptions = 11551, kKeepOriginal = 11614;
+    static constexpr int kHZoomList = 11387, kZoomToWidth = 11449, kHZoomIn = 11388, kHZoomOut = 11389;
+    static constexpr int kVZoomList = 11390, kZoomToHeight = 11450, kVZoomIn = 11391, kVZoomOut = 11392;
+    // Event marks in the control: the cell's previous events, stored captures, the new
+    // capture and notes being recorded live.
+    static constexpr uint16_t kMarkPrevious = 0x100, kMarkStored = 0x200, kMarkCapture = 0x400, kMarkLive = 0x800;
+    static constexpr uint16_t kMarkFlags = 0x0F00;
+    static constexpr int kGridList = 11393, kMoreGrid = 11395, kLessGrid = 11396, kPartSetup = 11438;
 
     explicit CRynSegmentRecordDlg(QWidget* parent = nullptr);
     ~CRynSegmentRecordDlg() override;
@@ -64,6 +75,15 @@ public:
     const RynRecordMaps& GetMaps() const { return maps_; }
     CRynPianoCtrl* GetPiano() const { return piano_; }
     CRynSegmentCtrl* GetControl() const { return control_; }
+    // What the caller keeps after Update (the view also after Cancel).
+    bool IsPartChanged() const { return partChanged_; }
+    const RynPartRecord& GetPart() const { return part_; }
+    bool IsViewChanged() const { return viewChanged_; }
+    const RynSegmentView& GetViewSettings() const { return view_; }
+    // How a part's held notes follow a harmony change: 0 Continue, 1 Truncate, 2 Retrigger.
+    int GetChangeMode() const { return changeMode_; }
+    // The thru flags the recording asks for: notes retrigger on a harmony change.
+    uint32_t GetThruFlags() const { return changeMode_ == 2 ? 0x0800u : 0u; }
 
     // Starts, or while busy stops, a play or a recording (one of the four transport ids).
     void StartPlayOrRecord(int command);
@@ -75,7 +95,11 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
+
+    // The part's setup sheet over a copy of the part record; false when it was cancelled.
+    virtual bool RunPartSheet(RynPartRecord& part, const CKepMidiMap& usedNotes);
 
     // The sound service's side, overridden where no sound service runs: compile the cell
     // from a bar (count-in bars before it; the override segment plays instead of the cell)
@@ -101,16 +125,70 @@ private:
     void RebuildMaps();
     void UpdatePiano();
     void UpdateKeyMarks();
-    void ShowSegment();
+    // reset: the rows are built again (a new part set-up); else the events change in place.
+    void ShowSegment(bool reset = false);
+    // What the control shows: previous events (marked), stored and new captures, live notes.
+    std::unique_ptr<CRynSegment> BuildShownSegment() const;
+    // Live notes, drawn while a recording runs until the pass's capture replaces them.
+    void RecordNote(uint8_t row, bool down, uint8_t velocity, uint8_t key);
+    void ExtendLiveNotes(int32_t tick);
+    // Ends, at the cell tick, the live notes whose keys no longer record into their rows.
+    void ReleaseMissingNotes(const CKepMidiMap& keyMap, int32_t tick);
+    void ClearLiveNotes();
+    int32_t PlayTickInCell() const;
+    void ShowHeldRows(const uint16_t* masks);
     void UpdateControls();
     void SetTempoStep(int step);
     void MoveBar(int bar);
     bool ForwardKey(QKeyEvent* event, bool down);
     void OnRecordOptions();
+    void OnPartSetup();
+    void SetupViewControls();
+    void ShowView();
+    void ViewEdited();
+    void StepZoom(bool horizontal, int steps);
+    bool RunViewControl(int id);
+    void RecordAnchors();
+    // Maps for the harmony in force at a cell tick (the start offset when none is given).
+    void RebuildMapsAt(int32_t cellTick);
+    void ApplyThru();
+    // The harmony item under the play position changed: the maps follow it.
+    void OnPositionHarmony(const RynRecordPosition& position);
+    int HarmonyItemAt(const RynRecordPosition& position) const;
+    uint16_t HarmonyMaskAt(int32_t cellTick) const;
+    const std::vector<uint8_t>* VoicingAt(int32_t cellTick) const;
+    int32_t StartOffsetOfCurrentBar() const;
     CRynRecordTiming MakeTiming() const;
     int32_t BarStart(int32_t bar) const;
 
     RynRecordRequest request_;
+    struct LiveNote {
+        int32_t start = KEP_NONE; // cell tick; KEP_NONE: the row holds nothing
+        int32_t end = KEP_NONE;
+        uint8_t velocity = 0;
+        uint8_t key = 128;
+        uint8_t row = 0;
+    };
+    std::array<LiveNote, 128> held_{};
+    std::vector<LiveNote> finished_;
+    RynPartRecord part_;
+    bool partChanged_ = false;
+    bool keepAllowed_ = true;
+    bool viewChanged_ = false;
+    int changeMode_ = 0;
+    int harmonyItem_ = KEP_NONE;
+    mutable std::vector<uint8_t> voicing_;
+    QComboBox* hzoom_ = nullptr;
+    QComboBox* vzoom_ = nullptr;
+    QComboBox* grid_ = nullptr;
+    std::map<int, CKepButton*> buttons_;
+    struct Anchor {
+        QRect rect;
+        const char* edges;
+    };
+    std::map<int, Anchor> anchors_;
+    QSize initialSize_;
+    bool updatingView_ = false;
     std::unique_ptr<CRynSegment> cell_;
     CRynRecordSettings settings_;
     CRynRecordTake take_;
@@ -121,7 +199,6 @@ private:
     QComboBox* tempoList_ = nullptr;
     int32_t currentBar_ = 0;
     bool keepOriginal_ = false;
-    bool snap_ = false;
     RynSegmentView view_;
     uint16_t inputChannels_ = 0xFFFF;
     bool recordingThru_ = true;

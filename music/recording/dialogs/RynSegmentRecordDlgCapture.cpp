@@ -12,6 +12,7 @@
 #include "music/settings/RynMidiSettings.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
+#include "music/tracks/RynLinkContext.h"
 
 #include <algorithm>
 
@@ -174,7 +175,9 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
             position = {};
         }
     }
+    OnPositionHarmony(position);
     lastPosition_ = position;
+    ExtendLiveNotes(PlayTickInCell());
     if (control_ != nullptr && lastPosition_.bar >= request_.placement.firstBar &&
         lastPosition_.bar <= request_.placement.lastBar)
         control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick);
@@ -209,12 +212,19 @@ void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
     busy_ = false;
     running_ = 0;
     passes_ = 0;
+    if (!capturePending_) {
+        ClearLiveNotes();
+        ShowSegment();
+    }
     if (control_ != nullptr) {
         control_->SetRecordMode(false);
         control_->ShowPlayPosition(KEP_NONE, KEP_NONE);
     }
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
+    // The keys go back to the harmony of the bar a recording would start at.
+    if (request_.harmony != nullptr)
+        RebuildMaps();
     UpdateKeyMarks();
     UpdateControls();
 }
@@ -235,8 +245,13 @@ void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
         if (function == 1 || function == 2) {
             StartPlayOrRecord(function == 1 ? kRecord : kRecordLoop);
             UpdateControls();
+            return;
         }
     }
+    ShowHeldRows(masks);
+    const uint8_t row = maps_.keyMap.GetAt(key);
+    if (busy_ && (running_ == kRecord || running_ == kRecordLoop) && (status == 0x90 || status == 0x80) && row < 128)
+        RecordNote(row, status == 0x90 && velocity != 0, velocity, key);
 }
 
 void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
@@ -260,14 +275,31 @@ void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
         // The capture snaps to the grid lines the control shows.
         const int32_t grid = control_ != nullptr && control_->HasSegment() ? control_->GetLayout().GetGridStep()
                                                                             : timing.GetResolution() / 4;
-        setup.gridStep = snap_ ? std::max(1, grid) : 0;
-        setup.keyMap = maps_.keyMap;
+        setup.gridStep = view_.snap != 0 ? std::max(1, grid) : 0;
+        // The keys record as they did where the recording started; a fitted melody follows
+        // every harmony change after it.
+        const int kind = cell_->GetKind();
+        const bool qwerty = qwerty_ != nullptr;
+        setup.keyMap = RynBuildRecordMaps(settings_, kind, request_.partSetting, VoicingAt(startOffset_), qwerty,
+                                          HarmonyMaskAt(startOffset_))
+                           .keyMap;
+        if (kind == 4 && request_.harmony != nullptr && settings_.esmMel != 0) {
+            for (int item = 0; item < request_.harmony->GetItemCount(); ++item) {
+                const int32_t start = request_.harmony->GetItemStart(item);
+                setup.harmonyKeys.push_back(
+                    {start, RynBuildRecordMaps(settings_, kind, request_.partSetting, nullptr, qwerty, HarmonyMaskAt(start))
+                                .keyMap});
+            }
+            setup.harmonyEnd = request_.harmony->GetLength();
+        }
         auto track = std::make_unique<CRynMusicTrack>();
         CRynCaptureConverter(timing, setup).Convert(messages, captureState_, *track);
         captureState_ = CKepEventState();
         take_.AddCapture(std::move(track));
-        ShowSegment();
     }
+    // The capture replaces what was drawn while it was played; an empty one only clears that.
+    ClearLiveNotes();
+    ShowSegment();
     capturePending_ = false;
     UpdateControls();
     if (endWaiting_)

@@ -2,10 +2,14 @@
 
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/devices/KepRecordGateway.h"
+#include "framework/drawing/KepColors.h"
 #include "music/app/RynApp.h"
-#include "music/recording/dialogs/RecordingText.h"
+#include "music/app/RynUiText.h"
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/recording/dialogs/RynMidiThruPage.h"
+#include "music/songdialogs/RynPartRangePage.h"
+#include "music/songdialogs/RynPartSetupPage.h"
+#include "platform/gdi/KepSysColors.h"
 
 namespace {
 
@@ -13,10 +17,13 @@ constexpr uint8_t kHookStatuses[] = {0xC0, 0xB0, 0};
 constexpr int kAppActivated = 59105;
 constexpr int kAppDeactivated = 59106;
 constexpr uint32_t kComputerKeyboard = 0x4001FFFF;
+constexpr int kDefaultSetupTitle = 10407;
+constexpr int kSessionSetupTitle = 10406;
+constexpr uint8_t kDrumChannel = 9;
 
 } // namespace
 
-CRynThruSheet::CRynThruSheet(QWidget* parent) : CKepPropertySheet(RynRecString(kCaption), parent)
+CRynThruSheet::CRynThruSheet(QWidget* parent) : CKepPropertySheet(RynUiString(kCaption), parent)
 {
 }
 
@@ -27,15 +34,31 @@ CRynThruSheet::~CRynThruSheet()
 
 void CRynThruSheet::Setup(const CRynMidiSettings& settings, bool hideRecording)
 {
+    const KepColor shadow = KepGetSysColor(COLOR_3DDKSHADOW);
+    const KepColor light = BlendColors(KepGetSysColor(COLOR_3DLIGHT), GetStandardColor(15), 40);
     SetHasApply(false);
+    settings_ = &settings;
     record_.CopyFrom(settings, true);
+    reference_.RemoveAll();
+    RynDefaultThruEvents(reference_);
     ReadCurrentSetup(current_);
     if (record_.updateDefault)
         record_.thruEvents = current_;
     std::string keyboard;
     keyboardInput_ = KepMidiInName(keyboard, kComputerKeyboard) && keyboard == settings.inputDevice;
     thruPage_ = std::make_unique<CRynMidiThruPage>(&record_, keyboardInput_, hideRecording);
+    defaultPage_ = std::make_unique<CRynPartSetupPage>();
+    defaultPage_->Attach(nullptr, record_.thruEvents, &reference_, shadow, light, 0, INT32_MIN, nullptr, false, false,
+                         false);
+    defaultPage_->SetTitle(RynUiString(kDefaultSetupTitle));
+    // The set-up in force is only shown: it changes by what is played, not here.
+    sessionPage_ = std::make_unique<CRynPartSetupPage>();
+    sessionPage_->Attach(nullptr, current_, &record_.thruEvents, shadow, KepGetSysColor(COLOR_BTNFACE), 0, INT32_MIN,
+                         nullptr, true, false, false);
+    sessionPage_->SetTitle(RynUiString(kSessionSetupTitle));
     AddPage(thruPage_.get());
+    defaultPage_->PadTitle(12);
+    sessionPage_->PadTitle(12);
     PadPageTitles(12);
 }
 
@@ -47,12 +70,77 @@ void CRynThruSheet::ReadCurrentSetup(CKepEventState& events) const
 
 LRESULT CRynThruSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == KEP_PAGE_ASK_SHEET && wParam == WPARAM(CRynMidiThruPage::kAskSetupPages)) {
-        // The set-up pages are not part of this sheet yet; what the page asked is kept.
-        setupPages_ = int(lParam);
+    if (message == KEP_PAGE_ASK_SHEET) {
+        switch (wParam) {
+        case WPARAM(CRynMidiThruPage::kAskSetupPages):
+            setupPages_ = int(lParam);
+            ShowSetupPages(setupPages_);
+            break;
+        case kRynAskTestOctave:
+            if (lParam != 0)
+                *reinterpret_cast<int32_t*>(lParam) = 5;
+            break;
+        case kRynAskDefinition:
+            if (lParam != 0) {
+                const std::string name = DefinitionName();
+                if (!name.empty())
+                    *reinterpret_cast<std::string*>(lParam) = name;
+            }
+            break;
+        default:
+            break;
+        }
         return 0;
     }
     return CKepPropertySheet::OnMessage(message, wParam, lParam);
+}
+
+void CRynThruSheet::ShowSetupPages(int wanted)
+{
+    // 0 shows no set-up page, 2 both, anything else the default set-up alone.
+    const int total = wanted == 0 ? 1 : wanted == 2 ? 3 : 2;
+    for (int i = GetPageCount() - 1; i >= total; --i) {
+        if (GetPage(i) == defaultPage_.get())
+            KeepDefaultSetup();
+        RemovePage(i);
+    }
+    for (CRynPartSetupPage* page : {defaultPage_.get(), sessionPage_.get()}) {
+        if (GetPageCount() >= total)
+            break;
+        if (page != nullptr && GetPageIndex(page) < 0)
+            AddPage(page);
+    }
+}
+
+std::string CRynThruSheet::DefinitionName() const
+{
+    if (settings_ == nullptr)
+        return {};
+    const std::string& device = record_.thruDevice.empty() ? settings_->outputDevice : record_.thruDevice;
+    const RynMidiOutputRecord* output = settings_->FindOutputRecord(device);
+    if (output == nullptr)
+        return {};
+    return record_.thruChannel == kDrumChannel ? output->defineDrums : output->defineVoices;
+}
+
+void CRynThruSheet::KeepDefaultSetup()
+{
+    if (defaultPage_ != nullptr && defaultPage_->HasWindow())
+        record_.thruEvents = defaultPage_->GetPartSettings();
+}
+
+void CRynThruSheet::OnPageDeactivated(CKepPropertyPage* page)
+{
+    if (page == defaultPage_.get())
+        KeepDefaultSetup();
+    CKepPropertySheet::OnPageDeactivated(page);
+}
+
+bool CRynThruSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == IDOK)
+        KeepDefaultSetup();
+    return CKepPropertySheet::OnCommand(id, code, lParam);
 }
 
 LRESULT CRynThruSheet::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -81,8 +169,13 @@ void CRynThruSheet::OnMidiInput(uint32_t message)
     if (!setup || !record_.workspaceThru || !record_.updateSetup)
         return;
     ReadCurrentSetup(current_);
-    if (record_.updateDefault)
+    if (record_.updateDefault) {
         record_.thruEvents = current_;
+        if (defaultPage_ != nullptr)
+            defaultPage_->SetPartSettings(current_);
+    } else if (sessionPage_ != nullptr) {
+        sessionPage_->SetPartSettings(current_);
+    }
 }
 
 void CRynThruSheet::HookInput(bool on)
@@ -111,6 +204,9 @@ void CRynThruSheet::showEvent(QShowEvent* event)
 
 void CRynThruSheet::done(int result)
 {
+    // The pages saved their controls on OK: the default set-up is what its page shows.
+    if (result == IDOK)
+        KeepDefaultSetup();
     HookInput(false);
     CKepPropertySheet::done(result);
 }

@@ -64,6 +64,17 @@ int32_t CRynCaptureConverter::GridNearest(int32_t tick) const
     return tick - lower < upper - tick ? lower : upper;
 }
 
+const CKepMidiMap& CRynCaptureConverter::KeyMapAt(int32_t tick) const
+{
+    const CKepMidiMap* map = &setup_.keyMap;
+    for (const RynCaptureSetup::HarmonyKeys& item : setup_.harmonyKeys) {
+        if (item.start > tick)
+            break;
+        map = &item.keyMap;
+    }
+    return *map;
+}
+
 int32_t CRynCaptureConverter::CorrectTime(int32_t streamTick) const
 {
     const int32_t c = setup_.cellStart;
@@ -156,9 +167,20 @@ int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, 
                 snapped = GridRound(w + 1, true);
             finish = snapped;
         }
-        const uint8_t row = setup_.keyMap.GetAt(note.key);
+        const uint8_t row = KeyMapAt(w).GetAt(note.key);
         if (row == CKepMidiMap::kUnmapped || finish <= w)
             continue;
+        // A held melody note ends where the harmony changes so that its key fits another row.
+        for (const RynCaptureSetup::HarmonyKeys& item : setup_.harmonyKeys) {
+            if (item.start <= w)
+                continue;
+            if (item.start >= finish || item.start >= setup_.harmonyEnd)
+                break;
+            if (item.keyMap.GetAt(note.key) != row) {
+                finish = item.start;
+                break;
+            }
+        }
         track.Insert(w, event.SetNote(row, note.velocity, finish - w), false);
         ++count;
     }

@@ -34,6 +34,14 @@ struct RynCaptureSetup {
     int32_t stopTick = KEP_NONE; // section tick of the last position shown when the user stopped
     int32_t gridStep = 0;        // capture snap: ticks between grid lines, 0 without snap
     CKepMidiMap keyMap;          // key -> row
+    // Melody fitting: the key map of each harmony item from its cell tick on, in order, and
+    // the end of the harmony span. Empty without fitting: keyMap holds everywhere.
+    struct HarmonyKeys {
+        int32_t start = 0;
+        CKepMidiMap keyMap;
+    };
+    std::vector<HarmonyKeys> harmonyKeys;
+    int32_t harmonyEnd = 0;
 };
 
 // Turns a capture of short MIDI messages into row notes (pitch = row number) of a cell:
@@ -51,6 +59,8 @@ public:
     int32_t GridRound(int32_t tick, bool up) const;
 
 private:
+    // The key map in force at a cell tick.
+    const CKepMidiMap& KeyMapAt(int32_t tick) const;
     int32_t CorrectTime(int32_t streamTick) const;
 
     const CRynRecordTiming& timing_;

@@ -39,7 +39,7 @@ int RynBuildRowMap(int kind, const CKepEventKernel* partSetting, const std::vect
 }
 
 RynRecordMaps RynBuildRecordMaps(const CRynRecordSettings& settings, int kind, const CKepEventKernel* partSetting,
-                                 const std::vector<uint8_t>* voicing, bool qwertyInput)
+                                 const std::vector<uint8_t>* voicing, bool qwertyInput, uint16_t scaleMask)
 {
     RynRecordMaps maps;
     maps.keyMap.Fill(CKepMidiMap::kUnmapped);
@@ -48,7 +48,7 @@ RynRecordMaps RynBuildRecordMaps(const CRynRecordSettings& settings, int kind, c
     maps.rowCount = RynBuildRowMap(kind, partSetting, voicing, maps.rowMap);
     if (maps.rowCount == 0)
         return maps;
-    settings.BuildKeyMap(maps.keyMap, kind, maps.rowCount, maps.rowMap, 0);
+    settings.BuildKeyMap(maps.keyMap, kind, maps.rowCount, maps.rowMap, scaleMask);
     maps.thruMap.Compose(maps.keyMap, maps.rowMap, CKepMidiMap::kUnmapped);
     if (!qwertyInput) {
         const uint8_t codes[] = {1, 2, 0};

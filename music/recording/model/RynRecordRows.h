@@ -24,6 +24,7 @@ struct RynRecordMaps {
 };
 
 class CRynRecordSettings;
-// With computer-keyboard input the keys play directly and have no transport keys.
+// With computer-keyboard input the keys play directly and have no transport keys. The scale
+// mask (pitch classes, C in the top bit) is the harmony a melody's keys are fitted to.
 RynRecordMaps RynBuildRecordMaps(const CRynRecordSettings& settings, int kind, const CKepEventKernel* partSetting,
-                                 const std::vector<uint8_t>* voicing, bool qwertyInput);
+                                 const std::vector<uint8_t>* voicing, bool qwertyInput, uint16_t scaleMask = 0);

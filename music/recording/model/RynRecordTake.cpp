@@ -1,5 +1,6 @@
 #include "music/recording/model/RynRecordTake.h"
 
+#include "music/events/RynRhythmSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/song/RynSegmentFactory.h"
 #include "music/theory/RynMusicTrack.h"
@@ -38,21 +39,32 @@ bool CRynRecordTake::HasStored() const
 }
 
 std::unique_ptr<CRynSegment> CRynRecordTake::BuildSegment(const CRynSegment& cell, bool keepPrevious,
-                                                          const CKepEventKernel* partSetting) const
+                                                          const CKepEventKernel* partSetting, bool joinTones,
+                                                          const RynTakeMarks* marks) const
 {
     std::unique_ptr<CRynSegment> result = RynCreateSegment(cell.GetKind());
     if (result == nullptr)
         return nullptr;
     result->SetLength(cell.GetLength(), cell.GetResolution());
     result->SetFillMode(cell.GetFillMode());
-    if (keepPrevious)
+    if (keepPrevious) {
         result->Copy(cell, false);
+        if (marks != nullptr && marks->previous != 0)
+            result->SetFlagsAll(marks->previous, true);
+    }
     for (const Capture& capture : captures_) {
         std::unique_ptr<CRynSegment> pass = RynCreateSegment(cell.GetKind());
         pass->SetLength(cell.GetLength(), cell.GetResolution());
         pass->FromRecording(*capture.track, partSetting);
-        for (int i = 0; i < pass->GetCount(); ++i)
-            result->Insert(pass->GetTime(i), pass->GetEvent(i), false);
+        if (joinTones)
+            if (auto* rhythm = dynamic_cast<CRynRhythmSegment*>(pass.get()))
+                rhythm->MergeHits();
+        const uint16_t mark = marks == nullptr ? 0 : capture.stored ? marks->stored : marks->unstored;
+        for (int i = 0; i < pass->GetCount(); ++i) {
+            const int at = result->Insert(pass->GetTime(i), pass->GetEvent(i), false);
+            if (mark != 0 && at >= 0)
+                result->SetFlagsAt(at, mark, true);
+        }
     }
     return result;
 }

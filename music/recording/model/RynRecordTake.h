@@ -4,6 +4,13 @@
 #include <vector>
 
 class CKepEventKernel;
+
+// The event flags a shown take marks its sources with (0 leaves an event unmarked).
+struct RynTakeMarks {
+    uint16_t previous = 0;
+    uint16_t stored = 0;
+    uint16_t unstored = 0;
+};
 class CRynMusicTrack;
 class CRynSegment;
 
@@ -28,9 +35,11 @@ public:
     const CRynMusicTrack& GetCapture(int index) const { return *captures_[size_t(index)].track; }
 
     // A new segment of the cell's class and length: the previous events when kept, then the
-    // events every capture becomes through the kind's own recording rule.
+    // events every capture becomes through the kind's own recording rule. With joinTones a
+    // rhythm capture's hits struck together on neighbouring tones become chord hits.
     std::unique_ptr<CRynSegment> BuildSegment(const CRynSegment& cell, bool keepPrevious,
-                                              const CKepEventKernel* partSetting) const;
+                                              const CKepEventKernel* partSetting, bool joinTones = false,
+                                              const RynTakeMarks* marks = nullptr) const;
 
 private:
     struct Capture {

@@ -170,6 +170,20 @@ void CRynSegmentCtrl::ReplaceSegment(const CRynSegment* segment, const std::vect
     UpdatePropertyLane(false);
 }
 
+void CRynSegmentCtrl::ShowRecordedEvents(const CRynSegment& segment)
+{
+    if (working_ == nullptr)
+        return;
+    if (segment.GetLength() != working_->GetLength() || segment.GetKind() != working_->GetKind()) {
+        AssertFail(678);
+        return;
+    }
+    // The recording's marks (guide, stored, captured, live) decide how each event is drawn.
+    working_->Copy(segment, true);
+    grid_->Model().RebuildSelection();
+    grid_->Redraw();
+}
+
 void CRynSegmentCtrl::TakeSnapshot()
 {
     if (snapshot_ == nullptr || working_ == nullptr)

@@ -85,6 +85,9 @@ public:
     // Follows playback: the marker at the bar and tick; none hides it.
     void ShowPlayPosition(int32_t bar, int32_t tick);
     void SetRecordMode(bool on);
+    // Record display: the working segment becomes the given events with their mark flags,
+    // without leaving record mode.
+    void ShowRecordedEvents(const CRynSegment& segment);
     bool IsRecording() const { return recording_; }
 
     // Commands, tools and clipboard.

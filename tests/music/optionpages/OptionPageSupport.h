@@ -1,10 +1,8 @@
 #pragma once
-#include "framework/document/KepDocHost.h"
 #include "framework/windows/KepPropertyPage.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "platform/ui/KepDispatch.h"
-#include "platform/ui/KepForms.h"
-#include "tests/support/TestData.h"
+#include "tests/framework/windows/DialogTestSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -12,33 +10,11 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
-// Records the messages the pages show and answers each with one button.
-class MessageHost : public CKepDocHost {
+// The pages' messages are checked by their last field.
+class MessageHost : public DialogMessageHost {
 public:
-    MessageHost() { KepSetDocHost(this); }
-    ~MessageHost() override { KepSetDocHost(nullptr); }
-    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
-    {
-        shown.push_back(stringId);
-        texts.push_back(fields.empty() ? std::string() : fields.back().text);
-        return answer;
-    }
-    bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult&) override { return false; }
-    int GetNewDocCount(int) override { return 0; }
-    void UpdateFrameTitle() override {}
-    void AddRecentFile(const std::string&) override {}
-    void NewWindow(const std::string&) override {}
-    void SendAppCommand(int, bool) override {}
-    void BeginStatusProgress(int, int) override {}
-    void EndStatusProgress() override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-
-    std::vector<int> shown;
-    std::vector<std::string> texts;
-    int answer = kKepIdOk;
+    MessageHost() : DialogMessageHost(true) {}
 };
 
 // A sheet that answers its pages' questions from a table (0 for the others).
@@ -57,11 +33,6 @@ protected:
         return CKepPropertySheet::OnMessage(message, wParam, lParam);
     }
 };
-
-inline void UseProgramForms()
-{
-    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
-}
 
 inline QComboBox* ComboOf(const KepPageWnd& page, int id) { return qobject_cast<QComboBox*>(page.GetDlgItem(id)); }
 inline QListWidget* ListOf(const KepPageWnd& page, int id) { return qobject_cast<QListWidget*>(page.GetDlgItem(id)); }

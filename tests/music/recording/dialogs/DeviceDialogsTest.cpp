@@ -2,7 +2,13 @@
 #include "music/recording/dialogs/RynDeviceCalibDlg.h"
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
 #include "music/recording/dialogs/RynMidiThruPage.h"
+#include "framework/devices/KepRecordGateway.h"
+#include "platform/audio/WavePlayer.h"
+#include "platform/resources/KepResources.h"
 #include "music/recording/dialogs/RynThruSheet.h"
+#include "music/songdialogs/RynPartRangePage.h"
+#include "music/songdialogs/RynPartSetupPage.h"
+#include "music/theory/RynMusicEvent.h"
 
 #include "RecordingDialogSupport.h"
 
@@ -11,6 +17,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -128,6 +136,7 @@ public:
     int64_t now = 1;
     std::vector<int> started;
     int notes = 0;
+    int references = 0;
     bool monitorWorks = true;
     void Tick() { OnTimer(kTimerId); }
     void Levels(int left, int right) { WindowProc(0x140E, WPARAM(left | right << 8), 0); }
@@ -140,7 +149,7 @@ protected:
     }
     void StopMonitor(bool) override {}
     void PlayTestNote() override { ++notes; }
-    void PlayReferenceSound() override {}
+    void PlayReferenceSound() override { ++references; }
     void CancelPlaying() override {}
     int64_t Now() const override { return now; }
     int64_t Frequency() const override { return 1000; }
@@ -178,6 +187,55 @@ TEST_F(DeviceCaps, CalibrationTimesTheNoteOnEachLineAndAsks)
     EXPECT_EQ(record.monitorLevel, 100);
 }
 
+TEST_F(DeviceCaps, CalibrationTakesTheReferenceSoundsDelayOffTheNotes)
+{
+    TestCalibDlg dialog;
+    dialog.Setup(0x80010000, "Test synth", {"Stereo Mix"});
+    host.answer = kKepIdYes;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.references, 1); // played once before the trials
+    dialog.now = 1000;
+    dialog.Levels(0, 0);
+    dialog.now = 1100;
+    dialog.Levels(40, 40); // the note, 100 ms late
+    while (dialog.GetStep() < 4)
+        dialog.Tick();
+    dialog.Levels(0, 0);   // silence again before the reference
+    dialog.now = 5000;
+    dialog.Tick();         // step 5: the reference sound starts
+    EXPECT_EQ(dialog.references, 2);
+    dialog.now = 5030;
+    dialog.Levels(30, 30); // heard 30 ms later
+    while (dialog.result() == 0)
+        dialog.Tick();
+    ASSERT_EQ(dialog.GetTrials().size(), 1u);
+    EXPECT_EQ(dialog.GetTrials()[0].midiDelayMs, 100);
+    EXPECT_EQ(dialog.GetTrials()[0].waveDelayMs, 30);
+    EXPECT_EQ(dialog.GetCalibration().latencyMs, 70);
+    EXPECT_EQ(dialog.GetCalibration().gainPercent, 150); // the note's peak 40 brought to 60
+}
+
+TEST(ReferenceSound, IsAShortStereoSoundOfTheProgram)
+{
+    const std::string_view bytes = KepFindResource("WAVE", CRynDeviceCalibDlg::kReferenceSound);
+    ASSERT_FALSE(bytes.empty());
+    std::string samples;
+    int rate = 0, channels = 0;
+    ASSERT_TRUE(WavePlayer::Decode(bytes.data(), bytes.size(), samples, rate, channels));
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(channels, 2);
+    const size_t frames = samples.size() / 4;
+    EXPECT_GT(frames, 500u);
+    EXPECT_LT(frames, size_t(rate / 5)); // under 200 ms
+    int peak = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        int16_t value = 0;
+        std::memcpy(&value, samples.data() + i, 2);
+        peak = std::max(peak, std::abs(int(value)));
+    }
+    EXPECT_GT(peak, 8000); // loud enough for a monitor to hear
+}
+
 TEST_F(DeviceCaps, CalibrationWithoutAnyMonitorFails)
 {
     TestCalibDlg dialog;
@@ -190,10 +248,27 @@ TEST_F(DeviceCaps, CalibrationWithoutAnyMonitorFails)
 
 namespace {
 
+// The set-up in force is what the test says it is.
 class TestThruSheet : public CRynThruSheet {
+public:
+    CKepEventState inForce;
+
 protected:
-    void ReadCurrentSetup(CKepEventState&) const override {}
+    void ReadCurrentSetup(CKepEventState& events) const override { events = inForce; }
 };
+
+CKepEventState VolumeSetup(uint16_t volume)
+{
+    CKepEventState state;
+    CRynMusicEvent event;
+    state.SetEvent(event.SetChanVolume(volume));
+    return state;
+}
+
+int PagesShown(const CRynThruSheet& sheet)
+{
+    return sheet.GetPageCount();
+}
 
 } // namespace
 
@@ -213,9 +288,13 @@ TEST_F(DeviceCaps, ThruPageEditsTheRecordAndAsksForSetupPages)
     ASSERT_NE(outputs, nullptr);
     EXPECT_EQ(outputs->currentIndex(), 0); // an output no longer installed: the main device
     EXPECT_EQ(sheet.GetSetupPagesWanted(), 1);
+    EXPECT_EQ(PagesShown(sheet), 2); // the default set-up alone
     qobject_cast<QAbstractButton*>(page->GetDlgItem(CRynMidiThruPage::kSessionOnly))->setChecked(true);
     KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiThruPage::kSessionOnly, 0), 0);
     EXPECT_EQ(sheet.GetSetupPagesWanted(), 2);
+    ASSERT_EQ(PagesShown(sheet), 3);
+    EXPECT_EQ(sheet.GetPage(1), sheet.GetDefaultPage());
+    EXPECT_EQ(sheet.GetPage(2), sheet.GetSessionPage());
     EXPECT_TRUE(sheet.GetThruRecord().updateSetup);
     EXPECT_EQ(sheet.GetThruRecord().thruDevice, ""); // saved as the main device on a change
     KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiThruPage::kReset, 0), 0);
@@ -226,7 +305,104 @@ TEST_F(DeviceCaps, ThruPageEditsTheRecordAndAsksForSetupPages)
     qobject_cast<QAbstractButton*>(page->GetDlgItem(CRynMidiThruPage::kWorkspace))->setChecked(false);
     KepSendMessage(page, WM_COMMAND, MakeWParam(CRynMidiThruPage::kWorkspace, 0), 0);
     EXPECT_EQ(sheet.GetSetupPagesWanted(), 0);
+    EXPECT_EQ(PagesShown(sheet), 1);
     EXPECT_FALSE(page->GetDlgItem(CRynMidiThruPage::kRetain)->isEnabled());
+}
+
+TEST_F(DeviceCaps, ThruSetupPagesFollowWhatIsPlayedAndKeepTheDefault)
+{
+    CRynMidiSettings settings;
+    settings.ResetDefaults();
+    settings.workspaceThru = true;
+    settings.updateSetup = true;
+    settings.thruEvents = VolumeSetup(90);
+    TestThruSheet sheet;
+    sheet.inForce = VolumeSetup(100);
+    sheet.Setup(settings, false);
+    EXPECT_EQ(sheet.GetDefaultPage()->GetTitle().rfind(" Default Setup ", 0), 0u);
+    EXPECT_TRUE(sheet.GetDefaultPage()->GetPartSettings().IsEqual(VolumeSetup(90)));
+    EXPECT_TRUE(sheet.GetSessionPage()->GetPartSettings().IsEqual(VolumeSetup(100)));
+
+    // Notes, the modulation wheel and the pedal change no set-up; a volume or program change does.
+    sheet.inForce = VolumeSetup(64);
+    for (uint32_t message : {0x403C90u, 0x400190u, 0x7F40B0u})
+        sheet.WindowProc(kKepMsgMidiHook, message, 0);
+    EXPECT_TRUE(sheet.GetSessionPage()->GetPartSettings().IsEqual(VolumeSetup(100)));
+    sheet.WindowProc(kKepMsgMidiHook, 0x4007B0u, 0);
+    EXPECT_TRUE(sheet.GetSessionPage()->GetPartSettings().IsEqual(VolumeSetup(64)));
+    EXPECT_TRUE(sheet.GetThruRecord().thruEvents.IsEqual(VolumeSetup(90)));
+
+    // Following into the default: the default page and the record take it.
+    TestThruSheet following;
+    settings.updateDefault = true;
+    following.inForce = VolumeSetup(100);
+    following.Setup(settings, false);
+    EXPECT_TRUE(following.GetThruRecord().thruEvents.IsEqual(VolumeSetup(100)));
+    following.inForce = VolumeSetup(30);
+    following.WindowProc(kKepMsgMidiHook, 0x05C0u, 0);
+    EXPECT_TRUE(following.GetDefaultPage()->GetPartSettings().IsEqual(VolumeSetup(30)));
+    EXPECT_TRUE(following.GetThruRecord().thruEvents.IsEqual(VolumeSetup(30)));
+    // Thru in the workspace off: nothing follows.
+    settings.workspaceThru = false;
+    TestThruSheet off;
+    off.Setup(settings, false);
+    off.inForce = VolumeSetup(10);
+    off.WindowProc(kKepMsgMidiHook, 0x05C0u, 0);
+    EXPECT_FALSE(off.GetDefaultPage()->GetPartSettings().IsEqual(VolumeSetup(10)));
+}
+
+TEST_F(DeviceCaps, ThruSetupPagesAskForTheThruOutputsInstrumentNames)
+{
+    CRynMidiSettings settings;
+    settings.ResetDefaults();
+    settings.outputDevice = "Port A";
+    RynMidiOutputRecord output;
+    output.defineVoices = "Port A Voices";
+    output.defineDrums = "Port A Kits";
+    settings.SetOutputRecord("Port A", output);
+    struct Case {
+        std::string device;
+        uint8_t channel;
+        std::string expected;
+    } cases[] = {{"", 9, "Port A Kits"}, {"", 3, "Port A Voices"}, {"Port A", 128, "Port A Voices"},
+                 {"Gone Synth", 9, "unchanged"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device + "/" + std::to_string(c.channel));
+        settings.thruDevice = c.device;
+        settings.thruChannel = c.channel;
+        TestThruSheet sheet;
+        sheet.Setup(settings, false);
+        std::string name = "unchanged";
+        sheet.WindowProc(KEP_PAGE_ASK_SHEET, kRynAskDefinition, LPARAM(reinterpret_cast<intptr_t>(&name)));
+        EXPECT_EQ(name, c.expected);
+    }
+}
+
+TEST_F(DeviceCaps, LeavingTheDefaultSetupPageStoresItsEvents)
+{
+    CRynMidiSettings settings;
+    settings.ResetDefaults();
+    settings.updateSetup = true;
+    settings.thruEvents = VolumeSetup(90);
+    TestThruSheet sheet;
+    sheet.Setup(settings, false);
+    sheet.GetThruPage()->SetOutputs({"Port A"});
+    sheet.SetActivePage(0);
+    sheet.show();
+    ASSERT_EQ(sheet.GetPageCount(), 3);
+    sheet.SetActivePage(1);
+    ASSERT_TRUE(sheet.GetDefaultPage()->HasWindow());
+    sheet.GetDefaultPage()->SetPartSettings(VolumeSetup(70));
+    sheet.SetActivePage(0);
+    KepDeliverPosted();
+    EXPECT_TRUE(sheet.GetThruRecord().thruEvents.IsEqual(VolumeSetup(70)));
+    // Removed and shown again, the page keeps what it held.
+    KepSendMessage(sheet.GetThruPage(), WM_COMMAND, MakeWParam(CRynMidiThruPage::kReset, 0), 0);
+    EXPECT_EQ(sheet.GetPageCount(), 2);
+    sheet.GetDefaultPage()->SetPartSettings(VolumeSetup(50));
+    sheet.SetActivePage(1);
+    sheet.PressButton(IDOK);
+    EXPECT_TRUE(sheet.GetThruRecord().thruEvents.IsEqual(VolumeSetup(50)));
 }
 
 // Writes the dialogs' pictures when KES_SHOT_DIR names a folder, to look at them.
@@ -246,4 +422,6 @@ TEST_F(DeviceCaps, PicturesForReview)
     sheet.SetActivePage(0);
     sheet.show();
     sheet.grab().save(QString(folder) + "/thru-sheet.png");
+    sheet.SetActivePage(1);
+    sheet.grab().save(QString(folder) + "/thru-default-setup.png");
 }

@@ -1,9 +1,15 @@
 #include "music/events/RynMelodySegment.h"
+#include "music/events/RynScaleSegment.h"
+#include "music/tracks/RynLinkContext.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "framework/devices/KepRecordGateway.h"
 
 #include "RecordingDialogSupport.h"
@@ -14,6 +20,7 @@
 #include <cstdlib>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -45,6 +52,19 @@ protected:
     void SendInput(uint32_t message) override { sent.push_back(message); }
     int32_t GetLatencyMs() const override { return 0; }
     void TakeInput(bool) override {}
+    // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
+    bool RunPartSheet(RynPartRecord& edited, const CKepMidiMap& notes) override
+    {
+        sheetNotes = notes;
+        if (!sheetSetup.has_value())
+            return false;
+        edited.controllerState.Copy(*sheetSetup);
+        return true;
+    }
+
+public:
+    std::optional<CKepEventState> sheetSetup;
+    CKepMidiMap sheetNotes;
 };
 
 // Capture data as the sound service delivers it: {stream tick, short message} pairs.
@@ -267,4 +287,241 @@ TEST_F(SegmentRecord, PictureForReview)
     data.Deliver(dialog);
     Send(dialog, 0x140D, 0);
     dialog.grab().save(QString(folder) + "/record-segment.png");
+    // A second pass with a key held: its note grows and its row is marked.
+    Press(dialog, CRynSegmentRecordDlg::kStoreCapture);
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    Send(dialog, 0x140B, int64_t(2) << 16);
+    std::vector<uint16_t> masks(128, 0);
+    masks[65] = 1;
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | 65u << 8 | 100u << 16), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    Send(dialog, 0x140B, int64_t(2) << 16 | 900);
+    dialog.grab().save(QString(folder) + "/record-segment-live.png");
+}
+
+TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
+{
+    request.trackId = 0x401; // a melody track: its rows zoom too
+    TestRecordDlg dialog;
+    Open(dialog);
+    EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kVZoomList)->isEnabled());
+    EXPECT_FALSE(dialog.IsViewChanged());
+    const int32_t zoom = dialog.GetViewSettings().horizontalZoom;
+    Press(dialog, CRynSegmentRecordDlg::kHZoomIn);
+    EXPECT_GT(dialog.GetViewSettings().horizontalZoom, zoom);
+    EXPECT_EQ(SelectedData(dialog, CRynSegmentRecordDlg::kHZoomList), dialog.GetViewSettings().horizontalZoom);
+    Choose(dialog, CRynSegmentRecordDlg::kVZoomList, 200);
+    EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
+    // Only a choice changes the view, not the list's other notifications.
+    ComboOf(dialog, CRynSegmentRecordDlg::kVZoomList)->setCurrentIndex(0);
+    KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kVZoomList, 3), 0);
+    KepSendMessage(&dialog, WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kSnap, 3), 0);
+    EXPECT_EQ(dialog.GetViewSettings().verticalZoom, 200);
+    EXPECT_TRUE(dialog.IsViewChanged());
+
+    // Grid modes stop at both ends of the list.
+    Choose(dialog, CRynSegmentRecordDlg::kGridList, 6);
+    Press(dialog, CRynSegmentRecordDlg::kMoreGrid);
+    EXPECT_EQ(dialog.GetViewSettings().grid, 6);
+    Choose(dialog, CRynSegmentRecordDlg::kGridList, 0);
+    Press(dialog, CRynSegmentRecordDlg::kLessGrid);
+    EXPECT_EQ(dialog.GetViewSettings().grid, 0);
+    Press(dialog, CRynSegmentRecordDlg::kMoreGrid);
+    EXPECT_EQ(dialog.GetViewSettings().grid, 1);
+
+    EXPECT_EQ(dialog.GetViewSettings().snap, 1);
+    // With snap on, the grid cannot change under a running recording, and a note played
+    // off the grid lands on its nearest line.
+    if (dialog.GetViewSettings().snap == 0)
+        Press(dialog, CRynSegmentRecordDlg::kSnap);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(CRynSegmentRecordDlg::kSnap));
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kGridList)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kMoreGrid)->isEnabled());
+    CaptureData data;
+    const int32_t step = dialog.GetControl()->GetLayout().GetGridStep();
+    ASSERT_GT(step, 10);
+    data.Note(kBar + step + 7, 60, step);
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kGridList)->isEnabled());
+    ASSERT_EQ(dialog.GetSegment()->GetCount(), 1);
+    EXPECT_EQ(dialog.GetSegment()->GetTime(0), step);
+}
+
+TEST_F(SegmentRecord, RhythmCellsHaveNoVerticalZoom)
+{
+    request.trackId = 0x201;
+    TestRecordDlg dialog;
+    Open(dialog);
+    for (int id : {CRynSegmentRecordDlg::kVZoomList, CRynSegmentRecordDlg::kVZoomIn, CRynSegmentRecordDlg::kZoomToHeight})
+        EXPECT_FALSE(dialog.GetDlgItem(id)->isEnabled()) << id;
+    EXPECT_TRUE(dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList)->isEnabled());
+}
+
+TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
+{
+    CRynSegmentEvent note;
+    cell.Insert(0, note.MakeNote(240, 67, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    EXPECT_EQ(dialog.GetThruFlags(), 0u);
+    // Cancelled: nothing changes.
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_FALSE(dialog.IsPartChanged());
+    EXPECT_FALSE(dialog.GetDlgItem(IDOK)->isEnabled());
+    EXPECT_EQ(dialog.sheetNotes.GetAt(67), 1); // the sheet sees the notes the cell holds
+
+    // Held notes retrigger on a harmony change: the thru is asked to do the same.
+    CRynMusicEvent event;
+    dialog.sheetSetup = CKepEventState();
+    dialog.sheetSetup->SetEvent(event.SetChangeMode(2));
+    dialog.CheckDlgButton(CRynSegmentRecordDlg::kKeepOriginal, false);
+    Press(dialog, CRynSegmentRecordDlg::kKeepOriginal);
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_TRUE(dialog.IsPartChanged());
+    EXPECT_EQ(dialog.GetChangeMode(), 2);
+    EXPECT_EQ(dialog.GetThruFlags(), 0x0800u);
+    ASSERT_NE(dialog.GetPart().controllerState.Find(RYN_MUSIC_CHANGE_MODE), nullptr);
+    EXPECT_EQ(part.controllerState.Find(RYN_MUSIC_CHANGE_MODE), nullptr); // the caller's part is untouched
+    EXPECT_TRUE(dialog.GetDlgItem(IDOK)->isEnabled());
+    // The hidden events were set aside under the old set-up: they stay out.
+    EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kKeepOriginal)->isEnabled());
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 0);
+}
+
+TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    const QRect control = dialog.GetControl()->geometry();
+    const QRect piano = dialog.GetPiano()->geometry();
+    const QRect ok = dialog.GetDlgItem(IDOK)->geometry();
+    const QRect tempoList = dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList)->geometry();
+    const QRect record = dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord)->geometry();
+    const QRect zoom = dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList)->geometry();
+    const int32_t keyWidth = dialog.GetPiano()->GetLayout().GetKeyWidth();
+    dialog.resize(dialog.width() + 200, dialog.height() + 100);
+    EXPECT_EQ(dialog.GetControl()->geometry(), control.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(dialog.GetPiano()->geometry(), piano.adjusted(0, 100, 200, 100));
+    EXPECT_EQ(dialog.GetDlgItem(IDOK)->geometry(), ok.translated(200, 100));
+    EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kTempoList)->geometry(), tempoList.translated(200, 0));
+    EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord)->geometry(), record.translated(0, 100));
+    EXPECT_EQ(dialog.GetDlgItem(CRynSegmentRecordDlg::kHZoomList)->geometry(), zoom);
+    EXPECT_GE(dialog.GetPiano()->GetLayout().GetKeyWidth(), keyWidth); // the keys widen with it
+}
+
+TEST_F(SegmentRecord, NotesShowWhilePlayedAndHeldKeysMarkTheirRows)
+{
+    CRynSegmentEvent old;
+    cell.Insert(3 * kBar, old.MakeNote(240, 72, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    const uint8_t row60 = dialog.GetMaps().keyMap.GetAt(60);
+    ASSERT_LT(row60, 128);
+    const CRynSegment* shown = dialog.GetControl()->GetSegment();
+    ASSERT_EQ(shown->GetCount(), 1);
+    EXPECT_TRUE(shown->TestFlagsAt(0, CRynSegmentRecordDlg::kMarkPrevious)); // drawn as a guide
+
+    std::vector<uint16_t> masks(128, 0);
+    const auto input = [&](uint8_t status, uint8_t key, uint8_t velocity) {
+        masks[key] = status == 0x90 && velocity != 0 ? 1 : 0;
+        dialog.WindowProc(kKepMsgMidiHook, WPARAM(status | uint32_t(key) << 8 | uint32_t(velocity) << 16),
+                          LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    };
+    const auto position = [&](int bar, int tick) { Send(dialog, 0x140B, int64_t(bar) << 16 | tick); };
+    // Before a recording a held key only marks its row.
+    input(0x90, 60, 100);
+    EXPECT_TRUE(dialog.GetControl()->GetHeader()->IsRowHighlighted(row60));
+    input(0x80, 60, 0);
+    EXPECT_FALSE(dialog.GetControl()->GetHeader()->IsRowHighlighted(row60));
+    EXPECT_EQ(dialog.GetControl()->GetSegment()->GetCount(), 1);
+
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    position(1, 0);
+    input(0x90, 60, 100);
+    position(1, 480);
+    // The held note grows with the play position.
+    const auto live = [&]() {
+        std::vector<std::pair<int32_t, int32_t>> notes;
+        const CRynSegment* now = dialog.GetControl()->GetSegment();
+        for (int i = 0; i < now->GetCount(); ++i)
+            if (now->TestFlagsAt(i, CRynSegmentRecordDlg::kMarkLive))
+                notes.push_back({now->GetTime(i), now->GetEvent(i)->GetInt(0)});
+        return notes;
+    };
+    EXPECT_EQ(live(), (std::vector<std::pair<int32_t, int32_t>>{{kBar, 480}}));
+    input(0x80, 60, 0);
+    position(1, 960); // released: it stops growing
+    EXPECT_EQ(live(), (std::vector<std::pair<int32_t, int32_t>>{{kBar, 480}}));
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 1); // live notes are not part of the result
+
+    // The pass's capture replaces the live notes.
+    CaptureData data;
+    data.Note(2 * kBar, 60, 480);
+    data.Deliver(dialog);
+    EXPECT_TRUE(live().empty());
+    const CRynSegment* after = dialog.GetControl()->GetSegment();
+    ASSERT_EQ(after->GetCount(), 2);
+    int captured = 0;
+    for (int i = 0; i < after->GetCount(); ++i)
+        captured += after->TestFlagsAt(i, CRynSegmentRecordDlg::kMarkCapture) ? 1 : 0;
+    EXPECT_EQ(captured, 1);
+    Send(dialog, 0x140D, 0);
+    Press(dialog, CRynSegmentRecordDlg::kStoreCapture);
+    after = dialog.GetControl()->GetSegment();
+    EXPECT_TRUE(after->TestFlagsAt(after->GetTime(0) == kBar ? 0 : 1, CRynSegmentRecordDlg::kMarkStored));
+}
+
+TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
+{
+    // C major for two bars, then D major: the F key records F, then a row of D major.
+    CRynScaleSegment cMajor, dMajor;
+    cMajor.SetLength(2 * kBar, 480);
+    dMajor.SetLength(2 * kBar, 480);
+    cMajor.SetPattern(0xAD500001);
+    dMajor.SetPattern(0xAD500003);
+    CRynLinkContext harmony;
+    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
+    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
+    request.harmony = &harmony;
+    TestRecordDlg dialog;
+    Open(dialog);
+    const uint8_t fRow = 65 - 36;
+    EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
+    // Moving to a bar of the other scale fits the keys to it.
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    EXPECT_NE(dialog.GetMaps().keyMap.GetAt(65), fRow);
+    Press(dialog, CRynSegmentRecordDlg::kGoToStart);
+    EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
+
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    Send(dialog, 0x140A);
+    std::vector<uint16_t> masks(128, 0);
+    Send(dialog, 0x140B, int64_t(1) << 16);
+    masks[65] = 1;
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | 65u << 8 | 100u << 16), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    // The scale changes under the held key: the live note ends there and the keys follow.
+    Send(dialog, 0x140B, int64_t(2) << 16);
+    EXPECT_NE(dialog.GetMaps().keyMap.GetAt(65), fRow);
+    Send(dialog, 0x140B, int64_t(2) << 16 | 960);
+    const CRynSegment* shown = dialog.GetControl()->GetSegment();
+    ASSERT_EQ(shown->GetCount(), 1);
+    EXPECT_EQ(shown->GetTime(0), kBar);
+    EXPECT_EQ(shown->GetEvent(0)->GetInt(0), kBar);
+
+    // The capture is cut at the change the same way.
+    CaptureData data;
+    data.Note(2 * kBar, 65, 2 * kBar); // bar 1 to bar 3 of the cell, after the count-in bar
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    const auto segment = dialog.GetSegment();
+    ASSERT_EQ(segment->GetCount(), 1);
+    EXPECT_EQ(segment->GetTime(0), kBar);
+    EXPECT_EQ(segment->GetEvent(0)->GetInt(0), kBar);
+    // Stopped: the keys are those of the bar a recording starts at.
+    EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
 }

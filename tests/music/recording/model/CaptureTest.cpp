@@ -1,5 +1,6 @@
 #include "framework/foundation/KepEventState.h"
 #include "music/events/RynMelodySegment.h"
+#include "music/events/RynRhythmSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/recording/model/RynCapture.h"
 #include "music/recording/model/RynRecordTake.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -344,4 +346,48 @@ TEST(ThruRouter, MapsKeysOnTheThruChannelAndEndsWhatItStruck)
     EXPECT_EQ(sent[0].bytes, (std::vector<uint8_t>{0x99, 67, 100}));
     EXPECT_EQ(sent[1].bytes, (std::vector<uint8_t>{0x89, 67, 0}));
     EXPECT_EQ(sent[2].bytes, (std::vector<uint8_t>{0xE9, 0, 64}));
+}
+
+TEST_F(Capture, FittedMelodyNoteEndsWhereTheHarmonyMovesItsKeyToAnotherRow)
+{
+    // Bar 2 brings a harmony under which key 61 records into the row of 62; key 60 keeps its row.
+    RynCaptureSetup setup = Setup(0, 0);
+    CKepMidiMap moved = MelodyKeyMap(36);
+    moved.SetAt(61, uint8_t(62 - 36));
+    setup.harmonyKeys = {{0, MelodyKeyMap(36)}, {2 * kBar, moved}};
+    setup.harmonyEnd = 4 * kBar;
+    LiveInput input(timing, 0, 0);
+    input.Play({kBar, 61, 2 * kBar});     // held across the change: cut there
+    input.Play({kBar, 60, 2 * kBar});     // same row after the change: kept whole
+    input.Play({2 * kBar + 480, 61, 240}); // struck under the new harmony: its new row
+    const std::vector<Note> notes = Convert(input, setup);
+    ASSERT_EQ(notes.size(), 3u);
+    struct Expected {
+        int32_t tick, row, length;
+    } expected[] = {{kBar, 24, 2 * kBar}, {kBar, 25, kBar}, {2 * kBar + 480, 26, 240}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.row);
+        const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.row == e.row; });
+        ASSERT_NE(it, notes.end());
+        EXPECT_EQ(it->tick, e.tick);
+        EXPECT_EQ(it->length, e.length);
+    }
+}
+
+TEST(RecordTake, JoinTonesMakesChordHitsOfTonesStruckTogether)
+{
+    CRynRhythmSegment cell;
+    cell.SetLength(kBar, kResolution);
+    auto chord = std::make_unique<CRynMusicTrack>();
+    CRynMusicEvent note;
+    for (uint8_t tone : {0, 1, 2})
+        chord->Insert(0, note.SetNote(tone, 90, 240), false);
+    chord->Insert(480, note.SetNote(3, 90, 240), false);
+    CRynRecordTake take;
+    take.AddCapture(std::move(chord));
+    EXPECT_EQ(take.BuildSegment(cell, false, nullptr, false)->GetCount(), 4);
+    const auto joined = take.BuildSegment(cell, false, nullptr, true);
+    ASSERT_EQ(joined->GetCount(), 2);
+    EXPECT_EQ(joined->GetTime(0), 0);
+    EXPECT_EQ(joined->GetTime(1), 480);
 }

@@ -1,0 +1,314 @@
+// The record dialog's view controls (zooms, grid, snap), its anchored layout, Part Setup and
+// the maps that follow the harmony under the cell.
+#include "music/recording/dialogs/RynSegmentRecordDlg.h"
+
+#include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
+#include "music/app/RynApp.h"
+#include "music/app/RynUiText.h"
+#include "music/basics/PartKindTraits.h"
+#include "music/events/RynCellDrawing.h"
+#include "music/events/RynSegment.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynPattern.h"
+#include "music/tracks/RynLinkContext.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGridModes = 7;
+constexpr uint32_t kStrGridItem = 10487;
+constexpr uint32_t kStrListTips = 10317;
+
+struct ButtonDef {
+    int id;
+    uint32_t image;
+};
+
+constexpr ButtonDef kViewButtons[] = {
+    {CRynSegmentRecordDlg::kZoomToWidth, 9518}, {CRynSegmentRecordDlg::kHZoomIn, 9482},
+    {CRynSegmentRecordDlg::kHZoomOut, 9483},    {CRynSegmentRecordDlg::kZoomToHeight, 9505},
+    {CRynSegmentRecordDlg::kVZoomIn, 9482},     {CRynSegmentRecordDlg::kVZoomOut, 9483},
+    {CRynSegmentRecordDlg::kMoreGrid, 5422},    {CRynSegmentRecordDlg::kLessGrid, 5421},
+};
+
+} // namespace
+
+void CRynSegmentRecordDlg::SetupViewControls()
+{
+    for (const ButtonDef& def : kViewButtons) {
+        QWidget* item = GetDlgItem(def.id);
+        const QString tip = item != nullptr ? item->property("text").toString() : QString();
+        auto* button = new CKepButton(this);
+        if (!button->CreateFromItem(def.id, this)) {
+            delete button;
+            continue;
+        }
+        button->SetImage(def.image, 16, 16);
+        button->setToolTip(tip);
+        buttons_[def.id] = button;
+    }
+    hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
+    vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
+    grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
+    size_t tip = 0;
+    for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
+        if (list != nullptr)
+            list->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiField(kStrListTips, tip))));
+        ++tip;
+    }
+    for (int i = 0; i < 13; ++i) {
+        if (hzoom_ != nullptr)
+            RynUiAddItem(hzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
+        if (vzoom_ != nullptr)
+            RynUiAddItem(vzoom_, " " + std::to_string(GetZoomStep(i)) + "%", GetZoomStep(i));
+    }
+    const std::string gridFormat = RynUiString(kStrGridItem);
+    for (int i = 0; grid_ != nullptr && i < kGridModes; ++i) {
+        std::string text = gridFormat;
+        const size_t d = text.find("%d");
+        if (d != std::string::npos)
+            text.replace(d, 2, std::to_string(GridDivisions(i)));
+        RynUiAddItem(grid_, " " + text, i);
+    }
+    // Only melody and drum rows have a height worth zooming.
+    const bool vertical = KindHasVerticalZoom(GetKindTraits(RynTrackKind(request_.trackId))) != 0;
+    for (int id : {kZoomToHeight, kVZoomList, kVZoomIn, kVZoomOut})
+        EnableDlgItem(id, vertical);
+    if (QWidget* setup = GetDlgItem(kPartSetup))
+        setup->setToolTip(QString::fromStdString(Cp1252ToUtf8("Setup " + part_.name)));
+}
+
+void CRynSegmentRecordDlg::ShowView()
+{
+    updatingView_ = true;
+    if (hzoom_ != nullptr)
+        hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
+    if (vzoom_ != nullptr)
+        vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
+    if (grid_ != nullptr)
+        grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
+    CheckDlgButton(kSnap, view_.snap != 0);
+    updatingView_ = false;
+}
+
+void CRynSegmentRecordDlg::ViewEdited()
+{
+    viewChanged_ = true;
+    if (control_ != nullptr && control_->HasSegment()) {
+        control_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+        control_->RecalcLayout();
+    }
+    ShowView();
+    UpdateControls();
+}
+
+void CRynSegmentRecordDlg::StepZoom(bool horizontal, int steps)
+{
+    int32_t& zoom = horizontal ? view_.horizontalZoom : view_.verticalZoom;
+    const int index = FindZoomStep(zoom, false) + steps;
+    if (index < 0 || index > 12 || GetZoomStep(index) == zoom)
+        return;
+    zoom = GetZoomStep(index);
+    ViewEdited();
+}
+
+bool CRynSegmentRecordDlg::RunViewControl(int id)
+{
+    if (updatingView_)
+        return false;
+    switch (id) {
+    case kHZoomList: view_.horizontalZoom = hzoom_->currentData().toInt(); break;
+    case kVZoomList: view_.verticalZoom = vzoom_->currentData().toInt(); break;
+    case kGridList: view_.grid = grid_->currentData().toInt(); break;
+    case kZoomToWidth:
+    case kZoomToHeight:
+        if (control_ == nullptr || !control_->HasSegment())
+            return true;
+        (id == kZoomToWidth ? view_.horizontalZoom : view_.verticalZoom) = control_->GetBestZoom(id == kZoomToWidth);
+        break;
+    case kHZoomIn: StepZoom(true, 1); return true;
+    case kHZoomOut: StepZoom(true, -1); return true;
+    case kVZoomIn: StepZoom(false, 1); return true;
+    case kVZoomOut: StepZoom(false, -1); return true;
+    case kSnap: view_.snap = view_.snap != 0 ? 0 : 1; break;
+    case kMoreGrid:
+    case kLessGrid: {
+        const int grid = view_.grid + (id == kMoreGrid ? 1 : -1);
+        if (grid < 0 || grid >= kGridModes)
+            return true;
+        view_.grid = grid;
+        break;
+    }
+    default: return false;
+    }
+    ViewEdited();
+    return true;
+}
+
+void CRynSegmentRecordDlg::RecordAnchors()
+{
+    struct Group {
+        const char* edges;
+        std::initializer_list<int> ids;
+    };
+    const Group groups[] = {
+        {"LT", {kHZoomList, kZoomToWidth, kHZoomIn, kHZoomOut, kVZoomList, kZoomToHeight, kVZoomIn, kVZoomOut, kSnap,
+                kGridList, kMoreGrid, kLessGrid}},
+        {"TR", {kResetTempo, kTempoList, kTempoUp, kTempoDown}},
+        {"LTRB", {kControl}},
+        {"LRB", {kKeyboard}},
+        {"LB", {kPartSetup, kGoToStart, kPriorBar, kNextBar, kRecord, kRecordLoop, kClearCapture, kStoreCapture, kPlay,
+                kPlaySolo, kRecordOptions, kKeepOriginal}},
+        {"RB", {IDOK, IDCANCEL, 57670}},
+    };
+    for (const Group& group : groups) {
+        for (int id : group.ids) {
+            QWidget* item = id == kControl ? control_ : id == kKeyboard ? piano_ : GetDlgItem(id);
+            if (item != nullptr)
+                anchors_[id] = Anchor{item->geometry(), group.edges};
+        }
+    }
+}
+
+void CRynSegmentRecordDlg::resizeEvent(QResizeEvent* event)
+{
+    CKepDialog::resizeEvent(event);
+    if (initialSize_.isEmpty() || anchors_.empty())
+        return;
+    const int dx = event->size().width() - initialSize_.width();
+    const int dy = event->size().height() - initialSize_.height();
+    for (const auto& [id, anchor] : anchors_) {
+        QWidget* item = id == kControl ? control_ : id == kKeyboard ? piano_ : GetDlgItem(id);
+        if (item == nullptr)
+            continue;
+        const std::string edges = anchor.edges;
+        QRect r = anchor.rect;
+        const bool left = edges.find('L') != std::string::npos;
+        const bool right = edges.find('R') != std::string::npos;
+        const bool top = edges.find('T') != std::string::npos;
+        const bool bottom = edges.find('B') != std::string::npos;
+        if (right && left)
+            r.setWidth(r.width() + dx);
+        else if (right)
+            r.moveLeft(r.left() + dx);
+        if (bottom && top)
+            r.setHeight(r.height() + dy);
+        else if (bottom)
+            r.moveTop(r.top() + dy);
+        item->setGeometry(r);
+    }
+    // The keys fill the keyboard's new width.
+    UpdatePiano();
+    ApplyThru();
+}
+
+bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& usedNotes)
+{
+    CRynPartSetupSheet sheet(false, false, this);
+    RynPartContext context;
+    context.part = &part;
+    context.linkedRange = request_.partSetting != &part_.rangeSetting ? request_.partSetting : nullptr;
+    // Reset goes back to the part as the dialog found it.
+    if (request_.part != nullptr) {
+        context.record = part.rangeSetting;
+        context.state.Copy(part.controllerState);
+    }
+    sheet.Setup(context, usedNotes, nullptr, 0, 0, false);
+    sheet.DoModal();
+    if (sheet.GetResult() != IDOK)
+        return false;
+    sheet.GetRangeEvents(part.rangeSetting);
+    sheet.GetSetupEvents(part.controllerState);
+    return true;
+}
+
+void CRynSegmentRecordDlg::OnPartSetup()
+{
+    if (busy_ || cell_ == nullptr || request_.part == nullptr)
+        return;
+    CKepMidiMap notes;
+    notes.Fill(0);
+    // The notes the cell holds now: the kept events and every capture.
+    if (const std::unique_ptr<CRynSegment> shown = GetSegment())
+        shown->CollectValues(notes, 0, shown->GetLength());
+    RynPartRecord copy = part_;
+    if (!RunPartSheet(copy, notes))
+        return;
+    part_.rangeSetting = copy.rangeSetting;
+    part_.controllerState.Copy(copy.controllerState);
+    const CKepEventKernel* mode = part_.controllerState.Find(RYN_MUSIC_CHANGE_MODE);
+    changeMode_ = mode != nullptr ? mode->GetWord(0) : 0;
+    ShowSegment(true);
+    RebuildMaps();
+    if (listening_ && recordingThru_)
+        if (CRynApp* app = GetRynApp())
+            app->SetThruSetupEvents(part_.controllerState);
+    partChanged_ = true;
+    // Events hidden while the part changed no longer fit it: they cannot come back.
+    if (!keepOriginal_)
+        keepAllowed_ = false;
+    UpdateControls();
+}
+
+int32_t CRynSegmentRecordDlg::StartOffsetOfCurrentBar() const
+{
+    return BarStart(currentBar_) - BarStart(request_.placement.firstBar);
+}
+
+uint16_t CRynSegmentRecordDlg::HarmonyMaskAt(int32_t cellTick) const
+{
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    if (kind != 4 || request_.harmony == nullptr || settings_.esmMel == 0)
+        return 0;
+    const int item = request_.harmony->FindItem(cellTick);
+    if (item == KEP_NONE)
+        return 0;
+    const CRynSegment* harmony = request_.harmony->GetItem(item).segment;
+    return harmony != nullptr && harmony->GetPattern() != 0 ? CRynPattern(harmony->GetPattern()).GetPitchClasses() : 0;
+}
+
+const std::vector<uint8_t>* CRynSegmentRecordDlg::VoicingAt(int32_t cellTick) const
+{
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    if (kind != 2 || request_.harmony == nullptr)
+        return nullptr;
+    const int item = request_.harmony->FindItem(cellTick);
+    if (item == KEP_NONE || request_.harmony->GetItem(item).pitches.IsEmpty())
+        return nullptr;
+    voicing_ = request_.harmony->GetItem(item).pitches.GetByteArray();
+    return &voicing_;
+}
+
+int CRynSegmentRecordDlg::HarmonyItemAt(const RynRecordPosition& position) const
+{
+    if (request_.harmony == nullptr || position.bar == KEP_NONE || position.bar < request_.placement.firstBar ||
+        position.bar > request_.placement.lastBar)
+        return KEP_NONE;
+    return request_.harmony->FindItem(MakeTiming().PositionToTick(position) - BarStart(request_.placement.firstBar));
+}
+
+void CRynSegmentRecordDlg::OnPositionHarmony(const RynRecordPosition& position)
+{
+    if (!busy_ || request_.harmony == nullptr)
+        return;
+    const int item = HarmonyItemAt(position);
+    if (item == KEP_NONE || item == HarmonyItemAt(lastPosition_))
+        return;
+    // The keys sound and record what fits the harmony now under the play position.
+    const int32_t tick = MakeTiming().PositionToTick(position) - BarStart(request_.placement.firstBar);
+    RebuildMapsAt(tick);
+    // A fitted melody note whose key now belongs to another row ends here.
+    const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
+    if (kind == 4 && settings_.esmMel != 0)
+        ReleaseMissingNotes(maps_.keyMap, tick);
+}
