@@ -1,9 +1,13 @@
 #include "app/shell/KepReportModeDlg.h"
 
 #include "common/VrxTrace.h"
+#include "framework/reports/KepReportManager.h"
 #include "platform/core/Cp1252.h"
 
+#include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 constexpr int kDialogId = 4367;
@@ -45,16 +49,71 @@ bool CKepReportModeDlg::OnInitDialog()
             list->addItem(QString::fromStdString(Cp1252ToUtf8(row.name)));
         list->setCurrentRow(selected_);
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
+        QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int row) { OnSelectReport(row); });
     }
     CheckDlgButton(kPreviewFirst, previewFirst_ && mode_ == kPrint);
-    // Preview first only means something for Print; the options sheet and templates are
-    // not offered by this version.
-    for (int id : {kShowOptions, kTemplateList, kTemplateSave})
-        if (QWidget* item = GetDlgItem(id))
-            item->setEnabled(false);
+    // Preview first only means something for Print; the options sheet is not offered here.
+    if (QWidget* item = GetDlgItem(kShowOptions))
+        item->setEnabled(false);
     if (QWidget* preview = GetDlgItem(kPreviewFirst))
         preview->setEnabled(mode_ == kPrint);
+    if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTemplateList)))
+        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this](int index) { OnSelectTemplate(index); });
+    if (auto* save = qobject_cast<QPushButton*>(GetDlgItem(kTemplateSave)))
+        QObject::connect(save, &QPushButton::clicked, this, [this] { OnSaveTemplate(); });
+    UpdateTemplateControls();
     return true;
+}
+
+void CKepReportModeDlg::UpdateTemplateControls()
+{
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTemplateList));
+    QWidget* save = GetDlgItem(kTemplateSave);
+    if (combo == nullptr || save == nullptr)
+        return;
+    if (reports_ == nullptr) {
+        combo->setEnabled(false);
+        save->setEnabled(false);
+        return;
+    }
+    KepTemplateList list;
+    const bool current = reports_->UpdateTemplateList(list, GetReportType());
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const std::string& item : list.items)
+        combo->addItem(QString::fromStdString(Cp1252ToUtf8(item)));
+    combo->setCurrentIndex(list.selected);
+    combo->setEnabled(true);
+    templateSelection_ = list.selected;
+    save->setEnabled(!current);
+}
+
+void CKepReportModeDlg::OnSelectReport(int row)
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    selected_ = row;
+    UpdateTemplateControls();
+}
+
+void CKepReportModeDlg::OnSelectTemplate(int index)
+{
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTemplateList));
+    if (combo == nullptr || reports_ == nullptr || index < 0 || index == templateSelection_)
+        return;
+    const std::string name = Utf8ToCp1252(combo->itemText(index).trimmed().toStdString());
+    if (reports_->LoadTemplate(GetReportType(), name)) {
+        UpdateTemplateControls();
+        return;
+    }
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(templateSelection_);
+}
+
+void CKepReportModeDlg::OnSaveTemplate()
+{
+    if (reports_ != nullptr && reports_->SaveTemplate(GetReportType()))
+        UpdateTemplateControls();
 }
 
 void CKepReportModeDlg::OnOK()

@@ -103,6 +103,7 @@ bool CKestrovaApp::OnPrintCommand(int id)
     const bool previewFirst = hidden != nullptr && hidden->GetItem(kItemPreviewFirst) != 0;
     mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
                id == kCmdPrint ? CKepReportModeDlg::kPrint : CKepReportModeDlg::kPreview, 0, previewFirst);
+    mode.SetReportManager(GetReportManager());
     if (mode.DoModal() != 1)
         return true;
     if (id == kCmdPrint && mode.GetPreviewFirst() != previewFirst)
@@ -196,6 +197,7 @@ void CKestrovaApp::RunPrintingOptions()
         CKepReportModeDlg mode(GetFrame());
         mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
                    CKepReportModeDlg::kOptions, 0, false);
+        mode.SetReportManager(GetReportManager());
         if (mode.DoModal() != 1)
             return;
         type = mode.GetReportType();

@@ -1,5 +1,5 @@
 #pragma once
-#include "music/app/RynReportManager.h"
+#include "music/printing/RynReportManager.h"
 
 // The program's report manager: the notice in the footer of every printed page.
 class CReportManager : public CRynReportManager {

@@ -11,3 +11,10 @@ void CKepReportManager::GetFooterNotice(std::string& text)
 {
     text.clear();
 }
+
+std::vector<KepTemplateGroup> CKepReportManager::GetTemplateGroups(uint16_t type) const
+{
+    if (type == 1)
+        return {{151, "Topic"}, {154, "Format"}, {153, "Page"}, {152, "Title"}};
+    return {};
+}

@@ -5,4 +5,7 @@
 class CRynReportManager : public CKepReportManager {
 public:
     explicit CRynReportManager(CKepConfigManager* settings);
+
+    // The chord, lyric and staff sheets keep their own options, formats and page set-up.
+    std::vector<KepTemplateGroup> GetTemplateGroups(uint16_t type) const override;
 };
