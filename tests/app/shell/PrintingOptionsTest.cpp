@@ -15,6 +15,8 @@
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,4 +152,40 @@ TEST_F(PrintingOptionsTest, TheTutorialsTitlePageComesAndGoesWithAllTutorialsAnd
     // The song's sheets have no title pages.
     CPrintingSheet staff(7, *app_->GetConfigManager(), false, nullptr);
     EXPECT_EQ(staff.GetTitlePage(), nullptr);
+}
+
+TEST_F(PrintingOptionsTest, ATitlePageEditHiddenByAnotherScopeIsStillStoredAndOtherInstancesAreTold)
+{
+    std::vector<uint32_t> scopes;
+    CConfigManager* store = app_->GetConfigManager();
+    store->SetScopeSender([&scopes](uint32_t scope, bool) {
+        if (scope == kKepScopeReports)
+            scopes.push_back(scope);
+        return true;
+    });
+    const auto click = [](CPrintingSheet& sheet, int id) { sheet.WindowProc(WM_COMMAND, WPARAM(id), 0); };
+    app_->whileOpen = [&](CPrintingSheet& sheet) {
+        CKepPropertyPage* topic = sheet.GetPageAt(0);
+        topic->SendToSheet(1, 1);
+        sheet.GetTitleCopy()->title = "Lessons";
+        sheet.GetTitlePage()->SetModified(true);
+        topic->SendToSheet(1, 0);
+        ASSERT_FALSE(sheet.IsTitlePageShown());
+        click(sheet, ID_APPLY_NOW);
+        EXPECT_EQ(store->GetTitleSettings(1)->title, "Lessons");
+        EXPECT_FALSE(sheet.GetTitlePage()->IsModified());
+        EXPECT_EQ(scopes, std::vector<uint32_t>{kKepScopeReports});
+        EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled()) << "Cancel became Close";
+
+        // Nothing changed on the page since: the next Apply leaves the stored title alone.
+        sheet.GetTitleCopy()->title = "Other";
+        click(sheet, ID_APPLY_NOW);
+        EXPECT_EQ(store->GetTitleSettings(1)->title, "Lessons");
+
+        sheet.GetTitlePage()->SetModified(true);
+        click(sheet, IDOK);
+        EXPECT_EQ(store->GetTitleSettings(1)->title, "Other");
+        EXPECT_EQ(scopes.size(), 3u) << "each Apply and OK";
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(1, nullptr));
 }
