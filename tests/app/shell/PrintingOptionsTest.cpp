@@ -1,6 +1,9 @@
 #include "app/product/ConfigManager.h"
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
+#include "framework/preview/KepPreviewWindow.h"
+#include "framework/reports/KepReportManager.h"
 #include "framework/app/KepFrame.h"
 #include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
@@ -15,7 +18,10 @@
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
 
+#include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -188,4 +194,36 @@ TEST_F(PrintingOptionsTest, ATitlePageEditHiddenByAnotherScopeIsStillStoredAndOt
         EXPECT_EQ(scopes.size(), 3u) << "each Apply and OK";
     };
     EXPECT_TRUE(app_->RunPrintingSheet(1, nullptr));
+}
+
+TEST_F(PrintingOptionsTest, PrintPreviewAsksForTheReportShowsItsPagesAndEndsTheReportOnClose)
+{
+    ASSERT_NE(app_->GetCurrentSong(), nullptr);
+    app_->GetConfigManager()->SetHiddenItem(108, 0);
+    bool asked = false;
+    int pages = 0;
+    bool done = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
+            asked = true;
+            qobject_cast<QListWidget*>(mode->GetDlgItem(7296))->setCurrentRow(2);
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        } else if (auto* preview = dynamic_cast<CKepPreviewWindow*>(modal)) {
+            pages = preview->View().GetPageCount();
+            if (const char* picture = std::getenv("KES_PREVIEW_PICTURE"))
+                preview->grab().save(picture);
+            preview->Command(CKepPreviewWindow::kCmdClose);
+            done = true;
+            return;
+        }
+        if (!done)
+            QTimer::singleShot(20, drive);
+    };
+    QTimer::singleShot(0, drive);
+    app_->OnPrintCommand(57609);
+    done = true;
+    EXPECT_TRUE(asked);
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
 }
