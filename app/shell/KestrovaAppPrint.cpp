@@ -1,7 +1,6 @@
 #include "app/shell/KestrovaApp.h"
 
 #include "app/product/ConfigManager.h"
-#include "app/shell/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
 #include "app/shell/ReportPrinting.h"
 #include "framework/settings/KepTopicSettings.h"
@@ -35,11 +34,8 @@
 namespace {
 constexpr int kCmdPrint = 57607;
 constexpr int kCmdPrintPreview = 57609;
-constexpr uint16_t kChordSheet = 5;
-constexpr uint16_t kLyricSheet = 6;
 constexpr uint16_t kStaffSheet = 7;
 constexpr uint16_t kBlackKeysItem = 202;
-constexpr uint16_t kItemPreviewFirst = 107;
 constexpr int32_t kKindChord = 1;
 constexpr int32_t kKindLyric = 6;
 } // namespace
@@ -93,59 +89,18 @@ bool CKestrovaApp::OnPrintCommand(int id)
             PreviewTutorials(*tutorials);
         return true;
     }
-    CConfigManager* store = GetConfigManager();
-    const RynSheetSource source = MakeSheetSource();
-    if (store == nullptr || source.section == nullptr)
+    // The song's sheets: the report manager asks for the report, previews and prints it.
+    CKepReportManager* reports = GetReportManager();
+    if (reports == nullptr)
         return true;
-    // The song's reports in the order the song views offer them.
-    CKepReportModeDlg mode(GetFrame());
-    const CKepHiddenSettings* hidden = store->GetHiddenSettings();
-    const bool previewFirst = hidden != nullptr && hidden->GetItem(kItemPreviewFirst) != 0;
-    mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
-               id == kCmdPrint ? CKepReportModeDlg::kPrint : CKepReportModeDlg::kPreview, 0, previewFirst);
-    if (mode.DoModal() != 1)
-        return true;
-    if (id == kCmdPrint && mode.GetPreviewFirst() != previewFirst)
-        store->SetHiddenItem(kItemPreviewFirst, mode.GetPreviewFirst() ? 1 : 0);
-    if (id == kCmdPrint && mode.GetPreviewFirst())
-        id = kCmdPrintPreview;
-    const uint16_t type = mode.GetReportType();
-    const CKepPageSettings* page = store->GetPageSettings(type);
-    const CKepFormatSettings* format = store->GetFormatSettings(type);
-    const CRynFrameSettings* chords = store->GetFrameSettings();
-    const CRynBriefSettings* lyrics = store->GetBriefSettings();
-    const CRynStaffSettings* staff = store->GetStaffSettings();
-    if (page == nullptr || format == nullptr || chords == nullptr || lyrics == nullptr || staff == nullptr)
-        return true;
-    std::string notice;
-    if (CKepReportManager* reports = GetReportManager())
-        reports->GetFooterNotice(notice);
-
-    QPrinter printer(QPrinter::HighResolution);
-    CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
-    printer.setPageOrientation(page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(QString::fromStdString(source.title));
-    CRynSheetReport report = type == kStaffSheet   ? CRynSheetReport(*page, *format, *staff)
-                             : type == kLyricSheet ? CRynSheetReport(*page, *format, *lyrics)
-                                                   : CRynSheetReport(*page, *format, *chords);
-    if (id == kCmdPrint) {
-        QPrintDialog dialog(&printer, GetFrame());
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        if (dialog.exec() == QDialog::Accepted)
-            PrintSheet(printer, report, source, notice);
+    if (MakeSheetSource().section == nullptr) {
+        reports->EndReport();
         return true;
     }
-    // The staff sheet is laid out for the screen while previewed. Print in the preview
-    // prints the same report, asking only for the printer.
-    RynSheetSource previewed = source;
-    previewed.gridKind = 1;
-    CRynSheetReportSource shown(report, previewed, notice);
-    if (!PreviewReport(printer, shown, GetFrame(), [this, type] { return RunPrintingSheet(type, nullptr); }))
-        return true;
-    QPrintDialog dialog(&printer, GetFrame());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintSheet(printer, report, source, notice);
+    if (id == kCmdPrint)
+        reports->PrintReport();
+    else
+        reports->PreviewReport();
     return true;
 }
 
@@ -191,14 +146,17 @@ void CKestrovaApp::RunPrintingOptions()
     auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key));
     uint16_t type = 1;
     if (tutorials == nullptr) {
-        if (GetCurrentSong() == nullptr)
+        CKepReportManager* reports = GetReportManager();
+        if (GetCurrentSong() == nullptr || reports == nullptr || !reports->PrepareOptions())
             return;
-        CKepReportModeDlg mode(GetFrame());
-        mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
-                   CKepReportModeDlg::kOptions, 0, false);
-        if (mode.DoModal() != 1)
-            return;
-        type = mode.GetReportType();
+        type = reports->GetActiveReportType();
+        const bool previewPosted = reports->IsPreviewFirst() && !reports->IsPreviewing();
+        if (type != 0)
+            RunPrintingSheet(type, nullptr);
+        // A preview keeps its report; so does one about to open.
+        if (!reports->IsPreviewing() && !previewPosted)
+            reports->EndReport();
+        return;
     }
     RunPrintingSheet(type, tutorials);
 }

@@ -1,6 +1,8 @@
 #include "app/shell/PrintingSheet.h"
 
 #include "common/VrxTraceScope.h"
+#include "app/product/ConfigManager.h"
+#include "app/shell/KestrovaApp.h"
 #include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
 #include "framework/printpages/KepPrintTitlePage.h"
@@ -141,6 +143,33 @@ CRynStaffSettings* CPrintingSheet::GetStaffCopy() const
 CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const
 {
     return index >= 0 && index < int(pages_.size()) ? pages_[size_t(index)].get() : nullptr;
+}
+
+void CPrintingSheet::StoreHiddenTitlePage()
+{
+    auto* page = dynamic_cast<CKepPrintTitlePage*>(titlePage_.get());
+    if (page == nullptr || IsTitlePageShown() || !page->IsModified())
+        return;
+    if (CKepApp* app = KepGetApp())
+        app->PostAppCommand(CKepPrintTitlePage::kApplyCommand, true);
+    page->SetModified(false);
+}
+
+bool CPrintingSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (code != BN_CLICKED || (id != IDOK && id != ID_APPLY_NOW))
+        return CKepPropertySheet::OnCommand(id, code, lParam);
+    StoreHiddenTitlePage();
+    if (id == ID_APPLY_NOW) {
+        if (Apply())
+            CancelToClose();
+    } else {
+        CKepPropertySheet::OnCommand(id, code, lParam);
+    }
+    // After the pages have been stored, so that the other instances read the new options.
+    if (auto* app = dynamic_cast<CKestrovaApp*>(KepGetApp()); app != nullptr && app->GetConfigManager() != nullptr)
+        app->GetConfigManager()->BroadcastScope(kKepScopeReports, false);
+    return true;
 }
 
 LRESULT CPrintingSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)

@@ -19,6 +19,8 @@ class CRynStaffSettings;
 // 7 staff sheet): working copies of the type's printing groups and the pages that edit them.
 // The tutorials start with their topic page, the staff sheet with its staff page (which needs
 // the song's settings for its track names); every report has its formatting and page set-up.
+// A title page taken out of the sheet keeps its changes: they are stored when the sheet
+// applies, and the other running instances are told to reload the printing options.
 class CPrintingSheet : public CKepPropertySheet {
 public:
     CPrintingSheet(uint16_t reportType, const CKepConfigManager& config, bool isProtected,
@@ -39,14 +41,16 @@ public:
     CKepPropertyPage* GetPageAt(int index) const;
 
 protected:
+    bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CKepSettings* Copy(uint16_t group) const;
+    void ShowTitlePage(bool show);
+    void StoreHiddenTitlePage();
 
     uint16_t type_;
     const CKepConfigManager& config_;
-    void ShowTitlePage(bool show);
 
     std::string title_;
     std::unique_ptr<CKepPropertyPage> titlePage_;

@@ -1,11 +1,33 @@
 #include "app/shell/ReportManager.h"
 
+#include "app/product/ConfigManager.h"
+#include "app/shell/KepReportModeDlg.h"
+#include "app/shell/KestrovaApp.h"
+#include "app/shell/ReportPrinting.h"
 #include "common/VrxProduct.h"
 #include "common/VrxUtility.h"
+#include "framework/app/KepAppPrinter.h"
+#include "framework/app/KepFrame.h"
+#include "framework/preview/KepPreviewWindow.h"
+#include "framework/preview/KepPrintPages.h"
+#include "framework/settings/KepPageSettings.h"
 #include "platform/resources/KepResources.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 
 namespace {
 constexpr uint32_t kFooterNotice = 26639;
+
+void PreparePrinter(CKestrovaApp& app, QPrinter& printer, const CKepConfigManager* store, uint16_t type,
+                    const std::string& title)
+{
+    CKepAppPrinter::ApplyTo(app.GetPrinter().GetDevMode(), printer);
+    if (const CKepPageSettings* page = store != nullptr ? store->GetPageSettings(type) : nullptr)
+        printer.setPageOrientation(page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(QString::fromStdString(title));
+}
 } // namespace
 
 CReportManager::CReportManager(CKepConfigManager* settings)
@@ -16,4 +38,74 @@ CReportManager::CReportManager(CKepConfigManager* settings)
 void CReportManager::GetFooterNotice(std::string& text)
 {
     text = VrxExpandPlaceholders(KepLoadString(kFooterNotice), VrxGetProductCode(), VrxGetBuildWord());
+}
+
+CKestrovaApp* CReportManager::App()
+{
+    return dynamic_cast<CKestrovaApp*>(KepGetApp());
+}
+
+bool CReportManager::GetReportTypeTable(KepReportTypeTable& table) const
+{
+    table = {};
+    const CKestrovaApp* app = App();
+    if (app == nullptr || app->GetCurrentSong() == nullptr)
+        return false;
+    table.rows = {{7, 10510, 9574, "Staff Sheet"}, {6, 10453, 9547, "Lyric Sheet"}, {5, 10626, 9715, "Chord Sheet"}};
+    table.flags = KepReportTypeTable::kAllowsPreview | KepReportTypeTable::kAllowsOptions;
+    return true;
+}
+
+std::unique_ptr<CKepReportModeChoice> CReportManager::CreateModeDialog()
+{
+    CKestrovaApp* app = App();
+    return std::make_unique<CKepReportModeDlg>(app != nullptr ? app->GetFrame() : nullptr);
+}
+
+void CReportManager::PostCommand(int id)
+{
+    if (CKestrovaApp* app = App())
+        app->PostAppCommand(id, false);
+}
+
+bool CReportManager::GetSheetSource(RynSheetSource& source) const
+{
+    const CKestrovaApp* app = App();
+    if (app == nullptr)
+        return false;
+    source = app->MakeSheetSource();
+    return source.section != nullptr;
+}
+
+bool CReportManager::RunPrintJob()
+{
+    CKestrovaApp* app = App();
+    if (app == nullptr)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(*app, printer, GetSettings(), GetActiveReportType(), GetReportTitle());
+    QPrintDialog dialog(&printer, app->GetFrame());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return KepPrintPages(
+               printer, [this](KepDC& dc, const KepPrinterMetrics& metrics) { return Paginate(dc, metrics); },
+               [this](KepDC& dc, int page) { DrawPage(dc, page); }) > 0;
+}
+
+bool CReportManager::RunPreview()
+{
+    CKestrovaApp* app = App();
+    if (app == nullptr)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    const uint16_t type = GetActiveReportType();
+    PreparePrinter(*app, printer, GetSettings(), type, GetReportTitle());
+    CKepPreviewWindow window(app->GetFrame());
+    window.SetOptionsHandler([app, type] { return app->RunPrintingSheet(type, nullptr); });
+    SetupPreview(window, printer, *this);
+    // The options sheet opens over the preview when the user asked for it.
+    if (IsShowOptions())
+        QTimer::singleShot(0, &window, [&window] { window.Command(CKepPreviewWindow::kCmdOptions); });
+    return window.exec() == CKepPreviewWindow::kPrint;
 }

@@ -1,11 +1,27 @@
 #pragma once
-#include "music/app/RynReportManager.h"
+#include "music/printing/RynReportManager.h"
 
-// The program's report manager: the notice in the footer of every printed page.
+class CKestrovaApp;
+
+// The program's report manager: the notice in the footer of every printed page, and what the
+// program gives the reports: the open song's sheets, the report mode dialog, the printer with
+// its print dialog and the print preview.
 class CReportManager : public CRynReportManager {
 public:
     explicit CReportManager(CKepConfigManager* settings);
 
     // The copyright line of the program's maker: the year, the maker's name and web address.
     void GetFooterNotice(std::string& text) override;
+
+protected:
+    // The song's three sheets while a song is open.
+    bool GetReportTypeTable(KepReportTypeTable& table) const override;
+    std::unique_ptr<CKepReportModeChoice> CreateModeDialog() override;
+    void PostCommand(int id) override;
+    bool RunPrintJob() override;
+    bool RunPreview() override;
+    bool GetSheetSource(RynSheetSource& source) const override;
+
+private:
+    static CKestrovaApp* App();
 };

@@ -1,5 +1,15 @@
 #include "framework/reports/KepReportManager.h"
 
+#include "common/VrxTrace.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepHiddenSettings.h"
+
+namespace {
+constexpr uint16_t kItemPreviewFirst = 107;
+constexpr uint16_t kItemShowOptions = 108;
+constexpr uint16_t kCheckInactive = 1325;
+} // namespace
+
 CKepReportManager::CKepReportManager(CKepConfigManager* settings)
     : settings_(settings)
 {
@@ -10,4 +20,205 @@ CKepReportManager::~CKepReportManager() = default;
 void CKepReportManager::GetFooterNotice(std::string& text)
 {
     text.clear();
+}
+
+std::vector<KepTemplateGroup> CKepReportManager::GetTemplateGroups(uint16_t type) const
+{
+    if (type == 1)
+        return {{151, "Topic"}, {154, "Format"}, {153, "Page"}, {152, "Title"}};
+    return {};
+}
+
+void CKepReportManager::BeginReport(uint16_t type, bool previewFirst, bool showOptions)
+{
+    type_ = type;
+    previewFirst_ = previewFirst;
+    showOptions_ = showOptions;
+    active_ = true;
+}
+
+int CKepReportManager::EndReport()
+{
+    active_ = false;
+    type_ = 0;
+    previewFirst_ = false;
+    showOptions_ = false;
+    printsItself_ = false;
+    return 0;
+}
+
+bool CKepReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
+{
+    const CKepHiddenSettings* hidden = settings_ != nullptr ? settings_->GetHiddenSettings() : nullptr;
+    const bool storedPreview = hidden == nullptr || hidden->GetItem(kItemPreviewFirst) != 0;
+    const bool storedOptions = hidden == nullptr || hidden->GetItem(kItemShowOptions) != 0;
+    KepReportTypeTable table;
+    if (!GetReportTypeTable(table) || table.rows.empty())
+        return false;
+    if (mode == kModePreview && (table.flags & KepReportTypeTable::kAllowsPreview) == 0)
+        return false;
+    std::unique_ptr<CKepReportModeChoice> own;
+    if (dialog == nullptr) {
+        own = CreateModeDialog();
+        dialog = own.get();
+    }
+    if (dialog == nullptr)
+        return false;
+    dialog->SetupChoice(table, mode, 0, storedPreview, storedOptions, this);
+    if (!dialog->RunChoice())
+        return false;
+    const uint16_t type = dialog->GetChosenType();
+    const bool printsItself = (table.flags & KepReportTypeTable::kPrintsItself) != 0;
+    const bool chosenPreview = dialog->GetPreviewFirst();
+    bool previewFirst = chosenPreview;
+    bool showOptions = dialog->GetShowOptions();
+    if (!printsItself && settings_ != nullptr) {
+        if (previewFirst != storedPreview)
+            settings_->SetHiddenItem(kItemPreviewFirst, previewFirst ? 1 : 0);
+        if (showOptions != storedOptions)
+            settings_->SetHiddenItem(kItemShowOptions, showOptions ? 1 : 0);
+    }
+    previewFirst = previewFirst && (table.flags & KepReportTypeTable::kAllowsPreview) != 0;
+    showOptions = showOptions && (!chosenPreview || (table.flags & KepReportTypeTable::kAllowsOptions) != 0);
+    BeginReport(type, previewFirst, showOptions);
+    printsItself_ = printsItself;
+    return true;
+}
+
+void CKepReportManager::PrintReport()
+{
+    if (!active_) {
+        if (!RunModeDialog(kModePrint, nullptr))
+            return;
+        if (previewFirst_) {
+            PostCommand(kCmdPrintPreview);
+            return;
+        }
+    }
+    if (printsItself_) {
+        RunZoneReport(kModePrint, showOptions_);
+        EndReport();
+        return;
+    }
+    RunPrintJob();
+    OnEndPrinting(false);
+}
+
+void CKepReportManager::PreviewReport()
+{
+    if (!active_ && !RunModeDialog(kModePreview, nullptr))
+        return;
+    if (printsItself_) {
+        RunZoneReport(kModePreview, showOptions_);
+        EndReport();
+        return;
+    }
+    previewing_ = true;
+    const bool print = RunPreview();
+    // Print in the preview prints the same report without asking for it again.
+    if (print) {
+        previewing_ = false;
+        OnEndPrinting(true);
+        RunPrintJob();
+        OnEndPrinting(false);
+        return;
+    }
+    OnEndPrintPreview();
+}
+
+void CKepReportManager::OnEndPrintPreview()
+{
+    previewing_ = false;
+    OnEndPrinting(false);
+}
+
+bool CKepReportManager::PrepareOptions()
+{
+    if (!active_) {
+        if (!RunModeDialog(kModeOptions, nullptr))
+            return false;
+        if (previewFirst_) {
+            PostCommand(kCmdPrintPreview);
+            return !showOptions_;
+        }
+    }
+    if (printsItself_) {
+        RunZoneReport(kModeOptions, showOptions_);
+        EndReport();
+        return false;
+    }
+    return true;
+}
+
+int CKepReportManager::Paginate(KepDC& dc, const KepPrinterMetrics& printer)
+{
+    if (!active_) {
+        AssertFail(kCheckInactive);
+        return 0;
+    }
+    return OnBeginPrinting(dc, printer, previewing_);
+}
+
+int CKepReportManager::GetPageCount() const
+{
+    return 0;
+}
+
+void CKepReportManager::DrawPage(KepDC& dc, int pageNumber)
+{
+    OnPrint(dc, pageNumber);
+}
+
+std::string CKepReportManager::GetReportNote() const
+{
+    return {};
+}
+
+std::string CKepReportManager::GetReportTitle() const
+{
+    return {};
+}
+
+int CKepReportManager::OnBeginPrinting(KepDC&, const KepPrinterMetrics&, bool)
+{
+    return 0;
+}
+
+void CKepReportManager::OnPrint(KepDC&, int)
+{
+}
+
+void CKepReportManager::OnEndPrinting(bool continuing)
+{
+    if (!continuing)
+        EndReport();
+}
+
+bool CKepReportManager::GetReportTypeTable(KepReportTypeTable& table) const
+{
+    table = {};
+    return false;
+}
+
+std::unique_ptr<CKepReportModeChoice> CKepReportManager::CreateModeDialog()
+{
+    return nullptr;
+}
+
+void CKepReportManager::PostCommand(int)
+{
+}
+
+bool CKepReportManager::RunPrintJob()
+{
+    return false;
+}
+
+bool CKepReportManager::RunPreview()
+{
+    return false;
+}
+
+void CKepReportManager::RunZoneReport(int, bool)
+{
 }

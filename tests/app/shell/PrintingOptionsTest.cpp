@@ -1,6 +1,9 @@
 #include "app/product/ConfigManager.h"
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
+#include "framework/preview/KepPreviewWindow.h"
+#include "framework/reports/KepReportManager.h"
 #include "framework/app/KepFrame.h"
 #include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
@@ -14,6 +17,11 @@
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +158,72 @@ TEST_F(PrintingOptionsTest, TheTutorialsTitlePageComesAndGoesWithAllTutorialsAnd
     // The song's sheets have no title pages.
     CPrintingSheet staff(7, *app_->GetConfigManager(), false, nullptr);
     EXPECT_EQ(staff.GetTitlePage(), nullptr);
+}
+
+TEST_F(PrintingOptionsTest, ATitlePageEditHiddenByAnotherScopeIsStillStoredAndOtherInstancesAreTold)
+{
+    std::vector<uint32_t> scopes;
+    CConfigManager* store = app_->GetConfigManager();
+    store->SetScopeSender([&scopes](uint32_t scope, bool) {
+        if (scope == kKepScopeReports)
+            scopes.push_back(scope);
+        return true;
+    });
+    const auto click = [](CPrintingSheet& sheet, int id) { sheet.WindowProc(WM_COMMAND, WPARAM(id), 0); };
+    app_->whileOpen = [&](CPrintingSheet& sheet) {
+        CKepPropertyPage* topic = sheet.GetPageAt(0);
+        topic->SendToSheet(1, 1);
+        sheet.GetTitleCopy()->title = "Lessons";
+        sheet.GetTitlePage()->SetModified(true);
+        topic->SendToSheet(1, 0);
+        ASSERT_FALSE(sheet.IsTitlePageShown());
+        click(sheet, ID_APPLY_NOW);
+        EXPECT_EQ(store->GetTitleSettings(1)->title, "Lessons");
+        EXPECT_FALSE(sheet.GetTitlePage()->IsModified());
+        EXPECT_EQ(scopes, std::vector<uint32_t>{kKepScopeReports});
+        EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled()) << "Cancel became Close";
+
+        // Nothing changed on the page since: the next Apply leaves the stored title alone.
+        sheet.GetTitleCopy()->title = "Other";
+        click(sheet, ID_APPLY_NOW);
+        EXPECT_EQ(store->GetTitleSettings(1)->title, "Lessons");
+
+        sheet.GetTitlePage()->SetModified(true);
+        click(sheet, IDOK);
+        EXPECT_EQ(store->GetTitleSettings(1)->title, "Other");
+        EXPECT_EQ(scopes.size(), 3u) << "each Apply and OK";
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(1, nullptr));
+}
+
+TEST_F(PrintingOptionsTest, PrintPreviewAsksForTheReportShowsItsPagesAndEndsTheReportOnClose)
+{
+    ASSERT_NE(app_->GetCurrentSong(), nullptr);
+    app_->GetConfigManager()->SetHiddenItem(108, 0);
+    bool asked = false;
+    int pages = 0;
+    bool done = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
+            asked = true;
+            qobject_cast<QListWidget*>(mode->GetDlgItem(7296))->setCurrentRow(2);
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        } else if (auto* preview = dynamic_cast<CKepPreviewWindow*>(modal)) {
+            pages = preview->View().GetPageCount();
+            if (const char* picture = std::getenv("KES_PREVIEW_PICTURE"))
+                preview->grab().save(picture);
+            preview->Command(CKepPreviewWindow::kCmdClose);
+            done = true;
+            return;
+        }
+        if (!done)
+            QTimer::singleShot(20, drive);
+    };
+    QTimer::singleShot(0, drive);
+    app_->OnPrintCommand(57609);
+    done = true;
+    EXPECT_TRUE(asked);
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
 }

@@ -45,12 +45,12 @@ TEST_F(KepReportModeDlgTest, TheChosenRowAndPreviewFirstComeBackAfterOk)
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Print");
 }
 
-TEST_F(KepReportModeDlgTest, PreviewIgnoresPreviewFirstAndCancelLeavesTheChoice)
+TEST_F(KepReportModeDlgTest, PreviewFixesPreviewFirstAndCancelLeavesTheChoice)
 {
     CKepReportModeDlg dialog;
-    dialog.Setup(kRows, CKepReportModeDlg::kPreview, 1, true);
+    dialog.Setup(kRows, CKepReportModeDlg::kPreview, 1, false);
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_FALSE(dialog.IsDlgButtonChecked(7297));
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(7297)) << "a preview is always one";
         EXPECT_FALSE(dialog.GetDlgItem(7297)->isEnabled());
         qobject_cast<QPushButton*>(dialog.GetDlgItem(2))->click();
     });
@@ -61,4 +61,48 @@ TEST_F(KepReportModeDlgTest, PreviewIgnoresPreviewFirstAndCancelLeavesTheChoice)
     dialog.Setup(kRows, CKepReportModeDlg::kPrint, 2, false);
     EXPECT_EQ(faults.Count(), 1u);
     EXPECT_EQ(dialog.GetReportType(), 6);
+}
+
+TEST_F(KepReportModeDlgTest, ThePreviewAndOptionsSwitchesFollowTheCommandAndEachOther)
+{
+    const uint32_t both = KepReportTypeTable::kAllowsPreview | KepReportTypeTable::kAllowsOptions;
+    CKepReportModeDlg print;
+    print.Setup(kRows, CKepReportModeDlg::kPrint, 0, true, both, true);
+    QTimer::singleShot(0, &print, [&] {
+        EXPECT_TRUE(print.IsDlgButtonChecked(7297));
+        EXPECT_TRUE(print.IsDlgButtonChecked(7298));
+        // Printing shows the options only through the preview.
+        qobject_cast<QCheckBox*>(print.GetDlgItem(7297))->click();
+        EXPECT_FALSE(print.IsDlgButtonChecked(7298));
+        qobject_cast<QCheckBox*>(print.GetDlgItem(7298))->click();
+        EXPECT_TRUE(print.IsDlgButtonChecked(7297));
+        qobject_cast<QCheckBox*>(print.GetDlgItem(7297))->click();
+        qobject_cast<QPushButton*>(print.GetDlgItem(1))->click();
+    });
+    ASSERT_EQ(print.DoModal(), 1);
+    EXPECT_FALSE(print.GetPreviewFirst());
+    EXPECT_FALSE(print.GetShowOptions());
+
+    CKepReportModeDlg options;
+    options.Setup(kRows, CKepReportModeDlg::kOptions, 0, false, both, false);
+    QTimer::singleShot(0, &options, [&] {
+        EXPECT_TRUE(options.IsDlgButtonChecked(7298));
+        EXPECT_FALSE(options.GetDlgItem(7298)->isEnabled());
+        EXPECT_TRUE(options.GetDlgItem(7297)->isEnabled());
+        qobject_cast<QPushButton*>(options.GetDlgItem(1))->click();
+    });
+    ASSERT_EQ(options.DoModal(), 1);
+    EXPECT_FALSE(options.GetShowOptions()) << "a fixed switch keeps the stored choice";
+
+    // A zone that prints by itself: both switches show their stored states, fixed.
+    CKepReportModeDlg itself;
+    itself.Setup(kRows, CKepReportModeDlg::kPreview, 0, false, KepReportTypeTable::kPrintsItself | 1, true);
+    QTimer::singleShot(0, &itself, [&] {
+        EXPECT_FALSE(itself.IsDlgButtonChecked(7297));
+        EXPECT_TRUE(itself.IsDlgButtonChecked(7298));
+        EXPECT_FALSE(itself.GetDlgItem(7297)->isEnabled());
+        EXPECT_FALSE(itself.GetDlgItem(7286)->isEnabled());
+        qobject_cast<QPushButton*>(itself.GetDlgItem(2))->click();
+    });
+    itself.DoModal();
 }

@@ -1,6 +1,0 @@
-#include "music/app/RynReportManager.h"
-
-CRynReportManager::CRynReportManager(CKepConfigManager* settings)
-    : CKepReportManager(settings)
-{
-}
