@@ -339,19 +339,22 @@ void CRynImportMap::DropHeldNotes(int32_t length)
     }
 }
 
-void CRynImportMap::MergeHeldHarmony(const CRynTimeSigArray& bars)
+void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
 {
     CVrxTraceScope trace(kFileId, 18);
-    for (int i = 1; i < GetCount();) {
+    for (int i = 1; i < GetCount(); ++i) {
         const ImportSlice& before = *m_slices[size_t(i) - 1];
-        const ImportSlice& slice = *m_slices[size_t(i)];
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const uint32_t chordBefore = GetFirstCandidate(i - 1);
+        if (chordBefore == 0 || slice.noteCount == 0)
+            continue;
         uint16_t chord = 0;
         for (int n = 0; n < before.noteCount; ++n)
             chord |= uint16_t(1u << (before.pitches[n] % 12));
         const auto inChord = [chord](uint8_t pitch) { return (chord & (1u << (pitch % 12))) != 0; };
         // Either the chord goes on sounding under or over the notes struck...
         bool held = false;
-        bool within = slice.noteCount > 0;
+        bool within = true;
         for (int n = 0; n < slice.noteCount && within; ++n) {
             if (slice.attacks[n] == 0)
                 held = held || std::binary_search(before.pitches, before.pitches + before.noteCount, slice.pitches[n]);
@@ -359,7 +362,7 @@ void CRynImportMap::MergeHeldHarmony(const CRynTimeSigArray& bars)
                 within = inChord(slice.pitches[n]);
         }
         // ...or the same notes are struck again in another voicing or inversion (the bass gone
-        // from one of its notes to another): the same chord of three notes or more.
+        // from one of its notes to another): the same chord of three notes or more...
         uint16_t classes = 0;
         for (int n = 0; n < slice.noteCount; ++n)
             classes |= uint16_t(1u << (slice.pitches[n] % 12));
@@ -371,9 +374,7 @@ void CRynImportMap::MergeHeldHarmony(const CRynTimeSigArray& bars)
                             && inChord(slice.pitches[0])
                             && ImportBeatStrength(bars, before.start) > ImportBeatStrength(bars, slice.start);
         if ((held && within) || restruck || walked)
-            MergeWithNext(i - 1);
-        else
-            ++i;
+            slice.candidates.assign(1, chordBefore);
     }
 }
 

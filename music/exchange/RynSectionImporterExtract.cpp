@@ -186,7 +186,6 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     map.MergeSubsets(true);
     map.DropHeldNotes(minimum);
     map.MergeSubsets(true);
-    map.MergeHeldHarmony(bars);
     if (options.mergeSubtriads != 0) {
         map.MergeSubtriads(tones, 1, formulas, bars);
         map.MergeSubtriads(tones, 2, formulas, bars);
@@ -213,6 +212,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }
     Step(75);
+    map.KeepHeldHarmony(bars);
     map.MergeSameChords(tones);
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
     for (int i = 1; i < map.GetCount();) {

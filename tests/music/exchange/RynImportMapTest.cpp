@@ -258,14 +258,14 @@ TEST_F(ImportMap, LogLineShowsPositionGuidesPitchesAndChords)
 
 TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
 {
-    // Each case: the chord before, then what sounds next (held, struck); whether the two
-    // are one slice afterwards.
+    // Each case: the chord before, then what sounds next (held, struck); whether the second
+    // slice keeps the chord before (with its own notes).
     struct Case {
         const char* what;
         std::initializer_list<int> chord;
         std::initializer_list<int> held;
         std::initializer_list<int> struck;
-        bool joined;
+        bool kept;
     };
     const Case cases[] = {
         {"the bass walks to the held chord's third", {48, 60, 64, 67}, {60, 64, 67}, {52}, true},
@@ -273,12 +273,12 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
         {"the bass goes to a note outside it", {48, 60, 64, 67}, {60, 64, 67}, {45}, false},
         {"a new note over the held chord", {48, 60, 64, 67}, {48, 60, 64, 67}, {70}, false},
         {"struck again with the bass on its third", {41, 60, 63, 65, 68}, {}, {44, 60, 63, 65, 68}, true},
-        {"struck again with the bass on a note of the chord a beat weaker", {46, 60, 65, 69}, {}, {41, 60, 65, 69}, true},
         {"another chord on the same bass", {48, 60, 64, 67}, {}, {48, 60, 65, 69}, false},
         {"two notes struck again", {60, 64}, {}, {64, 72}, false},
-        {"the bass walks on after the downbeat under the voicing", {52, 60, 62, 65, 69}, {}, {53, 60, 62, 65, 69}, true},
+        {"the bass walks on a weaker beat under the voicing", {52, 60, 62, 65, 69}, {}, {53, 60, 62, 65, 69}, true},
         {"the bass walks to a note outside it", {52, 60, 62, 65, 69}, {}, {55, 60, 62, 65, 69}, false},
     };
+    const CKepValueMap noGuide;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CRynImportMap map;
@@ -286,9 +286,19 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
         map.AddSlice(0, Pitches({}), Pitches(c.chord));
         map.AddSlice(288, Pitches(c.held), Pitches(c.struck));
         map.AddSlice(576, Pitches({}), Pitches({50, 62, 65, 69}));
-        map.MergeHeldHarmony(m_bars);
-        EXPECT_EQ(map.GetCount(), c.joined ? 2 : 3) << Describe(map);
-        EXPECT_EQ(map.GetSlice(0).start, 0);
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, noGuide);
+        const std::vector<uint32_t> own = map.GetSlice(1).candidates;
+        const int notes = map.GetSlice(1).noteCount;
+        map.KeepHeldHarmony(m_bars);
+        ASSERT_EQ(map.GetCount(), 3);
+        EXPECT_EQ(map.GetSlice(1).noteCount, notes) << "every note stays, to be played by the chord";
+        if (c.kept)
+            EXPECT_EQ(map.GetSlice(1).candidates, std::vector<uint32_t>{map.GetFirstCandidate(0)})
+                << Symbol(map.GetFirstCandidate(1));
+        else
+            EXPECT_EQ(map.GetSlice(1).candidates, own);
+        EXPECT_NE(map.GetFirstCandidate(2), map.GetFirstCandidate(0)) << "the next chord is its own";
     }
     // Between two weak places the walk decides nothing: the later bass may be the chord's own.
     CRynImportMap offBeat;
@@ -296,6 +306,9 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
     offBeat.AddSlice(0, Pitches({}), Pitches({50, 62, 65, 69}));
     offBeat.AddSlice(100, Pitches({}), Pitches({46, 60, 65, 69}));
     offBeat.AddSlice(230, Pitches({}), Pitches({41, 60, 65, 69}));
-    offBeat.MergeHeldHarmony(m_bars);
-    EXPECT_EQ(offBeat.GetCount(), 3) << Describe(offBeat);
+    for (int i = 0; i < offBeat.GetCount(); ++i)
+        offBeat.ChooseChord(i, m_chords, noGuide);
+    const std::vector<uint32_t> own = offBeat.GetSlice(2).candidates;
+    offBeat.KeepHeldHarmony(m_bars);
+    EXPECT_EQ(offBeat.GetSlice(2).candidates, own) << Symbol(offBeat.GetFirstCandidate(2));
 }
