@@ -1,5 +1,7 @@
 #include "music/exchange/RynImportMap.h"
 
+#include "music/exchange/ImportBeatStrength.h"
+
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepTextUtility.h"
@@ -13,6 +15,7 @@
 #include "music/theory/RynPitchArray.h"
 
 #include <algorithm>
+#include <bitset>
 #include <bit>
 #include <cstdio>
 
@@ -333,6 +336,45 @@ void CRynImportMap::DropHeldNotes(int32_t length)
             }
         }
         slice.noteCount = kept;
+    }
+}
+
+void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    for (int i = 1; i < GetCount(); ++i) {
+        const ImportSlice& before = *m_slices[size_t(i) - 1];
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const uint32_t chordBefore = GetFirstCandidate(i - 1);
+        if (chordBefore == 0 || slice.noteCount == 0)
+            continue;
+        uint16_t chord = 0;
+        for (int n = 0; n < before.noteCount; ++n)
+            chord |= uint16_t(1u << (before.pitches[n] % 12));
+        const auto inChord = [chord](uint8_t pitch) { return (chord & (1u << (pitch % 12))) != 0; };
+        // Either the chord goes on sounding under or over the notes struck...
+        bool held = false;
+        bool within = true;
+        for (int n = 0; n < slice.noteCount && within; ++n) {
+            if (slice.attacks[n] == 0)
+                held = held || std::binary_search(before.pitches, before.pitches + before.noteCount, slice.pitches[n]);
+            else
+                within = inChord(slice.pitches[n]);
+        }
+        // ...or the same notes are struck again in another voicing or inversion (the bass gone
+        // from one of its notes to another): the same chord of three notes or more...
+        uint16_t classes = 0;
+        for (int n = 0; n < slice.noteCount; ++n)
+            classes |= uint16_t(1u << (slice.pitches[n] % 12));
+        const bool restruck = classes == chord && std::bitset<12>(chord).count() >= 3;
+        // ...or, under the same upper voices, the bass walks on a weaker beat from the chord's
+        // bass on the stronger one to another of its notes.
+        const bool walked = before.noteCount >= 3 && slice.noteCount == before.noteCount
+                            && std::equal(before.pitches + 1, before.pitches + before.noteCount, slice.pitches + 1)
+                            && inChord(slice.pitches[0])
+                            && ImportBeatStrength(bars, before.start) > ImportBeatStrength(bars, slice.start);
+        if ((held && within) || restruck || walked)
+            slice.candidates.assign(1, chordBefore);
     }
 }
 

@@ -68,6 +68,13 @@ public:
     // Notes held into a slice where new notes start, that stop within the length of that
     // start, are the tail of the chord before: they leave the slices they overhang.
     void DropOverhangs(int32_t length);
+    // A voice that moves while the chord before goes on sounding leaves the harmony as it was
+    // when every note it strikes is a note of that chord (a bass walking to the chord's third,
+    // an arpeggio over a held chord, the same chord struck again in another inversion, the bass
+    // walking on a weaker beat under the same voicing): such a slice keeps the chord before as
+    // its only candidate, with its own notes (the chord tones limit still decides whether the
+    // two are joined).
+    void KeepHeldHarmony(const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights);
     void MergeSameChords(int chordTones);

@@ -12,6 +12,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/exchange/ImportBeatStrength.h"
 #include "music/exchange/ImportMapFill.h"
 #include "music/exchange/RynImportMap.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -69,29 +70,6 @@ int32_t FractionTicks(int32_t resolution, uint32_t fraction)
     return MulDiv(resolution, int32_t(fraction >> 16), denominator);
 }
 
-// How strongly the metre accents a tick: a bar line 3, the middle beat of a bar of an even
-// number of beats 2, another beat 1, between beats 0. A note a little off its beat
-// (played, not quantized) still counts as on it.
-int BeatStrength(const CRynTimeSigArray& bars, int32_t tick)
-{
-    int32_t bar = bars.FindBar(tick);
-    if (bar == KEP_NONE)
-        return 0;
-    const int32_t beatTicks = std::max(1, bars.GetBeatTicks(bar));
-    const int32_t slack = beatTicks / 16;
-    const KepRange span = bars.GetBarSpan(bar);
-    if (tick + slack >= span.last && bar + 1 < bars.GetBarCount())
-        return 3;
-    const int32_t inBar = tick - span.first;
-    const int32_t beat = (inBar + slack) / beatTicks;
-    if (inBar + slack - beat * beatTicks > 2 * slack)
-        return 0;
-    if (beat == 0)
-        return 3;
-    const int32_t beats = span.Length() / beatTicks;
-    return beats % 2 == 0 && beats > 2 && beat == beats / 2 ? 2 : 1;
-}
-
 // The note (1-12) the guide strikes on the most strongly accented beat within [from, to),
 // the earliest of equals; 0 when it strikes none on a beat there.
 uint32_t GuideNoteOnStrongestBeat(const CRynSegmentArray& guide, const CRynTimeSigArray& bars, int32_t from,
@@ -111,7 +89,7 @@ uint32_t GuideNoteOnStrongestBeat(const CRynSegmentArray& guide, const CRynTimeS
                 break;
             if (tick < from || !IsMelodyNoteKind(segment->GetTypeAt(e)))
                 continue;
-            const int strength = BeatStrength(bars, tick);
+            const int strength = ImportBeatStrength(bars, tick);
             if (strength > strongest) {
                 reader.AttachKernel(segment->GetEvent(e));
                 strongest = strength;
@@ -234,6 +212,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }
     Step(75);
+    map.KeepHeldHarmony(bars);
     map.MergeSameChords(tones);
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
     for (int i = 1; i < map.GetCount();) {

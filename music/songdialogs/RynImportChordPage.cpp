@@ -42,6 +42,17 @@ CRynImportChordPage::CRynImportChordPage(int mode)
     m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
     m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
     m_result = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
+    // The grid shows where the playback is; its end is told by the stopped message.
+    m_player.SetListener([this](uint32_t message, int64_t second) {
+        if (m_grid == nullptr || m_pollTimer == 0)
+            return;
+        if (message == 0x140A)
+            m_grid->Refresh(false, true, 1, 0);
+        else if (message == 0x140B)
+            m_player.MoveMarker(*m_grid, *m_result, second);
+        else if (message == 0x140D)
+            StopPolling(second != 0);
+    });
 }
 
 CRynImportChordPage::~CRynImportChordPage()
@@ -114,17 +125,24 @@ void CRynImportChordPage::timerEvent(QTimerEvent* event)
         return;
     }
     if (event->timerId() == m_pollTimer) {
-        if (!m_player.IsPlaying()) {
-            killTimer(m_pollTimer);
-            m_pollTimer = 0;
+        if (!m_player.IsPlaying() && ++m_polls > 10) {
             m_player.Stop();
-            if (m_grid)
-                m_grid->Refresh(false, true, 0, 0);
-            UpdateControls();
+            StopPolling(false);
         }
         return;
     }
     CKepPropertyPage::timerEvent(event);
+}
+
+void CRynImportChordPage::StopPolling(bool cancelled)
+{
+    if (m_pollTimer != 0) {
+        killTimer(m_pollTimer);
+        m_pollTimer = 0;
+    }
+    if (m_grid)
+        m_grid->Refresh(false, true, cancelled ? 2 : 0, 0);
+    UpdateControls();
 }
 
 void CRynImportChordPage::RunScheduled()
@@ -270,6 +288,7 @@ void CRynImportChordPage::Play(bool sources)
     if (!m_player.Play(*m_result, tracks, bar))
         return;
     m_playSources = sources;
+    m_polls = 0;
     if (m_pollTimer == 0)
         m_pollTimer = startTimer(100);
     UpdateControls();

@@ -83,4 +83,7 @@ private:
     QRect m_statusRect;
     int m_timer = 0;
     int m_pollTimer = 0;
+    int m_polls = 0;
+    // Ends a playback: the grid out of play mode (the cursor at the marker's bar after a cancel).
+    void StopPolling(bool cancelled);
 };

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 CRynImportPreviewPage::CRynImportPreviewPage(int mode)
     : CKepPropertyPage(kDialogId, 0)
     , m_mode(mode)
@@ -30,6 +32,7 @@ CRynImportPreviewPage::CRynImportPreviewPage(int mode)
 {
     m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
     m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
+    m_player.SetListener([this](uint32_t message, int64_t second) { OnStreamMessage(message, second); });
 }
 
 CRynImportPreviewPage::~CRynImportPreviewPage()
@@ -154,7 +157,46 @@ void CRynImportPreviewPage::Play(bool solo)
     if (!m_player.Play(*m_section, tracks, bar))
         return;
     m_solo = solo;
+    m_polls = 0;
     m_pollTimer = startTimer(100);
+    UpdateButtons();
+}
+
+void CRynImportPreviewPage::OnStreamMessage(uint32_t message, int64_t second)
+{
+    if (m_grid == nullptr || !m_built)
+        return;
+    switch (message) {
+    case 0x140A:
+        if (m_pollTimer == 0)
+            return;
+        m_playing = true;
+        m_grid->Refresh(false, true, 1, uint16_t(m_solo ? 0x100 | std::max(0, m_grid->GetCursor().track) : 0));
+        UpdateButtons();
+        break;
+    case 0x140B:
+        if (m_playing)
+            m_player.MoveMarker(*m_grid, *m_section, second);
+        break;
+    case 0x140D:
+        EndPlay(second != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// After a cancel the cursor goes to the bar where the marker stood.
+void CRynImportPreviewPage::EndPlay(bool cancelled)
+{
+    if (m_pollTimer != 0) {
+        killTimer(m_pollTimer);
+        m_pollTimer = 0;
+    }
+    if (m_playing && m_grid != nullptr)
+        m_grid->Refresh(false, true, cancelled ? 2 : 0, 0);
+    m_playing = false;
+    m_solo = false;
     UpdateButtons();
 }
 
@@ -164,13 +206,12 @@ void CRynImportPreviewPage::timerEvent(QTimerEvent* event)
         CKepPropertyPage::timerEvent(event);
         return;
     }
-    if (m_player.IsPlaying())
+    // The stopped message ends a playback; this catches a stream that ended unheard.
+    ++m_polls;
+    if (m_player.IsPlaying() || (!m_playing && m_polls <= 10))
         return;
-    killTimer(m_pollTimer);
-    m_pollTimer = 0;
     m_player.Stop();
-    m_solo = false;
-    UpdateButtons();
+    EndPlay(false);
 }
 
 bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -217,6 +258,7 @@ bool CRynImportPreviewPage::OnSetActive()
 LRESULT CRynImportPreviewPage::OnWizardBack()
 {
     m_player.Stop();
+    EndPlay(false);
     return CKepPropertyPage::OnWizardBack();
 }
 
@@ -225,6 +267,7 @@ bool CRynImportPreviewPage::OnWizardFinish()
     if (!m_built)
         return false;
     m_player.Stop();
+    EndPlay(false);
     m_title = GetSongTitle();
     return CKepPropertyPage::OnWizardFinish();
 }
@@ -232,5 +275,6 @@ bool CRynImportPreviewPage::OnWizardFinish()
 void CRynImportPreviewPage::OnCancel()
 {
     m_player.Stop();
+    EndPlay(false);
     CKepPropertyPage::OnCancel();
 }

@@ -32,6 +32,7 @@ public:
     const CRynSection* GetSection() const { return m_built ? m_section.get() : nullptr; }
     std::string GetSongTitle() const;
     CRynSectionCtrl* GetGrid() const { return m_grid; }
+    bool IsPlaying() const { return m_playing; }
 
     bool OnSetActive() override;
     LRESULT OnWizardBack() override;
@@ -48,6 +49,8 @@ private:
     void Show();
     void UpdateButtons();
     void Play(bool solo);
+    void OnStreamMessage(uint32_t message, int64_t second);
+    void EndPlay(bool cancelled);
 
     int m_mode;
     std::unique_ptr<CRynSectionRefex> m_refex;
@@ -61,5 +64,7 @@ private:
     int m_chordRevision = 0;
     bool m_built = false;
     bool m_solo = false;
+    bool m_playing = false;  // between the started and the stopped message
     int m_pollTimer = 0;
+    int m_polls = 0;
 };

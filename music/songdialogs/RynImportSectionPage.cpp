@@ -1,5 +1,7 @@
 #include "music/songdialogs/RynImportSectionPage.h"
 
+#include "framework/controls/KepDrawItem.h"
+#include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "framework/document/KepDocHost.h"
 #include "music/grid/controls/RynSectionCtrl.h"
@@ -19,21 +21,28 @@
 #include "music/song/RynSectionRefex.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
+#include "music/songdialogs/RynImportGridRows.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongSettingsOf.h"
 #include "music/songdialogs/RynTrackKeys.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "framework/drawing/KepThemeXP.h"
+#include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFontDatabase>
-#include <QHeaderView>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyle>
 #include <QTimerEvent>
 
 namespace {
@@ -41,6 +50,14 @@ namespace {
 constexpr int32_t kRhythmKind = 2;
 constexpr int32_t kMelodyKind = 4;
 constexpr int kMsgLogCaption = 10362;
+constexpr int kMsgDestinations = 10366;
+constexpr int kNoneText = 6144;
+constexpr uint32_t kMsgStarted = 0x140A;
+constexpr uint32_t kMsgPosition = 0x140B;
+constexpr uint32_t kMsgStopped = 0x140D;
+// The grid's layout values: lines of 7 quarters (at least 8), rows of 250 (at most 200).
+constexpr int32_t kLineQuarters = 7;
+constexpr int32_t kLineHeight = 250;
 constexpr int kMsgNoDestination = 10367;
 constexpr int kIgnoredFormat = 10465;
 constexpr int kItemNoteNames = 202;
@@ -80,6 +97,13 @@ QString Text(const std::string& text)
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
+// Which of the three destination lists an imported track of this id chooses from.
+int ListOf(uint16_t trackId)
+{
+    const int32_t kind = RynTrackKind(trackId);
+    return kind == 5 ? 1 : kind == 6 ? 2 : 0;
+}
+
 } // namespace
 
 CRynImportSectionPage::CRynImportSectionPage()
@@ -87,6 +111,14 @@ CRynImportSectionPage::CRynImportSectionPage()
     , m_refex(std::make_unique<CRynSectionRefex>())
     , m_undo(std::make_unique<CRynUndoManager>())
 {
+    m_player.SetListener([this](uint32_t message, int64_t second) {
+        if (message == kMsgStarted)
+            OnStreamStarted();
+        else if (message == kMsgPosition)
+            OnStreamPosition(second);
+        else if (message == kMsgStopped)
+            OnStreamStopped(second != 0);
+    });
 }
 
 CRynImportSectionPage::~CRynImportSectionPage() = default;
@@ -113,7 +145,19 @@ void CRynImportSectionPage::Import()
     if (!m_layout)
         m_layout = RynMakeSongSettings(reinterpret_cast<const KepSettingsClass*>(SendToSheet(kRynAskSettingsClass, 0)));
     m_layoutTracks = m_layout ? RynLayoutTracks(*m_layout) : std::vector<RynLayoutTrack>();
-    if (m_grid != nullptr)
+    for (int list = 0; list < 3; ++list) {
+        m_values[list] = {0};
+        m_texts[list] = {KepLoadString(kNoneText)};
+    }
+    for (const RynLayoutTrack& track : m_layoutTracks) {
+        // A melody may also go to a Rhythm track: its chords and rhythm are extracted.
+        const int32_t kind = RynTrackKind(uint16_t(track.key));
+        const int list = kind == kRhythmKind || kind == kMelodyKind ? 0 : kind == 5 ? 1 : kind == 6 ? 2 : -1;
+        if (list < 0)
+            continue;
+        m_values[list].push_back(int32_t(track.key));
+        m_texts[list].push_back(track.name);
+    }    if (m_grid != nullptr)
         m_grid->ClearSection();
     m_section = std::make_unique<CRynSection>(m_refex.get(), m_undo.get());
     m_rows.clear();
@@ -198,39 +242,27 @@ void CRynImportSectionPage::Autoselect()
 
 void CRynImportSectionPage::ShowRows()
 {
-    auto* table = qobject_cast<QTableWidget*>(GetDlgItem(kRows));
-    if (table == nullptr)
-        return;
-    table->clear();
-    table->setColumnCount(2);
-    table->setHorizontalHeaderLabels({QStringLiteral("Midi File Track"), QStringLiteral("Song Track")});
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->verticalHeader()->hide();
-    table->setRowCount(int(m_rows.size()));
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const int track = m_section->FindTrack(m_rows[r].source);
-        const RynPartRecord* part = track != KEP_NONE ? m_section->GetParts().GetAt(track) : nullptr;
-        auto* name = new QTableWidgetItem(Text(part != nullptr ? part->name : std::string()));
-        name->setFlags(Qt::ItemIsEnabled);
-        table->setItem(int(r), 0, name);
-        auto* combo = new QComboBox(table);
-        combo->addItem(QStringLiteral("(none)"), QVariant::fromValue(0u));
-        for (const RynLayoutTrack& entry : m_layoutTracks) {
-            // A melody may also go to a Rhythm track: its chords and rhythm are extracted.
-            const int32_t kind = RynTrackKind(uint16_t(entry.key));
-            const int32_t sourceKind = RynTrackKind(m_rows[r].source);
-            if (kind == sourceKind || (kind == kRhythmKind && sourceKind == kMelodyKind))
-                combo->addItem(Text(entry.name), QVariant::fromValue(entry.key));
+    if (m_destinations != nullptr) {
+        const int current = m_destinations->GetCurrentRow();
+        m_destinations->BeginEdit(KEP_NONE);
+        m_destinations->RemoveAllRows();
+        for (const Row& row : m_rows) {
+            const int list = ListOf(row.source);
+            CKepPropRow definition;
+            definition.id = row.source;
+            definition.type = KEP_ROW_LIST;
+            definition.flags = KEP_ROWF_OWNERDRAW;
+            definition.values = &m_values[list];
+            definition.texts = &m_texts[list];
+            m_destinations->AddRow(definition, int32_t(row.destination), false);
         }
-        combo->setCurrentIndex(std::max(0, combo->findData(QVariant::fromValue(m_rows[r].destination))));
-        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, r, combo](int) {
-            SetDestination(int(r), combo->currentData().toUInt());
-        });
-        table->setCellWidget(int(r), 1, combo);
+        if (current != KEP_NONE && current < m_destinations->GetRowCount())
+            m_destinations->SelectRow(current);
     }
-    RynSetWidgetText(GetDlgItem(kInfo), m_error.empty()
-            ? std::to_string(m_section->GetBarCount()) + " bars, " + std::to_string(m_rows.size()) + " tracks"
-            : m_error);
+    if (m_section)
+        RynSetWidgetText(GetDlgItem(kInfo), m_error.empty()
+                ? std::to_string(m_section->GetBarCount()) + " bars, " + std::to_string(m_rows.size()) + " tracks"
+                : m_error);
     RynSetWidgetText(GetDlgItem(kComments), m_comments);
     RynSetWidgetText(GetDlgItem(kCopyright), m_copyright);
 }
@@ -240,6 +272,9 @@ void CRynImportSectionPage::SetDestination(int row, uint32_t key)
     if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].destination == key)
         return;
     m_rows[size_t(row)].destination = key;
+    if (m_destinations != nullptr && row < m_destinations->GetRowCount()
+        && m_destinations->GetValue(row) != int32_t(key))
+        m_destinations->SetValue(row, int32_t(key));
     ++m_revision;
     UpdateChordPage();
 }
@@ -303,6 +338,24 @@ bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     const bool has = m_section != nullptr && m_error.empty();
     const bool playing = m_pollTimer != 0;
+    if (id == kDestinations && m_destinations != nullptr) {
+        const int row = m_destinations->GetCurrentRow();
+        if (code == KEP_GN_CHANGED && row >= 0 && row < int(m_rows.size())) {
+            SetDestination(row, uint32_t(m_destinations->GetValue(row)));
+        } else if (code == KEP_GN_EDITMOVED && row >= 0 && m_grid != nullptr && has) {
+            // The grid's cursor goes to the chosen row's track, at the first bar in sight.
+            const int track = m_section->FindTrack(uint16_t(m_destinations->GetRowId(row)));
+            const int bar = m_grid->GetFirstVisibleBar();
+            if (track != KEP_NONE && bar != KEP_NONE)
+                m_grid->SetCursorCell(m_section->CellAtBar(track, bar, false), false, false);
+        } else if (code == KEP_GN_TABOUT) {
+            const bool back = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+            m_destinations->BeginEdit(KEP_NONE);
+            if (QWidget* next = GetDlgItem(back ? kMoveDown : kAutoselect))
+                next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        }
+        return true;
+    }
     // A click on a cell, or Enter, auditions it.
     if (id == kGrid && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
         if (m_grid != nullptr && has && !playing) {
@@ -359,6 +412,20 @@ bool CRynImportSectionPage::OnInitDialog()
     CKepPropertyPage::OnInitDialog();
     m_grid = new CRynSectionCtrl(this);
     m_grid->CreateFromItem(0, this, kGrid);
+    // One line of bars, so that each track has one row for its destination beside it.
+    m_grid->Refresh(true, false, 0, 0);
+    m_destinations = new CKepPropGridCtrl;
+    if (m_destinations->CreateFromItem(this, kDestinations)) {
+        m_destinations->SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE), false,
+                                  KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW),
+                                  KepGetSysColor(COLOR_HIGHLIGHTTEXT), KepGetSysColor(COLOR_BTNSHADOW), false, true,
+                                  KepGetSysColor(COLOR_BTNFACE), KepGetSysColor(COLOR_WINDOW));
+        m_destinations->Reset(0, 10, 1);
+        m_destinations->hide();
+    } else {
+        delete m_destinations;
+        m_destinations = nullptr;
+    }
     if (QWidget* status = GetDlgItem(kStatus)) {
         m_statusRect = status->geometry();
         delete status;
@@ -380,13 +447,35 @@ void CRynImportSectionPage::ShowSection()
         if (has) {
             const std::vector<uint16_t> colours(size_t(m_section->GetTrackCount()), kSourceColour);
             const std::vector<uint16_t> shades(size_t(m_section->GetTrackCount()), kSourceShade);
-            m_grid->SetSection(m_section.get(), colours, shades, false, 7, 250, true);
+            m_grid->SetSection(m_section.get(), colours, shades, false, kLineQuarters, kLineHeight, true);
         } else {
             m_grid->ClearSection();
         }
     }
+    if (m_destinations != nullptr) {
+        m_destinations->setVisible(has);
+        if (has)
+            PlaceDestinations();
+    }
     UpdateControls();
     update();
+}
+
+void CRynImportSectionPage::PlaceDestinations()
+{
+    if (m_grid == nullptr || m_destinations == nullptr || !m_section)
+        return;
+    // From the grid's size and the track count, not from what the grid has laid out or
+    // painted so far: the page may not have been shown yet.
+    const int extent = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const RynImportGridRows rows = RynSingleLineGridRows(m_grid->width() - extent, m_grid->height() - extent,
+                                                         m_section->GetTrackCount(), kLineQuarters, kLineHeight);
+    if (rows.height <= 1)
+        return;
+    const QRect frame = m_destinations->geometry();
+    m_destinations->setGeometry(frame.left(), m_grid->geometry().top() + rows.top, frame.width(),
+                                m_section->GetTrackCount() * rows.height);
+    m_destinations->SetFixedRowHeight(rows.height - 1);
 }
 
 void CRynImportSectionPage::UpdateControls()
@@ -407,8 +496,8 @@ void CRynImportSectionPage::UpdateControls()
     set(kStop, has && playing, false);
     for (const int id : {kLog, kOptions, kMoveUp, kMoveDown, kAutoselect})
         set(id, has && !playing, false);
-    if (QWidget* rows = GetDlgItem(kRows))
-        rows->setEnabled(has && !playing);
+    if (m_destinations != nullptr)
+        m_destinations->setEnabled(has && !playing);
 }
 
 void CRynImportSectionPage::Play(bool solo)
@@ -428,9 +517,41 @@ void CRynImportSectionPage::Play(bool solo)
     if (!m_player.Play(*m_section, tracks, cell.bar < 0 ? 0 : cell.bar))
         return;
     m_solo = solo;
+    m_polls = 0;
     m_pollTimer = startTimer(100);
+    UpdateControls();
+}
+
+void CRynImportSectionPage::OnStreamStarted()
+{
+    if (m_pollTimer == 0)
+        return;
+    m_playing = true;
+    const RynCell cell = m_grid != nullptr ? m_grid->GetCursor() : RynCell();
     if (m_grid != nullptr)
-        m_grid->Refresh(false, true, 1, uint16_t(solo ? 0x100 | cell.track : 0));
+        m_grid->Refresh(true, false, 1, uint16_t(m_solo ? 0x100 | cell.track : 0));
+    UpdateControls();
+}
+
+void CRynImportSectionPage::OnStreamPosition(int64_t packed)
+{
+    if (!m_playing || m_grid == nullptr || !m_section)
+        return;
+    m_player.MoveMarker(*m_grid, *m_section, packed);
+}
+
+void CRynImportSectionPage::OnStreamStopped(bool cancelled)
+{
+    const bool wasPlaying = m_playing;
+    m_playing = false;
+    if (m_pollTimer != 0) {
+        killTimer(m_pollTimer);
+        m_pollTimer = 0;
+    }
+    m_solo = false;
+    // A stopped playback leaves the cursor where the marker stood.
+    if (wasPlaying && m_grid != nullptr)
+        m_grid->Refresh(true, false, cancelled ? 2 : 0, 0);
     UpdateControls();
 }
 
@@ -440,11 +561,68 @@ void CRynImportSectionPage::StopPlay()
     if (m_pollTimer != 0) {
         killTimer(m_pollTimer);
         m_pollTimer = 0;
-        if (m_grid != nullptr)
-            m_grid->Refresh(false, true, 0, 0);
     }
+    if (m_playing && m_grid != nullptr)
+        m_grid->Refresh(true, false, 0, 0);
+    m_playing = false;
     m_solo = false;
     UpdateControls();
+}
+
+LRESULT CRynImportSectionPage::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM && int(wParam) == kDestinations) {
+        if (const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam); item != nullptr && item->dc != nullptr)
+            DrawDestination(*item);
+        return 1;
+    }
+    return CKepPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+// A destination in its track's colours and bold, "(none)" plain in the window's colours.
+void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
+{
+    KepDC& dc = *item.dc;
+    const auto key = uint32_t(item.itemData);
+    const RynLayoutTrack* found = nullptr;
+    for (const RynLayoutTrack& track : m_layoutTracks)
+        if (key != 0 && track.key == key)
+            found = &track;
+    KepColor ink = KepGetSysColor(COLOR_WINDOWTEXT);
+    KepColor back = KepGetSysColor(COLOR_WINDOW);
+    std::string text = KepLoadString(kNoneText);
+    const int height = item.rcItem.bottom - item.rcItem.top;
+    KepLogFont font = m_destinations->GetValueFont();
+    font.weight = FW_NORMAL;
+    if (found != nullptr) {
+        text = found->name;
+        font.weight = FW_BOLD;
+        if (m_layout) {
+            const auto trackId = uint16_t(key & 0xFFFF);
+            ink = ElementColour(m_layout->GetPartColourId(trackId), Qt::black);
+            back = ElementColour(m_layout->GetPartShadeId(trackId), Qt::white);
+        }
+    }
+    font.height = MulDiv(height, 80, 100);
+    if ((item.itemState & ODS_SELECTED) != 0) {
+        ink = KepGetSysColor(COLOR_HIGHLIGHTTEXT);
+        back = KepGetSysColor(COLOR_HIGHLIGHT);
+    }
+    dc.FillSolidRect(item.rcItem, back);
+    const KepLogFont oldFont = dc.SelectFont(font);
+    const KepColor oldInk = dc.SetTextColor(ink);
+    dc.SetBkColor(back);
+    const int oldMode = dc.SetBkMode(OPAQUE);
+    KepRect textRect {item.rcItem.left + height / 2, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    dc.DrawText(text, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        dc.SetTextColor(KepColor(0));
+        dc.SetBkColor(KepColor(0xFFFFFF));
+        dc.DrawFocusRect({item.rcItem.left + 1, item.rcItem.top + 1, item.rcItem.right - 1, item.rcItem.bottom - 1});
+    }
+    dc.SetBkMode(oldMode);
+    dc.SetTextColor(oldInk);
+    dc.SelectFont(oldFont);
 }
 
 void CRynImportSectionPage::timerEvent(QTimerEvent* event)
@@ -453,8 +631,11 @@ void CRynImportSectionPage::timerEvent(QTimerEvent* event)
         CKepPropertyPage::timerEvent(event);
         return;
     }
-    if (!m_player.IsPlaying())
-        StopPlay();
+    // The stopped message is what ends a playback; this catches a stream that ended unheard,
+    // giving a queued stream a second to start.
+    ++m_polls;
+    if (!m_player.IsPlaying() && (m_playing || m_polls > 10))
+        OnStreamStopped(false);
 }
 
 bool CRynImportSectionPage::MoveTrack(bool down)
@@ -524,9 +705,39 @@ void CRynImportSectionPage::EditOptions()
 void CRynImportSectionPage::paintEvent(QPaintEvent* event)
 {
     CKepPropertyPage::paintEvent(event);
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    const CKepThemeXP theme;
+    const auto rectOf = [](const QRect& r) { return KepRect {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; };
+    if (m_grid != nullptr)
+        theme.DrawEditFrames(dc, 0, this, {rectOf(m_grid->geometry())}, 0);
+    if (m_destinations != nullptr && m_destinations->isVisible()) {
+        // The table's frame, one pixel higher, with its top line painted over: the label's
+        // separator stands above it.
+        KepRect frame = rectOf(m_destinations->geometry());
+        frame.top -= 1;
+        theme.DrawEditFrames(dc, 0, this, {frame}, 0);
+        dc.FillSolidRect({frame.left - 1, frame.top - 1, frame.right + 1, frame.top}, KepGetSysColor(COLOR_BTNFACE));
+        const QFontMetrics small(VrxGetAppFont(false, false));
+        const int lineY = frame.top - 1 - small.height();
+        const KepRect band {frame.left - 1, lineY - (small.height() + 1) / 2, frame.right + 1,
+                            lineY - (small.height() + 1) / 2 + small.height() + 1};
+        const QWidget* options = GetDlgItem(kOptions);
+        if (options == nullptr || band.top > options->geometry().bottom()) {
+            theme.DrawSeparator(dc, band.left, band.right, lineY);
+            QPainter& painter = dc.Painter();
+            painter.setFont(font());
+            const QString label = Text("  " + KepLoadString(kMsgDestinations) + "  ");
+            const QRect bandRect(band.left, band.top, band.right - band.left, band.bottom - band.top);
+            QRect textRect = painter.fontMetrics().boundingRect(bandRect, Qt::AlignCenter, label);
+            painter.fillRect(textRect, palette().color(QPalette::Button));
+            const KepColor ink = theme.GetGroupTextColor();
+            painter.setPen(QColor(int(ink & 0xFF), int((ink >> 8) & 0xFF), int((ink >> 16) & 0xFF)));
+            painter.drawText(bandRect, Qt::AlignCenter, label);
+        }
+    }
     if (m_statusRect.isEmpty())
         return;
-    QPainter painter(this);
+    QPainter& painter = dc.Painter();
     const QRect frame = m_statusRect.adjusted(-1, -1, 1, 1);
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+class CKepPropGridCtrl;
 class CRynSection;
 class CRynSectionCtrl;
+struct KepDrawItemStruct;
 class CRynSectionRefex;
 class CRynSongSettings;
 class CRynUndoManager;
@@ -22,7 +24,7 @@ struct CRynImportRequest;
 class CRynImportSectionPage : public CKepPropertyPage {
 public:
     static constexpr int kDialogId = 8480;
-    static constexpr int kRows = 12210;
+    static constexpr int kDestinations = 11556;
     static constexpr int kInfo = 12211;
     static constexpr int kComments = 12212;
     static constexpr int kCopyright = 12213;
@@ -64,6 +66,10 @@ public:
     std::string GetImportLog();
     const CRynSection* GetSection() const { return m_section.get(); }
     CRynSectionCtrl* GetGrid() const { return m_grid; }
+    // The table of destinations, one row beside each track row of the grid.
+    CKepPropGridCtrl* GetDestinationGrid() const { return m_destinations; }
+    // Whether a stream that Play started is playing, and its bar of the marker.
+    bool IsPlaying() const { return m_playing; }
 
     bool OnSetActive() override;
     bool OnKillActive() override;
@@ -76,6 +82,7 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct Row {
@@ -86,6 +93,12 @@ private:
     void Import();
     void ShowRows();
     void ShowSection();
+    // Puts the destination table beside the grid's track rows, one row each.
+    void PlaceDestinations();
+    void DrawDestination(const KepDrawItemStruct& item) const;
+    void OnStreamStarted();
+    void OnStreamPosition(int64_t packed);
+    void OnStreamStopped(bool cancelled);
     void UpdateControls();
     void Play(bool solo);
     void StopPlay();
@@ -111,8 +124,14 @@ private:
     int m_sourceRevision = 0;
     int m_revision = 1;
     CRynSectionCtrl* m_grid = nullptr;
+    CKepPropGridCtrl* m_destinations = nullptr;
+    // The keys an imported melody, drum or lyric track may go to, 0 ("(none)") first, and their names.
+    std::vector<int32_t> m_values[3];
+    std::vector<std::string> m_texts[3];
     CRynPreviewPlayer m_player;
     int m_pollTimer = 0;
+    int m_polls = 0;
+    bool m_playing = false;
     bool m_solo = false;
     QRect m_statusRect;
 };

@@ -5,11 +5,18 @@
 #include "music/app/RynApp.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/compiler/RynSectionCompiler.h"
+#include "music/grid/controls/RynSectionCtrl.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
 
 #include <memory>
 
 namespace {
+
+constexpr uint32_t kMsgStarted = 0x140A;
+constexpr uint32_t kMsgPosition = 0x140B;
+constexpr uint32_t kMsgStopped = 0x140D;
 
 // A section compiler as the import pages build it: the section's tempo and volume, no
 // metronome, a lead-in of a twelfth of a quarter.
@@ -20,7 +27,37 @@ std::unique_ptr<CRynSectionCompiler> MakeCompiler(const CRynSection& section)
                                                  resolution / 24 > 0 ? resolution / 24 : 1, resolution / 12, 1, false);
 }
 
+// Each stream a preview player starts carries its own caller value, echoed in its messages,
+// so that the end of a stream already cancelled is not taken for the end of the next one.
+uint32_t NextStreamValue()
+{
+    static uint32_t value = 0x50520000;
+    return ++value;
+}
+
+// Takes the messages of a stream whose player went away before it ended, so that they do
+// not reach the song view, which did not start it; gone with the stopped message.
+class CDrainSink : public KepMessageTarget {
+public:
+    LRESULT WindowProc(uint32_t message, WPARAM, LPARAM) override
+    {
+        if (message == kMsgStopped)
+            if (CRynApp* app = GetRynApp())
+                app->SetStreamSink(nullptr);
+        return 0;
+    }
+};
+
 } // namespace
+
+CRynPreviewPlayer::~CRynPreviewPlayer()
+{
+    if (m_streamValue == 0)
+        return;
+    static CDrainSink drain;
+    if (CRynApp* app = GetRynApp())
+        app->SetStreamSink(&drain);
+}
 
 bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar)
 {
@@ -34,11 +71,21 @@ bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint1
         firstBar = 0;
     if (!MakeCompiler(section)->CompileStream(*stream, nullptr, tracks, firstBar, last, 0, 0, 2, 0))
         return false;
-    if (!app->StartStream(stream.get(), nullptr, 0, true, 0))
+    // The stream's messages go to the main window, whose application hands them to this player.
+    CRynApp* music = GetRynApp();
+    const uint32_t value = NextStreamValue();
+    const bool listen = music != nullptr && m_listener != nullptr;
+    if (listen)
+        music->SetStreamSink(this);
+    if (!app->StartStream(stream.get(), nullptr, listen ? app->GetMainWindowHandle() : 0, true, value)) {
+        if (listen)
+            music->SetStreamSink(nullptr);
         return false;
+    }
     stream.release();
     m_started = true;
     m_startBar = firstBar;
+    m_streamValue = listen ? value : 0;
     return true;
 }
 
@@ -66,6 +113,7 @@ bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, in
 
 void CRynPreviewPlayer::Stop()
 {
+    // The sink stays until the stopped message of the cancelled stream has come.
     if (m_started)
         if (CKepApp* app = KepGetApp())
             app->CancelStream();
@@ -77,4 +125,55 @@ bool CRynPreviewPlayer::IsPlaying() const
 {
     const CKepApp* app = m_started ? KepGetApp() : nullptr;
     return app != nullptr && app->IsStreamActive(true);
+}
+
+void CRynPreviewPlayer::Release()
+{
+    m_streamValue = 0;
+    if (CRynApp* app = GetRynApp())
+        app->SetStreamSink(nullptr);
+}
+
+LRESULT CRynPreviewPlayer::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_streamValue == 0 || message < kMsgStarted || message > kMsgStopped)
+        return 0;
+    // Started and stopped echo the stream's caller value; a position (which carries the
+    // section instead) belongs to the stream playing, ours while it has not stopped.
+    if (message != kMsgPosition ? uint32_t(wParam) != m_streamValue : !m_started)
+        return 0;
+    if (message == kMsgStopped) {
+        Release();
+        m_started = false;
+    }
+    if (m_listener && (message == kMsgStarted || message == kMsgPosition || message == kMsgStopped))
+        m_listener(message, int64_t(lParam));
+    return 0;
+}
+
+void CRynPreviewPlayer::MarkerPosition(const CRynSection& section, int32_t latencyMs, int startBar, int& bar,
+                                       int32_t& tick)
+{
+    if (latencyMs >= 1) {
+        const int32_t ms = section.TicksToMilliseconds(bar, tick) - latencyMs;
+        section.MillisecondsToPosition(ms, bar, tick);
+    }
+    if (bar < startBar) {
+        bar = startBar;
+        tick = 0;
+    }
+}
+
+void CRynPreviewPlayer::MoveMarker(CRynSectionCtrl& grid, const CRynSection& section, int64_t position) const
+{
+    const CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    const int32_t latency = store != nullptr && store->GetMidiSettings() != nullptr
+                                ? store->GetMidiSettings()->GetOutputLatency()
+                                : 0;
+    const auto word = static_cast<int32_t>(position);
+    int bar = word >> 16;
+    int32_t tick = static_cast<int16_t>(word & 0xFFFF);
+    MarkerPosition(section, latency, m_startBar, bar, tick);
+    grid.SetPlayPosition(bar, tick);
 }

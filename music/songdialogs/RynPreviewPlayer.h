@@ -1,14 +1,29 @@
 #pragma once
+#include "platform/ui/KepMessageTarget.h"
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CRynSection;
-class CRynSegment;
+class CRynSectionCtrl;
 
 // Plays a wizard's private section through the application's MIDI output: some tracks from a
-// bar to the end, or one cell as an audition. The wizard's pages poll whether it still plays.
-class CRynPreviewPlayer {
+// bar to the end, or one cell as an audition. A page that listens gets the stream's started,
+// position and stopped messages of what Play started (the stream messages reach the
+// application's main window, which hands them to this player while it plays).
+class CRynPreviewPlayer : public KepMessageTarget {
 public:
+    // message: 0x140A started, 0x140B position (second: bar in the high, tick in the low 16
+    // bits), 0x140D stopped (second: 0 played to its end, else cancelled).
+    using Listener = std::function<void(uint32_t message, int64_t second)>;
+
+    CRynPreviewPlayer() = default;
+    CRynPreviewPlayer(const CRynPreviewPlayer&) = delete;
+    CRynPreviewPlayer& operator=(const CRynPreviewPlayer&) = delete;
+    ~CRynPreviewPlayer() override;
+
+    void SetListener(Listener listener) { m_listener = std::move(listener); }
     // False (after the no-output message) when nothing can play, or when the tracks do not compile.
     bool Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar);
     // The grid cursor's cell, when its track sounds, and sound actions are on or the audition is
@@ -18,8 +33,21 @@ public:
     // Whether the stream this player started still plays.
     bool IsPlaying() const;
     int GetStartBar() const { return m_startBar; }
+    // The stream messages of the stream Play started; those of any other stream are left alone.
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+    // Where the play marker stands for a stream position: with an output latency, the place
+    // that sounds now (latency milliseconds earlier), never before the bar playback started at.
+    static void MarkerPosition(const CRynSection& section, int32_t latencyMs, int startBar, int& bar, int32_t& tick);
+    // Moves the grid's play marker to the place a position message names, less the MIDI
+    // settings' output latency.
+    void MoveMarker(CRynSectionCtrl& grid, const CRynSection& section, int64_t position) const;
 
 private:
+    void Release();
+
+    Listener m_listener;
     bool m_started = false;
     int m_startBar = 0;
+    uint32_t m_streamValue = 0;  // the caller value of the stream whose messages this player waits for
 };

@@ -255,3 +255,60 @@ TEST_F(ImportMap, LogLineShowsPositionGuidesPitchesAndChords)
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     EXPECT_EQ(map.FormatSlice(1, nullptr, nullptr), "       600" + std::string(14, ' ') + "D5" + std::string(34, ' ') + "\r\n");
 }
+
+TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
+{
+    // Each case: the chord before, then what sounds next (held, struck); whether the second
+    // slice keeps the chord before (with its own notes).
+    struct Case {
+        const char* what;
+        std::initializer_list<int> chord;
+        std::initializer_list<int> held;
+        std::initializer_list<int> struck;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the bass walks to the held chord's third", {48, 60, 64, 67}, {60, 64, 67}, {52}, true},
+        {"a melody note of the chord over it", {48, 60, 64, 67}, {48, 60, 64}, {79}, true},
+        {"the bass goes to a note outside it", {48, 60, 64, 67}, {60, 64, 67}, {45}, false},
+        {"a new note over the held chord", {48, 60, 64, 67}, {48, 60, 64, 67}, {70}, false},
+        {"struck again with the bass on its third", {41, 60, 63, 65, 68}, {}, {44, 60, 63, 65, 68}, true},
+        {"another chord on the same bass", {48, 60, 64, 67}, {}, {48, 60, 65, 69}, false},
+        {"two notes struck again", {60, 64}, {}, {64, 72}, false},
+        {"the bass walks on a weaker beat under the voicing", {52, 60, 62, 65, 69}, {}, {53, 60, 62, 65, 69}, true},
+        {"the bass walks to a note outside it", {52, 60, 62, 65, 69}, {}, {55, 60, 62, 65, 69}, false},
+    };
+    const CKepValueMap noGuide;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(1152);
+        map.AddSlice(0, Pitches({}), Pitches(c.chord));
+        map.AddSlice(288, Pitches(c.held), Pitches(c.struck));
+        map.AddSlice(576, Pitches({}), Pitches({50, 62, 65, 69}));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, noGuide);
+        const std::vector<uint32_t> own = map.GetSlice(1).candidates;
+        const int notes = map.GetSlice(1).noteCount;
+        map.KeepHeldHarmony(m_bars);
+        ASSERT_EQ(map.GetCount(), 3);
+        EXPECT_EQ(map.GetSlice(1).noteCount, notes) << "every note stays, to be played by the chord";
+        if (c.kept)
+            EXPECT_EQ(map.GetSlice(1).candidates, std::vector<uint32_t>{map.GetFirstCandidate(0)})
+                << Symbol(map.GetFirstCandidate(1));
+        else
+            EXPECT_EQ(map.GetSlice(1).candidates, own);
+        EXPECT_NE(map.GetFirstCandidate(2), map.GetFirstCandidate(0)) << "the next chord is its own";
+    }
+    // Between two weak places the walk decides nothing: the later bass may be the chord's own.
+    CRynImportMap offBeat;
+    offBeat.Clear(1152);
+    offBeat.AddSlice(0, Pitches({}), Pitches({50, 62, 65, 69}));
+    offBeat.AddSlice(100, Pitches({}), Pitches({46, 60, 65, 69}));
+    offBeat.AddSlice(230, Pitches({}), Pitches({41, 60, 65, 69}));
+    for (int i = 0; i < offBeat.GetCount(); ++i)
+        offBeat.ChooseChord(i, m_chords, noGuide);
+    const std::vector<uint32_t> own = offBeat.GetSlice(2).candidates;
+    offBeat.KeepHeldHarmony(m_bars);
+    EXPECT_EQ(offBeat.GetSlice(2).candidates, own) << Symbol(offBeat.GetFirstCandidate(2));
+}

@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+
+#include <cstdlib>
 #include <QTimer>
 
 #include <fstream>
@@ -303,11 +305,19 @@ TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
                 pairs.push_back(setup.destinations[i] & 0xFFFF);
             }
         ASSERT_NE(sheet.GetChordPage(), nullptr);
+        // Pictures of the three steps, to look at by eye.
+        const char* folder = std::getenv("KES_GRAB_DIR");
+        if (folder != nullptr)
+            sheet.grab().save(QString::fromUtf8(folder) + "/exchange-destinations.png");
         Press(sheet, ID_WIZNEXT);
         captions.push_back(sheet.windowTitle().toStdString());
         sheet.GetChordPage()->RunScheduled();
+        if (folder != nullptr)
+            sheet.grab().save(QString::fromUtf8(folder) + "/exchange-chords.png");
         Press(sheet, ID_WIZNEXT);
         captions.push_back(sheet.windowTitle().toStdString());
+        if (folder != nullptr)
+            sheet.grab().save(QString::fromUtf8(folder) + "/exchange-preview.png");
         Press(sheet, ID_WIZFINISH);
     });
     Begin(131);

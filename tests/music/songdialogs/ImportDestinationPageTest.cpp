@@ -1,7 +1,10 @@
 // The second step of Import Midi: the imported tracks in a section grid with their
 // destinations, reordered, imported again with other options, the import's log, and Next
 // refused while no track has a destination.
+#include "framework/controls/KepPropGridCtrl.h"
+#include "music/songdialogs/RynImportGridRows.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
+#include "music/songdialogs/RynPreviewPlayer.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/document/RynSong.h"
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QPixmap>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdlib>
@@ -153,4 +157,90 @@ TEST_F(ImportDestinationPageTest, NextNeedsADestination)
     });
     EXPECT_EQ(stayed, 1);
     EXPECT_EQ(m_host.ids, std::vector<int>{kMsgNoDestination});
+}
+
+TEST_F(ImportDestinationPageTest, EachDestinationStandsBesideItsTrackRowInTheGrid)
+{
+    OnDestinations([](CRynImportSheet&, CRynImportSectionPage& page) {
+        CRynSectionCtrl* grid = page.GetGrid();
+        CKepPropGridCtrl* table = page.GetDestinationGrid();
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(table->isVisible());
+        const CRynSection& section = *page.GetSection();
+        ASSERT_EQ(table->GetRowCount(), section.GetTrackCount());
+        // The grid's own layout, as it paints it, agrees with the place worked out beforehand.
+        EXPECT_EQ(table->geometry().top(), grid->geometry().top() + grid->GetRowsTop());
+        EXPECT_EQ(table->GetRowHeight(), grid->GetRowHeight() - 1);
+        EXPECT_EQ(table->geometry().height(), section.GetTrackCount() * grid->GetRowHeight());
+        for (int row = 0; row < table->GetRowCount(); ++row) {
+            EXPECT_EQ(table->GetRowId(row), section.GetTrackId(row));
+            EXPECT_EQ(uint32_t(table->GetValue(row)), page.GetDestination(row));
+        }
+        // A track moved takes its destination row along.
+        grid->SetCursorCell(section.CellAtBar(0, 0, false), false, false);
+        const uint32_t first = page.GetDestination(0);
+        ASSERT_TRUE(page.MoveTrack(true));
+        EXPECT_EQ(table->GetRowId(1), section.GetTrackId(1));
+        EXPECT_EQ(uint32_t(table->GetValue(1)), first);
+        // A destination chosen in the table is the row's destination.
+        table->SetValue(0, 0);
+        page.SetDestination(0, 0);
+        EXPECT_EQ(page.GetDestination(0), 0u);
+    });
+}
+
+TEST_F(ImportDestinationPageTest, TheRowPlaceWorkedOutBeforehandIsWhereTheGridLaysItsRowsAtAnySize)
+{
+    OnDestinations([](CRynImportSheet&, CRynImportSectionPage& page) {
+        const CRynSection& section = *page.GetSection();
+        const std::vector<uint16_t> colours(size_t(section.GetTrackCount()), 229);
+        struct Size {
+            int width, height;
+        };
+        for (const Size size : {Size {330, 178}, Size {600, 120}, Size {200, 400}, Size {901, 333}}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+            CRynSectionCtrl grid;
+            grid.resize(size.width, size.height);
+            grid.Refresh(true, false, 0, 0);
+            grid.SetSection(&section, colours, colours, false, 7, 250, true);
+            const int extent = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            const RynImportGridRows rows = RynSingleLineGridRows(size.width - extent, size.height - extent,
+                                                                 section.GetTrackCount(), 7, 250);
+            EXPECT_EQ(rows.top, grid.GetRowsTop());
+            EXPECT_EQ(rows.height, grid.GetRowHeight());
+        }
+    });
+}
+
+TEST_F(ImportDestinationPageTest, ThePlayMarkerTrailsByTheOutputLatencyAndNeverBeforeTheStartBar)
+{
+    OnDestinations([](CRynImportSheet&, CRynImportSectionPage& page) {
+        const CRynSection& section = *page.GetSection();
+        const int32_t quarter = section.GetTicksPerQuarter();
+        const int32_t barTicks = section.GetBarTicks();
+        // One quarter of latency at the section's tempo.
+        const int32_t latency = section.TicksToMilliseconds(0, quarter);
+        struct Case {
+            int32_t latency;
+            int startBar;
+            int bar;
+            int32_t tick;
+            int wantBar;
+            int32_t wantTick;
+        };
+        const Case cases[] = {
+            {0, 0, 0, 10, 0, 10},                          // no latency: where the stream is
+            {latency, 0, 0, 2 * quarter, 0, quarter},       // a quarter behind
+            {latency, 0, 1, 0, 0, barTicks - quarter},      // back over the bar line
+            {latency, 1, 1, 0, 1, 0},                       // not before the bar playback started at
+            {latency, 0, 0, quarter / 2, 0, 0},             // not before the start
+        };
+        for (const Case& c : cases) {
+            int bar = c.bar;
+            int32_t tick = c.tick;
+            CRynPreviewPlayer::MarkerPosition(section, c.latency, c.startBar, bar, tick);
+            EXPECT_EQ(bar, c.wantBar) << c.latency << " ms at " << c.bar << "." << c.tick;
+            EXPECT_EQ(tick, c.wantTick) << c.latency << " ms at " << c.bar << "." << c.tick;
+        }
+    });
 }

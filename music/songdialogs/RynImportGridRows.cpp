@@ -1,0 +1,26 @@
+#include "music/songdialogs/RynImportGridRows.h"
+
+#include "platform/core/MulDiv.h"
+
+#include <algorithm>
+
+// The section grid's single-line layout: a margin of 5 % each side, whole eighth-note
+// units across, a row height from the width capped so that the rows and a header fit the
+// height, and the line of the header row plus the track rows centred vertically.
+RynImportGridRows RynSingleLineGridRows(int32_t boxWidth, int32_t boxHeight, int trackCount, int32_t lineQuarters,
+                                        int32_t lineHeight)
+{
+    RynImportGridRows rows;
+    if (boxWidth <= 0 || boxHeight <= 0 || trackCount <= 0)
+        return rows;
+    const int32_t eighths = 2 * std::clamp<int32_t>(lineQuarters, 8, 24);
+    const int32_t ratio = std::clamp<int32_t>(lineHeight, 50, 200);
+    const int32_t margin = MulDiv(boxWidth, 5, 100);
+    const int32_t unit = std::max<int32_t>(1, (boxWidth - 2 * margin) / eighths);
+    int32_t height = std::max<int32_t>(1, MulDiv(unit * eighths, ratio, 3600));
+    height = std::max<int32_t>(1, std::min(height, boxHeight / (trackCount + 4)));
+    const int32_t lineTop = (boxHeight - (trackCount + 1) * height) / 2;
+    rows.top = lineTop + height;
+    rows.height = height;
+    return rows;
+}
