@@ -28,8 +28,9 @@ uint32_t PanelSide()
 {
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
-    return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(kItemPanelSide)
-                                                                      : 0x80000;
+    return store != nullptr && store->GetLayoutSettings() != nullptr
+        ? store->GetLayoutSettings()->GetItem(kItemPanelSide)
+        : 0x80000;
 }
 } // namespace
 
@@ -59,8 +60,8 @@ void CRynSectionZone::EditPatternSegment()
     // The other kind's harmony over the cell's span.
     CRynLinkContext linked;
     const uint16_t otherId = scale ? args.chordTrackId : args.scaleTrackId;
-    if (otherId != 0 && section->LinkTrack(linked, otherId, section->GetSegmentRange(cell.track, cell.segment)) &&
-        linked.GetItemCount() > 0)
+    if (otherId != 0 && section->LinkTrack(linked, otherId, section->GetSegmentRange(cell.track, cell.segment))
+        && linked.GetItemCount() > 0)
         args.linked = &linked;
     CRynInverter inverter;
     if (!scale && section->PrimeInverter(inverter, cell.segment))
@@ -91,5 +92,5 @@ void CRynSectionZone::EditPatternSegment()
     EndEdit(false, now);
     song->SetModifiedFlag(true);
     grid_->InvalidateRange(changed);
-    SetSelection(2, changed, RynSongSelection{});
+    SetSelection(2, changed, RynSongSelection {});
 }

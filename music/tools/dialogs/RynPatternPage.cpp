@@ -47,10 +47,14 @@ struct ButtonPlace {
     bool keepText;
 };
 constexpr ButtonPlace kButtons[] = {
-    {CRynPatternPage::kSetRootName, 9525, false}, {CRynPatternPage::kSetBass, 9523, false},
-    {CRynPatternPage::kSetInversion, 9524, false}, {CRynPatternPage::kCustomInversion, 9533, false},
-    {CRynPatternPage::kRepeat, 9515, false},       {CRynPatternPage::kRaise, 9528, false},
-    {CRynPatternPage::kLower, 9529, false},        {CRynPatternPage::kPlay, 5385, true},
+    { CRynPatternPage::kSetRootName, 9525, false },
+    { CRynPatternPage::kSetBass, 9523, false },
+    { CRynPatternPage::kSetInversion, 9524, false },
+    { CRynPatternPage::kCustomInversion, 9533, false },
+    { CRynPatternPage::kRepeat, 9515, false },
+    { CRynPatternPage::kRaise, 9528, false },
+    { CRynPatternPage::kLower, 9529, false },
+    { CRynPatternPage::kPlay, 5385, true },
 };
 
 const CKepDisplaySettings* Display()
@@ -80,10 +84,15 @@ void ReplaceWord(QWidget* item, const std::string& word)
 } // namespace
 
 CRynPatternPage::CRynPatternPage(bool scale, uint16_t chordTrackId, uint16_t scaleTrackId, CRynSegment* cell,
-                                 const CRynSegment* repeatSource, const CRynLinkContext* linked,
-                                 const CRynInverter* voicing)
-    : CKepPropertyPage(kDialogId, 0), scale_(scale), chordTrackId_(chordTrackId), scaleTrackId_(scaleTrackId),
-      cell_(cell), repeatSource_(repeatSource), linked_(linked), voicing_(scale ? nullptr : voicing)
+    const CRynSegment* repeatSource, const CRynLinkContext* linked, const CRynInverter* voicing)
+    : CKepPropertyPage(kDialogId, 0)
+    , scale_(scale)
+    , chordTrackId_(chordTrackId)
+    , scaleTrackId_(scaleTrackId)
+    , cell_(cell)
+    , repeatSource_(repeatSource)
+    , linked_(linked)
+    , voicing_(scale ? nullptr : voicing)
 {
     text_ = DisplayColour(scale_ ? kScaleText : kChordText, KepGetSysColor(COLOR_WINDOWTEXT));
     back_ = DisplayColour(scale_ ? kScaleBack : kChordBack, KepGetSysColor(COLOR_WINDOW));
@@ -182,7 +191,7 @@ bool CRynPatternPage::OnInitDialog()
 
     if (QWidget* item = GetDlgItem(kPreview)) {
         const QRect r = item->geometry();
-        preview_ = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        preview_ = { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() };
         item->hide();
         item->setParent(nullptr);
         item->deleteLater();
@@ -211,13 +220,13 @@ void CRynPatternPage::MarkFittingTypes()
     uint32_t rootOnly = 0;
     if (linked_->GetPatterns(patterns) == 1)
         rootOnly = RynMakePattern(uint8_t(RynGetPatternRoot(patterns[0])), 0);
-    matrix_->SetMarks(&marks, false, rootOnly,
-                      DisplayColour(scale_ ? kScaleMarks : kChordMarks, scale_ ? 0x0000C0 : 0xB04000));
+    matrix_->SetMarks(
+        &marks, false, rootOnly, DisplayColour(scale_ ? kScaleMarks : kChordMarks, scale_ ? 0x0000C0 : 0xB04000));
 }
 
 void CRynPatternPage::SetupBoxes()
 {
-    for (int id : {kRootName, kBass, kInversion}) {
+    for (int id : { kRootName, kBass, kInversion }) {
         QWidget* item = GetDlgItem(id);
         const QString tip = qobject_cast<QLabel*>(item) != nullptr ? qobject_cast<QLabel*>(item)->text() : QString();
         auto* box = new CKepDropCtrl(false, true, true, this);
@@ -230,7 +239,7 @@ void CRynPatternPage::SetupBoxes()
         const bool own = id == kRootName || !scale_;
         const KepColor face = KepGetSysColor(COLOR_BTNFACE);
         box->SetColors(0, own ? text_ : face, own ? back_ : face, KepGetSysColor(COLOR_HIGHLIGHTTEXT),
-                       KepGetSysColor(COLOR_HIGHLIGHT));
+            KepGetSysColor(COLOR_HIGHLIGHT));
     }
 }
 
@@ -282,15 +291,15 @@ void CRynPatternPage::Refresh()
     enable(kCustomInversion, IsChordPage());
 
     if (scale_ || empty) {
-        for (int id : {kSetBass, kSetInversion}) {
+        for (int id : { kSetBass, kSetInversion }) {
             enable(id, false);
             check(id, false);
         }
-        for (int id : {kBass, kInversion}) {
+        for (int id : { kBass, kInversion }) {
             enable(id, false);
             Drop(id)->SetText("");
         }
-        for (int id : {kRaise, kLower}) {
+        for (int id : { kRaise, kLower }) {
             if (QWidget* item = GetDlgItem(id)) {
                 item->setVisible(!scale_);
                 item->setEnabled(false);
@@ -346,8 +355,8 @@ void CRynPatternPage::Changed()
 bool CRynPatternPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 4);
-    if (holder_ != nullptr && holder_->GetOwnerId() == id && (id == kBass || id == kInversion) &&
-        (code == KEP_DH_VALUE || code == KEP_DH_CLOSED || code == KEP_DH_COMMITTED)) {
+    if (holder_ != nullptr && holder_->GetOwnerId() == id && (id == kBass || id == kInversion)
+        && (code == KEP_DH_VALUE || code == KEP_DH_CLOSED || code == KEP_DH_COMMITTED)) {
         if (code == KEP_DH_VALUE)
             id == kBass ? OnBassChoice() : OnInversionChoice();
         else
@@ -427,7 +436,7 @@ void CRynPatternPage::paintEvent(QPaintEvent* event)
     };
     if (matrix_ != nullptr)
         sunken(matrix_->geometry().adjusted(-1, -1, 1, 1));
-    for (int id : {kRootName, kBass, kInversion}) {
+    for (int id : { kRootName, kBass, kInversion }) {
         const CKepDropCtrl* box = Drop(id);
         if (box == nullptr)
             continue;
@@ -452,7 +461,7 @@ void CRynPatternPage::PaintPreview(QPainter& painter)
     painter.setPen(palette.color(QPalette::Dark));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r.adjusted(0, 0, -1, -1));
-    const KepRect inner {preview_.left + 1, preview_.top + 1, preview_.right - 1, preview_.bottom - 1};
+    const KepRect inner { preview_.left + 1, preview_.top + 1, preview_.right - 1, preview_.bottom - 1 };
     KepPainterDC dc(painter);
     CKepRectArray cells;
     cells.Add(inner);
@@ -463,8 +472,8 @@ void CRynPatternPage::PaintPreview(QPainter& painter)
     request.firstCell = 0;
     request.lastCell = 0;
     const CKepDisplaySettings* display = Display();
-    if (const CKepDisplayElement* element = display != nullptr ? display->GetElement(scale_ ? kScaleText : kChordText)
-                                                               : nullptr)
+    if (const CKepDisplayElement* element
+        = display != nullptr ? display->GetElement(scale_ ? kScaleText : kChordText) : nullptr)
         request.font = CKepDisplaySettings::GetElementLogFont(*element);
     request.font.height = -std::max(8, inner.Height() * 11 / 20);
     request.textColor = text_;

@@ -40,7 +40,7 @@ public:
 
     // The cell, the repeat source, the linked harmony and the voicing context stay the sheet's.
     CRynPatternPage(bool scale, uint16_t chordTrackId, uint16_t scaleTrackId, CRynSegment* cell,
-                    const CRynSegment* repeatSource, const CRynLinkContext* linked, const CRynInverter* voicing);
+        const CRynSegment* repeatSource, const CRynLinkContext* linked, const CRynInverter* voicing);
     ~CRynPatternPage() override;
 
     // The segment shown and played: the repeat source for a repeating cell, else the cell.

@@ -233,7 +233,7 @@ void CRynPatternPage::OnCustomInversion()
     const CRynSegment* effective = GetEffective();
     CRynCustomInversionDlg dialog(this);
     dialog.Setup(effective != nullptr && !effective->IsEmpty() ? effective->GetEvent(0) : nullptr, voicing_, text_,
-                 back_, Types());
+        back_, Types());
     if (dialog.DoModal() != IDOK)
         return;
     CRynPitchArray voicing;
@@ -258,11 +258,10 @@ void CRynPatternPage::FillPitchChoices(int low, int high, bool blanks)
             continue;
         choicePitches_.Add(uint8_t(pitch));
         choiceValues_.push_back(pitch);
-        const std::string name =
-            type != nullptr
-                ? FormatPitchCode(type->GetPitchSpelling(root, pitch, flats, ryntools::NamingStyle()),
-                                  ryntools::LowerOctaves())
-                : FormatPitch(pitch, flats, ryntools::LowerOctaves());
+        const std::string name = type != nullptr
+            ? FormatPitchCode(
+                type->GetPitchSpelling(root, pitch, flats, ryntools::NamingStyle()), ryntools::LowerOctaves())
+            : FormatPitch(pitch, flats, ryntools::LowerOctaves());
         choiceTexts_.push_back(blanks ? " " + name : name);
     }
 }
@@ -271,7 +270,7 @@ KepRect CRynPatternPage::DropRect(const CKepDropCtrl* box, int rightEdge, bool& 
 {
     const QRect b = box->geometry();
     const int height = 11 * b.height();
-    KepRect rect {b.left() - 3, b.top() + b.height() + 1, rightEdge, b.top() + b.height() + 1 + height};
+    KepRect rect { b.left() - 3, b.top() + b.height() + 1, rightEdge, b.top() + b.height() + 1 + height };
     downward = true;
     const int clientBottom = this->height();
     if (rect.bottom > clientBottom) {
@@ -307,7 +306,7 @@ void CRynPatternPage::OnBassDrop(uint16_t code)
     const KepRect rect = DropRect(box, box->geometry().right() + 1 + 5, downward);
     FillPitchChoices(9, 87, true);
     chosenBass_ = chord->GetBass();
-    bassList_ = {&choiceValues_, &choiceTexts_, nullptr, text_, back_};
+    bassList_ = { &choiceValues_, &choiceTexts_, nullptr, text_, back_ };
     KepDropOpen request;
     request.rect = QRect(rect.left, rect.top, rect.Width(), rect.Height());
     request.parent = this;
@@ -417,9 +416,10 @@ void CRynPatternPage::OnInversionChoice()
     const CRynFormulaSettings* types = Types();
     const CRynPattern value(GetPattern());
     const CRynFormula* type = types != nullptr && value.IsValid() ? types->FindById(value.GetMask()) : nullptr;
-    Drop(kInversion)->SetText(" " + voicingInProgress_.GetNoteText(type, DisplayedRoot(), ryntools::Flats(),
-                                                                   ryntools::NamingStyle(), ryntools::LowerOctaves(),
-                                                                   true));
+    Drop(kInversion)
+        ->SetText(" "
+            + voicingInProgress_.GetNoteText(
+                type, DisplayedRoot(), ryntools::Flats(), ryntools::NamingStyle(), ryntools::LowerOctaves(), true));
 }
 
 void CRynPatternPage::OnInversionClosed(uint16_t code)
@@ -489,5 +489,5 @@ void CRynPatternPage::PlayNote(int pitch)
 {
     if (scale_ || pitch < 0 || pitch >= kNoPitch || !ryntools::HasOutput(false) || !ryntools::SoundAction())
         return;
-    ryntools::PlayChordOnPart(chordTrackId_, {pitch});
+    ryntools::PlayChordOnPart(chordTrackId_, { pitch });
 }

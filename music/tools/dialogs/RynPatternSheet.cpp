@@ -42,8 +42,8 @@ void CRynPatternSheet::SetPattern(const RynPatternSheetArgs& args)
         edited_.reset(new CRynChordSegment());
     if (args.cell != nullptr)
         edited_->Copy(*args.cell, false);
-    patternPage_ = std::make_unique<CRynPatternPage>(scale_, chordTrackId_, scaleTrackId_, edited_.get(), previous_,
-                                                     args.linked, voicing_);
+    patternPage_ = std::make_unique<CRynPatternPage>(
+        scale_, chordTrackId_, scaleTrackId_, edited_.get(), previous_, args.linked, voicing_);
     patternPage_->SetTitle("    " + ryntools::KindWord(!scale_) + "    ");
     AddPage(patternPage_.get());
     relationsPage_ = std::make_unique<CRynPatrelPage>(scale_, args.chordFirst, chordTrackId_, args.linked);
@@ -75,9 +75,9 @@ void CRynPatternSheet::FillPreview(CRynLinkContext& context) const
         if (!repeating)
             voiced.VoiceChord(shown->GetEvent(0));
     }
-    const uint16_t trackId = scale_ ? (scaleTrackId_ != 0 ? scaleTrackId_ : 0x300) : (chordTrackId_ != 0 ? chordTrackId_ : 0x100);
-    context.LinkSegment(trackId, 0, shown->GetLength(), shown,
-                        voicedChord ? &voiced.GetVoicing() : nullptr);
+    const uint16_t trackId
+        = scale_ ? (scaleTrackId_ != 0 ? scaleTrackId_ : 0x300) : (chordTrackId_ != 0 ? chordTrackId_ : 0x100);
+    context.LinkSegment(trackId, 0, shown->GetLength(), shown, voicedChord ? &voiced.GetVoicing() : nullptr);
 }
 
 LRESULT CRynPatternSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)

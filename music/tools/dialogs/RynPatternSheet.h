@@ -16,10 +16,10 @@ struct RynPatternSheetArgs {
     uint16_t chordTrackId = 0;
     uint16_t scaleTrackId = 0;
     const CRynSegment* cell = nullptr;
-    const CRynSegment* previous = nullptr;  // the harmony a repeating cell repeats, or none
-    bool chordFirst = false;                // the Relations page shows the chord on the left
-    const CRynLinkContext* linked = nullptr;  // the other kind's harmony over the cell, or none
-    const CRynInverter* voicing = nullptr;    // the chord part's voicing before the cell, or none
+    const CRynSegment* previous = nullptr; // the harmony a repeating cell repeats, or none
+    bool chordFirst = false; // the Relations page shows the chord on the left
+    const CRynLinkContext* linked = nullptr; // the other kind's harmony over the cell, or none
+    const CRynInverter* voicing = nullptr; // the chord part's voicing before the cell, or none
 };
 
 // Edits the one chord or scale of a chord-track or scale-track cell on a one-cell copy: the

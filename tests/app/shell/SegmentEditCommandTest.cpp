@@ -4,6 +4,8 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynPatrelPage.h"
@@ -121,11 +123,20 @@ TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUn
     const std::string before = songview::SectionText(Section());
     const int undoBefore = Song().GetUndoManager().GetCount(true);
 
-    // Cancel after a change leaves the song alone.
+    // Cancel after a change leaves the song alone; Escape in an open list closes only the list.
     bool reached = false;
     WhenSheet([](CRynPatternSheet& sheet) {
         EXPECT_EQ(sheet.windowTitle().toStdString(), "Edit Chord");
-        sheet.GetPatternPage()->OnRepeat();
+        CRynPatternPage* page = sheet.GetPatternPage();
+        QTest::mouseClick(page->GetDlgItem(CRynPatternPage::kSetBass), Qt::LeftButton);
+        KepNotifyParent(page->GetDlgItem(CRynPatternPage::kBass), KEP_DC_DROPDOWN);
+        KepDeliverPosted();
+        EXPECT_TRUE(page->GetHolder()->IsOpen());
+        QTest::keyClick(page->GetHolder()->GetList(), Qt::Key_Escape);
+        KepDeliverPosted();
+        EXPECT_FALSE(page->GetHolder()->IsOpen());
+        EXPECT_TRUE(sheet.isVisible());
+        page->OnRepeat();
         sheet.PressButton(IDCANCEL);
     }, reached);
     EXPECT_TRUE(Command(kEditSegment));

@@ -1,10 +1,11 @@
 // The pattern page edits the sheet's copy of a chord or scale cell: the matrix, the root's
 // spelling, repeat, a chord's bass (buttons, raise and lower, the bass list) and its voicing
 // (Set Inversion, the pitch check list, the custom inversion dialog's answer).
+#include "music/tools/dialogs/RynPatternPage.h"
 #include "framework/controls/KepButton.h"
-#include "framework/drawing/KepIcon.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
+#include "framework/drawing/KepIcon.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "music/basics/NoteNames.h"
@@ -13,7 +14,6 @@
 #include "music/events/RynScaleSegment.h"
 #include "music/theory/RynInverter.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
-#include "music/tools/dialogs/RynPatternPage.h"
 #include "music/tools/dialogs/RynPitchListBox.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/ui/KepDispatch.h"
@@ -51,7 +51,7 @@ class PatternPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+        KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
         LoadToolSet(chords_, true);
         LoadToolSet(scales_, false);
         settings_.SetType(0x31050000);
@@ -64,12 +64,13 @@ protected:
         scale_.SetLength(1920, 480);
     }
 
-    CRynPatternPage& Open(bool scale, const CRynSegment* repeatSource = nullptr, const CRynLinkContext* linked = nullptr)
+    CRynPatternPage& Open(
+        bool scale, const CRynSegment* repeatSource = nullptr, const CRynLinkContext* linked = nullptr)
     {
         Close();
         sheet_ = std::make_unique<CKepPropertySheet>("Edit Chord");
-        page_ = std::make_unique<CRynPatternPage>(scale, 0x100, 0x300, scale ? static_cast<CRynSegment*>(&scale_) : &chord_,
-                                                  repeatSource, linked, &context_);
+        page_ = std::make_unique<CRynPatternPage>(
+            scale, 0x100, 0x300, scale ? static_cast<CRynSegment*>(&scale_) : &chord_, repeatSource, linked, &context_);
         page_->SetTypes(scale ? &scales_ : &chords_);
         sheet_->AddPage(page_.get());
         sheet_->SetActivePage(0);
@@ -141,7 +142,7 @@ TEST_F(PatternPageTest, AChordPageShowsTheCellAndAMatrixClickChangesOnlyTheCopy)
     QTest::mouseClick(matrix, Qt::LeftButton, {}, QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
     KepDeliverPosted();
     EXPECT_EQ(page.GetCell()->GetPattern(), kFMajor);
-    EXPECT_EQ(chord_.GetPattern(), kFMajor);  // the page's cell is the sheet's copy
+    EXPECT_EQ(chord_.GetPattern(), kFMajor); // the page's cell is the sheet's copy
 }
 
 TEST_F(PatternPageTest, AScalePageHasNoBassOrVoicingAndMarksTheScalesHoldingTheLinkedChord)
@@ -154,8 +155,8 @@ TEST_F(PatternPageTest, AScalePageHasNoBassOrVoicingAndMarksTheScalesHoldingTheL
     EXPECT_EQ(page.Button(CRynPatternPage::kPlay)->GetText(), "Play Scale");
     EXPECT_TRUE(page.GetDlgItem(CRynPatternPage::kRaise)->isHidden());
     EXPECT_TRUE(page.GetDlgItem(CRynPatternPage::kLower)->isHidden());
-    for (int id : {CRynPatternPage::kSetBass, CRynPatternPage::kBass, CRynPatternPage::kSetInversion,
-                   CRynPatternPage::kInversion, CRynPatternPage::kCustomInversion})
+    for (int id : { CRynPatternPage::kSetBass, CRynPatternPage::kBass, CRynPatternPage::kSetInversion,
+             CRynPatternPage::kInversion, CRynPatternPage::kCustomInversion })
         EXPECT_FALSE(On(id)) << id;
     EXPECT_EQ(Box(CRynPatternPage::kBass), "");
     EXPECT_EQ(page.GetMatrix()->GetSelectedPattern(), kCMajorScale);
@@ -178,7 +179,7 @@ TEST_F(PatternPageTest, AFixedRootNameOfABlackKeyRespellsBackAndForth)
     const std::string second = Box(CRynPatternPage::kRootName);
     Notify(CRynPatternPage::kRootName, KEP_DC_DROPRELEASE);
     EXPECT_EQ(Box(CRynPatternPage::kRootName), first);
-    EXPECT_EQ((std::set<std::string> {first, second}), (std::set<std::string> {" C#", " Db"}));
+    EXPECT_EQ((std::set<std::string> { first, second }), (std::set<std::string> { " C#", " Db" }));
     // Freed again, the name follows the flats setting.
     Click(CRynPatternPage::kSetRootName);
     EXPECT_EQ(page.GetRootNote(), 0);
@@ -190,9 +191,9 @@ TEST_F(PatternPageTest, RaiseAndLowerMoveTheBassOneChordToneWithinTwelveToEighty
     struct Case {
         int bass;
         bool raise;
-        int expected;  // 0: a beep and no change
+        int expected; // 0: a beep and no change
     };
-    const Case cases[] = {{52, true, 55}, {24, false, 19}, {12, false, 0}, {84, true, 0}, {55, false, 52}};
+    const Case cases[] = { { 52, true, 55 }, { 24, false, 19 }, { 12, false, 0 }, { 84, true, 0 }, { 55, false, 52 } };
     for (const Case& c : cases) {
         chord_.SetPattern(kCMajor);
         chord_.SetBass(uint8_t(c.bass));
@@ -239,7 +240,7 @@ TEST_F(PatternPageTest, ARepeatCellShowsThePreviousChordAndAnEditMakesItACopyOfI
     CRynPatternPage& page = Open(false, &previous_);
     EXPECT_TRUE(Pressed(CRynPatternPage::kRepeat));
     EXPECT_EQ(page.GetPattern(), kFMajor);
-    EXPECT_EQ(page.GetMatrix()->GetSelectedPattern(), 0u);  // no selection shown
+    EXPECT_EQ(page.GetMatrix()->GetSelectedPattern(), 0u); // no selection shown
     EXPECT_TRUE(On(CRynPatternPage::kPlay));
 
     Click(CRynPatternPage::kSetBass);
@@ -247,7 +248,7 @@ TEST_F(PatternPageTest, ARepeatCellShowsThePreviousChordAndAnEditMakesItACopyOfI
     EXPECT_EQ(chord_.GetPattern(), kFMajor);
     EXPECT_EQ(chord_.GetLength(), 1920);
     EXPECT_NE(chord_.GetBass(), 128);
-    EXPECT_EQ(previous_.GetBass(), 128);  // the previous cell is left alone
+    EXPECT_EQ(previous_.GetBass(), 128); // the previous cell is left alone
     EXPECT_FALSE(Pressed(CRynPatternPage::kRepeat));
 
     // Repeat again: the cell's own chord goes; once more: it takes the previous chord.
@@ -264,13 +265,13 @@ TEST_F(PatternPageTest, ACustomVoicingWithoutBassTurnsTheBassControlsOffAndAnEmp
     chord_.SetPattern(kCMajor);
     CRynPatternPage& page = Open(false);
     CRynPitchArray free;
-    for (uint8_t pitch : {64, 67, 72})
+    for (uint8_t pitch : { 64, 67, 72 })
         free.Add(pitch);
     page.ApplyCustomInversion(free, true);
     EXPECT_TRUE(chord_.Validate());
     EXPECT_EQ(chord_.GetBass(), 128);
     ASSERT_NE(chord_.GetVoicing(), nullptr);
-    EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> {64, 67, 72}));
+    EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> { 64, 67, 72 }));
     EXPECT_TRUE(On(CRynPatternPage::kSetBass));
     EXPECT_FALSE(Pressed(CRynPatternPage::kSetBass));
     EXPECT_FALSE(On(CRynPatternPage::kBass));
@@ -282,14 +283,14 @@ TEST_F(PatternPageTest, ACustomVoicingWithoutBassTurnsTheBassControlsOffAndAnEmp
 
     // A voicing with an empty voice cannot keep a fixed bass: the bass stays free.
     CRynPitchArray gap;
-    for (uint8_t pitch : {48, 128, 55})
+    for (uint8_t pitch : { 48, 128, 55 })
         gap.Add(pitch);
     page.ApplyCustomInversion(gap, false);
     EXPECT_EQ(chord_.GetBass(), 128);
-    EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> {48, 128, 55}));
+    EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> { 48, 128, 55 }));
     EXPECT_TRUE(chord_.Validate());
     CRynPitchArray plain;
-    for (uint8_t pitch : {52, 55, 60})
+    for (uint8_t pitch : { 52, 55, 60 })
         plain.Add(pitch);
     page.ApplyCustomInversion(plain, false);
     EXPECT_EQ(chord_.GetBass(), 52);
@@ -306,15 +307,14 @@ TEST_F(PatternPageTest, ACustomVoicingWithoutBassTurnsTheBassControlsOffAndAnEmp
     // An empty cell: the bass and inversion controls are off, the dialog's answer still lands.
     chord_.RemoveAll();
     CRynPatternPage& empty = Open(false);
-    for (int id : {CRynPatternPage::kSetBass, CRynPatternPage::kBass, CRynPatternPage::kSetInversion,
-                   CRynPatternPage::kInversion, CRynPatternPage::kRaise, CRynPatternPage::kLower,
-                   CRynPatternPage::kPlay})
+    for (int id : { CRynPatternPage::kSetBass, CRynPatternPage::kBass, CRynPatternPage::kSetInversion,
+             CRynPatternPage::kInversion, CRynPatternPage::kRaise, CRynPatternPage::kLower, CRynPatternPage::kPlay })
         EXPECT_FALSE(On(id)) << id;
     EXPECT_TRUE(On(CRynPatternPage::kCustomInversion));
     empty.ApplyCustomInversion(free, true);
     ASSERT_EQ(chord_.GetCount(), 1);
     EXPECT_EQ(chord_.GetPattern(), 0u);
-    EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> {64, 67, 72}));
+    EXPECT_EQ(*chord_.GetVoicing(), (std::vector<uint8_t> { 64, 67, 72 }));
 }
 
 TEST_F(PatternPageTest, TheBassListOffersTheChordTonesAndItsChoiceBecomesTheBass)
@@ -327,7 +327,7 @@ TEST_F(PatternPageTest, TheBassListOffersTheChordTonesAndItsChoiceBecomesTheBass
     ASSERT_TRUE(page.GetHolder()->IsOpen());
     const std::vector<int32_t>& values = page.GetChoiceValues();
     ASSERT_FALSE(values.empty());
-    EXPECT_EQ(values.front(), 84);  // the highest C, E or G up to 87
+    EXPECT_EQ(values.front(), 84); // the highest C, E or G up to 87
     EXPECT_EQ(values.back(), 12);
     for (size_t i = 1; i < values.size(); ++i)
         EXPECT_GT(values[i - 1], values[i]);
@@ -383,7 +383,7 @@ TEST_F(PatternPageTest, TheInversionListTicksTheVoicingAndKeepsItsBass)
     toggle(row(start.back()));
     toggle(row(start.front() + 12));
     list->GetChecked(ticked);
-    EXPECT_EQ(ticked.GetByteArray(), (std::vector<uint8_t> {start[0], start[1], uint8_t(start[0] + 12)}));
+    EXPECT_EQ(ticked.GetByteArray(), (std::vector<uint8_t> { start[0], start[1], uint8_t(start[0] + 12) }));
     EXPECT_EQ(page_->GetVoicingInProgress().GetByteArray(), ticked.GetByteArray());
     EXPECT_NE(Box(CRynPatternPage::kInversion), shown);
     QTest::keyClick(list, Qt::Key_Return);
@@ -397,7 +397,7 @@ TEST_F(PatternPageTest, TheInversionListTicksTheVoicingAndKeepsItsBass)
 // Each button of the page shows a picture at the bar size.
 TEST(PatternPageIcons, EveryButtonPictureIsCompiledInAndShowsSomething)
 {
-    for (uint32_t id : {9525u, 9523u, 9524u, 9533u, 9515u, 9528u, 9529u, 5385u}) {
+    for (uint32_t id : { 9525u, 9523u, 9524u, 9533u, 9515u, 9528u, 9529u, 5385u }) {
         CKepIcon icon;
         ASSERT_TRUE(icon.Load(id, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF)) << id;
         const int index = icon.FindBestImage(16, 16, 32);

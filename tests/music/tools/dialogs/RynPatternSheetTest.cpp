@@ -1,12 +1,12 @@
 // The pattern sheet works on a copy of the cell, names its tabs and caption by the cell's
 // kind, and hands the Relations page the edited harmony (the previous one for a repeat cell).
+#include "music/tools/dialogs/RynPatternSheet.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynScaleSegment.h"
 #include "music/theory/RynInverter.h"
 #include "music/tools/dialogs/RynPatrelPage.h"
 #include "music/tools/dialogs/RynPatternPage.h"
-#include "music/tools/dialogs/RynPatternSheet.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/ui/KepForms.h"
 #include "tests/music/tools/ToolTypeSets.h"
@@ -25,7 +25,7 @@ class PatternSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+        KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
         LoadToolSet(chords_, true);
         settings_.SetType(0x31050000);
         settings_.SetDword(0, 3);
