@@ -2,19 +2,26 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepDrawItem.h"
+#include "framework/controls/KepPropGridCtrl.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/song/RynSongSettings.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynImportSheet.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/RynTrackKeys.h"
 #include "music/songdialogs/SongDialogText.h"
-#include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
-#include <QComboBox>
-#include <QHeaderView>
-#include <QTableWidget>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -31,9 +38,10 @@ int ListOf(int32_t kind)
     return kind == 2 || kind == 4 ? 4 : kind;
 }
 
-QString Text(const std::string& text)
+KepColor ElementColour(uint16_t element, const QColor& fallback)
 {
-    return QString::fromStdString(Cp1252ToUtf8(text));
+    const QColor colour = RynElementColor(element, fallback);
+    return KepColor(uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16);
 }
 
 } // namespace
@@ -41,7 +49,12 @@ QString Text(const std::string& text)
 CRynExchangePage::CRynExchangePage()
     : CKepPropertyPage(kDialogId, 0)
 {
+    const std::string names = RynDialogText(kOriginalNames);
+    for (int v = kPreserve; v <= kRemove; ++v)
+        m_originalTexts.push_back(RynTextField(names, v - 1));
 }
+
+CRynExchangePage::~CRynExchangePage() = default;
 
 void CRynExchangePage::BuildRows()
 {
@@ -83,6 +96,7 @@ void CRynExchangePage::BuildRows()
                 row.choiceNames.push_back(name);
             }
         }
+        row.values.assign(row.choices.begin(), row.choices.end());
         m_rows.push_back(row);
     }
 }
@@ -95,6 +109,33 @@ bool CRynExchangePage::OnInitDialog()
         return true;
     }
     m_changes = 1;
+    m_sources = new CKepPropGridCtrl;
+    if (m_sources->CreateFromItem(this, kRows)) {
+        rynpart::ColourGrid(*m_sources, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 17, 19);
+    } else {
+        delete m_sources;
+        m_sources = nullptr;
+    }
+    m_originals = new CKepPropGridCtrl;
+    if (m_originals->CreateFromItem(this, kOriginals)) {
+        rynpart::ColourGrid(*m_originals, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 0, 18);
+        // The same row height, so that each original-content row stands beside its source row.
+        if (m_sources != nullptr)
+            m_originals->SetFixedRowHeight(m_sources->GetRowHeight());
+    } else {
+        delete m_originals;
+        m_originals = nullptr;
+    }
+    // The two labels in the theme's group text colour.
+    const KepColor group = CKepThemeXP().GetGroupTextColor();
+    for (const int id : {kDestinationLabel, kOriginalLabel}) {
+        if (QWidget* label = GetDlgItem(id)) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText,
+                             QColor(int(group & 0xFF), int((group >> 8) & 0xFF), int((group >> 16) & 0xFF)));
+            label->setPalette(palette);
+        }
+    }
     BuildRows();
     UpdateOriginalContent();
     ShowRows();
@@ -189,39 +230,30 @@ LRESULT CRynExchangePage::OnWizardNext()
 
 void CRynExchangePage::ShowRows()
 {
-    auto* table = qobject_cast<QTableWidget*>(GetDlgItem(kRows));
-    if (table == nullptr)
-        return;
     m_showing = true;
-    table->clear();
-    table->setColumnCount(3);
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("Source"), QStringLiteral("Destination"), QStringLiteral("Original Content")});
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->verticalHeader()->hide();
-    table->setRowCount(int(m_rows.size()));
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        auto* name = new QTableWidgetItem(Text(m_rows[r].name));
-        name->setFlags(Qt::ItemIsEnabled);
-        table->setItem(int(r), 0, name);
-        auto* destination = new QComboBox(table);
-        for (size_t c = 0; c < m_rows[r].choices.size(); ++c)
-            destination->addItem(Text(m_rows[r].choiceNames[c]), QVariant::fromValue(m_rows[r].choices[c]));
-        destination->setCurrentIndex(destination->findData(QVariant::fromValue(m_rows[r].destination)));
-        QObject::connect(destination, &QComboBox::currentIndexChanged, this, [this, r, destination](int) {
-            if (!m_showing)
-                SetDestination(int(r), destination->currentData().toUInt());
-        });
-        table->setCellWidget(int(r), 1, destination);
-        auto* original = new QComboBox(table);
-        const std::string names = RynDialogText(kOriginalNames);
-        for (int v = kPreserve; v <= kRemove; ++v)
-            original->addItem(Text(RynTextField(names, v - 1)), v);
-        QObject::connect(original, &QComboBox::currentIndexChanged, this, [this, r, original](int) {
-            if (!m_showing)
-                SetOriginal(int(r), original->currentData().toInt());
-        });
-        table->setCellWidget(int(r), 2, original);
+    if (m_sources != nullptr) {
+        m_sources->RemoveAllRows();
+        for (const Row& row : m_rows) {
+            CKepPropRow definition;
+            definition.id = int32_t(row.key);
+            definition.type = KEP_ROW_LIST;
+            definition.name = row.name;
+            definition.flags = KEP_ROWF_OWNERDRAW;
+            definition.values = &row.values;
+            definition.texts = &row.choiceNames;
+            m_sources->AddRow(definition, int32_t(row.destination), false);
+        }
+    }
+    if (m_originals != nullptr) {
+        m_originals->RemoveAllRows();
+        for (const Row& row : m_rows) {
+            CKepPropRow definition;
+            definition.id = int32_t(row.key);
+            definition.type = KEP_ROW_LIST;
+            definition.values = &m_originalValues;
+            definition.texts = &m_originalTexts;
+            m_originals->AddRow(definition, 0, true);
+        }
     }
     m_showing = false;
     ShowOriginals();
@@ -230,18 +262,95 @@ void CRynExchangePage::ShowRows()
 // Shows each row's destination and original content as the page holds them.
 void CRynExchangePage::ShowOriginals()
 {
-    auto* table = qobject_cast<QTableWidget*>(GetDlgItem(kRows));
-    if (table == nullptr)
-        return;
     m_showing = true;
-    for (size_t r = 0; r < m_rows.size() && int(r) < table->rowCount(); ++r) {
-        if (auto* destination = qobject_cast<QComboBox*>(table->cellWidget(int(r), 1)))
-            destination->setCurrentIndex(destination->findData(QVariant::fromValue(m_rows[r].destination)));
-        auto* original = qobject_cast<QComboBox*>(table->cellWidget(int(r), 2));
-        if (original == nullptr)
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const int index = int(r);
+        if (m_sources != nullptr && index < m_sources->GetRowCount()
+            && m_sources->GetValue(index) != int32_t(m_rows[r].destination))
+            m_sources->SetValue(index, int32_t(m_rows[r].destination));
+        if (m_originals == nullptr || index >= m_originals->GetRowCount())
             continue;
-        original->setEnabled(m_rows[r].originalEnabled);
-        original->setCurrentIndex(m_rows[r].original == 0 ? -1 : original->findData(m_rows[r].original));
+        if (m_rows[r].original == 0) {
+            if (!m_originals->IsValueUnset(index))
+                m_originals->SetValueUnset(index);
+        } else if (m_originals->IsValueUnset(index) || m_originals->GetValue(index) != m_rows[r].original) {
+            m_originals->SetValue(index, m_rows[r].original);
+        }
+        if (m_originals->GetRow(index).enabled != m_rows[r].originalEnabled)
+            m_originals->SetRowEnabled(index, m_rows[r].originalEnabled);
     }
     m_showing = false;
+}
+
+bool CRynExchangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id != kRows && id != kOriginals)
+        return CKepPropertyPage::OnCommand(id, code, lParam);
+    CKepPropGridCtrl* grid = id == kRows ? m_sources : m_originals;
+    if (grid == nullptr)
+        return true;
+    if (code == KEP_GN_CHANGED && !m_showing) {
+        const int row = grid->GetCurrentRow();
+        if (row >= 0 && row < int(m_rows.size())) {
+            if (id == kRows)
+                SetDestination(row, uint32_t(grid->GetValue(row)));
+            else if (!grid->IsValueUnset(row))
+                SetOriginal(row, grid->GetValue(row));
+        }
+    } else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT) {
+        rynpart::TabOutOfGrid(*grid, code);
+    }
+    return true;
+}
+
+LRESULT CRynExchangePage::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM && int(wParam) == kRows) {
+        if (const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam); item != nullptr && item->dc != nullptr)
+            DrawDestination(*item);
+        return 1;
+    }
+    return CKepPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+// A destination track by its name, bold, in the song's colours of that track.
+void CRynExchangePage::DrawDestination(const KepDrawItemStruct& item) const
+{
+    KepDC& dc = *item.dc;
+    const auto trackId = uint16_t(uint32_t(item.itemData) & 0xFFFF);
+    const RynPartRecord* part = m_settings != nullptr && trackId != 0 ? m_settings->GetParts().Lookup(trackId) : nullptr;
+    std::string text = part != nullptr ? part->name : std::string();
+    for (const Row& row : m_rows)
+        for (size_t c = 0; c < row.choices.size(); ++c)
+            if ((row.choices[c] & 0xFFFF) == trackId)
+                text = row.choiceNames[c];
+    KepColor ink = KepGetSysColor(COLOR_WINDOWTEXT);
+    KepColor back = KepGetSysColor(COLOR_WINDOW);
+    if (m_settings != nullptr && trackId != 0) {
+        ink = ElementColour(m_settings->GetPartColourId(trackId), QColor(0, 0, 0));
+        back = ElementColour(m_settings->GetPartShadeId(trackId), QColor(255, 255, 255));
+    }
+    if ((item.itemState & ODS_SELECTED) != 0) {
+        ink = KepGetSysColor(COLOR_HIGHLIGHTTEXT);
+        back = KepGetSysColor(COLOR_HIGHLIGHT);
+    }
+    const int height = item.rcItem.bottom - item.rcItem.top;
+    KepLogFont font = m_sources != nullptr ? m_sources->GetValueFont() : KepLogFont();
+    font.weight = FW_BOLD;
+    font.height = MulDiv(height, 85, 100);
+    dc.FillSolidRect(item.rcItem, back);
+    const KepLogFont oldFont = dc.SelectFont(font);
+    const KepColor oldInk = dc.SetTextColor(ink);
+    dc.SetBkColor(back);
+    const int oldMode = dc.SetBkMode(OPAQUE);
+    KepRect textRect {item.rcItem.left + height / 2, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    dc.DrawText(text, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        dc.SetTextColor(KepColor(0));
+        dc.SetBkColor(KepColor(0xFFFFFF));
+        dc.DrawFocusRect({item.rcItem.left + 1, item.rcItem.top + 1, item.rcItem.right - 1, item.rcItem.bottom - 1});
+    }
+    dc.SetBkMode(oldMode);
+    dc.SetTextColor(oldInk);
+    dc.SelectFont(oldFont);
 }

@@ -1,6 +1,7 @@
 // The Import Midi and Exchange Tracks wizards with chord extraction, stepped through as a
 // user would: a melody of block chords sent to the Rhythm track comes back as the song's
 // chords and rhythm.
+#include "framework/controls/KepPropGridCtrl.h"
 #include "music/songdialogs/RynExchangeSheet.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
 #include "music/songdialogs/RynImportSheet.h"
@@ -297,6 +298,23 @@ TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
         ASSERT_TRUE(page.SetDestination(row, rhythmKey));
         EXPECT_TRUE(page.IsOriginalEnabled(row)) << "its content leaves and nothing moves in";
         EXPECT_EQ(page.GetOriginal(row), CRynExchangePage::kClear);
+        // The two grids show it, row beside row.
+        CKepPropGridCtrl* sources = page.GetSourceGrid();
+        CKepPropGridCtrl* originals = page.GetOriginalGrid();
+        ASSERT_NE(sources, nullptr);
+        ASSERT_NE(originals, nullptr);
+        EXPECT_EQ(originals->GetRowHeight(), sources->GetRowHeight());
+        EXPECT_EQ(originals->geometry().top(), sources->geometry().top());
+        ASSERT_EQ(originals->GetRowCount(), page.GetRowCount());
+        EXPECT_EQ(uint32_t(sources->GetValue(row)), rhythmKey);
+        EXPECT_TRUE(originals->GetRow(row).enabled);
+        EXPECT_FALSE(originals->IsValueUnset(row));
+        EXPECT_EQ(originals->GetValue(row), CRynExchangePage::kClear);
+        for (int r = 0; r < page.GetRowCount(); ++r)
+            if (r != row && (page.GetRowKey(r) & 0xFFFF) != kRhythmTrack) {
+                EXPECT_FALSE(originals->GetRow(r).enabled) << r;
+                EXPECT_TRUE(originals->IsValueUnset(r)) << r;
+            }
         CRynImportRequest setup;
         page.GetSetup(setup);
         for (size_t i = 0; i < setup.items.size(); ++i)
