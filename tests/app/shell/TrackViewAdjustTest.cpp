@@ -1,0 +1,82 @@
+// Adjust Events from the Track view: the adjust sheet opens on its Operation page for the
+// selected notes of the melody editor, and its result is one undo step of the song.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/songdialogs/RynAdjustEventsPage.h"
+#include "music/songdialogs/RynAdjustSheet.h"
+#include "music/songdialogs/RynAdjustVelocityPage.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr uint16_t kTrackZone = 202;
+constexpr int kUndo = 57643;
+constexpr int kSelectAll = 60000;
+constexpr int kAdjust = 60006;
+
+std::string CellText(const CRynSection& section, int track, int bar)
+{
+    std::string text;
+    section.GetSegment(track, section.CellAtBar(track, bar, false).segment)->ToText(text);
+    return text;
+}
+
+TEST_F(SongViewTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneStep)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    ASSERT_TRUE(view.GetMelodyEditor()->isVisible());
+    EXPECT_FALSE(Enabled(kAdjust)) << "nothing selected";
+    ASSERT_TRUE(Command(kSelectAll));
+    KepDeliverPosted();
+    ASSERT_TRUE(Enabled(kAdjust));
+    const std::string before = songview::SectionText(section);
+    const std::string cellBefore = CellText(section, melody, 0);
+    ASSERT_NE(cellBefore.find(",64"), std::string::npos) << "the fixture's notes have velocity 100";
+
+    bool shown = false;
+    const QObject context;
+    QTimer::singleShot(0, &context, [&shown] {
+        auto* sheet = dynamic_cast<CRynAdjustSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        shown = true;
+        sheet->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+        KepDeliverPosted();
+        EXPECT_EQ(sheet->windowTitle().toStdString(), "Adjust Events");
+        EXPECT_TRUE(sheet->IsSegmentUse());
+        EXPECT_EQ(sheet->GetEventsPage()->GetOperation(), 2) << "Velocitize for a melody";
+        sheet->SetActivePage(1);
+        KepDeliverPosted();
+        QWidget& page = *sheet->GetOperationPage();
+        qobject_cast<QAbstractButton*>(KepGetDlgItem(&page, CRynAdjustVelocityPage::kQuantize))->click();
+        KepDeliverPosted();
+        sheet->PressButton(IDOK);
+    });
+    ASSERT_TRUE(Command(kAdjust));
+    ASSERT_TRUE(shown);
+    KepDeliverPosted();
+    // Velocity steps of 13: 100 becomes 104.
+    const std::string cellAfter = CellText(section, melody, 0);
+    EXPECT_EQ(cellAfter.find(",64"), std::string::npos) << cellAfter;
+    EXPECT_NE(cellAfter.find(",68"), std::string::npos) << cellAfter;
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), before) << "one undo step gives the song back";
+}
+
+} // namespace
