@@ -4,6 +4,7 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
 #include "music/basics/PartKindTraits.h"
@@ -16,9 +17,11 @@
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -28,6 +31,7 @@ namespace {
 constexpr int kGridModes = 7;
 constexpr uint32_t kStrGridItem = 10487;
 constexpr uint32_t kStrListTips = 10317;
+constexpr int kWorkspaceColorsItem = 108;
 
 struct ButtonDef {
     int id;
@@ -210,6 +214,18 @@ void CRynSegmentRecordDlg::resizeEvent(QResizeEvent* event)
     // The keys fill the keyboard's new width.
     UpdatePiano();
     ApplyThru();
+}
+
+void CRynSegmentRecordDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    // Edit frames around the editor and the lists, in the workspace colours.
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepApp* app = KepGetApp();
+    const uint16_t scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kWorkspaceColorsItem, 1) : 1);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, scheme, this, {kControl, kVZoomList, kHZoomList, kGridList, kTempoList},
+                                            1);
 }
 
 bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& usedNotes)
