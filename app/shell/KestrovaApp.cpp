@@ -276,8 +276,8 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
     if (id == 57607 || id == 57609)
         enabled = GetCurrentSong() != nullptr;
     uint16_t zoneKey = 0;
-    if (id == 57609 && dynamic_cast<CKepTutorialsZone*>(GetActiveZone(zoneKey)) != nullptr)
-        enabled = true; // the tutorials preview needs no song
+    if ((id == 57607 || id == 57609) && dynamic_cast<CKepTutorialsZone*>(GetActiveZone(zoneKey)) != nullptr)
+        enabled = true; // the tutorials print without a song
 }
 
 void CKestrovaApp::ShowNetworkZone()

@@ -65,7 +65,6 @@ public:
     bool OnPrintCommand(int id);
     // What the sheet prints of the open song; no section without a song.
     RynSheetSource MakeSheetSource() const;
-    void PreviewTutorials(CKepTutorialsZone& zone);
     // Printing Options: the sheet of the report the active view prints.
     bool HasPrintableReport() const;
     void RunPrintingOptions();

@@ -83,17 +83,14 @@ bool CKestrovaApp::OnPrintCommand(int id)
 {
     if (id != kCmdPrint && id != kCmdPrintPreview)
         return false;
-    uint16_t key = 0;
-    if (auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)); tutorials != nullptr) {
-        if (id == kCmdPrintPreview)
-            PreviewTutorials(*tutorials);
-        return true;
-    }
-    // The song's sheets: the report manager asks for the report, previews and prints it.
+    // The song's sheets and the tutorials: the report manager asks for the report, previews
+    // and prints it.
     CKepReportManager* reports = GetReportManager();
     if (reports == nullptr)
         return true;
-    if (MakeSheetSource().section == nullptr) {
+    uint16_t key = 0;
+    const bool tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)) != nullptr;
+    if (!tutorials && MakeSheetSource().section == nullptr) {
         reports->EndReport();
         return true;
     }
@@ -102,33 +99,6 @@ bool CKestrovaApp::OnPrintCommand(int id)
     else
         reports->PreviewReport();
     return true;
-}
-
-void CKestrovaApp::PreviewTutorials(CKepTutorialsZone& zone)
-{
-    const CKepTopicDrawer* screen = zone.GetTopicDrawer();
-    if (screen == nullptr)
-        return;
-    KepTopicReportSettings settings = CKepTopicReport::CurrentSettings(zone.GetPrintOptions());
-    if (CKepReportManager* reports = GetReportManager())
-        reports->GetFooterNotice(settings.notice);
-    CKepTopicReport report(*screen, settings);
-    QPrinter printer(QPrinter::HighResolution);
-    CKepAppPrinter::ApplyTo(GetPrinter().GetDevMode(), printer);
-    if (settings.page != nullptr)
-        printer.setPageOrientation(settings.page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const auto options = [this, &zone, &report] {
-        if (!RunPrintingSheet(CKepTopicReport::kReportType, &zone))
-            return false;
-        report.SetOptions(CKepTopicReport::CurrentSettings(zone.GetPrintOptions()));
-        return true;
-    };
-    if (!PreviewReport(printer, report, GetFrame(), options))
-        return;
-    QPrintDialog dialog(&printer, GetFrame());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    if (dialog.exec() == QDialog::Accepted)
-        CKepTopicReport::Print(printer, report);
 }
 
 bool CKestrovaApp::HasPrintableReport() const

@@ -11,6 +11,8 @@
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/preview/KepPrintPages.h"
 #include "framework/settings/KepPageSettings.h"
+#include "music/tutorials/controls/KepTopicReport.h"
+#include "music/views/KepTutorialsZone.h"
 #include "platform/resources/KepResources.h"
 
 #include <QPrintDialog>
@@ -35,6 +37,57 @@ CReportManager::CReportManager(CKepConfigManager* settings)
 {
 }
 
+CReportManager::~CReportManager() = default;
+
+CKepTutorialsZone* CReportManager::TutorialsZone()
+{
+    CKestrovaApp* app = App();
+    uint16_t key = 0;
+    return app != nullptr ? dynamic_cast<CKepTutorialsZone*>(app->GetActiveZone(key)) : nullptr;
+}
+
+int CReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer, bool preview)
+{
+    if (GetActiveReportType() != CKepTopicReport::kReportType)
+        return CRynReportManager::OnBeginPrinting(dc, printer, preview);
+    // The zone's print options and the stored settings as they are now: the preview lays
+    // the report out again after the options change.
+    topics_.reset();
+    CKepTutorialsZone* zone = TutorialsZone();
+    if (zone == nullptr || zone->GetTopicDrawer() == nullptr)
+        return 0;
+    KepTopicReportSettings settings = CKepTopicReport::CurrentSettings(zone->GetPrintOptions());
+    GetFooterNotice(settings.notice);
+    topics_ = std::make_unique<CKepTopicReport>(*zone->GetTopicDrawer(), settings);
+    return topics_->Paginate(dc, printer);
+}
+
+void CReportManager::OnPrint(KepDC& dc, int pageNumber)
+{
+    if (GetActiveReportType() != CKepTopicReport::kReportType)
+        CRynReportManager::OnPrint(dc, pageNumber);
+    else if (topics_)
+        topics_->DrawPage(dc, pageNumber);
+}
+
+void CReportManager::OnEndPrinting(bool continuing)
+{
+    topics_.reset();
+    CRynReportManager::OnEndPrinting(continuing);
+}
+
+int CReportManager::GetPageCount() const
+{
+    return topics_ ? topics_->GetPageCount() : CRynReportManager::GetPageCount();
+}
+
+std::string CReportManager::GetReportTitle() const
+{
+    if (GetActiveReportType() != CKepTopicReport::kReportType)
+        return CRynReportManager::GetReportTitle();
+    return topics_ ? topics_->GetReportTitle() : std::string("Tutorials");
+}
+
 void CReportManager::GetFooterNotice(std::string& text)
 {
     text = VrxExpandPlaceholders(KepLoadString(kFooterNotice), VrxGetProductCode(), VrxGetBuildWord());
@@ -49,7 +102,14 @@ bool CReportManager::GetReportTypeTable(KepReportTypeTable& table) const
 {
     table = {};
     const CKestrovaApp* app = App();
-    if (app == nullptr || app->GetCurrentSong() == nullptr)
+    if (app == nullptr)
+        return false;
+    if (TutorialsZone() != nullptr) {
+        table.rows = {{CKepTopicReport::kReportType, 6276, 5406, ""}};
+        table.flags = KepReportTypeTable::kAllowsPreview | KepReportTypeTable::kAllowsOptions;
+        return true;
+    }
+    if (app->GetCurrentSong() == nullptr)
         return false;
     table.rows = {{7, 10510, 9574, "Staff Sheet"}, {6, 10453, 9547, "Lyric Sheet"}, {5, 10626, 9715, "Chord Sheet"}};
     table.flags = KepReportTypeTable::kAllowsPreview | KepReportTypeTable::kAllowsOptions;
@@ -102,7 +162,8 @@ bool CReportManager::RunPreview()
     const uint16_t type = GetActiveReportType();
     PreparePrinter(*app, printer, GetSettings(), type, GetReportTitle());
     CKepPreviewWindow window(app->GetFrame());
-    window.SetOptionsHandler([app, type] { return app->RunPrintingSheet(type, nullptr); });
+    CKepTutorialsZone* tutorials = type == CKepTopicReport::kReportType ? TutorialsZone() : nullptr;
+    window.SetOptionsHandler([app, type, tutorials] { return app->RunPrintingSheet(type, tutorials); });
     SetupPreview(window, printer, *this);
     // The options sheet opens over the preview when the user asked for it.
     if (IsShowOptions())

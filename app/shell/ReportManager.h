@@ -1,14 +1,23 @@
 #pragma once
 #include "music/printing/RynReportManager.h"
 
+class CKepTopicReport;
+class CKepTutorialsZone;
 class CKestrovaApp;
 
-// The program's report manager: the notice in the footer of every printed page, and what the
-// program gives the reports: the open song's sheets, the report mode dialog, the printer with
-// its print dialog and the print preview.
+// The program's report manager: the notice in the footer of every printed page, the tutorials
+// report of the Tutorials zone, and what the program gives the reports: the open song's sheets,
+// the report mode dialog, the printer with its print dialog and the print preview.
 class CReportManager : public CRynReportManager {
 public:
     explicit CReportManager(CKepConfigManager* settings);
+    ~CReportManager() override;
+
+    int OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer, bool preview) override;
+    void OnPrint(KepDC& dc, int pageNumber) override;
+    void OnEndPrinting(bool continuing) override;
+    int GetPageCount() const override;
+    std::string GetReportTitle() const override;
 
     // The copyright line of the program's maker: the year, the maker's name and web address.
     void GetFooterNotice(std::string& text) override;
@@ -24,4 +33,7 @@ protected:
 
 private:
     static CKestrovaApp* App();
+    static CKepTutorialsZone* TutorialsZone();
+
+    std::unique_ptr<CKepTopicReport> topics_;
 };

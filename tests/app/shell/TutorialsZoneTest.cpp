@@ -2,6 +2,9 @@
 // Tutorials commands, the bookmark, and a hot spot's sound reaching the MIDI output.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "app/shell/KepReportModeDlg.h"
+#include "framework/preview/KepPreviewWindow.h"
+#include "framework/reports/KepReportManager.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/tutorials/controls/KepTopicCtrl.h"
 #include "music/tutorials/controls/KepTopicTreeCtrl.h"
@@ -9,6 +12,13 @@
 #include "music/tutorials/topics/KepTopicManager.h"
 #include "music/views/KepTutorialsZone.h"
 #include "platform/vrtheory/KepTheoryLibrary.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 constexpr int kShowTutorials = 60676;
@@ -136,4 +146,37 @@ TEST_F(TutorialsZoneTest, WithoutAMidiOutputAHotSpotSaysSo)
     const bool told = std::find(app_->shown.begin(), app_->shown.end(), kNoMidiOutput) != app_->shown.end()
                    || (!app_->boxes.empty() && app_->boxes.back().rfind("Cannot play sounds", 0) == 0);
     EXPECT_TRUE(told);
+}
+
+TEST_F(TutorialsZoneTest, PrintPreviewOffersTheTutorialsReportAndShowsItsPages)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    EXPECT_TRUE(Enabled(57607));
+    app_->GetSettingsStore()->SetHiddenItem(108, 0);
+    std::string offered;
+    int pages = 0;
+    bool done = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
+            auto* list = qobject_cast<QListWidget*>(mode->GetDlgItem(7296));
+            offered = list->count() == 1 ? list->item(0)->text().toStdString() : "";
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        } else if (auto* preview = dynamic_cast<CKepPreviewWindow*>(modal)) {
+            pages = preview->View().GetPageCount();
+            preview->Command(CKepPreviewWindow::kCmdClose);
+            done = true;
+            return;
+        }
+        if (!done)
+            QTimer::singleShot(20, drive);
+    };
+    QTimer::singleShot(0, drive);
+    ASSERT_TRUE(Command(57609));
+    done = true;
+    EXPECT_EQ(offered, "Tutorials");
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
 }
