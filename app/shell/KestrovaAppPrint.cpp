@@ -114,21 +114,16 @@ void CKestrovaApp::RunPrintingOptions()
         return;
     uint16_t key = 0;
     auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key));
-    uint16_t type = 1;
-    if (tutorials == nullptr) {
-        CKepReportManager* reports = GetReportManager();
-        if (GetCurrentSong() == nullptr || reports == nullptr || !reports->PrepareOptions())
-            return;
-        type = reports->GetActiveReportType();
-        const bool previewPosted = reports->IsPreviewFirst() && !reports->IsPreviewing();
-        if (type != 0)
-            RunPrintingSheet(type, nullptr);
-        // A preview keeps its report; so does one about to open.
-        if (!reports->IsPreviewing() && !previewPosted)
-            reports->EndReport();
+    CKepReportManager* reports = GetReportManager();
+    if ((tutorials == nullptr && GetCurrentSong() == nullptr) || reports == nullptr || !reports->PrepareOptions())
         return;
-    }
-    RunPrintingSheet(type, tutorials);
+    const uint16_t type = reports->GetActiveReportType();
+    const bool previewPosted = reports->IsPreviewFirst() && !reports->IsPreviewing();
+    if (type != 0)
+        RunPrintingSheet(type, type == 1 ? tutorials : nullptr);
+    // A preview keeps its report; so does one about to open.
+    if (!reports->IsPreviewing() && !previewPosted)
+        reports->EndReport();
 }
 
 bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)

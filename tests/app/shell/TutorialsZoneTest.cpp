@@ -3,6 +3,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "app/shell/KepReportModeDlg.h"
+#include "app/shell/PrintingSheet.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
 #include "framework/settings/KepHiddenSettings.h"
@@ -178,5 +179,36 @@ TEST_F(TutorialsZoneTest, PrintPreviewOffersTheTutorialsReportAndShowsItsPages)
     done = true;
     EXPECT_EQ(offered, "Tutorials");
     EXPECT_GE(pages, 1);
+    EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
+}
+
+TEST_F(TutorialsZoneTest, PrintingOptionsAskForTheReportThenOpenTheTutorialsSheet)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    app_->GetSettingsStore()->SetHiddenItem(107, 0);
+    bool asked = false;
+    int sheetPages = 0;
+    bool done = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
+            asked = true;
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        } else if (auto* sheet = dynamic_cast<CPrintingSheet*>(modal)) {
+            sheetPages = sheet->GetPageCount();
+            sheet->PressButton(IDCANCEL);
+            done = true;
+            return;
+        }
+        if (!done)
+            QTimer::singleShot(20, drive);
+    };
+    QTimer::singleShot(0, drive);
+    ASSERT_TRUE(Command(60706));
+    done = true;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(sheetPages, 3) << "topic, formatting and page set-up";
     EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
 }
