@@ -203,7 +203,8 @@ TEST_F(SongEditDialogsTest, InsertBarsCorrectsATypedCountAndHoldsOkBack)
         closedAtOnce = !d.isVisible();
         EXPECT_EQ(d.GetCountEdit()->text().toStdString(), "1") << "0 is corrected to the least count";
         EXPECT_TRUE(d.IsCorrectionPending());
-        QTest::qWait(CRynInsertBarsDlg::kCorrectionMs + 50);
+        // The correction shows for a while; a loaded machine may take longer to end it.
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 5000));
         Press(d, IDOK);
     });
     EXPECT_FALSE(closedAtOnce) << "the first OK after a correction is ignored";
@@ -230,7 +231,7 @@ TEST_F(SongEditDialogsTest, DeleteBarsPullsTheOtherEndAndCountsWhatGoes)
         EXPECT_EQ(d.GetDlgItemText(CRynDeleteBarsDlg::kCount), "7");
         Press(d, IDOK);
         EXPECT_TRUE(d.isVisible()) << "OK waits while the correction shows";
-        QTest::qWait(CRynDeleteBarsDlg::kCorrectionMs + 100);
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 5000));
         CRynBarComboBox* to = d.GetList(false);
         to->setCurrentIndex(4);
         emit to->activated(4);
@@ -404,7 +405,7 @@ TEST_F(SongEditDialogsTest, TempoChangeGivesEachBarItsShareOfTheGradient)
         Press(d, IDOK);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(end->text().toStdString(), "480") << "four times the base at most";
-        QTest::qWait(60);
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 5000));
         end->selectAll();
         QTest::keyClicks(end, "240");
         Press(d, IDOK);
