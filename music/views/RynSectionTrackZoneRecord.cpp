@@ -87,7 +87,11 @@ void CRynSectionTrackZone::RecordSegment()
 
     CRynSegmentRecordDlg dialog(GetSongView());
     dialog.SetSegment(request);
-    if (dialog.DoModal() != IDOK)
+    const int answer = dialog.DoModal();
+    // The view chosen while recording is kept whatever the answer, as the editor's own is.
+    if (dialog.IsViewChanged())
+        StoreView(dialog.GetViewSettings());
+    if (answer != IDOK)
         return;
     std::unique_ptr<CRynSegment> recorded = dialog.GetSegment();
     if (recorded == nullptr)
@@ -95,8 +99,13 @@ void CRynSectionTrackZone::RecordSegment()
     RynSongSelection before;
     CRynSectionZone::GetSelection(before);
     const RynRecordEditPlace place{GetCurrentSection(), before.cursor, before.range};
-    const RynCellRange range =
-        RynStoreRecordedCell(*section, song->GetUndoManager(), place, cell.track, cell.segment, *recorded);
+    const uint16_t partId = currentTrack_;
+    // The part set up during recording goes into the same undo step as the take.
+    std::function<void()> partChange;
+    if (dialog.IsPartChanged())
+        partChange = [song, partId, &dialog] { song->ReplacePart(partId, dialog.GetPart()); };
+    const RynCellRange range = RynStoreRecordedCell(*section, song->GetUndoManager(), place, cell.track, cell.segment,
+                                                    *recorded, partChange);
     RaiseOtherRefreshLevels(2);
     song->SetModifiedFlag(true);
     GetGrid()->InvalidateRange(range);

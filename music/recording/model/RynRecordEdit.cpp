@@ -12,9 +12,12 @@ constexpr uint16_t kOpRecordEdit = 129;
 } // namespace
 
 RynCellRange RynStoreRecordedCell(CRynSection& section, CRynUndoManager& undo, const RynRecordEditPlace& place,
-                                  int32_t track, int32_t segment, const CRynSegment& recorded)
+                                  int32_t track, int32_t segment, const CRynSegment& recorded,
+                                  const std::function<void()>& alsoInStep)
 {
     undo.BeginTransaction(kOpRecordEdit, place.zoneId, place.cursor, place.range, nullptr);
+    if (alsoInStep)
+        alsoInStep();
     const RynCellRange changed = section.SetSegment(track, segment, recorded);
     undo.EndTransaction(place.zoneId, place.cursor, place.range, nullptr);
     return changed;

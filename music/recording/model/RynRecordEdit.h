@@ -2,6 +2,7 @@
 #include "music/song/RynCell.h"
 
 #include <cstdint>
+#include <functional>
 
 class CRynSection;
 class CRynSegment;
@@ -16,5 +17,7 @@ struct RynRecordEditPlace {
 
 // Stores a recorded cell into its section as one undoable edit, so that Undo removes the
 // whole take (every pass of a loop recording) in one step. Answers the cells that changed.
+// alsoInStep makes other recorded changes (the part set up during recording) in the same step.
 RynCellRange RynStoreRecordedCell(CRynSection& section, CRynUndoManager& undo, const RynRecordEditPlace& place,
-                                  int32_t track, int32_t segment, const CRynSegment& recorded);
+                                  int32_t track, int32_t segment, const CRynSegment& recorded,
+                                  const std::function<void()>& alsoInStep = {});
