@@ -428,15 +428,18 @@ void CRynSongSectionPage::CommitChanges()
     }
 }
 
+// The bases only tell the sheet that the page came or went; they reload nothing.
 bool CRynSongSectionPage::OnSetActive()
 {
     LoadSliders();
+    CKepPropertyPage::OnSetActive();
     return true;
 }
 
 bool CRynSongSectionPage::OnKillActive()
 {
     CommitChanges();
+    CKepPropertyPage::OnKillActive();
     return true;
 }
 

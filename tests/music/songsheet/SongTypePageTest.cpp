@@ -7,9 +7,11 @@
 #include "app/product/StaffSettings.h"
 #include "framework/controls/KepDrawItem.h"
 #include "framework/controls/KepListBox.h"
+#include "music/document/RynCreditSettings.h"
 #include "music/events/RynSongParts.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/services/RynStyleManager.h"
+#include "music/songsheet/RynSongCreditPage.h"
 #include "music/songsheet/RynSongTypePage.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
@@ -249,13 +251,21 @@ TEST_F(SongTypePageTest, WithoutStylesTheStyleRowIsEmptyAndAutostyleCannotGoOn)
     EXPECT_FALSE(Grid().GetRow(style).enabled);
     EXPECT_FALSE(TestButton()->isEnabled());
     EXPECT_EQ(page_->GetChoices().styleName, "");
-    EXPECT_EQ(page_->OnWizardNext(), -1);
+    // The wizard's next page, as in the new-song wizard.
+    CRynSongCreditPage credits;
+    CRynCreditSettings workingCredits;
+    credits.SetCredits(&workingCredits, "Untitled", false);
+    sheet_->AddPage(&credits);
+    ASSERT_TRUE(sheet_->PressButton(ID_WIZNEXT));
+    EXPECT_EQ(sheet_->GetActiveIndex(), 0);
     EXPECT_EQ(host.shown, std::vector<int> { 10422 });
     // Refused: the working settings are untouched.
     EXPECT_EQ(working_.countOff, 2);
     ChooseType(1);
-    EXPECT_EQ(page_->OnWizardNext(), 0);
+    ASSERT_TRUE(sheet_->PressButton(ID_WIZNEXT));
+    EXPECT_EQ(sheet_->GetActiveIndex(), 1);
     EXPECT_EQ(working_.countOff, 1);
+    sheet_.reset();
 }
 
 TEST_F(SongTypePageTest, MetersAreDrawnInBoldAndNoMeterAsNone)
