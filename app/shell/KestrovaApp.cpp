@@ -10,6 +10,7 @@
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/SplashScreen.h"
 #include "app/shell/KestrovaSong.h"
+#include "framework/app/KepAppCommands.h"
 #include "music/views/KepTutorialsZone.h"
 #include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
@@ -192,8 +193,18 @@ void CKestrovaApp::CreateManagers()
     SetManagers(std::move(library), std::make_unique<CRynDefineManager>(defines));
 }
 
+bool CKestrovaApp::IsNewSongPlain() const
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
 bool CKestrovaApp::OnCmdMsg(int id)
 {
+    if (id == kKepCmdFileNew)
+        if (auto* song = dynamic_cast<CKestrovaSong*>(GetDocument())) {
+            song->NewSong(IsNewSongPlain());
+            return true;
+        }
     if (OnOptionsCommand(id))
         return true;
     if (OnPrintCommand(id))

@@ -23,6 +23,9 @@ public:
 
     bool InitInstance(const std::vector<std::string>& args) override;
     bool OnCmdMsg(int id) override;
+    // Whether File New makes an empty song at once rather than opening the New Song wizard:
+    // when Shift is held.
+    virtual bool IsNewSongPlain() const;
     void OnUpdateCommand(int id, bool& enabled) override;
     bool HasCommandHandler(int id) override;
     bool ReloadSettingsScope(uint32_t scope) override;

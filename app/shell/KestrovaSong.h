@@ -12,6 +12,9 @@ public:
     // user's (folder items 201 and 202, with the last folder used for each).
     std::vector<KepFileFilter> GetFileFilter(int& folderId, std::string& typeName, bool open) const override;
 
+    // File New: an empty song when plain, else the New Song wizard first; Cancel keeps the
+    // song that is open.
+    void NewSong(bool plain);
     // Song Setup: the song sheet on copies of the song's settings, run until it closes.
     void OnSongSetup() override;
     // The sheet's OK or Apply (command 0xC500): the song takes the sheet's copies, as one step
@@ -22,6 +25,7 @@ public:
 
 private:
     void TakeSetupCopies(const CSongSheet& sheet);
+    void TakeWizardCopies(const CSongSheet& sheet);
 
     CSongSheet* m_sheet = nullptr;
 };

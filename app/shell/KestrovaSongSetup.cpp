@@ -1,6 +1,8 @@
 // Song Setup: the song sheet over the open song, and what the song takes back from it.
 #include "app/shell/KestrovaSong.h"
 
+#include "app/product/SongSettings.h"
+#include "app/product/StaffSettings.h"
 #include "app/shell/SongSheet.h"
 #include "common/VrxTrace.h"
 #include "framework/app/KepApp.h"
@@ -10,6 +12,11 @@
 #include "music/notation/RynStaffSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/song/RynStyleLookup.h"
+#include "music/songsheet/RynSongTypePage.h"
+#include "music/app/RynApp.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/UiDefs.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -18,6 +25,11 @@ namespace {
 constexpr uint16_t kCheckSheetOpen = 443;
 constexpr uint16_t kCheckNotInteractive = 287;
 constexpr uint16_t kCheckNoSheet = 288;
+constexpr uint16_t kCheckWizardOpen = 380;
+constexpr uint16_t kCheckSongType = 320;
+constexpr int kUntitled = 6231;
+constexpr uint32_t kFirstChord = 0x89000001;
+constexpr uint32_t kFirstScale = 0xAD500001;
 } // namespace
 
 void CKestrovaSong::OnSongSetup()
@@ -37,6 +49,96 @@ void CKestrovaSong::OnSongSetup()
     m_sheet = &sheet;
     sheet.DoModal();
     m_sheet = nullptr;
+}
+
+void CKestrovaSong::NewSong(bool plain)
+{
+    if (plain || !IsInteractive()) {
+        OnNewDocument();
+        return;
+    }
+    if (m_sheet != nullptr) {
+        AssertFail(kCheckWizardOpen);
+        return;
+    }
+    CKepApp* app = KepGetApp();
+    CSongSettings settings;
+    CRynCreditSettings credits;
+    CStaffSettings staff;
+    staff.Init(1, 0);
+    CRynFormulaSettings chords;
+    chords.Init(3, 0);
+    CRynFormulaSettings scales;
+    scales.Init(2, 0);
+    const std::string title =
+        KepLoadString(kUntitled) + std::to_string((app != nullptr ? app->GetNewDocCount(0) : 0) + 1);
+    CSongSheet sheet(true, app != nullptr ? app->GetActivePopup() : nullptr);
+    sheet.Attach(settings, credits, staff, chords, scales, nullptr, title);
+    m_sheet = &sheet;
+    const int result = sheet.DoModal();
+    m_sheet = nullptr;
+    if (result == IDCANCEL)
+        return;
+    // A wizard that cannot be shown (its forms are missing) still gives the user a new song.
+    if (result < 0) {
+        OnNewDocument();
+        return;
+    }
+    if (OnNewDocument())
+        TakeWizardCopies(sheet);
+}
+
+void CKestrovaSong::TakeWizardCopies(const CSongSheet& sheet)
+{
+    const RynSongTypeChoices* choices = sheet.GetChosenType();
+    CRynSongSettings& settings = GetSongSettings();
+    settings.CopyFrom(sheet.GetSongSettings(), false);
+    GetCredits().CopyFrom(sheet.GetCreditSettings(), false);
+    GetStaffSettings().CopyFrom(sheet.GetStaffSettings(), false);
+    CRynSectionArray& sections = GetSections();
+    sections.Rebuild(settings);
+    const int32_t pickup = settings.GetSections().GetCount() > 0 ? settings.GetSections().GetAt(0)->pickupBars : 0;
+    RynLayoutRecord layout;
+    switch (choices != nullptr ? choices->songType : 0) {
+    case 1:
+        sections.RefreshSection(0, settings, pickup + std::max(1, choices->songLength), nullptr);
+        break;
+    case 2: {
+        const CRynApp* app = GetRynApp();
+        CRynStyleManager* manager = app != nullptr ? app->GetStyleManager() : nullptr;
+        if (const CRynSongSettings* style = RynGetStyleSongSettings(manager, choices->styleName)) {
+            settings.SetTempo(uint16_t(style->GetTempo()));
+            settings.SetMasterVolume(style->GetVolume());
+        }
+        if (const CRynStaffSettings* staff = RynGetStyleStaffSettings(manager, choices->styleName))
+            GetStaffSettings().CopyDisplayValues(*staff);
+        layout.meters[0] = choices->timeSig;
+        layout.barsBeforeMarker = pickup;
+        layout.barsAfterMarker = std::max(1, choices->songLength);
+        sections.BuildSimpleSection(0, settings, layout, kFirstChord, kFirstScale, nullptr);
+        UpdateFormulaSets();
+        break;
+    }
+    case 3:
+        layout.substyleCount = choices->substyles;
+        layout.meters[0] = choices->timeSig;
+        layout.meters[1] = choices->timeSig2;
+        layout.meters[2] = choices->timeSig3;
+        layout.meters[3] = choices->timeSig4;
+        layout.mainBars = choices->mainLength;
+        layout.fillBars = choices->fillLength;
+        layout.introBars = choices->introLength;
+        layout.endingBars = choices->endingLength;
+        sections.BuildStyleLayout(0, settings, layout);
+        break;
+    default:
+        AssertFail(kCheckSongType);
+        break;
+    }
+    if (CKepApp* app = KepGetApp())
+        app->UpdateFrameTitle();
+    SetModifiedFlag(true);
+    SendNotice(kRynNoticeSongStructure);
 }
 
 void CKestrovaSong::OnSongSheetApply()

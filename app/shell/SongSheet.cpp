@@ -11,6 +11,9 @@
 #include "music/printpages/RynStaffPage.h"
 #include "music/services/RynStyleManager.h"
 #include "music/settings/RynConfigManager.h"
+#include "music/songsheet/RynSongCreditPage.h"
+#include "music/songsheet/RynSongSectionPage.h"
+#include "music/songsheet/RynSongTypePage.h"
 #include "music/song/RynStyleLookup.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/resources/KepResources.h"
@@ -50,14 +53,23 @@ CSongSheet::CSongSheet(bool wizard, QWidget* parent)
     scales_->Init(kScaleGroup, 0);
     SetWizardMode(wizard);
     trackPage_ = std::make_unique<CSongTrackPage>(wizard);
-    AddPage(trackPage_.get());
-    if (!wizard) {
-        linkPage_ = std::make_unique<CSongLinkPage>();
-        AddPage(linkPage_.get());
-        staffPage_ = std::make_unique<CRynStaffPage>();
-        AddPage(staffPage_.get());
-        PadPageTitles(kTitleWidth);
+    creditPage_ = std::make_unique<CRynSongCreditPage>();
+    if (wizard) {
+        typePage_ = std::make_unique<CRynSongTypePage>();
+        AddPage(typePage_.get());
+        AddPage(trackPage_.get());
+        AddPage(creditPage_.get());
+        return;
     }
+    linkPage_ = std::make_unique<CSongLinkPage>();
+    controlsPage_ = std::make_unique<CRynSongSectionPage>(false);
+    staffPage_ = std::make_unique<CRynStaffPage>();
+    AddPage(trackPage_.get());
+    AddPage(linkPage_.get());
+    AddPage(controlsPage_.get());
+    AddPage(creditPage_.get());
+    AddPage(staffPage_.get());
+    PadPageTitles(kTitleWidth);
 }
 
 CSongSheet::~CSongSheet() = default;
@@ -66,7 +78,6 @@ void CSongSheet::Attach(const CRynSongSettings& song, const CRynCreditSettings& 
                         const CRynFormulaSettings& chords, const CRynFormulaSettings& scales, const CRynSection* section,
                         const std::string& title)
 {
-    (void)title;
     song_->CopyFrom(song, false);
     credits_->CopyFrom(credits, false);
     staff_->CopyFrom(staff, false);
@@ -74,6 +85,12 @@ void CSongSheet::Attach(const CRynSongSettings& song, const CRynCreditSettings& 
     scales_->CopyFrom(scales, false);
     const bool partsLocked = song_->HasProtection(RYN_PROTECT_LOCK_STRUCTURE, true);
     const bool setupLocked = song_->HasProtection(RYN_PROTECT_PREVENT_EDITING, true);
+    const bool creditsLocked = song_->HasProtection(RYN_PROTECT_LOCK_CREDITS, true);
+    if (typePage_)
+        typePage_->Setup(song_.get());
+    creditPage_->SetCredits(credits_.get(), title, creditsLocked);
+    if (controlsPage_)
+        controlsPage_->SetSettings(song_.get(), setupLocked);
     trackPage_->Attach(song_.get(), chords_.get(), scales_.get(), section, partsLocked, setupLocked);
     if (linkPage_)
         linkPage_->Attach(song_.get(), partsLocked);
@@ -84,11 +101,9 @@ void CSongSheet::Attach(const CRynSongSettings& song, const CRynCreditSettings& 
     }
 }
 
-const KesSongTypeChoice* CSongSheet::GetChosenType()
+const RynSongTypeChoices* CSongSheet::GetChosenType() const
 {
-    if (!wizard_)
-        return nullptr;
-    return &choice_;
+    return wizard_ && typePage_ ? &typePage_->GetChoices() : nullptr;
 }
 
 int CSongSheet::DoModal()
@@ -106,6 +121,10 @@ bool CSongSheet::OnInitDialog()
 {
     CKepPropertySheet::OnInitDialog();
     SetTitle(caption_);
+    // The wizard names its step from the start, before the first page reports itself active.
+    if (wizard_)
+        if (auto* page = dynamic_cast<CKepPropertyPage*>(GetActivePage() != nullptr ? GetActivePage() : GetPage(0)))
+            UpdateWizardCaption(page);
     return true;
 }
 
@@ -166,8 +185,14 @@ LRESULT CSongSheet::OnPageQuestion(WPARAM code, LPARAM argument)
 {
     (void)argument;
     switch (code) {
-    case kKesAskSongType:
-        return wizard_ ? reinterpret_cast<LRESULT>(GetChosenType()) : 0;
+    case kKesAskSongType: {
+        const RynSongTypeChoices* choices = GetChosenType();
+        if (choices == nullptr)
+            return 0;
+        choice_.type = choices->songType;
+        choice_.styleName = choices->styleName;
+        return reinterpret_cast<LRESULT>(&choice_);
+    }
     case kKesTakeStyleSettings:
         TakeStyleSettings();
         return 0;

@@ -11,7 +11,11 @@ class CRynSection;
 class CRynSongSettings;
 class CRynStaffSettings;
 class CSongLinkPage;
+class CRynSongCreditPage;
+class CRynSongSectionPage;
+class CRynSongTypePage;
 class CRynStaffPage;
+struct RynSongTypeChoices;
 
 // The "Song Setup" sheet: working copies of a song's settings, credits, staff settings and
 // chord and scale types, and the pages that edit them. In its normal form it edits an open
@@ -36,12 +40,15 @@ public:
     CRynCreditSettings& GetCreditSettings() const { return *credits_; }
     CRynStaffSettings& GetStaffSettings() const { return *staff_; }
     CRynFormulaSettings& GetFormulas(bool chords) const { return chords ? *chords_ : *scales_; }
-    // The wizard's choice of song type and style; null in the normal form.
-    const KesSongTypeChoice* GetChosenType();
+    // The wizard's Type page choices; null in the normal form.
+    const RynSongTypeChoices* GetChosenType() const;
 
     CSongTrackPage* GetTrackPage() const { return trackPage_.get(); }
     CSongLinkPage* GetLinkPage() const { return linkPage_.get(); }
     CRynStaffPage* GetStaffPage() const { return staffPage_.get(); }
+    CRynSongTypePage* GetTypePage() const { return typePage_.get(); }
+    CRynSongSectionPage* GetControlsPage() const { return controlsPage_.get(); }
+    CRynSongCreditPage* GetCreditPage() const { return creditPage_.get(); }
     // How often the sheet had the song take its copies.
     int GetApplyCount() const { return applied_; }
 
@@ -68,7 +75,10 @@ private:
     std::unique_ptr<CRynCreditSettings> credits_;
     std::unique_ptr<CRynFormulaSettings> chords_;
     std::unique_ptr<CRynFormulaSettings> scales_;
+    std::unique_ptr<CRynSongTypePage> typePage_;
     std::unique_ptr<CSongTrackPage> trackPage_;
+    std::unique_ptr<CRynSongSectionPage> controlsPage_;
+    std::unique_ptr<CRynSongCreditPage> creditPage_;
     std::unique_ptr<CSongLinkPage> linkPage_;
     std::unique_ptr<CRynStaffPage> staffPage_;
     KesSongTypeChoice choice_;

@@ -11,15 +11,23 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/registry/RegKey.h"
+#include "platform/ui/KepForms.h"
+#include "tests/support/TestData.h"
+#include "platform/ui/KepSheetWnd.h"
+#include "platform/ui/UiDefs.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "GoldenImage.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -40,6 +48,10 @@ protected:
         fs::permissions(folder_ / "run", fs::perms::owner_all);
         RegSetStoreFile(RegRoot::CurrentUser, (folder_ / "user.ini").string());
         ASSERT_TRUE(KesWriteInstallValues(folder_.string(), "1"));
+        // The program's forms, which the New Song wizard is built from.
+        static const std::string forms = std::string(KES_TEST_DATA) + "/../../app/resources/dialogs";
+        if (std::find(KepForms::Folders().begin(), KepForms::Folders().end(), forms) == KepForms::Folders().end())
+            KepForms::AddFolder(forms);
         config_.runtimeFolder = (folder_ / "run").string();
         config_.servicePath = "-";
         config_.liveAudio = false;
@@ -94,10 +106,27 @@ TEST_F(MainFrameTest, TheButtonBarShowsTheTableAndFollowsTheCommandStates)
     EXPECT_EQ(bar->GetButton(kKepCmdFileOpen)->toolTip().toStdString(), "Open Song");
     EXPECT_EQ(bar->GetButton(59913)->toolTip().toStdString(), "Insert Bars");
 
-    // A click runs the command through the main window.
+    // A click runs the command through the main window: New Song opens its wizard, and
+    // Cancel keeps the song.
     const QString before = frame.windowTitle();
+    QString wizard;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&wizard, &poll] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            wizard = modal->windowTitle();
+            if (auto* sheet = dynamic_cast<KepSheetWnd*>(modal)) {
+                poll.stop();
+                sheet->PressButton(IDCANCEL);
+            } else if (auto* box = qobject_cast<QDialog*>(modal)) {
+                box->reject();
+            }
+        }
+    });
+    poll.start(20);
     QTest::mouseClick(bar->GetButton(kKepCmdFileNew), Qt::LeftButton);
-    EXPECT_NE(frame.windowTitle(), before);  // the next untitled song
+    poll.stop();
+    EXPECT_TRUE(wizard.startsWith(QStringLiteral("New Song  -  Step 1 of 3"))) << wizard.toStdString();
+    EXPECT_EQ(frame.windowTitle(), before);
 }
 
 TEST_F(MainFrameTest, BarCommandsShowAndHideTheBarsAndRememberIt)

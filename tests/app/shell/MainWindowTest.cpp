@@ -45,6 +45,9 @@ namespace {
 // The program with its questions and file dialogs answered by the test.
 class TestApp : public CKestrovaApp {
 public:
+    // File New makes an empty song, as with Shift held, unless a test wants the wizard.
+    bool IsNewSongPlain() const override { return plainNew; }
+    bool plainNew = true;
     int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
     {
         shown.push_back(stringId);

@@ -10,6 +10,8 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepLightButton.h"
+#include "framework/controls/KepListBox.h"
+#include "music/songsheet/RynSongTypePage.h"
 #include "music/events/RynSongParts.h"
 #include "music/printpages/RynStaffPage.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -355,6 +357,62 @@ TEST_F(SongSheetTest, LinksPageShowsTheRowsAndArrowsOfPresentPairsOnly)
             sheet.PressButton(IDCANCEL);
         });
     }
+}
+
+} // namespace
+
+namespace {
+
+using songview::SongViewTest;
+
+// File New through the wizard: Type (a standard song), Tracks (Riff left out), Credits.
+TEST_F(SongSheetTest, NewSongWizardMakesTheChosenSongAndCancelKeepsTheOpenOne)
+{
+    Start();
+    OpenFixtureSong();
+    app_->plainNew = false;
+    const std::string path = Song().GetPath();
+    QTimer::singleShot(0, [] {
+        auto* sheet = dynamic_cast<CSongSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->IsWizardForm());
+        sheet->PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Command(kKepCmdFileNew));
+    EXPECT_EQ(Song().GetPath(), path) << "Cancel keeps the open song";
+
+    std::vector<std::string> captions;
+    QTimer::singleShot(0, [this, &captions] {
+        auto* sheet = dynamic_cast<CSongSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        KepDeliverPosted();
+        captions.push_back(sheet->windowTitle().toStdString());
+        sheet->GetTypePage()->GetTypeList()->setCurrentRow(0);
+        KepDeliverPosted();
+        ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        captions.push_back(sheet->windowTitle().toStdString());
+        EXPECT_EQ(sheet->GetActivePage(), sheet->GetTrackPage());
+        Click(Button(*sheet->GetTrackPage(), 27662));
+        ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        captions.push_back(sheet->windowTitle().toStdString());
+        EXPECT_TRUE(sheet->PressButton(ID_WIZFINISH));
+        if (QApplication::activeModalWidget() == sheet)
+            sheet->PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Command(kKepCmdFileNew));
+    KepDeliverPosted();
+    EXPECT_EQ(captions, (std::vector<std::string>{"New Song  -  Step 1 of 3  -  Type",
+                                                   "New Song  -  Step 2 of 3  -  Tracks",
+                                                   "New Song  -  Step 3 of 3  -  Credits"}));
+    EXPECT_TRUE(Song().GetPath().empty()) << "a new song";
+    std::vector<uint16_t> ids;
+    Song().GetSongSettings().GetParts().GetIds(ids);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{0x0400, 0x0100, 0x0200, 0x0402, 0x0500}));
+    EXPECT_EQ(Section().GetTrackCount(), 5);
+    EXPECT_EQ(Section().GetBarCount(), 8) << "the standard song's eight bars";
+    EXPECT_TRUE(Song().IsModified());
 }
 
 } // namespace

@@ -48,6 +48,9 @@ namespace songview {
 // The program with its questions answered by the test and its messages kept.
 class TestApp : public CKestrovaApp {
 public:
+    // File New makes an empty song, as with Shift held, unless a test wants the wizard.
+    bool IsNewSongPlain() const override { return plainNew; }
+    bool plainNew = true;
     int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
     {
         shown.push_back(stringId);
