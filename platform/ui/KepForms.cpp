@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <QCoreApplication>
+#include <QStringList>
 #include <QUiLoader>
 #include <QWidget>
 
@@ -70,7 +72,13 @@ QWidget* Load(int formId, QWidget* parent) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
+    // Our forms hold only standard widgets. A loader made with the program's library paths
+    // loads every designer plugin installed on the machine, the web engine and Qt Quick among
+    // them, which is slow and starts the web engine in a program that did not ask for it.
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     QUiLoader loader;
+    QCoreApplication::setLibraryPaths(libraryPaths);
     QWidget* form = loader.load(&file, parent);
     if (form == nullptr)
         return nullptr;
