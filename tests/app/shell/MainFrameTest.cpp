@@ -77,6 +77,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->GetFrame()));
         return *app_->GetFrame();
     }
+    // A first start greets the user with the welcome box, modal to the whole program: the
+    // user answers it before the menus open.
+    static void CloseWelcome()
+    {
+        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000))
+            if (auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                welcome->reject();
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+    }
     int Hidden(uint16_t item) const { return app_->GetSettingsStore()->GetHiddenSettings()->GetItem(item); }
 
     fs::path folder_;
@@ -188,6 +197,7 @@ TEST_F(MainFrameTest, TheFirstInstanceShowsTheSplashUntilASecondAfterTheWindow)
 TEST_F(MainFrameTest, MenusAreOwnerDrawnInTheSchemeColours)
 {
     CKepFrame& frame = Start();
+    CloseWelcome();
     CKepMenu* bar = frame.GetMenuWrapper();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->IsMenuBar());
@@ -222,6 +232,7 @@ TEST_F(MainFrameTest, EditMenuPictureAt100And200Percent)
     // The menu images have transparent corners: they must show the menu's own image column,
     // never black squares, at either scale.
     CKepFrame& frame = Start();
+    CloseWelcome();
     QMenu* edit = frame.menuBar()->actions().at(1)->menu();
     ASSERT_NE(edit, nullptr);
     edit->popup(frame.mapToGlobal(QPoint(40, 20)));
