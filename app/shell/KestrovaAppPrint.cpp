@@ -1,7 +1,9 @@
 #include "app/shell/KestrovaApp.h"
 
 #include "app/product/ConfigManager.h"
-#include "app/shell/KepReportModeDlg.h"
+#include "framework/printpages/KepReportModeDlg.h"
+#include "music/printpages/RynReportModeDlg.h"
+#include "music/songedits/BarSpanChooser.h"
 #include "app/shell/PrintingSheet.h"
 #include "app/shell/ReportPrinting.h"
 #include "framework/settings/KepTopicSettings.h"
@@ -32,6 +34,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <memory>
+
 namespace {
 constexpr int kCmdPrint = 57607;
 constexpr int kCmdPrintPreview = 57609;
@@ -40,8 +44,15 @@ constexpr uint16_t kLyricSheet = 6;
 constexpr uint16_t kStaffSheet = 7;
 constexpr uint16_t kBlackKeysItem = 202;
 constexpr uint16_t kItemPreviewFirst = 107;
+constexpr uint16_t kItemShowOptions = 108;
+constexpr uint32_t kSongReportFlags = CKepReportModeDlg::kPreviewAllowed | CKepReportModeDlg::kOptionsAllowed;
 constexpr int32_t kKindChord = 1;
 constexpr int32_t kKindLyric = 6;
+
+std::vector<KepReportRow> SongReportRows()
+{
+    return {{kStaffSheet, "Staff Sheet", 9574}, {kLyricSheet, "Lyric Sheet", 9547}, {kChordSheet, "Chord Sheet", 9715}};
+}
 } // namespace
 
 RynSheetSource CKestrovaApp::MakeSheetSource() const
@@ -94,22 +105,43 @@ bool CKestrovaApp::OnPrintCommand(int id)
         return true;
     }
     CConfigManager* store = GetConfigManager();
-    const RynSheetSource source = MakeSheetSource();
+    RynSheetSource source = MakeSheetSource();
     if (store == nullptr || source.section == nullptr)
         return true;
-    // The song's reports in the order the song views offer them.
-    CKepReportModeDlg mode(GetFrame());
+    // The song's reports in the order the song views offer them; a song zone offers a span
+    // of bars of its section, starting from its selection.
     const CKepHiddenSettings* hidden = store->GetHiddenSettings();
     const bool previewFirst = hidden != nullptr && hidden->GetItem(kItemPreviewFirst) != 0;
-    mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
-               id == kCmdPrint ? CKepReportModeDlg::kPrint : CKepReportModeDlg::kPreview, 0, previewFirst);
-    if (mode.DoModal() != 1)
+    const bool showOptions = hidden != nullptr && hidden->GetItem(kItemShowOptions) != 0;
+    std::unique_ptr<CKepReportModeDlg> mode;
+    CRynReportModeDlg* spanMode = nullptr;
+    if (const auto* zone = dynamic_cast<const CRynSongZone*>(GetActiveZone(key))) {
+        RynBarSpanSetup span;
+        zone->GetPlayRange(span);
+        mode = std::make_unique<CRynReportModeDlg>(span, GetFrame());
+        spanMode = static_cast<CRynReportModeDlg*>(mode.get());
+    } else {
+        mode = std::make_unique<CKepReportModeDlg>(GetFrame());
+    }
+    mode->Setup(SongReportRows(), id == kCmdPrint ? CKepReportModeDlg::kPrint : CKepReportModeDlg::kPreview, 0,
+                kSongReportFlags, previewFirst, showOptions, nullptr);
+    if (mode->DoModal() != 1)
         return true;
-    if (id == kCmdPrint && mode.GetPreviewFirst() != previewFirst)
-        store->SetHiddenItem(kItemPreviewFirst, mode.GetPreviewFirst() ? 1 : 0);
-    if (id == kCmdPrint && mode.GetPreviewFirst())
+    if (mode->GetPreviewFirst() != previewFirst)
+        store->SetHiddenItem(kItemPreviewFirst, mode->GetPreviewFirst() ? 1 : 0);
+    if (mode->GetShowOptions() != showOptions)
+        store->SetHiddenItem(kItemShowOptions, mode->GetShowOptions() ? 1 : 0);
+    if (id == kCmdPrint && mode->GetPreviewFirst())
         id = kCmdPrintPreview;
-    const uint16_t type = mode.GetReportType();
+    const bool optionsFirst = id == kCmdPrintPreview && mode->GetShowOptions();
+    if (spanMode != nullptr) {
+        source.firstBar = spanMode->GetSpanBound(true);
+        source.lastBar = spanMode->GetSpanBound(false);
+    }
+    const uint16_t type = mode->GetReportType();
+    // The options come up before the preview lays the report out; cancelling them still previews.
+    if (optionsFirst)
+        RunPrintingSheet(type, nullptr);
     const CKepPageSettings* page = store->GetPageSettings(type);
     const CKepFormatSettings* format = store->GetFormatSettings(type);
     const CRynFrameSettings* chords = store->GetFrameSettings();
@@ -194,8 +226,7 @@ void CKestrovaApp::RunPrintingOptions()
         if (GetCurrentSong() == nullptr)
             return;
         CKepReportModeDlg mode(GetFrame());
-        mode.Setup({{kStaffSheet, "Staff Sheet"}, {kLyricSheet, "Lyric Sheet"}, {kChordSheet, "Chord Sheet"}},
-                   CKepReportModeDlg::kOptions, 0, false);
+        mode.Setup(SongReportRows(), CKepReportModeDlg::kOptions, 0, kSongReportFlags, false, true, nullptr);
         if (mode.DoModal() != 1)
             return;
         type = mode.GetReportType();
@@ -241,6 +272,16 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
     if (id == 0xC107) {
         if (const CRynStaffSettings* staff = printingSheet_->GetStaffCopy())
             store->SetStaffSettings(*staff);
+        return true;
+    }
+    if (id == 0xC105) {
+        if (const CRynFrameSettings* frame = printingSheet_->GetFrameCopy())
+            store->SetFrameSettings(*frame);
+        return true;
+    }
+    if (id == 0xC106) {
+        if (const CRynBriefSettings* brief = printingSheet_->GetBriefCopy())
+            store->SetBriefSettings(*brief);
         return true;
     }
     if (id == 0xC004) {
