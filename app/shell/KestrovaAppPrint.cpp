@@ -226,7 +226,9 @@ void CKestrovaApp::RunPrintingOptions()
         if (GetCurrentSong() == nullptr)
             return;
         CKepReportModeDlg mode(GetFrame());
-        mode.Setup(SongReportRows(), CKepReportModeDlg::kOptions, 0, kSongReportFlags, false, true, nullptr);
+        // The options open at once here: previewing first is not offered from this command.
+        mode.Setup(SongReportRows(), CKepReportModeDlg::kOptions, 0, CKepReportModeDlg::kOptionsAllowed, false, true,
+                   nullptr);
         if (mode.DoModal() != 1)
             return;
         type = mode.GetReportType();
