@@ -1,6 +1,6 @@
 #include "app/product/ConfigManager.h"
 #include "app/shell/KestrovaApp.h"
-#include "app/shell/KepReportModeDlg.h"
+#include "framework/printpages/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
@@ -14,6 +14,11 @@
 #include "framework/settings/KepTopicSettings.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/printpages/RynStaffPage.h"
+#include "music/printpages/RynPrintBriefPage.h"
+#include "music/printpages/RynPrintFramePage.h"
+#include "music/settings/RynBriefSettings.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynFrameSettings.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
@@ -77,8 +82,10 @@ TEST_F(PrintingOptionsTest, EachReportHasItsPagesOnCopiesOfItsGroups)
     ASSERT_NE(tutorials.GetTopicCopy(), nullptr);
     for (const uint16_t type : {5, 6, 7}) {
         CPrintingSheet sheet(type, store, false, nullptr);
-        ASSERT_EQ(sheet.GetPageCount(), 2) << type;
-        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(0)), nullptr) << type;
+        // The chord and lyric sheets open with their own page.
+        const int own = type == 7 ? 0 : 1;
+        ASSERT_EQ(sheet.GetPageCount(), 2 + own) << type;
+        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(own)), nullptr) << type;
         ASSERT_NE(sheet.GetFormatCopy(), nullptr) << type;
         EXPECT_NE(sheet.GetFormatCopy(), store.GetFormatSettings(type)) << "a copy, not the live group";
         ASSERT_NE(sheet.GetPageCopy(), nullptr) << type;
@@ -123,6 +130,30 @@ TEST_F(PrintingOptionsTest, TheStaffSheetsStaffPageIsStoredForThePrintout)
     EXPECT_EQ(pages, 3);
     EXPECT_NE(title.find("Staff Sheet"), std::string::npos);
     EXPECT_EQ(app_->GetConfigManager()->GetStaffSettings()->m_staveSize, 180);
+}
+
+TEST_F(PrintingOptionsTest, TheChordAndLyricSheetPagesAreStoredForThePrintout)
+{
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        ASSERT_NE(dynamic_cast<CRynPrintFramePage*>(sheet.GetPageAt(0)), nullptr);
+        ASSERT_NE(sheet.GetFrameCopy(), nullptr);
+        EXPECT_EQ(sheet.GetBriefCopy(), nullptr);
+        EXPECT_NE(sheet.GetFrameCopy(), app_->GetConfigManager()->GetFrameSettings()) << "a copy";
+        sheet.GetFrameCopy()->lineQuarters = 24;
+        app_->GetFrame()->OnCmdMsg(CRynPrintFramePage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(5, nullptr));
+    EXPECT_EQ(app_->GetConfigManager()->GetFrameSettings()->lineQuarters, 24);
+
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        ASSERT_NE(dynamic_cast<CRynPrintBriefPage*>(sheet.GetPageAt(0)), nullptr);
+        ASSERT_NE(sheet.GetBriefCopy(), nullptr);
+        sheet.GetBriefCopy()->beatChar = ':';
+        app_->GetFrame()->OnCmdMsg(CRynPrintBriefPage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(6, nullptr));
+    EXPECT_EQ(app_->GetConfigManager()->GetBriefSettings()->beatChar, ':');
+    EXPECT_EQ(app_->GetConfigManager()->GetFrameSettings()->lineQuarters, 24) << "the chord sheet's stays";
 }
 
 TEST_F(PrintingOptionsTest, AppliedFormattingIsStoredForItsReportOnly)
