@@ -166,6 +166,16 @@ bool CKestrovaApp::ApplyPrintingCopy(int id)
             store->SetStaffSettings(*staff);
         return true;
     }
+    if (id == 0xC105) {
+        if (const CRynFrameSettings* frame = printingSheet_->GetFrameCopy())
+            store->SetFrameSettings(*frame);
+        return true;
+    }
+    if (id == 0xC106) {
+        if (const CRynBriefSettings* brief = printingSheet_->GetBriefCopy())
+            store->SetBriefSettings(*brief);
+        return true;
+    }
     if (id == 0xC004) {
         if (const CKepTopicSettings* topics = printingSheet_->GetTopicCopy())
             store->SetTopicSettings(*topics);

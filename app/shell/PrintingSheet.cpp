@@ -13,6 +13,11 @@
 #include "framework/settings/KepTopicSettings.h"
 #include "music/notation/RynStaffSettings.h"
 #include "music/printpages/RynStaffPage.h"
+#include "music/printpages/RynPrintBriefPage.h"
+#include "music/printpages/RynPrintFramePage.h"
+#include "music/settings/RynBriefSettings.h"
+#include "music/settings/RynFrameSettings.h"
+#include "music/song/RynSongSettings.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "platform/resources/KepResources.h"
 
@@ -22,6 +27,8 @@ constexpr uint32_t kCaption = 26632;
 constexpr uint16_t kTopicGroup = 151;
 constexpr uint16_t kStaffGroup = 271;
 constexpr uint32_t kStaffTitle = 10510;
+constexpr uint16_t kFrameGroup = 251;
+constexpr uint16_t kBriefGroup = 261;
 constexpr size_t kTitleWidth = 12;
 constexpr WPARAM kAskTitlePages = 1;
 constexpr WPARAM kAskTitle = 2;
@@ -56,6 +63,10 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
         groups.push_back(kTopicGroup);
     if (type_ == 7 && song != nullptr)
         groups.push_back(kStaffGroup);
+    if (type_ == 5)
+        groups.push_back(kFrameGroup);
+    if (type_ == 6)
+        groups.push_back(kBriefGroup);
     if (type_ == 1 && config.TitleGroupOf(type_) != 0)
         groups.push_back(config.TitleGroupOf(type_));
     if (config.FormatGroupOf(type_) != 0)
@@ -77,6 +88,17 @@ CPrintingSheet::CPrintingSheet(uint16_t reportType, const CKepConfigManager& con
         page->Attach(staff, song, config.GetDisplaySettings());
         const std::string title = KepLoadString(kStaffTitle);
         page->SetTitle(title.empty() ? "Staff Sheet" : title);
+        pages_.push_back(std::move(page));
+    }
+    // The chord and lyric sheets open with their own page, which enables by the song's parts.
+    if (CRynFrameSettings* frame = GetFrameCopy()) {
+        auto page = std::make_unique<CRynPrintFramePage>();
+        page->Attach(frame, song != nullptr ? &song->GetParts() : nullptr);
+        pages_.push_back(std::move(page));
+    }
+    if (CRynBriefSettings* brief = GetBriefCopy()) {
+        auto page = std::make_unique<CRynPrintBriefPage>();
+        page->Attach(brief, song != nullptr ? &song->GetParts() : nullptr);
         pages_.push_back(std::move(page));
     }
     if (CKepFormatSettings* format = GetFormatCopy())
@@ -138,6 +160,16 @@ CKepTopicSettings* CPrintingSheet::GetTopicCopy() const
 CRynStaffSettings* CPrintingSheet::GetStaffCopy() const
 {
     return dynamic_cast<CRynStaffSettings*>(Copy(kStaffGroup));
+}
+
+CRynFrameSettings* CPrintingSheet::GetFrameCopy() const
+{
+    return dynamic_cast<CRynFrameSettings*>(Copy(kFrameGroup));
+}
+
+CRynBriefSettings* CPrintingSheet::GetBriefCopy() const
+{
+    return dynamic_cast<CRynBriefSettings*>(Copy(kBriefGroup));
 }
 
 CKepPropertyPage* CPrintingSheet::GetPageAt(int index) const

@@ -14,6 +14,8 @@ class CKepTitleSettings;
 class CKepTopicSettings;
 class CRynSongSettings;
 class CRynStaffSettings;
+class CRynFrameSettings;
+class CRynBriefSettings;
 
 // The Printing Options sheet of one report type (1 tutorials, 5 chord sheet, 6 lyric sheet,
 // 7 staff sheet): working copies of the type's printing groups and the pages that edit them.
@@ -37,6 +39,8 @@ public:
     CKepPropertyPage* GetTitlePage() const { return titlePage_.get(); }
     bool IsTitlePageShown() const;
     CRynStaffSettings* GetStaffCopy() const;
+    CRynFrameSettings* GetFrameCopy() const;
+    CRynBriefSettings* GetBriefCopy() const;
     int GetPageCount() const { return int(pages_.size()); }
     CKepPropertyPage* GetPageAt(int index) const;
 

@@ -1,7 +1,6 @@
 #include "app/shell/ReportManager.h"
 
 #include "app/product/ConfigManager.h"
-#include "app/shell/KepReportModeDlg.h"
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/ReportPrinting.h"
 #include "common/VrxProduct.h"
@@ -10,9 +9,13 @@
 #include "framework/app/KepFrame.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/preview/KepPrintPages.h"
+#include "framework/printpages/KepReportModeDlg.h"
 #include "framework/settings/KepPageSettings.h"
+#include "music/printpages/RynReportModeDlg.h"
+#include "music/songedits/BarSpanChooser.h"
 #include "music/tutorials/controls/KepTopicReport.h"
 #include "music/views/KepTutorialsZone.h"
+#include "music/views/RynSongZone.h"
 #include "platform/resources/KepResources.h"
 
 #include <QPrintDialog>
@@ -119,7 +122,16 @@ bool CReportManager::GetReportTypeTable(KepReportTypeTable& table) const
 std::unique_ptr<CKepReportModeChoice> CReportManager::CreateModeDialog()
 {
     CKestrovaApp* app = App();
-    return std::make_unique<CKepReportModeDlg>(app != nullptr ? app->GetFrame() : nullptr);
+    if (app == nullptr)
+        return std::make_unique<CKepReportModeDlg>();
+    // A song zone offers a span of bars of its section, starting from its selection.
+    uint16_t key = 0;
+    if (const auto* zone = dynamic_cast<const CRynSongZone*>(app->GetActiveZone(key))) {
+        RynBarSpanSetup span;
+        zone->GetPlayRange(span);
+        return std::make_unique<CRynReportModeDlg>(span, app->GetFrame());
+    }
+    return std::make_unique<CKepReportModeDlg>(app->GetFrame());
 }
 
 void CReportManager::PostCommand(int id)

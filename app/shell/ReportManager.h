@@ -25,6 +25,7 @@ public:
 protected:
     // The song's three sheets while a song is open.
     bool GetReportTypeTable(KepReportTypeTable& table) const override;
+    // From a song zone the dialog also asks for the span of bars.
     std::unique_ptr<CKepReportModeChoice> CreateModeDialog() override;
     void PostCommand(int id) override;
     bool RunPrintJob() override;

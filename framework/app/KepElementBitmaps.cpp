@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepElementImage.h"
 #include "framework/settings/KepDisplayElement.h"
 #include "platform/gdi/KepImageCodec.h"
 #include "platform/resources/KepResources.h"
@@ -29,8 +30,7 @@ CKepElementBitmaps::CKepElementBitmaps(Loader loader)
 
 bool CKepElementBitmaps::LoadResourceImage(uint16_t imageId, KepBitmap& bitmap)
 {
-    const std::string_view bytes = KepFindResource("IMAGE", imageId);
-    return !bytes.empty() && KepDecodeImage(bytes, bitmap) && !bitmap.IsEmpty();
+    return KepLoadElementImage(&bitmap, nullptr, imageId, false);
 }
 
 const KepElementBitmap* CKepElementBitmaps::Get(uint16_t imageId, bool turnedAllowed, bool plainAllowed)
@@ -79,15 +79,7 @@ void CKepElementBitmaps::DrawBackground(KepDC& dc, int32_t xOrigin, int32_t yOri
 
 KepBitmap KepRotateBitmap(const KepBitmap& source)
 {
-    KepBitmap turned(source.Width(), source.Height());
-    for (int32_t y = 0; y < source.Height(); ++y) {
-        for (int32_t x = 0; x < source.Width(); ++x) {
-            const KepColor color = source.GetPixel(source.Height() - 1 - y, x);
-            if (color != KepBitmap::kInvalidColor)
-                turned.SetPixel(x, y, color);
-        }
-    }
-    return turned;
+    return KepTurnElementImage(source);
 }
 
 KepColor KepAverageColor(const KepBitmap& bitmap)

@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepPrintScaling.h"
 #include "framework/reports/KepReportIndex.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPageSettings.h"
@@ -26,7 +27,7 @@ std::string LoadText(uint32_t id, const char* fallback)
 // The text at x with the alignment of a print element (-1 left, 0 centre, 1 right).
 void TextAt(KepDC& dc, int32_t x, int32_t y, int16_t alignment, const std::string& text)
 {
-    dc.SetTextAlign((alignment < 0 ? TA_LEFT : alignment > 0 ? TA_RIGHT : TA_CENTER) | TA_TOP);
+    dc.SetTextAlign(KepTextAlignOf(alignment) | TA_TOP);
     dc.TextOut(x, y, text);
 }
 
@@ -206,7 +207,7 @@ void CKepTitleDrawer::DrawBanner(KepDC& dc, const KepRect& area, const CKepTitle
 
     const CKepPrintElement* element = format.GetElement(kTitleElement);
     const int16_t alignment = element != nullptr ? element->GetAlignment() : 0;
-    const int32_t x = alignment < 0 ? rect.left : alignment > 0 ? rect.right : (rect.left + rect.right) / 2;
+    const int32_t x = KepAnchorX(alignment, rect.left, rect.right);
     dc.SetTextColor(format.GetColor(kTitleElement, true));
     dc.SetBkMode(TRANSPARENT);
     const int32_t offset = title.banner == 1 ? MulDiv(unit_, 4, 6) : MulDiv(bannerHeight, 1, 5);

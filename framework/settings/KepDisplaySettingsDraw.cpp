@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepElementImage.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepSampleDrawing.h"
 #include "platform/gdi/KepSysColors.h"
@@ -17,6 +18,8 @@ void KepPaintElementBackground(KepDC& dc, const KepRect& rect, const CKepDisplay
     KepColor bk = dc.GetBkColor();
     if (element == nullptr) {
         dc.FillSolidRect(rect, KepGetSysColor(COLOR_WINDOW));
+    } else if (KepBitmap image; element->GetImage() != 0 && KepLoadElementImage(&image, nullptr, element->GetImage(), false)) {
+        TileBitmap(dc, image, rect.left, rect.top, rect);
     } else {
         // The default colour is the button face; a shaded element runs light to dark.
         KepColor color = element->GetColor() == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : element->GetColor();

@@ -241,16 +241,5 @@ int CKepFormatSettings::ScaleHeight(uint16_t id, int height, int percent) const
         AssertFail(1675);
         return height;
     }
-    switch (element->GetSizeStep()) {
-    case 1:
-        return MulDiv(height, 100 + percent / 2, 100);
-    case 2:
-        return MulDiv(height, 100 + percent, 100);
-    case -1:
-        return MulDiv(height, 100, 100 + percent / 2);
-    case -2:
-        return MulDiv(height, 100, 100 + percent);
-    default:
-        return height;
-    }
+    return element->ScaleSize(height, percent);
 }

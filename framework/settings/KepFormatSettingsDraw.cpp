@@ -10,17 +10,12 @@ constexpr uint16_t kInterfaceFont = 0xFFFF;
 }  // namespace
 
 KepLogFont CKepFormatSettings::GetFont(uint16_t id) const {
-    KepLogFont font;
-    font.charSet = DEFAULT_CHARSET;
     const CKepPrintElement* element = GetElement(id);
     if (element == nullptr) {
         AssertFail(1110);
-        return font;
+        return KepPrintLogFont({}, false, false);
     }
-    font.weight = element->IsBold() ? FW_BOLD : FW_NORMAL;
-    font.italic = element->IsItalic() ? 1 : 0;
-    font.faceName = element->GetFace();
-    return font;
+    return element->GetLogFont();
 }
 
 int32_t CKepFormatSettings::MeasureText(uint16_t id, int32_t height, std::string_view text, KepDC& dc) const {
@@ -87,8 +82,8 @@ KepRect CKepFormatSettings::DrawElementText(KepDC& dc, const KepRect& r, uint16_
     const KepSize size = dc.GetTextExtent(text);
     const KepRect box{r.left + (r.Width() - size.cx) / 2, r.top + (r.Height() - size.cy) / 2,
                       r.left + (r.Width() - size.cx) / 2 + size.cx, r.top + (r.Height() - size.cy) / 2 + size.cy};
-    uint32_t align = alignment < 0 ? TA_LEFT : alignment > 0 ? TA_RIGHT : TA_CENTER;
-    int32_t x = alignment < 0 ? box.left : alignment > 0 ? box.right : (box.left + box.right) / 2;
+    uint32_t align = KepTextAlignOf(alignment);
+    int32_t x = KepAnchorX(alignment, box.left, box.right);
     uint32_t oldAlign = dc.SetTextAlign(align | TA_TOP);
     KepColor oldColor = dc.SetTextColor((def->fields & kKepPrintTextColor) != 0 ? GetColor(id, true) : GetStandardColor(0));
     int oldMode = dc.SetBkMode(TRANSPARENT);

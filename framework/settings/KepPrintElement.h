@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/drawing/KepPrintScaling.h"
+
 // Fields of a print element definition.
 inline constexpr uint32_t kKepPrintFace = 0x1;
 inline constexpr uint32_t kKepPrintBold = 0x2;
@@ -48,6 +50,13 @@ public:
     void SetSizeStep(int16_t step) { m_sizeStep = step; }
     void SetTextColor(uint32_t color) { m_textColor = color; }
     void SetBackColor(uint32_t color) { m_backColor = color; }
+
+    // How text of this element is set: its font without a height, its alignment between
+    // two margins, and a height scaled by its size step.
+    KepLogFont GetLogFont() const { return KepPrintLogFont(m_face, m_bold, m_italic); }
+    uint32_t GetTextAlign() const { return KepTextAlignOf(m_alignment); }
+    int32_t GetAnchorX(int32_t left, int32_t right) const { return KepAnchorX(m_alignment, left, right); }
+    int32_t ScaleSize(int32_t value, int percent) const { return KepScaleBySizeStep(value, m_sizeStep, percent); }
 
     bool operator==(const CKepPrintElement&) const = default;
 

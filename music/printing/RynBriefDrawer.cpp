@@ -1,6 +1,7 @@
 #include "music/printing/RynBriefDrawer.h"
 #include "music/printing/RynChordText.h"
 
+#include "framework/drawing/KepPrintScaling.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
@@ -31,13 +32,7 @@ constexpr uint8_t kNoPitch = 128;
 // Step 1 adds a quarter, 2 a half; -1 and -2 take the same share away.
 int32_t ScaleByStep50(int32_t value, int step)
 {
-    switch (step) {
-    case -2: return MulDiv(value, 100, 150);
-    case -1: return MulDiv(value, 100, 125);
-    case 1: return MulDiv(value, 125, 100);
-    case 2: return MulDiv(value, 150, 100);
-    default: return value;
-    }
+    return KepScaleBySizeStep(value, step, 50);
 }
 
 KepLogFont FontAt(const CKepFormatSettings& format, uint16_t id, int32_t height)

@@ -2,6 +2,7 @@
 #include "music/printing/RynChordText.h"
 
 #include "common/VrxTrace.h"
+#include "framework/drawing/KepPrintScaling.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepPrintElement.h"
 #include "music/basics/BarLabel.h"
@@ -40,13 +41,7 @@ int SizeStep(const CKepFormatSettings& format, uint16_t id)
 // Halves at -2, two thirds at -1, one and a half at 1, doubles at 2.
 int32_t ScaleByStep(int32_t value, int step)
 {
-    switch (step) {
-    case -2: return MulDiv(value, 100, 200);
-    case -1: return MulDiv(value, 100, 150);
-    case 1: return MulDiv(value, 150, 100);
-    case 2: return MulDiv(value, 200, 100);
-    default: return value;
-    }
+    return KepScaleBySizeStep(value, step, 100);
 }
 
 KepLogFont FontAt(const CKepFormatSettings& format, uint16_t id, int32_t height)

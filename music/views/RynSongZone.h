@@ -34,6 +34,9 @@ public:
     // True with a selected range; the last bar is none for one bar of part of the tracks.
     virtual bool GetSelectedBars(int& first, int& last, bool special) const = 0;
     virtual void GetSelection(RynSongSelection& selection) const = 0;
+    // The bar span the report and range dialogs start from: the section's bars and markers
+    // and the selected bars.
+    void GetPlayRange(RynBarSpanSetup& span) const { GetSpanSetup(span); }
     // Called before every song edit, so that an editor in the zone can store what it holds.
     virtual void CommitEdits();
     // Applies an edit's selection at a refresh level (0 selection only, 1-2 redraw the

@@ -95,10 +95,7 @@ KepLogFont CRynSectionDrawer::GetElementFont(uint16_t element) const
         AssertFail(2144);
         return font;
     }
-    font.faceName = printed->GetFace();
-    font.weight = printed->IsBold() ? FW_BOLD : FW_NORMAL;
-    font.italic = printed->IsItalic() ? 1 : 0;
-    return font;
+    return printed->GetLogFont();
 }
 
 KepColor CRynSectionDrawer::GetTrackColor(uint16_t element, bool text) const
@@ -121,13 +118,7 @@ KepLogFont CRynSectionDrawer::GetTrackFont(uint16_t element) const
         return CKepDisplaySettings::GetElementLogFont(*own);
     }
     const CKepPrintElement* printed = format_ != nullptr ? format_->GetElement(element) : nullptr;
-    KepLogFont font;
-    if (printed != nullptr) {
-        font.faceName = printed->GetFace();
-        font.weight = printed->IsBold() ? FW_BOLD : FW_NORMAL;
-        font.italic = printed->IsItalic() ? 1 : 0;
-    }
-    return font;
+    return printed != nullptr ? printed->GetLogFont() : KepLogFont {};
 }
 
 KepColor CRynSectionDrawer::GetFrameColor() const

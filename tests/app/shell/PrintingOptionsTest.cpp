@@ -1,6 +1,6 @@
 #include "app/product/ConfigManager.h"
 #include "app/shell/KestrovaApp.h"
-#include "app/shell/KepReportModeDlg.h"
+#include "framework/printpages/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
@@ -13,14 +13,25 @@
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "music/notation/RynStaffSettings.h"
+#include "music/printing/RynReportManager.h"
+#include "music/printpages/RynReportModeDlg.h"
 #include "music/printpages/RynStaffPage.h"
+#include "music/printpages/RynPrintBriefPage.h"
+#include "music/printpages/RynPrintFramePage.h"
+#include "music/settings/RynBriefSettings.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynFrameSettings.h"
+#include "music/songdialogs/RynRangeCtrl.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
+#include "music/views/RynSongZone.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "tests/app/shell/ShellTestFolder.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -77,8 +88,10 @@ TEST_F(PrintingOptionsTest, EachReportHasItsPagesOnCopiesOfItsGroups)
     ASSERT_NE(tutorials.GetTopicCopy(), nullptr);
     for (const uint16_t type : {5, 6, 7}) {
         CPrintingSheet sheet(type, store, false, nullptr);
-        ASSERT_EQ(sheet.GetPageCount(), 2) << type;
-        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(0)), nullptr) << type;
+        // The chord and lyric sheets open with their own page.
+        const int own = type == 7 ? 0 : 1;
+        ASSERT_EQ(sheet.GetPageCount(), 2 + own) << type;
+        EXPECT_NE(dynamic_cast<CKepPrintFormatPage*>(sheet.GetPageAt(own)), nullptr) << type;
         ASSERT_NE(sheet.GetFormatCopy(), nullptr) << type;
         EXPECT_NE(sheet.GetFormatCopy(), store.GetFormatSettings(type)) << "a copy, not the live group";
         ASSERT_NE(sheet.GetPageCopy(), nullptr) << type;
@@ -123,6 +136,30 @@ TEST_F(PrintingOptionsTest, TheStaffSheetsStaffPageIsStoredForThePrintout)
     EXPECT_EQ(pages, 3);
     EXPECT_NE(title.find("Staff Sheet"), std::string::npos);
     EXPECT_EQ(app_->GetConfigManager()->GetStaffSettings()->m_staveSize, 180);
+}
+
+TEST_F(PrintingOptionsTest, TheChordAndLyricSheetPagesAreStoredForThePrintout)
+{
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        ASSERT_NE(dynamic_cast<CRynPrintFramePage*>(sheet.GetPageAt(0)), nullptr);
+        ASSERT_NE(sheet.GetFrameCopy(), nullptr);
+        EXPECT_EQ(sheet.GetBriefCopy(), nullptr);
+        EXPECT_NE(sheet.GetFrameCopy(), app_->GetConfigManager()->GetFrameSettings()) << "a copy";
+        sheet.GetFrameCopy()->lineQuarters = 24;
+        app_->GetFrame()->OnCmdMsg(CRynPrintFramePage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(5, nullptr));
+    EXPECT_EQ(app_->GetConfigManager()->GetFrameSettings()->lineQuarters, 24);
+
+    app_->whileOpen = [this](CPrintingSheet& sheet) {
+        ASSERT_NE(dynamic_cast<CRynPrintBriefPage*>(sheet.GetPageAt(0)), nullptr);
+        ASSERT_NE(sheet.GetBriefCopy(), nullptr);
+        sheet.GetBriefCopy()->beatChar = ':';
+        app_->GetFrame()->OnCmdMsg(CRynPrintBriefPage::kApplyCommand);
+    };
+    EXPECT_TRUE(app_->RunPrintingSheet(6, nullptr));
+    EXPECT_EQ(app_->GetConfigManager()->GetBriefSettings()->beatChar, ':');
+    EXPECT_EQ(app_->GetConfigManager()->GetFrameSettings()->lineQuarters, 24) << "the chord sheet's stays";
 }
 
 TEST_F(PrintingOptionsTest, AppliedFormattingIsStoredForItsReportOnly)
@@ -225,5 +262,53 @@ TEST_F(PrintingOptionsTest, PrintPreviewAsksForTheReportShowsItsPagesAndEndsTheR
     done = true;
     EXPECT_TRUE(asked);
     EXPECT_GE(pages, 1);
+    EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
+}
+
+TEST_F(PrintingOptionsTest, FromASongViewTheReportAsksForASpanOfBarsThatTheSheetIsLaidOutWith)
+{
+    uint16_t key = 0;
+    ASSERT_NE(dynamic_cast<CRynSongZone*>(app_->GetActiveZone(key)), nullptr);
+    auto* reports = dynamic_cast<CRynReportManager*>(app_->GetReportManager());
+    ASSERT_NE(reports, nullptr);
+    app_->GetConfigManager()->SetHiddenItem(108, 0);
+    int32_t chosenFirst = INT32_MIN;
+    int32_t chosenLast = INT32_MIN;
+    int32_t laidFirst = 0;
+    int32_t laidLast = 0;
+    bool sheetLaidOut = false;
+    bool done = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* mode = dynamic_cast<CRynReportModeDlg*>(modal)) {
+            mode->GetRangeCtrl()->GetRadio(1)->click();
+            KepDeliverPosted();
+            chosenFirst = mode->GetSpanBound(true);
+            chosenLast = mode->GetSpanBound(false);
+            qobject_cast<QListWidget*>(mode->GetDlgItem(7296))->setCurrentRow(2);
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        } else if (auto* preview = dynamic_cast<CKepPreviewWindow*>(modal)) {
+            laidFirst = reports->GetFirstBar();
+            laidLast = reports->GetLastBar();
+            sheetLaidOut = reports->GetSheet() != nullptr;
+            preview->Command(CKepPreviewWindow::kCmdClose);
+            done = true;
+            return;
+        } else if (modal != nullptr) {
+            ADD_FAILURE() << "a song view asks with the span dialog";
+            done = true;
+            modal->close();
+            return;
+        }
+        if (!done)
+            QTimer::singleShot(20, drive);
+    };
+    QTimer::singleShot(0, drive);
+    app_->OnPrintCommand(57609);
+    done = true;
+    ASSERT_NE(chosenFirst, INT32_MIN) << "the entire song is a span of bars";
+    EXPECT_EQ(laidFirst, chosenFirst);
+    EXPECT_EQ(laidLast, chosenLast);
+    EXPECT_TRUE(sheetLaidOut);
     EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
 }

@@ -1,5 +1,5 @@
 #include "app/product/ConfigManager.h"
-#include "app/shell/KepReportModeDlg.h"
+#include "framework/printpages/KepReportModeDlg.h"
 #include "app/shell/ReportManager.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/foundation/KepArchive.h"
@@ -271,9 +271,11 @@ TEST_F(ReportTemplatesTest, TheModeDialogListsLoadsAndSavesTemplatesOfTheChosenR
     std::string bytes = ReadAll(Save("Wide"));
     WriteAll(folder_ + "/Broken.vrt", bytes.replace(bytes.find("MarginL=33"), 10, "MarginL=1"));
     store_.GetPageSettings(5)->marginLeft = 20;
+    KepReportTypeTable table;
+    table.rows = {{6, 0, 0, "Lyric Sheet"}, {5, 0, 0, "Chord Sheet"}};
+    table.flags = KepReportTypeTable::kAllowsPreview | KepReportTypeTable::kAllowsOptions;
     CKepReportModeDlg dialog;
-    dialog.Setup({{6, "Lyric Sheet"}, {5, "Chord Sheet"}}, CKepReportModeDlg::kOptions, 1, false);
-    dialog.SetReportManager(&reports_);
+    dialog.SetupChoice(table, CKepReportModeDlg::kOptions, 1, false, false, &reports_);
     QTimer::singleShot(0, &dialog, [&] {
         auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItem(7286));
         auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(7296));
@@ -283,7 +285,9 @@ TEST_F(ReportTemplatesTest, TheModeDialogListsLoadsAndSavesTemplatesOfTheChosenR
         EXPECT_EQ(combo->currentText().toStdString(), " Wide");
         EXPECT_FALSE(save->isEnabled());
         // A template that fails to load: the message, and back to the template in force.
-        combo->setCurrentIndex(combo->findText(" Broken"));
+        const int broken = combo->findText(" Broken");
+        combo->setCurrentIndex(broken);
+        emit combo->activated(broken);
         EXPECT_EQ(combo->currentText().toStdString(), " Wide");
         EXPECT_EQ(host_.messages, std::vector<int>{6236});
         EXPECT_EQ(Margin(), 20);

@@ -2,7 +2,7 @@
 // Tutorials commands, the bookmark, and a hot spot's sound reaching the MIDI output.
 #include "tests/app/shell/SongViewHarness.h"
 
-#include "app/shell/KepReportModeDlg.h"
+#include "framework/printpages/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"

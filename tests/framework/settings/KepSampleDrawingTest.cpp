@@ -3,6 +3,7 @@
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepFormatSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
+#include "framework/settings/KepSampleDrawing.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/gdi/KepSysColors.h"
 
@@ -45,6 +46,20 @@ TEST_F(KepSampleDrawingTest, InsetSampleIsFramedAndOtherIdsDrawOnlyTheBackground
     EXPECT_FALSE(display.DrawSample(dc, {0, 0, 200, 40}, 110, 0, display.GetElement(101), nullptr));
     ASSERT_EQ(dc.Calls().size(), 1u);
     EXPECT_EQ(dc.Calls()[0].color, KepGetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(KepSampleDrawingTest, ABackgroundWithAKnownImageIsTiledWithItAndOtherwiseFilled) {
+    CKepDisplayElement element = *display.GetElement(104);
+    element.SetImage(10); // one of the program's pictures
+    KepPaintElementBackground(dc, {0, 0, 2000, 30}, &element);
+    EXPECT_FALSE(dc.CallsOf("StretchBlt").empty()) << "tiled";
+    EXPECT_TRUE(dc.CallsOf("FillSolidRect").empty());
+    dc.Clear();
+    element.SetImage(65000);
+    KepPaintElementBackground(dc, {0, 0, 200, 30}, &element);
+    EXPECT_TRUE(dc.CallsOf("StretchBlt").empty());
+    ASSERT_EQ(dc.CallsOf("FillSolidRect").size(), 1u) << "an unknown picture falls back to the colour";
+    EXPECT_EQ(dc.CallsOf("FillSolidRect")[0].color, element.GetColor());
 }
 
 TEST_F(KepSampleDrawingTest, TutorialsPreviewWithAndWithoutItsBar) {

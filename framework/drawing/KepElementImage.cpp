@@ -1,0 +1,36 @@
+#include "framework/drawing/KepElementImage.h"
+
+#include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
+
+bool KepLoadElementImage(KepBitmap* bitmap, KepColor* average, uint16_t imageId, bool turn)
+{
+    if (bitmap == nullptr || imageId == 0)
+        return false;
+    KepBitmap loaded;
+    if (!LoadBitmapResource(loaded, average, imageId) || loaded.IsEmpty())
+        return false;
+    *bitmap = turn ? KepTurnElementImage(loaded) : std::move(loaded);
+    return true;
+}
+
+bool KepLoadTintedImage(KepBitmap* bitmap, uint16_t imageId, KepColor color)
+{
+    if (!KepLoadElementImage(bitmap, nullptr, imageId, false))
+        return false;
+    const uint32_t hls = ColorToHls(color);
+    return ColorizeBitmap(*bitmap, uint8_t(hls & 0xFF), uint8_t((hls >> 8) & 0xFF));
+}
+
+KepBitmap KepTurnElementImage(const KepBitmap& source)
+{
+    KepBitmap turned(source.Width(), source.Height());
+    for (int32_t y = 0; y < source.Height(); ++y) {
+        for (int32_t x = 0; x < source.Width(); ++x) {
+            const KepColor color = source.GetPixel(source.Height() - 1 - y, x);
+            if (color != KepBitmap::kInvalidColor)
+                turned.SetPixel(x, y, color);
+        }
+    }
+    return turned;
+}

@@ -1,0 +1,197 @@
+#include "framework/printpages/KepReportModeDlg.h"
+
+#include "common/VrxTrace.h"
+#include "framework/printpages/KepReportManagerTemplates.h"
+#include "framework/printpages/KepReportTemplates.h"
+#include "platform/core/Cp1252.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/UiDefs.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+#include <algorithm>
+
+namespace {
+constexpr int kCaptions = 6253;
+constexpr uint16_t kPreviewNotAllowed = 121;
+constexpr uint16_t kBadRow = 122;
+
+std::string Field(const std::string& text, int index)
+{
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = text.find('|', start);
+        if (start == std::string::npos)
+            return {};
+        ++start;
+    }
+    return text.substr(start, text.find('|', start) - start);
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+} // namespace
+
+CKepReportModeDlg::CKepReportModeDlg(QWidget* parent) : CKepDialog(kDialogId, parent) {}
+
+CKepReportModeDlg::~CKepReportModeDlg() = default;
+
+void CKepReportModeDlg::SetupChoice(const KepReportTypeTable& table, int mode, int initialRow, bool previewFirst,
+                                    bool showOptions, CKepReportManager* reports)
+{
+    std::vector<KepReportRow> rows;
+    for (const KepReportTypeRow& row : table.rows)
+        rows.push_back({row.type, row.name.empty() ? KepLoadString(row.nameId) : row.name, row.iconId});
+    managerTemplates_ = reports != nullptr ? std::make_unique<CKepReportManagerTemplates>(*reports) : nullptr;
+    Setup(rows, mode, initialRow, table.flags, previewFirst, showOptions, managerTemplates_.get());
+}
+
+void CKepReportModeDlg::Setup(const std::vector<KepReportRow>& rows, int mode, int initialRow, uint32_t flags,
+                              bool previewFirst, bool showOptions, KepReportTemplates* templates)
+{
+    rows_ = rows;
+    mode_ = std::clamp(mode, int(kPrint), int(kOptions));
+    flags_ = flags;
+    if (mode_ == kPreview && !PreviewAllowed())
+        AssertFail(kPreviewNotAllowed);
+    if (initialRow < 0 || initialRow >= int(rows.size())) {
+        AssertFail(kBadRow);
+        initialRow = 0;
+    }
+    selected_ = initialRow;
+    previewFirst_ = previewFirst;
+    showOptions_ = showOptions;
+    templates_ = templates;
+    templateSelection_ = -1;
+}
+
+uint16_t CKepReportModeDlg::GetReportType() const
+{
+    return selected_ >= 0 && selected_ < int(rows_.size()) ? rows_[size_t(selected_)].type : 0;
+}
+
+bool CKepReportModeDlg::OnInitDialog()
+{
+    CKepDialog::OnInitDialog();
+    setWindowTitle(QString::fromStdString(Cp1252ToUtf8(Field(KepLoadString(kCaptions), mode_ - 1))));
+    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kReportList))) {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        for (const KepReportRow& row : rows_)
+            list->addItem(QString::fromStdString(Cp1252ToUtf8(row.name)));
+        list->setCurrentRow(selected_);
+        QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
+    }
+    const bool preview = PreviewAllowed();
+    const bool options = OptionsAllowed();
+    switch (mode_) {
+    case kPrint:
+        EnableDlgItem(kPreviewFirst, preview);
+        CheckDlgButton(kPreviewFirst, previewFirst_ && preview);
+        EnableDlgItem(kShowOptions, options);
+        CheckDlgButton(kShowOptions, showOptions_ && previewFirst_ && options);
+        break;
+    case kPreview:
+        EnableDlgItem(kPreviewFirst, false);
+        CheckDlgButton(kPreviewFirst, true);
+        EnableDlgItem(kShowOptions, options);
+        CheckDlgButton(kShowOptions, showOptions_ && options);
+        break;
+    default:
+        EnableDlgItem(kPreviewFirst, preview && options);
+        CheckDlgButton(kPreviewFirst, previewFirst_ && options);
+        EnableDlgItem(kShowOptions, false);
+        CheckDlgButton(kShowOptions, true);
+        break;
+    }
+    if (ZonePrintsItself()) {
+        previewFirst_ = IsDlgButtonChecked(kPreviewFirst);
+        showOptions_ = IsDlgButtonChecked(kShowOptions);
+    }
+    UpdateTemplateControls();
+    return true;
+}
+
+void CKepReportModeDlg::UpdateTemplateControls()
+{
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTemplateList));
+    if (ZonePrintsItself() || templates_ == nullptr || combo == nullptr) {
+        EnableDlgItem(kTemplateGroup, false);
+        EnableDlgItem(kTemplateList, false);
+        EnableDlgItem(kTemplateSave, false);
+        return;
+    }
+    const QSignalBlocker quiet(combo);
+    const bool listed = templates_->UpdateTemplateList(*combo, GetReportType());
+    templateSelection_ = combo->currentIndex();
+    EnableDlgItem(kTemplateSave, !listed);
+}
+
+void CKepReportModeDlg::OnPreviewFirst()
+{
+    previewFirst_ = IsDlgButtonChecked(kPreviewFirst);
+    // In Print mode the options are only shown through the preview.
+    if (!previewFirst_ && mode_ == kPrint) {
+        showOptions_ = false;
+        CheckDlgButton(kShowOptions, false);
+    }
+}
+
+void CKepReportModeDlg::OnShowOptions()
+{
+    showOptions_ = IsDlgButtonChecked(kShowOptions);
+    if (showOptions_ && mode_ == kPrint) {
+        previewFirst_ = true;
+        CheckDlgButton(kPreviewFirst, true);
+    }
+}
+
+void CKepReportModeDlg::OnSelectReport()
+{
+    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kReportList)); list != nullptr && list->currentRow() >= 0)
+        selected_ = list->currentRow();
+    UpdateTemplateControls();
+}
+
+void CKepReportModeDlg::OnSaveTemplate()
+{
+    if (templates_ != nullptr && templates_->SaveTemplate(GetReportType()))
+        UpdateTemplateControls();
+}
+
+void CKepReportModeDlg::OnSelectTemplate()
+{
+    auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTemplateList));
+    if (combo == nullptr || templates_ == nullptr || combo->currentIndex() == templateSelection_)
+        return;
+    const std::string name = Trimmed(Utf8ToCp1252(combo->currentText().toStdString()));
+    if (templates_->LoadTemplate(GetReportType(), name)) {
+        UpdateTemplateControls();
+        return;
+    }
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(templateSelection_);
+}
+
+bool CKepReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kPreviewFirst && code == BN_CLICKED)
+        OnPreviewFirst();
+    else if (id == kShowOptions && code == BN_CLICKED)
+        OnShowOptions();
+    else if (id == kReportList && code == LBN_SELCHANGE)
+        OnSelectReport();
+    else if (id == kTemplateSave && code == BN_CLICKED)
+        OnSaveTemplate();
+    else if (id == kTemplateList && code == CBN_SELCHANGE)
+        OnSelectTemplate();
+    else
+        return CKepDialog::OnCommand(id, code, lParam);
+    return true;
+}

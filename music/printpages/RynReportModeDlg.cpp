@@ -1,0 +1,57 @@
+#include "music/printpages/RynReportModeDlg.h"
+
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynRangeCtrl.h"
+#include "music/songdialogs/RynSectionRangeDlg.h"
+#include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+
+namespace {
+constexpr int kSpanCaption = 10627;
+}
+
+CRynReportModeDlg::CRynReportModeDlg(const RynBarSpanSetup& playRange, QWidget* parent)
+    : CKepReportModeDlg(parent)
+    , m_range(new CRynRangeCtrl)
+{
+    m_range->SetRange(playRange, RynExpandBarWord("#Bar#"));
+}
+
+CRynReportModeDlg::~CRynReportModeDlg()
+{
+    // Once placed in the form the control belongs to the dialog's widgets.
+    if (m_range->parent() == nullptr)
+        delete m_range;
+}
+
+bool CRynReportModeDlg::OnInitDialog()
+{
+    const bool result = CKepReportModeDlg::OnInitDialog();
+    auto* group = qobject_cast<QGroupBox*>(GetDlgItem(kExtraGroup));
+    if (group == nullptr)
+        return result;
+    group->setTitle(RynQText(" " + KepLoadString(kSpanCaption) + " "));
+    group->show();
+    // The control sits in the group below its caption, half a base unit lower.
+    QRect area = group->geometry();
+    area.setTop(area.top() + QFontMetrics(font()).height() * 8 / 16);
+    auto* place = new QWidget(group->parentWidget());
+    place->setGeometry(area);
+    KepSetControlId(place, kSpan);
+    place->raise();
+    if (m_range->CreateFromItem(this, kSpan)) {
+        m_first = m_range->GetBound(true);
+        m_last = m_range->GetBound(false);
+    }
+    return result;
+}
+
+bool CRynReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
+{
+    if (id == kSpan && RynHandleRangeNotify(m_range, code, m_first, m_last))
+        return true;
+    return CKepReportModeDlg::OnCommand(id, code, lParam);
+}
