@@ -1,6 +1,7 @@
 #include "app/shell/KestrovaApp.h"
 #include "framework/app/KepFaultReport.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "framework/settings/KepInstallationArchiveKey.h"
 #include "platform/vrmulti/Vrmulti.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    KepUseInstallationArchiveKey();
     // The sound service comes up while the window system, settings and styles load.
     Vrm_StartServiceEarly();
     // The embedded web browser shares the window system's drawing contexts.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the whole programs of this folder against peer programs on the same input, after a
-# release build: the median wall time of several runs of each, and their ratio.
+# release build: the median wall time of several runs of each, taken in turns, and the median
+# ratio of the pairs.
 #
 #   bench/whole/compare.sh [runs]     (default 7 runs; build/release must be built)
 #
@@ -14,19 +15,28 @@ runs="${1:-7}"
 work="$(mktemp -d /tmp/kes-compare.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-# median wall seconds of the command over the runs (its output goes to $work/out)
-median() {
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -f %e -o "$work/t" "$@" >"$work/out" 2>&1
-        cat "$work/t"
-    done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+# wall seconds of one run of the command (its output goes to $work/out), to the microsecond:
+# /usr/bin/time's hundredths are too coarse for runs of a few tens of milliseconds
+wall() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >"$work/out" 2>&1
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000)) | awk '{ printf "%.6f", $1 / 1e6 }'
 }
 
+# Ours and the peer run in turns, so that both see the same load on a shared machine: the
+# median wall time of each, and the median of the ratios of the runs taken side by side.
 compare() { # label, our command (as one string), peer command (as one string)
-    local ours peer
-    ours=$(median $2)
-    peer=$(median $3)
-    awk -v l="$1" -v a="$ours" -v b="$peer" 'BEGIN { printf "%s: ours %.3f s, peer %.3f s, ratio %.3f\n", l, a, b, a / b }'
+    for _ in $(seq "$runs"); do
+        echo "$(wall $2) $(wall $3)"
+    done | awk -v l="$1" '
+        function median(a, n,   i, j, t) {
+            for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+            return a[int((n + 1) / 2)]
+        }
+        { ours[NR] = $1; peer[NR] = $2; ratio[NR] = $2 > 0 ? $1 / $2 : 0 }
+        END { printf "%s: ours %.3f s, peer %.3f s, ratio %.3f (median of %d side-by-side pairs)\n", l, median(ours, NR), median(peer, NR), median(ratio, NR), NR }'
 }
 
 read_midi="$build/bench/whole/kes_bench_read_midi"

@@ -7,6 +7,9 @@
 using KepArchiveKeySource = bool (*)(std::string_view creator, uint8_t key[16]);
 
 bool KepGetArchiveKey(std::string_view creator, uint8_t key[16]);
-// Replaces the key source (null restores the standard one: the installation's setting,
-// else the built-in key).
+// Replaces the key source (null restores the standard one).
 void KepSetArchiveKeySource(KepArchiveKeySource source);
+// The standard source: the built-in key, unless the program names its own here (the program
+// uses the installation's setting, KepUseInstallationArchiveKey; null restores the built-in key).
+// Reading archives thus does not bring the installation's settings store into every program.
+void KepSetStandardArchiveKeySource(KepArchiveKeySource source);

@@ -44,30 +44,31 @@ uint16_t PartSetting(const RynPartRecord& part, uint32_t kind)
 }
 
 // A melody repeat played over other harmony: the notes moved from the harmony under the
-// source cell to the harmony under the repeat cell.
-void Reharmonize(std::unique_ptr<CRynSegment>& filled, const CRynSegmentArray& cells, const RynPartRecord& part,
-                 const CRynSegmentArray& harmony, const KepRange& sourceSpan, const KepRange& targetSpan)
+// source cell to the harmony under the repeat cell; null when they stay as they are.
+std::unique_ptr<CRynSegment> Reharmonized(const CRynSegment& filled, const CRynSegmentArray& cells,
+                                          const RynPartRecord& part, const CRynSegmentArray& harmony,
+                                          const KepRange& sourceSpan, const KepRange& targetSpan)
 {
     const auto* source = dynamic_cast<const CRynHarmonyArray*>(&harmony);
     if (source == nullptr || part.rangeSetting.GetType() != RYN_SEG_NOTE_RANGE)
-        return;
+        return nullptr;
     const uint16_t repeatMode = PartSetting(part, RYN_MUSIC_REPEAT_MODE);
     if (repeatMode == 0)
-        return;
-    const int32_t length = filled->GetLength();
+        return nullptr;
+    const int32_t length = filled.GetLength();
     CRynScaleArray before;
     CRynScaleArray after;
     if (!source->FillFrom(before, sourceSpan.first, sourceSpan.last, length, false) ||
         !source->FillFrom(after, targetSpan.first, targetSpan.last, length, false))
-        return;
+        return nullptr;
     const uint8_t low = part.rangeSetting.GetByte(0);
     const uint8_t high = part.rangeSetting.GetByte(1);
     CRynTranslator translator;
     translator.Build(0, length, before, low, high, after, low, high);
     std::unique_ptr<CRynSegment> moved = cells.CreateSegment();
-    moved->SetLength(length, filled->GetResolution());
-    translator.Apply(*moved, 0, *filled, PartSetting(part, RYN_MUSIC_CHANGE_MODE), repeatMode == 1, false);
-    filled = std::move(moved);
+    moved->SetLength(length, filled.GetResolution());
+    translator.Apply(*moved, 0, filled, PartSetting(part, RYN_MUSIC_CHANGE_MODE), repeatMode == 1, false);
+    return moved;
 }
 } // namespace
 
@@ -158,22 +159,27 @@ RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool cle
         if (!entry)
             entry = cells.CreateLike();
         entry->RemoveAll();
+        // Each cell is filled in place: filling a cell of its own and adding it would copy
+        // every repeated event once more.
+        const std::unique_ptr<CRynSegment> blank = cells.CreateSegment();
         for (int j = 0; j < cells.GetCount(); ++j) {
-            std::unique_ptr<CRynSegment> filled = cells.CreateSegment();
-            filled->SetLength(cells.GetLength(j), m_resolution);
-            if (j > 0) {
-                const int source = cells.FindRepeatSource(j - 1);
-                const CRynSegment* content = cells.GetAt(source);
-                if (content->GetFillMode() == CRynSegment::kFillAutostyle && autostyles != nullptr &&
-                    source < autostyles->GetCount())
-                    content = autostyles->GetAt(source);
-                if (content->GetFillMode() == CRynSegment::kFillEvents && content->GetLength() > 0)
-                    filled->FillFrom(content, false);
-                if (harmony != nullptr && RynTrackKind(GetTrackId(track)) == 4 && !filled->IsEmpty())
-                    Reharmonize(filled, cells, *m_parts->GetAt(track), *harmony, cells.GetRange(source),
-                                cells.GetRange(j));
+            blank->SetLength(cells.GetLength(j), m_resolution);
+            entry->Add(*blank);
+            if (j == 0)
+                continue;
+            CRynSegment& filled = *entry->GetAt(j);
+            const int source = cells.FindRepeatSource(j - 1);
+            const CRynSegment* content = cells.GetAt(source);
+            if (content->GetFillMode() == CRynSegment::kFillAutostyle && autostyles != nullptr &&
+                source < autostyles->GetCount())
+                content = autostyles->GetAt(source);
+            if (content->GetFillMode() == CRynSegment::kFillEvents && content->GetLength() > 0)
+                filled.FillFrom(content, false);
+            if (harmony != nullptr && RynTrackKind(GetTrackId(track)) == 4 && !filled.IsEmpty()) {
+                if (const auto moved = Reharmonized(filled, cells, *m_parts->GetAt(track), *harmony,
+                                                    cells.GetRange(source), cells.GetRange(j)))
+                    entry->SetAt(j, *moved);
             }
-            entry->Add(*filled);
         }
     }
     return result;

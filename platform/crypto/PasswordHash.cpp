@@ -7,8 +7,41 @@
 #include <charconv>
 #include <cstdint>
 #include <vector>
+#include <dlfcn.h>
 
 namespace {
+
+// The few libcrypto functions used here, bound on first use (the header's own declarations
+// give their types, so a changed signature fails to compile).
+struct Crypto {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&RAND_bytes) randBytes = nullptr;
+    decltype(&CRYPTO_memcmp) memcmp = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when the library or one of its functions cannot be had; it is then never tried again.
+const Crypto* LoadCrypto()
+{
+    static const Crypto* const loaded = []() -> const Crypto* {
+        void* library = dlopen(KES_CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static Crypto crypto;
+        if (!Bind(library, "PKCS5_PBKDF2_HMAC", crypto.pbkdf2) || !Bind(library, "EVP_sha256", crypto.sha256)
+            || !Bind(library, "RAND_bytes", crypto.randBytes) || !Bind(library, "CRYPTO_memcmp", crypto.memcmp))
+            return nullptr;
+        return &crypto;
+    }();
+    return loaded;
+}
 
 constexpr std::string_view kPrefix = "pbkdf2-sha256$";
 constexpr int kIterations = 200000;
@@ -54,11 +87,12 @@ bool FromHex(std::string_view hex, std::vector<unsigned char>& bytes)
     return true;
 }
 
-bool Derive(std::string_view password, const std::vector<unsigned char>& salt, int iterations, std::vector<unsigned char>& hash)
+bool Derive(const Crypto& crypto, std::string_view password, const std::vector<unsigned char>& salt, int iterations,
+    std::vector<unsigned char>& hash)
 {
     hash.assign(kHashBytes, 0);
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-               iterations, EVP_sha256(), static_cast<int>(hash.size()), hash.data())
+    return crypto.pbkdf2(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+               iterations, crypto.sha256(), static_cast<int>(hash.size()), hash.data())
         == 1;
 }
 
@@ -71,11 +105,12 @@ bool PasswordHashIsHashed(std::string_view stored)
 
 std::string PasswordHashCreate(std::string_view password)
 {
+    const Crypto* crypto = LoadCrypto();
     std::vector<unsigned char> salt(kSaltBytes);
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
+    if (crypto == nullptr || crypto->randBytes(salt.data(), static_cast<int>(salt.size())) != 1)
         return {};
     std::vector<unsigned char> hash;
-    if (!Derive(password, salt, kIterations, hash))
+    if (!Derive(*crypto, password, salt, kIterations, hash))
         return {};
     return std::string(kPrefix) + std::to_string(kIterations) + "$" + ToHex(salt) + "$" + ToHex(hash);
 }
@@ -99,8 +134,9 @@ bool PasswordHashVerify(std::string_view stored, std::string_view password)
     if (!FromHex(rest.substr(first + 1, second - first - 1), salt) || !FromHex(rest.substr(second + 1), expected)
         || salt.empty() || expected.size() != kHashBytes)
         return false;
+    const Crypto* crypto = LoadCrypto();
     std::vector<unsigned char> hash;
-    if (!Derive(password, salt, iterations, hash))
+    if (crypto == nullptr || !Derive(*crypto, password, salt, iterations, hash))
         return false;
-    return CRYPTO_memcmp(hash.data(), expected.data(), kHashBytes) == 0;
+    return crypto->memcmp(hash.data(), expected.data(), kHashBytes) == 0;
 }

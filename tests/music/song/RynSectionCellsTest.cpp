@@ -2,9 +2,13 @@
 
 #include "framework/foundation/KepTempoArray.h"
 #include "music/events/RynSegment.h"
+#include "music/events/SegmentEventValues.h"
+#include "music/theory/RynMusicEvent.h"
 #include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,68 @@ TEST(SectionCells, RepeatCellsPlayTheCellBeforeThem)
     f.section->JoinRange({2 * kBar, rhythm, 4 * kBar, rhythm}, false);
     EXPECT_EQ(f.section->GetSegmentCount(rhythm), 3);
     EXPECT_EQ(f.section->ResolveSegment(rhythm, 2)->GetCount(), 4);
+}
+
+TEST(SectionCells, MelodyRepeatsFollowTheHarmonyOnlyWhenThePartAsks)
+{
+    // The melody is cut into bar cells; bar 0 plays C E G over C major, bars 1 (D major) and
+    // 2 (A major) repeat it, bar 3 holds notes of its own.
+    constexpr uint32_t kDMajor = 0x89000003;
+    constexpr uint32_t kAMajor = 0x8900000A;
+    const auto build = [](Fixture& f, uint16_t repeatMode) {
+        const int melody = f.Track(0x400);
+        const int chord = f.Track(0x100);
+        CKepEventState state = f.section->GetParts().GetAt(melody)->controllerState;
+        CRynMusicEvent event;
+        state.SetEvent(event.SetRepeatMode(repeatMode));
+        f.section->SetPartState(0x400, state);
+        for (int b = 1; b < 4; ++b)
+            f.section->SplitAllAt(b * kBar);
+        for (int b = 0; b < 4; ++b) {
+            std::unique_ptr<CRynSegment> harmony = f.section->GetTrackArray(chord)->CreateSegment();
+            harmony->Copy(*f.section->GetSegment(chord, b), true);
+            harmony->SetPattern(b == 1 ? kDMajor : b == 2 ? kAMajor : kCMajor);
+            f.section->SetSegment(chord, b, *harmony);
+            std::unique_ptr<CRynSegment> cell = f.section->GetTrackArray(melody)->CreateSegment();
+            cell->Copy(*f.section->GetSegment(melody, b), true);
+            cell->RemoveAll();
+            cell->SetFillMode(b == 1 || b == 2 ? CRynSegment::kFillRepeat : CRynSegment::kFillEvents);
+            for (const int pitch : {60, 64, 67}) {
+                const CKepEventKernel note = Note(kTpq, b == 3 ? pitch + 12 : pitch);
+                cell->Insert((pitch - 60) * kTpq / 4, &note, false);
+            }
+            f.section->SetSegment(melody, b, *cell);
+        }
+        f.section->RefreshAll();
+        return melody;
+    };
+    const auto pitches = [](const CRynSegment& cell) {
+        std::vector<int32_t> list;
+        for (int k = 0; k < cell.GetCount(); ++k)
+            list.push_back(RynGetValue(*cell.GetEvent(k), RYN_ATTR_PITCH));
+        return list;
+    };
+    const std::vector<int32_t> source {60, 64, 67};
+    for (const uint16_t mode : {0, 1}) {
+        Fixture f;
+        const int melody = build(f, mode);
+        for (const int cell : {1, 2}) {
+            const CRynSegment& played = *f.section->GetRepeatSegment(melody, cell);
+            EXPECT_EQ(played.GetLength(), kBar);
+            EXPECT_EQ(played.GetFillMode(), CRynSegment::kFillEvents);
+            EXPECT_EQ(played.GetCount(), 3);
+            if (mode == 0) {
+                EXPECT_EQ(pitches(played), source) << cell;
+            }
+        }
+        // Over D major the repeated C E G becomes D F# A when the part follows the harmony.
+        if (mode == 1) {
+            EXPECT_EQ(pitches(*f.section->GetRepeatSegment(melody, 1)), (std::vector<int32_t> {62, 66, 69}));
+        }
+        // The first cell repeats nothing; a cell with notes of its own plays them.
+        EXPECT_EQ(f.section->GetRepeatSegment(melody, 0)->GetCount(), 0);
+        EXPECT_EQ(pitches(*f.section->ResolveSegment(melody, 3)), (std::vector<int32_t> {72, 76, 79}));
+    }
 }
 
 TEST(SectionBars, InsertionLengthensLongCellsAndAddsRepeatCells)

@@ -16,6 +16,15 @@ TEST(PasswordHashTest, CheckMatchesOnlyItsPasswordAndNeverHoldsItInTheClear)
     EXPECT_NE(PasswordHashCreate("s3cret"), stored);
 }
 
+TEST(PasswordHashTest, ChecksMadeElsewhereVerify)
+{
+    // PBKDF2-HMAC-SHA256 of "passwd" with the salt "salt" and one iteration (RFC 7914's vector,
+    // first 32 bytes): a check written by another program or an earlier version still matches.
+    const std::string stored = "pbkdf2-sha256$1$73616c74$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc";
+    EXPECT_TRUE(PasswordHashVerify(stored, "passwd"));
+    EXPECT_FALSE(PasswordHashVerify(stored, "passwe"));
+}
+
 TEST(PasswordHashTest, OldPlainValuesStillCompare)
 {
     EXPECT_FALSE(PasswordHashIsHashed("letmein"));
