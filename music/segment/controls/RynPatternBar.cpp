@@ -13,8 +13,7 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
-#include "framework/foundation/KepMidiBatch.h"
-#include "framework/foundation/KepMidiEvent.h"
+#include "music/segment/controls/PitchAudition.h"
 #include "music/segment/controls/RynCustomInversionDlg.h"
 #include "music/tools/dialogs/RynPitchListBox.h"
 #include "music/theory/RynFormula.h"
@@ -25,7 +24,6 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -304,16 +302,7 @@ void CRynPatternBar::AuditionPitch(uint8_t pitch) const
     const uint8_t channel = app->GetPartChannel(trackId_, nullptr);
     if (channel >= 16)
         return;
-    const auto send = [channel, pitch](bool on) {
-        if (CRynApp* current = GetRynApp()) {
-            CKepMidiBatch batch;
-            CKepMidiEvent midi;
-            batch.Add(on ? midi.SetNoteOn(channel, pitch, 100) : midi.SetNoteOff(channel, pitch, 0));
-            current->OutputBatch(batch);
-        }
-    };
-    send(true);
-    QTimer::singleShot(1000, [send] { send(false); });
+    RynSoundPitch(channel, pitch, 0, 1000);
 }
 
 void CRynPatternBar::OnBassListReport(uint16_t code)
