@@ -10,6 +10,7 @@
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/song/RynSongSettings.h"
+#include "music/songdialogs/PartListEntry.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynPartPageSupport.h"
@@ -316,7 +317,6 @@ LRESULT CRynExchangePage::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPa
 // A destination track by its name, bold, in the song's colours of that track.
 void CRynExchangePage::DrawDestination(const KepDrawItemStruct& item) const
 {
-    KepDC& dc = *item.dc;
     const auto trackId = uint16_t(uint32_t(item.itemData) & 0xFFFF);
     const RynPartRecord* part = m_settings != nullptr && trackId != 0 ? m_settings->GetParts().Lookup(trackId) : nullptr;
     std::string text = part != nullptr ? part->name : std::string();
@@ -330,27 +330,9 @@ void CRynExchangePage::DrawDestination(const KepDrawItemStruct& item) const
         ink = ElementColour(m_settings->GetPartColourId(trackId), QColor(0, 0, 0));
         back = ElementColour(m_settings->GetPartShadeId(trackId), QColor(255, 255, 255));
     }
-    if ((item.itemState & ODS_SELECTED) != 0) {
-        ink = KepGetSysColor(COLOR_HIGHLIGHTTEXT);
-        back = KepGetSysColor(COLOR_HIGHLIGHT);
-    }
     const int height = item.rcItem.bottom - item.rcItem.top;
     KepLogFont font = m_sources != nullptr ? m_sources->GetValueFont() : KepLogFont();
     font.weight = FW_BOLD;
     font.height = MulDiv(height, 85, 100);
-    dc.FillSolidRect(item.rcItem, back);
-    const KepLogFont oldFont = dc.SelectFont(font);
-    const KepColor oldInk = dc.SetTextColor(ink);
-    dc.SetBkColor(back);
-    const int oldMode = dc.SetBkMode(OPAQUE);
-    KepRect textRect {item.rcItem.left + height / 2, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
-    dc.DrawText(text, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if ((item.itemState & ODS_FOCUS) != 0) {
-        dc.SetTextColor(KepColor(0));
-        dc.SetBkColor(KepColor(0xFFFFFF));
-        dc.DrawFocusRect({item.rcItem.left + 1, item.rcItem.top + 1, item.rcItem.right - 1, item.rcItem.bottom - 1});
-    }
-    dc.SetBkMode(oldMode);
-    dc.SetTextColor(oldInk);
-    dc.SelectFont(oldFont);
+    RynDrawPartListEntry(item, text, font, ink, back);
 }

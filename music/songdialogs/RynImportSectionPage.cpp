@@ -6,6 +6,7 @@
 #include "framework/document/KepDocHost.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSectionSetup.h"
+#include "music/songdialogs/PartListEntry.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
 #include "music/tracks/RynMidiTextMap.h"
@@ -582,7 +583,6 @@ LRESULT CRynImportSectionPage::WindowProc(uint32_t message, WPARAM wParam, LPARA
 // A destination in its track's colours and bold, "(none)" plain in the window's colours.
 void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
 {
-    KepDC& dc = *item.dc;
     const auto key = uint32_t(item.itemData);
     const RynLayoutTrack* found = nullptr;
     for (const RynLayoutTrack& track : m_layoutTracks)
@@ -604,25 +604,7 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
         }
     }
     font.height = MulDiv(height, 80, 100);
-    if ((item.itemState & ODS_SELECTED) != 0) {
-        ink = KepGetSysColor(COLOR_HIGHLIGHTTEXT);
-        back = KepGetSysColor(COLOR_HIGHLIGHT);
-    }
-    dc.FillSolidRect(item.rcItem, back);
-    const KepLogFont oldFont = dc.SelectFont(font);
-    const KepColor oldInk = dc.SetTextColor(ink);
-    dc.SetBkColor(back);
-    const int oldMode = dc.SetBkMode(OPAQUE);
-    KepRect textRect {item.rcItem.left + height / 2, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
-    dc.DrawText(text, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if ((item.itemState & ODS_FOCUS) != 0) {
-        dc.SetTextColor(KepColor(0));
-        dc.SetBkColor(KepColor(0xFFFFFF));
-        dc.DrawFocusRect({item.rcItem.left + 1, item.rcItem.top + 1, item.rcItem.right - 1, item.rcItem.bottom - 1});
-    }
-    dc.SetBkMode(oldMode);
-    dc.SetTextColor(oldInk);
-    dc.SelectFont(oldFont);
+    RynDrawPartListEntry(item, text, font, ink, back);
 }
 
 void CRynImportSectionPage::timerEvent(QTimerEvent* event)

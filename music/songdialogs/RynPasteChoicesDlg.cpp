@@ -6,6 +6,7 @@
 #include "music/events/RynSongParts.h"
 #include "music/song/RynPasteClipData.h"
 #include "music/song/RynSongSettings.h"
+#include "music/songdialogs/PartListEntry.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
@@ -222,7 +223,6 @@ LRESULT CRynPasteChoicesDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM 
 // A destination in the song's colours of its track, "(none)" in the window's.
 void CRynPasteChoicesDlg::DrawValue(const KepDrawItemStruct& item) const
 {
-    KepDC& dc = *item.dc;
     const auto trackId = uint16_t(item.itemData);
     const CRynSongParts* parts = m_paste.GetTargetParts();
     const RynPartRecord* part = trackId != 0 && parts != nullptr ? parts->Lookup(trackId) : nullptr;
@@ -242,25 +242,5 @@ void CRynPasteChoicesDlg::DrawValue(const KepDrawItemStruct& item) const
     }
     const int height = item.rcItem.bottom - item.rcItem.top;
     font.height = MulDiv(height, 80, 100);
-    if ((item.itemState & ODS_SELECTED) != 0) {
-        ink = KepGetSysColor(COLOR_HIGHLIGHTTEXT);
-        back = KepGetSysColor(COLOR_HIGHLIGHT);
-    }
-    dc.FillSolidRect(item.rcItem, back);
-    const KepLogFont oldFont = dc.SelectFont(font);
-    const KepColor oldInk = dc.SetTextColor(ink);
-    dc.SetBkColor(back);
-    const int oldMode = dc.SetBkMode(OPAQUE);
-    KepRect r { item.rcItem.left + height / 2, item.rcItem.top, item.rcItem.right, item.rcItem.bottom };
-    dc.DrawText(text, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if ((item.itemState & ODS_FOCUS) != 0) {
-        dc.SetTextColor(KepColor(0));
-        dc.SetBkColor(KepColor(0xFFFFFF));
-        const KepRect focus { item.rcItem.left + 1, item.rcItem.top + 1, item.rcItem.right - 1,
-            item.rcItem.bottom - 1 };
-        dc.DrawFocusRect(focus);
-    }
-    dc.SetBkMode(oldMode);
-    dc.SetTextColor(oldInk);
-    dc.SelectFont(oldFont);
+    RynDrawPartListEntry(item, text, font, ink, back);
 }

@@ -2,6 +2,7 @@
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepTempoArray.h"
 #include "framework/windows/KepDialog.h"
+#include "framework/windows/KepEdgeAnchor.h"
 #include "music/events/RynPartRecord.h"
 #include "music/recording/model/RynRecordRows.h"
 #include "music/recording/model/RynRecordTake.h"
@@ -183,10 +184,7 @@ private:
     QComboBox* vzoom_ = nullptr;
     QComboBox* grid_ = nullptr;
     std::map<int, CKepButton*> buttons_;
-    struct Anchor {
-        QRect rect;
-        const char* edges;
-    };
+    using Anchor = KepEdgeAnchor;
     std::map<int, Anchor> anchors_;
     QSize initialSize_;
     bool updatingView_ = false;

@@ -3,14 +3,13 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepColors.h"
-#include "framework/foundation/KepMidiBatch.h"
-#include "framework/foundation/KepMidiEvent.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynScaleSegment.h"
+#include "music/segment/controls/PitchAudition.h"
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
@@ -19,8 +18,6 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
-
-#include <QTimer>
 
 #include <algorithm>
 
@@ -362,20 +359,6 @@ void CRynPatrelPanel::Play(bool chord)
     // A chord sounds as a block for a second; a scale rises a quarter of a second a note.
     const int step = chord ? 0 : 250;
     const int length = chord ? 1000 : 240;
-    for (int i = 0; i < pitches.GetCount(); ++i) {
-        const uint8_t pitch = pitches.GetAt(i);
-        const auto send = [channel, pitch](bool on) {
-            if (CRynApp* current = GetRynApp()) {
-                CKepMidiBatch batch;
-                CKepMidiEvent midi;
-                batch.Add(on ? midi.SetNoteOn(channel, pitch, 100) : midi.SetNoteOff(channel, pitch, 0));
-                current->OutputBatch(batch);
-            }
-        };
-        if (i * step == 0)
-            send(true);
-        else
-            QTimer::singleShot(i * step, [send] { send(true); });
-        QTimer::singleShot(i * step + length, [send] { send(false); });
-    }
+    for (int i = 0; i < pitches.GetCount(); ++i)
+        RynSoundPitch(channel, pitches.GetAt(i), i * step, length);
 }

@@ -13,8 +13,7 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
-#include "framework/foundation/KepMidiBatch.h"
-#include "framework/foundation/KepMidiEvent.h"
+#include "music/segment/controls/PitchAudition.h"
 #include "music/segment/controls/RynCustomInversionDlg.h"
 #include "music/tools/dialogs/RynPitchListBox.h"
 #include "music/theory/RynFormula.h"
@@ -25,7 +24,6 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -131,9 +129,8 @@ void CRynPatternBar::FillBassList(std::vector<int32_t>& values, std::vector<std:
 {
     values.assign(1, kNoPitch);
     texts.assign(1, " ");
-    const CRynPattern pattern(pattern_);
-    const uint16_t classes = pattern.GetPitchClasses();
-    const CRynFormula* type = formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
+    const uint16_t classes = CRynPattern(pattern_).GetPitchClasses();
+    const CRynFormula* type = PatternFormula();
     const uint16_t preference = Preference();
     const int mode = GeneralItem(kItemDegreeMode, 0);
     const bool lower = GeneralItem(kItemLowerCase, 0) != 0;
@@ -147,22 +144,22 @@ void CRynPatternBar::FillBassList(std::vector<int32_t>& values, std::vector<std:
     }
 }
 
-void CRynPatternBar::OpenBassList()
+const CRynFormula* CRynPatternBar::PatternFormula() const
 {
-    CKepDropCtrl* bass = Drop(kBass);
-    if (holder_ == nullptr || holder_->IsOpen() || bass == nullptr || !chord_ || event_ == nullptr)
-        return;
-    FillBassList(listValues_, listTexts_);
-    static KepDropListData listData;
-    listData = {&listValues_, &listTexts_, nullptr, text_, back_};
-    QWidget* main = window();
-    const QPoint origin = bass->mapTo(main, QPoint(0, 0));
-    const int height = 12 * bass->height() + 1;
-    QRect rect(origin.x() - 2, origin.y() + bass->height() + 2, bass->width() + 7, height);
-    bool downward = true;
+    const CRynPattern pattern(pattern_);
+    return formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
+}
+
+QRect CRynPatternBar::DropListRect(const QWidget* control, int width, bool& downward) const
+{
+    const QWidget* main = window();
+    const QPoint origin = control->mapTo(main, QPoint(0, 0));
+    const int height = 12 * control->height() + 1;
+    QRect rect(origin.x() - 2, origin.y() + control->height() + 2, width, height);
+    downward = true;
     if (rect.bottom() >= main->height()) {
         const int above = origin.y();
-        const int below = main->height() - (origin.y() + bass->height());
+        const int below = main->height() - (origin.y() + control->height());
         if (below < above) {
             const int top = std::max(1, origin.y() - 2 - height);
             rect = QRect(rect.left(), top, rect.width(), origin.y() - 2 - top);
@@ -171,10 +168,23 @@ void CRynPatternBar::OpenBassList()
             rect.setBottom(main->height() - 2);
         }
     }
+    return rect;
+}
+
+void CRynPatternBar::OpenBassList()
+{
+    CKepDropCtrl* bass = Drop(kBass);
+    if (holder_ == nullptr || holder_->IsOpen() || bass == nullptr || !chord_ || event_ == nullptr)
+        return;
+    FillBassList(listValues_, listTexts_);
+    static KepDropListData listData;
+    listData = {&listValues_, &listTexts_, nullptr, text_, back_};
+    bool downward = true;
+    const QRect rect = DropListRect(bass, bass->width() + 7, downward);
     newBass_ = kNoPitch;
     KepDropOpen request;
     request.rect = rect;
-    request.parent = main;
+    request.parent = window();
     request.ownerId = kBass;
     request.dropDown = downward;
     request.makeList = [](QWidget* holder, int itemHeight) { return CKepDropList::Make(holder, itemHeight); };
@@ -212,39 +222,21 @@ void CRynPatternBar::OpenInversionList()
     if (HasExplicitVoicing())
         oldVoicing_.SetBytes(event_->GetDataArray());
     newVoicing_.Copy(oldVoicing_);
-    const CRynPattern pattern(pattern_);
-    const CRynFormula* type = formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
     static RynPitchListFill fill;
     fill = RynPitchListFill{};
     fill.pitches = &listPitches_;
     fill.root = rootName_ != 0 ? rootName_ : DefaultSpelling();
-    fill.formula = type;
+    fill.formula = PatternFormula();
     fill.insertAtTop = true;
     fill.textColor = text_;
     fill.background = back_;
     fill.ticked = &oldVoicing_;
-    QWidget* main = window();
-    const QPoint origin = inversion->mapTo(main, QPoint(0, 0));
-    const int height = 12 * inversion->height() + 1;
     // The list reaches seven tenths of the control's width: it only needs room for a pitch name.
-    const int right = origin.x() + inversion->width() * 7 / 10;
-    QRect rect(QPoint(origin.x() - 2, origin.y() + inversion->height() + 2), QPoint(right, 0));
-    rect.setHeight(height);
     bool downward = true;
-    if (rect.bottom() >= main->height()) {
-        const int above = origin.y();
-        const int below = main->height() - (origin.y() + inversion->height());
-        if (below < above) {
-            const int top = std::max(1, origin.y() - 2 - height);
-            rect = QRect(rect.left(), top, rect.width(), origin.y() - 2 - top);
-            downward = false;
-        } else {
-            rect.setBottom(main->height() - 2);
-        }
-    }
+    const QRect rect = DropListRect(inversion, inversion->width() * 7 / 10 + 3, downward);
     KepDropOpen request;
     request.rect = rect;
-    request.parent = main;
+    request.parent = window();
     request.ownerId = kInversion;
     request.dropDown = downward;
     request.makeList = [](QWidget* holder, int itemHeight) { return CRynPitchListBox::Make(holder, itemHeight); };
@@ -277,11 +269,9 @@ void CRynPatternBar::OnInversionListReport(uint16_t code)
             }
         }
         newVoicing_.Copy(checked);
-        const CRynPattern pattern(pattern_);
-        const CRynFormula* type =
-            formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
-        Drop(kInversion)->SetText(" " + newVoicing_.GetNoteText(type, rootName_ != 0 ? rootName_ : DefaultSpelling(),
-                                                                Preference(), GeneralItem(kItemDegreeMode, 0),
+        const uint16_t root = rootName_ != 0 ? rootName_ : DefaultSpelling();
+        Drop(kInversion)->SetText(" " + newVoicing_.GetNoteText(PatternFormula(), root, Preference(),
+                                                                GeneralItem(kItemDegreeMode, 0),
                                                                 GeneralItem(kItemLowerCase, 0) != 0, true));
         return;
     }
@@ -312,16 +302,7 @@ void CRynPatternBar::AuditionPitch(uint8_t pitch) const
     const uint8_t channel = app->GetPartChannel(trackId_, nullptr);
     if (channel >= 16)
         return;
-    const auto send = [channel, pitch](bool on) {
-        if (CRynApp* current = GetRynApp()) {
-            CKepMidiBatch batch;
-            CKepMidiEvent midi;
-            batch.Add(on ? midi.SetNoteOn(channel, pitch, 100) : midi.SetNoteOff(channel, pitch, 0));
-            current->OutputBatch(batch);
-        }
-    };
-    send(true);
-    QTimer::singleShot(1000, [send] { send(false); });
+    RynSoundPitch(channel, pitch, 0, 1000);
 }
 
 void CRynPatternBar::OnBassListReport(uint16_t code)
@@ -504,9 +485,7 @@ void CRynPatternBar::UpdateControls()
     if (HasExplicitVoicing()) {
         CRynPitchArray pitches;
         pitches.SetBytes(event_->GetDataArray());
-        const CRynFormula* type = formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask())
-                                                                            : nullptr;
-        inversion->SetText(" " + pitches.GetNoteText(type, nameRoot, preference, mode, lower, true));
+        inversion->SetText(" " + pitches.GetNoteText(PatternFormula(), nameRoot, preference, mode, lower, true));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynPitchArray.h"
 
+#include <QRect>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@ class CKepButton;
 class CKepDropHolder;
 class CKepDropCtrl;
 class CKepEventKernel;
+class CRynFormula;
 class CRynFormulaSettings;
 
 // The bar of the Track view that edits the harmony of the current chord or scale cell: the
@@ -72,6 +75,11 @@ private:
     uint8_t EventBass() const;
     bool HasExplicitVoicing() const;
     void OnCustomInversion();
+    // The chord type of the pattern, null when it has none or there are no formulas.
+    const CRynFormula* PatternFormula() const;
+    // Where a drop list of the control opens in the main window, width wide: below the control
+    // and twelve rows high, else above it when there is more room there (downward false).
+    QRect DropListRect(const QWidget* control, int width, bool& downward) const;
     void OpenBassList();
     void OnBassListReport(uint16_t code);
     void OpenInversionList();

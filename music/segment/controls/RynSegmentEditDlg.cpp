@@ -287,21 +287,7 @@ void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
         QWidget* item = id == kEditorItem ? editor_ : GetDlgItem(id);
         if (item == nullptr)
             continue;
-        const std::string edges = anchor.edges;
-        QRect r = anchor.rect;
-        const bool left = edges.find('L') != std::string::npos;
-        const bool right = edges.find('R') != std::string::npos;
-        const bool top = edges.find('T') != std::string::npos;
-        const bool bottom = edges.find('B') != std::string::npos;
-        if (right && left)
-            r.setWidth(r.width() + dx);
-        else if (right)
-            r.moveLeft(r.left() + dx);
-        if (bottom && top)
-            r.setHeight(r.height() + dy);
-        else if (bottom)
-            r.moveTop(r.top() + dy);
-        item->setGeometry(r);
+        item->setGeometry(anchor.Follow(dx, dy));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "framework/windows/KepDialog.h"
+#include "framework/windows/KepEdgeAnchor.h"
 #include "music/events/RynPartRecord.h"
 #include "music/segment/model/SegmentEditRecords.h"
 
@@ -90,10 +91,7 @@ private:
         std::vector<int32_t> selection;
         int32_t bar = KEP_NONE;
     };
-    struct Anchor {
-        QRect rect;
-        const char* edges;
-    };
+    using Anchor = KepEdgeAnchor;
 
     void OnEditorNotify(uint16_t code);
     void ApplyView();

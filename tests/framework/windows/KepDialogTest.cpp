@@ -1,4 +1,5 @@
 #include "framework/windows/KepDialog.h"
+#include "framework/windows/KepEdgeAnchor.h"
 #include "framework/windows/KepItemAnchor.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
@@ -48,6 +49,22 @@ TEST_F(KepDialogTest, AnchorsFollowTheEdgesTheyHold) {
     QWidget parent;
     KepItemAnchor anchor;
     EXPECT_FALSE(KepStoreItemAnchor(anchor, &parent, 99, true, true, true, true));
+}
+
+TEST(KepEdgeAnchorTest, ControlsFollowTheEdgesTheyName) {
+    struct Case {
+        const char* edges;
+        QRect expected;  // after the dialog grows by 100 x 60
+    };
+    const Case cases[] = {
+        {"LT", QRect(20, 30, 50, 40)},     {"TR", QRect(120, 30, 50, 40)},  {"LTR", QRect(20, 30, 150, 40)},
+        {"LB", QRect(20, 90, 50, 40)},     {"RB", QRect(120, 90, 50, 40)},  {"LRB", QRect(20, 90, 150, 40)},
+        {"LTRB", QRect(20, 30, 150, 100)}, {"", QRect(20, 30, 50, 40)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((KepEdgeAnchor{QRect(20, 30, 50, 40), c.edges}.Follow(100, 60)), c.expected) << c.edges;
+    // A dialog made smaller moves and shrinks its controls the same way.
+    EXPECT_EQ((KepEdgeAnchor{QRect(20, 30, 50, 40), "LTRB"}.Follow(-10, -5)), QRect(20, 30, 40, 35));
 }
 
 TEST_F(KepDialogTest, PlaceCentredClampsToTheLimitsAndCentres) {

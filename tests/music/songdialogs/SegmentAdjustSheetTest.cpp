@@ -16,6 +16,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "tests/music/songdialogs/SongDialogTestSupport.h"
 #include "tests/support/TestData.h"
 
 #include <QAbstractButton>
@@ -35,40 +36,12 @@
 
 namespace {
 
-class Host : public CKepDocHost {
-public:
-    int ShowMessage(int, const std::vector<KepMessageField>&, unsigned) override { return kKepIdOk; }
-    int32_t GetGeneralItem(int itemId, int32_t fallback) override { return itemId == 208 ? 0 : fallback; }
-    int GetNewDocCount(int) override { return 0; }
-    void UpdateFrameTitle() override { }
-    void AddRecentFile(const std::string&) override { }
-    void NewWindow(const std::string&) override { }
-    void SendAppCommand(int, bool) override { }
-    void BeginStatusProgress(int, int) override { }
-    void EndStatusProgress() override { }
-    void BeginWaitCursor() override { }
-    void EndWaitCursor() override { }
-    bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult&) override { return false; }
-};
-
-template <class Control> Control* Item(const QWidget& owner, int id)
-{
-    auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
-
-class SegmentAdjustSheetTest : public ::testing::Test {
+class SegmentAdjustSheetTest : public SongDialogTest {
 protected:
     void SetUp() override
     {
-        static const bool registered = [] {
-            RegisterSegmentEventKinds();
-            return true;
-        }();
-        (void)registered;
-        KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
-        KepSetDocHost(&m_host);
+        SongDialogTest::SetUp();
+        m_host.percent = 0;
         m_melody.SetLength(1152, 144);
         const uint8_t velocities[] = { 40, 60, 80, 100 };
         for (int i = 0; i < 4; ++i) {
@@ -77,7 +50,6 @@ protected:
             m_melody.Insert(10 + 144 * i, note.GetKernel(), false);
         }
     }
-    void TearDown() override { KepSetDocHost(nullptr); }
 
     // Runs the sheet; the step sees it with the Operation page in front.
     int Run(CRynAdjustSheet& sheet, const std::function<void(CRynAdjustSheet&)>& step)
@@ -109,7 +81,6 @@ protected:
         return tabs;
     }
 
-    Host m_host;
     CRynMelodySegment m_melody;
 };
 

@@ -22,6 +22,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "tests/music/songdialogs/SongDialogTestSupport.h"
 #include "tests/support/TestData.h"
 
 #include <QApplication>
@@ -42,37 +43,6 @@
 namespace {
 
 constexpr int32_t kNone = INT32_MIN;
-
-// Answers the dialogs' messages and keeps their ids.
-class Host : public CKepDocHost {
-public:
-    int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
-    {
-        ids.push_back(stringId);
-        return kKepIdOk;
-    }
-    int32_t GetGeneralItem(int itemId, int32_t fallback) override { return itemId == 208 ? percent : fallback; }
-    int GetNewDocCount(int) override { return 0; }
-    void UpdateFrameTitle() override { }
-    void AddRecentFile(const std::string&) override { }
-    void NewWindow(const std::string&) override { }
-    void SendAppCommand(int, bool) override { }
-    void BeginStatusProgress(int, int) override { }
-    void EndStatusProgress() override { }
-    void BeginWaitCursor() override { }
-    void EndWaitCursor() override { }
-    bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult&) override { return false; }
-
-    std::vector<int> ids;
-    int32_t percent = 1;
-};
-
-template <class Control> Control* Item(const QWidget& owner, int id)
-{
-    auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 // Runs a step on the dialog once it shows, then answers with a button.
 template <class Dialog> int RunModal(Dialog& dialog, const std::function<void(Dialog&)>& step)
@@ -111,22 +81,7 @@ std::string Markers()
     return text;
 }
 
-class SongEditDialogsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static const bool registered = [] {
-            RegisterSegmentEventKinds();
-            return true;
-        }();
-        (void)registered;
-        KepForms::SetFolders({ std::string(KES_TEST_DATA) + "/../../app/resources/dialogs" });
-        KepSetDocHost(&m_host);
-    }
-    void TearDown() override { KepSetDocHost(nullptr); }
-
-    Host m_host;
-};
+class SongEditDialogsTest : public SongDialogTest { };
 
 TEST_F(SongEditDialogsTest, TheBarListTakesOnlyLabelsItHolds)
 {
@@ -171,7 +126,7 @@ TEST_F(SongEditDialogsTest, InsertBarsCorrectsATypedCountAndHoldsOkBack)
 {
     CRynInsertBarsDlg full;
     EXPECT_FALSE(full.Setup(1000, 1, 3, 6, 0x0404)) << "999 main bars: the song is full";
-    EXPECT_EQ(m_host.ids, std::vector<int> { 10335 });
+    EXPECT_EQ(m_host.shown, std::vector<int> { 10335 });
 
     CRynInsertBarsDlg nearlyFull;
     ASSERT_TRUE(nearlyFull.Setup(999, 1, 3, 6, 0x0404));

@@ -17,18 +17,33 @@
 
 #include <gtest/gtest.h>
 
-TEST(RecordEdit, UndoRemovesTheWholeLoopTakeInOneStep)
-{
-    RegisterSegmentEventKinds();
+namespace {
+
+// A new song and its first melody track that holds a cell.
+class RecordEdit : public ::testing::Test {
+protected:
+    // The kinds are known before the song is made.
+    static void SetUpTestSuite() { RegisterSegmentEventKinds(); }
+    void SetUp() override
+    {
+        song.OnNewDocument();
+        section = song.GetSections().GetAt(0);
+        ASSERT_NE(section, nullptr);
+        for (int t = 0; t < section->GetTrackCount() && track < 0; ++t)
+            if (section->GetTrackId(t) >> 8 == 4 && section->GetSegmentCount(t) > 0)
+                track = t;
+        ASSERT_GE(track, 0) << "a new song has a melody track";
+    }
+
     CRynSong song{false, CSongSettings::ThisClass(), CStaffSettings::ThisClass()};
-    song.OnNewDocument();
-    CRynSection* section = song.GetSections().GetAt(0);
-    ASSERT_NE(section, nullptr);
+    CRynSection* section = nullptr;
     int track = -1;
-    for (int t = 0; t < section->GetTrackCount() && track < 0; ++t)
-        if (section->GetTrackId(t) >> 8 == 4 && section->GetSegmentCount(t) > 0)
-            track = t;
-    ASSERT_GE(track, 0) << "a new song has a melody track";
+};
+
+} // namespace
+
+TEST_F(RecordEdit, UndoRemovesTheWholeLoopTakeInOneStep)
+{
     const CRynSegment* before = section->GetSegment(track, 0);
     ASSERT_NE(before, nullptr);
     const int eventsBefore = before->GetCount();
@@ -54,18 +69,8 @@ TEST(RecordEdit, UndoRemovesTheWholeLoopTakeInOneStep)
 }
 
 // A part set up from the record dialog is stored with the take, and one Undo takes back both.
-TEST(RecordEdit, APartSetUpWhileRecordingIsUndoneWithTheTake)
+TEST_F(RecordEdit, APartSetUpWhileRecordingIsUndoneWithTheTake)
 {
-    RegisterSegmentEventKinds();
-    CRynSong song{false, CSongSettings::ThisClass(), CStaffSettings::ThisClass()};
-    song.OnNewDocument();
-    CRynSection* section = song.GetSections().GetAt(0);
-    ASSERT_NE(section, nullptr);
-    int track = -1;
-    for (int t = 0; t < section->GetTrackCount() && track < 0; ++t)
-        if (section->GetTrackId(t) >> 8 == 4 && section->GetSegmentCount(t) > 0)
-            track = t;
-    ASSERT_GE(track, 0);
     const uint16_t partId = section->GetTrackId(track);
     const CRynSongParts& parts = song.GetSongSettings().GetParts();
     const RynPartRecord* stored = parts.GetAt(parts.Find(partId));

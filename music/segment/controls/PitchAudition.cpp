@@ -1,0 +1,24 @@
+#include "music/segment/controls/PitchAudition.h"
+
+#include "framework/foundation/KepMidiBatch.h"
+#include "framework/foundation/KepMidiEvent.h"
+#include "music/app/RynApp.h"
+
+#include <QTimer>
+
+void RynSoundPitch(uint8_t channel, uint8_t pitch, int startMs, int lengthMs)
+{
+    const auto send = [channel, pitch](bool on) {
+        if (CRynApp* current = GetRynApp()) {
+            CKepMidiBatch batch;
+            CKepMidiEvent midi;
+            batch.Add(on ? midi.SetNoteOn(channel, pitch, 100) : midi.SetNoteOff(channel, pitch, 0));
+            current->OutputBatch(batch);
+        }
+    };
+    if (startMs == 0)
+        send(true);
+    else
+        QTimer::singleShot(startMs, [send] { send(true); });
+    QTimer::singleShot(startMs + lengthMs, [send] { send(false); });
+}
