@@ -313,6 +313,11 @@ const std::vector<Icon>& Icons() {
              p.drawLine(QPointF(22, 24), QPointF(30, 8));
          }},
         {9515, "repeat", [](QPainter& p) { Glyph(p, "%", kInk, 26); }},
+        {9516, "autostyle",
+         [](QPainter& p) {
+             Glyph(p, "A", kBlue, 24, QRectF(0, 4, 26, 28));
+             Glyph(p, QString::fromUtf8("\u2605"), kYellow, 16, QRectF(18, 0, 14, 16));
+         }},
     };
     return icons;
 }
