@@ -371,6 +371,34 @@ CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
     return patternBar_;
 }
 
+bool CRynSectionTrackZone::OnCmdMsg(int id)
+{
+    switch (id) {
+    case 0xD000: // display colours and fonts
+    case 0xD004: // staff labels and matrix headings
+    case 0xD100: // chord types
+    case 0xD101: // scale types
+    case 0xD103: // note names
+    case 0xD108:
+    case 0xD109:
+    case 0xD10C:
+        UpdateEditors(false, nullptr);
+        if (relationPanel_ != nullptr) {
+            if (id == 0xD000 || id == 0xD004)
+                relationPanel_->OnSettingsChanged();
+            else
+                relationPanel_->RefreshStaff();
+        }
+        return false;
+    case 0xD005: // colour scheme and gradients
+        if (relationPanel_ != nullptr)
+            relationPanel_->ApplyColorScheme();
+        return false;
+    default:
+        return CRynSectionZone::OnCmdMsg(id);
+    }
+}
+
 CRynPatrelPanel* CRynSectionTrackZone::GetRelationPanel()
 {
     if (relationPanel_ == nullptr) {

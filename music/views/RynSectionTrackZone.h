@@ -47,6 +47,9 @@ public:
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
     bool OnSpaceKey() override;
     void FillDynamicMenu(QMenu* menu, int position) override;
+    // Settings notices (0xD000 + n): the editors and the relation panel show the change; the
+    // notice goes on to the rest of the window.
+    bool OnCmdMsg(int id) override;
 
     // CRynSongZone
     void OnPlayStarted(bool restart) override;

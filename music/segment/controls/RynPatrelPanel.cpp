@@ -3,6 +3,7 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
@@ -33,6 +34,9 @@ constexpr uint16_t kChordText = 203;
 constexpr uint16_t kChordMismatch = 208;
 constexpr uint16_t kScaleText = 207;
 constexpr KepRect kStaffRect = {0, 290, 1400, 1000};
+constexpr KepRect kHeaderRect = {0, 0, 1400, 250};
+constexpr int kItemGradients = 106;
+constexpr int kItemColorScheme = 108;
 
 struct ButtonDef {
     int id;
@@ -106,6 +110,7 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
     }
     RebuildLayout();
     UpdateButtons();
+    ApplyColorScheme();
     return true;
 }
 
@@ -180,6 +185,36 @@ void CRynPatrelPanel::RefreshStaff()
         return;
     UpdateStaff();
     update();
+}
+
+void CRynPatrelPanel::ApplyColorScheme()
+{
+    const auto scheme = uint16_t(GeneralItem(kItemColorScheme, 1));
+    PropagateColorScheme(scheme);
+    SetColorScheme(scheme);
+    Relayout();
+    UpdateBackgrounds();
+    update();
+}
+
+void CRynPatrelPanel::OnSize()
+{
+    CKepForm::OnSize();
+    UpdateBackgrounds();
+}
+
+// The header band runs from one scheme colour through a second to a third; the buttons on it
+// paint the part of that run at their height, or the plain middle colour without gradients.
+void CRynPatrelPanel::UpdateBackgrounds()
+{
+    gradient_.clear();
+    const KepRect band = DesignToPixelRect(kHeaderRect);
+    if (GeneralItem(kItemGradients, 1) != 0 && band.Height() > 0)
+        MakeGradient(gradient_, band.Height(), SchemeColor(23), SchemeColor(24), SchemeColor(25));
+    const int offset = DesignToPixelRect(kPlays[0]).top - band.top;
+    for (const ButtonDef& def : kButtons)
+        if (CKepButton* button = Button(def.id))
+            button->SetBackground(SchemeColor(24), gradient_.empty() ? nullptr : &gradient_, offset, true);
 }
 
 void CRynPatrelPanel::UpdateStaff()
@@ -289,7 +324,10 @@ std::string CRynPatrelPanel::GetBoxText(bool chord) const
 
 void CRynPatrelPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
 {
-    CKepForm::PaintDecoration(dc, rect);
+    if (!gradient_.empty())
+        DrawGradient(dc, {0, rect.top, width(), rect.top + int(gradient_.size())}, &gradient_, 0, true);
+    else
+        CKepForm::PaintDecoration(dc, rect);
     PaintHalf(dc, true);
     PaintHalf(dc, false);
 }

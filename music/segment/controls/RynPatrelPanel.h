@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CKepButton;
 class CRynFormulaSettings;
@@ -46,13 +47,19 @@ public:
     // After a settings notice: the font, the button images and the staff again.
     void OnSettingsChanged();
     void RefreshStaff();
+    // The colour scheme of the settings to every child and the form, with the header again.
+    void ApplyColorScheme();
+    // The header band's colours, one per pixel row; empty when gradients are off.
+    const std::vector<KepColor>& GetHeaderGradient() const { return gradient_; }
 
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void PaintDecoration(KepDC& dc, const KepRect& rect) override;
+    void OnSize() override;
 
 private:
     void RebuildLayout();
+    void UpdateBackgrounds();
     void UpdateButtons();
     void UpdateStaff();
     void PaintHalf(KepDC& dc, bool chord);
@@ -71,5 +78,6 @@ private:
     const CRynFormulaSettings* scales_ = nullptr;
     CRynPitchArray chordPitches_;
     CRynPitchArray scalePitches_;
+    std::vector<KepColor> gradient_;
     CRynPatternStaffCtrl* staff_ = nullptr;
 };

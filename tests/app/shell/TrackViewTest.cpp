@@ -15,6 +15,8 @@
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
 #include "music/views/RynTransportBar.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/model/RynPatternStaffLayout.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -206,6 +208,43 @@ TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)
     EXPECT_EQ(view.GetTrackZone()->GetCurrentEditor(), view.GetMelodyEditor());
     EXPECT_FALSE(panel.isVisible());
     EXPECT_FALSE(view.GetTrackZone()->GetPatternBar()->isVisible());
+}
+
+TEST_F(SongViewTest, TheRelationPanelTakesChangedSettingsAtOnce)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    ASSERT_TRUE(panel.isVisible());
+    const CRynPatternStaffLayout& staff = panel.GetStaff()->GetLayout();
+    auto* store = app_->GetSettingsStore();
+
+    // Staff line and tone labels (one notice) show on the panel's staff.
+    const bool lines = staff.HasLineLabels();
+    store->SetGeneralItem(206, lines ? 0 : 1);
+    store->SetGeneralItem(207, 2);
+    Command(0xD004);
+    EXPECT_NE(staff.HasLineLabels(), lines);
+    ASSERT_GT(staff.GetRowCount(), 0);
+    EXPECT_EQ(staff.GetRow(panel.IsPlacementRight() ? 0 : 1).labelMode, 2);
+
+    // A new colour scheme reaches the panel and its buttons; the header gradient follows the
+    // gradients option.
+    store->SetGeneralItem(108, 2);
+    Command(0xD005);
+    EXPECT_EQ(panel.GetColorScheme(), 2);
+    EXPECT_EQ(panel.Button(CRynPatrelPanel::kPlayChord)->GetColorScheme(), 2);
+    EXPECT_FALSE(panel.GetHeaderGradient().empty());
+    if (qEnvironmentVariableIsSet("KES_PANEL_PICTURE"))
+        panel.grab().toImage().save(qEnvironmentVariable("KES_PANEL_PICTURE"));
+    store->SetGeneralItem(106, 0);
+    Command(0xD005);
+    EXPECT_TRUE(panel.GetHeaderGradient().empty());
 }
 
 TEST_F(SongViewTest, PlayChordSoundsTheChordInForceOnTheChordPartsChannel)

@@ -124,6 +124,19 @@ TEST(RelationPanel, ScaleCellsHideTheInversionButtonsAndPlacementSwapsTheHalves)
         EXPECT_FALSE(f.Shown(id)) << id;
 }
 
+TEST(RelationPanel, TheHeaderGradientSpansTheHeaderBandAtEverySize)
+{
+    PanelFixture f;
+    f.panel->SetCell(true, false, false, false, 0, &f.oneChord, &f.scale);
+    for (QSize size : {QSize(700, 500), QSize(1400, 1000), QSize(350, 250)}) {
+        f.panel->resize(size);
+        const std::vector<KepColor>& gradient = f.panel->GetHeaderGradient();
+        const KepRect band = f.panel->DesignToPixelRect({0, 0, 1400, 250});
+        ASSERT_EQ(int(gradient.size()), band.Height()) << size.width();
+        EXPECT_EQ(gradient.front(), f.panel->SchemeColor(23));
+    }
+}
+
 TEST(RelationPanel, TheStaffShowsTheChordAndTheScaleOnTheirSidesBelowTheBoxes)
 {
     PanelFixture f;
