@@ -77,6 +77,7 @@ void CRynSectionTrackZone::RecordSegment()
     request.currentBar = cell.bar;
     request.sectionId = section->GetDescriptor().id;
     request.trackId = currentTrack_;
+    request.partImage = song->GetSongSettings().GetPartIconId(currentTrack_);
     const KepRange span = section->GetSegmentRange(cell.track, cell.segment);
     request.cellStart = span.first;
     request.cellLength = segment->GetLength();

@@ -42,6 +42,7 @@ struct RynRecordRequest {
     int32_t barTicks = 0;
     std::string partName;
     uint8_t partChannel = 0;
+    uint32_t partImage = 0; // the part's icon, shown on Part Setup; 0: the plain setup icon
 };
 
 // Record Segment: records MIDI input (a MIDI keyboard, the computer keyboard or the piano

@@ -43,6 +43,7 @@ constexpr ButtonDef kViewButtons[] = {
     {CRynSegmentRecordDlg::kHZoomOut, 9483},    {CRynSegmentRecordDlg::kZoomToHeight, 9505},
     {CRynSegmentRecordDlg::kVZoomIn, 9482},     {CRynSegmentRecordDlg::kVZoomOut, 9483},
     {CRynSegmentRecordDlg::kMoreGrid, 5422},    {CRynSegmentRecordDlg::kLessGrid, 5421},
+    {CRynSegmentRecordDlg::kPartSetup, 5391},
 };
 
 } // namespace
@@ -61,6 +62,9 @@ void CRynSegmentRecordDlg::SetupViewControls()
         button->setToolTip(tip);
         buttons_[def.id] = button;
     }
+    // Part Setup shows the part's own picture when the caller knows it.
+    if (auto setup = buttons_.find(kPartSetup); setup != buttons_.end() && request_.partImage != 0)
+        setup->second->SetImage(request_.partImage, 16, 16);
     hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
     vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
     grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));

@@ -13,6 +13,8 @@
 #include "framework/devices/KepRecordGateway.h"
 
 #include "RecordingDialogSupport.h"
+#include "framework/controls/KepButton.h"
+#include "framework/drawing/KepIconProvider.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -389,6 +391,44 @@ TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
     // The hidden events were set aside under the old set-up: they stay out.
     EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kKeepOriginal)->isEnabled());
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 0);
+}
+
+// Records which icons the buttons draw.
+class DrawnIcons : public KepIconProvider {
+public:
+    std::vector<uint32_t> ids;
+    bool DrawIcon(KepDC&, uint32_t iconId, const KepRect&, int, int) override
+    {
+        ids.push_back(iconId);
+        return true;
+    }
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override
+    {
+        width = height = 16;
+    }
+};
+
+TEST_F(SegmentRecord, PartSetupShowsThePartsPictureOrTheSetupPicture)
+{
+    const CKepThemeXP* theme = CKepCtrl::Theme();
+    KepIconProvider* icons = CKepCtrl::Icons();
+    const struct {
+        uint32_t partImage;
+        uint32_t shown;
+    } cases[] = {{0, 5391}, {9705, 9705}};
+    for (const auto& c : cases) {
+        DrawnIcons drawn;
+        CKepCtrl::SetGlobals(theme, &drawn);
+        request.partImage = c.partImage;
+        TestRecordDlg dialog;
+        Open(dialog);
+        auto* setup = dynamic_cast<CKepButton*>(dialog.GetDlgItem(CRynSegmentRecordDlg::kPartSetup));
+        ASSERT_NE(setup, nullptr);
+        drawn.ids.clear();
+        setup->grab();
+        CKepCtrl::SetGlobals(theme, icons);
+        EXPECT_EQ(drawn.ids, std::vector<uint32_t>{c.shown}) << c.partImage;
+    }
 }
 
 TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
