@@ -1,10 +1,14 @@
 #include "framework/printpages/KepReportModeDlg.h"
 
 #include "common/VrxTrace.h"
+#include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepListBox.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/printpages/KepReportManagerTemplates.h"
 #include "framework/printpages/KepReportTemplates.h"
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QComboBox>
@@ -80,11 +84,11 @@ bool CKepReportModeDlg::OnInitDialog()
 {
     CKepDialog::OnInitDialog();
     setWindowTitle(QString::fromStdString(Cp1252ToUtf8(Field(KepLoadString(kCaptions), mode_ - 1))));
-    if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kReportList))) {
+    if (auto* list = IconList()) {
         const QSignalBlocker quiet(list);
         list->clear();
         for (const KepReportRow& row : rows_)
-            list->addItem(QString::fromStdString(Cp1252ToUtf8(row.name)));
+            list->AddItem(row.name, row.iconId);
         list->setCurrentRow(selected_);
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
     }
@@ -116,6 +120,29 @@ bool CKepReportModeDlg::OnInitDialog()
     }
     UpdateTemplateControls();
     return true;
+}
+
+// The form's plain list becomes the list of large report icons, in its place and under its id.
+CKepIconListBox* CKepReportModeDlg::IconList()
+{
+    QWidget* item = GetDlgItem(kReportList);
+    if (auto* list = dynamic_cast<CKepIconListBox*>(item))
+        return list;
+    if (item == nullptr)
+        return nullptr;
+    CKepIconListBox* list = CKepCtrl::Icons() != nullptr
+                                ? new CKepIconListBox(CKepCtrl::Icons())
+                                : new CKepIconListBox([](uint32_t id) { return KepIconFromResource(id); });
+    list->setParent(item->parentWidget());
+    list->setGeometry(item->geometry());
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // every item is as wide as the list
+    KepSetControlId(list, kReportList);
+    list->stackUnder(item);
+    QWidget::setTabOrder(item, list);
+    delete item;
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [list] { KepNotifyParent(list, LBN_SELCHANGE); });
+    list->show();
+    return list;
 }
 
 void CKepReportModeDlg::UpdateTemplateControls()

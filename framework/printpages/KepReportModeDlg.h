@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CKepIconListBox;
 class KepReportTemplates;
 
 // One report the active view offers: its type, its name and its icon.
@@ -55,6 +56,7 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 
 private:
+    CKepIconListBox* IconList();
     void UpdateTemplateControls();
     void OnPreviewFirst();
     void OnShowOptions();

@@ -318,6 +318,38 @@ const std::vector<Icon>& Icons() {
              Glyph(p, "A", kBlue, 24, QRectF(0, 4, 26, 28));
              Glyph(p, QString::fromUtf8("\u2605"), kYellow, 16, QRectF(18, 0, 14, 16));
          }},
+        // The printed reports.
+        {9574, "staff_sheet",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             for (int y : {9, 12, 15, 18, 21}) Bar(p, QRectF(8, y, 16, 1), kInk);
+             p.setPen(Qt::NoPen);
+             p.setBrush(kBlue);
+             p.drawEllipse(QRectF(11, 14.5, 7, 5));
+             Bar(p, QRectF(16.5, 6, 1.5, 11), kBlue);
+         }},
+        {9547, "lyric_sheet",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             for (int y : {8, 12, 16}) Bar(p, QRectF(9, y, 14, 2), kGrey);
+             Glyph(p, "a", kBlue, 13, QRectF(9, 18, 14, 10));
+         }},
+        {9715, "chord_sheet",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             Glyph(p, "C", kBlue, 15, QRectF(6, 6, 13, 18));
+             Glyph(p, "7", kBlue, 10, QRectF(18, 13, 7, 14));
+         }},
+        {5406, "tutorials",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             Glyph(p, "?", kBlue, 20, QRectF(5, 4, 22, 26));
+         }},
+        {9565, "network_page",
+         [](QPainter& p) {
+             Page(p, QRectF(5, 2, 22, 28));
+             Glyph(p, QString::fromUtf8("\u21C5"), kBlue, 20, QRectF(5, 4, 22, 26));
+         }},
     };
     return icons;
 }

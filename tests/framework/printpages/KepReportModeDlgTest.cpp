@@ -1,4 +1,5 @@
 #include "framework/printpages/KepReportModeDlg.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/printpages/KepReportTemplates.h"
 #include "platform/ui/KepForms.h"
 #include "tests/support/AssertCapture.h"
@@ -93,6 +94,32 @@ TEST_F(KepReportModeDlgTest, TheChosenRowAndChoicesComeBackAfterOk)
     EXPECT_TRUE(dialog.GetShowOptions());
     EXPECT_TRUE(dialog.GetPreviewFirst()) << "options in Print mode are shown through the preview";
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Print");
+}
+
+TEST_F(KepReportModeDlgTest, EachReportShowsItsIconAboveItsName)
+{
+    // The reports the views offer: the song sheets, the tutorials and a network page.
+    const std::vector<KepReportRow> rows {{7, "Staff Sheet", 9574}, {6, "Lyric Sheet", 9547}, {5, "Chord Sheet", 9715},
+                                          {1, "Tutorials", 5406}, {8, "Network Page", 9565}};
+    CKepReportModeDlg dialog;
+    dialog.Setup(rows, CKepReportModeDlg::kPrint, 2, kBoth, false, false, nullptr);
+    EXPECT_EQ(Run(dialog, [&rows](CKepReportModeDlg& d) {
+                  auto* list = dynamic_cast<CKepIconListBox*>(d.GetDlgItem(7296));
+                  ASSERT_NE(list, nullptr);
+                  ASSERT_EQ(list->count(), int(rows.size()));
+                  for (int i = 0; i < list->count(); ++i) {
+                      const uint32_t id = list->item(i)->data(Qt::UserRole).toUInt();
+                      EXPECT_EQ(id, rows[size_t(i)].iconId);
+                      EXPECT_EQ(list->item(i)->text().toStdString(), rows[size_t(i)].name);
+                      EXPECT_FALSE(list->IconOf(id).isNull()) << id;
+                  }
+                  EXPECT_EQ(list->currentRow(), 2);
+                  if (qEnvironmentVariableIsSet("KES_REPORT_PICTURE"))
+                      d.grab().toImage().save(qEnvironmentVariable("KES_REPORT_PICTURE"));
+                  list->setCurrentRow(0);
+              }),
+              1);
+    EXPECT_EQ(dialog.GetReportType(), 7);
 }
 
 TEST_F(KepReportModeDlgTest, TheCheckBoxesFollowTheModeAndTheFlags)
