@@ -14,7 +14,9 @@
 
 #include "RecordingDialogSupport.h"
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepIcon.h"
 #include "framework/drawing/KepIconProvider.h"
+#include <map>
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -271,11 +273,40 @@ TEST_F(SegmentRecord, TransportKeysAndThePianoPlayThroughTheInput)
 }
 
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
+// Draws the icons from the program's icon resources, as the icon manager does.
+class ResourceIcons : public KepIconProvider {
+public:
+    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override
+    {
+        CKepIcon& icon = icons_[iconId];
+        if (icon.GetImageCount() == 0 && !icon.Load(iconId, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF))
+            return false;
+        const int index = icon.FindBestImage(rect.Width(), rect.Height(), 32);
+        return index >= 0 && icon.PrepareImage(index) && icon.Draw(index, dc, rect, state, position);
+    }
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override
+    {
+        width = height = 16;
+    }
+
+private:
+    std::map<uint32_t, CKepIcon> icons_;
+};
+
 TEST_F(SegmentRecord, PictureForReview)
 {
     const char* folder = std::getenv("KES_SHOT_DIR");
     if (folder == nullptr)
         GTEST_SKIP() << "KES_SHOT_DIR is not set";
+    // The buttons' pictures straight from the program's icons, the melody part's on Part Setup.
+    ResourceIcons resourceIcons;
+    KepIconProvider* icons = CKepCtrl::Icons();
+    CKepCtrl::SetGlobals(CKepCtrl::Theme(), &resourceIcons);
+    struct Restore {
+        KepIconProvider* icons;
+        ~Restore() { CKepCtrl::SetGlobals(CKepCtrl::Theme(), icons); }
+    } restore{icons};
+    request.partImage = 9707;
     range.MakeNoteRange(48, 72);
     CRynSegmentEvent note;
     cell.Insert(960, note.MakeNote(480, 67, 90), false);
