@@ -14,6 +14,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoItem.h"
 #include "music/song/RynUndoManager.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 
@@ -223,6 +224,17 @@ void CRynSong::ApplyUndo(const CRynUndoTransact* transaction)
             const auto& staff = dynamic_cast<const CRynStaffSettings&>(*item.GetSettings(CRynUndoItem::kStaffSettings));
             notices.push_back(m_staffSettings->DiffersInContent(staff) ? kRynNoticeStaffChanged : kRynNoticeStaffSame);
             m_staffSettings->CopyFrom(staff, true);
+            break;
+        }
+        case CRynUndoItem::kChordFormulas:
+        case CRynUndoItem::kScaleFormulas: {
+            // The types name the harmony cells: the sections are refreshed and the sets
+            // rebuilt below, as after the apply that recorded them.
+            const bool chords = item.GetKind() == CRynUndoItem::kChordFormulas;
+            CRynFormulaSettings& formulas = GetSongFormulas(chords);
+            m_undo->RecordFormulas(chords, &formulas);
+            formulas.CopyFrom(*item.GetSettings(item.GetKind()), true);
+            partsChanged = true;
             break;
         }
         default:
