@@ -228,12 +228,12 @@ void CRynSong::ApplyUndo(const CRynUndoTransact* transaction)
         }
         case CRynUndoItem::kChordFormulas:
         case CRynUndoItem::kScaleFormulas: {
-            // The types name the harmony cells: the sections are refreshed and the sets
-            // rebuilt below, as after the apply that recorded them.
+            // The copy holds the put-aside types too: the rebuild below sorts them out again,
+            // and the sections are refreshed with the types that name their cells.
             const bool chords = item.GetKind() == CRynUndoItem::kChordFormulas;
-            CRynFormulaSettings& formulas = GetSongFormulas(chords);
-            m_undo->RecordFormulas(chords, &formulas);
-            formulas.CopyFrom(*item.GetSettings(item.GetKind()), true);
+            RecordFormulaSet(chords);
+            GetSongFormulas(chords).CopyFrom(*item.GetSettings(item.GetKind()), true);
+            (chords ? m_spareChords : m_spareScales)->RemoveAll();
             partsChanged = true;
             break;
         }

@@ -66,7 +66,10 @@ private:
     uint16_t m_volume;
 };
 
-// A part sheet whose Chords or Scales page renamed the first type of the song's set.
+// A part sheet whose Chords or Scales page renamed the first type of the song's set and
+// added a type that no cell uses.
+constexpr uint32_t kAddedType = 0x80000000u | 0x00008000u | 0x00000100u;
+
 class RenamingSheet : public CRynPartSheet {
 public:
     RenamingSheet(CRynSong& song, uint16_t partId) : m_song(song), m_partId(partId) {}
@@ -78,6 +81,9 @@ public:
         renamed.Copy(*m_formulas.GetAt(0));
         renamed.SetName(renamed.GetName() + " edited");
         m_formulas.SetAt(0, &renamed);
+        CRynFormula added;
+        added.Set(m_formulas.IsChordSet(), kAddedType, kAddedType, 0, "added");
+        m_formulas.Add(added);
     }
     void DoModal() override { m_song.OnPartSheetApply(); }
     uint16_t GetPartId() const override { return m_partId; }
@@ -156,6 +162,7 @@ TEST_F(SongCommandsTest, TypeSetChangedOnThePartSheetUndoesAndRedoes)
         ASSERT_GT(m_song->GetSongFormulas(chords).GetCount(), 0);
         const std::string name = m_song->GetSongFormulas(chords).GetAt(0)->GetName();
         const std::string before = SavedSong(*m_song);
+        ASSERT_EQ(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr);
 
         m_dialogs.partSheet = [&] { return std::make_unique<RenamingSheet>(*m_song, partId); };
         Begin(112);
@@ -164,6 +171,7 @@ TEST_F(SongCommandsTest, TypeSetChangedOnThePartSheetUndoesAndRedoes)
         EXPECT_EQ(m_song->GetSongFormulas(chords).GetAt(0)->GetName(), name + " edited");
         const std::string after = SavedSong(*m_song);
         ASSERT_NE(after, before);
+        EXPECT_NE(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr) << "kept aside, offered";
 
         ASSERT_TRUE(m_song->Undo(true));
         EXPECT_EQ(m_song->GetSongFormulas(chords).GetAt(0)->GetName(), name);
@@ -172,9 +180,11 @@ TEST_F(SongCommandsTest, TypeSetChangedOnThePartSheetUndoesAndRedoes)
             name)
             << "the types in force follow the song's";
         EXPECT_EQ(SavedSong(*m_song), before);
+        EXPECT_EQ(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr) << "the added type left again";
         EXPECT_EQ(m_host.notices.back(), kRynNoticePartRecord);
         ASSERT_TRUE(m_song->Undo(false));
         EXPECT_EQ(SavedSong(*m_song), after);
+        EXPECT_NE(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr);
         ASSERT_TRUE(m_song->Undo(true));
         EXPECT_EQ(SavedSong(*m_song), before);
     }
