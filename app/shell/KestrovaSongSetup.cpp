@@ -175,6 +175,8 @@ void CKestrovaSong::TakeSetupCopies(const CSongSheet& sheet)
     undo.RecordSongSettings(&settings);
     undo.RecordCredits(&GetCredits());
     undo.RecordStaffSettings(&GetStaffSettings());
+    RecordFormulaSet(true);
+    RecordFormulaSet(false);
     settings.CopyFrom(edited, false);
     GetCredits().CopyFrom(sheet.GetCreditSettings(), false);
     const bool staffDiffers = GetStaffSettings().DiffersInContent(sheet.GetStaffSettings());

@@ -240,6 +240,16 @@ bool CRynSong::UpdateFormulaSets()
     return ok;
 }
 
+void CRynSong::RecordFormulaSet(bool chords)
+{
+    if (!m_undo->IsRecording())
+        return;
+    CRynFormulaSettings whole;
+    whole.CopyFrom(chords ? *m_songChords : *m_songScales, true);
+    whole.Merge(chords ? m_spareChords.get() : m_spareScales.get(), nullptr);
+    m_undo->RecordFormulas(chords, &whole);
+}
+
 void CRynSong::SetSongFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales)
 {
     if (chords)

@@ -194,6 +194,9 @@ public:
 
 protected:
     void SendNotice(int notice, bool post = false) const;
+    // Records the song's chord or scale types for undo: the set with the unused types the
+    // last rebuild put aside, so that undo takes away types the step added as well.
+    void RecordFormulaSet(bool chords);
     void PostOpenReport();
 
 private:

@@ -206,6 +206,7 @@ void CRynSong::OnPartSheetApply()
     parts.SetAt(index, copy);
     const int32_t kind = RynTrackKind(partId);
     if (kind == 1 || kind == 3) {
+        RecordFormulaSet(kind == 1);
         m_partSheet->GetFormulas(kind == 1 ? *m_songChords : *m_songScales);
         UpdateFormulaSets();
     }

@@ -14,6 +14,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoItem.h"
 #include "music/song/RynUndoManager.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 
@@ -223,6 +224,17 @@ void CRynSong::ApplyUndo(const CRynUndoTransact* transaction)
             const auto& staff = dynamic_cast<const CRynStaffSettings&>(*item.GetSettings(CRynUndoItem::kStaffSettings));
             notices.push_back(m_staffSettings->DiffersInContent(staff) ? kRynNoticeStaffChanged : kRynNoticeStaffSame);
             m_staffSettings->CopyFrom(staff, true);
+            break;
+        }
+        case CRynUndoItem::kChordFormulas:
+        case CRynUndoItem::kScaleFormulas: {
+            // The copy holds the put-aside types too: the rebuild below sorts them out again,
+            // and the sections are refreshed with the types that name their cells.
+            const bool chords = item.GetKind() == CRynUndoItem::kChordFormulas;
+            RecordFormulaSet(chords);
+            GetSongFormulas(chords).CopyFrom(*item.GetSettings(item.GetKind()), true);
+            (chords ? m_spareChords : m_spareScales)->RemoveAll();
+            partsChanged = true;
             break;
         }
         default:

@@ -110,8 +110,8 @@ void CRynUndoItem::SetSettings(uint16_t kind, const CKepSettings* settings)
 {
     CVrxTraceScope trace(kFileId, 16);
     Reset();
-    static constexpr uint16_t kMissing[3] = {172, 186, 200};
-    if (kind < kSongSettings || kind > kStaffSettings) {
+    static constexpr uint16_t kMissing[5] = {172, 186, 200, 214, 228};
+    if (kind < kSongSettings || kind > kScaleFormulas) {
         AssertFail(359);
         return;
     }
@@ -191,8 +191,8 @@ const RynPartRecord* CRynUndoItem::GetPart() const
 const CKepSettings* CRynUndoItem::GetSettings(uint16_t kind) const
 {
     CVrxTraceScope trace(kFileId, 17);
-    static constexpr uint16_t kWrongKind[3] = {362, 373, 384};
-    if (kind < kSongSettings || kind > kStaffSettings) {
+    static constexpr uint16_t kWrongKind[5] = {362, 373, 384, 395, 406};
+    if (kind < kSongSettings || kind > kScaleFormulas) {
         AssertFail(359);
         return nullptr;
     }
@@ -220,6 +220,8 @@ bool CRynUndoItem::Covers(const CRynUndoItem& later) const
     case kSongSettings:
     case kCredits:
     case kStaffSettings:
+    case kChordFormulas:
+    case kScaleFormulas:
         return m_kind == later.m_kind;
     default:
         AssertFail(359);

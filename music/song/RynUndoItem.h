@@ -10,7 +10,8 @@
 
 // One saved piece of song state, as it was before an edit changed it. Kinds:
 // 1 a part value, 2 a master value, 3 the metronome, 4 one segment of a track, 5 a whole
-// track array, 6 a part record, 7 the song settings, 8 the credits, 9 the staff settings.
+// track array, 6 a part record, 7 the song settings, 8 the credits, 9 the staff settings,
+// 10 the song's chord types, 11 the song's scale types.
 // Track id 0 in kinds 4 and 5 is the section's bar array.
 class CRynUndoItem {
 public:
@@ -23,6 +24,8 @@ public:
     static constexpr uint16_t kSongSettings = 7;
     static constexpr uint16_t kCredits = 8;
     static constexpr uint16_t kStaffSettings = 9;
+    static constexpr uint16_t kChordFormulas = 10;
+    static constexpr uint16_t kScaleFormulas = 11;
 
     CRynUndoItem();
     virtual ~CRynUndoItem();
@@ -36,7 +39,8 @@ public:
     void SetSegment(uint16_t sectionId, uint16_t trackId, int32_t index, const CRynSegment* segment);
     void SetPart(uint16_t partId, const RynPartRecord* record);
     void SetTrackArray(uint16_t sectionId, uint16_t trackId, const CRynSegmentArray* array);
-    // Kinds 7 (song settings), 8 (credits) and 9 (staff settings): a copy of the group.
+    // Kinds 7 (song settings), 8 (credits), 9 (staff settings), 10 and 11 (chord and scale
+    // type sets): a copy of the group.
     void SetSettings(uint16_t kind, const CKepSettings* settings);
 
     uint16_t GetKind() const { return m_kind; }
@@ -50,7 +54,7 @@ public:
     const CRynSegment* GetSegment() const;
     const RynPartRecord* GetPart() const;
     const CRynSegmentArray* GetTrackArray() const;
-    // The copy of kind 7, 8 or 9; the kind asked for must be the item's.
+    // The copy of kind 7 to 11; the kind asked for must be the item's.
     const CKepSettings* GetSettings(uint16_t kind) const;
 
     // True when this item, recorded earlier in the same transaction, already holds the

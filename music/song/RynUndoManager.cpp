@@ -173,6 +173,13 @@ void CRynUndoManager::RecordStaffSettings(const CKepSettings* settings)
         item->SetSettings(CRynUndoItem::kStaffSettings, settings);
 }
 
+void CRynUndoManager::RecordFormulas(bool chords, const CKepSettings* formulas)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    if (CRynUndoItem* item = NewItem())
+        item->SetSettings(chords ? CRynUndoItem::kChordFormulas : CRynUndoItem::kScaleFormulas, formulas);
+}
+
 void CRynUndoManager::RecordItem(std::unique_ptr<CRynUndoItem> item)
 {
     CVrxTraceScope trace(kFileId, 9);

@@ -36,6 +36,8 @@ public:
     void RecordSongSettings(const CKepSettings* settings);
     void RecordCredits(const CKepSettings* credits);
     void RecordStaffSettings(const CKepSettings* settings);
+    // The song's chord type set (chords set) or scale type set.
+    void RecordFormulas(bool chords, const CKepSettings* formulas);
     // For the kinds whose copies their own layers make.
     void RecordItem(std::unique_ptr<CRynUndoItem> item);
 

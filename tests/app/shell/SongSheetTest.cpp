@@ -14,6 +14,7 @@
 #include "music/songsheet/RynSongTypePage.h"
 #include "music/events/RynSongParts.h"
 #include "music/printpages/RynStaffPage.h"
+#include "music/theory/RynFormulaSettings.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepRecordingDC.h"
 
@@ -30,6 +31,7 @@ using songview::SongViewTest;
 
 constexpr int kSongSetup = 59908;
 constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
 
 // The parts as text: id, channel, mute, style, links.
 std::string PartsText(const CRynSongSettings& settings)
@@ -181,6 +183,35 @@ TEST_F(SongSheetTest, EditsOnTheTracksAndLinksPagesAreOneUndoStep)
         EXPECT_TRUE(Command(kUndo));
         EXPECT_EQ(SavedBytes("after.vrs"), before);
     }
+}
+
+TEST_F(SongSheetTest, ChordAndScaleTypesChangedInSongSetupUndoAndRedoWithTheStep)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_GT(Song().GetSongFormulas(true).GetCount(), 0) << "the fixture song names chord types";
+    const std::string chordName = Song().GetSongFormulas(true).GetAt(0)->GetName();
+    const std::string before = SavedBytes("before.vrs");
+    RunSongSetup([](CSongSheet& sheet) {
+        for (const bool chords : {true, false}) {
+            CRynFormulaSettings& formulas = sheet.GetFormulas(chords);
+            if (formulas.GetCount() == 0)
+                continue;
+            CRynFormula renamed;
+            renamed.Copy(*formulas.GetAt(0));
+            renamed.SetName(renamed.GetName() + " edited");
+            formulas.SetAt(0, &renamed);
+        }
+        sheet.PressButton(IDOK);
+    });
+    EXPECT_EQ(Song().GetSongFormulas(true).GetAt(0)->GetName(), chordName + " edited");
+    const std::string after = SavedBytes("after.vrs");
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(Song().GetSongFormulas(true).GetAt(0)->GetName(), chordName);
+    EXPECT_EQ(SavedBytes("undone.vrs"), before);
+    EXPECT_TRUE(Command(kRedo));
+    EXPECT_EQ(SavedBytes("redone.vrs"), after);
 }
 
 TEST_F(SongSheetTest, CancelAndEscapeChangeNothingAndApplyThenCancelKeepsTheApplied)

@@ -9,6 +9,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "platform/shell/MemoryFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,52 @@ private:
     uint16_t m_volume;
 };
 
+// A part sheet whose Chords or Scales page renamed the first type of the song's set and
+// added a type that no cell uses.
+constexpr uint32_t kAddedType = 0x80000000u | 0x00008000u | 0x00000100u;
+
+class RenamingSheet : public CRynPartSheet {
+public:
+    RenamingSheet(CRynSong& song, uint16_t partId) : m_song(song), m_partId(partId) {}
+    void Setup(const RynPartContext&, const CKepMidiMap&, CRynFormulaSettings* formulas, int, int, bool) override
+    {
+        m_formulas.Init(formulas->GetKindWord(), formulas->GetLevel());
+        m_formulas.CopyFrom(*formulas, true);
+        CRynFormula renamed;
+        renamed.Copy(*m_formulas.GetAt(0));
+        renamed.SetName(renamed.GetName() + " edited");
+        m_formulas.SetAt(0, &renamed);
+        CRynFormula added;
+        added.Set(m_formulas.IsChordSet(), kAddedType, kAddedType, 0, "added");
+        m_formulas.Add(added);
+    }
+    void DoModal() override { m_song.OnPartSheetApply(); }
+    uint16_t GetPartId() const override { return m_partId; }
+    void GetRangeEvents(CKepEventKernel& range) const override
+    {
+        range = m_song.GetSongSettings().GetParts().Lookup(m_partId)->rangeSetting;
+    }
+    void GetSetupEvents(CKepEventState& events) const override
+    {
+        events.Copy(m_song.GetSongSettings().GetParts().Lookup(m_partId)->controllerState);
+    }
+    void GetFormulas(CRynFormulaSettings& formulas) const override { formulas.CopyFrom(m_formulas, true); }
+
+private:
+    CRynSong& m_song;
+    uint16_t m_partId;
+    CRynFormulaSettings m_formulas;
+};
+
+std::string SavedSong(CRynSong& song)
+{
+    CKepArchive archive("Vorlane Archive");
+    song.WriteArchive(archive);
+    CMemoryFile file;
+    EXPECT_TRUE(archive.Write(file));
+    return file.Bytes();
+}
+
 class SongCommandsTest : public SongCommandTest {};
 
 TEST_F(SongCommandsTest, PartSheetApplyStoresTheSheetsValuesAsOneStep)
@@ -92,6 +139,55 @@ TEST_F(SongCommandsTest, PartSheetApplyStoresTheSheetsValuesAsOneStep)
     // Apply with no sheet open is refused.
     m_song->OnPartSheetApply();
     EXPECT_TRUE(Part(0x400).rangeSetting == before);
+}
+
+TEST_F(SongCommandsTest, TypeSetChangedOnThePartSheetUndoesAndRedoes)
+{
+    for (const bool chords : {true, false}) {
+        SCOPED_TRACE(chords ? "chords" : "scales");
+        m_song = NewSong(true);
+        const uint16_t partId = chords ? 0x100 : 0x300;
+        m_song->GetSongSettings().CreateLayoutParts({0x100, 0x300, 0x400});
+        m_song->GetSections().RefreshSection(0, m_song->GetSongSettings(), KEP_NONE, nullptr);
+        // One cell names a type, so that the song's set holds it.
+        CRynSection& section = Section();
+        const int track = section.FindTrack(partId);
+        ASSERT_NE(track, KEP_NONE);
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->Copy(*section.GetSegment(track, 0), false);
+        cell->SetFillMode(CRynSegment::kFillEvents);
+        cell->SetPattern(m_song->GetActiveFormulas(chords).GetAt(0)->GetPresentMask() | 1u);
+        section.SetSegment(track, 0, *cell);
+        ASSERT_TRUE(m_song->UpdateFormulaSets());
+        ASSERT_GT(m_song->GetSongFormulas(chords).GetCount(), 0);
+        const std::string name = m_song->GetSongFormulas(chords).GetAt(0)->GetName();
+        const std::string before = SavedSong(*m_song);
+        ASSERT_EQ(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr);
+
+        m_dialogs.partSheet = [&] { return std::make_unique<RenamingSheet>(*m_song, partId); };
+        Begin(112);
+        m_song->SetupPart(partId, 0, 0, 0);
+        End();
+        EXPECT_EQ(m_song->GetSongFormulas(chords).GetAt(0)->GetName(), name + " edited");
+        const std::string after = SavedSong(*m_song);
+        ASSERT_NE(after, before);
+        EXPECT_NE(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr) << "kept aside, offered";
+
+        ASSERT_TRUE(m_song->Undo(true));
+        EXPECT_EQ(m_song->GetSongFormulas(chords).GetAt(0)->GetName(), name);
+        EXPECT_EQ(m_song->GetActiveFormulas(chords).FindById(m_song->GetSongFormulas(chords).GetAt(0)->GetPresentMask())
+                      ->GetName(),
+            name)
+            << "the types in force follow the song's";
+        EXPECT_EQ(SavedSong(*m_song), before);
+        EXPECT_EQ(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr) << "the added type left again";
+        EXPECT_EQ(m_host.notices.back(), kRynNoticePartRecord);
+        ASSERT_TRUE(m_song->Undo(false));
+        EXPECT_EQ(SavedSong(*m_song), after);
+        EXPECT_NE(m_song->GetActiveFormulas(chords).FindById(kAddedType), nullptr);
+        ASSERT_TRUE(m_song->Undo(true));
+        EXPECT_EQ(SavedSong(*m_song), before);
+    }
 }
 
 TEST_F(SongCommandsTest, ProtectionDialogOnlyForAProtectedSong)

@@ -213,4 +213,32 @@ TEST(UndoManager, SettingsItemsHoldCopiesAndSongSettingsCoverPartState)
     EXPECT_EQ(undo.GetCount(true), 2);
 }
 
+TEST(UndoManager, ChordAndScaleTypeSetsAreKeptApartAndTheEarliestCopyWins)
+{
+    TestGroup chords;
+    TestGroup scales;
+    chords.value = 1;
+    scales.value = 2;
+    CRynUndoManager undo;
+    undo.BeginTransaction(105, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    undo.RecordFormulas(true, &chords);
+    undo.RecordSongSettings(&chords);
+    undo.RecordFormulas(false, &scales);
+    chords.value = 5;
+    undo.RecordFormulas(true, &chords);
+    undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);
+    chords.value = 7;
+    const CRynUndoTransact* top = undo.GetTop(true);
+    ASSERT_EQ(top->GetItemCount(), 3) << "the song settings cover neither set";
+    const auto* chordCopy = dynamic_cast<const TestGroup*>(top->GetItem(0)->GetSettings(CRynUndoItem::kChordFormulas));
+    const auto* scaleCopy = dynamic_cast<const TestGroup*>(top->GetItem(2)->GetSettings(CRynUndoItem::kScaleFormulas));
+    ASSERT_NE(chordCopy, nullptr);
+    ASSERT_NE(scaleCopy, nullptr);
+    EXPECT_EQ(chordCopy->value, 1);
+    EXPECT_EQ(scaleCopy->value, 2);
+    AssertCapture faults;
+    EXPECT_EQ(top->GetItem(0)->GetSettings(CRynUndoItem::kScaleFormulas), nullptr);
+    EXPECT_EQ(faults.Count(), 1u);
+}
+
 } // namespace
