@@ -3,6 +3,7 @@
 #include "framework/foundation/KepEventState.h"
 #include "music/recording/model/RynRecordTiming.h"
 #include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 
 #include <algorithm>
@@ -90,9 +91,44 @@ int32_t CRynCaptureConverter::CorrectTime(int32_t streamTick) const
     return time;
 }
 
-int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, CKepEventState& initialState,
-                                  CRynMusicTrack& track) const
+void CRynCaptureConverter::AddPlayback(CRynMusicTrack& playback, int32_t w, uint8_t row, uint8_t velocity,
+                                       int32_t d) const
 {
+    const std::vector<RynCaptureSetup::HarmonyRows>& stretches = setup_.harmonyRows;
+    size_t at = 0;
+    while (at + 1 < stretches.size() && stretches[at + 1].start <= w)
+        ++at;
+    const uint8_t pitch = stretches[at].rowMap.GetAt(row);
+    if (pitch == CKepMidiMap::kUnmapped)
+        return;
+    CRynMusicEvent note;
+    const int32_t end = w + d;
+    const int32_t change = stretches[at].end;
+    if (!setup_.harmonyFollowing || setup_.changeMode == 0 || end <= change) {
+        playback.Insert(w, note.SetNote(pitch, velocity, d), false);
+        return;
+    }
+    playback.Insert(w, note.SetNote(pitch, velocity, change - w), false);
+    if (setup_.changeMode != 2)
+        return;
+    // Retrigger: the rest sounds as the row's tone of each following harmony while it is
+    // long enough to matter.
+    for (size_t next = at + 1; next < stretches.size() && stretches[next].start < end; ++next) {
+        const RynCaptureSetup::HarmonyRows& stretch = stretches[next];
+        if (!RynIsSplitPartSignificant(w, d, stretch.start, setup_.resolution, false))
+            break;
+        const uint8_t sounding = stretch.rowMap.GetAt(row);
+        if (sounding != CKepMidiMap::kUnmapped)
+            playback.Insert(stretch.start,
+                            note.SetNote(sounding, velocity, std::min(stretch.end, end) - stretch.start), false);
+    }
+}
+
+int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, CKepEventState& initialState,
+                                  CRynMusicTrack& track, CRynMusicTrack* playback) const
+{
+    if (setup_.harmonyRows.empty())
+        playback = nullptr;
     track.Clear(false);
     const int32_t s = setup_.startOffset;
     int32_t end = setup_.cellLength;
@@ -143,10 +179,13 @@ int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, 
             kernel = event.SetSustain(d2 >= 64);
         if (kernel == nullptr)
             continue;
-        if (m.time < s)
+        if (m.time < s) {
             initialState.SetEvent(kernel);
-        else
+        } else {
             track.Insert(m.time, kernel, false);
+            if (playback != nullptr)
+                playback->Insert(m.time, kernel, false);
+        }
     }
 
     int count = 0;
@@ -182,6 +221,8 @@ int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, 
             }
         }
         track.Insert(w, event.SetNote(row, note.velocity, finish - w), false);
+        if (playback != nullptr)
+            AddPlayback(*playback, w, row, note.velocity, finish - w);
         ++count;
     }
     track.SetInitialState(&initialState);

@@ -42,6 +42,19 @@ struct RynCaptureSetup {
     };
     std::vector<HarmonyKeys> harmonyKeys;
     int32_t harmonyEnd = 0;
+    // Loop playback: the pitch each row sounds over each stretch of harmony, in order from
+    // the cell start (one stretch over the whole cell without harmony). Empty: no playback.
+    struct HarmonyRows {
+        int32_t start = 0;
+        int32_t end = 0;
+        CKepMidiMap rowMap;
+    };
+    std::vector<HarmonyRows> harmonyRows;
+    // A rhythm following the harmony: a held note does at each change what the part's change
+    // mode says (0 Continue, 1 Truncate, 2 Retrigger).
+    bool harmonyFollowing = false;
+    int changeMode = 0;
+    int32_t resolution = 480;
 };
 
 // Turns a capture of short MIDI messages into row notes (pitch = row number) of a cell:
@@ -52,8 +65,11 @@ public:
     CRynCaptureConverter(const CRynRecordTiming& timing, const RynCaptureSetup& setup);
 
     // Fills the track with row notes and other events; the events before the start update
-    // the initial state, which becomes the track's. Answers the number of notes.
-    int Convert(const std::vector<RynCapturedMessage>& items, CKepEventState& initialState, CRynMusicTrack& track) const;
+    // the initial state, which becomes the track's. With a playback track, the same notes go
+    // there too in the pitches they sound at (split at harmony changes as the change mode
+    // says) for the loop's later passes to play back. Answers the number of notes.
+    int Convert(const std::vector<RynCapturedMessage>& items, CKepEventState& initialState, CRynMusicTrack& track,
+                CRynMusicTrack* playback = nullptr) const;
 
     int32_t GridNearest(int32_t tick) const;
     int32_t GridRound(int32_t tick, bool up) const;
@@ -62,6 +78,8 @@ private:
     // The key map in force at a cell tick.
     const CKepMidiMap& KeyMapAt(int32_t tick) const;
     int32_t CorrectTime(int32_t streamTick) const;
+    // The note of a row as it sounds in loop playback.
+    void AddPlayback(CRynMusicTrack& playback, int32_t w, uint8_t row, uint8_t velocity, int32_t d) const;
 
     const CRynRecordTiming& timing_;
     RynCaptureSetup setup_;

@@ -374,6 +374,94 @@ TEST_F(Capture, FittedMelodyNoteEndsWhereTheHarmonyMovesItsKeyToAnotherRow)
     }
 }
 
+TEST_F(Capture, LoopPlaybackSoundsRhythmRowsInRealPitchesSplitAsTheChangeModeSays)
+{
+    // A rhythm cell: C major for two bars, then F major; row 0 sounds the chord's root, row 1
+    // its third. Key 60 records into row 0, key 62 into row 1.
+    CKepMidiMap keys;
+    keys.Fill(CKepMidiMap::kUnmapped);
+    keys.SetAt(60, 0);
+    keys.SetAt(62, 1);
+    const auto rows = [](uint8_t root, uint8_t third) {
+        CKepMidiMap map;
+        map.Fill(CKepMidiMap::kUnmapped);
+        map.SetAt(0, root);
+        map.SetAt(1, third);
+        return map;
+    };
+    struct Sounded {
+        int32_t tick;
+        int32_t pitch;
+        int32_t length;
+        bool operator==(const Sounded&) const = default;
+    };
+    const struct {
+        int mode;
+        std::vector<Sounded> expected;
+    } cases[] = {
+        // Struck and released inside bar 0; held from bar 1 to the middle of bar 3.
+        {0, {{0, 64, 480}, {kBar, 60, 2 * kBar + 960}}},
+        {1, {{0, 64, 480}, {kBar, 60, kBar}}},
+        {2, {{0, 64, 480}, {kBar, 60, kBar}, {2 * kBar, 65, kBar + 960}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RynCaptureSetup setup = Setup(0, 0);
+        setup.keyMap = keys;
+        setup.harmonyRows = {{0, 2 * kBar, rows(60, 64)}, {2 * kBar, 4 * kBar, rows(65, 69)}};
+        setup.harmonyFollowing = true;
+        setup.changeMode = c.mode;
+        setup.resolution = kResolution;
+        LiveInput input(timing, 0, 0);
+        input.Play({0, 62, 480});
+        input.Play({kBar, 60, 2 * kBar + 960});
+        std::vector<RynCapturedMessage> items;
+        const std::vector<uint8_t> bytes = input.Bytes();
+        ASSERT_TRUE(RynReadCapture(bytes.data(), bytes.size(), input.Items(), items));
+        CKepEventState state;
+        CRynMusicTrack track, playback;
+        CRynCaptureConverter(timing, setup).Convert(items, state, track, &playback);
+        // The capture itself keeps row notes, whole.
+        const std::vector<Note> notes = NotesOf(track);
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_EQ(notes[1].length, 2 * kBar + 960);
+        std::vector<Sounded> sounded;
+        for (const Note& n : NotesOf(playback))
+            sounded.push_back({n.tick, n.row, n.length});
+        EXPECT_EQ(sounded, c.expected);
+    }
+}
+
+TEST_F(Capture, RetriggerDropsARestTooShortToMatter)
+{
+    CKepMidiMap keys;
+    keys.Fill(CKepMidiMap::kUnmapped);
+    keys.SetAt(60, 0);
+    CKepMidiMap c, f;
+    c.Fill(CKepMidiMap::kUnmapped);
+    f.Fill(CKepMidiMap::kUnmapped);
+    c.SetAt(0, 60);
+    f.SetAt(0, 65);
+    RynCaptureSetup setup = Setup(0, 0);
+    setup.keyMap = keys;
+    setup.harmonyRows = {{0, 2 * kBar, c}, {2 * kBar, 4 * kBar, f}};
+    setup.harmonyFollowing = true;
+    setup.changeMode = 2;
+    setup.resolution = kResolution;
+    LiveInput input(timing, 0, 0);
+    input.Play({kBar, 60, kBar + 100}); // 100 ticks past the change: less than a sixteenth
+    std::vector<RynCapturedMessage> items;
+    const std::vector<uint8_t> bytes = input.Bytes();
+    ASSERT_TRUE(RynReadCapture(bytes.data(), bytes.size(), input.Items(), items));
+    CKepEventState state;
+    CRynMusicTrack track, playback;
+    CRynCaptureConverter(timing, setup).Convert(items, state, track, &playback);
+    const std::vector<Note> sounded = NotesOf(playback);
+    ASSERT_EQ(sounded.size(), 1u);
+    EXPECT_EQ(sounded[0].row, 60);
+    EXPECT_EQ(sounded[0].length, kBar);
+}
+
 TEST(RecordTake, JoinTonesMakesChordHitsOfTonesStruckTogether)
 {
     CRynRhythmSegment cell;
