@@ -7,6 +7,7 @@
 #include "music/recording/dialogs/RynLiveInputRoute.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
+#include "platform/audio/AudioMixer.h"
 
 #include <QProgressBar>
 
@@ -19,6 +20,7 @@ constexpr uint32_t kMsgAudioLevels = 0x140E;
 constexpr int kStrAsk = 10260;
 constexpr int kStrFailed = 10578;
 constexpr int kStrNoCounter = 10579;
+constexpr int kStrNoAudioInput = 10570;
 constexpr int kStrAbout = 10580;
 constexpr int kStrDefault = 6316;
 constexpr uint32_t kSoftSynth = 0x8003FFFF;
@@ -54,6 +56,12 @@ bool CRynDeviceCalibDlg::OnInitDialog()
     PlayReferenceSound();
     if (Frequency() <= 0) {
         RynUiMessage(kStrNoCounter, {}, kKepMbOk | kKepMbIconExclamation);
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    if (!HasAudioInput()) {
+        finished_ = true;
+        RynUiMessage(kStrNoAudioInput, {}, kKepMbOk | kKepMbIconExclamation);
         EndDialog(IDCANCEL);
         return true;
     }
@@ -236,6 +244,17 @@ void CRynDeviceCalibDlg::CancelPlaying()
 {
     if (CRynApp* app = GetRynApp())
         app->CancelStream();
+}
+
+bool CRynDeviceCalibDlg::HasAudioInput() const
+{
+    const std::unique_ptr<AudioMixer> mixer = AudioMixer::Open(0);
+    if (mixer == nullptr)
+        return false;
+    for (const AudioMixerLine& destination : mixer->Destinations())
+        if (destination.componentType == kMixerDestWaveIn)
+            return true;
+    return false;
 }
 
 int64_t CRynDeviceCalibDlg::Now() const

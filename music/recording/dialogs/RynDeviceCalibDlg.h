@@ -46,6 +46,9 @@ protected:
     virtual void PlayTestNote();
     virtual void PlayReferenceSound();
     virtual void CancelPlaying();
+    // Whether the computer can hear sound at all: a sound card with a recording input. Without
+    // one nothing can be measured, and no figure is offered.
+    virtual bool HasAudioInput() const;
     virtual int64_t Now() const;          // counter ticks
     virtual int64_t Frequency() const;    // counter ticks a second
 

@@ -138,6 +138,7 @@ public:
     int notes = 0;
     int references = 0;
     bool monitorWorks = true;
+    bool audioInput = true;
     void Tick() { OnTimer(kTimerId); }
     void Levels(int left, int right) { WindowProc(0x140E, WPARAM(left | right << 8), 0); }
 
@@ -151,6 +152,7 @@ protected:
     void PlayTestNote() override { ++notes; }
     void PlayReferenceSound() override { ++references; }
     void CancelPlaying() override {}
+    bool HasAudioInput() const override { return audioInput; }
     int64_t Now() const override { return now; }
     int64_t Frequency() const override { return 1000; }
 };
@@ -244,6 +246,23 @@ TEST_F(DeviceCaps, CalibrationWithoutAnyMonitorFails)
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(host.shown, (std::vector<int>{10580, 10578}));
     EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+TEST_F(DeviceCaps, CalibrationWithoutAudioInputSaysSoAndOffersNoFigure)
+{
+    TestCalibDlg dialog;
+    dialog.audioInput = false;
+    dialog.Setup(0x80010000, "Test synth", {});
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(host.shown, (std::vector<int>{10570}));
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_TRUE(dialog.started.empty());
+    EXPECT_EQ(dialog.notes, 0);
+    // Whatever arrives afterwards measures nothing.
+    dialog.Levels(60, 60);
+    dialog.Tick();
+    EXPECT_TRUE(dialog.GetTrials().empty());
+    EXPECT_FALSE(dialog.GetCalibration().responded);
 }
 
 namespace {
