@@ -78,6 +78,7 @@ void CRynSectionTrackZone::RecordSegment()
     request.sectionId = section->GetDescriptor().id;
     request.trackId = currentTrack_;
     request.partImage = song->GetSongSettings().GetPartIconId(currentTrack_);
+    request.usedChannels = song->GetSongSettings().GetUsedChannelMask();
     const KepRange span = section->GetSegmentRange(cell.track, cell.segment);
     request.cellStart = span.first;
     request.cellLength = segment->GetLength();

@@ -1,7 +1,9 @@
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 
+#include "common/VrxTrace.h"
 #include "framework/devices/KepRecordGateway.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "framework/foundation/KepMidiStream.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
 #include "music/events/RynSegment.h"
@@ -18,6 +20,7 @@
 #include "music/settings/RynSegmentSettings.h"
 #include "music/song/RynSegmentFactory.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/theory/RynMusicTrack.h"
 #include "platform/gdi/KepSysColors.h"
 
 #include <QComboBox>
@@ -415,17 +418,22 @@ LRESULT CRynSegmentRecordDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM
             return 1;
         }
         if (LoWord(wParam) == kKeyboard) {
-            // The piano played with the mouse records like a MIDI key.
-            const uint8_t key = piano_->GetSelectedKey();
-            if (HiWord(wParam) == CRynPianoCtrl::kKeyPressed && key < 128) {
-                // Sliding to the next key ends the one before.
-                if (lastPianoKey_ < 128 && lastPianoKey_ != key)
-                    SendInput(0x80u | uint32_t(lastPianoKey_) << 8);
-                SendInput(0x90u | uint32_t(key) << 8 | 100u << 16);
-                lastPianoKey_ = key;
-            } else if (HiWord(wParam) == CRynPianoCtrl::kKeyReleased && lastPianoKey_ < 128) {
-                SendInput(0x80u | uint32_t(lastPianoKey_) << 8);
-                lastPianoKey_ = 128;
+            // A key pressed with the mouse marks the row it records into and sounds it;
+            // released, the mark and the sound go.
+            if (control_ == nullptr)
+                return 1;
+            if (HiWord(wParam) == CRynPianoCtrl::kKeyPressed) {
+                const uint8_t key = piano_->GetSelectedKey();
+                if (key >= 128)
+                    return 1;
+                const uint8_t row = maps_.keyMap.GetAt(key);
+                if (row == CKepMidiMap::kUnmapped) {
+                    AssertFail(1980);
+                    return 1;
+                }
+                control_->SetHoverRow(row, true);
+            } else if (HiWord(wParam) == CRynPianoCtrl::kKeyReleased) {
+                control_->SetHoverRow(KEP_NONE, false);
             }
             return 1;
         }

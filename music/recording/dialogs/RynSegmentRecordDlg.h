@@ -4,6 +4,7 @@
 #include "framework/windows/KepDialog.h"
 #include "framework/windows/KepEdgeAnchor.h"
 #include "music/events/RynPartRecord.h"
+#include "music/recording/model/RynCapture.h"
 #include "music/recording/model/RynRecordRows.h"
 #include "music/recording/model/RynRecordTake.h"
 #include "music/recording/model/RynRecordTiming.h"
@@ -20,6 +21,7 @@
 class CKepButton;
 class CKepMidiStream;
 class CRynLinkContext;
+class CRynMusicTrack;
 class CRynPianoCtrl;
 class CRynQwertyMap;
 class CRynSegment;
@@ -43,6 +45,7 @@ struct RynRecordRequest {
     std::string partName;
     uint8_t partChannel = 0;
     uint32_t partImage = 0; // the part's icon, shown on Part Setup; 0: the plain setup icon
+    uint16_t usedChannels = 0; // the channels the song's parts play on
 };
 
 // Record Segment: records MIDI input (a MIDI keyboard, the computer keyboard or the piano
@@ -109,6 +112,12 @@ protected:
     // and start it; answers the count-in ticks, or KEP_NONE when nothing started.
     virtual int32_t CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,
                                     const CRynSegment& override);
+    // Record Loop: the cell from its first bar, compiled once for every later pass (no
+    // count-in); and the start of a later pass's stream, which the dialog keeps.
+    virtual bool CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent, const CRynSegment& playing);
+    virtual bool StartLoopStream(CKepMidiStream& stream);
+    // The channel that plays back the passes recorded so far; 128 for none.
+    virtual uint8_t GetOverdubChannel() const;
     virtual void CancelStream();
     virtual bool StartCapture();
     virtual void SendInput(uint32_t shortMessage);
@@ -123,6 +132,12 @@ private:
     void OnStreamPosition(int64_t packed);
     void OnStreamStopped(int64_t reason);
     void EndPass(bool ranToEnd);
+    // The next loop pass: the cell with what was recorded so far played back; false when it
+    // could not start.
+    bool StartNextLoopPass();
+    void FreeLoop();
+    // What a capture is converted against: timing, start, maps and loop playback.
+    RynCaptureSetup MakeCaptureSetup(bool stopped) const;
     void OnLiveInput(uint32_t message, const uint16_t* masks);
     void OnCapture(uint64_t first, const void* captured);
     void RebuildMaps();
@@ -203,7 +218,6 @@ private:
     uint16_t inputChannels_ = 0xFFFF;
     bool recordingThru_ = true;
     bool listening_ = false;
-    uint8_t lastPianoKey_ = 128;
 
     // The running command.
     int running_ = 0;
@@ -216,6 +230,11 @@ private:
     bool capturePending_ = false;
     bool endWaiting_ = false;
     RynRecordPosition lastPosition_;
+    // Record Loop: the cell compiled for repetition, the notes recorded so far in the pitches
+    // they sound at (played back in later passes) and the stream of the running later pass.
+    std::unique_ptr<CKepMidiStream> loopStream_;
+    std::unique_ptr<CRynMusicTrack> loopCapture_;
+    std::unique_ptr<CKepMidiStream> passStream_;
     CKepEventState captureState_;
     CKepEventState savedThruSetup_;
 };

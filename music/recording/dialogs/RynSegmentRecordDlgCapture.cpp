@@ -2,11 +2,14 @@
 // played into the cell's events.
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 
+#include "common/VrxTrace.h"
 #include "framework/foundation/KepMidiStream.h"
+#include "framework/foundation/KepMidiTrack.h"
 #include "music/app/RynApp.h"
 #include "music/events/RynSegment.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/model/RynCapture.h"
+#include "music/recording/model/RynStreamMerge.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
@@ -106,15 +109,104 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
     const bool metronome = met == 3 || (met == 1 && recording) || (met == 2 && !recording);
     // What plays is the cell as it will be stored: the kept events with the captures so far.
     const std::unique_ptr<CRynSegment> playing = GetSegment();
+    FreeLoop();
+    if (command == kRecordLoop) {
+        // Later passes repeat the cell as it is now; what they record is played back with it.
+        loopStream_ = std::make_unique<CKepMidiStream>();
+        if (!CompileLoop(*loopStream_, metronome, tempoPercent_, *playing)) {
+            FreeLoop();
+            return;
+        }
+        loopCapture_ = std::make_unique<CRynMusicTrack>();
+        loopCapture_->InsertState(0, &part_.controllerState);
+    }
     const int32_t leadIn = CompileAndStart(currentBar_, command == kPlaySolo, metronome, countIn, tempoPercent_, *playing);
-    if (leadIn == KEP_NONE)
+    if (leadIn == KEP_NONE) {
+        FreeLoop();
         return;
+    }
     running_ = command;
     passes_ = 0;
     lastPosition_ = {};
     leadInOffset_ = recording ? -leadIn : 0;
     startOffset_ = recording ? BarStart(currentBar_) - BarStart(request_.placement.firstBar) : 0;
     UpdateKeyMarks();
+}
+
+bool CRynSegmentRecordDlg::CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent,
+                                       const CRynSegment& playing)
+{
+    CRynApp* app = GetRynApp();
+    int32_t leadIn = 0;
+    return app != nullptr && app->CompileSection(stream, leadIn, request_.sectionId, request_.trackId, false, false,
+                                                 request_.placement.cellIndex, request_.placement.firstBar, metronome,
+                                                 0, tempoPercent, true, &playing, nullptr) != 0;
+}
+
+bool CRynSegmentRecordDlg::StartLoopStream(CKepMidiStream& stream)
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return false;
+    app->SetStreamSink(this);
+    if (app->StartStream(&stream, nullptr, app->GetMainWindowHandle(), false, 0))
+        return true;
+    app->SetStreamSink(nullptr);
+    return false;
+}
+
+uint8_t CRynSegmentRecordDlg::GetOverdubChannel() const
+{
+    if (request_.partChannel == 9)
+        return 9;
+    // Clear of the song, the metronome and the thru.
+    uint16_t used = request_.usedChannels;
+    CRynApp* app = GetRynApp();
+    const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
+    if (const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr) {
+        const uint8_t metronome = midi->GetMetronomeChannel(request_.usedChannels);
+        const uint8_t thru = midi->GetThruChannel(request_.usedChannels, false, false);
+        for (uint8_t channel : {metronome, thru})
+            if (channel < 16)
+                used = uint16_t(used | 1u << channel);
+    }
+    return CRynMidiSettings::FindFreeChannel(used, true);
+}
+
+void CRynSegmentRecordDlg::FreeLoop()
+{
+    loopStream_.reset();
+    loopCapture_.reset();
+    passStream_.reset();
+}
+
+bool CRynSegmentRecordDlg::StartNextLoopPass()
+{
+    if (loopStream_ == nullptr || loopCapture_ == nullptr) {
+        AssertFail(2235);
+        return false;
+    }
+    // What was recorded so far plays on a channel of its own, alongside the cell.
+    auto pass = std::make_unique<CKepMidiStream>();
+    const uint8_t channel = GetOverdubChannel();
+    bool built = false;
+    if (channel < 16 && !loopCapture_->IsEmpty()) {
+        CKepMidiTrack midi;
+        loopCapture_->WriteMidiTrack(midi, channel, KEP_NONE, RYN_MIDI_MODE_FILE);
+        CKepMidiStream overdub;
+        overdub.BuildFromTracks(1, &midi, loopStream_->GetTempo(), loopStream_->GetMasterVolume(),
+                                loopStream_->GetReverb(), request_.placement.resolution > 0 ? request_.placement.resolution
+                                                                                            : loopStream_->GetTicksPerQuarter(),
+                                0, KEP_NONE, false, 0);
+        built = overdub.IsReady() && RynMergeStreams(*loopStream_, overdub, *pass);
+    }
+    CKepMidiStream* playing = built ? pass.get() : loopStream_.get();
+    if (!StartLoopStream(*playing))
+        return false;
+    passStream_.reset();
+    if (built)
+        passStream_ = std::move(pass);
+    return true;
 }
 
 void CRynSegmentRecordDlg::OnStreamStarted()
@@ -197,18 +289,14 @@ void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
 {
     endWaiting_ = false;
     if (ranToEnd && running_ == kRecordLoop && cell_ != nullptr) {
-        // Later passes start at the cell's first bar without count-in and play back what was
-        // recorded so far.
-        const std::unique_ptr<CRynSegment> playing = GetSegment();
-        const uint16_t met = settings_.recMet;
-        const int32_t leadIn = CompileAndStart(request_.placement.firstBar, false, met == 1 || met == 3, 0,
-                                               tempoPercent_, *playing);
-        if (leadIn != KEP_NONE) {
+        // Later passes start at the cell's first bar without count-in.
+        if (StartNextLoopPass()) {
             leadInOffset_ = 0;
             startOffset_ = 0;
             return;
         }
     }
+    FreeLoop();
     busy_ = false;
     running_ = 0;
     passes_ = 0;
@@ -254,6 +342,60 @@ void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
         RecordNote(row, status == 0x90 && velocity != 0, velocity, key);
 }
 
+RynCaptureSetup CRynSegmentRecordDlg::MakeCaptureSetup(bool stopped) const
+{
+    const CRynRecordTiming timing = MakeTiming();
+    RynCaptureSetup setup;
+    setup.cellStart = request_.cellStart;
+    setup.cellLength = request_.cellLength;
+    setup.startOffset = startOffset_;
+    setup.leadInOffset = leadInOffset_;
+    setup.latencyMs = GetLatencyMs();
+    // The pass the capture belongs to, even when it arrives after the stream stopped.
+    setup.pass = std::max(1, capturePass_);
+    if (stopped && lastPosition_.bar != KEP_NONE)
+        setup.stopTick = timing.PositionToTick(lastPosition_);
+    // The capture snaps to the grid lines the control shows.
+    const int32_t grid = control_ != nullptr && control_->HasSegment() ? control_->GetLayout().GetGridStep()
+                                                                        : timing.GetResolution() / 4;
+    setup.gridStep = view_.snap != 0 ? std::max(1, grid) : 0;
+    // The keys record as they did where the recording started; a fitted melody follows
+    // every harmony change after it.
+    const int kind = cell_->GetKind();
+    const bool qwerty = qwerty_ != nullptr;
+    const RynRecordMaps start =
+        RynBuildRecordMaps(settings_, kind, request_.partSetting, VoicingAt(startOffset_), qwerty, HarmonyMaskAt(startOffset_));
+    setup.keyMap = start.keyMap;
+    const CRynLinkContext* harmony = request_.harmony;
+    if (kind == 4 && harmony != nullptr && settings_.esmMel != 0) {
+        for (int item = 0; item < harmony->GetItemCount(); ++item) {
+            const int32_t at = harmony->GetItemStart(item);
+            setup.harmonyKeys.push_back(
+                {at, RynBuildRecordMaps(settings_, kind, request_.partSetting, nullptr, qwerty, HarmonyMaskAt(at)).keyMap});
+        }
+        setup.harmonyEnd = harmony->GetLength();
+    }
+    if (loopCapture_ != nullptr) {
+        // Loop playback sounds each row as it sounds under the harmony of the moment: a
+        // rhythm's tones follow the chords, and a note held over a change does what the part's
+        // change mode says.
+        setup.resolution = timing.GetResolution();
+        setup.changeMode = changeMode_;
+        setup.harmonyFollowing = kind == 2 && harmony != nullptr && harmony->GetItemCount() > 0;
+        if (setup.harmonyFollowing) {
+            for (int item = 0; item < harmony->GetItemCount(); ++item) {
+                const int32_t at = harmony->GetItemStart(item);
+                RynCaptureSetup::HarmonyRows rows{item == 0 ? 0 : at, std::max(at, harmony->GetItemEnd(item)), {}};
+                RynBuildRowMap(kind, request_.partSetting, VoicingAt(at), rows.rowMap);
+                setup.harmonyRows.push_back(rows);
+            }
+        } else {
+            setup.harmonyRows.push_back({0, request_.cellLength, start.rowMap});
+        }
+    }
+    return setup;
+}
+
 void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
 {
     const uint32_t items = uint32_t(first & 0x7FFFFFFF);
@@ -262,38 +404,8 @@ void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
     // The gateway delivered the data only after checking that it holds that many items.
     if (RynReadCapture(captured, size_t(items) * 8, items, messages) && !messages.empty() && cell_ != nullptr) {
         const CRynRecordTiming timing = MakeTiming();
-        RynCaptureSetup setup;
-        setup.cellStart = request_.cellStart;
-        setup.cellLength = request_.cellLength;
-        setup.startOffset = startOffset_;
-        setup.leadInOffset = leadInOffset_;
-        setup.latencyMs = GetLatencyMs();
-        // The pass the capture belongs to, even when it arrives after the stream stopped.
-        setup.pass = std::max(1, capturePass_);
-        if (stopped && lastPosition_.bar != KEP_NONE)
-            setup.stopTick = timing.PositionToTick(lastPosition_);
-        // The capture snaps to the grid lines the control shows.
-        const int32_t grid = control_ != nullptr && control_->HasSegment() ? control_->GetLayout().GetGridStep()
-                                                                            : timing.GetResolution() / 4;
-        setup.gridStep = view_.snap != 0 ? std::max(1, grid) : 0;
-        // The keys record as they did where the recording started; a fitted melody follows
-        // every harmony change after it.
-        const int kind = cell_->GetKind();
-        const bool qwerty = qwerty_ != nullptr;
-        setup.keyMap = RynBuildRecordMaps(settings_, kind, request_.partSetting, VoicingAt(startOffset_), qwerty,
-                                          HarmonyMaskAt(startOffset_))
-                           .keyMap;
-        if (kind == 4 && request_.harmony != nullptr && settings_.esmMel != 0) {
-            for (int item = 0; item < request_.harmony->GetItemCount(); ++item) {
-                const int32_t start = request_.harmony->GetItemStart(item);
-                setup.harmonyKeys.push_back(
-                    {start, RynBuildRecordMaps(settings_, kind, request_.partSetting, nullptr, qwerty, HarmonyMaskAt(start))
-                                .keyMap});
-            }
-            setup.harmonyEnd = request_.harmony->GetLength();
-        }
         auto track = std::make_unique<CRynMusicTrack>();
-        CRynCaptureConverter(timing, setup).Convert(messages, captureState_, *track);
+        CRynCaptureConverter(timing, MakeCaptureSetup(stopped)).Convert(messages, captureState_, *track, loopCapture_.get());
         captureState_ = CKepEventState();
         take_.AddCapture(std::move(track));
     }

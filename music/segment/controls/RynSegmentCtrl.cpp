@@ -608,6 +608,14 @@ void CRynSegmentCtrl::PlayEvent(int32_t index)
     });
 }
 
+void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)
+{
+    const bool valid = row != KEP_NONE && row >= 0 && row < layout_.GetRows();
+    header_->SetHoverRow(valid ? row : KEP_NONE);
+    if (sound || !valid)
+        PlayRowNote(valid ? row : KEP_NONE);
+}
+
 void CRynSegmentCtrl::PlayRowNote(int32_t row)
 {
     CRynApp* app = GetRynApp();

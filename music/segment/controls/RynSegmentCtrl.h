@@ -89,6 +89,8 @@ public:
     // without leaving record mode.
     void ShowRecordedEvents(const CRynSegment& segment);
     bool IsRecording() const { return recording_; }
+    // Marks a row in the header, sounding it when asked; KEP_NONE clears the mark and the sound.
+    void SetHoverRow(int32_t row, bool sound);
 
     // Commands, tools and clipboard.
     bool ExecuteCommand(int id);

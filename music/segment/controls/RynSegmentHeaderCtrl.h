@@ -24,6 +24,8 @@ public:
     void Attach(CRynSegmentLayout* layout) { layout_ = layout; }
     void UpdateLayout();
     int32_t GetHoverRow() const { return hoverRow_; }
+    // Marks the row as hovered (KEP_NONE: none).
+    void SetHoverRow(int32_t row);
     void SetMarkRange(int32_t from, int32_t to);
     void SetHeldRows(const std::array<uint8_t, 128>& held);
     void SetRecordMode(bool on);
@@ -44,8 +46,6 @@ protected:
     int32_t labelFont_ = 8;
 
 private:
-    void SetHoverRow(int32_t row);
-
     int pressState_ = 0;
     int32_t hoverRow_ = KEP_NONE;
     bool recordMode_ = false;

@@ -1,4 +1,10 @@
+#include "framework/foundation/KepMidiEvent.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "framework/foundation/KepMidiTrack.h"
 #include "music/events/RynMelodySegment.h"
+#include "music/events/RynRhythmSegment.h"
+#include "platform/midi/RecordingMidiOutput.h"
+#include "platform/vrmulti/VrmStreamPlayer.h"
 #include "music/events/RynScaleSegment.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/events/RynSegmentEvent.h"
@@ -21,6 +27,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <cstring>
@@ -44,6 +51,11 @@ public:
     std::vector<Start> starts;
     std::vector<uint32_t> sent;
     int cancels = 0;
+    // Record Loop: how often the cell was compiled for repetition, and the streams of the
+    // later passes as the sound service would be given them.
+    int loopCompiles = 0;
+    std::vector<VrmStreamJob> loopPasses;
+    int32_t latencyMs = 0; // input plus output, as calibrated
 
 protected:
     int32_t CompileAndStart(int bar, bool, bool metronome, int32_t countIn, int32_t, const CRynSegment& override) override
@@ -51,10 +63,30 @@ protected:
         starts.push_back({bar, countIn, metronome, override.GetCount()});
         return countIn * kBar;
     }
+    // The cell as it repeats: one note of its own on channel 0, four bars long.
+    bool CompileLoop(CKepMidiStream& stream, bool, int32_t, const CRynSegment&) override
+    {
+        ++loopCompiles;
+        CKepMidiTrack track;
+        CKepMidiEvent midi;
+        track.Insert(0, midi.SetNoteOn(0, 40, 100), false);
+        track.Insert(240, midi.SetNoteOff(0, 40, 0), false);
+        stream.BuildFromTracks(1, &track, 1200, 0x3FFF, 40, 480, 0, 4 * kBar, false, 0);
+        return true;
+    }
+    bool StartLoopStream(CKepMidiStream& stream) override
+    {
+        VrmStreamJob job;
+        job.ticksPerQuarter = stream.GetTicksPerQuarter();
+        job.tempo = stream.GetTempo();
+        job.first.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferSize() / 4);
+        loopPasses.push_back(std::move(job));
+        return true;
+    }
     void CancelStream() override { ++cancels; }
     bool StartCapture() override { return true; }
     void SendInput(uint32_t message) override { sent.push_back(message); }
-    int32_t GetLatencyMs() const override { return 0; }
+    int32_t GetLatencyMs() const override { return latencyMs; }
     void TakeInput(bool) override {}
     // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
     bool RunPartSheet(RynPartRecord& edited, const CKepMidiMap& notes) override
@@ -85,6 +117,49 @@ struct CaptureData {
         dialog.WindowProc(kKepMsgRecordData, WPARAM(first), LPARAM(reinterpret_cast<intptr_t>(words.data())));
     }
 };
+
+// A note as it reached the output: channel, pitch, start and length in ticks (480 a quarter
+// at 120 beats a minute, so 960 ticks a second).
+struct Sounded {
+    int channel;
+    int pitch;
+    int32_t tick;
+    int32_t length;
+    bool operator==(const Sounded&) const = default;
+};
+
+// Plays a stream as the sound service does, on a clock stepped to each record, into a
+// recording output; answers the notes that sounded.
+std::vector<Sounded> PlayStream(const VrmStreamJob& job)
+{
+    struct Listener : VrmPlayerListener {
+        void OnStreamMessage(uint32_t, uint32_t, uint32_t) override {}
+    } listener;
+    int64_t now = 0;
+    RecordingMidiOutput output([&now] { return now; });
+    VrmStreamPlayer player(listener);
+    player.SetOutput(&output);
+    EXPECT_TRUE(player.Start(job, 0));
+    while (player.IsActive()) {
+        now = player.NextDueNs();
+        player.Pump(now);
+    }
+    std::vector<Sounded> notes;
+    for (const RecordingMidiOutput::Message& message : output.Messages()) {
+        if (message.bytes.size() != 3)
+            continue;
+        const int kind = message.bytes[0] & 0xF0, channel = message.bytes[0] & 0x0F, pitch = message.bytes[1];
+        const auto tick = int32_t((message.timeNs * 960 + 500000000) / 1000000000);
+        if (kind == 0x90 && message.bytes[2] != 0) {
+            notes.push_back({channel, pitch, tick, -1});
+            continue;
+        }
+        for (Sounded& note : notes)
+            if ((kind == 0x80 || kind == 0x90) && note.channel == channel && note.pitch == pitch && note.length < 0)
+                note.length = tick - note.tick;
+    }
+    return notes;
+}
 
 class SegmentRecord : public ::testing::Test {
 protected:
@@ -161,6 +236,37 @@ TEST_F(SegmentRecord, RecordingWithCountInPutsNotesOnTheirTicks)
     EXPECT_EQ(segment->GetTime(1), 960);
 }
 
+TEST_F(SegmentRecord, FourBarsPlayedWithCalibratedLatencyLandWithinATick)
+{
+    TestRecordDlg dialog;
+    dialog.latencyMs = 45;
+    Open(dialog);
+    if (dialog.GetViewSettings().snap != 0)
+        Press(dialog, CRynSegmentRecordDlg::kSnap); // the times as played, not moved to the grid
+    Press(dialog, CRynSegmentRecordDlg::kRecord);
+    ASSERT_EQ(dialog.starts.size(), 1u);
+    EXPECT_EQ(dialog.starts[0].countIn, 1);
+    EXPECT_TRUE(dialog.starts[0].metronome);
+    Send(dialog, 0x140A);
+    // Sixteen notes a little off the beat; each reaches the input 45 ms (43 ticks at 120 beats
+    // a minute) after it was played, counted from the start of the count-in bar.
+    CaptureData data;
+    std::vector<int32_t> played;
+    for (int i = 0; i < 16; ++i) {
+        played.push_back(i * 480 + (i % 3) * 7);
+        data.Note(kBar + played.back() + 45 * 960 / 1000, uint8_t(60 + i % 12), 200);
+    }
+    data.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    const auto segment = dialog.GetSegment();
+    ASSERT_EQ(segment->GetCount(), 16);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(segment->GetTime(i), played[size_t(i)], 1);
+        EXPECT_NEAR(segment->GetEvent(i)->GetInt(0), 200, 1);
+    }
+}
+
 TEST_F(SegmentRecord, StoppingKeepsOnlyWhatBeganBeforeTheLastPositionShown)
 {
     TestRecordDlg dialog;
@@ -186,14 +292,16 @@ TEST_F(SegmentRecord, LoopPassesOverdubAndTheEndWaitsForItsCapture)
     Send(dialog, 0x140A);
     // The pass ends before its capture arrives: the next pass waits for it.
     Send(dialog, 0x140D, 0);
-    EXPECT_EQ(dialog.starts.size(), 1u);
+    EXPECT_TRUE(dialog.loopPasses.empty());
     CaptureData first;
     first.Note(kBar + 480, 60, 200);
     first.Deliver(dialog);
-    ASSERT_EQ(dialog.starts.size(), 2u);
-    EXPECT_EQ(dialog.starts[1].bar, 0);
-    EXPECT_EQ(dialog.starts[1].countIn, 0);
-    EXPECT_EQ(dialog.starts[1].overrideEvents, 1); // the first pass plays back
+    // The next pass repeats the cell from its first bar without count-in, with the first
+    // pass played back on a channel of its own (its end snapped to the grid, as captured).
+    EXPECT_EQ(dialog.starts.size(), 1u);
+    EXPECT_EQ(dialog.loopCompiles, 1);
+    ASSERT_EQ(dialog.loopPasses.size(), 1u);
+    EXPECT_EQ(PlayStream(dialog.loopPasses[0]), (std::vector<Sounded>{{0, 40, 0, 240}, {15, 60, 480, 240}}));
     Send(dialog, 0x140A);
     CaptureData second;
     second.Note(1440, 67, 200); // no count-in in later passes
@@ -205,6 +313,81 @@ TEST_F(SegmentRecord, LoopPassesOverdubAndTheEndWaitsForItsCapture)
     EXPECT_EQ(segment->GetTime(0), 480);
     EXPECT_EQ(segment->GetTime(1), 1440);
     EXPECT_EQ(dialog.GetTake().GetCaptureCount(), 2);
+}
+
+TEST_F(SegmentRecord, LoopPlaybackOfAHeldRhythmNoteFollowsTheChordChangeAsThePartSays)
+{
+    // A rhythm cell over C major for two bars, then F major: its first row sounds 48, then 53.
+    CRynRhythmSegment rhythm;
+    rhythm.SetLength(4 * kBar, 480);
+    CRynScaleSegment first, second;
+    first.SetLength(2 * kBar, 480);
+    second.SetLength(2 * kBar, 480);
+    CRynPitchArray cChord, fChord;
+    for (uint8_t pitch : {48, 52, 55, 60})
+        cChord.Add(pitch);
+    for (uint8_t pitch : {53, 57, 60, 65})
+        fChord.Add(pitch);
+    CRynLinkContext harmony;
+    harmony.LinkSegment(0x0100, 0, 4 * kBar, &first, &cChord);
+    harmony.AddItem(2 * kBar, 1, &second, &fChord);
+    request.cell = &rhythm;
+    request.partSetting = nullptr;
+    request.placement.segmentKind = 2;
+    request.trackId = 0x201;
+    request.harmony = &harmony;
+    request.usedChannels = 1u << 15; // the song plays on channel 15: the passes play on 14
+    const struct {
+        uint16_t mode;
+        std::vector<Sounded> played;
+    } cases[] = {
+        {0, {{14, 48, kBar, kBar + 960}}},
+        {1, {{14, 48, kBar, kBar}}},
+        {2, {{14, 48, kBar, kBar}, {14, 53, 2 * kBar, 960}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CRynMusicEvent mode;
+        part.controllerState.SetEvent(mode.SetChangeMode(c.mode));
+        TestRecordDlg dialog;
+        Open(dialog);
+        ASSERT_EQ(dialog.GetChangeMode(), c.mode);
+        uint8_t key = 128;
+        for (int k = 127; k >= 0; --k)
+            if (dialog.GetMaps().keyMap.GetAt(uint8_t(k)) == 0)
+                key = uint8_t(k);
+        ASSERT_LT(key, 128);
+        Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
+        Send(dialog, 0x140A);
+        // Held from bar 1 to the middle of bar 3, across the change; the count-in bar first.
+        CaptureData pass1;
+        pass1.Note(kBar + kBar, key, kBar + 960);
+        pass1.Deliver(dialog);
+        Send(dialog, 0x140D, 0);
+        ASSERT_EQ(dialog.loopPasses.size(), 1u);
+        std::vector<Sounded> played = PlayStream(dialog.loopPasses[0]);
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(played.front(), (Sounded{0, 40, 0, 240})); // the cell itself still plays
+        played.erase(played.begin());
+        EXPECT_EQ(played, c.played);
+        // The stored capture keeps the note whole, as it was played.
+        ASSERT_EQ(dialog.GetTake().GetCaptureCount(), 1);
+
+        // A second pass adds a short note on the first beat; the third plays both passes back.
+        Send(dialog, 0x140A);
+        CaptureData pass2;
+        pass2.Note(0, key, 240);
+        pass2.Deliver(dialog);
+        Send(dialog, 0x140D, 0);
+        ASSERT_EQ(dialog.loopPasses.size(), 2u);
+        played = PlayStream(dialog.loopPasses[1]);
+        EXPECT_EQ(played.size(), c.played.size() + 2);
+        EXPECT_NE(std::find(played.begin(), played.end(), Sounded{14, 48, 0, 240}), played.end());
+        Send(dialog, 0x140A);
+        Send(dialog, 0x140D, 1);
+        EXPECT_FALSE(dialog.IsBusy());
+        EXPECT_EQ(dialog.GetTake().GetCaptureCount(), 2);
+    }
 }
 
 TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
@@ -236,7 +419,7 @@ TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), 0);
 }
 
-TEST_F(SegmentRecord, TransportKeysAndThePianoPlayThroughTheInput)
+TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
 {
     range.MakeNoteRange(60, 72); // an octave: keys to spare for the transport
     TestRecordDlg dialog;
@@ -255,9 +438,10 @@ TEST_F(SegmentRecord, TransportKeysAndThePianoPlayThroughTheInput)
     dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | uint32_t(recordKey) << 8 | 100u << 16),
                       LPARAM(reinterpret_cast<intptr_t>(masks.data())));
     EXPECT_EQ(dialog.cancels, 1);
-    // A key pressed on the piano goes in as a note, and out when released.
+    // A key pressed on the piano marks the row it records into; it plays nothing as input.
     dialog.WindowProc(WM_COMMAND, MakeWParam(CRynSegmentRecordDlg::kKeyboard, CRynPianoCtrl::kKeyPressed), 0);
-    EXPECT_TRUE(dialog.sent.empty()); // nothing is selected
+    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetHoverRow(), KEP_NONE); // nothing is selected
+    Send(dialog, 0x140D, 1);
     CRynPianoCtrl* piano = dialog.GetPiano();
     uint8_t played = 128;
     for (int key = 127; key >= 0; --key)
@@ -267,9 +451,13 @@ TEST_F(SegmentRecord, TransportKeysAndThePianoPlayThroughTheInput)
     const int32_t x = piano->GetLayout().GetKeyX(played, piano->GetScrollX()) + 1;
     QTest::mousePress(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 3));
     KepDeliverPosted(); // the owner reads the key while it is held
+    const int32_t row = dialog.GetMaps().keyMap.GetAt(played);
+    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetHoverRow(), row);
+    EXPECT_TRUE(dialog.GetControl()->GetHeader()->IsRowHighlighted(row));
     QTest::mouseRelease(piano, Qt::LeftButton, {}, QPoint(x, piano->height() - 3));
     KepDeliverPosted();
-    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x90u | uint32_t(played) << 8 | 100u << 16, 0x80u | uint32_t(played) << 8}));
+    EXPECT_EQ(dialog.GetControl()->GetHeader()->GetHoverRow(), KEP_NONE);
+    EXPECT_TRUE(dialog.sent.empty());
 }
 
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
