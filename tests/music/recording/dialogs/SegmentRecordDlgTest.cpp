@@ -518,6 +518,25 @@ TEST_F(SegmentRecord, PictureForReview)
     dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | 65u << 8 | 100u << 16), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
     Send(dialog, 0x140B, int64_t(2) << 16 | 900);
     dialog.grab().save(QString(folder) + "/record-segment-live.png");
+    masks[65] = 0;
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x80u | 65u << 8), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    Send(dialog, 0x140D, 1);
+    CaptureData none;
+    none.Deliver(dialog, true);
+    // Record Loop in its second pass: the first pass's capture shown, a key held again.
+    Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
+    Send(dialog, 0x140A);
+    CaptureData pass;
+    pass.Note(kBar + 240, 72, 400);
+    pass.Note(kBar + 1200, 69, 600);
+    pass.Deliver(dialog);
+    Send(dialog, 0x140D, 0);
+    Send(dialog, 0x140A);
+    Send(dialog, 0x140B, int64_t(1) << 16 | 480);
+    masks[62] = 1;
+    dialog.WindowProc(kKepMsgMidiHook, WPARAM(0x90u | 62u << 8 | 100u << 16), LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    Send(dialog, 0x140B, int64_t(1) << 16 | 1400);
+    dialog.grab().save(QString(folder) + "/record-segment-loop.png");
 }
 
 TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
