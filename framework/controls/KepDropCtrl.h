@@ -45,6 +45,8 @@ public:
 
 protected:
     void OnDraw(KepDC& dc) override;
+    // A new size can cut the text off or give it room again.
+    void OnSize() override { UpdateTextFit(); }
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -7,6 +7,8 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -38,6 +40,13 @@ protected:
             grid_->OnEditKey(Qt::Key_Right, Qt::NoModifier, QString());
     }
     bool focusNextPrevChild(bool) override { return false; }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        // Another window or a menu taking the focus for a while leaves the edit open.
+        if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+            grid_->OnEditFocusLost();
+    }
 
 private:
     CRynLyricDataCtrl* grid_;
@@ -161,7 +170,7 @@ bool CRynLyricDataCtrl::CloseEdit(bool silent)
         pendingTick_ = KEP_NONE;
     } else if (segment != nullptr) {
         if (TextOf(*segment->GetEvent(editedEvent_)).empty()) {
-            if (!changed_)
+            if (!changed_ && !silent)
                 Send(kEditBegins);
             segment->RemoveAt(editedEvent_);
             Model().UpdateSelectionIndex(editedEvent_, KEP_NONE);
@@ -356,6 +365,78 @@ bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, cons
     }
 }
 
+void CRynLyricDataCtrl::OnEditFocusLost()
+{
+    if (!IsEditing())
+        return;
+    if (QApplication::focusWidget() == this)
+        CloseEdit(false);
+    else
+        ReleaseTool();
+}
+
+void CRynLyricDataCtrl::OnToolChanged()
+{
+    CRynSegmentDataCtrl::OnToolChanged();
+    const SegmentEditState* state = Model().GetState();
+    if (state != nullptr && state->tool == 0 && IsEditing()) {
+        const int32_t edited = editedEvent_;
+        if (!CloseEdit(false) && edited != KEP_NONE) {
+            Model().SetSelected(edited, true);
+            Post(kEditState);
+        }
+    }
+    update();
+}
+
+void CRynLyricDataCtrl::CancelEdit()
+{
+    CloseEdit(true);
+    SegmentEditState* state = Model().GetState();
+    if (state != nullptr && state->tool != 0) {
+        state->tool = 0;
+        setCursor(Qt::ArrowCursor);
+        Post(kToolChanged);
+    }
+    CRynSegmentDataCtrl::CancelEdit();
+}
+
+void CRynLyricDataCtrl::ReleaseTool()
+{
+    SegmentEditState* state = Model().GetState();
+    if (state == nullptr)
+        return;
+    if (state->tool == 0) {
+        CloseEdit(false);
+        return;
+    }
+    state->tool = 0;
+    OnToolChanged();
+    Post(kToolChanged);
+}
+
+bool CRynLyricDataCtrl::ScrollBy(int32_t dx, int32_t dy, bool notify)
+{
+    const bool moved = CRynSegmentDataCtrl::ScrollBy(dx, dy, notify);
+    if (moved && IsEditing())
+        PlaceEdit();
+    return moved;
+}
+
+bool CRynLyricDataCtrl::HasSelection() const
+{
+    return IsEditing() || CRynSegmentDataCtrl::HasSelection();
+}
+
+void CRynLyricDataCtrl::GetLaneValues(RynLaneValues& out) const
+{
+    const SegmentEditState* state = Model().GetState();
+    if (state != nullptr && state->tool == RYN_SEG_TEXT)
+        LyricModel().DescribeEdit(out, editedEvent_, pendingTick_);
+    else
+        CRynSegmentDataCtrl::GetLaneValues(out);
+}
+
 void CRynLyricDataCtrl::SwitchTool(uint32_t tool)
 {
     SegmentEditState* state = Model().GetState();
@@ -378,9 +459,15 @@ void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
     const int32_t x = int32_t(event->position().x());
     const int32_t y = int32_t(event->position().y());
     const KepRect client{0, 0, width(), height()};
-    const int index = Model().EventAtPoint(x, y, client, GetScrollX(), GetScrollY());
+    int index = Model().EventAtPoint(x, y, client, GetScrollX(), GetScrollY());
     if (index != KEP_NONE) {
-        CloseEdit(false);
+        const int32_t edited = editedEvent_;
+        if (CloseEdit(false) && edited != KEP_NONE && edited <= index) {
+            // The emptied syllable that was edited is gone: the clicked one moved down.
+            if (edited == index)
+                return;
+            --index;
+        }
         if (Model().HasSelection()) {
             Model().SelectAll(false);
             SwitchTool(0);

@@ -30,6 +30,18 @@ public:
     // The edit's keys, called by the edit itself.
     bool OnEditKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
     void OnEditChanged();
+    // The edit lost the focus: to the grid it only closes; anywhere else the tool is released.
+    void OnEditFocusLost();
+
+    // Back to the selection tool closes the edit and selects the syllable it was on.
+    void OnToolChanged() override;
+    // Closes an open edit without notifications and returns to the selection tool.
+    void CancelEdit() override;
+    void ReleaseTool() override;
+    bool ScrollBy(int32_t dx, int32_t dy, bool notify) override;
+    // While the Text tool is in use the lane describes the edit, not the selection.
+    bool HasSelection() const override;
+    void GetLaneValues(RynLaneValues& out) const override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

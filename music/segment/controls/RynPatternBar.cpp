@@ -19,11 +19,14 @@
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
+#include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -54,6 +57,8 @@ constexpr Place kPlaces[] = {
     {CRynPatternBar::kCustomInversion, 244, 1, 18, 16, 9533, "Custom Inversion", false},
 };
 constexpr KepSize kTemplateSize{275, 18};
+// The narrowest a field gets in a narrow bar, in dialog units: its button and a little text.
+constexpr int kLeastFieldWidth = 20;
 
 int32_t GeneralItem(int id, int32_t fallback)
 {
@@ -106,15 +111,81 @@ bool CRynPatternBar::Create(QWidget* parent, int id)
             KepSetControlId(drop, place.id);
             control = drop;
         }
-        control->setToolTip(QString::fromLatin1(place.text));
+        if (place.id == kBass || place.id == kInversion)
+            control->installEventFilter(this); // their tips are asked for when shown
+        else
+            control->setToolTip(QString::fromLatin1(place.text));
         control->setGeometry(origin.cx, origin.cy, size.cx, size.cy);
         control->show();
     }
+    ArrangeControls();
     holder_ = new CKepDropHolder();
     holder_->SetOwner(this);
     UpdateBarColors();
     UpdateControls();
     return true;
+}
+
+void CRynPatternBar::ArrangeControls()
+{
+    int missing = std::max(0, MapDialogUnits(kTemplateSize).cx - width());
+    int shrink[std::size(kPlaces)] = {};
+    for (int id : {kInversion, kBass, kRootName}) {
+        for (size_t i = 0; i < std::size(kPlaces); ++i) {
+            if (kPlaces[i].id != id)
+                continue;
+            const int spare = MapDialogUnits({kPlaces[i].w - kLeastFieldWidth, 0}).cx;
+            shrink[i] = std::clamp(missing, 0, std::max(0, spare));
+            missing -= shrink[i];
+        }
+    }
+    int shift = 0;
+    for (size_t i = 0; i < std::size(kPlaces); ++i) {
+        QWidget* control = KepGetDlgItem(this, kPlaces[i].id);
+        if (control == nullptr)
+            continue;
+        const KepSize origin = MapDialogUnits({kPlaces[i].x, kPlaces[i].y});
+        const KepSize size = MapDialogUnits({kPlaces[i].w, kPlaces[i].h});
+        control->setGeometry(origin.cx - shift, origin.cy, size.cx - shrink[i], size.cy);
+        shift += shrink[i];
+    }
+}
+
+void CRynPatternBar::OnSize()
+{
+    ArrangeControls();
+    CKepDialogBar::OnSize();
+}
+
+std::string CRynPatternBar::ToolTipText(int id) const
+{
+    for (const Place& place : kPlaces) {
+        if (place.id != id)
+            continue;
+        const CKepDropCtrl* drop = (id == kBass || id == kInversion) ? Drop(id) : nullptr;
+        if (drop != nullptr && drop->IsTextTruncated()) {
+            const std::string& text = drop->GetText();
+            const size_t first = text.find_first_not_of(' ');
+            return first == std::string::npos ? std::string(place.text) : text.substr(first);
+        }
+        return place.text;
+    }
+    return std::string();
+}
+
+bool CRynPatternBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // Disabled controls are asked too: a cut-off voicing is worth reading when it cannot change.
+    if (event->type() == QEvent::ToolTip) {
+        auto* control = qobject_cast<QWidget*>(watched);
+        const int id = KepControlId(control);
+        if (control != nullptr && (id == kBass || id == kInversion)) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(ToolTipText(id))), control);
+            return true;
+        }
+    }
+    return CKepDialogBar::eventFilter(watched, event);
 }
 
 bool CRynPatternBar::CloseDropLists()

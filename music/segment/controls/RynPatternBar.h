@@ -50,6 +50,10 @@ public:
     bool StepBass(bool up);
     void OnSettingsChanged();
 
+    // A control's tip: for Bass Pitch and Inversion their label, or their whole text when the
+    // control cuts it off; the control's own text for the others.
+    std::string ToolTipText(int id) const;
+
     CKepButton* Button(int id) const;
     CKepDropCtrl* Drop(int id) const;
     KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;
@@ -64,8 +68,13 @@ public:
 
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void OnSize() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The template's places; a bar narrower than its template takes the missing width from
+    // the fields, Inversion first, so that every button stays inside the bar.
+    void ArrangeControls();
     void UpdateControls();
     void UpdateBarColors();
     void Notify(uint16_t code);

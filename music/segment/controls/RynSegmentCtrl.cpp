@@ -58,6 +58,8 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     grid_->Attach(&layout_, &state_);
     grid_->SetPlayHook([this](int32_t index) { PlayEvent(index); });
     grid_->SetAuditionHook([this](int32_t row) { PlayRowNote(row); });
+    // A keyboard header names the pitches: the grid tips its rows with them too.
+    grid_->SetRowTips(dynamic_cast<CRynMelodyHeaderCtrl*>(header_) != nullptr);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(grid_);
     connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { OnScrollBar(true, value); });
@@ -460,6 +462,7 @@ void CRynSegmentCtrl::SetRecordMode(bool on)
     playBar_ = playTick_ = KEP_NONE;
     ruler_->SetRecordMode(on);
     header_->SetRecordMode(on);
+    grid_->SetRowTips(!on && dynamic_cast<CRynMelodyHeaderCtrl*>(header_) != nullptr);
     if (!on)
         grid_->MovePlayMarker(KEP_NONE);
     update();

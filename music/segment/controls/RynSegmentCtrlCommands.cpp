@@ -160,9 +160,13 @@ bool CRynSegmentCtrl::CancelAction()
 
 void CRynSegmentCtrl::CommitPendingEdit()
 {
-    // A drag or key edit in progress keeps running; the lane's open editor is ended.
-    if (lane_->isAncestorOf(QApplication::focusWidget()))
+    // A drag or key edit in progress keeps running; the lane's open editor is ended, and so
+    // is a syllable being typed in the grid.
+    QWidget* focus = QApplication::focusWidget();
+    if (lane_->isAncestorOf(focus))
         lane_->Grid()->BeginEdit(KEP_NONE);
+    else if (focus != nullptr && (focus == grid_ || grid_->isAncestorOf(focus)))
+        grid_->ReleaseTool();
 }
 
 void CRynSegmentCtrl::CopySelection(bool cut)
@@ -520,7 +524,7 @@ void CRynSegmentCtrl::UpdatePropertyLane(bool relayout)
     int mode = 0;
     const int32_t resolution = std::max(1, layout_.GetResolution());
     if (layout_.HasPlacement() && working_ != nullptr && !recording_ && !state_.readOnly) {
-        if (grid_->IsCreating() || grid_->Model().HasSelection()) {
+        if (grid_->IsCreating() || grid_->HasSelection()) {
             grid_->GetLaneValues(values);
             mode = 1;
         } else if (state_.tool != 0 && state_.defaultPresent) {

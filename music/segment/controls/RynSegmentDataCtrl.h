@@ -41,8 +41,13 @@ public:
     void Redraw() { update(); }
 
     // Commands run by the composite.
-    void OnToolChanged();
-    void CancelEdit();
+    virtual void OnToolChanged();
+    // Drops a key edit, an event under creation or a drag without notifications.
+    virtual void CancelEdit();
+    // Ends an in-place edit that holds the focus, as when the focus moves elsewhere.
+    virtual void ReleaseTool() {}
+    // Whether the lane has something to describe: selected events (or an edit of the kind's own).
+    virtual bool HasSelection() const { return model_->HasSelection(); }
     // Escape during a drag: the segment goes back to what it was when the drag began.
     bool CancelDrag();
     void SelectAllEvents(bool select);
@@ -55,7 +60,7 @@ public:
     void SelectNext(bool backwards);
     // The property lane's exchange: what it shows (the event under creation or the
     // selection), and its values written into the selected events.
-    void GetLaneValues(RynLaneValues& out) const;
+    virtual void GetLaneValues(RynLaneValues& out) const;
     bool ApplyLaneValues(const RynLaneValues& values);
     int GetMouseState() const { return mouseState_; }
     int32_t GetRowMark(bool creation) const;
@@ -66,6 +71,11 @@ public:
     // Moves the play marker to a tick of the segment; KEP_NONE hides it.
     void MovePlayMarker(int32_t tick);
     int32_t GetPlayMarkerTick() const { return playTick_; }
+    // Row tips over the grid: the composite turns them on when its header has piano keys, and
+    // off while recording.
+    void SetRowTips(bool on) { rowTips_ = on; }
+    // The hovered row's label (at most 79 characters) while row tips are on; empty otherwise.
+    std::string GetRowTip() const;
     // Plays one event of the segment after an edit or a selection step (the composite sounds it).
     void SetPlayHook(std::function<void(int32_t index)> hook) { playHook_ = std::move(hook); }
     // Sounds a row while the middle button is held (KEP_NONE silences it).
@@ -73,6 +83,7 @@ public:
 
 protected:
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+    bool event(QEvent* event) override;
     void PaintOverlay(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     // Under the grid lines and events; the melody grid draws the harmony there.
     virtual void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
@@ -146,4 +157,5 @@ private:
     std::function<void(int32_t index)> playHook_;
     std::function<void(int32_t row)> auditionHook_;
     int32_t listenRow_ = KEP_NONE;
+    bool rowTips_ = false;
 };

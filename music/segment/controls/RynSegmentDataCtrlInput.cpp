@@ -5,8 +5,12 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/settings/RynSegmentSettings.h"
 
+#include "platform/core/Cp1252.h"
+
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -453,6 +457,8 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
             scrollTimer_ = false;
         }
     }
+    if (rowTips_)
+        QToolTip::hideText();
     UpdateCursor(x, y, event->modifiers());
     HandleMove(x, y);
     const int32_t row = layout_->ViewYToRow(y, GetScrollY());
@@ -822,7 +828,37 @@ void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
         ScrollBy(steps * layout_->GetLineX() * 3, 0, true);
     else
         ScrollBy(0, steps * layout_->GetLineY(), true);
+    if (rowTips_)
+        QToolTip::hideText();
     event->accept();
+}
+
+std::string CRynSegmentDataCtrl::GetRowTip() const
+{
+    if (!rowTips_ || layout_ == nullptr || hoveredRow_ == KEP_NONE)
+        return std::string();
+    const std::vector<std::string>& labels = layout_->GetRowLabels();
+    if (hoveredRow_ < 0 || size_t(hoveredRow_) >= labels.size())
+        return std::string();
+    // The size of the tip's text buffer.
+    constexpr size_t kLongest = 79;
+    return labels[size_t(hoveredRow_)].substr(0, kLongest);
+}
+
+bool CRynSegmentDataCtrl::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !rowTips_)
+        return CKepScrollCtrl::event(event);
+    const std::string tip = GetRowTip();
+    if (tip.empty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    // Over the header's keys, level with the row, so that it does not hide the events.
+    const int32_t x = -layout_->GetHeaderRect().Width() / 4 - layout_->GetMargin();
+    const int32_t y = layout_->RowToViewY(hoveredRow_, GetScrollY()) - layout_->GetRowHeight() / 2;
+    QToolTip::showText(mapToGlobal(QPoint(x, y)), QString::fromStdString(Cp1252ToUtf8(tip)), this);
+    return true;
 }
 
 void CRynSegmentDataCtrl::focusInEvent(QFocusEvent* event)

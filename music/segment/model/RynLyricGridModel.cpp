@@ -250,6 +250,28 @@ void CRynLyricGridModel::GetSelectionAttributes(RynLaneValues& out) const
     out.highestLowTone = 0;
 }
 
+void CRynLyricGridModel::DescribeEdit(RynLaneValues& out, int32_t editedEvent, int32_t pendingTick) const
+{
+    out = RynLaneValues{};
+    out.minimumDuration = std::max(1, GetMinDuration());
+    out.lowestHighTone = 0;
+    out.highestLowTone = 0;
+    const CRynSegment* segment = GetSegment();
+    if (segment != nullptr && editedEvent >= 0 && editedEvent < segment->GetCount()) {
+        const CKepEventKernel* event = segment->GetEvent(editedEvent);
+        CRynSegmentEvent facade;
+        facade.AttachKernel(const_cast<CKepEventKernel*>(event));
+        out.values[RYN_ATTR_LOCATION] = segment->GetTime(editedEvent);
+        out.values[RYN_ATTR_TYPE] = int32_t(event->GetType());
+        out.values[RYN_ATTR_DURATION] = facade.GetDuration();
+        facade.AttachKernel(nullptr);
+        out.dataAttribute = RYN_ATTR_TEXT;
+        out.dataBytes = event->GetDataString();
+    } else if (pendingTick != KEP_NONE) {
+        out.values[RYN_ATTR_LOCATION] = pendingTick;
+    }
+}
+
 RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, const CKepEventKernel* defaults)
 {
     CRynSegment* segment = GetSegment();

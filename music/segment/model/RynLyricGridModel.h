@@ -32,6 +32,9 @@ public:
     // (nothing changes), and a single syllable given an empty text is deleted.
     void GetSelectionAttributes(RynLaneValues& out) const override;
     RynLaneApplied ApplyAttributes(const RynLaneValues& in, const CKepEventKernel* defaults) override;
+    // What the lane shows while a syllable is typed: a free place gives only its Location, a
+    // syllable its Location, Type, Duration and Text; neither gives nothing.
+    void DescribeEdit(RynLaneValues& out, int32_t editedEvent, int32_t pendingTick) const;
 
     // The box height in a row of height n at the view's horizontal zoom.
     int32_t GetBoxHeight(int32_t rowHeight) const;

@@ -9,6 +9,8 @@
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tracks/RynLinkContext.h"
 
+#include <QPushButton>
+
 namespace {
 constexpr uint16_t kFileId = 2242;
 constexpr int kStringEditScale = 10277;
@@ -19,6 +21,8 @@ constexpr size_t kTabWidth = 12;
 CRynPatternSheet::CRynPatternSheet(QWidget* parent)
     : CKepPropertySheet("", parent)
 {
+    // The sheet edits a copy that only OK hands back: there is nothing to apply before that.
+    SetHasApply(false);
 }
 
 // The pages go before the sheet's own widgets do.
@@ -54,6 +58,8 @@ void CRynPatternSheet::SetPattern(const RynPatternSheetArgs& args)
 bool CRynPatternSheet::OnInitDialog()
 {
     CKepPropertySheet::OnInitDialog();
+    if (QPushButton* apply = GetButton(ID_APPLY_NOW))
+        apply->hide();
     SetTitle(ryntools::Text(scale_ ? kStringEditScale : kStringEditChord, scale_ ? "Edit Scale" : "Edit Chord"));
     return true;
 }

@@ -3,7 +3,9 @@
 #include "SegmentEditorHarness.h"
 
 #include "music/events/RynLyricSegment.h"
+#include "framework/controls/KepPropGridCtrl.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/model/RynLyricGridModel.h"
 #include "music/tracks/RynLinkContext.h"
 
@@ -207,6 +209,79 @@ TEST(LyricLane, AnEmptyTextDeletesTheSingleSyllable)
     ASSERT_EQ(s.h.editor->GetSegment()->GetCount(), 1);
     EXPECT_EQ(s.h.editor->GetSegment()->GetTime(0), 144);
     EXPECT_FALSE(s.model.HasSelection());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> LaneRows(const CRynSegmentPropCtrl& lane)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < lane.Grid()->GetRowCount(); ++i)
+        names.push_back(lane.Grid()->GetRow(i).name);
+    return names;
+}
+
+TEST(LyricLane, DescribesTheSyllableBeingTypedAndAfterwardsTheSelection)
+{
+    LyricHarness h;
+    ASSERT_TRUE(h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties));
+    KepDeliverPosted();
+    h.editor->ApplyViewSettings(h.editor->GetViewSettings(), 0x000000, 0xFFFFFF);
+    const CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    ASSERT_TRUE(lane->isVisible());
+
+    // A free place being typed at: only where it is.
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(144));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetPendingTick(), 144);
+    EXPECT_EQ(lane->GetMode(), 1);
+    EXPECT_EQ(LaneRows(*lane), (std::vector<std::string>{"Location"}));
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_LOCATION), "2.2.000");
+
+    // The syllable as it is typed: its text and the duration the text gives it.
+    h.Type("la");
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_EQ(LaneRows(*lane), (std::vector<std::string>{"Location", "Type", "Duration", "Text"}));
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_TEXT), "la");
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_DURATION), "0.072");
+
+    // The next place, still empty.
+    h.Key(Qt::Key_Tab);
+    ASSERT_EQ(h.grid->GetPendingTick(), 288);
+    EXPECT_EQ(LaneRows(*lane), (std::vector<std::string>{"Location"}));
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_LOCATION), "2.3.000");
+
+    // Back on the syllable, then the focus leaves the edit: the tool is released and the
+    // syllable stays selected, so the lane can change it.
+    h.Key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    h.grid->ReleaseTool();
+    KepDeliverPosted();
+    EXPECT_FALSE(h.grid->IsEditing());
+    EXPECT_EQ(h.grid->Model().GetState()->tool, 0u);
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(lane->GetMode(), 1);
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_TEXT), "la");
+}
+
+TEST(LyricLane, ANewCellClosesTheEditWithoutTouchingTheOldOne)
+{
+    LyricHarness h;
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("la");
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    const size_t steps = h.host.steps.size();
+    CRynLyricSegment other;
+    other.SetLength(h.segment.GetLength(), kRes);
+    h.editor->SetSegment(&other, &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
+    KepDeliverPosted();
+    EXPECT_FALSE(h.grid->IsEditing());
+    EXPECT_FALSE(h.grid->GetEdit()->isVisible());
+    EXPECT_EQ(h.Text(), "480,0");
+    EXPECT_EQ(h.host.steps.size(), steps);
 }
 
 } // namespace

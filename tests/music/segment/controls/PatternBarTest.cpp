@@ -172,6 +172,38 @@ TEST(PatternBar, BassAndInversionButtonsSetAndClearTheirValues)
     EXPECT_TRUE(f.host.reports[3].voicing.empty());
 }
 
+TEST(PatternBar, ANarrowBarKeepsEveryButtonWholeAndTipsTheTextItCutsOff)
+{
+    BarFixture f;
+    f.Show(Chord(kCMajor, 48, {48, 52, 55, 60, 64}));
+    const KepSize full = CKepDialogBar::MapDialogUnits({275, 18});
+    const KepSize button = CKepDialogBar::MapDialogUnits({18, 16});
+    CKepDropCtrl* inversion = f.bar->Drop(CRynPatternBar::kInversion);
+    f.bar->resize(full.cx, full.cy);
+    ASSERT_FALSE(inversion->IsTextTruncated());
+    EXPECT_EQ(f.bar->ToolTipText(CRynPatternBar::kInversion), "Inversion");
+    EXPECT_EQ(f.bar->ToolTipText(CRynPatternBar::kBass), "Bass Pitch");
+    EXPECT_EQ(f.bar->ToolTipText(CRynPatternBar::kSetInversion), "Set Inversion");
+
+    // Two thirds of the template: the fields give up the width, the buttons keep theirs.
+    f.bar->resize(full.cx * 2 / 3, full.cy);
+    for (int id : {CRynPatternBar::kSetRootName, CRynPatternBar::kSetBass, CRynPatternBar::kSetInversion,
+                   CRynPatternBar::kCustomInversion}) {
+        const QRect place = f.bar->Button(id)->geometry();
+        EXPECT_EQ(place.width(), button.cx) << id;
+        EXPECT_LE(place.right(), f.bar->width() - 1) << id;
+    }
+    const QRect field = inversion->geometry();
+    EXPECT_LT(field.right(), f.bar->Button(CRynPatternBar::kCustomInversion)->geometry().left());
+    ASSERT_TRUE(inversion->IsTextTruncated());
+    EXPECT_EQ(" " + f.bar->ToolTipText(CRynPatternBar::kInversion), inversion->GetText());
+
+    // Wide again: the template's places and the label as the tip.
+    f.bar->resize(full.cx + 40, full.cy);
+    EXPECT_EQ(inversion->width(), CKepDialogBar::MapDialogUnits({87, 11}).cx);
+    EXPECT_EQ(f.bar->ToolTipText(CRynPatternBar::kInversion), "Inversion");
+}
+
 TEST(PatternBar, ACustomVoicingWithoutBassLeavesOnlyTheBassControlOpen)
 {
     BarFixture f;

@@ -120,4 +120,22 @@ TEST(SegmentEditorMouse, DrumToolsWriteDrumBeatsOnKitRows)
     EXPECT_EQ(h.Layout().GetRowLabels().front(), "Drum #36");
 }
 
+TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilRecording)
+{
+    for (bool drums : {false, true}) {
+        Harness h(drums);
+        h.Load();
+        const int32_t pitch = drums ? 38 : 64;
+        h.Move(h.At(100, pitch));
+        const int32_t row = h.Grid()->Model().PitchToRow(pitch);
+        ASSERT_GE(row, 0);
+        // Only a keyboard header makes the grid tip its rows.
+        EXPECT_EQ(h.Grid()->GetRowTip(), drums ? std::string() : h.Layout().GetRowLabels()[size_t(row)]) << drums;
+        h.editor->SetRecordMode(true);
+        EXPECT_EQ(h.Grid()->GetRowTip(), std::string());
+        h.editor->SetRecordMode(false);
+        EXPECT_EQ(h.Grid()->GetRowTip().empty(), drums);
+    }
+}
+
 } // namespace

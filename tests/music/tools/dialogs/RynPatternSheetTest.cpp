@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTimer>
+
 #include <cstdlib>
 
 namespace {
@@ -82,6 +85,16 @@ TEST_F(PatternSheetTest, TheSheetEditsACopyAndNamesItsTabsAndCaptionByTheKind)
     scaleSheet.SetPattern(scale);
     EXPECT_EQ(scaleSheet.GetPatternPage()->GetTitle(), "    Scale    ");
     EXPECT_EQ(scaleSheet.GetSegment()->GetKind(), 3);
+
+    // OK and Cancel only: the copy goes back on OK, there is nothing to apply before.
+    bool applyShown = true;
+    QTimer::singleShot(0, &scaleSheet, [&] {
+        const QPushButton* apply = scaleSheet.GetButton(ID_APPLY_NOW);
+        applyShown = apply != nullptr && !apply->isHidden();
+        scaleSheet.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(scaleSheet.DoModal(), IDCANCEL);
+    EXPECT_FALSE(applyShown);
 }
 
 TEST_F(PatternSheetTest, ThePreviewIsTheVoicedCellOrThePreviousChordUnvoicedForARepeatCell)

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "SegmentEditorHarness.h"
+
+#include "music/events/RynRhythmSegment.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/segment/controls/RynRhythmDataCtrl.h"
+
+#include <QApplication>
+
+namespace {
+
+using segtest::Host;
+using segtest::kRes;
+using segtest::TestEditor;
+using segtest::TextOf;
+
+// A rhythm cell over bars 1-2 of a part with four chord voices, as the Track view shows it.
+struct RhythmHarness {
+    CRynTimeSigArray sigs;
+    RynPartRecord part;
+    CRynRhythmSegment segment;
+    CKepEventKernel setting;
+    SegmentPlacement placement;
+    Host host;
+    TestEditor* editor = nullptr;
+    CRynSegmentDataCtrl* grid = nullptr;
+
+    RhythmHarness()
+    {
+        sigs.Reset(kRes);
+        sigs.AppendBars(0x0404, 4);
+        CRynSegmentEvent maker;
+        setting.Copy(*maker.MakeChordRange(4, 48, 0, 0, 0));
+        part.trackId = 0x0200;
+        segment.SetLength(sigs.GetBarsLength(1, 2), kRes);
+        placement.resolution = kRes;
+        placement.segmentKind = 2;
+        placement.firstBar = 1;
+        placement.lastBar = 2;
+        placement.timeSigs = &sigs;
+        host.resize(800, 400);
+        grid = new CRynRhythmDataCtrl();
+        editor = new TestEditor(new CRynSegmentHeaderCtrl(), grid, &host);
+        KepSetControlId(editor, segtest::kEditorId);
+        editor->setGeometry(0, 0, 800, 400);
+        host.editor = editor;
+        host.show();
+        (void)QTest::qWaitForWindowExposed(&host);
+        editor->SetSegment(&segment, &part, &setting, placement, 1, nullptr, false, 0x8000);
+        KepDeliverPosted();
+    }
+    QPoint At(int32_t tick, int32_t voice) const
+    {
+        const CRynSegmentLayout& layout = editor->GetLayout();
+        return QPoint(layout.TickToViewX(tick, grid->GetScrollX()),
+                      layout.RowToViewY(voice, grid->GetScrollY()) - layout.GetRowHeight() / 2);
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, from);
+        for (QPoint p : {(from + to) / 2, to}) {
+            QMouseEvent move(QEvent::MouseMove, p, grid->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid, &move);
+        }
+        QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, to);
+        KepDeliverPosted();
+    }
+    // Low and high voice of the one hit.
+    std::pair<int32_t, int32_t> Voices() const
+    {
+        CRynSegmentEvent facade;
+        facade.AttachKernel(const_cast<CKepEventKernel*>(editor->GetSegment()->GetEvent(0)));
+        const std::pair<int32_t, int32_t> voices{facade.GetLowTone(), facade.GetHighTone()};
+        facade.AttachKernel(nullptr);
+        return voices;
+    }
+};
+
+TEST(RhythmGrid, AHitDrawnOnAVoiceMovesUpAVoiceByDragAndEachStepUndoes)
+{
+    RhythmHarness h;
+    const std::string empty = TextOf(*h.editor->GetSegment());
+    const uint32_t tool = RYN_SEG_CHORD_HIT;
+    h.editor->SetToolState(&tool, nullptr);
+    h.Drag(h.At(30, 1), h.At(100, 1));
+    ASSERT_EQ(h.editor->GetSegment()->GetCount(), 1);
+    EXPECT_EQ(h.editor->GetSegment()->GetTime(0), 24);
+    EXPECT_EQ(h.Voices(), (std::pair<int32_t, int32_t>{1, 1}));
+    ASSERT_EQ(h.host.steps.size(), 1u);
+    EXPECT_EQ(h.host.steps[0].before, empty);
+    const std::string drawn = TextOf(*h.editor->GetSegment());
+
+    // Back to the selection tool: a press selects, a drag one row up moves it to voice 2.
+    const uint32_t select = 0;
+    h.editor->SetToolState(&select, nullptr);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(60, 1));
+    KepDeliverPosted();
+    h.Drag(h.At(60, 1), h.At(60, 2));
+    EXPECT_EQ(h.Voices(), (std::pair<int32_t, int32_t>{2, 2}));
+    EXPECT_EQ(h.editor->GetSegment()->GetTime(0), 24);
+    ASSERT_EQ(h.host.steps.size(), 2u);
+    EXPECT_EQ(h.host.steps[1].before, drawn);
+    EXPECT_EQ(h.host.steps[1].after, TextOf(*h.editor->GetSegment()));
+
+    // Undo as the Track view does it: the text before goes back in, byte for byte.
+    for (const char* expected : {drawn.c_str(), empty.c_str()}) {
+        CRynRhythmSegment before;
+        before.SetLength(0, kRes);
+        int dropped = 0;
+        ASSERT_TRUE(before.FromText(dropped, h.host.steps.back().before));
+        h.editor->ReplaceSegment(&before, nullptr);
+        h.host.steps.pop_back();
+        EXPECT_EQ(TextOf(*h.editor->GetSegment()), expected);
+    }
+}
+
+} // namespace
