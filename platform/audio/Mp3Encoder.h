@@ -4,6 +4,7 @@
 #include <vector>
 
 struct lame_global_struct;
+struct LameLibrary;
 
 // One MP3 format the encoder writes: constant bit rate at a sample rate and channel count.
 struct Mp3Format {
@@ -37,5 +38,6 @@ public:
 
 private:
     void Close();
+    const LameLibrary* m_library = nullptr; // set with m_lame
     lame_global_struct* m_lame = nullptr;
 };

@@ -3,6 +3,7 @@
 
 class AudioFileOutput;
 struct sf_private_tag;
+struct SndfileLibrary;
 
 // A PCM WAVE file (8 or 16 bits, mono or stereo) written through libsndfile into an open
 // output; the output decides where the finished file goes.
@@ -20,6 +21,7 @@ public:
     bool Close();
 
 private:
+    const SndfileLibrary* m_library = nullptr; // set with m_file
     sf_private_tag* m_file = nullptr;
     int m_channels = 0;
 };

@@ -1,7 +1,8 @@
 #include "platform/audio/WavePlayer.h"
 
+#include "platform/audio/SndfileLibrary.h"
+
 #include <alsa/asoundlib.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -53,19 +54,20 @@ sf_count_t Tell(void* user)
 
 bool WavePlayer::Decode(const void* bytes, size_t size, std::string& samples, int& rate, int& channels)
 {
-    if (bytes == nullptr || size == 0)
+    const SndfileLibrary* sndfile = SndfileLibrary::Get();
+    if (bytes == nullptr || size == 0 || sndfile == nullptr)
         return false;
     MemoryStream stream{static_cast<const unsigned char*>(bytes), sf_count_t(size), 0};
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &stream);
+    SNDFILE* file = sndfile->sf_open_virtual(&io, SFM_READ, &info, &stream);
     if (file == nullptr)
         return false;
     // A hostile header must not ask for more than the bytes could hold.
     const sf_count_t frames = std::min<sf_count_t>(info.frames, sf_count_t(size));
     std::vector<int16_t> pcm(size_t(std::max<sf_count_t>(frames, 0)) * size_t(std::max(info.channels, 1)));
-    const sf_count_t read = pcm.empty() ? 0 : sf_readf_short(file, pcm.data(), frames);
-    sf_close(file);
+    const sf_count_t read = pcm.empty() ? 0 : sndfile->sf_readf_short(file, pcm.data(), frames);
+    sndfile->sf_close(file);
     if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || read <= 0)
         return false;
     samples.assign(reinterpret_cast<const char*>(pcm.data()), size_t(read) * size_t(info.channels) * 2);

@@ -1,6 +1,6 @@
 #include "platform/secrets/SecretStore.h"
 
-#include <libsecret/secret.h>
+#include "platform/secrets/SecretLibrary.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,45 +32,48 @@ bool SessionBusAvailable()
 
 bool ServiceStore(std::string_view service, std::string_view account, std::string_view password)
 {
-    if (!SessionBusAvailable())
+    const SecretLibrary* secret = SessionBusAvailable() ? SecretLibrary::Get() : nullptr;
+    if (secret == nullptr)
         return false;
     const std::string serviceText(service), accountText(account), passwordText(password);
     const std::string label = serviceText + " (" + accountText + ")";
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+    const gboolean stored = secret->secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
         passwordText.c_str(), nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
     if (error != nullptr)
-        g_error_free(error);
+        secret->g_error_free(error);
     return stored != FALSE;
 }
 
 bool ServiceLookup(std::string_view service, std::string_view account, std::string& password)
 {
-    if (!SessionBusAvailable())
+    const SecretLibrary* secret = SessionBusAvailable() ? SecretLibrary::Get() : nullptr;
+    if (secret == nullptr)
         return false;
     const std::string serviceText(service), accountText(account);
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(
+    gchar* found = secret->secret_password_lookup_sync(
         Schema(), nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
     if (error != nullptr)
-        g_error_free(error);
+        secret->g_error_free(error);
     if (found == nullptr)
         return false;
     password = found;
-    secret_password_free(found);
+    secret->secret_password_free(found);
     return true;
 }
 
 bool ServiceClear(std::string_view service, std::string_view account)
 {
-    if (!SessionBusAvailable())
+    const SecretLibrary* secret = SessionBusAvailable() ? SecretLibrary::Get() : nullptr;
+    if (secret == nullptr)
         return false;
     const std::string serviceText(service), accountText(account);
     GError* error = nullptr;
-    const gboolean cleared = secret_password_clear_sync(
+    const gboolean cleared = secret->secret_password_clear_sync(
         Schema(), nullptr, &error, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
     if (error != nullptr)
-        g_error_free(error);
+        secret->g_error_free(error);
     return cleared != FALSE;
 }
 

@@ -178,6 +178,19 @@ TEST_F(MainWindowTest, StartsWithoutAFailedCheck)
     EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
 }
 
+// The libraries the program uses only for exporting audio and for kept passwords bring some
+// sixteen codec and GIO libraries: a start that touches neither must not load any of them.
+TEST_F(MainWindowTest, StartsWithoutLoadingTheAudioFileAndPasswordKeeperLibraries)
+{
+    Start();
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        for (const char* library : {"libsndfile", "libmp3lame", "libsecret-1", "libFLAC", "libvorbis", "libgio-2.0"})
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
+}
+
 TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
 {
     CKepFrame& frame = Start();
