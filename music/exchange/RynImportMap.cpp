@@ -480,7 +480,8 @@ void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSe
     }
 }
 
-void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights)
+void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights,
+                                int64_t guideTotal)
 {
     CVrxTraceScope trace(kFileId, 13);
     if (index < 0 || index >= GetCount()) {
@@ -510,6 +511,12 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
             out.AddNoteNear(int(notes[m]), true);
     };
     uint16_t best = Score(pitches, formulas, matcher);
+    if (guideTotal <= 0) {
+        for (const uint32_t note : guides)
+            guideTotal += guideWeights.GetValue(note);
+    }
+    // Four or more notes that already make a whole chord: a seventh chord in full.
+    const bool wholeSeventh = best == 0 && std::popcount(present) >= 4;
     CRynPitchArray trial;
     for (int j = 0; j < g; ++j) {
         const uint32_t note = guides[size_t(j)];
@@ -518,6 +525,11 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         // and only the heaviest says so; a note the harmony lacks joins only where it makes
         // the chord more complete: a bass line's passing notes make no chord bigger.
         if (inSlice && j > 0)
+            continue;
+        // Under a seventh chord in full, a bass walking through other notes makes no ninth
+        // chord of it; only a bass that dwells on the note (two thirds of its weight), as
+        // under a rootless voicing, puts a new root below.
+        if (!inSlice && wholeSeventh && int64_t(guideWeights.GetValue(note)) * 3 < guideTotal * 2)
             continue;
         const bool strict = !inSlice && j > 0;
         std::vector<uint32_t> notes = chosen;

@@ -75,8 +75,15 @@ public:
     // its only candidate, with its own notes (the chord tones limit still decides whether the
     // two are joined).
     void KeepHeldHarmony(const CRynTimeSigArray& bars);
+    // In music voiced mostly in chords of four notes or more, a major triad that moves to
+    // a chord a fifth below is a dominant seventh whose seventh the voicing left out: the
+    // dominant seventh on its root becomes its first candidate.
+    void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
-    void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights);
+    // The guide total is the guide's whole weight in the slice, light notes included (the
+    // sum of the given weights when 0).
+    void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights,
+                     int64_t guideTotal = 0);
     void MergeSameChords(int chordTones);
     void Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars);
 

@@ -149,6 +149,10 @@ TEST_F(ImportMap, GuideNotesTheHarmonyLacksJoinOnlyWhereTheyCompleteIt)
         {"walking line over Dm7", {60, 62, 65, 69}, {{3, 300}, {5, 200}, {8, 150}, {6, 100}}, "Dm7", 1},
         {"root under a voicing without it", {65, 69, 72, 76}, {{3, 300}}, "Dm9", 1},
         {"lighter note that completes the chord", {64, 67}, {{5, 300}, {1, 100}}, "Cmaj", 2},
+        // Eb G Bb D in full over a bass walking C, Bb, G: no C minor ninth; a bass that
+        // stays on C (two thirds of its weight or more) still puts the root below.
+        {"walking bass under a seventh chord in full", {58, 62, 63, 67}, {{1, 160}, {11, 150}, {8, 150}}, "Ebmaj7", 0},
+        {"bass dwelling under a seventh chord in full", {58, 62, 63, 67}, {{1, 400}, {11, 150}}, "Cm9", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,4 +315,44 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
     const std::vector<uint32_t> own = offBeat.GetSlice(2).candidates;
     offBeat.KeepHeldHarmony(m_bars);
     EXPECT_EQ(offBeat.GetSlice(2).candidates, own) << Symbol(offBeat.GetFirstCandidate(2));
+}
+
+TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
+{
+    // Each case: the chords of four slices a bar each (beat 144 ticks in 4/4); whether the
+    // major triad of the second slice becomes the dominant seventh on its root.
+    struct Case {
+        const char* what;
+        std::vector<std::initializer_list<int>> slices;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"A to Dm7 among sevenths", {{52, 55, 59, 62}, {57, 61, 64}, {50, 53, 57, 60}, {55, 59, 62, 65}}, "A7"},
+        {"A to F#m7: no fifth below", {{52, 55, 59, 62}, {57, 61, 64}, {54, 57, 61, 64}, {55, 59, 62, 65}}, "Amaj"},
+        {"G to C among triads", {{57, 60, 64}, {55, 59, 62}, {48, 52, 55}, {53, 57, 60}}, "Gmaj"},
+    };
+    const CKepValueMap noGuide;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(int32_t(c.slices.size()) * 576);
+        for (size_t i = 0; i < c.slices.size(); ++i)
+            map.AddSlice(int32_t(i) * 576, Pitches({}), Pitches(c.slices[i]));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, noGuide);
+        map.ReadDominants(m_chords, m_bars);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.second);
+        EXPECT_EQ(map.GetSlice(1).noteCount, 3) << "the notes played stay as they are";
+    }
+    // A passing chord shorter than a beat between the triad and its resolution.
+    CRynImportMap passing;
+    passing.Clear(1728);
+    passing.AddSlice(0, Pitches({}), Pitches({52, 55, 59, 62}));
+    passing.AddSlice(576, Pitches({}), Pitches({55, 59, 62}));
+    passing.AddSlice(1000, Pitches({}), Pitches({52, 55, 59}));
+    passing.AddSlice(1100, Pitches({}), Pitches({48, 52, 55, 59}));
+    for (int i = 0; i < passing.GetCount(); ++i)
+        passing.ChooseChord(i, m_chords, noGuide);
+    passing.ReadDominants(m_chords, m_bars);
+    EXPECT_EQ(Symbol(passing.GetFirstCandidate(1)), "G7");
 }

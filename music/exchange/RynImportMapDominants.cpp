@@ -1,0 +1,80 @@
+// Major triads that move to a chord a fifth below, read as the dominant sevenths they are
+// in music voiced in sevenths.
+#include "music/exchange/RynImportMap.h"
+
+#include "common/VrxTraceScope.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynFormula.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr uint16_t kFileId = 2066;
+constexpr uint32_t kMajorTriad = 0x89000000u;
+constexpr uint32_t kDominantSeventh = 0x89200000u;
+
+// The mask of the active chord type with exactly these notes, 0 when none is active.
+uint32_t ActiveMask(const CRynFormulaSettings& formulas, uint32_t mask)
+{
+    std::vector<int> indices;
+    formulas.GetActiveIndices(indices);
+    for (const int index : indices) {
+        const CRynFormula* formula = formulas.GetAt(index);
+        if (formula != nullptr && formula->GetPresentMask() == mask)
+            return mask;
+    }
+    return 0;
+}
+} // namespace
+
+void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 19);
+    if (ActiveMask(formulas, kDominantSeventh) == 0)
+        return;
+    // Only where most of the harmony sounds as chords of four notes or more does a triad
+    // stand for a seventh chord whose seventh the voicing left out.
+    int64_t withChord = 0;
+    int64_t sevenths = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+        const uint32_t chord = GetFirstCandidate(i);
+        if (chord == 0)
+            continue;
+        const int64_t length = GetRange(i).Length();
+        withChord += length;
+        if (CRynPattern(chord).GetNoteCount() >= 4)
+            sevenths += length;
+    }
+    if (sevenths * 2 <= withChord)
+        return;
+    for (int i = 0; i < GetCount(); ++i) {
+        const uint32_t chord = GetFirstCandidate(i);
+        if (chord == 0 || RynGetPatternMask(chord) != kMajorTriad)
+            continue;
+        const int root = int(RynGetPatternRoot(chord));
+        // It moves to the chord a fifth below (five semitones above; roots count 1-12 from
+        // C) when that chord comes before, or is, the first chord on another root that
+        // lasts a beat, give or take the sixteenth of a beat that played notes stray:
+        // shorter chords between are passing ones or anticipate it.
+        const int fifthBelow = (root - 1 + 5) % 12 + 1;
+        bool resolves = false;
+        for (int j = i + 1; j < GetCount() && !resolves; ++j) {
+            const uint32_t next = GetFirstCandidate(j);
+            if (next == 0 || int(RynGetPatternRoot(next)) == root)
+                continue;
+            resolves = int(RynGetPatternRoot(next)) == fifthBelow;
+            const KepRange range = GetRange(j);
+            const int32_t bar = bars.GetBarCount() > 0 ? bars.FindBar(range.first) : KEP_NONE;
+            const int32_t beat = bar != KEP_NONE ? std::max(1, bars.GetBeatTicks(bar)) : 1;
+            if (range.Length() >= beat - beat / 16)
+                break;
+        }
+        if (resolves) {
+            std::vector<uint32_t>& candidates = m_slices[size_t(i)]->candidates;
+            candidates.insert(candidates.begin(), RynMakePattern(uint8_t(root), kDominantSeventh));
+        }
+    }
+}
