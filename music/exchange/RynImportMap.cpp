@@ -51,6 +51,33 @@ void FillPitches(const uint8_t* pitches, int count, CRynPitchArray& out)
         out.Add(pitches[i]);
 }
 
+// The slice's pitches for recognition, voiced over the bass it began with: a note a walking
+// bass reached below it later (within an octave: a walk moves by steps and small leaps)
+// keeps its note but goes up above that bass, so that among chords of the same notes
+// (F minor seventh, A flat sixth) the opening bass names the root. A note further below is
+// a bass entering under upper voices, and the bass it is.
+void FillOpeningVoicing(const ImportSlice& slice, CRynPitchArray& out)
+{
+    const uint8_t* end = slice.pitches + slice.noteCount;
+    const uint8_t bass = slice.openingBass;
+    if (bass > 127 || slice.noteCount == 0 || slice.pitches[0] + 12 < bass
+        || !std::binary_search(slice.pitches, end, bass)) {
+        FillPitches(slice.pitches, slice.noteCount, out);
+        return;
+    }
+    uint8_t voiced[kMaxNotes];
+    int count = 0;
+    for (const uint8_t* p = slice.pitches; p != end; ++p) {
+        int pitch = *p;
+        while (pitch < bass)
+            pitch += 12;
+        if (pitch <= 127 && std::find(voiced, voiced + count, uint8_t(pitch)) == voiced + count)
+            voiced[count++] = uint8_t(pitch);
+    }
+    std::sort(voiced, voiced + count);
+    FillPitches(voiced, count, out);
+}
+
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
 {
@@ -180,6 +207,7 @@ void CRynImportMap::AddSlice(int32_t tick, const CRynPitchArray& held, const CRy
     auto slice = std::make_unique<ImportSlice>();
     UnionInto(a, b, slice->pitches, slice->attacks, slice->noteCount);
     slice->start = slice->lastOnset = tick;
+    slice->openingBass = slice->noteCount > 0 ? slice->pitches[0] : 128;
     m_slices.push_back(std::move(slice));
 }
 
@@ -205,6 +233,8 @@ void CRynImportMap::MergeWithNext(int index)
     UnionInto(first, second, joined.pitches, joined.attacks, joined.noteCount);
     std::copy(joined.pitches, joined.pitches + kMaxNotes, first.pitches);
     std::copy(joined.attacks, joined.attacks + kMaxNotes, first.attacks);
+    if (first.noteCount == 0)
+        first.openingBass = second.openingBass;
     first.noteCount = joined.noteCount;
     first.guideCount = 0;
     first.candidates.clear();
@@ -498,7 +528,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         return;
     CRynMatcher matcher;
     CRynPitchArray pitches;
-    FillPitches(slice.pitches, slice.noteCount, pitches);
+    FillOpeningVoicing(slice, pitches);
     uint16_t present = 0;
     for (int n = 0; n < slice.noteCount; ++n)
         present |= uint16_t(1u << (slice.pitches[n] % 12));

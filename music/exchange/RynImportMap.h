@@ -19,6 +19,9 @@ struct ImportSlice {
     int noteCount = 0;
     uint8_t pitches[16] = {};  // strictly ascending
     uint8_t attacks[16] = {};  // 1 attacked within the slice, 0 held from before
+    // The lowest pitch sounding where the slice began, before later slices joined it with
+    // notes of their own (a bass walking on); 128 for none.
+    uint8_t openingBass = 128;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     std::vector<uint32_t> candidates;  // chord patterns, best first

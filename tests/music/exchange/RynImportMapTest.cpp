@@ -356,3 +356,33 @@ TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
     passing.ReadDominants(m_chords, m_bars);
     EXPECT_EQ(Symbol(passing.GetFirstCandidate(1)), "G7");
 }
+
+TEST_F(ImportMap, AmongChordsOfTheSameNotesTheBassTheSliceBeganWithNamesTheRoot)
+{
+    // A chord held over a bar while a note below it comes in on beat 3; the slices join
+    // (the first is a subset of the second). A walking bass a step or a small leap below
+    // where it began leaves the root to the opening bass; a bass entering an octave or
+    // more under upper voices is the bass.
+    struct Case {
+        const char* what;
+        std::initializer_list<int> opening;
+        int below;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"bass walks from C down to A flat under F A flat C E flat", {60, 63, 65, 68}, 56, "Fm7"},
+        {"bass C enters under A C E G", {69, 72, 76, 79}, 48, "C6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches(c.opening));
+        map.AddSlice(288, Pitches(c.opening), Pitches({c.below}));
+        map.MergeSubsets(false);
+        ASSERT_EQ(map.GetCount(), 1);
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
+        EXPECT_EQ(map.GetSlice(0).pitches[0], c.below) << "the slice's own notes stay";
+    }
+}
