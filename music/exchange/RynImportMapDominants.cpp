@@ -28,6 +28,23 @@ uint32_t ActiveMask(const CRynFormulaSettings& formulas, uint32_t mask)
     }
     return 0;
 }
+// Whether a chord of three notes or more is the upper part of a seventh chord (major,
+// minor or dominant) on the root (1-12): E G B over C, as a rootless voicing plays it.
+bool IsRootlessSeventh(uint32_t chord, int root)
+{
+    if (CRynPattern(chord).GetNoteCount() < 3)
+        return false;
+    const uint16_t notes = RynGetPatternPitchClasses(chord);
+    const int sevenths[3][4] = {{0, 4, 7, 11}, {0, 3, 7, 10}, {0, 4, 7, 10}};
+    for (const auto& seventh : sevenths) {
+        uint16_t classes = 0;
+        for (const int interval : seventh)
+            classes |= uint16_t(0x8000u >> ((root - 1 + interval) % 12));
+        if ((notes & ~classes) == 0)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars)
@@ -56,7 +73,8 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
             continue;
         const int root = int(RynGetPatternRoot(chord));
         // It moves to the chord a fifth below (five semitones above; roots count 1-12 from
-        // C) when that chord comes before, or is, the first chord on another root that
+        // C), or to the upper notes of a seventh chord there, when that chord comes
+        // before, or is, the first chord on another root that
         // lasts a beat, give or take the sixteenth of a beat that played notes stray:
         // shorter chords between are passing ones or anticipate it.
         const int fifthBelow = (root - 1 + 5) % 12 + 1;
@@ -65,7 +83,7 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
             const uint32_t next = GetFirstCandidate(j);
             if (next == 0 || int(RynGetPatternRoot(next)) == root)
                 continue;
-            resolves = int(RynGetPatternRoot(next)) == fifthBelow;
+            resolves = int(RynGetPatternRoot(next)) == fifthBelow || IsRootlessSeventh(next, fifthBelow);
             const KepRange range = GetRange(j);
             const int32_t bar = bars.GetBarCount() > 0 ? bars.FindBar(range.first) : KEP_NONE;
             const int32_t beat = bar != KEP_NONE ? std::max(1, bars.GetBeatTicks(bar)) : 1;

@@ -319,7 +319,7 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
 
 TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
 {
-    // Each case: the chords of four slices a bar each (beat 144 ticks in 4/4); whether the
+    // Each case: the chords of slices a bar each (beat 144 ticks in 4/4); whether the
     // major triad of the second slice becomes the dominant seventh on its root.
     struct Case {
         const char* what;
@@ -329,6 +329,8 @@ TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
     const Case cases[] = {
         {"A to Dm7 among sevenths", {{52, 55, 59, 62}, {57, 61, 64}, {50, 53, 57, 60}, {55, 59, 62, 65}}, "A7"},
         {"A to F#m7: no fifth below", {{52, 55, 59, 62}, {57, 61, 64}, {54, 57, 61, 64}, {55, 59, 62, 65}}, "Amaj"},
+        {"G to E G B, C major seventh without its root", {{50, 53, 57, 60}, {55, 59, 62}, {52, 55, 59}, {53, 57, 60, 64}, {57, 60, 64, 67}},
+         "G7"},
         {"G to C among triads", {{57, 60, 64}, {55, 59, 62}, {48, 52, 55}, {53, 57, 60}}, "Gmaj"},
     };
     const CKepValueMap noGuide;
