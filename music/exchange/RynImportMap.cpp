@@ -79,6 +79,49 @@ void FillOpeningVoicing(const ImportSlice& slice, CRynPitchArray& out)
 }
 
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
+uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher);
+
+// Bass notes an octave or further below a whole chord, outside it, that make a lesser chord
+// with it are passing notes of a bass line: they leave the pitches to recognize. So do
+// those of a line moving through two notes or more there (a walking bass) where the chord
+// with them is no better. A single bass note that makes a whole chord with the harmony
+// (a root under a rootless voicing) stays.
+void DropWalkingNotes(CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
+{
+    const int count = pitches.GetCount();
+    int split = 0;
+    for (int i = 1; i < count && split == 0; ++i) {
+        if (pitches.GetAt(i) - pitches.GetAt(i - 1) >= 12)
+            split = i;
+    }
+    if (split == 0)
+        return;
+    uint16_t lowClasses = 0;
+    uint16_t highClasses = 0;
+    CRynPitchArray upper;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t pitch = pitches.GetAt(i);
+        (i < split ? lowClasses : highClasses) |= uint16_t(1u << (pitch % 12));
+        if (i >= split)
+            upper.Add(pitch);
+    }
+    if (std::popcount(highClasses) < 3 || (lowClasses & ~highClasses) == 0)
+        return;
+    const uint16_t whole = Score(pitches, formulas, matcher);
+    const uint16_t above = Score(upper, formulas, matcher);
+    const bool walking = std::popcount(lowClasses) >= 2;
+    if (above != 0 || whole < above || (whole == above && !walking))
+        return;
+    CRynPitchArray kept;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t pitch = pitches.GetAt(i);
+        if (i >= split || (highClasses & (1u << (pitch % 12))) != 0)
+            kept.Add(pitch);
+    }
+    pitches.Copy(kept);
+}
+
+// Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
 {
     matcher.MatchPitches(pitches, 2, 12, 5, formulas);
@@ -529,9 +572,10 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     CRynMatcher matcher;
     CRynPitchArray pitches;
     FillOpeningVoicing(slice, pitches);
+    DropWalkingNotes(pitches, formulas, matcher);
     uint16_t present = 0;
-    for (int n = 0; n < slice.noteCount; ++n)
-        present |= uint16_t(1u << (slice.pitches[n] % 12));
+    for (int n = 0; n < pitches.GetCount(); ++n)
+        present |= uint16_t(1u << (pitches.GetAt(n) % 12));
     // The chosen guide notes go below the lowest pitch, lightest first, so the heaviest
     // ends lowest and is the root the recognizer prefers among equals.
     std::vector<uint32_t> chosen;

@@ -388,3 +388,27 @@ TEST_F(ImportMap, AmongChordsOfTheSameNotesTheBassTheSliceBeganWithNamesTheRoot)
         EXPECT_EQ(map.GetSlice(0).pitches[0], c.below) << "the slice's own notes stay";
     }
 }
+
+TEST_F(ImportMap, PassingNotesOfABassLineFarBelowAWholeChordDoNotNameIt)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> pitches;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"walking E flat, F under B flat major", {39, 41, 58, 62, 65}, "Bbmaj"},
+        {"approach note E flat under B flat major", {39, 58, 62, 65}, "Bbmaj"},
+        {"walking E, F under G seventh", {40, 41, 59, 62, 65, 67}, "G7"},
+        {"root under a rootless voicing", {38, 65, 69, 72, 76}, "Dm9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches(c.pitches));
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
+        EXPECT_EQ(map.GetSlice(0).noteCount, int(c.pitches.size())) << "the slice's own notes stay";
+    }
+}
