@@ -45,6 +45,17 @@ bool IsRootlessSeventh(uint32_t chord, int root)
     }
     return false;
 }
+// Whether a chord holds the flat seventh above the root (1-12) and no note outside the
+// dominant seventh there: D F A flat passing after B flat.
+bool AddsFlatSeventh(uint32_t chord, int root)
+{
+    const uint16_t notes = RynGetPatternPitchClasses(chord);
+    uint16_t dominant = 0;
+    for (const int interval : {0, 4, 7, 10})
+        dominant |= uint16_t(0x8000u >> ((root - 1 + interval) % 12));
+    const uint16_t seventh = uint16_t(0x8000u >> ((root - 1 + 10) % 12));
+    return (notes & seventh) != 0 && (notes & ~dominant) == 0;
+}
 } // namespace
 
 void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars)
@@ -73,7 +84,8 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
             continue;
         const int root = int(RynGetPatternRoot(chord));
         // It moves to the chord a fifth below (five semitones above; roots count 1-12 from
-        // C), or to the upper notes of a seventh chord there, when that chord comes
+        // C), or to the upper notes of a seventh chord there, or its own flat seventh
+        // sounds in a passing chord (D F A flat after B flat), when that chord comes
         // before, or is, the first chord on another root that
         // lasts a beat, give or take the sixteenth of a beat that played notes stray:
         // shorter chords between are passing ones or anticipate it.
@@ -83,7 +95,8 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
             const uint32_t next = GetFirstCandidate(j);
             if (next == 0 || int(RynGetPatternRoot(next)) == root)
                 continue;
-            resolves = int(RynGetPatternRoot(next)) == fifthBelow || IsRootlessSeventh(next, fifthBelow);
+            resolves = int(RynGetPatternRoot(next)) == fifthBelow || IsRootlessSeventh(next, fifthBelow)
+                       || AddsFlatSeventh(next, root);
             const KepRange range = GetRange(j);
             const int32_t bar = bars.GetBarCount() > 0 ? bars.FindBar(range.first) : KEP_NONE;
             const int32_t beat = bar != KEP_NONE ? std::max(1, bars.GetBeatTicks(bar)) : 1;

@@ -357,6 +357,18 @@ TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
         passing.ChooseChord(i, m_chords, noGuide);
     passing.ReadDominants(m_chords, m_bars);
     EXPECT_EQ(Symbol(passing.GetFirstCandidate(1)), "G7");
+
+    // Its own flat seventh in a passing chord: B flat, D F A flat, then G minor seventh.
+    CRynImportMap seventh;
+    seventh.Clear(1728);
+    seventh.AddSlice(0, Pitches({}), Pitches({52, 55, 59, 62}));
+    seventh.AddSlice(576, Pitches({}), Pitches({58, 62, 65}));
+    seventh.AddSlice(900, Pitches({}), Pitches({62, 65, 68}));
+    seventh.AddSlice(1000, Pitches({}), Pitches({55, 58, 62, 65}));
+    for (int i = 0; i < seventh.GetCount(); ++i)
+        seventh.ChooseChord(i, m_chords, noGuide);
+    seventh.ReadDominants(m_chords, m_bars);
+    EXPECT_EQ(Symbol(seventh.GetFirstCandidate(1)), "Bb7");
 }
 
 TEST_F(ImportMap, AmongChordsOfTheSameNotesTheBassTheSliceBeganWithNamesTheRoot)
