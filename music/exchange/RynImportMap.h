@@ -79,8 +79,9 @@ public:
     // two are joined).
     void KeepHeldHarmony(const CRynTimeSigArray& bars);
     // In music voiced mostly in chords of four notes or more, a major triad that moves to
-    // a chord a fifth below is a dominant seventh whose seventh the voicing left out: the
-    // dominant seventh on its root becomes its first candidate.
+    // a chord a fifth below is a dominant seventh whose seventh the voicing left out (the
+    // dominant seventh on its root becomes its first candidate), and a half-diminished
+    // chord whose root rises a semitone is a dominant ninth without its root.
     void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The guide total is the guide's whole weight in the slice, light notes included (the

@@ -1,5 +1,5 @@
-// Major triads that move to a chord a fifth below, read as the dominant sevenths they are
-// in music voiced in sevenths.
+// Major triads that move to a chord a fifth below and half-diminished chords that rise a
+// semitone, read as the dominants they are in music voiced in sevenths.
 #include "music/exchange/RynImportMap.h"
 
 #include "common/VrxTraceScope.h"
@@ -15,6 +15,8 @@ namespace {
 constexpr uint16_t kFileId = 2066;
 constexpr uint32_t kMajorTriad = 0x89000000u;
 constexpr uint32_t kDominantSeventh = 0x89200000u;
+constexpr uint32_t kDominantNinth = 0x89220000u;
+constexpr uint32_t kHalfDiminished = 0x92200000u;
 
 // The mask of the active chord type with exactly these notes, 0 when none is active.
 uint32_t ActiveMask(const CRynFormulaSettings& formulas, uint32_t mask)
@@ -78,34 +80,47 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
     }
     if (sevenths * 2 <= withChord)
         return;
+    const uint32_t ninth = ActiveMask(formulas, kDominantNinth);
     for (int i = 0; i < GetCount(); ++i) {
         const uint32_t chord = GetFirstCandidate(i);
-        if (chord == 0 || RynGetPatternMask(chord) != kMajorTriad)
+        const uint32_t mask = RynGetPatternMask(chord);
+        if (chord == 0 || (mask != kMajorTriad && mask != kHalfDiminished))
             continue;
         const int root = int(RynGetPatternRoot(chord));
-        // It moves to the chord a fifth below (five semitones above; roots count 1-12 from
-        // C), or to the upper notes of a seventh chord there, or its own flat seventh
-        // sounds in a passing chord (D F A flat after B flat), when that chord comes
-        // before, or is, the first chord on another root that
-        // lasts a beat, give or take the sixteenth of a beat that played notes stray:
-        // shorter chords between are passing ones or anticipate it.
-        const int fifthBelow = (root - 1 + 5) % 12 + 1;
+        // Roots count 1-12 from C.
+        const auto above = [root](int semitones) { return (root - 1 + semitones) % 12 + 1; };
+        // The chord it moves to: a chord on another root that comes before, or is, the first
+        // one that lasts a beat, give or take the sixteenth of a beat that played notes
+        // stray (shorter chords between are passing ones or anticipate it).
         bool resolves = false;
         for (int j = i + 1; j < GetCount() && !resolves; ++j) {
             const uint32_t next = GetFirstCandidate(j);
             if (next == 0 || int(RynGetPatternRoot(next)) == root)
                 continue;
-            resolves = int(RynGetPatternRoot(next)) == fifthBelow || IsRootlessSeventh(next, fifthBelow)
-                       || AddsFlatSeventh(next, root);
+            const int nextRoot = int(RynGetPatternRoot(next));
+            if (mask == kMajorTriad) {
+                // A triad moves to the chord a fifth below (five semitones above), or to the
+                // upper notes of a seventh chord there, or its own flat seventh sounds in a
+                // passing chord (D F A flat after B flat).
+                resolves = nextRoot == above(5) || IsRootlessSeventh(next, above(5)) || AddsFlatSeventh(next, root);
+            } else {
+                // A half-diminished chord whose root rises a semitone is the dominant ninth a
+                // major third below without its root (C sharp E G B going to D: A9).
+                resolves = nextRoot == above(1);
+            }
             const KepRange range = GetRange(j);
             const int32_t bar = bars.GetBarCount() > 0 ? bars.FindBar(range.first) : KEP_NONE;
             const int32_t beat = bar != KEP_NONE ? std::max(1, bars.GetBeatTicks(bar)) : 1;
             if (range.Length() >= beat - beat / 16)
                 break;
         }
-        if (resolves) {
-            std::vector<uint32_t>& candidates = m_slices[size_t(i)]->candidates;
+        if (!resolves)
+            continue;
+        std::vector<uint32_t>& candidates = m_slices[size_t(i)]->candidates;
+        if (mask == kMajorTriad)
             candidates.insert(candidates.begin(), RynMakePattern(uint8_t(root), kDominantSeventh));
-        }
+        else
+            candidates.insert(candidates.begin(),
+                              RynMakePattern(uint8_t(above(8)), ninth != 0 ? ninth : kDominantSeventh));
     }
 }

@@ -317,10 +317,10 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
     EXPECT_EQ(offBeat.GetSlice(2).candidates, own) << Symbol(offBeat.GetFirstCandidate(2));
 }
 
-TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
+TEST_F(ImportMap, InMusicOfSeventhsTriadsMovingDownAFifthAndHalfDiminishedChordsRisingASemitoneAreDominants)
 {
-    // Each case: the chords of slices a bar each (beat 144 ticks in 4/4); whether the
-    // major triad of the second slice becomes the dominant seventh on its root.
+    // Each case: the chords of slices a bar each (beat 144 ticks in 4/4); the chord the
+    // second slice gets.
     struct Case {
         const char* what;
         std::vector<std::initializer_list<int>> slices;
@@ -332,6 +332,10 @@ TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
         {"G to E G B, C major seventh without its root", {{50, 53, 57, 60}, {55, 59, 62}, {52, 55, 59}, {53, 57, 60, 64}, {57, 60, 64, 67}},
          "G7"},
         {"G to C among triads", {{57, 60, 64}, {55, 59, 62}, {48, 52, 55}, {53, 57, 60}}, "Gmaj"},
+        {"C# E G B rising to D minor: A ninth", {{52, 55, 59, 62}, {49, 52, 55, 59}, {50, 53, 57, 60}, {55, 59, 62, 65}},
+         "A9"},
+        {"B D F A going to E seventh", {{52, 55, 59, 62}, {47, 50, 53, 57}, {52, 56, 59, 62}, {57, 60, 64, 67}},
+         "Bm7b5"},
     };
     const CKepValueMap noGuide;
     for (const Case& c : cases) {
@@ -342,9 +346,10 @@ TEST_F(ImportMap, ATriadMovingDownAFifthInMusicOfSeventhsIsADominantSeventh)
             map.AddSlice(int32_t(i) * 576, Pitches({}), Pitches(c.slices[i]));
         for (int i = 0; i < map.GetCount(); ++i)
             map.ChooseChord(i, m_chords, noGuide);
+        const int notes = map.GetSlice(1).noteCount;
         map.ReadDominants(m_chords, m_bars);
         EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.second);
-        EXPECT_EQ(map.GetSlice(1).noteCount, 3) << "the notes played stay as they are";
+        EXPECT_EQ(map.GetSlice(1).noteCount, notes) << "the notes played stay as they are";
     }
     // A passing chord shorter than a beat between the triad and its resolution.
     CRynImportMap passing;
