@@ -31,10 +31,11 @@ void BM_ChordChart(benchmark::State& state, const std::string& chart, bool bassG
     chord_chart::Score score;
     for (auto _ : state)
         score = chord_chart::RunChart(KES_TEST_DATA, chart, bassGuide, formulas);
+    // Benchmark runs a case more than once; its slots are printed the first time.
     static std::set<std::string> printed;
-    if (std::getenv("KES_CHORD_SLOTS") != nullptr && printed.insert(state.name()).second)
-        std::fprintf(stderr, "%s, %s:\n%s", chart.c_str(), bassGuide ? "bass as guide" : "all tracks",
-                     score.slots.c_str());
+    const char* mode = bassGuide ? "bass as guide" : "all tracks";
+    if (std::getenv("KES_CHORD_SLOTS") != nullptr && printed.insert(chart + mode).second)
+        std::fprintf(stderr, "%s, %s:\n%s", chart.c_str(), mode, score.slots.c_str());
     state.counters["chords"] = score.total;
     state.counters["right"] = score.right;
     state.counters["right%"] = score.total != 0 ? 100.0 * score.right / score.total : 0;
