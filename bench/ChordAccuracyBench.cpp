@@ -1,13 +1,19 @@
 // How well chord extraction finds the chords of charts that another accompaniment
 // generator rendered (tests/data/chords): one row per chart and input, the share of the
 // chart's chords whose root and family come out right ("right%"), and the time of the
-// import and extraction.
+// import and extraction. With KES_CHORD_SLOTS set in the environment every chart slot is
+// printed to the error output, the chord the chart asks for beside the one extracted.
 #include "../tests/music/exchange/ChordChart.h"
 
 #include "music/events/SegmentEventKinds.h"
 #include "music/theory/RynStandardFormulas.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -25,6 +31,11 @@ void BM_ChordChart(benchmark::State& state, const std::string& chart, bool bassG
     chord_chart::Score score;
     for (auto _ : state)
         score = chord_chart::RunChart(KES_TEST_DATA, chart, bassGuide, formulas);
+    // Benchmark runs a case more than once; its slots are printed the first time.
+    static std::set<std::string> printed;
+    const char* mode = bassGuide ? "bass as guide" : "all tracks";
+    if (std::getenv("KES_CHORD_SLOTS") != nullptr && printed.insert(chart + mode).second)
+        std::fprintf(stderr, "%s, %s:\n%s", chart.c_str(), mode, score.slots.c_str());
     state.counters["chords"] = score.total;
     state.counters["right"] = score.right;
     state.counters["right%"] = score.total != 0 ? 100.0 * score.right / score.total : 0;

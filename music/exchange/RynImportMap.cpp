@@ -51,6 +51,76 @@ void FillPitches(const uint8_t* pitches, int count, CRynPitchArray& out)
         out.Add(pitches[i]);
 }
 
+// The slice's pitches for recognition, voiced over the bass it began with: a note a walking
+// bass reached below it later (within an octave: a walk moves by steps and small leaps)
+// keeps its note but goes up above that bass, so that among chords of the same notes
+// (F minor seventh, A flat sixth) the opening bass names the root. A note further below is
+// a bass entering under upper voices, and the bass it is.
+void FillOpeningVoicing(const ImportSlice& slice, CRynPitchArray& out)
+{
+    const uint8_t* end = slice.pitches + slice.noteCount;
+    const uint8_t bass = slice.openingBass;
+    if (bass > 127 || slice.noteCount == 0 || slice.pitches[0] + 12 < bass
+        || !std::binary_search(slice.pitches, end, bass)) {
+        FillPitches(slice.pitches, slice.noteCount, out);
+        return;
+    }
+    uint8_t voiced[kMaxNotes];
+    int count = 0;
+    for (const uint8_t* p = slice.pitches; p != end; ++p) {
+        int pitch = *p;
+        while (pitch < bass)
+            pitch += 12;
+        if (pitch <= 127 && std::find(voiced, voiced + count, uint8_t(pitch)) == voiced + count)
+            voiced[count++] = uint8_t(pitch);
+    }
+    std::sort(voiced, voiced + count);
+    FillPitches(voiced, count, out);
+}
+
+// Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
+uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher);
+
+// Bass notes an octave or further below a whole chord, outside it, that make a lesser chord
+// with it are passing notes of a bass line: they leave the pitches to recognize. So do
+// those of a line moving through two notes or more there (a walking bass) where the chord
+// with them is no better. A single bass note that makes a whole chord with the harmony
+// (a root under a rootless voicing) stays.
+void DropWalkingNotes(CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
+{
+    const int count = pitches.GetCount();
+    int split = 0;
+    for (int i = 1; i < count && split == 0; ++i) {
+        if (pitches.GetAt(i) - pitches.GetAt(i - 1) >= 12)
+            split = i;
+    }
+    if (split == 0)
+        return;
+    uint16_t lowClasses = 0;
+    uint16_t highClasses = 0;
+    CRynPitchArray upper;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t pitch = pitches.GetAt(i);
+        (i < split ? lowClasses : highClasses) |= uint16_t(1u << (pitch % 12));
+        if (i >= split)
+            upper.Add(pitch);
+    }
+    if (std::popcount(highClasses) < 3 || (lowClasses & ~highClasses) == 0)
+        return;
+    const uint16_t whole = Score(pitches, formulas, matcher);
+    const uint16_t above = Score(upper, formulas, matcher);
+    const bool walking = std::popcount(lowClasses) >= 2;
+    if (above != 0 || whole < above || (whole == above && !walking))
+        return;
+    CRynPitchArray kept;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t pitch = pitches.GetAt(i);
+        if (i >= split || (highClasses & (1u << (pitch % 12))) != 0)
+            kept.Add(pitch);
+    }
+    pitches.Copy(kept);
+}
+
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
 {
@@ -180,6 +250,7 @@ void CRynImportMap::AddSlice(int32_t tick, const CRynPitchArray& held, const CRy
     auto slice = std::make_unique<ImportSlice>();
     UnionInto(a, b, slice->pitches, slice->attacks, slice->noteCount);
     slice->start = slice->lastOnset = tick;
+    slice->openingBass = slice->noteCount > 0 ? slice->pitches[0] : 128;
     m_slices.push_back(std::move(slice));
 }
 
@@ -205,6 +276,8 @@ void CRynImportMap::MergeWithNext(int index)
     UnionInto(first, second, joined.pitches, joined.attacks, joined.noteCount);
     std::copy(joined.pitches, joined.pitches + kMaxNotes, first.pitches);
     std::copy(joined.attacks, joined.attacks + kMaxNotes, first.attacks);
+    if (first.noteCount == 0)
+        first.openingBass = second.openingBass;
     first.noteCount = joined.noteCount;
     first.guideCount = 0;
     first.candidates.clear();
@@ -480,7 +553,8 @@ void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSe
     }
 }
 
-void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights)
+void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights,
+                                int64_t guideTotal)
 {
     CVrxTraceScope trace(kFileId, 13);
     if (index < 0 || index >= GetCount()) {
@@ -497,10 +571,11 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         return;
     CRynMatcher matcher;
     CRynPitchArray pitches;
-    FillPitches(slice.pitches, slice.noteCount, pitches);
+    FillOpeningVoicing(slice, pitches);
+    DropWalkingNotes(pitches, formulas, matcher);
     uint16_t present = 0;
-    for (int n = 0; n < slice.noteCount; ++n)
-        present |= uint16_t(1u << (slice.pitches[n] % 12));
+    for (int n = 0; n < pitches.GetCount(); ++n)
+        present |= uint16_t(1u << (pitches.GetAt(n) % 12));
     // The chosen guide notes go below the lowest pitch, lightest first, so the heaviest
     // ends lowest and is the root the recognizer prefers among equals.
     std::vector<uint32_t> chosen;
@@ -510,6 +585,12 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
             out.AddNoteNear(int(notes[m]), true);
     };
     uint16_t best = Score(pitches, formulas, matcher);
+    if (guideTotal <= 0) {
+        for (const uint32_t note : guides)
+            guideTotal += guideWeights.GetValue(note);
+    }
+    // Four or more notes that already make a whole chord: a seventh chord in full.
+    const bool wholeSeventh = best == 0 && std::popcount(present) >= 4;
     CRynPitchArray trial;
     for (int j = 0; j < g; ++j) {
         const uint32_t note = guides[size_t(j)];
@@ -518,6 +599,11 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         // and only the heaviest says so; a note the harmony lacks joins only where it makes
         // the chord more complete: a bass line's passing notes make no chord bigger.
         if (inSlice && j > 0)
+            continue;
+        // Under a seventh chord in full, a bass walking through other notes makes no ninth
+        // chord of it; only a bass that dwells on the note (two thirds of its weight), as
+        // under a rootless voicing, puts a new root below.
+        if (!inSlice && wholeSeventh && int64_t(guideWeights.GetValue(note)) * 3 < guideTotal * 2)
             continue;
         const bool strict = !inSlice && j > 0;
         std::vector<uint32_t> notes = chosen;

@@ -19,6 +19,9 @@ struct ImportSlice {
     int noteCount = 0;
     uint8_t pitches[16] = {};  // strictly ascending
     uint8_t attacks[16] = {};  // 1 attacked within the slice, 0 held from before
+    // The lowest pitch sounding where the slice began, before later slices joined it with
+    // notes of their own (a bass walking on); 128 for none.
+    uint8_t openingBass = 128;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     std::vector<uint32_t> candidates;  // chord patterns, best first
@@ -75,8 +78,16 @@ public:
     // its only candidate, with its own notes (the chord tones limit still decides whether the
     // two are joined).
     void KeepHeldHarmony(const CRynTimeSigArray& bars);
+    // In music voiced mostly in chords of four notes or more, a major triad that moves to
+    // a chord a fifth below is a dominant seventh whose seventh the voicing left out (the
+    // dominant seventh on its root becomes its first candidate), and a half-diminished
+    // chord whose root rises a semitone is a dominant ninth without its root.
+    void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
-    void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights);
+    // The guide total is the guide's whole weight in the slice, light notes included (the
+    // sum of the given weights when 0).
+    void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights,
+                     int64_t guideTotal = 0);
     void MergeSameChords(int chordTones);
     void Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars);
 

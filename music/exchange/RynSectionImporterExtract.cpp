@@ -193,9 +193,14 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     CKepValueMap weights;
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();
+        int64_t guideTotal = 0;
         if (guide != nullptr) {
             const KepRange range = map.GetRange(i);
             const int32_t velocity = CollectNoteWeights(*guide, weights, range.first, range.last, true);
+            std::vector<uint32_t> notes;
+            weights.GetSortedKeys(notes, false);
+            for (const uint32_t note : notes)
+                guideTotal += weights.GetValue(note);
             int32_t threshold = range.Length() * 16 / 100;
             if (velocity != 0)
                 threshold = threshold * velocity / 100;
@@ -207,12 +212,13 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
                 weights.SetAt(accented, weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1);
             weights.KeepCount(4, true);
         }
-        map.ChooseChord(i, formulas, weights);
+        map.ChooseChord(i, formulas, weights, guideTotal);
         if (m_progress != nullptr && (i & 63) == 63)
             Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }
     Step(75);
     map.KeepHeldHarmony(bars);
+    map.ReadDominants(formulas, bars);
     map.MergeSameChords(tones);
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
     for (int i = 1; i < map.GetCount();) {

@@ -232,6 +232,7 @@ struct Score {
     int right = 0;
     int total = 0;
     std::string misses;  // "bar.token want got" for every wrong slot
+    std::string slots;   // the same for every slot, with "ok" or "MISS"
     int Percent() const { return total != 0 ? right * 100 / total : 0; }
 };
 
@@ -264,13 +265,14 @@ inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, co
         }
         const bool right = best != 0 && int(RynGetPatternRoot(best)) - 1 == slot.root
                            && FamilyOfPattern(best) == slot.family;
-        if (right) {
+        const std::string line = std::to_string(slot.bar + 1) + "." + std::to_string(slot.first + 1) + " "
+                                 + slot.symbol + " got "
+                                 + (best != 0 ? formulas.FormatChordSymbol(best, 4256, true) : std::string("-"));
+        score.slots += line + (right ? "  ok\n" : "  MISS\n");
+        if (right)
             ++score.right;
-        } else {
-            score.misses += std::to_string(slot.bar + 1) + "." + std::to_string(slot.first + 1) + " " + slot.symbol
-                            + " got " + (best != 0 ? formulas.FormatChordSymbol(best, 4256, true) : std::string("-"))
-                            + "\n";
-        }
+        else
+            score.misses += line + "\n";
     }
     return score;
 }

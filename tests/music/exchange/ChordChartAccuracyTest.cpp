@@ -32,7 +32,7 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         int allTracks;
     };
     const Floor floors[] = {
-        {"pop", 100, 100}, {"ballad", 100, 100}, {"jazz", 71, 66}, {"waltz", 100, 93}, {"minorblues", 84, 84},
+        {"pop", 100, 100}, {"ballad", 100, 100}, {"jazz", 90, 95}, {"waltz", 100, 93}, {"minorblues", 92, 92},
     };
     for (const Floor& floor : floors) {
         for (const bool bassGuide : {true, false}) {

@@ -149,6 +149,10 @@ TEST_F(ImportMap, GuideNotesTheHarmonyLacksJoinOnlyWhereTheyCompleteIt)
         {"walking line over Dm7", {60, 62, 65, 69}, {{3, 300}, {5, 200}, {8, 150}, {6, 100}}, "Dm7", 1},
         {"root under a voicing without it", {65, 69, 72, 76}, {{3, 300}}, "Dm9", 1},
         {"lighter note that completes the chord", {64, 67}, {{5, 300}, {1, 100}}, "Cmaj", 2},
+        // Eb G Bb D in full over a bass walking C, Bb, G: no C minor ninth; a bass that
+        // stays on C (two thirds of its weight or more) still puts the root below.
+        {"walking bass under a seventh chord in full", {58, 62, 63, 67}, {{1, 160}, {11, 150}, {8, 150}}, "Ebmaj7", 0},
+        {"bass dwelling under a seventh chord in full", {58, 62, 63, 67}, {{1, 400}, {11, 150}}, "Cm9", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,4 +315,117 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
     const std::vector<uint32_t> own = offBeat.GetSlice(2).candidates;
     offBeat.KeepHeldHarmony(m_bars);
     EXPECT_EQ(offBeat.GetSlice(2).candidates, own) << Symbol(offBeat.GetFirstCandidate(2));
+}
+
+TEST_F(ImportMap, InMusicOfSeventhsTriadsMovingDownAFifthAndHalfDiminishedChordsRisingASemitoneAreDominants)
+{
+    // Each case: the chords of slices a bar each (beat 144 ticks in 4/4); the chord the
+    // second slice gets.
+    struct Case {
+        const char* what;
+        std::vector<std::initializer_list<int>> slices;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"A to Dm7 among sevenths", {{52, 55, 59, 62}, {57, 61, 64}, {50, 53, 57, 60}, {55, 59, 62, 65}}, "A7"},
+        {"A to F#m7: no fifth below", {{52, 55, 59, 62}, {57, 61, 64}, {54, 57, 61, 64}, {55, 59, 62, 65}}, "Amaj"},
+        {"G to E G B, C major seventh without its root", {{50, 53, 57, 60}, {55, 59, 62}, {52, 55, 59}, {53, 57, 60, 64}, {57, 60, 64, 67}},
+         "G7"},
+        {"G to C among triads", {{57, 60, 64}, {55, 59, 62}, {48, 52, 55}, {53, 57, 60}}, "Gmaj"},
+        {"C# E G B rising to D minor: A ninth", {{52, 55, 59, 62}, {49, 52, 55, 59}, {50, 53, 57, 60}, {55, 59, 62, 65}},
+         "A9"},
+        {"B D F A going to E seventh", {{52, 55, 59, 62}, {47, 50, 53, 57}, {52, 56, 59, 62}, {57, 60, 64, 67}},
+         "Bm7b5"},
+    };
+    const CKepValueMap noGuide;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(int32_t(c.slices.size()) * 576);
+        for (size_t i = 0; i < c.slices.size(); ++i)
+            map.AddSlice(int32_t(i) * 576, Pitches({}), Pitches(c.slices[i]));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, noGuide);
+        const int notes = map.GetSlice(1).noteCount;
+        map.ReadDominants(m_chords, m_bars);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.second);
+        EXPECT_EQ(map.GetSlice(1).noteCount, notes) << "the notes played stay as they are";
+    }
+    // A passing chord shorter than a beat between the triad and its resolution.
+    CRynImportMap passing;
+    passing.Clear(1728);
+    passing.AddSlice(0, Pitches({}), Pitches({52, 55, 59, 62}));
+    passing.AddSlice(576, Pitches({}), Pitches({55, 59, 62}));
+    passing.AddSlice(1000, Pitches({}), Pitches({52, 55, 59}));
+    passing.AddSlice(1100, Pitches({}), Pitches({48, 52, 55, 59}));
+    for (int i = 0; i < passing.GetCount(); ++i)
+        passing.ChooseChord(i, m_chords, noGuide);
+    passing.ReadDominants(m_chords, m_bars);
+    EXPECT_EQ(Symbol(passing.GetFirstCandidate(1)), "G7");
+
+    // Its own flat seventh in a passing chord: B flat, D F A flat, then G minor seventh.
+    CRynImportMap seventh;
+    seventh.Clear(1728);
+    seventh.AddSlice(0, Pitches({}), Pitches({52, 55, 59, 62}));
+    seventh.AddSlice(576, Pitches({}), Pitches({58, 62, 65}));
+    seventh.AddSlice(900, Pitches({}), Pitches({62, 65, 68}));
+    seventh.AddSlice(1000, Pitches({}), Pitches({55, 58, 62, 65}));
+    for (int i = 0; i < seventh.GetCount(); ++i)
+        seventh.ChooseChord(i, m_chords, noGuide);
+    seventh.ReadDominants(m_chords, m_bars);
+    EXPECT_EQ(Symbol(seventh.GetFirstCandidate(1)), "Bb7");
+}
+
+TEST_F(ImportMap, AmongChordsOfTheSameNotesTheBassTheSliceBeganWithNamesTheRoot)
+{
+    // A chord held over a bar while a note below it comes in on beat 3; the slices join
+    // (the first is a subset of the second). A walking bass a step or a small leap below
+    // where it began leaves the root to the opening bass; a bass entering an octave or
+    // more under upper voices is the bass.
+    struct Case {
+        const char* what;
+        std::initializer_list<int> opening;
+        int below;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"bass walks from C down to A flat under F A flat C E flat", {60, 63, 65, 68}, 56, "Fm7"},
+        {"bass C enters under A C E G", {69, 72, 76, 79}, 48, "C6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches(c.opening));
+        map.AddSlice(288, Pitches(c.opening), Pitches({c.below}));
+        map.MergeSubsets(false);
+        ASSERT_EQ(map.GetCount(), 1);
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
+        EXPECT_EQ(map.GetSlice(0).pitches[0], c.below) << "the slice's own notes stay";
+    }
+}
+
+TEST_F(ImportMap, PassingNotesOfABassLineFarBelowAWholeChordDoNotNameIt)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> pitches;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"walking E flat, F under B flat major", {39, 41, 58, 62, 65}, "Bbmaj"},
+        {"approach note E flat under B flat major", {39, 58, 62, 65}, "Bbmaj"},
+        {"walking E, F under G seventh", {40, 41, 59, 62, 65, 67}, "G7"},
+        {"root under a rootless voicing", {38, 65, 69, 72, 76}, "Dm9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches(c.pitches));
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
+        EXPECT_EQ(map.GetSlice(0).noteCount, int(c.pitches.size())) << "the slice's own notes stay";
+    }
 }
