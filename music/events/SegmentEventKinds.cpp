@@ -173,7 +173,7 @@ int32_t GetAttributeSlot(uint32_t kind, uint32_t bit)
     const AttributeLayout* layout = FindLayout(kind);
     if (layout == nullptr || bit == 0)
         return KEP_NONE;
-    if (std::has_single_bit(bit)) {
+    if ((bit & (bit - 1)) == 0) {
         const int8_t slot = kLayoutIndex.slotOfBit[layout - kLayouts][std::countr_zero(bit)];
         return slot >= 0 ? slot : KEP_NONE;
     }
