@@ -85,5 +85,9 @@ int main(int argc, char** argv)
     const Clock::time_point written = Clock::now();
     std::printf("%d bars, %zu tracks: load %.1f ms, compile %.1f ms, write %.1f ms\n", section.GetBarCount(),
                 tracks.size(), Ms(start, loaded), Ms(loaded, compiled), Ms(compiled, written));
+    // The file is written and the process ends: the system takes the song and the library back
+    // at once, where their destructors would free every cell and event one by one.
+    (void)song.release();
+    (void)library.release();
     return 0;
 }

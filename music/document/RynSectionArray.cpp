@@ -242,7 +242,7 @@ bool CRynSectionArray::ReadChunks(int index, const CKepArchive& archive, int& ch
             tally.Add(partId, dropped);
         if (array->GetTotalLength() != total)
             return RynRecordLoadProblem(kProblemLength, partId, id, 0xFFFF);
-        section->SetTrackArray(track, *array);
+        section->SetTrackArray(track, std::move(*array));
         ++chunk;
         if (low != 0 && high != 0)
             KepStepStatusProgress(low + Rounded(static_cast<int64_t>(high - low) * (track + 2), tracks + 1));

@@ -35,17 +35,17 @@ bool RynReadSegmentMap(CRynSegmentArray& array, int& dropped, int32_t& failingIn
     const KepStringMap& map)
 {
     CVrxTraceScope trace(kFileId, 2);
-    std::unique_ptr<CRynSegment> working = array.CreateSegment();
-    working->SetLength(0, resolution);
     array.RemoveAll();
     dropped = 0;
     failingIndex = KEP_NONE;
     // The map's own size bounds the loop; a cell must have a length and the track must fit.
+    // Each cell is read into a segment of its own, which the array then keeps.
     for (int i = 0;; ++i) {
         const auto it = map.find(SegmentKey(i));
         if (it == map.end())
             return true;
         int droppedHere = 0;
+        std::unique_ptr<CRynSegment> working = array.CreateSegment();
         working->SetLength(0, resolution);
         if (!working->FromText(droppedHere, it->second) || working->GetLength() <= 0
             || array.GetTotalLength() > INT32_MAX - working->GetLength()) {
@@ -53,6 +53,6 @@ bool RynReadSegmentMap(CRynSegmentArray& array, int& dropped, int32_t& failingIn
             return false;
         }
         dropped += droppedHere;
-        array.Add(*working);
+        array.Add(std::move(working));
     }
 }

@@ -6,6 +6,9 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/MulDiv.h"
 
+#include <bit>
+#include <iterator>
+
 namespace {
 constexpr uint16_t kFileId = 2021;
 
@@ -88,13 +91,49 @@ constexpr AttributeLayout kLayouts[] = {
             RYN_ATTR_SLIDE_RATE, RYN_ATTR_BEND_LIMIT, RYN_ATTR_PRECISION, RYN_ATTR_SUSTAIN}},
 };
 
+// Attribute reads run for every event a render or a style fill touches, so the layout of a
+// kind and the slot of an attribute are found by direct indexing: a kind's family nibble and
+// its low three bits pick a bucket whose full kind is then checked, and each layout keeps
+// the slot of every attribute bit.
+constexpr int kBuckets = 128;
+constexpr int BucketOf(uint32_t kind) { return int(((kind >> 24) & 0x0Fu) << 3 | (kind & 0x7u)); }
+
+struct LayoutIndex {
+    int8_t bucket[kBuckets];
+    int8_t slotOfBit[std::size(kLayouts)][32];
+    bool collision = false;
+};
+
+constexpr LayoutIndex MakeLayoutIndex()
+{
+    LayoutIndex index {};
+    for (int8_t& b : index.bucket)
+        b = -1;
+    for (size_t i = 0; i < std::size(kLayouts); ++i) {
+        int8_t& b = index.bucket[BucketOf(kLayouts[i].kind)];
+        if (b >= 0)
+            index.collision = true;
+        else
+            b = int8_t(i);
+        for (int8_t& s : index.slotOfBit[i])
+            s = -1;
+        // The first slot holding a bit wins, as a walk from slot 0 finds it.
+        for (int slot = kMaxSlots - 1; slot >= 0; --slot) {
+            const uint32_t bit = kLayouts[i].slots[slot];
+            if (bit != 0)
+                index.slotOfBit[i][std::countr_zero(bit)] = int8_t(slot);
+        }
+    }
+    return index;
+}
+
+constexpr LayoutIndex kLayoutIndex = MakeLayoutIndex();
+static_assert(!kLayoutIndex.collision, "two attribute layouts share a bucket");
+
 const AttributeLayout* FindLayout(uint32_t kind)
 {
-    for (const AttributeLayout& layout : kLayouts) {
-        if (layout.kind == kind)
-            return &layout;
-    }
-    return nullptr;
+    const int8_t i = kLayoutIndex.bucket[BucketOf(kind)];
+    return i >= 0 && kLayouts[i].kind == kind ? &kLayouts[i] : nullptr;
 }
 
 const KindRow* FindRow(uint32_t kind)
@@ -134,6 +173,10 @@ int32_t GetAttributeSlot(uint32_t kind, uint32_t bit)
     const AttributeLayout* layout = FindLayout(kind);
     if (layout == nullptr || bit == 0)
         return KEP_NONE;
+    if ((bit & (bit - 1)) == 0) {
+        const int8_t slot = kLayoutIndex.slotOfBit[layout - kLayouts][std::countr_zero(bit)];
+        return slot >= 0 ? slot : KEP_NONE;
+    }
     for (int32_t slot = 0; slot < kMaxSlots; ++slot) {
         if (layout->slots[slot] == bit)
             return slot;

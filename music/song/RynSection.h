@@ -7,6 +7,7 @@
 #include "music/tracks/RynSegmentArray.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,8 @@ public:
     // Segment edits and paste.
     RynCellRange SetSegment(int track, int segment, const CRynSegment& replacement);
     RynCellRange SetTrackArray(int track, const CRynSegmentArray& array);
+    // As above, taking the array's cells instead of copying them (a track read from a file).
+    RynCellRange SetTrackArray(int track, CRynSegmentArray&& array);
     RynCellRange MoveBoundary(const RynBoundaryMove& move, const RynCellRange& selection);
     RynCellRange Paste(const CRynPasteData& data, RynCellRange& target);
 
@@ -209,6 +212,9 @@ public:
     std::string MakeClipboardText(const RynCellRange& range) const;
 
 private:
+    // The shared steps of both SetTrackArray forms; the store puts the new cells in place.
+    RynCellRange ReplaceTrackArray(int track, const CRynSegmentArray& replacement,
+                                   const std::function<void(CRynSegmentArray&)>& store);
     // One edit's bookkeeping: the harmony snapshot, the tracks to re-render and the result.
     using EditScope = struct RynSectionEdit;
 

@@ -10,6 +10,7 @@
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
 
+#include <functional>
 #include <typeinfo>
 
 namespace {
@@ -48,6 +49,18 @@ RynCellRange CRynSection::SetSegment(int track, int segment, const CRynSegment& 
 RynCellRange CRynSection::SetTrackArray(int track, const CRynSegmentArray& replacement)
 {
     CVrxTraceScope trace(kFileId, 2);
+    return ReplaceTrackArray(track, replacement, [&](CRynSegmentArray& array) { array.CopyFrom(replacement); });
+}
+
+RynCellRange CRynSection::SetTrackArray(int track, CRynSegmentArray&& replacement)
+{
+    CVrxTraceScope trace(kFileId, 2);
+    return ReplaceTrackArray(track, replacement, [&](CRynSegmentArray& array) { array.TakeFrom(replacement); });
+}
+
+RynCellRange CRynSection::ReplaceTrackArray(int track, const CRynSegmentArray& replacement,
+                                            const std::function<void(CRynSegmentArray&)>& store)
+{
     if (!TrackOk(track, 1871))
         return kRynNoneCellRange;
     CRynSegmentArray& array = *m_tracks[size_t(track)];
@@ -58,7 +71,7 @@ RynCellRange CRynSection::SetTrackArray(int track, const CRynSegmentArray& repla
     EditScope scope;
     BeginEdit(scope, track, track);
     RecordTrack(track);
-    array.CopyFrom(replacement);
+    store(array);
     RynCellRange result {0, track, array.GetTotalLength(), track};
     FinishFollowUp(scope, 0, array.GetTotalLength(), result);
     scope.harmonyChanged = IsHarmonyTrack(track);

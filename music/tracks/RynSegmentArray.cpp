@@ -138,6 +138,17 @@ int32_t CRynSegmentArray::Add(const CRynSegment& segment) {
     return length;
 }
 
+int32_t CRynSegmentArray::Add(std::unique_ptr<CRynSegment> segment) {
+    CVrxTraceScope trace(kFileId, 3);
+    if (segment == nullptr || !IsOfSegmentClass(segment.get())) {
+        AssertFail(358);
+        return 0;
+    }
+    const int32_t length = segment->GetLength();
+    InsertOwned(GetCount(), std::move(segment));
+    return length;
+}
+
 void CRynSegmentArray::InsertAt(int index, const CRynSegment& segment) {
     CVrxTraceScope trace(kFileId, 4);
     if (index < 0 || index > GetCount()) {
@@ -239,6 +250,21 @@ void CRynSegmentArray::CopyFrom(const CRynSegmentArray& other) {
     }
     m_starts.Copy(other.m_starts);
     m_total = other.m_total;
+}
+
+void CRynSegmentArray::TakeFrom(CRynSegmentArray& other) {
+    CVrxTraceScope trace(kFileId, 7);
+    if (typeid(other) != typeid(*this)) {
+        AssertFail(454);
+        return;
+    }
+    if (&other == this)
+        return;
+    RemoveAll();
+    m_segments.swap(other.m_segments);
+    m_starts.Copy(other.m_starts);
+    m_total = other.m_total;
+    other.RemoveAll();
 }
 
 void CRynSegmentArray::ResetSingle(int32_t length, int32_t resolution, uint16_t fillMode) {

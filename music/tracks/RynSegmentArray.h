@@ -135,12 +135,16 @@ public:
 
     // Changing the list; each keeps the start index and the total.
     int32_t Add(const CRynSegment& segment);
+    // Appends the segment itself, made by CreateSegment, instead of a copy of it.
+    int32_t Add(std::unique_ptr<CRynSegment> segment);
     void InsertAt(int index, const CRynSegment& segment);
     void SetAt(int index, const CRynSegment& segment);
     void RemoveAt(int index);
     void RemoveAll();
     // The other array must be of this class.
     void CopyFrom(const CRynSegmentArray& other);
+    // As CopyFrom, taking the other array's cells instead of copying them; it is left empty.
+    void TakeFrom(CRynSegmentArray& other);
     void ResetSingle(int32_t length, int32_t resolution, uint16_t fillMode);
     void ResetBars(int32_t count, int32_t length, int32_t resolution, bool autostyle, bool style);
     void ResetLike(const CRynSegmentArray& model, bool autostyle, bool style);
