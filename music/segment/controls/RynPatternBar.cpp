@@ -8,6 +8,7 @@
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/basics/DegreeArithmetic.h"
 #include "music/basics/NoteArithmetic.h"
@@ -671,4 +672,29 @@ bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
         break;
     }
     return CKepDialogBar::OnCommand(id, code, lParam);
+}
+
+void CRynPatternBar::OnDraw(KepDC& dc)
+{
+    CKepDialogBar::OnDraw(dc);
+    // The fields that take a value get edit frames; a scale has no bass or inversion of its
+    // own, so those two only get a plain line around them.
+    constexpr int kBarSchemeItem = 108;
+    constexpr uint16_t kPlainLineElement = 30;
+    const uint16_t scheme = uint16_t(GeneralItem(kBarSchemeItem, 1));
+    CKepThemeXP theme;
+    if (chord_) {
+        theme.DrawEditFramesAroundItems(dc, scheme, this, {kRootName, kBass, kInversion}, 1);
+        return;
+    }
+    theme.DrawEditFramesAroundItems(dc, scheme, this, {kRootName}, 1);
+    const KepBrush line = KepBrush::Solid(theme.GetSchemeColor(kPlainLineElement, scheme));
+    for (int id : {kBass, kInversion}) {
+        const QWidget* item = KepGetDlgItem(this, id);
+        if (item == nullptr || !item->isVisible())
+            continue;
+        const QPoint origin = item->mapTo(this, QPoint(0, 0));
+        dc.FrameRect({origin.x() - 1, origin.y() - 1, origin.x() + item->width() + 1, origin.y() + item->height() + 1},
+                     line);
+    }
 }

@@ -69,6 +69,7 @@ public:
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnSize() override;
+    void OnDraw(KepDC& dc) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

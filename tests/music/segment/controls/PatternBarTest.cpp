@@ -3,6 +3,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/segment/controls/RynCustomInversionDlg.h"
@@ -16,6 +17,7 @@
 #include "TestData.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
@@ -393,3 +395,27 @@ TEST(PatternBar, TheInversionListTicksTheVoicingAndReportsOnlyAChangedOne)
 }
 
 } // namespace
+
+TEST(PatternBar, AScaleFramesItsBassAndInversionWithAPlainLineAndAChordWithEditFrames)
+{
+    BarFixture f;
+    const KepColor plain = CKepThemeXP().GetSchemeColor(30, 1);
+    const QRgb plainRgb = qRgb(plain & 0xFF, (plain >> 8) & 0xFF, (plain >> 16) & 0xFF);
+    // The pixel one left of the field's middle: the scale's plain line sits exactly there.
+    auto besideField = [&f](int id) {
+        const QImage picture = f.bar->grab().toImage();
+        const QRect field = f.bar->Drop(id)->geometry();
+        return picture.pixel(field.left() - 1, field.center().y());
+    };
+
+    CKepEventKernel scale;
+    scale.SetType(0x33020001);
+    scale.SetDword(0, 0xAD500002);
+    f.event = scale;
+    f.bar->SetEvent(&f.event, kScaleTrack, false, false, &f.context, &f.chords);
+    EXPECT_EQ(besideField(CRynPatternBar::kBass), plainRgb);
+    EXPECT_EQ(besideField(CRynPatternBar::kInversion), plainRgb);
+
+    f.Show(Chord(kCMajor));
+    EXPECT_NE(besideField(CRynPatternBar::kBass), plainRgb);
+}
