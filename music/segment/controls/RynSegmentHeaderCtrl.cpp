@@ -185,6 +185,8 @@ void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
 
 bool CRynSegmentHeaderCtrl::event(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && !WantsToolTips())
+        return true;
     if (event->type() == QEvent::ToolTip && layout_ != nullptr && layout_->IsValid()) {
         auto* help = static_cast<QHelpEvent*>(event);
         const std::string tip = GetRowTip(layout_->ViewYToRow(help->pos().y(), GetScrollY()));

@@ -34,6 +34,8 @@ public:
     std::string GetRowTip(int32_t row) const;
 
 protected:
+    // Only a keyboard's keys are too narrow for their names; boxed labels need no tip.
+    virtual bool WantsToolTips() const { return false; }
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -60,5 +62,6 @@ public:
     explicit CRynMelodyHeaderCtrl(QWidget* parent = nullptr);
 
 protected:
+    bool WantsToolTips() const override { return true; }
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
 };

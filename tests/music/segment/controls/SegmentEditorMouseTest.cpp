@@ -3,6 +3,11 @@
 #include "SegmentEditorHarness.h"
 
 #include "music/events/SegmentEventKinds.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -139,3 +144,18 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
 }
 
 } // namespace
+
+TEST(SegmentEditorMouse, OnlyTheKeyboardHeaderTipsItsRowNames)
+{
+    for (bool drums : {false, true}) {
+        Harness h(drums);
+        h.Load();
+        CRynSegmentHeaderCtrl* header = h.editor->GetHeader();
+        QToolTip::hideText();
+        const QPoint at(header->width() / 2, header->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, header->mapToGlobal(at));
+        QApplication::sendEvent(header, &help);
+        EXPECT_EQ(QToolTip::isVisible(), !drums) << drums;
+        QToolTip::hideText();
+    }
+}
