@@ -71,7 +71,7 @@ bool CRynMidiThruPage::OnInitDialog()
     const bool fromOne = KepGetDocHost() != nullptr && KepGetDocHost()->GetGeneralItem(209, 0) != 0;
     for (int channel = 0; channel < 16; ++channel) {
         std::string text = RynUiString(kStrChannel);
-        char number[8];
+        char number[12]; // room for any int, so the compiler can prove nothing is cut
         std::snprintf(number, sizeof number, "%02d", channel + (fromOne ? 1 : 0));
         if (const size_t at = text.find("%02d"); at != std::string::npos)
             text.replace(at, 4, number);
