@@ -1,6 +1,6 @@
 #include "platform/midi/FluidLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/core/LazyLibrary.h"
 
 #include <mutex>
 
@@ -8,21 +8,14 @@ namespace {
 
 bool Load(FluidLibrary& library)
 {
-    void* handle = nullptr;
-    for (const char* name : {"libfluidsynth.so.3", "libfluidsynth.so"}) {
-        handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (handle != nullptr)
-            break;
-    }
+    // The handle stays open for the life of the process: synthesizers may outlive any owner.
+    void* handle = LazyOpenLibrary({"libfluidsynth.so.3", "libfluidsynth.so"});
     if (handle == nullptr)
         return false;
     bool complete = true;
-#define KES_FLUID_RESOLVE(name)                                                                   \
-    library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, #name));              \
-    complete = complete && library.name != nullptr;
-    KES_FLUID_FUNCTIONS(KES_FLUID_RESOLVE)
-#undef KES_FLUID_RESOLVE
-    // The handle stays open for the life of the process: synthesizers may outlive any owner.
+#define KES_FLUID_BIND(name) complete = LazyBind(handle, #name, library.name) && complete;
+    KES_FLUID_FUNCTIONS(KES_FLUID_BIND)
+#undef KES_FLUID_BIND
     return complete;
 }
 
