@@ -123,14 +123,18 @@ protected:
         return setup;
     }
 
-    std::vector<Note> Convert(const LiveInput& input, const RynCaptureSetup& setup)
+    // The captured notes; with playback, also the notes the loop plays back in real pitches.
+    std::vector<Note> Convert(const LiveInput& input, const RynCaptureSetup& setup,
+                              std::vector<Note>* playback = nullptr)
     {
         std::vector<RynCapturedMessage> items;
         const std::vector<uint8_t> bytes = input.Bytes();
         EXPECT_TRUE(RynReadCapture(bytes.data(), bytes.size(), input.Items(), items));
         CKepEventState state;
-        CRynMusicTrack track;
-        CRynCaptureConverter(timing, setup).Convert(items, state, track);
+        CRynMusicTrack track, played;
+        CRynCaptureConverter(timing, setup).Convert(items, state, track, playback != nullptr ? &played : nullptr);
+        if (playback != nullptr)
+            *playback = NotesOf(played);
         return NotesOf(track);
     }
 };
@@ -415,18 +419,13 @@ TEST_F(Capture, LoopPlaybackSoundsRhythmRowsInRealPitchesSplitAsTheChangeModeSay
         LiveInput input(timing, 0, 0);
         input.Play({0, 62, 480});
         input.Play({kBar, 60, 2 * kBar + 960});
-        std::vector<RynCapturedMessage> items;
-        const std::vector<uint8_t> bytes = input.Bytes();
-        ASSERT_TRUE(RynReadCapture(bytes.data(), bytes.size(), input.Items(), items));
-        CKepEventState state;
-        CRynMusicTrack track, playback;
-        CRynCaptureConverter(timing, setup).Convert(items, state, track, &playback);
+        std::vector<Note> playback;
         // The capture itself keeps row notes, whole.
-        const std::vector<Note> notes = NotesOf(track);
+        const std::vector<Note> notes = Convert(input, setup, &playback);
         ASSERT_EQ(notes.size(), 2u);
         EXPECT_EQ(notes[1].length, 2 * kBar + 960);
         std::vector<Sounded> sounded;
-        for (const Note& n : NotesOf(playback))
+        for (const Note& n : playback)
             sounded.push_back({n.tick, n.row, n.length});
         EXPECT_EQ(sounded, c.expected);
     }
@@ -450,13 +449,8 @@ TEST_F(Capture, RetriggerDropsARestTooShortToMatter)
     setup.resolution = kResolution;
     LiveInput input(timing, 0, 0);
     input.Play({kBar, 60, kBar + 100}); // 100 ticks past the change: less than a sixteenth
-    std::vector<RynCapturedMessage> items;
-    const std::vector<uint8_t> bytes = input.Bytes();
-    ASSERT_TRUE(RynReadCapture(bytes.data(), bytes.size(), input.Items(), items));
-    CKepEventState state;
-    CRynMusicTrack track, playback;
-    CRynCaptureConverter(timing, setup).Convert(items, state, track, &playback);
-    const std::vector<Note> sounded = NotesOf(playback);
+    std::vector<Note> sounded;
+    Convert(input, setup, &sounded);
     ASSERT_EQ(sounded.size(), 1u);
     EXPECT_EQ(sounded[0].row, 60);
     EXPECT_EQ(sounded[0].length, kBar);
