@@ -3,7 +3,6 @@
 #include "framework/foundation/KepMidiRecord.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepMidiTrack.h"
-#include "platform/core/MulDiv.h"
 
 #include <cstddef>
 #include <cstdint>
