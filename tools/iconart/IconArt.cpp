@@ -150,6 +150,13 @@ void Sharp(QPainter& p, QRectF r, QColor color) {
     p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.75), QPointF(r.right(), r.top() + r.height() * 0.65));
 }
 
+// Captured notes as the record dialog shows them: bars in the capture colour.
+void CaptureBars(QPainter& p) {
+    Bar(p, QRectF(2, 3, 14, 5), kBlue);
+    Bar(p, QRectF(8, 11, 12, 5), kBlue);
+    Bar(p, QRectF(2, 19, 9, 5), kBlue);
+}
+
 const std::vector<Icon>& Icons() {
     static const std::vector<Icon> icons = {
         // The framework's commands.
@@ -222,6 +229,54 @@ const std::vector<Icon>& Icons() {
              p.setPen(Qt::NoPen);
              p.setBrush(kRed);
              p.drawEllipse(QRectF(6, 6, 20, 20));
+         }},
+        // The segment record dialog's buttons.
+        {9540, "record_loop",
+         [](QPainter& p) {
+             p.setPen(QPen(kGreen, 3));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(3, 3, 26, 26), 100 * 16, 300 * 16);
+             Triangle(p, {12, 0}, {19, 4}, {12, 9}, kGreen);
+             p.setPen(Qt::NoPen);
+             p.setBrush(kRed);
+             p.drawEllipse(QRectF(10, 10, 12, 12));
+         }},
+        {5403, "record_options",
+         [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(kRed);
+             p.drawEllipse(QRectF(4, 8, 20, 20));
+             Glyph(p, "*", kInk, 18, QRectF(16, 0, 16, 16));
+         }},
+        {5420, "clear_capture",
+         [](QPainter& p) {
+             CaptureBars(p);
+             p.setPen(QPen(kRed, 3.5, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(14, 14), QPointF(28, 28));
+             p.drawLine(QPointF(28, 14), QPointF(14, 28));
+         }},
+        {5412, "store_capture",
+         [](QPainter& p) {
+             CaptureBars(p);
+             p.setPen(QPen(kGreen, 3.5, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(13, 21), QPointF(19, 27));
+             p.drawLine(QPointF(19, 27), QPointF(29, 13));
+         }},
+        {9539, "keep_original_events",
+         [](QPainter& p) {
+             Bar(p, QRectF(3, 5, 12, 5), kGrey);
+             Bar(p, QRectF(10, 13, 14, 5), kGrey);
+             Bar(p, QRectF(17, 21, 12, 5), kGrey);
+             p.setPen(QPen(kInk, 1.5));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(1.5, 2.5, 29, 27));
+         }},
+        {9551, "reset_tempo",
+         [](QPainter& p) {
+             Triangle(p, {5, 29}, {19, 29}, {12, 3}, kBrown);
+             p.setPen(QPen(kInk, 2));
+             p.drawLine(QPointF(12, 25), QPointF(12, 7));
+             Glyph(p, QString::fromUtf8("\u21BA"), kGreen, 18, QRectF(16, 0, 16, 18));
          }},
         {9508, "select_all", [](QPainter& p) { Grid(p, kBlue); }},
         {9507, "properties",
