@@ -9,6 +9,9 @@ struct VrmConfig {
     std::string soundFont;
     // False keeps the software synthesizer off the sound card (tests, headless machines).
     bool liveAudio = true;
+    // The recording device the audio monitor listens to; empty for the default one. Without
+    // live audio the monitor hears the synthesizer's offline render of the next stream instead.
+    std::string captureDevice;
     // The sound service program started on demand; empty for "kestrova-sound" beside this
     // program, "-" to host the service inside the first instance.
     std::string servicePath;

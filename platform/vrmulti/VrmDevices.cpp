@@ -2,6 +2,8 @@
 
 #include "platform/midi/MidiPorts.h"
 #include "platform/midi/SoftSynth.h"
+#include "platform/vrmulti/VrmAudioLevels.h"
+#include "platform/vrmulti/VrmCaptureMonitor.h"
 #include "platform/vrmulti/VrmMessages.h"
 #include "platform/vrmulti/VrmOfflineRender.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
@@ -44,6 +46,7 @@ VrmDevices::VrmDevices(const VrmConfig& config, Post post)
 
 VrmDevices::~VrmDevices()
 {
+    m_capture.reset();
     m_stopRender = true;
     if (m_render.joinable())
         m_render.join();
@@ -337,13 +340,18 @@ bool VrmDevices::StreamActive() const
     return m_player->IsActive() || m_rendering;
 }
 
+bool VrmDevices::RendersForMonitor() const
+{
+    return m_monitor.client >= 0 && !m_config.liveAudio;
+}
+
 int VrmDevices::StartStream(int client, uint64_t window, VrmStreamJob job)
 {
     Guard guard(m_lock);
     if (StreamActive() || m_streamOwner.client >= 0)
         return 1;
     m_canceller = -1;
-    if (m_monitor.client >= 0) {
+    if (RendersForMonitor()) {
         JoinRender();
         if (!VrmStreamPlayer::IsWellFormed(job.first) || !VrmStreamPlayer::IsWellFormed(job.second) ||
             job.ticksPerQuarter <= 0 || job.tempo == 0)
@@ -384,11 +392,8 @@ void VrmDevices::RenderWorker(VrmStreamJob job, Target monitor)
             std::vector<uint8_t> data(size_t(frames) * 4);
             std::memcpy(data.data(), samples, data.size());
             int peakLeft = 0, peakRight = 0;
-            for (int i = 0; i < frames; ++i) {
-                peakLeft = std::max(peakLeft, std::abs(int(samples[2 * i])));
-                peakRight = std::max(peakRight, std::abs(int(samples[2 * i + 1])));
-            }
-            m_post(monitor.client, monitor.window, VRM_AUDIO_LEVELS, uint64_t(peakLeft), peakRight, {});
+            VrmStereoPeaks(samples, frames, peakLeft, peakRight);
+            m_post(monitor.client, monitor.window, VRM_AUDIO_LEVELS, VrmPackAudioLevels(peakLeft, peakRight), 0, {});
             m_post(monitor.client, monitor.window, VRM_AUDIO_DATA, uint64_t(frames), 0, std::move(data));
         },
         &m_stopRender);
@@ -448,6 +453,19 @@ int VrmDevices::StartAudioMonitor(int client, uint64_t window, uint32_t a, uint3
     Guard guard(m_lock);
     if (m_rendering)
         return 1;
+    m_capture.reset();
+    if (m_config.liveAudio) {
+        const Target monitor{client, window};
+        m_capture = std::make_unique<VrmCaptureMonitor>([this, monitor](int peakLeft, int peakRight) {
+            m_post(monitor.client, monitor.window, VRM_AUDIO_LEVELS, VrmPackAudioLevels(peakLeft, peakRight), 0, {});
+        });
+        // No recording input: nothing to listen to.
+        if (!m_capture->Start(m_config.captureDevice)) {
+            m_capture.reset();
+            m_monitor = {};
+            return 1;
+        }
+    }
     m_monitor = {client, window};
     m_monitorValues[0] = a;
     m_monitorValues[1] = b;
@@ -459,6 +477,8 @@ void VrmDevices::StopAudioMonitor()
 {
     Guard guard(m_lock);
     m_monitor = {};
+    // Its thread only posts levels: it never waits for this lock.
+    m_capture.reset();
     if (m_rendering)
         m_stopRender = true;
 }

@@ -19,6 +19,7 @@ class MidiInput;
 class MidiOutput;
 class SoftSynth;
 class VrmPlayerThread;
+class VrmCaptureMonitor;
 
 // The devices the sound service owns for all instances: the MIDI output, input and thru
 // device, the one playing stream, recording, the live-input hook and the audio monitor.
@@ -71,6 +72,8 @@ public:
     void SetStreamMasterTempo(uint16_t tempo);
     void SetStreamMasterVolume(uint16_t volume);
     int StartRecord(int client, uint64_t window);
+    // Live audio: listens to the recording device and reports its levels; 1 when there is no
+    // such input. Otherwise the next stream is rendered offline and its audio reported instead.
     int StartAudioMonitor(int client, uint64_t window, uint32_t a, uint32_t b, uint32_t c);
     void StopAudioMonitor();
 
@@ -90,6 +93,7 @@ private:
     void RenderWorker(VrmStreamJob job, Target monitor);
     void JoinRender();
     bool StreamActive() const;
+    bool RendersForMonitor() const;
 
     VrmConfig m_config;
     Post m_post;
@@ -121,6 +125,7 @@ private:
     std::vector<uint32_t> m_recorded;
     Target m_monitor;
     uint32_t m_monitorValues[3] = {0, 0, 0};
+    std::unique_ptr<VrmCaptureMonitor> m_capture;
     std::thread m_render;
     // The offline synthesizer, kept from one render to the next: its SoundFont is read once.
     std::unique_ptr<SoftSynth> m_offlineSynth;

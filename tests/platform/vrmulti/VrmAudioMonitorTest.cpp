@@ -1,0 +1,176 @@
+#include "platform/vrmulti/VrmAudioLevels.h"
+#include "platform/vrmulti/VrmCaptureMonitor.h"
+#include "platform/vrmulti/VrmDevices.h"
+#include "platform/vrmulti/VrmMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A card number no machine has: opening it fails the way a machine without sound does.
+constexpr const char* kMissingDevice = "hw:97";
+
+TEST(VrmAudioLevels, SixteenBitPeaksBecomeTheByteLevelsTheMonitorWindowReads)
+{
+    const struct {
+        int peak;
+        uint32_t level;
+    } cases[] = {
+        {0, 0},      {255, 0},     {256, 1},     {1280, 5}, // 5: the quietest level a listener counts
+        {15360, 60}, {16383, 63},  {32767, 127}, {32768, 128},
+        {-1, 0},     {40000, 128}, // out of range: clamped, never spilling into the other byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VrmAudioLevel(c.peak), c.level) << c.peak;
+    // Left in the low byte, right in the next; a full-scale right does not touch the left.
+    EXPECT_EQ(VrmPackAudioLevels(15360, 1280), 60u | 5u << 8);
+    EXPECT_EQ(VrmPackAudioLevels(0, 32768), 128u << 8);
+    EXPECT_EQ(VrmPackAudioLevels(32768, 32768) >> 16, 0u);
+}
+
+TEST(VrmAudioLevels, StereoPeaksAreTheLargestMagnitudeOfEachChannel)
+{
+    const int16_t frames[] = {100, -200, -32768, 5, 300, 32767};
+    int left = -1, right = -1;
+    VrmStereoPeaks(frames, 3, left, right);
+    EXPECT_EQ(left, 32768);
+    EXPECT_EQ(right, 32767);
+    VrmStereoPeaks(frames, 0, left, right);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 0);
+}
+
+TEST(VrmCaptureMonitor, WithoutTheDeviceItAnswersNoInputAndRunsNothing)
+{
+    int calls = 0;
+    VrmCaptureMonitor monitor([&calls](int, int) { ++calls; });
+    EXPECT_FALSE(monitor.Start(kMissingDevice));
+    EXPECT_FALSE(monitor.IsRunning());
+    EXPECT_NE(monitor.Error().find(kMissingDevice), std::string::npos) << monitor.Error();
+    monitor.Stop(); // stopping what never started is harmless
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(VrmCaptureMonitor, TheDefaultRecordingDeviceReportsLevelsEachPeriod)
+{
+    std::mutex lock;
+    std::condition_variable heard;
+    std::vector<std::pair<int, int>> peaks;
+    VrmCaptureMonitor monitor([&](int left, int right) {
+        std::lock_guard<std::mutex> guard(lock);
+        peaks.emplace_back(left, right);
+        heard.notify_all();
+    });
+    if (!monitor.Start(""))
+        GTEST_SKIP() << "this machine has no recording device (" << monitor.Error() << ")";
+    EXPECT_GT(monitor.PeriodFrames(), 0u);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        EXPECT_TRUE(heard.wait_for(guard, std::chrono::seconds(2), [&] { return peaks.size() >= 3; }));
+    }
+    monitor.Stop();
+    EXPECT_FALSE(monitor.IsRunning());
+    for (const auto& [left, right] : peaks) {
+        EXPECT_TRUE(left >= 0 && left <= 32768) << left;
+        EXPECT_TRUE(right >= 0 && right <= 32768) << right;
+    }
+}
+
+// The library's null device records silence on any machine: the reading thread runs as with a
+// sound card, each period reported, and stops when asked.
+TEST(VrmCaptureMonitor, ASilentDeviceReportsLevelZeroUntilStopped)
+{
+    std::mutex lock;
+    std::condition_variable heard;
+    std::vector<std::pair<int, int>> peaks;
+    VrmCaptureMonitor monitor([&](int left, int right) {
+        std::lock_guard<std::mutex> guard(lock);
+        peaks.emplace_back(left, right);
+        heard.notify_all();
+    });
+    if (!monitor.Start("null"))
+        GTEST_SKIP() << "the sound library has no null device here (" << monitor.Error() << ")";
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        EXPECT_TRUE(heard.wait_for(guard, std::chrono::seconds(2), [&] { return peaks.size() >= 3; }));
+    }
+    monitor.Stop();
+    EXPECT_FALSE(monitor.IsRunning());
+    std::lock_guard<std::mutex> guard(lock);
+    const size_t reported = peaks.size();
+    for (const auto& peak : peaks)
+        EXPECT_EQ(peak, std::make_pair(0, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(peaks.size(), reported); // nothing after the stop
+}
+
+// The service's devices as an instance sees them: what they post, in order.
+struct Posted {
+    std::mutex lock;
+    std::vector<std::pair<uint32_t, uint64_t>> messages;
+    VrmDevices::Post Sink()
+    {
+        return [this](int, uint64_t, uint32_t message, uint64_t first, int64_t, std::vector<uint8_t>) {
+            std::lock_guard<std::mutex> guard(lock);
+            messages.emplace_back(message, first);
+        };
+    }
+};
+
+TEST(VrmDevicesMonitor, LiveAudioWithoutARecordingDeviceRefusesTheMonitor)
+{
+    VrmConfig config;
+    config.liveAudio = true;
+    config.captureDevice = kMissingDevice;
+    Posted posted;
+    VrmDevices devices(config, posted.Sink());
+    EXPECT_EQ(devices.StartAudioMonitor(1, 0x700, 5, 2, 0), 1);
+    devices.StopAudioMonitor();
+    std::lock_guard<std::mutex> guard(posted.lock);
+    EXPECT_TRUE(posted.messages.empty());
+}
+
+TEST(VrmDevicesMonitor, WithoutLiveAudioTheRenderedStreamReportsByteLevels)
+{
+    VrmConfig config;
+    config.liveAudio = false;
+    Posted posted;
+    VrmDevices devices(config, posted.Sink());
+    ASSERT_EQ(devices.StartAudioMonitor(1, 0x700, 5, 2, 0), 0);
+    VrmStreamJob job;
+    job.ticksPerQuarter = 480;
+    job.tempo = 1200;
+    // A loud note for a quarter: the render hears it.
+    job.first = {0, 0x007F3C90, 480, 0x00003C80};
+    ASSERT_EQ(devices.StartStream(1, 0x700, job), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(posted.lock);
+            if (!posted.messages.empty() && posted.messages.back().first == VRM_STREAM_ENDED)
+                break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), until);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    devices.StopAudioMonitor();
+    uint64_t loudest = 0;
+    for (const auto& [message, first] : posted.messages)
+        if (message == VRM_AUDIO_LEVELS) {
+            EXPECT_LE(first & 0xFF, 128u);
+            EXPECT_LE(first >> 8, 128u);
+            loudest = std::max(loudest, first & 0xFF);
+        }
+    EXPECT_GE(loudest, 5u); // the note was heard at a level the calibration counts
+}
+
+} // namespace
