@@ -120,7 +120,7 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     view_.properties = 0; // the property lane is never shown here
     SetupViewControls();
     keepOriginal_ = cell_ != nullptr && cell_->GetCount() > 0;
-    CheckDlgButton(kKeepOriginal, keepOriginal_);
+    SetButtonCheck(kKeepOriginal, keepOriginal_);
     ShowSegment(true);
     ShowView();
     RecordAnchors();
@@ -205,13 +205,13 @@ void CRynSegmentRecordDlg::UpdateControls()
     const bool makesNotes = kind == 2 || kind == 4 || kind == 5;
     for (int id : {kRecord, kRecordLoop, kPlay, kPlaySolo}) {
         EnableDlgItem(id, running_ == id || (!busy_ && makesNotes));
-        CheckDlgButton(id, running_ == id);
+        SetButtonCheck(id, running_ == id);
     }
     const bool capture = take_.HasUnstored();
     EnableDlgItem(kClearCapture, !busy_ && capture);
     EnableDlgItem(kStoreCapture, !busy_ && capture);
     EnableDlgItem(kSnap, !busy_);
-    CheckDlgButton(kSnap, view_.snap != 0);
+    SetButtonCheck(kSnap, view_.snap != 0);
     const bool recording = running_ == kRecord || running_ == kRecordLoop;
     for (int id : {kGridList, kMoreGrid, kLessGrid})
         EnableDlgItem(id, !(recording && view_.snap != 0));
@@ -272,7 +272,8 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         UpdateControls();
         return true;
     case kKeepOriginal:
-        keepOriginal_ = IsDlgButtonChecked(kKeepOriginal);
+        keepOriginal_ = !keepOriginal_;
+        SetButtonCheck(kKeepOriginal, keepOriginal_);
         ShowSegment();
         return true;
     case kPartSetup:

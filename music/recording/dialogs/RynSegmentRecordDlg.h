@@ -89,6 +89,8 @@ public:
     int GetChangeMode() const { return changeMode_; }
     // The thru flags the recording asks for: notes retrigger on a harmony change.
     uint32_t GetThruFlags() const { return changeMode_ == 2 ? 0x0800u : 0u; }
+    // Whether a check button (Snap To Grid, the transport, "Keep Original Events") shows on.
+    bool IsButtonChecked(int id) const;
 
     // Starts, or while busy stops, a play or a recording (one of the four transport ids).
     void StartPlayOrRecord(int command);
@@ -162,6 +164,8 @@ private:
     void OnRecordOptions();
     void OnPartSetup();
     void SetupViewControls();
+    void SetupButtons();
+    void SetButtonCheck(int id, bool checked);
     void ShowView();
     void ViewEdited();
     void StepZoom(bool horizontal, int steps);

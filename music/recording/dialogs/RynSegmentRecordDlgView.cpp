@@ -33,24 +33,37 @@ constexpr uint32_t kStrGridItem = 10487;
 constexpr uint32_t kStrListTips = 10317;
 constexpr int kWorkspaceColorsItem = 108;
 
+// The buttons' pictures. Check buttons show pressed while their state is on; the dialog sets
+// that state itself. Wide buttons keep their text beside the picture.
 struct ButtonDef {
     int id;
     uint32_t image;
+    bool check = false;
+    bool text = false;
 };
 
-constexpr ButtonDef kViewButtons[] = {
-    {CRynSegmentRecordDlg::kZoomToWidth, 9518}, {CRynSegmentRecordDlg::kHZoomIn, 9482},
-    {CRynSegmentRecordDlg::kHZoomOut, 9483},    {CRynSegmentRecordDlg::kZoomToHeight, 9505},
-    {CRynSegmentRecordDlg::kVZoomIn, 9482},     {CRynSegmentRecordDlg::kVZoomOut, 9483},
-    {CRynSegmentRecordDlg::kMoreGrid, 5422},    {CRynSegmentRecordDlg::kLessGrid, 5421},
-    {CRynSegmentRecordDlg::kPartSetup, 5391},
+using Dlg = CRynSegmentRecordDlg;
+constexpr ButtonDef kImageButtons[] = {
+    {Dlg::kZoomToWidth, 9518},          {Dlg::kHZoomIn, 9482},
+    {Dlg::kHZoomOut, 9483},             {Dlg::kZoomToHeight, 9505},
+    {Dlg::kVZoomIn, 9482},              {Dlg::kVZoomOut, 9483},
+    {Dlg::kSnap, 9517, true, true},     {Dlg::kMoreGrid, 5422},
+    {Dlg::kLessGrid, 5421},             {Dlg::kResetTempo, 9551, false, true},
+    {Dlg::kTempoUp, 5422},              {Dlg::kTempoDown, 5421},
+    {Dlg::kPartSetup, 5391, false, true}, {Dlg::kGoToStart, 9499, false, true},
+    {Dlg::kPriorBar, 9501, false, true}, {Dlg::kNextBar, 9502, false, true},
+    {Dlg::kRecord, 9500, true, true},   {Dlg::kRecordLoop, 9540, true, true},
+    {Dlg::kClearCapture, 5420, false, true}, {Dlg::kStoreCapture, 5412, false, true},
+    {Dlg::kPlay, 9486, true, true},     {Dlg::kPlaySolo, 9526, true, true},
+    {Dlg::kRecordOptions, 5403, false, true}, {Dlg::kKeepOriginal, 9539, true, true},
 };
+constexpr int kImageLeftOfText = 3;
 
 } // namespace
 
-void CRynSegmentRecordDlg::SetupViewControls()
+void CRynSegmentRecordDlg::SetupButtons()
 {
-    for (const ButtonDef& def : kViewButtons) {
+    for (const ButtonDef& def : kImageButtons) {
         QWidget* item = GetDlgItem(def.id);
         const QString tip = item != nullptr ? item->property("text").toString() : QString();
         auto* button = new CKepButton(this);
@@ -58,13 +71,39 @@ void CRynSegmentRecordDlg::SetupViewControls()
             delete button;
             continue;
         }
+        if (def.check) {
+            const std::string text = button->GetText();
+            button->Create(text, BS_CHECKBOX, def.id);
+        }
         button->SetImage(def.image, 16, 16);
+        button->SetLayout(def.text ? kImageLeftOfText : 0);
         button->setToolTip(tip);
+        button->setAccessibleName(tip);
         buttons_[def.id] = button;
     }
     // Part Setup shows the part's own picture when the caller knows it.
     if (auto setup = buttons_.find(kPartSetup); setup != buttons_.end() && request_.partImage != 0)
         setup->second->SetImage(request_.partImage, 16, 16);
+    for (int id : {kPriorBar, kNextBar})
+        if (auto bar = buttons_.find(id); bar != buttons_.end())
+            bar->second->SetAutoRepeat(500, 100);
+}
+
+void CRynSegmentRecordDlg::SetButtonCheck(int id, bool checked)
+{
+    if (auto button = buttons_.find(id); button != buttons_.end())
+        button->second->SetCheck(checked);
+}
+
+bool CRynSegmentRecordDlg::IsButtonChecked(int id) const
+{
+    const auto button = buttons_.find(id);
+    return button != buttons_.end() && button->second->GetCheck();
+}
+
+void CRynSegmentRecordDlg::SetupViewControls()
+{
+    SetupButtons();
     hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
     vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
     grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
@@ -105,7 +144,7 @@ void CRynSegmentRecordDlg::ShowView()
         vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
     if (grid_ != nullptr)
         grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
-    CheckDlgButton(kSnap, view_.snap != 0);
+    SetButtonCheck(kSnap, view_.snap != 0);
     updatingView_ = false;
 }
 

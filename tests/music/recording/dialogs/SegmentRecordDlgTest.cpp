@@ -396,7 +396,7 @@ TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
     cell.Insert(3 * kBar, note.MakeNote(240, 72, 90), false);
     TestRecordDlg dialog;
     Open(dialog);
-    EXPECT_TRUE(dialog.IsDlgButtonChecked(CRynSegmentRecordDlg::kKeepOriginal));
+    EXPECT_TRUE(dialog.IsButtonChecked(CRynSegmentRecordDlg::kKeepOriginal));
     Press(dialog, CRynSegmentRecordDlg::kRecord);
     Send(dialog, 0x140A);
     CaptureData data;
@@ -413,7 +413,6 @@ TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 3);
     Press(dialog, CRynSegmentRecordDlg::kClearCapture);
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 2);
-    dialog.CheckDlgButton(CRynSegmentRecordDlg::kKeepOriginal, false);
     Press(dialog, CRynSegmentRecordDlg::kKeepOriginal);
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 1);
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), 0);
@@ -574,7 +573,7 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     // off the grid lands on its nearest line.
     if (dialog.GetViewSettings().snap == 0)
         Press(dialog, CRynSegmentRecordDlg::kSnap);
-    EXPECT_TRUE(dialog.IsDlgButtonChecked(CRynSegmentRecordDlg::kSnap));
+    EXPECT_TRUE(dialog.IsButtonChecked(CRynSegmentRecordDlg::kSnap));
     Press(dialog, CRynSegmentRecordDlg::kRecord);
     Send(dialog, 0x140A);
     EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kGridList)->isEnabled());
@@ -617,7 +616,6 @@ TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
     CRynMusicEvent event;
     dialog.sheetSetup = CKepEventState();
     dialog.sheetSetup->SetEvent(event.SetChangeMode(2));
-    dialog.CheckDlgButton(CRynSegmentRecordDlg::kKeepOriginal, false);
     Press(dialog, CRynSegmentRecordDlg::kKeepOriginal);
     Press(dialog, CRynSegmentRecordDlg::kPartSetup);
     EXPECT_TRUE(dialog.IsPartChanged());
@@ -667,6 +665,79 @@ TEST_F(SegmentRecord, PartSetupShowsThePartsPictureOrTheSetupPicture)
         CKepCtrl::SetGlobals(theme, icons);
         EXPECT_EQ(drawn.ids, std::vector<uint32_t>{c.shown}) << c.partImage;
     }
+}
+
+TEST_F(SegmentRecord, EveryButtonDrawsItsPictureAndKeepsItsTextAsItsTip)
+{
+    const CKepThemeXP* theme = CKepCtrl::Theme();
+    KepIconProvider* icons = CKepCtrl::Icons();
+    DrawnIcons drawn;
+    CKepCtrl::SetGlobals(theme, &drawn);
+    struct Restore {
+        const CKepThemeXP* theme;
+        KepIconProvider* icons;
+        ~Restore() { CKepCtrl::SetGlobals(theme, icons); }
+    } restore{theme, icons};
+    using D = CRynSegmentRecordDlg;
+    const struct {
+        int id;
+        uint32_t image;
+        const char* tip;
+    } cases[] = {
+        {D::kZoomToWidth, 9518, "Zoom To Width"}, {D::kHZoomIn, 9482, "Zoom In"},
+        {D::kHZoomOut, 9483, "Zoom Out"},         {D::kZoomToHeight, 9505, "Zoom To Height"},
+        {D::kVZoomIn, 9482, "Zoom In"},           {D::kVZoomOut, 9483, "Zoom Out"},
+        {D::kSnap, 9517, "Snap To Grid"},         {D::kMoreGrid, 5422, "More Grid Lines"},
+        {D::kLessGrid, 5421, "Less Grid Lines"},  {D::kResetTempo, 9551, "Reset Tempo"},
+        {D::kTempoUp, 5422, "+"},                 {D::kTempoDown, 5421, "-"},
+        {D::kGoToStart, 9499, "Go To Start"},     {D::kPriorBar, 9501, "Prior Bar"},
+        {D::kNextBar, 9502, "Next Bar"},          {D::kRecord, 9500, "Record"},
+        {D::kRecordLoop, 9540, "Record Loop"},    {D::kClearCapture, 5420, "Clear Capture"},
+        {D::kStoreCapture, 5412, "Store Capture"}, {D::kPlay, 9486, "Play"},
+        {D::kPlaySolo, 9526, "Play Solo"},        {D::kRecordOptions, 5403, "Record Options"},
+        {D::kKeepOriginal, 9539, "Keep Original Events"},
+    };
+    TestRecordDlg dialog;
+    Open(dialog);
+    for (const auto& c : cases) {
+        auto* button = dynamic_cast<CKepButton*>(dialog.GetDlgItem(c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        drawn.ids.clear();
+        button->grab();
+        EXPECT_EQ(drawn.ids, std::vector<uint32_t>{c.image}) << c.id;
+        EXPECT_EQ(button->toolTip().toStdString(), c.tip) << c.id;
+        EXPECT_EQ(button->accessibleName().toStdString(), c.tip) << c.id;
+    }
+    // The program has each picture among its icons.
+    CKepCtrl::SetGlobals(theme, icons);
+    for (const auto& c : cases) {
+        CKepIcon icon;
+        EXPECT_TRUE(icon.Load(c.image, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF)) << c.image;
+        EXPECT_GE(icon.FindBestImage(32, 32, 32), 0) << c.image;
+    }
+}
+
+TEST_F(SegmentRecord, TransportAndCheckButtonsShowPressedWhileOn)
+{
+    CRynSegmentEvent note;
+    cell.Insert(0, note.MakeNote(240, 67, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    using D = CRynSegmentRecordDlg;
+    EXPECT_TRUE(dialog.IsButtonChecked(D::kKeepOriginal));
+    Press(dialog, D::kRecordLoop);
+    for (int id : {D::kRecord, D::kRecordLoop, D::kPlay, D::kPlaySolo})
+        EXPECT_EQ(dialog.IsButtonChecked(id), id == D::kRecordLoop) << id;
+    Send(dialog, 0x140A);
+    Send(dialog, 0x140D, 1);
+    EXPECT_FALSE(dialog.IsButtonChecked(D::kRecordLoop));
+    // A click turns "Keep Original Events" off and on again: the dialog keeps the state.
+    Press(dialog, D::kKeepOriginal);
+    EXPECT_FALSE(dialog.IsButtonChecked(D::kKeepOriginal));
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 0);
+    Press(dialog, D::kKeepOriginal);
+    EXPECT_TRUE(dialog.IsButtonChecked(D::kKeepOriginal));
+    EXPECT_EQ(dialog.GetSegment()->GetCount(), 1);
 }
 
 TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
