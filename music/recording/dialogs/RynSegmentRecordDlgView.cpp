@@ -34,7 +34,8 @@ constexpr uint32_t kStrListTips = 10317;
 constexpr int kWorkspaceColorsItem = 108;
 
 // The buttons' pictures. Check buttons show pressed while their state is on; the dialog sets
-// that state itself. Wide buttons keep their text beside the picture.
+// that state itself. The transport and view buttons show their picture alone, as transport
+// symbols do; the capture buttons, whose pictures are less familiar, keep their text beside it.
 struct ButtonDef {
     int id;
     uint32_t image;
@@ -44,18 +45,30 @@ struct ButtonDef {
 
 using Dlg = CRynSegmentRecordDlg;
 constexpr ButtonDef kImageButtons[] = {
-    {Dlg::kZoomToWidth, 9518},          {Dlg::kHZoomIn, 9482},
-    {Dlg::kHZoomOut, 9483},             {Dlg::kZoomToHeight, 9505},
-    {Dlg::kVZoomIn, 9482},              {Dlg::kVZoomOut, 9483},
-    {Dlg::kSnap, 9517, true, true},     {Dlg::kMoreGrid, 5422},
-    {Dlg::kLessGrid, 5421},             {Dlg::kResetTempo, 9551, false, true},
-    {Dlg::kTempoUp, 5422},              {Dlg::kTempoDown, 5421},
-    {Dlg::kPartSetup, 5391, false, true}, {Dlg::kGoToStart, 9499, false, true},
-    {Dlg::kPriorBar, 9501, false, true}, {Dlg::kNextBar, 9502, false, true},
-    {Dlg::kRecord, 9500, true, true},   {Dlg::kRecordLoop, 9540, true, true},
-    {Dlg::kClearCapture, 5420, false, true}, {Dlg::kStoreCapture, 5412, false, true},
-    {Dlg::kPlay, 9486, true, true},     {Dlg::kPlaySolo, 9526, true, true},
-    {Dlg::kRecordOptions, 5403, false, true}, {Dlg::kKeepOriginal, 9539, true, true},
+    {Dlg::kZoomToWidth, 9518},
+    {Dlg::kHZoomIn, 9482},
+    {Dlg::kHZoomOut, 9483},
+    {Dlg::kZoomToHeight, 9505},
+    {Dlg::kVZoomIn, 9482},
+    {Dlg::kVZoomOut, 9483},
+    {Dlg::kSnap, 9517, true},
+    {Dlg::kMoreGrid, 5422},
+    {Dlg::kLessGrid, 5421},
+    {Dlg::kResetTempo, 9551},
+    {Dlg::kTempoUp, 5422},
+    {Dlg::kTempoDown, 5421},
+    {Dlg::kGoToStart, 9499},
+    {Dlg::kPriorBar, 9501},
+    {Dlg::kNextBar, 9502},
+    {Dlg::kRecord, 9500, true},
+    {Dlg::kRecordLoop, 9540, true},
+    {Dlg::kPlay, 9486, true},
+    {Dlg::kPlaySolo, 9526, true},
+    {Dlg::kClearCapture, 5420, false, true},
+    {Dlg::kStoreCapture, 5412, false, true},
+    {Dlg::kRecordOptions, 5403, false, true},
+    {Dlg::kKeepOriginal, 9539, true, true},
+    {Dlg::kPartSetup, 5391, false, true},
 };
 constexpr int kImageLeftOfText = 3;
 
