@@ -60,9 +60,7 @@ bool CRynDeviceCalibDlg::OnInitDialog()
         return true;
     }
     if (!HasAudioInput()) {
-        finished_ = true;
-        RynUiMessage(kStrNoAudioInput, {}, kKepMbOk | kKepMbIconExclamation);
-        EndDialog(IDCANCEL);
+        NoAudioInput();
         return true;
     }
     RynUiSetText(GetDlgItem(kDeviceName), name_);
@@ -91,6 +89,12 @@ void CRynDeviceCalibDlg::StartTrial()
     midiStart_ = midiHeard_ = waveStart_ = waveHeard_ = 0;
     midiPeak_ = wavePeak_ = 0;
     while (!StartMonitor(lines_.empty() ? INT32_MIN : line_)) {
+        // Without lines the default input is the only one: when it cannot be listened to,
+        // nothing can be measured, and a figure of silence must not be offered.
+        if (lines_.empty()) {
+            NoAudioInput();
+            return;
+        }
         // A line that cannot be monitored counts as silent.
         trials_.push_back({});
         if (lines_.empty() || size_t(line_ + 1) >= lines_.size()) {
@@ -180,6 +184,15 @@ void CRynDeviceCalibDlg::Finish()
     const int answer = RynUiMessage(kStrAsk, {line, std::to_string(result_.latencyMs), std::to_string(result_.gainPercent)},
                                      kKepMbYesNo | kKepMbIconInformation);
     EndDialog(answer == kKepIdYes ? IDOK : IDCANCEL);
+}
+
+void CRynDeviceCalibDlg::NoAudioInput()
+{
+    finished_ = true;
+    KillTimer(kTimerId);
+    CRynLiveInputRoute::SetLevelListener(nullptr);
+    RynUiMessage(kStrNoAudioInput, {}, kKepMbOk | kKepMbIconExclamation);
+    EndDialog(IDCANCEL);
 }
 
 void CRynDeviceCalibDlg::OnCancel()

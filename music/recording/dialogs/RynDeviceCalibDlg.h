@@ -56,6 +56,7 @@ private:
     void StartTrial();
     void EndTrial();
     void Finish();
+    void NoAudioInput();
     void OnLevels(uint64_t levels);
     void ShowProgress();
     std::string LineName(int line) const;

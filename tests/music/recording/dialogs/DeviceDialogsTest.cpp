@@ -250,19 +250,33 @@ TEST_F(DeviceCaps, CalibrationWithoutAnyMonitorFails)
 
 TEST_F(DeviceCaps, CalibrationWithoutAudioInputSaysSoAndOffersNoFigure)
 {
-    TestCalibDlg dialog;
-    dialog.audioInput = false;
-    dialog.Setup(0x80010000, "Test synth", {});
-    ASSERT_TRUE(dialog.Create());
-    EXPECT_EQ(host.shown, (std::vector<int>{10570}));
-    EXPECT_EQ(dialog.result(), IDCANCEL);
-    EXPECT_TRUE(dialog.started.empty());
-    EXPECT_EQ(dialog.notes, 0);
-    // Whatever arrives afterwards measures nothing.
-    dialog.Levels(60, 60);
-    dialog.Tick();
-    EXPECT_TRUE(dialog.GetTrials().empty());
-    EXPECT_FALSE(dialog.GetCalibration().responded);
+    // No recording input at all, or a default input the monitor cannot open.
+    const struct {
+        bool audioInput;
+        bool monitorWorks;
+        std::vector<int> shown;
+        std::vector<int> started;
+    } cases[] = {
+        {false, true, {10570}, {}},
+        {true, false, {10580, 10570}, {INT32_MIN}},
+    };
+    for (const auto& c : cases) {
+        host.shown.clear();
+        TestCalibDlg dialog;
+        dialog.audioInput = c.audioInput;
+        dialog.monitorWorks = c.monitorWorks;
+        dialog.Setup(0x80010000, "Test synth", {});
+        ASSERT_TRUE(dialog.Create());
+        EXPECT_EQ(host.shown, c.shown);
+        EXPECT_EQ(dialog.result(), IDCANCEL);
+        EXPECT_EQ(dialog.started, c.started);
+        EXPECT_EQ(dialog.notes, 0);
+        // Whatever arrives afterwards measures nothing.
+        dialog.Levels(60, 60);
+        dialog.Tick();
+        EXPECT_TRUE(dialog.GetTrials().empty());
+        EXPECT_FALSE(dialog.GetCalibration().responded);
+    }
 }
 
 namespace {
