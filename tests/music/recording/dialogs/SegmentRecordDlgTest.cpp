@@ -738,6 +738,12 @@ TEST_F(SegmentRecord, TransportAndCheckButtonsShowPressedWhileOn)
     Press(dialog, D::kKeepOriginal);
     EXPECT_TRUE(dialog.IsButtonChecked(D::kKeepOriginal));
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 1);
+    // Next Bar repeats while held: it moves on the press, not once more on the release.
+    QWidget* next = dialog.GetDlgItem(D::kNextBar);
+    QTest::mousePress(next, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(dialog.GetCurrentBar(), 1);
+    QTest::mouseRelease(next, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(dialog.GetCurrentBar(), 1);
 }
 
 TEST_F(SegmentRecord, ResizingKeepsEachControlOnItsEdges)
