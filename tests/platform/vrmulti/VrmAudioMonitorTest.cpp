@@ -1,3 +1,4 @@
+#include "platform/midi/RecordingMidiOutput.h"
 #include "platform/vrmulti/VrmAudioLevels.h"
 #include "platform/vrmulti/VrmCaptureMonitor.h"
 #include "platform/vrmulti/VrmDevices.h"
@@ -137,6 +138,67 @@ TEST(VrmDevicesMonitor, LiveAudioWithoutARecordingDeviceRefusesTheMonitor)
     devices.StopAudioMonitor();
     std::lock_guard<std::mutex> guard(posted.lock);
     EXPECT_TRUE(posted.messages.empty());
+}
+
+// Waits until the posted messages satisfy the test, for at most a few seconds.
+template <typename Done>
+bool WaitFor(Posted& posted, Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            std::lock_guard<std::mutex> guard(posted.lock);
+            if (done(posted.messages))
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+using Messages = std::vector<std::pair<uint32_t, uint64_t>>;
+
+TEST(VrmDevicesMonitor, LiveAudioListensToTheRecordingDeviceWhileStreamsPlayOnTheOutput)
+{
+    VrmConfig config;
+    config.liveAudio = true;
+    config.captureDevice = "null"; // silence, on any machine
+    Posted posted;
+    VrmDevices devices(config, posted.Sink());
+    auto* output = new RecordingMidiOutput;
+    devices.SetOutputOpener([output](uint32_t) { return std::unique_ptr<MidiOutput>(output); });
+    ASSERT_EQ(devices.SetMidiOut(0x80010000, 0, 0), 0);
+    if (devices.StartAudioMonitor(1, 0x700, 5, 2, 0) != 0)
+        GTEST_SKIP() << "the sound library has no null device here";
+    EXPECT_TRUE(WaitFor(posted, [](const Messages& messages) {
+        return std::count(messages.begin(), messages.end(), std::make_pair(VRM_AUDIO_LEVELS, uint64_t(0))) >= 2;
+    }));
+    // The stream sounds on the output device; it is not rendered for the monitor.
+    VrmStreamJob job;
+    job.ticksPerQuarter = 480;
+    job.tempo = 1200;
+    job.first = {0, 0x007F3C90, 48, 0x00003C80};
+    ASSERT_EQ(devices.StartStream(1, 0x700, job), 0);
+    EXPECT_TRUE(WaitFor(posted, [](const Messages& messages) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.first == VRM_STREAM_ENDED; }) != messages.end();
+    }));
+    devices.StopAudioMonitor();
+    const auto sent = output->Messages();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const RecordingMidiOutput::Message& m) {
+        return m.bytes.size() == 3 && m.bytes[0] == 0x90 && m.bytes[1] == 0x3C;
+    }));
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(posted.lock);
+        EXPECT_TRUE(std::none_of(posted.messages.begin(), posted.messages.end(),
+                                 [](const auto& m) { return m.first == VRM_AUDIO_DATA; }));
+        count = posted.messages.size();
+    }
+    // Stopped: no level comes any more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard<std::mutex> guard(posted.lock);
+    EXPECT_EQ(posted.messages.size(), count);
 }
 
 TEST(VrmDevicesMonitor, WithoutLiveAudioTheRenderedStreamReportsByteLevels)
