@@ -24,8 +24,6 @@ int main(int argc, char** argv)
     KepUseInstallationArchiveKey();
     // The sound service comes up while the window system, settings and styles load.
     Vrm_StartServiceEarly();
-    // The embedded web browser shares the window system's drawing contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(KepIconFromResource(128));
     CKestrovaApp app;
