@@ -9,16 +9,21 @@
 
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // Window-sized pictures are drawn afresh on every paint. Taken from the heap instead of new
+    // memory maps, a freed one is reused, so the first paints do not fault in every page again;
+    // the fixed limits also keep up to that much freed memory instead of handing it back at once.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
     KepUseInstallationArchiveKey();
     // The sound service comes up while the window system, settings and styles load.
     Vrm_StartServiceEarly();
-    // The embedded web browser shares the window system's drawing contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qt(argc, argv);
     QApplication::setWindowIcon(KepIconFromResource(128));
     CKestrovaApp app;

@@ -59,6 +59,7 @@ void BM_StartToMainWindow(benchmark::State& state)
     // The sound service is installed beside the program.
     fs::copy_file(build / "platform" / "vrmulti" / "kestrova-sound", prefix / "bin" / "kestrova-sound");
     fs::copy_file(build / "app" / "kestrova-browser.so", prefix / "bin" / "kestrova-browser.so");
+    fs::copy_file(build / "app" / "kestrova-net.so", prefix / "bin" / "kestrova-net.so");
     const std::string program = (prefix / "bin" / "kestrova").string();
     if (Run({(build / "app" / "kestrova-register").string(), prefix.string()}, {}) != 0) {
         state.SkipWithError("cannot write the install values");

@@ -4,6 +4,8 @@
 #include "platform/core/Cp1252.h"
 #include "platform/shell/ShellFolders.h"
 
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -11,6 +13,11 @@
 #include <QRect>
 
 #include <dlfcn.h>
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace {
 
@@ -27,10 +34,31 @@ std::string Reported(const QUrl& url)
     return address;
 }
 
+void DropShareContext()
+{
+    delete qt_gl_global_share_context();
+    qt_gl_set_global_share_context(nullptr);
+}
+
+// The web engine draws through a drawing context that the window system shares with every
+// window. It is made just before the engine loads, not with the application: making one
+// loads the graphics driver, which would cost every start that does not browse.
+void MakeShareContext()
+{
+    if (qt_gl_global_share_context() != nullptr || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine(&DropShareContext);
+}
+
 // The module beside the program, loaded once and kept for the life of the process.
 KepMakeWebViewFn LoadViewModule()
 {
     static const KepMakeWebViewFn make = []() -> KepMakeWebViewFn {
+        MakeShareContext();
         std::string program;
         if (!ShellGetProgramPath(program))
             return nullptr;

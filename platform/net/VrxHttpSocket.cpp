@@ -2,21 +2,19 @@
 
 #include "platform/core/MulDiv.h"
 #include "platform/net/KepHttpAnswer.h"
+#include "platform/net/KepNetModule.h"
 #include "platform/net/KepWebClient.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMessageTarget.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
+
+#include <arpa/inet.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,20 +29,21 @@ void Check(uint16_t check)
         g_checkReporter(check);
 }
 
-QNetworkAccessManager* Manager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (manager.isNull() && QCoreApplication::instance() != nullptr)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager.data();
-}
-
+// The host as the address parser leaves it: "localhost", an IPv4 address in 127.0.0.0/8, or
+// the IPv6 addresses ::1 and ::ffff:127.x.x.x.
 bool IsLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    unsigned char bytes[16];
+    if (::inet_pton(AF_INET, text.constData(), bytes) == 1)
+        return bytes[0] == 127;
+    if (::inet_pton(AF_INET6, text.constData(), bytes) != 1)
+        return false;
+    static const unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    return std::memcmp(bytes, kLoopback, 16) == 0 || (std::memcmp(bytes, kMappedPrefix, 12) == 0 && bytes[12] == 127);
 }
 
 QUrl ParseAddress(const std::string& address)
@@ -71,80 +70,52 @@ bool MayFollow(const QUrl& from, const QUrl& to)
     return to.scheme() == QLatin1String("http") || to.scheme() == QLatin1String("https");
 }
 
-// Errors of Qt Network that still come with a complete HTTP answer.
-bool IsAnswerError(QNetworkReply::NetworkError error)
+// Errors that still come with a complete HTTP answer.
+bool IsAnswerError(int error)
 {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
-        || error == QNetworkReply::ProtocolInvalidOperationError;
+    return (error >= kKepNetContentAccessDenied && error <= kKepNetUnknownContentError)
+        || (error >= kKepNetInternalServerError && error <= kKepNetUnknownServerError)
+        || error == kKepNetProtocolInvalidOperation;
 }
 
 } // namespace
 
-// The Qt side of one socket: the reply in flight and the time-out.
-class VrxHttpSocketWire : public QObject {
+// The socket's request on the network module, which is loaded with the first request.
+class VrxHttpSocketWire : public KepNetWireEvents {
 public:
     explicit VrxHttpSocketWire(CVrxHttpSocket& socket)
         : socket_(socket)
     {
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this] { OnTimeout(); });
     }
-    ~VrxHttpSocketWire() override { Drop(); }
 
     bool Issue(const QUrl& url, const std::string& cookie, bool head)
     {
-        QNetworkAccessManager* manager = Manager();
-        if (manager == nullptr)
-            return false;
-        Drop();
-        url_ = url;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        // Bodies as they travel, so that the declared length measures the progress.
-        request.setRawHeader("Accept-Encoding", "identity");
-        if (!cookie.empty())
-            request.setRawHeader("Cookie", QByteArray::fromStdString(cookie));
-        reply_ = head ? manager->head(request) : manager->get(request);
-        connect(reply_, &QNetworkReply::requestSent, this, [this] { Touch(); socket_.OnRequestSent(); });
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { Touch(); socket_.OnHeaders(); });
-        connect(reply_, &QNetworkReply::readyRead, this, [this] { Touch(); socket_.OnData(); });
-        connect(reply_, &QNetworkReply::finished, this, [this] { timer_.stop(); socket_.OnFinished(); });
-        Touch();
-        return true;
+        if (!line_) {
+            const KepNetModuleEntries* module = KepLoadNetModule();
+            if (module == nullptr)
+                return false;
+            line_.reset(module->makeWire(this));
+        }
+        return line_->Issue(url, cookie, head, CVrxHttpSocket::GetTimeout());
     }
-
-    // Forgets the reply without any further signal.
+    // Forgets the request without any further event.
     void Drop()
     {
-        timer_.stop();
-        if (reply_ == nullptr)
-            return;
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+        if (line_)
+            line_->Drop();
     }
+    // The request in flight, null when there is none.
+    KepNetWire* Reply() const { return line_ && line_->HasReply() ? line_.get() : nullptr; }
 
-    void Touch() { timer_.start(CVrxHttpSocket::GetTimeout()); }
-    void OnTimeout()
-    {
-        Drop();
-        socket_.Fail("RT", CVrxHttpSocket::GetTimeout() / 1000);
-    }
-
-    QNetworkReply* reply_ = nullptr;
-    QUrl url_;
+    void OnRequestSent() override { socket_.OnRequestSent(); }
+    void OnHeaders() override { socket_.OnHeaders(); }
+    void OnData() override { socket_.OnData(); }
+    void OnFinished() override { socket_.OnFinished(); }
+    void OnTimeout() override { socket_.Fail("RT", CVrxHttpSocket::GetTimeout() / 1000); }
 
 private:
     CVrxHttpSocket& socket_;
-    QTimer timer_;
+    std::unique_ptr<KepNetWire> line_;
 };
 
 CVrxHttpSocket::CVrxHttpSocket(QObject* owner)
@@ -323,22 +294,19 @@ void CVrxHttpSocket::OnRequestSent()
 
 void CVrxHttpSocket::OnHeaders()
 {
-    QNetworkReply* reply = wire_ ? wire_->reply_ : nullptr;
-    if (reply == nullptr || headersComplete_)
-        return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    KepNetWire* reply = wire_ ? wire_->Reply() : nullptr;
+    int status = 0;
+    if (reply == nullptr || headersComplete_ || !reply->Status(status))
         return;
     if (state_ == kConnecting)
         OnRequestSent();
     headersComplete_ = true;
-    headerText_ = "HTTP/1.1 " + std::to_string(status.toInt());
-    const QByteArray reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    headerText_ = "HTTP/1.1 " + std::to_string(status);
+    const QByteArray reason = reply->Reason();
     if (!reason.isEmpty())
         headerText_ += " " + reason.toStdString();
     headerText_ += "\r\n";
-    for (const auto& [name, value] : reply->rawHeaderPairs())
-        headerText_ += name.toStdString() + ": " + value.toStdString() + "\r\n";
+    headerText_ += reply->HeaderLines();
     const std::string length = GetHeaderValue("content-length");
     int declared = 0;
     if (!length.empty()) {
@@ -358,13 +326,13 @@ void CVrxHttpSocket::OnHeaders()
 
 void CVrxHttpSocket::OnData()
 {
-    QNetworkReply* reply = wire_ ? wire_->reply_ : nullptr;
+    KepNetWire* reply = wire_ ? wire_->Reply() : nullptr;
     if (reply == nullptr)
         return;
     OnHeaders();
     if (state_ != kTransferring)
         return;
-    const QByteArray block = reply->readAll();
+    const QByteArray block = reply->ReadAll();
     ++receiveCount_;
     if (head_ || block.isEmpty())
         return;
@@ -389,14 +357,15 @@ void CVrxHttpSocket::OnData()
 
 void CVrxHttpSocket::OnFinished()
 {
-    QNetworkReply* reply = wire_ ? wire_->reply_ : nullptr;
+    KepNetWire* reply = wire_ ? wire_->Reply() : nullptr;
     if (reply == nullptr)
         return;
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() / 100 == 3 && !head_ && redirects_ < kMaxRedirects) {
-        const QUrl target = wire_->url_.resolved(QUrl(reply->header(QNetworkRequest::LocationHeader).toUrl()));
-        if (MayFollow(wire_->url_, target) && IsAllowedAddress(target.toString().toStdString())) {
+    const int error = reply->Error();
+    int statusCode = 0;
+    const bool status = reply->Status(statusCode);
+    if (status && statusCode / 100 == 3 && !head_ && redirects_ < kMaxRedirects) {
+        const QUrl target = reply->Url().resolved(reply->Location());
+        if (MayFollow(reply->Url(), target) && IsAllowedAddress(target.toString().toStdString())) {
             ++redirects_;
             headerText_.clear();
             headersComplete_ = false;
@@ -409,11 +378,11 @@ void CVrxHttpSocket::OnFinished()
     }
     if (state_ == kDone)
         return;
-    if (error != QNetworkReply::NoError && !(status.isValid() && IsAnswerError(error))) {
-        Fail(state_ == kConnecting ? "CI" : "RR", static_cast<int>(error));
+    if (error != kKepNetNoError && !(status && IsAnswerError(error))) {
+        Fail(state_ == kConnecting ? "CI" : "RR", error);
         return;
     }
-    if (status.isValid() && state_ == kConnecting)
+    if (status && state_ == kConnecting)
         OnRequestSent();
     OnData();
     if (state_ == kDone)
@@ -423,7 +392,7 @@ void CVrxHttpSocket::OnFinished()
         return;
     }
     if (contentLength_ != INT32_MIN && !head_ && body_.size() < static_cast<size_t>(contentLength_)) {
-        Fail("RR", static_cast<int>(QNetworkReply::RemoteHostClosedError));
+        Fail("RR", kKepNetRemoteHostClosed);
         return;
     }
     Finish();

@@ -191,6 +191,19 @@ TEST_F(MainWindowTest, StartsWithoutLoadingTheAudioFileAndPasswordKeeperLibrarie
     }
 }
 
+// Qt Network brings some ten libraries (Kerberos, the proxy finder, ...) and is needed first by
+// the version check after the window shows: the start itself must not load it.
+TEST_F(MainWindowTest, StartsWithoutLoadingTheNetworkLibraries)
+{
+    Start();
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        for (const char* library : {"libQt6Network", "libgssapi_krb5", "libproxy", "kestrova-net"})
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
+}
+
 TEST_F(MainWindowTest, FileCommandsSaveOpenAndStartNewSongs)
 {
     CKepFrame& frame = Start();

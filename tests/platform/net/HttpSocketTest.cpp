@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -124,6 +125,25 @@ TEST_F(HttpSocket, CredentialsTravelOnlyOverHttpsOrToThisMachine)
     EXPECT_TRUE(CVrxHttpSocket::MayCarryCredentials("http://localhost/Admin/Credify"));
     EXPECT_FALSE(CVrxHttpSocket::MayCarryCredentials("http://network.vorlane.example/Admin/Credify?lem=a"));
     EXPECT_FALSE(CVrxHttpSocket::MayCarryCredentials("http://127.0.0.1.example/Admin/Credify"));
+}
+
+// Without Qt Network at hand, this machine's addresses are still those it calls loopback, in
+// every spelling the address parser takes.
+TEST_F(HttpSocket, ThisMachineIsEveryLoopbackSpellingAndNothingElse)
+{
+    for (const char* host : {"127.0.0.1", "127.1.2.3", "127.255.255.255", "126.255.255.255", "128.0.0.1", "0.0.0.0",
+                             "127.1", "2130706433", "0x7f.0.0.1", "0177.0.0.1", "LocalHost", "localhost.",
+                             "127.0.0.1.example", "[::1]", "[0:0:0:0:0:0:0:1]", "[::2]", "[::]", "[::ffff:127.0.0.1]",
+                             "[::ffff:7f00:1]", "[::ffff:128.0.0.1]", "[::127.0.0.1]", "[fe80::1]"}) {
+        const std::string address = std::string("http://") + host + "/Admin/Credify";
+        const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty())
+            continue;
+        const QHostAddress parsed(url.host());
+        const bool loopback = url.host().compare("localhost", Qt::CaseInsensitive) == 0
+            || (!parsed.isNull() && parsed.isLoopback());
+        EXPECT_EQ(CVrxHttpSocket::MayCarryCredentials(address), loopback) << host << " read as " << url.host().toStdString();
+    }
 }
 
 TEST_F(HttpSocket, RequestTextNamesHostPortAndTheOneCookie)

@@ -1,8 +1,16 @@
 #include "platform/net/KepWebClient.h"
 
+#include "tools/communityserver/KesCommunityServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(WebClient, FetchesHttpsAddressesOnly)
 {
@@ -44,4 +52,28 @@ TEST(WebClient, OnlyTwoHundredsAreGoodAnswers)
         EXPECT_TRUE(KepWebClient::StatusFailed(status)) << status;
     for (int status : {200, 204, 299})
         EXPECT_FALSE(KepWebClient::StatusFailed(status)) << status;
+}
+
+// A request that goes out but finds no server answers once, with status 0 and no text.
+TEST(WebClient, ARequestThatFindsNoServerAnswersOnceWithFailure)
+{
+    quint16 port = 0;
+    {
+        KesCommunityServer server;  // a port that was free a moment ago, closed again
+        ASSERT_TRUE(server.Listen());
+        port = server.Port();
+    }
+    qunsetenv("KESTROVA_NO_WEB");
+    std::vector<std::pair<int, std::string>> answers;
+    const bool started = KepWebClient::Get("https://127.0.0.1:" + std::to_string(port) + "/version",
+                                           [&answers](int status, const std::string& text) { answers.emplace_back(status, text); });
+    qputenv("KESTROVA_NO_WEB", "1");
+    ASSERT_TRUE(started);
+    const QDeadlineTimer deadline(10000);
+    while (answers.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, 0);
+    EXPECT_EQ(answers[0].second, "");
 }
