@@ -160,15 +160,22 @@ RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool cle
             entry = cells.CreateLike();
         entry->RemoveAll();
         // Each cell is filled in place: filling a cell of its own and adding it would copy
-        // every repeated event once more.
-        const std::unique_ptr<CRynSegment> blank = cells.CreateSegment();
+        // every repeated event once more. Only repeat cells are ever played from their entry,
+        // so the others keep an empty one instead of a rendering nobody reads (reharmonizing
+        // them was most of a styled song's load). The source is carried along the track: a
+        // search back from every cell would make a long run of repeats quadratic.
+        int source = 0;
         for (int j = 0; j < cells.GetCount(); ++j) {
+            std::unique_ptr<CRynSegment> blank = cells.CreateSegment();
             blank->SetLength(cells.GetLength(j), m_resolution);
-            entry->Add(*blank);
+            entry->Add(std::move(blank));
             if (j == 0)
                 continue;
+            if (cells.GetAt(j - 1)->GetFillMode() != CRynSegment::kFillRepeat)
+                source = j - 1;
+            if (cells.GetAt(j)->GetFillMode() != CRynSegment::kFillRepeat)
+                continue;
             CRynSegment& filled = *entry->GetAt(j);
-            const int source = cells.FindRepeatSource(j - 1);
             const CRynSegment* content = cells.GetAt(source);
             if (content->GetFillMode() == CRynSegment::kFillAutostyle && autostyles != nullptr &&
                 source < autostyles->GetCount())
