@@ -226,6 +226,8 @@ private:
     void ClearRenderings();
     void ResetDerived();
     const CRynSegmentArray* HarmonySource() const;
+    // Fills the repeat rendering of cell j of the track from the cell its repeat starts at.
+    void RenderRepeatCell(int track, int j, int source) const;
     bool IsHarmonyTrack(int track) const;
     void RebuildAfter(EditScope& scope, RynCellRange& result);
     void BeginEdit(EditScope& scope, int firstRow, int lastRow);
@@ -260,4 +262,8 @@ private:
     std::unique_ptr<CRynScaleArray> m_derivedScale;
     std::vector<std::unique_ptr<CRynSegmentArray>> m_autostyles;
     std::vector<std::unique_ptr<CRynSegmentArray>> m_repeats;
+    // Per track, the cells that are not repeat cells and whose repeat rendering is still
+    // empty: only the segment editor asks for one (to show what the cell would repeat), so
+    // it is rendered when first asked for instead of at every rebuild.
+    mutable std::vector<std::vector<bool>> m_repeatsPending;
 };

@@ -87,6 +87,23 @@ TEST(SectionCells, RepeatCellsPlayTheCellBeforeThem)
     EXPECT_EQ(f.section->ResolveSegment(rhythm, 2)->GetCount(), 4);
 }
 
+TEST(SectionCells, PlainCellsShowWhatTheyWouldRepeat)
+{
+    // The segment editor shows a plain cell turned into a repeat cell from its rendering.
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    std::unique_ptr<CRynSegment> plain = f.section->GetTrackArray(rhythm)->CreateSegment();
+    plain->SetLength(kBar, kTpq);
+    f.section->SetSegment(rhythm, 2, *plain);
+    ASSERT_EQ(f.section->GetSegment(rhythm, 2)->GetFillMode(), CRynSegment::kFillEvents);
+    // Cell 2 would repeat cell 0 through the repeat cell before it; cell 3 now repeats cell 2.
+    EXPECT_EQ(f.section->GetRepeatSegment(rhythm, 2)->GetCount(), 2);
+    EXPECT_EQ(f.section->GetRepeatSegment(rhythm, 2)->GetLength(), kBar);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 2)->GetCount(), 0);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 3)->GetCount(), 0);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 1)->GetCount(), 2);
+}
+
 TEST(SectionCells, MelodyRepeatsFollowTheHarmonyOnlyWhenThePartAsks)
 {
     // The melody is cut into bar cells; bar 0 plays C E G over C major, bars 1 (D major) and
