@@ -26,6 +26,7 @@
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -587,9 +588,17 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
     translator.Build(0, length, styleScales, stylePart.rangeSetting.GetByte(0), stylePart.rangeSetting.GetByte(1),
                      songScales, songRange.GetByte(0), songRange.GetByte(1));
     const CKepEventKernel* mode = context.part->controllerState.Find(RYN_MUSIC_CHANGE_MODE);
+    const int changeMode = mode != nullptr ? mode->GetWord(0) : 0;
+    // An empty target of the scratch's class and resolution takes the notes directly: a
+    // segment of its own copied into it would hold the same events.
+    if (target.IsEmpty() && typeid(target) == typeid(scratch) && target.GetResolution() == context.resolution) {
+        target.SetFillMode(CRynSegment::kFillEvents);
+        translator.Apply(target, 0, scratch, changeMode, drop, false);
+        return true;
+    }
     std::unique_ptr<CRynSegment> fitted = context.track->CreateSegment();
     fitted->SetLength(length, context.resolution);
-    translator.Apply(*fitted, 0, scratch, mode != nullptr ? mode->GetWord(0) : 0, drop, false);
+    translator.Apply(*fitted, 0, scratch, changeMode, drop, false);
     target.FillFrom(fitted.get(), true);
     return true;
 }
