@@ -428,10 +428,11 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
             continue;
         const bool stretched = piece.sourceLength != piece.placedLength;
         const int32_t sourceEnd = piece.start + piece.sourceLength;
-        for (int i = 0; i < source->GetCount(); ++i) {
+        // The source is in time order: only the piece's own events are visited.
+        for (int i = source->FindTime(piece.start); i < source->GetCount(); ++i) {
             const int32_t tick = source->GetTime(i);
-            if (tick < piece.start || tick >= sourceEnd)
-                continue;
+            if (tick >= sourceEnd)
+                break;
             CKepEventKernel event(*source->GetEvent(i));
             int32_t placedTick = at + tick - piece.start;
             if (stretched) {
@@ -471,7 +472,20 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
     std::unique_ptr<CRynSegment> scratch = context.track->CreateSegment();
     scratch->SetLength(plan.GetTotalLength(), GetResolution());
     CopyFragmentEvents(*scratch, plan, stylePart.trackId);
-    scratch->ChangeResolution(GetResolution(), context.resolution);
+    if (GetResolution() != context.resolution) {
+        scratch->ChangeResolution(GetResolution(), context.resolution);
+    } else {
+        // At the style's own resolution the conversion would change no tick, value or reach;
+        // it would only hold every duration to [1, length].
+        for (int k = 0; k < scratch->GetCount(); ++k) {
+            CKepEventKernel& event = *scratch->GetEvent(k);
+            if (!RynHasDuration(event.GetType()))
+                continue;
+            const int32_t duration = RynGetDuration(event);
+            if (duration < 1 || duration > length)
+                RynSetValue(event, RYN_ATTR_DURATION, std::min(length, std::max(duration, 1)));
+        }
+    }
     if (scratch->GetLength() != length)
         return false;
     if (PartKind(*context.part) == 4)
