@@ -595,12 +595,19 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
     int32_t total = 0;
     for (int i = 0; i < styleScales.GetCount(); ++i)
         total += styleScales.GetLength(i);
+    if (total != length)
+        return false;
+    // Over the whole harmony track the translator reads the track itself: the cut of it
+    // would be a copy of every cell.
     CRynScaleArray songScales;
-    if (total != length || !songHarmony->FillFrom(songScales, spanStart, spanStart + length, length, false))
+    const bool whole = spanStart == 0 && length == songHarmony->GetTotalLength() && !songHarmony->IsEmpty()
+        && songHarmony->GetKind() == songScales.GetKind();
+    if (!whole && !songHarmony->FillFrom(songScales, spanStart, spanStart + length, length, false))
         return false;
     CRynTranslator translator;
     translator.Build(0, length, styleScales, stylePart.rangeSetting.GetByte(0), stylePart.rangeSetting.GetByte(1),
-                     songScales, songRange.GetByte(0), songRange.GetByte(1));
+                     whole ? static_cast<const CRynSegmentArray&>(*songHarmony) : songScales, songRange.GetByte(0),
+                     songRange.GetByte(1));
     const CKepEventKernel* mode = context.part->controllerState.Find(RYN_MUSIC_CHANGE_MODE);
     const int changeMode = mode != nullptr ? mode->GetWord(0) : 0;
     // An empty target of the scratch's class and resolution takes the notes directly: a

@@ -143,6 +143,8 @@ public:
     void SetBarControl(int bar, uint32_t kind, const CKepEventKernel* event);
     RynCellRange SetBar(int bar, const CRynSegment& segment);
     RynCellRange SetBarArray(const CRynSegmentArray& bars);
+    // As above, taking the given array's cells instead of copying them; it is left empty.
+    RynCellRange SetBarArray(CRynSegmentArray&& bars);
     void ClearSubstyles();
     void InsertBars(int bar, int count, uint16_t timeSig);
     void DeleteBars(int firstBar, int lastBar, bool crop);
@@ -224,6 +226,8 @@ private:
     void RecordBars() const;
     void RecordSegment(int track, int segment) const;
     void ClearRenderings();
+    // What follows a new bar array: the derived data and every rendering.
+    RynCellRange BarsReplaced();
     void ResetDerived();
     const CRynSegmentArray* HarmonySource() const;
     // Fills the repeat rendering of cell j of the track from the cell its repeat starts at.

@@ -1,6 +1,7 @@
 #include "SectionFixture.h"
 
 #include "framework/foundation/KepTempoArray.h"
+#include "music/events/RynControlSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/theory/RynMusicEvent.h"
@@ -195,6 +196,29 @@ TEST(SectionBars, CropKeepsExactlyTheChosenBars)
     EXPECT_EQ(f.section->GetSegment(chord, 0)->GetPattern(), third);
     for (int track = 0; track < f.section->GetTrackCount(); ++track)
         EXPECT_EQ(f.section->GetTrackArray(track)->GetTotalLength(), 2 * kBar);
+}
+
+TEST(SectionBars, AHandedOverBarArrayIsTakenAsItStands)
+{
+    // Reading a song hands the read bars to the section instead of copying them.
+    Fixture f;
+    CRynSegmentEvent e;
+    f.section->SetBarControl(2, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(2, 0, 0, ""));
+    CRynControlArray bars;
+    bars.CopyFrom(f.section->GetBarArray());
+    Fixture g;
+    g.section->SetSuspendUpdates(true);
+    g.section->SetBarArray(std::move(bars));
+    g.section->SetSuspendUpdates(false);
+    EXPECT_TRUE(bars.IsEmpty());
+    ASSERT_EQ(g.section->GetBarCount(), 4);
+    std::string read;
+    std::string written;
+    for (int b = 0; b < 4; ++b) {
+        g.section->GetBarArray().GetAt(b)->ToText(read);
+        f.section->GetBarArray().GetAt(b)->ToText(written);
+        EXPECT_EQ(read, written) << b;
+    }
 }
 
 TEST(SectionRanges, SplitGoesFinerStageByStage)
