@@ -139,7 +139,7 @@ const CRynSegment* CRynSection::GetRepeatSegment(int track, int segment) const
     if (!rendering || segment < 0 || segment >= rendering->GetCount())
         return nullptr;
     if (size_t(track) < m_repeatsPending.size() && size_t(segment) < m_repeatsPending[size_t(track)].size()
-        && m_repeatsPending[size_t(track)][size_t(segment)]) {
+        && m_repeatsPending[size_t(track)][size_t(segment)] && segment < m_tracks[size_t(track)]->GetCount()) {
         m_repeatsPending[size_t(track)][size_t(segment)] = false;
         RenderRepeatCell(track, segment, m_tracks[size_t(track)]->FindRepeatSource(segment - 1));
     }
