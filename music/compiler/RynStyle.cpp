@@ -26,6 +26,7 @@
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -427,10 +428,11 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
             continue;
         const bool stretched = piece.sourceLength != piece.placedLength;
         const int32_t sourceEnd = piece.start + piece.sourceLength;
-        for (int i = 0; i < source->GetCount(); ++i) {
+        // The source is in time order: only the piece's own events are visited.
+        for (int i = source->FindTime(piece.start); i < source->GetCount(); ++i) {
             const int32_t tick = source->GetTime(i);
-            if (tick < piece.start || tick >= sourceEnd)
-                continue;
+            if (tick >= sourceEnd)
+                break;
             CKepEventKernel event(*source->GetEvent(i));
             int32_t placedTick = at + tick - piece.start;
             if (stretched) {
@@ -470,7 +472,20 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
     std::unique_ptr<CRynSegment> scratch = context.track->CreateSegment();
     scratch->SetLength(plan.GetTotalLength(), GetResolution());
     CopyFragmentEvents(*scratch, plan, stylePart.trackId);
-    scratch->ChangeResolution(GetResolution(), context.resolution);
+    if (GetResolution() != context.resolution) {
+        scratch->ChangeResolution(GetResolution(), context.resolution);
+    } else {
+        // At the style's own resolution the conversion would change no tick, value or reach;
+        // it would only hold every duration to [1, length].
+        for (int k = 0; k < scratch->GetCount(); ++k) {
+            CKepEventKernel& event = *scratch->GetEvent(k);
+            if (!RynHasDuration(event.GetType()))
+                continue;
+            const int32_t duration = RynGetDuration(event);
+            if (duration < 1 || duration > length)
+                RynSetValue(event, RYN_ATTR_DURATION, std::min(length, std::max(duration, 1)));
+        }
+    }
     if (scratch->GetLength() != length)
         return false;
     if (PartKind(*context.part) == 4)
@@ -580,16 +595,31 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
     int32_t total = 0;
     for (int i = 0; i < styleScales.GetCount(); ++i)
         total += styleScales.GetLength(i);
+    if (total != length)
+        return false;
+    // Over the whole harmony track the translator reads the track itself: the cut of it
+    // would be a copy of every cell.
     CRynScaleArray songScales;
-    if (total != length || !songHarmony->FillFrom(songScales, spanStart, spanStart + length, length, false))
+    const bool whole = spanStart == 0 && length == songHarmony->GetTotalLength() && !songHarmony->IsEmpty()
+        && songHarmony->GetKind() == songScales.GetKind();
+    if (!whole && !songHarmony->FillFrom(songScales, spanStart, spanStart + length, length, false))
         return false;
     CRynTranslator translator;
     translator.Build(0, length, styleScales, stylePart.rangeSetting.GetByte(0), stylePart.rangeSetting.GetByte(1),
-                     songScales, songRange.GetByte(0), songRange.GetByte(1));
+                     whole ? static_cast<const CRynSegmentArray&>(*songHarmony) : songScales, songRange.GetByte(0),
+                     songRange.GetByte(1));
     const CKepEventKernel* mode = context.part->controllerState.Find(RYN_MUSIC_CHANGE_MODE);
+    const int changeMode = mode != nullptr ? mode->GetWord(0) : 0;
+    // An empty target of the scratch's class and resolution takes the notes directly: a
+    // segment of its own copied into it would hold the same events.
+    if (target.IsEmpty() && typeid(target) == typeid(scratch) && target.GetResolution() == context.resolution) {
+        target.SetFillMode(CRynSegment::kFillEvents);
+        translator.Apply(target, 0, scratch, changeMode, drop, false);
+        return true;
+    }
     std::unique_ptr<CRynSegment> fitted = context.track->CreateSegment();
     fitted->SetLength(length, context.resolution);
-    translator.Apply(*fitted, 0, scratch, mode != nullptr ? mode->GetWord(0) : 0, drop, false);
+    translator.Apply(*fitted, 0, scratch, changeMode, drop, false);
     target.FillFrom(fitted.get(), true);
     return true;
 }

@@ -226,8 +226,8 @@ bool CRynSectionArray::ReadChunks(int index, const CKepArchive& archive, int& ch
     if (dropped != 0)
         tally.Add(0, dropped);
     ++chunk;
-    section->SetBarArray(bars);
     const int32_t total = bars.GetTotalLength();
+    section->SetBarArray(std::move(bars));
     const int tracks = section->GetTrackCount();
     if (low != 0 && high != 0)
         KepStepStatusProgress(low + Rounded(high - low, tracks + 1));

@@ -6,16 +6,25 @@
 #include "music/tracks/RynSegmentArray.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
 constexpr uint16_t kFileId = 2060;
 
+// "%03d" without the formatter: a song's load looks up one key per cell.
 std::string SegmentKey(int index)
 {
-    char key[16];
-    std::snprintf(key, sizeof key, "%03d", index);
-    return key;
+    if (index < 0 || index > 999999999) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%03d", index);
+        return key;
+    }
+    char digits[10];
+    int count = 0;
+    for (unsigned value = unsigned(index); value != 0 || count < 3; value /= 10)
+        digits[count++] = char('0' + value % 10);
+    return std::string(std::make_reverse_iterator(digits + count), std::make_reverse_iterator(digits));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -293,7 +294,7 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
     for (int i = 0; i < cells && plain; ++i)
         plain = context.track->GetLength(i) > 0;
     if (!plain) {
-        rendering.Add(*filled);
+        rendering.Add(std::move(filled));
         for (int i = 1; i < cells; ++i)
             rendering.SplitAt(context.track->GetStart(i));
         return;
@@ -307,8 +308,8 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
         const int32_t length = context.track->GetLength(i);
         std::unique_ptr<CRynSegment> empty = rendering.CreateSegment();
         empty->SetLength(length, filled->GetResolution());
-        rendering.Add(*empty);
-        CRynSegment* cell = rendering.GetAt(i);
+        CRynSegment* cell = empty.get();
+        rendering.Add(std::move(empty));
         for (; k < filled->GetCount() && filled->GetTime(k) < from + length; ++k) {
             const int32_t tick = filled->GetTime(k);
             if (tick < from)

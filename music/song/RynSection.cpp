@@ -136,7 +136,14 @@ const CRynSegment* CRynSection::GetRepeatSegment(int track, int segment) const
     if (!TrackOk(track, 1551))
         return nullptr;
     const CRynSegmentArray* rendering = size_t(track) < m_repeats.size() ? m_repeats[size_t(track)].get() : nullptr;
-    return rendering && segment >= 0 && segment < rendering->GetCount() ? rendering->GetAt(segment) : nullptr;
+    if (!rendering || segment < 0 || segment >= rendering->GetCount())
+        return nullptr;
+    if (size_t(track) < m_repeatsPending.size() && size_t(segment) < m_repeatsPending[size_t(track)].size()
+        && m_repeatsPending[size_t(track)][size_t(segment)] && segment < m_tracks[size_t(track)]->GetCount()) {
+        m_repeatsPending[size_t(track)][size_t(segment)] = false;
+        RenderRepeatCell(track, segment, m_tracks[size_t(track)]->FindRepeatSource(segment - 1));
+    }
+    return rendering->GetAt(segment);
 }
 
 const CRynTimeSigArray& CRynSection::GetTimeline() const
@@ -237,6 +244,7 @@ void CRynSection::ClearRenderings()
 {
     m_autostyles.clear();
     m_repeats.clear();
+    m_repeatsPending.clear();
 }
 
 void CRynSection::ResetDerived()

@@ -143,6 +143,8 @@ public:
     void SetBarControl(int bar, uint32_t kind, const CKepEventKernel* event);
     RynCellRange SetBar(int bar, const CRynSegment& segment);
     RynCellRange SetBarArray(const CRynSegmentArray& bars);
+    // As above, taking the given array's cells instead of copying them; it is left empty.
+    RynCellRange SetBarArray(CRynSegmentArray&& bars);
     void ClearSubstyles();
     void InsertBars(int bar, int count, uint16_t timeSig);
     void DeleteBars(int firstBar, int lastBar, bool crop);
@@ -224,8 +226,12 @@ private:
     void RecordBars() const;
     void RecordSegment(int track, int segment) const;
     void ClearRenderings();
+    // What follows a new bar array: the derived data and every rendering.
+    RynCellRange BarsReplaced();
     void ResetDerived();
     const CRynSegmentArray* HarmonySource() const;
+    // Fills the repeat rendering of cell j of the track from the cell its repeat starts at.
+    void RenderRepeatCell(int track, int j, int source) const;
     bool IsHarmonyTrack(int track) const;
     void RebuildAfter(EditScope& scope, RynCellRange& result);
     void BeginEdit(EditScope& scope, int firstRow, int lastRow);
@@ -260,4 +266,8 @@ private:
     std::unique_ptr<CRynScaleArray> m_derivedScale;
     std::vector<std::unique_ptr<CRynSegmentArray>> m_autostyles;
     std::vector<std::unique_ptr<CRynSegmentArray>> m_repeats;
+    // Per track, the cells that are not repeat cells and whose repeat rendering is still
+    // empty: only the segment editor asks for one (to show what the cell would repeat), so
+    // it is rendered when first asked for instead of at every rebuild.
+    mutable std::vector<std::vector<bool>> m_repeatsPending;
 };

@@ -77,6 +77,23 @@ RynCellRange CRynSection::SetBarArray(const CRynSegmentArray& bars)
     }
     RecordBars();
     m_bars->CopyFrom(bars);
+    return BarsReplaced();
+}
+
+RynCellRange CRynSection::SetBarArray(CRynSegmentArray&& bars)
+{
+    CVrxTraceScope trace(kFileId, 3);
+    if (dynamic_cast<const CRynControlArray*>(&bars) == nullptr) {
+        AssertFail(1241);
+        return kRynNoneCellRange;
+    }
+    RecordBars();
+    m_bars->TakeFrom(bars);
+    return BarsReplaced();
+}
+
+RynCellRange CRynSection::BarsReplaced()
+{
     RynCellRange result = kRynNoneCellRange;
     if (!m_suspended) {
         UpdateDerivedData(false);

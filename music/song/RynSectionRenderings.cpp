@@ -130,6 +130,7 @@ RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool cle
     if (clear) {
         const bool any = !m_repeats.empty();
         m_repeats.clear();
+        m_repeatsPending.clear();
         return any ? whole : kRynNoneCellRange;
     }
     RynCellRange result = kRynNoneCellRange;
@@ -137,6 +138,7 @@ RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool cle
     if (tracks == nullptr || m_style != 0) {
         m_repeats.clear();
         m_repeats.resize(size_t(GetTrackCount()));
+        m_repeatsPending.clear();
         for (int i = 0; i < GetTrackCount(); ++i)
             all.push_back(i);
         tracks = &all;
@@ -145,44 +147,65 @@ RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool cle
             return result;
     }
     m_repeats.resize(size_t(GetTrackCount()));
-    const CRynSegmentArray* harmony = HarmonySource();
+    m_repeatsPending.resize(size_t(GetTrackCount()));
     for (int track : *tracks) {
         UnionCellRect(result, {0, track, GetLength(), track});
+        std::vector<bool>& pending = m_repeatsPending[size_t(track)];
+        pending.clear();
         const uint32_t traits = Traits(GetTrackId(track));
         if (!KindHasRepeat(traits) || KindIsHarmony(traits)) {
             m_repeats[size_t(track)].reset();
             continue;
         }
         const CRynSegmentArray& cells = *m_tracks[size_t(track)];
-        const CRynSegmentArray* autostyles = GetAutostyleArray(track);
         std::unique_ptr<CRynSegmentArray>& entry = m_repeats[size_t(track)];
         if (!entry)
             entry = cells.CreateLike();
         entry->RemoveAll();
-        // Each cell is filled in place: filling a cell of its own and adding it would copy
-        // every repeated event once more.
-        const std::unique_ptr<CRynSegment> blank = cells.CreateSegment();
+        pending.resize(size_t(cells.GetCount()));
+        // Every cell gets its entry, but only repeat cells are rendered now: the others are
+        // never played from theirs, and rendering them (a melody part reharmonized at every
+        // bar) was most of a styled song's load. The source is carried along the track: a
+        // search back from every cell would make a long run of repeats quadratic.
+        int source = 0;
         for (int j = 0; j < cells.GetCount(); ++j) {
+            std::unique_ptr<CRynSegment> blank = cells.CreateSegment();
             blank->SetLength(cells.GetLength(j), m_resolution);
-            entry->Add(*blank);
+            entry->Add(std::move(blank));
             if (j == 0)
                 continue;
-            CRynSegment& filled = *entry->GetAt(j);
-            const int source = cells.FindRepeatSource(j - 1);
-            const CRynSegment* content = cells.GetAt(source);
-            if (content->GetFillMode() == CRynSegment::kFillAutostyle && autostyles != nullptr &&
-                source < autostyles->GetCount())
-                content = autostyles->GetAt(source);
-            if (content->GetFillMode() == CRynSegment::kFillEvents && content->GetLength() > 0)
-                filled.FillFrom(content, false);
-            if (harmony != nullptr && RynTrackKind(GetTrackId(track)) == 4 && !filled.IsEmpty()) {
-                if (const auto moved = Reharmonized(filled, cells, *m_parts->GetAt(track), *harmony,
-                                                    cells.GetRange(source), cells.GetRange(j)))
-                    entry->SetAt(j, *moved);
-            }
+            if (cells.GetAt(j - 1)->GetFillMode() != CRynSegment::kFillRepeat)
+                source = j - 1;
+            if (cells.GetAt(j)->GetFillMode() == CRynSegment::kFillRepeat)
+                RenderRepeatCell(track, j, source);
+            else
+                pending[size_t(j)] = true;
         }
     }
     return result;
+}
+
+void CRynSection::RenderRepeatCell(int track, int j, int source) const
+{
+    CVrxTraceScope trace(kFileId, 5);
+    const CRynSegmentArray& cells = *m_tracks[size_t(track)];
+    CRynSegmentArray& entry = *m_repeats[size_t(track)];
+    const CRynSegmentArray* autostyles = GetAutostyleArray(track);
+    const CRynSegmentArray* harmony = HarmonySource();
+    // Filled in place: filling a cell of its own and adding it would copy every repeated
+    // event once more.
+    CRynSegment& filled = *entry.GetAt(j);
+    const CRynSegment* content = cells.GetAt(source);
+    if (content->GetFillMode() == CRynSegment::kFillAutostyle && autostyles != nullptr &&
+        source < autostyles->GetCount())
+        content = autostyles->GetAt(source);
+    if (content->GetFillMode() == CRynSegment::kFillEvents && content->GetLength() > 0)
+        filled.FillFrom(content, false);
+    if (harmony != nullptr && RynTrackKind(GetTrackId(track)) == 4 && !filled.IsEmpty()) {
+        if (const auto moved = Reharmonized(filled, cells, *m_parts->GetAt(track), *harmony,
+                                            cells.GetRange(source), cells.GetRange(j)))
+            entry.SetAt(j, *moved);
+    }
 }
 
 void CRynSection::FillStyleContext(RynStyleContext& context, int track) const

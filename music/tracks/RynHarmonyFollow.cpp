@@ -18,6 +18,8 @@
 #include "music/tracks/RynTranslator.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 constexpr uint16_t kFileId = 2159;
@@ -69,6 +71,8 @@ void CRynScaleArray::ScalesFromChords(const CRynSegmentArray& chords, const CRyn
     CVrxTraceScope trace(kFileId, 2);
     ResetLike(chords, false, true);
     CRynMatcher matcher;
+    // A chart plays a few chords many times: each chord's scale is matched once.
+    std::unordered_map<uint32_t, uint32_t> scales;
     for (int i = 0; i < GetCount() && i < chords.GetCount(); ++i) {
         const CRynSegment& chord = *chords.GetAt(i);
         auto cell = CreateSegment();
@@ -80,12 +84,16 @@ void CRynScaleArray::ScalesFromChords(const CRynSegmentArray& chords, const CRyn
             const uint16_t classes = pattern.GetPitchClasses();
             if (classes == 0)
                 continue;
-            matcher.Clear();
-            matcher.FindPatternsWithRoot(classes, pattern.GetRoot(), 2, 65535, 12, false, false, formulas);
-            const uint32_t scale = matcher.GetCount() > 0 ? matcher.GetMatch(0).GetPattern() : pattern.GetValue();
-            cell->SetPattern(scale);
+            const auto [known, added] = scales.try_emplace(pattern.GetValue(), 0);
+            if (added) {
+                matcher.Clear();
+                matcher.FindPatternsWithRoot(classes, pattern.GetRoot(), 2, 65535, 12, false, false, formulas);
+                known->second = matcher.GetCount() > 0 ? matcher.GetMatch(0).GetPattern() : pattern.GetValue();
+            }
+            cell->SetPattern(known->second);
         }
-        SetAt(i, *cell);
+        // The cell has the length of the one it replaces: it is stored as it is, not copied.
+        StoreAt(i, std::move(cell));
     }
 }
 

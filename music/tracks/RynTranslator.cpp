@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 constexpr uint16_t kFileId = 4116;
@@ -79,11 +80,19 @@ void CRynTranslator::Build(int32_t start, int32_t end, const CRynSegmentArray& s
     src.FindRunEnd(end);
     tgt.FindRunEnd(end);
     int32_t position = start;
+    // A chart comes back to the same changes again and again: a pair of harmonies met
+    // before takes the map of its first slot instead of building it anew.
+    std::unordered_map<uint64_t, size_t> firstSlots;
     while (position < end) {
         const int32_t slotEnd = std::min({src.runEnd, tgt.runEnd, end});
-        CKepMidiMap map;
-        RynBuildPitchMap(map, tgt.value, targetLow, targetHigh, src.value, sourceLow, sourceHigh);
-        AddSlot(position, slotEnd, src.value, tgt.value, map);
+        const auto [seen, added] = firstSlots.try_emplace((uint64_t(src.value) << 32) | tgt.value, m_slots.size());
+        if (added) {
+            CKepMidiMap map;
+            RynBuildPitchMap(map, tgt.value, targetLow, targetHigh, src.value, sourceLow, sourceHigh);
+            AddSlot(position, slotEnd, src.value, tgt.value, map);
+        } else {
+            AddSlot(position, slotEnd, src.value, tgt.value, CKepMidiMap(m_slots[seen->second].map));
+        }
         position = slotEnd;
         for (Line* line : {&src, &tgt}) {
             if (line->runEnd == slotEnd && slotEnd < end) {

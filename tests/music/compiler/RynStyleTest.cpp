@@ -216,6 +216,41 @@ TEST(Style, ApplyFillsADrumCellFromTheStyleAndItsKit)
     EXPECT_EQ(other->GetCount(), 0);
 }
 
+TEST(Style, FilledHitsLastAtLeastATickAndKeepTheirPlaces)
+{
+    // The style's first kick has no length: the fill holds it to one tick, as a change of
+    // resolution would, and leaves the others as they are.
+    auto song = MakeBeatStyle();
+    CRynSection& source = *song->GetSections().GetAt(0);
+    const int drums = source.FindTrack(0x500);
+    std::unique_ptr<CRynSegment> cell = source.GetTrackArray(drums)->CreateSegment();
+    cell->Copy(*source.GetSegment(drums, 0), true);
+    RynSetValue(*cell->GetEvent(0), RYN_ATTR_DURATION, 0);
+    source.SetSegment(drums, 0, *cell);
+    auto style = Loaded(*song);
+    sectiontest::Fixture target(1, false, false);
+    CRynSegmentEvent e;
+    target.section->SetBarControl(0, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(1, 0, 0, ""));
+    const int track = target.Track(0x500);
+    RynPartRecord part = *target.parts.Lookup(0x500);
+    part.stylePart = 9;
+    static const uint8_t kKick[] = {36};
+    const CKepEventKernel kit = *e.MakeDrumKit(1, kKick);
+    RynStyleContext context;
+    target.section->FillStyleContext(context, track);
+    context.part = &part;
+    context.range = &kit;
+    std::unique_ptr<CRynSegment> filled = target.section->GetTrackArray(track)->CreateSegment();
+    filled->SetLength(kBar, 144);
+    ASSERT_TRUE(style->ApplyToSegment(*filled, context, 0));
+    ASSERT_EQ(filled->GetCount(), 4);
+    EXPECT_EQ(RynGetDuration(*filled->GetEvent(0)), 1);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(RynGetDuration(*filled->GetEvent(i)), 36) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(filled->GetTime(i), i * 144) << i;
+}
+
 // Run with --gtest_also_run_disabled_tests to make the stored styles again.
 TEST(Style, DISABLED_WriteStoredStyles)
 {

@@ -1,6 +1,7 @@
 #include "SectionFixture.h"
 
 #include "framework/foundation/KepTempoArray.h"
+#include "music/events/RynControlSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventValues.h"
 #include "music/theory/RynMusicEvent.h"
@@ -85,6 +86,23 @@ TEST(SectionCells, RepeatCellsPlayTheCellBeforeThem)
     f.section->JoinRange({2 * kBar, rhythm, 4 * kBar, rhythm}, false);
     EXPECT_EQ(f.section->GetSegmentCount(rhythm), 3);
     EXPECT_EQ(f.section->ResolveSegment(rhythm, 2)->GetCount(), 4);
+}
+
+TEST(SectionCells, PlainCellsShowWhatTheyWouldRepeat)
+{
+    // The segment editor shows a plain cell turned into a repeat cell from its rendering.
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    std::unique_ptr<CRynSegment> plain = f.section->GetTrackArray(rhythm)->CreateSegment();
+    plain->SetLength(kBar, kTpq);
+    f.section->SetSegment(rhythm, 2, *plain);
+    ASSERT_EQ(f.section->GetSegment(rhythm, 2)->GetFillMode(), CRynSegment::kFillEvents);
+    // Cell 2 would repeat cell 0 through the repeat cell before it; cell 3 now repeats cell 2.
+    EXPECT_EQ(f.section->GetRepeatSegment(rhythm, 2)->GetCount(), 2);
+    EXPECT_EQ(f.section->GetRepeatSegment(rhythm, 2)->GetLength(), kBar);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 2)->GetCount(), 0);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 3)->GetCount(), 0);
+    EXPECT_EQ(f.section->ResolveSegment(rhythm, 1)->GetCount(), 2);
 }
 
 TEST(SectionCells, MelodyRepeatsFollowTheHarmonyOnlyWhenThePartAsks)
@@ -178,6 +196,29 @@ TEST(SectionBars, CropKeepsExactlyTheChosenBars)
     EXPECT_EQ(f.section->GetSegment(chord, 0)->GetPattern(), third);
     for (int track = 0; track < f.section->GetTrackCount(); ++track)
         EXPECT_EQ(f.section->GetTrackArray(track)->GetTotalLength(), 2 * kBar);
+}
+
+TEST(SectionBars, AHandedOverBarArrayIsTakenAsItStands)
+{
+    // Reading a song hands the read bars to the section instead of copying them.
+    Fixture f;
+    CRynSegmentEvent e;
+    f.section->SetBarControl(2, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(2, 0, 0, ""));
+    CRynControlArray bars;
+    bars.CopyFrom(f.section->GetBarArray());
+    Fixture g;
+    g.section->SetSuspendUpdates(true);
+    g.section->SetBarArray(std::move(bars));
+    g.section->SetSuspendUpdates(false);
+    EXPECT_TRUE(bars.IsEmpty());
+    ASSERT_EQ(g.section->GetBarCount(), 4);
+    std::string read;
+    std::string written;
+    for (int b = 0; b < 4; ++b) {
+        g.section->GetBarArray().GetAt(b)->ToText(read);
+        f.section->GetBarArray().GetAt(b)->ToText(written);
+        EXPECT_EQ(read, written) << b;
+    }
 }
 
 TEST(SectionRanges, SplitGoesFinerStageByStage)
