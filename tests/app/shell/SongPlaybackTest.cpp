@@ -136,8 +136,8 @@ TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
     StartRecording();
     Grid().setFocus();
     QTest::keyClick(&Grid(), Qt::Key_Space);
-    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 5000));
-    EXPECT_TRUE(View().IsPlaying());
+    // The first note can sound before the view hears that the play started.
+    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty() && View().IsPlaying(); }, 5000));
     EXPECT_EQ(View().GetPlayCommand(), kPlay);
     EXPECT_TRUE(Grid().IsPlaying());
     // The play marker follows the stream's positions.
@@ -180,7 +180,9 @@ TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
     StartRecording();
     ChooseSpan(0, 1, 1);
     EXPECT_TRUE(Command(kPlayLoop));
-    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3; }, 5000));
+    // The first notes can sound before the view hears that the play started; Pause is offered
+    // only from then on.
+    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3 && Enabled(kPause); }, 5000));
     EXPECT_TRUE(Command(kPause));
     EXPECT_TRUE(View().IsPaused());
     QTest::qWait(50);
