@@ -69,14 +69,19 @@ protected:
     // scheduling of a busy machine, on time as a rule. The only others are the level batches
     // the view sends on the stream's notices (controllers 7, 39, 10 and 42). Times are taken
     // from the median offset, not from the first message, whose own lateness on a loaded
-    // machine would make every message after it look early.
+    // machine would make every message after it look early. Only the first message of each
+    // moment counts for the median: the others of a burst (the set-up at the start) also carry
+    // the time it takes to send the ones before them.
     void ExpectStream(const std::vector<Timed>& expected, const std::vector<Timed>& received)
     {
         size_t next = 0;
         std::vector<double> delays;
+        std::vector<double> firsts;
         for (const Timed& got : received) {
             if (next < expected.size() && got.bytes == expected[next].bytes) {
                 delays.push_back(got.ms - expected[next].ms);
+                if (next == 0 || expected[next].ms != expected[next - 1].ms)
+                    firsts.push_back(delays.back());
                 ++next;
                 continue;
             }
@@ -87,7 +92,7 @@ protected:
         EXPECT_EQ(next, expected.size());
         if (delays.empty())
             return;
-        std::vector<double> sorted = delays;
+        std::vector<double> sorted = firsts;
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
         const double base = sorted[sorted.size() / 2];
         std::vector<double> late;
