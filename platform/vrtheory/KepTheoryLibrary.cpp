@@ -34,16 +34,13 @@ KepTheoryExports BindExports(QLibrary& library)
     return exports;
 }
 
-// Loaded libraries stay loaded for the whole process: the bound functions point into them.
-bool LoadInto(QLibrary*& out, const QString& file)
+// A loaded library stays loaded for the whole process after its QLibrary object is gone (only
+// unload() would release it), so the bound functions stay valid without keeping the object.
+KepTheoryExports LoadAndBind(const QString& file, bool& loaded)
 {
-    auto* library = new QLibrary(file);
-    if (!library->load()) {
-        delete library;
-        return false;
-    }
-    out = library;
-    return true;
+    QLibrary library(file);
+    loaded = library.load();
+    return loaded ? BindExports(library) : KepTheoryExports{};
 }
 } // namespace
 
@@ -57,19 +54,20 @@ KepTheoryExports KepLoadTheoryLibrary()
         candidates << QDir(QString::fromStdString(ExtraFolder())).filePath(name);
     candidates << name;
     for (const QString& candidate : candidates) {
-        QLibrary* library = nullptr;
-        if (LoadInto(library, candidate))
-            return BindExports(*library);
+        bool loaded = false;
+        KepTheoryExports exports = LoadAndBind(candidate, loaded);
+        if (loaded)
+            return exports;
     }
     return {};
 }
 
 KepTheoryExports KepLoadTheoryLibraryFile(const std::string& path)
 {
-    QLibrary* library = nullptr;
-    if (!QFileInfo::exists(QString::fromStdString(path)) || !LoadInto(library, QString::fromStdString(path)))
+    if (!QFileInfo::exists(QString::fromStdString(path)))
         return {};
-    return BindExports(*library);
+    bool loaded = false;
+    return LoadAndBind(QString::fromStdString(path), loaded);
 }
 
 void KepSetTheoryLibraryFolder(const std::string& folder)

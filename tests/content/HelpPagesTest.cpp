@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -37,13 +37,30 @@ std::map<std::string, std::string> Pages()
     return pages;
 }
 
-// Every value of an attribute in a page: href="..." or src="...".
+// Every value of an attribute in a page: href="..." or src="...", in any letter case.
+// A plain scan rather than std::regex, whose inlined matcher GCC's sanitizer builds report as
+// reading uninitialised state.
 std::vector<std::string> Attributes(const std::string& html, const char* name)
 {
+    std::string lower(html);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key(name);
     std::vector<std::string> values;
-    const std::regex pattern(std::string("\\b") + name + "\\s*=\\s*\"([^\"]*)\"", std::regex::icase);
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), pattern); it != std::sregex_iterator(); ++it)
-        values.push_back((*it)[1].str());
+    for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(lower[at - 1])) || lower[at - 1] == '_'))
+            continue;
+        size_t i = lower.find_first_not_of(" \t\r\n", at + key.size());
+        if (i == std::string::npos || lower[i] != '=')
+            continue;
+        i = lower.find_first_not_of(" \t\r\n", i + 1);
+        if (i == std::string::npos || lower[i] != '"')
+            continue;
+        const size_t end = html.find('"', i + 1);
+        if (end == std::string::npos)
+            break;
+        values.push_back(html.substr(i + 1, end - i - 1));
+    }
     return values;
 }
 

@@ -69,14 +69,19 @@ protected:
     // scheduling of a busy machine, on time as a rule. The only others are the level batches
     // the view sends on the stream's notices (controllers 7, 39, 10 and 42). Times are taken
     // from the median offset, not from the first message, whose own lateness on a loaded
-    // machine would make every message after it look early.
+    // machine would make every message after it look early. Only the first message of each
+    // moment counts for the medians: the others of a burst (the set-up at the start) also carry
+    // the time it takes to send the ones before them.
     void ExpectStream(const std::vector<Timed>& expected, const std::vector<Timed>& received)
     {
         size_t next = 0;
         std::vector<double> delays;
+        std::vector<size_t> firsts;
         for (const Timed& got : received) {
             if (next < expected.size() && got.bytes == expected[next].bytes) {
                 delays.push_back(got.ms - expected[next].ms);
+                if (next == 0 || expected[next].ms != expected[next - 1].ms)
+                    firsts.push_back(delays.size() - 1);
                 ++next;
                 continue;
             }
@@ -87,16 +92,19 @@ protected:
         EXPECT_EQ(next, expected.size());
         if (delays.empty())
             return;
-        std::vector<double> sorted = delays;
+        std::vector<double> sorted;
+        for (const size_t i : firsts)
+            sorted.push_back(delays[i]);
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
         const double base = sorted[sorted.size() / 2];
-        std::vector<double> late;
         for (size_t i = 0; i < delays.size(); ++i) {
             const double delay = delays[i] - base;
             EXPECT_GE(delay, -3.0) << "message " << i;
             EXPECT_LE(delay, 80.0) << "message " << i;
-            late.push_back(std::abs(delay));
         }
+        std::vector<double> late;
+        for (const size_t i : firsts)
+            late.push_back(std::abs(delays[i] - base));
         std::nth_element(late.begin(), late.begin() + long(late.size() / 2), late.end());
         EXPECT_LE(late[late.size() / 2], 5.0) << "the median message is on time";
     }
@@ -136,8 +144,8 @@ TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
     StartRecording();
     Grid().setFocus();
     QTest::keyClick(&Grid(), Qt::Key_Space);
-    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 5000));
-    EXPECT_TRUE(View().IsPlaying());
+    // The first note can sound before the view hears that the play started.
+    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty() && View().IsPlaying(); }, 5000));
     EXPECT_EQ(View().GetPlayCommand(), kPlay);
     EXPECT_TRUE(Grid().IsPlaying());
     // The play marker follows the stream's positions.
@@ -180,7 +188,9 @@ TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
     StartRecording();
     ChooseSpan(0, 1, 1);
     EXPECT_TRUE(Command(kPlayLoop));
-    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3; }, 5000));
+    // The first notes can sound before the view hears that the play started; Pause is offered
+    // only from then on.
+    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3 && Enabled(kPause); }, 5000));
     EXPECT_TRUE(Command(kPause));
     EXPECT_TRUE(View().IsPaused());
     QTest::qWait(50);

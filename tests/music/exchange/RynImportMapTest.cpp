@@ -16,7 +16,7 @@
 
 namespace {
 
-CRynPitchArray Pitches(std::initializer_list<int> values)
+CRynPitchArray Pitches(const std::vector<int>& values)
 {
     CRynPitchArray array;
     for (int v : values)
@@ -323,7 +323,7 @@ TEST_F(ImportMap, InMusicOfSeventhsTriadsMovingDownAFifthAndHalfDiminishedChords
     // second slice gets.
     struct Case {
         const char* what;
-        std::vector<std::initializer_list<int>> slices;
+        std::vector<std::vector<int>> slices;
         const char* second;
     };
     const Case cases[] = {
