@@ -8,8 +8,6 @@
 # -Winvalid-pch, an error here, reports any target that stops matching.
 
 option(KES_PCH "Precompile the standard, Qt and GoogleTest headers once per group of targets" ON)
-option(KES_UNITY "Compile each test program in batches of sources (unity build)" OFF)
-set(KES_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 option(KES_FAST_LINK "Debug builds: link with lld and keep debug info in split .dwo files" ON)
 
 # Debug test programs are large and many: lld links them several times faster than GNU ld, and
@@ -25,21 +23,6 @@ if(KES_FAST_LINK)
     target_compile_options(kes_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
   endif()
 endif()
-
-# kes_unity_build(<target>)
-# The test files of one program share most of their headers (Qt, the layers they test, the
-# harnesses), which cost far more than the tests themselves: compiled in batches, each batch
-# parses them once. (The layers cannot: every source has its own kFileId.) A test file whose
-# file-local names clash with another's in its batch sets SKIP_UNITY_BUILD_INCLUSION in its
-# folder's CMakeLists.txt; sources with compile settings of their own stay apart anyway.
-function(kes_unity_build target)
-  if(KES_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KES_UNITY_BATCH})
-    # In a batch each test file is an included file, where GCC reports every TEST_F whose
-    # fixture sits in an anonymous namespace; that is by design here.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
-endfunction()
 
 # _kes_compile_group(<target> <out-var>)
 # Which shared header image the target can use, from what it compiles against (its links and

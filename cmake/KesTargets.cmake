@@ -60,7 +60,6 @@ function(kes_add_tests name)
   # Qt makes its users position independent, so every test is, to match those images.
   target_compile_options(${name} PRIVATE -fPIC)
   set_property(GLOBAL APPEND PROPERTY KES_TESTS ${name})
-  kes_unity_build(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KESTROVA_NO_WEB=set:1")
 endfunction()
