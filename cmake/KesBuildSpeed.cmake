@@ -111,6 +111,8 @@ function(_kes_own_precompiled_headers std_headers qt_headers)
       list(PREPEND headers <gtest/gtest.h>)
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
+    # Without a time stamp in the image the compiler cache can serve its users.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     # Instantiating templates in the image measured slower for our files.
     set_target_properties(${target} PROPERTIES PCH_INSTANTIATE_TEMPLATES OFF)
   endforeach()
