@@ -22,6 +22,8 @@ if(KES_BUILD_FUZZ)
   target_compile_options(kes_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/KesBuildSpeed.cmake)
+
 # kes_add_layer(<target> DEPS <targets...>)
 # A layer library made of every .cpp in the calling folder and its sub-folders.
 # Files are found by glob so that adding a class never needs a CMake edit.
@@ -54,10 +56,10 @@ function(kes_add_tests name)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kes_test_support GTest::gtest_main kes_options)
   # GoogleTest's headers dominate the compile time of small test files: every test binary
-  # reuses the one header image built for the test support library.
-  # Qt makes its users position independent, so every test is, to match that one image.
+  # reuses a header image (see KesBuildSpeed.cmake).
+  # Qt makes its users position independent, so every test is, to match those images.
   target_compile_options(${name} PRIVATE -fPIC)
-  target_precompile_headers(${name} REUSE_FROM kes_test_support)
+  set_property(GLOBAL APPEND PROPERTY KES_TESTS ${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "KESTROVA_NO_WEB=set:1")
 endfunction()

@@ -10,7 +10,7 @@
 namespace {
 constexpr uint16_t kCheckNoPart = 113;
 constexpr int kModifiedDelay = 10;
-const CKepEventKernel kNoSetting;
+const CKepEventKernel kNoSetting{};
 } // namespace
 
 CRynPartRangePage::CRynPartRangePage(int dialogId)

@@ -56,7 +56,7 @@ public:
     // topic on screen asks for.
     KepTopicPrintOptions GetPrintOptions() const;
     // Prints the Tutorials report on a printer the user chooses.
-    void Print();
+    void Print() override;
 
     // The sound behind a clicked hot spot: a wave sound, or a note list through the MIDI output.
     void PlaySound(uint16_t sound);

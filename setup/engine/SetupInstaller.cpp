@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kFirstTargetId = 272;
 constexpr uint32_t kFileTypeIds[] = { 240, 241, 242 };
 constexpr uint32_t kLinkIds[] = { 256, 257, 258 };
 constexpr uint32_t kFirstSubFolderId = 512;

@@ -12,7 +12,8 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 3131;
+// Reserved for fault reports; nothing in this file reports one yet.
+[[maybe_unused]] constexpr uint16_t kFileId = 3131;
 } // namespace
 
 KepRect CRynSectionDrawer::GetLineRect(int line) const

@@ -10,7 +10,8 @@
 #include <algorithm>
 
 namespace {
-constexpr uint16_t kFileId = 3132;
+// Reserved for fault reports; nothing in this file reports one yet.
+[[maybe_unused]] constexpr uint16_t kFileId = 3132;
 } // namespace
 
 RynCell CRynSectionDrawer::CellAtTick(int track, int32_t tick) const

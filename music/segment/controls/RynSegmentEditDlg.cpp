@@ -487,7 +487,8 @@ void CRynSegmentEditDlg::SetFillMode(uint16_t mode)
                                            : copy->GetFillMode() == CRynSegment::kFillRepeat   ? placement_.repeatSource
                                                                                                : nullptr;
             const auto* cell = dynamic_cast<const CRynSegment*>(source);
-            if (cell != nullptr && typeid(*cell) == typeid(*copy))
+            const CRynSegment& target = *copy;
+            if (cell != nullptr && typeid(*cell) == typeid(target))
                 copy->FillFrom(cell, false);
         }
         copy->SetFillMode(mode);

@@ -5,7 +5,7 @@
 #include "framework/settings/KepDisplaySettings.h"
 
 namespace {
-const CKepDisplaySettings* Display()
+const CKepDisplaySettings* DisplaySettings()
 {
     if (CKepApp* app = KepGetApp())
         if (const auto* store = app->GetSettingsStore())
@@ -16,14 +16,14 @@ const CKepDisplaySettings* Display()
 
 KepColor SegmentElementColour(uint16_t element, KepColor fallback)
 {
-    const CKepDisplaySettings* display = Display();
+    const CKepDisplaySettings* display = DisplaySettings();
     return display != nullptr && display->GetElement(element) != nullptr ? display->GetColor(element) : fallback;
 }
 
 KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight)
 {
     KepLogFont font;
-    const CKepDisplaySettings* display = Display();
+    const CKepDisplaySettings* display = DisplaySettings();
     if (display != nullptr)
         if (const CKepDisplayElement* own = display->GetElement(element))
             font = CKepDisplaySettings::GetElementLogFont(*own);

@@ -57,7 +57,7 @@ constexpr ButtonPlace kButtons[] = {
     { CRynPatternPage::kPlay, 5385, true },
 };
 
-const CKepDisplaySettings* Display()
+const CKepDisplaySettings* DisplaySettings()
 {
     CRynApp* app = GetRynApp();
     const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
@@ -66,7 +66,7 @@ const CKepDisplaySettings* Display()
 
 KepColor DisplayColour(uint16_t element, KepColor fallback)
 {
-    const CKepDisplaySettings* display = Display();
+    const CKepDisplaySettings* display = DisplaySettings();
     return display != nullptr ? display->GetColor(element) : fallback;
 }
 
@@ -167,7 +167,7 @@ bool CRynPatternPage::OnInitDialog()
     matrix_ = new CRynMarkedMatrixCtrl(this);
     matrix_->ReplaceItem(this, kMatrix);
     matrix_->setFont(font());
-    matrix_->SetDisplaySettings(Display());
+    matrix_->SetDisplaySettings(DisplaySettings());
     if (const CRynFormulaSettings* types = Types())
         matrix_->SetData(false, true, false, types);
     matrix_->SetCellStyle(true, true, false);
@@ -471,7 +471,7 @@ void CRynPatternPage::PaintPreview(QPainter& painter)
     request.content = IsRepeating() ? repeatSource_ : nullptr;
     request.firstCell = 0;
     request.lastCell = 0;
-    const CKepDisplaySettings* display = Display();
+    const CKepDisplaySettings* display = DisplaySettings();
     if (const CKepDisplayElement* element
         = display != nullptr ? display->GetElement(scale_ ? kScaleText : kChordText) : nullptr)
         request.font = CKepDisplaySettings::GetElementLogFont(*element);

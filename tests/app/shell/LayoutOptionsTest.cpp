@@ -166,7 +166,7 @@ TEST_F(LayoutOptionsTest, ApplyHandsTheCopyOverAndOkOrCancelDecideTheRest)
     reread.LoadAll();
     EXPECT_EQ(reread.GetLayoutSettings()->GetItem(kMixerWidth), 27u) << "saved";
 
-    Open([this](CKepLayoutSheet& sheet) {
+    Open([](CKepLayoutSheet& sheet) {
         EXPECT_EQ(sheet.GetSettings()->GetItem(kMixerWidth), 27u) << "the copy starts from the live values";
         Edit(*sheet.GetLayoutPage(0), kMixerWidth, 15);
         ASSERT_TRUE(sheet.PressButton(IDCANCEL));

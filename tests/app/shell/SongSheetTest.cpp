@@ -413,7 +413,7 @@ TEST_F(SongSheetTest, NewSongWizardMakesTheChosenSongAndCancelKeepsTheOpenOne)
     EXPECT_EQ(Song().GetPath(), path) << "Cancel keeps the open song";
 
     std::vector<std::string> captions;
-    QTimer::singleShot(0, [this, &captions] {
+    QTimer::singleShot(0, [&captions] {
         auto* sheet = dynamic_cast<CSongSheet*>(QApplication::activeModalWidget());
         ASSERT_NE(sheet, nullptr);
         KepDeliverPosted();

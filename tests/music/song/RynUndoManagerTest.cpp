@@ -75,7 +75,7 @@ TEST(UndoManager, CompactionKeepsTheEarliestStateOfEachPiece)
 {
     CRynMelodySegment segment;
     segment.SetLength(576, 144);
-    const RynPartRecord part;
+    const RynPartRecord part{};
     CRynUndoManager undo;
     undo.BeginTransaction(118, 0, kRynNoneCell, kRynNoneCellRange, nullptr);
     undo.RecordSegment(1, 0x0401, 0, &segment);
@@ -192,7 +192,7 @@ TEST(UndoManager, SettingsItemsHoldCopiesAndSongSettingsCoverPartState)
     undo.RecordPartValue(0x0201, 1);
     undo.RecordMasterValue(1, 1);
     undo.RecordMetronome(1);
-    const RynPartRecord part;
+    const RynPartRecord part{};
     undo.RecordPart(0x0201, &part);
     undo.RecordCredits(&group);
     undo.EndTransaction(0, kRynNoneCell, kRynNoneCellRange, nullptr);

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr uint16_t C = 0x8000, D = 0x2000, E = 0x0800, F = 0x0400, G = 0x0100, A = 0x0040, Bb = 0x0020,
-                   B = 0x0010;
+constexpr uint16_t C = 0x8000, D = 0x2000, E = 0x0800, F = 0x0400, G = 0x0100, A = 0x0040, B = 0x0010;
 
 class RynMatcherTest : public ::testing::Test {
 protected:

@@ -87,7 +87,6 @@ std::vector<std::string> NamesOf(const Idiom& idiom)
 
 // The bars of the Main A-D pass that play a Main (the others play its fills).
 constexpr int kMainBars[] = {0, 2, 4, 6};
-constexpr int kFillBars[] = {1, 3, 5, 7};
 
 bool IsMainBar(int bar)
 {

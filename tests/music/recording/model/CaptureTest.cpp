@@ -112,7 +112,7 @@ class Capture : public ::testing::Test {
 protected:
     CRynRecordTiming timing{SectionMap(), kUsPerQuarter, kBar};
 
-    RynCaptureSetup Setup(int32_t latencyMs, int32_t countIn)
+    RynCaptureSetup MakeSetup(int32_t latencyMs, int32_t countIn)
     {
         RynCaptureSetup setup;
         setup.cellStart = 0;
@@ -157,7 +157,7 @@ TEST_F(Capture, FourBarsWithCountInLandOnTheirTicksAfterLatencyCorrection)
     for (const Played& note : played)
         input.Play(note);
 
-    const std::vector<Note> notes = Convert(input, Setup(latency, kBar));
+    const std::vector<Note> notes = Convert(input, MakeSetup(latency, kBar));
     ASSERT_EQ(notes.size(), played.size());
     for (size_t i = 0; i < notes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -178,7 +178,7 @@ TEST_F(Capture, WithoutLatencyTimesStayAsRecorded)
 {
     LiveInput input(timing, 0, 0);
     input.Play({1001, 64, 333});
-    const std::vector<Note> notes = Convert(input, Setup(0, 0));
+    const std::vector<Note> notes = Convert(input, MakeSetup(0, 0));
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].tick, 1001);
     EXPECT_EQ(notes[0].length, 333);
@@ -192,7 +192,7 @@ TEST_F(Capture, NotesAroundTheStartBarAreCutOrDropped)
     input.Play({kBar - 400, 60, 200});  // released before the start bar: dropped
     input.Play({kBar - 100, 62, 300});  // held across it: starts at the bar
     input.Play({kBar + 480, 64, 100});  // inside
-    RynCaptureSetup setup = Setup(0, kBar);
+    RynCaptureSetup setup = MakeSetup(0, kBar);
     setup.startOffset = kBar;
     const std::vector<Note> notes = Convert(input, setup);
     ASSERT_EQ(notes.size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(Capture, SnapMovesNotesToTheGridAndKeepsShortOnesAStepLong)
     input.Play({250, 60, 10}); // nearest line 240; its end would snap onto its start
     input.Play({360, 62, 130}); // halfway goes up: 480; its end too
     input.Play({7670, 64, 5});  // snaps to the end of the cell: dropped
-    RynCaptureSetup setup = Setup(0, 0);
+    RynCaptureSetup setup = MakeSetup(0, 0);
     setup.gridStep = 240;
     const std::vector<Note> notes = Convert(input, setup);
     ASSERT_EQ(notes.size(), 2u);
@@ -222,7 +222,7 @@ TEST_F(Capture, StoppedRecordingKeepsOnlyNotesBeforeTheLastPosition)
     LiveInput input(timing, 0, 0);
     input.Play({100, 60, 100});
     input.Play({kBar, 62, 100});
-    RynCaptureSetup setup = Setup(0, 0);
+    RynCaptureSetup setup = MakeSetup(0, 0);
     setup.stopTick = kBar;
     const std::vector<Note> notes = Convert(input, setup);
     ASSERT_EQ(notes.size(), 1u);
@@ -236,7 +236,7 @@ TEST_F(Capture, LoopPassPutsAnEarlyNoteAtTheEndOfTheCell)
     LiveInput input(timing, 0, 0);
     input.Deliver(-10, 0x90, 60, 90);
     input.Deliver(200, 0x80, 60, 0);
-    RynCaptureSetup setup = Setup(0, 0);
+    RynCaptureSetup setup = MakeSetup(0, 0);
     setup.pass = 2;
     const std::vector<Note> notes = Convert(input, setup);
     ASSERT_EQ(notes.size(), 1u);
@@ -248,7 +248,7 @@ TEST_F(Capture, KeysOutsideTheMapAreDropped)
     LiveInput input(timing, 0, 0);
     input.Play({0, 20, 100});
     input.Play({480, 60, 100});
-    const std::vector<Note> notes = Convert(input, Setup(0, 0));
+    const std::vector<Note> notes = Convert(input, MakeSetup(0, 0));
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].row, 24);
 }
@@ -355,7 +355,7 @@ TEST(ThruRouter, MapsKeysOnTheThruChannelAndEndsWhatItStruck)
 TEST_F(Capture, FittedMelodyNoteEndsWhereTheHarmonyMovesItsKeyToAnotherRow)
 {
     // Bar 2 brings a harmony under which key 61 records into the row of 62; key 60 keeps its row.
-    RynCaptureSetup setup = Setup(0, 0);
+    RynCaptureSetup setup = MakeSetup(0, 0);
     CKepMidiMap moved = MelodyKeyMap(36);
     moved.SetAt(61, uint8_t(62 - 36));
     setup.harmonyKeys = {{0, MelodyKeyMap(36)}, {2 * kBar, moved}};
@@ -410,7 +410,7 @@ TEST_F(Capture, LoopPlaybackSoundsRhythmRowsInRealPitchesSplitAsTheChangeModeSay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        RynCaptureSetup setup = Setup(0, 0);
+        RynCaptureSetup setup = MakeSetup(0, 0);
         setup.keyMap = keys;
         setup.harmonyRows = {{0, 2 * kBar, rows(60, 64)}, {2 * kBar, 4 * kBar, rows(65, 69)}};
         setup.harmonyFollowing = true;
@@ -441,7 +441,7 @@ TEST_F(Capture, RetriggerDropsARestTooShortToMatter)
     f.Fill(CKepMidiMap::kUnmapped);
     c.SetAt(0, 60);
     f.SetAt(0, 65);
-    RynCaptureSetup setup = Setup(0, 0);
+    RynCaptureSetup setup = MakeSetup(0, 0);
     setup.keyMap = keys;
     setup.harmonyRows = {{0, 2 * kBar, c}, {2 * kBar, 4 * kBar, f}};
     setup.harmonyFollowing = true;
