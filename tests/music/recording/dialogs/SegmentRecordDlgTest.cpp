@@ -929,15 +929,16 @@ TEST_F(SegmentRecord, AtTwiceTheDensityButtonsShowTheirThirtyTwoPixelPictures)
     for (const auto& c : cases) {
         auto* button = dynamic_cast<CKepButton*>(dialog.GetDlgItem(c.id));
         ASSERT_NE(button, nullptr) << c.id;
-        QImage doubled(button->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        doubled.setDevicePixelRatio(2.0);
-        doubled.fill(Qt::white);
-        {
-            QPainter painter(&doubled);
-            button->render(&painter);
+        for (int ratio : {1, 2}) {
+            QImage picture(button->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::white);
+            {
+                QPainter painter(&picture);
+                button->render(&painter);
+            }
+            picture.setDevicePixelRatio(1.0);
+            EXPECT_TRUE(ShowsIconImage(picture, c.image, 16 * ratio)) << c.id << " at " << ratio;
         }
-        doubled.setDevicePixelRatio(1.0);
-        EXPECT_TRUE(ShowsIconImage(doubled, c.image, 32)) << c.id;
-        EXPECT_TRUE(ShowsIconImage(button->grab().toImage(), c.image, 16)) << c.id << " at normal density";
     }
 }
