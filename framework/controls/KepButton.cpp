@@ -15,8 +15,12 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cmath>
 
 namespace {
 constexpr uint16_t kFileId = 1004;
@@ -407,7 +411,12 @@ void CKepButton::OnDraw(KepDC& dc) {
     const bool enabled = isEnabled();
     if (image.left != INT32_MIN && imageId_ != 0 && Icons() != nullptr) {
         const int state = enabled ? 1 : GetColorScheme() != 0 && IsThemed() ? 4 : 3;
-        Icons()->DrawIcon(dc, imageId_, image, state, 0);
+        if (!PrepareSharpImage(image, state))
+            Icons()->DrawIcon(dc, imageId_, image, state, 0);
+    } else if (image.left != INT32_MIN && !normalIcon_.isNull() && sharpRatio_ > 1.0) {
+        const QIcon& icon = enabled ? normalIcon_ : disabledIcon_;
+        sharpImage_ = icon.pixmap(QSize(image.Width(), image.Height()), sharpRatio_).toImage();
+        sharpAt_ = QPointF(image.left, image.top);
     } else if (image.left != INT32_MIN && !normalIcon_.isNull()) {
         const QIcon& icon = enabled ? normalIcon_ : disabledIcon_;
         const QImage picture = icon.pixmap(image.Width(), image.Height()).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -444,6 +453,64 @@ void CKepButton::OnDraw(KepDC& dc) {
         dc.SetBkColor(0xFFFFFF);
         dc.DrawFocusRect(content);
     }
+}
+
+bool CKepButton::PrepareSharpImage(const KepRect& rect, int state) {
+    if (sharpRatio_ <= 1.0)
+        return false;
+    int32_t width = KEP_NONE;
+    int32_t height = KEP_NONE;
+    Icons()->GetIconSize(width, height, imageId_, rect.Width(), rect.Height());
+    if (width == KEP_NONE || height == KEP_NONE || width <= 0 || height <= 0)
+        return false;
+    const int32_t pixelsWide = int32_t(std::ceil(width * sharpRatio_));
+    const int32_t pixelsHigh = int32_t(std::ceil(height * sharpRatio_));
+    KepBitmap bitmap;
+    if (!Icons()->RenderIcon(imageId_, pixelsWide, pixelsHigh, state, bitmap) || bitmap.IsEmpty())
+        return false;
+    QImage picture(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                   bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.width() != pixelsWide || picture.height() != pixelsHigh)
+        picture = picture.scaled(pixelsWide, pixelsHigh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else
+        picture = picture.copy();  // the bitmap goes when this returns
+    picture.setDevicePixelRatio(sharpRatio_);
+    sharpImage_ = picture;
+    // Centred as the plain drawing centres the image in its rectangle.
+    sharpAt_ = QPointF(rect.left + (rect.Width() - width) / 2, rect.top + (rect.Height() - height) / 2);
+    return true;
+}
+
+void CKepButton::paintEvent(QPaintEvent* event) {
+    qreal ratio = 1.0;
+    {
+        // The ratio of what is painted on: a window's screen, or the image a picture is rendered into.
+        QPainter probe(this);
+        ratio = std::max(probe.deviceTransform().m11(), probe.deviceTransform().m22());
+    }
+    if (ratio <= 1.0 || (imageId_ == 0 && normalIcon_.isNull())) {
+        CKepCtrl::paintEvent(event);
+        return;
+    }
+    sharpRatio_ = ratio;
+    sharpImage_ = QImage();
+    CKepCtrl::paintEvent(event);
+    sharpRatio_ = 1.0;
+    if (sharpImage_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(sharpAt_, sharpImage_);
+    sharpImage_ = QImage();
+}
+
+LRESULT CKepButton::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == BM_GETCHECK)
+        return checked_ ? 1 : 0;
+    if (message == BM_SETCHECK) {
+        SetCheck(wParam != 0);
+        return 0;
+    }
+    return CKepCtrl::OnMessage(message, wParam, lParam);
 }
 
 void KepSetupButtons(QWidget* parent, std::vector<CKepButton*>& buttons, const std::vector<int>& itemIds,

@@ -2,6 +2,8 @@
 #include "framework/controls/KepCtrl.h"
 
 #include <QIcon>
+#include <QImage>
+#include <QPointF>
 
 #include <string>
 #include <vector>
@@ -45,6 +47,10 @@ public:
 
 protected:
     void OnDraw(KepDC& dc) override;
+    // Answers BM_GETCHECK and BM_SETCHECK, so that a dialog's CheckDlgButton reaches it.
+    LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // With more pixels than points, lays the image over the face at full resolution.
+    void paintEvent(QPaintEvent* event) override;
     void OnTimer(int id) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -66,6 +72,9 @@ private:
     KepRect DrawThemedFace(KepDC& dc);
     KepRect DrawSchemeFace(KepDC& dc);
     void FillBackground(KepDC& dc, const KepRect& r) const;
+    // The image for the rectangle at the paint's pixel ratio, from the provider's larger
+    // image where there is one, else smoothly scaled; false when only the plain drawing can.
+    bool PrepareSharpImage(const KepRect& rect, int state);
 
     int layout_ = 0;
     KepColor textColor_;
@@ -82,6 +91,9 @@ private:
     uint32_t imageId_ = 0;
     int32_t imageWidth_ = INT32_MIN;
     int32_t imageHeight_ = INT32_MIN;
+    qreal sharpRatio_ = 1.0;  // the pixel ratio of the paint under way
+    QImage sharpImage_;       // the image to lay over the face, in device pixels
+    QPointF sharpAt_;
     bool hot_ = false;
     bool pressed_ = false;
     bool keyPressed_ = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/gdi/KepBitmap.h"
 #include "platform/gdi/KepDC.h"
 
 #include <cstdint>
@@ -17,4 +18,7 @@ public:
     // when the icon is not loaded or no image fits.
     virtual void GetIconSize(int32_t& width, int32_t& height, uint32_t iconId, int32_t wantedWidth,
                              int32_t wantedHeight) const = 0;
+    // The image DrawIcon would draw for that size, as a bitmap with transparency, for screens
+    // with more pixels than points; false when the provider cannot give one.
+    virtual bool RenderIcon(uint32_t, int32_t, int32_t, int, KepBitmap&) { return false; }
 };

@@ -68,7 +68,7 @@ public:
     // The image DrawIcon would draw for that size, as a bitmap with transparency (state 1 the
     // normal colours, 3 the disabled look, 4 the scheme's disabled look), for windows that take
     // images rather than drawing; false when nothing fits.
-    bool RenderIcon(uint32_t iconId, int32_t width, int32_t height, int state, KepBitmap& bitmap);
+    bool RenderIcon(uint32_t iconId, int32_t width, int32_t height, int state, KepBitmap& bitmap) override;
 
     // The colour depth images are chosen for on the screen.
     static constexpr int kScreenDepth = 32;

@@ -96,14 +96,20 @@ void KepDialogWnd::SetDlgItemText(int id, const std::string& text) {
         combo->setEditText(value);
 }
 
+// Buttons the program draws itself keep their check state and answer it by message.
 bool KepDialogWnd::IsDlgButtonChecked(int id) const {
-    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
-    return button != nullptr && button->isChecked();
+    QWidget* item = GetDlgItem(id);
+    if (auto* button = qobject_cast<QAbstractButton*>(item))
+        return button->isChecked();
+    return item != nullptr && KepSendMessage(item, BM_GETCHECK) == 1;
 }
 
 void KepDialogWnd::CheckDlgButton(int id, bool checked) {
-    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+    QWidget* item = GetDlgItem(id);
+    if (auto* button = qobject_cast<QAbstractButton*>(item))
         button->setChecked(checked);
+    else if (item != nullptr)
+        KepSendMessage(item, BM_SETCHECK, checked ? 1 : 0);
 }
 
 void KepDialogWnd::EnableDlgItem(int id, bool enable) {

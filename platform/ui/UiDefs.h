@@ -11,6 +11,9 @@ inline constexpr uint32_t WM_COMMAND = 0x0111;
 inline constexpr uint32_t WM_TIMER = 0x0113;
 inline constexpr uint32_t WM_USER = 0x0400;
 inline constexpr uint32_t WM_COMMANDHELP = 0x0365;
+// A drawn button's check state: get answers 1 when checked, set takes it in the first parameter.
+inline constexpr uint32_t BM_GETCHECK = 0x00F0;
+inline constexpr uint32_t BM_SETCHECK = 0x00F1;
 
 // Notification codes in the high word of WM_COMMAND's first parameter.
 inline constexpr uint16_t BN_CLICKED = 0;

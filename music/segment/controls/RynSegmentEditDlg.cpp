@@ -79,6 +79,14 @@ constexpr ButtonDef kButtons[] = {
     {kPlaySolo, 9526, "LB"},    {kPlayBar, 9510, "LB"},     {kPlayBarSolo, 9509, "LB"},
 };
 
+bool IsCheckButton(int id)
+{
+    for (int check : {kSnap, kProperties, kRepeat, kAutostyle, kPlay, kPlaySolo, kPlayBar, kPlayBarSolo})
+        if (id == check)
+            return true;
+    return false;
+}
+
 std::string Field(const std::string& list, int index)
 {
     size_t start = 0;
@@ -182,6 +190,9 @@ bool CRynSegmentEditDlg::OnInitDialog()
             delete button;
             continue;
         }
+        // Check buttons show pressed while on; the dialog sets their state, the click does not.
+        if (IsCheckButton(def.id))
+            button->Create(button->GetText(), BS_CHECKBOX, def.id);
         button->SetImage(def.image, 16, 16);
         button->setToolTip(Ui(app != nullptr ? app->ExpandPlaceholders(text) : text));
         buttons_[def.id] = button;

@@ -1,11 +1,13 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepLightButton.h"
 #include "platform/gdi/KepRecordingDC.h"
+#include "platform/ui/KepDialogWnd.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPushButton>
 
 #include "ControlTestSupport.h"
@@ -161,6 +163,120 @@ TEST(LightButton, PressesToggleAndPostEach) {
     lamp->SetLit(false);
     lamp->setEnabled(false);
     EXPECT_TRUE(MatchesGolden(lamp->PaintedFace(), "lamp_disabled", 24, 20));
+}
+
+}  // namespace
+
+namespace {
+
+// An icon provider with a 16-pixel image and, when it has one, a 32-pixel image of another
+// pattern, so that a picture shows which one it came from. Notes the sizes it is asked for.
+class SizedIcons : public KepIconProvider {
+public:
+    explicit SizedIcons(bool hasLarge) : hasLarge_(hasLarge) {}
+    std::vector<QSize> rendered;
+    int drawn = 0;
+
+    static QImage Pattern(int side) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                image.setPixel(x, y, ((x + y) % 2 == 0) ? qRgb(200, 30, 30) : qRgb(20, 20, 180 + side));
+        return image;
+    }
+    bool DrawIcon(KepDC& dc, uint32_t, const KepRect& rect, int, int) override {
+        ++drawn;
+        const KepBitmap small = Bitmap(16);
+        dc.AlphaBlend(KepRect{rect.left, rect.top, rect.left + 16, rect.top + 16}, small, KepRect{0, 0, 16, 16});
+        return true;
+    }
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override {
+        width = height = 16;
+    }
+    bool RenderIcon(uint32_t, int32_t width, int32_t height, int, KepBitmap& bitmap) override {
+        rendered.emplace_back(width, height);
+        bitmap = Bitmap(hasLarge_ && width >= 32 && height >= 32 ? 32 : 16);
+        return true;
+    }
+
+private:
+    static KepBitmap Bitmap(int side) {
+        const QImage image = Pattern(side);
+        KepBitmap bitmap(side, side, 0);
+        for (int y = 0; y < side; ++y)
+            std::copy_n(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), side,
+                        bitmap.Bits() + static_cast<ptrdiff_t>(y) * side);
+        return bitmap;
+    }
+    bool hasLarge_;
+};
+
+// The button as it would be painted on a screen of that pixel ratio, in device pixels.
+QImage RenderAt(CKepButton& button, qreal ratio) {
+    QImage picture((QSizeF(button.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        button.render(&painter);
+    }
+    picture.setDevicePixelRatio(1.0);
+    return picture;
+}
+
+TEST(ButtonImages, OnDoubleDensityScreensTheImageComesFromTheLargerPictureOrIsScaledSmoothly) {
+    const struct {
+        bool hasLarge;
+        QImage expected;  // the image's 32 device pixels
+    } cases[] = {
+        {true, SizedIcons::Pattern(32)},
+        {false, SizedIcons::Pattern(16).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)},
+    };
+    for (const auto& c : cases) {
+        SizedIcons icons(c.hasLarge);
+        CKepCtrl::SetGlobals(nullptr, &icons);
+        CKepButton button;
+        button.Create("Snap", BS_PUSHBUTTON, 1);
+        button.SetImage(9517, 16, 16);
+        button.SetLayout(0);
+        button.resize(26, 24);
+        const QImage doubled = RenderAt(button, 2.0);
+        CKepCtrl::SetGlobals(nullptr, nullptr);
+        ASSERT_EQ(icons.rendered, std::vector<QSize>{QSize(32, 32)}) << c.hasLarge;
+        EXPECT_EQ(icons.drawn, 0) << "the doubled 16-pixel image drew as well";
+        // The image is centred in the face: 16 points from (5, 4), or 32 pixels from (10, 8).
+        EXPECT_EQ(doubled.copy(10, 8, 32, 32).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  c.expected.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << c.hasLarge;
+    }
+}
+
+TEST(ButtonImages, AtNormalDensityTheImageIsDrawnAsBefore) {
+    SizedIcons icons(true);
+    CKepCtrl::SetGlobals(nullptr, &icons);
+    CKepButton button;
+    button.Create("Snap", BS_PUSHBUTTON, 1);
+    button.SetImage(9517, 16, 16);
+    button.SetLayout(0);
+    button.resize(26, 24);
+    const QImage plain = RenderAt(button, 1.0);
+    CKepCtrl::SetGlobals(nullptr, nullptr);
+    EXPECT_TRUE(icons.rendered.empty());
+    EXPECT_EQ(icons.drawn, 1);
+    EXPECT_EQ(plain.copy(5, 4, 16, 16).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              SizedIcons::Pattern(16));
+}
+
+TEST(ButtonChecks, TheDialogsCheckCallsReachDrawnButtons) {
+    KepDialogWnd dialog(0);
+    auto* button = new CKepButton(&dialog);
+    button->Create("Snap", BS_CHECKBOX, 11394);
+    EXPECT_FALSE(dialog.IsDlgButtonChecked(11394));
+    dialog.CheckDlgButton(11394, true);
+    EXPECT_TRUE(button->GetCheck());
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(11394));
+    button->SetCheck(false);
+    EXPECT_FALSE(dialog.IsDlgButtonChecked(11394));
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepIcon.h"
 #include "framework/drawing/KepIconProvider.h"
+#include "framework/icons/KepIconManager.h"
 #include <map>
 
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -460,24 +462,26 @@ TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
 }
 
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
-// Draws the icons from the program's icon resources, as the icon manager does.
+// Draws the icons from the program's icon resources through the icon manager, loading each
+// on first use.
 class ResourceIcons : public KepIconProvider {
 public:
     bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override
     {
-        CKepIcon& icon = icons_[iconId];
-        if (icon.GetImageCount() == 0 && !icon.Load(iconId, 0x808080, 0xFFFFFF, 0x808080, 0xFFFFFF))
-            return false;
-        const int index = icon.FindBestImage(rect.Width(), rect.Height(), 32);
-        return index >= 0 && icon.PrepareImage(index) && icon.Draw(index, dc, rect, state, position);
+        return Load(iconId) && manager_.DrawIcon(dc, iconId, rect, state, position);
     }
     void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override
     {
         width = height = 16;
     }
+    bool RenderIcon(uint32_t iconId, int32_t width, int32_t height, int state, KepBitmap& bitmap) override
+    {
+        return Load(iconId) && manager_.RenderIcon(iconId, width, height, state, bitmap);
+    }
 
 private:
-    std::map<uint32_t, CKepIcon> icons_;
+    bool Load(uint32_t iconId) { return manager_.FindIcon(iconId) != nullptr || manager_.LoadIcon(iconId, 0); }
+    CKepIconManager manager_;
 };
 
 TEST_F(SegmentRecord, PictureForReview)
@@ -879,4 +883,62 @@ TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
     EXPECT_EQ(segment->GetEvent(0)->GetInt(0), kBar);
     // Stopped: the keys are those of the bar a recording starts at.
     EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
+}
+
+namespace {
+// Whether every opaque pixel of the icon's image of that size lies somewhere in the picture.
+bool ShowsIconImage(const QImage& picture, uint32_t iconId, int side)
+{
+    const KepBitmap image = LoadIconImage(iconId, side, side, true);
+    if (image.Width() != side)
+        return false;
+    for (int top = 0; top + side <= picture.height(); ++top)
+        for (int left = 0; left + side <= picture.width(); ++left) {
+            bool all = true;
+            for (int y = 0; y < side && all; ++y)
+                for (int x = 0; x < side && all; ++x)
+                    if (image.GetAlpha(x, y) == 255)
+                        all = (picture.pixel(left + x, top + y) & 0xFFFFFF) == (image.Bits()[y * side + x] & 0xFFFFFF);
+            if (all)
+                return true;
+        }
+    return false;
+}
+} // namespace
+
+TEST_F(SegmentRecord, AtTwiceTheDensityButtonsShowTheirThirtyTwoPixelPictures)
+{
+    CKepIconManager manager;
+    const struct {
+        int id;
+        uint32_t image;
+    } cases[] = {{CRynSegmentRecordDlg::kSnap, 9517}, {CRynSegmentRecordDlg::kRecord, 9500},
+                 {CRynSegmentRecordDlg::kPartSetup, 5391}};
+    for (const auto& c : cases)
+        ASSERT_TRUE(manager.LoadIcon(c.image, 0)) << c.image;
+    const CKepThemeXP* theme = CKepCtrl::Theme();
+    KepIconProvider* icons = CKepCtrl::Icons();
+    CKepCtrl::SetGlobals(theme, &manager);
+    struct Restore {
+        const CKepThemeXP* theme;
+        KepIconProvider* icons;
+        ~Restore() { CKepCtrl::SetGlobals(theme, icons); }
+    } restore{theme, icons};
+    TestRecordDlg dialog;
+    Open(dialog);
+    for (const auto& c : cases) {
+        auto* button = dynamic_cast<CKepButton*>(dialog.GetDlgItem(c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        for (int ratio : {1, 2}) {
+            QImage picture(button->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::white);
+            {
+                QPainter painter(&picture);
+                button->render(&painter);
+            }
+            picture.setDevicePixelRatio(1.0);
+            EXPECT_TRUE(ShowsIconImage(picture, c.image, 16 * ratio)) << c.id << " at " << ratio;
+        }
+    }
 }

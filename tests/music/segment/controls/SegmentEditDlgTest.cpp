@@ -3,12 +3,17 @@
 #include "SegmentEditorHarness.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/icons/KepIconManager.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
 
 #include <QComboBox>
+#include <QImage>
+
+#include <cstdlib>
+#include <functional>
 #include <QTest>
 
 namespace {
@@ -152,6 +157,71 @@ TEST(SegmentEditDialog, RepeatRemovesTheEventsAndUndoBringsThemBack)
     f.dialog.UndoRedo(true);
     EXPECT_EQ(f.Text(), before);
     EXPECT_EQ(f.dialog.GetSegment()->GetFillMode(), CRynSegment::kFillEvents);
+}
+
+TEST(SegmentEditDialog, CheckButtonsShowPressedWhileTheirSettingIsOn)
+{
+    DialogFixture f;
+    const struct {
+        int id;
+        std::function<bool()> on;
+    } cases[] = {
+        {11394, [&] { return f.dialog.GetViewSettings().snap != 0; }},
+        {11454, [&] { return f.dialog.GetViewSettings().properties != 0; }},
+        {11451, [&] { return f.dialog.GetSegment()->GetFillMode() == CRynSegment::kFillRepeat; }},
+    };
+    for (const auto& c : cases) {
+        auto* button = dynamic_cast<CKepButton*>(f.dialog.GetDlgItem(c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        EXPECT_EQ(button->ButtonType(), BS_CHECKBOX) << c.id;
+        std::vector<QImage> faces;
+        for (int click = 0; click < 2; ++click) {
+            f.Click(c.id);
+            EXPECT_EQ(f.dialog.IsDlgButtonChecked(c.id), c.on()) << c.id;
+            EXPECT_EQ(button->GetCheck(), c.on()) << c.id;
+            faces.push_back(button->PaintedFace());
+        }
+        EXPECT_NE(faces[0], faces[1]) << c.id << " looks the same on and off";
+    }
+}
+
+// The program's icons through the icon manager, each loaded on first use.
+class ResourceIcons : public KepIconProvider {
+public:
+    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override
+    {
+        return Load(iconId) && manager_.DrawIcon(dc, iconId, rect, state, position);
+    }
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override
+    {
+        width = height = 16;
+    }
+    bool RenderIcon(uint32_t iconId, int32_t width, int32_t height, int state, KepBitmap& bitmap) override
+    {
+        return Load(iconId) && manager_.RenderIcon(iconId, width, height, state, bitmap);
+    }
+
+private:
+    bool Load(uint32_t iconId) { return manager_.FindIcon(iconId) != nullptr || manager_.LoadIcon(iconId, 0); }
+    CKepIconManager manager_;
+};
+
+// Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
+TEST(SegmentEditDialog, PictureForReview)
+{
+    const char* folder = std::getenv("KES_SHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "KES_SHOT_DIR is not set";
+    ResourceIcons icons;
+    const CKepThemeXP* theme = CKepCtrl::Theme();
+    KepIconProvider* saved = CKepCtrl::Icons();
+    CKepCtrl::SetGlobals(theme, &icons);
+    {
+        DialogFixture f;
+        f.Click(11454);
+        f.dialog.grab().save(QString(folder) + "/edit-segment.png");
+    }
+    CKepCtrl::SetGlobals(theme, saved);
 }
 
 TEST(SegmentEditDialog, BarButtonsMoveInsideTheCellAndAOneBarCellDisablesThem)
