@@ -6,19 +6,37 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 
 #include <memory>
 
 namespace {
 
+QNetworkAccessManager*& TheManager()
+{
+    static QNetworkAccessManager* manager = nullptr;
+    return manager;
+}
+
+// Runs first thing as the application object goes, while its event queue still works: the
+// replies given up are deleted, then the manager, which ends its HTTP thread and waits for it.
+// Left to the application's own children, the manager went only after the application had torn
+// down its event handling, and its thread, still closing an aborted request, was left running
+// with everything it held.
+void ReleaseManager()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete TheManager();
+    TheManager() = nullptr;
+}
+
 QNetworkAccessManager* Manager()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    // Owned by the application object, so it goes before Qt does.
-    if (manager.isNull() && QCoreApplication::instance() != nullptr)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager.data();
+    QNetworkAccessManager*& manager = TheManager();
+    if (manager == nullptr && QCoreApplication::instance() != nullptr) {
+        manager = new QNetworkAccessManager;
+        qAddPostRoutine(&ReleaseManager);
+    }
+    return manager;
 }
 
 KepNetWire* MakeWire(KepNetWireEvents* events)

@@ -60,10 +60,10 @@ bool KepQtNetWire::Issue(const QUrl& url, const std::string& cookie, bool head, 
 void KepQtNetWire::Drop()
 {
     timer_.stop();
-    if (reply_ == nullptr)
+    QNetworkReply* reply = reply_.data();
+    reply_.clear();
+    if (reply == nullptr)
         return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();

@@ -1,11 +1,12 @@
 #pragma once
 #include "platform/net/KepNetModule.h"
 
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // The community client's request on Qt Network: the reply in flight and the time-out.
 class KepQtNetWire : public QObject, public KepNetWire {
@@ -29,7 +30,8 @@ private:
 
     QNetworkAccessManager* (*manager_)();
     KepNetWireEvents& events_;
-    QNetworkReply* reply_ = nullptr;
+    // Null once the manager, which owns the reply, has gone before the wire.
+    QPointer<QNetworkReply> reply_;
     QUrl url_;
     QTimer timer_;
     int timeoutMs_ = 30000;
