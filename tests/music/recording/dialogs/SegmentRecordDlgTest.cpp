@@ -19,6 +19,7 @@
 #include "framework/devices/KepRecordGateway.h"
 
 #include "RecordingDialogSupport.h"
+#include "ResourceIcons.h"
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepIcon.h"
 #include "framework/drawing/KepIconProvider.h"
@@ -462,28 +463,6 @@ TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
 }
 
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
-// Draws the icons from the program's icon resources through the icon manager, loading each
-// on first use.
-class ResourceIcons : public KepIconProvider {
-public:
-    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override
-    {
-        return Load(iconId) && manager_.DrawIcon(dc, iconId, rect, state, position);
-    }
-    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override
-    {
-        width = height = 16;
-    }
-    bool RenderIcon(uint32_t iconId, int32_t width, int32_t height, int state, KepBitmap& bitmap) override
-    {
-        return Load(iconId) && manager_.RenderIcon(iconId, width, height, state, bitmap);
-    }
-
-private:
-    bool Load(uint32_t iconId) { return manager_.FindIcon(iconId) != nullptr || manager_.LoadIcon(iconId, 0); }
-    CKepIconManager manager_;
-};
-
 TEST_F(SegmentRecord, PictureForReview)
 {
     const char* folder = std::getenv("KES_SHOT_DIR");

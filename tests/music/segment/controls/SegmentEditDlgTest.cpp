@@ -7,6 +7,7 @@
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "platform/ui/KepForms.h"
+#include "ResourceIcons.h"
 #include "TestData.h"
 
 #include <QComboBox>
@@ -185,26 +186,6 @@ TEST(SegmentEditDialog, CheckButtonsShowPressedWhileTheirSettingIsOn)
     }
 }
 
-// The program's icons through the icon manager, each loaded on first use.
-class ResourceIcons : public KepIconProvider {
-public:
-    bool DrawIcon(KepDC& dc, uint32_t iconId, const KepRect& rect, int state, int position) override
-    {
-        return Load(iconId) && manager_.DrawIcon(dc, iconId, rect, state, position);
-    }
-    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override
-    {
-        width = height = 16;
-    }
-    bool RenderIcon(uint32_t iconId, int32_t width, int32_t height, int state, KepBitmap& bitmap) override
-    {
-        return Load(iconId) && manager_.RenderIcon(iconId, width, height, state, bitmap);
-    }
-
-private:
-    bool Load(uint32_t iconId) { return manager_.FindIcon(iconId) != nullptr || manager_.LoadIcon(iconId, 0); }
-    CKepIconManager manager_;
-};
 
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
 TEST(SegmentEditDialog, PictureForReview)
