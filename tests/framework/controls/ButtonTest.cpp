@@ -224,6 +224,19 @@ QImage RenderAt(CKepButton& button, qreal ratio) {
     return picture;
 }
 
+// An image-only Snap button (16-point image 9517) drawn with these icons at that pixel ratio.
+QImage RenderSnapButton(KepIconProvider& icons, qreal ratio) {
+    CKepCtrl::SetGlobals(nullptr, &icons);
+    CKepButton button;
+    button.Create("Snap", BS_PUSHBUTTON, 1);
+    button.SetImage(9517, 16, 16);
+    button.SetLayout(0);
+    button.resize(26, 24);
+    const QImage picture = RenderAt(button, ratio);
+    CKepCtrl::SetGlobals(nullptr, nullptr);
+    return picture;
+}
+
 TEST(ButtonImages, OnDoubleDensityScreensTheImageComesFromTheLargerPictureOrIsScaledSmoothly) {
     const struct {
         bool hasLarge;
@@ -234,14 +247,7 @@ TEST(ButtonImages, OnDoubleDensityScreensTheImageComesFromTheLargerPictureOrIsSc
     };
     for (const auto& c : cases) {
         SizedIcons icons(c.hasLarge);
-        CKepCtrl::SetGlobals(nullptr, &icons);
-        CKepButton button;
-        button.Create("Snap", BS_PUSHBUTTON, 1);
-        button.SetImage(9517, 16, 16);
-        button.SetLayout(0);
-        button.resize(26, 24);
-        const QImage doubled = RenderAt(button, 2.0);
-        CKepCtrl::SetGlobals(nullptr, nullptr);
+        const QImage doubled = RenderSnapButton(icons, 2.0);
         ASSERT_EQ(icons.rendered, std::vector<QSize>{QSize(32, 32)}) << c.hasLarge;
         EXPECT_EQ(icons.drawn, 0) << "the doubled 16-pixel image drew as well";
         // The image is centred in the face: 16 points from (5, 4), or 32 pixels from (10, 8).
@@ -253,14 +259,7 @@ TEST(ButtonImages, OnDoubleDensityScreensTheImageComesFromTheLargerPictureOrIsSc
 
 TEST(ButtonImages, AtNormalDensityTheImageIsDrawnAsBefore) {
     SizedIcons icons(true);
-    CKepCtrl::SetGlobals(nullptr, &icons);
-    CKepButton button;
-    button.Create("Snap", BS_PUSHBUTTON, 1);
-    button.SetImage(9517, 16, 16);
-    button.SetLayout(0);
-    button.resize(26, 24);
-    const QImage plain = RenderAt(button, 1.0);
-    CKepCtrl::SetGlobals(nullptr, nullptr);
+    const QImage plain = RenderSnapButton(icons, 1.0);
     EXPECT_TRUE(icons.rendered.empty());
     EXPECT_EQ(icons.drawn, 1);
     EXPECT_EQ(plain.copy(5, 4, 16, 16).convertToFormat(QImage::Format_ARGB32_Premultiplied),

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,26 +62,38 @@ TEST(VrmCaptureMonitor, WithoutTheDeviceItAnswersNoInputAndRunsNothing)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(VrmCaptureMonitor, TheDefaultRecordingDeviceReportsLevelsEachPeriod)
-{
+// The levels a monitor reports from its reading thread.
+struct HeardPeaks {
     std::mutex lock;
     std::condition_variable heard;
     std::vector<std::pair<int, int>> peaks;
-    VrmCaptureMonitor monitor([&](int left, int right) {
-        std::lock_guard<std::mutex> guard(lock);
-        peaks.emplace_back(left, right);
-        heard.notify_all();
-    });
+
+    std::function<void(int, int)> Listener()
+    {
+        return [this](int left, int right) {
+            std::lock_guard<std::mutex> guard(lock);
+            peaks.emplace_back(left, right);
+            heard.notify_all();
+        };
+    }
+    bool WaitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return heard.wait_for(guard, std::chrono::seconds(2), [&] { return peaks.size() >= count; });
+    }
+};
+
+TEST(VrmCaptureMonitor, TheDefaultRecordingDeviceReportsLevelsEachPeriod)
+{
+    HeardPeaks log;
+    VrmCaptureMonitor monitor(log.Listener());
     if (!monitor.Start(""))
         GTEST_SKIP() << "this machine has no recording device (" << monitor.Error() << ")";
     EXPECT_GT(monitor.PeriodFrames(), 0u);
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        EXPECT_TRUE(heard.wait_for(guard, std::chrono::seconds(2), [&] { return peaks.size() >= 3; }));
-    }
+    EXPECT_TRUE(log.WaitFor(3));
     monitor.Stop();
     EXPECT_FALSE(monitor.IsRunning());
-    for (const auto& [left, right] : peaks) {
+    for (const auto& [left, right] : log.peaks) {
         EXPECT_TRUE(left >= 0 && left <= 32768) << left;
         EXPECT_TRUE(right >= 0 && right <= 32768) << right;
     }
@@ -90,28 +103,19 @@ TEST(VrmCaptureMonitor, TheDefaultRecordingDeviceReportsLevelsEachPeriod)
 // sound card, each period reported, and stops when asked.
 TEST(VrmCaptureMonitor, ASilentDeviceReportsLevelZeroUntilStopped)
 {
-    std::mutex lock;
-    std::condition_variable heard;
-    std::vector<std::pair<int, int>> peaks;
-    VrmCaptureMonitor monitor([&](int left, int right) {
-        std::lock_guard<std::mutex> guard(lock);
-        peaks.emplace_back(left, right);
-        heard.notify_all();
-    });
+    HeardPeaks log;
+    VrmCaptureMonitor monitor(log.Listener());
     if (!monitor.Start("null"))
         GTEST_SKIP() << "the sound library has no null device here (" << monitor.Error() << ")";
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        EXPECT_TRUE(heard.wait_for(guard, std::chrono::seconds(2), [&] { return peaks.size() >= 3; }));
-    }
+    EXPECT_TRUE(log.WaitFor(3));
     monitor.Stop();
     EXPECT_FALSE(monitor.IsRunning());
-    std::lock_guard<std::mutex> guard(lock);
-    const size_t reported = peaks.size();
-    for (const auto& peak : peaks)
+    std::lock_guard<std::mutex> guard(log.lock);
+    const size_t reported = log.peaks.size();
+    for (const auto& peak : log.peaks)
         EXPECT_EQ(peak, std::make_pair(0, 0));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(peaks.size(), reported); // nothing after the stop
+    EXPECT_EQ(log.peaks.size(), reported); // nothing after the stop
 }
 
 // The service's devices as an instance sees them: what they post, in order.
