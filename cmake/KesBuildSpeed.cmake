@@ -2,10 +2,9 @@
 #
 # Most of a cold build is spent parsing the same headers again: the standard library in the
 # model layers, Qt Widgets in the window layers, GoogleTest (and Qt) in every test file. Each
-# group of targets that compiles with the same flags reuses one header image, built once by a
-# small host target of that group. GCC accepts an image whose macros differ only in ones its
-# headers never test (the QT_*_LIB names), so the hosts serve every target of their group;
-# -Winvalid-pch, an error here, reports any target that stops matching.
+# group of targets that compiles with the same options reuses one header image, built once by
+# a small host target of that group; -Winvalid-pch, an error here, reports any target that
+# stops matching its image.
 
 option(KES_PCH "Precompile the standard, Qt and GoogleTest headers once per group of targets" ON)
 option(KES_FAST_LINK "Debug builds: link with lld and keep debug info in split .dwo files" ON)
@@ -19,6 +18,9 @@ if(KES_FAST_LINK)
   if(KES_HAVE_LLD)
     target_link_options(kes_options INTERFACE $<$<CONFIG:Debug>:-fuse-ld=lld>)
   endif()
+  # Each test runs in a process of its own: a program that does not load the shared libraries
+  # it never calls (Qt Widgets, OpenGL and fonts for the model's tests) starts in half the time.
+  target_link_options(kes_options INTERFACE $<$<CONFIG:Debug>:-Wl,--as-needed>)
   if(NOT KES_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     target_compile_options(kes_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
   endif()
@@ -71,56 +73,68 @@ function(_kes_compile_group target out)
   endif()
 endfunction()
 
-# _kes_pch_host(<name> <headers> LIBS <targets...> [PIC])
-# A one-file object library that builds the header image its group reuses.
+# _kes_pch_host(<name> <headers> LIBS <targets...> [INCLUDES <dirs...>] [PIC] [TEST])
+# A one-file object library that builds the header image its group reuses. INCLUDES are
+# include folders without the usage requirements of their target (QtTest's test folder macros
+# name each test program's own folder, and an image must not carry another program's).
 function(_kes_pch_host name headers)
-  cmake_parse_arguments(ARG "PIC" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PIC;TEST" "" "LIBS;INCLUDES" ${ARGN})
   set(source ${CMAKE_BINARY_DIR}/cmake/${name}.cpp)
   if(NOT EXISTS ${source})
     file(WRITE ${source} "// Builds the precompiled headers that the targets of its group reuse.\n")
   endif()
   add_library(${name} OBJECT ${source})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kes_options)
+  target_include_directories(${name} SYSTEM PRIVATE ${ARG_INCLUDES})
   if(ARG_PIC)
     target_compile_options(${name} PRIVATE -fPIC)
   endif()
+  if(ARG_TEST)
+    _kes_test_code_options(${name})
+  endif()
+  _kes_pch_image_options(${name})
   target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
 
-# _kes_own_precompiled_headers(<std headers> <qt headers>)
-# Clang refuses an image built with other macros, but builds and loads its images quickly
-# (it reads only the declarations a file uses): each target of more than a few sources gets
-# an image of its own, with the headers of its group.
-function(_kes_own_precompiled_headers std_headers qt_headers)
-  get_property(layers GLOBAL PROPERTY KES_LAYERS)
-  get_property(tests GLOBAL PROPERTY KES_TESTS)
-  foreach(target ${layers} ${tests})
-    get_target_property(own ${target} PRECOMPILE_HEADERS)
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    if(own OR count LESS 4)
-      continue()
-    endif()
-    _kes_compile_group(${target} group)
-    set(headers ${std_headers})
-    if(group_widgets)
-      list(APPEND headers ${qt_headers})
-    endif()
-    if(target IN_LIST tests)
-      list(PREPEND headers <gtest/gtest.h>)
-    endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+# _kes_pch_image_options(<target>)
+# Options every clang image and its users share.
+function(_kes_pch_image_options target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Without a time stamp in the image the compiler cache can serve its users.
     target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     # Instantiating templates in the image measured slower for our files.
     set_target_properties(${target} PROPERTIES PCH_INSTANTIATE_TEMPLATES OFF)
-  endforeach()
+  endif()
+endfunction()
+
+# _kes_test_code_options(<target>)
+# Test code is assertions and set-up that run once: a debug build compiles it without
+# optimisation (about a third faster to compile), the code under test keeps its -O1.
+function(_kes_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
+# _kes_own_precompiled_headers(<target> <headers>)
+# A target whose flags no shared image matches gets an image of its own when it has more than
+# a few sources.
+function(_kes_own_precompiled_headers target headers)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS 4)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  _kes_pch_image_options(${target})
 endfunction()
 
 # kes_share_precompiled_headers()
 # Call once, after every layer and test target exists.
 function(kes_share_precompiled_headers)
+  get_property(tests GLOBAL PROPERTY KES_TESTS)
+  foreach(target ${tests} kes_test_support)
+    _kes_test_code_options(${target})
+  endforeach()
   if(NOT KES_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
@@ -131,14 +145,21 @@ function(kes_share_precompiled_headers)
     <QEvent> <QFont> <QFontMetrics> <QGroupBox> <QIcon> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
     <QListWidget> <QMenu> <QMouseEvent> <QPainter> <QPixmap> <QPlainTextEdit> <QPointer>
     <QPushButton> <QRadioButton> <QString> <QStyle> <QTimer> <QWidget>)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    _kes_own_precompiled_headers("${std_headers}" "${qt_headers}")
-    return()
-  endif()
+  # What test files add to those most often: files, folders and QtTest.
+  set(test_headers <gtest/gtest.h> ${std_headers} <filesystem> <fstream> <sstream>)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  find_package(GTest REQUIRED)
   _kes_pch_host(kes_pch_std "${std_headers}")
   _kes_pch_host(kes_pch_qt "${std_headers};${qt_headers}" LIBS Qt6::Widgets PIC)
+  _kes_pch_host(kes_pch_test_std "${test_headers}" LIBS GTest::gtest PIC TEST)
+  get_target_property(qt_test_includes Qt6::Test INTERFACE_INCLUDE_DIRECTORIES)
+  _kes_pch_host(kes_pch_test_qt "${test_headers};${qt_headers};<QTest>" LIBS GTest::gtest Qt6::Widgets
+    INCLUDES ${qt_test_includes} PIC TEST)
 
+  # Clang checks an image's language options, not the macros a user adds, so every layer of
+  # a group shares one; GCC accepts one whose macros differ only in names its headers never
+  # test (the QT_*_LIB ones). A layer of no group (other Qt modules without Widgets, or
+  # pkg-config flags not visible here) keeps an image of its own with clang, none with GCC.
   get_property(layers GLOBAL PROPERTY KES_LAYERS)
   foreach(target ${layers})
     get_target_property(own ${target} PRECOMPILE_HEADERS)
@@ -148,21 +169,27 @@ function(kes_share_precompiled_headers)
     _kes_compile_group(${target} group)
     if(group)
       target_precompile_headers(${target} REUSE_FROM kes_pch_${group})
+      _kes_pch_image_options(${target})
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(headers ${std_headers})
+      if(group_widgets)
+        list(APPEND headers ${qt_headers})
+      endif()
+      _kes_own_precompiled_headers(${target} "${headers}")
     endif()
   endforeach()
 
-  get_property(tests GLOBAL PROPERTY KES_TESTS)
-  if(tests)
-    find_package(GTest REQUIRED)
-    _kes_pch_host(kes_pch_test_qt "<gtest/gtest.h>;${std_headers};${qt_headers}"
-      LIBS GTest::gtest Qt6::Widgets PIC)
-  endif()
+  target_precompile_headers(kes_test_support REUSE_FROM kes_pch_test_std)
+  _kes_pch_image_options(kes_test_support)
   foreach(target ${tests})
     _kes_compile_group(${target} group)
     if(group STREQUAL "qt")
       target_precompile_headers(${target} REUSE_FROM kes_pch_test_qt)
-    elseif(group STREQUAL "std")
-      target_precompile_headers(${target} REUSE_FROM kes_test_support)
+    elseif(group STREQUAL "std" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_precompile_headers(${target} REUSE_FROM kes_pch_test_std)
+    else()
+      continue()
     endif()
+    _kes_pch_image_options(${target})
   endforeach()
 endfunction()
