@@ -132,9 +132,12 @@ endfunction()
 # Call once, after every layer and test target exists.
 function(kes_share_precompiled_headers)
   get_property(tests GLOBAL PROPERTY KES_TESTS)
-  foreach(target ${tests} kes_test_support)
+  foreach(target ${tests})
     _kes_test_code_options(${target})
   endforeach()
+  if(tests)
+    _kes_test_code_options(kes_test_support)
+  endif()
   if(NOT KES_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
@@ -145,16 +148,16 @@ function(kes_share_precompiled_headers)
     <QEvent> <QFont> <QFontMetrics> <QGroupBox> <QIcon> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
     <QListWidget> <QMenu> <QMouseEvent> <QPainter> <QPixmap> <QPlainTextEdit> <QPointer>
     <QPushButton> <QRadioButton> <QString> <QStyle> <QTimer> <QWidget>)
-  # What test files add to those most often: files, folders and QtTest.
+  # What test files add to those most often: files, folders and QtTest (clang only: GCC would
+  # refuse the image for the test folder macros QtTest's headers test and each program sets).
   set(test_headers <gtest/gtest.h> ${std_headers} <filesystem> <fstream> <sstream>)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  find_package(GTest REQUIRED)
+  set(qt_test_headers ${qt_headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND qt_test_headers <QTest>)
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
   _kes_pch_host(kes_pch_std "${std_headers}")
   _kes_pch_host(kes_pch_qt "${std_headers};${qt_headers}" LIBS Qt6::Widgets PIC)
-  _kes_pch_host(kes_pch_test_std "${test_headers}" LIBS GTest::gtest PIC TEST)
-  get_target_property(qt_test_includes Qt6::Test INTERFACE_INCLUDE_DIRECTORIES)
-  _kes_pch_host(kes_pch_test_qt "${test_headers};${qt_headers};<QTest>" LIBS GTest::gtest Qt6::Widgets
-    INCLUDES ${qt_test_includes} PIC TEST)
 
   # Clang checks an image's language options, not the macros a user adds, so every layer of
   # a group shares one; GCC accepts one whose macros differ only in names its headers never
@@ -179,6 +182,15 @@ function(kes_share_precompiled_headers)
     endif()
   endforeach()
 
+  if(NOT tests)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  find_package(GTest REQUIRED)
+  _kes_pch_host(kes_pch_test_std "${test_headers}" LIBS GTest::gtest PIC TEST)
+  get_target_property(qt_test_includes Qt6::Test INTERFACE_INCLUDE_DIRECTORIES)
+  _kes_pch_host(kes_pch_test_qt "${test_headers};${qt_test_headers}" LIBS GTest::gtest Qt6::Widgets
+    INCLUDES ${qt_test_includes} PIC TEST)
   target_precompile_headers(kes_test_support REUSE_FROM kes_pch_test_std)
   _kes_pch_image_options(kes_test_support)
   foreach(target ${tests})
