@@ -54,6 +54,23 @@ function(kes_add_tests name)
   # Test data is found through tests/support/TestData.h: no absolute path reaches these objects,
   # so a compiler cache serves them in every clone.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
+  # Test files are compiled in batches, each batch one translation unit: the project's headers
+  # and GoogleTest are parsed once per batch instead of once per file, and the bodies of the
+  # tests are generated together. A bigger batch parses less but leaves fewer jobs to share out
+  # among the cores; 1 compiles each file on its own. File-local names must therefore differ
+  # between the test files of one program.
+  set(KES_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unity batch (1: none)")
+  if(KES_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KES_TEST_UNITY_BATCH})
+    # The same object in every test program: compiled alone, the compiler cache serves it to all.
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp PROPERTIES
+      SKIP_UNITY_BUILD_INCLUSION ON)
+    # GCC takes the test files a batch includes for headers and warns that their fixtures, in
+    # anonymous namespaces, could differ between translation units; each is compiled only once.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kes_test_support GTest::gtest_main kes_options)
   # GoogleTest's headers dominate the compile time of small test files: every test binary
   # reuses a header image (see KesBuildSpeed.cmake).

@@ -24,7 +24,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kEditSegment = 59968;
-constexpr int kUndo = 57643;
+constexpr int kSegmentUndo = 57643;
 
 // Acts on the edit dialog as soon as it shows; reached tells whether it was ever found.
 void WhenEditing(std::function<void(CRynSegmentEditDlg&)> act, bool& reached)
@@ -107,7 +107,7 @@ TEST_F(SegmentEditCommandTest, OkWritesTheEditedCellBackAsOneUndoStepAndCancelCh
     EXPECT_EQ(written, edited);
     EXPECT_NE(songview::SectionText(Section()), before);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kSegmentUndo));
     KepDeliverPosted();
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
@@ -166,7 +166,7 @@ TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUn
     const CRynSegment* written = Section().GetSegment(chords, cell.segment);
     EXPECT_EQ(written->GetPattern(), kDMinor);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kSegmentUndo));
     KepDeliverPosted();
     EXPECT_EQ(songview::SectionText(Section()), before);
 

@@ -30,8 +30,8 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kSongSetup = 59908;
-constexpr int kUndo = 57643;
-constexpr int kRedo = 57644;
+constexpr int kSheetUndo = 57643;
+constexpr int kSheetRedo = 57644;
 
 // The parts as text: id, channel, mute, style, links.
 std::string PartsText(const CRynSongSettings& settings)
@@ -180,7 +180,7 @@ TEST_F(SongSheetTest, EditsOnTheTracksAndLinksPagesAreOneUndoStep)
         EXPECT_EQ(PartsText(Song().GetSongSettings()), c.parts);
         EXPECT_EQ(Section().GetTrackCount(), c.tracks);
         EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
-        EXPECT_TRUE(Command(kUndo));
+        EXPECT_TRUE(Command(kSheetUndo));
         EXPECT_EQ(SavedBytes("after.vrs"), before);
     }
 }
@@ -207,10 +207,10 @@ TEST_F(SongSheetTest, ChordAndScaleTypesChangedInSongSetupUndoAndRedoWithTheStep
     EXPECT_EQ(Song().GetSongFormulas(true).GetAt(0)->GetName(), chordName + " edited");
     const std::string after = SavedBytes("after.vrs");
     ASSERT_NE(after, before);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kSheetUndo));
     EXPECT_EQ(Song().GetSongFormulas(true).GetAt(0)->GetName(), chordName);
     EXPECT_EQ(SavedBytes("undone.vrs"), before);
-    EXPECT_TRUE(Command(kRedo));
+    EXPECT_TRUE(Command(kSheetRedo));
     EXPECT_EQ(SavedBytes("redone.vrs"), after);
 }
 

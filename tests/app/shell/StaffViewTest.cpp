@@ -12,7 +12,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kStaffView = 60674;
-constexpr int kUndo = 57643;
+constexpr int kStaffUndo = 57643;
 
 TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
 {
@@ -31,8 +31,8 @@ TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
     // V-Zoom 200 %, then undo.
     EXPECT_TRUE(Command(59858 + 9));
     EXPECT_EQ(Song().GetStaffSettings().m_staveSize, 200);
-    EXPECT_TRUE(Enabled(kUndo));
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Enabled(kStaffUndo));
+    EXPECT_TRUE(Command(kStaffUndo));
     EXPECT_EQ(Song().GetStaffSettings().m_staveSize, size);
 
     // Fixed bars: kerning steps give way to bars per line.
@@ -41,7 +41,7 @@ TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
     EXPECT_NE(Song().GetStaffSettings().m_fixedBars, fixed);
     EXPECT_EQ(Enabled(59842 + 7), fixed);
     EXPECT_EQ(Enabled(59889), !fixed);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kStaffUndo));
     EXPECT_EQ(Song().GetStaffSettings().m_fixedBars, fixed);
 
     // Clefs only for rhythm and melody tracks.

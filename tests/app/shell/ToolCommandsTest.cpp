@@ -44,11 +44,11 @@ constexpr int kScaleSynonyms = 60039;
 constexpr int kNextChord = 60040;
 constexpr int kTransposeChords = 60041;
 constexpr int kPaste = 57637;
-constexpr int kUndo = 57643;
+constexpr int kToolUndo = 57643;
 constexpr int kRecord = 59969;
 constexpr int kDevTools = 60736;
 
-uint32_t PatternAt(const CRynSection& section, int track, int bar)
+uint32_t BarPattern(const CRynSection& section, int track, int bar)
 {
     const RynCell cell = section.CellAtBar(track, bar, false);
     const CRynSegment* segment = section.GetSegment(track, cell.segment);
@@ -154,9 +154,9 @@ TEST_F(ToolCommandsTest, AChordFoundFromNotesPastesIntoTheCursorCellAsOneUndoSte
     ASSERT_TRUE(Enabled(kPaste));
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(PatternAt(Section(), chords, 4), 0x89000003u);
+    EXPECT_EQ(BarPattern(Section(), chords, 4), 0x89000003u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kToolUndo));
     KepDeliverPosted();
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
@@ -181,7 +181,7 @@ TEST_F(ToolCommandsTest, OnAChordCellNotesToChordsWritesTheChosenChordWithUpdate
     EXPECT_TRUE(Command(kNotesToChords));
     ASSERT_TRUE(reached);
     KepDeliverPosted();
-    EXPECT_EQ(PatternAt(Section(), chords, 6), 0x89000001u);
+    EXPECT_EQ(BarPattern(Section(), chords, 6), 0x89000001u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
@@ -269,13 +269,13 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderWritesItsChordIntoTheChordCellAsOne
     EXPECT_EQ(startShape, "1 3 3 2 1 1 ");
     KepDeliverPosted();
     EXPECT_EQ(Grid().GetCursor().track, chords);
-    EXPECT_EQ(PatternAt(Section(), chords, 1), 0x91000005u);
+    EXPECT_EQ(BarPattern(Section(), chords, 1), 0x91000005u);
     const RynCell cell = Section().CellAtBar(chords, 1, false);
     const auto* written = dynamic_cast<const CRynChordSegment*>(Section().GetSegment(chords, cell.segment));
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->GetBass(), 40); // the low E string
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kToolUndo));
     KepDeliverPosted();
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
@@ -312,10 +312,10 @@ TEST_F(ToolCommandsTest, RecordOnAChordCellWritesThePlayedChordAsOneUndoStep)
     EXPECT_EQ(title, "Record Chord");
     EXPECT_EQ(modeShown, 2);
     EXPECT_EQ(app_->shown, (std::vector<int>{10602}));
-    EXPECT_EQ(PatternAt(Section(), chords, 1), 0x89000001u);
+    EXPECT_EQ(BarPattern(Section(), chords, 1), 0x89000001u);
     EXPECT_EQ(app_->GetMusicConfig()->GetHiddenSettings()->GetItem(214), 0);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kToolUndo));
     KepDeliverPosted();
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
@@ -384,7 +384,7 @@ TEST_F(ToolCommandsTest, AScaleFoundForChordsPastesIntoTheScaleTrack)
     ASSERT_TRUE(Enabled(kPaste));
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(PatternAt(Section(), scaleTrack, 1), 0xAD500008u);
+    EXPECT_EQ(BarPattern(Section(), scaleTrack, 1), 0xAD500008u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
@@ -422,7 +422,7 @@ TEST_F(ToolCommandsTest, ASynonymCopiedInAKeyPastesWithItsRootInThatKey)
     PutCursor(scaleTrack, 3);
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(PatternAt(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
+    EXPECT_EQ(BarPattern(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
 }
 
 TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
@@ -518,7 +518,7 @@ TEST_F(ToolCommandsTest, RelationsMarkTheChordsOfTheChosenScaleAndTheChordCopies
     const int undoBefore = Song().GetUndoManager().GetCount(true);
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(PatternAt(Section(), chordTrack, 5), 0x9100000Au);
+    EXPECT_EQ(BarPattern(Section(), chordTrack, 5), 0x9100000Au);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 

@@ -18,12 +18,12 @@ namespace {
 
 using songview::SongViewTest;
 
-constexpr uint16_t kTrackZone = 202;
-constexpr int kUndo = 57643;
+constexpr uint16_t kAdjustTrackZone = 202;
+constexpr int kAdjustUndo = 57643;
 constexpr int kSelectAll = 60000;
 constexpr int kAdjust = 60006;
 
-std::string CellText(const CRynSection& section, int track, int bar)
+std::string BarCellText(const CRynSection& section, int track, int bar)
 {
     std::string text;
     section.GetSegment(track, section.CellAtBar(track, bar, false).segment)->ToText(text);
@@ -38,7 +38,7 @@ TEST_F(SongViewTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneS
     CRynSection& section = Section();
     const int melody = section.FindTrack(0x0400);
     Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
-    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    ASSERT_TRUE(view.SelectEntryByKey(kAdjustTrackZone, true));
     KepDeliverPosted();
     ASSERT_TRUE(view.GetMelodyEditor()->isVisible());
     EXPECT_FALSE(Enabled(kAdjust)) << "nothing selected";
@@ -46,7 +46,7 @@ TEST_F(SongViewTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneS
     KepDeliverPosted();
     ASSERT_TRUE(Enabled(kAdjust));
     const std::string before = songview::SectionText(section);
-    const std::string cellBefore = CellText(section, melody, 0);
+    const std::string cellBefore = BarCellText(section, melody, 0);
     ASSERT_NE(cellBefore.find(",64"), std::string::npos) << "the fixture's notes have velocity 100";
 
     bool shown = false;
@@ -72,10 +72,10 @@ TEST_F(SongViewTest, AdjustEventsInTheTrackViewVelocitizesTheSelectedNotesAsOneS
     ASSERT_TRUE(shown);
     KepDeliverPosted();
     // Velocity steps of 13: 100 becomes 104.
-    const std::string cellAfter = CellText(section, melody, 0);
+    const std::string cellAfter = BarCellText(section, melody, 0);
     EXPECT_EQ(cellAfter.find(",64"), std::string::npos) << cellAfter;
     EXPECT_NE(cellAfter.find(",68"), std::string::npos) << cellAfter;
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kAdjustUndo));
     EXPECT_EQ(songview::SectionText(section), before) << "one undo step gives the song back";
 }
 

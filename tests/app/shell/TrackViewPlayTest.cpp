@@ -13,9 +13,9 @@ namespace {
 
 using songview::SongViewTest;
 
-constexpr uint16_t kTrackZone = 202;
-constexpr int kPlay = 59904;
-constexpr int kStop = 59906;
+constexpr uint16_t kPlayTrackZone = 202;
+constexpr int kPlayCommand = 59904;
+constexpr int kStopCommand = 59906;
 
 TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThePlayedChord)
 {
@@ -24,7 +24,7 @@ TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThe
     RecordOutput();
     CKestrovaView& view = View();
     CRynSection& section = Section();
-    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    ASSERT_TRUE(view.SelectEntryByKey(kPlayTrackZone, true));
     const int chords = section.FindTrack(0x0100);
     const RynCell cursor = section.CellAtBar(chords, 0, true);
     Grid().SetSelection(cursor, kRynNoneCellRange, true);
@@ -51,7 +51,7 @@ TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThe
     }
     ASSERT_NE(laterBar, KEP_NONE) << "the fixture changes chord";
 
-    ASSERT_TRUE(Command(kPlay));
+    ASSERT_TRUE(Command(kPlayCommand));
     ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
     KepDeliverPosted();
     EXPECT_FALSE(bar.isVisible()) << "no pattern bar while playing";
@@ -61,7 +61,7 @@ TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThe
     KepDeliverPosted();
     EXPECT_EQ(chooser->GetSelectedPattern(), laterPattern) << "the chooser shows the played chord";
 
-    ASSERT_TRUE(Command(kStop));
+    ASSERT_TRUE(Command(kStopCommand));
     ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 5000));
     KepDeliverPosted();
     EXPECT_TRUE(bar.isVisible()) << "back after Stop";

@@ -33,7 +33,7 @@ constexpr uint16_t kBookmarkSwitch = 109;
 constexpr uint16_t kBookmarkTopic = 110;
 constexpr int kNoMidiOutput = 6263;
 
-std::vector<std::vector<uint8_t>> NotesOn(const std::vector<songview::Timed>& messages)
+std::vector<std::vector<uint8_t>> TutorialNotesOn(const std::vector<songview::Timed>& messages)
 {
     std::vector<std::vector<uint8_t>> notes;
     for (const songview::Timed& m : messages) {
@@ -123,9 +123,9 @@ TEST_F(TutorialsZoneTest, AHotSpotPlaysItsNotesThroughTheMidiOutput)
     output_->Clear();
     // The C major chord of "Major and Minor Chords": struck together, then broken upwards.
     Zone().PlaySound(2021);
-    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 6; }, 8000));
+    ASSERT_TRUE(WaitFor([this] { return TutorialNotesOn(Received()).size() >= 6; }, 8000));
     std::vector<uint8_t> pitches;
-    for (const auto& note : NotesOn(Received()))
+    for (const auto& note : TutorialNotesOn(Received()))
         pitches.push_back(note[1]);
     EXPECT_EQ(pitches, (std::vector<uint8_t>{60, 64, 67, 60, 64, 67}));
     ASSERT_TRUE(Command(kCancelSound));

@@ -7,9 +7,9 @@
 
 namespace {
 
-class BareApp : public CKepApp {
+class ControlsApp : public CKepApp {
 public:
-    BareApp() : CKepApp("Kestrova Test") {}
+    ControlsApp() : CKepApp("Kestrova Test") {}
 
 protected:
     std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
@@ -20,7 +20,7 @@ protected:
 TEST(KepAppControlsTest, TheApplicationGivesTheControlsItsThemeAndIcons)
 {
     {
-        BareApp app;
+        ControlsApp app;
         ASSERT_NE(app.GetTheme(), nullptr);
         app.SetIconManager(std::make_unique<CKepIconManager>());
         EXPECT_EQ(CKepCtrl::Theme(), app.GetTheme());

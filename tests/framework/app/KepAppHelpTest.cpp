@@ -10,9 +10,9 @@
 
 namespace {
 
-class BareApp : public CKepApp {
+class HelpApp : public CKepApp {
 public:
-    BareApp() : CKepApp("Kestrova Test") {}
+    HelpApp() : CKepApp("Kestrova Test") {}
     int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
     {
         shown.push_back(stringId);
@@ -50,7 +50,7 @@ TEST(KepAppHelpTest, DialogsAskTheManagerForTopicsAndHelpReachesTheViewer)
 {
     Recorder recorder;
     {
-        BareApp app;
+        HelpApp app;
         auto manager = std::make_unique<TopicManager>();
         TopicManager* help = manager.get();
         app.SetHelpManager(std::move(manager));
@@ -75,7 +75,7 @@ TEST(KepAppHelpTest, DialogsAskTheManagerForTopicsAndHelpReachesTheViewer)
         Vrm_SetHelpViewer(nullptr);
     }
     // Without a manager nothing answers for help.
-    BareApp bare;
+    HelpApp bare;
     EXPECT_FALSE(bare.OnCmdMsg(58544));
     EXPECT_FALSE(bare.OnCmdMsg(ID_HELP));
     EXPECT_FALSE(bare.HasCommandHandler(58544));

@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kNoColorAllowed = 0x40;
 // A background with an image context, a text with every property on it, a text that takes
 // its face from the first text, and a background that may have no colour.
-const KepDisplayElementDef kDefs[] = {
+const KepDisplayElementDef kDisplayDefs[] = {
     {901, kKepElementBackground | kKepElementColor | kKepElementImage, 0, 0xEEFFFF, 2, 902, 0, 0},
     {902, kKepElementText | kKepElementFace | kKepElementBold | kKepElementItalic | kKepElementColor | kKepElement3D, 0,
      0x800000, 0, 901, 0, 0},
@@ -47,7 +47,7 @@ public:
     }
 };
 
-class TestPage : public CKepDisplayPage {
+class DisplayTestPage : public CKepDisplayPage {
 public:
     using CKepDisplayPage::CKepDisplayPage;
     std::optional<KepColor> chosen; // none: the colour dialog is cancelled
@@ -82,7 +82,7 @@ protected:
     static void SetUpTestSuite()
     {
         CKepDisplaySettings::ResetOrderForTest();
-        CKepDisplaySettings::RegisterElementDefs(int(std::size(kDefs)), kDefs);
+        CKepDisplaySettings::RegisterElementDefs(int(std::size(kDisplayDefs)), kDisplayDefs);
         static constexpr uint16_t kOrder[] = {903, 901, 904, 902};
         CKepDisplaySettings::RegisterElementOrder(4, kOrder, "Caption|Background|Panel|Body Text", "Caption|||Text");
     }
@@ -123,7 +123,7 @@ protected:
     }
 
     RecordingDisplay settings;
-    TestPage page{&settings};
+    DisplayTestPage page{&settings};
     SchemeSheet sheet;
 };
 
@@ -282,7 +282,7 @@ TEST_F(DisplayPageTest, ResetOneOrAllElements)
     Select(1);
     Click(CKepDisplayPage::kReset);
     CKepDisplayElement standard(902);
-    standard.SetFromDef(kDefs[1]);
+    standard.SetFromDef(kDisplayDefs[1]);
     EXPECT_EQ(*settings.GetElement(902), standard);
     EXPECT_EQ(settings.GetElement(903)->GetColor(), 1u);
     Click(CKepDisplayPage::kResetAll);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int32_t kSteps[] = {5, 10, 20, kKepItemNone};
-const KepItemDef kDefs[] = {
+const KepItemDef kGeneralDefs[] = {
     {106, 0, 1, 1, nullptr, 9106},   // "Disable|Enable": a switch
     {108, 0, 3, 0, nullptr, 9108},   // four schemes: a list
     {110, 0, 10, 4, nullptr, 0},     // a number
@@ -28,7 +28,7 @@ class TestSettings : public CKepItemSettings {
     KEP_SETTINGS_CLASS(TestSettings)
 public:
     const KepItemDef* GetItemDef(uint16_t id) const override {
-        for (const KepItemDef& def : kDefs) {
+        for (const KepItemDef& def : kGeneralDefs) {
             if (def.id == id)
                 return &def;
         }
@@ -37,11 +37,11 @@ public:
     bool IsItem(uint16_t id) const override { return GetItemDef(id) != nullptr; }
     int GetItemCount() const override { return 4; }
     uint16_t GetItemIdAt(int position) const override {
-        return position >= 0 && position < 4 ? kDefs[position].id : 0;
+        return position >= 0 && position < 4 ? kGeneralDefs[position].id : 0;
     }
 };
 
-class TestPage : public CKepGeneralPage {
+class GeneralTestPage : public CKepGeneralPage {
 public:
     using CKepGeneralPage::CKepGeneralPage;
     std::vector<int> pressed;
@@ -81,7 +81,7 @@ protected:
     void TearDown() override { KepGetWindowServices() = KepWindowServices{}; }
 
     TestSettings settings;
-    TestPage page{&settings};
+    GeneralTestPage page{&settings};
     CKepPropertySheet sheet{"Options"};
 };
 
@@ -145,7 +145,7 @@ TEST(GeneralPageThemes, TheSchemeRowIsDisabledWithoutVisualStyles) {
     TestSettings settings;
     settings.ResetDefaults();
     settings.SetItem(108, 2);
-    TestPage page(&settings);
+    GeneralTestPage page(&settings);
     CKepPropertySheet sheet("Options");
     sheet.AddPage(&page);
     sheet.SetActivePage(0);

@@ -66,7 +66,7 @@ std::vector<int> Tags(const CKepEventArray& list)
     return tags;
 }
 
-std::string TextOf(const CKepEventArray& list)
+std::string ListText(const CKepEventArray& list)
 {
     std::string text;
     list.ToText(text);
@@ -221,7 +221,7 @@ TEST(KepEventArrayTest, TextFormRoundTripsByteForByte)
         SCOPED_TRACE(text);
         CKepEventArray list;
         ASSERT_TRUE(list.FromText(text));
-        EXPECT_EQ(TextOf(list), text);
+        EXPECT_EQ(ListText(list), text);
     }
 }
 
@@ -229,7 +229,7 @@ TEST(KepEventArrayTest, ReadingKeepsTextOrderAtOneTickAndSkipsEmptyItems)
 {
     CKepEventArray list;
     ASSERT_TRUE(list.FromText("||A,100300B0,0,2,0||5,100300B0,0,1,0|A,100300B0,0,3,0|0,100000F8|"));
-    EXPECT_EQ(TextOf(list), "0,100000F8|5,100300B0,0,1,0|A,100300B0,0,2,0|A,100300B0,0,3,0");
+    EXPECT_EQ(ListText(list), "0,100000F8|5,100300B0,0,1,0|A,100300B0,0,2,0|A,100300B0,0,3,0");
     ASSERT_TRUE(list.FromText("0,100000F8|"));
     EXPECT_EQ(list.GetCount(), 1);
 }
@@ -255,7 +255,7 @@ TEST(KepEventArrayTest, ReadingATextOutOfTimeOrderGivesTheListOfInsertingEachIte
         CKepEventArray single;
         const CKepEventKernel kernel = Tagged(item.type, item.tag);
         single.Insert(item.time, &kernel, false);
-        text += TextOf(single);
+        text += ListText(single);
     }
     for (const bool ordered : { false, true }) {
         SCOPED_TRACE(ordered);
@@ -266,11 +266,11 @@ TEST(KepEventArrayTest, ReadingATextOutOfTimeOrderGivesTheListOfInsertingEachIte
         }
         CKepEventArray read(ordered);
         ASSERT_TRUE(read.FromText(text));
-        EXPECT_EQ(TextOf(read), TextOf(expected));
+        EXPECT_EQ(ListText(read), ListText(expected));
 
         // A failing item after the text went back in time keeps the items before it, in order.
         ASSERT_FALSE(read.FromText("9,72010003,0|5,72010002,1|5,72010001,2|9,72010001,3|2,zz|1,72010001,4"));
-        EXPECT_EQ(TextOf(read), ordered ? "5,72010001,2|5,72010002,1|9,72010001,3|9,72010003,0"
+        EXPECT_EQ(ListText(read), ordered ? "5,72010001,2|5,72010002,1|9,72010001,3|9,72010003,0"
                                         : "5,72010002,1|5,72010001,2|9,72010003,0|9,72010001,3");
     }
 }
@@ -279,7 +279,7 @@ TEST(KepEventArrayTest, ATextThatGoesBackInTimeAfterEmptyItemsKeepsEveryItem)
 {
     CKepEventArray list;
     ASSERT_TRUE(list.FromText("|7,100300B0,0,0,1||9,100300B0,0,0,2|||3,100300B0,0,0,3|9,100300B0,0,0,4|"));
-    EXPECT_EQ(TextOf(list), "3,100300B0,0,0,3|7,100300B0,0,0,1|9,100300B0,0,0,2|9,100300B0,0,0,4");
+    EXPECT_EQ(ListText(list), "3,100300B0,0,0,3|7,100300B0,0,0,1|9,100300B0,0,0,2|9,100300B0,0,0,4");
 }
 
 TEST(KepEventArrayTest, AnUnreadableItemStopsTheReadingAndKeepsWhatCameBefore)
@@ -296,7 +296,7 @@ TEST(KepEventArrayTest, AnUnreadableItemStopsTheReadingAndKeepsWhatCameBefore)
         CKepEventArray list;
         ASSERT_TRUE(list.FromText("3,100000F8"));
         EXPECT_FALSE(list.FromText(text));
-        EXPECT_EQ(TextOf(list), kept);
+        EXPECT_EQ(ListText(list), kept);
     }
 }
 
@@ -320,7 +320,7 @@ TEST(KepEventArrayTest, CopyClearsFlagsUnlessAskedToKeepThem)
     CKepEventArray target;
     ASSERT_TRUE(target.FromText("99,100000F8"));
     target.Copy(source, false);
-    EXPECT_EQ(TextOf(target), TextOf(source));
+    EXPECT_EQ(ListText(target), ListText(source));
     for (int i = 0; i < target.GetCount(); ++i)
         EXPECT_EQ(target.GetEvent(i)->GetFlags(), 0);
     target.Copy(source, true);
@@ -329,7 +329,7 @@ TEST(KepEventArrayTest, CopyClearsFlagsUnlessAskedToKeepThem)
     EXPECT_NE(target.GetEvent(0), source.GetEvent(0));
     // Copying a list onto itself keeps its events.
     target.Copy(target, false);
-    EXPECT_EQ(TextOf(target), TextOf(source));
+    EXPECT_EQ(ListText(target), ListText(source));
     EXPECT_FALSE(target.TestFlagsAt(0, 0x4000));
 }
 
@@ -685,10 +685,10 @@ TEST(KepEventArrayTest, RandomEditsMatchAPlainModel)
             list = std::move(copy);
         }
     }
-    EXPECT_EQ(TextOf(list), modelText(model));
+    EXPECT_EQ(ListText(list), modelText(model));
     CKepEventArray read;
     ASSERT_TRUE(read.FromText(modelText(model)));
-    EXPECT_EQ(TextOf(read), modelText(model));
+    EXPECT_EQ(ListText(read), modelText(model));
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr uint32_t kNoteOn = 0x10030090;
-constexpr uint32_t kClock = 0x100000F8;
-constexpr uint32_t kTextMeta = 0x1080FF01;
+constexpr uint32_t kNoteOnKind = 0x10030090;
+constexpr uint32_t kClockKind = 0x100000F8;
+constexpr uint32_t kTextMetaKind = 0x1080FF01;
 constexpr uint32_t kTempoMeta = 0x1080FF51;
-constexpr uint32_t kMusicNote = 0x20120900;
+constexpr uint32_t kMusicNoteKind = 0x20120900;
 constexpr uint32_t kSegmentEvent = 0x34940006;
 
 CKepEventKernel MakeKernel(uint32_t type, std::initializer_list<uint32_t> values, std::string_view data = {})
@@ -40,9 +40,9 @@ TEST(KepEventKindCodeTest, FieldsAreDecodedFromTheCode)
         uint32_t family, group, status;
     };
     const Case cases[] = {
-        { kNoteOn, false, 0, 3, 0x10, 0x10, 0x0090 },
+        { kNoteOnKind, false, 0, 3, 0x10, 0x10, 0x0090 },
         { kTempoMeta, true, 0, 0, 0x10, 0x10, 0xFF51 },
-        { kMusicNote, false, 1, 2, 0x20, 0x20, 0x0900 },
+        { kMusicNoteKind, false, 1, 2, 0x20, 0x20, 0x0900 },
         { kSegmentEvent, true, 1, 4, 0x34, 0x30, 0x0006 },
         { 0xFFFFFFFF, true, 7, 15, 0xFF, 0xF0, 0xFFFF },
         { 0, false, 0, 0, 0, 0, 0 },
@@ -61,7 +61,7 @@ TEST(KepEventKindCodeTest, FieldsAreDecodedFromTheCode)
 
 TEST(KepEventKernelTest, SetTypeSizesTheValuesAndClearsEverythingElse)
 {
-    CKepEventKernel kernel = MakeKernel(kTextMeta, {}, "Hi");
+    CKepEventKernel kernel = MakeKernel(kTextMetaKind, {}, "Hi");
     kernel.SetFlags(0x4000, true);
     kernel.SetType(kSegmentEvent);
     EXPECT_EQ(kernel.GetType(), kSegmentEvent);
@@ -99,7 +99,7 @@ TEST(KepEventKernelTest, AccessOutsideTheKindsLayoutIsAnInternalFault)
 {
     AssertCapture capture;
     CKepEventKernel kernel;
-    kernel.SetType(kMusicNote); // int value at 0, small values at 1-2, no data
+    kernel.SetType(kMusicNoteKind); // int value at 0, small values at 1-2, no data
     struct Case {
         const char* what;
         std::function<void()> access;
@@ -138,7 +138,7 @@ TEST(KepEventKernelTest, AccessOutsideTheKindsLayoutIsAnInternalFault)
 TEST(KepEventKernelTest, DataBytesReadPastTheEndAreAFault)
 {
     AssertCapture capture;
-    CKepEventKernel kernel = MakeKernel(kTextMeta, {}, "AB");
+    CKepEventKernel kernel = MakeKernel(kTextMetaKind, {}, "AB");
     EXPECT_EQ(kernel.GetDataByte(1), 'B');
     EXPECT_EQ(kernel.GetDataByte(2), 0);
     ASSERT_EQ(capture.Count(), 1u);
@@ -147,7 +147,7 @@ TEST(KepEventKernelTest, DataBytesReadPastTheEndAreAFault)
 
 TEST(KepEventKernelTest, DataBytesAreReplacedNeverAppended)
 {
-    CKepEventKernel kernel = MakeKernel(kTextMeta, {}, "Hello");
+    CKepEventKernel kernel = MakeKernel(kTextMetaKind, {}, "Hello");
     const uint8_t bytes[] = { 1, 2, 3 };
     kernel.SetData(3, bytes);
     EXPECT_EQ(kernel.GetDataArray(), (std::vector<uint8_t>{ 1, 2, 3 }));
@@ -182,28 +182,28 @@ TEST(KepEventKernelTest, FlagsSetClearTestAndCopy)
 
 TEST(KepEventKernelTest, CopyAndIsEqualCoverKindValuesDataAndFlags)
 {
-    CKepEventKernel source = MakeKernel(kTextMeta, {}, "AB");
+    CKepEventKernel source = MakeKernel(kTextMetaKind, {}, "AB");
     source.SetFlags(0x0800, true);
-    CKepEventKernel copy = MakeKernel(kNoteOn, { 1, 2, 3 });
+    CKepEventKernel copy = MakeKernel(kNoteOnKind, { 1, 2, 3 });
     copy.Copy(source);
     EXPECT_TRUE(copy.IsEqual(source));
     EXPECT_EQ(copy.GetDataString(), "AB");
     EXPECT_EQ(copy.GetFlags(), 0x0800);
 
-    CKepEventKernel shorter = MakeKernel(kTextMeta, {}, "A");
+    CKepEventKernel shorter = MakeKernel(kTextMetaKind, {}, "A");
     shorter.SetFlags(0x0800, true);
     EXPECT_FALSE(shorter.IsEqual(source));
     copy.SetFlags(0x0800, false);
     EXPECT_FALSE(copy.IsEqual(source));
-    EXPECT_FALSE(MakeKernel(kNoteOn, { 0, 60, 100 }).IsEqual(MakeKernel(kNoteOn, { 0, 60, 101 })));
-    EXPECT_TRUE(MakeKernel(kNoteOn, { 0, 60, 100 }).IsEqual(MakeKernel(kNoteOn, { 0, 60, 100 })));
+    EXPECT_FALSE(MakeKernel(kNoteOnKind, { 0, 60, 100 }).IsEqual(MakeKernel(kNoteOnKind, { 0, 60, 101 })));
+    EXPECT_TRUE(MakeKernel(kNoteOnKind, { 0, 60, 100 }).IsEqual(MakeKernel(kNoteOnKind, { 0, 60, 100 })));
 }
 
 // Short records keep their values inside the record and long ones on the heap; copies,
 // moves and re-typing across that boundary must keep every value and share none.
 TEST(KepEventKernelTest, CopiesAndMovesAcrossRecordSizesKeepEveryValue)
 {
-    const uint32_t kinds[] = { kClock, kNoteOn, 0x20170000u, 0x20270000u, 0x207F0000u };
+    const uint32_t kinds[] = { kClockKind, kNoteOnKind, 0x20170000u, 0x20270000u, 0x207F0000u };
     auto filled = [](uint32_t type, uint32_t seed) {
         CKepEventKernel kernel;
         kernel.SetType(type);
@@ -280,12 +280,12 @@ TEST(KepEventKernelTest, TextFormRoundTripsByteForByte)
         const char* text;
     };
     const Case cases[] = {
-        { MakeKernel(kNoteOn, { 0, 60, 100 }), "10030090,0,3C,64" },
-        { MakeKernel(kTextMeta, {}, "Hi"), "1080FF01,4869" },
-        { MakeKernel(kClock, {}), "100000F8" },
-        { MakeKernel(kTextMeta, {}), "1080FF01," },
+        { MakeKernel(kNoteOnKind, { 0, 60, 100 }), "10030090,0,3C,64" },
+        { MakeKernel(kTextMetaKind, {}, "Hi"), "1080FF01,4869" },
+        { MakeKernel(kClockKind, {}), "100000F8" },
+        { MakeKernel(kTextMetaKind, {}), "1080FF01," },
         { MakeKernel(kTempoMeta, {}, std::string_view("\x07\xA1\x20", 3)), "1080FF51,07A120" },
-        { MakeKernel(kMusicNote, { 0xFFFFFFFF, 0, 0x7F }), "20120900,FFFFFFFF,0,7F" },
+        { MakeKernel(kMusicNoteKind, { 0xFFFFFFFF, 0, 0x7F }), "20120900,FFFFFFFF,0,7F" },
         { MakeKernel(kSegmentEvent, { 0x1E0, 1, 2, 3, 0xABCDEF01 }, "\x01\xFF"), "34940006,1E0,1,2,3,ABCDEF01,01FF" },
     };
     for (const Case& c : cases) {
@@ -303,7 +303,7 @@ TEST(KepEventKernelTest, TextFormRoundTripsByteForByte)
 
 TEST(KepEventKernelTest, FlagsAreNeverWritten)
 {
-    CKepEventKernel kernel = MakeKernel(kNoteOn, { 0, 60, 100 });
+    CKepEventKernel kernel = MakeKernel(kNoteOnKind, { 0, 60, 100 });
     kernel.SetFlags(0xFFFF, true);
     std::string text;
     kernel.ToText(text);
@@ -343,7 +343,7 @@ TEST(KepEventKernelTest, MalformedTextsAreRefused)
 
 TEST(KepEventKernelTest, ReadingClearsTheFlagsEvenWhenTheTextIsRejected)
 {
-    CKepEventKernel kernel = MakeKernel(kNoteOn, { 0, 60, 100 });
+    CKepEventKernel kernel = MakeKernel(kNoteOnKind, { 0, 60, 100 });
     for (const char* text : { "zz", "10030090,0,3C" }) {
         SCOPED_TRACE(text);
         kernel.SetFlags(0x4000, true);

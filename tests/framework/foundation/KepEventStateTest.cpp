@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kController = 0x100300B0; // three small values
+constexpr uint32_t kControllerKind = 0x100300B0; // three small values
 constexpr uint32_t kProgram = 0x100200C0;    // two small values
 constexpr uint32_t kVoice = 0x20010C00;      // one small value
 constexpr uint32_t kTextMeta = 0x1080FF01;   // data only
@@ -18,7 +18,7 @@ constexpr uint32_t kTextMeta = 0x1080FF01;   // data only
 CKepEventKernel Controller(uint8_t channel, uint8_t number, uint8_t value)
 {
     CKepEventKernel kernel;
-    kernel.SetType(kController);
+    kernel.SetType(kControllerKind);
     kernel.SetByte(0, channel);
     kernel.SetByte(1, number);
     kernel.SetByte(2, value);
@@ -34,7 +34,7 @@ CKepEventKernel Program(uint8_t channel, uint8_t program)
     return kernel;
 }
 
-std::string TextOf(const CKepEventState& state)
+std::string StateText(const CKepEventState& state)
 {
     std::string text;
     state.ToText(text);
@@ -51,10 +51,10 @@ TEST(KepEventStateTest, SettingAPresentKindReplacesItInPlace)
     state.SetEvent(&program);
     state.SetEvent(&again);
     ASSERT_EQ(state.GetCount(), 2);
-    EXPECT_EQ(state.GetAt(0)->GetType(), kController);
+    EXPECT_EQ(state.GetAt(0)->GetType(), kControllerKind);
     EXPECT_EQ(state.GetAt(0)->GetByte(1), 10);
     EXPECT_EQ(state.GetAt(1)->GetType(), kProgram);
-    EXPECT_EQ(TextOf(state), "100300B0,1,A,40|100200C0,0,5");
+    EXPECT_EQ(StateText(state), "100300B0,1,A,40|100200C0,0,5");
 }
 
 TEST(KepEventStateTest, LookupsAnswerZeroOrNoneForAnAbsentKind)
@@ -63,14 +63,14 @@ TEST(KepEventStateTest, LookupsAnswerZeroOrNoneForAnAbsentKind)
     const CKepEventKernel program = Program(3, 0x81);
     state.SetEvent(&program);
     EXPECT_EQ(state.FindIndex(kProgram), 0);
-    EXPECT_EQ(state.FindIndex(kController), KEP_NONE);
-    EXPECT_EQ(state.Find(kController), nullptr);
+    EXPECT_EQ(state.FindIndex(kControllerKind), KEP_NONE);
+    EXPECT_EQ(state.Find(kControllerKind), nullptr);
     EXPECT_EQ(state.GetByte(kProgram, 1), 0x81);
     EXPECT_EQ(state.GetWord(kProgram, 0), 3);
     EXPECT_EQ(state.GetDword(kProgram, 1), 0x81u);
-    EXPECT_EQ(state.GetByte(kController, 1), 0);
-    EXPECT_EQ(state.GetWord(kController, 0), 0);
-    EXPECT_EQ(state.GetDword(kController, 2), 0u);
+    EXPECT_EQ(state.GetByte(kControllerKind, 1), 0);
+    EXPECT_EQ(state.GetWord(kControllerKind, 0), 0);
+    EXPECT_EQ(state.GetDword(kControllerKind, 2), 0u);
 }
 
 TEST(KepEventStateTest, ReadingKeepsTheLastRecordOfEachKind)
@@ -78,7 +78,7 @@ TEST(KepEventStateTest, ReadingKeepsTheLastRecordOfEachKind)
     CKepEventState state;
     EXPECT_TRUE(state.FromText("100300B0,0,7,64|100200C0,0,5|100300B0,2,B,7F"));
     ASSERT_EQ(state.GetCount(), 2);
-    EXPECT_EQ(TextOf(state), "100300B0,2,B,7F|100200C0,0,5");
+    EXPECT_EQ(StateText(state), "100300B0,2,B,7F|100200C0,0,5");
 }
 
 TEST(KepEventStateTest, ReadingAddsToTheStateAndSkipsEmptyItems)
@@ -89,10 +89,10 @@ TEST(KepEventStateTest, ReadingAddsToTheStateAndSkipsEmptyItems)
     for (const char* text : { "", "|", "|||" }) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(state.FromText(text));
-        EXPECT_EQ(TextOf(state), "100200C0,0,5");
+        EXPECT_EQ(StateText(state), "100200C0,0,5");
     }
     EXPECT_TRUE(state.FromText("||1080FF01,4869||"));
-    EXPECT_EQ(TextOf(state), "100200C0,0,5|1080FF01,4869");
+    EXPECT_EQ(StateText(state), "100200C0,0,5|1080FF01,4869");
 }
 
 TEST(KepEventStateTest, ReadingReplacesRecordsHeldBeforeInTheirPlace)
@@ -101,7 +101,7 @@ TEST(KepEventStateTest, ReadingReplacesRecordsHeldBeforeInTheirPlace)
     ASSERT_TRUE(state.FromText("100200C0,0,5|100300B0,0,7,64"));
     state.GetAt(0)->SetFlags(0x4000, true);
     EXPECT_TRUE(state.FromText("1080FF01,4869|100200C0,1,9|1080FF01,"));
-    EXPECT_EQ(TextOf(state), "100200C0,1,9|100300B0,0,7,64|1080FF01,");
+    EXPECT_EQ(StateText(state), "100200C0,1,9|100300B0,0,7,64|1080FF01,");
     EXPECT_EQ(state.GetAt(0)->GetFlags(), 0);
 }
 
@@ -109,7 +109,7 @@ TEST(KepEventStateTest, AnUnreadableItemStopsTheReadingAndKeepsWhatCameBefore)
 {
     CKepEventState state;
     EXPECT_FALSE(state.FromText("100200C0,0,5|100300B0,0,7|20010C00,3"));
-    EXPECT_EQ(TextOf(state), "100200C0,0,5");
+    EXPECT_EQ(StateText(state), "100200C0,0,5");
 }
 
 TEST(KepEventStateTest, TextRoundTripsByteForByte)
@@ -123,7 +123,7 @@ TEST(KepEventStateTest, TextRoundTripsByteForByte)
         SCOPED_TRACE(text);
         CKepEventState state;
         ASSERT_TRUE(state.FromText(text));
-        EXPECT_EQ(TextOf(state), text);
+        EXPECT_EQ(StateText(state), text);
     }
 }
 
@@ -156,16 +156,16 @@ TEST(KepEventStateTest, CopyReplacesAppendMerges)
 
     CKepEventState appended(target);
     appended.Append(source);
-    EXPECT_EQ(TextOf(appended), "20010C00,3|100200C0,0,5|100300B0,0,7,64");
+    EXPECT_EQ(StateText(appended), "20010C00,3|100200C0,0,5|100300B0,0,7,64");
     EXPECT_TRUE(appended.Find(kProgram)->TestFlags(0x4000));
 
     target.Copy(source);
     EXPECT_TRUE(target.IsEqual(source));
-    EXPECT_EQ(TextOf(target), "100300B0,0,7,64|100200C0,0,5");
+    EXPECT_EQ(StateText(target), "100300B0,0,7,64|100200C0,0,5");
 
     // The records are the copy's own.
-    target.Find(kController)->SetByte(2, 1);
-    EXPECT_EQ(source.GetByte(kController, 2), 0x64);
+    target.Find(kControllerKind)->SetByte(2, 1);
+    EXPECT_EQ(source.GetByte(kControllerKind, 2), 0x64);
     target.Copy(target);
     EXPECT_EQ(target.GetCount(), 2);
 }
@@ -177,13 +177,13 @@ TEST(KepEventStateTest, StatesHeldByValueCopyTheirRecords)
     std::vector<CKepEventState> states;
     states.push_back(original);
     states.push_back(original); // the first is moved when the vector grows
-    original.Find(kController)->SetByte(2, 0);
+    original.Find(kControllerKind)->SetByte(2, 0);
     CKepEventState assigned;
     assigned = states[0];
-    assigned.Find(kController)->SetByte(1, 1);
-    EXPECT_EQ(TextOf(states[0]), "100300B0,0,7,64");
-    EXPECT_EQ(TextOf(states[1]), "100300B0,0,7,64");
-    EXPECT_EQ(TextOf(assigned), "100300B0,0,1,64");
+    assigned.Find(kControllerKind)->SetByte(1, 1);
+    EXPECT_EQ(StateText(states[0]), "100300B0,0,7,64");
+    EXPECT_EQ(StateText(states[1]), "100300B0,0,7,64");
+    EXPECT_EQ(StateText(assigned), "100300B0,0,1,64");
 }
 
 TEST(KepEventStateTest, SetValuesFillsOneOrTwoSmallValuesPerRow)
@@ -192,19 +192,19 @@ TEST(KepEventStateTest, SetValuesFillsOneOrTwoSmallValuesPerRow)
     static const uint32_t kRows[][3] = {
         { kVoice, 0x15, 0 },
         { kProgram, 9, 0x7F },
-        { kController, 1, 2 }, // three values: refused
+        { kControllerKind, 1, 2 }, // three values: refused
         { kVoice, 0x16, 0 },
         { 0x00010001, 0xFFFFFFFF, 0 },
     };
     CKepEventState state;
     ASSERT_TRUE(state.FromText("1080FF01,41"));
     state.SetValues(5, kRows, false);
-    EXPECT_EQ(TextOf(state), "1080FF01,41|20010C00,16|100200C0,9,7F|10001,FFFFFFFF");
+    EXPECT_EQ(StateText(state), "1080FF01,41|20010C00,16|100200C0,9,7F|10001,FFFFFFFF");
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Faults()[0].rfind("A368@1005", 0), 0u);
 
     state.SetValues(1, kRows + 1, true);
-    EXPECT_EQ(TextOf(state), "100200C0,9,7F");
+    EXPECT_EQ(StateText(state), "100200C0,9,7F");
 }
 
 TEST(KepEventStateTest, RemovingRecords)
@@ -215,7 +215,7 @@ TEST(KepEventStateTest, RemovingRecords)
     EXPECT_TRUE(state.Remove(kProgram));
     EXPECT_FALSE(state.Remove(kProgram));
     state.RemoveAt(1);
-    EXPECT_EQ(TextOf(state), "100300B0,0,7,64");
+    EXPECT_EQ(StateText(state), "100300B0,0,7,64");
     EXPECT_TRUE(capture.Empty());
     state.RemoveAt(1);
     EXPECT_EQ(state.GetAt(-1), nullptr);

@@ -11,7 +11,7 @@ namespace {
 
 using Words = std::vector<uint32_t>;
 
-Words WordsOf(const CKepMidiBatch& batch)
+Words BatchWords(const CKepMidiBatch& batch)
 {
     const uint32_t* words = batch.GetBuffer();
     return words == nullptr ? Words() : Words(words, words + batch.GetBufferSize() / 4);
@@ -33,12 +33,12 @@ TEST(KepMidiBatchTest, RecordsWithoutDeltas)
     EXPECT_TRUE(batch.Add(e.SetNoteOn(0, 60, 100)));
     EXPECT_TRUE(batch.Add(e.SetNoteOn(0, 64, 100)));
     EXPECT_EQ(batch.GetBufferSize(), 8u);
-    EXPECT_EQ(WordsOf(batch), (Words{0x00643C90, 0x00644090}));
+    EXPECT_EQ(BatchWords(batch), (Words{0x00643C90, 0x00644090}));
 
     EXPECT_TRUE(batch.Add(e.SetGeneralMidi(true)));
     EXPECT_TRUE(batch.Add(e.SetTempo(600)));
     EXPECT_TRUE(batch.Add(e.SetNull()));
-    EXPECT_EQ(WordsOf(batch), (Words{0x00643C90, 0x00644090, 0x80000006, 0x097F7EF0, 0x0000F701, 0x010F4240,
+    EXPECT_EQ(BatchWords(batch), (Words{0x00643C90, 0x00644090, 0x80000006, 0x097F7EF0, 0x0000F701, 0x010F4240,
                                      0x02000000}));
 
     batch.SetMasterVolume(0x3FFF);

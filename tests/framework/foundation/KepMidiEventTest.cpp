@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string TextOf(const CKepEventKernel* record)
+std::string RecordText(const CKepEventKernel* record)
 {
     std::string text;
     record->ToText(text);
@@ -83,7 +83,7 @@ TEST(KepMidiEventTest, BuildersMakeExactRecords)
         EXPECT_EQ(record, event.GetOwnedKernel());
         std::string expected = c.text;
         std::erase(expected, ' ');
-        EXPECT_EQ(TextOf(record), expected);
+        EXPECT_EQ(RecordText(record), expected);
         EXPECT_TRUE(event.IsValid());
     }
 }
@@ -94,7 +94,7 @@ TEST(KepMidiEventTest, BuildingAgainReusesTheOwnedRecord)
     CKepEventKernel* first = event.SetText("abc");
     CKepEventKernel* second = event.SetNoteOn(0, 1, 2);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(TextOf(second), "10030090,0,1,2");
+    EXPECT_EQ(RecordText(second), "10030090,0,1,2");
 }
 
 TEST(KepMidiEventTest, ReadersOfTheBoundRecord)
@@ -159,7 +159,7 @@ TEST(KepMidiEventTest, SetChannelChangesAttachedChannelMessagesOnly)
     EXPECT_EQ(note.GetByte(0), 9);
     event.AttachKernel(&text);
     event.SetChannel(9);
-    EXPECT_EQ(TextOf(&text), "1080FF01,78");
+    EXPECT_EQ(RecordText(&text), "1080FF01,78");
     event.DetachKernel();
 }
 
@@ -181,13 +181,13 @@ TEST(KepMidiEventTest, InternalFaultsStillGiveSafeRecords)
 
     EXPECT_TRUE(event.SetChannelMessage(0x93, 0, 1, 2)->IsNull());  // status with a channel
     EXPECT_TRUE(event.SetChannelMessage(0xF0, 0, 1, 2)->IsNull());
-    EXPECT_EQ(TextOf(event.SetPitchBend(0, 8192)), "100300E0,0,7F,7F");  // clamped
-    EXPECT_EQ(TextOf(event.SetMasterVolume(0x4000)), "108000F0,7F7F04017F7FF7");
+    EXPECT_EQ(RecordText(event.SetPitchBend(0, 8192)), "100300E0,0,7F,7F");  // clamped
+    EXPECT_EQ(RecordText(event.SetMasterVolume(0x4000)), "108000F0,7F7F04017F7FF7");
     EXPECT_EQ(KepGetTempo(event.SetNoteOn(0, 1, 2)), 500000u);
     // A tempo of 0 or below 3.6 beats per minute gives the slowest tempo three bytes hold.
-    EXPECT_EQ(TextOf(event.SetTempo(0)), "1080FF51,FFFFFF");
-    EXPECT_EQ(TextOf(event.SetTempo(35)), "1080FF51,FFFFFF");
-    EXPECT_EQ(TextOf(event.SetTempo(36)), "1080FF51,FE502A");
+    EXPECT_EQ(RecordText(event.SetTempo(0)), "1080FF51,FFFFFF");
+    EXPECT_EQ(RecordText(event.SetTempo(35)), "1080FF51,FFFFFF");
+    EXPECT_EQ(RecordText(event.SetTempo(36)), "1080FF51,FE502A");
 
     ASSERT_EQ(capture.Count(), 6u);
     EXPECT_EQ(capture.Faults()[0], "A1@1051012");

@@ -13,7 +13,7 @@ namespace {
 
 using Words = std::vector<uint32_t>;
 
-Words WordsOf(const CKepMidiStream& stream)
+Words StreamWords(const CKepMidiStream& stream)
 {
     const uint32_t* words = stream.GetBuffer();
     return words == nullptr ? Words() : Words(words, words + stream.GetBufferSize() / 4);
@@ -79,7 +79,7 @@ TEST(KepMidiStreamTest, RecordsAreTheExactWordsOfEachKind)
         9,  0x007F07BF,                          // controller on channel 15
         0,  0x80000008, 0x09027DF0, 0xF7680730,  // F0 7D 02 09 30 07 68 F7
     };
-    EXPECT_EQ(WordsOf(stream), expected);
+    EXPECT_EQ(StreamWords(stream), expected);
     const std::vector<uint8_t> noteOn(BytesOf({0x00643C92}));
     EXPECT_EQ(noteOn, (std::vector<uint8_t>{0x92, 0x3C, 0x64, 0x00}));
     EXPECT_EQ(BytesOf({0x000005C0}), (std::vector<uint8_t>{0xC0, 0x05, 0x00, 0x00}));
@@ -121,7 +121,7 @@ TEST(KepMidiStreamTest, HeaderAndLifecycle)
     // Building again starts from a reset.
     Build(stream, {&track});
     Build(stream, {&track});
-    EXPECT_EQ(WordsOf(stream), (Words{0, 0x00643C90}));
+    EXPECT_EQ(StreamWords(stream), (Words{0, 0x00643C90}));
 }
 
 TEST(KepMidiStreamTest, MergeOrdersByTimeThenLowerTrack)
@@ -133,7 +133,7 @@ TEST(KepMidiStreamTest, MergeOrdersByTimeThenLowerTrack)
     second.Insert(0, e.SetProgram(1, 5), false);
     CKepMidiStream stream;
     Build(stream, {&first, &second});
-    EXPECT_EQ(WordsOf(stream), (Words{0, 0x00643C90, 0, 0x000005C1, 480, 0x00003C80}));
+    EXPECT_EQ(StreamWords(stream), (Words{0, 0x00643C90, 0, 0x000005C1, 480, 0x00003C80}));
 
     // A track's events at one tick stay together; the other track follows at delta 0.
     CKepMidiTrack a, b;
@@ -144,7 +144,7 @@ TEST(KepMidiStreamTest, MergeOrdersByTimeThenLowerTrack)
     b.Insert(15, e.SetController(1, 5, 5), false);
     b.Insert(20, e.SetController(1, 6, 6), false);
     Build(stream, {&b, &a});
-    EXPECT_EQ(WordsOf(stream), (Words{10, 0x000404B1, 0, 0x000101B0, 0, 0x000202B0, 5, 0x000505B1, 5, 0x000606B1,
+    EXPECT_EQ(StreamWords(stream), (Words{10, 0x000404B1, 0, 0x000101B0, 0, 0x000202B0, 5, 0x000505B1, 5, 0x000606B1,
                                       0, 0x000303B0}));
 }
 
@@ -164,7 +164,7 @@ TEST(KepMidiStreamTest, EventsThatCannotBeStreamedAreSkipped)
     texts.Insert(50, e.SetNoteOn(0, 1, 1), false);
     texts.Insert(200, e.SetNoteOff(0, 1, 0), false);
     Build(stream, {&texts, &empty});
-    EXPECT_EQ(WordsOf(stream), (Words{50, 0x00010190, 150, 0x00000180}));
+    EXPECT_EQ(StreamWords(stream), (Words{50, 0x00010190, 150, 0x00000180}));
 }
 
 TEST(KepMidiStreamTest, ChaseRestoresTheLastStateOfEachKindAndChannel)
@@ -186,10 +186,10 @@ TEST(KepMidiStreamTest, ChaseRestoresTheLastStateOfEachKindAndChannel)
     Build(stream, {&track}, 960, KEP_NONE, true);
     // The channel-less state first, then channel 0, then channel 1; the control 7 record
     // replaced the control 10 one in place, so the pan is not restored.
-    EXPECT_EQ(WordsOf(stream), (Words{0, 0x0107A120, 0, 0x005A07B0, 0, 0x000005C0, 0, 0x000009C1, 0, 0x00643C90}));
+    EXPECT_EQ(StreamWords(stream), (Words{0, 0x0107A120, 0, 0x005A07B0, 0, 0x000005C0, 0, 0x000009C1, 0, 0x00643C90}));
 
     Build(stream, {&track}, 960, KEP_NONE, false);
-    EXPECT_EQ(WordsOf(stream), (Words{0, 0x00643C90}));
+    EXPECT_EQ(StreamWords(stream), (Words{0, 0x00643C90}));
 }
 
 TEST(KepMidiStreamTest, EndSilencesNoteOnsThereAndPadsTheStream)
@@ -202,19 +202,19 @@ TEST(KepMidiStreamTest, EndSilencesNoteOnsThereAndPadsTheStream)
     track.Insert(2400, e.SetNoteOn(0, 65, 100), false);
     CKepMidiStream stream;
     Build(stream, {&track}, 0, 1920);
-    EXPECT_EQ(WordsOf(stream), (Words{1440, 0x00003C80, 480, 0x00003E80, 0, 0x02000000}));
+    EXPECT_EQ(StreamWords(stream), (Words{1440, 0x00003C80, 480, 0x00003E80, 0, 0x02000000}));
 
     CKepMidiTrack shorter;
     shorter.Insert(1440, e.SetNoteOff(0, 60, 0), false);
     Build(stream, {&shorter}, 0, 1920);
-    EXPECT_EQ(WordsOf(stream), (Words{1440, 0x00003C80, 480, 0x02000000}));
+    EXPECT_EQ(StreamWords(stream), (Words{1440, 0x00003C80, 480, 0x02000000}));
 
     // Deltas count from the start tick.
     Build(stream, {&shorter}, 1000, 1920);
-    EXPECT_EQ(WordsOf(stream), (Words{440, 0x00003C80, 480, 0x02000000}));
+    EXPECT_EQ(StreamWords(stream), (Words{440, 0x00003C80, 480, 0x02000000}));
     CKepMidiTrack empty;
     Build(stream, {&empty}, 100, 500);
-    EXPECT_EQ(WordsOf(stream), (Words{400, 0x02000000}));
+    EXPECT_EQ(StreamWords(stream), (Words{400, 0x02000000}));
 }
 
 TEST(KepMidiStreamTest, BuildFromTracksTakesAContiguousArray)
@@ -225,7 +225,7 @@ TEST(KepMidiStreamTest, BuildFromTracksTakesAContiguousArray)
     tracks[0].Insert(5, e.SetNoteOn(0, 1, 1), false);
     CKepMidiStream stream;
     stream.BuildFromTracks(3, tracks.data(), 600, 1, 2, 96, 0, KEP_NONE, false, 9);
-    EXPECT_EQ(WordsOf(stream), (Words{5, 0x00010190, 0, 0x00010192}));
+    EXPECT_EQ(StreamWords(stream), (Words{5, 0x00010190, 0, 0x00010192}));
     EXPECT_EQ(stream.GetUserValue(), 9u);
 
     CKepMidiStream untouched;
@@ -268,7 +268,7 @@ TEST(KepMidiStreamTest, InternalFaults)
     early.Insert(-10, e.SetNoteOn(0, 1, 1), false);
     const CKepEventArray* earlyList[] = {&early};
     stream.Build(1, earlyList, 1200, 0, 0, 480, 0, KEP_NONE, false, 0);
-    EXPECT_EQ(WordsOf(stream), (Words{0, 0x00010190}));
+    EXPECT_EQ(StreamWords(stream), (Words{0, 0x00010190}));
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Faults()[0], "A3@1055021");
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string TextOf(const CKepEventArray& track)
+std::string TrackText(const CKepEventArray& track)
 {
     std::string text;
     track.ToText(text);
@@ -30,10 +30,10 @@ TEST(KepMidiTrackTest, FromShortMessagesAccumulatesDeltas)
     CKepMidiTrack track;
     track.Insert(0, CKepMidiEvent().SetNull(), false);  // removed first
     EXPECT_EQ(track.FromShortMessages(words, sizeof words, 100, 128), 3);
-    EXPECT_EQ(TextOf(track), "6E,10030090,0,3C,40|73,10030080,0,3C,0|77,10030090,3,7F,7F");
+    EXPECT_EQ(TrackText(track), "6E,10030090,0,3C,40|73,10030080,0,3C,0|77,10030090,3,7F,7F");
 
     EXPECT_EQ(track.FromShortMessages(words, sizeof words, 0, 9), 3);
-    EXPECT_EQ(TextOf(track), "A,10030090,9,3C,40|F,10030080,9,3C,0|13,10030090,9,7F,7F");
+    EXPECT_EQ(TrackText(track), "A,10030090,9,3C,40|F,10030080,9,3C,0|13,10030090,9,7F,7F");
 
     EXPECT_EQ(track.FromShortMessages(words, 4, 0, 128), 0);  // fewer than two words
     EXPECT_TRUE(track.IsEmpty());
@@ -42,7 +42,7 @@ TEST(KepMidiTrackTest, FromShortMessagesAccumulatesDeltas)
     // Times wrap as 32-bit words instead of overflowing.
     const uint32_t far[] = {0x7FFFFFFF, Short(0x90, 1, 1), 2, Short(0x80, 1, 0)};
     EXPECT_EQ(track.FromShortMessages(far, sizeof far, 1, 128), 2);
-    EXPECT_EQ(TextOf(track), "80000000,10030090,0,1,1|80000002,10030080,0,1,0");
+    EXPECT_EQ(TrackText(track), "80000000,10030090,0,1,1|80000002,10030080,0,1,0");
 }
 
 TEST(KepMidiTrackTest, FromMessagesAtPlacesAllAtOneTick)
@@ -50,7 +50,7 @@ TEST(KepMidiTrackTest, FromMessagesAtPlacesAllAtOneTick)
     const uint32_t messages[] = {Short(0xC1, 5, 0), Short(0xFE, 0, 0), Short(0xE1, 0, 64)};
     CKepMidiTrack track;
     EXPECT_EQ(track.FromMessagesAt(messages, sizeof messages, 480, 128), 2);
-    EXPECT_EQ(TextOf(track), "1E0,100200C0,1,5|1E0,100300E0,1,0,40");
+    EXPECT_EQ(TrackText(track), "1E0,100200C0,1,5|1E0,100300E0,1,0,40");
 }
 
 TEST(KepMidiTrackTest, MergeInterleavesByTimeLowerTrackFirst)
@@ -65,12 +65,12 @@ TEST(KepMidiTrackTest, MergeInterleavesByTimeLowerTrackFirst)
     merged.Insert(5, e.SetNull(), false);
     const CKepEventArray* tracks[] = {&a, &b, &c};
     EXPECT_EQ(merged.Merge(3, tracks), 5);
-    EXPECT_EQ(TextOf(merged), "0,10030090,0,1,1|0,1080FF01,62|A,10030090,1,2,2|14,10030080,0,1,0|14,10030080,1,2,0");
+    EXPECT_EQ(TrackText(merged), "0,10030090,0,1,1|0,1080FF01,62|A,10030090,1,2,2|14,10030080,0,1,0|14,10030080,1,2,0");
 
     // The track may be one of its own sources.
     const CKepEventArray* self[] = {&a, &a};
     EXPECT_EQ(a.Merge(2, self), 4);
-    EXPECT_EQ(TextOf(a), "0,10030090,0,1,1|0,10030090,0,1,1|14,10030080,0,1,0|14,10030080,0,1,0");
+    EXPECT_EQ(TrackText(a), "0,10030090,0,1,1|0,10030090,0,1,1|14,10030080,0,1,0|14,10030080,0,1,0");
 
     AssertCapture capture;
     EXPECT_EQ(merged.Merge(0, tracks), 0);
@@ -107,7 +107,7 @@ TEST(KepMidiTrackTest, InsertSetupPutsEachChannelBlockAheadOfTheTrack)
     };
     const std::string expected
         = "64,108000F0,7F7F04017F7FF7|" + block(9, "5F") + block(0, "1F") + "64,10030090,9,24,64";
-    EXPECT_EQ(TextOf(track), expected);
+    EXPECT_EQ(TrackText(track), expected);
 }
 
 TEST(KepMidiTrackTest, InsertSetupLeavesOutWhatIsUnchanged)
@@ -161,11 +161,11 @@ TEST(KepMidiTrackTest, QueriesOverTheEvents)
     CKepMidiTrack copy;
     copy.Insert(0, e.SetNull(), false);
     track.CopyChannel(copy, 3);
-    EXPECT_EQ(TextOf(copy), "0,10030090,3,3C,64|A,10030080,3,3C,0");
+    EXPECT_EQ(TrackText(copy), "0,10030090,3,3C,64|A,10030080,3,3C,0");
     track.CopyChannel(copy, 128);
-    EXPECT_EQ(TextOf(copy), "0,1080FF21,00|14,1080FF51,0927C0|1E,10000000");
+    EXPECT_EQ(TrackText(copy), "0,1080FF21,00|14,1080FF51,0927C0|1E,10000000");
     track.CopyChannel(track, 1);
-    EXPECT_EQ(TextOf(track), "A,100300B0,1,7,64");
+    EXPECT_EQ(TrackText(track), "A,100300B0,1,7,64");
 }
 
 TEST(KepMidiTrackTest, CollectTemposFeedsTheTempoMap)

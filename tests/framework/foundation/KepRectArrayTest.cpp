@@ -17,7 +17,7 @@ namespace {
 
 using Spans = std::vector<std::pair<int32_t, int32_t>>;
 
-CKepRectArray Make(const Spans& spans)
+CKepRectArray MakeRects(const Spans& spans)
 {
     CKepRectArray array;
     for (const auto& [left, right] : spans)
@@ -66,7 +66,7 @@ TEST(KepRectArray, FitLineLaysOutTheLine)
             return spans;
         };
         for (const auto& c : cases) {
-            CKepRectArray array = Make(shifted(c.boxes));
+            CKepRectArray array = MakeRects(shifted(c.boxes));
             EXPECT_TRUE(array.FitLine(c.left + offset, c.right + offset, c.gap, c.margin, c.spread, c.split))
                 << c.name << " " << offset;
             EXPECT_EQ(SpansOf(array), shifted(c.expected)) << c.name << " " << offset;
@@ -76,14 +76,14 @@ TEST(KepRectArray, FitLineLaysOutTheLine)
 
 TEST(KepRectArray, FitLineTakesBoxesAsWideAsTheCoordinateRange)
 {
-    CKepRectArray array = Make({{INT32_MIN, INT32_MAX}});
+    CKepRectArray array = MakeRects({{INT32_MIN, INT32_MAX}});
     EXPECT_EQ(array.GetTotalWidth(), INT32_MAX);
     EXPECT_TRUE(array.FitLine(INT32_MIN, INT32_MAX, 0, 0, true, true));
     EXPECT_EQ(SpansOf(array), (Spans{{INT32_MIN, INT32_MAX}}));
 
     // Two halves of the range: spreading moves the second by half the gap (held at the
     // largest coordinate), splitting shares the rest at the middle.
-    array = Make({{INT32_MIN, 0}, {0, INT32_MAX}});
+    array = MakeRects({{INT32_MIN, 0}, {0, INT32_MAX}});
     EXPECT_TRUE(array.FitLine(INT32_MIN, INT32_MAX, 4, 0, true, true));
     EXPECT_EQ(SpansOf(array), (Spans{{INT32_MIN, -1}, {3, INT32_MAX}}));
 }
@@ -91,11 +91,11 @@ TEST(KepRectArray, FitLineTakesBoxesAsWideAsTheCoordinateRange)
 TEST(KepRectArray, FitLineRefusesAndChangesNothing)
 {
     const Spans boxes{{0, 20}, {0, 20}}; // centres 10 and 10
-    CKepRectArray array = Make(boxes);
+    CKepRectArray array = MakeRects(boxes);
     EXPECT_FALSE(array.FitLine(0, 100, 4, 0, true, true));
     EXPECT_EQ(SpansOf(array), boxes);
 
-    array = Make({{0, 20}, {30, 40}});
+    array = MakeRects({{0, 20}, {30, 40}});
     EXPECT_FALSE(array.FitLine(0, 100, 4, 0, false, false));
     EXPECT_EQ(SpansOf(array), (Spans{{0, 20}, {30, 40}}));
 

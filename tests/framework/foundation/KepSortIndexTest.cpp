@@ -12,7 +12,7 @@ namespace {
 
 using Values = std::vector<int32_t>;
 
-CKepSortIndex Make(const Values& values)
+CKepSortIndex MakeSortIndex(const Values& values)
 {
     CKepSortIndex index;
     index.CopyFrom(values);
@@ -21,7 +21,7 @@ CKepSortIndex Make(const Values& values)
 
 TEST(KepSortIndex, FindGivesTheIndexOrTheInsertionPoint)
 {
-    const CKepSortIndex index = Make({4, 8, 12});
+    const CKepSortIndex index = MakeSortIndex({4, 8, 12});
     const struct {
         int32_t value;
         bool found;
@@ -40,7 +40,7 @@ TEST(KepSortIndex, FindGivesTheIndexOrTheInsertionPoint)
 
 TEST(KepSortIndex, GetBoundsGivesTheEnclosingSpan)
 {
-    const CKepSortIndex index = Make({4, 8, 12});
+    const CKepSortIndex index = MakeSortIndex({4, 8, 12});
     const struct {
         int32_t value, lower, upper;
     } cases[] = {{8, 8, 12}, {9, 8, 12}, {2, 0, 4}, {12, 12, 100}, {20, 12, 100}, {4, 4, 8}};
@@ -64,7 +64,7 @@ TEST(KepSortIndex, InsertKeepsOrderAndRefusesDuplicates)
 
 TEST(KepSortIndex, SetAtAcceptsOnlyValuesStrictlyBetweenNeighbours)
 {
-    CKepSortIndex index = Make({4, 8, 12});
+    CKepSortIndex index = MakeSortIndex({4, 8, 12});
     EXPECT_FALSE(index.SetAt(1, 12));
     EXPECT_FALSE(index.SetAt(1, 4));
     EXPECT_TRUE(index.SetAt(1, 11));
@@ -75,7 +75,7 @@ TEST(KepSortIndex, SetAtAcceptsOnlyValuesStrictlyBetweenNeighbours)
 
 TEST(KepSortIndex, RemovingByIndexAndByValue)
 {
-    CKepSortIndex index = Make({1, 3, 5, 7});
+    CKepSortIndex index = MakeSortIndex({1, 3, 5, 7});
     index.RemoveAt(0);
     index.Remove(5);
     index.Remove(6); // absent: nothing
@@ -97,29 +97,29 @@ TEST(KepSortIndex, MergeAddsMissingMembersInOrder)
         {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, 0},
     };
     for (const auto& c : cases) {
-        CKepSortIndex index = Make(c.into);
-        EXPECT_EQ(index.Merge(Make(c.from)), c.added);
+        CKepSortIndex index = MakeSortIndex(c.into);
+        EXPECT_EQ(index.Merge(MakeSortIndex(c.from)), c.added);
         EXPECT_EQ(index.GetArray(), c.expected);
     }
 }
 
 TEST(KepSortIndex, OffsetAndScaleMoveMembers)
 {
-    CKepSortIndex index = Make({0, 10, 20, 30});
+    CKepSortIndex index = MakeSortIndex({0, 10, 20, 30});
     index.OffsetFrom(2, -5);
     EXPECT_EQ(index.GetArray(), (Values{0, 10, 15, 25}));
     index.OffsetFrom(0, 100);
     EXPECT_EQ(index.GetArray(), (Values{100, 110, 115, 125}));
 
-    CKepSortIndex scaled = Make({-15, 0, 5, 15});
+    CKepSortIndex scaled = MakeSortIndex({-15, 0, 5, 15});
     scaled.Scale(2, 1); // halves away from zero
     EXPECT_EQ(scaled.GetArray(), (Values{-8, 0, 3, 8}));
 }
 
 TEST(KepSortIndex, CopyReplacesTheContents)
 {
-    CKepSortIndex index = Make({1, 2});
-    index.Copy(Make({7, 9, 11}));
+    CKepSortIndex index = MakeSortIndex({1, 2});
+    index.Copy(MakeSortIndex({7, 9, 11}));
     EXPECT_EQ(index.GetArray(), (Values{7, 9, 11}));
     index.Copy(index);
     EXPECT_EQ(index.GetArray(), (Values{7, 9, 11}));
@@ -128,7 +128,7 @@ TEST(KepSortIndex, CopyReplacesTheContents)
 TEST(KepSortIndex, MisuseIsReportedAndChangesNothing)
 {
     AssertCapture capture;
-    CKepSortIndex index = Make({4, 8, 12});
+    CKepSortIndex index = MakeSortIndex({4, 8, 12});
     EXPECT_EQ(index.GetAt(3), KEP_NONE);
     index.InsertAt(4, 20);
     index.InsertAt(1, 4);
@@ -143,7 +143,7 @@ TEST(KepSortIndex, MisuseIsReportedAndChangesNothing)
             "A203@1021009", "A205@1021012", "A206@1021013"}));
 
     capture.Clear();
-    EXPECT_EQ(Make({0, 5, 5, 15, -15}).GetArray(), (Values{0, 5, 15})) << "out-of-order members are left out";
+    EXPECT_EQ(MakeSortIndex({0, 5, 5, 15, -15}).GetArray(), (Values{0, 5, 15})) << "out-of-order members are left out";
     EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A207@1021014"}));
 
     capture.Clear();

@@ -12,7 +12,7 @@ namespace {
 
 using Points = std::vector<std::pair<int32_t, int32_t>>;
 
-CKepValueArray Make(const Points& points)
+CKepValueArray MakeValueArray(const Points& points)
 {
     CKepValueArray array;
     for (const auto& [position, value] : points)
@@ -28,7 +28,7 @@ Points PointsOf(const CKepValueArray& array)
     return points;
 }
 
-constexpr int32_t N = KEP_NONE;
+constexpr int32_t kNone = KEP_NONE;
 
 TEST(KepValueArray, SetPointInsertsInOrderOrReplaces)
 {
@@ -46,7 +46,7 @@ TEST(KepValueArray, SetPointInsertsInOrderOrReplaces)
 
 TEST(KepValueArray, ValueInForceAndInterpolation)
 {
-    const CKepValueArray array = Make({{0, 10}, {100, 20}});
+    const CKepValueArray array = MakeValueArray({{0, 10}, {100, 20}});
     const struct {
         int32_t position, value, interpolated;
     } cases[] = {
@@ -57,36 +57,36 @@ TEST(KepValueArray, ValueInForceAndInterpolation)
         EXPECT_EQ(array.GetValue(c.position), c.value) << c.position;
         EXPECT_EQ(array.GetInterpolated(c.position), c.interpolated) << c.position;
     }
-    EXPECT_EQ(Make({{0, 20}, {100, 10}}).GetInterpolated(25), 17); // 20 - 2.5, the step rounded away from zero
+    EXPECT_EQ(MakeValueArray({{0, 20}, {100, 10}}).GetInterpolated(25), 17); // 20 - 2.5, the step rounded away from zero
     EXPECT_EQ(CKepValueArray().GetInterpolated(7), 0);
     EXPECT_EQ(CKepValueArray().GetValue(7), 0);
 }
 
 TEST(KepValueArray, AverageIsTimeWeighted)
 {
-    const CKepValueArray array = Make({{0, 10}, {100, 20}});
+    const CKepValueArray array = MakeValueArray({{0, 10}, {100, 20}});
     const struct {
         int32_t from, to, average;
     } cases[] = {{0, 200, 15}, {50, 150, 15}, {0, 100, 10}, {-100, 100, 5}, {100, 101, 20}, {-7, 3, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(array.GetAverage(c.from, c.to), c.average) << c.from << ".." << c.to;
-    EXPECT_EQ(Make({{0, -10}, {1, 0}}).GetAverage(0, 3), -3); // truncated toward zero
+    EXPECT_EQ(MakeValueArray({{0, -10}, {1, 0}}).GetAverage(0, 3), -3); // truncated toward zero
 }
 
 TEST(KepValueArray, MaxAbsCountsPointsInTheSpanAndTheValueCarriedIn)
 {
-    const CKepValueArray array = Make({{0, -30}, {100, 20}, {200, -5}, {300, 40}});
+    const CKepValueArray array = MakeValueArray({{0, -30}, {100, 20}, {200, -5}, {300, 40}});
     const struct {
         int32_t from, to, expected;
     } cases[] = {
-        {N, N, 40},
+        {kNone, kNone, 40},
         {0, 100, 30},
         {100, 300, 20},
         {150, 300, 20}, // carried-in 20, point -5
         {50, 150, 20},  // carried-in -30 counts with its sign
         {120, 180, 0},  // no point in the span
-        {N, 50, 30},
-        {250, N, 40},
+        {kNone, 50, 30},
+        {250, kNone, 40},
     };
     for (const auto& c : cases)
         EXPECT_EQ(array.GetMaxAbs(c.from, c.to), c.expected) << c.from << ".." << c.to;
@@ -94,8 +94,8 @@ TEST(KepValueArray, MaxAbsCountsPointsInTheSpanAndTheValueCarriedIn)
 
 TEST(KepValueArray, CopyRangeShiftsTheSpanToZero)
 {
-    const CKepValueArray array = Make({{0, 10}, {100, 20}});
-    CKepValueArray destination = Make({{7, 7}});
+    const CKepValueArray array = MakeValueArray({{0, 10}, {100, 20}});
+    CKepValueArray destination = MakeValueArray({{7, 7}});
     EXPECT_EQ(array.CopyRange(destination, 50, 150), 2);
     EXPECT_EQ(PointsOf(destination), (Points{{0, 10}, {50, 20}}));
     EXPECT_EQ(array.CopyRange(destination, 100, 150), 1); // the point at from replaces the one at 0
@@ -103,14 +103,14 @@ TEST(KepValueArray, CopyRangeShiftsTheSpanToZero)
     EXPECT_EQ(array.CopyRange(destination, 10, 90), 1);
     EXPECT_EQ(PointsOf(destination), (Points{{0, 10}}));
 
-    CKepValueArray self = Make({{0, 1}, {10, 2}, {20, 3}});
+    CKepValueArray self = MakeValueArray({{0, 1}, {10, 2}, {20, 3}});
     EXPECT_EQ(self.CopyRange(self, 5, 20), 2);
     EXPECT_EQ(PointsOf(self), (Points{{0, 1}, {5, 2}}));
 }
 
 TEST(KepValueArray, PruneDropsRepeatedValues)
 {
-    CKepValueArray array = Make({{0, 5}, {1, 5}, {2, 7}, {3, 7}, {4, 5}});
+    CKepValueArray array = MakeValueArray({{0, 5}, {1, 5}, {2, 7}, {3, 7}, {4, 5}});
     array.Prune();
     EXPECT_EQ(PointsOf(array), (Points{{0, 5}, {2, 7}, {4, 5}}));
     CKepValueArray empty;
@@ -120,7 +120,7 @@ TEST(KepValueArray, PruneDropsRepeatedValues)
 
 TEST(KepValueArray, ScaleRoundsDownAndClampLimits)
 {
-    CKepValueArray array = Make({{0, 10}, {1, 7}, {2, 0x3FFF}, {3, -7}});
+    CKepValueArray array = MakeValueArray({{0, 10}, {1, 7}, {2, 0x3FFF}, {3, -7}});
     array.ScaleValues(2, 3);
     EXPECT_EQ(PointsOf(array), (Points{{0, 6}, {1, 4}, {2, 10922}, {3, -5}}));
     array.ClampValues(0, 100);
@@ -129,19 +129,19 @@ TEST(KepValueArray, ScaleRoundsDownAndClampLimits)
 
 TEST(KepValueArray, AverageOfBuildsTheMeanAndAnswersTheDeviation)
 {
-    const CKepValueArray two[] = {Make({{0, 10}}), Make({{0, 30}, {100, 10}})};
+    const CKepValueArray two[] = {MakeValueArray({{0, 10}}), MakeValueArray({{0, 30}, {100, 10}})};
     CKepValueArray mean;
     EXPECT_EQ(mean.AverageOf(two, 2, 0, 200), 5);
     EXPECT_EQ(PointsOf(mean), (Points{{0, 20}, {100, 10}}));
 
     // Points before the span set the starting values; points at or after its end are ignored.
     const CKepValueArray three[] = {
-        Make({{-50, 3}, {20, 9}}), Make({{10, 6}, {20, 0}, {40, 1}}), Make({{0, 0}, {30, 6}})};
+        MakeValueArray({{-50, 3}, {20, 9}}), MakeValueArray({{10, 6}, {20, 0}, {40, 1}}), MakeValueArray({{0, 0}, {30, 6}})};
     EXPECT_EQ(mean.AverageOf(three, 3, 0, 40), 2);
     EXPECT_EQ(PointsOf(mean), (Points{{0, 1}, {10, 3}, {30, 5}}));
 
     // The result may be one of the sources.
-    CKepValueArray own[] = {Make({{0, 4}}), Make({{0, 8}})};
+    CKepValueArray own[] = {MakeValueArray({{0, 4}}), MakeValueArray({{0, 8}})};
     EXPECT_EQ(own[0].AverageOf(own, 2, 0, 10), 2);
     EXPECT_EQ(PointsOf(own[0]), (Points{{0, 6}}));
 
@@ -159,7 +159,7 @@ TEST(KepValueArray, AverageOfBuildsTheMeanAndAnswersTheDeviation)
         {INT32_MIN, 0, -(1 << 30), 1 << 30},
     };
     for (const auto& c : extremes) {
-        const CKepValueArray wide[] = {Make({{INT32_MIN + 1, c.a}}), Make({{INT32_MIN + 1, c.b}})};
+        const CKepValueArray wide[] = {MakeValueArray({{INT32_MIN + 1, c.a}}), MakeValueArray({{INT32_MIN + 1, c.b}})};
         EXPECT_EQ(mean.AverageOf(wide, 2, INT32_MIN + 1, INT32_MAX), c.deviation) << c.a << " " << c.b;
         EXPECT_EQ(PointsOf(mean), (Points{{INT32_MIN + 1, c.mean}})) << c.a << " " << c.b;
     }
@@ -168,10 +168,10 @@ TEST(KepValueArray, AverageOfBuildsTheMeanAndAnswersTheDeviation)
 TEST(KepValueArray, MisuseIsReportedAndChangesNothing)
 {
     AssertCapture capture;
-    CKepValueArray array = Make({{0, 10}});
+    CKepValueArray array = MakeValueArray({{0, 10}});
     EXPECT_EQ(array.GetPosAt(1), KEP_NONE);
     EXPECT_EQ(array.GetValueAt(-1), 0);
-    EXPECT_EQ(array.GetAverage(N, 10), 0);
+    EXPECT_EQ(array.GetAverage(kNone, 10), 0);
     EXPECT_EQ(array.GetAverage(10, 10), 0);
     array.ScaleValues(1, 0);
     array.ClampValues(5, 4);

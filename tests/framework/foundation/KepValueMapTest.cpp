@@ -13,7 +13,7 @@ namespace {
 
 using Keys = std::vector<uint32_t>;
 
-CKepValueMap Make(const std::vector<std::pair<uint32_t, int32_t>>& entries)
+CKepValueMap MakeValueMap(const std::vector<std::pair<uint32_t, int32_t>>& entries)
 {
     CKepValueMap map;
     for (const auto& [key, value] : entries)
@@ -39,7 +39,7 @@ Keys Sorted(const CKepValueMap& map, bool ascending)
 TEST(KepValueMap, IteratesBucketByBucketNewestFirst)
 {
     // 1 and 2 fall into bucket 0, 17 into bucket 1.
-    CKepValueMap map = Make({{1, 5}, {17, 5}, {2, 5}});
+    CKepValueMap map = MakeValueMap({{1, 5}, {17, 5}, {2, 5}});
     EXPECT_EQ(IterationOrder(map), (Keys{2, 1, 17}));
     EXPECT_EQ(Sorted(map, false), (Keys{2, 1, 17}));
     EXPECT_EQ(Sorted(map, true), (Keys{2, 1, 17}));
@@ -78,7 +78,7 @@ TEST(KepValueMap, AddTalliesAndGetValueDefaultsToZero)
 TEST(KepValueMap, SortsByValueStably)
 {
     // Iteration order: 0x10, 0x20, 0x30, 0x40 (buckets 1-4).
-    const CKepValueMap map = Make({{0x10, 3}, {0x20, 9}, {0x30, 3}, {0x40, 5}});
+    const CKepValueMap map = MakeValueMap({{0x10, 3}, {0x20, 9}, {0x30, 3}, {0x40, 5}});
     EXPECT_EQ(Sorted(map, false), (Keys{0x20, 0x40, 0x10, 0x30}));
     EXPECT_EQ(Sorted(map, true), (Keys{0x10, 0x30, 0x40, 0x20}));
 }
@@ -86,33 +86,33 @@ TEST(KepValueMap, SortsByValueStably)
 TEST(KepValueMap, TrimsWeakestOrStrongest)
 {
     const uint32_t a = 0x10, b = 0x20, c = 0x30;
-    CKepValueMap map = Make({{a, 3}, {b, 9}, {c, 5}});
+    CKepValueMap map = MakeValueMap({{a, 3}, {b, 9}, {c, 5}});
     map.KeepCount(1, true);
     EXPECT_EQ(IterationOrder(map), (Keys{b}));
 
-    map = Make({{a, 3}, {b, 9}, {c, 5}});
+    map = MakeValueMap({{a, 3}, {b, 9}, {c, 5}});
     map.KeepCount(2, false);
     EXPECT_EQ(IterationOrder(map), (Keys{a, c}));
     map.KeepCount(5, false);
     EXPECT_EQ(map.GetCount(), 2);
 
-    map = Make({{a, 3}, {b, 9}, {c, 5}});
+    map = MakeValueMap({{a, 3}, {b, 9}, {c, 5}});
     map.RemoveBelow(5);
     EXPECT_EQ(IterationOrder(map), (Keys{b, c}));
 }
 
 TEST(KepValueMap, ExtremesOfValues)
 {
-    EXPECT_EQ(Make({{1, -4}}).GetExtreme(true), -4);
-    EXPECT_EQ(Make({{1, -4}, {2, 8}}).GetExtreme(false), -4);
+    EXPECT_EQ(MakeValueMap({{1, -4}}).GetExtreme(true), -4);
+    EXPECT_EQ(MakeValueMap({{1, -4}, {2, 8}}).GetExtreme(false), -4);
     EXPECT_EQ(CKepValueMap().GetExtreme(true), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(CKepValueMap().GetExtreme(false), std::numeric_limits<int32_t>::max());
 }
 
 TEST(KepValueMap, CopySetsTheOtherKeysInItsIterationOrder)
 {
-    const CKepValueMap source = Make({{1, 5}, {17, 6}, {2, 7}}); // iterates 2, 1, 17
-    CKepValueMap copy = Make({{99, 1}});
+    const CKepValueMap source = MakeValueMap({{1, 5}, {17, 6}, {2, 7}}); // iterates 2, 1, 17
+    CKepValueMap copy = MakeValueMap({{99, 1}});
     copy.Copy(source);
     EXPECT_EQ(copy.GetCount(), 3);
     EXPECT_FALSE(copy.Has(99));
@@ -126,7 +126,7 @@ TEST(KepValueMap, CopySetsTheOtherKeysInItsIterationOrder)
 TEST(KepValueMap, KeyIndexOutsideTheMapIsReported)
 {
     AssertCapture capture;
-    const CKepValueMap map = Make({{1, 1}});
+    const CKepValueMap map = MakeValueMap({{1, 1}});
     EXPECT_EQ(map.GetKeyAt(1), 0u);
     EXPECT_EQ(map.GetKeyAt(-1), 0u);
     EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A191@1025004", "A191@1025004"}));

@@ -14,11 +14,11 @@
 
 namespace {
 
-const std::string kForms = std::string(KES_TEST_DATA) + "/ui/forms";
+const std::string kDialogForms = std::string(KES_TEST_DATA) + "/ui/forms";
 
 class KepDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { KepForms::SetFolders({kForms}); }
+    void SetUp() override { KepForms::SetFolders({kDialogForms}); }
     void TearDown() override { KepGetWindowServices() = KepWindowServices{}; }
 };
 

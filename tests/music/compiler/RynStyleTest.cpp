@@ -22,7 +22,7 @@ using namespace stylefixture;
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int32_t kBar = 576;
+constexpr int32_t kStyleBar = 576;
 
 std::unique_ptr<CRynStyle> Loaded(CRynSong& song)
 {
@@ -72,8 +72,8 @@ TEST(Style, LoadIndexesEveryLabelledFragment)
         const char* name;
         int32_t start;
         int32_t length;
-    } cases[] = {{"Main A", 0, 2 * kBar},     {"Fill In AB", 2 * kBar, kBar}, {"Main B", 3 * kBar, 2 * kBar},
-                 {"Intro A", 5 * kBar, kBar}, {"Ending B", 6 * kBar, kBar},   {"Fill In BA", 7 * kBar, kBar}};
+    } cases[] = {{"Main A", 0, 2 * kStyleBar},     {"Fill In AB", 2 * kStyleBar, kStyleBar}, {"Main B", 3 * kStyleBar, 2 * kStyleBar},
+                 {"Intro A", 5 * kStyleBar, kStyleBar}, {"Ending B", 6 * kStyleBar, kStyleBar},   {"Fill In BA", 7 * kStyleBar, kStyleBar}};
     for (const auto& c : cases) {
         const RynStyleFragment* fragment = index.Lookup(CRynStyleFragIndex::MakeKey(Code(c.name), 0x0404));
         ASSERT_NE(fragment, nullptr) << c.name;
@@ -134,7 +134,7 @@ TEST(Style, FindFragmentFallsBackByCompoundMeterAndRetiling)
     CRynStyleFragArray plan;
     // Direct.
     ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0404, false));
-    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 4 * kBar, 4 * kBar}}));
+    EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 4 * kStyleBar, 4 * kStyleBar}}));
     // 6/8 with the compound flag: two quarters of each 4/4 bar, stretched by 3/2.
     ASSERT_TRUE(style->FindFragment(plan, Code("Main A"), 0x0608, true));
     EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 288, 432}, {576, 288, 432}, {1152, 288, 432}, {1728, 288, 432}}));
@@ -161,23 +161,23 @@ TEST(Style, PlansMarkersFillsEndingsAndPickups)
         CRynStyleFragArray plan;
         ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
         // Main A once and a half, Fill In AB, Main B, then Ending B and silence.
-        EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 2 * kBar, 2 * kBar},
-                                           {0, kBar, kBar},
-                                           {2 * kBar, kBar, kBar},
-                                           {3 * kBar, 2 * kBar, 2 * kBar},
-                                           {6 * kBar, kBar, kBar},
-                                           {INT32_MIN, kBar, kBar}}));
+        EXPECT_EQ(PiecesOf(plan), (Pieces {{0, 2 * kStyleBar, 2 * kStyleBar},
+                                           {0, kStyleBar, kStyleBar},
+                                           {2 * kStyleBar, kStyleBar, kStyleBar},
+                                           {3 * kStyleBar, 2 * kStyleBar, 2 * kStyleBar},
+                                           {6 * kStyleBar, kStyleBar, kStyleBar},
+                                           {INT32_MIN, kStyleBar, kStyleBar}}));
         // An ending of a substyle the style lacks is silence.
         target.section->SetBarControl(4, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, ""));
         ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 0));
-        EXPECT_EQ(PiecesOf(plan).back(), std::make_tuple(INT32_MIN, 2 * kBar, 2 * kBar));
-        EXPECT_EQ(plan.GetTotalLength(), 8 * kBar);
+        EXPECT_EQ(PiecesOf(plan).back(), std::make_tuple(INT32_MIN, 2 * kStyleBar, 2 * kStyleBar));
+        EXPECT_EQ(plan.GetTotalLength(), 8 * kStyleBar);
     }
     {
         sectiontest::Fixture target(3, false, false, 1, 0x0404, 1);
         CRynStyleFragArray plan;
         ASSERT_TRUE(style->PlanSegment(plan, target.section->GetBarArray(), 144, false, 1));
-        EXPECT_EQ(PiecesOf(plan), (Pieces {{5 * kBar, kBar, kBar}, {0, 2 * kBar, 2 * kBar}}));
+        EXPECT_EQ(PiecesOf(plan), (Pieces {{5 * kStyleBar, kStyleBar, kStyleBar}, {0, 2 * kStyleBar, 2 * kStyleBar}}));
     }
 }
 
@@ -200,18 +200,18 @@ TEST(Style, ApplyFillsADrumCellFromTheStyleAndItsKit)
     context.part = &part;
     context.range = &kit;
     std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
-    cell->SetLength(4 * kBar, 144);
+    cell->SetLength(4 * kStyleBar, 144);
     ASSERT_TRUE(style->ApplyToSegment(*cell, context, 0));
     // Bar 0 Main A (kick), bar 1 Fill In AB (snare), bar 2 Main B (hats, not in the kit),
     // bar 3 Ending B (crash).
     EXPECT_EQ(Drums(*cell), (std::vector<int> {36, 36, 36, 36, 38, 38, 38, 38, 49, 49, 49, 49}));
-    EXPECT_EQ(cell->GetTime(4), kBar);
-    EXPECT_EQ(cell->GetTime(8), 3 * kBar);
+    EXPECT_EQ(cell->GetTime(4), kStyleBar);
+    EXPECT_EQ(cell->GetTime(8), 3 * kStyleBar);
 
     // A drum part the style does not feed stays empty.
     part.stylePart = 12;
     std::unique_ptr<CRynSegment> other = target.section->GetTrackArray(track)->CreateSegment();
-    other->SetLength(4 * kBar, 144);
+    other->SetLength(4 * kStyleBar, 144);
     EXPECT_FALSE(style->ApplyToSegment(*other, context, 0));
     EXPECT_EQ(other->GetCount(), 0);
 }
@@ -241,7 +241,7 @@ TEST(Style, FilledHitsLastAtLeastATickAndKeepTheirPlaces)
     context.part = &part;
     context.range = &kit;
     std::unique_ptr<CRynSegment> filled = target.section->GetTrackArray(track)->CreateSegment();
-    filled->SetLength(kBar, 144);
+    filled->SetLength(kStyleBar, 144);
     ASSERT_TRUE(style->ApplyToSegment(*filled, context, 0));
     ASSERT_EQ(filled->GetCount(), 4);
     EXPECT_EQ(RynGetDuration(*filled->GetEvent(0)), 1);
@@ -293,7 +293,7 @@ TEST(PasteStyle, BuildsOneStyledCellPerFedTrackSplitAtItsCells)
     ASSERT_EQ(section.GetSegmentCount(drums), 8);
     ASSERT_EQ(section.GetSegmentCount(melody), 1);
 
-    const RynCellRange area {kBar, 0, 3 * kBar, section.GetTrackCount() - 1};
+    const RynCellRange area {kStyleBar, 0, 3 * kStyleBar, section.GetTrackCount() - 1};
     RynPasteStyleValues values;
     values.code = Code("Main B");
     values.fitRange = false;
@@ -301,8 +301,8 @@ TEST(PasteStyle, BuildsOneStyledCellPerFedTrackSplitAtItsCells)
     data.Build(section, area, *style, values, false);
     EXPECT_EQ(data.firstTargetBar, 1);
     EXPECT_EQ(data.bars->GetCount(), 2);
-    EXPECT_EQ(data.pastePosition, kBar);
-    EXPECT_EQ(data.length, 2 * kBar);
+    EXPECT_EQ(data.pastePosition, kStyleBar);
+    EXPECT_EQ(data.length, 2 * kStyleBar);
     EXPECT_EQ(data.pasteMode, CRynPasteData::kReplace);
     // Chords, scales and lyrics are never pasted; rhythm, melody and drums the style feeds are.
     for (uint16_t id : data.targetIds)
@@ -324,12 +324,12 @@ TEST(PasteStyle, BuildsOneStyledCellPerFedTrackSplitAtItsCells)
     EXPECT_EQ(melodyRecord->startInside, 1);
 
     // Only the chord track: nothing to paste. A merge asks for mode 2.
-    data.Build(section, {kBar, section.FindTrack(0x100), 3 * kBar, section.FindTrack(0x100)}, *style, values, true);
+    data.Build(section, {kStyleBar, section.FindTrack(0x100), 3 * kStyleBar, section.FindTrack(0x100)}, *style, values, true);
     EXPECT_TRUE(data.tracks.empty());
     EXPECT_EQ(data.pasteMode, CRynPasteData::kMerge);
     // Without the loop the fragment plays once: Main B is two bars, the rest is silence.
     values.loop = false;
-    data.Build(section, {0, drums, 4 * kBar, drums}, *style, values, false);
+    data.Build(section, {0, drums, 4 * kStyleBar, drums}, *style, values, false);
     ASSERT_EQ(data.tracks.size(), 1u);
     EXPECT_EQ(Drums(*data.tracks[0].cells->GetAt(1)).size(), 4u);
     EXPECT_TRUE(Drums(*data.tracks[0].cells->GetAt(2)).empty());
@@ -346,11 +346,11 @@ TEST(PasteStyle, IsOneEditTheUserCanUndoAndRedo)
     RynPasteStyleValues values;
     values.code = Code("Main B");
     values.fitRange = false;
-    const RynCellRange area {kBar, 0, 3 * kBar, section.GetTrackCount() - 1};
+    const RynCellRange area {kStyleBar, 0, 3 * kStyleBar, section.GetTrackCount() - 1};
 
     CRynUndoManager& undo = song->GetUndoManager();
     const RynCellRange pasted = CRynPasteStyleData::PasteStyle(section, undo, 0, area, *style, values, false);
-    EXPECT_EQ(pasted.firstPosition, kBar);
+    EXPECT_EQ(pasted.firstPosition, kStyleBar);
     const std::string after = sectiontest::SectionText(section);
     ASSERT_NE(after, before);
     EXPECT_EQ(undo.GetCount(true), 1);
@@ -365,7 +365,7 @@ TEST(PasteStyle, IsOneEditTheUserCanUndoAndRedo)
 
     // An area the style feeds nothing in records no edit.
     const int chords = section.FindTrack(0x100);
-    EXPECT_EQ(CRynPasteStyleData::PasteStyle(section, undo, 0, {kBar, chords, 3 * kBar, chords}, *style, values, false)
+    EXPECT_EQ(CRynPasteStyleData::PasteStyle(section, undo, 0, {kStyleBar, chords, 3 * kStyleBar, chords}, *style, values, false)
                   .firstPosition,
         kRynNoneCellRange.firstPosition);
     EXPECT_EQ(undo.GetCount(true), 1);
@@ -388,8 +388,8 @@ TEST(PasteStyle, DrumsOutsideTheKitGoOnlyWithTheRangeFlag)
     context.range = &kit;
     for (const bool fit : {false, true}) {
         std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
-        cell->SetLength(kBar, 144);
-        ASSERT_TRUE(style->PasteToSegment(*cell, context, kBar, 2 * kBar, Code("Main B"), fit, true, false));
+        cell->SetLength(kStyleBar, 144);
+        ASSERT_TRUE(style->PasteToSegment(*cell, context, kStyleBar, 2 * kStyleBar, Code("Main B"), fit, true, false));
         EXPECT_EQ(cell->GetCount(), fit ? 0 : 4) << fit;
     }
 }
@@ -408,8 +408,8 @@ TEST(PasteStyle, HitsKeepToThePartsVoicesWithTheRangeFlag)
     ASSERT_EQ(context.range->GetByte(0), 4) << "four voices";
     for (const bool fit : {false, true}) {
         std::unique_ptr<CRynSegment> cell = target.section->GetTrackArray(track)->CreateSegment();
-        cell->SetLength(kBar, 144);
-        ASSERT_TRUE(style->PasteToSegment(*cell, context, 0, kBar, Code("Main A"), fit, true, false));
+        cell->SetLength(kStyleBar, 144);
+        ASSERT_TRUE(style->PasteToSegment(*cell, context, 0, kStyleBar, Code("Main A"), fit, true, false));
         ASSERT_EQ(cell->GetCount(), fit ? 1 : 2) << fit;
         EXPECT_EQ(RynGetValue(*cell->GetEvent(0), RYN_ATTR_HIGH_TONE), fit ? 3 : 5);
     }
@@ -445,8 +445,8 @@ TEST(Style, MelodiesFollowTheSongsHarmony)
         // Paste Style refuses a melody without a harmony when asked to fit it.
         context.harmony = nullptr;
         std::unique_ptr<CRynSegment> pasted = section.GetTrackArray(track)->CreateSegment();
-        pasted->SetLength(kBar, 144);
-        EXPECT_FALSE(style->PasteToSegment(*pasted, context, 0, kBar, Code("Main A"), true, true, true));
+        pasted->SetLength(kStyleBar, 144);
+        EXPECT_FALSE(style->PasteToSegment(*pasted, context, 0, kStyleBar, Code("Main A"), true, true, true));
     }
     // Main A repeats every two bars: C E G over C major, moved onto F major in the other song.
     EXPECT_EQ(pitches[0], (std::vector<int> {48, 52, 55, 48, 52, 55, 48, 52, 55, 48, 52, 55}));

@@ -9,9 +9,9 @@
 
 namespace {
 
-using Note = TrackNote;
+using SampleNote = TrackNote;
 
-std::vector<Note> Notes(const CRynMusicTrack& track)
+std::vector<SampleNote> SampleNotes(const CRynMusicTrack& track)
 {
     return TrackNotes(track);
 }
@@ -37,15 +37,15 @@ TEST(SampleCompiler, NoteStepsHeldAndUnheld)
     CRynSampleCompiler compiler(&track);
     // A strummed chord: every note ends with the last onset plus the length.
     compiler.AddNotes(0, {60, 64, 67, 72}, 1500, 26, 100, true, false);
-    EXPECT_EQ(Notes(track), (std::vector<Note> {{0, 60, 100, 1578}, {26, 64, 100, 1552}, {52, 67, 100, 1526},
+    EXPECT_EQ(SampleNotes(track), (std::vector<SampleNote> {{0, 60, 100, 1578}, {26, 64, 100, 1552}, {52, 67, 100, 1526},
                                                 {78, 72, 100, 1500}}));
 
     // An arpeggio up and back, held.
     compiler.CompileChordNotes({60, 64, 67, 71}, 1000, 166, 0, 0, 90, true);
-    const std::vector<Note> arpeggio = Notes(track);
+    const std::vector<SampleNote> arpeggio = SampleNotes(track);
     ASSERT_EQ(arpeggio.size(), 7u);
     std::vector<int> pitches;
-    for (const Note& n : arpeggio) {
+    for (const SampleNote& n : arpeggio) {
         pitches.push_back(n.pitch);
         EXPECT_EQ(n.tick + n.length, 6 * 166 + 1000);
     }
@@ -53,19 +53,19 @@ TEST(SampleCompiler, NoteStepsHeldAndUnheld)
 
     // A scale: each note lasts until the next, the last the full length.
     compiler.CompileScaleNotes({60, 62, 64, 65, 67, 69, 71, 72}, 1500, 166, 0, 0, 100);
-    const std::vector<Note> scale = Notes(track);
+    const std::vector<SampleNote> scale = SampleNotes(track);
     ASSERT_EQ(scale.size(), 8u);
-    EXPECT_EQ(scale[3], (Note {498, 65, 100, 166}));
-    EXPECT_EQ(scale[7], (Note {1162, 72, 100, 1500}));
+    EXPECT_EQ(scale[3], (SampleNote {498, 65, 100, 166}));
+    EXPECT_EQ(scale[7], (SampleNote {1162, 72, 100, 1500}));
 
     // A block: all at 0, only the last pitch carries the length; empty slots are skipped.
     compiler.CompileBlock(nullptr, {48, 128, 55, 64}, 700, 80);
-    EXPECT_EQ(Notes(track), (std::vector<Note> {{0, 48, 80, 0}, {0, 55, 80, 0}, {0, 64, 80, 700}}));
+    EXPECT_EQ(SampleNotes(track), (std::vector<SampleNote> {{0, 48, 80, 0}, {0, 55, 80, 0}, {0, 64, 80, 700}}));
 
     // Pairs: two pitches a step.
     compiler.CompileBlock(nullptr, {}, 0, 0);
     compiler.AddNotes(0, {36, 42, 38, 42}, 100, 250, 90, false, true);
-    EXPECT_EQ(Notes(track), (std::vector<Note> {{0, 36, 90, 250}, {0, 42, 90, 250}, {250, 38, 90, 100},
+    EXPECT_EQ(SampleNotes(track), (std::vector<SampleNote> {{0, 36, 90, 250}, {0, 42, 90, 250}, {250, 38, 90, 100},
                                                 {250, 42, 90, 100}}));
 }
 
@@ -87,7 +87,7 @@ TEST(SampleCompiler, InitialStateIsTheDefaultsWithTheCallersOverThem)
     EXPECT_EQ(track.GetTypeAt(18), RYN_MUSIC_NOTE);
 
     compiler.CompileSnare();
-    EXPECT_EQ(Notes(track), (std::vector<Note> {{0, 38, 127, 100}}));
+    EXPECT_EQ(SampleNotes(track), (std::vector<SampleNote> {{0, 38, 127, 100}}));
 }
 
 TEST(SampleCompiler, DrumBeat)
@@ -95,10 +95,10 @@ TEST(SampleCompiler, DrumBeat)
     CRynMusicTrack track;
     CRynSampleCompiler compiler(&track);
     compiler.CompileDrumBeat(nullptr);
-    std::vector<Note> kicks;
-    std::vector<Note> snares;
+    std::vector<SampleNote> kicks;
+    std::vector<SampleNote> snares;
     int hats = 0;
-    for (const Note& n : Notes(track)) {
+    for (const SampleNote& n : SampleNotes(track)) {
         if (n.pitch == 35)
             kicks.push_back(n);
         else if (n.pitch == 38)
@@ -106,9 +106,9 @@ TEST(SampleCompiler, DrumBeat)
         else if (n.pitch == 42)
             ++hats;
     }
-    EXPECT_EQ(kicks, (std::vector<Note> {{0, 35, 100, 500}, {500, 35, 100, 500}, {1000, 35, 100, 500},
+    EXPECT_EQ(kicks, (std::vector<SampleNote> {{0, 35, 100, 500}, {500, 35, 100, 500}, {1000, 35, 100, 500},
                                          {1500, 35, 100, 100}}));
-    EXPECT_EQ(snares, (std::vector<Note> {{500, 38, 100, 1000}, {1500, 38, 100, 100}}));
+    EXPECT_EQ(snares, (std::vector<SampleNote> {{500, 38, 100, 1000}, {1500, 38, 100, 100}}));
     EXPECT_EQ(hats, 8);
 }
 
@@ -130,7 +130,7 @@ TEST(SampleCompiler, MetronomeBars)
     }
     EXPECT_EQ(marks.size(), 12u);
     EXPECT_EQ(marks[5], 1200);
-    std::vector<Note> notes = Notes(track);
+    std::vector<SampleNote> notes = SampleNotes(track);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[1].tick, 960);
     EXPECT_EQ(notes[2].length, 160);
@@ -138,7 +138,7 @@ TEST(SampleCompiler, MetronomeBars)
 
     // 6/8: beats of 480; pattern 3 clicks beats 0 and 3; accents from the mask.
     compiler.CompileMetronomeBar(0x0608, 0x9000, 960, 0, false, 3, true, sound);
-    notes = Notes(track);
+    notes = SampleNotes(track);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].tick, 0);
     EXPECT_EQ(notes[0].pitch, accent);
@@ -149,10 +149,10 @@ TEST(SampleCompiler, MetronomeBars)
     EXPECT_TRUE(track.IsEmpty());
 
     compiler.CompileMetronome(nullptr, sound, true);
-    notes = Notes(track);
+    notes = SampleNotes(track);
     ASSERT_EQ(notes.size(), 6u);
     EXPECT_EQ(notes[0].pitch, accent);
-    EXPECT_EQ(notes[3], (Note {900, subaccent, int(sound.GetElementClick(107) & 0xFF), 50}));
+    EXPECT_EQ(notes[3], (SampleNote {900, subaccent, int(sound.GetElementClick(107) & 0xFF), 50}));
     EXPECT_EQ(notes[5].pitch, click);
 }
 

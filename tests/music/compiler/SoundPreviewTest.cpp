@@ -9,9 +9,9 @@
 
 namespace {
 
-using Note = TrackNote;
+using PreviewNote = TrackNote;
 
-std::vector<Note> Notes(const CRynMusicTrack& track)
+std::vector<PreviewNote> PreviewNotes(const CRynMusicTrack& track)
 {
     return TrackNotes(track);
 }
@@ -44,23 +44,23 @@ TEST(SoundPreview, ChordsTakeTheChordSoundAndTheCallersValuesForFieldsTheyLack)
 
     // The arpeggio has no octave or voice of its own: C E G B G E C from the caller's octave 5.
     ASSERT_EQ(sound.PlayElement(compiler, 103, 33, 5), 1);
-    std::vector<Note> expected;
+    std::vector<PreviewNote> expected;
     const int pitches[] = {60, 64, 67, 71, 67, 64, 60};
     for (int i = 0; i < 7; ++i)
         expected.push_back({166 * i, pitches[i], 90, 166 * (6 - i) + 1500});
-    EXPECT_EQ(Notes(track), expected);
+    EXPECT_EQ(PreviewNotes(track), expected);
     EXPECT_EQ(Value(track, RYN_MUSIC_VOICE), 33);
     EXPECT_EQ(Value(track, RYN_MUSIC_REVERB), 51); // 40 percent
 
     // The chord itself uses its own octave 4 and voice, in the settings' chord style (block).
     ASSERT_EQ(sound.PlayElement(compiler, 101, 33, 5), 1);
-    EXPECT_EQ(Notes(track), (std::vector<Note>{{0, 48, 90, 1500}, {0, 52, 90, 1500}, {0, 55, 90, 1500},
+    EXPECT_EQ(PreviewNotes(track), (std::vector<PreviewNote>{{0, 48, 90, 1500}, {0, 52, 90, 1500}, {0, 55, 90, 1500},
                                 {0, 59, 90, 1500}}));
     EXPECT_EQ(Value(track, RYN_MUSIC_VOICE), 19);
 
     // The strum spaces the notes by its own timing step.
     ASSERT_EQ(sound.PlayElement(compiler, 102, 33, 5), 1);
-    const std::vector<Note> strum = Notes(track);
+    const std::vector<PreviewNote> strum = PreviewNotes(track);
     ASSERT_EQ(strum.size(), 4u);
     EXPECT_EQ(strum[3].tick, 3 * 26);
     EXPECT_EQ(strum[0].pitch, 60);
@@ -75,7 +75,7 @@ TEST(SoundPreview, ScaleClicksAndElementsWithoutAPreview)
 
     // The major scale with its octave doubled, from the scale sound's own octave 4.
     ASSERT_EQ(sound.PlayElement(compiler, 104, 33, 7), 1);
-    const std::vector<Note> scale = Notes(track);
+    const std::vector<PreviewNote> scale = PreviewNotes(track);
     ASSERT_EQ(scale.size(), 8u);
     const int pitches[] = {48, 50, 52, 53, 55, 57, 59, 60};
     for (size_t i = 0; i < scale.size(); ++i) {
@@ -87,7 +87,7 @@ TEST(SoundPreview, ScaleClicksAndElementsWithoutAPreview)
     for (const uint16_t id : {106, 107}) {
         ASSERT_EQ(sound.PlayElement(compiler, id, 33, 7), 1);
         std::vector<int> clicks;
-        for (const Note& n : Notes(track))
+        for (const PreviewNote& n : PreviewNotes(track))
             clicks.push_back(n.pitch);
         const int fourth = id == 107 ? 79 : 72;
         EXPECT_EQ(clicks, (std::vector<int>{84, 72, 72, fourth, 72, 72})) << id;

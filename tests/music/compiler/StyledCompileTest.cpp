@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 using namespace compilertest;
 using namespace stylefixture;
 
-constexpr int32_t kTpq = 144;
-constexpr int32_t kBar = 4 * kTpq;
-constexpr uint32_t kCMajor = 0x89000001;
+constexpr int32_t kStyledTpq = 144;
+constexpr int32_t kStyledBar = 4 * kStyledTpq;
+constexpr uint32_t kStyledCMajor = 0x89000001;
 constexpr uint32_t kG7 = 0x89200008;
 constexpr uint16_t kComp = 0x0200;
 constexpr uint16_t kBass = 0x0402;
@@ -63,10 +63,10 @@ std::unique_ptr<CRynSong> MakeTinyStyle()
     CRynSongSettings& settings = song->GetSongSettings();
     song->GetSections().RefreshSection(0, settings, 2, nullptr);
     CRynSection& section = *song->GetSections().GetAt(0);
-    section.SplitAllAt(kBar);
+    section.SplitAllAt(kStyledBar);
     CRynSegmentEvent e;
     section.SetBarControl(0, CRynControlSegment::kSectionMarker, e.MakeSectionMarker(0, 0, 0, "Main A"));
-    SetChords(section, kCMajor);
+    SetChords(section, kStyledCMajor);
     song->UpdateFormulaSets();
     for (uint16_t id : {kComp, kBass, kDrums})
         MakePlain(section, id);
@@ -124,7 +124,7 @@ protected:
         CRynSongSettings& settings = m_song->GetSongSettings();
         m_song->GetSections().RefreshSection(0, settings, 2, nullptr);
         CRynSection& section = *m_song->GetSections().GetAt(0);
-        section.SplitAllAt(kBar);
+        section.SplitAllAt(kStyledBar);
         CRynSegmentEvent e;
         RynPartRecord chords = *settings.GetParts().Lookup(0x100);
         chords.rangeSetting = *e.MakeChordRange(3, 48, 4, 0, 0);
@@ -134,7 +134,7 @@ protected:
             std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
             cell->Copy(*section.GetSegment(track, b), true);
             cell->SetFillMode(CRynSegment::kFillEvents);
-            cell->SetPattern(b == 0 ? kCMajor : kG7);
+            cell->SetPattern(b == 0 ? kStyledCMajor : kG7);
             section.SetSegment(track, b, *cell);
         }
         m_song->UpdateFormulaSets();

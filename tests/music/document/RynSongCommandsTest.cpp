@@ -19,7 +19,7 @@ namespace {
 using namespace songcommands;
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path)
+std::string ReadWhole(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -326,12 +326,12 @@ TEST_F(SongCommandsTest, AStyleIsVerifiedBeforeEverySave)
 
     m_dialogs.verifyAnswer = true;
     ASSERT_TRUE(m_song->DoSaveAs(path));
-    const std::string saved = Slurp(path);
+    const std::string saved = ReadWhole(path);
     m_song->GetCredits().SetTitle("Changed");
     m_dialogs.verifyAnswer = false;
     EXPECT_FALSE(m_song->DoFileSave());
     EXPECT_EQ(m_dialogs.verified.back(), path);
-    EXPECT_EQ(Slurp(path), saved);
+    EXPECT_EQ(ReadWhole(path), saved);
 
     // Item 214 off, or a copy made without windows: no dialog.
     m_host.items[214] = 0;

@@ -37,7 +37,7 @@ struct CellRow {
     RynCellDrawRequest request;
 };
 
-CKepEventKernel NoteRange(int lowest, int highest) {
+CKepEventKernel NoteRangeEvent(int lowest, int highest) {
     CRynSegmentEvent e;
     return *e.MakeNoteRange(lowest, highest);
 }
@@ -100,7 +100,7 @@ TEST(CellDrawing, MelodyNotesAsBlocksAndRollsAsDashes) {
     Add(melody, 0, Note(480, 60));
     CRynSegmentEvent roll;
     Add(melody, 960, *roll.MakeNoteRoll(960, 120, 61, 100, 0, 0));
-    CKepEventKernel range = NoteRange(60, 63);
+    CKepEventKernel range = NoteRangeEvent(60, 63);
     CellRow row(4, 40, 30);
     row.request.separatorWidth = 1;
     row.request.partSetting = &range;
@@ -122,7 +122,7 @@ TEST(CellDrawing, RepeatCellsTileTheirContent) {
     CRynMelodySegment repeat;
     repeat.SetLength(1920, 480);
     repeat.SetFillMode(CRynSegment::kFillRepeat);
-    CKepEventKernel range = NoteRange(60, 63);
+    CKepEventKernel range = NoteRangeEvent(60, 63);
     CellRow row(4, 40, 30);
     row.request.separatorWidth = 1;
     row.request.partSetting = &range;

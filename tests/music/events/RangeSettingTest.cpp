@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string TextOf(const CKepEventKernel& kernel)
+std::string RangeText(const CKepEventKernel& kernel)
 {
     std::string text;
     kernel.ToText(text);
@@ -27,13 +27,13 @@ TEST(RangeSetting, WidensTheNoteRangeToTheUsedPitches)
     CKepEventKernel* range = event.MakeNoteRange(60, 83);
     const CKepMidiMap inside = UsedMap({70});
     EXPECT_FALSE(WidenRangeSetting(range, &inside));
-    EXPECT_EQ(TextOf(*range), "34020000,3C,53");
+    EXPECT_EQ(RangeText(*range), "34020000,3C,53");
     const CKepMidiMap outside = UsedMap({55, 90});
     EXPECT_TRUE(WidenRangeSetting(range, &outside));
-    EXPECT_EQ(TextOf(*range), "34020000,37,5A");
+    EXPECT_EQ(RangeText(*range), "34020000,37,5A");
     const CKepMidiMap above = UsedMap({70, 100});
     EXPECT_TRUE(WidenRangeSetting(range, &above));
-    EXPECT_EQ(TextOf(*range), "34020000,37,64");
+    EXPECT_EQ(RangeText(*range), "34020000,37,64");
 }
 
 TEST(RangeSetting, RaisesTheVoiceCountToTheHighestTone)
@@ -56,7 +56,7 @@ TEST(RangeSetting, AddsUsedDrumsToTheKit)
     EXPECT_FALSE(WidenRangeSetting(range, &known));
     const CKepMidiMap more = UsedMap({36, 49, 42});
     EXPECT_TRUE(WidenRangeSetting(range, &more));
-    EXPECT_EQ(TextOf(*range), "35800000,26242A31");
+    EXPECT_EQ(RangeText(*range), "35800000,26242A31");
 }
 
 TEST(RangeSetting, NothingMarkedOrNoMapOrOtherKinds)

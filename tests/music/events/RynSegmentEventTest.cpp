@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string TextOf(const CKepEventKernel* kernel)
+std::string EventText(const CKepEventKernel* kernel)
 {
     std::string text;
     if (kernel != nullptr)
@@ -90,7 +90,7 @@ TEST(SegmentEvent, BuildersStoreTheirValuesAtTheirPositions)
         CRynSegmentEvent event;
         CKepEventKernel* kernel = c.build(event);
         EXPECT_EQ(kernel, event.GetOwnedKernel());
-        EXPECT_EQ(TextOf(kernel), c.text);
+        EXPECT_EQ(EventText(kernel), c.text);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(SegmentEvent, DrumKitWithoutBytesIsAFault)
 {
     AssertCapture capture;
     CRynSegmentEvent event;
-    EXPECT_EQ(TextOf(event.MakeDrumKit(2, nullptr)), "35800000,");
+    EXPECT_EQ(EventText(event.MakeDrumKit(2, nullptr)), "35800000,");
     EXPECT_EQ(capture.Count(), 1u);
 }
 
@@ -150,7 +150,7 @@ TEST(SegmentEvent, GettersAndSettersGoThroughAttributes)
     event.SetVelocity(0x17F);
     event.SetDuration(960);
     event.SetLowTone(3); // not carried: nothing happens
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "34240002,3C0,78,3D,7F,1,18");
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), "34240002,3C0,78,3D,7F,1,18");
 
     // A facade attached to a list's record reads it but does not write.
     CKepEventKernel record = *event.GetOwnedKernel();
@@ -180,19 +180,19 @@ TEST(SegmentEvent, ConvertToTakesMissingValuesFromTheToolDefaults)
     event.MakeNote(240, 60, 100);
     event.SetFlags(0x0300, true);
     ASSERT_TRUE(event.ConvertTo(RYN_SEG_NOTE_ROLL, &MelodyDefaults(), 480));
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "34240002,F0,78,3C,64,1,18");
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), "34240002,F0,78,3C,64,1,18");
     EXPECT_EQ(event.GetOwnedKernel()->GetFlags(), 0x0300);
 
     // And back: the values both kinds carry survive, the roll's own are dropped.
     ASSERT_TRUE(event.ConvertTo(RYN_SEG_NOTE, &MelodyDefaults(), 480));
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "34120001,F0,3C,64");
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), "34120001,F0,3C,64");
 
     ASSERT_TRUE(event.ConvertTo(RYN_SEG_BEND_NOTE, &MelodyDefaults(), 480));
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "34940006,F0,3C,64,2,3,000000000000");
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), "34940006,F0,3C,64,2,3,000000000000");
 
     event.MakeChordHit(240, 0, 2, 90, 1, 7);
     ASSERT_TRUE(event.ConvertTo(RYN_SEG_BEND_CHORD, &RhythmDefaults(), 480));
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "32970005,F0,0,2,5A,1,7,2,3,000000000000");
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), "32970005,F0,0,2,5A,1,7,2,3,000000000000");
 
     // Timing from a fraction of the reference length, at least 1 tick.
     event.MakeChordHit(240, 0, 2, 90, 1, 7);
@@ -207,13 +207,13 @@ TEST(SegmentEvent, ConvertToRefusesOtherFamiliesAndBadArguments)
 {
     CRynSegmentEvent event;
     event.MakeNote(240, 60, 100);
-    const std::string before = TextOf(event.GetOwnedKernel());
+    const std::string before = EventText(event.GetOwnedKernel());
     EXPECT_FALSE(event.ConvertTo(RYN_SEG_DRUM_BEAT, &MelodyDefaults(), 480));
     EXPECT_FALSE(event.ConvertTo(RYN_SEG_NOTE, &MelodyDefaults(), 480));
     EXPECT_FALSE(event.ConvertTo(0x34120009, &MelodyDefaults(), 480));
     EXPECT_FALSE(event.ConvertTo(RYN_SEG_NOTE_ROLL, nullptr, 480));
     EXPECT_FALSE(event.ConvertTo(RYN_SEG_NOTE_ROLL, event.GetOwnedKernel(), 480));
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), before);
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), before);
 
     CKepEventKernel record = *event.GetOwnedKernel();
     CRynSegmentEvent attached;
@@ -241,14 +241,14 @@ TEST(SegmentEvent, UpgradeRebuildsLegacyKinds)
         ASSERT_TRUE(legacy.FromText(c.legacy)) << c.legacy;
         CRynSegmentEvent event;
         EXPECT_TRUE(event.Upgrade(&legacy)) << c.legacy;
-        EXPECT_EQ(TextOf(event.GetOwnedKernel()), c.upgraded);
+        EXPECT_EQ(EventText(event.GetOwnedKernel()), c.upgraded);
     }
 
     // The legacy record may be the facade's own.
     CRynSegmentEvent self;
     self.CreateKernel()->FromText("36020000,4,10004");
     EXPECT_TRUE(self.Upgrade(self.GetOwnedKernel()));
-    EXPECT_EQ(TextOf(self.GetOwnedKernel()), "36080000,4,10004,0,F,0,0,0,0");
+    EXPECT_EQ(EventText(self.GetOwnedKernel()), "36080000,4,10004,0,F,0,0,0,0");
 
     CKepEventKernel current;
     current.FromText("34120001,F0,3C,64");
@@ -287,8 +287,8 @@ TEST(SegmentEvent, SpreadOfChordHits)
         int32_t before = -1;
         int32_t after = -1;
         event.GetSpread(before, after);
-        EXPECT_EQ(before, c.before) << TextOf(event.GetKernel());
-        EXPECT_EQ(after, c.after) << TextOf(event.GetKernel());
+        EXPECT_EQ(before, c.before) << EventText(event.GetKernel());
+        EXPECT_EQ(after, c.after) << EventText(event.GetKernel());
     }
 }
 
@@ -300,7 +300,7 @@ TEST(SegmentEvent, PrecisionResamplesTheBendCurve)
     event.MakeBendNote(480, 60, 100, 2, 3, rise);
     event.SetAttribute(RYN_ATTR_PRECISION, 5);
     EXPECT_EQ(event.GetPrecision(), 5);
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "34940006,1E0,3C,64,2,5,000003E807D00BB80FA0");
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), "34940006,1E0,3C,64,2,5,000003E807D00BB80FA0");
 
     // Fewer than three points: a flat curve of at least three points.
     event.SetAttribute(RYN_ATTR_PRECISION, 2);
@@ -318,7 +318,7 @@ TEST(SegmentEvent, ResampleNeedsAnOwnedBendRecord)
     event.MakeNote(480, 60, 100);
     event.ResampleBendCurve(5);
     EXPECT_EQ(capture.Count(), 2u);
-    EXPECT_EQ(TextOf(event.GetOwnedKernel()), "34120001,1E0,3C,64");
+    EXPECT_EQ(EventText(event.GetOwnedKernel()), "34120001,1E0,3C,64");
 }
 
 } // namespace

@@ -73,7 +73,7 @@ protected:
     int m_rhythmHits = 0;
 };
 
-std::string ExpectedBars()
+std::string ExpectedChordBars()
 {
     std::string text;
     for (size_t bar = 0; bar < kProgressionNames.size(); ++bar)
@@ -103,7 +103,7 @@ TEST_F(ChordExtraction, KnownHarmonyGivesItsChordsBarByBar)
         ChordExtractOptions options;
         options.chordTones = c.chordTones;
         int dropped = -1;
-        EXPECT_EQ(Extract(c.notes, c.guide, options, &dropped), ExpectedBars());
+        EXPECT_EQ(Extract(c.notes, c.guide, options, &dropped), ExpectedChordBars());
         EXPECT_EQ(dropped, 0);
         EXPECT_GT(m_rhythmHits, 0);
     }

@@ -12,7 +12,7 @@
 namespace {
 
 // A source on a channel with notes at the ticks given, or a common part (channel 128).
-std::unique_ptr<MidiImportSource> Source(uint8_t channel, std::vector<int32_t> notes)
+std::unique_ptr<MidiImportSource> AuditionSource(uint8_t channel, std::vector<int32_t> notes)
 {
     auto source = std::make_unique<MidiImportSource>();
     source->channel = channel;
@@ -29,10 +29,10 @@ std::unique_ptr<MidiImportSource> Source(uint8_t channel, std::vector<int32_t> n
 std::vector<std::unique_ptr<MidiImportSource>> File()
 {
     std::vector<std::unique_ptr<MidiImportSource>> sources;
-    sources.push_back(Source(128, {}));
-    sources.push_back(Source(0, {480, 960}));
-    sources.push_back(Source(1, {0, 240}));
-    sources.push_back(Source(2, {}));
+    sources.push_back(AuditionSource(128, {}));
+    sources.push_back(AuditionSource(0, {480, 960}));
+    sources.push_back(AuditionSource(1, {0, 240}));
+    sources.push_back(AuditionSource(2, {}));
     return sources;
 }
 

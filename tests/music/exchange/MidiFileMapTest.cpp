@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
+std::string MapBytes(std::initializer_list<int> values)
 {
     std::string bytes;
     for (int v : values)
@@ -38,12 +38,12 @@ std::string Golden(const char* name)
 // that fails part way.
 std::string MappedFile()
 {
-    std::string bytes = Bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, 96});
-    bytes += Bytes({'M', 'T', 'r', 'k', 0, 0, 0, 38, 0, 0xFF, 0x03, 5, 'P', 'i', 'a', 'n', 'o', 0, 0xC0, 5, 0, 0x90, 60, 100,
+    std::string bytes = MapBytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, 96});
+    bytes += MapBytes({'M', 'T', 'r', 'k', 0, 0, 0, 38, 0, 0xFF, 0x03, 5, 'P', 'i', 'a', 'n', 'o', 0, 0xC0, 5, 0, 0x90, 60, 100,
                0x60, 64, 90, 0x81, 0x00, 0xB0, 7, 100, 0, 0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0, 0xFF, 0x2F, 0,
                0xAA, 0xBB});
-    bytes += Bytes({'X', 'y', 'z', 'w', 0, 0, 0, 3, 1, 2, 3});
-    bytes += Bytes({'M', 'T', 'r', 'k', 0, 0, 0, 9, 0, 0x80, 60, 0, 10, 0xF2, 1, 2, 3});
+    bytes += MapBytes({'X', 'y', 'z', 'w', 0, 0, 0, 3, 1, 2, 3});
+    bytes += MapBytes({'M', 'T', 'r', 'k', 0, 0, 0, 9, 0, 0x80, 60, 0, 10, 0xF2, 1, 2, 3});
     return bytes;
 }
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-using namespace sectiontest;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kText = KEP_MIDI_META + 0x01;
@@ -97,12 +96,12 @@ protected:
         m_tracks = compiler.CompileExport(m_names, m_end, request, 0, 7, 0);
         ASSERT_GE(m_tracks.size(), 3u);
         CKepMidiEvent midi;
-        m_tracks[2].Insert(kBar, midi.SetLyric("la"), false);
+        m_tracks[2].Insert(sectiontest::kBar, midi.SetLyric("la"), false);
         std::vector<CKepEventKernel> credits {*midi.SetText("Music by Someone")};
         m_exporter.Prepare(m_tracks, credits);
     }
 
-    Fixture m_song {8};
+    sectiontest::Fixture m_song {8};
     fs::path m_folder;
     RynExportOptions m_options;
     std::vector<CKepMidiTrack> m_tracks;
@@ -122,17 +121,17 @@ TEST_F(MidiExporter, FormatOneAndZeroKeepEveryEvent)
     EXPECT_EQ(control.GetTypeAt(0), kText);
 
     m_options.midiLayout = 1;
-    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, kTpq, m_options)) << m_exporter.GetErrorText();
+    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options)) << m_exporter.GetErrorText();
     ASSERT_EQ(m_exporter.GetFileNames(), std::vector<std::string> {"Song.mid"});
     ReadBack one = Read(m_folder / "Song.mid");
     EXPECT_EQ(one.format, 1);
-    EXPECT_EQ(one.division, kTpq);
+    EXPECT_EQ(one.division, sectiontest::kTpq);
     ASSERT_EQ(one.tracks.size(), m_tracks.size());
     for (size_t i = 0; i < m_tracks.size(); ++i)
         EXPECT_EQ(FileText(one.tracks[i]), FileText(m_tracks[i])) << m_names[i];
 
     m_options.midiLayout = 0;
-    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, kTpq, m_options));
+    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     ReadBack zero = Read(m_folder / "Song.mid");
     EXPECT_EQ(zero.format, 0);
     ASSERT_EQ(zero.tracks.size(), 1u);
@@ -146,7 +145,7 @@ TEST_F(MidiExporter, FormatOneAndZeroKeepEveryEvent)
     // Without the control track the file starts with the first part.
     m_options.midiLayout = 1;
     m_options.controlTrack = false;
-    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, kTpq, m_options));
+    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     ReadBack parts = Read(m_folder / "Song.mid");
     ASSERT_EQ(parts.tracks.size(), m_tracks.size() - 1);
     EXPECT_EQ(FileText(parts.tracks[0]), FileText(m_tracks[1]));
@@ -158,7 +157,7 @@ TEST_F(MidiExporter, ImportedAgainTheSongKeepsItsMusic)
 {
     Compile();
     m_options.midiLayout = 1;
-    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, kTpq, m_options));
+    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     ReadBack file = Read(m_folder / "Song.mid");
     std::vector<std::unique_ptr<MidiImportSource>> sources;
     std::vector<const MidiImportSource*> list;
@@ -184,7 +183,7 @@ TEST_F(MidiExporter, ImportedAgainTheSongKeepsItsMusic)
     CRynSection section(&refex, &undo);
     ASSERT_GE(importer.ImportIntoSection(section, text, copyright, options, error), 0) << error;
 
-    EXPECT_EQ(section.GetTicksPerQuarter(), kTpq);
+    EXPECT_EQ(section.GetTicksPerQuarter(), sectiontest::kTpq);
     EXPECT_EQ(section.GetBarCount(), m_song.section->GetBarCount());
     EXPECT_EQ(section.GetMeter(), m_song.section->GetMeter());
     EXPECT_EQ(section.GetTempo(), 1200);
@@ -225,7 +224,7 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
     m_options.midiLayout = CRynMidiExporter::kOneFilePerTrack;
     m_options.controlTrack = false;
     m_options.fileSuffix = "-x";
-    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, kTpq, m_options)) << m_exporter.GetErrorText();
+    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options)) << m_exporter.GetErrorText();
     const std::vector<std::string>& files = m_exporter.GetFileNames();
     ASSERT_EQ(files.size(), m_tracks.size() - 1);
     EXPECT_EQ(files[0], "Rhythm-x.mid");
@@ -241,7 +240,7 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
     EXPECT_EQ(rhythm.format, 0);
     EXPECT_TRUE(Has(rhythm.tracks[0], KEP_MIDI_META_TEMPO));
     m_options.exportTempo = false;
-    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, kTpq, m_options));
+    ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     rhythm = Read(m_folder / files[0]);
     EXPECT_FALSE(Has(rhythm.tracks[0], KEP_MIDI_META_TEMPO));
     EXPECT_EQ(FileText(rhythm.tracks[0]), FileText(m_tracks[1]));
@@ -254,7 +253,7 @@ TEST_F(MidiExporter, UnwritableFolderFailsWithThePath)
 {
     Compile();
     m_options.folder = (m_folder / "missing").string();
-    EXPECT_FALSE(m_exporter.Write(m_tracks, m_names, m_end, kTpq, m_options));
+    EXPECT_FALSE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     EXPECT_EQ(m_exporter.GetErrorText().rfind("Failed to open the following file for writing:", 0), 0u);
     EXPECT_NE(m_exporter.GetErrorText().find("missing/Song.mid"), std::string::npos);
     EXPECT_TRUE(m_exporter.GetFileNames().empty());

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
+std::string FileBytes(std::initializer_list<int> values)
 {
     std::string bytes;
     for (int v : values)
@@ -24,14 +24,14 @@ std::string Bytes(std::initializer_list<int> values)
 
 std::string Header(int format, int tracks, int division)
 {
-    return Bytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, format >> 8, format & 0xFF, tracks >> 8, tracks & 0xFF,
+    return FileBytes({'M', 'T', 'h', 'd', 0, 0, 0, 6, format >> 8, format & 0xFF, tracks >> 8, tracks & 0xFF,
                   division >> 8, division & 0xFF});
 }
 
 std::string Track(const std::string& body)
 {
     const size_t n = body.size();
-    return Bytes({'M', 'T', 'r', 'k', int(n >> 24), int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF)})
+    return FileBytes({'M', 'T', 'r', 'k', int(n >> 24), int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF)})
            + body;
 }
 
@@ -85,20 +85,20 @@ TEST(RynMidiFileRead, RefusesBadHeadersAndTrackConfigurationsWithTheirMessages)
     };
     const std::string notMidi = "It  is not a midi file or has an invalid midi file header.";
     const std::string configuration = "It has an unknown or invalid midi file track configuration.";
-    const std::string tinyTrack = Track(Bytes({0, 0xFF, 0x2F, 0}));
+    const std::string tinyTrack = Track(FileBytes({0, 0xFF, 0x2F, 0}));
     const Case cases[] = {
         {"empty file", "", notMidi},
-        {"header of 8 bytes", Bytes({'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 0, 96, 0, 0}) + tinyTrack, notMidi},
-        {"lower-case id", Bytes({'m', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}) + tinyTrack, notMidi},
+        {"header of 8 bytes", FileBytes({'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 0, 96, 0, 0}) + tinyTrack, notMidi},
+        {"lower-case id", FileBytes({'m', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}) + tinyTrack, notMidi},
         {"format 0 with two tracks", Header(0, 2, 96) + tinyTrack + tinyTrack, configuration},
         {"format 3", Header(3, 1, 96) + tinyTrack, configuration},
         {"no tracks", Header(1, 0, 96), configuration},
         {"division 0", Header(0, 1, 0) + tinyTrack, notMidi},
         {"division 23", Header(0, 1, 23) + tinyTrack, notMidi},
         {"header only", Header(0, 1, 96), "EOF in chunk header in midi file chunk #1 (chunk offset 0x0000000e)."},
-        {"chunk longer than the file", Header(1, 2, 96) + tinyTrack + Bytes({'M', 'T', 'r', 'k', 0, 0, 1, 0, 0}),
+        {"chunk longer than the file", Header(1, 2, 96) + tinyTrack + FileBytes({'M', 'T', 'r', 'k', 0, 0, 1, 0, 0}),
          "EOF in chunk data in midi file chunk #2 (chunk offset 0x0000001a)."},
-        {"length near 4 GB", Header(0, 1, 96) + Bytes({'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0}),
+        {"length near 4 GB", Header(0, 1, 96) + FileBytes({'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0}),
          "EOF in chunk data in midi file chunk #1 (chunk offset 0x0000000e)."},
         {"24 frames of 1 tick", Header(0, 1, 0xE801) + tinyTrack,
          "It counts time in frames at a rate that cannot be converted to ticks per quarter note."},
@@ -113,9 +113,9 @@ TEST(RynMidiFileRead, RefusesBadHeadersAndTrackConfigurationsWithTheirMessages)
 
 TEST(RynMidiFileRead, AcceptsFormatTwoAndChunksOfOtherNames)
 {
-    const std::string tinyTrack = Track(Bytes({0, 0xFF, 0x2F, 0}));
-    const std::string other = Bytes({'X', 'y', 'z', 'w', 0, 0, 0, 2, 1, 2});
-    CMemoryFile file(Header(2, 3, 96) + tinyTrack + other + tinyTrack + Bytes({1, 2, 3}));
+    const std::string tinyTrack = Track(FileBytes({0, 0xFF, 0x2F, 0}));
+    const std::string other = FileBytes({'X', 'y', 'z', 'w', 0, 0, 0, 2, 1, 2});
+    CMemoryFile file(Header(2, 3, 96) + tinyTrack + other + tinyTrack + FileBytes({1, 2, 3}));
     CRynMidiFile midi;
     std::string error;
     ASSERT_TRUE(midi.Read(file, error)) << error;
@@ -127,12 +127,12 @@ TEST(RynMidiFileRead, AcceptsFormatTwoAndChunksOfOtherNames)
 TEST(RynMidiFileRead, TimeCodeDivisionBecomesTicksPerQuarterAtTheFirstTempo)
 {
     // 25 frames of 40 ticks: 1000 ticks a second; a quarter of 0.6 s lasts 600 of them.
-    const std::string body = Bytes({0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0, 0xFF, 0x2F, 0});
+    const std::string body = FileBytes({0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0, 0xFF, 0x2F, 0});
     const Decoded d = Decode(Header(0, 1, 0xE728) + Track(body));
     ASSERT_TRUE(d.read) << d.error;
     EXPECT_EQ(d.division, 600);
     // Without a tempo a quarter lasts half a second.
-    const Decoded plain = Decode(Header(0, 1, 0xE728) + Track(Bytes({0, 0xFF, 0x2F, 0})));
+    const Decoded plain = Decode(Header(0, 1, 0xE728) + Track(FileBytes({0, 0xFF, 0x2F, 0})));
     ASSERT_TRUE(plain.read);
     EXPECT_EQ(plain.division, 500);
 }
@@ -147,28 +147,28 @@ TEST(RynMidiFileRead, DecodesEventsByTheRulesOfTheFormat)
     };
     const Case cases[] = {
         {"note on without velocity is a note off",
-         Bytes({0, 0x90, 60, 100, 10, 0x90, 60, 0, 0, 0xFF, 0x2F, 0}),
+         FileBytes({0, 0x90, 60, 100, 10, 0x90, 60, 0, 0, 0xFF, 0x2F, 0}),
          "0,10030090,0,3C,64|A,10030080,0,3C,0", 10},
         {"running status across a meta event",
-         Bytes({0, 0x91, 60, 100, 0, 0xFF, 0x01, 1, 'a', 5, 62, 90, 0, 0xFF, 0x2F, 0}),
+         FileBytes({0, 0x91, 60, 100, 0, 0xFF, 0x01, 1, 'a', 5, 62, 90, 0, 0xFF, 0x2F, 0}),
          "0,10030090,1,3C,64|0,1080FF01,61|5,10030090,1,3E,5A", 5},
-        {"program change has one data byte", Bytes({0, 0xC2, 5, 3, 0xD2, 9}), "0,100200C0,2,5|3,100200D0,2,9", 3},
-        {"unknown meta type keeps its type", Bytes({0, 0xFF, 0x4B, 2, 1, 2}), "0,1081FF80,4B,0102", 0},
-        {"empty meta and sysex", Bytes({0, 0xFF, 0x01, 0, 0, 0xF0, 0}), "0,1080FF01,|0,108000F0,", 0},
-        {"track without end of track", Bytes({0x83, 0x60, 0x80, 60, 0}), "1E0,10030080,0,3C,0", 480},
-        {"bytes after end of track are ignored", Bytes({4, 0xFF, 0x2F, 0, 0x90, 1}), "", 4},
-        {"largest delta", Bytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0}), "", 0x0FFFFFFF},
+        {"program change has one data byte", FileBytes({0, 0xC2, 5, 3, 0xD2, 9}), "0,100200C0,2,5|3,100200D0,2,9", 3},
+        {"unknown meta type keeps its type", FileBytes({0, 0xFF, 0x4B, 2, 1, 2}), "0,1081FF80,4B,0102", 0},
+        {"empty meta and sysex", FileBytes({0, 0xFF, 0x01, 0, 0, 0xF0, 0}), "0,1080FF01,|0,108000F0,", 0},
+        {"track without end of track", FileBytes({0x83, 0x60, 0x80, 60, 0}), "1E0,10030080,0,3C,0", 480},
+        {"bytes after end of track are ignored", FileBytes({4, 0xFF, 0x2F, 0, 0x90, 1}), "", 4},
+        {"largest delta", FileBytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0}), "", 0x0FFFFFFF},
         {"sysex continued by F7 packets",
-         Bytes({0, 0xF0, 3, 0x43, 0x12, 0x00, 5, 0xF7, 2, 0x01, 0xF7, 0, 0x80, 60, 0}),
+         FileBytes({0, 0xF0, 3, 0x43, 0x12, 0x00, 5, 0xF7, 2, 0x01, 0xF7, 0, 0x80, 60, 0}),
          "0,108000F0,43120001F7|5,10030080,0,3C,0", 5},
         {"sysex continued across several packets",
-         Bytes({0, 0xF0, 1, 0x43, 1, 0xF7, 1, 0x10, 1, 0xF7, 2, 0x20, 0xF7}), "0,108000F0,431020F7", 2},
-        {"F7 escape opening a message the next packet ends", Bytes({0, 0xF7, 1, 0xF0, 0, 0xF7, 2, 0x41, 0xF7}),
+         FileBytes({0, 0xF0, 1, 0x43, 1, 0xF7, 1, 0x10, 1, 0xF7, 2, 0x20, 0xF7}), "0,108000F0,431020F7", 2},
+        {"F7 escape opening a message the next packet ends", FileBytes({0, 0xF7, 1, 0xF0, 0, 0xF7, 2, 0x41, 0xF7}),
          "0,108000F0,41F7", 0},
-        {"F7 escape of a whole sysex", Bytes({0, 0xF7, 4, 0xF0, 0x7E, 0x01, 0xF7}), "0,108000F0,7E01F7", 0},
-        {"F7 escape of real-time and common bytes", Bytes({2, 0xF7, 4, 0xFA, 0xF3, 0x05, 0xF8}),
+        {"F7 escape of a whole sysex", FileBytes({0, 0xF7, 4, 0xF0, 0x7E, 0x01, 0xF7}), "0,108000F0,7E01F7", 0},
+        {"F7 escape of real-time and common bytes", FileBytes({2, 0xF7, 4, 0xFA, 0xF3, 0x05, 0xF8}),
          "2,100000FA|2,100100F3,5|2,100000F8", 2},
-        {"F7 ends running status", Bytes({0, 0x90, 60, 1, 0, 0xF7, 1, 0xFA, 0, 60, 0}), "0,10030090,0,3C,1|0,100000FA",
+        {"F7 ends running status", FileBytes({0, 0x90, 60, 1, 0, 0xF7, 1, 0xFA, 0, 60, 0}), "0,10030090,0,3C,1|0,100000FA",
          KEP_NONE},
     };
     for (const Case& c : cases) {
@@ -188,15 +188,15 @@ TEST(RynMidiFileRead, BadEventsFailTheTrackAndKeepWhatCameBefore)
         std::string kept;
     };
     const Case cases[] = {
-        {"data byte first", Bytes({0, 60, 100}), ""},
-        {"running status after sysex", Bytes({0, 0x90, 60, 1, 0, 0xF0, 1, 0xF7, 0, 61, 1}), "0,10030090,0,3C,1|0,108000F0,F7"},
-        {"system common status", Bytes({0, 0x90, 60, 1, 0, 0xF2, 1, 1}), "0,10030090,0,3C,1"},
-        {"five-byte delta", Bytes({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}), ""},
-        {"meta length past the body", Bytes({0, 0xFF, 0x01, 5, 'a'}), ""},
-        {"meta type with top bit", Bytes({0, 0xFF, 0x81, 0}), ""},
-        {"data byte with top bit", Bytes({0, 0x90, 60, 0x80}), ""},
-        {"cut after status", Bytes({0, 0x90}), ""},
-        {"ticks beyond 32 bits", Bytes({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 2,
+        {"data byte first", FileBytes({0, 60, 100}), ""},
+        {"running status after sysex", FileBytes({0, 0x90, 60, 1, 0, 0xF0, 1, 0xF7, 0, 61, 1}), "0,10030090,0,3C,1|0,108000F0,F7"},
+        {"system common status", FileBytes({0, 0x90, 60, 1, 0, 0xF2, 1, 1}), "0,10030090,0,3C,1"},
+        {"five-byte delta", FileBytes({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}), ""},
+        {"meta length past the body", FileBytes({0, 0xFF, 0x01, 5, 'a'}), ""},
+        {"meta type with top bit", FileBytes({0, 0xFF, 0x81, 0}), ""},
+        {"data byte with top bit", FileBytes({0, 0x90, 60, 0x80}), ""},
+        {"cut after status", FileBytes({0, 0x90}), ""},
+        {"ticks beyond 32 bits", FileBytes({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 2,
                                         0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 3, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 4,
                                         0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 5, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 6,
                                         0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 7, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 8,
@@ -224,7 +224,7 @@ TEST(RynMidiFileWrite, WritesEventsWithoutRunningStatusAndMasksDataBytes)
     track.Insert(100, e.SetController(1, 0x87, 0xFF), false);
     const std::string bytes = Encode({&track}, 0, 96, 200);
     const std::string expected = Header(0, 1, 96)
-                                 + Track(Bytes({0, 0x80, 60, 0, 0, 0xC1, 0x48, 0x60, 0xFF, 0x4B, 1, 'x', 4, 0xB1,
+                                 + Track(FileBytes({0, 0x80, 60, 0, 0, 0xC1, 0x48, 0x60, 0xFF, 0x4B, 1, 'x', 4, 0xB1,
                                                 0x07, 0x7F, 100, 0xFF, 0x2F, 0}));
     EXPECT_EQ(bytes, expected);
 }
@@ -232,8 +232,8 @@ TEST(RynMidiFileWrite, WritesEventsWithoutRunningStatusAndMasksDataBytes)
 TEST(RynMidiFileWrite, EmptyTrackAndLargestDelta)
 {
     CKepMidiTrack empty;
-    EXPECT_EQ(Encode({&empty}, 1, 96, 0), Header(1, 1, 96) + Track(Bytes({0, 0xFF, 0x2F, 0})));
-    EXPECT_EQ(Encode({&empty}, 1, 96, 0x0FFFFFFF), Header(1, 1, 96) + Track(Bytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0})));
+    EXPECT_EQ(Encode({&empty}, 1, 96, 0), Header(1, 1, 96) + Track(FileBytes({0, 0xFF, 0x2F, 0})));
+    EXPECT_EQ(Encode({&empty}, 1, 96, 0x0FFFFFFF), Header(1, 1, 96) + Track(FileBytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0})));
 }
 
 TEST(RynMidiFileWrite, FormatsAndEndTicks)

@@ -108,7 +108,7 @@ TEST(SegmentArrayMerge, OverlaysEverySourceOntoTheCellsThatHoldItsTicks)
     EXPECT_EQ(Listing(a), "0:70 581:72 586:71 ");
 }
 
-struct Source {
+struct BuildSource {
     const char* name;
     uint8_t channel;
     std::vector<Note> notes;
@@ -124,12 +124,12 @@ protected:
     }
 
     // The section a MIDI import of the sources gives: one track each, in order.
-    void Import(CRynSection& section, const std::vector<Source>& sources)
+    void Import(CRynSection& section, const std::vector<BuildSource>& sources)
     {
         CKepMidiEvent e;
         std::vector<const MidiImportSource*> list;
         m_sources.clear();
-        for (const Source& s : sources) {
+        for (const BuildSource& s : sources) {
             m_sources.push_back(std::make_unique<MidiImportSource>());
             MidiImportSource& source = *m_sources.back();
             source.name = s.name;
@@ -182,7 +182,7 @@ protected:
     CRynUndoManager m_undo;
 };
 
-std::string ExpectedBars()
+std::string ExpectedImportBars()
 {
     std::string text;
     for (size_t bar = 0; bar < kProgressionNames.size(); ++bar)
@@ -289,7 +289,7 @@ TEST_F(SectionImporterBuild, ExtractedChordsAndRhythmJoinTheImport)
 
     // The sources in row order, then Chords and Rhythm.
     EXPECT_EQ(Ids(extracted.GetParts()), (std::vector<uint16_t> {piano, pad, 0x01FF, 0x02FF}));
-    EXPECT_EQ(Chords(extracted, 2), ExpectedBars());
+    EXPECT_EQ(Chords(extracted, 2), ExpectedImportBars());
     const RynPartRecord& rhythm = *extracted.GetParts().GetAt(3);
     EXPECT_EQ(rhythm.name, "Rhythm");
     // The rows are taken from the last to the first: the piano's channel is the last.
@@ -312,7 +312,7 @@ TEST_F(SectionImporterBuild, ExtractedChordsAndRhythmJoinTheImport)
     importer.BuildImport(destination, settings);
     EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
     EXPECT_EQ(Ids(destination.GetParts()), (std::vector<uint16_t> {0x0400, 0x0100, 0x0200}));
-    EXPECT_EQ(Chords(destination, 1), ExpectedBars());
+    EXPECT_EQ(Chords(destination, 1), ExpectedImportBars());
     EXPECT_TRUE(destination.GetParts().GetAt(1)->rangeSetting.IsEqual(extracted.GetParts().GetAt(2)->rangeSetting));
     EXPECT_EQ(Listing(*destination.GetTrackArray(2)), Listing(*extracted.GetTrackArray(3)));
     EXPECT_EQ(destination.GetParts().GetAt(2)->firstLink, 0x0100);
@@ -385,7 +385,7 @@ TEST_F(SectionImporterExchange, ARhythmSentToAMelodyBecomesNotesOnItsChords)
     importer.BuildExchange(destination, settings, m_formulas);
     EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
     EXPECT_EQ(Ids(destination.GetParts()), (std::vector<uint16_t> {0x0400, 0x0100}));
-    EXPECT_EQ(Chords(destination, 1), ExpectedBars());
+    EXPECT_EQ(Chords(destination, 1), ExpectedImportBars());
 
     // Three notes a bar, each a tone of that bar's chord.
     const CRynSegmentArray& melody = *destination.GetTrackArray(0);
@@ -439,7 +439,7 @@ TEST_F(SectionImporterExchange, ExtractionFromARhythmKeepsItsChordTrackBesideIt)
     EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
     // The chord track the rhythm follows, the rhythm, then Chords and Rhythm.
     EXPECT_EQ(Ids(extracted.GetParts()), (std::vector<uint16_t> {0x0100, 0x0200, 0x01FF, 0x02FF}));
-    EXPECT_EQ(Chords(extracted, 2), ExpectedBars());
+    EXPECT_EQ(Chords(extracted, 2), ExpectedImportBars());
     EXPECT_EQ(extracted.GetSegment(3, 0)->GetCount(), 4);
 
     // The preview takes the extraction's last two parts for the song's chords and rhythm.
@@ -451,7 +451,7 @@ TEST_F(SectionImporterExchange, ExtractionFromARhythmKeepsItsChordTrackBesideIt)
     importer.BuildExchange(destination, settings, m_formulas);
     EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
     EXPECT_EQ(Ids(destination.GetParts()), (std::vector<uint16_t> {0x0400, 0x0100, 0x0200}));
-    EXPECT_EQ(Chords(destination, 1), ExpectedBars());
+    EXPECT_EQ(Chords(destination, 1), ExpectedImportBars());
     EXPECT_EQ(Listing(*destination.GetTrackArray(2)), Listing(*extracted.GetTrackArray(3)));
     EXPECT_EQ(Listing(*destination.GetTrackArray(0)), Listing(*m_song.GetTrackArray(0)));
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint32_t kMajor = 0x89000000;
-constexpr uint32_t kMinor = 0x91000000;
+constexpr uint32_t kMajorFormula = 0x89000000;
+constexpr uint32_t kMinorFormula = 0x91000000;
 
 class FormulaDialogsTest : public ::testing::Test {
 protected:
@@ -25,9 +25,9 @@ protected:
         set.Init(1, 3);
         set.RemoveAll();
         CRynFormula formula;
-        formula.Set(true, kMajor, 0x08000000, 0, "maj");
+        formula.Set(true, kMajorFormula, 0x08000000, 0, "maj");
         set.Add(formula);
-        formula.Set(true, kMinor, 0x10000000, 0, "m");
+        formula.Set(true, kMinorFormula, 0x10000000, 0, "m");
         set.Add(formula);
         scales.Init(0, 3);
     }
@@ -48,11 +48,11 @@ protected:
 
 TEST_F(FormulaDialogsTest, LockedTypesKeepTheirDegrees)
 {
-    CRynFormulaEditDlg chord(Chord(&set, kMajor, true));
+    CRynFormulaEditDlg chord(Chord(&set, kMajorFormula, true));
     ASSERT_TRUE(chord.Create());
     EXPECT_EQ(chord.windowTitle().toStdString(), "Edit Standard Chord Type");
     for (int i = 0; i < 18; ++i) {
-        const bool present = (kMajor & RynGetDegreeMask(i, true)) != 0;
+        const bool present = (kMajorFormula & RynGetDegreeMask(i, true)) != 0;
         EXPECT_EQ(chord.GetDlgItem(CRynFormulaEditDlg::kFirstStateButton + i) != nullptr, present) << i;
         EXPECT_EQ(chord.GetDlgItem(CRynFormulaEditDlg::kFirstNameButton + i) != nullptr, RynHasAlternateName(i, true))
             << i;
@@ -124,20 +124,20 @@ TEST_F(FormulaDialogsTest, OKChecksTheTypeAndItsPlaceInTheSet)
         const char* message; // the start of the message shown, or none
     };
     const Case cases[] = {
-        {"unchanged", kMajor, 0, "maj", IDCANCEL, nullptr},
+        {"unchanged", kMajorFormula, 0, "maj", IDCANCEL, nullptr},
         {"new and empty", 0, 0, "", IDCANCEL, nullptr},
         {"a name but no degree", 0, 0, "x", 0, "This chord type is invalid. It does not contain enough notes."},
-        {"blank name", kMajor, 0, "", 0, "This chord type name is invalid."},
-        {"spaces are a name", kMajor, 0, "   ", IDOK, nullptr},
-        {"a note-like name", kMajor, 0, "b5", 0, "This chord type name cannot be used."},
-        {"another's name", kMajor, 0, "m", 0, "This chord type name is in use."},
-        {"names differ by case", kMajor, 0, "M", IDOK, nullptr},
-        {"another's degrees", 0, kMinor, "minor", 0, "This chord type already exists."},
+        {"blank name", kMajorFormula, 0, "", 0, "This chord type name is invalid."},
+        {"spaces are a name", kMajorFormula, 0, "   ", IDOK, nullptr},
+        {"a note-like name", kMajorFormula, 0, "b5", 0, "This chord type name cannot be used."},
+        {"another's name", kMajorFormula, 0, "m", 0, "This chord type name is in use."},
+        {"names differ by case", kMajorFormula, 0, "M", IDOK, nullptr},
+        {"another's degrees", 0, kMinorFormula, "minor", 0, "This chord type already exists."},
     };
     for (const Case& c : cases) {
         host.shown.clear();
         host.texts.clear();
-        CRynFormulaEditDlg dialog(Chord(&set, c.id, c.id != 0 && c.id == kMajor));
+        CRynFormulaEditDlg dialog(Chord(&set, c.id, c.id != 0 && c.id == kMajorFormula));
         ASSERT_TRUE(dialog.Create());
         for (int i = 0; i < 18; ++i) {
             if ((c.present & RynGetDegreeMask(i, true)) != 0)

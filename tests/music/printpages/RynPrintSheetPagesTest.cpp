@@ -17,13 +17,13 @@
 namespace {
 
 // A song with a chord part, and a lyric part only when asked.
-template <class PageType, class Settings> struct Page {
+template <class PageType, class Settings> struct SheetPageUnderTest {
     TestSongSettings song;
     Settings settings;
     PageType page;
     CKepPropertySheet sheet {"Printing Options"};
 
-    explicit Page(bool withLyrics, bool withChords = true)
+    explicit SheetPageUnderTest(bool withLyrics, bool withChords = true)
     {
         KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         if (withChords)
@@ -62,8 +62,8 @@ template <class PageType, class Settings> struct Page {
     }
 };
 
-using FramePage = Page<CRynPrintFramePage, CRynFrameSettings>;
-using BriefPage = Page<CRynPrintBriefPage, CRynBriefSettings>;
+using FramePage = SheetPageUnderTest<CRynPrintFramePage, CRynFrameSettings>;
+using BriefPage = SheetPageUnderTest<CRynPrintBriefPage, CRynBriefSettings>;
 using P = CRynPrintFramePage;
 using B = CRynPrintBriefPage;
 

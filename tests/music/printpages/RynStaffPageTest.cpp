@@ -24,13 +24,13 @@ namespace {
 // the song's layout knows, a track the song has never heard of, a melody part, a lyric part.
 constexpr uint16_t kItems[] = {0, 0x100, 0x300, 0x700, 0x400, 0x600};
 
-struct Page {
+struct StaffPageUnderTest {
     TestSongSettings song;
     CRynStaffSettings settings;
     CRynStaffPage page;
     CKepPropertySheet sheet {"Printing Options"};
 
-    explicit Page(uint16_t kind, bool useSong = false)
+    explicit StaffPageUnderTest(uint16_t kind, bool useSong = false)
     {
         KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         for (const auto& [id, name] : {std::pair<uint16_t, const char*> {0x100, "Chords"}, {0x400, "Melody"},
@@ -103,7 +103,7 @@ struct Page {
 
 TEST(RynStaffPageTest, ListsTheControlTrackThePartsAndTheLayoutsTracksOnly)
 {
-    Page p(0);
+    StaffPageUnderTest p(0);
     CKepCheckListBox* list = p.page.TrackList();
     ASSERT_EQ(list->count(), 5);
     const char* names[] = {" Controls", " Chords", " Scale", " Melody", " Lyrics"};
@@ -136,7 +136,7 @@ TEST(RynStaffPageTest, ModeDecidesWhatTheUserMayChange)
         {1, true, " Wrap Staves", true, false},
     };
     for (const Case& c : cases) {
-        Page p(c.kind, c.useSong);
+        StaffPageUnderTest p(c.kind, c.useSong);
         p.Select(1); // chords
         EXPECT_EQ(p.page.IsPrintMode(), c.kind == 0);
         EXPECT_EQ(p.Text(CRynStaffPage::kUseSong).toStdString(), c.switchText);
@@ -147,12 +147,12 @@ TEST(RynStaffPageTest, ModeDecidesWhatTheUserMayChange)
         EXPECT_EQ(p.page.TrackList()->IsItemEnabled(0), c.moves);
     }
     // Turning "Use Song Options" off hands the controls back at once.
-    Page p(0, true);
+    StaffPageUnderTest p(0, true);
     p.Click(CRynStaffPage::kUseSong);
     EXPECT_FALSE(p.settings.m_useSong);
     EXPECT_TRUE(p.page.Grid()->isEnabled());
     // On a song's own settings the switch wraps the staves.
-    Page song(1);
+    StaffPageUnderTest song(1);
     const bool wrap = song.settings.m_multiLine;
     song.Click(CRynStaffPage::kUseSong);
     EXPECT_EQ(song.settings.m_multiLine, !wrap);
@@ -161,7 +161,7 @@ TEST(RynStaffPageTest, ModeDecidesWhatTheUserMayChange)
 
 TEST(RynStaffPageTest, EachTrackKindShowsAndEditsItsOwnOptions)
 {
-    Page p(0);
+    StaffPageUnderTest p(0);
     p.Select(3); // melody
     EXPECT_FALSE(p.Combo(CRynStaffPage::kClef)->isHidden());
     EXPECT_TRUE(p.Combo(CRynStaffPage::kFit)->isHidden());
@@ -195,7 +195,7 @@ TEST(RynStaffPageTest, EachTrackKindShowsAndEditsItsOwnOptions)
 
 TEST(RynStaffPageTest, MovingKeepsEntriesAndItemsTogether)
 {
-    Page p(0);
+    StaffPageUnderTest p(0);
     p.Select(0);
     p.Click(CRynStaffPage::kMoveUp);
     EXPECT_FALSE(p.page.IsModified()) << "nothing moves above the first entry";
@@ -216,7 +216,7 @@ TEST(RynStaffPageTest, MovingKeepsEntriesAndItemsTogether)
 
 TEST(RynStaffPageTest, BarSizingSwapsKerningAndBarsPerLineInPlace)
 {
-    Page p(0);
+    StaffPageUnderTest p(0);
     p.settings.m_staveBars = 5;
     CKepPropGridCtrl* grid = p.page.Grid();
     ASSERT_EQ(grid->GetRowCount(), 21);
@@ -243,7 +243,7 @@ TEST(RynStaffPageTest, BarSizingSwapsKerningAndBarsPerLineInPlace)
 
 TEST(RynStaffPageTest, ResetRestoresTheDefaults)
 {
-    Page p(0);
+    StaffPageUnderTest p(0);
     CRynStaffSettings defaults;
     defaults.Init(0, 0);
     defaults.SetDefaults();

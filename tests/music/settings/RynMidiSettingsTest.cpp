@@ -6,7 +6,7 @@
 
 namespace {
 
-std::unique_ptr<CRynMidiSettings> Fresh()
+std::unique_ptr<CRynMidiSettings> FreshMidiSettings()
 {
     auto settings = std::make_unique<CRynMidiSettings>();
     settings->Init(0, 0);
@@ -65,17 +65,17 @@ TEST(RynMidiSettings, ReadRejectsBadValuesAndRepairsMissingRecords)
         { { { "MidiOut", "Elsewhere" }, { "MidiIn", "Keys" } }, true },
     };
     for (const Case& c : cases) {
-        auto settingsHolder = Fresh();
+        auto settingsHolder = FreshMidiSettings();
     CRynMidiSettings& settings = *settingsHolder;
         EXPECT_EQ(settings.ReadFromMap(c.map), c.ok) << c.map.begin()->first << "=" << c.map.begin()->second;
     }
-    auto repairedHolder = Fresh();
+    auto repairedHolder = FreshMidiSettings();
     CRynMidiSettings& repaired = *repairedHolder;
     ASSERT_TRUE(repaired.ReadFromMap({ { "MidiOut", "Elsewhere" } }));
     ASSERT_NE(repaired.FindOutputRecord("Elsewhere"), nullptr);
     EXPECT_EQ(repaired.GetOutputLatency(), 80);
 
-    auto sevenHolder = Fresh();
+    auto sevenHolder = FreshMidiSettings();
     CRynMidiSettings& seven = *sevenHolder;
     ASSERT_TRUE(seven.ReadFromMap({ { "MOP0", "4|10,100,0,,,0,100" }, { "MOP1", "ZZ|10,100,0,,,0,100" } }));
     EXPECT_TRUE(seven.OutputRecords().empty()); // names that do not decode are skipped
@@ -85,7 +85,7 @@ TEST(RynMidiSettings, ReadRejectsBadValuesAndRepairsMissingRecords)
 
 TEST(RynMidiSettings, ChoosesChannelsAroundUsedOnes)
 {
-    auto settingsHolder = Fresh();
+    auto settingsHolder = FreshMidiSettings();
     CRynMidiSettings& settings = *settingsHolder;
     EXPECT_EQ(settings.GetSoundChannel(0x0007, false), 3);
     EXPECT_EQ(settings.GetSoundChannel(0x0007, true), 4);
@@ -102,7 +102,7 @@ TEST(RynMidiSettings, ChoosesChannelsAroundUsedOnes)
 
 TEST(RynMidiSettings, DisplayStepFallsBackToEveryTick)
 {
-    auto settingsHolder = Fresh();
+    auto settingsHolder = FreshMidiSettings();
     CRynMidiSettings& settings = *settingsHolder;
     settings.displayFrequency = 5;
     EXPECT_EQ(settings.GetDisplayStep(96), 48);
@@ -114,13 +114,13 @@ TEST(RynMidiSettings, DisplayStepFallsBackToEveryTick)
 
 TEST(RynMidiSettings, DefinitionsFollowTheSoftwareSynthesizer)
 {
-    auto settingsHolder = Fresh();
+    auto settingsHolder = FreshMidiSettings();
     CRynMidiSettings& settings = *settingsHolder;
     settings.SelectDefaultOutput();
     const std::string synth = RynGetMidiDeviceHooks().softwareSynthName;
     EXPECT_EQ(settings.outputDevice, synth);
     EXPECT_EQ(settings.GetDefinitionName(false), "Roland GS");
-    auto otherHolder = Fresh();
+    auto otherHolder = FreshMidiSettings();
     CRynMidiSettings& other = *otherHolder;
     other.outputDevice = "Port B";
     EXPECT_EQ(other.GetDefinitionName(true), "General MIDI Drums");

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<CRynRecordSettings> Fresh()
+std::unique_ptr<CRynRecordSettings> FreshRecordSettings()
 {
     auto settings = std::make_unique<CRynRecordSettings>();
     settings->Init(0, 0);
@@ -30,7 +30,7 @@ std::vector<int> MappedKeys(const CKepMidiMap& map)
 TEST(RynRecordSettings, TextFormAndChecks)
 {
     KepStringMap map;
-    Fresh()->WriteToMap(map);
+    FreshRecordSettings()->WriteToMap(map);
     EXPECT_EQ(map, (KepStringMap { { "KeyLeft", "24" }, { "KeyRight", "5F" }, { "Mkm", "1" }, { "EsmMel", "1" },
                        { "Rkm", "0" }, { "RKey", "80" }, { "Dkm", "2" }, { "DKey", "80" }, { "CountOff", "1" },
                        { "RecMet", "1" }, { "TempoAdj", "0" }, { "CCap", "4" }, { "SCap", "1" }, { "Rtm", "1" },
@@ -48,7 +48,7 @@ TEST(RynRecordSettings, TextFormAndChecks)
         { { { "Mkm", "D" } }, false },
     };
     for (const Case& c : cases) {
-        auto settingsHolder = Fresh();
+        auto settingsHolder = FreshRecordSettings();
     CRynRecordSettings& settings = *settingsHolder;
         EXPECT_EQ(settings.ReadFromMap(c.map), c.ok) << c.map.begin()->first;
     }
@@ -59,7 +59,7 @@ TEST(RynRecordSettings, TextFormAndChecks)
 
 TEST(RynRecordSettings, RhythmMapsCentreOrStartAtTheStartKey)
 {
-    auto settingsHolder = Fresh();
+    auto settingsHolder = FreshRecordSettings();
     CRynRecordSettings& settings = *settingsHolder;
     CKepMidiMap map;
     const CKepMidiMap none;
@@ -80,7 +80,7 @@ TEST(RynRecordSettings, RhythmMapsCentreOrStartAtTheStartKey)
 
 TEST(RynRecordSettings, MelodyMapsFollowTheScale)
 {
-    auto settingsHolder = Fresh();
+    auto settingsHolder = FreshRecordSettings();
     CRynRecordSettings& settings = *settingsHolder;
     CKepMidiMap pitches;
     pitches.SetAt(0, 48);
@@ -104,7 +104,7 @@ TEST(RynRecordSettings, MelodyMapsFollowTheScale)
 
 TEST(RynRecordSettings, TransportKeysGoOnFreeKeys)
 {
-    auto settingsHolder = Fresh();
+    auto settingsHolder = FreshRecordSettings();
     CRynRecordSettings& settings = *settingsHolder;
     CKepMidiMap inUse;
     for (int key = 48; key <= 72; ++key)

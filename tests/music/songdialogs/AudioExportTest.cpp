@@ -67,7 +67,7 @@ std::vector<CKepMidiTrack> TwoTempoTracks()
     return tracks;
 }
 
-RynRenderRequest Request()
+RynRenderRequest RenderRequest()
 {
     RynRenderRequest request;
     request.tempo = 1200;
@@ -123,7 +123,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    int Render(const RynExportOptions& options, const RynRenderRequest& request = Request())
+    int Render(const RynExportOptions& options, const RynRenderRequest& request = RenderRequest())
     {
         CRynRenderWaveDlg dialog;
         dialog.Setup(TwoTempoTracks(), request, options);
@@ -171,7 +171,7 @@ TEST_F(AudioExportTest, Mp3FilesCarryTheChosenBitRateAndTheCreditsTitle)
     m_options.codecChannels = 2;
     CRynCreditSettings credits;
     credits.SetTitle("Rain Song");
-    RynRenderRequest request = Request();
+    RynRenderRequest request = RenderRequest();
     credits.MakeId3Tag(request.id3Tag, "Take");
     ASSERT_EQ(Render(m_options, request), IDOK);
     EXPECT_EQ(Files(), std::vector<std::string>{"Take.mp3"});
@@ -214,7 +214,7 @@ TEST_F(AudioExportTest, CancelAndFailuresLeaveTheOlderFileAndNothingElse)
     CRynRenderWaveDlg dialog;
     std::vector<CKepMidiTrack> silent(1);
     AddTempo(silent[0], 0, 500000);
-    dialog.Setup(silent, Request(), m_options);
+    dialog.Setup(silent, RenderRequest(), m_options);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.GetAppliedGain(), -1);
     EXPECT_EQ(m_host.ids, std::vector<int>{10489});

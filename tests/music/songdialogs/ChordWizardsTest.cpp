@@ -44,7 +44,7 @@ const std::vector<std::vector<int>> kProgression = {{60, 64, 67}, {55, 59, 62}, 
 const std::string kChordNames = "Cmaj Gmaj Am Fmaj ";
 
 template <class Window>
-void WhenShown(std::function<void(Window&)> step)
+void WhenWizardShown(std::function<void(Window&)> step)
 {
     QTimer::singleShot(0, [step] {
         auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
@@ -54,7 +54,7 @@ void WhenShown(std::function<void(Window&)> step)
     });
 }
 
-void Press(KepSheetWnd& sheet, int button)
+void PressSheetButton(KepSheetWnd& sheet, int button)
 {
     EXPECT_TRUE(sheet.PressButton(button));
     KepDeliverPosted();
@@ -160,8 +160,8 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
     std::vector<std::string> captions;
     int dropped = -1;
     bool optionsOffered = false;
-    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
-        Press(sheet, ID_WIZNEXT);
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        PressSheetButton(sheet, ID_WIZNEXT);
         CRynImportSectionPage& destinations = sheet.GetDestinationPage();
         ASSERT_EQ(destinations.GetRowCount(), 1);
         EXPECT_EQ(sheet.GetPageCount(), 3);
@@ -178,7 +178,7 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
         EXPECT_EQ(sheet.GetChordPage(), nullptr);
         EXPECT_EQ(sheet.GetPageCount(), 3);
         destinations.SetDestination(0, rhythmKey);
-        Press(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
         captions.push_back(sheet.windowTitle().toStdString());
         CRynImportChordPage& chords = *sheet.GetChordPage();
         EXPECT_EQ(chords.OnWizardNext(), -1) << "busy until the extraction has run";
@@ -195,10 +195,10 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
         });
         KepSendCommand(&chords, CRynImportChordPage::kOptions);
         EXPECT_FALSE(chords.IsBusy());
-        Press(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
         captions.push_back(sheet.windowTitle().toStdString());
         EXPECT_EQ(ChordNames(*sheet.GetSection()), kChordNames) << "the preview takes the extracted chords";
-        Press(sheet, ID_WIZFINISH);
+        PressSheetButton(sheet, ID_WIZFINISH);
     });
     m_song->ImportMidi();
 
@@ -227,16 +227,16 @@ TEST_F(ChordWizardsTest, DestinationsAreChosenByKindPolyphonyAndPitch)
     m_host.chosenPath = path;
     std::map<int, uint32_t> chosen;
     bool chordStep = false;
-    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
         for (int source = 0; source < sheet.GetSourcePage().GetSourceCount(); ++source)
             EXPECT_TRUE(sheet.GetSourcePage().IsChosen(source)) << "four melodies fit the song's four tracks";
-        Press(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
         CRynImportSectionPage& page = sheet.GetDestinationPage();
         ASSERT_EQ(page.GetRowCount(), 5);
         for (int row = 0; row < page.GetRowCount(); ++row)
             chosen[row] = page.GetDestination(row);
         chordStep = sheet.GetChordPage() != nullptr;
-        Press(sheet, IDCANCEL);
+        PressSheetButton(sheet, IDCANCEL);
     });
     m_song->ImportMidi();
     // Rows in the imported section's order: the four melodies by channel, then the drums.
@@ -272,17 +272,17 @@ TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
     const std::string chordsBefore = ChordNames(section);
 
     // Nothing moved: Next is refused with its message.
-    WhenShown<CRynExchangeSheet>([&](CRynExchangeSheet& sheet) {
-        Press(sheet, ID_WIZNEXT);
+    WhenWizardShown<CRynExchangeSheet>([&](CRynExchangeSheet& sheet) {
+        PressSheetButton(sheet, ID_WIZNEXT);
         EXPECT_EQ(sheet.GetActiveIndex(), 0);
-        Press(sheet, IDCANCEL);
+        PressSheetButton(sheet, IDCANCEL);
     });
     EXPECT_FALSE(m_song->ExchangeTracks());
     EXPECT_EQ(m_host.ids, std::vector<int>{10476});
 
     std::vector<std::string> captions;
     std::vector<uint32_t> pairs;
-    WhenShown<CRynExchangeSheet>([&](CRynExchangeSheet& sheet) {
+    WhenWizardShown<CRynExchangeSheet>([&](CRynExchangeSheet& sheet) {
         CRynExchangePage& page = sheet.GetDestinationPage();
         int row = -1;
         for (int r = 0; r < page.GetRowCount(); ++r)
@@ -327,16 +327,16 @@ TEST_F(ChordWizardsTest, ExchangeMovesAMelodyIntoTheRhythmTrackAsOneUndoStep)
         const char* folder = std::getenv("KES_GRAB_DIR");
         if (folder != nullptr)
             sheet.grab().save(QString::fromUtf8(folder) + "/exchange-destinations.png");
-        Press(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
         captions.push_back(sheet.windowTitle().toStdString());
         sheet.GetChordPage()->RunScheduled();
         if (folder != nullptr)
             sheet.grab().save(QString::fromUtf8(folder) + "/exchange-chords.png");
-        Press(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
         captions.push_back(sheet.windowTitle().toStdString());
         if (folder != nullptr)
             sheet.grab().save(QString::fromUtf8(folder) + "/exchange-preview.png");
-        Press(sheet, ID_WIZFINISH);
+        PressSheetButton(sheet, ID_WIZFINISH);
     });
     Begin(131);
     EXPECT_TRUE(m_song->ExchangeTracks());

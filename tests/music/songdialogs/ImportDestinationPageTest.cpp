@@ -34,7 +34,7 @@ using namespace songcommands;
 constexpr int kMsgNoDestination = 10367;
 
 template <class Window>
-void WhenShown(std::function<void(Window&)> step)
+void WhenDestinationShown(std::function<void(Window&)> step)
 {
     QTimer::singleShot(0, [step] {
         auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
@@ -65,7 +65,7 @@ protected:
     // Runs the step on the destination page of the wizard, then cancels.
     void OnDestinations(std::function<void(CRynImportSheet&, CRynImportSectionPage&)> step)
     {
-        WhenShown<CRynImportSheet>([step](CRynImportSheet& sheet) {
+        WhenDestinationShown<CRynImportSheet>([step](CRynImportSheet& sheet) {
             sheet.GetSourcePage().RunScheduled();
             sheet.PressButton(ID_WIZNEXT);
             KepDeliverPosted();

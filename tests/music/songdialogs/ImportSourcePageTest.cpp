@@ -38,7 +38,7 @@ constexpr int kMsgNothingChosen = 10351;
 constexpr int kMsgBadData = 10352;
 
 template <class Window>
-void WhenShown(std::function<void(Window&)> step)
+void WhenSourceShown(std::function<void(Window&)> step)
 {
     QTimer::singleShot(0, [step] {
         auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
@@ -59,7 +59,7 @@ void GrabIfAsked(QWidget& window, const char* name)
 // A list row as "name|notes|controls", with "[x]" in front when it is checked.
 using Row = std::string;
 
-std::vector<Row> Rows(const KepPageWnd& page)
+std::vector<Row> SourceRows(const KepPageWnd& page)
 {
     std::vector<Row> rows;
     const auto* list = qobject_cast<QTreeWidget*>(page.GetDlgItem(CRynImportMidiPage::kSources));
@@ -111,12 +111,12 @@ TEST_F(ImportSourcePageTest, TracksGoByTheFilesOwnNamesAndTheSongTakesItsTitle)
     std::vector<Row> rows;
     std::string info;
     std::vector<std::string> parts;
-    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
         sheet.GetSourcePage().RunScheduled();
         qobject_cast<QTreeWidget*>(sheet.GetSourcePage().GetDlgItem(CRynImportMidiPage::kSources))
                 ->topLevelItem(1)->setSelected(true);
         GrabIfAsked(sheet, "source-tracks");
-        rows = Rows(sheet.GetSourcePage());
+        rows = SourceRows(sheet.GetSourcePage());
         info = qobject_cast<QLabel*>(sheet.GetSourcePage().GetDlgItem(CRynImportMidiPage::kInfo))->text().toStdString();
         EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
         KepDeliverPosted();
@@ -179,9 +179,9 @@ TEST_F(ImportSourcePageTest, ATroubledFileIsToldOnceThePageShowsAndLeavesNoTrack
         std::vector<Row> rows;
         bool next = true;
         bool map = true;
-        WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
             sheet.GetSourcePage().RunScheduled();
-            rows = Rows(sheet.GetSourcePage());
+            rows = SourceRows(sheet.GetSourcePage());
             next = sheet.GetButton(ID_WIZNEXT)->isEnabled();
             map = Enabled(sheet.GetSourcePage(), CRynImportMidiPage::kMap);
             EXPECT_TRUE(sheet.PressButton(IDCANCEL));
@@ -201,7 +201,7 @@ TEST_F(ImportSourcePageTest, NextNeedsACheckedTrackWithAChannelOrLyrics)
 {
     m_host.chosenPath = NamedFile();
     std::vector<int> pages;
-    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
         CRynImportMidiPage& page = sheet.GetSourcePage();
         KepSendCommand(&page, CRynImportMidiPage::kSelectNone);
         sheet.PressButton(ID_WIZNEXT);
@@ -235,7 +235,7 @@ TEST_F(ImportSourcePageTest, MapEventsAndAnotherFileAreAtHand)
     bool viewAfter = false;
     std::vector<Row> rows;
     int revisions[2] = {0, 0};
-    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
         CRynImportMidiPage& page = sheet.GetSourcePage();
         map = page.GetMapText();
         events = page.GetEventText(1);
@@ -247,7 +247,7 @@ TEST_F(ImportSourcePageTest, MapEventsAndAnotherFileAreAtHand)
         m_host.chosenPath = other;
         KepSendCommand(&page, CRynImportMidiPage::kOpenFile);
         revisions[1] = page.GetSelection(selection);
-        rows = Rows(page);
+        rows = SourceRows(page);
         EXPECT_EQ(page.GetFilePath(), other);
         EXPECT_TRUE(sheet.PressButton(IDCANCEL));
     });
@@ -271,7 +271,7 @@ TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
     std::string caption;
     std::string map;
     int rows = -1;
-    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
         QTimer::singleShot(0, [&caption, &map] {
             auto* dialog = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -280,7 +280,7 @@ TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
             KepSendCommand(dialog, IDCANCEL);
         });
         sheet.GetSourcePage().RunScheduled();
-        rows = int(Rows(sheet.GetSourcePage()).size());
+        rows = int(SourceRows(sheet.GetSourcePage()).size());
         EXPECT_TRUE(sheet.PressButton(IDCANCEL));
     });
     m_song->ImportMidi();

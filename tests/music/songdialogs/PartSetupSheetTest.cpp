@@ -34,7 +34,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kTrackSetup = 59936;
-constexpr int kUndo = 57643;
+constexpr int kPartUndo = 57643;
 
 void Notify(QWidget& page, int id, uint16_t code)
 {
@@ -63,7 +63,7 @@ template <class Page> Page* ShowPage(CRynPartSetupSheet& sheet, int dialogId)
     return nullptr;
 }
 
-void Choose(QComboBox* box, int index)
+void ChooseItem(QComboBox* box, int index)
 {
     box->setCurrentIndex(index);
     emit box->activated(index);
@@ -188,9 +188,9 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
              auto* bottom = qobject_cast<QComboBox*>(KepGetDlgItem(&range, CRynMelodyRangePage::kBottom));
              ASSERT_NE(bottom, nullptr);
              EXPECT_EQ(bottom->itemData(0).toInt(), 60) << "the bottom list starts at the lowest pitch used";
-             Choose(bottom, bottom->findData(48));
+             ChooseItem(bottom, bottom->findData(48));
              auto* top = qobject_cast<QComboBox*>(KepGetDlgItem(&range, CRynMelodyRangePage::kTop));
-             Choose(top, top->findData(84));
+             ChooseItem(top, top->findData(84));
              EXPECT_EQ(KepGetDlgItem(&range, CRynMelodyRangePage::kRangeText)->property("text").toString(),
                        "3 Octaves");
              sheet.PressButton(IDOK);
@@ -286,7 +286,7 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
         ASSERT_TRUE(Run(c.part, c.act));
         c.expect(before, Part(c.part));
         EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1) << "one step";
-        EXPECT_TRUE(Command(kUndo));
+        EXPECT_TRUE(Command(kPartUndo));
         EXPECT_EQ(Text(Part(c.part).rangeSetting), Text(before.rangeSetting));
         EXPECT_EQ(Text(Part(c.part).controllerState), Text(before.controllerState));
     }
@@ -311,7 +311,7 @@ TEST_F(PartSetupSheetTest, TheMixersChordsSetupIsOneUndoStepToo)
         }));
     EXPECT_EQ(Part(0x0100).rangeSetting.GetDword(3), 33u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kPartUndo));
     EXPECT_EQ(Text(Part(0x0100).rangeSetting), Text(before.rangeSetting));
 }
 
@@ -358,7 +358,7 @@ TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
         ASSERT_EQ(drums->count(), 3);
         EXPECT_EQ(drums->item(0)->text(), " Drum #36");
         EXPECT_EQ(drums->item(2)->text(), " Closed Hi-Hat");
-        Choose(list, 1);
+        ChooseItem(list, 1);
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kMerge))->click();
         KepDeliverPosted();
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDOK))->click();

@@ -189,7 +189,7 @@ TEST_F(PasteCommandTest, ClipboardTextThatDoesNotFitIsRefusedWithItsReason)
     }
 }
 
-void Click(QWidget& dialog, int id)
+void ClickButton(QWidget& dialog, int id)
 {
     auto* button = qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, id));
     ASSERT_NE(button, nullptr) << id;
@@ -233,21 +233,21 @@ TEST_F(PasteCommandTest, TheChoicesShapeThePasteAndCancelPastesNothing)
         ASSERT_NE(fit, nullptr);
         EXPECT_EQ(fit->count(), 3);
         EXPECT_EQ(fit->itemText(0), " Expand Scope");
-        Click(dialog, CRynPasteChoicesDlg::kInsert);
-        Click(dialog, IDCANCEL);
+        ClickButton(dialog, CRynPasteChoicesDlg::kInsert);
+        ClickButton(dialog, IDCANCEL);
     }));
     EXPECT_EQ(songview::SectionText(Section()), before);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps);
 
     // Insert: the copied bars go in before the cursor's bar, as one step.
     ASSERT_TRUE(RunChoices([](CRynPasteChoicesDlg& dialog) {
-        Click(dialog, CRynPasteChoicesDlg::kInsert);
+        ClickButton(dialog, CRynPasteChoicesDlg::kInsert);
         EXPECT_TRUE(IsChecked(dialog, CRynPasteChoicesDlg::kInsert));
         EXPECT_TRUE(IsEnabled(dialog, CRynPasteChoicesDlg::kControlEvents));
         EXPECT_TRUE(IsChecked(dialog, CRynPasteChoicesDlg::kControlEvents)) << "inserted bars bring their controls";
         EXPECT_FALSE(IsEnabled(dialog, CRynPasteChoicesDlg::kAlign));
         EXPECT_FALSE(IsEnabled(dialog, CRynPasteChoicesDlg::kAlignLabel));
-        Click(dialog, IDOK);
+        ClickButton(dialog, IDOK);
     }));
     EXPECT_EQ(Section().GetBarCount(), barsBefore + 2);
     EXPECT_EQ(Cells(Section().MakeClipboardText(Bars(2, 3))), Cells(copied));
@@ -265,7 +265,7 @@ TEST_F(PasteCommandTest, TheChoicesShapeThePasteAndCancelPastesNothing)
         ASSERT_GE(row, 0);
         grid.SetValue(row, 0);
         KepSendMessage(&dialog, WM_COMMAND, MakeWParam(uint16_t(CRynPasteChoicesDlg::kGrid), KEP_GN_CHANGED), 0);
-        Click(dialog, IDOK);
+        ClickButton(dialog, IDOK);
     }));
     EXPECT_EQ(Section().MakeClipboardText({ Bars(2, 3).firstPosition, melody, Bars(2, 3).lastPosition, melody }),
         melodyBefore);

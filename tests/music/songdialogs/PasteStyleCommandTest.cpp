@@ -24,7 +24,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr int kPasteStyle = 59818;
-constexpr int kUndo = 57643;
+constexpr int kStyleUndo = 57643;
 
 class PasteStyleCommandTest : public SongViewTest {
 protected:
@@ -77,7 +77,7 @@ protected:
     std::string m_before;
 };
 
-bool IsEnabled(const QWidget& dialog, int id)
+bool ItemEnabled(const QWidget& dialog, int id)
 {
     const QWidget* item = KepGetDlgItem(&dialog, id);
     return item != nullptr && item->isEnabled();
@@ -114,7 +114,7 @@ TEST_F(PasteStyleCommandTest, TestStylePlaysTheChosenStyleThroughTheOutput)
         styles->setCurrentIndex(beat);
         emit styles->activated(beat);
         KepDeliverPosted();
-        ASSERT_TRUE(IsEnabled(dialog, CRynStyleChangeDlg::kTest));
+        ASSERT_TRUE(ItemEnabled(dialog, CRynStyleChangeDlg::kTest));
         output_->Clear();
         PressTest(dialog, CRynStyleChangeDlg::kTest);
         EXPECT_TRUE(WaitFor([this] { return NoteOnReceived(Received()); })) << "Change Style's audition";
@@ -141,8 +141,8 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
         EXPECT_EQ(styles->currentText(), " Beat") << "the first style is chosen";
         auto* sections = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kSection));
         EXPECT_GT(sections->count(), 0);
-        EXPECT_TRUE(IsEnabled(dialog, IDOK));
-        EXPECT_FALSE(IsEnabled(dialog, CRynPasteStyleDlg::kOmitMelody)) << "no melody track is selected";
+        EXPECT_TRUE(ItemEnabled(dialog, IDOK));
+        EXPECT_FALSE(ItemEnabled(dialog, CRynPasteStyleDlg::kOmitMelody)) << "no melody track is selected";
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDCANCEL))->click();
     }));
     EXPECT_EQ(songview::SectionText(Section()), m_before) << "Cancel";
@@ -154,8 +154,8 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
         styles->setCurrentIndex(0);
         emit styles->activated(0);
         KepDeliverPosted();
-        EXPECT_FALSE(IsEnabled(dialog, IDOK)) << "(none) pastes nothing";
-        EXPECT_FALSE(IsEnabled(dialog, CRynPasteStyleDlg::kSection));
+        EXPECT_FALSE(ItemEnabled(dialog, IDOK)) << "(none) pastes nothing";
+        EXPECT_FALSE(ItemEnabled(dialog, CRynPasteStyleDlg::kSection));
         styles->setCurrentIndex(1);
         emit styles->activated(1);
         KepDeliverPosted();
@@ -170,7 +170,7 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
         << "the style's accompaniment is pasted as the cell's own events";
     EXPECT_NE(songview::SectionText(Section()), m_before);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
-    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kStyleUndo));
     EXPECT_EQ(songview::SectionText(Section()), m_before);
 }
 

@@ -29,20 +29,20 @@ namespace {
 
 using songview::SongViewTest;
 
-template <class Control> Control* Item(const QWidget& owner, int id)
+template <class Control> Control* AdjustItem(const QWidget& owner, int id)
 {
     auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
     EXPECT_NE(control, nullptr) << id;
     return control;
 }
 
-void Click(const QWidget& page, int id)
+void ClickItem(const QWidget& page, int id)
 {
-    Item<QAbstractButton>(page, id)->click();
+    AdjustItem<QAbstractButton>(page, id)->click();
     KepDeliverPosted();
 }
 
-void Type(QLineEdit* edit, const char* text)
+void TypeInto(QLineEdit* edit, const char* text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -139,7 +139,7 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
         { "transpose up a whole tone", 59939,
             [](CRynAdjustSheet& sheet, QWidget& page) {
                 EXPECT_EQ(sheet.windowTitle().toStdString(), "Transpose Track");
-                auto* list = Item<QListWidget>(page, CRynAdjustTransposePage::kIntervals);
+                auto* list = AdjustItem<QListWidget>(page, CRynAdjustTransposePage::kIntervals);
                 EXPECT_EQ(list->count(), 25);
                 EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled()) << "(none) has nothing to do";
                 list->setCurrentRow(10);
@@ -151,18 +151,18 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
             Melody([](int, int&, int& pitch, int&, int&) { pitch += 2; }) },
         { "velocities quantized to steps of 13", 59940,
             [](CRynAdjustSheet& sheet, QWidget& page) {
-                EXPECT_EQ(Item<QLabel>(page, CRynAdjustVelocityPage::kCount)->text().toStdString(), "8");
-                Click(page, CRynAdjustVelocityPage::kQuantize);
-                EXPECT_EQ(Item<QLineEdit>(page, CRynAdjustVelocityPage::kValue1)->text().toStdString(), "10")
+                EXPECT_EQ(AdjustItem<QLabel>(page, CRynAdjustVelocityPage::kCount)->text().toStdString(), "8");
+                ClickItem(page, CRynAdjustVelocityPage::kQuantize);
+                EXPECT_EQ(AdjustItem<QLineEdit>(page, CRynAdjustVelocityPage::kValue1)->text().toStdString(), "10")
                     << "13 shows as 10 percent";
                 sheet.PressButton(IDOK);
             },
             Melody([](int, int&, int&, int&, int& velocity) { velocity = 104; }) },
         { "a delay of half a quarter note", 59944,
             [](CRynAdjustSheet& sheet, QWidget& page) {
-                auto* units = Item<QComboBox>(page, CRynAdjustShiftPage::kUnit);
+                auto* units = AdjustItem<QComboBox>(page, CRynAdjustShiftPage::kUnit);
                 EXPECT_EQ(units->currentText().toStdString(), " 1 Qtn");
-                Click(page, CRynAdjustShiftPage::kDelay);
+                ClickItem(page, CRynAdjustShiftPage::kDelay);
                 units->setCurrentIndex(4);
                 emit units->activated(4);
                 KepDeliverPosted();
@@ -172,10 +172,10 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
         { "stretched to half", 59945,
             [](CRynAdjustSheet& sheet, QWidget& page) {
                 EXPECT_FALSE(sheet.GetButton(IDOK)->isEnabled()) << "1:1 changes nothing";
-                Click(page, CRynAdjustStretchPage::kLocations);
-                auto* to = Item<QLineEdit>(page, CRynAdjustStretchPage::kTo);
-                Type(to, "72");
-                Item<QLineEdit>(page, CRynAdjustStretchPage::kFrom)->setFocus();
+                ClickItem(page, CRynAdjustStretchPage::kLocations);
+                auto* to = AdjustItem<QLineEdit>(page, CRynAdjustStretchPage::kTo);
+                TypeInto(to, "72");
+                AdjustItem<QLineEdit>(page, CRynAdjustStretchPage::kFrom)->setFocus();
                 to->clearFocus();
                 KepDeliverPosted();
                 sheet.PressButton(IDOK);
@@ -209,8 +209,8 @@ TEST_F(SongAdjustCommandsTest, ATrackTheOperationDoesNotTouchLeavesAllTracks)
         sheet.SetActivePage(0);
         KepDeliverPosted();
         const QWidget& select = *sheet.GetSelectPage();
-        EXPECT_FALSE(Item<QRadioButton>(select, CRynAdjustSelectPage::kTrackOnly)->isEnabled());
-        EXPECT_TRUE(Item<QRadioButton>(select, CRynAdjustSelectPage::kAllTracks)->isChecked());
+        EXPECT_FALSE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kTrackOnly)->isEnabled());
+        EXPECT_TRUE(AdjustItem<QRadioButton>(select, CRynAdjustSelectPage::kAllTracks)->isChecked());
         sheet.PressButton(IDCANCEL);
     }));
     EXPECT_EQ(songview::SectionText(Section()), m_before) << "Cancel changes nothing";

@@ -42,7 +42,7 @@ void WhenShown(std::function<void(Window&)> step)
 }
 
 template <class Control>
-Control* Item(const QWidget& owner, int id)
+Control* DialogItem(const QWidget& owner, int id)
 {
     auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
     EXPECT_NE(control, nullptr) << id;
@@ -51,7 +51,7 @@ Control* Item(const QWidget& owner, int id)
 
 void Click(QWidget& owner, int id)
 {
-    Item<QAbstractButton>(owner, id)->click();
+    DialogItem<QAbstractButton>(owner, id)->click();
     KepDeliverPosted();
 }
 
@@ -92,9 +92,9 @@ TEST_F(SongDialogsTest, ProtectionDialogOffersWhatTheAuthorAllowed)
         bool passwordEnabled = false;
         bool unprotectEnabled = false;
         WhenShown<CRynSongProtectionDlg>([&](CRynSongProtectionDlg& dialog) {
-            message = Item<QLabel>(dialog, CRynSongProtectionDlg::kMessage)->text().toStdString();
-            passwordEnabled = Item<QLineEdit>(dialog, CRynSongProtectionDlg::kPassword)->isEnabled();
-            unprotectEnabled = Item<QPushButton>(dialog, IDOK)->isEnabled();
+            message = DialogItem<QLabel>(dialog, CRynSongProtectionDlg::kMessage)->text().toStdString();
+            passwordEnabled = DialogItem<QLineEdit>(dialog, CRynSongProtectionDlg::kPassword)->isEnabled();
+            unprotectEnabled = DialogItem<QPushButton>(dialog, IDOK)->isEnabled();
             Click(dialog, IDCANCEL);
         });
         EXPECT_FALSE(m_song->ShowProtection());
@@ -118,7 +118,7 @@ TEST_F(SongDialogsTest, ProtectionPasswordIsCaseSensitiveAndAllowsThreeMistakes)
         Protect(0x10401, "Secret");
         m_host.ids.clear();
         WhenShown<CRynSongProtectionDlg>([rightAtLast](CRynSongProtectionDlg& dialog) {
-            auto* password = Item<QLineEdit>(dialog, CRynSongProtectionDlg::kPassword);
+            auto* password = DialogItem<QLineEdit>(dialog, CRynSongProtectionDlg::kPassword);
             for (int i = 0; i < 3; ++i) {
                 password->setText(QStringLiteral("secret"));
                 Click(dialog, IDOK);
@@ -158,8 +158,8 @@ TEST_F(SongDialogsTest, PackageWizardAddsItsOptionalStepsAndWritesTheProtectedCo
         EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
         KepDeliverPosted();
         CRynPackageProtectPage& protect = sheet.GetProtectPage();
-        Item<QCheckBox>(protect, CRynPackageProtectPage::kFirstAspect + 2)->setChecked(true);
-        Item<QLineEdit>(protect, CRynPackageProtectPage::kPassword)->setText(QStringLiteral("Open Up"));
+        DialogItem<QCheckBox>(protect, CRynPackageProtectPage::kFirstAspect + 2)->setChecked(true);
+        DialogItem<QLineEdit>(protect, CRynPackageProtectPage::kPassword)->setText(QStringLiteral("Open Up"));
         EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
     });
     m_song->PackageSong();
@@ -233,11 +233,11 @@ TEST_F(SongDialogsTest, ConvertMeterAsksBeforeAnOutOfRangeTempoAndConvertsTheSon
     m_host.answers = {kKepIdOk, kKepIdNo, kKepIdYes};
     WhenShown<CRynConvertMeterDlg>([&](CRynConvertMeterDlg& dialog) {
         Click(dialog, IDOK); // the same meter: message 10557, the dialog stays
-        auto* list = Item<QComboBox>(dialog, CRynConvertMeterDlg::kNewMeter);
+        auto* list = DialogItem<QComboBox>(dialog, CRynConvertMeterDlg::kNewMeter);
         list->setCurrentIndex(list->findData(MakeTimeSigWord(12, 8)));
         emit list->activated(list->currentIndex());
         KepDeliverPosted();
-        EXPECT_EQ(Item<QLabel>(dialog, CRynConvertMeterDlg::kNewTempo)->text().toStdString(), "= 300");
+        EXPECT_EQ(DialogItem<QLabel>(dialog, CRynConvertMeterDlg::kNewTempo)->text().toStdString(), "= 300");
         Click(dialog, IDOK); // No to the tempo question: the dialog stays
         EXPECT_TRUE(dialog.isVisible());
         Click(dialog, IDOK); // Yes

@@ -31,18 +31,18 @@ namespace {
 
 using songview::SongViewTest;
 
-constexpr int32_t kNone = INT32_MIN;
+constexpr int32_t kNoValue = INT32_MIN;
 
-template <class Control> Control* Item(const QWidget& owner, int id)
+template <class Control> Control* EditItem(const QWidget& owner, int id)
 {
     auto* control = qobject_cast<Control*>(KepGetDlgItem(&owner, id));
     EXPECT_NE(control, nullptr) << id;
     return control;
 }
 
-void Press(QWidget& dialog, int id)
+void PressButton(QWidget& dialog, int id)
 {
-    Item<QAbstractButton>(dialog, id)->click();
+    EditItem<QAbstractButton>(dialog, id)->click();
     KepDeliverPosted();
 }
 
@@ -62,7 +62,7 @@ void Type(QLineEdit* edit, const char* text)
 
 // The step runs on the dialog of the class when it shows; a dialog of another class, or none,
 // fails the test.
-template <class Dialog> void WhenShown(const QObject& context, std::function<void(Dialog&)> step, bool* shown)
+template <class Dialog> void WhenDialogShown(const QObject& context, std::function<void(Dialog&)> step, bool* shown)
 {
     QTimer::singleShot(0, &context, [step, shown] {
         auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
@@ -96,7 +96,7 @@ protected:
     {
         const CRynTimeSigArray& timeline = Section().GetTimeline();
         Grid().SetSelection(Section().CellAtBar(0, first, false),
-            last == kNone ? kRynNoneCellRange
+            last == kNoValue ? kRynNoneCellRange
                           : RynCellRange { timeline.GetBarStart(first), 0, timeline.GetBarStart(last + 1),
                               Section().GetTrackCount() - 1 },
             false);
@@ -108,7 +108,7 @@ protected:
         bool shown = false;
         // A dialog that never shows leaves no step behind for the next test.
         const QObject context;
-        WhenShown<Dialog>(context, step, &shown);
+        WhenDialogShown<Dialog>(context, step, &shown);
         EXPECT_TRUE(Command(command));
         EXPECT_TRUE(shown) << "the command opens its dialog";
     }
@@ -133,24 +133,24 @@ TEST_F(SongEditCommandsTest, InsertBarsPutsTheChosenBarsWhereAsked)
         std::function<void(CRynInsertBarsDlg&)> act;
         const char* meters;
     } cases[] = {
-        { "two bars of the selection's count before it", 1, 2, [](CRynInsertBarsDlg& d) { Press(d, IDOK); },
+        { "two bars of the selection's count before it", 1, 2, [](CRynInsertBarsDlg& d) { PressButton(d, IDOK); },
             "4/4 4/4 4/4 4/4 4/4 4/4 3/4 3/4 4/4 4/4 4/4 4/4" },
-        { "one 6/8 bar at the end", 2, kNone,
+        { "one 6/8 bar at the end", 2, kNoValue,
             [](CRynInsertBarsDlg& d) {
-                Press(d, CRynInsertBarsDlg::kAtEnd);
-                auto* meters = Item<QComboBox>(d, CRynInsertBarsDlg::kTimeSig);
+                PressButton(d, CRynInsertBarsDlg::kAtEnd);
+                auto* meters = EditItem<QComboBox>(d, CRynInsertBarsDlg::kTimeSig);
                 Choose(meters, meters->findData(0x0608));
-                Press(d, IDOK);
+                PressButton(d, IDOK);
             },
             "4/4 4/4 4/4 4/4 3/4 3/4 4/4 4/4 4/4 4/4 6/8" },
-        { "three bars typed, before a bar chosen in the list", 0, kNone,
+        { "three bars typed, before a bar chosen in the list", 0, kNoValue,
             [](CRynInsertBarsDlg& d) {
                 Type(d.GetCountEdit(), "3");
                 Choose(d.GetLocationList(), 5);
-                Press(d, IDOK);
+                PressButton(d, IDOK);
             },
             "4/4 4/4 4/4 4/4 3/4 4/4 4/4 4/4 3/4 4/4 4/4 4/4 4/4" },
-        { "cancel", 1, 2, [](CRynInsertBarsDlg& d) { Press(d, IDCANCEL); }, fixture.c_str() },
+        { "cancel", 1, 2, [](CRynInsertBarsDlg& d) { PressButton(d, IDCANCEL); }, fixture.c_str() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,18 +175,18 @@ TEST_F(SongEditCommandsTest, DeleteBarsRemovesTheSpanOrEverythingElse)
         std::function<void(CRynDeleteBarsDlg&)> act;
         const char* meters;
     } cases[] = {
-        { "the selected 3/4 bars", 4, 5, [](CRynDeleteBarsDlg& d) { Press(d, IDOK); },
+        { "the selected 3/4 bars", 4, 5, [](CRynDeleteBarsDlg& d) { PressButton(d, IDOK); },
             "4/4 4/4 4/4 4/4 4/4 4/4 4/4 4/4" },
         { "all but the span", 4, 5,
             [](CRynDeleteBarsDlg& d) {
-                Press(d, CRynDeleteBarsDlg::kExcept);
-                Press(d, IDOK);
+                PressButton(d, CRynDeleteBarsDlg::kExcept);
+                PressButton(d, IDOK);
             },
             "3/4 3/4" },
-        { "a span widened in the to list", 8, kNone,
+        { "a span widened in the to list", 8, kNoValue,
             [](CRynDeleteBarsDlg& d) {
                 Choose(d.GetList(false), 9);
-                Press(d, IDOK);
+                PressButton(d, IDOK);
             },
             "4/4 4/4 4/4 4/4 3/4 3/4 4/4 4/4" },
     };
@@ -211,28 +211,28 @@ TEST_F(SongEditCommandsTest, SectionMarkerSetsChangesAndRemovesTheMarkerOfTheCur
     } cases[] = {
         { "a new label", 2,
             [](CRynSectionMarkerDlg& d) {
-                Press(d, CRynSectionMarkerDlg::kLabelCheck);
-                Type(Item<QLineEdit>(d, CRynSectionMarkerDlg::kLabel), "  Bridge ");
-                Press(d, IDOK);
+                PressButton(d, CRynSectionMarkerDlg::kLabelCheck);
+                Type(EditItem<QLineEdit>(d, CRynSectionMarkerDlg::kLabel), "  Bridge ");
+                PressButton(d, IDOK);
             },
             true, "Bridge", 0 },
         { "the chorus goes", 4,
             [](CRynSectionMarkerDlg& d) {
-                Press(d, CRynSectionMarkerDlg::kLabelCheck);
-                Press(d, CRynSectionMarkerDlg::kSubstyleCheck);
-                Press(d, IDOK);
+                PressButton(d, CRynSectionMarkerDlg::kLabelCheck);
+                PressButton(d, CRynSectionMarkerDlg::kSubstyleCheck);
+                PressButton(d, IDOK);
             },
             false, "", 0 },
         { "the verse takes substyle C", 0,
             [](CRynSectionMarkerDlg& d) {
-                Choose(Item<QComboBox>(d, CRynSectionMarkerDlg::kSubstyle), 2);
-                Press(d, IDOK);
+                Choose(EditItem<QComboBox>(d, CRynSectionMarkerDlg::kSubstyle), 2);
+                PressButton(d, IDOK);
             },
             true, "Verse", 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SelectBars(c.bar, kNone);
+        SelectBars(c.bar, kNoValue);
         Run<CRynSectionMarkerDlg>(59911, c.act);
         const CRynControlArray& bars = Section().GetBarArray();
         EXPECT_EQ(bars.GetMarkerEvent(c.bar) != nullptr, c.present);
@@ -255,26 +255,26 @@ TEST_F(SongEditCommandsTest, TempoAndVolumeChangesAreWrittenBarByBar)
     } cases[] = {
         { "a step to 120 at the first bar", 59909, 0, 3,
             [](CRynTempoVolumeDlg& d) {
-                Press(d, CRynTempoVolumeDlg::kStepCheck);
-                Type(Item<QLineEdit>(d, CRynTempoVolumeDlg::kStep), "120");
-                Press(d, IDOK);
+                PressButton(d, CRynTempoVolumeDlg::kStepCheck);
+                Type(EditItem<QLineEdit>(d, CRynTempoVolumeDlg::kStep), "120");
+                PressButton(d, IDOK);
             },
             { "0:500000:-", "-", "-", "-", "-", "-", "0:1166667:1166667", "-", "-", "-" } },
         { "a gradient over the bars of the tempo change removes it", 59909, 6, 9,
             [](CRynTempoVolumeDlg& d) {
-                EXPECT_TRUE(Item<QCheckBox>(d, CRynTempoVolumeDlg::kStepCheck)->isChecked());
-                Press(d, CRynTempoVolumeDlg::kStepCheck);
-                Press(d, CRynTempoVolumeDlg::kGradientCheck);
-                Type(Item<QLineEdit>(d, CRynTempoVolumeDlg::kEnd), "360");
-                Press(d, IDOK);
+                EXPECT_TRUE(EditItem<QCheckBox>(d, CRynTempoVolumeDlg::kStepCheck)->isChecked());
+                PressButton(d, CRynTempoVolumeDlg::kStepCheck);
+                PressButton(d, CRynTempoVolumeDlg::kGradientCheck);
+                Type(EditItem<QLineEdit>(d, CRynTempoVolumeDlg::kEnd), "360");
+                PressButton(d, IDOK);
             },
             { "-", "-", "-", "-", "-", "-", "1:-:1125000", "1:-:1250000", "1:-:1375000", "1:-:1500000" } },
         // The fixture's volume is 96 of 127; half of the full volume is 64 (50 percent).
-        { "a volume step of half", 59910, 2, kNone,
+        { "a volume step of half", 59910, 2, kNoValue,
             [](CRynTempoVolumeDlg& d) {
-                Press(d, CRynTempoVolumeDlg::kStepCheck);
-                Type(Item<QLineEdit>(d, CRynTempoVolumeDlg::kStep), "50");
-                Press(d, IDOK);
+                PressButton(d, CRynTempoVolumeDlg::kStepCheck);
+                Type(EditItem<QLineEdit>(d, CRynTempoVolumeDlg::kStep), "50");
+                PressButton(d, IDOK);
             },
             { "-", "-", "0:666667:-", "-", "-", "-", "-", "-", "-", "-" } },
     };
@@ -286,7 +286,7 @@ TEST_F(SongEditCommandsTest, TempoAndVolumeChangesAreWrittenBarByBar)
         std::vector<std::string> changes;
         for (int bar = 0; bar < Section().GetBarCount(); ++bar) {
             const CKepEventKernel* event = Section().GetBarArray().GetFactorEvent(tempo, bar);
-            const auto value = [](int32_t v) { return v == kNone ? std::string("-") : std::to_string(v); };
+            const auto value = [](int32_t v) { return v == kNoValue ? std::string("-") : std::to_string(v); };
             changes.push_back(event == nullptr ? "-"
                                                : std::to_string(event->GetByte(0)) + ":" + value(event->GetLong(1))
                         + ":" + value(event->GetLong(2)));
@@ -298,15 +298,15 @@ TEST_F(SongEditCommandsTest, TempoAndVolumeChangesAreWrittenBarByBar)
 
 TEST_F(SongEditCommandsTest, GoToAndSelectRangeMoveTheCursorAndTheSelection)
 {
-    SelectBars(1, kNone);
+    SelectBars(1, kNoValue);
     Run<CRynSectionGotoDlg>(59811, [](CRynSectionGotoDlg& d) {
-        Press(d, CRynSectionGotoDlg::kEnd);
-        Press(d, IDOK);
+        PressButton(d, CRynSectionGotoDlg::kEnd);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(Grid().GetCursor().bar, 9);
     Run<CRynSectionGotoDlg>(59817, [](CRynSectionGotoDlg& d) {
-        Choose(Item<QComboBox>(d, CRynSectionGotoDlg::kMarkerList), 1);
-        Press(d, IDOK);
+        Choose(EditItem<QComboBox>(d, CRynSectionGotoDlg::kMarkerList), 1);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(Grid().GetCursor().bar, 4) << "the chorus starts at bar 5";
 
@@ -314,12 +314,12 @@ TEST_F(SongEditCommandsTest, GoToAndSelectRangeMoveTheCursorAndTheSelection)
     Grid().SetSelection(Section().CellAtBar(melody, 2, false), kRynNoneCellRange, false);
     KepDeliverPosted();
     Run<CRynSectionRangeDlg>(59815, [](CRynSectionRangeDlg& d) {
-        EXPECT_EQ(Item<QRadioButton>(d, CRynSectionRangeDlg::kTrackOnly)->text().toStdString(), " Melody Track Only");
+        EXPECT_EQ(EditItem<QRadioButton>(d, CRynSectionRangeDlg::kTrackOnly)->text().toStdString(), " Melody Track Only");
         CRynRangeCtrl* range = d.GetRangeCtrl();
         range->GetRadio(2)->click();
         KepDeliverPosted();
         Choose(range->GetBarBox(false), 5);
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     const CRynTimeSigArray& timeline = Section().GetTimeline();
     const RynCellRange selected = Grid().GetSelection();
@@ -337,9 +337,9 @@ TEST_F(SongEditCommandsTest, PlaySpecialAsksBeforeItPlays)
     Grid().SetSelection(Section().CellAtBar(melody, 1, false), kRynNoneCellRange, false);
     KepDeliverPosted();
     Run<CRynPlayLoopDlg>(59907, [](CRynPlayLoopDlg& d) {
-        EXPECT_EQ(Item<QRadioButton>(d, CRynPlayLoopDlg::kTrackSolo)->text().toStdString(), " Melody Track Solo");
-        EXPECT_TRUE(Item<QRadioButton>(d, CRynPlayLoopDlg::kTrackSolo)->isEnabled());
-        Press(d, IDCANCEL);
+        EXPECT_EQ(EditItem<QRadioButton>(d, CRynPlayLoopDlg::kTrackSolo)->text().toStdString(), " Melody Track Solo");
+        EXPECT_TRUE(EditItem<QRadioButton>(d, CRynPlayLoopDlg::kTrackSolo)->isEnabled());
+        PressButton(d, IDCANCEL);
     });
     EXPECT_FALSE(View().IsPlaying()) << "Cancel plays nothing";
 }
@@ -375,25 +375,25 @@ TEST_F(SongEditCommandsTest, ChangeStyleKeepsItsScopeAndWritesTheChosenOptions)
 {
     const uint16_t flags = Song().GetSongSettings().styleFlags;
     const std::string style = Song().GetSongSettings().GetMainStyleName();
-    SelectBars(1, kNone);
+    SelectBars(1, kNoValue);
     Run<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& d) {
-        EXPECT_FALSE(Item<QRadioButton>(d, CRynStyleChangeDlg::kTrackOnly)->isEnabled()) << "the song's command";
-        EXPECT_TRUE(Item<QRadioButton>(d, CRynStyleChangeDlg::kAllTracks)->isChecked());
-        Press(d, IDCANCEL);
+        EXPECT_FALSE(EditItem<QRadioButton>(d, CRynStyleChangeDlg::kTrackOnly)->isEnabled()) << "the song's command";
+        EXPECT_TRUE(EditItem<QRadioButton>(d, CRynStyleChangeDlg::kAllTracks)->isChecked());
+        PressButton(d, IDCANCEL);
     });
     EXPECT_EQ(Song().GetSongSettings().styleFlags, flags) << "Cancel changes nothing";
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), 0);
 
     Run<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& d) {
-        auto* songSettings = Item<QCheckBox>(d, CRynStyleChangeDlg::kSongSettings);
+        auto* songSettings = EditItem<QCheckBox>(d, CRynStyleChangeDlg::kSongSettings);
         if (songSettings->isEnabled())
-            Press(d, CRynStyleChangeDlg::kSongSettings);
+            PressButton(d, CRynStyleChangeDlg::kSongSettings);
         // The song then warns that a change without a style may have no effect.
         QTimer::singleShot(50, [] {
             if (auto* warning = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 warning->reject();
         });
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(Song().GetSongSettings().GetMainStyleName(), style);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), 1) << "one undo step";

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 
 // Runs the step on the modal window that the command opens.
 template <class Window>
-void WhenShown(std::function<void(Window&)> step)
+void WhenSongWizardShown(std::function<void(Window&)> step)
 {
     QTimer::singleShot(0, [step] {
         auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
@@ -58,14 +58,14 @@ void Next(KepSheetWnd& sheet)
 }
 
 template <class Control>
-Control* Item(const KepPageWnd& page, int id)
+Control* PageItem(const KepPageWnd& page, int id)
 {
     auto* control = qobject_cast<Control*>(page.GetDlgItem(id));
     EXPECT_NE(control, nullptr) << id;
     return control;
 }
 
-std::vector<std::string> Rows(const QListWidget* list)
+std::vector<std::string> ListRows(const QListWidget* list)
 {
     std::vector<std::string> rows;
     for (int i = 0; i < list->count(); ++i)
@@ -73,7 +73,7 @@ std::vector<std::string> Rows(const QListWidget* list)
     return rows;
 }
 
-std::vector<std::string> Rows(const QTreeWidget* list)
+std::vector<std::string> ListRows(const QTreeWidget* list)
 {
     std::vector<std::string> rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -118,11 +118,11 @@ protected:
     // Exports the whole song as one format-1 MIDI file named name.
     void ExportMidi(const std::string& name)
     {
-        WhenShown<CRynExportSheet>([name](CRynExportSheet& sheet) {
+        WhenSongWizardShown<CRynExportSheet>([name](CRynExportSheet& sheet) {
             Next(sheet);
             CRynExportFormatPage& page = sheet.GetFormatPage();
-            Item<QLineEdit>(page, CRynExportFormatPage::kFileName)->setText(QString::fromStdString(name));
-            Item<QComboBox>(page, CRynExportFormatPage::kMidiLayout)->setCurrentIndex(1);
+            PageItem<QLineEdit>(page, CRynExportFormatPage::kFileName)->setText(QString::fromStdString(name));
+            PageItem<QComboBox>(page, CRynExportFormatPage::kMidiLayout)->setCurrentIndex(1);
             EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
         });
         m_song->ExportSong(0, INT32_MIN, INT32_MIN);
@@ -141,7 +141,7 @@ protected:
 TEST_F(SongWizardsTest, ExportWizardShowsTracksAndStepsThenWritesTheChosenFile)
 {
     // Cancel on the first step writes nothing and remembers nothing.
-    WhenShown<CRynExportSheet>([](CRynExportSheet& sheet) { EXPECT_TRUE(sheet.PressButton(IDCANCEL)); });
+    WhenSongWizardShown<CRynExportSheet>([](CRynExportSheet& sheet) { EXPECT_TRUE(sheet.PressButton(IDCANCEL)); });
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
     EXPECT_TRUE(Files().empty());
     EXPECT_EQ(m_exportSettings.Find(m_songPath), nullptr);
@@ -150,24 +150,24 @@ TEST_F(SongWizardsTest, ExportWizardShowsTracksAndStepsThenWritesTheChosenFile)
     std::vector<std::string> captions;
     int32_t first = -1;
     int32_t last = -1;
-    WhenShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
         captions.push_back(sheet.windowTitle().toStdString());
         CRynExportContentPage& content = sheet.GetContentPage();
-        Item<QCheckBox>(content, CRynExportContentPage::kMetronome)->setChecked(false);
-        Item<QSpinBox>(content, CRynExportContentPage::kCountOff)->setValue(1);
-        tracksShown = Rows(Item<QListWidget>(content, CRynExportContentPage::kTracks));
-        Item<QSpinBox>(content, CRynExportContentPage::kFirstBar)->setValue(2);
-        Item<QSpinBox>(content, CRynExportContentPage::kLastBar)->setValue(3);
+        PageItem<QCheckBox>(content, CRynExportContentPage::kMetronome)->setChecked(false);
+        PageItem<QSpinBox>(content, CRynExportContentPage::kCountOff)->setValue(1);
+        tracksShown = ListRows(PageItem<QListWidget>(content, CRynExportContentPage::kTracks));
+        PageItem<QSpinBox>(content, CRynExportContentPage::kFirstBar)->setValue(2);
+        PageItem<QSpinBox>(content, CRynExportContentPage::kLastBar)->setValue(3);
         Next(sheet);
         captions.push_back(sheet.windowTitle().toStdString());
         sheet.GetSpanBars(first, last);
         CRynExportFormatPage& format = sheet.GetFormatPage();
-        Item<QLineEdit>(format, CRynExportFormatPage::kFileName)->setText(QStringLiteral("Take 2"));
+        PageItem<QLineEdit>(format, CRynExportFormatPage::kFileName)->setText(QStringLiteral("Take 2"));
         // Finish needs a file name.
-        Item<QLineEdit>(format, CRynExportFormatPage::kFolder)->clear();
+        PageItem<QLineEdit>(format, CRynExportFormatPage::kFolder)->clear();
         EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
         EXPECT_TRUE(sheet.isVisible()) << "no folder: the wizard stays";
-        Item<QLineEdit>(format, CRynExportFormatPage::kFolder)->setText(QString::fromStdString(m_out.string()));
+        PageItem<QLineEdit>(format, CRynExportFormatPage::kFolder)->setText(QString::fromStdString(m_out.string()));
         EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
     });
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
@@ -196,7 +196,7 @@ TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)
 
     // Cancel on the last step leaves the song as it was.
     const int parts = m_song->GetSongSettings().GetParts().GetCount();
-    WhenShown<CRynImportSheet>([](CRynImportSheet& sheet) {
+    WhenSongWizardShown<CRynImportSheet>([](CRynImportSheet& sheet) {
         Next(sheet);
         Next(sheet);
         EXPECT_TRUE(sheet.PressButton(IDCANCEL));
@@ -208,13 +208,13 @@ TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)
     std::vector<std::string> sources;
     std::vector<std::string> captions;
     int rows = 0;
-    WhenShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
-        sources = Rows(Item<QTreeWidget>(sheet.GetSourcePage(), CRynImportMidiPage::kSources));
+    WhenSongWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        sources = ListRows(PageItem<QTreeWidget>(sheet.GetSourcePage(), CRynImportMidiPage::kSources));
         Next(sheet);
         rows = sheet.GetDestinationPage().GetRowCount();
         Next(sheet);
         captions.push_back(sheet.windowTitle().toStdString());
-        Item<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->setText(QStringLiteral("New Tune"));
+        PageItem<QLineEdit>(sheet.GetPreviewPage(), CRynImportPreviewPage::kTitle)->setText(QStringLiteral("New Tune"));
         EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
     });
     m_song->ImportMidi();

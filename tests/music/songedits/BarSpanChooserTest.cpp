@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t kNone = INT32_MIN;
+constexpr int32_t kNoValue = INT32_MIN;
 
 // Twelve bars, two pickups; markers at bars 0, 2 (main), 6 and 9.
 std::string Markers()
@@ -35,10 +35,10 @@ TEST(BarSpanChooserTest, TheOpeningModeFollowsTheInitialSpan)
         { "one marker's span", 6, 8, 3, 6, 8 },
         { "the last marker's span", 9, 11, 3, 9, 11 },
         { "a span of bars", 3, 7, 2, 3, 7 },
-        { "a cursor on a marker", 6, kNone, 3, 6, 8 },
-        { "a cursor on the first main bar", 2, kNone, 1, 0, 11 },
-        { "a cursor on the first bar", 0, kNone, 1, 0, 11 },
-        { "a cursor elsewhere", 4, kNone, 1, 0, 11 },
+        { "a cursor on a marker", 6, kNoValue, 3, 6, 8 },
+        { "a cursor on the first main bar", 2, kNoValue, 1, 0, 11 },
+        { "a cursor on the first bar", 0, kNoValue, 1, 0, 11 },
+        { "a cursor elsewhere", 4, kNoValue, 1, 0, 11 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +54,7 @@ TEST(BarSpanChooserTest, TheOpeningModeFollowsTheInitialSpan)
 TEST(BarSpanChooserTest, BarsModeStartsAgainFromTheInitialSpanAndKeepsItsOrder)
 {
     CRynBarSpanChooser chooser;
-    chooser.SetRange({ 2, 12, Markers(), 7, kNone });
+    chooser.SetRange({ 2, 12, Markers(), 7, kNoValue });
     chooser.SetMode(CRynBarSpanChooser::kMarker);
     EXPECT_EQ(chooser.GetMarker(), 2);
     EXPECT_EQ(chooser.GetBound(true), 6);

@@ -16,14 +16,14 @@
 
 namespace {
 
-using Page = CRynSongCreditPage;
+using CreditPage = CRynSongCreditPage;
 using sheetpages::Must;
 
 class SongCreditPageTest : public sheetpages::SheetPageTest {
 protected:
     void Open(bool isProtected)
     {
-        page_ = std::make_unique<Page>();
+        page_ = std::make_unique<CreditPage>();
         page_->SetCredits(&credits_, "Evening Song", isProtected);
         sheet_ = std::make_unique<sheetpages::RecordingSheet>(false);
         sheet_->AddPage(page_.get());
@@ -38,9 +38,9 @@ protected:
         sheet_.reset();
         SheetPageTest::TearDown();
     }
-    CVrxEditCtrl* Title() const { return Must(dynamic_cast<CVrxEditCtrl*>(page_->GetDlgItem(Page::kTitle))); }
+    CVrxEditCtrl* Title() const { return Must(dynamic_cast<CVrxEditCtrl*>(page_->GetDlgItem(CreditPage::kTitle))); }
     QAbstractButton* Box(int id) const { return Must(qobject_cast<QAbstractButton*>(page_->GetDlgItem(id))); }
-    QPlainTextEdit* Comments() const { return Must(qobject_cast<QPlainTextEdit*>(page_->GetDlgItem(Page::kComments))); }
+    QPlainTextEdit* Comments() const { return Must(qobject_cast<QPlainTextEdit*>(page_->GetDlgItem(CreditPage::kComments))); }
     CKepPropGridCtrl& Grid() const { return *page_->GetGrid(); }
     // The grid hands typed text to the page as its editor does.
     void Type(uint16_t number, const std::string& text) const
@@ -59,7 +59,7 @@ protected:
     }
 
     CRynCreditSettings credits_;
-    std::unique_ptr<Page> page_;
+    std::unique_ptr<CreditPage> page_;
     std::unique_ptr<sheetpages::RecordingSheet> sheet_;
 };
 
@@ -67,11 +67,11 @@ TEST_F(SongCreditPageTest, WithoutATitleTheFileNameStandsInUntilUnchecked)
 {
     Open(false);
     ASSERT_NE(Title(), nullptr);
-    EXPECT_TRUE(Box(Page::kUseFilename)->isChecked());
+    EXPECT_TRUE(Box(CreditPage::kUseFilename)->isChecked());
     EXPECT_EQ(Title()->GetTextCp(), "Evening Song");
     EXPECT_FALSE(Title()->isEnabled());
 
-    Box(Page::kUseFilename)->click();
+    Box(CreditPage::kUseFilename)->click();
     KepDeliverPosted();
     EXPECT_EQ(credits_.GetTitle(), "Evening Song");
     EXPECT_TRUE(Title()->isEnabled());
@@ -83,7 +83,7 @@ TEST_F(SongCreditPageTest, WithoutATitleTheFileNameStandsInUntilUnchecked)
     Leave(Comments());
     EXPECT_EQ(credits_.GetTitle(), "Morning Song");
 
-    Box(Page::kUseFilename)->click();
+    Box(CreditPage::kUseFilename)->click();
     KepDeliverPosted();
     EXPECT_EQ(credits_.GetTitle(), "");
     EXPECT_EQ(Title()->GetTextCp(), "Evening Song");
@@ -94,7 +94,7 @@ TEST_F(SongCreditPageTest, TheTitleIsCutAtItsLimitAndLeavingUnchangedStoresNothi
 {
     credits_.SetTitle("Kept");
     Open(false);
-    EXPECT_FALSE(Box(Page::kUseFilename)->isChecked());
+    EXPECT_FALSE(Box(CreditPage::kUseFilename)->isChecked());
     EXPECT_EQ(Title()->GetTextCp(), "Kept");
     Title()->setFocus();
     QApplication::processEvents();
@@ -153,8 +153,8 @@ TEST_F(SongCreditPageTest, CommentsAndPopupGoStraightIntoTheCredits)
     EXPECT_EQ(credits_.GetComments(), "Play it slow\nthen fast");
     EXPECT_TRUE(page_->IsModified());
 
-    EXPECT_FALSE(Box(Page::kPopup)->isChecked());
-    Box(Page::kPopup)->click();
+    EXPECT_FALSE(Box(CreditPage::kPopup)->isChecked());
+    Box(CreditPage::kPopup)->click();
     KepDeliverPosted();
     EXPECT_TRUE(credits_.GetShowComments());
 }
@@ -167,11 +167,11 @@ TEST_F(SongCreditPageTest, LeavingTheGridMovesOnOrWraps)
     credits_.AddCredit(30, "", "Cy");
     Open(false);
     Grid().SelectRow(0);
-    Notify(*page_, Page::kGrid, KEP_GN_UPOUT);
+    Notify(*page_, CreditPage::kGrid, KEP_GN_UPOUT);
     EXPECT_EQ(Grid().GetCurrentRow(), 2);
-    Notify(*page_, Page::kGrid, KEP_GN_DOWNOUT);
+    Notify(*page_, CreditPage::kGrid, KEP_GN_DOWNOUT);
     EXPECT_EQ(Grid().GetCurrentRow(), 0);
-    Notify(*page_, Page::kGrid, KEP_GN_TABOUT);
+    Notify(*page_, CreditPage::kGrid, KEP_GN_TABOUT);
     EXPECT_TRUE(Comments()->hasFocus());
 }
 
@@ -180,8 +180,8 @@ TEST_F(SongCreditPageTest, LockedCreditsCannotBeChanged)
     credits_.AddCredit(10, "", "Ann");
     Open(true);
     EXPECT_FALSE(Title()->isEnabled());
-    EXPECT_FALSE(Box(Page::kUseFilename)->isEnabled());
-    EXPECT_FALSE(Box(Page::kPopup)->isEnabled());
+    EXPECT_FALSE(Box(CreditPage::kUseFilename)->isEnabled());
+    EXPECT_FALSE(Box(CreditPage::kPopup)->isEnabled());
     EXPECT_TRUE(Comments()->isReadOnly());
     EXPECT_FALSE(Grid().GetRow(0).enabled);
 }

@@ -19,14 +19,14 @@
 
 namespace {
 
-using Page = CRynSongSectionPage;
+using SectionPage = CRynSongSectionPage;
 using sheetpages::Must;
 
 class SongSectionPageTest : public sheetpages::SheetPageTest {
 protected:
     void Open(bool isProtected = false)
     {
-        page_ = std::make_unique<Page>();
+        page_ = std::make_unique<SectionPage>();
         page_->SetSettings(&working_, isProtected);
         sheet_ = std::make_unique<sheetpages::RecordingSheet>(false);
         sheet_->AddPage(page_.get());
@@ -45,7 +45,7 @@ protected:
     CVrxEditCtrl& Box() const { return *Must(page_->GetTempoBox()); }
     std::string VolumeText() const
     {
-        return Must(qobject_cast<QLabel*>(page_->GetDlgItem(Page::kVolumeLabel)))->text().toStdString();
+        return Must(qobject_cast<QLabel*>(page_->GetDlgItem(SectionPage::kVolumeLabel)))->text().toStdString();
     }
     void TypeTempo(const QString& text) const
     {
@@ -67,7 +67,7 @@ protected:
     void Set(int32_t row, int32_t value) const { SetRow(*page_, Grid(), row, value); }
 
     CSongSettings working_;
-    std::unique_ptr<Page> page_;
+    std::unique_ptr<SectionPage> page_;
     std::unique_ptr<sheetpages::RecordingSheet> sheet_;
 };
 
@@ -119,7 +119,7 @@ TEST_F(SongSectionPageTest, VolumeShowsAsPercentOrValueAndIsWidenedWhenSaved)
         EXPECT_EQ(page_->GetVolume()->GetPos(), c.position);
         EXPECT_EQ(VolumeText(), c.text);
         // Another change makes the page save the volume as it stands.
-        Set(Page::kRowMetronome, 1);
+        Set(SectionPage::kRowMetronome, 1);
         EXPECT_TRUE(page_->OnKillActive());
         EXPECT_EQ(working_.GetVolume(), c.saved) << c.text;
     }
@@ -132,17 +132,17 @@ TEST_F(SongSectionPageTest, VolumeShowsAsPercentOrValueAndIsWidenedWhenSaved)
 TEST_F(SongSectionPageTest, ResolutionRescalesTheTimingRows)
 {
     Open();
-    ASSERT_EQ(Grid().GetValueById(Page::kRowPrefix), 12);
-    ASSERT_EQ(Grid().GetValueById(Page::kRowTiming), 6);
-    Set(Page::kRowResolution, 96);
-    EXPECT_EQ(Grid().GetValueById(Page::kRowPrefix), 8);
-    EXPECT_EQ(Grid().GetValueById(Page::kRowTiming), 4);
-    EXPECT_EQ(Grid().GetRow(Grid().FindRow(Page::kRowPrefix)).parameter, 96);
-    Set(Page::kRowTiming, 1);
-    Set(Page::kRowResolution, 24);
-    EXPECT_EQ(Grid().GetValueById(Page::kRowPrefix), 2);
-    EXPECT_EQ(Grid().GetValueById(Page::kRowTiming), 1);
-    EXPECT_EQ(Grid().GetRow(Grid().FindRow(Page::kRowTiming)).maximum, 24);
+    ASSERT_EQ(Grid().GetValueById(SectionPage::kRowPrefix), 12);
+    ASSERT_EQ(Grid().GetValueById(SectionPage::kRowTiming), 6);
+    Set(SectionPage::kRowResolution, 96);
+    EXPECT_EQ(Grid().GetValueById(SectionPage::kRowPrefix), 8);
+    EXPECT_EQ(Grid().GetValueById(SectionPage::kRowTiming), 4);
+    EXPECT_EQ(Grid().GetRow(Grid().FindRow(SectionPage::kRowPrefix)).parameter, 96);
+    Set(SectionPage::kRowTiming, 1);
+    Set(SectionPage::kRowResolution, 24);
+    EXPECT_EQ(Grid().GetValueById(SectionPage::kRowPrefix), 2);
+    EXPECT_EQ(Grid().GetValueById(SectionPage::kRowTiming), 1);
+    EXPECT_EQ(Grid().GetRow(Grid().FindRow(SectionPage::kRowTiming)).maximum, 24);
     page_->OnOK();
     EXPECT_EQ(working_.resolution, 24);
     EXPECT_EQ(ScaleByFraction(working_.streamPrefix, 24), 2);
@@ -152,11 +152,11 @@ TEST_F(SongSectionPageTest, ResolutionRescalesTheTimingRows)
 TEST_F(SongSectionPageTest, RowsFollowApplyToAndTheMeter)
 {
     Open();
-    const int songSettings = Grid().FindRow(Page::kRowSongSettings);
-    Set(Page::kRowApplyTo, 1);
+    const int songSettings = Grid().FindRow(SectionPage::kRowSongSettings);
+    Set(SectionPage::kRowApplyTo, 1);
     EXPECT_FALSE(Grid().GetRow(songSettings).enabled);
     EXPECT_EQ(Grid().GetValue(songSettings), 0);
-    Set(Page::kRowApplyTo, 0);
+    Set(SectionPage::kRowApplyTo, 0);
     EXPECT_TRUE(Grid().GetRow(songSettings).enabled);
     EXPECT_EQ(Grid().GetValue(songSettings), 1);
 
@@ -165,8 +165,8 @@ TEST_F(SongSectionPageTest, RowsFollowApplyToAndTheMeter)
         int32_t line;
     } meters[] = { { 0x0304, 15 }, { 0x0708, 18 }, { 0x0404, 16 }, { 0x0608, 15 }, { 0x0204, 16 } };
     for (const auto& m : meters) {
-        Set(Page::kRowMeter, m.meter);
-        EXPECT_EQ(Grid().GetValueById(Page::kRowLineLength), m.line) << FormatTimeSig(m.meter);
+        Set(SectionPage::kRowMeter, m.meter);
+        EXPECT_EQ(Grid().GetValueById(SectionPage::kRowLineLength), m.line) << FormatTimeSig(m.meter);
     }
 }
 
@@ -178,22 +178,22 @@ TEST_F(SongSectionPageTest, CommittedRowsReachTheSettings)
         int32_t value;
         std::function<int32_t(const CSongSettings&)> stored;
     } cases[] = {
-        { Page::kRowMeter, 0x0608, [](const CSongSettings& s) { return s.GetMeter(); } },
-        { Page::kRowKey, 0x0106, [](const CSongSettings& s) { return s.GetKeySignature(); } },
-        { Page::kRowPickup, 2, [](const CSongSettings& s) { return s.GetSections().GetAt(0)->pickupBars; } },
-        { Page::kRowLineLength, 20, [](const CSongSettings& s) { return s.lineLength; } },
-        { Page::kRowCellHeight, 150, [](const CSongSettings& s) { return s.cellHeight; } },
-        { Page::kRowCountOff, 2, [](const CSongSettings& s) { return int32_t(s.countOff); } },
-        { Page::kRowMetronome, 1, [](const CSongSettings& s) { return int32_t(s.metronome); } },
-        { Page::kRowReverb, 75, [](const CSongSettings& s) { return s.songReverb; } },
-        { Page::kRowTrackSetup, 0,
+        { SectionPage::kRowMeter, 0x0608, [](const CSongSettings& s) { return s.GetMeter(); } },
+        { SectionPage::kRowKey, 0x0106, [](const CSongSettings& s) { return s.GetKeySignature(); } },
+        { SectionPage::kRowPickup, 2, [](const CSongSettings& s) { return s.GetSections().GetAt(0)->pickupBars; } },
+        { SectionPage::kRowLineLength, 20, [](const CSongSettings& s) { return s.lineLength; } },
+        { SectionPage::kRowCellHeight, 150, [](const CSongSettings& s) { return s.cellHeight; } },
+        { SectionPage::kRowCountOff, 2, [](const CSongSettings& s) { return int32_t(s.countOff); } },
+        { SectionPage::kRowMetronome, 1, [](const CSongSettings& s) { return int32_t(s.metronome); } },
+        { SectionPage::kRowReverb, 75, [](const CSongSettings& s) { return s.songReverb; } },
+        { SectionPage::kRowTrackSetup, 0,
             [](const CSongSettings& s) { return int32_t(s.TestStyleFlag(CRynSongSettings::kUpdateTrackSetup)); } },
-        { Page::kRowCompound, 0,
+        { SectionPage::kRowCompound, 0,
             [](const CSongSettings& s) { return int32_t(s.TestStyleFlag(CRynSongSettings::kSimplifyCompoundTime)); } },
-        { Page::kRowApplyTo, 1,
+        { SectionPage::kRowApplyTo, 1,
             [](const CSongSettings& s) { return int32_t(s.TestStyleFlag(CRynSongSettings::kApplyToEachTrack)); } },
-        { Page::kRowPartialNotes, 0, [](const CSongSettings& s) { return int32_t(s.partialNotes); } },
-        { Page::kRowLoopPickup, 0, [](const CSongSettings& s) { return int32_t(s.pickupLoop); } },
+        { SectionPage::kRowPartialNotes, 0, [](const CSongSettings& s) { return int32_t(s.partialNotes); } },
+        { SectionPage::kRowLoopPickup, 0, [](const CSongSettings& s) { return int32_t(s.pickupLoop); } },
     };
     for (const auto& c : cases)
         Set(c.row, c.value);
@@ -211,7 +211,7 @@ TEST_F(SongSectionPageTest, LeavingUnchangedSavesNothingAndATempoFromElsewhereSt
     EXPECT_TRUE(page_->OnKillActive());
     EXPECT_EQ(working_.GetVolume(), 0x2000);
 
-    Set(Page::kRowCountOff, 0);
+    Set(SectionPage::kRowCountOff, 0);
     EXPECT_TRUE(page_->OnKillActive());
     EXPECT_EQ(working_.countOff, 0);
     // Another page gives the settings a style's tempo: OK keeps it, and the page shows it.
@@ -230,7 +230,7 @@ TEST_F(SongSectionPageTest, ProtectionLocksPickupAndApplyToOnly)
         const int32_t id = Grid().GetRowId(i);
         if (id == 0)
             continue;
-        const bool locked = id == Page::kRowPickup || id == Page::kRowApplyTo;
+        const bool locked = id == SectionPage::kRowPickup || id == SectionPage::kRowApplyTo;
         EXPECT_EQ(Grid().GetRow(i).enabled, !locked) << Grid().GetRow(i).name;
     }
     EXPECT_EQ(Grid().GetRowCount(), 23);

@@ -28,7 +28,7 @@
 namespace {
 
 using sheetpages::RecordingSheet;
-using Page = CRynSongTypePage;
+using TypePage = CRynSongTypePage;
 
 constexpr uint16_t kStyleDrumVolume = 55;
 
@@ -74,7 +74,7 @@ protected:
         styles_ = std::make_unique<CRynStyleManager>(
             CSongSettings::ThisClass(), CStaffSettings::ThisClass(), (folder_ / styleFolder).string());
         styles_->ScanStyles();
-        page_ = std::make_unique<Page>(styles_.get());
+        page_ = std::make_unique<TypePage>(styles_.get());
         page_->Setup(&working_);
         sheet_ = std::make_unique<RecordingSheet>(true);
         sheet_->AddPage(page_.get());
@@ -82,7 +82,7 @@ protected:
         KepDeliverPosted();
     }
     CKepPropGridCtrl& Grid() const { return *page_->GetGrid(); }
-    QWidget* TestButton() const { return sheetpages::Must(page_->GetDlgItem(Page::kTestStyle)); }
+    QWidget* TestButton() const { return sheetpages::Must(page_->GetDlgItem(TypePage::kTestStyle)); }
     void ChooseType(uint16_t type) const
     {
         page_->GetTypeList()->setCurrentRow(type - 1);
@@ -100,7 +100,7 @@ protected:
     std::filesystem::path folder_;
     std::unique_ptr<CRynStyleManager> styles_;
     CSongSettings working_;
-    std::unique_ptr<Page> page_;
+    std::unique_ptr<TypePage> page_;
     std::unique_ptr<RecordingSheet> sheet_;
 };
 
@@ -160,23 +160,23 @@ TEST_F(SongTypePageTest, LengthListsOfferTheirBarsAndRowsKeepTheirOwnValues)
     WriteStyles();
     Open();
     ChooseType(3);
-    const CKepPropRow& main = Grid().GetRow(Grid().FindRow(Page::kRowMain));
+    const CKepPropRow& main = Grid().GetRow(Grid().FindRow(TypePage::kRowMain));
     EXPECT_EQ(*main.values, (std::vector<int32_t> { 1, 2, 4, 8 }));
     EXPECT_EQ(*main.texts, (std::vector<std::string> { "1 Bar", "2 Bars", "4 Bars", "8 Bars" }));
-    for (int32_t id : { Page::kRowFill, Page::kRowIntro, Page::kRowEnding }) {
+    for (int32_t id : { TypePage::kRowFill, TypePage::kRowIntro, TypePage::kRowEnding }) {
         const CKepPropRow& row = Grid().GetRow(Grid().FindRow(id));
         EXPECT_EQ(*row.values, (std::vector<int32_t> { 0, 1, 2 }));
         EXPECT_EQ(*row.texts, (std::vector<std::string> { "(none)", "1 Bar", "2 Bars" }));
     }
-    EXPECT_EQ(Grid().GetRow(Grid().FindRow(Page::kRowMeter2)).values->front(), 0);
+    EXPECT_EQ(Grid().GetRow(Grid().FindRow(TypePage::kRowMeter2)).values->front(), 0);
 
-    SetRow(*page_, Grid(), Page::kRowMeter2, 0x0304);
-    SetRow(*page_, Grid(), Page::kRowMain, 8);
-    SetRow(*page_, Grid(), Page::kRowSubstyles, 4);
+    SetRow(*page_, Grid(), TypePage::kRowMeter2, 0x0304);
+    SetRow(*page_, Grid(), TypePage::kRowMain, 8);
+    SetRow(*page_, Grid(), TypePage::kRowSubstyles, 4);
     ChooseType(1);
     ChooseType(3);
-    EXPECT_EQ(Grid().GetValueById(Page::kRowMeter2), 0x0304);
-    EXPECT_EQ(Grid().GetValueById(Page::kRowMeter3), 0);
+    EXPECT_EQ(Grid().GetValueById(TypePage::kRowMeter2), 0x0304);
+    EXPECT_EQ(Grid().GetValueById(TypePage::kRowMeter3), 0);
     const RynSongTypeChoices& choices = page_->GetChoices();
     EXPECT_EQ(choices.timeSig2, 0x0304);
     EXPECT_EQ(choices.timeSig3, 0);
@@ -191,10 +191,10 @@ TEST_F(SongTypePageTest, ChoosingAStyleGivesTheSongExactlyItsParts)
 {
     WriteStyles();
     Open();
-    SetRow(*page_, Grid(), Page::kRowStyle, styles_->FindStyleName("Pop"));
+    SetRow(*page_, Grid(), TypePage::kRowStyle, styles_->FindStyleName("Pop"));
     EXPECT_EQ(page_->GetChoices().styleName, "Pop");
     EXPECT_EQ(PartIds(), (std::vector<uint16_t> { 0x0400, 0x0401, 0x0100, 0x0200, 0x0402, 0x0500 }));
-    SetRow(*page_, Grid(), Page::kRowStyle, styles_->FindStyleName("Beat"));
+    SetRow(*page_, Grid(), TypePage::kRowStyle, styles_->FindStyleName("Beat"));
     EXPECT_EQ(page_->GetChoices().styleName, "Beat");
 
     EXPECT_EQ(PartIds(), (std::vector<uint16_t> { 0x0100, 0x0200, 0x0402, 0x0500 }));
@@ -223,9 +223,9 @@ TEST_F(SongTypePageTest, MovingOnResetsTheSongForItsType)
         working_.countOff = 2;
         Open();
         ChooseType(c.type);
-        SetRow(*page_, Grid(), Page::kRowMeter, 0x0304);
+        SetRow(*page_, Grid(), TypePage::kRowMeter, 0x0304);
         if (c.type != 3)
-            SetRow(*page_, Grid(), Page::kRowPickup, 1);
+            SetRow(*page_, Grid(), TypePage::kRowPickup, 1);
         EXPECT_EQ(page_->OnWizardNext(), 0) << c.type;
         EXPECT_EQ(PartIds(), c.parts) << c.type;
         EXPECT_EQ(working_.isStyle, c.isStyle) << c.type;
@@ -245,7 +245,7 @@ TEST_F(SongTypePageTest, WithoutStylesTheStyleRowIsEmptyAndAutostyleCannotGoOn)
 {
     working_.countOff = 2;
     Open("Empty");
-    const int style = Grid().FindRow(Page::kRowStyle);
+    const int style = Grid().FindRow(TypePage::kRowStyle);
     ASSERT_NE(style, KEP_NONE);
     EXPECT_TRUE(Grid().IsValueUnset(style));
     EXPECT_FALSE(Grid().GetRow(style).enabled);
@@ -279,9 +279,9 @@ TEST_F(SongTypePageTest, MetersAreDrawnInBoldAndNoMeterAsNone)
         const char* text;
         int weight;
     } cases[] = {
-        { Page::kRowMeter, 0x0608, 1, "6/8", FW_BOLD },
-        { Page::kRowMeter3, 0, 1, "(none)", FW_NORMAL },
-        { Page::kRowMeter, 0x0404, 0, nullptr, 0 },
+        { TypePage::kRowMeter, 0x0608, 1, "6/8", FW_BOLD },
+        { TypePage::kRowMeter3, 0, 1, "(none)", FW_NORMAL },
+        { TypePage::kRowMeter, 0x0404, 0, nullptr, 0 },
     };
     for (const auto& c : cases) {
         KepRecordingDC dc;
@@ -292,7 +292,7 @@ TEST_F(SongTypePageTest, MetersAreDrawnInBoldAndNoMeterAsNone)
         item.itemData = c.value;
         item.dc = &dc;
         item.rcItem = KepRect { 0, 0, 100, 20 };
-        KepSendMessage(page_.get(), WM_DRAWITEM, Page::kGrid, reinterpret_cast<LPARAM>(&item));
+        KepSendMessage(page_.get(), WM_DRAWITEM, TypePage::kGrid, reinterpret_cast<LPARAM>(&item));
         const auto fills = dc.CallsOf("FillSolidRect");
         ASSERT_EQ(fills.size(), 1u);
         EXPECT_EQ(fills[0].color, 0x00FFEEDDu);

@@ -8,7 +8,7 @@
 
 namespace {
 
-CRynFormula Chord(uint32_t present, uint32_t required, const std::string& name)
+CRynFormula MakeFormula(uint32_t present, uint32_t required, const std::string& name)
 {
     CRynFormula formula;
     formula.Set(true, present, required, 0, name);
@@ -62,7 +62,7 @@ TEST(RynFormulaTest, DegreeVocabulary)
     EXPECT_EQ(RynGetFormulaKindWord(true, true), "Chord");
     EXPECT_EQ(RynGetFormulaKindWord(false, false), "scale");
 
-    CRynFormula dim7 = Chord(0x92400000, 0x00400000, "dim7");
+    CRynFormula dim7 = MakeFormula(0x92400000, 0x00400000, "dim7");
     std::string names;
     for (int i = 0; i < 18; ++i)
         names += GetDegreeText(dim7.GetDegreeName(i)) + " ";
@@ -98,21 +98,21 @@ TEST(RynFormulaTest, ValidationMessages)
         bool nameProblem;
     };
     const Case cases[] = {
-        { Chord(0x89000000, 0x08000000, "maj"), "", false },
-        { Chord(0xA9020000, 0, "both"), invalid, false }, // the 2 and the 9
-        { Chord(0x91010000, 0, "both"), invalid, false }, // b3 and #9
-        { Chord(0x89080000, 0, "x"), invalid, false }, // the octave is no chord degree
-        { Chord(0xBFC00000, 0, "x"), "This chord type is invalid. It contains too many notes.", false },
-        { Chord(0x80000000, 0, "x"), "This chord type is invalid. It does not contain enough notes.", false },
-        { Chord(0x81000000, 0x81000000, "5"), "", false },
-        { Chord(0x89000000, 0x00200000, "x"), invalid, false }, // required not present
-        { Chord(0x09200000, 0, "x"), "This chord type is invalid. All chord types must contain the root note.", false },
-        { Chord(0x89000000, 0, " "), "", false },
-        { Chord(0x89000000, 0, ""),
+        { MakeFormula(0x89000000, 0x08000000, "maj"), "", false },
+        { MakeFormula(0xA9020000, 0, "both"), invalid, false }, // the 2 and the 9
+        { MakeFormula(0x91010000, 0, "both"), invalid, false }, // b3 and #9
+        { MakeFormula(0x89080000, 0, "x"), invalid, false }, // the octave is no chord degree
+        { MakeFormula(0xBFC00000, 0, "x"), "This chord type is invalid. It contains too many notes.", false },
+        { MakeFormula(0x80000000, 0, "x"), "This chord type is invalid. It does not contain enough notes.", false },
+        { MakeFormula(0x81000000, 0x81000000, "5"), "", false },
+        { MakeFormula(0x89000000, 0x00200000, "x"), invalid, false }, // required not present
+        { MakeFormula(0x09200000, 0, "x"), "This chord type is invalid. All chord types must contain the root note.", false },
+        { MakeFormula(0x89000000, 0, " "), "", false },
+        { MakeFormula(0x89000000, 0, ""),
             "This chord type name is invalid. You cannot enter a blank name.  Use one or more spaces to create a "
             "non-blank but invisible name.",
             true },
-        { Chord(0x89000000, 0, "bad"),
+        { MakeFormula(0x89000000, 0, "bad"),
             "This chord type name cannot be used. Names of chord types cannot start with '#' or 'b' to avoid "
             "ambiguity with note names (eg. G# major vs G #major).",
             true },
@@ -129,7 +129,7 @@ TEST(RynFormulaTest, ValidationMessages)
 
 TEST(RynFormulaTest, DegreeStates)
 {
-    CRynFormula add2 = Chord(0xA9000000, 0x08000000, "add2");
+    CRynFormula add2 = MakeFormula(0xA9000000, 0x08000000, "add2");
     EXPECT_EQ(add2.GetDegreeState(1), 1);
     EXPECT_EQ(add2.GetDegreeState(3), 2);
     EXPECT_EQ(add2.GetDegreeState(2), 0);
@@ -163,7 +163,7 @@ TEST(RynFormulaTest, DegreeStates)
 
 TEST(RynFormulaTest, CountsAndComparisons)
 {
-    CRynFormula c9 = Chord(0x89220000, 0x08220000, "9");
+    CRynFormula c9 = MakeFormula(0x89220000, 0x08220000, "9");
     EXPECT_EQ(c9.GetNoteCount(), 5);
     EXPECT_EQ(c9.GetNthDegree(5), 15);
     EXPECT_EQ(c9.GetNthDegree(6), 0);
@@ -183,7 +183,7 @@ TEST(RynFormulaTest, CountsAndComparisons)
 
 TEST(RynFormulaTest, SpellingAsDegrees)
 {
-    CRynFormula augmented = Chord(0x88800000, 0x08800000, "+");
+    CRynFormula augmented = MakeFormula(0x88800000, 0x08800000, "+");
     CRynFormula minor = Scale(0xB5A00000, "Aeolian");
     for (int mode : { 1, 2, 3 }) {
         EXPECT_EQ(GetNoteName(augmented.SpellDegreeNote(0x0001, 9, 0xFFFF, mode)), "G#");
@@ -193,7 +193,7 @@ TEST(RynFormulaTest, SpellingAsDegrees)
     EXPECT_EQ(GetNoteName(minor.SpellDegreeNote(0x0001, 9, 0, 0)), "G#");
 
     // The major seventh of C sharp is B sharp, written in the octave below the C it sounds.
-    CRynFormula maj7 = Chord(0x89100000, 0x08100000, "maj7");
+    CRynFormula maj7 = MakeFormula(0x89100000, 0x08100000, "maj7");
     int octave = 0;
     EXPECT_EQ(maj7.SpellDegreeWithOctave(0x0101, 1, 6, 0, 3, &octave), 0x010C);
     EXPECT_EQ(octave, 5);
@@ -211,7 +211,7 @@ TEST(RynFormulaTest, SpellingAsDegrees)
 
 TEST(RynFormulaTest, TextForms)
 {
-    CRynFormula major = Chord(0x89000000, 0x08000000, "maj");
+    CRynFormula major = MakeFormula(0x89000000, 0x08000000, "maj");
     std::string text;
     major.WriteText(text, CRynFormula::kStandardForm);
     EXPECT_EQ(text, "89000000,8000000,0,6D616A,1");
@@ -262,7 +262,7 @@ TEST(RynFormulaTest, TextForms)
 
 TEST(RynFormulaTest, ClipboardText)
 {
-    CRynFormula m7 = Chord(0x91200000, 0x10200000, "m7");
+    CRynFormula m7 = MakeFormula(0x91200000, 0x10200000, "m7");
     EXPECT_EQ(m7.WriteClipboardText(10), "A|91200000,10200000,0,6D37,1");
     CRynFormula pasted;
     int root = -1;

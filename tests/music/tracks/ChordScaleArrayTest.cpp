@@ -16,16 +16,16 @@ namespace {
 
 using ChordScaleArrays = FaultFreeTest;
 
-constexpr uint32_t kCMajorTriad = 0x89000001;
-constexpr uint32_t kDMajorTriad = 0x89000003;
+constexpr uint32_t kTriadCMajor = 0x89000001;
+constexpr uint32_t kTriadDMajor = 0x89000003;
 
 TEST_F(ChordScaleArrays, ScalesFromChordsHoldEveryChordTone) {
     CRynFormulaSettings scalesSet;
     LoadStandardSet(scalesSet, false, 3);
     CRynChordArray chords;
-    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kTriadCMajor)}});
     AddCell(chords, kBar, 1);
-    AddCell(chords, kBar, 0, {{0, Chord(kDMajorTriad)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kTriadDMajor)}});
     AddCell(chords, kBar, 0);
     CRynScaleArray scales;
     scales.ScalesFromChords(chords, scalesSet);
@@ -43,8 +43,8 @@ TEST_F(ChordScaleArrays, ScaleRefitReportsOnlyRealChanges) {
     CRynFormulaSettings scalesSet;
     LoadStandardSet(scalesSet, false, 3);
     CRynChordArray chords;
-    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
-    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kTriadCMajor)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kTriadCMajor)}});
     CRynScaleArray scales;
     scales.ScalesFromChords(chords, scalesSet);
     RynHarmonyChange change;
@@ -56,14 +56,14 @@ TEST_F(ChordScaleArrays, ScaleRefitReportsOnlyRealChanges) {
     EXPECT_TRUE(scales.RefreshFromContext(change).IsNone());
 
     CRynChordArray changed;
-    AddCell(changed, kBar, 0, {{0, Chord(kCMajorTriad)}});
-    AddCell(changed, kBar, 0, {{0, Chord(kDMajorTriad)}});
+    AddCell(changed, kBar, 0, {{0, Chord(kTriadCMajor)}});
+    AddCell(changed, kBar, 0, {{0, Chord(kTriadDMajor)}});
     change.harmony = &changed;
     EXPECT_EQ(scales.RefreshFromContext(change), (KepRange{0, 2 * kBar}));
     change.test = 0;
     EXPECT_EQ(scales.RefreshFromContext(change), (KepRange{kBar, 2 * kBar}));
     const CRynPattern refit(scales.GetAt(1)->GetPattern());
-    EXPECT_EQ(CRynPattern(kDMajorTriad).GetPitchClasses() & ~refit.GetPitchClasses(), 0);
+    EXPECT_EQ(CRynPattern(kTriadDMajor).GetPitchClasses() & ~refit.GetPitchClasses(), 0);
     change.pass = 1;
     EXPECT_TRUE(scales.RefreshFromContext(change).IsNone());
 }
@@ -78,10 +78,10 @@ TEST_F(ChordScaleArrays, RevoiceOnlyMismatchedCustomVoicings) {
     CRynPitchArray four;
     four.SetBytes({48, 60, 64, 67});
     CRynChordArray chords;
-    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kCMajorTriad), 1, 128, &three)}});
-    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kCMajorTriad), 1, 128, nullptr)}});
+    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kTriadCMajor), 1, 128, &three)}});
+    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kTriadCMajor), 1, 128, nullptr)}});
     EXPECT_TRUE(chords.Revoice(true, chordSet, &setting).IsNone());
-    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kCMajorTriad), 1, 128, &four)}});
+    AddCell(chords, kBar, 0, {{0, *builder.MakeChord(int32_t(kTriadCMajor), 1, 128, &four)}});
     EXPECT_EQ(chords.Revoice(true, chordSet, &setting), (KepRange{2 * kBar, 3 * kBar}));
     EXPECT_EQ(chords.ApplyPartChange(&setting, false, &chordSet), (KepRange{2 * kBar, 3 * kBar}));
     EXPECT_EQ(chords.GetAt(2)->GetEvent(0)->GetDataSize(), 3);
@@ -92,14 +92,14 @@ TEST_F(ChordScaleArrays, LinkContextNamesItsSingleHarmony) {
     CRynFormulaSettings chordSet;
     LoadStandardSet(chordSet, true, 3);
     CRynChordArray chords;
-    AddCell(chords, kBar, 0, {{0, Chord(kCMajorTriad)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kTriadCMajor)}});
     AddCell(chords, kBar, 1);
     CRynLinkContext link;
     link.Link(0x100, nullptr, chords, nullptr, nullptr, 0, 2 * kBar, &chordSet);
     uint16_t spelling = 0;
     EXPECT_NE(link.GetSingleFormula(spelling, 0, chordSet), nullptr);
     EXPECT_EQ(spelling, chords.GetAt(0)->GetRoot());
-    AddCell(chords, kBar, 0, {{0, Chord(kDMajorTriad)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kTriadDMajor)}});
     link.Link(0x100, nullptr, chords, nullptr, nullptr, 0, 3 * kBar, &chordSet);
     EXPECT_EQ(link.GetSingleFormula(spelling, 0, chordSet), nullptr);
     EXPECT_EQ(spelling, 0);
@@ -111,7 +111,7 @@ TEST_F(ChordScaleArrays, LinkContextNamesItsSingleHarmony) {
     ASSERT_EQ(link.GetItemCount(), 2);
     EXPECT_EQ(link.FindFirstVoiced(), 0);
     EXPECT_EQ(link.GetItem(1).pitches.GetCount(), 3);
-    EXPECT_EQ(link.GetItem(1).pitches.GetPitchClasses() & ~CRynPattern(kDMajorTriad).GetPitchClasses(), 0);
+    EXPECT_EQ(link.GetItem(1).pitches.GetPitchClasses() & ~CRynPattern(kTriadDMajor).GetPitchClasses(), 0);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 using ControlArray = FaultFreeTest;
 
-const uint16_t k44 = MakeTimeSigWord(4, 4);
+const uint16_t kCommonTime = MakeTimeSigWord(4, 4);
 
 void SetBars(CRynControlArray& control, int count) {
     CRynTimeSigArray timeline;
@@ -34,7 +34,7 @@ TEST_F(ControlArray, TimelineAndFactorsFromTheCells) {
     control.SetCellEvent(1, CRynControlSegment::kTempoChange, b.MakeTempoChange(0, 500000, KEP_NONE));
     control.SetCellEvent(2, CRynControlSegment::kVolumeChange, b.MakeVolumeChange(1, KEP_NONE, 2000000));
     EXPECT_EQ(control.GetTotalLength(), 4 * kBar);
-    EXPECT_EQ(control.GetTimeSig(3), k44);
+    EXPECT_EQ(control.GetTimeSig(3), kCommonTime);
     EXPECT_EQ(control.GetFactorAt(true, 1), 1000000);
     EXPECT_EQ(control.GetFactorAt(true, 2), 500000);
     EXPECT_EQ(control.GetFactorAt(false, 3), 2000000);
@@ -78,7 +78,7 @@ TEST_F(ControlArray, MarkerIndexNamesPickupAndMain) {
 TEST_F(ControlArray, ImportTakesTempoVolumeKeysAndLabels) {
     CRynTimeSigArray timeline;
     timeline.Reset(kRes);
-    timeline.AppendBars(k44, 3);
+    timeline.AppendBars(kCommonTime, 3);
     CRynMusicTrack events;
     CKepEventKernel e;
     const auto add = [&](int32_t tick, uint32_t kind, uint16_t value) {
@@ -115,14 +115,14 @@ TEST_F(ControlArray, ConvertMeterHalvesRampsAndJoinsPairs) {
     SetBars(control, 2);
     CRynSegmentEvent b;
     control.SetCellEvent(1, CRynControlSegment::kTempoChange, b.MakeTempoChange(1, KEP_NONE, 2000000));
-    control.ConvertMeter(k44, MakeTimeSigWord(2, 4), kRes);
+    control.ConvertMeter(kCommonTime, MakeTimeSigWord(2, 4), kRes);
     ASSERT_EQ(control.GetCount(), 4);
     EXPECT_EQ(control.GetTotalLength(), 2 * kBar);
     EXPECT_EQ(control.GetTimeSig(3), MakeTimeSigWord(2, 4));
     EXPECT_EQ(control.GetFactorEvent(true, 2)->GetLong(2), 1500000);
     EXPECT_EQ(control.GetFactorEvent(true, 3)->GetLong(2), 2000000);
 
-    control.ConvertMeter(MakeTimeSigWord(2, 4), k44, kRes);
+    control.ConvertMeter(MakeTimeSigWord(2, 4), kCommonTime, kRes);
     ASSERT_EQ(control.GetCount(), 2);
     EXPECT_EQ(control.GetFactorEvent(true, 1)->GetLong(2), 2000000);
 }

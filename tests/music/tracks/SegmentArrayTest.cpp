@@ -17,7 +17,7 @@ using SegmentArray = FaultFreeTest;
 using SegmentArrayEdits = FaultFreeTest;
 using KindArrays = FaultFreeTest;
 
-const uint16_t k44 = MakeTimeSigWord(4, 4);
+const uint16_t kFourFour = MakeTimeSigWord(4, 4);
 
 // plain (notes), repeat, autostyle, plain (notes)
 void FillMelody(CRynMelodyArray& array) {
@@ -176,7 +176,7 @@ TEST_F(SegmentArrayEdits, InsertBarsByKind) {
         auto array = RynCreateKindArray(c.kind);
         AddCell(*array, kBar);
         AddCell(*array, kBar);
-        array->InsertSegments(c.tick, c.lengthen, 4, k44, kRes, false, false);
+        array->InsertSegments(c.tick, c.lengthen, 4, kFourFour, kRes, false, false);
         EXPECT_EQ(Shape(*array), c.shape) << c.kind << " at " << c.tick;
         EXPECT_EQ(array->GetTotalLength(), 6 * kBar);
     }
@@ -185,7 +185,7 @@ TEST_F(SegmentArrayEdits, InsertBarsByKind) {
 TEST_F(SegmentArrayEdits, InsertInsideACellMovesTheLaterEvents) {
     CRynDrumArray array;
     AddCell(array, 2 * kBar, 0, {{0, Note(10, 36)}, {1920, Note(10, 38)}});
-    array.InsertSegments(960, false, 1, k44, kRes, false, false);
+    array.InsertSegments(960, false, 1, kFourFour, kRes, false, false);
     EXPECT_EQ(Shape(array), "5760:0");
     EXPECT_EQ(Events(array), (std::vector<std::string>{"0/36", "3840/38"}));
 }
@@ -259,7 +259,7 @@ TEST_F(SegmentArrayEdits, ConvertMeterKeepsLengths) {
     AddCell(array, kBar, 0, {{0, Note(100, 60)}});
     AddCell(array, kBar, 0, {{0, Note(100, 62)}});
     AddCell(array, 2 * kBar, 0);
-    array.ConvertMeter(k44, MakeTimeSigWord(8, 4), kRes);
+    array.ConvertMeter(kFourFour, MakeTimeSigWord(8, 4), kRes);
     EXPECT_EQ(Shape(array), "3840:0 3840:0");
     EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "1920/62"}));
 

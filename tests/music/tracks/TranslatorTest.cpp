@@ -21,18 +21,18 @@ namespace {
 using Translator = FaultFreeTest;
 using TrackImport = FaultFreeTest;
 
-constexpr uint32_t kCMajorScale = 0xAD500001;
-constexpr uint32_t kGMajorScale = 0xAD500008;
+constexpr uint32_t kScaleCMajor = 0xAD500001;
+constexpr uint32_t kScaleGMajor = 0xAD500008;
 constexpr uint32_t kFMajorScale = 0xAD500006;
 
 TEST_F(Translator, PitchMapKeepsScaleStepsAndFoldsIntoTheRange) {
     CKepMidiMap map;
-    RynBuildPitchMap(map, kGMajorScale, 60, 72, kCMajorScale, 60, 72);
+    RynBuildPitchMap(map, kScaleGMajor, 60, 72, kScaleCMajor, 60, 72);
     EXPECT_EQ(map.GetAt(60), 67);  // C, the first step, to G
     EXPECT_EQ(map.GetAt(64), 71);  // E, the third step, to B
     EXPECT_EQ(map.GetAt(61), 68);  // C sharp keeps its alteration above the step
     EXPECT_EQ(map.GetAt(59), 128);  // below the source range
-    RynBuildPitchMap(map, 0, 60, 72, kCMajorScale, 60, 72);
+    RynBuildPitchMap(map, 0, 60, 72, kScaleCMajor, 60, 72);
     EXPECT_EQ(map.GetAt(60), 128);
 }
 
@@ -41,9 +41,9 @@ struct ScaleChange {
     CRynScaleArray before;
     CRynScaleArray after;
     ScaleChange() {
-        AddCell(before, 2 * kBar, 0, {{0, Scale(kCMajorScale)}});
-        AddCell(after, kBar, 0, {{0, Scale(kCMajorScale)}});
-        AddCell(after, kBar, 0, {{0, Scale(kGMajorScale)}});
+        AddCell(before, 2 * kBar, 0, {{0, Scale(kScaleCMajor)}});
+        AddCell(after, kBar, 0, {{0, Scale(kScaleCMajor)}});
+        AddCell(after, kBar, 0, {{0, Scale(kScaleGMajor)}});
     }
 };
 
@@ -73,9 +73,9 @@ TEST_F(Translator, NotesCrossingAChangeByChangeMode) {
 
 TEST_F(Translator, RetriggeredPartsOfOnePitchJoinAgain) {
     CRynScaleArray before;
-    AddCell(before, 3 * kBar, 0, {{0, Scale(kCMajorScale)}});
+    AddCell(before, 3 * kBar, 0, {{0, Scale(kScaleCMajor)}});
     CRynScaleArray after;
-    AddCell(after, kBar, 0, {{0, Scale(kCMajorScale)}});
+    AddCell(after, kBar, 0, {{0, Scale(kScaleCMajor)}});
     AddCell(after, kBar, 0, {{0, Scale(kFMajorScale)}});
     AddCell(after, kBar, 0, {{0, Scale(kFMajorScale | 0x00080000)}});
     CRynTranslator translator;

@@ -18,10 +18,10 @@
 
 namespace {
 
-const std::string kForms = std::string(KES_TEST_DATA) + "/ui/forms";
+const std::string kDialogForms = std::string(KES_TEST_DATA) + "/ui/forms";
 
 // Runs check once the modal dialog that DoModal is about to open is up.
-void WhenModal(std::function<void(QWidget*)> check) {
+void WhenDialogModal(std::function<void(QWidget*)> check) {
     QTimer::singleShot(0, [check] { check(QApplication::activeModalWidget()); });
 }
 
@@ -51,7 +51,7 @@ protected:
 
 class DialogWnd : public ::testing::Test {
 protected:
-    void SetUp() override { KepForms::SetFolders({kForms}); }
+    void SetUp() override { KepForms::SetFolders({kDialogForms}); }
 };
 
 TEST_F(DialogWnd, FormIsLoadedByIdWithItsControlsFoundById) {
@@ -102,7 +102,7 @@ TEST_F(DialogWnd, OkAndCancelPaths) {
     };
     for (const Case& c : cases) {
         TestDlg dlg;
-        WhenModal(c.act);
+        WhenDialogModal(c.act);
         EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
         EXPECT_EQ(dlg.okText, c.okText) << c.name;
         EXPECT_EQ(dlg.commands.back().first, c.result) << c.name;

@@ -50,14 +50,14 @@ protected:
     LogPage a{9101, "A"}, b{9102, "B"}, c{9103, "C"};
 };
 
-void WhenModal(std::function<void()> act) { QTimer::singleShot(0, act); }
+void WhenSheetModal(std::function<void()> act) { QTimer::singleShot(0, act); }
 
 TEST_F(SheetWnd, PropertySheetAppliesBuiltPagesOnlyAndEndsWithOK) {
     KepSheetWnd sheet("Options");
     sheet.AddPage(&a);
     sheet.AddPage(&b);
     sheet.AddPage(&c);
-    WhenModal([&] {
+    WhenSheetModal([&] {
         EXPECT_EQ(sheet.findChild<QTabBar*>()->tabText(1), "Second");
         EXPECT_FALSE(sheet.GetButton(ID_APPLY_NOW)->isEnabled());
         sheet.SetActivePage(1);
@@ -77,7 +77,7 @@ TEST_F(SheetWnd, APageThatRefusesToBeLeftKeepsTheSheetOpen) {
     KepSheetWnd sheet("Options");
     sheet.AddPage(&a);
     sheet.AddPage(&b);
-    WhenModal([&] {
+    WhenSheetModal([&] {
         a.refuseLeave = true;
         EXPECT_FALSE(sheet.SetActivePage(1));
         EXPECT_EQ(sheet.GetActiveIndex(), 0);
@@ -97,7 +97,7 @@ TEST_F(SheetWnd, WizardStepsThroughItsPages) {
     wizard.AddPage(&a);
     wizard.AddPage(&b);
     wizard.AddPage(&c);
-    WhenModal([&] {
+    WhenSheetModal([&] {
         EXPECT_FALSE(wizard.findChild<QTabBar*>()->isVisible());
         a.next = 9103;  // skip the second page
         wizard.PressButton(ID_WIZNEXT);
@@ -138,7 +138,7 @@ TEST_F(SheetWnd, PagesGetAtLeastTheRoomTheirFormsWereDrawnIn) {
     wizard.SetWizardMode(true);
     wizard.AddPage(&a);
     wizard.AddPage(&b);
-    WhenModal([&] {
+    WhenSheetModal([&] {
         QApplication::processEvents();
         EXPECT_GE(a.width(), 240);
         EXPECT_GE(a.height(), 100);

@@ -146,7 +146,7 @@ TEST(VrmDevicesMonitor, LiveAudioWithoutARecordingDeviceRefusesTheMonitor)
 
 // Waits until the posted messages satisfy the test, for at most a few seconds.
 template <typename Done>
-bool WaitFor(Posted& posted, Done done)
+bool WaitForPosted(Posted& posted, Done done)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
@@ -174,7 +174,7 @@ TEST(VrmDevicesMonitor, LiveAudioListensToTheRecordingDeviceWhileStreamsPlayOnTh
     ASSERT_EQ(devices.SetMidiOut(0x80010000, 0, 0), 0);
     if (devices.StartAudioMonitor(1, 0x700, 5, 2, 0) != 0)
         GTEST_SKIP() << "the sound library has no null device here";
-    EXPECT_TRUE(WaitFor(posted, [](const Messages& messages) {
+    EXPECT_TRUE(WaitForPosted(posted, [](const Messages& messages) {
         return std::count(messages.begin(), messages.end(), std::make_pair(VRM_AUDIO_LEVELS, uint64_t(0))) >= 2;
     }));
     // The stream sounds on the output device; it is not rendered for the monitor.
@@ -183,7 +183,7 @@ TEST(VrmDevicesMonitor, LiveAudioListensToTheRecordingDeviceWhileStreamsPlayOnTh
     job.tempo = 1200;
     job.first = {0, 0x007F3C90, 48, 0x00003C80};
     ASSERT_EQ(devices.StartStream(1, 0x700, job), 0);
-    EXPECT_TRUE(WaitFor(posted, [](const Messages& messages) {
+    EXPECT_TRUE(WaitForPosted(posted, [](const Messages& messages) {
         return std::find_if(messages.begin(), messages.end(),
                             [](const auto& m) { return m.first == VRM_STREAM_ENDED; }) != messages.end();
     }));

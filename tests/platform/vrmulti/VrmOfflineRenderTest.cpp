@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Listener : VrmPlayerListener {
+struct OfflineListener : VrmPlayerListener {
     std::vector<uint32_t> messages;
     void OnStreamMessage(uint32_t message, uint32_t, uint32_t) override { messages.push_back(message); }
 };
@@ -41,7 +41,7 @@ TEST(VrmOfflineRender, RendersTheStreamsNotesWhereTheySound)
     job.reverb = 0;
     job.first = {0,   0x00007BB0, 0,   0x00000000 | 0xC0, 0,   0x00703C90, 0,   0x00704090, 480, 0x00003C80,
                   0,   0x00004080, 1440, 0x00704390, 480, 0x00004380};
-    Listener listener;
+    OfflineListener listener;
     std::vector<int16_t> audio;
     VrmOfflineRender render(*synth, SoftSynth::kSampleRate, listener);
     ASSERT_TRUE(render.Run(std::move(job), [&](const int16_t* samples, int frames) {

@@ -57,7 +57,7 @@ std::vector<uint8_t> Notes(const RecordingMidiOutput& output)
     return statuses;
 }
 
-struct Listener : VrmPlayerListener {
+struct HostListener : VrmPlayerListener {
     std::atomic<int> messages{0};
     void OnStreamMessage(uint32_t, uint32_t, uint32_t) override { ++messages; }
 };
@@ -109,7 +109,7 @@ TEST(VrmSynthHost, ASynthesizerThatCannotLoadIsReadyAndSilent)
 
 TEST(VrmPlayerThread, AStreamStartedBeforeTheOutputIsReadyPlaysFromWhenItIs)
 {
-    Listener listener;
+    HostListener listener;
     PreparingOutput output;
     VrmPlayerThread player(listener);
     player.SetOutput(&output);

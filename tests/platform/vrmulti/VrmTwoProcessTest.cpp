@@ -23,7 +23,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kFolderVariable = "KES_VRM_CHILD_FOLDER";
-constexpr int kWait = 10000;
+constexpr int kProcessWait = 10000;
 
 VrmConfig ServiceConfig(const std::string& folder)
 {
@@ -44,9 +44,9 @@ std::vector<uint8_t> LongNote()
     return blob;
 }
 
-bool WaitFor(const std::function<bool()>& done)
+bool WaitUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < kWait / 10; ++i) {
+    for (int i = 0; i < kProcessWait / 10; ++i) {
         if (done())
             return true;
         usleep(10000);
@@ -71,12 +71,12 @@ TEST(VrmTwoProcesses, ChildInstance)
     ASSERT_EQ(reply.args, (std::vector<int64_t>{2, 0x201, 0x202}));
 
     VrmMessage message;
-    ASSERT_TRUE(queue.TakeMessage(VRM_RELOAD_SCOPE, message, kWait));
+    ASSERT_TRUE(queue.TakeMessage(VRM_RELOAD_SCOPE, message, kProcessWait));
     ASSERT_EQ(message.first, 104u);
-    ASSERT_TRUE(WaitFor([&] { return session.Call(VrmOp::IsStreamActive, {0}) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return session.Call(VrmOp::IsStreamActive, {0}) == 1; }));
     EXPECT_EQ(session.Call(VrmOp::IsStreamActive, {1}), 0);
     session.Call(VrmOp::CancelStream, {0});
-    ASSERT_TRUE(queue.TakeMessage(VRM_STREAM_ENDED, message, kWait));
+    ASSERT_TRUE(queue.TakeMessage(VRM_STREAM_ENDED, message, kProcessWait));
     session.Call(VrmOp::UnregisterProcess);
 }
 
@@ -105,12 +105,12 @@ TEST(VrmTwoProcesses, SecondSeesFirstAndCancelsItsStream)
     unsetenv(kFolderVariable);
     ASSERT_EQ(spawned, 0);
 
-    ASSERT_TRUE(WaitFor([&] { return first.Call(VrmOp::GetProcessCount) == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return first.Call(VrmOp::GetProcessCount) == 2; }));
     first.Call(VrmOp::BroadcastMessage, {VRM_RELOAD_SCOPE, 104});
     const auto blob = LongNote();
     ASSERT_EQ(first.Call(VrmOp::StartStream, {480, 1200, 0x3FFF, 40, int64_t(blob.size()), 0, 9}, blob), 0);
     VrmMessage message;
-    ASSERT_TRUE(queue.TakeMessage(VRM_STREAM_CANCELLED, message, kWait));
+    ASSERT_TRUE(queue.TakeMessage(VRM_STREAM_CANCELLED, message, kProcessWait));
     EXPECT_EQ(message.first, 9u);
     EXPECT_EQ(message.window, 0x201u);
 
@@ -142,7 +142,7 @@ TEST(VrmTwoProcesses, AServiceStartedEarlyComesUpWithoutWaitingAndServesTheFirst
     // Asked again while it comes up: still the one service.
     session.StartService();
     const std::string socket = VrmRuntime::SocketPath(VrmRuntime::Folder(folder.path));
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); }));
     ASSERT_EQ(session.Call(VrmOp::RegisterProcess), 1);
     EXPECT_FALSE(session.IsHosting());
     EXPECT_EQ(session.Call(VrmOp::GetProcessCount), 1);

@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kC7 = 0x89200001;
 constexpr uint32_t kCRootOnly = 0x00000001;
 
-CKepEventKernel Chord(uint32_t pattern, std::vector<uint8_t> voicing = {})
+CKepEventKernel InversionChord(uint32_t pattern, std::vector<uint8_t> voicing = {})
 {
     CKepEventKernel chord;
     chord.SetType(0x31830001);
@@ -70,7 +70,7 @@ struct InversionFixture {
 
 TEST(CustomInversionDialog, RowsRunFromTheHighestVoiceDownAndStartFromTheContextsVoicing)
 {
-    InversionFixture f(Chord(kC7));
+    InversionFixture f(InversionChord(kC7));
     CRynInverter voiced;
     voiced.Copy(f.context);
     voiced.VoiceChord(&f.chord);
@@ -96,7 +96,7 @@ TEST(CustomInversionDialog, RowsRunFromTheHighestVoiceDownAndStartFromTheContext
 
 TEST(CustomInversionDialog, CheckedVoicesTakeANeighboursPitchOrTheMiddleTone)
 {
-    InversionFixture f(Chord(kC7));
+    InversionFixture f(InversionChord(kC7));
     for (int v = 0; v < 4; ++v)
         f.Click(v);
     EXPECT_EQ(f.Voices(), (std::vector<int32_t>{128, 128, 128, 128}));
@@ -120,7 +120,7 @@ TEST(CustomInversionDialog, CheckedVoicesTakeANeighboursPitchOrTheMiddleTone)
 
 TEST(CustomInversionDialog, EveryVoiceUncheckedGivesEmptyVoicesAndACustomVoicing)
 {
-    InversionFixture f(Chord(kC7));
+    InversionFixture f(InversionChord(kC7));
     for (int v = 0; v < 4; ++v)
         f.Click(v);
     bool custom = false;
@@ -131,7 +131,7 @@ TEST(CustomInversionDialog, EveryVoiceUncheckedGivesEmptyVoicesAndACustomVoicing
 
 TEST(CustomInversionDialog, ToneListsFollowThePattern)
 {
-    InversionFixture f(Chord(kC7));
+    InversionFixture f(InversionChord(kC7));
     std::vector<int32_t> values;
     std::vector<std::string> texts;
     // Without a pattern every pitch is listed, highest first, by its plain name.
@@ -151,7 +151,7 @@ TEST(CustomInversionDialog, ToneListsFollowThePattern)
 
 TEST(CustomInversionDialog, ARootWithoutTypeListsNoTonesAndAVoiceCheckedAloneStaysEmpty)
 {
-    InversionFixture f(Chord(kCRootOnly, {48, 60}), 2);
+    InversionFixture f(InversionChord(kCRootOnly, {48, 60}), 2);
     EXPECT_EQ(f.Voices(), (std::vector<int32_t>{48, 60}));
     f.Click(0);
     f.Click(1);
@@ -162,7 +162,7 @@ TEST(CustomInversionDialog, ARootWithoutTypeListsNoTonesAndAVoiceCheckedAloneSta
 
 TEST(CustomInversionDialog, AChordWithoutPatternListsEveryPitch)
 {
-    InversionFixture f(Chord(0, {50, 55, 61}), 3);
+    InversionFixture f(InversionChord(0, {50, 55, 61}), 3);
     EXPECT_EQ(f.Voices(), (std::vector<int32_t>{50, 55, 61}));
     // Rising, every voice set, but no complete pattern: a custom voicing.
     bool custom = false;
@@ -196,7 +196,7 @@ TEST(CustomInversionDialog, PlainInversionNeedsEveryVoiceRisingOnACompletePatter
 
 TEST(CustomInversionDialog, CancelLeavesNoResult)
 {
-    InversionFixture f(Chord(kC7));
+    InversionFixture f(InversionChord(kC7));
     f.Click(0);
     qobject_cast<QAbstractButton*>(f.dialog.GetDlgItem(2))->click();
     EXPECT_EQ(f.dialog.GetResult(), IDCANCEL);

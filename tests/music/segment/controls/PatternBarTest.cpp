@@ -32,7 +32,7 @@ constexpr uint16_t kScaleTrack = 0x0300;
 constexpr uint32_t kCMajor = 0x89000001;
 constexpr uint32_t kCSharpMajor = 0x89000002;
 
-CKepEventKernel Chord(uint32_t pattern, uint8_t bass = 128, std::vector<uint8_t> voicing = {}, uint16_t root = 0)
+CKepEventKernel BarChord(uint32_t pattern, uint8_t bass = 128, std::vector<uint8_t> voicing = {}, uint16_t root = 0)
 {
     CKepEventKernel chord;
     chord.SetType(0x31830001);
@@ -111,12 +111,12 @@ struct BarFixture {
 TEST(PatternBar, RootNameButtonOnlyForBlackKeysAndTheControlRespellsTheName)
 {
     BarFixture f;
-    f.Show(Chord(kCMajor));
+    f.Show(BarChord(kCMajor));
     EXPECT_FALSE(f.bar->Button(CRynPatternBar::kSetRootName)->isEnabled());
     EXPECT_FALSE(f.bar->Drop(CRynPatternBar::kRootName)->isEnabled());
     EXPECT_EQ(f.bar->Drop(CRynPatternBar::kRootName)->GetText(), " C");
 
-    f.Show(Chord(kCSharpMajor));
+    f.Show(BarChord(kCSharpMajor));
     ASSERT_TRUE(f.bar->Button(CRynPatternBar::kSetRootName)->isEnabled());
     EXPECT_FALSE(f.bar->Button(CRynPatternBar::kSetRootName)->GetCheck());
     f.Click(CRynPatternBar::kSetRootName);
@@ -126,7 +126,7 @@ TEST(PatternBar, RootNameButtonOnlyForBlackKeysAndTheControlRespellsTheName)
     EXPECT_EQ(spelled, SpellNote(2, 0));
 
     // The parent stores the name; the control then toggles between the two spellings.
-    f.Show(Chord(kCSharpMajor, 128, {}, spelled));
+    f.Show(BarChord(kCSharpMajor, 128, {}, spelled));
     EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetRootName)->GetCheck());
     CKepDropCtrl* name = f.bar->Drop(CRynPatternBar::kRootName);
     ASSERT_TRUE(name->isEnabled());
@@ -135,7 +135,7 @@ TEST(PatternBar, RootNameButtonOnlyForBlackKeysAndTheControlRespellsTheName)
     KepDeliverPosted();
     ASSERT_EQ(f.host.reports.size(), 2u);
     const uint16_t respelled = f.host.reports[1].root;
-    f.Show(Chord(kCSharpMajor, 128, {}, respelled));
+    f.Show(BarChord(kCSharpMajor, 128, {}, respelled));
     EXPECT_NE(name->GetText(), first);
     KepNotifyParent(name, KEP_DC_DROPRELEASE);
     KepDeliverPosted();
@@ -150,7 +150,7 @@ TEST(PatternBar, RootNameButtonOnlyForBlackKeysAndTheControlRespellsTheName)
 TEST(PatternBar, BassAndInversionButtonsSetAndClearTheirValues)
 {
     BarFixture f;
-    f.Show(Chord(kCMajor));
+    f.Show(BarChord(kCMajor));
     const std::vector<uint8_t> voiced = f.Voiced();
     ASSERT_EQ(voiced.size(), 3u);
     EXPECT_FALSE(f.bar->Drop(CRynPatternBar::kBass)->isEnabled());
@@ -163,7 +163,7 @@ TEST(PatternBar, BassAndInversionButtonsSetAndClearTheirValues)
     EXPECT_EQ(f.host.reports[1].code, CRynPatternBar::kVoicingChanged);
     EXPECT_EQ(f.host.reports[1].voicing, voiced);
 
-    f.Show(Chord(kCMajor, voiced[0], voiced));
+    f.Show(BarChord(kCMajor, voiced[0], voiced));
     EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetBass)->GetCheck());
     EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetInversion)->GetCheck());
     EXPECT_TRUE(f.bar->Drop(CRynPatternBar::kBass)->isEnabled());
@@ -177,7 +177,7 @@ TEST(PatternBar, BassAndInversionButtonsSetAndClearTheirValues)
 TEST(PatternBar, ANarrowBarKeepsEveryButtonWholeAndTipsTheTextItCutsOff)
 {
     BarFixture f;
-    f.Show(Chord(kCMajor, 48, {48, 52, 55, 60, 64}));
+    f.Show(BarChord(kCMajor, 48, {48, 52, 55, 60, 64}));
     const KepSize full = CKepDialogBar::MapDialogUnits({275, 18});
     const KepSize button = CKepDialogBar::MapDialogUnits({18, 16});
     CKepDropCtrl* inversion = f.bar->Drop(CRynPatternBar::kInversion);
@@ -209,7 +209,7 @@ TEST(PatternBar, ANarrowBarKeepsEveryButtonWholeAndTipsTheTextItCutsOff)
 TEST(PatternBar, ACustomVoicingWithoutBassLeavesOnlyTheBassControlOpen)
 {
     BarFixture f;
-    f.Show(Chord(kCMajor, 128, {64, 55, 72}));
+    f.Show(BarChord(kCMajor, 128, {64, 55, 72}));
     EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetBass)->isEnabled());
     EXPECT_FALSE(f.bar->Button(CRynPatternBar::kSetBass)->GetCheck());
     EXPECT_TRUE(f.bar->Drop(CRynPatternBar::kBass)->isEnabled());
@@ -230,7 +230,7 @@ TEST(PatternBar, StepBassMovesByChordTonesWithinItsRange)
     };
     for (const Case& c : cases) {
         BarFixture f;
-        f.Show(Chord(kCMajor, c.bass));
+        f.Show(BarChord(kCMajor, c.bass));
         EXPECT_EQ(f.bar->StepBass(c.up), c.expected >= 0) << int(c.bass);
         KepDeliverPosted();
         if (c.expected < 0) {
@@ -243,7 +243,7 @@ TEST(PatternBar, StepBassMovesByChordTonesWithinItsRange)
     }
     // Without a bass the step starts from the lowest voiced pitch.
     BarFixture f;
-    f.Show(Chord(kCMajor));
+    f.Show(BarChord(kCMajor));
     const uint8_t lowest = f.Voiced()[0];
     EXPECT_TRUE(f.bar->StepBass(true));
     KepDeliverPosted();
@@ -264,7 +264,7 @@ TEST(PatternBar, ScaleCellsAndReadOnlyCellsOfferNoVoicing)
     EXPECT_TRUE(f.bar->Button(CRynPatternBar::kSetRootName)->isEnabled());
     EXPECT_FALSE(f.bar->StepBass(true));
 
-    f.Show(Chord(kCSharpMajor), kChordTrack, true);
+    f.Show(BarChord(kCSharpMajor), kChordTrack, true);
     for (int id : {CRynPatternBar::kSetRootName, CRynPatternBar::kSetBass, CRynPatternBar::kSetInversion,
                    CRynPatternBar::kCustomInversion})
         EXPECT_FALSE(f.bar->Button(id)->isEnabled()) << id;
@@ -276,7 +276,7 @@ TEST(PatternBar, ScaleCellsAndReadOnlyCellsOfferNoVoicing)
 TEST(PatternBar, CustomInversionReportsAPlainInversionOrACustomVoicing)
 {
     BarFixture f;
-    f.Show(Chord(kCMajor));
+    f.Show(BarChord(kCMajor));
     const auto answer = [](bool uncheckTop) {
         QTimer::singleShot(0, [uncheckTop] {
             auto* dialog = dynamic_cast<CRynCustomInversionDlg*>(QApplication::activeModalWidget());
@@ -303,7 +303,7 @@ TEST(PatternBar, CustomInversionReportsAPlainInversionOrACustomVoicing)
 TEST(PatternBar, TheBassListOffersChordTonesAndReportsOnlyAChangedChoice)
 {
     BarFixture f;
-    f.Show(Chord(kCMajor, 48));
+    f.Show(BarChord(kCMajor, 48));
     std::vector<int32_t> values;
     std::vector<std::string> texts;
     f.bar->FillBassList(values, texts);
@@ -340,7 +340,7 @@ TEST(PatternBar, TheBassListOffersChordTonesAndReportsOnlyAChangedChoice)
 TEST(PatternBar, TheInversionListTicksTheVoicingAndReportsOnlyAChangedOne)
 {
     BarFixture f;
-    f.Show(Chord(kCMajor, 48, {48, 52, 55}));
+    f.Show(BarChord(kCMajor, 48, {48, 52, 55}));
     CRynPitchArray candidates;
     f.bar->FillInversionList(candidates);
     ASSERT_GE(candidates.GetCount(), 3);
@@ -416,6 +416,6 @@ TEST(PatternBar, AScaleFramesItsBassAndInversionWithAPlainLineAndAChordWithEditF
     EXPECT_EQ(besideField(CRynPatternBar::kBass), plainRgb);
     EXPECT_EQ(besideField(CRynPatternBar::kInversion), plainRgb);
 
-    f.Show(Chord(kCMajor));
+    f.Show(BarChord(kCMajor));
     EXPECT_NE(besideField(CRynPatternBar::kBass), plainRgb);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kCMajorScale = 0xAD500001;
+constexpr uint32_t kScaleCMajor = 0xAD500001;
 
 // A sheet that fills the page's own harmony as the picker sheet does (request 1000).
 class FillingSheet : public CKepPropertySheet {
@@ -47,7 +47,7 @@ protected:
         chord_.SetLength(1920, 480);
         chord_.SetPattern(chords::kMaj | 1);
         scale_.SetLength(1920, 480);
-        scale_.SetPattern(kCMajorScale);
+        scale_.SetPattern(kScaleCMajor);
         voicing_.Add(60);
         voicing_.Add(64);
         voicing_.Add(67);

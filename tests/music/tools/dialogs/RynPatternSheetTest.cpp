@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kCMajor = chords::kMaj | 1;
-constexpr uint32_t kFMajor = chords::kMaj | 6;
+constexpr uint32_t kCMajorChord = chords::kMaj | 1;
+constexpr uint32_t kFMajorChord = chords::kMaj | 6;
 
 class PatternSheetTest : public ::testing::Test {
 protected:
@@ -37,7 +37,7 @@ protected:
         context_.Setup(&chords_, &settings_);
         cell_.SetLength(1920, 480);
         previous_.SetLength(1920, 480);
-        previous_.SetPattern(kFMajor);
+        previous_.SetPattern(kFMajorChord);
     }
     RynPatternSheetArgs Args()
     {
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(PatternSheetTest, TheSheetEditsACopyAndNamesItsTabsAndCaptionByTheKind)
 {
-    cell_.SetPattern(kCMajor);
+    cell_.SetPattern(kCMajorChord);
     cell_.GetEvent(0)->SetFlags(1, true);
     CRynPatternSheet sheet;
     sheet.SetPattern(Args());
@@ -99,14 +99,14 @@ TEST_F(PatternSheetTest, TheSheetEditsACopyAndNamesItsTabsAndCaptionByTheKind)
 
 TEST_F(PatternSheetTest, ThePreviewIsTheVoicedCellOrThePreviousChordUnvoicedForARepeatCell)
 {
-    cell_.SetPattern(kCMajor);
+    cell_.SetPattern(kCMajorChord);
     CRynPatternSheet sheet;
     sheet.SetPattern(Args());
     CRynLinkContext preview;
     sheet.FillPreview(preview);
     ASSERT_EQ(preview.GetItemCount(), 1);
     EXPECT_EQ(preview.GetTrackId(), 0x100);
-    EXPECT_EQ(preview.GetSingleHarmony()->GetPattern(), kCMajor);
+    EXPECT_EQ(preview.GetSingleHarmony()->GetPattern(), kCMajorChord);
     CRynInverter voiced;
     voiced.Copy(context_);
     voiced.VoiceChord(cell_.GetEvent(0));

@@ -17,7 +17,7 @@ namespace {
 using namespace chords;
 
 // The default flat mask: E-flat, A-flat and B-flat by their flats, the others by sharps.
-constexpr uint16_t kFlats = notes::Eb | notes::Ab | notes::Bb;
+constexpr uint16_t kThreeFlats = notes::Eb | notes::Ab | notes::Bb;
 
 std::vector<uint32_t> Keys(const CKepValueMap& list)
 {
@@ -204,7 +204,7 @@ TEST_F(RynChordToolsTest, TransposingMovesEveryRootByTheIntervalBetweenTheKeys)
     };
     for (const Case& c : cases) {
         std::vector<RynToolEntry> result;
-        CRynPatternTransposer::TransposeList(c.source, c.from, c.to, chords_, kFlats, result);
+        CRynPatternTransposer::TransposeList(c.source, c.from, c.to, chords_, kThreeFlats, result);
         EXPECT_EQ(Texts(result), c.result) << c.from << " to " << c.to;
     }
 }

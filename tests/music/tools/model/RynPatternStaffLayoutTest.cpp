@@ -13,7 +13,7 @@
 namespace {
 
 using Layout = CRynPatternStaffLayout;
-constexpr uint16_t kFlats = notes::Eb | notes::Ab | notes::Bb;
+constexpr uint16_t kFlatNotes = notes::Eb | notes::Ab | notes::Bb;
 constexpr uint32_t kMajorScale = 0xAD500000;
 constexpr uint32_t kDom7 = 0x89200000;
 
@@ -75,8 +75,8 @@ TEST(RynPatternStaffLayoutTest, ScaleColumnsLeaveRoomForAccidentalsAndLabelTheDe
     ASSERT_TRUE(layout.SetStaffMode(1, false));
     // D major from D4 (62): F sharp and C sharp take two more units each.
     ASSERT_TRUE(layout.SetPattern(0, Layout::kScale, Layout::kNoteNames, Pitches({62, 64, 66, 67, 69, 71, 73}), 3,
-        &major, 0, Layout::kNoRow, 0, kFlats, 0));
-    layout.Layout(kFlats, 0);
+        &major, 0, Layout::kNoRow, 0, kFlatNotes, 0));
+    layout.Layout(kFlatNotes, 0);
     const auto& row = layout.GetRow(0);
     std::vector<int> columns;
     for (const auto& item : row.items)
@@ -94,8 +94,8 @@ TEST(RynPatternStaffLayoutTest, ScaleColumnsLeaveRoomForAccidentalsAndLabelTheDe
 
     // C major from middle C: columns 0, 4, 8 ... without accidentals.
     ASSERT_TRUE(layout.SetPattern(0, Layout::kScale, Layout::kDegrees, Pitches({60, 62, 64, 65, 67, 69, 71}), 1,
-        &major, 0, Layout::kNoRow, 0, kFlats, 0));
-    layout.Layout(kFlats, 0);
+        &major, 0, Layout::kNoRow, 0, kFlatNotes, 0));
+    layout.Layout(kFlatNotes, 0);
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(layout.GetRow(0).items[i].column, int(4 * i));
     EXPECT_EQ(Layout::LabelText(layout.GetRow(0).labels[2], Layout::kDegrees, false), "3");
@@ -109,10 +109,10 @@ TEST(RynPatternStaffLayoutTest, AReferenceRowMarksWhatTheOtherRowDoesNotSound)
     ASSERT_TRUE(layout.SetStaffMode(2, false));
     // C7 against C major: the B flat is foreign; the scale's D, F, A and B are not sounded.
     ASSERT_TRUE(layout.SetPattern(0, Layout::kChord, Layout::kDegrees, Pitches({60, 64, 67, 70}), 1, &seventh, 0, 1,
-        0, kFlats, 0));
+        0, kFlatNotes, 0));
     ASSERT_TRUE(layout.SetPattern(1, Layout::kScale, Layout::kDegrees, Pitches({60, 62, 64, 65, 67, 69, 71}), 1,
-        &major, 0, 0, 0, kFlats, 0));
-    layout.Layout(kFlats, 0);
+        &major, 0, 0, 0, kFlatNotes, 0));
+    layout.Layout(kFlatNotes, 0);
     const auto& chord = layout.GetRow(0);
     std::vector<bool> mismatched;
     for (const auto& item : chord.items)
@@ -126,8 +126,8 @@ TEST(RynPatternStaffLayoutTest, AReferenceRowMarksWhatTheOtherRowDoesNotSound)
     EXPECT_EQ(unsounded, (std::vector<bool> {false, true, false, true, false, true, true}));
     // A chord wholly inside the scale has no mismatch.
     ASSERT_TRUE(layout.SetPattern(0, Layout::kChord, Layout::kPitches, Pitches({60, 64, 67}), 0, nullptr, 0, 1, 0,
-        kFlats, 0));
-    layout.Layout(kFlats, 0);
+        kFlatNotes, 0));
+    layout.Layout(kFlatNotes, 0);
     for (const auto& item : layout.GetRow(0).items)
         EXPECT_FALSE(item.mismatch);
     EXPECT_EQ(Layout::LabelText(layout.GetRow(0).labels[0], Layout::kPitches, false), "C5");

@@ -14,13 +14,13 @@
 #include <QPushButton>
 
 namespace {
-struct Page {
+struct PrintTopicPageUnderTest {
     CKepTopicSettings settings;
     CKepTopicDrawer screen;
     std::unique_ptr<CKepPrintTopicPage> page;
     CKepPropertySheet sheet{"Printing Options"};
 
-    explicit Page(int32_t topic, uint16_t scope = 0)
+    explicit PrintTopicPageUnderTest(int32_t topic, uint16_t scope = 0)
     {
         KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
         settings.ResetDefaults();
@@ -39,7 +39,7 @@ struct Page {
 
 TEST(KepPrintTopicPage, TheScopeButtonsShowWhatWillBePrinted)
 {
-    Page view(304);
+    PrintTopicPageUnderTest view(304);
     EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kTopicButton));
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Topic :");
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kSelectionLabel), " (3.4)  Inversions");
@@ -64,7 +64,7 @@ TEST(KepPrintTopicPage, TheScopeButtonsShowWhatWillBePrinted)
 
 TEST(KepPrintTopicPage, FromTheCoverOnlyAllTutorialsCanBePrinted)
 {
-    Page view(0, 0);
+    PrintTopicPageUnderTest view(0, 0);
     EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTopicButton)->isEnabled());
     EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTutorialButton)->isEnabled());
     EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kAllButton));
@@ -72,7 +72,7 @@ TEST(KepPrintTopicPage, FromTheCoverOnlyAllTutorialsCanBePrinted)
 
 TEST(KepPrintTopicPage, BreaksAreStoredAndResetKeepsTheScope)
 {
-    Page view(201, 2);
+    PrintTopicPageUnderTest view(201, 2);
     auto* topicBreaks = qobject_cast<QComboBox*>(view.Item(CKepPrintTopicPage::kTopicBreakCombo));
     auto* tutorialBreaks = qobject_cast<QComboBox*>(view.Item(CKepPrintTopicPage::kTutorialBreakCombo));
     ASSERT_EQ(topicBreaks->count(), 3);

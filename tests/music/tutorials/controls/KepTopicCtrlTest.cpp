@@ -11,11 +11,11 @@
 #include <QTest>
 
 namespace {
-struct Page {
+struct TopicCtrlPage {
     NotifyRecorder parent;
     CKepTopicCtrl* page;
 
-    explicit Page(int width = 600, int height = 300)
+    explicit TopicCtrlPage(int width = 600, int height = 300)
         : page(new CKepTopicCtrl(4224, &parent))
     {
         page->Create(&parent, 5);
@@ -29,7 +29,7 @@ struct Page {
 
 TEST(KepTopicCtrl, NextButtonBelowEveryTopicButTheCoverAndTheLast)
 {
-    Page view;
+    TopicCtrlPage view;
     view.page->ShowTopic(201);
     const KepRect button = view.page->GetNextButton();
     const int32_t scale = view.page->GetDrawer()->GetScale();
@@ -49,7 +49,7 @@ TEST(KepTopicCtrl, NextButtonBelowEveryTopicButTheCoverAndTheLast)
 
 TEST(KepTopicCtrl, ClickingAHotSpotReportsItsSoundAndTheButtonTheNextTopic)
 {
-    Page view(700, 2000);
+    TopicCtrlPage view(700, 2000);
     view.page->ShowTopic(202);
     const auto& pictures = view.page->GetDrawer()->GetPictures();
     ASSERT_FALSE(pictures.empty());
@@ -68,7 +68,7 @@ TEST(KepTopicCtrl, ClickingAHotSpotReportsItsSoundAndTheButtonTheNextTopic)
 
 TEST(KepTopicCtrl, ScrollingKeepsItsPlaceAcrossAResize)
 {
-    Page view(500, 120);
+    TopicCtrlPage view(500, 120);
     view.page->ShowTopic(102);
     const int32_t range = view.page->GetVerticalRange();
     ASSERT_GT(range, 10);
@@ -98,7 +98,7 @@ TEST(KepTopicCtrl, ScrollingKeepsItsPlaceAcrossAResize)
 
 TEST(KepTopicCtrl, ANarrowWindowLaysOutForAHundredPixelsAndScrollsSideways)
 {
-    Page view(60, 300);
+    TopicCtrlPage view(60, 300);
     view.page->ShowTopic(201);
     EXPECT_GE(view.page->GetDrawer()->GetExtent().cx, 100);
     EXPECT_GT(view.page->GetHorizontalRange(), 0);

@@ -43,7 +43,7 @@ struct Drawn {
 };
 
 // Each line as kind, then "b" when it starts bold, then its runs joined by '|'.
-std::vector<std::string> Describe(const CKepTopicDrawer& drawer, bool withTitle = false)
+std::vector<std::string> DescribeDrawer(const CKepTopicDrawer& drawer, bool withTitle = false)
 {
     std::vector<std::string> out;
     for (const auto& line : drawer.GetLines()) {
@@ -96,7 +96,7 @@ TEST(KepTopicDrawer, BoldRunsAndStarEscapes)
         // The text's last line is empty: the first blank line after text is laid out at once.
         std::vector<std::string> expected = row.lines;
         expected.push_back("0:");
-        EXPECT_EQ(Describe(drawn.drawer), expected) << row.text;
+        EXPECT_EQ(DescribeDrawer(drawn.drawer), expected) << row.text;
     }
 }
 
@@ -121,7 +121,7 @@ TEST(KepTopicDrawer, WordWrapAtSeveralWidths)
         drawn.Topic("The quick brown fox jumps half-way");
         drawn.Build();
         drawn.Show(101, row.width);
-        EXPECT_EQ(Describe(drawn.drawer), row.lines) << row.width;
+        EXPECT_EQ(DescribeDrawer(drawn.drawer), row.lines) << row.width;
         // The title line and the blank line every title brings, then the text.
         EXPECT_EQ(drawn.drawer.GetExtent().cy, 40 + 25 + 25 * static_cast<int32_t>(row.lines.size())) << row.width;
     }
@@ -146,7 +146,7 @@ TEST(KepTopicDrawer, BlankLinesAndInsets)
         drawn.Topic(row.text);
         drawn.Build(row.insets);
         drawn.Show(101, 600);
-        EXPECT_EQ(Describe(drawn.drawer), row.lines) << row.text;
+        EXPECT_EQ(DescribeDrawer(drawn.drawer), row.lines) << row.text;
     }
 }
 
@@ -222,7 +222,7 @@ TEST(KepTopicDrawer, PicturesAtTheMarginCentredAndOnTheCover)
     // A picture the library does not have leaves the rest of the topic readable.
     drawn.Show(103, 400);
     EXPECT_EQ(drawn.drawer.GetLines()[1]->picture, -1);
-    EXPECT_EQ(Describe(drawn.drawer)[1], "0:Still readable");
+    EXPECT_EQ(DescribeDrawer(drawn.drawer)[1], "0:Still readable");
 }
 
 TEST(KepTopicDrawer, TheReadersPlaceSurvivesARelayout)

@@ -43,17 +43,17 @@ struct Printed {
     }
 };
 
-std::string Describe(const KepTopicPageRecord& page)
+std::string DescribePage(const KepTopicPageRecord& page)
 {
     return std::to_string(page.firstTopic) + "." + std::to_string(page.firstLine) + "-" + std::to_string(page.lastTopic)
          + "." + std::to_string(page.lastLine) + (page.firstPage ? " first" : "") + (page.oddPage ? " odd" : "");
 }
 
-std::vector<std::string> Describe(const KepTopicPages& pages)
+std::vector<std::string> DescribePage(const KepTopicPages& pages)
 {
     std::vector<std::string> out;
     for (const KepTopicPageRecord& page : pages.pages)
-        out.push_back(Describe(page));
+        out.push_back(DescribePage(page));
     return out;
 }
 } // namespace
@@ -79,7 +79,7 @@ TEST(KepTopicPagination, ScopesBreaksAndOddPages)
     };
     for (const Row& row : rows) {
         Printed printed;
-        EXPECT_EQ(Describe(printed.Paginate(row.options, row.topic, row.height)), row.pages) << row.what;
+        EXPECT_EQ(DescribePage(printed.Paginate(row.options, row.topic, row.height)), row.pages) << row.what;
     }
 }
 
@@ -109,14 +109,14 @@ TEST(KepTopicPagination, LongTopicsContinueWithoutLeadingBlanksAndBoxesStayWhole
 {
     Printed printed;
     // Blanks: title 0, A 65, B 90, C 115, blank 140, blank 165, D 190, blank 215; 240 high.
-    EXPECT_EQ(Describe(printed.Paginate({0, 0, 1}, 202, 180)), (std::vector<std::string>{"202.0-202.3", "202.6-202.7"}));
+    EXPECT_EQ(DescribePage(printed.Paginate({0, 0, 1}, 202, 180)), (std::vector<std::string>{"202.0-202.3", "202.6-202.7"}));
     // Box: title, A 65, box 90/112/134, Z 156, blank 181. At 160 the box does not fit after A.
-    EXPECT_EQ(Describe(printed.Paginate({0, 0, 1}, 203, 160)), (std::vector<std::string>{"203.0-203.1", "203.2-203.6"}));
+    EXPECT_EQ(DescribePage(printed.Paginate({0, 0, 1}, 203, 160)), (std::vector<std::string>{"203.0-203.1", "203.2-203.6"}));
     // A box taller than a page is split rather than moved again and again.
-    EXPECT_EQ(Describe(printed.Paginate({0, 0, 1}, 203, 70)),
+    EXPECT_EQ(DescribePage(printed.Paginate({0, 0, 1}, 203, 70)),
               (std::vector<std::string>{"203.0-203.0", "203.1-203.1", "203.2-203.3", "203.4-203.4", "203.5-203.5"}));
     // A first line taller than the page still goes on it; the banner's reserve marks the first page.
-    EXPECT_EQ(Describe(printed.Paginate({0, 0, 1}, 101, 50, 10)),
+    EXPECT_EQ(DescribePage(printed.Paginate({0, 0, 1}, 101, 50, 10)),
               (std::vector<std::string>{"101.0-101.0 first", "101.1-101.1"}));
 }
 
