@@ -137,6 +137,13 @@ void CRynSegment::RefreshReach(int index) {
         m_farReaching.InsertAt(position, index);
 }
 
+void CRynSegment::Reserve(int count) {
+    CVrxTraceScope trace(kFileId, 62);
+    CKepEventArray::Reserve(count);
+    if (count > int(m_reach.size()))
+        m_reach.reserve(size_t(count));
+}
+
 void CRynSegment::RemoveAll() {
     CVrxTraceScope trace(kFileId, 8);
     m_reach.clear();
