@@ -109,6 +109,16 @@ int CKepEventArray::Insert(int32_t time, const CKepEventKernel* kernel, bool bef
     return index;
 }
 
+void CKepEventArray::Reserve(int count)
+{
+    CVrxTraceScope trace(kFileId, 52);
+    if (count <= GetCount())
+        return;
+    m_times.reserve(size_t(count));
+    m_events.reserve(size_t(count));
+    m_pool.Reserve(size_t(count - GetCount()));
+}
+
 void CKepEventArray::RemoveAt(int index)
 {
     CVrxTraceScope trace(kFileId, 6);

@@ -45,6 +45,9 @@ public:
     virtual void ToText(std::string& text) const;
     // Replaces the events; false at the first unreadable item, whose predecessors stay.
     virtual bool FromText(std::string_view text);
+    // Room for count events in all, so that a list filled to a size known beforehand takes
+    // its storage at once rather than growing to it.
+    virtual void Reserve(int count);
 
     bool IsOrdered() const { return m_ordered; }
     int GetCount() const { return int(m_times.size()); }

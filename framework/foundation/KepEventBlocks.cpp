@@ -22,6 +22,7 @@ struct Source {
     std::vector<std::byte*> free;
     std::unordered_map<uintptr_t, size_t> taken;  // region address -> its blocks in use
     size_t count = 0;
+    uintptr_t spare = 0;  // an empty region kept for the next list, 0 when there is none
 };
 
 // Never destroyed: lists in static storage may give their blocks back after static
@@ -54,6 +55,8 @@ void* CKepEventBlocks::Take()
     }
     std::byte* block = source.free.back();
     source.free.pop_back();
+    if (RegionOf(block) == source.spare)
+        source.spare = 0;
     ++source.taken[RegionOf(block)];
     ++source.count;
     return block;
@@ -71,7 +74,11 @@ void CKepEventBlocks::Give(void* block)
         return;
     }
     --source.count;
-    if (--found->second > 0) {
+    // One empty region stays mapped: a compile builds and drops its tracks in turn, and a
+    // region given back and taken again would be mapped and its pages faulted in afresh.
+    if (--found->second > 0 || source.spare == 0) {
+        if (found->second == 0)
+            source.spare = region;
         source.free.push_back(static_cast<std::byte*>(block));
         return;
     }

@@ -4,7 +4,8 @@
 // The large blocks of every event list's record pool, carved from regions of 2 MB that the
 // system may back with huge pages. Reading a long file touches new memory for every event,
 // and a fresh page costs a fault: long lists that share a few huge pages fault a few times
-// instead of once for every 4 kB. A region goes back to the heap when its last block does.
+// instead of once for every 4 kB. A region goes back to the heap when its last block does,
+// except one empty region kept for the next list.
 // Safe to call from any thread.
 class CKepEventBlocks {
 public:

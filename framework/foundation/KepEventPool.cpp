@@ -85,7 +85,8 @@ void CKepEventPool::AddBlock(size_t count)
     CVrxTraceScope trace(kFileId, 45);
     // Slots are raw bytes: a new block is not written to until records are made in it.
     const size_t bytes = count * sizeof(Slot);
-    auto* start = static_cast<Slot*>(::operator new(bytes, std::align_val_t{alignof(Slot)}));
+    auto* start = static_cast<Slot*>(kPlainNew ? ::operator new(bytes)
+                                                : ::operator new(bytes, std::align_val_t{alignof(Slot)}));
     m_blocks.push_back({ start, bytes, false });
     m_next = start;
     m_end = start + count;
@@ -109,6 +110,8 @@ void CKepEventPool::FreeBlock(const Block& block)
     CVrxTraceScope trace(kFileId, 51);
     if (block.shared)
         CKepEventBlocks::Give(block.start);
+    else if (kPlainNew)
+        ::operator delete(block.start);
     else
         ::operator delete(block.start, std::align_val_t{alignof(Slot)});
 }

@@ -52,6 +52,9 @@ private:
     // huge pages (CKepEventBlocks).
     static constexpr size_t kFirstBlock = 4;
     static constexpr size_t kLargeAfter = 1024;
+    // Records need no more than the heap's own alignment, and the aligned form of new takes
+    // a longer way through the allocator for every small block a short list makes.
+    static constexpr bool kPlainNew = alignof(Slot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
     void AddBlock(size_t count);
     void AddSharedBlock();

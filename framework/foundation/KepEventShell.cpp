@@ -214,6 +214,12 @@ CKepEventKernel* CKepEventShell::DetachKernel()
 CKepEventKernel* CKepEventShell::CreateKernel()
 {
     CVrxTraceScope trace(kFileId, 15);
+    // A facade that builds record after record owns one already: one lookup, no unbinding.
+    if (CBindingTable::Slot* slot = Bindings().Find(this); slot != nullptr && slot->attached == nullptr
+                                                              && slot->owned != nullptr) {
+        slot->owned->Reset();
+        return slot->owned;
+    }
     DetachKernel();
     if (CKepEventKernel* kernel = GetOwnedKernel()) {
         kernel->Reset();

@@ -14,6 +14,11 @@ constexpr std::string_view kMidiEventNames = "Midi Event";
 
 constexpr uint8_t kSysExPrivate = 0x7D;  // non-commercial manufacturer byte
 constexpr uint32_t kMaxTempoMicros = 0xFFFFFF;  // what three bytes hold
+// The kinds of the channel statuses 0x80 to 0xE0, by the status's high nibble: a record is
+// built for every note a compile writes.
+constexpr uint32_t kChannelKinds[] = {KEP_MIDI_NOTE_OFF,  KEP_MIDI_NOTE_ON, KEP_MIDI_KEY_PRESSURE,
+                                      KEP_MIDI_CONTROLLER, KEP_MIDI_PROGRAM, KEP_MIDI_CHANNEL_PRESSURE,
+                                      KEP_MIDI_PITCH_BEND};
 
 std::string NameAt(std::string_view names, int index)
 {
@@ -110,12 +115,8 @@ CKepEventKernel* CKepMidiEvent::NewRecord(uint32_t type)
 CKepEventKernel* CKepMidiEvent::SetChannelMessage(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2)
 {
     CVrxTraceScope trace(kFileId, 12);
-    uint32_t kind = 0;
-    for (uint32_t candidate : {KEP_MIDI_NOTE_OFF, KEP_MIDI_NOTE_ON, KEP_MIDI_KEY_PRESSURE, KEP_MIDI_CONTROLLER,
-                               KEP_MIDI_PROGRAM, KEP_MIDI_CHANNEL_PRESSURE, KEP_MIDI_PITCH_BEND}) {
-        if ((candidate & 0xFF) == status)
-            kind = candidate;
-    }
+    const bool channelStatus = status >= 0x80 && status <= 0xE0 && (status & 0x0F) == 0;
+    const uint32_t kind = channelStatus ? kChannelKinds[(status >> 4) - 8] : 0;
     if (kind == 0) {
         AssertFail(1);
         return CreateKernel();  // an empty record of no kind

@@ -5,9 +5,6 @@
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventKindMap.h"
 
-#include <algorithm>
-#include <array>
-
 namespace {
 constexpr uint16_t kFileId = 1052;
 
@@ -51,19 +48,41 @@ constexpr KepMidiKindRow kRows[KEP_MIDI_KIND_COUNT] = {
     {0x1080FF7F, 0, 1, 1, 0, 1, 0, 0},  // sequencer specific
     {0x1081FF80, 0, 1, 1, 0, 1, 0, 0},  // any other meta event, its type as value 0
 };
-// The rows ordered by kind code: every streamed, merged and encoded event asks for its
-// row, so the lookup is a binary search rather than a walk (the codes are unique, so the
-// answer is the same row).
-struct SortedRows {
-    std::array<const KepMidiKindRow*, KEP_MIDI_KIND_COUNT> rows;
-    SortedRows()
-    {
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = &kRows[i];
-        std::sort(rows.begin(), rows.end(),
-                  [](const KepMidiKindRow* a, const KepMidiKindRow* b) { return a->kind < b->kind; });
-    }
+// Every streamed, merged and encoded event asks for its row, so the row is found by direct
+// indexing: the low byte of a kind, in one half of the table for channel and system kinds
+// (middle byte 00) and in the other for meta kinds (middle byte FF); the full kind is then
+// checked.
+constexpr int kSlots = 512;
+constexpr int SlotOf(uint32_t kind)
+{
+    const uint32_t middle = (kind >> 8) & 0xFFu;
+    if (middle == 0)
+        return int(kind & 0xFFu);
+    return middle == 0xFF ? 256 + int(kind & 0xFFu) : -1;
+}
+
+struct KindIndex {
+    int8_t row[kSlots];
+    bool collision = false;
 };
+
+constexpr KindIndex MakeKindIndex()
+{
+    KindIndex index {};
+    for (int8_t& r : index.row)
+        r = -1;
+    for (int i = 0; i < KEP_MIDI_KIND_COUNT; ++i) {
+        const int slot = SlotOf(kRows[i].kind);
+        if (slot < 0 || index.row[slot] >= 0)
+            index.collision = true;
+        else
+            index.row[slot] = int8_t(i);
+    }
+    return index;
+}
+
+constexpr KindIndex kKindIndex = MakeKindIndex();
+static_assert(!kKindIndex.collision, "two MIDI kinds share a slot");
 } // namespace
 
 const KepMidiKindRow* KepMidiKindTable()
@@ -75,10 +94,11 @@ const KepMidiKindRow* KepMidiKindTable()
 const KepMidiKindRow* KepFindMidiKind(uint32_t kind)
 {
     CVrxTraceScope trace(kFileId, 1);
-    static const SortedRows sorted;
-    const auto it = std::lower_bound(sorted.rows.begin(), sorted.rows.end(), kind,
-                                     [](const KepMidiKindRow* row, uint32_t k) { return row->kind < k; });
-    return it != sorted.rows.end() && (*it)->kind == kind ? *it : nullptr;
+    const int slot = SlotOf(kind);
+    if (slot < 0)
+        return nullptr;
+    const int row = kKindIndex.row[slot];
+    return row >= 0 && kRows[row].kind == kind ? &kRows[row] : nullptr;
 }
 
 bool KepIsMidiKind(uint32_t kind)

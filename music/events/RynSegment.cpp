@@ -30,8 +30,7 @@ CRynSegment::Reach CRynSegment::ComputeReach(const CKepEventKernel& record) cons
     CVrxTraceScope trace(kFileId, 1);
     Reach reach;
     const uint32_t kind = record.GetType();
-    if (!RynHasDuration(kind))
-        return reach;
+    // A kind without a duration reads 0 and reaches nowhere: one attribute lookup per event.
     const int64_t duration = RynGetDuration(record);
     reach.tail = Clamp32(duration);
     if (kind != 0x32250002u && kind != 0x32250006u)
@@ -76,10 +75,19 @@ int CRynSegment::Insert(int32_t tick, const CKepEventKernel* record, bool before
     if (index < 0 || index > int(m_reach.size()))
         return index;
     m_fillMode = kFillEvents;
+    const Reach reach = ComputeReach(*record);
+    // Segments are mostly built in time order: an event placed last moves no index entry.
+    if (index == int(m_reach.size())) {
+        if (m_reach.size() == m_reach.capacity())
+            m_reach.reserve(m_reach.size() < 64 ? std::max<size_t>(4, m_reach.size() * 4) : m_reach.size() * 2);
+        m_reach.push_back(reach);
+        if (IsFarReaching(reach))
+            m_farReaching.Append(index);
+        return index;
+    }
     int position = 0;
     m_farReaching.Find(index, position);
     m_farReaching.OffsetFrom(position, 1);
-    const Reach reach = ComputeReach(*record);
     m_reach.insert(m_reach.begin() + index, reach);
     if (IsFarReaching(reach))
         m_farReaching.InsertAt(position, index);
@@ -127,6 +135,13 @@ void CRynSegment::RefreshReach(int index) {
     m_reach[size_t(index)] = ComputeReach(*GetEvent(index));
     if (IsFarReaching(m_reach[size_t(index)]))
         m_farReaching.InsertAt(position, index);
+}
+
+void CRynSegment::Reserve(int count) {
+    CVrxTraceScope trace(kFileId, 62);
+    CKepEventArray::Reserve(count);
+    if (count > int(m_reach.size()))
+        m_reach.reserve(size_t(count));
 }
 
 void CRynSegment::RemoveAll() {

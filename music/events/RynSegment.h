@@ -54,6 +54,7 @@ public:
     void RemoveAt(int index) override;
     void SetAt(int index, const CKepEventKernel* record) override;
     void RemoveAll() override;
+    void Reserve(int count) override;
     void Copy(const CKepEventArray& source, bool keepFlags) override;
     void ScaleTime(int32_t denominator, int32_t numerator) override;
 

@@ -144,6 +144,24 @@ const KindRow* FindRow(uint32_t kind)
     }
     return nullptr;
 }
+
+// The slot of an attribute bit in a kind's layout; the readers below call it for every
+// event they touch, without a trace scope or a call of their own.
+inline int32_t SlotOf(uint32_t kind, uint32_t bit)
+{
+    const AttributeLayout* layout = FindLayout(kind);
+    if (layout == nullptr || bit == 0)
+        return KEP_NONE;
+    if ((bit & (bit - 1)) == 0) {
+        const int8_t slot = kLayoutIndex.slotOfBit[layout - kLayouts][std::countr_zero(bit)];
+        return slot >= 0 ? slot : KEP_NONE;
+    }
+    for (int32_t slot = 0; slot < kMaxSlots; ++slot) {
+        if (layout->slots[slot] == bit)
+            return slot;
+    }
+    return KEP_NONE;
+}
 } // namespace
 
 void RegisterSegmentEventKinds()
@@ -170,18 +188,7 @@ uint32_t GetKindAttributes(uint32_t kind)
 int32_t GetAttributeSlot(uint32_t kind, uint32_t bit)
 {
     CVrxTraceScope trace(kFileId, 4);
-    const AttributeLayout* layout = FindLayout(kind);
-    if (layout == nullptr || bit == 0)
-        return KEP_NONE;
-    if ((bit & (bit - 1)) == 0) {
-        const int8_t slot = kLayoutIndex.slotOfBit[layout - kLayouts][std::countr_zero(bit)];
-        return slot >= 0 ? slot : KEP_NONE;
-    }
-    for (int32_t slot = 0; slot < kMaxSlots; ++slot) {
-        if (layout->slots[slot] == bit)
-            return slot;
-    }
-    return KEP_NONE;
+    return SlotOf(kind, bit);
 }
 
 bool KindHasToneRange(uint32_t kind)
@@ -196,7 +203,7 @@ int32_t GetKernelAttribute(const CKepEventKernel* kernel, uint32_t bit)
     if (kernel == nullptr)
         return 0;
     const uint32_t kind = kernel->GetType();
-    const int32_t slot = GetAttributeSlot(kind, bit);
+    const int32_t slot = SlotOf(kind, bit);
     // A record whose values do not match its kind (never made by the builders) reads as 0.
     if (slot == KEP_NONE || slot >= KepEventValueCount(kind))
         return 0;

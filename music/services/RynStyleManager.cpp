@@ -310,6 +310,8 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
         empty->SetLength(length, filled->GetResolution());
         CRynSegment* cell = empty.get();
         rendering.Add(std::move(empty));
+        // The cell's events are known before they are copied: its lists are sized once.
+        cell->Reserve(filled->FindTime(from + length) - std::max(k, filled->FindTime(from)));
         for (; k < filled->GetCount() && filled->GetTime(k) < from + length; ++k) {
             const int32_t tick = filled->GetTime(k);
             if (tick < from)

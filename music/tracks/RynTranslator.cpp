@@ -80,6 +80,9 @@ void CRynTranslator::Build(int32_t start, int32_t end, const CRynSegmentArray& s
     src.FindRunEnd(end);
     tgt.FindRunEnd(end);
     int32_t position = start;
+    // A slot starts at a cell of either line: room for them all at once, as each slot carries
+    // a pitch map and regrowing the list would copy every map built so far.
+    m_slots.reserve(size_t(source.GetCount() - src.cell) + size_t(target.GetCount() - tgt.cell));
     // A chart comes back to the same changes again and again: a pair of harmonies met
     // before takes the map of its first slot instead of building it anew.
     std::unordered_map<uint64_t, size_t> firstSlots;
@@ -108,13 +111,7 @@ void CRynTranslator::Build(int32_t start, int32_t end, const CRynSegmentArray& s
 
 void CRynTranslator::AddSlot(int32_t start, int32_t end, uint32_t sourceValue, uint32_t targetValue,
                              const CKepMidiMap& map) {
-    Slot slot;
-    slot.start = start;
-    slot.end = end;
-    slot.sourceValue = sourceValue;
-    slot.targetValue = targetValue;
-    slot.map = map;
-    m_slots.push_back(slot);
+    m_slots.push_back(Slot{start, end, sourceValue, targetValue, map});
     m_index.Append(start);
 }
 

@@ -582,6 +582,33 @@ TEST(KepEventArrayTest, RecordsKeepTheirAddressesAndContentsThroughEdits)
     EXPECT_EQ(moved.GetTime(index), 1000);
 }
 
+// Room taken beforehand changes nothing the list holds: its events, their order and the
+// records' addresses stay, and later inserts follow the same-tick rule.
+TEST(KepEventArrayTest, ReservingRoomKeepsTheEventsAndTheirRecords)
+{
+    CKepEventArray list;
+    FillFourEvents(list);
+    std::vector<const CKepEventKernel*> records;
+    for (int i = 0; i < list.GetCount(); ++i)
+        records.push_back(list.GetEvent(i));
+    for (int count : { 2, 600, 5000 }) {
+        list.Reserve(count);
+        EXPECT_EQ(Times(list), (std::vector<int32_t>{ 0, 10, 10, 20 }));
+        EXPECT_EQ(Tags(list), (std::vector<int>{ 1, 2, 3, 4 }));
+    }
+    for (int i = 0; i < 700; ++i) {
+        const CKepEventKernel kernel = Tagged(kNoteOn, uint8_t(5 + i % 200));
+        list.Insert(i < 600 ? 20 + i : 10, &kernel, i >= 600);
+    }
+    // The hundred events put before tick 10 come ahead of the two already there.
+    EXPECT_EQ(list.GetCount(), 704);
+    EXPECT_EQ(list.FindTime(20), 103);
+    const int places[] = { 0, 101, 102, 103 };
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(list.GetEvent(places[i]), records[i]);
+    EXPECT_EQ(TagAt(list, 104), 5);
+}
+
 // Long lists take large blocks shared by all lists; every way of emptying or ending a list
 // gives them back.
 TEST(KepEventArrayTest, ALongListGivesItsLargeBlocksBackHoweverItIsEmptied)

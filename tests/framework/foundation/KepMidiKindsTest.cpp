@@ -41,7 +41,9 @@ TEST(KepMidiKindsTest, FlagsOfEachRow)
 
 TEST(KepMidiKindsTest, KindsOutsideTheTableAnswerFalse)
 {
-    for (uint32_t kind : {0u, 0x10030091u, 0x100000F4u, 0x1080FF08u, 0x20120900u, 0x34940006u}) {
+    // The last three share a row's low bytes but not its full code.
+    for (uint32_t kind : {0u, 0x10030091u, 0x100000F4u, 0x1080FF08u, 0x20120900u, 0x34940006u, 0x20030090u,
+                          0x1081FF51u, 0x10037F80u}) {
         SCOPED_TRACE(testing::Message() << std::hex << kind);
         EXPECT_FALSE(KepIsMidiKind(kind));
         EXPECT_FALSE(KepIsChannelKind(kind));
@@ -49,6 +51,15 @@ TEST(KepMidiKindsTest, KindsOutsideTheTableAnswerFalse)
         EXPECT_FALSE(KepIsMetaKind(kind));
         EXPECT_FALSE(KepIsStreamKind(kind));
         EXPECT_FALSE(KepIsFileKind(kind));
+    }
+}
+
+TEST(KepMidiKindsTest, EveryRowIsFoundByItsKind)
+{
+    const KepMidiKindRow* rows = KepMidiKindTable();
+    for (int i = 0; i < KEP_MIDI_KIND_COUNT; ++i) {
+        SCOPED_TRACE(testing::Message() << std::hex << rows[i].kind);
+        EXPECT_EQ(KepFindMidiKind(rows[i].kind), &rows[i]);
     }
 }
 
