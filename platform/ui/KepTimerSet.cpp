@@ -3,7 +3,9 @@
 #include <QObject>
 
 void KepTimerSet::Set(QObject* owner, int id, int milliseconds) {
-    timers_[id].start(milliseconds < 0 ? 0 : milliseconds, owner);
+    const int period = milliseconds < 0 ? 0 : milliseconds;
+    timers_[id].start(period, owner);
+    periods_[id] = period;
 }
 
 bool KepTimerSet::Kill(int id) {
@@ -12,12 +14,18 @@ bool KepTimerSet::Kill(int id) {
         return false;
     it->second.stop();
     timers_.erase(it);
+    periods_.erase(id);
     return true;
 }
 
 bool KepTimerSet::IsSet(int id) const {
     auto it = timers_.find(id);
     return it != timers_.end() && it->second.isActive();
+}
+
+int KepTimerSet::PeriodOf(int id) const {
+    auto it = periods_.find(id);
+    return it != periods_.end() && IsSet(id) ? it->second : 0;
 }
 
 int KepTimerSet::IdOf(int qtTimerId) const {
@@ -32,4 +40,5 @@ void KepTimerSet::KillAll() {
     for (auto& entry : timers_)
         entry.second.stop();
     timers_.clear();
+    periods_.clear();
 }

@@ -15,6 +15,7 @@ public:
     void SetTimer(int id, int milliseconds) { timers_.Set(this, id, milliseconds); }
     bool KillTimer(int id) { return timers_.Kill(id); }
     bool HasTimer(int id) const { return timers_.IsSet(id); }
+    int GetTimerPeriod(int id) const { return timers_.PeriodOf(id); }
     int GetDlgCtrlID() const;
     // Sends WM_COMMAND with this window's id and the code to the owner.
     LRESULT NotifyParent(uint16_t code);

@@ -2,6 +2,8 @@
 // so that no test reads or changes what belongs to the user who runs it (songs and styles in the
 // documents folder, settings, a sound service that is running) and test processes that run at
 // the same time never share them. A test program started by another one keeps its parent's.
+#include "tests/support/TestHome.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,3 +61,11 @@ private:
 const PrivateHome g_privateHome;
 
 } // namespace
+
+std::filesystem::path KesTestHome()
+{
+    if (const char* home = std::getenv(kInheritedHome); home != nullptr && *home != '\0')
+        return home;
+    std::error_code error;
+    return std::filesystem::temp_directory_path(error);
+}

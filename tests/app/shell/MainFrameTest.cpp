@@ -1,4 +1,5 @@
 #include "app/shell/KestrovaApp.h"
+#include "tests/support/TestHome.h"
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/KestrovaInstall.h"
 #include "framework/app/KepAppCommands.h"
@@ -42,7 +43,7 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-bars-" + std::to_string(::getpid()));
+        folder_ = KesTestHome() / ("kes-bars-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);
@@ -172,18 +173,20 @@ TEST_F(MainFrameTest, BarCommandsShowAndHideTheBarsAndRememberIt)
 
 TEST_F(MainFrameTest, TheFirstInstanceShowsTheSplashUntilASecondAfterTheWindow)
 {
-    Start();
+    // Checked before the event loop runs again, so that a busy machine cannot make the second
+    // pass before the test looks.
+    ASSERT_TRUE(app_->InitInstance({}));
     CKepSplashScreen* splash = app_->GetSplash();
     ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(app_->GetFrame()->isVisible());
     EXPECT_TRUE(splash->IsShown());
+    EXPECT_EQ(splash->GetTimerPeriod(CKepSplashScreen::kCloseTimer), 1000) << "closes a second after the window";
     EXPECT_FALSE(splash->IsAbout());
     EXPECT_EQ(splash->GetLine(7), "www.vorlane.example");  // the address without its scheme
     EXPECT_EQ(splash->GetLine(5), "Installation Number:  1");
     if (const char* dump = std::getenv("KES_SPLASH_PICTURE"))
         splash->grab().save(QString::fromLocal8Bit(dump));
-    QTest::qWait(700);
-    EXPECT_TRUE(splash->IsShown());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->IsShown(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->IsShown(); }, 60000));
 
     // Help About shows the same window as the About box over the main window.
     app_->GetFrame()->OnCmdMsg(kKepCmdAppAbout);

@@ -1,4 +1,5 @@
 #include "app/shell/KestrovaApp.h"
+#include "tests/support/TestHome.h"
 #include "app/shell/KestrovaInstall.h"
 #include "common/VrxProduct.h"
 #include "common/VrxTrace.h"
@@ -12,6 +13,7 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/windows/KepWindowServices.h"
+#include "platform/core/LazyLibrary.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/vrmulti/VrmConfig.h"
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -87,7 +90,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-shell-" + std::to_string(::getpid()));
+        folder_ = KesTestHome() / ("kes-shell-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
@@ -179,13 +182,30 @@ TEST_F(MainWindowTest, StartsWithoutAFailedCheck)
 }
 
 // The libraries the program uses only for exporting audio and for kept passwords bring some
-// sixteen codec and GIO libraries: a start that touches neither must not load any of them.
+// sixteen codec and GIO libraries: a start that touches neither must not open any of them. What
+// the system's own plug-ins load is not the program's doing: ALSA's PulseAudio plug-in, on most
+// desktops, brings the audio file and codec libraries with it the first time ALSA is opened.
 TEST_F(MainWindowTest, StartsWithoutLoadingTheAudioFileAndPasswordKeeperLibraries)
 {
     Start();
+    for (const std::string& opened : LazyOpenedLibraries()) {
+        for (const char* library : {"libsndfile", "libmp3lame", "libsecret-1"})
+            EXPECT_EQ(opened.find(library), std::string::npos) << opened;
+    }
+    // Nor are they linked in: without a plug-in of the system's that could have brought them,
+    // none of them is in the process at all.
     std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(maps, line);)
+        lines.push_back(line);
+    // The program never opens the PulseAudio client library itself; ALSA's plug-in does, and
+    // stays loaded after the plug-in itself is closed.
+    const bool systemPlugIns = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("libasound_module_") != std::string::npos || line.find("libpulse") != std::string::npos;
+    });
+    if (systemPlugIns)
+        return;
+    for (const std::string& line : lines) {
         for (const char* library : {"libsndfile", "libmp3lame", "libsecret-1", "libFLAC", "libvorbis", "libgio-2.0"})
             EXPECT_EQ(line.find(library), std::string::npos) << line;
     }

@@ -3,6 +3,7 @@
 // settings file and the installation's values, the dialog forms, and a sound service that runs
 // inside the test without sound.
 #include "app/shell/KestrovaInstall.h"
+#include "tests/support/TestHome.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepForms.h"
 #include "platform/vrmulti/VrmConfig.h"
@@ -17,11 +18,11 @@
 
 class ShellTestFolder {
 public:
-    // <current folder>/<prefix>-<process id>, made afresh; false when the installation's values
+    // <the test home>/<prefix>-<process id>, made afresh; false when the installation's values
     // cannot be written.
     bool Create(const std::string& prefix)
     {
-        path_ = std::filesystem::current_path() / (prefix + "-" + std::to_string(::getpid()));
+        path_ = KesTestHome() / (prefix + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_ / "run");
         std::filesystem::permissions(path_ / "run", std::filesystem::perms::owner_all);

@@ -1,4 +1,5 @@
 #include "app/product/ConfigManager.h"
+#include "tests/support/TestHome.h"
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaInstall.h"
 #include "framework/app/KepAppCommands.h"
@@ -70,7 +71,7 @@ class StartupConnectionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-startup-" + std::to_string(::getpid()));
+        folder_ = KesTestHome() / ("kes-startup-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);

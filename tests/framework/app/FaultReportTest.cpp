@@ -1,4 +1,5 @@
 #include "framework/app/KepFaultReport.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(FaultReportTest, LongAddressIsCutOutsideAnEscape)
 
 TEST(FaultReportTest, RecoveryCopiesNeverReplaceEarlierOnes)
 {
-    const fs::path folder = fs::current_path() / ("kes-recovery-" + std::to_string(::getpid()));
+    const fs::path folder = KesTestHome() / ("kes-recovery-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "Song.vrs") << "an earlier recovery copy";
     const std::string first = KepReserveRecoveryPath(folder.string(), "Song", "vrs");

@@ -1,4 +1,5 @@
 #include "framework/document/KepDoc.h"
+#include "tests/support/TestHome.h"
 
 #include "framework/foundation/KepArchive.h"
 #include "platform/shell/PlatformFile.h"
@@ -137,8 +138,8 @@ protected:
         // outside it wherever the build tree is (it may itself be under /tmp): the temporary
         // folder becomes a folder of the test's own.
         const std::string id = std::to_string(::getpid());
-        m_temp = fs::current_path() / ("kes-doc-temp-" + id);
-        m_folder = fs::current_path() / ("kes-doc-" + id);
+        m_temp = KesTestHome() / ("kes-doc-temp-" + id);
+        m_folder = KesTestHome() / ("kes-doc-" + id);
         fs::create_directories(m_temp);
         fs::create_directories(m_folder);
         const char* saved = std::getenv("TMPDIR");

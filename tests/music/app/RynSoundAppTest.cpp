@@ -1,4 +1,5 @@
 #include "app/product/ConfigManager.h"
+#include "tests/support/TestHome.h"
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "common/VrxProduct.h"
@@ -94,7 +95,7 @@ protected:
 
     void SetUp() override
     {
-        folder_ = fs::current_path() / ("kes-sound-app-" + std::to_string(::getpid()));
+        folder_ = KesTestHome() / ("kes-sound-app-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);

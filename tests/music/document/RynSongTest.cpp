@@ -1,4 +1,5 @@
 #include "music/document/RynSong.h"
+#include "tests/support/TestHome.h"
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
@@ -68,7 +69,7 @@ class SongTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = fs::current_path() / ("kes-song-" + std::to_string(::getpid()));
+        m_folder = KesTestHome() / ("kes-song-" + std::to_string(::getpid()));
         fs::create_directories(m_folder);
         KepSetDocHost(&m_host);
     }

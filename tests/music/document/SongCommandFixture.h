@@ -2,6 +2,7 @@
 // A song under test with a host and dialogs that answer from scripts and keep what they were
 // asked, so a test can follow a command step by step.
 #include "app/product/SongSettings.h"
+#include "tests/support/TestHome.h"
 #include "app/product/StaffSettings.h"
 #include "framework/document/KepDocHost.h"
 #include "music/document/RynSectionArray.h"
@@ -136,7 +137,7 @@ class SongCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::current_path()
+        m_folder = KesTestHome()
             / ("kes-songcmd-" + std::to_string(::getpid()) + "-"
                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_folder);

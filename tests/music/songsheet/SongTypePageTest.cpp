@@ -2,6 +2,7 @@
 // type, the choices it keeps for the sheet, the parts a chosen style brings, and what moving on
 // does to the sheet's working song settings.
 #include "SheetPageFixture.h"
+#include "tests/support/TestHome.h"
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
@@ -39,7 +40,7 @@ protected:
         SheetPageTest::SetUp();
         static const bool registered = (RegisterSegmentEventKinds(), true);
         (void)registered;
-        folder_ = std::filesystem::current_path() / ("kes-song-type-" + std::to_string(::getpid()));
+        folder_ = KesTestHome() / ("kes-song-type-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "Styles");
         std::filesystem::create_directories(folder_ / "Empty");
