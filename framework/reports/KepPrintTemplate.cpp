@@ -47,3 +47,22 @@ bool KepApplyTemplate(const CKepArchive& archive, uint16_t reportType, const std
         store.SetGroup(groups[i].id, *fresh[i]);
     return true;
 }
+
+bool KepTemplateGroupsAtDefaults(const std::vector<KepTemplateGroup>& groups, const CKepConfigManager& store)
+{
+    for (const KepTemplateGroup& group : groups) {
+        const CKepSettings* live = store.GetGroup(group.id);
+        if (live == nullptr)
+            return false;
+        std::unique_ptr<CKepSettings> defaults = live->GetClass().create();
+        defaults->Init(live->GetVariant(), live->GetQualifier());
+        defaults->ResetDefaults();
+        KepStringMap liveMap;
+        KepStringMap defaultMap;
+        live->WriteToMap(liveMap);
+        defaults->WriteToMap(defaultMap);
+        if (liveMap != defaultMap)
+            return false;
+    }
+    return true;
+}

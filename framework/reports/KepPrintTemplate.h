@@ -24,3 +24,7 @@ bool KepWriteTemplate(CKepArchive& archive, uint16_t reportType, const std::vect
 // value must pass its group's range checks. False leaves every live group as it was.
 bool KepApplyTemplate(const CKepArchive& archive, uint16_t reportType, const std::vector<KepTemplateGroup>& groups,
                       CKepConfigManager& store);
+
+// True when every group holds its default values: options no one has changed, which a load
+// can replace without losing anything.
+bool KepTemplateGroupsAtDefaults(const std::vector<KepTemplateGroup>& groups, const CKepConfigManager& store);

@@ -1,5 +1,6 @@
 // The printing templates of CKepReportManager: listing, saving and loading ".vrt" files.
 #include "framework/reports/KepReportManager.h"
+#include "framework/reports/KepPrintTemplate.h"
 
 #include "common/VrxProduct.h"
 #include "common/VrxTraceScope.h"
@@ -146,7 +147,9 @@ bool CKepReportManager::LoadTemplate(uint16_t type, const std::string& name)
     if (settings_ == nullptr || groups.empty())
         return false;
     const CKepHiddenSettings* hidden = settings_->GetHiddenSettings();
-    if (hidden == nullptr || hidden->GetReportText(type).empty()) {
+    // Custom options are offered for saving only when someone changed them.
+    const bool custom = hidden == nullptr || hidden->GetReportText(type).empty();
+    if (custom && !KepTemplateGroupsAtDefaults(groups, *settings_)) {
         const int answer = Message(kMsgSaveFirst, {}, kKepMbYesNoCancel | kKepMbIconQuestion);
         if (answer == kKepIdCancel)
             return false;

@@ -195,6 +195,23 @@ TEST_F(ReportTemplatesTest, CustomOptionsHeadTheListAndAreOfferedForSavingBefore
     EXPECT_EQ(Margin(), 20);
 }
 
+// Options at their defaults are nothing to lose: choosing a template asks nothing.
+TEST_F(ReportTemplatesTest, UnchangedOptionsLoadATemplateWithoutAQuestion)
+{
+    store_.GetPageSettings(5)->marginLeft = 33;
+    Save("Wide");
+    for (const KepTemplateGroup& group : reports_.GetTemplateGroups(5))
+        store_.GetGroup(group.id)->ResetDefaults();
+    store_.GetHiddenSettings()->SetReportText(5, "");
+    const int defaultMargin = Margin();
+    ASSERT_NE(defaultMargin, 33);
+
+    host_.messages.clear();
+    EXPECT_TRUE(reports_.LoadTemplate(5, "Wide"));
+    EXPECT_TRUE(host_.messages.empty());
+    EXPECT_EQ(Margin(), 33);
+}
+
 TEST_F(ReportTemplatesTest, ABadTemplateShowsTheReadErrorAndChangesNoOption)
 {
     store_.GetPageSettings(5)->marginLeft = 33;
