@@ -57,4 +57,28 @@ TEST(PrintTemplates, OneForEachReportKindWithItsGroupsInOrder)
     }
 }
 
+// A chart's slash chords keep their bass on the sheets our templates print ("D/F#", not "D").
+TEST(PrintTemplates, ChordAndLyricSheetsShowTheBassAChordGives)
+{
+    const struct {
+        const char* file;
+        const char* section;
+        const char* key;
+    } cases[] = {{"Chord Sheet.vrt", "Frame", "SlashChord"}, {"Lyric Sheet.vrt", "Brief", "SlashBass"}};
+    for (const auto& c : cases) {
+        CKepArchive archive(VrxGetArchiveSignature());
+        CDiskFile file;
+        ASSERT_TRUE(file.Open((fs::path(KES_TEMPLATES_DIR) / c.file).string(), CDiskFile::Mode::Read)) << c.file;
+        ASSERT_EQ(archive.Read(file, 0), 0) << c.file;
+        bool found = false;
+        for (int i = 0; i < archive.GetSectionCount(); ++i) {
+            if (archive.GetSectionName(i) != c.section)
+                continue;
+            found = true;
+            EXPECT_EQ(archive.GetSectionMap(i).at(c.key), "1") << c.file << ": \"If Specified\"";
+        }
+        EXPECT_TRUE(found) << c.file;
+    }
+}
+
 } // namespace

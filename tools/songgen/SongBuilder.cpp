@@ -2,6 +2,7 @@
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
+#include "music/notation/RynStaffSettings.h"
 #include "common/VrxProduct.h"
 #include "framework/foundation/KepArchive.h"
 #include "music/document/RynCreditSettings.h"
@@ -275,6 +276,12 @@ std::unique_ptr<CRynSong> BuildSong(const SongChart& chart, CRynStyleManager& st
     if (!PlayStyles(*song, section, chart, styles, error))
         return nullptr;
     SetMelodySound(*song, chart);
+    // A lead sheet shows the bass a chart gives its chords ("D/F#").
+    CRynStaffSettings& staff = song->GetStaffSettings();
+    for (int i = 0; i < staff.GetItemCount(); ++i) {
+        if (staff.GetItem(i).trackId >> 8 == 1)
+            staff.SetItemSlash(i, 1);
+    }
     // The song keeps a new song's way of taking styles; the builder's own changes were steps.
     settings.styleFlags = styleFlags;
     song->SetModifiedFlag(false);

@@ -46,6 +46,11 @@ bool MakeTemplate(const TemplateKind& kind, CKepArchive& archive, std::string& e
         }
         KepStringMap map;
         settings->WriteToMap(map);
+        // Our templates show the bass a chart gives its chords ("D/F#") on the chord and lyric sheets.
+        for (const char* slash : {"SlashChord", "SlashBass"}) {
+            if (auto it = map.find(slash); it != map.end())
+                it->second = "1";
+        }
         archive.AddSection(group.section, map);
     }
     return true;
