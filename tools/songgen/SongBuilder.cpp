@@ -276,8 +276,18 @@ std::unique_ptr<CRynSong> BuildSong(const SongChart& chart, CRynStyleManager& st
     if (!PlayStyles(*song, section, chart, styles, error))
         return nullptr;
     SetMelodySound(*song, chart);
-    // A lead sheet shows the bass a chart gives its chords ("D/F#").
+    // A lead sheet: the chords above the melody with the bass a chart gives them ("D/F#"), the
+    // words under it.
     CRynStaffSettings& staff = song->GetStaffSettings();
+    int place = 0;
+    for (const uint16_t track : {uint16_t(0), kChords, kMelody, kLyrics}) {
+        int at = staff.FindItem(track);
+        if (at < place)
+            continue;
+        while (at > place)
+            staff.MoveItem(at--, true);
+        ++place;
+    }
     for (int i = 0; i < staff.GetItemCount(); ++i) {
         if (staff.GetItem(i).trackId >> 8 == 1)
             staff.SetItemSlash(i, 1);
