@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepHelpKeyFilter.h"
 #include "framework/app/KepView.h"
 #include "framework/help/KepHelpManager.h"
 #include "framework/help/KepHelpViewer.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
-#include <QShortcut>
 
 namespace {
 constexpr uint16_t kFileId = 9265;
@@ -46,11 +46,9 @@ void CKepApp::InstallHelpKey()
 {
     if (!frame_)
         return;
-    // F1 asks for help in every window of the program, dialogs included.
-    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), frame_.get());
-    key->setContext(Qt::ApplicationShortcut);
+    // F1 asks for help in every window of the program, modal dialogs included.
     CKepFrame* frame = frame_.get();
-    QObject::connect(key, &QShortcut::activated, frame, [frame] { frame->OnCmdMsg(ID_HELP); });
+    new CKepHelpKeyFilter(frame, [frame] { frame->OnCmdMsg(ID_HELP); });
 }
 
 bool CKepApp::OnHelp()

@@ -1,4 +1,5 @@
 #include "platform/ui/KepDialogWnd.h"
+#include "platform/ui/KepModal.h"
 
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
@@ -36,7 +37,7 @@ bool KepDialogWnd::Build() {
 int KepDialogWnd::DoModal() {
     if (!Build())
         return -1;
-    exec();
+    KepExecModal(*this);
     return result_;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/KepSheetWnd.h"
+#include "platform/ui/KepModal.h"
 
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
@@ -188,7 +189,7 @@ int KepSheetWnd::DoModal() {
     OnInitDialog();
     if (active_ < 0 && !SetActivePage(0) && GetPageCount() > 0)
         return -1;
-    exec();
+    KepExecModal(*this);
     return result_;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/VrxMessageBox.h"
+#include "platform/ui/KepModal.h"
 
 #include "platform/core/Cp1252.h"
 
@@ -258,7 +259,7 @@ int VrxMessageBoxEx(const VrxMessageBoxRequest& request) {
     MessageBoxDlg box(request, parts, mnemonic);
     if (box.focus_ != nullptr)
         box.focus_->setFocus();
-    const int result = box.exec();
+    const int result = KepExecModal(box);
     if (box.check() != nullptr && request.checkState != nullptr)
         *request.checkState = box.check()->isChecked();
     g_busy = false;

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include "tests/app/shell/ShellTestFolder.h"
 
@@ -133,6 +135,41 @@ TEST_F(ContextHelpTest, ADialogAnswersWithItsTopicAndOneWithoutShowsNothing)
     EXPECT_TRUE(frame.OnCmdMsg(58546));
     EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 102}, {3, 0}}));
     EXPECT_TRUE(app_->shown.empty());
+}
+
+// F1 reaches a modal dialog's topic, and a window of its own, as the help window is, takes clicks
+// while the dialog waits. The clicks go through the window system, which holds them back from
+// the windows a modal dialog blocks.
+TEST_F(ContextHelpTest, F1InAModalDialogShowsItsTopicAndTheHelpWindowStillTakesInput)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    Activate(frame);
+    QPushButton helpLike(QStringLiteral("Contents"));
+    int clicks = 0;
+    QObject::connect(&helpLike, &QPushButton::clicked, [&clicks] { ++clicks; });
+    helpLike.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&helpLike));
+    const auto click = [&helpLike] {
+        QTest::mouseClick(helpLike.windowHandle(), Qt::LeftButton, {}, helpLike.rect().center());
+    };
+    // The start's welcome box goes first.
+    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr; modal = QApplication::activeModalWidget())
+        modal->close();
+    click();
+    ASSERT_EQ(clicks, 1);
+    CKepDialog dialog(8453, &frame);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
+        click();
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 2079}}));
+    EXPECT_EQ(clicks, 2) << "the help window is not blocked by the dialog";
 }
 
 } // namespace
