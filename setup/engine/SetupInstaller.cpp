@@ -581,6 +581,7 @@ uint16_t CSetupInstaller::RegisterUninstall()
         record += line + "\n";
     if (!SetupFileOps::WriteFile(recordPath, record, 0644))
         return 51;
+    journal_.MarkFinished();
     if (shell_.runTools)
         SetupFileOps::RunTool("update-desktop-database", { shell_.applications });
     return 0;

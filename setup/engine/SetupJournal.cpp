@@ -84,11 +84,12 @@ void RemoveFolders(const std::vector<std::string>& outermostFirst)
         ::rmdir(it->c_str());
 }
 
-// Undoes one killed run: newest first, as a rollback does, and with an earlier installation
-// only the files kept aside go, as an error over it leaves everything in place.
+// Undoes one killed run: newest first, as a rollback does. With an earlier installation, or
+// once the installation was complete, only the files kept aside go: an error over an earlier
+// installation leaves everything in place too.
 void UndoRun(const CSetupJournal::Contents& run, bool runTools)
 {
-    if (run.installedBefore) {
+    if (run.installedBefore || run.finished) {
         for (const SetupLogEntry& entry : run.entries) {
             if (entry.kind == kSetupLogReplaced && !entry.saved.empty())
                 ::unlink(entry.saved.c_str());
@@ -177,6 +178,11 @@ void CSetupJournal::Add(const SetupLogEntry& entry)
     WriteLine(line);
 }
 
+void CSetupJournal::MarkFinished()
+{
+    WriteLine("D\t1");
+}
+
 void CSetupJournal::End()
 {
     if (fd_ < 0)
@@ -210,6 +216,8 @@ bool CSetupJournal::Read(const std::string& path, Contents& contents)
             folder = !value.empty();
         } else if (tag == "B") {
             contents.installedBefore = value == "1";
+        } else if (tag == "D") {
+            contents.finished = value == "1";
         } else if (tag == "A") {
             contents.applications = value;
         } else if (tag == "M") {

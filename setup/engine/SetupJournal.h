@@ -14,6 +14,7 @@ public:
     struct Contents {
         std::string folder; // the installation folder of the run
         bool installedBefore = false; // an earlier installation was there: nothing is undone
+        bool finished = false; // the run had written its uninstall record: nothing is undone
         std::string applications; // the menu entry and file type folders the run used
         std::string mime;
         std::vector<SetupLogEntry> entries; // oldest first
@@ -31,6 +32,9 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
     void Add(const SetupLogEntry& entry);
+    // The installation is complete on disk (its uninstall record is written): a run killed
+    // from now on is not undone.
+    void MarkFinished();
     // The run ended, finished or undone: the journal goes.
     void End();
 

@@ -137,6 +137,26 @@ TEST_F(SetupInterrupted, WhatAKilledRunLeftIsRemovedByTheNextSetupOrTheUninstall
     EXPECT_EQ(Tree(), before);
 }
 
+TEST_F(SetupInterrupted, AKilledRunThatHadWrittenItsUninstallRecordIsKept)
+{
+    const std::string program = choices_.folder + "/bin/kestrova";
+    const std::string kept = choices_.folder + "/bin/.kestrova.vrs-keep123456";
+    SetupTestFiles::WriteFile(program, "new program");
+    SetupTestFiles::WriteFile(kept, "old program");
+    {
+        CSetupJournal journal;
+        CSetupJournal::Contents head;
+        head.folder = choices_.folder;
+        ASSERT_TRUE(journal.Begin(shell_.journals, head));
+        journal.Add({ kSetupLogReplaced, program, kept });
+        journal.MarkFinished();
+    } // killed: the journal stays
+    EXPECT_EQ(CSetupJournal::RecoverInterrupted(shell_.journals, false), 1);
+    EXPECT_EQ(ReadFile(program), "new program");
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(shell_.journals));
+}
+
 TEST_F(SetupInterrupted, ARunThatIsStillGoingKeepsItsJournal)
 {
     CSetupInstaller installer(SetupTestFiles::Strings(), payload_, shell_);
