@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -217,6 +218,42 @@ TEST_F(SetupInterrupted, AHomeWithoutADesktopFolderInstallsWithoutTheShortcut)
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(desktopSkipped_);
     EXPECT_TRUE(fs::exists(shell_.desktop + "/" + CSetupInstaller::LinkName() + ".desktop"));
+}
+
+TEST_F(SetupInterrupted, TheDesktopAndJournalFoldersAreTheUsersXdgFolders)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser installs for every user, without a desktop shortcut";
+    const std::string home = work_ + "/home";
+    const char* names[] = { "HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME" };
+    std::map<std::string, std::string> saved;
+    for (const char* name : names) {
+        if (const char* value = std::getenv(name))
+            saved[name] = value;
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_STATE_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    struct Case {
+        const char* desktopLine;
+        std::string desktop;
+    };
+    const Case cases[] = { { "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", home + "/Schreibtisch" },
+        { "XDG_DESKTOP_DIR=\"$HOME/\"", "" }, { "XDG_DESKTOP_DIR=\"$HOME\"", "" } };
+    for (const Case& c : cases) {
+        SetupTestFiles::WriteFile(home + "/.config/user-dirs.dirs", std::string(c.desktopLine) + "\n");
+        const SetupShellFolders shell = SetupShellFolders::ForThisUser();
+        EXPECT_EQ(shell.desktop, c.desktop) << c.desktopLine;
+        EXPECT_EQ(shell.journals, home + "/.local/state/kestrova/setup");
+        EXPECT_EQ(shell.applications, home + "/.local/share/applications");
+    }
+    for (const char* name : names) {
+        if (saved.count(name) != 0)
+            ::setenv(name, saved[name].c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
 }
 
 TEST_F(SetupInterrupted, WhatSetupWritesIsReadableByAllAndWritableByNoOtherWhateverTheUmask)
