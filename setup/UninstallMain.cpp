@@ -5,6 +5,7 @@
 #include "platform/shell/ShellFolders.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "setup/engine/SetupInstaller.h"
+#include "setup/engine/SetupShellFolders.h"
 #include "setup/engine/SetupStringTable.h"
 #include "setup/engine/SetupUninstaller.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
     std::string program;
     ShellGetProgramPath(program);
     const std::string folder = VrxPathFolder(VrxPathFolder(program));
-    CSetupUninstaller uninstaller(folder);
+    CSetupUninstaller uninstaller(folder, SetupShellFolders::ForThisUser().journals);
     if (!uninstaller.HasRecord()) {
         if (!quiet)
             Ask(strings, 26712, MB_OK | MB_ICONHAND);

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <array>
 
@@ -46,6 +47,7 @@ constexpr int kZoneNamesString = 26647;
 constexpr uint16_t kStartZone = 201;
 constexpr uint16_t kNetworkZone = 204;
 constexpr int kMsgNetworkBlocked = 10433;
+constexpr int kMsgStyleNotLoaded = 10282;
 constexpr uint16_t kItemStylesFolder = 202;
 constexpr uint16_t kItemDefinesFolder = 206;
 
@@ -189,6 +191,12 @@ void CKestrovaApp::CreateManagers()
     GetGeneralString(kItemStylesFolder, styles);
     GetGeneralString(kItemDefinesFolder, defines);
     auto library = std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), styles);
+    // A style is loaded in the middle of a rendering: its problem is shown once that is done.
+    library->SetProblemReporter([this](const std::string& name, int messageId) {
+        QTimer::singleShot(0, qApp, [this, name, messageId] {
+            ShowMessage(kMsgStyleNotLoaded, {name, KepMessageField::FromString(messageId)}, kKepMbOk | kKepMbIconExclamation);
+        });
+    });
     library->ScanStyles();
     SetManagers(std::move(library), std::make_unique<CRynDefineManager>(defines));
 }

@@ -106,6 +106,8 @@ void CKestrovaSong::TakeWizardCopies(const CSongSheet& sheet)
     case 2: {
         const CRynApp* app = GetRynApp();
         CRynStyleManager* manager = app != nullptr ? app->GetStyleManager() : nullptr;
+        // The style the user chose is read anew, and a problem with it told again.
+        RynForgetStyleProblem(manager, choices->styleName);
         if (const CRynSongSettings* style = RynGetStyleSongSettings(manager, choices->styleName)) {
             settings.SetTempo(uint16_t(style->GetTempo()));
             settings.SetMasterVolume(style->GetVolume());

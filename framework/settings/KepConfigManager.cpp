@@ -5,6 +5,7 @@
 #include "common/VrxSystem.h"
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "common/VrxFormat.h"
 #include "framework/foundation/KepFileUtility.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepFormatSettings.h"
@@ -14,6 +15,7 @@
 #include "framework/settings/KepPageSettings.h"
 #include "framework/settings/KepTitleSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "framework/settings/KepUserFiles.h"
 #include "platform/registry/RegKey.h"
 
 #include <cstdio>
@@ -33,6 +35,13 @@ const char kInstallMessage[] = "#vrem# is not installed properly. The settings f
                                "found, so it cannot not operate correctly.\n\nYou must reinstall this software before you can "
                                "use it.";
 
+const char kSettingsNotSavedMessage[] = "#vrem# could not save its settings. The changes stay in effect until #vrem# "
+                                        "is closed, but they are not stored.\n\nThe disk may be full, or the settings "
+                                        "file may not be writable:\n%s";
+const char kFilesNotCopiedMessage[] = "#vrem# could not copy all of its files into your folder:\n%s\n\nThe disk may be "
+                                      "full. #vrem# will try again the next time it starts.";
+constexpr uint32_t kWarningBox = 0x30; // MB_ICONEXCLAMATION
+
 KepMessageShower& MessageShower()
 {
     static KepMessageShower shower = [](const std::string& text, uint32_t) { std::fprintf(stderr, "%s\n", text.c_str()); };
@@ -51,6 +60,12 @@ KepStringMap ReadInstallValues()
     if (const auto key = VrxOpenInstallKey(ProductName(), false))
         CKepConfigManager::ReadKeyToMap(values, *key);
     return values;
+}
+
+void ShowMessage(const char* format, const std::string& detail, uint32_t type)
+{
+    if (MessageShower())
+        MessageShower()(VrxExpandPlaceholders(VrxFormatText(format, { detail }), VrxGetProductCode(), VrxGetBuildWord()), type);
 }
 
 std::string ValueOf(const KepStringMap& map, const char* name)
@@ -314,7 +329,16 @@ bool CKepConfigManager::SaveGroups(uint16_t id)
     bool result = true;
     for (const KepGroupRecord* record : RecordsOf(id))
         result = SaveGroup(*record) && result;
+    if (!result)
+        ReportNotSaved();
     return result;
+}
+
+// A change that cannot be stored (a full disk, a settings file that cannot be written) is
+// kept in memory and said once; the file on disk stays as it was.
+void CKepConfigManager::ReportNotSaved() const
+{
+    ShowMessage(kSettingsNotSavedMessage, RegGetStoreFile(RegRoot::CurrentUser), kWarningBox);
 }
 
 bool CKepConfigManager::SaveGroup(const KepGroupRecord& record)
@@ -359,8 +383,12 @@ void CKepConfigManager::LoadAll()
             copyFolders = false;
     }
     LoadGroups(0);
-    if (!stampDiffers && !copyFolders)
+    m_userFilesFailed.clear();
+    if (!stampDiffers && !copyFolders) {
+        RepairUserFiles();
+        ReportUserFilesFailed();
         return;
+    }
     if (stampDiffers) {
         ResetGroups(0);
         ApplyInstallValues(install, copyFolders);
@@ -368,8 +396,12 @@ void CKepConfigManager::LoadAll()
     }
     if (copyFolders)
         SetUpUserFolders();
+    RepairUserFiles();
     user["Regstamp"] = regStamp;
-    user["Filestamp"] = fileStamp;
+    // Files that could not be copied are copied again at the next start.
+    if (m_userFilesFailed.empty())
+        user["Filestamp"] = fileStamp;
+    ReportUserFilesFailed();
     if (const auto key = OpenGroupKey(nullptr, nullptr, nullptr, true))
         WriteMapToKey(user, *key);
 }
@@ -611,6 +643,7 @@ bool CKepConfigManager::SetUpUserFolders()
         }
         if (!fs::is_directory(path, error) && !fs::create_directories(path, error)) {
             result = false;
+            NoteUserFilesFailed(path);
             continue;
         }
         if (appFolder.empty() || size_t(index) >= names.size())
@@ -618,18 +651,43 @@ bool CKepConfigManager::SetUpUserFolders()
         const std::string source = VrxJoinPath(appFolder, names[size_t(index)]);
         if (!fs::is_directory(source, error))
             continue;
-        std::vector<std::string> files;
-        KepListFolder(files, source, false, false, false);
-        for (const std::string& name : files) {
-            // What the user already has under that name stays as it is.
-            const std::string target = VrxJoinPath(path, name);
-            if (fs::exists(target, error))
-                continue;
-            if (!fs::copy_file(VrxJoinPath(source, name), target, error))
-                result = false;
+        // What the user already has under that name stays as it is.
+        if (!CKepUserFiles::CopyMissing(source, path)) {
+            result = false;
+            NoteUserFilesFailed(path);
         }
     }
     return result;
+}
+
+// Copies that an earlier start left empty or cut (a full disk, a crash) are made whole.
+void CKepConfigManager::RepairUserFiles()
+{
+    std::string appFolder;
+    const CKepGeneralSettings* general = GetGeneralSettings();
+    if (general == nullptr || !VrxReadAppFolder(appFolder, ProductName()) || appFolder.empty())
+        return;
+    const KepFolderItems folders = general->GetFolderItems();
+    std::vector<std::string> names;
+    VrxSplitText(names, folders.names != nullptr ? folders.names : "", "|");
+    for (int index = 0; index < folders.userFolderCount && size_t(index) < names.size(); ++index) {
+        const std::string path = general->GetString(folders.ids[index]);
+        const std::string source = VrxJoinPath(appFolder, names[size_t(index)]);
+        if (!path.empty() && !CKepUserFiles::RepairDamaged(source, path))
+            NoteUserFilesFailed(path);
+    }
+}
+
+void CKepConfigManager::NoteUserFilesFailed(const std::string& folder)
+{
+    if (m_userFilesFailed.empty())
+        m_userFilesFailed = folder;
+}
+
+void CKepConfigManager::ReportUserFilesFailed() const
+{
+    if (!m_userFilesFailed.empty())
+        ShowMessage(kFilesNotCopiedMessage, m_userFilesFailed, kWarningBox);
 }
 
 bool CKepConfigManager::BroadcastScope(uint32_t scope, bool reloadHere)

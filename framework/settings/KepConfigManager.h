@@ -133,12 +133,18 @@ private:
     bool SaveEditedGroup(uint16_t id, const CKepSettings& settings);
     void ClearReportTextAfterEdit(uint16_t reportKind);
     void KeepDamagedFile();
+    void ReportNotSaved() const;
+    void RepairUserFiles();
+    void NoteUserFilesFailed(const std::string& folder);
+    void ReportUserFilesFailed() const;
     std::vector<const KepGroupRecord*> RecordsOf(uint16_t id) const;
 
     std::vector<const KepGroupRecord*> m_records;
     std::unordered_map<uint16_t, std::unique_ptr<CKepSettings>> m_groups;
     KepScopeSender m_scopeSender;
     bool m_keptDamagedFile = false;
+    // The first user folder that a start could not fill; empty when all went well.
+    std::string m_userFilesFailed;
 };
 
 template <class T>

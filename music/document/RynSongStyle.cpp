@@ -75,6 +75,8 @@ void CRynSong::ChangeStyle(uint16_t partId, const char* styleName, uint16_t styl
     CVrxTraceScope trace(kFileId, 2);
     const std::string name = styleName ? styleName : "";
     CRynStyleManager* manager = m_refex->GetStyleManager();
+    // A style the user chooses is read anew, and a problem with it told again.
+    RynForgetStyleProblem(manager, name);
     if (styleFlags != m_songSettings->styleFlags) {
         m_undo->RecordSongSettings(m_songSettings.get());
         m_songSettings->styleFlags = styleFlags;

@@ -59,6 +59,13 @@ int64_t FileTime(const std::string& path, bool& exists)
     return exists ? int64_t(time.time_since_epoch().count()) : 0;
 }
 
+int64_t FileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : int64_t(size);
+}
+
 void RenderWithManager(CRynStyleManager* manager, CRynSegmentArray& rendering, const RynStyleContext& context,
                        int32_t pickupBars)
 {
@@ -194,17 +201,51 @@ bool CRynStyleManager::LoadStyle(const std::string& name)
     const std::string path = PathOf(name);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Read))
-        return false;
+        return FailLoad(name, path, kKepArchiveReadError);
     bool exists = false;
     const uint64_t time = uint64_t(FileTime(path, exists));
     CKepArchive archive(VrxGetArchiveSignature());
-    if (archive.Read(file, 0) != 0 || archive.GetType() != "vry")
-        return false;
+    if (const int problem = archive.Read(file, 0); problem != 0)
+        return FailLoad(name, path, problem);
+    if (archive.GetType() != "vry")
+        return FailLoad(name, path, kKepArchiveWrongType);
     auto style = std::make_shared<CRynStyle>(m_songSettingsClass, m_staffSettingsClass);
     if (!style->Load(archive, uint32_t(time), uint32_t(time >> 32), m_scaleCandidates.get()))
-        return false;
+        return FailLoad(name, path, kKepArchiveBadLayout);
+    m_failures.erase(name);
     m_cache[name] = std::move(style);
     return true;
+}
+
+// A style that cannot be loaded is not used without a word: its problem is told once for
+// each version of its file, so that the renderings that ask again and again stay quiet.
+bool CRynStyleManager::FailLoad(const std::string& name, const std::string& path, int messageId)
+{
+    bool exists = false;
+    LoadFailure failure { messageId, FileTime(path, exists), FileSize(path) };
+    const auto known = m_failures.find(name);
+    const bool told = known != m_failures.end() && known->second.messageId == messageId
+        && known->second.time == failure.time && known->second.size == failure.size;
+    m_failures[name] = failure;
+    if (!told && m_reporter)
+        m_reporter(name, messageId);
+    return false;
+}
+
+bool CRynStyleManager::IsKnownFailure(const std::string& name) const
+{
+    const auto known = m_failures.find(name);
+    if (known == m_failures.end())
+        return false;
+    bool exists = false;
+    const std::string path = PathOf(name);
+    return known->second.time == FileTime(path, exists) && known->second.size == FileSize(path);
+}
+
+int CRynStyleManager::GetLoadProblem(const std::string& name) const
+{
+    const auto known = m_failures.find(name);
+    return known != m_failures.end() && IsKnownFailure(name) ? known->second.messageId : 0;
 }
 
 void CRynStyleManager::UnloadStyle(const char* name)
@@ -218,7 +259,8 @@ void CRynStyleManager::UnloadStyle(const char* name)
 std::shared_ptr<const CRynStyle> CRynStyleManager::GetStyle(const std::string& name)
 {
     auto found = m_cache.find(name);
-    if (found == m_cache.end() && LoadStyle(name))
+    // A file that failed is read again only once it has changed.
+    if (found == m_cache.end() && !IsKnownFailure(name) && LoadStyle(name))
         found = m_cache.find(name);
     return found == m_cache.end() ? nullptr : found->second;
 }
@@ -332,6 +374,7 @@ void CRynStyleManager::InstallAutostyleRenderer()
 {
     RynSetAutostyleRenderer(RenderWithManager);
     // The song layer asks for style parts and a style's settings the same way.
-    static const RynStyleLookup lookup{FindPartWithManager, SongSettingsWithManager, StaffSettingsWithManager};
+    static const RynStyleLookup lookup{FindPartWithManager, SongSettingsWithManager, StaffSettingsWithManager,
+        [](CRynStyleManager* manager, const std::string& name) { manager->ForgetLoadProblem(name); }};
     RynSetStyleLookup(&lookup);
 }

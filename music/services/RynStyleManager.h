@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,16 @@ public:
     // Copies the list when the stamp differs from the list version; true when it copied.
     bool SyncStyleList(int32_t& stamp, std::vector<std::string>& list) const;
 
+    // Told the name of a style and the message id of its load problem (6280 unreadable,
+    // 6281 not a style, 6282 unknown cipher, 6283 damaged) the first time a version of its
+    // file fails to load.
+    using ProblemReporter = std::function<void(const std::string& name, int messageId)>;
+    void SetProblemReporter(ProblemReporter reporter) { m_reporter = std::move(reporter); }
+    // The load problem of the style's file as it is, 0 when it loaded or was not tried.
+    int GetLoadProblem(const std::string& name) const;
+    // The user chose the style: a file that failed is read, and its problem told, again.
+    void ForgetLoadProblem(const std::string& name) { m_failures.erase(name); }
+
     // Cache.
     bool LoadStyle(const std::string& name);
     // A null or empty name unloads every style.
@@ -71,7 +82,17 @@ public:
     static void InstallAutostyleRenderer();
 
 private:
+    // A file that failed to load, known by its time and size so that it is not read again
+    // until it changes.
+    struct LoadFailure {
+        int messageId = 0;
+        int64_t time = 0;
+        int64_t size = -1;
+    };
+
     std::string PathOf(const std::string& name) const;
+    bool FailLoad(const std::string& name, const std::string& path, int messageId);
+    bool IsKnownFailure(const std::string& name) const;
 
     const KepSettingsClass& m_songSettingsClass;
     const KepSettingsClass& m_staffSettingsClass;
@@ -80,4 +101,6 @@ private:
     int32_t m_listVersion = 0;
     std::vector<std::string> m_names;
     std::map<std::string, std::shared_ptr<const CRynStyle>> m_cache;
+    std::map<std::string, LoadFailure> m_failures;
+    ProblemReporter m_reporter;
 };

@@ -29,3 +29,9 @@ const CRynStaffSettings* RynGetStyleStaffSettings(CRynStyleManager* manager, con
         return nullptr;
     return g_lookup.getStaffSettings(manager, name);
 }
+
+void RynForgetStyleProblem(CRynStyleManager* manager, const std::string& name)
+{
+    if (manager && !name.empty() && g_lookup.forgetProblem)
+        g_lookup.forgetProblem(manager, name);
+}

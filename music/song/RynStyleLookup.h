@@ -15,6 +15,8 @@ struct RynStyleLookup {
                                           int32_t kind) = nullptr;
     const CRynSongSettings* (*getSongSettings)(CRynStyleManager* manager, const std::string& name) = nullptr;
     const CRynStaffSettings* (*getStaffSettings)(CRynStyleManager* manager, const std::string& name) = nullptr;
+    // The user chose the style: one that failed is read, and its problem told, again.
+    void (*forgetProblem)(CRynStyleManager* manager, const std::string& name) = nullptr;
 };
 
 // Null puts back the answers of an empty library.
@@ -22,3 +24,4 @@ void RynSetStyleLookup(const RynStyleLookup* lookup);
 const RynPartRecord* RynFindStylePart(CRynStyleManager* manager, const std::string& name, uint8_t slot, int32_t kind);
 const CRynSongSettings* RynGetStyleSongSettings(CRynStyleManager* manager, const std::string& name);
 const CRynStaffSettings* RynGetStyleStaffSettings(CRynStyleManager* manager, const std::string& name);
+void RynForgetStyleProblem(CRynStyleManager* manager, const std::string& name);

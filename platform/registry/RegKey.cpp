@@ -26,6 +26,7 @@ constexpr char kValuePrefix[] = "v:";
 
 std::string g_storeFiles[2];
 std::unique_ptr<QSettings> g_stores[2];
+bool g_storeFailed[2] = { false, false };
 
 int RootIndex(RegRoot root)
 {
@@ -164,6 +165,21 @@ bool MachineStoreTrusted()
 
 bool Commit(QSettings& store)
 {
+    QSettings* committing = &store;
+    for (int index = 0; index < 2; ++index) {
+        if (g_stores[index].get() != &store)
+            continue;
+        // A settings object keeps its first error for good. After one, each save takes a
+        // new object on the same file (made while the old one lives, so it shares the
+        // changes not yet written), which can tell that a later save went well.
+        if (g_storeFailed[index]) {
+            g_stores[index] = std::make_unique<QSettings>(QString::fromStdString(g_storeFiles[index]), QSettings::IniFormat);
+            committing = g_stores[index].get();
+        }
+        committing->sync();
+        g_storeFailed[index] = committing->status() != QSettings::NoError;
+        return !g_storeFailed[index];
+    }
     store.sync();
     return store.status() == QSettings::NoError;
 }
@@ -215,6 +231,7 @@ void RegSetStoreFile(RegRoot root, std::string path)
 {
     const int index = RootIndex(root);
     g_stores[index].reset();
+    g_storeFailed[index] = false;
     g_storeFiles[index] = std::move(path);
 }
 
@@ -233,8 +250,10 @@ bool RegProtectMachineStore()
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
         return false;
-    const mode_t wanted = (info.st_mode & 07777) & ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
-    return wanted == (info.st_mode & 07777) || ::chmod(file.c_str(), wanted | S_IRUSR | S_IWUSR) == 0;
+    // Every user's program reads it at start-up, so it is readable by all whatever the umask.
+    const mode_t wanted = ((info.st_mode & 07777) & ~static_cast<mode_t>(S_IWGRP | S_IWOTH)) | S_IRUSR | S_IWUSR | S_IRGRP
+        | S_IROTH;
+    return wanted == (info.st_mode & 07777) || ::chmod(file.c_str(), wanted) == 0;
 }
 
 CRegKey::CRegKey(RegRoot root, std::string group, std::string path, uint32_t access)

@@ -65,5 +65,6 @@ private:
 // An empty path restores the standard location.
 void RegSetStoreFile(RegRoot root, std::string path);
 std::string RegGetStoreFile(RegRoot root);
-// Makes sure the machine-wide file can be written only by its owner. True when it is so.
+// Makes sure the machine-wide file can be written only by its owner and read by every user.
+// True when it is so.
 bool RegProtectMachineStore();

@@ -2,21 +2,76 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string>
+#include <vector>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr char kTempInfix[] = ".tmp";
+constexpr size_t kTempSuffixLength = 8;
+constexpr char kTempChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
 std::string TempNameBeside(const std::string& path)
 {
     static std::mt19937 generator { std::random_device {}() };
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = path + ".tmp";
-    for (int i = 0; i < 8; ++i)
-        name.push_back(kChars[generator() % 36]);
+    std::string name = path + kTempInfix;
+    for (size_t i = 0; i < kTempSuffixLength; ++i)
+        name.push_back(kTempChars[generator() % 36]);
     return name;
+}
+
+// A name TempNameBeside makes for the file with this base name.
+bool IsTempNameOf(const std::string& entry, const std::string& base)
+{
+    const std::string prefix = base + kTempInfix;
+    if (entry.size() != prefix.size() + kTempSuffixLength || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return entry.find_first_not_of(kTempChars, prefix.size()) == std::string::npos;
+}
+
+bool SameFile(int fd, const std::string& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
+// Removes the temporary files that earlier saves of this target left when they were killed
+// or lost power. A save in progress holds a lock on its temporary file, so only files no
+// one holds are taken, and only those named after this target.
+void RemoveStaleTempFiles(const std::string& target, const std::string& own)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTempNameOf(entry->d_name, base))
+            stale.push_back((slash == std::string::npos ? std::string() : folder) + entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) {
+        if (path == own)
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && SameFile(fd, path))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 // The file a save must replace: a symbolic link is followed to the file it names (also one
@@ -88,11 +143,18 @@ bool CDiskFile::Open(const std::string& path, Mode mode)
         m_fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
         if (m_fd < 0 && errno != EEXIST)
             break;
+        // Held until the save ends, so another save sees the file is in use. Another save
+        // may have taken the file for stale between the open and the lock: then try anew.
+        if (m_fd >= 0 && (::flock(m_fd, LOCK_EX) != 0 || !SameFile(m_fd, m_tempPath))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     if (m_fd < 0) {
         m_tempPath.clear();
         return false;
     }
+    RemoveStaleTempFiles(m_path, m_tempPath);
     if (target.st_mode != 0)
         (void)::fchmod(m_fd, permissions);
     return true;

@@ -6,7 +6,9 @@
 // A file on disk. A file opened for saving is written under a temporary name in the same
 // folder and takes the real name only when Close succeeds, so a failed or abandoned save
 // leaves the old file as it was. A save follows a symbolic link to the file it names and
-// refuses a file that is read-only or that the user may not write.
+// refuses a file that is read-only or that the user may not write. A save also removes the
+// temporary files of the same target that earlier saves left when they were killed: those
+// no running save holds (a save locks its own temporary file while it writes).
 class CDiskFile : public CPlatformFile {
 public:
     enum class Mode {

@@ -26,6 +26,55 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string UnusedNameBeside(const std::string& path, const std::string& suffix)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string candidate = folder + "." + name + suffix + "XXXXXX";
+        // mktemp only makes the name; the name is taken by link or by an exclusive create.
+        const int fd = ::mkstemp(candidate.data());
+        if (fd < 0)
+            return {};
+        ::close(fd);
+        ::unlink(candidate.c_str());
+        if (!Exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool KeepAside(const std::string& path, const std::string& saved)
+{
+    if (::link(path.c_str(), saved.c_str()) == 0)
+        return true;
+    // File systems without hard links: a copy, made exclusively.
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info {};
+    const int out = ::fstat(in, &info) == 0
+        ? ::open(saved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777)
+        : -1;
+    bool copied = out >= 0;
+    char buffer[65536];
+    while (copied) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n <= 0) {
+            copied = n == 0;
+            break;
+        }
+        copied = ::write(out, buffer, size_t(n)) == n;
+    }
+    ::close(in);
+    if (out >= 0 && (::close(out) != 0 || !copied))
+        copied = false;
+    if (!copied && out >= 0)
+        ::unlink(saved.c_str());
+    return copied;
+}
+
 bool MakeFolders(const std::string& folder, CSetupInstallLog* log)
 {
     std::vector<std::string> missing;
@@ -84,7 +133,11 @@ bool RunTool(const std::string& program, const std::vector<std::string>& args)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
+    // The tool inherits the umask: 022 keeps its databases readable by every user and
+    // writable by no one else.
+    const mode_t oldMask = ::umask(022);
     const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::umask(oldMask);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;

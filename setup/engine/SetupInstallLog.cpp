@@ -2,14 +2,39 @@
 
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
+#include "setup/engine/SetupJournal.h"
 #include "setup/engine/VrxSetupUtility.h"
 
 #include <unistd.h>
 
 int CSetupInstallLog::AddLogEntry(int kind, std::string text)
 {
-    entries_.push_back({ kind & 0xFFFF, std::move(text) });
+    entries_.push_back({ kind & 0xFFFF, std::move(text), {} });
+    if (journal_ != nullptr)
+        journal_->Add(entries_.back());
     return static_cast<int>(entries_.size()) - 1;
+}
+
+int CSetupInstallLog::AddReplaced(std::string text, std::string saved)
+{
+    entries_.push_back({ kSetupLogReplaced, std::move(text), std::move(saved) });
+    if (journal_ != nullptr)
+        journal_->Add(entries_.back());
+    return static_cast<int>(entries_.size()) - 1;
+}
+
+void CSetupInstallLog::NoteTemporary(const std::string& path)
+{
+    if (journal_ != nullptr)
+        journal_->Add({ kSetupLogFile, path, {} });
+}
+
+void CSetupInstallLog::DiscardSaved()
+{
+    for (const SetupLogEntry& entry : entries_) {
+        if (entry.kind == kSetupLogReplaced && !entry.saved.empty())
+            ::unlink(entry.saved.c_str());
+    }
 }
 
 int CSetupInstallLog::PopLogEntry(std::string* text)
@@ -26,9 +51,14 @@ int CSetupInstallLog::PopLogEntry(std::string* text)
 std::vector<SetupLogEntry> CSetupInstallLog::RollbackInstall()
 {
     std::vector<SetupLogEntry> undone;
-    std::string text;
-    while (const int kind = PopLogEntry(&text)) {
-        if (kind == kSetupLogFolder) {
+    while (!entries_.empty()) {
+        const std::string saved = entries_.back().saved;
+        std::string text;
+        const int kind = PopLogEntry(&text);
+        if (kind == kSetupLogReplaced) {
+            // What the user had there before comes back; without it the new file stays.
+            ::rename(saved.c_str(), text.c_str());
+        } else if (kind == kSetupLogFolder) {
             ::rmdir(text.c_str());
         } else if (kind == kSetupLogFile) {
             ::unlink(text.c_str());
@@ -39,7 +69,7 @@ std::vector<SetupLogEntry> CSetupInstallLog::RollbackInstall()
                     VrxDeleteRegKeyTree(*maker, text);
             }
         }
-        undone.push_back({ kind, text });
+        undone.push_back({ kind, text, saved });
     }
     return undone;
 }

@@ -129,6 +129,57 @@ void CSetupInstaller::AbortInstall()
 {
     if (!installedBefore_)
         RollbackInstall();
+    else
+        log_.DiscardSaved();
+    journal_.End();
+}
+
+void CSetupInstaller::FinishInstall()
+{
+    log_.DiscardSaved();
+    journal_.End();
+}
+
+void CSetupInstaller::BeginJournal()
+{
+    if (journal_.IsOpen() || shell_.journals.empty())
+        return;
+    CSetupJournal::Contents head;
+    head.folder = choices_.folder;
+    head.installedBefore = installedBefore_;
+    head.applications = shell_.applications;
+    head.mime = shell_.mime;
+    journal_.Begin(shell_.journals, head);
+    log_.SetJournal(&journal_);
+    shellRecord_.SetJournal(&journal_);
+}
+
+bool CSetupInstaller::LogTarget(const std::string& target)
+{
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        log_.AddLogEntry(kSetupLogFile, target);
+        return true;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        log_.AddLogEntry(kSetupLogFile, target);
+        return true;
+    }
+    // Logged before it is made, so that a run killed in between still finds it.
+    const std::string saved = SetupFileOps::UnusedNameBeside(target, ".vrs-keep");
+    if (saved.empty())
+        return false;
+    log_.AddReplaced(target, saved);
+    if (SetupFileOps::KeepAside(target, saved))
+        return true;
+    std::string text;
+    log_.PopLogEntry(&text);
+    return false;
+}
+
+bool CSetupInstaller::PlaceFile(const std::string& path, std::string_view bytes, unsigned mode)
+{
+    return LogTarget(path) && SetupFileOps::WriteFile(path, bytes, mode);
 }
 
 std::string CSetupInstaller::ExpandSetupText(std::string_view text) const
@@ -184,6 +235,7 @@ std::string CSetupInstaller::MachineStoreOf(const std::string& folder)
 
 uint16_t CSetupInstaller::CreateInstallFolders()
 {
+    BeginJournal();
     std::vector<std::string> missing;
     std::string path = choices_.folder;
     while (!SetupFileOps::Exists(path)) {
@@ -226,6 +278,7 @@ uint16_t CSetupInstaller::ExtractAppFile(int index)
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return 44;
+    log_.NoteTemporary(temporary);
     size_t written = 0;
     while (written < packed.size()) {
         const ssize_t n = ::write(fd, packed.data() + written, packed.size() - written);
@@ -253,18 +306,22 @@ uint16_t CSetupInstaller::ExtractAppFile(int index)
         std::string expanded = ParentOf(target) + "/.vrsXXXXXX";
         int out = -1;
         const bool ready = SetupFileOps::MakeFolders(ParentOf(target), &log_) && (out = ::mkstemp(expanded.data())) >= 0;
-        if (out >= 0)
+        if (out >= 0) {
             ::close(out);
+            log_.NoteTemporary(expanded);
+        }
         const mode_t mode = payload_.Row(index)->mode & 0755;
-        if (!ready || !SzddExpandFile(temporary, expanded) || ::chmod(expanded.c_str(), mode) != 0
-            || ::rename(expanded.c_str(), target.c_str()) != 0) {
+        const bool done = ready && SzddExpandFile(temporary, expanded) && ::chmod(expanded.c_str(), mode) == 0
+            && LogTarget(target);
+        if (!done || ::rename(expanded.c_str(), target.c_str()) != 0) {
             if (out >= 0)
                 ::unlink(expanded.c_str());
             log_.AddLogEntry(kSetupLogFile, temporary);
             return 47;
         }
+    } else {
+        log_.AddLogEntry(kSetupLogFile, target);
     }
-    log_.AddLogEntry(kSetupLogFile, target);
     ::unlink(temporary.c_str());
     return 0;
 }
@@ -328,16 +385,17 @@ uint16_t CSetupInstaller::WriteInstallValues()
         if (!key->SetString(name, text))
             return 71;
     }
+    // Every user's start reads these values, whatever the umask of the one who installed.
+    RegProtectMachineStore();
     return 0;
 }
 
 bool CSetupInstaller::WriteDesktopEntry(const std::string& path, const std::string& text, CSetupInstallLog* record)
 {
-    const bool existed = SetupFileOps::Exists(path);
-    const bool written = SetupFileOps::WriteFile(path, text, 0644);
-    if (record != nullptr && written && !existed)
+    // Recorded before it is written, so that a run killed in between still finds it.
+    if (record != nullptr && !SetupFileOps::Exists(path))
         record->AddLogEntry(kSetupLogFile, path);
-    return written;
+    return SetupFileOps::WriteFile(path, text, 0644);
 }
 
 uint16_t CSetupInstaller::CreateShortcuts()
@@ -346,15 +404,17 @@ uint16_t CSetupInstaller::CreateShortcuts()
     const std::string program = ProgramPath();
     const std::string icon = IconPath();
     uint16_t result = 0;
+    desktopSkipped_ = false;
     if (choices_.desktopIcon) {
         if (shell_.desktop.empty() || !SetupFileOps::IsFolder(shell_.desktop)) {
-            result = 60;
+            // Many desktops have no desktop folder: the program is in the menu all the
+            // same, so only the shortcut is left out, and the last page says so.
+            desktopSkipped_ = true;
         } else {
             const std::string link = VrxJoinPathExt(shell_.desktop, Cp1252ToUtf8(linkName), "desktop");
             // A launcher on the desktop must be executable to be trusted; a failed link is
             // passed over, as in the program group.
-            SetupFileOps::WriteFile(link, SetupDesktopEntry::Application(linkName, program, icon, true), 0755);
-            log_.AddLogEntry(kSetupLogFile, link);
+            PlaceFile(link, SetupDesktopEntry::Application(linkName, program, icon, true), 0755);
         }
     }
     if (choices_.programGroup) {
@@ -382,8 +442,7 @@ uint16_t CSetupInstaller::CreateShortcuts()
                     "Categories=AudioVideo;Audio;Midi;\n");
             else
                 text = SetupDesktopEntry::Link(name, SetupDesktopEntry::FileUrl(VrxJoinPath(choices_.folder, target)), icon);
-            SetupFileOps::WriteFile(link, text, 0644);
-            log_.AddLogEntry(kSetupLogFile, link);
+            PlaceFile(link, text, 0644);
         }
     }
     return result;
@@ -511,7 +570,7 @@ uint16_t CSetupInstaller::RegisterUninstall()
     };
     for (const SetupLogEntry& entry : log_.Entries()) {
         if (entry.kind != kSetupLogMachineKey)
-            add(entry.kind, entry.text);
+            add(entry.kind == kSetupLogReplaced ? kSetupLogFile : entry.kind, entry.text);
     }
     for (const SetupLogEntry& entry : shellRecord_.Entries())
         add(entry.kind, entry.text);
@@ -522,6 +581,7 @@ uint16_t CSetupInstaller::RegisterUninstall()
         record += line + "\n";
     if (!SetupFileOps::WriteFile(recordPath, record, 0644))
         return 51;
+    journal_.MarkFinished();
     if (shell_.runTools)
         SetupFileOps::RunTool("update-desktop-database", { shell_.applications });
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include "setup/engine/SetupChoices.h"
 #include "setup/engine/SetupInstallLog.h"
+#include "setup/engine/SetupJournal.h"
 #include "setup/engine/SetupShellFolders.h"
 
 #include <cstdint>
@@ -59,6 +60,12 @@ public:
     const std::vector<SetupLogEntry>& LastRollback() const { return lastRollback_; }
     // Undoes the run unless an earlier installation was found, which stays as it is.
     void AbortInstall();
+    // The run finished: what it replaced is let go, and its journal with it.
+    void FinishInstall();
+    // The desktop shortcut was asked for, but the user has no desktop folder.
+    bool DesktopLinkSkipped() const { return desktopSkipped_; }
+    // The run's journal on disk (open from the first step until the run ends).
+    const CSetupJournal& Journal() const { return journal_; }
 
     std::string ExpandSetupText(std::string_view text) const;
     std::string LoadSetupText(uint32_t id) const;
@@ -75,6 +82,13 @@ public:
 private:
     std::string Field(uint32_t id, int field) const;
     bool WriteDesktopEntry(const std::string& path, const std::string& text, CSetupInstallLog* record);
+    // Writes a file the run makes, logged before it is written; a file that was there is
+    // kept aside so that a rollback can put it back.
+    bool PlaceFile(const std::string& path, std::string_view bytes, unsigned mode);
+    // Logs the target as made, or as replaced with its old file kept aside; false when an
+    // existing file could not be kept.
+    bool LogTarget(const std::string& target);
+    void BeginJournal();
     std::string IconPath() const;
 
     const CSetupStringTable& strings_;
@@ -86,6 +100,8 @@ private:
     int64_t totalSize_ = 0;
     bool installedBefore_ = false;
     std::time_t clock_ = 0;
+    bool desktopSkipped_ = false;
+    CSetupJournal journal_;
     CSetupInstallLog log_;
     std::vector<SetupLogEntry> lastRollback_;
     // What the file type and uninstall steps make: not undone by a rollback, but removed by

@@ -69,6 +69,7 @@ bool CSetupRun::RunInstallStep()
             return true;
     }
     if (step_ == kLastStep) {
+        installer_.FinishInstall();
         if (hooks_.end)
             hooks_.end(true);
         return false;

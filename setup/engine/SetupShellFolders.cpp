@@ -2,6 +2,7 @@
 
 #include "platform/shell/ShellFolders.h"
 
+#include <cstdlib>
 #include <unistd.h>
 
 SetupShellFolders SetupShellFolders::ForThisUser()
@@ -10,6 +11,7 @@ SetupShellFolders SetupShellFolders::ForThisUser()
     if (::geteuid() == 0) {
         folders.applications = "/usr/local/share/applications";
         folders.mime = "/usr/local/share/mime";
+        folders.journals = "/var/lib/kestrova/setup";
         folders.systemInstall = true;
         return folders;
     }
@@ -18,6 +20,14 @@ SetupShellFolders SetupShellFolders::ForThisUser()
         folders.applications = data + "/applications";
         folders.mime = data + "/mime";
     }
+    std::string home;
+    if (ShellGetFolder(ShellFolder::Home, home)) {
+        const char* state = std::getenv("XDG_STATE_HOME");
+        folders.journals = (state != nullptr && *state == '/' ? std::string(state) : home + "/.local/state") + "/kestrova/setup";
+    }
+    // A desktop folder set to the home folder itself means the user has none.
     ShellGetFolder(ShellFolder::Desktop, folders.desktop);
+    if (folders.desktop == home || folders.desktop == home + "/")
+        folders.desktop.clear();
     return folders;
 }

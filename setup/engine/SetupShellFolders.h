@@ -9,6 +9,7 @@ struct SetupShellFolders {
     std::string applications; // menu entries and file type handlers
     std::string mime; // shared-mime-info database (its packages/ sub-folder)
     std::string desktop; // empty: none
+    std::string journals; // where a run keeps its journal until it ends (empty: none)
     bool systemInstall = false;
     // Run update-desktop-database and update-mime-database after a change, where present.
     bool runTools = true;

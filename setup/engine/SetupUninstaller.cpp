@@ -3,6 +3,7 @@
 #include "common/VrxUtility.h"
 #include "setup/engine/SetupFileOps.h"
 #include "setup/engine/SetupInstaller.h"
+#include "setup/engine/SetupJournal.h"
 #include "setup/engine/SetupShellFolders.h"
 
 #include <dirent.h>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct RecordLine {
-    int kind = 0;
-    std::string path;
-};
 
 bool IsEmptyFolder(const std::string& folder)
 {
@@ -36,17 +32,32 @@ std::vector<std::string> Entries(const std::string& folder)
 
 } // namespace
 
+bool CSetupUninstaller::HasJournal() const
+{
+    if (journals_.empty())
+        return false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(journals_, error)) {
+        CSetupJournal::Contents run;
+        if (CSetupJournal::Read(entry.path().string(), run) && run.folder == folder_)
+            return true;
+    }
+    return false;
+}
+
 bool CSetupUninstaller::HasRecord() const
 {
-    return SetupFileOps::Exists(VrxJoinPath(folder_, CSetupInstaller::kUninstallRecord));
+    return SetupFileOps::Exists(VrxJoinPath(folder_, CSetupInstaller::kUninstallRecord)) || HasJournal();
 }
 
 bool CSetupUninstaller::Uninstall(bool runTools)
 {
+    // What an unfinished Setup into this folder made goes first, as the next Setup would.
+    const bool journal = !journals_.empty() && CSetupJournal::RecoverInterrupted(journals_, runTools, folder_) > 0;
     std::ifstream in(VrxJoinPath(folder_, CSetupInstaller::kUninstallRecord));
     if (!in)
-        return false;
-    std::vector<RecordLine> lines;
+        return journal;
+    std::vector<SetupLogEntry> entries;
     SetupShellFolders shell;
     std::string line;
     while (std::getline(in, line)) {
@@ -56,18 +67,26 @@ bool CSetupUninstaller::Uninstall(bool runTools)
             shell.mime = line.substr(2);
         const size_t tab = line.find('\t');
         if (tab == 1 && (line[0] == '1' || line[0] == '2') && tab + 1 < line.size() && line[tab + 1] == '/')
-            lines.push_back({ line[0] - '0', line.substr(tab + 1) });
+            entries.push_back({ line[0] - '0', line.substr(tab + 1), {} });
     }
     in.close();
+    RemoveRecorded(entries, shell, runTools);
+    return true;
+}
 
+void CSetupUninstaller::RemoveRecorded(const std::vector<SetupLogEntry>& oldestFirst, const SetupShellFolders& shell, bool runTools)
+{
     std::vector<std::string> folders;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (it->kind == 2) {
-            ::unlink(it->path.c_str());
-            continue;
+    for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it) {
+        if (it->kind == kSetupLogReplaced) {
+            if (!it->saved.empty())
+                ::rename(it->saved.c_str(), it->text.c_str());
+        } else if (it->kind == kSetupLogFile) {
+            ::unlink(it->text.c_str());
+        } else if (it->kind == kSetupLogFolder) {
+            // The indexes are rebuilt before their folders are looked at.
+            folders.push_back(it->text);
         }
-        // The indexes are rebuilt before their folders are looked at.
-        folders.push_back(it->path);
     }
     if (runTools) {
         if (SetupFileOps::IsFolder(shell.mime))
@@ -91,5 +110,4 @@ bool CSetupUninstaller::Uninstall(bool runTools)
         }
         ::rmdir(folder.c_str());
     }
-    return true;
 }

@@ -19,6 +19,13 @@ bool CFinishPage::OnInitDialog()
     SetItemFont(27690, false, true);
     ExpandItem(27669);
     ExpandItem(27688);
+    // Without a desktop folder no shortcut was put there; the page says where to look.
+    if (QWidget* note = GetDlgItem(27699)) {
+        const bool skipped = SetupApp().Installer().DesktopLinkSkipped();
+        if (skipped)
+            SetItemText(27699, SetupApp().LoadSetupText(26714));
+        note->setVisible(skipped);
+    }
     if (auto* run = qobject_cast<QAbstractButton*>(GetDlgItem(27685)))
         run->setChecked(true);
     SetItemFont(27685, false, true);

@@ -10,6 +10,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "setup/engine/SetupFolderCheck.h"
+#include "setup/engine/SetupJournal.h"
 #include "setup/wizard/SetupSheet.h"
 #include "setup/wizard/SetupWindowText.h"
 
@@ -151,6 +152,8 @@ int CSetupApp::InitInstance()
         ShowSetupError(21);
         return 0;
     }
+    // What a Setup that was killed left behind goes before anything is looked at.
+    CSetupJournal::RecoverInterrupted(shell_.journals, shell_.runTools);
     FindEarlierInstallation();
     CreateSheet();
     const int result = sheet_->DoModal();

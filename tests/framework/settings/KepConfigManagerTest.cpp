@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +42,28 @@ std::string ReadFile(const fs::path& path)
     }
     return text;
 }
+
+// Files larger than the limit cannot be written while it lives, as on a nearly full disk.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_saved {};
+    void (*m_oldSignal)(int) = nullptr;
+};
 
 class CTestGeneralSettings : public CKepGeneralSettings {
     KEP_SETTINGS_CLASS(CTestGeneralSettings)
@@ -327,4 +352,94 @@ TEST_F(KepConfigManagerTest, AnotherProcessSeesASavedChangeOnReload)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(store.ReloadWorkspace());
     EXPECT_EQ(store.GetGeneralSettings()->GetItem(108), 3);
+}
+
+TEST_F(KepConfigManagerTest, ASettingThatCannotBeSavedIsSaidAndTheStoredFileStaysWhole)
+{
+    std::vector<std::string> shown;
+    KepSetMessageShower([&shown](const std::string& text, uint32_t) { shown.push_back(text); });
+    CTestConfigManager store;
+    store.LoadAll();
+    ASSERT_TRUE(shown.empty());
+    const std::string stored = ReadFile(m_root / "user.ini");
+    {
+        ScopedFileSizeLimit full(0);
+        EXPECT_FALSE(store.SetLayoutItem(10101, 80));
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("could not save its settings"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find((m_root / "user.ini").string()), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("#vrem#"), std::string::npos);
+    EXPECT_EQ(ReadFile(m_root / "user.ini"), stored);
+    // The change is still held, and stored once there is room again.
+    EXPECT_EQ(store.GetLayoutSettings()->GetItem(10101), 80u);
+    EXPECT_TRUE(store.SaveGroups(102));
+    EXPECT_EQ(UserValue("Other\\Layout", "Item10101"), "50");
+    EXPECT_EQ(shown.size(), 1u);
+    KepSetMessageShower(nullptr);
+}
+
+TEST_F(KepConfigManagerTest, FirstStartOnAFullDiskLeavesNoDamagedCopyAndTheNextStartCompletesIt)
+{
+    const std::vector<std::pair<std::string, std::string>> shipped = { { "Ballad 1.vry", std::string(200000, 'b') },
+        { "Blues 1.vry", std::string(300, 'u') }, { "Waltz 1.vry", std::string(150000, 'w') } };
+    fs::create_directories(m_root / "app" / "Styles");
+    for (const auto& [name, bytes] : shipped)
+        std::ofstream(m_root / "app" / "Styles" / name) << bytes;
+    std::vector<std::string> shown;
+    KepSetMessageShower([&shown](const std::string& text, uint32_t) { shown.push_back(text); });
+    {
+        ScopedFileSizeLimit nearlyFull(64 * 1024);
+        CTestConfigManager store;
+        store.LoadAll();
+    }
+    // Every copy is whole or absent, and no temporary file is left.
+    for (const auto& entry : fs::directory_iterator(Documents() / "Styles")) {
+        const std::string name = entry.path().filename().string();
+        const auto found = std::find_if(shipped.begin(), shipped.end(), [&](const auto& s) { return s.first == name; });
+        ASSERT_NE(found, shipped.end()) << name;
+        EXPECT_EQ(ReadFile(entry.path()), found->second) << name;
+    }
+    EXPECT_TRUE(fs::exists(Documents() / "Styles" / "Blues 1.vry"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("could not copy all of its files"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find((Documents() / "Styles").string()), std::string::npos) << shown[0];
+    EXPECT_NE(UserValue(nullptr, "Filestamp"), "F1");
+
+    shown.clear();
+    CTestConfigManager store;
+    store.LoadAll();
+    EXPECT_TRUE(shown.empty());
+    for (const auto& [name, bytes] : shipped)
+        EXPECT_EQ(ReadFile(Documents() / "Styles" / name), bytes) << name;
+    EXPECT_EQ(UserValue(nullptr, "Filestamp"), "F1");
+    KepSetMessageShower(nullptr);
+}
+
+TEST_F(KepConfigManagerTest, AStartRepairsEmptyOrCutCopiesButNeverOnesTheUserChanged)
+{
+    const std::string ballad = "[Header]\nType=vry\n" + std::string(5000, 'b');
+    const std::string blues = "[Header]\nType=vry\n" + std::string(5000, 'u');
+    const std::string waltz = "[Header]\nType=vry\n" + std::string(5000, 'w');
+    fs::create_directories(m_root / "app" / "Styles");
+    std::ofstream(m_root / "app" / "Styles" / "Ballad 1.vry") << ballad;
+    std::ofstream(m_root / "app" / "Styles" / "Blues 1.vry") << blues;
+    std::ofstream(m_root / "app" / "Styles" / "Waltz 1.vry") << waltz;
+    {
+        CTestConfigManager store;
+        store.LoadAll();
+    }
+    const fs::path styles = Documents() / "Styles";
+    ASSERT_EQ(ReadFile(styles / "Waltz 1.vry"), waltz);
+    std::ofstream(styles / "Ballad 1.vry", std::ios::trunc).flush();
+    std::ofstream(styles / "Blues 1.vry", std::ios::trunc) << blues.substr(0, 1234);
+    const std::string mine = "[Header]\nType=vry\nmy own";
+    std::ofstream(styles / "Waltz 1.vry", std::ios::trunc) << mine;
+
+    CTestConfigManager store;
+    store.LoadAll(); // same stamps: no copying, only the repair
+    EXPECT_EQ(store.applied, 0);
+    EXPECT_EQ(ReadFile(styles / "Ballad 1.vry"), ballad);
+    EXPECT_EQ(ReadFile(styles / "Blues 1.vry"), blues);
+    EXPECT_EQ(ReadFile(styles / "Waltz 1.vry"), mine);
 }

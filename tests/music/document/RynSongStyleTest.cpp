@@ -12,6 +12,8 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "tests/music/compiler/StyleFixture.h"
 
+#include <fstream>
+
 namespace {
 
 using namespace songcommands;
@@ -148,6 +150,23 @@ TEST_F(SongStyleTest, ChangeStyleFillsEmptyCellsAndUndoesAsOneStep)
     m_song->ChangeStyle(0x500, "Gone", oneTrack, true, true);
     EXPECT_EQ(Part(0x500).styleName, "Gone");
     EXPECT_EQ(m_host.confirmed, std::vector<int>{233});
+}
+
+TEST_F(SongStyleTest, ChoosingAStyleThatCannotBeLoadedTellsItsProblemEachTime)
+{
+    std::ofstream(m_styleFolder / "Ballad 1.vry") << "[Header]\r\nType=vry\r\n";
+    m_manager->ScanStyles();
+    std::vector<std::string> told;
+    m_manager->SetProblemReporter([&told](const std::string& name, int) { told.push_back(name); });
+    const uint16_t oneTrack = CRynSongSettings::kApplyToEachTrack | CRynSongSettings::kUpdateTrackSetup;
+    for (int choice = 1; choice <= 2; ++choice) {
+        Begin(125);
+        m_song->ChangeStyle(0x500, "Ballad 1", oneTrack, true, true);
+        End();
+        // The renderings that follow ask for the style again without a word more.
+        m_song->GetSections().GetAt(0)->UpdateAutostyles(nullptr, false);
+        EXPECT_EQ(told, std::vector<std::string>(size_t(choice), "Ballad 1"));
+    }
 }
 
 TEST_F(SongStyleTest, ChangeStyleForAllPartsTakesTheStylesSongValues)

@@ -148,6 +148,55 @@ TEST_F(StyleManagerTest, BadFilesLoadNothingAndQuestionsAnswerNone)
     EXPECT_NE(manager->GetStyleStaffSettings("Beat"), nullptr);
 }
 
+TEST_F(StyleManagerTest, AStyleThatFailsToLoadTellsItsProblemOnceForEachVersionOfItsFile)
+{
+    WriteBeat("Good", m_folder);
+    const std::string whole = [this] {
+        std::ifstream in(m_folder / "Good.vry", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    Touch(m_folder / "Cut.vry", whole.substr(0, whole.size() / 2));
+    Touch(m_folder / "Empty.vry", "");
+    Touch(m_folder / "Text.vry", "not a style at all");
+    std::string song = whole;
+    song.replace(song.find("vry"), 3, "vrs");
+    Touch(m_folder / "Song.vry", song);
+    auto manager = NewManager();
+    std::vector<std::pair<std::string, int>> told;
+    manager->SetProblemReporter([&told](const std::string& name, int id) { told.emplace_back(name, id); });
+
+    struct Case {
+        const char* name;
+        int problem;
+    };
+    const Case cases[] = { { "Cut", 6283 }, { "Empty", 6280 }, { "Text", 6281 }, { "Song", 6281 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        // Used again and again, as renderings do: told once.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(manager->GetStyle(c.name), nullptr);
+            EXPECT_EQ(manager->FindStylePart(c.name, 9, 5), nullptr);
+        }
+        EXPECT_EQ(told, (std::vector<std::pair<std::string, int>> { { c.name, c.problem } }));
+        EXPECT_EQ(manager->GetLoadProblem(c.name), c.problem);
+        // Chosen by the user: read and told again.
+        manager->ForgetLoadProblem(c.name);
+        EXPECT_EQ(manager->GetStyle(c.name), nullptr);
+        EXPECT_EQ(told.size(), 2u);
+    }
+    EXPECT_EQ(manager->GetLoadProblem("Good"), 0);
+    ASSERT_NE(manager->GetStyle("Good"), nullptr);
+
+    // Mended on disk: the next use loads it, and nothing more is told.
+    told.clear();
+    Touch(m_folder / "Cut.vry", whole);
+    Age("Cut", 5);
+    EXPECT_NE(manager->GetStyle("Cut"), nullptr);
+    EXPECT_EQ(manager->GetLoadProblem("Cut"), 0);
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(StyleManagerTest, CommonSubstyles)
 {
     WriteBeat("Beat", m_folder);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +61,39 @@ TEST_F(DiskFileTest, AbandonedSaveLeavesTheOldFile)
     }
     EXPECT_EQ(Slurp(target), "old");
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(DiskFileTest, SaveRemovesOnlyTheStaleTemporaryFilesOfItsOwnTarget)
+{
+    const fs::path target = m_folder / "song.vrs";
+    std::ofstream(target) << "old";
+    // Left by saves that were killed: the same form of name the save makes.
+    std::ofstream(m_folder / "song.vrs.tmpk3x9a0qz") << "half a song";
+    std::ofstream(m_folder / "song.vrs.tmp00000000") << "";
+    // A save of this song running in another program: its file is locked.
+    const fs::path live = m_folder / "song.vrs.tmplive0001";
+    std::ofstream(live) << "being written";
+    const int liveFd = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+    // Not this song's, or not a name a save makes.
+    const std::vector<std::string> others = { "other.vrs.tmpk3x9a0qz", "song.vrs.tmpK3X9A0QZ", "song.vrs.tmpk3x9a0q",
+        "song.vrs.tmp-mine-01", "asong.vrs.tmpk3x9a0qz" };
+    for (const std::string& name : others)
+        std::ofstream(m_folder / name) << "keep";
+
+    CDiskFile file;
+    ASSERT_TRUE(file.Open(target, CDiskFile::Mode::Save));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Close());
+    ::close(liveFd);
+
+    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_FALSE(fs::exists(m_folder / "song.vrs.tmpk3x9a0qz"));
+    EXPECT_FALSE(fs::exists(m_folder / "song.vrs.tmp00000000"));
+    EXPECT_EQ(Slurp(live), "being written");
+    for (const std::string& name : others)
+        EXPECT_EQ(Slurp(m_folder / name), "keep") << name;
 }
 
 TEST_F(DiskFileTest, ReadingAndRefusals)

@@ -136,6 +136,7 @@ TEST(SetupRollback, AFailureAtEachStepUndoesWhatTheRunMade)
                                               { "Styles/Waltz 1.vry", "[Header]\nType=vry\n" },
                                               { "share/kestrova/dialogs/1.ui", "<ui/>" } });
         fs::create_directories(work + "/shell/Desktop");
+        fs::create_directories(work + "/shell/state");
         if (injection.before)
             injection.before(work);
         const bool fileTypesStay = injection.failingStep >= 6;

@@ -88,6 +88,9 @@ SetupShellFolders ShellIn(const std::string& root)
     shell.mime = root + "/share/mime";
     shell.desktop = root + "/Desktop";
     fs::create_directories(shell.desktop);
+    // The state folder is there; what Setup makes below it for its journal is its own.
+    fs::create_directories(root + "/state");
+    shell.journals = root + "/state/kestrova/setup";
     return shell;
 }
 

@@ -20,6 +20,6 @@ std::string MakeTempFolder(const std::string& parent = {});
 std::map<std::string, std::string> Tree(const std::string& root);
 // Writes a payload of these files (target -> contents) into folder/payload.
 std::string MakePayload(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files);
-// The menu, file type and desktop folders inside root.
+// The menu, file type, desktop and journal folders inside root.
 SetupShellFolders ShellIn(const std::string& root);
 } // namespace SetupTestFiles

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -150,6 +151,7 @@ TEST_F(SetupWizard, AFirstInstallGoesThroughEveryPage)
         EXPECT_FALSE(sheet.GetButton(IDCANCEL)->isEnabled());
         auto* run = qobject_cast<QAbstractButton*>(sheet.GetActivePage()->GetDlgItem(27685));
         EXPECT_TRUE(run->isChecked());
+        EXPECT_FALSE(sheet.GetActivePage()->GetDlgItem(27699)->isVisible()); // the desktop shortcut was made
         run->setChecked(false); // the test does not start the program
         Click(sheet, ID_WIZFINISH);
     });
@@ -247,4 +249,31 @@ TEST_F(SetupWizard, AFolderThatFailsItsCheckKeepsThePage)
         EXPECT_EQ(sheet.GetActivePage()->GetDialogId(), 24835);
         EXPECT_EQ(app->boxes.back(), 26633u);
     });
+}
+
+TEST_F(SetupWizard, WithoutADesktopFolderTheInstallFinishesAndTheLastPageSaysSo)
+{
+    fs::remove_all(shell_.desktop);
+    auto app = MakeApp();
+    const int result = RunWizard(*app, [&](CSetupSheet& sheet) {
+        Click(sheet, ID_WIZNEXT);
+        qobject_cast<QAbstractButton*>(sheet.GetActivePage()->GetDlgItem(27709))->setChecked(true);
+        Click(sheet, ID_WIZNEXT);
+        qobject_cast<QLineEdit*>(sheet.GetActivePage()->GetDlgItem(27675))->setText(QString::fromStdString(folder_));
+        Click(sheet, ID_WIZNEXT);
+        Click(sheet, ID_WIZNEXT);
+        Click(sheet, ID_WIZNEXT);
+        WaitForPage(sheet, 24839);
+        ASSERT_EQ(sheet.GetActivePage()->GetDialogId(), 24839);
+        const QWidget* note = sheet.GetActivePage()->GetDlgItem(27699);
+        EXPECT_TRUE(note->isVisible());
+        const auto* label = qobject_cast<const QLabel*>(note);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("No Desktop folder was found"))) << label->text().toStdString();
+        qobject_cast<QAbstractButton*>(sheet.GetActivePage()->GetDlgItem(27685))->setChecked(false);
+        Click(sheet, ID_WIZFINISH);
+    });
+    EXPECT_EQ(result, ID_WIZFINISH);
+    EXPECT_TRUE(app->boxes.empty()) << "an error box was shown";
+    EXPECT_EQ(SetupTestFiles::ReadFile(folder_ + "/bin/kestrova"), "program");
 }
