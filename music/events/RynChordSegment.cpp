@@ -193,6 +193,9 @@ bool CRynChordSegment::Validate() const {
         return true;
     const CKepEventKernel* chord = GetEvent(0);
     const uint32_t pattern = chord->GetDword(0);
+    // Root bits of 13-15 name no note: such a chord is refused wherever it comes from.
+    if (RynGetPatternRoot(pattern) > 12)
+        return false;
     const CRynPattern value(pattern);
     const uint16_t classes = value.IsValid() ? value.GetPitchClasses() : 0;
     const uint16_t root = uint16_t(UnpackRootCode(chord->GetWord(1)));

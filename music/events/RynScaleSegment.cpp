@@ -80,6 +80,8 @@ bool CRynScaleSegment::Validate() const {
     if (!IsEmpty()) {
         const uint16_t root = GetRoot();
         const uint32_t pattern = GetPattern();
+        if (RynGetPatternRoot(pattern) > 12)
+            return false;
         if (!IsNoNote(root) && (pattern == 0 || PlainNote(root) != int(RynGetPatternRoot(pattern))))
             return false;
     }

@@ -227,7 +227,8 @@ void CRynStaffTrack::MergeSamePitch()
         while (i < items.GetCount()) {
             const int32_t tick = items.GetTime(i);
             const CKepEventKernel* item = items.GetEvent(i);
-            const int32_t end = tick + CRynStaffEvent::Duration(item);
+            // 64-bit: a note may be held for ~2^31 ticks.
+            const int64_t end = int64_t(tick) + CRynStaffEvent::Duration(item);
             const int pitch = CRynStaffEvent::Pitch(item);
             int match = KEP_NONE;
             for (int j = i + 1; j < items.GetCount() && items.GetTime(j) < end; ++j) {
@@ -338,7 +339,7 @@ void CRynStaffTrack::FillRests()
             const CKepEventKernel* item = items.GetEvent(i);
             if (item->GetType() != RYN_STAFF_NOTE) continue;
             const int32_t start = items.GetTime(i);
-            const int32_t end = start + CRynStaffEvent::Duration(item);
+            const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + CRynStaffEvent::Duration(item), m_length));
             if (cursor < start) {
                 builder.MakeRest(start - cursor, 0, 0);
                 const int at = AddItem(staff, cursor, *builder.GetOwnedKernel(), false);
@@ -361,8 +362,8 @@ void CRynStaffTrack::AddNoteEnds()
         for (int i = 0; i < items.GetCount(); ++i) {
             const CKepEventKernel* item = items.GetEvent(i);
             if (item->GetType() != RYN_STAFF_NOTE) continue;
-            const int32_t end = items.GetTime(i) + CRynStaffEvent::Duration(item);
-            if (end < m_length) m_times[size_t(staff)].Insert(end);
+            const int64_t end = int64_t(items.GetTime(i)) + CRynStaffEvent::Duration(item);
+            if (end < m_length) m_times[size_t(staff)].Insert(int32_t(end));
         }
     }
 }

@@ -70,7 +70,7 @@ bool CRynStaffTrack::LayoutLyrics(const CRynMusicTrack& compiled, int32_t resolu
                 const int32_t p = CRynStaffEvent::Duration(items.GetEvent(previous));
                 if (v == g)
                     RemoveItem(0, previous);
-                else if (v < g + p)
+                else if (v < int64_t(g) + p)  // a syllable may be held for ~2^31 ticks
                     CRynStaffEvent::WriteDuration(items.GetEvent(previous), v - g);
             }
             builder.MakeText(d, event->GetDataString());

@@ -111,7 +111,10 @@ void CRynStaffTrack::SplitNoteValues(const CRynControlArray& bars, int firstBar,
             int32_t lower = 0;
             int32_t l = m_length;
             points.GetBounds(g, KEP_NONE, m_length, lower, l);
-            if (g + d <= l) continue;
+            // 64-bit: a note may be held for ~2^31 ticks; what is left past l always fits.
+            const int64_t end = int64_t(g) + d;
+            if (end <= l) continue;
+            const int32_t remainder = int32_t(end - l);
             builder.SetKernel(item);
             CKepEventKernel* piece = builder.GetOwnedKernel();
             const int32_t tieOut = CRynStaffEvent::Tie(piece, false);
@@ -119,8 +122,8 @@ void CRynStaffTrack::SplitNoteValues(const CRynControlArray& bars, int firstBar,
             CRynStaffEvent::WriteTies(piece, CRynStaffEvent::Tie(piece, true), l < m_length ? l - g : 0);
             items.SetAt(i, piece);
             if (l < m_length) {
-                CRynStaffEvent::WriteDuration(piece, g + d - l);
-                CRynStaffEvent::WriteTies(piece, l - g, tieOut != 0 ? g + d - l : 0);
+                CRynStaffEvent::WriteDuration(piece, remainder);
+                CRynStaffEvent::WriteTies(piece, l - g, tieOut != 0 ? remainder : 0);
                 CRynStaffEvent::WriteAccidental(piece, 0);
                 CRynStaffEvent::WriteAccidentalOffset(piece, 0);
                 AddItem(staff, l, *piece, false);

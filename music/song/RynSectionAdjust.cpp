@@ -149,7 +149,7 @@ RynCellRange CRynSection::Adjust(const RynAdjustParams& params)
             changed = array.HumanizeRange(span.first, span.last, params, repeats, autostyles, linkedStarts);
             break;
         case RYN_ADJUST_SWINGIZE:
-            changed = array.SwingizeRange(span.first, span.last, params.value6, true, *m_timeline);
+            changed = array.SwingizeRange(span.first, span.last, params.value6 != 0, *m_timeline);
             break;
         case RYN_ADJUST_SHIFT:
             changed = array.ShiftRange(span.first, span.last, params, repeats, autostyles);

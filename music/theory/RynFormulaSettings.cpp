@@ -265,6 +265,12 @@ std::string CRynFormulaSettings::FormatChordSymbol(uint32_t pattern, uint16_t pr
     if (formula == nullptr && !showUnknown)
         return text;
     int root = int(pattern & 0xFu);
+    // Root bits 13-15 name no note: no chord, or an unknown root when unknowns are shown.
+    if (root > 12) {
+        if (!showUnknown)
+            return text;
+        root = 0;
+    }
     if (root != 0)
         text = GetNoteName(SpellNote(root, preference));
     else if (showUnknown)

@@ -9,6 +9,12 @@
 namespace {
 constexpr uint16_t kFileId = 2101;
 
+// Roots are notes 1-12; the four root bits can hold 13-15, which name no note.
+bool IsNoteRoot(uint32_t root)
+{
+    return root >= 1 && root <= 12;
+}
+
 uint32_t FoldToOctave(uint32_t mask)
 {
     return (mask | (mask << 12)) & 0xFFF00000u;
@@ -53,7 +59,7 @@ uint16_t RynGetPatternPitchClasses(uint32_t value)
     CVrxTraceScope trace(kFileId, 4);
     uint32_t root = value & 0xFu;
     uint32_t mask = value & 0xFFFFFF00u;
-    if (root == 0 || mask == 0)
+    if (!IsNoteRoot(root) || mask == 0)
         return 0;
     uint32_t m = FoldToOctave(mask) >> (root - 1);
     uint32_t r = ((m << 12) | m) & 0xFFF00000u;
@@ -150,7 +156,7 @@ bool CRynPattern::IsEqual(const CRynPattern& other) const
 bool CRynPattern::IsValid() const
 {
     CVrxTraceScope trace(kFileId, 16);
-    return (m_value & 0xFFFFFF00u) != 0 && (m_value & 0xFu) != 0;
+    return (m_value & 0xFFFFFF00u) != 0 && IsNoteRoot(m_value & 0xFu);
 }
 
 uint16_t CRynPattern::GetPitchClasses() const
@@ -181,7 +187,7 @@ int CRynPattern::GetDegreeNote(int degree) const
 {
     CVrxTraceScope trace(kFileId, 20);
     uint32_t root = m_value & 0xFu;
-    if (root == 0 || degree < 1 || degree > 22 || (m_value & (0x80000000u >> (degree - 1)) & 0xFFFFFF00u) == 0)
+    if (!IsNoteRoot(root) || degree < 1 || degree > 22 || (m_value & (0x80000000u >> (degree - 1)) & 0xFFFFFF00u) == 0)
         return 0;
     return int((root - 1 + unsigned(degree - 1)) % 12 + 1);
 }

@@ -25,8 +25,7 @@ public:
     void JoinSpan(int32_t first, int32_t length) override;
     KepRange PasteArray(int32_t tick, bool overlay, int32_t resolution, const CRynSegmentArray& source) override;
     KepRange TransposeRange(int32_t first, int32_t end, int32_t semitones) override;
-    KepRange SwingizeRange(int32_t first, int32_t end, int32_t swing, bool apply,
-                           const CRynTimeSigArray& timeline) override;
+    KepRange SwingizeRange(int32_t first, int32_t end, bool apply, const CRynTimeSigArray& timeline) override;
     KepRange ShiftRange(int32_t first, int32_t end, const RynAdjustParams& params, const CRynSegmentArray* repeats,
                         const CRynSegmentArray* autostyles) override;
     KepRange StretchRange(int32_t first, int32_t end, const RynAdjustParams& params, const CRynSegmentArray* repeats,

@@ -74,8 +74,7 @@ void CRynHarmonyArray::StretchSegment(int32_t tick, int32_t newLength, int32_t o
     ApplyBoundaries(list, 0);
 }
 
-KepRange CRynHarmonyArray::SwingizeRange(int32_t first, int32_t end, int32_t, bool apply,
-                                         const CRynTimeSigArray& timeline) {
+KepRange CRynHarmonyArray::SwingizeRange(int32_t first, int32_t end, bool apply, const CRynTimeSigArray& timeline) {
     CVrxTraceScope trace(kFileId, 2);
     if (IsEmpty())
         return KepNoneRange;

@@ -96,8 +96,8 @@ public:
     virtual KepRange PasteArray(int32_t tick, bool overlay, int32_t resolution, const CRynSegmentArray& source);
     virtual KepRange TransposeRange(int32_t first, int32_t end, int32_t semitones);
     // Swing of the events (or harmony changes) of the range; apply clear removes swing.
-    virtual KepRange SwingizeRange(int32_t first, int32_t end, int32_t swing, bool apply,
-                                   const CRynTimeSigArray& timeline);
+    // Beats are counted from the timeline's bars, which start where the array starts.
+    virtual KepRange SwingizeRange(int32_t first, int32_t end, bool apply, const CRynTimeSigArray& timeline);
     virtual KepRange ShiftRange(int32_t first, int32_t end, const RynAdjustParams& params,
                                 const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles);
     virtual KepRange StretchRange(int32_t first, int32_t end, const RynAdjustParams& params,

@@ -43,7 +43,9 @@ KepRange CRynSegmentArray::VelocitizeRange(int32_t first, int32_t end, uint16_t 
         SelectOverlap(selected, cell, span.first - start, span.last - start);
         if (selected.empty())
             continue;
-        const KepRange local{std::max(0, span.first - start), std::min(cell.GetLength(), span.last - start)};
+        // The whole span in cell ticks, not clipped to the cell: a gradient runs from the
+        // span's first tick to its last across every cell it covers.
+        const KepRange local{span.first - start, span.last - start};
         cell.AdjustVelocities(scratch.get(), &selected, local, operation, value1, value2, oldHighest, oldLowest);
         if (scratch->IsEmpty())
             continue;
@@ -53,8 +55,7 @@ KepRange CRynSegmentArray::VelocitizeRange(int32_t first, int32_t end, uint16_t 
     return any ? GetRepeatSpan(span) : KepNoneRange;
 }
 
-KepRange CRynSegmentArray::SwingizeRange(int32_t first, int32_t end, int32_t swing, bool apply,
-                                         const CRynTimeSigArray& timeline) {
+KepRange CRynSegmentArray::SwingizeRange(int32_t first, int32_t end, bool apply, const CRynTimeSigArray& timeline) {
     CVrxTraceScope trace(kFileId, 2);
     const KepRange span = ResolveRange(first, end);
     if (span.first >= span.last)
@@ -70,7 +71,8 @@ KepRange CRynSegmentArray::SwingizeRange(int32_t first, int32_t end, int32_t swi
         SelectOverlap(selected, cell, span.first - start, span.last - start);
         if (selected.empty())
             continue;
-        cell.SwingInto(scratch.get(), &selected, swing, apply, timeline);
+        // The cell's start places its events in the timeline's bars and beats.
+        cell.SwingInto(scratch.get(), &selected, start, apply, timeline);
         if (scratch->IsEmpty())
             continue;
         MergeBack(cell, selected, *scratch);
@@ -159,8 +161,7 @@ KepRange CRynSegmentArray::AdjustRange(int32_t first, int32_t end, const RynAdju
             AssertFail(2309);
             return KepNoneRange;
         }
-        if (result->IsEmpty())
-            continue;
+        // An empty result still replaces the selection: "Delete Events" may drop every event.
         auto inside = CreateSegment();
         inside->SetLength(cell.GetLength(), cell.GetResolution());
         for (int k = 0; k < result->GetCount(); ++k) {

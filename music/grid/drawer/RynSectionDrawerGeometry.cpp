@@ -117,7 +117,8 @@ KepRect CRynSectionDrawer::GetRangeRect(const RynCellRange& range) const
     rect.left = XOfTick(first, range.firstPosition);
     rect.right = XOfTick(last, range.lastPosition) + 1;
     const KepRect column = barRects_.GetAt(first);
-    rect.top = column.top + (range.firstTrack + 1) * rowHeight_;
+    // Track -1 stands for the bar rows: its top is the marker row's, one row above the header.
+    rect.top = range.firstTrack < 0 ? column.top - rowHeight_ : column.top + (range.firstTrack + 1) * rowHeight_;
     rect.bottom = column.top + (range.lastTrack + 2) * rowHeight_;
     return rect;
 }

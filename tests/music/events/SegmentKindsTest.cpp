@@ -282,6 +282,9 @@ TEST(ChordSegment, ValidateChecksRootBassAndVoicing) {
         {"780,0|0,31830001,0,0,30,", false},               // a bass needs a pattern
         {"780,0|0,31830001,89000001,0,C8,", false},        // no such pitch
         {"780,0|0,31830001,89000001,0,80,30C837", false},
+        {"780,0|0,31830001,8900000C,0,80,", true},         // B major
+        {"780,0|0,31830001,8900000D,0,80,", false},        // root bits 13-15 name no note
+        {"780,0|0,31830001,8900000F,0,80,", false},
         {"780,1", true},
         {"0,0", true},                                      // an empty chord cell
     };
@@ -340,6 +343,7 @@ TEST(ScaleSegment, SpelledRootMustNameThePatternRoot) {
     int dropped = 0;
     EXPECT_FALSE(scale.FromText(dropped, "780,0|0,33020001,AD500001,500"));  // E over C
     EXPECT_TRUE(scale.FromText(dropped, "780,0|0,33020001,AD500001,100"));
+    EXPECT_FALSE(scale.FromText(dropped, "780,0|0,33020001,AD50000E,0"));  // root bits 14: no note
     CRynChordSegment chord;
     chord.SetLength(0, 480);
     EXPECT_TRUE(chord.FromText(dropped, "780,0|0,31830001,89000001,500,80,"));

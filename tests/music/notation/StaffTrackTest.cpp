@@ -140,6 +140,26 @@ TEST_F(StaffTrack, ShortDuplicateAndSilentNotes)
     }
 }
 
+// Notes held for about 2^31 ticks end at the staff's end, or where the same pitch strikes again.
+TEST_F(StaffTrack, NotesHeldForAlmostAllTicksEndAtTheStaffEnd)
+{
+    constexpr int32_t kEndless = 0x7FFFFFF0;
+    const struct {
+        const char* name;
+        std::vector<uint16_t> meters;
+        std::vector<NoteSpec> notes;
+        const char* items;
+    } cases[] = {
+        {"struck again", {k44}, {{144, kEndless, 67}, {288, 144, 67}}, "0:r4 144:67@6 4 288:67@6 4 432:r4"},
+        {"tied over the bar line", {k44, k44}, {{144, kEndless, 67}}, "0:r4 144:67@6 2.> 576:~67@6 1"},
+    };
+    for (const auto& c : cases) {
+        Layout layout;
+        ASSERT_TRUE(layout.Run(c.meters, c.notes)) << c.name;
+        EXPECT_EQ(Dump(layout.track, 0), c.items) << c.name;
+    }
+}
+
 TEST_F(StaffTrack, OverlappingNotesAreCutIntoEqualChords)
 {
     Layout layout;
@@ -291,6 +311,9 @@ TEST_F(StaffTrack, LyricSyllablesOnTheUnitGrid)
     syllable(144, 200, "kle");
     syllable(290, 144, "lit-");
     syllable(300, 144, "tle");
+    // Held for about 2^31 ticks: cut where the next syllable starts.
+    syllable(432, 0x7FFFFFF0, "star");
+    syllable(504, 36, "how");
     CRynStaffSettings settings;
     settings.SetDefaults();
     StaffTrackItem item;
@@ -303,7 +326,7 @@ TEST_F(StaffTrack, LyricSyllablesOnTheUnitGrid)
     for (int i = 0; i < track.GetItemCount(0); ++i)
         text += std::to_string(track.GetItemTime(0, i)) + ":" + CRynStaffEvent::Text(track.GetItem(0, i)) + "/" +
                 std::to_string(CRynStaffEvent::Duration(track.GetItem(0, i))) + " ";
-    EXPECT_EQ(text, "0:Twin-/36 144:kle/144 288:tle/144 ");
+    EXPECT_EQ(text, "0:Twin-/36 144:kle/144 288:tle/144 432:star/72 504:how/36 ");
     EXPECT_EQ(track.GetClef(0), CRynStaffTrack::kLyricLine);
     EXPECT_EQ(track.GetHeight(10), 30);
     CRynStaffTrack drums;

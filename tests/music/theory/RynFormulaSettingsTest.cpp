@@ -33,10 +33,17 @@ TEST(RynFormulaSettingsTest, SymbolTexts)
         { &chords, 0x91200003, 0, true, "Dm7" },
         { &scales, 0xB5600003, 0, true, "D Dorian" },
         { &chords, 0, 0, true, "" },
+        // Root bits 13-15 are no note: no chord, or an unknown root.
+        { &chords, 0x9120000D, 0, false, "" },
+        { &chords, 0x9120000F, 0, true, "? m7" },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.set->FormatChordSymbol(c.pattern, c.preference, c.showUnknown), c.expected) << std::hex
-                                                                                               << c.pattern;
+    {
+        AssertCapture symbolFaults;
+        for (const Case& c : cases)
+            EXPECT_EQ(c.set->FormatChordSymbol(c.pattern, c.preference, c.showUnknown), c.expected) << std::hex
+                                                                                                   << c.pattern;
+        EXPECT_EQ(symbolFaults.Count(), 0u);
+    }
     EXPECT_EQ(scales.FormatScaleName(0xB5600002, 0xFF03), "Db Dorian");
     EXPECT_EQ(chords.FormatScaleName(0x91200002, 0x0101), "C#m7");
     EXPECT_EQ(chords.FormatScaleName(0x91200000, 0x0101), "");

@@ -40,6 +40,21 @@ TEST(RynPatternTest, PitchClasses)
     EXPECT_EQ(CRynPattern(0x89220001).GetNoteCount(), 5);
 }
 
+// The four root bits can hold 13-15; no such value is a chord or scale.
+TEST(RynPatternTest, RootsAboveTwelveAreNoNote)
+{
+    for (uint32_t root : {13u, 14u, 15u}) {
+        const CRynPattern pattern(0x89000000u | root);
+        EXPECT_FALSE(pattern.IsValid()) << root;
+        EXPECT_EQ(pattern.GetPitchClasses(), 0) << root;
+        EXPECT_EQ(pattern.GetNoteCount(), 0) << root;
+        EXPECT_EQ(pattern.GetDegreeNote(5), 0) << root;
+        EXPECT_EQ(pattern.GetMissingDegrees(0), 0u) << root;
+        EXPECT_TRUE(Spell(pattern.GetValue(), 0, true).empty()) << root;
+    }
+    EXPECT_TRUE(CRynPattern(0x8900000C).IsValid());
+}
+
 TEST(RynPatternTest, MissingDegrees)
 {
     // C9 against C, E, B flat: G and D are missing, D at its ninth (14 semitones).

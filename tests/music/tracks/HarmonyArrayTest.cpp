@@ -116,9 +116,9 @@ TEST_F(HarmonyTiming, SwingThereAndBackStaysOnTheGrid) {
     CRynChordArray chords;
     AddCell(chords, 240, 0, {{0, Chord(kCMajorTriad)}});
     AddCell(chords, 2 * kBar - 240, 0, {{0, Chord(kGMajorTriad)}});
-    chords.SwingizeRange(KEP_NONE, KEP_NONE, 0, true, timeline);
+    chords.SwingizeRange(KEP_NONE, KEP_NONE, true, timeline);
     EXPECT_EQ(chords.GetStart(1), 320);
-    chords.SwingizeRange(KEP_NONE, KEP_NONE, 0, false, timeline);
+    chords.SwingizeRange(KEP_NONE, KEP_NONE, false, timeline);
     EXPECT_LE(std::abs(chords.GetStart(1) - 240), 80);
     EXPECT_EQ(chords.GetTotalLength(), 2 * kBar);
 }

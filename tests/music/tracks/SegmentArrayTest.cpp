@@ -3,6 +3,7 @@
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/PartKindTraits.h"
+#include "music/events/RynTimeSigArray.h"
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynDrumArray.h"
 #include "music/tracks/RynKindArrays.h"
@@ -328,6 +329,72 @@ TEST_F(SegmentArrayEdits, StretchRangeMovesTheFollowingEvents) {
     array.StretchRange(0, 960, params, nullptr, nullptr);
     EXPECT_EQ(Events(array), (std::vector<std::string>{"0/60", "960/62", "3960/64"}));
     EXPECT_EQ(RynGetDuration(*array.GetAt(0)->GetEvent(1)), 960);
+}
+
+TEST_F(SegmentArrayEdits, SwingCountsBeatsFromTheBarsNotFromTheCell) {
+    CRynTimeSigArray timeline;
+    timeline.Reset(kRes);
+    timeline.AppendBars(kFourFour, 2);
+    // The second cell starts half a beat into the bar: its first note is an off-beat eighth.
+    CRynMelodyArray array;
+    AddCell(array, 240, 0);
+    AddCell(array, 2 * kBar - 240, 0, {{0, Note(240, 60)}, {240, Note(240, 62)}});
+    array.SwingizeRange(KEP_NONE, KEP_NONE, true, timeline);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"320/60", "480/62"}));
+    EXPECT_EQ(RynGetDuration(*array.GetAt(1)->GetEvent(0)), 160);
+    array.SwingizeRange(KEP_NONE, KEP_NONE, false, timeline);
+    EXPECT_EQ(Events(array), (std::vector<std::string>{"240/60", "480/62"}));
+    EXPECT_EQ(RynGetDuration(*array.GetAt(1)->GetEvent(0)), 240);
+}
+
+TEST_F(SegmentArrayEdits, DeleteEventsDropsNotesPushedOutEvenWhenNoneStays) {
+    const struct {
+        const char* name;
+        uint16_t operation;
+        int32_t amount;
+        int32_t fraction;
+    } cases[] = {
+        {"shift later", RYN_ADJUST_SHIFT, 300, 0},
+        {"quantize onto the cell end", RYN_ADJUST_QUANTIZE, 0, MakeFraction(1, 2)},
+        {"stretch twice as long", RYN_ADJUST_STRETCH, 0, MakeFraction(2, 1)},
+    };
+    for (const auto& c : cases) {
+        CRynMelodyArray array;
+        AddCell(array, kBar, 0, {{1900, Note(10, 60)}});
+        AddCell(array, kBar, 0, {{100, Note(10, 62)}});
+        RynAdjustParams params{};
+        InitAdjustParams(params);
+        params.operation = c.operation;
+        params.value1 = c.amount;
+        params.value7 = c.fraction;
+        params.value8 = 100;
+        params.value9 = CRynSegment::kDeleteEvents;
+        params.value10 = CRynSegmentArray::kAdjustLocations;
+        KepRange changed;
+        if (c.operation == RYN_ADJUST_SHIFT)
+            changed = array.ShiftRange(0, kBar, params, nullptr, nullptr);
+        else if (c.operation == RYN_ADJUST_QUANTIZE)
+            changed = array.QuantizeRange(0, kBar, params, nullptr, nullptr);
+        else
+            changed = array.StretchRange(0, kBar, params, nullptr, nullptr);
+        EXPECT_EQ(Events(array), (std::vector<std::string>{"2020/62"})) << c.name;
+        EXPECT_EQ(changed, (KepRange{0, kBar})) << c.name;
+    }
+}
+
+TEST_F(SegmentArrayEdits, VelocityGradientRunsOverTheWholeSpan) {
+    CRynMelodyArray array;
+    for (int bar = 0; bar < 4; ++bar)
+        AddCell(array, kBar, 0, {{0, Note(100, 60, 64)}});
+    const CKepEventKernel last = Note(1, 62, 64);
+    array.GetAt(3)->Insert(kBar - 1, &last, false);
+    array.VelocitizeRange(0, 4 * kBar, 2, 20, 120, 64, 64);
+    std::vector<int32_t> velocities;
+    for (int i = 0; i < array.GetCount(); ++i)
+        for (int k = 0; k < array.GetAt(i)->GetCount(); ++k)
+            velocities.push_back(RynGetValue(*array.GetAt(i)->GetEvent(k), RYN_ATTR_VELOCITY));
+    // MulDiv(100, t, 7679) + 20 at t = 0, 1920, 3840, 5760 and the span's last tick.
+    EXPECT_EQ(velocities, (std::vector<int32_t>{20, 45, 70, 95, 120}));
 }
 
 TEST_F(SegmentArrayEdits, CopyEventsFromAnotherArray) {

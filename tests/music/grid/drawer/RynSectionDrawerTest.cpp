@@ -156,6 +156,13 @@ TEST(SectionDrawerNavigate, SpanRangesOfHeadersTracksAndBlocks)
     EXPECT_TRUE(gridrect::IsEmpty(grid.drawer.GetRangeRect({20 * kEighth, 0, 30 * kEighth, 1})));
     EXPECT_EQ(Rect(grid.drawer.GetRangeRect({8 * kEighth, 0, 16 * kEighth, 1})),
               (std::vector<int32_t> {224, 60, 401, 100}));
+    // Track -1 covers the marker row and the header row of the bars.
+    EXPECT_EQ(Rect(grid.drawer.GetRangeRect({8 * kEighth, -1, 16 * kEighth, -1})),
+              (std::vector<int32_t> {224, 20, 401, 60}));
+    EXPECT_EQ(Rect(grid.drawer.GetRangeRect({8 * kEighth, -1, 16 * kEighth, 1})),
+              (std::vector<int32_t> {224, 20, 401, 100}));
+    EXPECT_EQ(grid.drawer.GetRangeRect({8 * kEighth, -1, 16 * kEighth, -1}).top,
+              grid.drawer.GetHeaderBandRect(1).top);
 }
 
 std::vector<std::string> DrawnTexts(const KepRecordingDC& dc)
