@@ -288,7 +288,10 @@ bool CKepMidiGateway::StartStream(CKepMidiStream* stream, CKepMidiStream* second
     if (!HasMidiOut(false))
         return false;
     const StreamSlot slot{stream, second, window, owned, callerValue};
-    if (!Vrm_IsStreamActive(0) && !m_playing.stream) {
+    // A stream whose end the service has not reported yet still holds the service: the next
+    // one waits for that report, as behind a playing stream (a loop restarts from the stopped
+    // report, which comes just before it).
+    if (!Vrm_IsStreamActive(0) && !m_playing.stream && !m_endAwaited) {
         m_playing = slot;
         if (StartSlot(m_playing) != 0) {
             m_playing = {};
@@ -316,6 +319,17 @@ void CKepMidiGateway::CancelStream()
     CVrxTraceScope trace(kFileId, 30);
     if (Vrm_IsStreamActive(0))
         Vrm_CancelStream(0);
+    // A stream still waiting for the end of the one before it has not started: Stop stops it
+    // too, and its window hears so as from a cancelled stream.
+    if (m_queued.stream && !m_playing.stream) {
+        StreamSlot slot = m_queued;
+        m_queued = {};
+        const uint32_t userValue = slot.stream->GetUserValue();
+        const KepWindow target = slot.window && IsWindowHandle(slot.window) ? slot.window : 0;
+        DeleteStreams(slot);
+        if (target)
+            SendToWindow(target, kKepMsgStreamStopped, userValue, 1);
+    }
 }
 
 int CKepMidiGateway::PauseStream()
@@ -362,6 +376,7 @@ void CKepMidiGateway::OnStreamNotify(uint32_t message, uint64_t first, int64_t s
     case VRM_STREAM_DONE:
     case VRM_STREAM_CANCELLED: {
         m_stopInProgress = true;
+        m_endAwaited = true;
         const uint32_t userValue = m_playing.stream->GetUserValue();
         DeleteStreams(m_playing);
         if (target)
@@ -375,6 +390,7 @@ void CKepMidiGateway::OnStreamNotify(uint32_t message, uint64_t first, int64_t s
         break;
     }
     case VRM_STREAM_ENDED:
+        m_endAwaited = false;
         if (m_stopInProgress)
             m_endDeferred = true;
         else
@@ -388,11 +404,8 @@ void CKepMidiGateway::OnStreamNotify(uint32_t message, uint64_t first, int64_t s
 void CKepMidiGateway::HandleEnded()
 {
     CVrxTraceScope trace(kFileId, 35);
-    if (m_playing.stream) {
-        AssertFail(3);
-        return;
-    }
-    if (!m_queued.stream)
+    // The end of a stream that already gave way to the one playing now: nothing to start.
+    if (m_playing.stream || !m_queued.stream)
         return;
     m_playing = m_queued;
     m_queued = {};

@@ -114,6 +114,8 @@ protected:
     StreamSlot m_queued;
     bool m_stopInProgress = false;
     bool m_endDeferred = false;
+    // A stream of this instance stopped and its end report (0x14E5) has not come yet.
+    bool m_endAwaited = false;
     std::vector<KepGatewayMessage> m_sent;
     std::vector<KepGatewayNotice> m_shown;
 };

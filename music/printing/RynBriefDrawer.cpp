@@ -166,7 +166,7 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
     uint32_t endMarks = 0;
     if (const RynPartRecord* part = section.GetParts().Lookup(request.lyricTrack);
         part != nullptr && part->rangeSetting.GetType() == RYN_SEG_LYRIC_LAYOUT) {
-        newlines = part->rangeSetting.GetInt(2);
+        newlines = int32_t(part->rangeSetting.GetDword(2));
         endMarks = part->rangeSetting.GetDword(3);
     }
     const KepLogFont previous = dc.SelectFont(labelFont_);

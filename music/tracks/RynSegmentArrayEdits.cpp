@@ -127,6 +127,10 @@ void CRynSegmentArray::InsertSegments(int32_t tick, bool lengthen, int32_t count
             event.ClearFlags();
             copy->Insert(t >= offset ? t + added : t, &event, false);
         }
+        // Emptying the copy made it a plain cell: an autostyle or repeat cell stays one, and
+        // its new bars play what the cell plays.
+        if (cell.GetFillMode() != CRynSegment::kFillEvents)
+            copy->SetFillMode(cell.GetFillMode());
         StoreAt(h, std::move(copy));
         return;
     }

@@ -217,20 +217,26 @@ void CRynSectionZone::SetCellValue()
     CVrxTraceScope trace(kFileId, 4);
     CRynSong* song = Song();
     CRynSection* section = Section();
+    // The value goes into the cell it was typed or chosen in, wherever the cursor is now.
+    RynGridValue value;
+    if (!grid_->TakeValue(value))
+        return;
     if (song == nullptr || section == nullptr || !song->CheckEditAllowed(kProtectEdit, true))
         return;
-    const RynCell cell = grid_->GetCursor();
+    const RynCell cell = value.cell;
+    if (!section->IsCellValid(cell.track, cell.segment, cell.bar))
+        return;
     const CRynSegment* current = section->GetSegment(cell.track, cell.segment);
     if (current == nullptr)
         return;
     std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
     copy->Copy(*current, true);
     copy->SetFillMode(CRynSegment::kFillEvents);
-    copy->SetPattern(grid_->GetChosenValue());
-    if (const RynHarmonyName* typed = grid_->GetTypedValue()) {
-        copy->SetRoot(typed->rootCode);
+    copy->SetPattern(value.pattern);
+    if (value.typed) {
+        copy->SetRoot(value.name.rootCode);
         if (auto* chord = dynamic_cast<CRynChordSegment*>(copy.get()))
-            chord->SetBass(typed->bassPitch);
+            chord->SetBass(value.name.bassPitch);
     }
     BeginEdit(126, false);
     const RynCellRange changed = section->SetSegment(cell.track, cell.segment, *copy);

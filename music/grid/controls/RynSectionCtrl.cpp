@@ -119,6 +119,21 @@ const CRynFormulaSettings* CRynSectionCtrl::Formulas(bool chords) const
 
 void CRynSectionCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
 
+void CRynSectionCtrl::NotifyValue()
+{
+    values_.push_back({cursor_, chosenValue_, typedValid_, typed_});
+    Notify(RYN_SCN_VALUE);
+}
+
+bool CRynSectionCtrl::TakeValue(RynGridValue& value)
+{
+    if (values_.empty())
+        return false;
+    value = values_.front();
+    values_.pop_front();
+    return true;
+}
+
 // Content ---------------------------------------------------------------------------------
 
 void CRynSectionCtrl::SetSection(const CRynSection* section, const std::vector<uint16_t>& trackColors,
@@ -141,6 +156,9 @@ void CRynSectionCtrl::SetSection(const CRynSection* section, const std::vector<u
         AssertFail(368);
         return;
     }
+    // Values chosen in another section's cells are for that section only.
+    if (section != section_)
+        values_.clear();
     section_ = section;
     trackColors_ = trackColors;
     trackBackgrounds_ = trackBackgrounds;
@@ -174,6 +192,7 @@ void CRynSectionCtrl::SetSection(const CRynSection* section, const std::vector<u
 void CRynSectionCtrl::ClearSection()
 {
     CancelTyping();
+    values_.clear();
     section_ = nullptr;
     trackColors_.clear();
     trackBackgrounds_.clear();

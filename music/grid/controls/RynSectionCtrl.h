@@ -6,6 +6,7 @@
 #include "music/song/RynSection.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +30,21 @@ inline constexpr uint16_t RYN_SCN_MARKER = 0x536;         // double click in the
 inline constexpr uint16_t RYN_SCN_CLEAR = 0x537;          // Backspace or Delete
 inline constexpr uint16_t RYN_SCN_CURSOR = 0x538;         // cursor cell or section changed
 inline constexpr uint16_t RYN_SCN_RANGE = 0x539;          // GetSelection
-inline constexpr uint16_t RYN_SCN_VALUE = 0x53A;          // GetChosenValue (and GetTypedValue)
+inline constexpr uint16_t RYN_SCN_VALUE = 0x53A;          // TakeValue
 inline constexpr uint16_t RYN_SCN_EDIT = 0x53B;           // double click on a cell, edit button
 inline constexpr uint16_t RYN_SCN_PREVIEW = 0x53C;        // GetChosenValue while choosing
 inline constexpr uint16_t RYN_SCN_PLAYCELL = 0x53D;       // a plain click on a cell
 inline constexpr uint16_t RYN_SCN_ENTER = 0x53E;          // Enter
 inline constexpr uint16_t RYN_SCN_AUDITION = 0x53F;       // GetAuditionCell
+
+// A chord or scale the grid hands its parent with RYN_SCN_VALUE: the cell it is for, the
+// pattern and, when it was typed, the name with its root and bass.
+struct RynGridValue {
+    RynCell cell = kRynNoneCell;
+    uint32_t pattern = 0;
+    bool typed = false;
+    RynHarmonyName name;
+};
 
 // The song's main editing surface: one section as a grid of track rows by bar columns,
 // with a cursor cell, a selected cell range, a play marker that follows playback, an edit
@@ -83,6 +93,9 @@ public:
     // The chord or scale typed into the cursor cell with the last RYN_SCN_VALUE, null when
     // that value came from the chooser list.
     const RynHarmonyName* GetTypedValue() const { return typedValid_ ? &typed_ : nullptr; }
+    // The oldest value of a RYN_SCN_VALUE not yet taken, with the cell it was chosen or typed
+    // in: the cursor may have left that cell before the parent reads it. False when none.
+    bool TakeValue(RynGridValue& value);
     RynBoundaryMove GetBoundaryMove() const { return boundaryMove_; }
     RynCell GetAuditionCell() const { return auditionCell_; }
     int32_t GetRowHeight() const { return drawer_.GetRowHeight(); }
@@ -165,7 +178,7 @@ private:
     KepRect InnerView() const;
     void UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     void StartTyping(const std::string& text);
-    void CommitTyping();
+    void CommitTyping(bool reportBadName = true);
     void CancelTyping();
     void GetFollowScroll(int bar, int32_t tick, int32_t& dx, int32_t& dy) const;
     KepRect MarkerRect() const;
@@ -173,6 +186,7 @@ private:
     const CKepDisplaySettings* Display() const;
     const CRynFormulaSettings* Formulas(bool chords) const;
     void Notify(uint16_t code);
+    void NotifyValue();
 
     CRynSectionDrawer drawer_;
     bool singleLine_ = false;
@@ -186,6 +200,7 @@ private:
     uint32_t chosenValue_ = 0;
     RynHarmonyName typed_;
     bool typedValid_ = false;
+    std::deque<RynGridValue> values_;
     RynBoundaryMove boundaryMove_;
     RynCell auditionCell_ = kRynNoneCell;
     RynCell cursor_ = kRynNoneCell;

@@ -71,6 +71,26 @@ bool IsNameCharacter(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' || c == '/'
            || c == '+' || c == '(' || c == ')' || c == ' ' || c == '-';
 }
+
+// The keys that move the cursor out of the cell a name is typed into.
+bool LeavesCell(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 // Moving the cursor and the range ---------------------------------------------------------
@@ -330,15 +350,15 @@ void CRynSectionCtrl::keyPressEvent(QKeyEvent* e)
             if (typing_.size() < 40)
                 typing_ += text;
             update();
-        } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right
-                   || key == Qt::Key_Up || key == Qt::Key_Down) {
-            // Leaving the cell takes the name first; a name that names nothing keeps the cell.
+        } else if (LeavesCell(key)) {
+            // Leaving the cell takes the name into it first; a name that names nothing keeps
+            // the cursor in the cell.
             CommitTyping();
             if (typing_.empty()) {
                 if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
                     StepTab(key == Qt::Key_Backtab || shift);
                 else
-                    MoveCursorByKey(key, false);
+                    MoveCursorByKey(key, ctrl);
             }
         }
         e->accept();
@@ -376,7 +396,7 @@ void CRynSectionCtrl::CancelTyping()
     update();
 }
 
-void CRynSectionCtrl::CommitTyping()
+void CRynSectionCtrl::CommitTyping(bool reportBadName)
 {
     CVrxTraceScope trace(kFileId, 2);
     if (typing_.empty() || !IsCursorValid())
@@ -391,6 +411,8 @@ void CRynSectionCtrl::CommitTyping()
         app != nullptr && app->GetMusicConfig() != nullptr ? app->GetMusicConfig()->GetFormulaSettings(kind == 1) : nullptr;
     if ((formulas == nullptr || !RynParseHarmonyName(typing_, *formulas, name)) &&
         (known == nullptr || !RynParseHarmonyName(typing_, *known, name))) {
+        if (!reportBadName)
+            return;
         const std::string typed = typing_;
         lastMessage_ = BadNameMessage(typed);
         ShowBadName(lastMessage_);
@@ -400,7 +422,7 @@ void CRynSectionCtrl::CommitTyping()
     chosenValue_ = name.pattern;
     typed_ = name;
     typedValid_ = true;
-    Notify(RYN_SCN_VALUE);
+    NotifyValue();
     PlaceButtons();
     update();
 }
@@ -716,6 +738,9 @@ void CRynSectionCtrl::focusInEvent(QFocusEvent* e)
 
 void CRynSectionCtrl::focusOutEvent(QFocusEvent* e)
 {
+    // A name typed into a cell goes into it when the focus moves elsewhere; one that names
+    // nothing stays typed (a message now would take the focus again).
+    CommitTyping(false);
     CKepScrollCtrl::focusOutEvent(e);
     PlaceButtons();
     update();
@@ -787,7 +812,7 @@ bool CRynSectionCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
         case KEP_DH_VALUE:
             chosenValue_ = uint32_t(holder_->GetValue());
             typedValid_ = false;
-            Notify(RYN_SCN_VALUE);
+            NotifyValue();
             chooser_->setFocus();
             return true;
         case KEP_DH_CLOSED:

@@ -9,6 +9,7 @@
 #include "framework/controls/KepButton.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynTransportBar.h"
+#include "tests/support/AssertCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +244,23 @@ TEST_F(SongPlaybackTest, PlayBarPlaysTheCursorBarAndAOnceLoopPlaysTheSpanTwice)
     ASSERT_FALSE(repeated.empty());
     notes.insert(notes.end(), repeated.begin(), repeated.end());
     EXPECT_EQ(NotesOn(Received()), notes);
+}
+
+// Play Special of one bar, Continuously: the loop restarts after every pass, the service's
+// end reports of the passes before never end the program, and Stop ends the loop.
+TEST_F(SongPlaybackTest, AOneBarLoopPlaysOnUntilStoppedWithoutAFailedCheck)
+{
+    StartRecording();
+    AssertCapture faults;
+    ChooseSpan(4, 4, 0);
+    EXPECT_TRUE(Command(kPlayLoop));
+    ASSERT_TRUE(WaitFor([this] { return View().GetPlays() >= 4; }, 20000)) << "plays " << View().GetPlays();
+    EXPECT_EQ(View().GetPlayCommand(), kPlayLoop);
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
+    EXPECT_FALSE(app_->IsStreamActive(false));
 }
 
 TEST_F(SongPlaybackTest, AMixerLevelChangedWhilePlayingReachesTheStreamAtOnce)

@@ -14,6 +14,9 @@
 #include "music/songsheet/RynSongTypePage.h"
 #include "music/events/RynSongParts.h"
 #include "music/printpages/RynStaffPage.h"
+#include "music/services/RynStyleManager.h"
+#include "music/songdialogs/RynDeleteBarsDlg.h"
+#include "music/songdialogs/RynInsertBarsDlg.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepRecordingDC.h"
@@ -444,6 +447,118 @@ TEST_F(SongSheetTest, NewSongWizardMakesTheChosenSongAndCancelKeepsTheOpenOne)
     EXPECT_EQ(Section().GetTrackCount(), 5);
     EXPECT_EQ(Section().GetBarCount(), 8) << "the standard song's eight bars";
     EXPECT_TRUE(Song().IsModified());
+}
+
+// What each bar of a track plays: the number of events its cells sound there, autostyle
+// and repeat cells through their renderings.
+std::vector<int> EventsPerBar(const CRynSection& section, int track)
+{
+    std::vector<int> counts(size_t(section.GetBarCount()), 0);
+    const std::unique_ptr<CRynSegment> played = section.RenderTrack(track);
+    for (int e = 0; e < played->GetCount(); ++e) {
+        const int bar = section.GetTimeline().FindBar(played->GetTime(e));
+        if (bar >= 0 && bar < section.GetBarCount())
+            ++counts[size_t(bar)];
+    }
+    return counts;
+}
+
+// Runs one of the bar dialogs from its command and presses its OK button.
+void RunBarsDialog(CKepFrame& frame, int command)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] {
+        auto* dialog = dynamic_cast<CKepDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dynamic_cast<CRynInsertBarsDlg*>(dialog) != nullptr
+                    || dynamic_cast<CRynDeleteBarsDlg*>(dialog) != nullptr);
+        ran = true;
+        qobject_cast<QPushButton*>(dialog->GetDlgItem(IDOK))->click();
+    });
+    EXPECT_TRUE(frame.OnCmdMsg(command));
+    EXPECT_TRUE(ran);
+    KepDeliverPosted();
+}
+
+// A song of the New Song wizard's style type: inserting bars moves every track's cells
+// right and the new bar plays its style like the others; deleting bars takes the bars out and
+// the rest plays on. Nothing goes silent, and undo and redo give each state back.
+TEST_F(SongSheetTest, BarsInsertedAndDeletedInAWizardStyleSongKeepEveryTrackPlaying)
+{
+    CKepFrame& frame = Start();
+    app_->GetStyleManager()->SetFolder(KES_STYLES_DIR);
+    app_->GetStyleManager()->Refresh();
+    app_->plainNew = false;
+    QTimer::singleShot(0, [] {
+        auto* sheet = dynamic_cast<CSongSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        KepDeliverPosted();
+        sheet->GetTypePage()->GetTypeList()->setCurrentRow(1);
+        KepDeliverPosted();
+        ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        EXPECT_TRUE(sheet->PressButton(ID_WIZFINISH));
+        if (QApplication::activeModalWidget() == sheet)
+            sheet->PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Command(kKepCmdFileNew));
+    KepDeliverPosted();
+    CRynSection& section = Section();
+    const int bars = section.GetBarCount();
+    ASSERT_GE(bars, 4);
+    std::vector<int> styled;
+    for (int track = 0; track < section.GetTrackCount(); ++track) {
+        const CRynSegmentArray& array = *section.GetTrackArray(track);
+        for (int i = 0; i < array.GetCount(); ++i)
+            if (array.GetAt(i)->GetFillMode() == CRynSegment::kFillAutostyle) {
+                styled.push_back(track);
+                break;
+            }
+    }
+    ASSERT_GE(styled.size(), 3u) << "the style plays the tracks of a wizard song";
+    std::vector<std::vector<int>> before;
+    for (const int track : styled)
+        before.push_back(EventsPerBar(section, track));
+    const std::string textBefore = songview::SectionText(section);
+
+    // One bar before the third bar.
+    const int at = 2;
+    Grid().SetSelection(section.CellAtBar(styled[0], at, false), kRynNoneCellRange, false);
+    RunBarsDialog(frame, 59913);
+    ASSERT_EQ(section.GetBarCount(), bars + 1);
+    for (size_t k = 0; k < styled.size(); ++k) {
+        SCOPED_TRACE("track " + std::to_string(styled[k]));
+        const std::vector<int> after = EventsPerBar(section, styled[k]);
+        for (int bar = 0; bar < bars; ++bar) {
+            if (before[k][size_t(bar)] > 0)
+                EXPECT_GT(after[size_t(bar < at ? bar : bar + 1)], 0) << "bar " << bar << " still plays";
+        }
+        // A part that plays every bar (its style's rests aside) plays the new bar too.
+        if (std::count(before[k].begin(), before[k].end(), 0) == 0)
+            EXPECT_GT(after[size_t(at)], 0) << "the new bar plays the style";
+    }
+    const std::string textInserted = songview::SectionText(section);
+    EXPECT_TRUE(Command(kSheetUndo));
+    EXPECT_EQ(songview::SectionText(Section()), textBefore);
+    EXPECT_TRUE(Command(kSheetRedo));
+    EXPECT_EQ(songview::SectionText(Section()), textInserted);
+
+    // The inserted bar and the one after it go again.
+    Grid().SetSelection(section.CellAtBar(styled[0], at, false),
+                        {section.GetTimeline().GetBarStart(at), 0, section.GetTimeline().GetBarStart(at + 2),
+                         section.GetTrackCount() - 1},
+                        false);
+    RunBarsDialog(frame, 59914);
+    ASSERT_EQ(section.GetBarCount(), bars - 1);
+    for (size_t k = 0; k < styled.size(); ++k) {
+        SCOPED_TRACE("track " + std::to_string(styled[k]));
+        const std::vector<int> after = EventsPerBar(section, styled[k]);
+        for (int bar = 0; bar < bars; ++bar) {
+            if (bar != at && before[k][size_t(bar)] > 0)
+                EXPECT_GT(after[size_t(bar < at ? bar : bar - 1)], 0) << "bar " << bar << " still plays";
+        }
+    }
 }
 
 } // namespace

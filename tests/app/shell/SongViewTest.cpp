@@ -12,7 +12,11 @@
 #include "music/views/RynTransportBar.h"
 
 #include <QClipboard>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
+
+#include <functional>
 
 namespace {
 
@@ -133,6 +137,59 @@ TEST_F(SongViewTest, TypedChordsChangeTheirCellsAndUndoGivesTheSongBackByteForBy
     for (int step = 0; step < 4; ++step)
         EXPECT_TRUE(Command(57644));
     EXPECT_EQ(songview::SectionText(Section()), textAfter);
+}
+
+// However the cursor leaves a cell a chord was typed into (Tab, an arrow, Home, a click on
+// another cell, or the focus going elsewhere), the chord goes into that cell, also when the
+// program takes its notifications only after the whole run was typed.
+TEST_F(SongViewTest, ATypedChordGoesIntoTheCellItWasTypedInWhicheverWayTheCursorLeaves)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const auto clickBar = [&](int bar) {
+        const KepRect cell = Grid().GetDrawer().GetSegmentCellRect(section.CellAtBar(chords, bar, false));
+        QTest::mouseClick(&Grid(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left + 4 - Grid().GetScrollX(), cell.top + 4 - Grid().GetScrollY()));
+    };
+    struct Leave {
+        const char* name;
+        uint32_t pattern;
+        std::function<void()> leave;
+    };
+    const std::vector<Leave> run{
+        {"C", 0x89000001, [&] { QTest::keyClick(&Grid(), Qt::Key_Tab); }},
+        {"Am7", 0x9120000A, [&] { QTest::keyClick(&Grid(), Qt::Key_Right); }},
+        {"G7sus4", 0x85200008, [&] { clickBar(7); }},
+        {"F", 0x89000006, [&] { QTest::keyClick(&Grid(), Qt::Key_Home); }},
+    };
+    for (const bool deliverEach : {true, false}) {
+        SCOPED_TRACE(deliverEach ? "notifications handled after each key" : "notifications handled after the run");
+        Grid().SetSelection(section.CellAtBar(chords, 4, false), kRynNoneCellRange, false);
+        KepDeliverPosted();
+        for (const Leave& step : run) {
+            QTest::keyClicks(&Grid(), step.name);
+            step.leave();
+            if (deliverEach)
+                KepDeliverPosted();
+        }
+        KepDeliverPosted();
+        EXPECT_EQ(PatternAt(section, chords, 4), 0x89000001u);
+        EXPECT_EQ(PatternAt(section, chords, 5), 0x9120000Au);
+        EXPECT_EQ(PatternAt(section, chords, 6), 0x85200008u);
+        EXPECT_EQ(PatternAt(section, chords, 7), 0x89000006u);
+
+        // The focus leaving the grid takes the name typed last.
+        Grid().SetSelection(section.CellAtBar(chords, 0, false), kRynNoneCellRange, false);
+        QTest::keyClicks(&Grid(), "Bbm");
+        QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&Grid(), &away);
+        KepDeliverPosted();
+        EXPECT_EQ(PatternAt(section, chords, 0), 0x9100000Bu);
+        for (int step = 0; step < 5; ++step)
+            ASSERT_TRUE(Command(57643)) << "one undo step per chord";
+    }
 }
 
 TEST_F(SongViewTest, TheMixerLevelAndPanAreOneUndoStepEach)

@@ -7,6 +7,7 @@
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepMidiTrack.h"
 #include "platform/core/MulDiv.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,100 @@ protected:
     }
 };
 
+// A window that plays its stream again each time it ended, as the song view loops Play
+// Special, until the passes are done.
+class LoopingGateway : public CKepMidiGateway {
+public:
+    int64_t SendToWindow(KepWindow window, uint32_t message, uint64_t first, int64_t second) override
+    {
+        CKepMidiGateway::SendToWindow(window, message, first, second);
+        if (message == kKepMsgStreamStopped && second == 0 && ++passes < passesWanted)
+            EXPECT_TRUE(StartStream(loop, nullptr, window, false, 0)) << "pass " << passes;
+        return 0;
+    }
+    CKepMidiStream* loop = nullptr;
+    int passes = 0;
+    int passesWanted = 0;
+};
+
 } // namespace
+
+// A short loop restarts from the stopped report (0x14E3) while the service's end report
+// (0x14E5) of the pass before is still on its way, or already waiting behind it: every pass
+// plays, the old end never meets the new stream as a fault, and the loop ends when done.
+TEST_F(KepMidiGatewayTest, ALoopRestartedFromItsStoppedReportPlaysEveryPassHoweverTheEndReportsInterleave)
+{
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    for (const bool endAlreadyWaiting : {false, true}) {
+        SCOPED_TRACE(endAlreadyWaiting ? "end report already waiting" : "end report on its way");
+        LoopingGateway gateway;
+        gateway.SetMainWindowHandle(0x500);
+        CKepMidiStream loop;
+        gateway.loop = Built(20, 7, &loop);
+        gateway.passesWanted = 6;
+        CKepMidiStream* first = Built(20, 7);
+        AssertCapture faults;
+        ASSERT_TRUE(gateway.StartStream(first, nullptr, 0x601, true, 1));
+        int ended = 0;
+        while (ended < gateway.passesWanted) {
+            VrmMessage message;
+            ASSERT_TRUE(Vrm_DefaultMessageQueue().Take(message, 5000)) << "pass " << gateway.passes;
+            VrmMessage end;
+            // A busy window takes the stopped report only once the end report came too.
+            const bool holdEnd = endAlreadyWaiting && message.message == VRM_STREAM_DONE;
+            if (holdEnd)
+                ASSERT_TRUE(Vrm_DefaultMessageQueue().TakeMessage(VRM_STREAM_ENDED, end, 5000));
+            gateway.OnStreamNotify(message.message, message.first, message.second);
+            if (holdEnd)
+                gateway.OnStreamNotify(end.message, end.first, end.second);
+            ended += message.message == VRM_STREAM_ENDED || holdEnd;
+        }
+        EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
+        int started = 0;
+        int stopped = 0;
+        for (const KepGatewayMessage& sent : gateway.SentMessages()) {
+            started += sent.message == kKepMsgStreamStarted;
+            if (sent.message == kKepMsgStreamStopped) {
+                ++stopped;
+                EXPECT_EQ(sent.second, 0) << "every pass played to its end";
+            }
+        }
+        EXPECT_EQ(started, gateway.passesWanted);
+        EXPECT_EQ(stopped, gateway.passesWanted);
+        EXPECT_FALSE(gateway.HasPlayingStream());
+        EXPECT_FALSE(gateway.HasQueuedStream());
+        EXPECT_FALSE(gateway.IsStreamActive(false));
+    }
+}
+
+// Stop between a pass's stopped report and its end report, while the next pass waits for
+// that end: the waiting pass never starts and its window hears that it was cancelled.
+TEST_F(KepMidiGatewayTest, StopWhileTheNextPassWaitsForTheEndReportEndsTheLoop)
+{
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    LoopingGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    CKepMidiStream loop;
+    gateway.loop = Built(20, 7, &loop);
+    gateway.passesWanted = 10;
+    CKepMidiStream* first = Built(20, 7);
+    AssertCapture faults;
+    ASSERT_TRUE(gateway.StartStream(first, nullptr, 0x601, true, 1));
+    Pump(gateway, VRM_STREAM_DONE);
+    ASSERT_TRUE(gateway.HasQueuedStream()) << "the next pass waits for the end report";
+    gateway.CancelStream();
+    EXPECT_FALSE(gateway.HasQueuedStream());
+    Pump(gateway, VRM_STREAM_ENDED);
+    EXPECT_FALSE(gateway.HasPlayingStream());
+    ASSERT_GE(gateway.SentMessages().size(), 3u);
+    const KepGatewayMessage& last = gateway.SentMessages().back();
+    EXPECT_EQ(last.message, kKepMsgStreamStopped);
+    EXPECT_EQ(last.second, 1);
+    EXPECT_EQ(std::count_if(gateway.SentMessages().begin(), gateway.SentMessages().end(),
+                            [](const KepGatewayMessage& m) { return m.message == kKepMsgStreamStarted; }),
+              1);
+    EXPECT_TRUE(faults.Empty());
+}
 
 TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
 {

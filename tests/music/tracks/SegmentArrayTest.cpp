@@ -191,6 +191,22 @@ TEST_F(SegmentArrayEdits, InsertInsideACellMovesTheLaterEvents) {
     EXPECT_EQ(Events(array), (std::vector<std::string>{"0/36", "3840/38"}));
 }
 
+// Bars inserted inside an autostyle or repeat cell lengthen it and it stays what it was, so
+// that the new bars play the style or the repeat like the rest of the cell.
+TEST_F(SegmentArrayEdits, InsertInsideAnAutostyleOrRepeatCellKeepsItsFillMode) {
+    for (const uint16_t mode : {CRynSegment::kFillAutostyle, CRynSegment::kFillRepeat}) {
+        CRynDrumArray array;
+        AddCell(array, kBar);
+        AddCell(array, 2 * kBar, mode);
+        for (const bool lengthen : {false, true}) {
+            array.InsertSegments(2 * kBar, lengthen, 1, kFourFour, kRes, false, false);
+            ASSERT_EQ(array.GetCount(), 2) << mode << lengthen;
+            EXPECT_EQ(array.GetAt(1)->GetFillMode(), mode) << lengthen;
+        }
+        EXPECT_EQ(array.GetAt(1)->GetLength(), 4 * kBar);
+    }
+}
+
 TEST_F(SegmentArrayEdits, MergeModes) {
     struct Case {
         uint16_t first;
