@@ -12,6 +12,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMatcher.h"
+#include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 
 #include <algorithm>
@@ -446,7 +447,12 @@ void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
                             && std::equal(before.pitches + 1, before.pitches + before.noteCount, slice.pitches + 1)
                             && inChord(slice.pitches[0])
                             && ImportBeatStrength(bars, before.start) > ImportBeatStrength(bars, slice.start);
-        if ((held && within) || restruck || walked)
+        // The chord kept must hold every note of the slice, held ones included: its voicing
+        // is made of them.
+        const uint16_t tones = RynGetPatternPitchClasses(chordBefore);
+        const bool fits = std::all_of(slice.pitches, slice.pitches + slice.noteCount,
+                                      [tones](uint8_t pitch) { return (tones & (0x8000u >> (pitch % 12))) != 0; });
+        if (fits && ((held && within) || restruck || walked))
             slice.candidates.assign(1, chordBefore);
     }
 }

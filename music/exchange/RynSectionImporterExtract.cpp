@@ -277,15 +277,23 @@ void CRynSectionImporter::BuildChordTrack(std::vector<ExtractedChord>& chords, C
         ExtractedChord chord;
         chord.start = range.first;
         chord.length = range.Length();
-        const int count = std::min(slice.noteCount, t);
         const uint32_t candidate = slice.candidates.empty() ? 0 : slice.candidates.front();
-        if (candidate != 0 && count > 0) {
+        // A chord's voicing holds only its own tones: notes the recognition left out (a bass
+        // line's passing notes) are no voice of it, and its bass is its lowest tone played.
+        const uint16_t mask = candidate != 0 ? CRynPattern(candidate).GetPitchClasses() : 0;
+        std::vector<uint8_t> tones;
+        for (int n = 0; n < slice.noteCount && int(tones.size()) < t; ++n) {
+            if (candidate == 0 || (mask & (0x8000u >> (slice.pitches[n] % 12))) != 0)
+                tones.push_back(slice.pitches[n]);
+        }
+        const int count = int(tones.size());
+        if (candidate != 0 && slice.noteCount > 0) {
+            // Without a tone of its own played the chord is voiced automatically.
             chord.empty = false;
             chord.pattern = candidate;
-            chord.bass = slice.pitches[0];
-            chord.voicing.assign(slice.pitches, slice.pitches + count);
-            const uint16_t mask = CRynPattern(candidate).GetPitchClasses();
-            while (int(chord.voicing.size()) < t) {
+            chord.bass = count > 0 ? tones.front() : 128;
+            chord.voicing = tones;
+            while (count > 0 && int(chord.voicing.size()) < t) {
                 const uint8_t next = NextChordTone(mask, chord.voicing.back(), true);
                 if (next > 127)
                     break;
@@ -293,7 +301,7 @@ void CRynSectionImporter::BuildChordTrack(std::vector<ExtractedChord>& chords, C
             }
         } else if (count > 0) {
             chord.empty = false;
-            chord.voicing.assign(slice.pitches, slice.pitches + count);
+            chord.voicing = tones;
             chord.voicing.resize(size_t(t), 128);
         }
         chords.push_back(std::move(chord));
