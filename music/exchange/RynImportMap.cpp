@@ -122,6 +122,52 @@ void DropWalkingNotes(CRynPitchArray& pitches, const CRynFormulaSettings& formul
     pitches.Copy(kept);
 }
 
+// A line moving in the bass under upper voices that make a whole chord of three notes or
+// more (a walking bass, two of its notes sounding in one slice) does not name the chord:
+// its notes outside that chord are passing notes and leave the pitches to recognize. The
+// line is the lowest note of a slice marked as walking, or the two lowest notes when they
+// lie a step apart.
+void DropBassLine(CRynPitchArray& pitches, bool walking, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
+{
+    const int count = pitches.GetCount();
+    int line = walking ? 1 : 0;
+    if (line == 0 && count >= 5 && pitches.GetAt(1) - pitches.GetAt(0) <= 2)
+        line = 2;
+    if (line == 0 || count - line < 3)
+        return;
+    CRynPitchArray upper;
+    uint16_t classes = 0;
+    for (int i = line; i < count; ++i) {
+        upper.Add(pitches.GetAt(i));
+        classes |= uint16_t(1u << (pitches.GetAt(i) % 12));
+    }
+    if (std::popcount(classes) < 3)
+        return;
+    if (Score(upper, formulas, matcher) != 0) {
+        // Upper voices that make no whole chord alone: of the two line notes the one that
+        // makes the better chord with them stays (the lower when both do equally well).
+        if (line != 2)
+            return;
+        CRynPitchArray keptLow;
+        CRynPitchArray keptHigh;
+        keptLow.Copy(pitches);
+        keptLow.RemoveAt(1);
+        keptHigh.Copy(pitches);
+        keptHigh.RemoveAt(0);
+        const uint16_t low = Score(keptLow, formulas, matcher);
+        const uint16_t high = Score(keptHigh, formulas, matcher);
+        if (std::min(low, high) <= Score(pitches, formulas, matcher))
+            pitches.Copy(high < low ? keptHigh : keptLow);
+        return;
+    }
+    CRynPitchArray kept;
+    for (int i = 0; i < count; ++i) {
+        if (i >= line || (classes & (1u << (pitches.GetAt(i) % 12))) != 0)
+            kept.Add(pitches.GetAt(i));
+    }
+    pitches.Copy(kept);
+}
+
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
 {
@@ -499,6 +545,24 @@ void CRynImportMap::DropOverhangs(int32_t length)
     }
 }
 
+void CRynImportMap::MarkWalkingBass()
+{
+    CVrxTraceScope trace(kFileId, 21);
+    const auto sameUpper = [](const ImportSlice& a, const ImportSlice& b) {
+        return a.noteCount == b.noteCount && a.noteCount >= 4 && a.pitches[0] != b.pitches[0]
+               && std::equal(a.pitches + 1, a.pitches + a.noteCount, b.pitches + 1);
+    };
+    for (int i = 0; i < GetCount();) {
+        int j = i + 1;
+        while (j < GetCount() && sameUpper(*m_slices[size_t(j) - 1], *m_slices[size_t(j)]))
+            ++j;
+        // Three bass notes or more in turn under the same upper voices.
+        for (int k = i; j - i >= 3 && k < j; ++k)
+            m_slices[size_t(k)]->walkingBass = true;
+        i = j;
+    }
+}
+
 void CRynImportMap::MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas,
                                    const CRynTimeSigArray& bars)
 {
@@ -579,6 +643,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     CRynPitchArray pitches;
     FillOpeningVoicing(slice, pitches);
     DropWalkingNotes(pitches, formulas, matcher);
+    DropBassLine(pitches, slice.walkingBass, formulas, matcher);
     uint16_t present = 0;
     for (int n = 0; n < pitches.GetCount(); ++n)
         present |= uint16_t(1u << (pitches.GetAt(n) % 12));
@@ -666,15 +731,22 @@ void CRynImportMap::Quantize(int32_t grid, int32_t minimumLength, bool snapToBea
                 continue;
             }
         }
-        if (onGrid >= earliest) {
+        if (onGrid >= earliest)
             slice.start = onGrid;
-            continue;
-        }
-        // A chord struck across a grid line, after the last note of the one before, moves
-        // on to the next grid line rather than vanish with its notes.
+    }
+}
+
+void CRynImportMap::MoveOffGridStarts(int32_t grid)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    if (grid <= 0)
+        return;
+    for (int i = 1; i < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
         const int32_t next = i + 1 < GetCount() ? m_slices[size_t(i) + 1]->start : m_endTick;
-        if (onGrid != slice.start && onGrid + grid < next)
-            slice.start = onGrid + grid;
+        const int32_t line = slice.start - slice.start % grid + grid;
+        if (slice.start % grid != 0 && line < next)
+            slice.start = line;
     }
 }
 

@@ -22,6 +22,8 @@ struct ImportSlice {
     // The lowest pitch sounding where the slice began, before later slices joined it with
     // notes of their own (a bass walking on); 128 for none.
     uint8_t openingBass = 128;
+    // The lowest note is one of a line walking under upper voices that stay.
+    bool walkingBass = false;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     std::vector<uint32_t> candidates;  // chord patterns, best first
@@ -83,6 +85,9 @@ public:
     // dominant seventh on its root becomes its first candidate), and a half-diminished
     // chord whose root rises a semitone is a dominant ninth without its root.
     void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
+    // Marks the slices of a bass walking under unchanged upper voices: three slices or more
+    // in turn that differ only in their lowest note.
+    void MarkWalkingBass();
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The guide total is the guide's whole weight in the slice, light notes included (the
     // sum of the given weights when 0).
@@ -90,6 +95,10 @@ public:
                      int64_t guideTotal = 0);
     void MergeSameChords(int chordTones);
     void Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars);
+    // A slice that quantizing left off the grid (the one before it was struck again just
+    // before the grid line) moves on to the next grid line while that comes before the next
+    // slice: a chord that goes on sounding is not deleted for where it began.
+    void MoveOffGridStarts(int32_t grid);
 
     // One line of the extraction report.
     std::string FormatSlice(int index, const CRynTimeSigArray* bars, const CRynFormulaSettings* formulas) const;

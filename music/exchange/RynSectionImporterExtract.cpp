@@ -190,6 +190,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
         map.MergeSubtriads(tones, 1, formulas, bars);
         map.MergeSubtriads(tones, 2, formulas, bars);
     }
+    map.MarkWalkingBass();
     CKepValueMap weights;
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();
@@ -231,6 +232,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
         }
     }
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
+    map.MoveOffGridStarts(grid);
     for (int i = 1; i < map.GetCount();) {
         if (map.GetSlice(i).start % grid != 0) {
             Report("* Following item deleted, could not be quantized.  Dropped notes expected.\r\n");

@@ -172,11 +172,11 @@ TEST_F(ImportMap, GuideNotesTheHarmonyLacksJoinOnlyWhereTheyCompleteIt)
     }
 }
 
-TEST_F(ImportMap, AChordStruckAcrossAGridLineMovesOnInsteadOfStayingOffIt)
+TEST_F(ImportMap, AChordStruckAcrossAGridLineStaysOffItUntilMovedToTheNextLine)
 {
     // C major struck at 0 and again at 290, then G major at 294: the grid line at 288 is
-    // before the last C, so G moves on to 312 rather than staying off the grid (where
-    // extraction would delete it). It stays where the next slice starts before that line.
+    // before the last C, so quantizing leaves G where it is. Moving off-grid starts then
+    // takes it on to 312 rather than leave it to be deleted, but not past the next slice.
     for (const int32_t next : {600, 300}) {
         SCOPED_TRACE(next);
         CRynImportMap map;
@@ -188,6 +188,8 @@ TEST_F(ImportMap, AChordStruckAcrossAGridLineMovesOnInsteadOfStayingOffIt)
         map.MergeWithNext(0);
         ASSERT_EQ(map.GetSlice(0).lastOnset, 290);
         map.Quantize(24, 72, false, m_bars);
+        EXPECT_EQ(map.GetSlice(1).start, 294);
+        map.MoveOffGridStarts(24);
         EXPECT_EQ(map.GetSlice(1).start, next == 600 ? 312 : 294);
     }
 }
