@@ -5,6 +5,7 @@
 #include "ChordChart.h"
 
 #include "framework/foundation/KepMidiEvent.h"
+#include "music/exchange/ImportAutoselect.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/MemoryFile.h"
@@ -16,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,4 +172,33 @@ TEST_F(BandFileExtraction, EveryNoteOfABandArrangementGoesThroughWithoutAFailedC
             EXPECT_GT(extracted.GetTrackArray(chords)->GetCount(), 1);
         }
     }
+}
+
+TEST_F(BandFileExtraction, AutoselectSendsTheChordAccompanimentToTheRhythmTrack)
+{
+    // As many Melody tracks as the file has melodies: the comping piano still goes to the
+    // Rhythm track, whose chords are extracted, and the single lines to Melody tracks.
+    const BandFile band = {"comping", 480, 1200,
+                           {{2, kMin7}, {7, kDom7}, {0, kMaj7}, {9, kDom7}, {2, kMin7}, {7, kDom7}, {0, kMaj7}, {0, kMaj7}}};
+    const fs::path path = m_folder / "comping.mid";
+    std::ofstream(path, std::ios::binary) << MakeBandFile(band);
+    chord_chart::Import import;
+    std::string error;
+    ASSERT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
+    const CRynSection& section = *import.section;
+    const std::vector<RynImportDestination> destinations = {
+        {0x0200, 128}, {0x0400, 40}, {0x0401, 60}, {0x0402, 66}, {0x0403, 72}, {0x0404, 78}, {0x0500, 128}};
+    const std::vector<uint32_t> values = RynAutoselectDestinations(section, destinations);
+    ASSERT_EQ(values.size(), size_t(section.GetTrackCount()));
+    // The file's tracks in order: piano, bass, strings, lead, guitar, drums.
+    ASSERT_EQ(section.GetTrackCount(), 6);
+    EXPECT_EQ(values[0], 0x0200u);
+    EXPECT_EQ(values[1], 0x0400u);  // the bass to the lowest Melody track
+    std::set<uint32_t> melodies;
+    for (int t = 1; t < 5; ++t) {
+        EXPECT_EQ(values[size_t(t)] >> 8, 4u) << "track " << t;
+        melodies.insert(values[size_t(t)]);
+    }
+    EXPECT_EQ(melodies.size(), 4u);
+    EXPECT_EQ(values[5], 0x0500u);
 }
