@@ -503,6 +503,22 @@ void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
     }
 }
 
+void CRynImportMap::KeepSurroundingHarmony()
+{
+    CVrxTraceScope trace(kFileId, 22);
+    for (int i = 1; i + 1 < GetCount(); ++i) {
+        const uint32_t around = GetFirstCandidate(i - 1);
+        if (around == 0 || GetFirstCandidate(i + 1) != around || GetFirstCandidate(i) == around)
+            continue;
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const uint16_t tones = RynGetPatternPitchClasses(around);
+        if (slice.noteCount > 0
+            && std::all_of(slice.pitches, slice.pitches + slice.noteCount,
+                           [tones](uint8_t pitch) { return (tones & (0x8000u >> (pitch % 12))) != 0; }))
+            slice.candidates.assign(1, around);
+    }
+}
+
 void CRynImportMap::DropOverhangs(int32_t length)
 {
     CVrxTraceScope trace(kFileId, 17);

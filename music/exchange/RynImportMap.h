@@ -80,6 +80,9 @@ public:
     // its only candidate, with its own notes (the chord tones limit still decides whether the
     // two are joined).
     void KeepHeldHarmony(const CRynTimeSigArray& bars);
+    // A slice between two slices of the same chord whose notes are all tones of that chord
+    // interrupts nothing: it takes that chord as its only candidate.
+    void KeepSurroundingHarmony();
     // In music voiced mostly in chords of four notes or more, a major triad that moves to
     // a chord a fifth below is a dominant seventh whose seventh the voicing left out (the
     // dominant seventh on its root becomes its first candidate), and a half-diminished

@@ -231,6 +231,8 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             ++i;
         }
     }
+    // Deleting a short chord can leave a fragment of the same harmony between two slices of it.
+    map.KeepSurroundingHarmony();
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
     map.MoveOffGridStarts(grid);
     for (int i = 1; i < map.GetCount();) {

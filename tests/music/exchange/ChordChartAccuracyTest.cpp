@@ -33,7 +33,7 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         int allTracks;
     };
     const Floor floors[] = {
-        {"pop", 100, 100},        {"ballad", 100, 100},   {"jazz", 90, 90},     {"waltz", 100, 93},
+        {"pop", 100, 100},        {"ballad", 100, 100},   {"jazz", 90, 95},     {"waltz", 100, 93},
         {"minorblues", 92, 100},  {"minorblues24", 100, 96}, {"ballad76", 100, 100}, {"bluesslow", 100, 100},
         {"bluesfast", 100, 96},   {"bossa", 100, 100},    {"twostep", 100, 100}, {"ballad128", 92, 100},
     };

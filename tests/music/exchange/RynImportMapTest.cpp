@@ -194,6 +194,36 @@ TEST_F(ImportMap, AChordStruckAcrossAGridLineStaysOffItUntilMovedToTheNextLine)
     }
 }
 
+TEST_F(ImportMap, AFragmentOfTheChordAroundItTakesThatChord)
+{
+    // A minor seventh, then A G E alone (read as C sixth), then A minor seventh again: the
+    // fragment between holds only tones of the chord around it. A fragment with a note
+    // outside that chord, and one at either end of the map, keep their own chords.
+    struct Case {
+        std::vector<int> middle;
+        bool last;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{45, 79, 88}, false, "Am7"},
+        {{45, 78, 88}, false, "F#m7"},
+        {{45, 79, 88}, true, "C6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CRynImportMap map;
+        map.Clear(2304);
+        map.AddSlice(0, Pitches({}), Pitches({45, 72, 76, 79}));
+        map.AddSlice(576, Pitches({}), Pitches(c.middle));
+        if (!c.last)
+            map.AddSlice(1152, Pitches({}), Pitches({45, 72, 76, 79}));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, CKepValueMap());
+        map.KeepSurroundingHarmony();
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.expected);
+    }
+}
+
 TEST_F(ImportMap, SameChordsJoinAndStartsQuantize)
 {
     CRynImportMap map;
