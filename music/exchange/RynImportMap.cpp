@@ -752,7 +752,7 @@ void CRynImportMap::Quantize(int32_t grid, int32_t minimumLength, bool snapToBea
     }
 }
 
-void CRynImportMap::MoveOffGridStarts(int32_t grid)
+void CRynImportMap::MoveOffGridStarts(int32_t grid, int32_t minimumLength)
 {
     CVrxTraceScope trace(kFileId, 20);
     if (grid <= 0)
@@ -761,7 +761,7 @@ void CRynImportMap::MoveOffGridStarts(int32_t grid)
         ImportSlice& slice = *m_slices[size_t(i)];
         const int32_t next = i + 1 < GetCount() ? m_slices[size_t(i) + 1]->start : m_endTick;
         const int32_t line = slice.start - slice.start % grid + grid;
-        if (slice.start % grid != 0 && line < next)
+        if (slice.start % grid != 0 && line + std::max(1, minimumLength) <= next)
             slice.start = line;
     }
 }

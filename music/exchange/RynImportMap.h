@@ -99,9 +99,9 @@ public:
     void MergeSameChords(int chordTones);
     void Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars);
     // A slice that quantizing left off the grid (the one before it was struck again just
-    // before the grid line) moves on to the next grid line while that comes before the next
-    // slice: a chord that goes on sounding is not deleted for where it began.
-    void MoveOffGridStarts(int32_t grid);
+    // before the grid line) moves on to the next grid line while it keeps the minimum length
+    // there: a chord that goes on sounding is not deleted for where it began.
+    void MoveOffGridStarts(int32_t grid, int32_t minimumLength);
 
     // One line of the extraction report.
     std::string FormatSlice(int index, const CRynTimeSigArray* bars, const CRynFormulaSettings* formulas) const;

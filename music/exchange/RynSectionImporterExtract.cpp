@@ -234,7 +234,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     // Deleting a short chord can leave a fragment of the same harmony between two slices of it.
     map.KeepSurroundingHarmony();
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
-    map.MoveOffGridStarts(grid);
+    map.MoveOffGridStarts(grid, minimum);
     for (int i = 1; i < map.GetCount();) {
         if (map.GetSlice(i).start % grid != 0) {
             Report("* Following item deleted, could not be quantized.  Dropped notes expected.\r\n");

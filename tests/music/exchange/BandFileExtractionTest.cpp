@@ -165,11 +165,15 @@ TEST_F(BandFileExtraction, EveryNoteOfABandArrangementGoesThroughWithoutAFailedC
             ASSERT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
             chord_chart::Extract(import, bassGuide, m_formulas);
             EXPECT_TRUE(capture.Empty()) << capture.Count() << " failed checks, first " << capture.Faults().front();
-            // The chords track holds a chord wherever the band plays.
+            // The chords track holds chords, none but the last shorter than the shortest
+            // chord (half a quarter by default).
             const CRynSection& extracted = *import.extracted;
-            const int chords = extracted.FindTrack(0x01FF);
-            ASSERT_NE(chords, KEP_NONE);
-            EXPECT_GT(extracted.GetTrackArray(chords)->GetCount(), 1);
+            const int track = extracted.FindTrack(0x01FF);
+            ASSERT_NE(track, KEP_NONE);
+            const CRynSegmentArray& chords = *extracted.GetTrackArray(track);
+            EXPECT_GT(chords.GetCount(), 1);
+            for (int i = 0; i + 1 < chords.GetCount(); ++i)
+                EXPECT_GE(chords.GetLength(i), extracted.GetTicksPerQuarter() / 2) << "chord " << i;
         }
     }
 }

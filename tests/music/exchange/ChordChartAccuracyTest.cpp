@@ -45,6 +45,8 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
                                                                    &error);
             ASSERT_GT(score.total, 0) << error;
             EXPECT_GE(score.Percent(), bassGuide ? floor.bassGuide : floor.allTracks) << score.misses;
+            // Every chart chord sounds for its whole slot: none comes out without a chord.
+            EXPECT_EQ(score.slots.find(" got -"), std::string::npos) << score.slots;
         }
     }
 }

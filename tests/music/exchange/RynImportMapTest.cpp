@@ -176,8 +176,9 @@ TEST_F(ImportMap, AChordStruckAcrossAGridLineStaysOffItUntilMovedToTheNextLine)
 {
     // C major struck at 0 and again at 290, then G major at 294: the grid line at 288 is
     // before the last C, so quantizing leaves G where it is. Moving off-grid starts then
-    // takes it on to 312 rather than leave it to be deleted, but not past the next slice.
-    for (const int32_t next : {600, 300}) {
+    // takes it on to 312 rather than leave it to be deleted, but not where that would leave
+    // G shorter than the minimum before the next slice (at 380 or 300).
+    for (const int32_t next : {600, 384, 380, 300}) {
         SCOPED_TRACE(next);
         CRynImportMap map;
         map.Clear(2304);
@@ -189,8 +190,8 @@ TEST_F(ImportMap, AChordStruckAcrossAGridLineStaysOffItUntilMovedToTheNextLine)
         ASSERT_EQ(map.GetSlice(0).lastOnset, 290);
         map.Quantize(24, 72, false, m_bars);
         EXPECT_EQ(map.GetSlice(1).start, 294);
-        map.MoveOffGridStarts(24);
-        EXPECT_EQ(map.GetSlice(1).start, next == 600 ? 312 : 294);
+        map.MoveOffGridStarts(24, 72);
+        EXPECT_EQ(map.GetSlice(1).start, next >= 384 ? 312 : 294);
     }
 }
 
