@@ -15,6 +15,8 @@ namespace {
 constexpr uint16_t kFileId = 2228;
 constexpr int32_t kRhythmKind = 2;
 constexpr int32_t kMelodyKind = 4;
+// Two and a half notes or more sounding on average where the track plays: chords.
+constexpr int kChordalPolyphony = 150;
 
 int32_t KindOf(uint32_t key)
 {
@@ -71,10 +73,19 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
             used[size_t(chosen)] = true;
         }
     }
-    // The first Rhythm track takes the most polyphonic melody when the melodies outnumber the tracks.
-    if (int(melodies.size()) > melodyDestinations) {
-        const auto rhythm = std::find_if(destinations.begin(), destinations.end(),
-                                         [](const RynImportDestination& d) { return KindOf(d.key) == kRhythmKind; });
+    // The first Rhythm track takes every chord accompaniment, so that its chords are extracted;
+    // without one, the most polyphonic melody when the melodies outnumber the tracks.
+    const auto rhythm = std::find_if(destinations.begin(), destinations.end(),
+                                     [](const RynImportDestination& d) { return KindOf(d.key) == kRhythmKind; });
+    bool chordal = false;
+    for (const Melody& m : melodies) {
+        if (rhythm != destinations.end() && m.statistics.polyphonyPercent >= kChordalPolyphony) {
+            values[size_t(m.row)] = rhythm->key;
+            used[size_t(rhythm - destinations.begin())] = true;
+            chordal = true;
+        }
+    }
+    if (!chordal && int(melodies.size()) > melodyDestinations) {
         if (rhythm != destinations.end()) {
             const Melody* busiest = nullptr;
             for (const Melody& m : melodies)
