@@ -205,6 +205,11 @@ void CKepFrame::CentreOwnedWindows()
 
 void CKepFrame::HookMenu(QMenu* menu)
 {
+    // Submenus (Select, Go To, the zoom steps) show their items' states as well.
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            HookMenu(sub);
+    }
     if (menu->property("kepHooked").toBool())
         return;
     menu->setProperty("kepHooked", true);
@@ -490,6 +495,9 @@ void CKepFrame::SetMessageText(int id)
         KepFindString(static_cast<uint32_t>(id), text);
     if (const size_t newline = text.find('\n'); newline != std::string::npos)
         text.erase(newline);
+    // Prompts that name the bar say it in the user's term.
+    if (CKepApp* app = KepGetApp(); app != nullptr && text.find('#') != std::string::npos)
+        text = app->ExpandPlaceholders(text);
     statusBar_->SetPaneText(0, text);
 }
 
