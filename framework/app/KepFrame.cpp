@@ -1,6 +1,7 @@
 #include "framework/app/KepFrame.h"
 
 #include "framework/app/KepApp.h"
+#include "platform/core/Cp1252.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
@@ -471,6 +472,9 @@ void CKepFrame::UpdateMenuState(QMenu* menu)
         action->setEnabled(ui.GetEnabled());
         if (answered && action->isCheckable())
             action->setChecked(ui.GetCheck() != 0 || ui.GetRadio());
+        // Undo and Redo name the step they take back; others expand the bar term.
+        if (answered && !ui.GetText().empty() && ui.GetText().find('\t') != std::string::npos)
+            action->setText(QString::fromStdString(Cp1252ToUtf8(ui.GetText())));
     }
 }
 

@@ -192,6 +192,14 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
     const bool metronome = Song().GetSongSettings().metronome;
     QTest::keyClick(&Grid(), Qt::Key_F12);
     EXPECT_NE(Song().GetSongSettings().metronome, metronome);
+    // The Edit menu's Undo names the step it takes back.
+    QMenu* edit = MenuByTitle(frame, "&Edit");
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    const std::string undo = ItemText(edit, 57643);
+    EXPECT_NE(undo, "&Undo\tCtrl+Z");
+    EXPECT_EQ(undo.rfind("&Undo ", 0), 0u) << undo;
+    EXPECT_NE(undo.find("\tCtrl+Z"), std::string::npos) << undo;
     const int melody = Section().FindTrack(0x0400);
     Grid().SetSelection(Section().CellAtBar(melody, 3, true), kRynNoneCellRange, true);
     QTest::keyClick(&Grid(), Qt::Key_F4);
