@@ -470,8 +470,12 @@ void CKepFrame::UpdateMenuState(QMenu* menu)
         // A command that nobody runs is greyed, as on the button bar.
         const bool answered = ui.DoUpdate(*this, true);
         action->setEnabled(ui.GetEnabled());
+        // A command its handler checks (Metronome, Mute, a zoom step) shows the mark.
+        const bool on = ui.GetCheck() != 0 || ui.GetRadio();
+        if (answered && on && !action->isCheckable())
+            action->setCheckable(true);
         if (answered && action->isCheckable())
-            action->setChecked(ui.GetCheck() != 0 || ui.GetRadio());
+            action->setChecked(on);
         // Undo and Redo name the step they take back; others expand the bar term.
         if (answered && !ui.GetText().empty() && ui.GetText().find('\t') != std::string::npos)
             action->setText(QString::fromStdString(Cp1252ToUtf8(ui.GetText())));

@@ -192,6 +192,13 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
     const bool metronome = Song().GetSongSettings().metronome;
     QTest::keyClick(&Grid(), Qt::Key_F12);
     EXPECT_NE(Song().GetSongSettings().metronome, metronome);
+    // The Song menu shows the metronome's state.
+    QMenu* songMenu = MenuByTitle(frame, "&Song");
+    ASSERT_NE(songMenu, nullptr);
+    emit songMenu->aboutToShow();
+    for (QAction* action : songMenu->actions())
+        if (KepMenuCommandId(action) == 59912)
+            EXPECT_EQ(action->isChecked(), Song().GetSongSettings().metronome);
     // The Edit menu's Undo names the step it takes back.
     QMenu* edit = MenuByTitle(frame, "&Edit");
     ASSERT_NE(edit, nullptr);
