@@ -41,6 +41,7 @@
 #include "platform/ui/VrxMessageBox.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 
 using namespace rynsongcmd;
@@ -79,6 +80,9 @@ constexpr int kVZoomIndicator = 59171;
 constexpr int kGridIndicator = 59175;
 constexpr int kFirstEditorCommand = 60000;
 constexpr int kViewPlaceholder = 60145;
+constexpr int kSegmentPlaceholder = 60146;
+constexpr uint32_t kStrToolsMenu = 10535;
+constexpr uint32_t kStrEventsMenu = 10536;
 constexpr uint32_t kStrHZoomMenu = 10526;
 constexpr uint32_t kStrVZoomMenu = 10527;
 constexpr uint32_t kStrGridMenu = 10528;
@@ -634,10 +638,50 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
         segmentBar_->OnUpdateControls();
 }
 
+void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
+{
+    // The editor's tools and its event menu, refilled each time they open.
+    QAction* before = position + 1 < menu->actions().size() ? menu->actions()[position + 1] : nullptr;
+    CKepApp* app = KepGetApp();
+    const auto field = [](const std::string& list, size_t index) {
+        size_t start = 0;
+        for (size_t i = 0; i < index && start != std::string::npos; ++i)
+            start = list.find('|', start) == std::string::npos ? std::string::npos : list.find('|', start) + 1;
+        if (start == std::string::npos)
+            return std::string();
+        const size_t end = list.find('|', start);
+        return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    };
+    menu->insertSeparator(before);
+    for (const auto& [stringId, command, tools] : {std::tuple{kStrToolsMenu, kFirstEditorCommand + 16, true},
+                                                   std::tuple{kStrEventsMenu, kFirstEditorCommand + 5, false}}) {
+        const std::string texts = app != nullptr ? app->LoadExpandedString(int(stringId)) : KepLoadString(stringId);
+        auto* popup = new QMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))), menu);
+        KepAppendMenuCommand(popup, command, field(texts, 1));
+        menu->insertMenu(before, popup);
+        QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, isTools = tools] {
+            CRynSegmentCtrl* editor = GetCurrentEditor();
+            if (editor == nullptr || !editor->HasSegment() || IsPlaying()) {
+                while (popup->actions().size() > 1)
+                    popup->removeAction(popup->actions().back());
+                return;
+            }
+            if (isTools)
+                editor->FillToolMenu(*popup);
+            else
+                editor->FillContextMenu(*popup);
+            KepTakeMenuCommandsFromData(popup);
+        });
+    }
+}
+
 void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
 {
     const bool placeholder = menu != nullptr && position >= 0 && position < menu->actions().size() &&
                              KepMenuCommandId(menu->actions()[position]) == kViewPlaceholder;
+    if (menu != nullptr && position >= 0 && position < menu->actions().size() &&
+        KepMenuCommandId(menu->actions()[position]) == kSegmentPlaceholder && GetCurrentEditor() != nullptr)
+        FillSegmentMenu(menu, position);
     CRynSectionZone::FillDynamicMenu(menu, position);
     if (!placeholder)
         return;

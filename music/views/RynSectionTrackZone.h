@@ -47,6 +47,8 @@ public:
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
     bool OnSpaceKey() override;
     void FillDynamicMenu(QMenu* menu, int position) override;
+    // The Segment menu's placeholder: the current editor's Tools and Events popups.
+    void FillSegmentMenu(QMenu* menu, int position);
     // Settings notices (0xD000 + n): the editors and the relation panel show the change; the
     // notice goes on to the rest of the window.
     bool OnCmdMsg(int id) override;

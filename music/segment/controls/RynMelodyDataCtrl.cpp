@@ -1,5 +1,6 @@
 #include "music/segment/controls/RynMelodyDataCtrl.h"
 
+#include "framework/app/KepApp.h"
 #include "framework/drawing/KepColors.h"
 #include "music/app/RynApp.h"
 #include "music/basics/NoteArithmetic.h"
@@ -15,6 +16,9 @@
 
 namespace {
 constexpr uint16_t kHarmonyShown = 0x08;
+constexpr int kItemBlackKeys = 202;
+constexpr int32_t kDefaultBlackKeys = 0x10A0;
+constexpr int kItemMiddleC = 212;
 
 KepColor Shade(KepColor colour, int percent)
 {
@@ -28,6 +32,14 @@ KepColor Shade(KepColor colour, int percent)
 CRynMelodyDataCtrl::CRynMelodyDataCtrl(QWidget* parent)
     : CRynSegmentDataCtrl(std::make_unique<CRynMelodyGridModel>(), parent)
 {
+}
+
+void CRynMelodyDataCtrl::PrepareRows()
+{
+    CKepApp* app = KepGetApp();
+    const int32_t preference = app != nullptr ? app->GetGeneralItem(kItemBlackKeys, kDefaultBlackKeys) : kDefaultBlackKeys;
+    const bool lower = app != nullptr && app->GetGeneralItem(kItemMiddleC, 0) != 0;
+    MelodyModel().SetNoteNaming(uint16_t(preference), lower);
 }
 
 CRynMelodyDataCtrl::~CRynMelodyDataCtrl() = default;

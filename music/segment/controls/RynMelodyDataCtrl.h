@@ -11,6 +11,7 @@ public:
     ~CRynMelodyDataCtrl() override;
 
     CRynMelodyGridModel& MelodyModel() const;
+    void PrepareRows() override;
 
 protected:
     void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;

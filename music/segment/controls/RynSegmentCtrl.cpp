@@ -102,6 +102,7 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
         grid_->Model().SetPartSetting(partSetting);
     std::vector<std::string> labels;
     std::vector<uint8_t> values;
+    grid_->PrepareRows();
     grid_->Model().BuildRows(labels, values, part);
     layout_.SetContext(part, &placement, linkContext, &labels, &values);
     state_.readOnly = readOnly;

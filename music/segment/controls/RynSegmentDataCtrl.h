@@ -38,6 +38,8 @@ public:
     void Attach(CRynSegmentLayout* layout, SegmentEditState* state);
     CRynEventGridModel& Model() const { return *model_; }
     virtual void UpdateLayout();
+    // Before the rows are named: the kind grid takes what the settings say about names.
+    virtual void PrepareRows() {}
     void Redraw() { update(); }
 
     // Commands run by the composite.

@@ -138,9 +138,9 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
             texts.push_back(action->text().toStdString());
         return texts;
     };
-    // The zone's popups come after View: Song and Segment on the Mixer view.
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Segme&nt", "&Tools", "Op&tions",
-                           "&Window", "&Help"}));
+    // The zone's popups come after View: Song, Track and Segment on the Mixer view.
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Tr&ack", "Segme&nt", "&Tools",
+                           "Op&tions", "&Window", "&Help"}));
 
     const CKepView* view = frame.GetView();
     ASSERT_EQ(view->GetGroupCount(), 1);
@@ -150,8 +150,8 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 201);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "Op&tions", "&Window",
-                           "&Help"}));
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Tr&ack", "&Tools", "Op&tions",
+                           "&Window", "&Help"}));
     EXPECT_TRUE(frame.OnCmdMsg(60675));
     EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Network", "&Tools", "Op&tions", "&Window",
                            "&Help"}));
