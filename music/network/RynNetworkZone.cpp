@@ -283,6 +283,7 @@ bool CRynNetworkZone::Login(bool fromCommand)
             RynFillAddress("%sWelcome/Login?lem=%s&pwd=%s&iid=%s", {base_, email, password, GetInstallationId()}));
         memberId_ = member;
         userToken_ = connect.GetToken(2);
+        WaitForSite(SiteWait::kLogin);
         return true;
     }
 }
@@ -337,8 +338,46 @@ bool CRynNetworkZone::Join()
     return true;
 }
 
+// A navigation the zone waits on has the network's time to answer: the browser alone would
+// wait for a site that accepted the connection and never answered for minutes, with the
+// login unfinished or the main window disabled behind the upload dialog.
+void CRynNetworkZone::WaitForSite(SiteWait what)
+{
+    siteWait_ = what;
+    if (what == SiteWait::kNone) {
+        if (siteTimer_)
+            siteTimer_->stop();
+        return;
+    }
+    if (!siteTimer_) {
+        siteTimer_ = std::make_unique<QTimer>();
+        siteTimer_->setSingleShot(true);
+        QObject::connect(siteTimer_.get(), &QTimer::timeout, [this] { OnSiteSilent(); });
+    }
+    siteTimer_->start(CVrxHttpSocket::GetTimeout());
+}
+
+void CRynNetworkZone::OnSiteSilent()
+{
+    const SiteWait what = siteWait_;
+    siteWait_ = SiteWait::kNone;
+    browser_->Stop();
+    if (upload_->IsOpen())
+        upload_->Close();
+    if (what != SiteWait::kLogin || loggedIn_)
+        return;
+    // As when the credential check finds no site: the login is told to have failed.
+    memberId_ = 0;
+    userToken_.clear();
+    pendingPage_.clear();
+    Message(kMsgNoConnection, {}, kKepMbOk | kKepMbIconExclamation);
+    ShowLoginPage();
+}
+
 void CRynNetworkZone::OnDocumentComplete(const std::string& address)
 {
+    // The site answered; what it said is on the page.
+    WaitForSite(SiteWait::kNone);
     if (upload_->IsOpen())
         upload_->Close();
     if (!loggedIn_ && address == memberHome_) {
@@ -408,6 +447,8 @@ bool CRynNetworkZone::OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& 
     case 4:
         if (upload_->IsOpen())
             upload_->SetProgress(notify.progress, notify.progressMax);
+        if (siteWait_ == SiteWait::kUpload)
+            WaitForSite(SiteWait::kUpload);  // the post is moving
         answer = 0;
         return true;
     case 7:
@@ -425,6 +466,7 @@ bool CRynNetworkZone::OnControlCommand(int id, uint16_t code)
     (void)id;
     switch (code) {
     case kNotifyUploadCancel:
+        WaitForSite(SiteWait::kNone);
         upload_->Close();
         browser_->Stop();
         return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QTimer;
 class CKepUploadDlg;
 class CKepDownloadDlg;
 class CRynDownloadActDlg;
@@ -52,6 +53,9 @@ public:
     const std::string& GetPendingPage() const { return pendingPage_; }
     const std::string& GetStatusText() const { return statusText_; }
     CKepUploadDlg& GetUploadDialog() const { return *upload_; }
+    // Whether a page the zone waits for (the site's login page, the answer to an upload) is
+    // still on its way. It has the network's time (CVrxHttpSocket::GetTimeout) to arrive.
+    bool IsWaitingForSite() const { return siteWait_ != SiteWait::kNone; }
 
     bool OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& answer);
     bool OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown);
@@ -97,6 +101,9 @@ protected:
     void PostNotify(uint16_t code);
 
 private:
+    enum class SiteWait { kNone, kLogin, kUpload };
+    void WaitForSite(SiteWait what);
+    void OnSiteSilent();
     void OnDocumentComplete(const std::string& address);
     int Message(int id, const std::vector<std::string>& fields, unsigned style) const;
     bool SaveDownload(const std::string& bytes, const std::string& fileName, const std::string& typeName, bool style);
@@ -115,4 +122,6 @@ private:
     bool loggedIn_ = false;
     int32_t memberId_ = 0;
     std::string userToken_;
+    SiteWait siteWait_ = SiteWait::kNone;
+    std::unique_ptr<QTimer> siteTimer_;
 };

@@ -215,4 +215,5 @@ void CRynNetworkZone::Upload()
     body += std::string("--") + kBoundary + "--\r\n";
     upload_->Open(kindName, VrxPathWithoutExtension(name), VrxGetCommunityName(), 25, 75, GetView());
     browser_->Navigate(base_ + "Member/Upload", {}, body, std::string("Content-Type: multipart/form-data; boundary=") + kBoundary);
+    WaitForSite(SiteWait::kUpload);
 }

@@ -16,6 +16,7 @@
 #include "music/views/RynSongView.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMessageTarget.h"
+#include "platform/net/VrxHttpSocket.h"
 
 #include "NetworkFixture.h"
 
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -141,6 +143,7 @@ protected:
     void TearDown() override
     {
         zone_.reset();
+        CVrxHttpSocket::SetLimits(30000, 16 * 1024 * 1024);
         NetworkTest::TearDown();
     }
     std::vector<uint16_t> Notices()
@@ -474,4 +477,48 @@ TEST(BrowserCtrl, WithoutTheEngineItPaintsItsPlaceholderAndDoesNothing)
             dark += qGray(picture.pixel(x, y)) < 80 ? 1 : 0;
     }
     EXPECT_GT(dark, 50);  // the message's text
+}
+
+TEST_F(NetworkZone, ASiteThatNeverAnswersEndsTheLoginWithTheNoConnectionMessage)
+{
+    CVrxHttpSocket::SetLimits(200, 16 * 1024 * 1024);
+    // The credential check against a server that takes the connection and says nothing.
+    StoreLogin("ann@example.org", "secret");
+    zone_->SetBaseAddress(Address("Test/Silent/"));
+    EXPECT_FALSE(zone_->Login(false));
+    EXPECT_EQ(host_.ids, std::vector<int>{10450});
+
+    // The site's login page that never arrives.
+    host_.ids.clear();
+    zone_->SetBaseAddress(Base());
+    ASSERT_TRUE(zone_->Login(false));
+    EXPECT_TRUE(zone_->IsWaitingForSite());
+    const size_t pages = browser_.pages.size();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host_.ids.empty(); }, 20000));
+    EXPECT_EQ(host_.ids, std::vector<int>{10450});
+    EXPECT_EQ(browser_.stops, 1);
+    EXPECT_FALSE(zone_->IsLoggedIn());
+    EXPECT_EQ(zone_->GetUserToken(), "");
+    EXPECT_EQ(browser_.pages.size(), pages + 1);  // the login page again
+
+    // A page that arrives in time ends the wait, whatever the site said.
+    ASSERT_TRUE(zone_->Login(false));
+    Complete(Base() + "Welcome/Login");
+    EXPECT_FALSE(zone_->IsWaitingForSite());
+}
+
+TEST_F(NetworkZone, AnUploadTheSiteNeverAnswersGivesTheWindowBack)
+{
+    StoreLogin("ann@example.org", "secret");
+    ASSERT_TRUE(zone_->Login(false));
+    Complete(Base() + "Member/Home");
+    CVrxHttpSocket::SetLimits(200, 16 * 1024 * 1024);
+    zone_->packageTitle = "Tune";
+    ASSERT_TRUE(zone_->OnBeforeNavigate(Base() + "Member/Upload", "UpWork=1", true));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(zone_->GetUploadDialog().IsOpen());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !zone_->GetUploadDialog().IsOpen(); }, 20000));
+    EXPECT_EQ(browser_.stops, 1);
+    EXPECT_FALSE(zone_->IsWaitingForSite());
+    EXPECT_TRUE(zone_->IsLoggedIn());
 }
