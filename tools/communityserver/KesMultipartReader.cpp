@@ -1,34 +1,11 @@
 #include "tools/communityserver/KesMultipartReader.h"
 
+#include "tools/communityserver/KesHeaderText.h"
+
 #include <utility>
 #include <vector>
 
 namespace {
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != Lower(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The parameters after a field value's first ";": key (lower case) and value, quotes removed.
 // A quoted value without its closing quote makes the whole value malformed.
@@ -47,8 +24,8 @@ std::vector<std::pair<std::string, std::string>> Parameters(std::string_view val
             continue;
         }
         std::string key;
-        for (const char c : Trim(value.substr(at, equals - at)))
-            key.push_back(Lower(c));
+        for (const char c : KesHeaderText::TrimBlanks(value.substr(at, equals - at)))
+            key.push_back(KesHeaderText::Lower(c));
         at = equals + 1;
         std::string text;
         if (at < value.size() && value[at] == '"') {
@@ -59,7 +36,7 @@ std::vector<std::pair<std::string, std::string>> Parameters(std::string_view val
             at = close == std::string_view::npos ? close : value.find(';', close);
         } else {
             const size_t end = value.find(';', at);
-            text = Trim(value.substr(at, end == std::string_view::npos ? end : end - at));
+            text = KesHeaderText::TrimBlanks(value.substr(at, end == std::string_view::npos ? end : end - at));
             at = end;
         }
         parameters.emplace_back(std::move(key), std::move(text));
@@ -80,9 +57,9 @@ KesMultipartReader::KesMultipartReader(std::string boundary, HeadHandler onHead,
 
 std::string KesMultipartReader::BoundaryOf(std::string_view contentType)
 {
-    contentType = Trim(contentType);
-    const std::string_view type = Trim(contentType.substr(0, contentType.find(';')));
-    if (type.size() != 19 || !StartsNoCase(type, "multipart/form-data"))
+    contentType = KesHeaderText::TrimBlanks(contentType);
+    const std::string_view type = KesHeaderText::TrimBlanks(contentType.substr(0, contentType.find(';')));
+    if (type.size() != 19 || !KesHeaderText::StartsNoCase(type, "multipart/form-data"))
         return {};
     for (const auto& [key, value] : Parameters(contentType)) {
         if (key != "boundary")
@@ -229,10 +206,10 @@ bool KesMultipartReader::ReadPartHead(std::string_view head)
             end = head.size();
         const std::string_view line = head.substr(start, end - start);
         start = end + 2;
-        if (!StartsNoCase(line, "content-disposition:"))
+        if (!KesHeaderText::StartsNoCase(line, "content-disposition:"))
             continue;
-        const std::string_view value = Trim(line.substr(20));
-        if (!StartsNoCase(value, "form-data"))
+        const std::string_view value = KesHeaderText::TrimBlanks(line.substr(20));
+        if (!KesHeaderText::StartsNoCase(value, "form-data"))
             return false;
         bool malformed = false;
         const auto parameters = Parameters(value, &malformed);

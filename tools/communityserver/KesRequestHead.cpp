@@ -1,5 +1,11 @@
 #include "tools/communityserver/KesRequestHead.h"
 
+#include "tools/communityserver/KesHeaderText.h"
+
+using KesHeaderText::Lower;
+using KesHeaderText::SameNoCase;
+using KesHeaderText::TrimBlanks;
+
 namespace {
 
 bool IsTokenChar(char c)
@@ -8,31 +14,6 @@ bool IsTokenChar(char c)
     if (byte <= 0x20 || byte >= 0x7F)
         return false;
     return std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
