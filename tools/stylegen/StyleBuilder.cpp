@@ -18,17 +18,23 @@
 #include "tools/stylegen/StyleFeel.h"
 #include "tools/stylegen/StyleFills.h"
 #include "tools/stylegen/StyleMix.h"
+#include "tools/stylegen/StyleRegister.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace stylegen {
 namespace {
 
 constexpr int kSubstyles = 4;
-// A Main is a four-bar phrase: its first bar may mark the phrase with a crash, its last
-// varies the groove and the bass's approach to the next bar.
-constexpr int kMainBars = 4;
+// A Main is an eight-bar phrase: its first bar may mark the phrase with a crash, its fourth
+// opens the hi-hat and picks up into the second half, its last varies the groove and the
+// bass's approach to the next phrase. Every bar has its own seeded timing and velocities.
+constexpr int kMainBars = 8;
+constexpr int kPickupBar = 3;
+// Ticks per quarter note: fine enough for the feel to move by a millisecond.
+constexpr int32_t kResolution = 576;
 constexpr int kFillBars = 1;
 constexpr int kIntroBars = 2;
 constexpr int kEndingBars = 2;
@@ -37,6 +43,8 @@ constexpr uint32_t kMajorChord = 0x89000001;
 constexpr uint8_t kKick = 35;
 constexpr uint8_t kStick = 37;
 constexpr uint8_t kSnare = 38;
+constexpr uint8_t kHatClosed = 42;
+constexpr uint8_t kHatOpen = 46;
 constexpr uint8_t kCrash = 49;
 constexpr uint8_t kClaves = 75;
 
@@ -155,6 +163,8 @@ public:
             crash[0] = 'X';
             material.drums.emplace_back(kCrash, crash);
         }
+        if (phraseBar == kPickupBar)
+            Pickup(material);
         if (phraseBar == kMainBars - 1)
             Vary(material);
         return material;
@@ -273,7 +283,7 @@ private:
         for (char c : comp) {
             if (c == 'x' || c == 'X' || c == 's' || c == 'S')
                 mark(0, voices - 1);
-            else if (c == 'u' || c == 'U')
+            else if (c == 'u' || c == 'U' || c == 'g')
                 mark(1, voices - 1);
             else if (c == 'l')
                 mark(0, voices - 2);
@@ -286,6 +296,29 @@ private:
             if (IsNote(c)) {
                 c = c == 'U' ? 'X' : 'x';
                 return;
+            }
+        }
+    }
+
+    // The middle of a phrase: the hi-hat opens on the last off-beat and the snare picks up
+    // into the next bar.
+    void Pickup(BarMaterial& material) const
+    {
+        const int steps = m_family.steps;
+        const int open = m_stepsPerBeat == 3 ? steps - 1 : steps - 2;
+        const auto hats = std::find_if(material.drums.begin(), material.drums.end(),
+            [&](const auto& lane) { return lane.first == kHatClosed && lane.second[size_t(open)] != '.'; });
+        if (hats != material.drums.end()) {
+            hats->second[size_t(open)] = '.';
+            std::string hat(size_t(steps), '.');
+            hat[size_t(open)] = 'x';
+            material.drums.emplace_back(kHatOpen, hat);
+        }
+        for (auto& [drum, text] : material.drums) {
+            if ((drum == kSnare || drum == kStick) && !IsClave(drum)) {
+                if (text[size_t(steps - 1)] == '.')
+                    text[size_t(steps - 1)] = 'o';
+                break;
             }
         }
     }
@@ -376,9 +409,19 @@ int HeldSteps(const std::string& text, size_t at)
     return steps;
 }
 
+// How a style's melodic parts sound: the comping's voices and how long its chords hold,
+// whether a piano holds them with the pedal, and the bass's octave.
+struct PartSound {
+    int voices;
+    double compHold;
+    bool pedal;
+    int bassBase;
+};
+
 class CellWriter {
 public:
-    CellWriter(CRynSection& section, const StyleFeel& feel, int voices) : m_section(section), m_feel(feel), m_voices(voices) {}
+    CellWriter(CRynSection& section, const StyleFeel& feel, const PartSound& sound)
+        : m_section(section), m_feel(feel), m_voices(sound.voices), m_sound(sound) {}
 
     // Writes the bars of one block, starting at the block's first bar, into every part.
     void WriteBlock(int firstBar, const std::vector<BarMaterial>& bars)
@@ -403,7 +446,7 @@ public:
         });
         Fill(0x0402, firstBar, [&](CRynSegment& cell) {
             for (size_t b = 0; b < bars.size(); ++b)
-                WriteNotes(cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, 36, true, bars[b].boost);
+                WriteNotes(cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, m_sound.bassBase, true, bars[b].boost);
         });
         Fill(0x0401, firstBar, [&](CRynSegment& cell) {
             for (size_t b = 0; b < bars.size(); ++b) {
@@ -450,20 +493,33 @@ private:
                 continue;
             const uint32_t seed = m_feel.Seed(bar, 3, int(i));
             const int32_t late = m_feel.LateOffset(false, seed);
-            const int32_t length = Duration(text, i);
-            const int32_t duration = std::max<int32_t>(1, length - length / 5 - late);
+            int32_t length = Duration(text, i);
+            // A stab sounds four fifths of its steps; a held chord its share of the way on.
+            bool held = false;
+            if (m_sound.compHold > 0 && c != 'g') {
+                // Held towards the next chord, or to the end of the bar.
+                size_t next = i + 1;
+                while (next < text.size() && !IsNote(text[next]))
+                    ++next;
+                const int32_t end = next < text.size() ? m_feel.StepTick(int(next)) : m_section.GetBarTicks();
+                length = std::max(length - length / 5, int32_t(std::lround((end - m_feel.StepTick(int(i))) * m_sound.compHold)));
+                held = true;
+            }
+            const int32_t duration = std::max<int32_t>(1, (held ? length : c == 'g' ? length / 2 : length - length / 5) - late);
             const int32_t tick = start + m_feel.StepTick(int(i)) + late;
             const bool accent = c == 'X' || c == 'U' || c == 'S';
-            const int velocity = m_feel.CompVelocity(accent, int(i), boost, seed);
+            const int velocity = c == 'g' ? m_feel.GhostVelocity(boost, seed) : m_feel.CompVelocity(accent, int(i), boost, seed);
             if (c >= '0' && c <= '3') {
                 cell.Insert(tick, m_event.MakeChordHit(duration, c - '0', c - '0', velocity, 0, 0), false);
                 continue;
             }
             // Within the family's voices, so that the song keeps the voice count it takes.
             const int voices = m_voices;
-            const int low = c == 'u' || c == 'U' ? 1 : 0;
+            const int low = c == 'u' || c == 'U' || c == 'g' ? 1 : 0;
             const int high = c == 'l' ? voices - 2 : voices - 1;
-            if (c == 's' || c == 'S')
+            if (m_sound.pedal && c != 'g')
+                cell.Insert(tick, m_event.MakeSustainChord(duration, low, high, velocity, 0, 0, kPedalDownUp), false);
+            else if (c == 's' || c == 'S')
                 cell.Insert(tick, m_event.MakeStrumChord(duration, m_feel.ChordSpread() * 3, low, high, velocity, 0, 0), false);
             else
                 cell.Insert(tick, m_event.MakeHumanChord(duration, m_feel.ChordSpread(), low, high, velocity, 0, 0), false);
@@ -485,9 +541,13 @@ private:
         m_section.SetSegment(track, index, *cell);
     }
 
+    // A Sustain Chord's pedal: pressed as the chord starts, let up as it ends.
+    static constexpr int32_t kPedalDownUp = 4;
+
     CRynSection& m_section;
     const StyleFeel& m_feel;
     int m_voices;
+    PartSound m_sound;
     CRynSegmentEvent m_event;
 };
 
@@ -534,14 +594,27 @@ void SetDrumKit(CRynSongParts& parts, const std::vector<uint8_t>& used)
     part->rangeSetting.Copy(*event.MakeDrumKit(int32_t(kit.size()), kit.data()));
 }
 
-// The comping voices: a few notes in the middle register, each chord led from the last.
-void SetVoicing(CRynSongParts& parts, const FamilyFeel& feel)
+// The comping voices: a few notes in the comping instrument's own register, each chord led
+// from the last.
+void SetVoicing(CRynSongParts& parts, const FamilyFeel& feel, uint8_t program)
 {
     RynPartRecord* part = parts.Lookup(0x0100);
     if (part == nullptr)
         return;
+    const CompRegister reg = CompRegisterOf(program);
     CRynSegmentEvent event;
-    part->rangeSetting.Copy(*event.MakeChordRange(feel.voices, 52, 4, 70, 0));
+    part->rangeSetting.Copy(*event.MakeChordRange(feel.voices, reg.bassTarget, reg.spread, 70, 0));
+}
+
+// The bass keeps to its instrument's range.
+void SetBassRange(CRynSongParts& parts, uint8_t program)
+{
+    RynPartRecord* part = parts.Lookup(0x0402);
+    if (part == nullptr)
+        return;
+    const NoteRange range = BassRangeOf(program);
+    CRynSegmentEvent event;
+    part->rangeSetting.Copy(*event.MakeNoteRange(range.lowest, range.highest));
 }
 
 } // namespace
@@ -556,13 +629,15 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     settings.ResetAsStyle();
     settings.SetMeter(family.meter, true);
     settings.SetTempo(uint16_t(variation.tempo * 10));
+    settings.resolution = kResolution;
     CRynSongParts& parts = settings.GetParts();
     auto mix = [](MixPart part, uint8_t program) { return Mix {program, PartLevel(part, program), PartPan(part)}; };
     SetVoice(parts, 0x0200, mix(MixPart::Comp, variation.compProgram));
     SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
     SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
     SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
-    SetVoicing(parts, family.feel);
+    SetVoicing(parts, family.feel, variation.compProgram);
+    SetBassRange(parts, variation.bassProgram);
     song->GetSections().Rebuild(settings);
 
     RynLayoutRecord layout;
@@ -578,7 +653,10 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     song->UpdateFormulaSets();
 
     const StyleFeel feel(family, variation, section.GetTicksPerQuarter(), section.GetBarTicks());
-    CellWriter writer(section, feel, family.feel.voices);
+    const bool legato = family.feel.compHold > 0;
+    const PartSound sound {family.feel.voices, family.feel.compHold, legato && IsPiano(variation.compProgram),
+        BassBaseOf(variation.bassProgram)};
+    CellWriter writer(section, feel, sound);
     std::vector<uint8_t> drums;
     auto write = [&](int firstBar, const std::vector<BarMaterial>& bars) {
         for (const BarMaterial& bar : bars) {

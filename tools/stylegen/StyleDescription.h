@@ -12,8 +12,8 @@
 //         the note before; '.' rest.
 // Comp:   chord hits on the voiced chord. 'x' all voices, 'X' accented, 'u' the upper
 //         voices, 'U' accented upper, 'l' the lower voices, 's' a strum down, 'S' an
-//         accented strum, '0'-'3' a single voice (0 the lowest: broken chords and
-//         montunos); '-' holds; '.' rest.
+//         accented strum, 'g' a ghosted chop of the upper voices, '0'-'3' a single voice
+//         (0 the lowest: broken chords and montunos); '-' holds; '.' rest.
 // Pad:    as bass, an octave and more higher: 'R' C4 ... 'T' E5. Upper case only. The
 //         fuller substyles voice each pad note with the chord tones above it.
 #include <cstdint>
@@ -74,6 +74,9 @@ struct FamilyFeel {
     int slowTempo = 0;
     int fastTempo = 0;
     int voices = 4;        // voices of the comping chords
+    // How long a comping chord sounds: 0 as written (the stabs of a skank, a boom-chick or a
+    // funk chop), otherwise this share of the time to the next chord (ballads, pads, bossa).
+    double compHold = 0;
 };
 
 struct StyleFamily {

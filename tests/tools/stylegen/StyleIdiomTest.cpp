@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -332,17 +333,15 @@ TEST_F(StyleIdioms, DrumsBreathe)
     }
 }
 
-// Each Main is a phrase: over eight bars at least two different drum bars, and a crash only
-// where a phrase starts (a Main's first bar, every fourth bar after it, an ending's last).
-TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
+// Each Main is an eight-bar phrase that never plays one drum bar twice, and a crash falls
+// only where a section starts or a fill has led into one (never on every phrase of a long
+// Main), or on an ending's last note.
+TEST_F(StyleIdioms, MainsNeverRepeatADrumBarAndCrashOnlyOnSectionStarts)
 {
     auto checkCrashes = [](const Rendering& r, const Markers& markers, const Idiom& idiom, const char* pass) {
         std::set<int> starts;
-        int from = 0;
         for (int bar = 0; bar < kBars; ++bar) {
             if (markers[size_t(bar)] != 0)
-                from = bar;
-            if ((bar - from) % 4 == 0 || markers[size_t(bar)] == 16)
                 starts.insert(bar);
             if (markers[size_t(bar)] == 16 && bar + 1 < kBars)
                 starts.insert(bar + 1);
@@ -353,7 +352,7 @@ TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
                 continue;
             const int bar = n.tick / r.barTicks;
             EXPECT_TRUE(starts.count(bar) && n.tick % r.barTicks <= tolerance)
-                << pass << ": a crash at tick " << n.tick << " of bar " << bar << " starts no phrase";
+                << pass << ": a crash at tick " << n.tick << " of bar " << bar << " starts no section";
         }
     };
     for (const Idiom& idiom : kIdioms) {
@@ -361,20 +360,15 @@ TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
             SCOPED_TRACE(name);
             for (int substyle = 1; substyle <= 4; ++substyle) {
                 const Rendering r = Render(*s_library, name, idiom.meter, MainOnly(substyle));
-                const int32_t tolerance = Tolerance(r, idiom);
-                // A bar's drums, each with its notes and the sixteenths it falls on.
-                std::set<std::map<int, std::pair<int, std::set<int>>>> bars;
-                for (int bar = 0; bar < kBars; ++bar) {
-                    std::map<int, std::pair<int, std::set<int>>> hits;
-                    for (const Note& n : r.drums) {
-                        if (n.tick / r.barTicks != bar)
-                            continue;
-                        ++hits[n.pitch].first;
-                        hits[n.pitch].second.insert(Sixteenth(r, n.tick, tolerance));
-                    }
-                    bars.insert(hits);
+                // A bar as played: each note's drum, place in the bar and velocity.
+                std::vector<std::multiset<std::tuple<int, int32_t, int>>> bars(kBars);
+                for (const Note& n : r.drums)
+                    bars[size_t(n.tick / r.barTicks)].insert({n.pitch, n.tick % r.barTicks, n.velocity});
+                for (int a = 0; a < kBars; ++a) {
+                    for (int b = a + 1; b < kBars; ++b)
+                        EXPECT_NE(bars[size_t(a)], bars[size_t(b)])
+                            << "Main " << char('A' + substyle - 1) << " plays bar " << a << " again in bar " << b;
                 }
-                EXPECT_GE(bars.size(), 2u) << "Main " << char('A' + substyle - 1) << " repeats one drum bar";
                 checkCrashes(r, MainOnly(substyle), idiom, "Main only");
             }
             checkCrashes(Render(*s_library, name, idiom.meter, kMainsPass), kMainsPass, idiom, "Main A-D");
@@ -383,12 +377,50 @@ TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
     }
 }
 
-// Comping in three or four voices in the middle register, led from chord to chord.
-TEST_F(StyleIdioms, CompingVoicesFewNotesInTheMiddle)
+// The General MIDI program a style gives a part.
+int ProgramOf(const CRynStyle& style, uint16_t trackId)
 {
+    const RynPartRecord* part = style.GetSongSettings()->GetParts().Lookup(trackId);
+    return part && part->controllerState.Find(RYN_MUSIC_VOICE) ? int(part->controllerState.GetWord(RYN_MUSIC_VOICE, 0)) : -1;
+}
+
+// Where an instrument can play, and where its comping sits (the mean pitch of its chords).
+struct Register {
+    int lowest;
+    int highest;
+    int lowMean;
+    int highMean;
+};
+
+Register CompRegisterOf(int program)
+{
+    if (program >= 24 && program <= 31)
+        return {40, 84, 48, 64}; // guitars: E2 up, chords from the low strings
+    if (program == 105)
+        return {48, 86, 56, 70}; // banjo
+    if (program >= 56 && program <= 63)
+        return {48, 84, 56, 72}; // a brass section
+    if (program <= 5)
+        return {36, 96, 50, 64}; // pianos, both hands
+    if (program == 11)
+        return {53, 89, 58, 74}; // vibraphone
+    if (program >= 16 && program <= 23)
+        return {41, 96, 52, 70}; // organs and reeds, above the piano's left hand
+    return {40, 96, 55, 72};     // synthesizers and strings
+}
+
+// Comping in three or four voices in its instrument's register, led from chord to chord; the
+// bass in its own (a synth bass an octave under an upright); registers differ by instrument.
+TEST_F(StyleIdioms, EachInstrumentCompsInItsRegister)
+{
+    std::set<int> means;
     for (const Idiom& idiom : kIdioms) {
         for (const std::string& name : NamesOf(idiom)) {
             SCOPED_TRACE(name);
+            const auto style = s_library->GetStyle(name);
+            ASSERT_NE(style, nullptr);
+            const int program = ProgramOf(*style, kComp);
+            const Register reg = CompRegisterOf(program);
             const Rendering r = Render(*s_library, name, idiom.meter, kMainsPass, kSevenths);
             EXPECT_GE(r.voices, 3);
             EXPECT_LE(r.voices, 4);
@@ -405,15 +437,64 @@ TEST_F(StyleIdioms, CompingVoicesFewNotesInTheMiddle)
                     [&](const Note& n) { return n.tick >= t - reach && n.tick < t + reach; });
                 EXPECT_LE(notes, 4) << "a hit at tick " << t << " sounds " << notes << " notes";
             }
+            // The register over plain triads: a slash chord's bass is the song's, and the
+            // chords after it are led down from it.
+            const Rendering triads = Render(*s_library, name, idiom.meter, kMainsPass);
             double sum = 0;
-            for (const Note& n : r.voicedComp) {
-                EXPECT_GE(n.pitch, 40);
-                EXPECT_LE(n.pitch, 84);
+            for (const Note& n : triads.voicedComp) {
+                EXPECT_GE(n.pitch, reg.lowest) << "program " << program;
+                EXPECT_LE(n.pitch, reg.highest) << "program " << program;
                 sum += n.pitch;
             }
-            const double mean = sum / double(r.voicedComp.size());
-            EXPECT_GE(mean, 52) << "comping below the middle register";
-            EXPECT_LE(mean, 70) << "comping above the middle register";
+            const double mean = sum / double(triads.voicedComp.size());
+            EXPECT_GE(mean, reg.lowMean) << "program " << program << " comps below its register";
+            EXPECT_LE(mean, reg.highMean) << "program " << program << " comps above its register";
+            means.insert(int(std::lround(mean)));
+            const int bass = ProgramOf(*style, kBass);
+            const bool synth = bass == 38 || bass == 39;
+            for (const Note& n : triads.voicedBass) {
+                EXPECT_GE(n.pitch, synth ? 24 : 28) << "bass program " << bass;
+                EXPECT_LE(n.pitch, synth ? 47 : 55) << "bass program " << bass;
+            }
+        }
+    }
+    EXPECT_GE(*means.rbegin() - *means.begin(), 10) << "every instrument comps in one register";
+}
+
+// Ballads sustain their chords a beat and more, soul, bossa and pop hold theirs; reggae
+// skanks, country boom-chick, funk and swing guitar chops stay short; funk accents its chops
+// over ghost notes. Lengths are the median comping note's, in beats.
+TEST_F(StyleIdioms, CompingHoldsOrStabsAsTheIdiomWants)
+{
+    struct Case {
+        const char* family;
+        double shortest;
+        double longest;
+    };
+    const Case cases[] = {{"Ballad", 1.0, 4}, {"Rock Ballad", 1.0, 4}, {"Soul", 0.6, 4}, {"Bossa Nova", 0.6, 4},
+        {"Pop", 0.6, 4}, {"Reggae", 0, 0.35}, {"Country", 0, 0.35}, {"Funk", 0, 0.35}, {"Swing", 0, 0.35}};
+    for (const Case& c : cases) {
+        const Idiom& idiom = *std::find_if(std::begin(kIdioms), std::end(kIdioms),
+            [&](const Idiom& i) { return std::string(i.family) == c.family; });
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            for (int substyle : {1, 4}) {
+                const Rendering r = Render(*s_library, name, idiom.meter, MainOnly(substyle));
+                std::vector<int32_t> lengths;
+                for (const Note& n : r.comp)
+                    lengths.push_back(n.duration);
+                ASSERT_FALSE(lengths.empty());
+                std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
+                const double beats = double(lengths[lengths.size() / 2]) / r.quarter;
+                EXPECT_GE(beats, c.shortest) << "Main " << char('A' + substyle - 1) << " comping is staccato";
+                EXPECT_LE(beats, c.longest) << "Main " << char('A' + substyle - 1) << " comping is held";
+                if (std::string(c.family) == "Funk") {
+                    std::set<int> velocities;
+                    for (const Note& n : r.comp)
+                        velocities.insert(n.velocity);
+                    EXPECT_GE(*velocities.rbegin() - *velocities.begin(), 40) << "funk chops without accents and ghosts";
+                }
+            }
         }
     }
 }
