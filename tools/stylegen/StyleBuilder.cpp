@@ -46,6 +46,7 @@ constexpr uint8_t kSnare = 38;
 constexpr uint8_t kHatClosed = 42;
 constexpr uint8_t kHatOpen = 46;
 constexpr uint8_t kCrash = 49;
+constexpr uint8_t kRide = 51;
 constexpr uint8_t kClaves = 75;
 
 std::string Clean(const char* pattern)
@@ -195,6 +196,14 @@ public:
 
     BarMaterial IntroStart(int level) const
     {
+        switch (m_family.feel.intro) {
+        case IntroKind::CountOff: return CountOff(level);
+        case IntroKind::Pickup: return PianoPickup(level);
+        case IntroKind::WalkUp: return WalkUp(level);
+        case IntroKind::Break: return PercussionBreak(level);
+        case IntroKind::Build: return FloorBuild(level);
+        case IntroKind::Plain: break;
+        }
         const int steps = m_family.steps;
         BarMaterial material = Main(level, 0);
         std::vector<std::pair<uint8_t, std::string>> drums;
@@ -205,6 +214,74 @@ public:
         material.drums = std::move(drums);
         material.bass = Held('R', steps, steps);
         material.comp = Held('x', steps / 2, steps / 2) + Held('x', steps / 2, steps - steps / 2);
+        return material;
+    }
+
+    // The hi-hat counts the band in on the beats, the first accented.
+    BarMaterial CountOff(int level) const
+    {
+        BarMaterial material = Silent(level);
+        std::string count = OnBeats('x');
+        count[0] = 'X';
+        material.drums = {{kHatClosed, count}};
+        return material;
+    }
+
+    // The comping breaks the first chord upwards over the held root, then strikes it whole.
+    BarMaterial PianoPickup(int level) const
+    {
+        const int steps = m_family.steps;
+        BarMaterial material = Silent(level);
+        const int beats = steps / m_stepsPerBeat;
+        std::string comp(size_t(steps), '.');
+        for (int tone = 0; tone < 4 && tone < beats * 2 - 2; ++tone)
+            comp[size_t(tone * m_stepsPerBeat / 2)] = char('0' + tone);
+        comp[size_t((beats - 2) * m_stepsPerBeat)] = 'x';
+        material.comp = comp;
+        material.bass = Held('R', steps, steps);
+        return material;
+    }
+
+    // The bass walks up the chord in quarter notes under the ride.
+    BarMaterial WalkUp(int level) const
+    {
+        static const char kWalk[] = "R356";
+        BarMaterial material = Silent(level);
+        std::string bass(size_t(m_family.steps), '.');
+        for (int beat = 0; beat * m_stepsPerBeat < m_family.steps; ++beat)
+            bass[size_t(beat * m_stepsPerBeat)] = kWalk[beat % 4];
+        material.bass = bass;
+        material.drums = {{kRide, OnBeats('x')}};
+        return material;
+    }
+
+    // The percussion plays a break over the whole bar; the band waits.
+    BarMaterial PercussionBreak(int level) const
+    {
+        BarMaterial material = Main(level, 0);
+        material.drums.erase(std::remove_if(material.drums.begin(), material.drums.end(),
+                                 [](const auto& lane) { return lane.first == kCrash; }),
+            material.drums.end());
+        AddDrumFill(material, m_family, 0);
+        material.bass = std::string(size_t(m_family.steps), '.');
+        material.comp = material.bass;
+        material.pad.clear();
+        return material;
+    }
+
+    // Four on the floor growing louder, the rest of the band out until the fill.
+    BarMaterial FloorBuild(int level) const
+    {
+        BarMaterial material = Silent(level);
+        std::string kick = OnBeats('o');
+        for (size_t i = kick.size() / 2; i < kick.size(); ++i) {
+            if (kick[i] == 'o')
+                kick[i] = 'x';
+        }
+        std::string hats(size_t(m_family.steps), '.');
+        for (int beat = 0; beat * m_stepsPerBeat < m_family.steps; ++beat)
+            hats[size_t(beat * m_stepsPerBeat + m_stepsPerBeat / 2)] = 'o';
+        material.drums = {{kKick, kick}, {kHatClosed, hats}};
         return material;
     }
 
@@ -231,6 +308,22 @@ public:
     }
 
 private:
+    // A bar in which nothing plays yet, at the substyle's energy.
+    BarMaterial Silent(int level) const
+    {
+        BarMaterial material;
+        material.bass = std::string(size_t(m_family.steps), '.');
+        material.comp = material.bass;
+        material.boost = (level - 1) * 4;
+        return material;
+    }
+    std::string OnBeats(char mark) const
+    {
+        std::string text(size_t(m_family.steps), '.');
+        for (int step = 0; step < m_family.steps; step += m_stepsPerBeat)
+            text[size_t(step)] = mark;
+        return text;
+    }
     std::string Slice(const char* pattern, int bar) const
     {
         const std::string text = Clean(pattern);

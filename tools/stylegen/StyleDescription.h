@@ -59,6 +59,16 @@ enum class FillKind {
     Electronic, // a snare and clap build in sixteenths
 };
 
+// How a family's Intro opens, before the fill that leads into the Main.
+enum class IntroKind {
+    Plain,    // the groove's basic bar over the first chord
+    CountOff, // rock and pop: the hi-hat counts the beats in
+    Pickup,   // ballads and bossa: the piano or guitar breaks the first chord upwards
+    WalkUp,   // swing and blues: the bass walks up under the ride
+    Break,    // salsa and the latin families: the percussion plays a break
+    Build,    // dance: four on the floor, the rest of the band out
+};
+
 // The playing of a family: what makes it sound like people rather than a grid.
 struct FamilyFeel {
     int spreadMs = 4;      // largest seeded human offset of a drum note
@@ -77,6 +87,7 @@ struct FamilyFeel {
     // How long a comping chord sounds: 0 as written (the stabs of a skank, a boom-chick or a
     // funk chop), otherwise this share of the time to the next chord (ballads, pads, bossa).
     double compHold = 0;
+    IntroKind intro = IntroKind::Plain;
 };
 
 struct StyleFamily {

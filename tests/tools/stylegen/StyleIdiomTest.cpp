@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -269,11 +270,15 @@ TEST_F(StyleIdioms, EveryFamilyPlaysItsIdiom)
                 }
             }
             EXPECT_EQ(wrong, 0) << (idiom.feel == Feel::Straight ? "triplets in a straight feel" : "straight sixteenths in a swing feel");
+            // The style's swing percentage says what it plays: the first eighth's share of the beat.
             if (idiom.feel == Feel::Triplet) {
                 const double ratio = SwingRatio(mains);
                 EXPECT_GE(ratio, 1.4) << "swing";
                 EXPECT_LE(ratio, 2.1) << "swing";
                 swingByTempo[TempoOf(*style)] = ratio;
+                EXPECT_NEAR(style->GetSwing(), 100 * ratio / (1 + ratio), 4) << "the swing figure";
+            } else {
+                EXPECT_LE(style->GetSwing(), 53) << "a straight style's swing figure";
             }
             if (idiom.fourOnTheFloor != Floor::Either) {
                 EXPECT_EQ(KickOnEveryBeat(mains, tolerance), idiom.fourOnTheFloor == Floor::Yes) << "four on the floor";
@@ -499,6 +504,89 @@ TEST_F(StyleIdioms, CompingHoldsOrStabsAsTheIdiomWants)
     }
 }
 
+// How each family opens its Intro.
+enum class Opening { Plain, CountOff, Pickup, WalkUp, Break, Build };
+
+Opening OpeningOf(const std::string& family)
+{
+    static const std::map<std::string, Opening> kOpenings {{"(default)", Opening::CountOff},
+        {"Ballad", Opening::Pickup}, {"Blues", Opening::WalkUp}, {"Bossa Nova", Opening::Pickup},
+        {"Cha Cha", Opening::Break}, {"Country", Opening::CountOff}, {"Dance", Opening::Build},
+        {"Disco", Opening::Build}, {"Dixie", Opening::WalkUp}, {"Folk", Opening::CountOff}, {"Funk", Opening::CountOff},
+        {"Latin", Opening::Break}, {"Latin Rock", Opening::Break}, {"Pop", Opening::CountOff},
+        {"Rhumba", Opening::Break}, {"Rock & Roll", Opening::CountOff}, {"Rock", Opening::CountOff},
+        {"Rock Ballad", Opening::Pickup}, {"Salsa", Opening::Break}, {"Samba", Opening::Break},
+        {"Soul", Opening::CountOff}, {"Swing", Opening::WalkUp}, {"Techno", Opening::Build}};
+    const auto found = kOpenings.find(family);
+    return found != kOpenings.end() ? found->second : Opening::Plain;
+}
+
+// Intros open the family's way: rock and pop count in on the hi-hat, ballads and bossa break
+// the first chord upwards on the piano or guitar, swing and blues walk the bass up, salsa and
+// the latin families play a percussion break, dance builds four on the floor.
+TEST_F(StyleIdioms, IntrosOpenTheFamilysWay)
+{
+    for (const Idiom& idiom : kIdioms) {
+        const Opening opening = OpeningOf(idiom.family);
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            const Rendering r = Render(*s_library, name, idiom.meter, kFormPass);
+            auto inFirstBar = [&](const std::vector<Note>& notes) {
+                std::vector<Note> first;
+                std::copy_if(notes.begin(), notes.end(), std::back_inserter(first), [&](const Note& n) { return n.tick < r.barTicks; });
+                return first;
+            };
+            const std::vector<Note> drums = inFirstBar(r.drums);
+            const std::vector<Note> bass = inFirstBar(r.voicedBass);
+            const std::vector<Note> comp = inFirstBar(r.voicedComp);
+            const int beats = r.barTicks / r.quarter;
+            const int32_t tolerance = Tolerance(r, idiom);
+            switch (opening) {
+            case Opening::CountOff:
+                EXPECT_TRUE(bass.empty() && comp.empty()) << "the band plays into the count-off";
+                ASSERT_EQ(drums.size(), size_t(beats));
+                for (int beat = 0; beat < beats; ++beat) {
+                    EXPECT_EQ(drums[size_t(beat)].pitch, 42);
+                    EXPECT_TRUE(NearBeat(r, drums[size_t(beat)].tick, beat, tolerance)) << "count " << beat + 1;
+                }
+                break;
+            case Opening::Pickup:
+                EXPECT_TRUE(drums.empty()) << "drums under the pickup";
+                ASSERT_GE(comp.size(), 4u);
+                for (size_t i = 1; i < 4; ++i)
+                    EXPECT_GT(comp[i].pitch, comp[i - 1].pitch) << "the pickup does not rise";
+                EXPECT_LT(comp[0].tick + r.quarter / 4, comp[1].tick) << "the pickup strikes a block chord";
+                ASSERT_EQ(bass.size(), 1u) << "the bass holds the first chord's root";
+                break;
+            case Opening::WalkUp:
+                EXPECT_TRUE(comp.empty()) << "the comping plays into the walk-up";
+                ASSERT_EQ(bass.size(), size_t(beats));
+                for (size_t i = 1; i < bass.size(); ++i)
+                    EXPECT_GT(bass[i].pitch, bass[i - 1].pitch) << "the bass does not walk up";
+                break;
+            case Opening::Break:
+                EXPECT_TRUE(bass.empty() && comp.empty()) << "the band plays into the break";
+                EXPECT_GE(drums.size(), size_t(2 * beats)) << "a thin break";
+                break;
+            case Opening::Build: {
+                EXPECT_TRUE(bass.empty() && comp.empty()) << "the band plays into the build";
+                std::vector<int> kicks;
+                for (const Note& n : drums) {
+                    if (n.pitch == 35 || n.pitch == 36)
+                        kicks.push_back(n.velocity);
+                }
+                ASSERT_EQ(kicks.size(), size_t(beats)) << "four on the floor";
+                EXPECT_LT(kicks[1], kicks[size_t(beats) - 1]) << "the build does not grow";
+                break;
+            }
+            case Opening::Plain:
+                EXPECT_FALSE(drums.empty() || bass.empty() || comp.empty());
+                break;
+            }
+        }
+    }
+}
+
 // The drums a family's fills may bring in beside those its Mains play.
 std::set<int> FillDrums(Fills fills)
 {
@@ -551,7 +639,7 @@ TEST_F(StyleIdioms, FamiliesKeepTheirIdioms)
 {
     for (const Idiom& idiom : kIdioms) {
         const std::string family = idiom.family;
-        if (family != "Salsa" && family != "Waltz" && family != "Reggae")
+        if (family != "Salsa" && family != "Waltz" && family != "Reggae" && family != "Latin" && family != "Cha Cha")
             continue;
         for (const std::string& name : NamesOf(idiom)) {
             SCOPED_TRACE(name);
@@ -563,20 +651,21 @@ TEST_F(StyleIdioms, FamiliesKeepTheirIdioms)
                 } else if (family == "Waltz") {
                     for (const Note& n : r.bass)
                         EXPECT_FALSE(NearBeat(r, n.tick, 2, tolerance)) << "the bass takes beat three at " << n.tick;
-                } else {
+                } else if (family == "Reggae") {
                     for (const Note& n : r.comp) {
                         EXPECT_FALSE(NearBeat(r, n.tick, 0, tolerance) || NearBeat(r, n.tick, 2, tolerance))
                             << "the skank falls on a strong beat at " << n.tick;
                     }
                 }
             }
-            if (family == "Salsa") {
+            if (family == "Salsa" || name == "Latin 1" || name == "Cha Cha 1") {
                 const Rendering busy = Render(*s_library, name, idiom.meter, MainOnly(3));
                 std::map<int32_t, int> perHit;
                 for (const Note& n : busy.voicedComp)
                     ++perHit[n.tick / (busy.quarter / 4)];
                 const long single = std::count_if(perHit.begin(), perHit.end(), [](const auto& h) { return h.second == 1; });
                 EXPECT_GE(single, 16) << "the piano plays block chords, not a montuno";
+                EXPECT_LE(busy.voicedComp.size(), size_t(16 * kBars)) << "more notes a bar than a montuno plays";
             }
         }
     }
