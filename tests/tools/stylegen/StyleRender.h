@@ -145,6 +145,9 @@ inline Rendering Render(CRynStyleManager& library, const std::string& name, uint
     CRynSong::SetStyleManager(nullptr);
     CRynSongSettings& settings = song->GetSongSettings();
     settings.SetMeter(meter, true);
+    // At the style's own resolution, so that the feel is heard as the style writes it.
+    if (const auto style = library.GetStyle(name); style && style->GetSongSettings() != nullptr)
+        settings.resolution = style->GetSongSettings()->resolution;
     song->GetSections().RefreshSection(0, settings, kBars, nullptr);
     CRynSection& section = *song->GetSections().GetAt(0);
     Rendering rendering;
