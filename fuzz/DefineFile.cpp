@@ -1,6 +1,7 @@
 // Instrument definition files come from the definitions folder, which users edit by hand and
 // fill with files from anywhere: any bytes must read without a crash or a hang, and what
 // reads must answer its names and lists.
+#include "FuzzFiles.h"
 #include "FuzzNumbers.h"
 
 #include "music/services/RynDefineManager.h"
@@ -17,15 +18,9 @@
 
 namespace {
 
-std::string Folder()
+const std::string& Folder()
 {
-    static const std::string folder = [] {
-        // A folder of this process's own, as the manager reads a folder.
-        const std::string path = "/tmp/kes-fuzz-defines-" + std::to_string(::getpid());
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            std::abort();
-        return path;
-    }();
+    static const std::string folder = FuzzFolder("defines");
     return folder;
 }
 
@@ -34,12 +29,7 @@ std::string Folder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = Folder() + "/Master.ins";
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    } else {
-        std::abort();
-    }
+    FuzzWriteFile(path, data, size);
     CRynDefineManager manager(Folder());
     const std::vector<int32_t> numbers
         = FuzzHexNumbers(std::string_view(reinterpret_cast<const char*>(data), size), 64);

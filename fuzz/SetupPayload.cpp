@@ -1,6 +1,7 @@
 // Setup reads its payload (the file table and the files in SZDD form) from the end of its own
 // file, which may arrive damaged or be replaced: whatever the bytes, the table must read or be
 // refused, every row must lie inside the file, and expanding a row must end without a crash.
+#include "FuzzFiles.h"
 #include "setup/engine/SetupPayload.h"
 #include "setup/engine/SzddExpander.h"
 
@@ -14,24 +15,10 @@
 
 namespace {
 
-std::string Folder()
+const std::string& Folder()
 {
-    static const std::string folder = [] {
-        const std::string path = "/tmp/kes-fuzz-setup-" + std::to_string(::getpid());
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            std::abort();
-        return path;
-    }();
+    static const std::string folder = FuzzFolder("setup");
     return folder;
-}
-
-void Write(const std::string& path, const void* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 }
 
 long SizeOf(const std::string& path)
@@ -47,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string setup = Folder() + "/setup";
     const std::string packed = Folder() + "/packed";
     const std::string expanded = Folder() + "/expanded";
-    Write(setup, data, size);
+    FuzzWriteFile(setup, data, size);
     // The bytes as one packed file, as well as a payload.
     (void)SzddExpandFile(setup, expanded);
     CSetupPayload payload;
@@ -60,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string bytes;
         if (!payload.ReadPacked(i, bytes) || bytes.size() != row->size)
             std::abort();
-        Write(packed, bytes.data(), bytes.size());
+        FuzzWriteFile(packed, bytes.data(), bytes.size());
         ::unlink(expanded.c_str());
         // An expansion that is reported whole has every byte its header promised.
         if (SzddExpandFile(packed, expanded) && bytes.size() >= 14) {

@@ -1,6 +1,7 @@
 // Style files come from a styles folder that holds files from anywhere: whatever a ".vry"
 // file holds, the style manager must load it or refuse it without a crash, and a style it
 // loads must answer its parts, fragments and previews.
+#include "FuzzFiles.h"
 #include "FuzzNumbers.h"
 
 #include "app/product/SongSettings.h"
@@ -22,14 +23,9 @@
 
 namespace {
 
-std::string Folder()
+const std::string& Folder()
 {
-    static const std::string folder = [] {
-        const std::string path = "/tmp/kes-fuzz-styles-" + std::to_string(::getpid());
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            std::abort();
-        return path;
-    }();
+    static const std::string folder = FuzzFolder("styles");
     return folder;
 }
 
@@ -40,11 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool registered = (RegisterSegmentEventKinds(), true);
     (void)registered;
     const std::string path = Folder() + "/Fuzzed.vry";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    FuzzWriteFile(path, data, size);
 
     CRynStyleManager manager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), Folder());
     if (manager.FindStyleName("Fuzzed") < 0)

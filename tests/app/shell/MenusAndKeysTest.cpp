@@ -196,9 +196,11 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
     QMenu* songMenu = MenuByTitle(frame, "&Song");
     ASSERT_NE(songMenu, nullptr);
     emit songMenu->aboutToShow();
-    for (QAction* action : songMenu->actions())
-        if (KepMenuCommandId(action) == 59912)
+    for (QAction* action : songMenu->actions()) {
+        if (KepMenuCommandId(action) == 59912) {
             EXPECT_EQ(action->isChecked(), Song().GetSongSettings().metronome);
+        }
+    }
     // The Edit menu's Undo names the step it takes back.
     QMenu* edit = MenuByTitle(frame, "&Edit");
     ASSERT_NE(edit, nullptr);

@@ -540,12 +540,14 @@ TEST_F(SongSheetTest, BarsInsertedAndDeletedInAWizardStyleSongKeepEveryTrackPlay
         SCOPED_TRACE("track " + std::to_string(styled[k]));
         const std::vector<int> after = EventsPerBar(section, styled[k]);
         for (int bar = 0; bar < bars; ++bar) {
-            if (before[k][size_t(bar)] > 0)
+            if (before[k][size_t(bar)] > 0) {
                 EXPECT_GT(after[size_t(bar < at ? bar : bar + 1)], 0) << "bar " << bar << " still plays";
+            }
         }
         // A part that plays every bar (its style's rests aside) plays the new bar too.
-        if (std::count(before[k].begin(), before[k].end(), 0) == 0)
+        if (std::count(before[k].begin(), before[k].end(), 0) == 0) {
             EXPECT_GT(after[size_t(at)], 0) << "the new bar plays the style";
+        }
     }
     const std::string textInserted = songview::SectionText(section);
     EXPECT_TRUE(Command(kSheetUndo));
@@ -564,8 +566,9 @@ TEST_F(SongSheetTest, BarsInsertedAndDeletedInAWizardStyleSongKeepEveryTrackPlay
         SCOPED_TRACE("track " + std::to_string(styled[k]));
         const std::vector<int> after = EventsPerBar(section, styled[k]);
         for (int bar = 0; bar < bars; ++bar) {
-            if (bar != at && before[k][size_t(bar)] > 0)
+            if (bar != at && before[k][size_t(bar)] > 0) {
                 EXPECT_GT(after[size_t(bar < at ? bar : bar - 1)], 0) << "bar " << bar << " still plays";
+            }
         }
     }
 }

@@ -31,8 +31,9 @@ TEST_F(SongViewTest, TheTrackViewShowsFourBarsAndADockedPropertyLaneAt1280By800)
     KepDeliverPosted();
     CRynSegmentCtrl* editor = view.GetTrackZone()->GetCurrentEditor();
     ASSERT_NE(editor, nullptr);
-    if (editor->GetViewSettings().properties == 0)
+    if (editor->GetViewSettings().properties == 0) {
         ASSERT_TRUE(Command(kLaneProperties));
+    }
     KepDeliverPosted();
     QTest::qWait(20);
 

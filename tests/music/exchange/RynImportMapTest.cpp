@@ -330,11 +330,12 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
         map.KeepHeldHarmony(m_bars);
         ASSERT_EQ(map.GetCount(), 3);
         EXPECT_EQ(map.GetSlice(1).noteCount, notes) << "every note stays, to be played by the chord";
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(map.GetSlice(1).candidates, std::vector<uint32_t>{map.GetFirstCandidate(0)})
                 << Symbol(map.GetFirstCandidate(1));
-        else
+        } else {
             EXPECT_EQ(map.GetSlice(1).candidates, own);
+        }
         EXPECT_NE(map.GetFirstCandidate(2), map.GetFirstCandidate(0)) << "the next chord is its own";
     }
     // Between two weak places the walk decides nothing: the later bass may be the chord's own.

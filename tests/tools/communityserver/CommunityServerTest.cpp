@@ -41,8 +41,9 @@ protected:
         QByteArray answer;
         QSignalSpy closed(socket.get(), &QTcpSocket::disconnected);
         QObject::connect(socket.get(), &QTcpSocket::readyRead, [&] { answer += socket->readAll(); });
-        if (socket->state() == QAbstractSocket::ConnectedState)
+        if (socket->state() == QAbstractSocket::ConnectedState) {
             EXPECT_TRUE(closed.wait(kEventWaitMs));
+        }
         return answer + socket->readAll();
     }
     QByteArray Session()

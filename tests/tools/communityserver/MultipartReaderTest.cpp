@@ -205,7 +205,8 @@ TEST(RequestHead, TheBodyLengthIsOnePlainNumber)
         ASSERT_EQ(head.Parse(std::string("POST / HTTP/1.1") + c.fields), 0) << c.fields;
         uint64_t length = 99;
         EXPECT_EQ(head.BodyLength(length), c.ok) << c.fields;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(length, c.length) << c.fields;
+        }
     }
 }

@@ -69,8 +69,9 @@ TEST(SampleSongStaff, ChordsStandOverTheMelodyAndTheWordsUnderIt)
             rows.push_back(item.empty() ? std::string() : item[0]);
         const auto row = [&rows](const char* track) { return std::find(rows.begin(), rows.end(), track) - rows.begin(); };
         EXPECT_LT(row("100"), row("400"));
-        if (std::find(rows.begin(), rows.end(), "600") != rows.end())
+        if (std::find(rows.begin(), rows.end(), "600") != rows.end()) {
             EXPECT_EQ(row("600"), row("400") + 1) << "the words right under the melody";
+        }
     }
 }
 

@@ -222,8 +222,9 @@ TEST_F(SampleSongs, TheMelodyCarriesOverTheBandInEveryChorus)
             const std::string style = std::string(title).rfind("Styles of", 0) == 0 ? "styled" : "";
             if (!style.empty()) {
                 const double mix = level({}, first, last);
-                if (styled)
+                if (styled) {
                     EXPECT_NEAR(mix, before, 2.0) << "bars " << first << "-" << last << ": the mix jumps";
+                }
                 before = mix;
                 styled = true;
             }
