@@ -24,6 +24,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QStyle>
 
 #include <filesystem>
 #include <fstream>
@@ -165,7 +166,7 @@ bool CRynExportFormatPage::OnInitDialog()
     if (m_list != nullptr) {
         m_list->setSelectionMode(QAbstractItemView::NoSelection);
         m_list->setFocusPolicy(Qt::NoFocus);
-        m_list->setTextElideMode(Qt::ElideMiddle);
+        m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_list->setWordWrap(false);
         const CKepThemeXP* theme = CKepCtrl::Theme();
         QPalette colours = m_list->palette();
@@ -434,8 +435,6 @@ void CRynExportFormatPage::UpdateDestination()
     } else {
         paths.push_back(DefaultExportPath(*m_options));
     }
-    for (const std::string& path : paths)
-        m_list->addItem(RynQText(" " + path));
 
     QWidget* group = GetDlgItem(kDestination);
     QWidget* estimate = GetDlgItem(kEstimate);
@@ -452,6 +451,16 @@ void CRynExportFormatPage::UpdateDestination()
     if (group != nullptr)
         group->setGeometry(groupRect);
     m_list->setGeometry(listRect);
+    // Long paths lose their middle, so that the folder's start and the file name both show.
+    const QFontMetrics metrics(m_list->font());
+    const int scrollBar = multiple ? m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int width = listRect.width() - 2 * m_list->frameWidth() - scrollBar - 2 * metrics.averageCharWidth();
+    for (const std::string& path : paths) {
+        const QString full = RynQText(" " + path);
+        auto* item = new QListWidgetItem(metrics.elidedText(full, Qt::ElideMiddle, width), m_list);
+        item->setData(Qt::UserRole, full);
+        item->setToolTip(full);
+    }
     if (estimate != nullptr)
         estimate->setVisible(m_options->type != 1);
     if (m_options->type != 1)
@@ -485,7 +494,7 @@ std::vector<std::string> CRynExportFormatPage::GetPaths() const
 {
     std::vector<std::string> paths;
     for (int i = 0; m_list != nullptr && i < m_list->count(); ++i)
-        paths.push_back(Trimmed(RynCpText(m_list->item(i)->text())));
+        paths.push_back(Trimmed(RynCpText(m_list->item(i)->data(Qt::UserRole).toString())));
     return paths;
 }
 
