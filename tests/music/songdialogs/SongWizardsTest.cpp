@@ -284,6 +284,38 @@ TEST_F(SongWizardsTest, ExportContentTrimSpanGovernsTheLoopCount)
     EXPECT_TRUE(shown[3].enabled);
 }
 
+TEST_F(SongWizardsTest, ExportTypeChosenOnTheContentPageRebuildsTheFormatPage)
+{
+    struct Seen {
+        std::string caption;
+        std::vector<int32_t> rows;
+        bool radios, wave, codec, estimate;
+    };
+    std::vector<Seen> seen;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        for (const int type : {1, 0}) { // WAV File, then MID File again
+            sheet.GetContentPage().GetTypeList()->setCurrentRow(type);
+            Next(sheet);
+            CRynExportFormatPage& format = sheet.GetFormatPage();
+            const auto shown = [&](int id) { return !format.GetDlgItem(id)->isHidden(); };
+            seen.push_back({sheet.windowTitle().toStdString(), RowIds(*format.GetGrid()),
+                            shown(CRynExportFormatPage::kSmf1), shown(CRynExportFormatPage::kFrequency),
+                            shown(CRynExportFormatPage::kSelectCodec), shown(CRynExportFormatPage::kEstimate)});
+            EXPECT_TRUE(sheet.PressButton(ID_WIZBACK));
+            KepDeliverPosted();
+        }
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "Export Song  -  Step 2 of 2  -  WAV File Options");
+    EXPECT_EQ(seen[0].rows, (std::vector<int32_t>{201, 202, 203}));
+    EXPECT_TRUE(!seen[0].radios && seen[0].wave && !seen[0].codec && seen[0].estimate);
+    EXPECT_EQ(seen[1].caption, "Export Song  -  Step 2 of 2  -  MID File Options");
+    EXPECT_EQ(seen[1].rows.front(), 101);
+    EXPECT_TRUE(seen[1].radios && !seen[1].wave && !seen[1].codec && !seen[1].estimate);
+}
+
 TEST_F(SongWizardsTest, ExportFormatRowsAndPathsFollowTheMidiLayout)
 {
     RynExportOptions options;
