@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynPackagePublishPage.h"
 
-#include "framework/document/KepDocHost.h"
+#include "common/VrxProduct.h"
+#include "common/VrxUtility.h"
 #include "music/app/RynApp.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynNetworkSettings.h"
@@ -43,10 +44,8 @@ bool CRynPackagePublishPage::OnInitDialog()
 {
     CKepPropertyPage::OnInitDialog();
     if (QWidget* label = GetDlgItem(kLabel)) {
-        std::string text = RynCpText(label->property("text").toString());
-        if (const CKepDocHost* host = KepGetDocHost())
-            text = host->ExpandPlaceholders(text);
-        RynSetWidgetText(label, text);
+        const std::string text = RynCpText(label->property("text").toString());
+        RynSetWidgetText(label, VrxExpandPlaceholders(text, VrxGetProductCode(), VrxGetBuildWord()));
     }
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kAccounts));
     const QSignalBlocker quiet(list);

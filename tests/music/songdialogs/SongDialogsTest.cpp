@@ -339,6 +339,8 @@ TEST_F(SongDialogsTest, PackagePublisherOffersTheMemberAccountsAndChecksTheChoic
             for (int i = 0; i < list->count(); ++i)
                 rows.push_back(list->item(i)->text().toStdString());
             preselected = publish.GetChosen();
+            EXPECT_EQ(DialogItem<QLabel>(publish, CRynPackagePublishPage::kLabel)->text().indexOf('#'), -1)
+                << "the service's name is filled in";
             if (c.pick >= 0)
                 list->setCurrentRow(c.pick);
             EXPECT_TRUE(shown.PressButton(ID_WIZFINISH));
