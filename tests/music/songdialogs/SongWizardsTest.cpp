@@ -324,7 +324,8 @@ TEST_F(SongWizardsTest, ExportFormatRowsAndPathsFollowTheMidiLayout)
     m_exportSettings.Store(m_songPath, options);
     std::vector<int32_t> singleRows, multipleRows, backRows;
     std::vector<std::string> multiplePaths, suffixPaths, backPaths;
-    std::string suffixShown, groupTitle;
+    std::string suffixShown, groupTitle, folderTitle;
+    fs::create_directories(m_out / "stems");
     WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
         Next(sheet);
         CRynExportFormatPage& format = sheet.GetFormatPage();
@@ -336,6 +337,8 @@ TEST_F(SongWizardsTest, ExportFormatRowsAndPathsFollowTheMidiLayout)
         groupTitle = PageItem<QGroupBox>(format, CRynExportFormatPage::kDestination)->title().toStdString();
         suffixShown = grid.GetValueText(grid.FindRow(CRynExportFormatPage::kRowSuffix));
         SetGridRow(format, grid, CRynExportFormatPage::kRowSuffix, 3);
+        // Several files go to a folder, chosen with the folder browser.
+        BrowseTo(format, (m_out / "stems").string(), &folderTitle);
         suffixPaths = format.GetPaths();
         PageItem<QRadioButton>(format, CRynExportFormatPage::kSmf1)->click();
         backRows = RowIds(grid);
@@ -357,9 +360,10 @@ TEST_F(SongWizardsTest, ExportFormatRowsAndPathsFollowTheMidiLayout)
     ASSERT_GE(multiplePaths.size(), 2u);
     EXPECT_EQ(multiplePaths.front(), (m_out / "Controlx.mid").string()) << "the stored suffix stays until chosen";
     ASSERT_EQ(suffixPaths.size(), multiplePaths.size());
-    EXPECT_EQ(suffixPaths.front(), (m_out / "Control3.mid").string());
+    EXPECT_EQ(suffixPaths.front(), (m_out / "stems" / "Control3.mid").string());
+    EXPECT_EQ(folderTitle, "Destination Folder");
     EXPECT_EQ(backRows, singleRows);
-    EXPECT_EQ(backPaths, std::vector<std::string>{(m_out / "My Song.mid").string()});
+    EXPECT_EQ(backPaths, std::vector<std::string>{(m_out / "stems" / "My Song.mid").string()});
 }
 
 TEST_F(SongWizardsTest, ExportAudioLevelsOptimalHidesTheGainAndManualTakesTheSheetsGain)
