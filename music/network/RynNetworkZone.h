@@ -52,6 +52,7 @@ public:
     const std::string& GetPendingPage() const { return pendingPage_; }
     const std::string& GetStatusText() const { return statusText_; }
     CKepUploadDlg& GetUploadDialog() const { return *upload_; }
+    CKepBrowserCtrl* GetBrowser() const { return browser_; }
 
     bool OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& answer);
     bool OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown);
@@ -83,6 +84,8 @@ protected:
     virtual void GetSettings(CRynNetworkSettings& settings) const;
     virtual void SetSettings(const CRynNetworkSettings& settings);
     virtual int OtherSession(int value);
+    // Tells the program's other windows that this one's session began or ended.
+    virtual void ReportSession();
     virtual std::string GetInstallationId() const;
     virtual int RunLoginDialog(CRynNetworkLoginDlg& dialog);
     virtual int RunJoinDialog(CRynNetworkJoinDlg& dialog);
@@ -98,6 +101,7 @@ protected:
 
 private:
     void OnDocumentComplete(const std::string& address);
+    void SetLoggedIn(bool loggedIn);
     int Message(int id, const std::vector<std::string>& fields, unsigned style) const;
     bool SaveDownload(const std::string& bytes, const std::string& fileName, const std::string& typeName, bool style);
 
