@@ -126,6 +126,8 @@ bool CKestrovaApp::HasPrintableReport() const
 
 void CKestrovaApp::OnUpdatePrintCommand(int id, bool& enabled) const
 {
+    if (id != kCmdPrint && id != kCmdPrintPreview && id != kCmdPrintingOptions)
+        return;
     int count = 0;
     uint16_t flags = 0;
     const bool reports = CReportManager::ZoneReports(count, flags) != nullptr;
