@@ -7,6 +7,7 @@
 #include "common/VrxUtility.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepView.h"
+#include "framework/app/KepZoneReport.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/foundation/KepPathUtility.h"
@@ -63,18 +64,13 @@ constexpr int kMsgEmailUnknown = 10448;
 constexpr int kMsgWrongPassword = 10449;
 constexpr int kMsgNoConnection = 10450;
 constexpr int kMsgOtherSession = 10451;
-constexpr int kMsgInsecure = 10453;
+constexpr int kMsgInsecure = 10467;
 constexpr int kMsgJoinFirst = 10490;
 constexpr int kStrNoLogin = 10562;
 constexpr int kStrNetworkPage = 10454;
 constexpr int kLogoutWaitMs = 2000;
 
-struct NetworkReport {
-    uint16_t kind;
-    uint16_t nameId;
-    uint16_t iconId;
-};
-constexpr NetworkReport kReport{8, kStrNetworkPage, 9565};
+constexpr KepZoneReport kReport{8, kStrNetworkPage, 9565};
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
@@ -176,6 +172,20 @@ int CRynNetworkZone::OtherSession(int value)
 {
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->HandleOtherNetworkLogin(value) : 0;
+}
+
+void CRynNetworkZone::ReportSession()
+{
+    if (CKepApp* app = KepGetApp())
+        app->NetworkStateChanged();
+}
+
+void CRynNetworkZone::SetLoggedIn(bool loggedIn)
+{
+    if (loggedIn_ == loggedIn)
+        return;
+    loggedIn_ = loggedIn;
+    ReportSession();
 }
 
 std::string CRynNetworkZone::GetInstallationId() const
@@ -304,7 +314,7 @@ void CRynNetworkZone::Logout(bool wait)
 
 void CRynNetworkZone::ResetSession()
 {
-    loggedIn_ = false;
+    SetLoggedIn(false);
     memberId_ = 0;
     userToken_.clear();
     PostNotify(kNotifyLoginPage);
@@ -381,7 +391,7 @@ void CRynNetworkZone::OnDocumentComplete(const std::string& address)
     if (upload_->IsOpen())
         upload_->Close();
     if (!loggedIn_ && address == memberHome_) {
-        loggedIn_ = true;
+        SetLoggedIn(true);
         if (!pendingPage_.empty()) {
             browser_->NavigateUrl(pendingPage_);
             pendingPage_.clear();

@@ -56,6 +56,7 @@ public:
     // Whether a page the zone waits for (the site's login page, the answer to an upload) is
     // still on its way. It has the network's time (CVrxHttpSocket::GetTimeout) to arrive.
     bool IsWaitingForSite() const { return siteWait_ != SiteWait::kNone; }
+    CKepBrowserCtrl* GetBrowser() const { return browser_; }
 
     bool OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& answer);
     bool OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown);
@@ -87,6 +88,8 @@ protected:
     virtual void GetSettings(CRynNetworkSettings& settings) const;
     virtual void SetSettings(const CRynNetworkSettings& settings);
     virtual int OtherSession(int value);
+    // Tells the program's other windows that this one's session began or ended.
+    virtual void ReportSession();
     virtual std::string GetInstallationId() const;
     virtual int RunLoginDialog(CRynNetworkLoginDlg& dialog);
     virtual int RunJoinDialog(CRynNetworkJoinDlg& dialog);
@@ -105,6 +108,7 @@ private:
     void WaitForSite(SiteWait what);
     void OnSiteSilent();
     void OnDocumentComplete(const std::string& address);
+    void SetLoggedIn(bool loggedIn);
     int Message(int id, const std::vector<std::string>& fields, unsigned style) const;
     bool SaveDownload(const std::string& bytes, const std::string& fileName, const std::string& typeName, bool style);
 

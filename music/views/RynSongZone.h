@@ -56,6 +56,8 @@ public:
     bool OnSpaceKey() override;
     void FillDynamicMenu(QMenu* menu, int position) override;
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
+    // The staff, lyric and chord sheets of the song.
+    const void* GetReportInfo(int& count, uint16_t& flags) override;
     bool OnControlCommand(int id, uint16_t code) override;
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(CKepCmdUI& ui) override;

@@ -9,6 +9,7 @@
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
+#include "framework/app/KepZoneReport.h"
 #include "framework/controls/KepButton.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/document/RynSong.h"
@@ -49,8 +50,12 @@ public:
     }
     void ShowHtml(const std::string& html) override { pages.push_back(html); }
     void Stop() override { ++stops; }
+    void Print() override { printed.push_back("print"); }
+    void PrintPreview() override { printed.push_back("preview"); }
+    void PageSetup() override { printed.push_back("page setup"); }
 
     bool ready = true;
+    std::vector<std::string> printed;
     std::vector<std::string> addresses;
     std::vector<std::string> pages;
     std::string lastPost;
@@ -82,6 +87,7 @@ public:
         ++stores;
     }
     int OtherSession(int) override { return 0; }
+    void ReportSession() override { sessions.push_back(IsLoggedIn()); }
     std::string GetInstallationId() const override { return "1234-5678"; }
     int RunLoginDialog(CRynNetworkLoginDlg& dialog) override
     {
@@ -123,6 +129,7 @@ public:
     uint32_t packagedFor = 0;
     std::string stylesFolder;
     int styleRefreshes = 0;
+    std::vector<bool> sessions;
 };
 
 class NetworkZone : public NetworkTest {
@@ -239,8 +246,12 @@ TEST_F(NetworkZone, AGoodLoginOpensTheSiteLoginPageAndCompletesAtTheMemberHome)
     EXPECT_EQ(texts[1], "No Login");
     Complete(Base() + "member/home");  // the address must match exactly
     EXPECT_FALSE(zone_->IsLoggedIn());
+    EXPECT_TRUE(zone_->sessions.empty());
     Complete(Base() + "Member/Home");
     EXPECT_TRUE(zone_->IsLoggedIn());
+    // The other windows hear of the session once, when it begins.
+    Complete(Base() + "Member/Home");
+    EXPECT_EQ(zone_->sessions, std::vector<bool>{true});
     zone_->GetStatusPanes(texts, ids);
     EXPECT_EQ(texts[1], "Ann Example");
 
@@ -252,6 +263,30 @@ TEST_F(NetworkZone, AGoodLoginOpensTheSiteLoginPageAndCompletesAtTheMemberHome)
     EXPECT_FALSE(zone_->IsLoggedIn());
     EXPECT_EQ(zone_->GetUserToken(), "");
     EXPECT_EQ(Notices(), std::vector<uint16_t>{1369});
+    EXPECT_EQ(zone_->sessions, (std::vector<bool>{true, false}));
+}
+
+TEST_F(NetworkZone, ThePageIsAReportTheZonePrintsThroughItsBrowser)
+{
+    int count = -1;
+    uint16_t flags = 0;
+    const auto* report = static_cast<const KepZoneReport*>(zone_->GetReportInfo(count, flags));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(flags, 0x8001);  // prints by itself, with a preview
+    EXPECT_EQ(report->kind, 8);
+    EXPECT_EQ(report->nameId, 10454);
+    EXPECT_EQ(report->iconId, 9565);
+    zone_->PrintPreview(0);
+    zone_->Print();
+    zone_->PageSetup();
+    EXPECT_EQ(browser_.printed, (std::vector<std::string>{"preview", "print", "page setup"}));
+
+    // Without a browser that can show pages there is nothing to print.
+    browser_.ready = false;
+    count = -1;
+    EXPECT_EQ(zone_->GetReportInfo(count, flags), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(NetworkZone, BadCredentialsAskAgainWithWhatWasTyped)
@@ -294,7 +329,7 @@ TEST_F(NetworkZone, LoginsNeverTravelUnprotectedAndFailuresAreTold)
     StoreLogin("ann@example.org", "secret");
     zone_->SetBaseAddress("http://network.vorlane.example/");
     EXPECT_FALSE(zone_->Login(false));
-    EXPECT_EQ(host_.ids, std::vector<int>{10453});
+    EXPECT_EQ(host_.ids, std::vector<int>{10467});
     EXPECT_TRUE(server_.Requests().isEmpty());
 
     // Nobody answering at the site's address.
