@@ -73,6 +73,16 @@ public:
     // Moves the play marker to a tick of the segment; KEP_NONE hides it.
     void MovePlayMarker(int32_t tick);
     int32_t GetPlayMarkerTick() const { return playTick_; }
+    // The recording display: no editing input, the content drawn through 4 cached tiles, and
+    // the play marker in the colours of display element 226 (live) or 219 (recording).
+    void SetRecordDisplay(bool recording, bool live);
+    bool IsRecordDisplay() const { return recordDisplay_; }
+    KepColor GetMarkerColour() const { return markerColour_; }
+    bool IsMarkerShaded() const { return markerShaded_; }
+    // The marker's rectangle in client coordinates; empty when hidden.
+    KepRect GetPlayMarkerRect() const;
+    // The song tick of the last click in the position strip, forgotten once taken.
+    int32_t TakeClickedTick();
     // Row tips over the grid: the composite turns them on when its header has piano keys, and
     // off while recording.
     void SetRowTips(bool on) { rowTips_ = on; }
@@ -160,4 +170,8 @@ private:
     std::function<void(int32_t row)> auditionHook_;
     int32_t listenRow_ = KEP_NONE;
     bool rowTips_ = false;
+    bool recordDisplay_ = false;
+    KepColor markerColour_ = 0x0000C0;
+    bool markerShaded_ = false;
+    int32_t clickedTick_ = KEP_NONE;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/core/Cp1252.h"
 
+#include <QDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -125,10 +126,20 @@ void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
     const int32_t y = int32_t(event->position().y());
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (recordDisplay_)
+        return;
     if (event->button() == Qt::LeftButton) {
         if (!CanEdit() || mouseState_ != kIdle || keyEditKey_ != 0)
             return;
         setFocus(Qt::MouseFocusReason);
+        // In the Track view a click on the strip only reports the song position; a dialog
+        // has no song position to move, so there the press edits as anywhere else.
+        if (InRect(model_->GetStripRect(Client(), GetScrollX(), GetScrollY()), x, y) &&
+            qobject_cast<QDialog*>(window()) == nullptr) {
+            clickedTick_ = layout_->ViewXToTick(x, GetScrollX()) + layout_->GetStart();
+            Send(kStripClicked);
+            return;
+        }
         RynGridHit hit;
         if (state_->tool == 0 || shift ||
             model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_))

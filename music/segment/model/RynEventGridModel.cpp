@@ -70,6 +70,28 @@ bool CRynEventGridModel::GetEventRows(const CKepEventKernel& event, int32_t& low
     return low != KEP_NONE;
 }
 
+KepRect CRynEventGridModel::GetStripRect(const KepRect&, int32_t, int32_t) const
+{
+    return KepRect{};
+}
+
+void CRynEventGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const
+{
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr || index < 0 || index >= segment->GetCount())
+        return;
+    const CKepEventKernel& event = *segment->GetEvent(index);
+    if (!KindHas(event, RYN_ATTR_PITCH) || !KindHas(event, RYN_ATTR_DURATION) || !KindHas(event, RYN_ATTR_VELOCITY))
+        return;
+    const int32_t start = segment->GetTime(index);
+    if (ReadAttribute(event, RYN_ATTR_VELOCITY) == 0 || tick < start ||
+        tick >= start + ReadAttribute(event, RYN_ATTR_DURATION))
+        return;
+    const int32_t row = PitchToRow(ReadAttribute(event, RYN_ATTR_PITCH) & 0xFF);
+    if (row != KEP_NONE && row >= 0 && row < 128)
+        marks[size_t(row)] = 1;
+}
+
 CKepQuadril CRynEventGridModel::GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                                               int32_t scrollY) const
 {

@@ -4,6 +4,7 @@
 #include "music/segment/model/SegmentEditRecords.h"
 #include "platform/core/KepRect.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -114,6 +115,13 @@ public:
     // Timing drags (strummed hits): the room by handle, and the change itself.
     virtual KepRect GetTimingLimits(int) const { return KepRect{}; }
     virtual void ShiftTiming(int32_t) {}
+    // The position strip (a kind's chord or link strip) in grid client coordinates; empty when
+    // the kind shows none.
+    virtual KepRect GetStripRect(const KepRect& client, int32_t scrollX, int32_t scrollY) const;
+    // Sets to 1 the map entry of each row that the event at the index plays at the tick.
+    virtual void MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const;
+    // How many ticks before its start an event may already sound (a strum's early voices).
+    virtual int32_t GetSoundingLead() const { return 0; }
     // The rows an event covers: its tone range, or its pitch's row twice; false off the rows.
     virtual bool GetEventRows(const CKepEventKernel& event, int32_t& low, int32_t& high) const;
 

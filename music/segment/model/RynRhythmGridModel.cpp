@@ -176,6 +176,49 @@ uint32_t CRynRhythmGridModel::GetHandleAttribute(const CKepEventKernel& event, i
     }
 }
 
+void CRynRhythmGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const
+{
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr || index < 0 || index >= segment->GetCount())
+        return;
+    const CKepEventKernel* event = segment->GetEvent(index);
+    const uint32_t kind = event->GetType();
+    for (uint32_t bit : {RYN_ATTR_LOW_TONE, RYN_ATTR_HIGH_TONE, RYN_ATTR_DURATION, RYN_ATTR_VELOCITY})
+        if (GetAttributeSlot(kind, bit) == KEP_NONE)
+            return;
+    if (Value(event, RYN_ATTR_VELOCITY, 0) == 0)
+        return;
+    const int32_t t0 = segment->GetTime(index);
+    const int32_t b = tick - t0;
+    const int32_t d = Value(event, RYN_ATTR_DURATION, 0);
+    const int32_t low = Value(event, RYN_ATTR_LOW_TONE, 0);
+    const int32_t high = Value(event, RYN_ATTR_HIGH_TONE, -1);
+    const int32_t n = high - low + 1;
+    if (n <= 0 || low < 0 || high >= 128)
+        return;
+    std::vector<int32_t> offsets;
+    bool longStrum = false;
+    const int32_t timing = Value(event, RYN_ATTR_TIMING, 0);
+    if (kind == RYN_SEG_STRUM_CHORD) {
+        MakeStrumOffsets(offsets, n, timing);
+        longStrum = IsLongStrum(timing, d, n);
+    } else if (kind == RYN_SEG_HUMAN_CHORD) {
+        MakeHumanOffsets(offsets, n, timing, d, t0);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t o = size_t(i) < offsets.size() ? offsets[size_t(i)] : 0;
+        const bool sounds = offsets.empty() ? b >= 0 && b < d : b >= o && b < (longStrum ? d + o : d);
+        if (sounds)
+            marks[size_t(low + i)] = 1;
+    }
+}
+
+int32_t CRynRhythmGridModel::GetSoundingLead() const
+{
+    // The spread per voice is at most the timing limit; half the voices come before the tick.
+    return GetTimingLimit() * std::max(1, toneCount_) / 2 + 1;
+}
+
 int32_t CRynRhythmGridModel::GetTimingLimit() const
 {
     return std::max(1, GetLayout()->GetResolution() / 4);

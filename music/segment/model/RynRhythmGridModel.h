@@ -25,6 +25,12 @@ public:
     uint32_t GetHandleAttribute(const CKepEventKernel& event, int handle) const override;
     std::unique_ptr<CKepEventKernel> CreateToolEvent(uint32_t kind, int32_t row) const override;
 
+    // The voices of a hit that sound at the tick: a strum's voices enter one after another,
+    // a human hit's at its seeded offsets, every other hit's all at once.
+    void MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const override;
+    // A strum's lowest voice may sound before the hit's tick by up to half its spread.
+    int32_t GetSoundingLead() const override;
+
     // The leftward and rightward room of a Timing drag by handle 1 or 7.
     KepRect GetTimingLimits(int handle) const override;
     // Timing := Timing + delta on every selected strum or human hit.
