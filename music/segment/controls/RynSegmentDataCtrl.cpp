@@ -215,6 +215,8 @@ void CRynSegmentDataCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
             dc.FillSolidRect(KepRect{lineLeft, y, lineRight, y + 1}, dark);
     }
     DrawEvents(dc, rect, scrollX, scrollY);
+    const KepSavedDC saved(dc);
+    DrawForeground(dc, rect, scrollX, scrollY);
 }
 
 void CRynSegmentDataCtrl::DrawBackground(KepDC&, const KepRect&, int32_t, int32_t) {}

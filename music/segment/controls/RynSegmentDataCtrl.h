@@ -99,6 +99,8 @@ protected:
     void PaintOverlay(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     // Under the grid lines and events; the melody grid draws the harmony there.
     virtual void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
+    // Over everything else; the rhythm and lyric grids draw their strips there.
+    virtual void DrawForeground(KepDC&, const KepRect&, int32_t, int32_t) {}
     void DrawEvents(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
     void DrawOneEvent(KepDC& dc, const CKepEventKernel& event, int32_t tick, int32_t drawTick, int32_t scrollX,
                       int32_t scrollY, bool marked);

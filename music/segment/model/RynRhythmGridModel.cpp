@@ -101,9 +101,31 @@ int32_t CRynRhythmGridModel::GetRowHeight(int32_t height, int32_t rows, int32_t)
     return std::max(0, height * 13 / 16 / std::max(1, rows));
 }
 
-int32_t CRynRhythmGridModel::GetHeaderWidth(int32_t, int32_t width, int32_t) const
+int32_t CRynRhythmGridModel::GetHeaderWidth(int32_t rowHeight, int32_t width, int32_t) const
 {
-    return MulDiv(width + 560, 1, 19);
+    const int32_t header = MulDiv(width + 560, 1, 19);
+    stripHeight_ = std::min(rowHeight, header / 3);
+    return header;
+}
+
+KepRect CRynRhythmGridModel::GetStripRect(const KepRect& client, int32_t scrollX, int32_t scrollY) const
+{
+    const CRynSegmentLayout* layout = GetLayout();
+    if (layout == nullptr || !layout->IsValid() || layout->GetShownHarmony() == nullptr || stripHeight_ <= 0)
+        return KepRect{};
+    const int32_t s = stripHeight_;
+    KepRect strip{layout->TickToViewX(0, scrollX), 0, layout->TickToViewX(layout->GetLength(), scrollX), 0};
+    if (layout->IsRulerOnTop()) {
+        const int32_t y0 = layout->RowToViewY(0, scrollY);
+        const int32_t gap = client.bottom - y0;
+        strip.top = gap < 3 * s ? y0 + (client.bottom - s - y0) / 2 : y0 + s;
+        strip.bottom = strip.top + s;
+    } else {
+        const int32_t y1 = layout->RowToViewY(layout->GetRows(), scrollY);
+        strip.bottom = y1 < 3 * s ? y1 - (y1 - s) / 2 : y1 - s;
+        strip.top = strip.bottom - s;
+    }
+    return strip;
 }
 
 int32_t CRynRhythmGridModel::GetLeftMargin(int32_t halfQuarter) const

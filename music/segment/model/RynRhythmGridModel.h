@@ -37,7 +37,13 @@ public:
     void ShiftTiming(int32_t delta) override;
     int32_t GetTimingLimit() const;
     int32_t GetToneCount() const { return toneCount_; }
+    // The chord strip above the rows (below them when the time axis is on top), over the
+    // segment's ticks, while the linked harmony is shown.
+    KepRect GetStripRect(const KepRect& client, int32_t scrollX, int32_t scrollY) const override;
+    int32_t GetStripHeight() const { return stripHeight_; }
 
 private:
     int32_t toneCount_ = 0;
+    // Set with the header width: the smaller of the row height and a third of that width.
+    mutable int32_t stripHeight_ = 0;
 };
