@@ -11,6 +11,7 @@
 #include "music/events/RynRhythmSegment.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/controls/RynMelodyDataCtrl.h"
 #include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/model/RynRhythmGridModel.h"
 #include "music/tracks/RynLinkContext.h"
@@ -198,6 +199,53 @@ TEST(HarmonyStripPicture, LyricGridWithItsLinkStripAt100And200Percent)
     h.Load();
     EXPECT_TRUE(MatchesGolden(h.editor->RenderImage(1.0), "segment_lyric_strip", 24, 400));
     EXPECT_TRUE(MatchesGolden(h.editor->RenderImage(2.0), "segment_lyric_strip_2x", 24, 1600));
+}
+
+} // namespace
+
+namespace {
+
+using segtest::Harness;
+
+TEST(MelodyHarmony, RowsOfTheHarmonyAreNamedByTheirDegreeOverTheRoot)
+{
+    // C major (C E G) and F major over a C root... and a note that is no degree of it.
+    const struct {
+        uint32_t pattern;
+        int note;
+        std::string name;
+    } cases[] = {
+        {0x89000001, 1, "1"}, {0x89000001, 5, "3"}, {0x89000001, 8, "5"}, {0x89000001, 3, ""},
+        {0x89000006, 6, "1"}, {0x89000006, 10, "3"}, {0x89000006, 1, "5"}, {0, 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CRynMelodyDataCtrl::GetDegreeName(c.pattern, c.note), c.name) << std::hex << c.pattern << " " << c.note;
+}
+
+TEST(HarmonyStripPicture, MelodyGridWithDegreeNamesWhileANoteSoundsAt100And200Percent)
+{
+    Harness h(false, 640, 320);
+    for (int i = 0; i < 6; ++i)
+        h.AddNote(i * 192, 144, 60 + (i * 4) % 13, 60 + i * 10);
+    CRynChordSegment c;
+    CRynChordSegment f;
+    for (CRynChordSegment* chord : {&c, &f})
+        chord->SetLength(h.sigs.GetBarsLength(1, 1), kRes);
+    c.SetPattern(0x89000001);
+    f.SetPattern(0x89000006);
+    CRynLinkContext context;
+    context.LinkSegment(0x0100, h.sigs.GetBarStart(1), h.sigs.GetBarsLength(1, 2), &c, nullptr);
+    context.AddItem(h.sigs.GetBarsLength(1, 1), 1, &f, nullptr);
+    context.SetLinkFlags(0x08);
+    h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, 1, &context, false, 0x8000);
+    h.editor->ApplyViewSettings(DefaultSegmentView(), 0x1060A0, 0xF4F0E0);
+    // Playing: the note at 192 (pitch 64) sounds, its key lit and the marker on it.
+    h.editor->SetRecordMode(true);
+    h.editor->ShowPlayPosition(1, 240);
+    KepDeliverPosted();
+    ASSERT_TRUE(h.editor->GetHeader()->IsRowHighlighted(h.Grid()->Model().PitchToRow(64)));
+    EXPECT_TRUE(MatchesGolden(h.editor->RenderImage(1.0), "segment_melody_degrees", 24, 400));
+    EXPECT_TRUE(MatchesGolden(h.editor->RenderImage(2.0), "segment_melody_degrees_2x", 24, 1600));
 }
 
 } // namespace
