@@ -7,6 +7,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/theory/RynPitchBend.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -298,6 +299,19 @@ void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scr
                 continue;
             for (int handle = 1; handle <= 8; ++handle)
                 dc.InvertRect(shape.GetHandleRect(handle, half));
+            // A bend's curve points can be dragged: each shows its square.
+            CRynPitchBend curve;
+            int32_t left = 0;
+            int32_t middle = 0;
+            int32_t range = 0;
+            if (model_->GetBendCurve(*segment->GetEvent(index), tick, scrollX, scrollY, curve, left, middle, range)) {
+                const int32_t pointHalf = std::max(1, handleUnit_ * 2 / 3);
+                for (int point = 0; point < curve.GetPointCount(); ++point) {
+                    KepRect square;
+                    curve.GetHandleRect(square, point, left, middle, pointHalf);
+                    dc.InvertRect(square);
+                }
+            }
         }
     }
 }

@@ -132,6 +132,7 @@ private:
     void DragMove(int32_t x, int32_t y);
     void DragUp();
     void TimingMove(int32_t x, int32_t y);
+    void BendPointMove(int32_t y);
     void ListenMove(int32_t y);
     void BandUp();
     void HandleMove(int32_t x, int32_t y);
