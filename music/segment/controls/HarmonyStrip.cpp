@@ -37,12 +37,12 @@ bool RynVisibleHarmonyItems(const CRynSegmentLayout& layout, const CRynLinkConte
         return false;
     const int32_t left = layout.ViewXToTick(rect.left, scrollX);
     const int32_t right = layout.ViewXToTick(rect.right, scrollX);
-    // The item before the first one that starts after an edge covers that edge.
+    // The item covering an edge; before the span the first, after it the last.
     const auto covering = [&](int32_t tick) {
-        int item = 0;
-        while (item < count && harmony.GetItemStart(item) <= tick)
-            ++item;
-        return std::max(0, item - 1);
+        if (tick < harmony.GetItemStart(0))
+            return 0;
+        const int item = harmony.FindItem(tick);
+        return item == KEP_NONE ? count - 1 : item;
     };
     first = covering(left);
     last = covering(right);

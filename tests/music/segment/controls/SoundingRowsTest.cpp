@@ -205,6 +205,10 @@ TEST(SoundingRows, ThePlayMarkerTakesTheRecordingElementsColourAndShowsOnlyInVie
     h.editor->ShowPlayPosition(1, 144);
     const KepRect marker = h.Grid()->GetPlayMarkerRect();
     ASSERT_GT(marker.Width(), 0);
+    // The recording display draws the grid through at most four cached tiles.
+    (void)h.editor->RenderImage(1.0);
+    EXPECT_GE(h.Grid()->TileCount(), 1u);
+    EXPECT_LE(h.Grid()->TileCount(), 4u);
     EXPECT_EQ((marker.left + marker.right) / 2, h.Layout().TickToViewX(144, h.Grid()->GetScrollX()));
     // Presses are ignored while recording: nothing is created or selected.
     const std::string before = h.Text();
@@ -215,6 +219,7 @@ TEST(SoundingRows, ThePlayMarkerTakesTheRecordingElementsColourAndShowsOnlyInVie
     h.editor->SetRecordMode(false);
     EXPECT_FALSE(h.Grid()->IsRecordDisplay());
     EXPECT_EQ(h.Grid()->GetPlayMarkerRect().Width(), 0);
+    EXPECT_EQ(h.Grid()->TileCount(), 0u);
 }
 
 TEST(SegmentQueries, SelectedPitchClassesAndFlaggedEvents)
