@@ -48,6 +48,11 @@ void CRynSegmentDataCtrl::UpdateLayout()
         return;
     const KepRect& rect = layout_->GetGridRect();
     handleUnit_ = std::clamp(rect.Height() / 70, 1, 6);
+    // The marker grows with the program's window, not with the grid alone.
+    int32_t w = window()->width();
+    if (parentWidget() != nullptr && parentWidget()->parentWidget() != nullptr)
+        w = std::max(w, parentWidget()->parentWidget()->width());
+    markerWidth_ = 2 * std::max(1, w / 400);
     setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     SetScrollSizes(layout_->GetContentWidth(), layout_->GetContentHeight(), layout_->GetLineX(),
                    layout_->GetLineY());
@@ -113,7 +118,7 @@ KepRect CRynSegmentDataCtrl::GetPlayMarkerRect() const
     if (playTick_ == KEP_NONE || layout_ == nullptr || !layout_->IsValid())
         return KepRect{};
     const int32_t x = layout_->TickToViewX(playTick_, GetScrollX());
-    const int32_t markerWidth = 2 * std::max(1, width() / 400);
+    const int32_t markerWidth = markerWidth_;
     if (x < 0 || x >= width())
         return KepRect{};
     const int32_t top = std::max(0, layout_->RowToViewY(layout_->GetRows(), GetScrollY()) + 1);

@@ -175,6 +175,7 @@ private:
     bool rowTips_ = false;
     bool recordDisplay_ = false;
     KepColor markerColour_ = 0x0000C0;
+    int32_t markerWidth_ = 2;
     bool markerShaded_ = false;
     int32_t clickedTick_ = KEP_NONE;
 };
