@@ -38,7 +38,6 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
     CRynSegmentCtrl* editor = view.GetTrackZone()->GetCurrentEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->HasSegment());
-    const CRynSegment& segment = *editor->GetSegment();
     const CRynSegmentHeaderCtrl& header = *editor->GetHeader();
     const CRynSegmentDataCtrl& grid = *editor->GetGrid();
     const uint8_t channel = GetRynApp()->GetPartChannel(0x0400, nullptr);
@@ -66,6 +65,10 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
     ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 5000));
     KepDeliverPosted();
     EXPECT_EQ(header.GetAverageLitRow(), KEP_NONE) << "dark after Stop";
+    // Play and Stop hand the editor the cell again: its events are read afterwards.
+    ASSERT_EQ(view.GetTrackZone()->GetCurrentEditor(), editor);
+    ASSERT_TRUE(editor->HasSegment());
+    const CRynSegment& segment = *editor->GetSegment();
 
     // The melody's notes as the output received them.
     std::set<int32_t> played;
