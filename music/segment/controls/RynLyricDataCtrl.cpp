@@ -65,7 +65,10 @@ constexpr uint16_t kEditState = 1512;
 constexpr uint16_t kLaneRefresh = 1508;
 constexpr uint16_t kToolChanged = 1509;
 constexpr uint16_t kRuleElement = 33;
+constexpr int32_t kChordKind = 1;
+constexpr int32_t kScaleKind = 3;
 constexpr int32_t kMelodyKind = 4;
+constexpr int32_t kLyricKind = 6;
 // The harmony text element stands in when the linked track names no element of its own.
 constexpr uint16_t kStripFontElement = 203;
 
@@ -555,18 +558,11 @@ void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t s
                            strip.bottom};
         if (segment == nullptr || cell.Width() <= 0)
             continue;
-        // The item's own part of the linked track, drawn as a cell that shows that content.
-        std::unique_ptr<CRynSegment> transient = RynCreateSegment(segment->GetKind());
-        if (transient == nullptr)
-            continue;
-        transient->SetLength(end - start, layout.GetResolution());
-        transient->SetFillMode(CRynSegment::kFillTransient);
         CKepRectArray cells;
         cells.Add(cell);
         RynCellDrawRequest request;
         request.dc = &dc;
         request.cells = &cells;
-        request.content = segment;
         const uint16_t element = harmony->GetColorElement(true);
         request.font = SegmentElementFont(element != 0 ? element : kStripFontElement, -MulDiv(cell.Height(), 7, 10), 400);
         request.textColor = RynHarmonyElementColour(*harmony, true, layout.GetForeColour());
@@ -575,12 +571,23 @@ void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t s
         request.namingA = RynHarmonyNaming();
         request.namingB = RynNoteNaming();
         request.namingC = RynLowerOctaves() ? 1 : 0;
-        request.formulas = RynActiveFormulas(segment->GetKind() != 3);
-        // Notes are placed by the linked part's range; a context linked to one segment alone
-        // has none, and then the notes' own span stands in.
+        const int32_t kind = segment->GetKind();
+        request.formulas = RynActiveFormulas(kind != kScaleKind);
+        const KepSavedDC saved(dc);
+        // Chords, scales and lyrics name themselves: the item's segment draws as its own cell.
+        if (kind == kChordKind || kind == kScaleKind || kind == kLyricKind) {
+            // Only a cell of its own events can name itself; a context hands resolved cells.
+            if (segment->GetFillMode() == CRynSegment::kFillEvents)
+                segment->DrawCells(request);
+            else
+                FillCellBackground(dc, cell, request.backColor, request.shaded);
+            continue;
+        }
+        // Notes and hits are placed by the linked part's setting; a context linked to one
+        // melody segment alone has none, and then the notes' own span stands in.
         CKepEventKernel range;
         request.partSetting = harmony->GetRangeEvent();
-        if (request.partSetting == nullptr && segment->GetKind() == kMelodyKind) {
+        if (request.partSetting == nullptr && kind == kMelodyKind) {
             int lowest = 127;
             int highest = 0;
             for (int i = 0; i < segment->GetCount(); ++i) {
@@ -590,13 +597,23 @@ void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t s
                     highest = std::max(highest, pitch);
                 }
             }
-            if (lowest > highest)
-                continue;
-            CRynSegmentEvent maker;
-            range.Copy(*maker.MakeNoteRange(lowest, highest));
-            request.partSetting = &range;
+            if (lowest <= highest) {
+                CRynSegmentEvent maker;
+                range.Copy(*maker.MakeNoteRange(lowest, highest));
+                request.partSetting = &range;
+            }
         }
-        const KepSavedDC saved(dc);
+        if (request.partSetting == nullptr) {
+            FillCellBackground(dc, cell, request.backColor, request.shaded);
+            continue;
+        }
+        // The item's own part of the linked track, drawn as a cell that shows that content.
+        std::unique_ptr<CRynSegment> transient = RynCreateSegment(kind);
+        if (transient == nullptr)
+            continue;
+        transient->SetLength(end - start, layout.GetResolution());
+        transient->SetFillMode(CRynSegment::kFillTransient);
+        request.content = segment;
         transient->DrawCells(request);
     }
     // Ruled above, below and at both ends, as the song grid rules its rows.

@@ -34,9 +34,11 @@ KepColor StripFill(KepColor background)
     return HlsToColor((hls & 0xFFFF) | (luminance << 16));
 }
 
+// Only a cell of its own events names its chord; a context hands resolved cells.
 bool HasChord(const CRynSegment* segment)
 {
-    return segment != nullptr && RynGetPatternMask(segment->GetPattern()) != 0;
+    return segment != nullptr && segment->GetFillMode() == CRynSegment::kFillEvents &&
+           RynGetPatternMask(segment->GetPattern()) != 0;
 }
 } // namespace
 

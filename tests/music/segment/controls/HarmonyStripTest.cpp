@@ -6,6 +6,7 @@
 #include "SegmentEditorHarness.h"
 
 #include "GoldenImage.h"
+#include "common/VrxTrace.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynLyricSegment.h"
 #include "music/events/RynRhythmSegment.h"
@@ -246,6 +247,47 @@ TEST(HarmonyStripPicture, MelodyGridWithDegreeNamesWhileANoteSoundsAt100And200Pe
     ASSERT_TRUE(h.editor->GetHeader()->IsRowHighlighted(h.Grid()->Model().PitchToRow(64)));
     EXPECT_TRUE(MatchesGolden(h.editor->RenderImage(1.0), "segment_melody_degrees", 24, 400));
     EXPECT_TRUE(MatchesGolden(h.editor->RenderImage(2.0), "segment_melody_degrees_2x", 24, 1600));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string>& Faults()
+{
+    static std::vector<std::string> faults;
+    return faults;
+}
+
+TEST(HarmonyStrip, ALyricLinkedToChordsShowsTheChordCellsWithoutAFault)
+{
+    StripHarness h(true);
+    CRynChordSegment c;
+    CRynChordSegment g;
+    for (CRynChordSegment* chord : {&c, &g})
+        chord->SetLength(h.sigs.GetBarsLength(1, 1), kRes);
+    c.SetPattern(0x89000001);
+    g.SetPattern(0x89000008);
+    h.link.LinkSegment(0x0100, h.sigs.GetBarStart(1), h.sigs.GetBarsLength(1, 2), &c, nullptr);
+    h.link.AddItem(h.sigs.GetBarsLength(1, 1), 1, &g, nullptr);
+    h.link.SetLinkFlags(0x08);
+    h.Load();
+    Faults().clear();
+    const VrxFaultHandler before = VrxGetFaultHandler();
+    VrxSetFaultHandler([](const char* text) { Faults().push_back(text); });
+    const QImage picture = h.editor->RenderImage(1.0);
+    VrxSetFaultHandler(before);
+    EXPECT_TRUE(Faults().empty()) << Faults().front();
+    // The chord names are written in the strip: it holds more than its fill colour.
+    const KepRect strip = h.Strip();
+    const QRect inside(h.grid->x() + strip.left + 2, h.grid->y() + strip.top + 2, strip.Width() / 2 - 4,
+                       strip.Height() - 4);
+    const QRgb fill = picture.pixel(inside.topLeft());
+    int other = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            other += picture.pixel(x, y) != fill ? 1 : 0;
+    EXPECT_GT(other, 20);
 }
 
 } // namespace
