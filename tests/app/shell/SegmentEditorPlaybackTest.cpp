@@ -72,15 +72,18 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
 
     // The melody's notes as the output received them.
     std::set<int32_t> played;
+    std::vector<int32_t> playedOrder;
     for (const auto& message : output_->Messages())
-        if (message.bytes.size() == 3 && message.bytes[0] == (0x90 | channel) && message.bytes[2] != 0)
-            played.insert(message.bytes[1]);
+        if (message.bytes.size() == 3 && message.bytes[0] == (0x90 | channel) && message.bytes[2] != 0 &&
+            played.insert(message.bytes[1]).second)
+            playedOrder.push_back(message.bytes[1]);
     ASSERT_FALSE(played.empty());
 
     // Every position shows exactly the rows of the notes sounding there, and every note the
     // output played was lit at some position inside it.
     const CRynEventGridModel& model = grid.Model();
     std::set<int32_t> litPitches;
+    std::vector<int32_t> litOrder;
     int positions = 0;
     for (const Sample& sample : samples) {
         if (sample.tick == KEP_NONE)
@@ -95,10 +98,12 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
         }
         EXPECT_EQ(sample.lit, expected) << "at tick " << sample.tick;
         for (int32_t row : sample.lit)
-            litPitches.insert(model.RowToPitch(row));
+            if (litPitches.insert(model.RowToPitch(row)).second)
+                litOrder.push_back(model.RowToPitch(row));
     }
     EXPECT_GT(positions, 8);
     EXPECT_EQ(litPitches, played) << "the lit rows are the notes the stream played";
+    EXPECT_EQ(litOrder, playedOrder) << "and they light in the order the output received them";
     EXPECT_TRUE(samples.back().lit.empty()) << "dark after the last note";
 }
 
