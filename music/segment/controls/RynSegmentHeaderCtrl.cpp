@@ -87,8 +87,7 @@ void CRynSegmentHeaderCtrl::RepaintRow(int32_t row)
 {
     if (row == KEP_NONE || layout_ == nullptr || !layout_->IsValid())
         return;
-    // A keyboard's white keys reach half a row into their neighbours.
-    const int32_t grow = WantsToolTips() ? layout_->GetRowHeight() / 2 + 2 : 2;
+    const int32_t grow = RowOverlap() + 2;
     const int32_t top = layout_->RowToViewY(row + 1, GetScrollY()) - grow;
     const int32_t bottom = layout_->RowToViewY(row, GetScrollY()) + grow;
     update(0, top, width(), bottom - top);

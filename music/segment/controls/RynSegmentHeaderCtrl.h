@@ -44,6 +44,8 @@ public:
 protected:
     // Only a keyboard's keys are too narrow for their names; boxed labels need no tip.
     virtual bool WantsToolTips() const { return false; }
+    // How far a row's drawing reaches into its neighbours.
+    virtual int32_t RowOverlap() const { return 0; }
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -72,5 +74,7 @@ public:
 
 protected:
     bool WantsToolTips() const override { return true; }
+    // White keys reach half a row into the black keys' rows.
+    int32_t RowOverlap() const override;
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
 };

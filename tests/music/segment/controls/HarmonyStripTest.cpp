@@ -136,6 +136,16 @@ TEST(HarmonyStrip, AClickOnTheStripReportsTheSongTickAndEditsNothing)
     }
 }
 
+TEST(HarmonyStrip, TheEditorKeepsTheLinkedTracksColourElements)
+{
+    StripHarness h(true);
+    h.link.SetColorElements(221, 222);
+    h.Load();
+    const CRynLinkContext& kept = *h.editor->GetLayout().GetHarmony();
+    EXPECT_EQ(kept.GetColorElement(true), 221);
+    EXPECT_EQ(kept.GetColorElement(false), 222);
+}
+
 TEST(HarmonyStrip, NoStripWithoutTheLinkedHarmonysDisplayFlag)
 {
     for (bool lyric : {false, true}) {
