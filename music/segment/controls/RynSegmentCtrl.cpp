@@ -96,8 +96,9 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
                                  uint16_t keepFlags)
 {
     grid_->CancelEdit();
+    // A new cell: the view position saved for the old one means nothing now.
     if (recording_)
-        SetRecordMode(false);
+        SetRecordMode(false, false, true);
     ClearSegment();
     if (segment == nullptr)
         return;

@@ -194,6 +194,26 @@ TEST(SoundingRows, PageWiseFollowJumpsPastFiveSixthsAndContinuousKeepsTheMarkerC
     }
 }
 
+TEST(SoundingRows, LeavingRecordModeBringsTheViewBackUnlessAskedToKeepIt)
+{
+    for (bool keep : {false, true}) {
+        Harness h(false, 400, 300);
+        SegmentViewSettings view = DefaultSegmentView();
+        view.horizontalZoom = 400;
+        h.editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, KEP_NONE, nullptr, false, 0x8000);
+        h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+        CRynSegmentDataCtrl& grid = *h.Grid();
+        const int32_t before = grid.GetScrollX();
+        h.editor->SetRecordMode(true);
+        for (int32_t tick = 0; tick < 576; tick += 12)
+            h.editor->ShowPlayPosition(2, tick);
+        const int32_t followed = grid.GetScrollX();
+        ASSERT_GT(followed, before);
+        h.editor->SetRecordMode(false, false, keep);
+        EXPECT_EQ(grid.GetScrollX(), keep ? followed : before) << keep;
+    }
+}
+
 TEST(SoundingRows, ThePlayMarkerTakesTheRecordingElementsColourAndShowsOnlyInView)
 {
     Harness h;
