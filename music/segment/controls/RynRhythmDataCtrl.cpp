@@ -16,6 +16,7 @@
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/gdi/KepSavedDC.h"
+#include "platform/resources/KepResources.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ namespace {
 constexpr uint16_t kRuleElement = 33;
 constexpr uint16_t kToneElement = 215;
 constexpr uint16_t kChordElement = 203;
-constexpr const char* kNoChord = "(no chord)";
+constexpr uint32_t kStrNoChord = 10400;
 constexpr uint32_t kText = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 
 // The strip's fill: the background a thirtieth darker.
@@ -127,7 +128,7 @@ void CRynRhythmDataCtrl::DrawChordCell(KepDC& dc, const CRynLinkContext& harmony
         dc.SelectFont(SegmentElementFont(kChordElement, -MulDiv(s, 7, 10), 400));
         dc.SetTextColor(layout.GetForeColour());
         KepRect text = cell;
-        dc.DrawText(std::string("  ") + kNoChord, text, kText);
+        dc.DrawText("  " + KepLoadString(kStrNoChord), text, kText);
         return;
     }
     CKepRectArray cells;
