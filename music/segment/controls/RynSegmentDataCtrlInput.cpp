@@ -813,7 +813,8 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
         CancelDrag();
         return;
     }
-    if (mouseState_ != kIdle || !CanEdit()) {
+    // While recording the grid only shows what is played.
+    if (mouseState_ != kIdle || !CanEdit() || recordDisplay_) {
         event->ignore();
         return;
     }
@@ -869,7 +870,7 @@ bool CRynSegmentDataCtrl::focusNextPrevChild(bool next)
 
 void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
 {
-    if (layout_ == nullptr || !layout_->IsValid())
+    if (layout_ == nullptr || !layout_->IsValid() || recordDisplay_)
         return;
     const int32_t steps = event->angleDelta().y() / 120;
     if ((event->modifiers() & Qt::ControlModifier) != 0) {

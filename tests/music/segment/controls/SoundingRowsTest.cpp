@@ -217,6 +217,7 @@ TEST(SoundingRows, LeavingRecordModeBringsTheViewBackUnlessAskedToKeepIt)
 TEST(SoundingRows, ThePlayMarkerTakesTheRecordingElementsColourAndShowsOnlyInView)
 {
     Harness h;
+    h.AddNote(0, 144, 60);
     h.Load();
     h.editor->SetRecordMode(true);
     // Without settings the element's colour falls back to the standard red.
@@ -235,6 +236,10 @@ TEST(SoundingRows, ThePlayMarkerTakesTheRecordingElementsColourAndShowsOnlyInVie
     const uint32_t tool = RYN_SEG_NOTE;
     h.editor->SetToolState(&tool, nullptr);
     h.Drag(h.At(200, 64), h.At(300, 64));
+    EXPECT_EQ(h.Text(), before);
+    // And so are the keys: Delete on a selection changes nothing.
+    h.editor->GetGrid()->Model().SelectAll(true);
+    h.Key(Qt::Key_Delete);
     EXPECT_EQ(h.Text(), before);
     h.editor->SetRecordMode(false);
     EXPECT_FALSE(h.Grid()->IsRecordDisplay());
