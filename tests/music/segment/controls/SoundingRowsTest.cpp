@@ -194,6 +194,41 @@ TEST(SoundingRows, PageWiseFollowJumpsPastFiveSixthsAndContinuousKeepsTheMarkerC
     }
 }
 
+TEST(SoundingRows, ContinuousFollowDriftsTowardsThePlayedRowsAndPageWiseWaitsForAPageTurn)
+{
+    for (bool continuous : {true, false}) {
+        Harness h(false, 400, 300);
+        auto* editor = new FollowEditor(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl(), &h.host);
+        editor->continuous = continuous;
+        editor->setGeometry(0, 0, 400, 300);
+        editor->show();
+        // The top row sounds through both bars; rows tall enough that the view scrolls.
+        h.AddNote(0, 1152, 72);
+        SegmentViewSettings view = DefaultSegmentView();
+        view.verticalZoom = 300;
+        editor->SetSegment(h.segment.get(), &h.part, &h.setting, h.placement, KEP_NONE, nullptr, false, 0x8000);
+        editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+        const CRynSegmentLayout& layout = editor->GetLayout();
+        CRynSegmentDataCtrl& grid = *editor->GetGrid();
+        ASSERT_GT(layout.GetPageY(), 0);
+        editor->ScrollTo(grid.GetScrollX(), layout.GetMaxScrollY());
+        ASSERT_EQ(grid.GetScrollY(), layout.GetMaxScrollY()) << "the top row out of sight";
+        const int32_t row = grid.Model().PitchToRow(72);
+        const int32_t u = grid.height() * 2 / 5;
+        const int32_t before = u - layout.RowToViewY(row, grid.GetScrollY());
+        ASSERT_GT(before, 0);
+        editor->SetRecordMode(true);
+        for (int32_t tick = 0; tick < 288; tick += 12)
+            editor->ShowPlayPosition(1, tick);
+        EXPECT_EQ(editor->GetHeader()->GetAverageLitRow(), row);
+        const int32_t after = u - layout.RowToViewY(row, grid.GetScrollY());
+        if (continuous)
+            EXPECT_LT(after, before) << "the view drifts up towards the played row";
+        else
+            EXPECT_EQ(after, before) << "no page turn yet, so no vertical move";
+    }
+}
+
 TEST(SoundingRows, LeavingRecordModeBringsTheViewBackUnlessAskedToKeepIt)
 {
     for (bool keep : {false, true}) {
