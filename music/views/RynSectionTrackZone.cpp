@@ -319,6 +319,9 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
                             section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track,
                                                                                                    cell.segment));
         harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
+        // The segment editor draws the linked harmony in that track's own colours.
+        harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
+                                 GetGrid()->GetTrackElement(part->secondLink, false));
         const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
         const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
         current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,

@@ -73,6 +73,16 @@ public:
     // Moves the play marker to a tick of the segment; KEP_NONE hides it.
     void MovePlayMarker(int32_t tick);
     int32_t GetPlayMarkerTick() const { return playTick_; }
+    // The recording display: no editing input, the content drawn through 4 cached tiles, and
+    // the play marker in the colours of display element 226 (live) or 219 (recording).
+    void SetRecordDisplay(bool recording, bool live);
+    bool IsRecordDisplay() const { return recordDisplay_; }
+    KepColor GetMarkerColour() const { return markerColour_; }
+    bool IsMarkerShaded() const { return markerShaded_; }
+    // The marker's rectangle in client coordinates; empty when hidden.
+    KepRect GetPlayMarkerRect() const;
+    // The song tick of the last click in the position strip, forgotten once taken.
+    int32_t TakeClickedTick();
     // Row tips over the grid: the composite turns them on when its header has piano keys, and
     // off while recording.
     void SetRowTips(bool on) { rowTips_ = on; }
@@ -89,6 +99,8 @@ protected:
     void PaintOverlay(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     // Under the grid lines and events; the melody grid draws the harmony there.
     virtual void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
+    // Over everything else; the rhythm and lyric grids draw their strips there.
+    virtual void DrawForeground(KepDC&, const KepRect&, int32_t, int32_t) {}
     void DrawEvents(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
     void DrawOneEvent(KepDC& dc, const CKepEventKernel& event, int32_t tick, int32_t drawTick, int32_t scrollX,
                       int32_t scrollY, bool marked);
@@ -120,6 +132,7 @@ private:
     void DragMove(int32_t x, int32_t y);
     void DragUp();
     void TimingMove(int32_t x, int32_t y);
+    void BendPointMove(int32_t y);
     void ListenMove(int32_t y);
     void BandUp();
     void HandleMove(int32_t x, int32_t y);
@@ -160,4 +173,9 @@ private:
     std::function<void(int32_t row)> auditionHook_;
     int32_t listenRow_ = KEP_NONE;
     bool rowTips_ = false;
+    bool recordDisplay_ = false;
+    KepColor markerColour_ = 0x0000C0;
+    int32_t markerWidth_ = 2;
+    bool markerShaded_ = false;
+    int32_t clickedTick_ = KEP_NONE;
 };

@@ -323,3 +323,15 @@ RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, cons
     }
     return applied;
 }
+
+KepRect CRynLyricGridModel::GetStripRect(const KepRect&, int32_t scrollX, int32_t scrollY) const
+{
+    const CRynSegmentLayout* layout = GetLayout();
+    if (layout == nullptr || !layout->IsValid() || layout->GetShownHarmony() == nullptr)
+        return KepRect{};
+    const int32_t n = layout->GetRowHeight();
+    const int32_t top = layout->IsRulerOnTop() ? layout->RowToViewY(0, scrollY) + n * 2 / 10
+                                               : layout->RowToViewY(1, scrollY) - n * 9 / 10;
+    return KepRect{layout->TickToViewX(0, scrollX), top, layout->TickToViewX(layout->GetLength(), scrollX),
+                   top + n * 7 / 10};
+}
