@@ -7,6 +7,7 @@
 #include "framework/controls/KepLevelMeter.h"
 #include "framework/controls/KepLightButton.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/drawing/KepCompressFonts.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "music/app/RynApp.h"
@@ -21,6 +22,9 @@
 #include "platform/gdi/KepDC.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QPainter>
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -41,6 +45,9 @@ uint16_t ControllerValue(const RynPartRecord& part, uint32_t kind)
     return event != nullptr ? event->GetWord(0) : 0;
 }
 
+// Labels are made smaller when they do not fit, but not below this many screen pixels.
+constexpr double kSmallestTextPixels = 9.0;
+
 KepLogFont Font(int height, int weight)
 {
     KepLogFont font;
@@ -48,6 +55,23 @@ KepLogFont Font(int height, int weight)
     font.height = -std::max(height, 6);
     font.weight = weight;
     return font;
+}
+
+// The font in which a label fits its width: the font itself when it does, else a smaller one
+// down to the smallest height, then narrower letters at that height. A label is never cut.
+KepLogFont FittingFont(KepDC& dc, const std::string& label, int32_t width, KepLogFont font, int32_t smallest)
+{
+    dc.SelectFont(font);
+    while (dc.GetTextExtent(label).cx > width && -font.height > smallest) {
+        ++font.height; // heights are negative: one pixel smaller
+        dc.SelectFont(font);
+    }
+    if (dc.GetTextExtent(label).cx <= width)
+        return font;
+    CKepCompressFonts narrower(8);
+    narrower.CreateFonts(dc, font, font.height);
+    const KepLogFont* fitting = narrower.GetFittingFont(dc, width + 1, label);
+    return fitting != nullptr ? *fitting : font;
 }
 } // namespace
 
@@ -121,6 +145,32 @@ void CRynMixerPanel::Register()
     AddItem(leftMeter_, {244, meterTop, 290, m + 380}, false);
     AddItem(rightMeter_, {290, meterTop, 336, m + 380}, false);
     Relayout();
+    UpdateLetterFont();
+}
+
+void CRynMixerPanel::OnSize()
+{
+    CKepForm::OnSize();
+    UpdateLetterFont();
+}
+
+void CRynMixerPanel::UpdateLetterFont()
+{
+    const int h = DesignToPixelSize({0, 1000}).cy;
+    KepLogFont letter = Font(h / 35, FW_NORMAL);
+    letter.width = std::max(1, h / 70);
+    for (CKepLightButton* mute : mutes_)
+        mute->SetTextFont(letter);
+}
+
+void CRynMixerPanel::paintEvent(QPaintEvent* event)
+{
+    {
+        // The pixels per point of what is painted on: a window's screen, or a picture's image.
+        QPainter probe(this);
+        pixelRatio_ = std::max({1.0, probe.deviceTransform().m11(), probe.deviceTransform().m22()});
+    }
+    CKepForm::paintEvent(event);
 }
 
 uint32_t CRynMixerPanel::Color(uint16_t element) const
@@ -420,12 +470,14 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     const KepLogFont value = Font(h / 40, FW_NORMAL);
     const bool percent = LevelsAsPercent();
     dc.SetBkMode(TRANSPARENT);
-    // Song texts are drawn as they stand, one line, clipped to their box.
-    const auto text = [&dc](const std::string& s, const KepRect& r, const KepLogFont& font, uint32_t colour) {
-        dc.SelectFont(font);
+    const auto smallest = int32_t(std::ceil(kSmallestTextPixels / pixelRatio_));
+    // Song texts are drawn as they stand, one line, made to fit their box.
+    const auto text = [&dc, smallest](const std::string& s, const KepRect& r, const KepLogFont& font,
+                                      uint32_t colour) {
+        dc.SelectFont(FittingFont(dc, s, r.Width(), font, smallest));
         dc.SetTextColor(colour);
         KepRect box = r;
-        dc.DrawText(s, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        dc.DrawText(s, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     };
     const int32_t t = AreaTop(true);
     for (int i = 0; i < GetStripCount(); ++i) {
@@ -440,7 +492,7 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     const uint32_t lines = SchemeColor(26);
     for (const auto& [caption, top] : {std::pair{"Pan Position", 110}, std::pair{"Track Level", 225}}) {
         const KepRect box = DesignToPixelRect({0, t + top, 380, t + top + 20});
-        dc.SelectFont(heading);
+        dc.SelectFont(FittingFont(dc, caption, box.Width(), heading, smallest));
         KepRect measure = box;
         dc.DrawText(caption, measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         const int32_t textWidth = measure.Width();
