@@ -140,8 +140,12 @@ TEST(RynMixerPanel, LabelsOfASmallPanelGetSmallerOrNarrowerLettersButAreNeverCut
     // A panel a fifth as large (a high-density screen's narrow window): each label fits its box.
     h.panel->resize(80, 200);
     std::vector<std::string> seen;
+    std::vector<KepLogFont> nameFonts;
     for (const KepDrawCall& label : Labels(*h.panel)) {
         seen.push_back(label.text);
+        for (int i = 0; i < h.panel->GetStripCount(); ++i)
+            if (label.text == h.panel->GetStrip(i).name)
+                nameFonts.push_back(label.font);
         EXPECT_EQ(label.flags & DT_END_ELLIPSIS, 0u) << label.text;
         KepRecordingDC measure;
         measure.SelectFont(label.font);
@@ -150,6 +154,10 @@ TEST(RynMixerPanel, LabelsOfASmallPanelGetSmallerOrNarrowerLettersButAreNeverCut
     for (const std::string& expected : {std::string("Volume"), std::string("Tempo"), std::string("Meters"),
                                         h.panel->GetStrip(2).name})
         EXPECT_NE(std::find(seen.begin(), seen.end(), expected), seen.end()) << expected;
+    // The track names keep one look: all in the font the longest needs.
+    ASSERT_EQ(nameFonts.size(), size_t(h.panel->GetStripCount()));
+    for (const KepLogFont& font : nameFonts)
+        EXPECT_EQ(font, nameFonts.front());
 }
 
 TEST(RynMixerPanel, TheMuteLampsTakeTheLetterFontOfThePanelsSize)
