@@ -20,6 +20,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QPainter>
@@ -183,7 +184,24 @@ void CRynMixerPanel::paintEvent(QPaintEvent* event)
         QPainter probe(this);
         pixelRatio_ = std::max({1.0, probe.deviceTransform().m11(), probe.deviceTransform().m22()});
     }
-    CKepForm::paintEvent(event);
+    if (pixelRatio_ <= 1.0) {
+        CKepForm::paintEvent(event);
+        return;
+    }
+    // Drawn at the screen's resolution through the mapping, so that the small labels of a
+    // narrow panel are made of whole pixels rather than scaled up.
+    QImage image((QSizeF(size()) * pixelRatio_).toSize(), QImage::Format_RGB32);
+    {
+        constexpr int32_t kUnit = 1000;
+        KepPainterDC dc(image);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(kUnit, kUnit);
+        dc.SetViewportExt(int32_t(kUnit * pixelRatio_), int32_t(kUnit * pixelRatio_));
+        Render(dc);
+    }
+    image.setDevicePixelRatio(pixelRatio_);
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), image);
 }
 
 uint32_t CRynMixerPanel::Color(uint16_t element) const
@@ -483,16 +501,19 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     const int32_t m = AreaTop(false);
     const int32_t frameTop = m + (setupButtons_ ? 125 : 25);
     const KepRect tempoBox = DesignToPixelRect({106, m + 362, 196, m + 395});
-    const int32_t noteSize = std::max(4, tempoBox.Height() / 4);
-    const int32_t noteX = tempoBox.left + tempoBox.Width() / 2 - 3 * noteSize;
+    // The note stays inside its box, clear of the volume's value beside it.
+    const int32_t noteSize = std::max(2, tempoBox.Height() / 4);
+    const int32_t noteX = std::max(tempoBox.left, tempoBox.left + tempoBox.Width() / 2 - 3 * noteSize);
     const KepRect tempoText{noteX + noteSize + 2, tempoBox.top, tempoBox.right, tempoBox.bottom};
-    // Every label, by look: each look gets one font in which all its labels fit.
+    // Every label, by look (track names, the master area's captions, values, headings): each
+    // look gets one font in which all its labels fit.
     struct Label {
         std::string text;
         KepRect box;
         uint32_t colour;
     };
     std::vector<Label> names;
+    std::vector<Label> captions;
     std::vector<Label> values;
     std::vector<Label> headings;
     for (int i = 0; i < GetStripCount(); ++i) {
@@ -506,11 +527,11 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     headings.push_back({"Pan Position", DesignToPixelRect({0, t + 110, 380, t + 130}), lines});
     headings.push_back({"Track Level", DesignToPixelRect({0, t + 225, 380, t + 245}), lines});
     headings.push_back({"Meters", DesignToPixelRect({250, frameTop - 10, 330, frameTop + 10}), lines});
-    names.push_back({"Volume", DesignToPixelRect({14, m + 10, 102, m + 35}), Color(kVolumeElement)});
-    names.push_back({"Tempo", DesignToPixelRect({106, m + 10, 196, m + 35}), Color(kTempoElement)});
+    captions.push_back({"Volume", DesignToPixelRect({14, m + 10, 102, m + 35}), Color(kVolumeElement)});
+    captions.push_back({"Tempo", DesignToPixelRect({106, m + 10, 196, m + 35}), Color(kTempoElement)});
     if (setupButtons_) {
-        names.push_back({"Chords", DesignToPixelRect({205, m + 10, 295, m + 35}), master_.accent});
-        names.push_back({"Song", DesignToPixelRect({285, m + 10, 375, m + 35}), 0});
+        captions.push_back({"Chords", DesignToPixelRect({205, m + 10, 295, m + 35}), master_.accent});
+        captions.push_back({"Song", DesignToPixelRect({285, m + 10, 375, m + 35}), 0});
     }
     values.push_back({LevelText(ValueToPosition(masterVolume_), percent), DesignToPixelRect({14, m + 362, 102, m + 395}), 0});
     values.push_back({"=" + std::to_string(tempo_ / 10), tempoText, 0});
@@ -522,6 +543,7 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
         return FittingFont(dc, widths, font, smallest);
     };
     const KepLogFont bold = fitting(names, Font(h / 45, 700));
+    const KepLogFont caption = fitting(captions, Font(h / 45, 700));
     const KepLogFont value = fitting(values, Font(h / 40, FW_NORMAL));
     const KepLogFont heading = fitting(headings, Font(h / 45, FW_NORMAL));
     dc.SetBkMode(TRANSPARENT);
@@ -540,6 +562,8 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     }
     for (const Label& label : names)
         draw(label, bold);
+    for (const Label& label : captions)
+        draw(label, caption);
     for (const Label& label : values)
         draw(label, value);
     // The two headings across the strips, with a line on either side.
