@@ -487,7 +487,17 @@ void CKepButton::DrawImage(KepDC& dc, const KepRect& rect, int state) {
     int32_t fitWidth = bitmap.Width();
     int32_t fitHeight = bitmap.Height();
     FitInside(fitWidth, fitHeight, rect.Width(), rect.Height());
-    dc.AlphaBlend(CenterRect(rect, fitWidth, fitHeight), bitmap, KepRect{0, 0, bitmap.Width(), bitmap.Height()});
+    // Scaled smoothly here: the device context would pick pixels and lose thin lines.
+    const QImage picture = QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                                  bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied)
+                               .scaled(fitWidth, fitHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    KepBitmap scaled(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+        std::copy(row, row + picture.width(), scaled.Bits() + static_cast<ptrdiff_t>(y) * picture.width());
+    }
+    dc.AlphaBlend(CenterRect(rect, fitWidth, fitHeight), scaled, KepRect{0, 0, scaled.Width(), scaled.Height()});
 }
 
 bool CKepButton::PrepareSharpImage(const KepRect& rect, int state) {
