@@ -143,7 +143,9 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
         area = KepStartFrameRect(work, othersOpen);
     }
     KepPlaceFrame(*this, area);
-    if (maximised)
+    // A further window opens a step aside of the others, not maximised over them, so that the
+    // one it was opened from stays in sight.
+    if (maximised && othersOpen <= 0)
         setWindowState(windowState() | Qt::WindowMaximized);
     UpdateTitle();
     SetMessageText(kKepIdleMessage);
