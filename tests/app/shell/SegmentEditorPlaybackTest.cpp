@@ -4,6 +4,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/app/RynApp.h"
+#include "music/events/SegmentEventValues.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"

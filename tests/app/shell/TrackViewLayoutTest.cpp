@@ -22,7 +22,10 @@ TEST_F(SongViewTest, TheTrackViewShowsFourBarsAndADockedPropertyLaneAt1280By800)
     CKepFrame& frame = Start();
     OpenFixtureSong();
     frame.setGeometry(0, 0, 1280, 800);
-    QTest::qWait(20);
+    // The picture is taken once the window has its size and its panes their places, however busy
+    // the machine.
+    ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.size() == QSize(1280, 800); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     CKestrovaView& view = View();
     CRynSection& section = Section();
     const int melody = section.FindTrack(0x0400);
@@ -35,6 +38,7 @@ TEST_F(SongViewTest, TheTrackViewShowsFourBarsAndADockedPropertyLaneAt1280By800)
         ASSERT_TRUE(Command(kLaneProperties));
     }
     KepDeliverPosted();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::qWait(20);
 
     // Bars 1 to 4 stand wholly inside the grid's window.
