@@ -26,6 +26,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QComboBox>
 #include <QPainter>
 
 namespace {
@@ -132,6 +133,10 @@ void CRynNextChordDlg::UpdateSongControls()
     EnableDlgItem(kPlayChange, prior && chord);
     update(chordFrame_.adjusted(-1, -1, 1, 1));
     EnableDlgItem(kSameSizes, qobject_cast<QComboBox*>(GetDlgItem(kHighlight))->currentIndex() > 0);
+    // A repeat cell has no chord of its own to show until one is picked.
+    const CRynSegment* own = cells && current_ >= 0 && current_ < chordTrack_->GetCount() ? chordTrack_->GetAt(current_) : nullptr;
+    const bool repeating = pending_ == nullptr && own != nullptr && own->GetFillMode() == CRynSegment::kFillRepeat;
+    matrix_->SetCellStyle(true, !repeating, false);
     EnableDlgItem(kUpdateMove, pending_ != nullptr);
     EnableDlgItem(kUpdate, pending_ != nullptr);
     EnableDlgItem(kPriorCell, cells && current_ > 0);

@@ -256,7 +256,11 @@ TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNo
             Click(dialog, CRynNextChordDlg::kNextCell);
         EXPECT_EQ(dialog.GetCurrentCell(), cells - 1);
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kNextCell)->isEnabled());
+        // The last cell repeats the ones before: no chord of its own until one is picked.
+        ASSERT_EQ(Section().GetSegment(chords, cells - 1)->GetFillMode(), CRynSegment::kFillRepeat);
+        EXPECT_FALSE(dialog.GetMatrix()->IsSelectionShown());
         ChooseInMatrix(*dialog.GetMatrix(), kAm);
+        EXPECT_TRUE(dialog.GetMatrix()->IsSelectionShown());
         Click(dialog, 2);
     }, reached);
     EXPECT_TRUE(Command(kNextChord));
