@@ -269,6 +269,33 @@ TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNo
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+TEST_F(HarmonyToolsTest, TheCellRequestWritesWhereTheSongAllowsItAndMovesEitherWay)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 1);
+    const int undoBefore = Undos();
+    const auto request = [this](uint32_t chord, uint32_t flags) {
+        const auto answer = int32_t(KepSendMessage(&View(), CRynNextChordDlg::kMsgCellRequest, chord, flags));
+        KepDeliverPosted();
+        return answer;
+    };
+    // Asking alone answers the current cell.
+    EXPECT_EQ(request(0, 0), ChordCell(1));
+    EXPECT_EQ(request(kDm, CRynNextChordDlg::kRequestWrite | CRynNextChordDlg::kRequestNext), ChordCell(2));
+    EXPECT_EQ(ChordAt(1), kDm);
+    EXPECT_EQ(Undos(), undoBefore + 1);
+    // A protected song refuses the chord with its message; the move still happens.
+    Song().GetSongSettings().protectionFlags = 4;
+    app_->shown.clear();
+    app_->answers = {kKepIdNo};
+    EXPECT_EQ(request(kAm, CRynNextChordDlg::kRequestWrite | CRynNextChordDlg::kRequestPrior), ChordCell(1));
+    EXPECT_EQ(app_->shown, std::vector<int>{10591});
+    EXPECT_EQ(ChordAt(2), kG);
+    EXPECT_EQ(Undos(), undoBefore + 1);
+}
+
 TEST_F(HarmonyToolsTest, PlayChangeSoundsThePriorAndThePickedChordAsTheSongVoicesThem)
 {
     Start();
