@@ -259,6 +259,7 @@ TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNo
         // The last cell repeats the ones before: no chord of its own until one is picked.
         ASSERT_EQ(Section().GetSegment(chords, cells - 1)->GetFillMode(), CRynSegment::kFillRepeat);
         EXPECT_FALSE(dialog.GetMatrix()->IsSelectionShown());
+        Picture(dialog, "next_chord_repeat_cell.png");
         ChooseInMatrix(*dialog.GetMatrix(), kAm);
         EXPECT_TRUE(dialog.GetMatrix()->IsSelectionShown());
         Click(dialog, 2);
