@@ -38,6 +38,7 @@ constexpr int kNextChord = 60040;
 constexpr int kUndo = 57643;
 constexpr int kStaffView = 60674;
 constexpr int kSetupTrack = 59936;
+constexpr uint32_t kPartIcon = 9688;
 
 constexpr uint32_t kC = 0x89000001;
 constexpr uint32_t kF = 0x89000006;
@@ -169,10 +170,26 @@ TEST_F(HarmonyToolsTest, TheSetupTrackCommandShowsTheCurrentTracksIcon)
     OpenFixtureSong();
     CKepIconManager& icons = *app_->GetIconManager();
     const CRynSongSettings& settings = Song().GetSongSettings();
+    // The mute icon takes the current part's colour: its pixels differ between two parts.
+    const auto pixels = [&icons] {
+        KepBitmap bitmap;
+        std::vector<KepColor> all;
+        if (!icons.RenderIcon(kPartIcon, 16, 16, 1, bitmap))
+            return all;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                all.push_back(bitmap.GetPixel(x, y));
+        return all;
+    };
+    std::vector<std::vector<KepColor>> drawn;
     for (const uint16_t track : {uint16_t(0x0400), uint16_t(0x0500), uint16_t(0x0100)}) {
         PutCursor(Section().FindTrack(track), 0);
         EXPECT_EQ(icons.GetCommandIcon(kSetupTrack), settings.GetPartIconId(track)) << std::hex << track;
+        drawn.push_back(pixels());
     }
+    ASSERT_FALSE(drawn[0].empty());
+    ASSERT_NE(settings.GetPartColourId(0x0400), settings.GetPartColourId(0x0500));
+    EXPECT_NE(drawn[0], drawn[1]);
 }
 
 TEST_F(HarmonyToolsTest, NextChordWalksTheChordCellsAndWritesEachPickAsOneUndoStep)
