@@ -316,6 +316,9 @@ bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
     case kPriorCell:
     case kNextCell:
         return set(idle && section != nullptr);
+    case kGuitarChord:
+    case kNextChord:
+        return set(true);
     case kSplit:
     case kJoin: {
         if (!idle || section == nullptr)
@@ -387,10 +390,9 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
         CommitEdits();
         RecordPattern();
         return true;
-    case kFirstTool:
-    case kFirstTool + 1:
+    case kNextChord:
         CommitEdits();
-        NotesTool(id == kFirstTool);
+        NextChord();
         return true;
     case kPaste:
         if (bool chord = false; RynGetFormulaClipboardKind(chord)) {

@@ -36,6 +36,12 @@ public:
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
+    // Next Chord's request: 0x10 writes the chord value into the cursor cell first, then 0x01
+    // moves to the next cell or 0x02 to the prior one; answers the cursor's segment index.
+    int32_t OnZoneQuery(int32_t value, uint32_t flags) override;
+    // On a track of the kind asked for, the finder's Update writes the chosen chord or scale
+    // into the cursor cell.
+    void OpenNotesTool(bool chords) override;
 
 protected:
     // While playing with a solo track: 0x100 plus that track's index; else 0.
@@ -48,9 +54,11 @@ protected:
     // The guitar chord finder for the chord cell under the cursor (moved to the first chord
     // track when it is on another kind); its chord is written back as one undoable edit.
     void GuitarChord();
-    // Notes To Chords (or Scales) over the selection's melody notes; on a track of that kind
-    // its Update writes the chosen chord or scale into the cursor cell.
-    void NotesTool(bool chords);
+    // The cursor's cell when it is on a chord track; else the cursor moves to the first
+    // chord track's cell at the same bar. None without a chord track.
+    RynCell MoveToChordTrack();
+    // Next Chord walking the chord track's cells; the tool alone without a chord track.
+    void NextChord();
     // Record on a chord or scale cell: the chord or scale captured from played notes (or the
     // mouse without a MIDI input) replaces the cell as one edit.
     void RecordPattern();

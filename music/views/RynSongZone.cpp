@@ -73,8 +73,6 @@ void CRynSongZone::SetSelection(uint16_t level, const RynCellRange&, const RynSo
     UpdateCommandIcons();
 }
 
-void CRynSongZone::UpdateCommandIcons() {}
-
 uint16_t CRynSongZone::TakeRefreshLevel(uint16_t level)
 {
     const uint16_t joined = std::max(level, refreshLevel_);

@@ -84,10 +84,14 @@ public:
     void CreateLayouts() override;
     bool OnControlCommand(int id, uint16_t code) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
+    bool UpdateCommand(CKepCmdUI& ui) override;
     void OnCurrentTrackChanged() override;
     CRynStaffBar* GetStaffBar() const { return staffBar_; }
 
 private:
+    // Guitar Chord and Next Chord as tools, with the section's chord part for their sound.
+    void OpenChordTool(int id);
+
     CRynTransportBar* transportBar_;
     CRynStaffBar* staffBar_;
 };

@@ -46,6 +46,8 @@ public:
 
     void SetData(bool multiple, bool headings, bool fitFonts, const CRynFormulaSettings* formulas);
     void SetCellStyle(bool boxStyle, bool crosshair, bool readOnly);
+    // The second flag of the cell style: the single selection is shown, with its cross.
+    bool IsSelectionShown() const { return crosshair_; }
     void SetLabelOptions(bool keepScrollBarSpace, bool showToneCount);
     void SetDisplaySettings(const CKepDisplaySettings* display) { display_ = display; }
     void SelectPattern(uint32_t pattern);
