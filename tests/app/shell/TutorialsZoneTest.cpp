@@ -169,8 +169,9 @@ TEST_F(TutorialsZoneTest, TheBookmarkButtonShowsTheSwitchAfterTheIdlePass)
     CKepButton* button = Zone().GetBar()->GetButton(kBookmark);
     ASSERT_NE(button, nullptr);
     for (const bool on : {true, false}) {
-        if ((Hidden(kBookmarkSwitch) != 0) != on)
+        if ((Hidden(kBookmarkSwitch) != 0) != on) {
             ASSERT_TRUE(Command(kBookmark));
+        }
         ASSERT_EQ(Hidden(kBookmarkSwitch) != 0, on);
         app_->OnIdle(0);
         EXPECT_EQ(button->GetCheck(), on);

@@ -20,8 +20,9 @@ TEST(KepFrame, AFurtherWindowOpensAStepAsideAndNotMaximised)
         CKepFrame frame;
         ASSERT_TRUE(frame.CreateMainWindow("Kestrova", true, QPoint(), {}, c.othersOpen));
         EXPECT_EQ(frame.windowState().testFlag(Qt::WindowMaximized), c.maximised) << c.othersOpen;
-        if (!c.maximised)
+        if (!c.maximised) {
             EXPECT_EQ(frame.frameGeometry(), KepStartFrameRect(work, c.othersOpen)) << c.othersOpen;
+        }
     }
     EXPECT_NE(KepStartFrameRect(work, 1).topLeft(), KepStartFrameRect(work, 0).topLeft());
 }

@@ -183,8 +183,9 @@ TEST(LightButton, ALetterTallerThanTheLampIsMadeSmallerToStayInside) {
         const KepTextMetrics metrics = measure.GetTextMetrics();
         EXPECT_LE(metrics.tmAscent - metrics.tmInternalLeading, 7) << asked;
         EXPECT_LE(measure.GetTextExtent("M").cx, 13) << asked;
-        if (asked == -5)
+        if (asked == -5) {
             EXPECT_EQ(letters[2].font.height, -5) << "a letter that fits keeps its size";
+        }
     }
 }
 

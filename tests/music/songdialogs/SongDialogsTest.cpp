@@ -345,8 +345,9 @@ TEST_F(SongDialogsTest, PackagePublisherOffersTheMemberAccountsAndChecksTheChoic
                 list->setCurrentRow(c.pick);
             EXPECT_TRUE(shown.PressButton(ID_WIZFINISH));
             stayed = shown.isVisible();
-            if (stayed)
+            if (stayed) {
                 EXPECT_TRUE(shown.PressButton(IDCANCEL));
+            }
         });
         const int result = sheet.DoModal();
         EXPECT_EQ(rows, c.rows);

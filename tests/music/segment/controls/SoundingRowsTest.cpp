@@ -179,8 +179,9 @@ TEST(SoundingRows, PageWiseFollowJumpsPastFiveSixthsAndContinuousKeepsTheMarkerC
             const int32_t x = layout.TickToViewX(tick, grid.GetScrollX());
             if (continuous) {
                 // Once past the centre the marker stays there (within a scroll unit).
-                if (grid.GetScrollX() > 0 && grid.GetScrollX() < layout.GetMaxScrollX())
+                if (grid.GetScrollX() > 0 && grid.GetScrollX() < layout.GetMaxScrollX()) {
                     EXPECT_LE(std::abs(x - centre), layout.GetUnitX()) << tick;
+                }
             } else if (grid.GetScrollX() != before) {
                 // The jump comes once the marker passed five sixths and puts it at one sixth.
                 EXPECT_GT(layout.TickToViewX(tick, before), gw - gw / 6) << tick;
@@ -222,10 +223,11 @@ TEST(SoundingRows, ContinuousFollowDriftsTowardsThePlayedRowsAndPageWiseWaitsFor
             editor->ShowPlayPosition(1, tick);
         EXPECT_EQ(editor->GetHeader()->GetAverageLitRow(), row);
         const int32_t after = u - layout.RowToViewY(row, grid.GetScrollY());
-        if (continuous)
+        if (continuous) {
             EXPECT_LT(after, before) << "the view drifts up towards the played row";
-        else
+        } else {
             EXPECT_EQ(after, before) << "no page turn yet, so no vertical move";
+        }
     }
 }
 
