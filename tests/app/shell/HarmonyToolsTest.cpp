@@ -17,8 +17,14 @@
 #include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynSynoPatternsDlg.h"
 #include "music/views/RynStaffCtrl.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynHarmonyContext.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QListWidget>
 
 #include <algorithm>
@@ -162,6 +168,51 @@ TEST_F(HarmonyToolsTest, EachTheoryToolStartsFromTheSelectedCells)
     ASSERT_TRUE(reached);
     EXPECT_EQ(base, kMajorScale);
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+// In the track view, the notes chosen in the melody editor that has the focus are the notes the
+// tools start from; with the focus elsewhere the selected cells' notes are.
+TEST_F(HarmonyToolsTest, TheMelodyEditorsChosenNotesAreTheNotesOfTheTrackView)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    // Focus is the window system's: the window must be the active one.
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    PutCursor(Section().FindTrack(0x0400), 0);
+    CKestrovaView& view = View();
+    ASSERT_TRUE(view.SelectEntryByKey(202, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(editor.HasSegment());
+    editor.ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    const uint16_t chosen = editor.GetSelectedPitchClasses();
+    ASSERT_NE(chosen, 0);
+
+    RynHarmonyContext context;
+    Grid().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Grid().hasFocus(); }));
+    view.GetTrackZone()->GetHarmonyContext(context);
+    const int32_t cells = context.notes;
+    editor.GetGrid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.GetGrid()->hasFocus(); }));
+    view.GetTrackZone()->GetHarmonyContext(context);
+    EXPECT_EQ(context.notes, chosen);
+    EXPECT_NE(context.notes, cells);
+
+    bool reached = false;
+    std::vector<bool> notes;
+    WhenShown<CRynNotesToPatternsDlg>([&notes](CRynNotesToPatternsDlg& dialog) {
+        for (int id : CRynNotesToPatternsDlg::kNoteButtons)
+            notes.push_back(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    ASSERT_EQ(notes.size(), 12u);
+    for (int note = 0; note < 12; ++note)
+        EXPECT_EQ(notes[size_t(note)], (chosen & NoteToMask(note + 1)) != 0) << "note " << note + 1;
 }
 
 TEST_F(HarmonyToolsTest, TheSetupTrackCommandShowsTheCurrentTracksIcon)
