@@ -584,6 +584,9 @@ bool CRynStyle::CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragA
                 continue;
             std::unique_ptr<CRynSegment> cell = scales.CreateSegment();
             cell->Copy(*cut.GetAt(i), true);
+            // The style's cells come at the style's resolution; the target is at the song's.
+            if (resolution > 0 && cell->GetResolution() > 0 && cell->GetResolution() != resolution)
+                cell->ChangeResolution(cell->GetResolution(), resolution);
             cell->SetLength(length, resolution);
             scales.Add(*cell);
         }

@@ -3,6 +3,7 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "common/VrxProduct.h"
+#include "common/VrxTrace.h"
 #include "framework/foundation/KepArchive.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/compiler/RynSectionCompiler.h"
@@ -120,6 +121,30 @@ protected:
 };
 
 CRynStyleManager* SampleSongs::s_styles = nullptr;
+
+std::vector<std::string> g_failedChecks;
+
+// A song opened in the program renders its autostyle cells from the style library as it is read:
+// styles written at a finer resolution than the song must fit without a failed check.
+TEST_F(SampleSongs, EachOpensWithItsStylesAppliedWithoutAFailedCheck)
+{
+    for (const char* title : kTitles) {
+        SCOPED_TRACE(title);
+        g_failedChecks.clear();
+        VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
+        CRynSong::SetStyleManager(s_styles);
+        auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+        CKepArchive archive(VrxGetArchiveSignature());
+        CDiskFile file;
+        const bool read = file.Open((fs::path(KES_SONGS_DIR) / (std::string(title) + ".vrs")).string(),
+                              CDiskFile::Mode::Read)
+            && archive.Read(file, 0) == 0 && song->ReadArchive(archive, 0) == 0;
+        CRynSong::SetStyleManager(nullptr);
+        VrxSetFaultHandler(nullptr);
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
+    }
+}
 
 TEST_F(SampleSongs, TheFolderHoldsTheTwelveSongsAndNoOthers)
 {

@@ -1,5 +1,6 @@
 #include "StyleRender.h"
 
+#include "common/VrxTrace.h"
 #include "music/compiler/RynStyle.h"
 #include "music/song/RynSongSettings.h"
 
@@ -179,6 +180,31 @@ TEST_F(StyleLibrary, EveryStyleLoadsAndRendersItsFragments)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("Loaded and rendered %zu styles in %.3f s\n", seen.size(), seconds);
+}
+
+std::vector<std::string> g_failedChecks;
+
+// Songs keep their own resolution (144 ticks a quarter unless the user chose another) while the
+// styles are written finer: every style fits a song at the default resolution without a failed
+// check, and every part still plays.
+TEST_F(StyleLibrary, EveryStyleFitsASongAtTheDefaultResolution)
+{
+    // The first render of a process looks up sound elements this test program has no settings
+    // for; that is the harness's, not the styles'.
+    Render(*s_library, ShippedNames().front(), 0x404, kFormPass);
+    for (const std::string& name : ShippedNames()) {
+        SCOPED_TRACE(name);
+        const auto style = s_library->GetStyle(name);
+        ASSERT_NE(style, nullptr);
+        g_failedChecks.clear();
+        VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
+        const Rendering r = Render(*s_library, name, style->GetSongSettings()->GetMeter(), kFormPass, kTriads, 144);
+        VrxSetFaultHandler(nullptr);
+        EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
+        EXPECT_EQ(r.quarter, 144);
+        for (const std::vector<Note>* part : {&r.drums, &r.bass, &r.comp})
+            EXPECT_FALSE(part->empty());
+    }
 }
 
 } // namespace
