@@ -1,6 +1,7 @@
 #include "platform/midi/SoftSynth.h"
 
 #include "platform/midi/FluidLibrary.h"
+#include "platform/midi/SoftSynthDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 struct SoftSynthState {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
+    std::unique_ptr<SoftSynthDriver> driver;
     bool soundFont = false;
     std::vector<float> renderBuffer;
 };
@@ -64,8 +65,7 @@ SoftSynth::SoftSynth(std::unique_ptr<SoftSynthState> state) : m_state(std::move(
 
 SoftSynth::~SoftSynth()
 {
-    if (m_state->driver)
-        Fluid().delete_fluid_audio_driver(m_state->driver);
+    m_state->driver.reset();
     if (m_state->synth)
         Fluid().delete_fluid_synth(m_state->synth);
     if (m_state->settings)
@@ -77,13 +77,9 @@ std::unique_ptr<SoftSynth> SoftSynth::OpenLive(const std::string& soundFont, boo
     auto state = MakeSynth(soundFont, kSampleRate);
     if (audio && state->synth && state->soundFont) {
         // The desktop's sound server first, then the bare sound card.
-        for (const char* name : {"pipewire", "pulseaudio", "alsa"}) {
-            if (Fluid().fluid_settings_setstr(state->settings, "audio.driver", name) != FLUID_OK)
-                continue;
-            state->driver = Fluid().new_fluid_audio_driver(state->settings, state->synth);
-            if (state->driver)
-                break;
-        }
+        state->driver = std::make_unique<SoftSynthDriver>(state->settings, state->synth);
+        if (!state->driver->Open())
+            state->driver.reset();
     }
     return std::unique_ptr<SoftSynth>(new SoftSynth(std::move(state)));
 }
@@ -103,11 +99,18 @@ bool SoftSynth::HasAudio() const
     return m_state->driver != nullptr;
 }
 
+bool SoftSynth::IsAudioOpen() const
+{
+    return m_state->driver != nullptr && m_state->driver->IsOpen();
+}
+
 void SoftSynth::Send(const uint8_t* bytes, size_t count)
 {
     fluid_synth_t* synth = m_state->synth;
     if (!synth || count == 0)
         return;
+    if (m_state->driver)
+        m_state->driver->Wake();
     const uint8_t status = bytes[0];
     if (status == 0xF0) {
         // The synthesizer takes the bytes between F0 and F7.
