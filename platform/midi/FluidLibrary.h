@@ -12,6 +12,7 @@ struct FluidLibrary {
     X(fluid_settings_setnum)                                                                      \
     X(fluid_settings_setint)                                                                      \
     X(fluid_settings_setstr)                                                                      \
+    X(fluid_settings_getnum)                                                                      \
     X(fluid_settings_getnum_default)                                                              \
     X(new_fluid_synth)                                                                            \
     X(delete_fluid_synth)                                                                         \
