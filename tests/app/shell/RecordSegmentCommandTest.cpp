@@ -5,6 +5,7 @@
 #include "framework/devices/KepMidiDevices.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
 
 #include <QApplication>
@@ -125,6 +126,13 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
         for (int i = 0; i < 8; ++i) {
             at(1000 + i * kBeatMs + kLatencyMs);
             QTest::keyPress(QApplication::focusWidget(), kKeys[i]);
+            // The take's view shows where the music is heard now, on screen.
+            QTest::qWait(1);
+            const CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
+            const int32_t marker = grid.GetPlayMarkerTick();
+            const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
+            EXPECT_NEAR(marker, i * tpq, tpq / 2) << i;
+            EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
             at(1000 + i * kBeatMs + kLatencyMs + 150);
             QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
         }
