@@ -628,6 +628,14 @@ bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
     return true;
 }
 
+void CRynSectionTrackZone::StoreRecordView(uint16_t trackId, const RynSegmentView& view)
+{
+    if (trackId == currentTrack_)
+        StoreView(view);
+    else
+        CRynSectionZone::StoreRecordView(trackId, view);
+}
+
 void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 {
     if (CRynApp* app = GetRynApp())
@@ -899,10 +907,6 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
         ui.Enable(false);
         return true;
     }
-    if (id == kRecordSegment) {
-        ui.Enable(CanRecordSegment());
-        return true;
-    }
     if (id >= kFirstEditorCommand && id <= kLastEditorCommand) {
         if (!idle || !shown) {
             ui.Enable(false);
@@ -948,7 +952,8 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
     if (id == kEscape && shown && editor->CancelAction())
         return true;
     if (id == kRecordSegment) {
-        RecordSegment();
+        CRynSectionZone::ExecuteCommand(id, true);
+        UpdateEditors(false, nullptr);
         return true;
     }
     if (shown) {

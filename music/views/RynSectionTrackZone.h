@@ -81,9 +81,10 @@ private:
     // Play Bar and Play Special keep the harmony shown where the cursor is.
     static bool FollowsPlay(int command) { return command != 59916 && command != 59946; }
     // The Record command: the record dialog for the cell at the cursor.
-    bool CanRecordSegment() const;
-    void RecordSegment();
+
     void StoreView(const RynSegmentView& view);
+    // The current track's view also goes to its editor.
+    void StoreRecordView(uint16_t trackId, const RynSegmentView& view) override;
 
     CRynMatrixCtrl* chordChooser_;
     CRynMatrixCtrl* scaleChooser_;

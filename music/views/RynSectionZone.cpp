@@ -308,11 +308,7 @@ bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
     case kEditSegment:
         return set(CanEditSegment());
     case kRecordSegment:
-        // Chord and scale cells record here in every section view; other kinds where a
-        // zone offers it.
-        if (CanRecordPattern())
-            return set(true);
-        return CRynSongZone::UpdateCommand(ui);
+        return set(CanRecordSegment());
     case kPriorCell:
     case kNextCell:
         return set(idle && section != nullptr);
@@ -385,10 +381,7 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
         GuitarChord();
         return true;
     case kRecordSegment:
-        if (!CanRecordPattern())
-            return CRynSongZone::ExecuteCommand(id, true);
-        CommitEdits();
-        RecordPattern();
+        RecordSegment();
         return true;
     case kNextChord:
         CommitEdits();

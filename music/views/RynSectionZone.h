@@ -4,6 +4,7 @@
 class CKepEventKernel;
 class CRynSectionCtrl;
 class CRynTransportBar;
+struct RynSegmentView;
 
 // The song zone that shows one section in the section grid, with the transport bar: it
 // answers the song zone's questions from the grid, turns the grid's notifications into song
@@ -74,6 +75,16 @@ protected:
     void EditSegment();
     // The chord or scale cell under the cursor in the pattern sheet.
     void EditPatternSegment();
+    // Record: not playing, no other instance recording, and a cell of a kind that makes notes
+    // or of a harmony kind under the cursor.
+    bool CanRecordSegment() const;
+    void RecordSegment();
+    // No MIDI input, or a thru too slow to play along that the user will not accept: false
+    // after saying so.
+    bool CheckRecordInput() const;
+    void RecordCell();
+    // Keeps the view chosen in the record dialog for the track's kind.
+    virtual void StoreRecordView(uint16_t trackId, const RynSegmentView& view);
 
 private:
     CRynTransportBar* transportBar_;
