@@ -181,8 +181,14 @@ void SoftSynth::Silence()
 {
     if (m_state->driver)
         m_state->driver->DropQueued();
-    if (m_state->synth)
-        Fluid().fluid_synth_all_notes_off(m_state->synth, -1);
+    if (!m_state->synth)
+        return;
+    // A held sustain or sostenuto pedal would keep the released notes sounding after a stop.
+    for (int channel = 0; channel < 16; ++channel) {
+        Fluid().fluid_synth_cc(m_state->synth, channel, 64, 0);
+        Fluid().fluid_synth_cc(m_state->synth, channel, 66, 0);
+    }
+    Fluid().fluid_synth_all_notes_off(m_state->synth, -1);
 }
 
 void SoftSynth::Reset()

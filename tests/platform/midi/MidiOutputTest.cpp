@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -75,6 +79,31 @@ TEST(SoftSynth, WithoutSoundFontItRendersSilence)
     auto live = SoftSynth::OpenLive("/nonexistent.sf2", false);
     EXPECT_FALSE(live->HasAudio());
     live->Send(noteOn, 3);
+}
+
+// Stop silences the synthesizer even where a sustain pedal was down: an organ held only by
+// the pedal falls silent within its release, instead of sounding on for good.
+TEST(SoftSynth, SilenceReleasesNotesHeldByThePedal)
+{
+    if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    auto synth = SoftSynth::OpenOffline(SoftSynth::DefaultSoundFont(), SoftSynth::kSampleRate);
+    const std::vector<std::vector<uint8_t>> held = {{0xC0, 19}, {0xB0, 64, 127}, {0x90, 60, 100}, {0x80, 60, 0}};
+    for (const auto& message : held)
+        synth->Send(message.data(), message.size());
+    const auto peak = [&synth](int frames) {
+        std::vector<int16_t> samples(size_t(2 * frames));
+        synth->Render(samples.data(), frames);
+        int loudest = 0;
+        for (int16_t sample : samples)
+            loudest = std::max(loudest, std::abs(int(sample)));
+        return loudest;
+    };
+    ASSERT_GT(peak(SoftSynth::kSampleRate / 2), 100) << "the pedal holds the organ";
+    EXPECT_GT(peak(SoftSynth::kSampleRate / 2), 100);
+    synth->Silence();
+    peak(2 * SoftSynth::kSampleRate);  // the release and the reverb's tail
+    EXPECT_LT(peak(SoftSynth::kSampleRate / 2), 8) << "sounding on after the stop";
 }
 
 namespace {
