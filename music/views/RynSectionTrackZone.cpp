@@ -1,5 +1,7 @@
 #include "music/views/RynSectionTrackZone.h"
 
+#include "music/views/RynCellPlacement.h"
+
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/frame/KepCmdUI.h"
@@ -301,17 +303,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
             current->ClearSegment();
             return;
         }
-        SegmentPlacement placement;
-        placement.resolution = section->GetTicksPerQuarter();
-        placement.meter = section->GetMeter();
-        placement.segmentKind = segment->GetKind();
-        placement.repeatSource = section->GetRepeatSegment(cell.track, cell.segment);
-        placement.autostyleSource = section->GetAutostyleSegment(cell.track, cell.segment);
-        placement.cellIndex = cell.segment;
-        section->GetSegmentBars(cell.track, cell.segment, placement.firstBar, placement.lastBar);
-        placement.sectionId = section->GetDescriptor().id;
-        placement.pickupBars = section->GetDescriptor().pickupBars;
-        placement.timeSigs = &section->GetTimeline();
+        SegmentPlacement placement = RynCellPlacement(*section, cell);
         const int32_t cursorBar =
             cell.bar >= placement.firstBar && cell.bar <= placement.lastBar ? cell.bar : placement.firstBar;
         CRynLinkContext harmony;

@@ -1,6 +1,7 @@
 // The Record command of the section zones: the record dialog for the cell at the cursor, its
 // result stored as one edit so that Undo removes the whole take. Chord and scale cells go to
 // the pattern record window.
+#include "music/views/RynCellPlacement.h"
 #include "music/views/RynSectionZone.h"
 
 #include "music/app/RynApp.h"
@@ -99,17 +100,7 @@ void CRynSectionZone::RecordCell()
     if (part->secondLink != 0 &&
         section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track, cell.segment)))
         request.harmony = &harmony;
-    SegmentPlacement& placement = request.placement;
-    placement.resolution = section->GetTicksPerQuarter();
-    placement.meter = section->GetMeter();
-    placement.segmentKind = segment->GetKind();
-    placement.repeatSource = section->GetRepeatSegment(cell.track, cell.segment);
-    placement.autostyleSource = section->GetAutostyleSegment(cell.track, cell.segment);
-    placement.cellIndex = cell.segment;
-    section->GetSegmentBars(cell.track, cell.segment, placement.firstBar, placement.lastBar);
-    placement.sectionId = section->GetDescriptor().id;
-    placement.pickupBars = section->GetDescriptor().pickupBars;
-    placement.timeSigs = &section->GetTimeline();
+    request.placement = RynCellPlacement(*section, cell);
     request.currentBar = cell.bar;
     request.sectionId = section->GetDescriptor().id;
     request.trackId = trackId;

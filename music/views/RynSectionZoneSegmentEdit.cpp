@@ -1,5 +1,6 @@
 // The section zone's Edit Segment command for the cells of rhythm, melody, drum and lyric
 // tracks: the cell in the segment edit dialog, written back as one undoable edit on OK.
+#include "music/views/RynCellPlacement.h"
 #include "music/views/RynSectionZone.h"
 
 #include "common/VrxTraceScope.h"
@@ -54,18 +55,7 @@ void CRynSectionZone::EditSegment()
     const RynPartRecord* part = section->GetParts().Lookup(trackId);
     if (segment == nullptr || part == nullptr)
         return;
-    SegmentPlacement placement;
-    placement.resolution = section->GetTicksPerQuarter();
-    placement.meter = section->GetMeter();
-    placement.segmentKind = uint8_t(segment->GetKind());
-    placement.repeatSource = section->GetRepeatSegment(cell.track, cell.segment);
-    placement.autostyleSource = section->GetAutostyleSegment(cell.track, cell.segment);
-    placement.cellIndex = cell.segment;
-    section->GetSegmentBars(cell.track, cell.segment, placement.firstBar, placement.lastBar);
-    placement.sectionId = section->GetDescriptor().id;
-    placement.pickupBars = section->GetDescriptor().pickupBars;
-    placement.timeSigs = &section->GetTimeline();
-    placement.tempoMap = &section->GetTempoMap();
+    SegmentPlacement placement = RynCellPlacement(*section, cell);
     const int32_t cursorBar =
         cell.bar >= placement.firstBar && cell.bar <= placement.lastBar ? cell.bar : placement.firstBar;
     CRynLinkContext harmony;

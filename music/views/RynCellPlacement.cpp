@@ -1,0 +1,23 @@
+#include "music/views/RynCellPlacement.h"
+
+#include "music/events/RynSegment.h"
+#include "music/song/RynCell.h"
+#include "music/song/RynSection.h"
+
+SegmentPlacement RynCellPlacement(const CRynSection& section, const RynCell& cell)
+{
+    SegmentPlacement placement;
+    placement.resolution = section.GetTicksPerQuarter();
+    placement.meter = section.GetMeter();
+    if (const CRynSegment* segment = section.GetSegment(cell.track, cell.segment))
+        placement.segmentKind = uint8_t(segment->GetKind());
+    placement.repeatSource = section.GetRepeatSegment(cell.track, cell.segment);
+    placement.autostyleSource = section.GetAutostyleSegment(cell.track, cell.segment);
+    placement.cellIndex = cell.segment;
+    section.GetSegmentBars(cell.track, cell.segment, placement.firstBar, placement.lastBar);
+    placement.sectionId = section.GetDescriptor().id;
+    placement.pickupBars = section.GetDescriptor().pickupBars;
+    placement.timeSigs = &section.GetTimeline();
+    placement.tempoMap = &section.GetTempoMap();
+    return placement;
+}
