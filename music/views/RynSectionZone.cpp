@@ -131,10 +131,13 @@ bool CRynSectionZone::OnGridNotify(uint16_t code)
     }
 }
 
-bool CRynSectionZone::OnBarNotify(uint16_t)
+bool CRynSectionZone::OnBarNotify(uint16_t code)
 {
-    // Choosing a style opens Change Style, whose dialog this program does not have yet.
-    return false;
+    if (code != CRynTransportBar::kStyleChosen)
+        return false;
+    ChangeStyleTo(transportBar_->GetStyleText());
+    UpdateTransport();
+    return true;
 }
 
 void CRynSectionZone::UpdateTransport()
