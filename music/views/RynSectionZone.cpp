@@ -95,6 +95,13 @@ bool CRynSectionZone::OnGridNotify(uint16_t code)
     CRynSongView* view = GetSongView();
     const RynCell cursor = grid_->GetCursor();
     switch (code) {
+    case RYN_SCN_BOUNDARY:
+        MoveBoundary();
+        return true;
+    case RYN_SCN_PREVIEW:
+        if ((GetCurrentTrack() >> 8) == kChordKind || (GetCurrentTrack() >> 8) == kScaleKind)
+            PreviewValue(grid_->GetChosenValue());
+        return true;
     case RYN_SCN_PUBLISHER:
         return ExecuteCommand(kPublisher, false);
     case RYN_SCN_PROTECTION:
@@ -454,6 +461,8 @@ void CRynSectionZone::SegmentMode(int mode)
     CRynSection* section = Section();
     RynSongSelection selection;
     GetSelection(selection);
+    if (mode == CRynSegment::kFillAutostyle)
+        WarnIfAutostyleIdle(selection.range);
     BeginEdit(mode == CRynSegment::kFillRepeat ? 122 : mode == CRynSegment::kFillAutostyle ? 123 : 124, false);
     const RynCellRange changed = section->SetFillMode(selection.range, mode);
     EndEdit(false, selection);

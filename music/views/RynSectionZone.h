@@ -36,8 +36,13 @@ public:
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
+    void UpdateCommandIcons() override;
 
 protected:
+    // A segment boundary dragged in the grid moves in the song, as one undo step.
+    void MoveBoundary();
+    // Sounds a chord or scale being chosen for the cursor cell (with a MIDI output only).
+    void PreviewValue(uint32_t value);
     // While playing with a solo track: 0x100 plus that track's index; else 0.
     uint16_t SoloHighlight() const;
     // The transport bar shows the commands' states and the location now.
@@ -61,6 +66,8 @@ protected:
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
     void SegmentMode(int mode);
+    // Tells the user (once per setting) when autostyle cells would make nothing in the range.
+    void WarnIfAutostyleIdle(const RynCellRange& range);
     // The cell under the cursor in the segment edit dialog (rhythm, melody, drum, lyric).
     bool CanEditSegment() const;
     void EditSegment();
