@@ -26,6 +26,9 @@
 #include "music/song/RynSegmentFactory.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
+#include "framework/foundation/KepValueMap.h"
+#include "music/theory/RynMatcher.h"
+#include "music/theory/RynPattern.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/views/RynSongCommands.h"
@@ -68,6 +71,7 @@ constexpr uint32_t kPlaceRight = 0x20000;
 constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
+constexpr uint32_t kStrSelection = 10568;
 constexpr int kZoomToWidth = 59840;
 constexpr int kFirstHZoom = 59842;
 constexpr int kZoomToHeight = 59856;
@@ -355,9 +359,34 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         chooser->SetLabelOptions(false, false);
         chooser->SetCellStyle(true, segment == nullptr || segment->GetFillMode() != CRynSegment::kFillRepeat,
                               IsPlaying() || isProtected);
+        MarkPartnerPatterns(*chooser, shown);
         chooser->SelectPattern(source != nullptr ? source->GetPattern() : 0);
         UpdatePatternBar(shown, isProtected);
     }
+}
+
+void CRynSectionTrackZone::MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell)
+{
+    // The chords or scales that fit the other harmony track over the cell are marked.
+    CRynSection* section = Section();
+    CRynApp* app = GetRynApp();
+    const RynCell cell = GetGrid()->GetCursor();
+    const bool chords = CurrentKind() == 1;
+    const CRynFormulaSettings* types = app != nullptr ? app->GetActiveFormulas(chords) : nullptr;
+    const int partner = section != nullptr ? section->GetParts().FindKind(chords ? 3 : 1) : KEP_NONE;
+    CRynLinkContext context;
+    if (types == nullptr || partner == KEP_NONE || shownCell == KEP_NONE ||
+        !section->LinkTrack(context, section->GetTrackId(partner), section->GetSegmentRange(cell.track, shownCell)) ||
+        context.GetItemCount() == 0 || context.GetCombinedClasses() == 0)
+        return;
+    CRynMatcher matcher;
+    matcher.FindPatterns(context.GetCombinedClasses(), chords ? 3 : 2, 0xFFFF, 12, false, *types);
+    CKepValueMap counts;
+    matcher.FillPatternList(counts, false);
+    std::vector<uint32_t> patterns;
+    const uint32_t reference =
+        context.GetPatterns(patterns) == 1 ? RynMakePattern(uint8_t(RynGetPatternRoot(patterns[0])), 0) : 0;
+    chooser.SetCellCounts(&counts, true, reference, chords ? 208 : 204, 0);
 }
 
 CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
@@ -388,6 +417,17 @@ bool CRynSectionTrackZone::OnCmdMsg(int id)
                 relationPanel_->OnSettingsChanged();
             else
                 relationPanel_->RefreshStaff();
+        }
+        return false;
+    case 0xD003: // layout settings
+        CreateLayouts();
+        return false;
+    case 0xD104: // segment view settings
+    case 0xD105: // segment definitions
+        // The editor keeps the tool in use; the view and defaults are taken again.
+        if (CRynSegmentCtrl* editor = GetCurrentEditor(); editor != nullptr && editor->HasSegment()) {
+            const uint32_t tool = editor->GetCurrentTool();
+            ApplySegmentView(&tool);
         }
         return false;
     case 0xD005: // colour scheme and gradients
@@ -597,6 +637,10 @@ bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
     CRynMatrixCtrl* chooser = GetCurrentChooser();
     CRynSong* song = Song();
     CRynSection* section = Section();
+    if (code == RYN_MXN_AUDITION && chooser != nullptr) {
+        PreviewValue(chooser->GetAuditionPattern());
+        return true;
+    }
     if (code != kChooserPicked || chooser == nullptr || song == nullptr || section == nullptr)
         return false;
     const RynCell cell = GetGrid()->GetCursor();
@@ -792,6 +836,8 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
     CKepApp* app = KepGetApp();
     if (IsPlaying()) {
         pane = GetSongView()->GetStatusText();
+    } else if (const std::string selection = SelectionStatus(); !selection.empty()) {
+        pane = selection;
     } else if (const CRynSection* section = Section(); section != nullptr && currentTrack_ != 0) {
         const RynPartRecord* part = section->GetParts().Lookup(currentTrack_);
         pane = Format(kStrTrack, part != nullptr ? part->name : std::string());
@@ -803,6 +849,25 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
     ids.assign(1, 0);
     texts.insert(texts.end(), songTexts.begin(), songTexts.end());
     ids.insert(ids.end(), songIds.begin(), songIds.end());
+}
+
+std::string CRynSectionTrackZone::SelectionStatus() const
+{
+    const RynCellRange range = GetGrid()->GetRange();
+    if (!GetGrid()->HasSection() || !GetGrid()->HasFocusWithin() || IsNoneRange(range))
+        return {};
+    int first = 0;
+    int last = KEP_NONE;
+    GetGrid()->GetSelectedBars(first, last);
+    const int bars = last == KEP_NONE ? 1 : last - first + 1;
+    const int tracks = range.lastTrack - range.firstTrack + 1;
+    if (bars <= 1 && tracks <= 1)
+        return {};
+    std::string text = KepLoadString(kStrSelection);
+    for (const int value : {bars, tracks})
+        if (const size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(value));
+    return text;
 }
 
 bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)

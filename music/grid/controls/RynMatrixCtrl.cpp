@@ -107,6 +107,7 @@ void CRynMatrixCtrl::SetData(bool multiple, bool headings, bool fitFonts, const 
         AssertFail(273);
         return;
     }
+    SetCellCounts(nullptr, false, 0, 0, 0);
     std::vector<Row> rows;
     std::vector<int> active;
     formulas->GetActiveIndices(active);
@@ -650,6 +651,7 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
         r.left += HeadingsLeft() ? Unit() : 0;
         dc.DrawText(label, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
+    DrawCounts(dc, background);
     const int bottom = std::min(height(), (n - top_ + 2) * h + 1);
     for (int column = 1; column < 12; ++column) {
         const int x = GetCellRect({column, 0}).right;
