@@ -61,6 +61,11 @@ public:
         boxes.push_back(prompt);
         return Answer();
     }
+    int ShowCheckedMessage(const std::string& text, unsigned, bool&) override
+    {
+        boxes.push_back(text);
+        return Answer();
+    }
     bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult& result) override
     {
         if (dialogPath.empty())
