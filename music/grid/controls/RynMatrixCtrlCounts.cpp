@@ -52,7 +52,8 @@ KepColor CRynMatrixCtrl::ElementColour(uint16_t id, KepColor fallback) const
         if (CKepApp* app = KepGetApp())
             if (const auto* store = app->GetSettingsStore())
                 display = store->GetDisplaySettings();
-    return display != nullptr ? display->GetColor(id) : fallback;
+    // Without display settings the chooser's own indicator colour stands in.
+    return display != nullptr ? display->GetColor(id) : Element(204, 208);
 }
 
 void CRynMatrixCtrl::DrawCounts(KepDC& dc, KepColor background)
