@@ -217,8 +217,9 @@ void CRynTransportBar::OnDraw(KepDC& dc)
 bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     if (id == kStyleListId) {
-        // Only a pick tells the view; opening the list (code 7) does not.
-        if (code == kListPicked)
+        // Only a pick of another style tells the view: a list closed with Escape, or on the
+        // style it showed, reports a change as well.
+        if (code == kListPicked && GetStyleText() != shownStyle_)
             KepPostNotify(this, kStyleChosen);
         return true;
     }
@@ -266,8 +267,10 @@ void CRynTransportBar::UpdateStyleList(CKepFrame& frame)
     styles_->SetColors(false, text, KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_HIGHLIGHTTEXT),
                        KepGetSysColor(COLOR_HIGHLIGHT));
     // The list shows the answer's style, not a pick the zone has not taken up.
-    if (!styles_->IsDroppedDown())
+    if (!styles_->IsDroppedDown()) {
         styles_->SetText(ui.GetText());
+        shownStyle_ = styles_->GetText();
+    }
 }
 
 LRESULT CRynTransportBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)

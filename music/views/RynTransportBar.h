@@ -67,4 +67,6 @@ private:
     std::string location_;
     // The stamp of the style names last loaded into the list; 0 before the first.
     int32_t styleStamp_ = 0;
+    // The style the list showed for the current zone, before the user opened it.
+    std::string shownStyle_;
 };

@@ -53,6 +53,13 @@ public:
     bool confirm = true;
 };
 
+// A picture of a window for a person to look at, when KES_ZONE_PICTURES names a folder.
+void Picture(QWidget& window, const char* name)
+{
+    if (qEnvironmentVariableIsSet("KES_ZONE_PICTURES"))
+        window.grab().save(qEnvironmentVariable("KES_ZONE_PICTURES") + "/" + name + ".png");
+}
+
 class SongZoneItemsTest : public SongViewTest {
 protected:
     void TearDown() override
@@ -122,6 +129,12 @@ TEST_F(SongZoneItemsTest, TheTransportBarListsTheStylesAndAPickChangesTheSongSty
     EXPECT_EQ(bar.GetStyleList()->GetCurSel(), 0) << "the song has no style yet";
     EXPECT_TRUE(bar.GetStyleList()->isEnabled());
 
+    // Opened and closed again: no Change Style.
+    bar.GetStyleList()->ShowDropDown(true);
+    Picture(*app_->GetFrame(), "style-list");
+    bar.GetStyleList()->ShowDropDown(false);
+    KepDeliverPosted();
+    EXPECT_TRUE(dialogs_.asked.empty());
     const std::string chosen = styles.GetStyleName(1);
     PickStyle(2);
     ASSERT_EQ(dialogs_.asked.size(), 1u);
@@ -174,6 +187,7 @@ TEST_F(SongZoneItemsTest, AStylePickedInTheStaffViewOpensChangeStyleWithThatName
     KepDeliverPosted();
     ASSERT_EQ(View().GetCurrentZoneObject(), View().GetStaffZone());
     View().GetTransportBar()->OnUpdateControls();
+    Picture(*app_->GetFrame(), "staff-view");
     PickStyle(1);
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].styleName, app_->GetStyleManager()->GetStyleName(0));
@@ -358,6 +372,7 @@ TEST_F(SongZoneItemsTest, TheTrackViewsChooserMarksTheChordsThatFitTheScaleAndSo
     EXPECT_TRUE(chooser->IsDotsMode());
     EXPECT_EQ(chooser->GetReferencePattern(), RynMakePattern(1, 0)) << "the scale's root";
     EXPECT_EQ(chooser->GetCountColour(), 208);
+    Picture(*app_->GetFrame(), "track-view-chooser");
     // Every marked chord lies within the scale, and the scale's own triads are among them.
     const uint16_t scaleClasses = RynGetPatternPitchClasses(scale);
     int marked = 0;
@@ -418,6 +433,7 @@ TEST_F(SongZoneItemsTest, TheTrackViewsStatusPaneCountsTheSelectedBarsAndTracks)
         View().GetStatusPanes(texts, ids);
         EXPECT_EQ(texts[0], step.pane);
     }
+    Picture(*app_->GetFrame(), "track-view-range");
     // Without the focus the pane names the track again.
     View().GetTrackZone()->GetCurrentEditor()->setFocus();
     View().GetStatusPanes(texts, ids);

@@ -356,8 +356,10 @@ TEST_F(ToolCommandsTest, RecordOptionsFromRecordChordStoresTheOptionsAndTheKeybo
     bool listening = false;
     WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
         enabled = dialog.GetDlgItem(CRynPatternRecordDlg::kRecordOptions)->isEnabled();
+        Picture(dialog, "record-chord-options-button.png");
         WhenShown<CRynRecordOptionsDlg>([&](CRynRecordOptionsDlg& options) {
             EXPECT_FALSE(dialog.IsInputStarted()) << "the options listen to the keys meanwhile";
+            Picture(options, "record-options-chord.png");
             ChooseInCombo(options, CRynRecordOptionsDlg::kCapture, 1); // after 100 ms
             ChooseInCombo(options, CRynRecordOptionsDlg::kFrom, 127 - 48);
             QTest::mouseClick(options.GetDlgItem(1), Qt::LeftButton);
