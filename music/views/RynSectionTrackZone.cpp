@@ -27,8 +27,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
 #include "framework/foundation/KepValueMap.h"
-#include "music/theory/RynMatcher.h"
-#include "music/theory/RynPattern.h"
+#include "music/grid/controls/RynPartnerPatterns.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/views/RynSongCommands.h"
@@ -367,26 +366,18 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
 
 void CRynSectionTrackZone::MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell)
 {
-    // The chords or scales that fit the other harmony track over the cell are marked.
-    CRynSection* section = Section();
+    // The chords or scales that fit the linked harmony track over the cell are marked.
+    const CRynSection* section = Section();
     CRynApp* app = GetRynApp();
-    const RynCell cell = GetGrid()->GetCursor();
     const bool chords = CurrentKind() == 1;
     const CRynFormulaSettings* types = app != nullptr ? app->GetActiveFormulas(chords) : nullptr;
-    const int partner = section != nullptr ? section->GetParts().FindKind(chords ? 3 : 1) : KEP_NONE;
-    CRynLinkContext context;
-    if (types == nullptr || partner == KEP_NONE || shownCell == KEP_NONE ||
-        !section->LinkTrack(context, section->GetTrackId(partner), section->GetSegmentRange(cell.track, shownCell)) ||
-        context.GetItemCount() == 0 || context.GetCombinedClasses() == 0)
+    if (section == nullptr || types == nullptr || shownCell == KEP_NONE)
         return;
-    CRynMatcher matcher;
-    matcher.FindPatterns(context.GetCombinedClasses(), chords ? 3 : 2, 0xFFFF, 12, false, *types);
     CKepValueMap counts;
-    matcher.FillPatternList(counts, false);
-    std::vector<uint32_t> patterns;
-    const uint32_t reference =
-        context.GetPatterns(patterns) == 1 ? RynMakePattern(uint8_t(RynGetPatternRoot(patterns[0])), 0) : 0;
-    chooser.SetCellCounts(&counts, true, reference, chords ? 208 : 204, 0);
+    const RynPartnerMarks marks =
+        RynFindPartnerPatterns(*section, GetGrid()->GetCursor().track, shownCell, chords, 0xFFFF, *types, counts);
+    if (marks.found)
+        chooser.SetCellCounts(&counts, true, marks.reference, marks.colour, 0);
 }
 
 CRynPatternBar* CRynSectionTrackZone::GetPatternBar()

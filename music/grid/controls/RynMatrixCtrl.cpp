@@ -405,6 +405,8 @@ LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPara
         dropMode_ = true;
         dropOwner_ = fill.holder;
         SetData(false, false, false, dropData->formulas);
+        if (dropData->counts != nullptr)
+            SetCellCounts(dropData->counts, dropData->dotsMode != 0, dropData->referenceRoot, dropData->countColor, 0);
         SetCellStyle((fill.flags & 0x100) != 0, (fill.flags & 0x200) != 0, (fill.flags & 0x400) != 0);
         if (fill.select)
             SelectPattern(uint32_t(fill.value));

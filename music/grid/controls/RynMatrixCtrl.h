@@ -24,7 +24,7 @@ struct RynMatrixCell {
 // What a drop-down of the chooser is filled with.
 struct RynMatrixDropData {
     const CRynFormulaSettings* formulas = nullptr;
-    const void* counts = nullptr;  // per-pattern counts; not shown by this list
+    const CKepValueMap* counts = nullptr;  // per-pattern counts, null for none
     int32_t dotsMode = 0;
     uint8_t referenceRoot = 0;
     uint16_t countColor = 0;

@@ -8,7 +8,9 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
+#include "framework/foundation/KepValueMap.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/grid/controls/RynPartnerPatterns.h"
 #include "framework/settings/KepConfigManager.h"
 #include "music/app/RynApp.h"
 #include "music/grid/controls/RynPlayMarker.h"
@@ -47,6 +49,7 @@ constexpr uint16_t kFileId = 3135;
 constexpr int kBadNameString = 10958;
 constexpr int kMenuString = 10356;
 constexpr int kEditTip = 10276;
+constexpr uint16_t kLinkShown = 0x08;
 constexpr int kProtectionTip = 10508;
 constexpr int kPublisherTip = 10427;
 constexpr int kAutoScrollTimer = 1;
@@ -1013,6 +1016,16 @@ void CRynSectionCtrl::OpenChooser(bool open)
     listData.formulas = Formulas(chords);
     if (listData.formulas == nullptr || own == nullptr)
         return;
+    // The types that fit the other harmony track, when this part shows that link.
+    static CKepValueMap counts;
+    const RynPartnerMarks marks =
+        RynFindPartnerPatterns(*section_, cursor_.track, cursor_.segment, chords, kLinkShown, *listData.formulas, counts);
+    if (marks.found) {
+        listData.counts = &counts;
+        listData.dotsMode = 1;
+        listData.referenceRoot = uint8_t(marks.reference);
+        listData.countColor = marks.colour;
+    }
     const uint16_t flags = uint16_t(0x100 | (own == effective ? 0x200 : 0));
     // Below the cell, as wide as the longest names need; upward when the window ends first.
     KepRect cell = ToView(drawer_.GetSegmentCellRect(cursor_));

@@ -99,6 +99,40 @@ protected:
         return items;
     }
     int UndoSteps() const { return Song().GetUndoManager().GetCount(true); }
+    // The first scale type of the set, on C, over the first bar; the chord part shows its
+    // link to the scale track. Answers the scale.
+    uint32_t LinkAScaleOverTheFirstBar()
+    {
+        CRynSection& section = Section();
+        const CRynFormulaSettings& scales = *app_->GetActiveFormulas(false);
+        EXPECT_GT(scales.GetCount(), 0);
+        const uint32_t scale = RynMakePattern(1, scales.GetAt(0)->GetPresentMask());
+        const int scaleTrack = section.FindTrack(0x0300);
+        const RynCell scaleCell = section.CellAtBar(scaleTrack, 0, false);
+        std::unique_ptr<CRynSegment> copy = section.GetTrackArray(scaleTrack)->CreateSegment();
+        copy->Copy(*section.GetSegment(scaleTrack, scaleCell.segment), true);
+        copy->SetFillMode(CRynSegment::kFillEvents);
+        copy->SetPattern(scale);
+        section.SetSegment(scaleTrack, scaleCell.segment, *copy);
+        RynPartRecord* chords = section.GetParts().Lookup(0x0100);
+        chords->secondLink = 0x0300;
+        chords->linkFlags = uint16_t(chords->linkFlags | 0x08);
+        return scale;
+    }
+    // Every marked cell of a chooser holds only pitch classes of the scale; answers how many.
+    static int MarkedWithin(const CRynMatrixCtrl& chooser, uint32_t scale)
+    {
+        int marked = 0;
+        for (int row = 1; row <= chooser.GetRowCount(); ++row)
+            for (int column = 1; column <= 12; ++column) {
+                if (chooser.GetCellCount({column, row}) == 0)
+                    continue;
+                ++marked;
+                const uint16_t classes = RynGetPatternPitchClasses(chooser.CellToPattern({column, row}));
+                EXPECT_EQ(classes & ~RynGetPatternPitchClasses(scale), 0) << row << "/" << column;
+            }
+        return marked;
+    }
     // The pitches of the note-ons heard since the output was cleared.
     std::vector<int> HeardPitches() const
     {
@@ -260,11 +294,12 @@ TEST_F(SongZoneItemsTest, DraggingAChordBoundaryMovesItInTheSongAsOneUndoStep)
     EXPECT_EQ(section.GetSegmentRange(chords, second.segment).first, before.first + eighth);
 }
 
-TEST_F(SongZoneItemsTest, DraggingOverTheGridsChooserListSoundsEachChordItPasses)
+TEST_F(SongZoneItemsTest, TheGridsChooserListMarksTheChordsOfTheLinkedScaleAndSoundsEachChordItPasses)
 {
     Start();
     OpenFixtureSong();
     RecordOutput();
+    const uint32_t scale = LinkAScaleOverTheFirstBar();
     const int chords = Section().FindTrack(0x0100);
     const RynCell cursor = Section().CellAtBar(chords, 0, false);
     Grid().SetSelection(cursor, kRynNoneCellRange, true);
@@ -274,6 +309,10 @@ TEST_F(SongZoneItemsTest, DraggingOverTheGridsChooserListSoundsEachChordItPasses
                       QPoint(cell.right - 3 - Grid().GetScrollX(), cell.top + 10 - Grid().GetScrollY()));
     auto* list = dynamic_cast<CRynMatrixCtrl*>(Grid().GetChooserList());
     ASSERT_NE(list, nullptr);
+    // The chords that fit the linked scale are marked, the scale's root larger.
+    EXPECT_TRUE(list->IsDotsMode());
+    EXPECT_EQ(list->GetReferencePattern(), RynMakePattern(1, 0));
+    EXPECT_GT(MarkedWithin(*list, scale), 2);
     const std::string textBefore = songview::SectionText(Section());
     output_->Clear();
     const KepRect body = list->GetCellRect({6, 2});
@@ -344,24 +383,13 @@ TEST_F(SongZoneItemsTest, TheToolIconsTakeTheCursorTracksColourAndTools)
     }
 }
 
-TEST_F(SongZoneItemsTest, TheTrackViewsChooserMarksTheChordsThatFitTheScaleAndSoundsThemUnderTheMouse)
+TEST_F(SongZoneItemsTest, TheTrackViewsChooserMarksTheChordsOfTheLinkedScaleAndSoundsThemUnderTheMouse)
 {
     Start();
     OpenFixtureSong();
     RecordOutput();
     CRynSection& section = Section();
-    // A scale over the first bars: the first scale type of the set, on C.
-    const CRynFormulaSettings& scales = *app_->GetActiveFormulas(false);
-    ASSERT_GT(scales.GetCount(), 0);
-    const uint32_t scale = RynMakePattern(1, scales.GetAt(0)->GetPresentMask());
-    const int scaleTrack = section.FindTrack(0x0300);
-    const RynCell scaleCell = section.CellAtBar(scaleTrack, 0, false);
-    std::unique_ptr<CRynSegment> copy = section.GetTrackArray(scaleTrack)->CreateSegment();
-    copy->Copy(*section.GetSegment(scaleTrack, scaleCell.segment), true);
-    copy->SetFillMode(CRynSegment::kFillEvents);
-    copy->SetPattern(scale);
-    section.SetSegment(scaleTrack, scaleCell.segment, *copy);
-
+    const uint32_t scale = LinkAScaleOverTheFirstBar();
     ASSERT_TRUE(View().SelectEntryByKey(kTrackZone, true));
     const int chords = section.FindTrack(0x0100);
     Grid().SetSelection(section.CellAtBar(chords, 0, false), kRynNoneCellRange, true);
@@ -374,17 +402,7 @@ TEST_F(SongZoneItemsTest, TheTrackViewsChooserMarksTheChordsThatFitTheScaleAndSo
     EXPECT_EQ(chooser->GetCountColour(), 208);
     Picture(*app_->GetFrame(), "track-view-chooser");
     // Every marked chord lies within the scale, and the scale's own triads are among them.
-    const uint16_t scaleClasses = RynGetPatternPitchClasses(scale);
-    int marked = 0;
-    for (int row = 1; row <= chooser->GetRowCount(); ++row)
-        for (int column = 1; column <= 12; ++column) {
-            if (chooser->GetCellCount({column, row}) == 0)
-                continue;
-            ++marked;
-            const uint16_t classes = RynGetPatternPitchClasses(chooser->CellToPattern({column, row}));
-            EXPECT_EQ(classes & ~scaleClasses, 0) << row << "/" << column;
-        }
-    EXPECT_GT(marked, 2);
+    EXPECT_GT(MarkedWithin(*chooser, scale), 2);
 
     // The middle button sounds the chord under the pointer, and changes nothing.
     const std::string textBefore = songview::SectionText(section);
@@ -399,6 +417,14 @@ TEST_F(SongZoneItemsTest, TheTrackViewsChooserMarksTheChordsThatFitTheScaleAndSo
         EXPECT_NE(RynGetPatternPitchClasses(heard) & (0x8000 >> (pitch % 12)), 0) << pitch;
     QTest::mouseRelease(chooser, Qt::MiddleButton, Qt::NoModifier, QPoint(body.left + 3, body.top + 3));
     EXPECT_EQ(songview::SectionText(section), textBefore);
+
+    // Without the link nothing is marked.
+    section.GetParts().Lookup(0x0100)->linkFlags = 0;
+    Grid().SetSelection(section.CellAtBar(chords, 1, false), kRynNoneCellRange, true);
+    Grid().SetSelection(section.CellAtBar(chords, 0, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_EQ(MarkedWithin(*chooser, scale), 0);
+    EXPECT_FALSE(chooser->IsDotsMode());
 }
 
 TEST_F(SongZoneItemsTest, TheTrackViewsStatusPaneCountsTheSelectedBarsAndTracks)
