@@ -71,6 +71,8 @@ constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
 constexpr uint32_t kStrSelection = 10568;
+constexpr uint16_t kPartMuted = 0x8000;
+constexpr uint16_t kMutedElement = 231;
 constexpr int kZoomToWidth = 59840;
 constexpr int kFirstHZoom = 59842;
 constexpr int kZoomToHeight = 59856;
@@ -318,6 +320,11 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
                             section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track,
                                                                                                    cell.segment));
         harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
+        // The linked track's colours, grey when that part is muted.
+        const RynPartRecord* linkedPart = section->GetParts().Lookup(part->secondLink);
+        const bool muted = linkedPart != nullptr && (linkedPart->stateFlags & kPartMuted) != 0;
+        harmony.SetLinkValues(GetGrid()->GetTrackElement(part->secondLink, true),
+                              muted ? kMutedElement : GetGrid()->GetTrackElement(part->secondLink, false));
         const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
         const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
         current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,
@@ -612,6 +619,9 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
         if (cell.track != KEP_NONE && editor->GetCursor() != KEP_NONE)
             GetGrid()->SetSelection(RynCell{cell.track, cell.segment, editor->GetCursor()}, kRynNoneCellRange, false);
         return true;
+    case CRynSegmentCtrl::kStripClicked:
+        FollowStripClick(*editor);
+        return true;
     case CRynSegmentCtrl::kSelectionChanged:
     case CRynSegmentCtrl::kToolChanged:
         UpdateTransport();
@@ -621,6 +631,24 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
     default:
         return false;
     }
+}
+
+void CRynSectionTrackZone::FollowStripClick(CRynSegmentCtrl& editor)
+{
+    // The grid's cursor goes to the linked track's cell at the clicked place.
+    const CRynSection* section = Section();
+    const int32_t tick = editor.TakeClickedTick();
+    const RynPartRecord* part = section != nullptr ? section->GetParts().Lookup(currentTrack_) : nullptr;
+    if (part == nullptr || tick == KEP_NONE)
+        return;
+    const int track = part->secondLink != 0 ? section->FindTrack(part->secondLink) : KEP_NONE;
+    if (track < 0) {
+        AssertFail(1275);
+        return;
+    }
+    const RynCell cell = section->CellAt(track, tick);
+    if (!cell.IsNone())
+        GetGrid()->SetSelection(cell, kRynNoneCellRange, true);
 }
 
 bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)

@@ -69,6 +69,8 @@ public:
 private:
     bool OnEditorNotify(uint16_t code);
     bool OnChooserNotify(uint16_t code);
+    // A click in the editor's position strip moves the grid to the linked track's cell there.
+    void FollowStripClick(CRynSegmentCtrl& editor);
     bool OnPatternBarNotify(uint16_t code);
     void UpdatePatternBar(int32_t shownCell, bool isProtected);
     void MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell);

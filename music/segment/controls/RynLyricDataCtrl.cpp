@@ -3,7 +3,9 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynLyricGridModel.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/tracks/RynLinkContext.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -530,4 +532,27 @@ void CRynLyricDataCtrl::DrawBackground(KepDC& dc, const KepRect&, int32_t, int32
     frame.left -= 1;
     frame.right += 1;
     dc.FrameRect(frame, KepBrush::Solid(0x808080));
+}
+
+void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
+{
+    const CRynSegmentLayout* layout = LyricModel().GetLayout();
+    const CRynLinkContext* context = layout != nullptr ? layout->GetHarmony() : nullptr;
+    const KepRect strip = LyricModel().GetStripRect(scrollX, scrollY);
+    if (context == nullptr || strip.right <= strip.left || strip.bottom <= strip.top)
+        return;
+    const KepColor fore = SegmentElementColour(context->GetLinkValue(true), layout->GetForeColour());
+    const KepColor back = SegmentElementColour(context->GetLinkValue(false), layout->GetColour(true));
+    const KepColor line = layout->GetLineColour(false);
+    dc.FillSolidRect(strip, back);
+    // One cell of the linked track per item: its start ruled in the track's colour.
+    for (int i = 0; i < context->GetItemCount(); ++i) {
+        const int32_t x = layout->TickToViewX(context->GetItemStart(i), scrollX);
+        if (x > strip.left && x < strip.right && x >= rect.left - 1 && x <= rect.right)
+            dc.FillSolidRect(KepRect{x, strip.top, x + 1, strip.bottom}, fore);
+    }
+    dc.FillSolidRect(KepRect{strip.left - 1, strip.top - 1, strip.right + 1, strip.top}, line);
+    dc.FillSolidRect(KepRect{strip.left - 1, strip.bottom - 1, strip.right + 1, strip.bottom}, line);
+    dc.FillSolidRect(KepRect{strip.left - 1, strip.top - 1, strip.left, strip.bottom}, line);
+    dc.FillSolidRect(KepRect{strip.right, strip.top - 1, strip.right + 1, strip.bottom}, line);
 }

@@ -48,6 +48,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
+    // The link strip: the linked track's cells over the segment, in that track's colours.
+    void DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
 
 private:
     bool Commit(bool enter);

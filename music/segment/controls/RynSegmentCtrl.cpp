@@ -681,3 +681,8 @@ void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
     view_.size = size;
     Notify(kViewChanged);
 }
+
+int32_t CRynSegmentCtrl::TakeClickedTick()
+{
+    return grid_ != nullptr ? grid_->TakeClickedTick() : KEP_NONE;
+}

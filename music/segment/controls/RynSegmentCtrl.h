@@ -68,6 +68,9 @@ public:
     const CRynSegment* GetSnapshotSegment() const { return snapshot_.get(); }
     const std::vector<int32_t>& GetSnapshotSelection() const { return snapshotSelection_; }
     void TakeSnapshot();
+    // The song tick last clicked in the grid's position strip (KEP_NONE when none), cleared
+    // by the call; the host reads it on kStripClicked.
+    int32_t TakeClickedTick();
     bool HasSelection() const;
     std::vector<int32_t> GetSelection() const;
 

@@ -173,6 +173,7 @@ void CRynSegmentDataCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
             dc.FillSolidRect(KepRect{lineLeft, y, lineRight, y + 1}, dark);
     }
     DrawEvents(dc, rect, scrollX, scrollY);
+    DrawForeground(dc, rect, scrollX, scrollY);
 }
 
 void CRynSegmentDataCtrl::DrawBackground(KepDC&, const KepRect&, int32_t, int32_t) {}

@@ -71,6 +71,8 @@ public:
     // Moves the play marker to a tick of the segment; KEP_NONE hides it.
     void MovePlayMarker(int32_t tick);
     int32_t GetPlayMarkerTick() const { return playTick_; }
+    // The song tick last clicked in the position strip, KEP_NONE when none; cleared by the call.
+    int32_t TakeClickedTick();
     // Row tips over the grid: the composite turns them on when its header has piano keys, and
     // off while recording.
     void SetRowTips(bool on) { rowTips_ = on; }
@@ -87,6 +89,8 @@ protected:
     void PaintOverlay(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     // Under the grid lines and events; the melody grid draws the harmony there.
     virtual void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
+    // Drawn over the events: the position strip of kinds that have one.
+    virtual void DrawForeground(KepDC&, const KepRect&, int32_t, int32_t) {}
     void DrawEvents(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
     void DrawOneEvent(KepDC& dc, const CKepEventKernel& event, int32_t tick, int32_t drawTick, int32_t scrollX,
                       int32_t scrollY, bool marked);
@@ -103,6 +107,8 @@ protected:
     void OnTimer(int id) override;
 
     void Send(uint16_t code);
+    // A press in the position strip reports its tick (kStripClicked); true when it was there.
+    bool ReportStripClick(int32_t x, int32_t y);
     void Post(uint16_t code);
     KepRect Client() const { return KepRect{0, 0, width(), height()}; }
     bool CanEdit() const;
@@ -132,6 +138,7 @@ private:
 
     std::unique_ptr<CRynEventGridModel> model_;
     CRynSegmentLayout* layout_ = nullptr;
+    int32_t clickedTick_ = KEP_NONE;
     SegmentEditState* state_ = nullptr;
     int32_t handleUnit_ = 1;
     int mouseState_ = kIdle;

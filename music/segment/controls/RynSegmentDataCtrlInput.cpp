@@ -7,6 +7,7 @@
 
 #include "platform/core/Cp1252.h"
 
+#include <QDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -119,6 +120,26 @@ void CRynSegmentDataCtrl::EndDrag()
     update();
 }
 
+bool CRynSegmentDataCtrl::ReportStripClick(int32_t x, int32_t y)
+{
+    // Inside a dialog (the segment edit dialog) the strip is only shown.
+    if (model_ == nullptr || layout_ == nullptr || !layout_->IsValid() || qobject_cast<QDialog*>(window()) != nullptr)
+        return false;
+    const KepRect strip = model_->GetStripRect(GetScrollX(), GetScrollY());
+    if (x < strip.left || x >= strip.right || y < strip.top || y >= strip.bottom)
+        return false;
+    clickedTick_ = layout_->ViewXToTick(x, GetScrollX()) + layout_->GetStart();
+    Send(kStripClicked);
+    return true;
+}
+
+int32_t CRynSegmentDataCtrl::TakeClickedTick()
+{
+    const int32_t tick = clickedTick_;
+    clickedTick_ = KEP_NONE;
+    return tick;
+}
+
 void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
 {
     const int32_t x = int32_t(event->position().x());
@@ -126,6 +147,8 @@ void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     if (event->button() == Qt::LeftButton) {
+        if (mouseState_ == kIdle && keyEditKey_ == 0 && ReportStripClick(x, y))
+            return;
         if (!CanEdit() || mouseState_ != kIdle || keyEditKey_ != 0)
             return;
         setFocus(Qt::MouseFocusReason);

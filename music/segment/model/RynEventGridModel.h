@@ -108,6 +108,9 @@ public:
     // A new event of the tool's kind on the row, from the state's default event; null when
     // the kind is not one of this grid's.
     virtual std::unique_ptr<CKepEventKernel> CreateToolEvent(uint32_t kind, int32_t row) const;
+    // The strip that shows the linked track's cells, in view coordinates; a click there reports
+    // a position instead of editing. Empty for kinds without one.
+    virtual KepRect GetStripRect(int32_t, int32_t) const { return KepRect{}; }
     virtual KepRect GetMoveLimits() const;
     virtual KepRect GetResizeLimits(int handle) const;
     virtual bool CanCopyDrag() const { return true; }

@@ -24,6 +24,8 @@ public:
     int GetToolCursor(uint32_t kind) const override;
     CKepQuadril GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                               int32_t scrollY) const override;
+    // Above the row (below it with the time axis on top) while the link shows its track.
+    KepRect GetStripRect(int32_t scrollX, int32_t scrollY) const override;
     KepRect GetMoveLimits() const override;
     KepRect GetResizeLimits(int handle) const override;
     bool CanCopyDrag() const override { return false; }

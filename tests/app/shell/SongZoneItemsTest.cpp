@@ -13,6 +13,9 @@
 #include "music/events/RynSongParts.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/model/RynEventGridModel.h"
+#include "music/segment/model/RynSegmentLayout.h"
 #include "music/services/RynStyleManager.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/theory/RynFormula.h"
@@ -493,6 +496,36 @@ TEST_F(SongZoneItemsTest, TheTrackViewFollowsSegmentViewAndLayoutNotices)
     app_->PostAppCommand(0xD003, true);
     KepDeliverPosted();
     EXPECT_FALSE(View().GetSegmentBar()->isVisible());
+}
+
+TEST_F(SongZoneItemsTest, AClickInTheLyricEditorsLinkStripMovesTheGridToTheLinkedMelodyCell)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    RynPartRecord* lyrics = section.GetParts().Lookup(0x0600);
+    lyrics->secondLink = 0x0400;
+    lyrics->linkFlags = uint16_t(lyrics->linkFlags | 0x08);
+    ASSERT_TRUE(View().SelectEntryByKey(kTrackZone, true));
+    const int lyricTrack = section.FindTrack(0x0600);
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(lyricTrack, 0, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSegmentCtrl* editor = View().GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    CRynSegmentDataCtrl* strip = editor->GetGrid();
+    const KepRect rect = strip->Model().GetStripRect(strip->GetScrollX(), strip->GetScrollY());
+    ASSERT_LT(rect.left, rect.right);
+    ASSERT_LT(rect.top, rect.bottom);
+    Picture(*app_->GetFrame(), "lyric-link-strip");
+    const std::string textBefore = songview::SectionText(section);
+    const QPoint at(rect.left + (rect.right - rect.left) * 3 / 4, (rect.top + rect.bottom) / 2);
+    const int32_t tick = strip->TickAtX(at.x()) + strip->Model().GetLayout()->GetStart();
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, at);
+    KepDeliverPosted();
+    EXPECT_EQ(Grid().GetCursor(), section.CellAt(melody, tick));
+    EXPECT_EQ(songview::SectionText(section), textBefore) << "a click in the strip edits nothing";
+    EXPECT_EQ(UndoSteps(), 0);
 }
 
 TEST_F(SongZoneItemsTest, TheGridsTipsNameTheEditButtonAndTheTitlesProtectionAndPublisher)
