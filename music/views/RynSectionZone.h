@@ -31,12 +31,13 @@ public:
     void OnPlayStopped(int reason, int command) override;
     uint16_t GetCurrentSection() const override;
     uint16_t GetCurrentTrack() const override;
+    // The editing icons in the cursor track's colour, with the cursor cell's tools.
+    void UpdateCommandIcons() override;
     bool GetSelectedBars(int& first, int& last, bool special) const override;
     void GetSelection(RynSongSelection& selection) const override;
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
-    void UpdateCommandIcons() override;
 
 protected:
     // A segment boundary dragged in the grid moves in the song, as one undo step.

@@ -1,6 +1,5 @@
 // The section zone's tool commands that work on a cell: the guitar chord finder opened for
-// the chord cell under the cursor, whose chord is written back as one undoable edit, and the
-// chord or scale recorded from played notes.
+// the chord cell under the cursor, whose chord is written back as one undoable edit.
 #include "music/views/RynSectionZone.h"
 
 #include "common/VrxTraceScope.h"
