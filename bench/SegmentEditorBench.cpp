@@ -7,7 +7,9 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
+#include "music/events/RynChordSegment.h"
 #include "music/events/RynMelodySegment.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegmentEvent.h"
@@ -17,6 +19,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/segment/model/RynEventGridModel.h"
+#include "music/tracks/RynLinkContext.h"
 
 namespace {
 
@@ -114,7 +117,64 @@ void BM_MelodyGridDragStep(benchmark::State& state)
     }
 }
 
+// A 999-bar melody cell, eight notes a bar, over a harmony that changes every bar: one frame
+// of the editor following playback (the play position moved by a display step, the sounding
+// rows lit, the view following, and the whole editor drawn as the recording display does).
+void BM_FollowPlayback999Bars(benchmark::State& state)
+{
+    App();
+    constexpr int kLongBars = 999;
+    CRynTimeSigArray sigs;
+    sigs.Reset(kRes);
+    sigs.AppendBars(0x0404, kLongBars);
+    CRynSegmentEvent maker;
+    CKepEventKernel setting;
+    setting.Copy(*maker.MakeNoteRange(36, 96));
+    RynPartRecord part;
+    part.trackId = 0x0400;
+    CRynMelodySegment segment;
+    segment.SetLength(sigs.GetLength(), kRes);
+    for (int i = 0; i < kLongBars * 8; ++i)
+        segment.Insert(i * kRes / 2, maker.MakeNote(kRes * 3 / 4, 48 + (i * 5) % 36, 60 + i % 60), false);
+    std::vector<std::unique_ptr<CRynChordSegment>> chords;
+    CRynLinkContext harmony;
+    static constexpr uint32_t kProgression[4] = {0x89000001, 0x89000006, 0x89000008, 0x89000001};
+    const int32_t bar = sigs.GetBarsLength(0, 0);
+    for (int b = 0; b < kLongBars; ++b) {
+        chords.push_back(std::make_unique<CRynChordSegment>());
+        chords.back()->SetLength(bar, kRes);
+        chords.back()->SetPattern(kProgression[b % 4]);
+        if (b == 0)
+            harmony.LinkSegment(0x0100, 0, sigs.GetLength(), chords.back().get(), nullptr);
+        else
+            harmony.AddItem(b * bar, b, chords.back().get(), nullptr);
+    }
+    harmony.SetLinkFlags(0x08);
+    SegmentPlacement placement;
+    placement.resolution = kRes;
+    placement.segmentKind = 4;
+    placement.firstBar = 0;
+    placement.lastBar = kLongBars - 1;
+    placement.timeSigs = &sigs;
+    CRynSegmentCtrl editor(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl());
+    editor.resize(1280, 500);
+    editor.SetSegment(&segment, &part, &setting, placement, 0, &harmony, false, 0x8000);
+    editor.ApplyViewSettings(DefaultSegmentView(), 0x1060A0, 0xF4F0E0);
+    editor.SetRecordMode(true);
+    int32_t tick = 0;
+    for (auto _ : state) {
+        tick = (tick + 12) % sigs.GetLength();
+        editor.ShowPlayPosition(tick / bar, tick % bar);
+        QImage frame = editor.RenderImage(1.0);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["events"] = segment.GetCount();
+    if (qEnvironmentVariableIsSet("KES_BENCH_FRAME"))
+        editor.RenderImage(1.0).save(qEnvironmentVariable("KES_BENCH_FRAME"));
+}
+
 } // namespace
 
+BENCHMARK(BM_FollowPlayback999Bars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MelodyGridPaintWhileScrolling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MelodyGridDragStep)->Unit(benchmark::kMillisecond);

@@ -10,8 +10,12 @@
 #include "app/shell/KestrovaFrame.h"
 #include "app/shell/SplashScreen.h"
 #include "app/shell/KestrovaSong.h"
+#include "app/shell/KestrovaView.h"
+#include "music/network/RynNetworkZone.h"
 #include "framework/app/KepAppCommands.h"
+#include "music/tutorials/topics/KepTopicManager.h"
 #include "music/views/KepTutorialsZone.h"
+#include "platform/audio/WavePlayer.h"
 #include "app/shell/KestrovaSongCommands.h"
 #include "common/VrxProduct.h"
 #include "common/VrxSystem.h"
@@ -149,6 +153,9 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
     }();
     (void)kindsRegistered;
     CreateUiFonts({"Tahoma", "MS Sans Serif", "Arial"});
+    // The tutorials' recorded sounds play on the desktop's sound output.
+    CKepTopicManager::SetWavePlayer(
+        [](std::string_view wave) { WavePlayer::PlayAsync(wave.data(), wave.size()); });
     KepSetMessageShower([this](const std::string& text, uint32_t type) { DoMessageBox(text, type); });
     if (!KepCheckInstallation(true))
         return false;
@@ -292,11 +299,7 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
     CRynApp::OnUpdateCommand(id, enabled);
     OnUpdateOptionsCommand(id, enabled);
-    if (id == 57607 || id == 57609)
-        enabled = GetCurrentSong() != nullptr;
-    uint16_t zoneKey = 0;
-    if ((id == 57607 || id == 57609) && dynamic_cast<CKepTutorialsZone*>(GetActiveZone(zoneKey)) != nullptr)
-        enabled = true; // the tutorials print without a song
+    OnUpdatePrintCommand(id, enabled);
 }
 
 void CKestrovaApp::ShowNetworkZone()
@@ -311,6 +314,14 @@ void CKestrovaApp::ShowNetworkZone()
     }
     if (view->GetCurrentZone() != kNetworkZone)
         PostAppCommand(GetZoneCommand(kNetworkZone), true);
+}
+
+int CKestrovaApp::GetNetworkState() const
+{
+    const CKepFrame* frame = GetFrame();
+    const auto* view = frame != nullptr ? dynamic_cast<const CKestrovaView*>(frame->GetView()) : nullptr;
+    const CRynNetworkZone* zone = view != nullptr ? view->GetNetworkZone() : nullptr;
+    return zone != nullptr && zone->IsLoggedIn() ? 1 : 0;
 }
 
 int CKestrovaApp::ExitInstance()

@@ -34,6 +34,8 @@ public:
     // A tutorials topic the help window asks for: the Tutorials zone, unless a modal window is
     // open (message 6301).
     bool ShowHelpTopicRequest(uint32_t topic) override;
+    // The Network zone's session: 1 while it is logged in.
+    int GetNetworkState() const override;
     CConfigManager* GetConfigManager() const;
     int ExitInstance() override;
     // While a song plays, idle passes after the first refresh only the main window.
@@ -64,12 +66,18 @@ public:
     void OnUpdateOptionsCommand(int id, bool& enabled);
     // Import Midi, Export Song and Package Song (59776-59778) on the open song; true for those.
     bool OnImportExportCommand(int id);
-    // Print (57607) and Print Preview (57609): the chord sheet of the open song's section.
+    // Print (57607) and Print Preview (57609): a report of those the active zone lists.
     bool OnPrintCommand(int id);
+    // False, after the song's message, when a song zone shows a song protected against printing.
+    bool AllowsPrint();
+    // Print, Print Preview and Printing Options follow the active zone's report list.
+    void OnUpdatePrintCommand(int id, bool& enabled) const;
     // What the sheet prints of the open song; no section without a song.
     RynSheetSource MakeSheetSource() const;
-    // Printing Options: the sheet of the report the active view prints.
+    // Whether the active zone lists a report to print.
     bool HasPrintableReport() const;
+    // Printing Options: the sheet of the report the active view prints, one at a time across
+    // the program's windows.
     void RunPrintingOptions();
     // True when the user applied the sheet with OK.
     bool RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials);

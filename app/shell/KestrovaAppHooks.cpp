@@ -1,6 +1,8 @@
 // The product's answers to the framework's hooks: idle passes, the dynamic View menu items
 // and the scopes of a configuration reset.
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaView.h"
+#include "music/views/KepTutorialsZone.h"
 
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
@@ -70,6 +72,8 @@ bool CKestrovaApp::ShowHelpTopicRequest(uint32_t topic)
     }
     if (view->GetCurrentZone() != kTutorialsZone)
         PostAppCommand(GetZoneCommand(kTutorialsZone), true);
+    if (auto* product = dynamic_cast<CKestrovaView*>(view); product != nullptr && product->GetTutorialsZone() != nullptr)
+        product->GetTutorialsZone()->ShowTopic(static_cast<int32_t>(topic));
     return true;
 }
 

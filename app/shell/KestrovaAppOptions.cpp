@@ -126,9 +126,6 @@ void CKestrovaApp::OnUpdateOptionsCommand(int id, bool& enabled)
     case kFirstImportExport + 2:
         enabled = true;
         break;
-    case kCmdPrintingOptions:
-        enabled = printingSheet_ == nullptr && HasPrintableReport();
-        break;
     case kCmdNetworkOptions:
         enabled = true;
         break;

@@ -2,6 +2,7 @@
 
 #include "app/product/ConfigManager.h"
 #include "app/shell/PrintingSheet.h"
+#include "app/shell/ReportManager.h"
 #include "app/shell/ReportPrinting.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "music/printing/RynSheetReportSource.h"
@@ -34,6 +35,9 @@
 namespace {
 constexpr int kCmdPrint = 57607;
 constexpr int kCmdPrintPreview = 57609;
+constexpr int kCmdPrintingOptions = 60706;
+constexpr uint32_t kFlagPrinting = 103;
+constexpr uint32_t kProtectPrint = 1024;
 constexpr uint16_t kStaffSheet = 7;
 constexpr uint16_t kBlackKeysItem = 202;
 constexpr int32_t kKindChord = 1;
@@ -83,14 +87,17 @@ bool CKestrovaApp::OnPrintCommand(int id)
 {
     if (id != kCmdPrint && id != kCmdPrintPreview)
         return false;
-    // The song's sheets and the tutorials: the report manager asks for the report, previews
-    // and prints it.
+    // Whatever the active zone lists: the song's sheets, the tutorials or the network page.
+    // The report manager asks for the report, previews and prints it.
     CKepReportManager* reports = GetReportManager();
-    if (reports == nullptr)
+    if (reports == nullptr || !AllowsPrint())
         return true;
+    if (!HasPrintableReport()) {
+        reports->EndReport();
+        return true;
+    }
     uint16_t key = 0;
-    const bool tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)) != nullptr;
-    if (!tutorials && MakeSheetSource().section == nullptr) {
+    if (dynamic_cast<CRynSongZone*>(GetActiveZone(key)) != nullptr && MakeSheetSource().section == nullptr) {
         reports->EndReport();
         return true;
     }
@@ -101,22 +108,47 @@ bool CKestrovaApp::OnPrintCommand(int id)
     return true;
 }
 
-bool CKestrovaApp::HasPrintableReport() const
+bool CKestrovaApp::AllowsPrint()
 {
     uint16_t key = 0;
-    return GetCurrentSong() != nullptr || dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key)) != nullptr;
+    CRynSong* song = GetCurrentSong();
+    if (dynamic_cast<CRynSongZone*>(GetActiveZone(key)) == nullptr || song == nullptr)
+        return true;
+    return song->CheckEditAllowed(kProtectPrint, true);
+}
+
+bool CKestrovaApp::HasPrintableReport() const
+{
+    int count = 0;
+    uint16_t flags = 0;
+    return CReportManager::ZoneReports(count, flags) != nullptr;
+}
+
+void CKestrovaApp::OnUpdatePrintCommand(int id, bool& enabled) const
+{
+    if (id != kCmdPrint && id != kCmdPrintPreview && id != kCmdPrintingOptions)
+        return;
+    int count = 0;
+    uint16_t flags = 0;
+    const bool reports = CReportManager::ZoneReports(count, flags) != nullptr;
+    if (id == kCmdPrint)
+        enabled = reports;
+    else if (id == kCmdPrintPreview)
+        enabled = reports && (flags & 1) != 0;
+    else if (id == kCmdPrintingOptions)
+        enabled = reports && printingSheet_ == nullptr && !IsMutexEngaged(kFlagPrinting);
 }
 
 void CKestrovaApp::RunPrintingOptions()
 {
     CConfigManager* store = GetConfigManager();
-    if (store == nullptr || printingSheet_ != nullptr)
+    CKepReportManager* reports = GetReportManager();
+    // One printing sheet at a time across the program's windows.
+    if (store == nullptr || printingSheet_ != nullptr || reports == nullptr || IsMutexEngaged(kFlagPrinting)
+        || !HasPrintableReport() || !reports->PrepareOptions())
         return;
     uint16_t key = 0;
     auto* tutorials = dynamic_cast<CKepTutorialsZone*>(GetActiveZone(key));
-    CKepReportManager* reports = GetReportManager();
-    if ((tutorials == nullptr && GetCurrentSong() == nullptr) || reports == nullptr || !reports->PrepareOptions())
-        return;
     const uint16_t type = reports->GetActiveReportType();
     const bool previewPosted = reports->IsPreviewFirst() && !reports->IsPreviewing();
     if (type != 0)
@@ -129,14 +161,17 @@ void CKestrovaApp::RunPrintingOptions()
 bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
 {
     CConfigManager* store = GetConfigManager();
-    if (store == nullptr || printingSheet_ != nullptr)
+    // Another window showing its printing sheet keeps this one closed, also from the preview.
+    if (store == nullptr || printingSheet_ != nullptr || IsMutexEngaged(kFlagPrinting))
         return false;
     const CRynSong* song = GetCurrentSong();
     CPrintingSheet sheet(type, *store, song != nullptr && song->IsProtected(),
                          tutorials != nullptr ? tutorials->GetTopicDrawer() : nullptr,
                          song != nullptr ? &song->GetSongSettings() : nullptr, GetFrame());
     printingSheet_ = &sheet;
+    SetMutexEngaged(kFlagPrinting, true);
     const int result = RunSheet(sheet);
+    SetMutexEngaged(kFlagPrinting, false);
     printingSheet_ = nullptr;
     return result == 1;
 }

@@ -1,6 +1,7 @@
 #include "app/shell/KestrovaFrame.h"
 
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/KestrovaMenus.h"
 #include "app/shell/KestrovaSongCommands.h"
 #include "app/shell/KestrovaView.h"
 #include "framework/app/KepApp.h"
@@ -17,11 +18,6 @@
 #include <QMenuBar>
 
 namespace {
-constexpr int kCmdUndo = 57643;
-constexpr int kCmdRedo = 57644;
-constexpr int kCmdCut = 57635;
-constexpr int kCmdCopy = 57634;
-constexpr int kCmdPaste = 57637;
 constexpr int kCmdWorkspaceOptions = 60704;
 constexpr int kCmdLayoutOptions = 60705;
 constexpr int kCmdPrintingOptions = 60706;
@@ -31,6 +27,8 @@ constexpr uint16_t kZoneStaff = 203;
 constexpr uint16_t kZoneTutorials = 101;
 constexpr uint16_t kZoneNetwork = 204;
 constexpr int kBarTermChanged = 0xD10E;
+constexpr int kViewPlaceholder = 60145;
+constexpr uint32_t kDynamicMenuText = 6286;
 
 // Items named by their commands' short texts (the part after the newline), 0 a separator;
 // dialogs get "...".
@@ -116,6 +114,8 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
         wrapper->MakeOwnerDraw();
     for (QMenu* menu : old)
         delete menu;
+    ResetViewPlaceholder();
+    CKestrovaMenus::ExpandAgain(editMenu_);
     if (toolsMenu_ == nullptr)
         return;
     const auto insert = [&](const char* title, const std::vector<int>& commands, const std::vector<int>& dialogs) {
@@ -124,12 +124,18 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
         menuBar->insertMenu(toolsMenu_, menu);
         zoneMenus_.push_back(menu->menuAction());
     };
-    const std::vector<int> song{59908, 0, 59913, 59914, 0, 59911, 59910, 59909};
-    const std::vector<int> songDialogs{59908, 59913, 59914, 59911, 59910, 59909};
-    if (zone == kZoneMixer || zone == kZoneTrack || zone == kZoneStaff)
-        insert("&Song", song, songDialogs);
+    const auto insertItems = [&](const char* title, const std::vector<CKestrovaMenus::Item>& items) {
+        auto* menu = new QMenu(QString::fromUtf8(title), menuBar);
+        CKestrovaMenus::Append(menu, items);
+        menuBar->insertMenu(toolsMenu_, menu);
+        zoneMenus_.push_back(menu->menuAction());
+    };
+    if (zone == kZoneMixer || zone == kZoneTrack || zone == kZoneStaff) {
+        insertItems("&Song", CKestrovaMenus::SongItems());
+        insertItems("Tr&ack", CKestrovaMenus::TrackItems());
+    }
     if (zone == kZoneMixer || zone == kZoneTrack)
-        insert("Segme&nt", {59970, 59971, 0, 59972, 59973}, {});
+        insertItems("Segme&nt", CKestrovaMenus::SegmentItems());
     if (zone == kZoneNetwork)
         insert("&Network", {60064, 0, 60065, 60066, 60070, 60067, 0, 60072, 60068, 60073, 0, 60071, 0, 60069}, {60071});
     if (zone == kZoneTutorials) {
@@ -160,12 +166,8 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(file, kKepCmdAppExit, "E&xit");
 
     QMenu* edit = menuBar->addMenu(QStringLiteral("&Edit"));
-    KepAppendMenuCommand(edit, kCmdUndo, "&Undo\tCtrl+Z");
-    KepAppendMenuCommand(edit, kCmdRedo, "&Redo\tCtrl+Y");
-    edit->addSeparator();
-    KepAppendMenuCommand(edit, kCmdCut, "Cu&t\tCtrl+X");
-    KepAppendMenuCommand(edit, kCmdCopy, "&Copy\tCtrl+C");
-    KepAppendMenuCommand(edit, kCmdPaste, "&Paste\tCtrl+V");
+    editMenu_ = edit;
+    CKestrovaMenus::Append(edit, CKestrovaMenus::EditItems());
 
     QMenu* view = menuBar->addMenu(QStringLiteral("&View"));
     for (int row = 0; row < CKestrovaApp::GetZoneCount(); ++row)
@@ -173,6 +175,9 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     view->addSeparator();
     KepAppendMenuCommand(view, kKepCmdButtonBar, "&Button Bar")->setCheckable(true);
     KepAppendMenuCommand(view, kKepCmdStatusBar, "&Status Bar")->setCheckable(true);
+    viewMenu_ = view;
+    viewFixedItems_ = view->actions().size();
+    ResetViewPlaceholder();
 
     QMenu* tools = menuBar->addMenu(QStringLiteral("&Tools"));
     toolsMenu_ = tools->menuAction();
@@ -205,8 +210,25 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(help, kKepCmdHelpReset, "&Reset Configuration...");
     KepAppendMenuCommand(help, kKepCmdAppAbout, "&About " + (KepGetApp() != nullptr ? KepGetApp()->GetAppName() : std::string()) + "...");
 
-    static const KepAccelTable keys({{"Ctrl+N", kKepCmdFileNew}, {"Ctrl+O", kKepCmdFileOpen}, {"Ctrl+S", kKepCmdFileSave},
-        {"Ctrl+W", kKepCmdFileClose}, {"Ctrl+P", 57607}, {"Ctrl+Z", kCmdUndo}, {"Ctrl+Y", kCmdRedo}, {"Ctrl+X", kCmdCut},
-        {"Ctrl+C", kCmdCopy}, {"Ctrl+V", kCmdPaste}});
+    static const KepAccelTable keys(CKestrovaMenus::Accelerators());
     keys.Install(this);
+}
+
+void CKestrovaFrame::ResetViewPlaceholder()
+{
+    // The zone fills the end of the View menu (Time Location, zoom and grid) afresh each time.
+    if (viewMenu_ == nullptr)
+        return;
+    const QList<QAction*> actions = viewMenu_->actions();
+    for (qsizetype i = viewFixedItems_; i < actions.size(); ++i) {
+        viewMenu_->removeAction(actions[i]);
+        if (QMenu* sub = actions[i]->menu(); sub != nullptr && sub->parent() == viewMenu_)
+            sub->deleteLater();
+        else if (actions[i]->parent() == viewMenu_)
+            actions[i]->deleteLater();
+    }
+    KepAppendMenuCommand(viewMenu_, kViewPlaceholder, KepLoadString(kDynamicMenuText));
+    // The owner-drawn records name the items by position: they must see the placeholder.
+    if (CKepMenu* wrapper = CKepMenu::FromHandle(viewMenu_))
+        wrapper->MakeOwnerDraw();
 }

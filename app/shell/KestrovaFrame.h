@@ -4,6 +4,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 
 // The program's main window: its menus, keys and button bar.
 class CKestrovaFrame : public CKepFrame {
@@ -17,12 +18,17 @@ protected:
     // 0xD10E: the bar term changed, the buttons that name it take their texts anew.
     bool OnNotification(int id) override;
     CKepView* CreateView() override;
-    // Mixer and Track: Song and Segment; Staff: Song; the other zones have none.
+    // Mixer and Track: Song, Track and Segment; Staff: Song and Track; the other zones have none.
     void BuildZoneMenus(uint16_t zone, QMenuBar* menuBar) override;
 
 private:
     void SetButtonTexts();
+    // Drops what the last zone put at the end of the View menu and sets the placeholder again.
+    void ResetViewPlaceholder();
 
     QAction* toolsMenu_ = nullptr;
     std::vector<QAction*> zoneMenus_;
+    QMenu* editMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    qsizetype viewFixedItems_ = 0;
 };

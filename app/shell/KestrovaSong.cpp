@@ -2,13 +2,16 @@
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
+#include "framework/document/KepDocHost.h"
 
 namespace {
 constexpr int kSongTypeString = 10309;
 constexpr int kAllFilesString = 6251;
 constexpr int kSongsFolder = 201;
 constexpr int kStylesFolder = 202;
-}
+constexpr int kMsgOfferPackage = 26634;
+constexpr int kCmdPackageSong = 59778;
+} // namespace
 
 CKestrovaSong::CKestrovaSong(bool interactive)
     : CRynSong(interactive, CSongSettings::ThisClass(), CStaffSettings::ThisClass())
@@ -23,4 +26,23 @@ std::vector<KepFileFilter> CKestrovaSong::GetFileFilter(int& folderId, std::stri
     filters.push_back({kAllFilesString, 0});
     folderId = IsStyle() ? kStylesFolder : kSongsFolder;
     return filters;
+}
+
+bool CKestrovaSong::AcceptsSectionCount(int count) const
+{
+    return count < 2;
+}
+
+bool CKestrovaSong::ShowProtection()
+{
+    if (IsProtected())
+        return CRynSong::ShowProtection();
+    std::string typeName;
+    std::string extension;
+    GetTypeNames(typeName, extension);
+    if (Message(kMsgOfferPackage, {typeName}, kKepMbYesNo | kKepMbIconQuestion) == kKepIdYes) {
+        if (CKepDocHost* host = KepGetDocHost())
+            host->SendAppCommand(kCmdPackageSong, true);
+    }
+    return false;
 }

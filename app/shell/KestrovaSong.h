@@ -20,8 +20,14 @@ public:
     // The sheet's OK or Apply (command 0xC500): the song takes the sheet's copies, as one step
     // of the transaction the caller has open.
     void OnSongSheetApply();
+    // An unprotected song offers to make a protected copy with Package Song.
+    bool ShowProtection() override;
     // The sheet while it is open, else null.
     CSongSheet* GetSongSheet() const { return m_sheet; }
+
+protected:
+    // The program keeps songs of one section: a file describing two or more is refused.
+    bool AcceptsSectionCount(int count) const override;
 
 private:
     void TakeSetupCopies(const CSongSheet& sheet);

@@ -63,7 +63,10 @@ void CKestrovaSong::NewSong(bool plain)
     }
     CKepApp* app = KepGetApp();
     CSongSettings settings;
+    // The standard credits to fill in, the copyright year already there as in a plain new song.
     CRynCreditSettings credits;
+    credits.SetDefaults();
+    credits.SetCopyrightYear();
     CStaffSettings staff;
     staff.Init(1, 0);
     CRynFormulaSettings chords;

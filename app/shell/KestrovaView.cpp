@@ -439,6 +439,11 @@ void CKestrovaView::OnNotice(int id)
         grid_->RepaintAll();
         mixerPanel_->Refresh();
         break;
+    case 0xD10F:
+        // The network options changed: the login page shows the stored login anew.
+        if (networkZone_ != nullptr)
+            networkZone_->ShowLoginPage();
+        break;
     default:
         break;
     }

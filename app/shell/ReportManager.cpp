@@ -7,6 +7,8 @@
 #include "common/VrxUtility.h"
 #include "framework/app/KepAppPrinter.h"
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepViewZone.h"
+#include "framework/app/KepZoneReport.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/preview/KepPrintPages.h"
 #include "framework/printpages/KepReportModeDlg.h"
@@ -104,19 +106,49 @@ CKestrovaApp* CReportManager::App()
 bool CReportManager::GetReportTypeTable(KepReportTypeTable& table) const
 {
     table = {};
-    const CKestrovaApp* app = App();
-    if (app == nullptr)
+    int count = 0;
+    uint16_t flags = 0;
+    const KepZoneReport* reports = ZoneReports(count, flags);
+    if (reports == nullptr)
         return false;
-    if (TutorialsZone() != nullptr) {
-        table.rows = {{CKepTopicReport::kReportType, 6276, 5406, ""}};
-        table.flags = KepReportTypeTable::kAllowsPreview | KepReportTypeTable::kAllowsOptions;
-        return true;
-    }
-    if (app->GetCurrentSong() == nullptr)
-        return false;
-    table.rows = {{7, 10510, 9574, "Staff Sheet"}, {6, 10453, 9547, "Lyric Sheet"}, {5, 10626, 9715, "Chord Sheet"}};
-    table.flags = KepReportTypeTable::kAllowsPreview | KepReportTypeTable::kAllowsOptions;
+    for (int i = 0; i < count; ++i)
+        table.rows.push_back({reports[i].kind, reports[i].nameId, reports[i].iconId, ""});
+    table.flags = flags;
     return true;
+}
+
+const KepZoneReport* CReportManager::ZoneReports(int& count, uint16_t& flags)
+{
+    count = 0;
+    flags = 0;
+    CKestrovaApp* app = App();
+    uint16_t key = 0;
+    CKepViewZone* zone = app != nullptr ? app->GetActiveZone(key) : nullptr;
+    if (zone == nullptr)
+        return nullptr;
+    const auto* reports = static_cast<const KepZoneReport*>(zone->GetReportInfo(count, flags));
+    // The song's sheets need a song to print.
+    if (reports == nullptr || count <= 0 || (dynamic_cast<CRynSongZone*>(zone) != nullptr && app->GetCurrentSong() == nullptr)) {
+        count = 0;
+        flags = 0;
+        return nullptr;
+    }
+    return reports;
+}
+
+void CReportManager::RunZoneReport(int mode, bool showOptions)
+{
+    CKestrovaApp* app = App();
+    uint16_t key = 0;
+    CKepViewZone* zone = app != nullptr ? app->GetActiveZone(key) : nullptr;
+    if (zone == nullptr)
+        return;
+    if (mode == kModePrint)
+        zone->Print();
+    else if (mode == kModePreview)
+        zone->PrintPreview(showOptions ? 1 : 0);
+    else
+        zone->PageSetup();
 }
 
 std::unique_ptr<CKepReportModeChoice> CReportManager::CreateModeDialog()

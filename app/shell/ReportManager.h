@@ -4,6 +4,7 @@
 class CKepTopicReport;
 class CKepTutorialsZone;
 class CKestrovaApp;
+struct KepZoneReport;
 
 // The program's report manager: the notice in the footer of every printed page, the tutorials
 // report of the Tutorials zone, and what the program gives the reports: the open song's sheets,
@@ -23,14 +24,20 @@ public:
     void GetFooterNotice(std::string& text) override;
 
 protected:
-    // The song's three sheets while a song is open.
+    // The active view zone's reports (the song's sheets only while a song is open).
     bool GetReportTypeTable(KepReportTypeTable& table) const override;
+    // A zone that prints by itself (the network page) previews, prints and sets up its page.
+    void RunZoneReport(int mode, bool showOptions) override;
     // From a song zone the dialog also asks for the span of bars.
     std::unique_ptr<CKepReportModeChoice> CreateModeDialog() override;
     void PostCommand(int id) override;
     bool RunPrintJob() override;
     bool RunPreview() override;
     bool GetSheetSource(RynSheetSource& source) const override;
+
+public:
+    // The active zone's report list and flags; null with count 0 when it has none.
+    static const KepZoneReport* ZoneReports(int& count, uint16_t& flags);
 
 private:
     static CKestrovaApp* App();

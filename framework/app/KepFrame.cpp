@@ -1,6 +1,7 @@
 #include "framework/app/KepFrame.h"
 
 #include "framework/app/KepApp.h"
+#include "platform/core/Cp1252.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepStatusBar.h"
 #include "framework/app/KepView.h"
@@ -142,7 +143,9 @@ bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QP
         area = KepStartFrameRect(work, othersOpen);
     }
     KepPlaceFrame(*this, area);
-    if (maximised)
+    // A further window opens a step aside of the others, not maximised over them, so that the
+    // one it was opened from stays in sight.
+    if (maximised && othersOpen <= 0)
         setWindowState(windowState() | Qt::WindowMaximized);
     UpdateTitle();
     SetMessageText(kKepIdleMessage);
@@ -205,6 +208,11 @@ void CKepFrame::CentreOwnedWindows()
 
 void CKepFrame::HookMenu(QMenu* menu)
 {
+    // Submenus (Select, Go To, the zoom steps) show their items' states as well.
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            HookMenu(sub);
+    }
     if (menu->property("kepHooked").toBool())
         return;
     menu->setProperty("kepHooked", true);
@@ -464,8 +472,15 @@ void CKepFrame::UpdateMenuState(QMenu* menu)
         // A command that nobody runs is greyed, as on the button bar.
         const bool answered = ui.DoUpdate(*this, true);
         action->setEnabled(ui.GetEnabled());
+        // A command its handler checks (Metronome, Mute, a zoom step) shows the mark.
+        const bool on = ui.GetCheck() != 0 || ui.GetRadio();
+        if (answered && on && !action->isCheckable())
+            action->setCheckable(true);
         if (answered && action->isCheckable())
-            action->setChecked(ui.GetCheck() != 0 || ui.GetRadio());
+            action->setChecked(on);
+        // Undo and Redo name the step they take back; others expand the bar term.
+        if (answered && !ui.GetText().empty() && ui.GetText().find('\t') != std::string::npos)
+            action->setText(QString::fromStdString(Cp1252ToUtf8(ui.GetText())));
     }
 }
 
@@ -490,6 +505,9 @@ void CKepFrame::SetMessageText(int id)
         KepFindString(static_cast<uint32_t>(id), text);
     if (const size_t newline = text.find('\n'); newline != std::string::npos)
         text.erase(newline);
+    // Prompts that name the bar say it in the user's term.
+    if (CKepApp* app = KepGetApp(); app != nullptr && text.find('#') != std::string::npos)
+        text = app->ExpandPlaceholders(text);
     statusBar_->SetPaneText(0, text);
 }
 

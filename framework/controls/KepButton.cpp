@@ -29,6 +29,22 @@ const KepRect kNoneRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
 
 KepRect Shrink(const KepRect& r, int by) { return KepRect{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 KepRect Offset(const KepRect& r, int dx, int dy) { return KepRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+// A picture larger than the room for it is scaled down to fit, its aspect kept: a small
+// button shows the whole picture rather than its middle.
+void FitInside(int32_t& width, int32_t& height, int32_t roomWidth, int32_t roomHeight) {
+    if (width <= 0 || height <= 0 || (width <= roomWidth && height <= roomHeight))
+        return;
+    roomWidth = std::max(1, roomWidth);
+    roomHeight = std::max(1, roomHeight);
+    if (int64_t(width) * roomHeight > int64_t(height) * roomWidth) {
+        height = std::max(1, MulDiv(height, roomWidth, width));
+        width = roomWidth;
+    } else {
+        width = std::max(1, MulDiv(width, roomHeight, height));
+        height = roomHeight;
+    }
+}
 }  // namespace
 
 CKepButton::CKepButton(QWidget* parent)
@@ -282,6 +298,8 @@ void CKepButton::CalcLayout(const KepRect& c, KepRect& image, KepRect& text) con
     if ((imageWidth == INT32_MIN || imageHeight == INT32_MIN) && imageId_ != 0 && Icons() != nullptr)
         Icons()->GetIconSize(imageWidth, imageHeight, imageId_, c.Width(), c.Height());
     const bool knownSize = imageWidth != INT32_MIN && imageHeight != INT32_MIN;
+    if (knownSize)
+        FitInside(imageWidth, imageHeight, c.Width(), c.Height());
     KepRect i = knownSize ? CenterRect(c, imageWidth, imageHeight) : c;
     const int d = sunk ? 1 : 0;
     if (showImage && showText) {
@@ -412,7 +430,7 @@ void CKepButton::OnDraw(KepDC& dc) {
     if (image.left != INT32_MIN && imageId_ != 0 && Icons() != nullptr) {
         const int state = enabled ? 1 : GetColorScheme() != 0 && IsThemed() ? 4 : 3;
         if (!PrepareSharpImage(image, state))
-            Icons()->DrawIcon(dc, imageId_, image, state, 0);
+            DrawImage(dc, image, state);
     } else if (image.left != INT32_MIN && !normalIcon_.isNull() && sharpRatio_ > 1.0) {
         const QIcon& icon = enabled ? normalIcon_ : disabledIcon_;
         sharpImage_ = icon.pixmap(QSize(image.Width(), image.Height()), sharpRatio_).toImage();
@@ -455,6 +473,33 @@ void CKepButton::OnDraw(KepDC& dc) {
     }
 }
 
+void CKepButton::DrawImage(KepDC& dc, const KepRect& rect, int state) {
+    int32_t width = KEP_NONE;
+    int32_t height = KEP_NONE;
+    Icons()->GetIconSize(width, height, imageId_, rect.Width(), rect.Height());
+    KepBitmap bitmap;
+    // Only a picture larger than its rectangle needs scaling; the others are drawn as they are.
+    if (width == KEP_NONE || height == KEP_NONE || (width <= rect.Width() && height <= rect.Height()) ||
+        !Icons()->RenderIcon(imageId_, width, height, state, bitmap) || bitmap.IsEmpty()) {
+        Icons()->DrawIcon(dc, imageId_, rect, state, 0);
+        return;
+    }
+    int32_t fitWidth = bitmap.Width();
+    int32_t fitHeight = bitmap.Height();
+    FitInside(fitWidth, fitHeight, rect.Width(), rect.Height());
+    // Scaled smoothly here: the device context would pick pixels and lose thin lines.
+    const QImage picture = QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                                  bitmap.BytesPerLine(), QImage::Format_ARGB32_Premultiplied)
+                               .scaled(fitWidth, fitHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    KepBitmap scaled(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+        std::copy(row, row + picture.width(), scaled.Bits() + static_cast<ptrdiff_t>(y) * picture.width());
+    }
+    dc.AlphaBlend(CenterRect(rect, fitWidth, fitHeight), scaled, KepRect{0, 0, scaled.Width(), scaled.Height()});
+}
+
 bool CKepButton::PrepareSharpImage(const KepRect& rect, int state) {
     if (sharpRatio_ <= 1.0)
         return false;
@@ -463,6 +508,7 @@ bool CKepButton::PrepareSharpImage(const KepRect& rect, int state) {
     Icons()->GetIconSize(width, height, imageId_, rect.Width(), rect.Height());
     if (width == KEP_NONE || height == KEP_NONE || width <= 0 || height <= 0)
         return false;
+    FitInside(width, height, rect.Width(), rect.Height());
     const int32_t pixelsWide = int32_t(std::ceil(width * sharpRatio_));
     const int32_t pixelsHigh = int32_t(std::ceil(height * sharpRatio_));
     KepBitmap bitmap;

@@ -75,6 +75,8 @@ private:
     // The image for the rectangle at the paint's pixel ratio, from the provider's larger
     // image where there is one, else smoothly scaled; false when only the plain drawing can.
     bool PrepareSharpImage(const KepRect& rect, int state);
+    // The image of the icon manager in its rectangle, scaled down when it is larger.
+    void DrawImage(KepDC& dc, const KepRect& rect, int state);
 
     int layout_ = 0;
     KepColor textColor_;

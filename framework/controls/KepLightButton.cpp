@@ -8,6 +8,8 @@
 
 #include <QMouseEvent>
 
+#include <cstdlib>
+
 namespace {
 constexpr uint16_t kFileId = 1051;
 }
@@ -40,6 +42,27 @@ void CKepLightButton::SetLook(char letter, KepColor lampColor, int labelOffset, 
 void CKepLightButton::SetTextFont(const KepLogFont& font) {
     font_ = font;
     update();
+}
+
+KepLogFont CKepLightButton::LetterFont(KepDC& dc, const KepRect& pad) const {
+    // A letter taller or wider than the pad is made smaller, so that it stays inside; its
+    // width shrinks with its height.
+    const int32_t natural = font_.height == 0 ? 16 : font_.height;
+    KepLogFont font = font_;
+    font.height = natural;
+    const auto fits = [&] {
+        dc.SelectFont(font);
+        const KepSize extent = dc.GetTextExtent(label_);
+        const KepTextMetrics metrics = dc.GetTextMetrics();
+        // A capital's height: the ascent without the room above the letters.
+        return metrics.tmAscent - metrics.tmInternalLeading <= pad.Height() && extent.cx <= pad.Width();
+    };
+    while (!fits() && std::abs(font.height) > 1) {
+        font.height += font.height > 0 ? -1 : 1;
+        if (font_.width > 0)
+            font.width = std::max(1, MulDiv(font_.width, std::abs(font.height), std::abs(natural)));
+    }
+    return font;
 }
 
 void CKepLightButton::mousePressEvent(QMouseEvent* event) {
@@ -121,7 +144,8 @@ void CKepLightButton::OnDraw(KepDC& dc) {
     if (label_.empty())
         return;
     const KepRect base{r.left + offset_, r.top, r.right + offset_, r.bottom};
-    const KepLogFont old = dc.SelectFont(font_);
+    const KepLogFont old = dc.GetFont();
+    dc.SelectFont(LetterFont(dc, r));
     dc.SetBkMode(TRANSPARENT);
     struct Pass {
         int dx, dy;

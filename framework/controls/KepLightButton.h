@@ -12,6 +12,7 @@ public:
     void SetLit(bool lit);
     void SetLook(char letter, KepColor lampColor, int labelOffset, bool hoverHighlight);
     void SetTextFont(const KepLogFont& font);
+    const KepLogFont& GetTextFont() const { return font_; }
     KepColor LightShade() const { return light_; }
     KepColor DarkShade() const { return dark_; }
     bool IsHovered() const { return hovered_; }
@@ -25,6 +26,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    KepLogFont LetterFont(KepDC& dc, const KepRect& pad) const;
+
     KepLogFont font_;
     bool lit_ = false;
     std::string label_;

@@ -249,6 +249,16 @@ int CKepInstanceGateway::HandleOtherNetworkLogin(int value)
     return Vrm_HandleOtherNetworkLogin(value);
 }
 
+int CKepInstanceGateway::GetNetworkState() const
+{
+    return 0;
+}
+
+void CKepInstanceGateway::NetworkStateChanged()
+{
+    Vrm_SetNetworkState(GetNetworkState());
+}
+
 void CKepInstanceGateway::GetFolderMRU(std::string& path, uint16_t item) const
 {
     CVrxTraceScope trace(kFileId, 25);

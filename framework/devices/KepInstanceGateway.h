@@ -74,6 +74,10 @@ public:
     bool IsMutexEngaged(uint32_t activity) const;
     int GetNewDocCount(int value);
     int HandleOtherNetworkLogin(int value);
+    // Whether this instance holds the community session (1) or not (0); none at this level.
+    virtual int GetNetworkState() const;
+    // Tells the other instances this instance's session state, after it changed.
+    void NetworkStateChanged();
     void GetFolderMRU(std::string& path, uint16_t item) const;
     void SetFolderMRU(uint16_t item, const std::string& path);
     void ClearFolderMRU();

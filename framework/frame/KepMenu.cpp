@@ -501,6 +501,7 @@ void CKepMenu::DrawPopupItem(KepDC& dc, const KepMenuRecord& record, const KepRe
                 DrawCheckMark(dc, box, text, true);
         }
         DrawLabel(dc, record, KepRect{l + 31, t, r, b}, state, text);
+        DrawSubmenuArrow(dc, record, rect, text);
         return;
     }
     // The classic look.
@@ -539,6 +540,18 @@ void CKepMenu::DrawPopupItem(KepDC& dc, const KepMenuRecord& record, const KepRe
     } else {
         DrawLabel(dc, record, text, state, KepGetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     }
+    DrawSubmenuArrow(dc, record, rect, KepGetSysColor(grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+}
+
+void CKepMenu::DrawSubmenuArrow(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, KepColor colour) const
+{
+    // An item that opens a submenu says so with a small arrow at its right end.
+    if ((record.flags & MF_POPUP) == 0 || menuBar_ != 0)
+        return;
+    const int x = rect.right - 10;
+    const int middle = (rect.top + rect.bottom) / 2;
+    for (int i = 0; i < 4; ++i)
+        dc.FillSolidRect(KepRect{x + i, middle - 3 + i, x + i + 1, middle + 4 - i}, colour);
 }
 
 void CKepMenu::DrawMenuFrame(KepDC& dc, const KepRect& window, const KepRect& client) const

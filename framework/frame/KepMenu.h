@@ -98,6 +98,7 @@ private:
     KepColor Scheme(uint16_t element) const;
     void DrawBarItem(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, uint32_t state, bool themed) const;
     void DrawPopupItem(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, uint32_t state, bool themed) const;
+    void DrawSubmenuArrow(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, KepColor colour) const;
     void DrawLabel(KepDC& dc, const KepMenuRecord& record, KepRect text, uint32_t state, KepColor color) const;
 
     int menuBar_;

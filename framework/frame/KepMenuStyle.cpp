@@ -6,6 +6,8 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -136,7 +138,10 @@ QSize KepMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         if (index >= 0) {
             const KepSize measured = wrapper->MeasureItem(index);
             // A bar item keeps room on both sides of its text.
-            return type == CT_MenuBarItem ? QSize(measured.cx + 16, measured.cy) : QSize(measured.cx, measured.cy);
+            // A separator measures no width, and Qt drops an item of empty size: it keeps one
+            // pixel so that the groups of a menu stay apart.
+            return type == CT_MenuBarItem ? QSize(measured.cx + 16, measured.cy)
+                                          : QSize(std::max(1, measured.cx), measured.cy);
         }
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);

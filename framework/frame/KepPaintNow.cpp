@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -11,9 +12,15 @@ void KepPaintNow(QWidget& window, int waitMilliseconds)
         return;
     QElapsedTimer waited;
     waited.start();
-    const QWindow* handle = window.windowHandle();
-    while (handle != nullptr && !handle->isExposed() && waited.elapsed() < waitMilliseconds)
+    // The events handled while waiting may close the window, or take its native window away.
+    const QPointer<QWidget> alive(&window);
+    const auto exposed = [&alive] {
+        const QWindow* handle = alive->windowHandle();
+        return handle == nullptr || handle->isExposed();
+    };
+    while (!alive.isNull() && alive->isVisible() && !exposed() && waited.elapsed() < waitMilliseconds)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     // Painted and put on the screen now, not at the next turn of the event loop.
-    window.repaint();
+    if (!alive.isNull() && alive->isVisible())
+        alive->repaint();
 }

@@ -1,5 +1,6 @@
 #include "framework/help/KepHelpViewer.h"
 
+#include "framework/frame/KepPaintNow.h"
 #include "framework/frame/KepWindowPlacement.h"
 
 #include "common/VrxTraceScope.h"
@@ -78,10 +79,15 @@ bool CKepHelpViewer::ShowHelp(const std::string& helpFile, const std::string& wi
         window_->ShowContents();
     if (tile == kTileEachRequest || (tile == kTileFirstRequest && !placed_))
         PlaceBesideMainWindow();
+    const bool opening = !window_->isVisible();
     window_->show();
     window_->showNormal();
     window_->raise();
     window_->activateWindow();
+    // A window that opens (at start-up, beside the welcome box) is painted before the program
+    // goes on, rather than showing black until the event loop comes round.
+    if (opening)
+        KepPaintNow(*window_);
     return true;
 }
 

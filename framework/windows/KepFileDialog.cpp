@@ -5,7 +5,13 @@
 #include "platform/core/Cp1252.h"
 
 #include <QCheckBox>
+#include <algorithm>
+
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QGridLayout>
 
 #include <filesystem>
@@ -90,6 +96,21 @@ void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
     dialog.setDefaultSuffix(FromCp(GetFilterExtension() == "*" ? "" : GetFilterExtension()));
 }
 
+void CKepFileDialog::ShowWholeColumns(QFileDialog& dialog) {
+    // Qt's own size leaves the names cut and the dates hidden: the details in a window large
+    // enough for them, the name taking the room the other columns leave.
+    dialog.setViewMode(QFileDialog::Detail);
+    const QScreen* screen = parent_ != nullptr ? parent_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    dialog.resize(std::min(860, area.width() * 9 / 10), std::min(540, area.height() * 9 / 10));
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
 int CKepFileDialog::DoModal() {
     const auto& services = KepGetWindowServices();
     QFileDialog dialog(parent_, FromCp(setup_.title));
@@ -127,6 +148,7 @@ int CKepFileDialog::DoModal() {
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
     }
+    ShowWholeColumns(dialog);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [this, &dialog, filters](const QString& filter) { OnTypeChange(dialog, static_cast<int>(filters.indexOf(filter))); });
     const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;

@@ -46,6 +46,7 @@ public:
 
 private:
     std::string FilterString(size_t index) const;
+    void ShowWholeColumns(QFileDialog& dialog);
 
     QWidget* parent_;
     KepFileDialogSetup setup_;

@@ -5,6 +5,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
+#include "framework/frame/KepPaintNow.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "music/app/RynPartIconSink.h"
@@ -422,10 +423,14 @@ bool CRynApp::OpenWelcome(int value)
         delete dialog;
         return false;
     }
-    // Modal to the application while it waits for the user, without a nested event loop.
+    // Modal to the main window while it waits for the user, without a nested event loop; a
+    // window of its own, such as the help opened at start-up, still takes input.
     dialog->hide();
-    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setWindowModality(dialog->parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->show();
+    // Painted before the start-up work that follows holds the event loop, which would leave it
+    // an empty black window meanwhile.
+    KepPaintNow(*dialog);
     return true;
 }
 

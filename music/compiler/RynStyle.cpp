@@ -26,6 +26,7 @@
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace {
@@ -411,6 +412,16 @@ bool CRynStyle::PlanFragmentRun(CRynStyleFragArray& plan, const CRynControlArray
     return true;
 }
 
+int32_t CRynStyle::SwingFromTripletFeel(int32_t feel)
+{
+    // Off-beat eighths at a share p of the beat lie (p - 1/2) from a sixteenth and (2/3 - p)
+    // from a triplet while p <= 5/8, (3/4 - p) and (2/3 - p) beyond: the measure's ratio of
+    // the two distances, solved for p.
+    const double f = std::clamp(feel, 0, 100) / 100.0;
+    const double share = f <= 0.8 ? 0.5 + f / (2 * (4 - f)) : 2.0 / 3 - (1 - f) / (21 * f - 12);
+    return int32_t(std::lround(share * 100));
+}
+
 void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const
 {
     const CRynSectionArray& sections = m_song->GetSections();
@@ -573,6 +584,9 @@ bool CRynStyle::CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragA
                 continue;
             std::unique_ptr<CRynSegment> cell = scales.CreateSegment();
             cell->Copy(*cut.GetAt(i), true);
+            // The style's cells come at the style's resolution; the target is at the song's.
+            if (resolution > 0 && cell->GetResolution() > 0 && cell->GetResolution() != resolution)
+                cell->ChangeResolution(cell->GetResolution(), resolution);
             cell->SetLength(length, resolution);
             scales.Add(*cell);
         }

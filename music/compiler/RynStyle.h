@@ -42,6 +42,11 @@ public:
 
     int64_t GetFileTime() const { return int64_t(uint64_t(m_fileTimeHigh) << 32 | m_fileTimeLow); }
     int32_t GetTripletFeel() const { return m_tripletFeel; }
+    // The swing percentage: the share of a beat its first eighth lasts, 50 straight, 67 for
+    // triplet eighths (a 2:1 shuffle).
+    int32_t GetSwing() const { return SwingFromTripletFeel(m_tripletFeel); }
+    // The swing of eighths that give a triplet feel (0-100) of the section measure.
+    static int32_t SwingFromTripletFeel(int32_t feel);
     const CRynSong* GetSong() const { return m_song.get(); }
     const CRynSongSettings* GetSongSettings() const;
     const CRynStaffSettings* GetStaffSettings() const;

@@ -183,7 +183,8 @@ public:
     // The section (0 for the first) and bar span (INT32_MIN for none) the view has chosen.
     void ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar);
     void PackageSong();
-    bool ShowProtection();
+    // Song Protection: the protection dialog for a protected song; true when it was removed.
+    virtual bool ShowProtection();
     void SetupPart(uint16_t partId, int page, int option, uint32_t sheetFlags);
     void GetPartContext(RynPartContext& context, uint16_t partId) const;
     // The part sheet's Apply (command 49411).
@@ -193,6 +194,9 @@ public:
     int ReadArchive(const CKepArchive& archive, int progressStart);
 
 protected:
+    // Whether this product keeps songs of that many section descriptors; a file whose song it
+    // does not keep is refused before anything changes.
+    virtual bool AcceptsSectionCount(int count) const;
     void SendNotice(int notice, bool post = false) const;
     // Records the song's chord or scale types for undo: the set with the unused types the
     // last rebuild put aside, so that undo takes away types the step added as well.

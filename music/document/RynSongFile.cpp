@@ -68,6 +68,11 @@ void CRynSong::WriteArchive(CKepArchive& archive)
         m_sections->WriteChunks(i, archive);
 }
 
+bool CRynSong::AcceptsSectionCount(int) const
+{
+    return true;
+}
+
 int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart)
 {
     CVrxTraceScope trace(kFileId, 2);
@@ -121,6 +126,8 @@ int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart)
         KepStepStatusProgress(base);
     }
     const int described = ok ? songSettings->GetSections().GetCount() : 0;
+    if (ok && !AcceptsSectionCount(described))
+        return kKepArchiveBadLayout;
     int read = 0;
     for (; ok && chunk < archive.GetSectionCount() && read < described; ++read) {
         CRynSection* section = sections.AddNew();

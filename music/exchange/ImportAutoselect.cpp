@@ -9,12 +9,16 @@
 #include "music/tracks/RynMelodyArray.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
 constexpr uint16_t kFileId = 2228;
 constexpr int32_t kRhythmKind = 2;
 constexpr int32_t kMelodyKind = 4;
+// Two and a half notes or more sounding on average where the track plays: chords.
+constexpr int kChordalPolyphony = 150;
 
 int32_t KindOf(uint32_t key)
 {
@@ -71,10 +75,19 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
             used[size_t(chosen)] = true;
         }
     }
-    // The first Rhythm track takes the most polyphonic melody when the melodies outnumber the tracks.
-    if (int(melodies.size()) > melodyDestinations) {
-        const auto rhythm = std::find_if(destinations.begin(), destinations.end(),
-                                         [](const RynImportDestination& d) { return KindOf(d.key) == kRhythmKind; });
+    // The first Rhythm track takes every chord accompaniment, so that its chords are extracted;
+    // without one, the most polyphonic melody when the melodies outnumber the tracks.
+    const auto rhythm = std::find_if(destinations.begin(), destinations.end(),
+                                     [](const RynImportDestination& d) { return KindOf(d.key) == kRhythmKind; });
+    bool chordal = false;
+    for (const Melody& m : melodies) {
+        if (rhythm != destinations.end() && m.statistics.polyphonyPercent >= kChordalPolyphony) {
+            values[size_t(m.row)] = rhythm->key;
+            used[size_t(rhythm - destinations.begin())] = true;
+            chordal = true;
+        }
+    }
+    if (!chordal && int(melodies.size()) > melodyDestinations) {
         if (rhythm != destinations.end()) {
             const Melody* busiest = nullptr;
             for (const Melody& m : melodies)
@@ -106,7 +119,27 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
         });
         waiting.erase(fewest);
     }
-    for (size_t k = 0; k < waiting.size(); ++k)
-        values[size_t(waiting[k].row)] = destinations[free[k]].key;
+    // Each melody to a free track in the same order of pitch, the tracks chosen so that the
+    // melodies land nearest their own register: a lone tune goes to the Melody track, not to the
+    // lowest free one.
+    const size_t m = waiting.size();
+    const size_t n = free.size();
+    if (m == 0)
+        return values;
+    const auto cost = [&](size_t k, size_t j) {
+        return std::abs(int(waiting[k].statistics.averagePitch) - int(destinations[free[j]].middlePitch));
+    };
+    // best[k][j]: the least cost of placing melodies k.. on tracks j..
+    std::vector<std::vector<int>> best(m + 1, std::vector<int>(n + 1, 0));
+    for (size_t k = m; k-- > 0;) {
+        best[k][n] = INT32_MAX / 2;
+        for (size_t j = n; j-- > 0;)
+            best[k][j] = std::min(best[k][j + 1], n - j >= m - k ? cost(k, j) + best[k + 1][j + 1] : INT32_MAX / 2);
+    }
+    for (size_t k = 0, j = 0; k < m; ++k, ++j) {
+        while (best[k][j] != cost(k, j) + best[k + 1][j + 1])
+            ++j;
+        values[size_t(waiting[k].row)] = destinations[free[j]].key;
+    }
     return values;
 }

@@ -13,8 +13,9 @@ struct RynImportDestination {
 
 // Chooses the destination of every track of an imported section, in track order (0 for none):
 // drum and lyric tracks to the next free track of their kind (the last one shared when they run
-// out); the most polyphonic melody to the first Rhythm track when there are more melodies than
-// Melody tracks; the other melodies, lowest first, to the Melody tracks, lowest range first,
+// out); every chord accompaniment (two and a half notes or more sounding on average) to the
+// first Rhythm track, or without one the most polyphonic melody when there are more melodies
+// than Melody tracks; the other melodies, lowest first, to the Melody tracks, lowest range first,
 // the melodies with the fewest notes left out when there are too many.
 std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
                                                 const std::vector<RynImportDestination>& destinations);

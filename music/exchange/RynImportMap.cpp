@@ -1,7 +1,5 @@
 #include "music/exchange/RynImportMap.h"
 
-#include "music/exchange/ImportBeatStrength.h"
-
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepTextUtility.h"
@@ -12,6 +10,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMatcher.h"
+#include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 
 #include <algorithm>
@@ -117,6 +116,52 @@ void DropWalkingNotes(CRynPitchArray& pitches, const CRynFormulaSettings& formul
         const uint8_t pitch = pitches.GetAt(i);
         if (i >= split || (highClasses & (1u << (pitch % 12))) != 0)
             kept.Add(pitch);
+    }
+    pitches.Copy(kept);
+}
+
+// A line moving in the bass under upper voices that make a whole chord of three notes or
+// more (a walking bass, two of its notes sounding in one slice) does not name the chord:
+// its notes outside that chord are passing notes and leave the pitches to recognize. The
+// line is the lowest note of a slice marked as walking, or the two lowest notes when they
+// lie a step apart.
+void DropBassLine(CRynPitchArray& pitches, bool walking, const CRynFormulaSettings& formulas, CRynMatcher& matcher)
+{
+    const int count = pitches.GetCount();
+    int line = walking ? 1 : 0;
+    if (line == 0 && count >= 5 && pitches.GetAt(1) - pitches.GetAt(0) <= 2)
+        line = 2;
+    if (line == 0 || count - line < 3)
+        return;
+    CRynPitchArray upper;
+    uint16_t classes = 0;
+    for (int i = line; i < count; ++i) {
+        upper.Add(pitches.GetAt(i));
+        classes |= uint16_t(1u << (pitches.GetAt(i) % 12));
+    }
+    if (std::popcount(classes) < 3)
+        return;
+    if (Score(upper, formulas, matcher) != 0) {
+        // Upper voices that make no whole chord alone: of the two line notes the one that
+        // makes the better chord with them stays (the lower when both do equally well).
+        if (line != 2)
+            return;
+        CRynPitchArray keptLow;
+        CRynPitchArray keptHigh;
+        keptLow.Copy(pitches);
+        keptLow.RemoveAt(1);
+        keptHigh.Copy(pitches);
+        keptHigh.RemoveAt(0);
+        const uint16_t low = Score(keptLow, formulas, matcher);
+        const uint16_t high = Score(keptHigh, formulas, matcher);
+        if (std::min(low, high) <= Score(pitches, formulas, matcher))
+            pitches.Copy(high < low ? keptHigh : keptLow);
+        return;
+    }
+    CRynPitchArray kept;
+    for (int i = 0; i < count; ++i) {
+        if (i >= line || (classes & (1u << (pitches.GetAt(i) % 12))) != 0)
+            kept.Add(pitches.GetAt(i));
     }
     pitches.Copy(kept);
 }
@@ -412,45 +457,6 @@ void CRynImportMap::DropHeldNotes(int32_t length)
     }
 }
 
-void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
-{
-    CVrxTraceScope trace(kFileId, 18);
-    for (int i = 1; i < GetCount(); ++i) {
-        const ImportSlice& before = *m_slices[size_t(i) - 1];
-        ImportSlice& slice = *m_slices[size_t(i)];
-        const uint32_t chordBefore = GetFirstCandidate(i - 1);
-        if (chordBefore == 0 || slice.noteCount == 0)
-            continue;
-        uint16_t chord = 0;
-        for (int n = 0; n < before.noteCount; ++n)
-            chord |= uint16_t(1u << (before.pitches[n] % 12));
-        const auto inChord = [chord](uint8_t pitch) { return (chord & (1u << (pitch % 12))) != 0; };
-        // Either the chord goes on sounding under or over the notes struck...
-        bool held = false;
-        bool within = true;
-        for (int n = 0; n < slice.noteCount && within; ++n) {
-            if (slice.attacks[n] == 0)
-                held = held || std::binary_search(before.pitches, before.pitches + before.noteCount, slice.pitches[n]);
-            else
-                within = inChord(slice.pitches[n]);
-        }
-        // ...or the same notes are struck again in another voicing or inversion (the bass gone
-        // from one of its notes to another): the same chord of three notes or more...
-        uint16_t classes = 0;
-        for (int n = 0; n < slice.noteCount; ++n)
-            classes |= uint16_t(1u << (slice.pitches[n] % 12));
-        const bool restruck = classes == chord && std::bitset<12>(chord).count() >= 3;
-        // ...or, under the same upper voices, the bass walks on a weaker beat from the chord's
-        // bass on the stronger one to another of its notes.
-        const bool walked = before.noteCount >= 3 && slice.noteCount == before.noteCount
-                            && std::equal(before.pitches + 1, before.pitches + before.noteCount, slice.pitches + 1)
-                            && inChord(slice.pitches[0])
-                            && ImportBeatStrength(bars, before.start) > ImportBeatStrength(bars, slice.start);
-        if ((held && within) || restruck || walked)
-            slice.candidates.assign(1, chordBefore);
-    }
-}
-
 void CRynImportMap::DropOverhangs(int32_t length)
 {
     CVrxTraceScope trace(kFileId, 17);
@@ -573,6 +579,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     CRynPitchArray pitches;
     FillOpeningVoicing(slice, pitches);
     DropWalkingNotes(pitches, formulas, matcher);
+    DropBassLine(pitches, slice.walkingBass, formulas, matcher);
     uint16_t present = 0;
     for (int n = 0; n < pitches.GetCount(); ++n)
         present |= uint16_t(1u << (pitches.GetAt(n) % 12));
@@ -660,15 +667,22 @@ void CRynImportMap::Quantize(int32_t grid, int32_t minimumLength, bool snapToBea
                 continue;
             }
         }
-        if (onGrid >= earliest) {
+        if (onGrid >= earliest)
             slice.start = onGrid;
-            continue;
-        }
-        // A chord struck across a grid line, after the last note of the one before, moves
-        // on to the next grid line rather than vanish with its notes.
+    }
+}
+
+void CRynImportMap::MoveOffGridStarts(int32_t grid, int32_t minimumLength)
+{
+    CVrxTraceScope trace(kFileId, 20);
+    if (grid <= 0)
+        return;
+    for (int i = 1; i < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
         const int32_t next = i + 1 < GetCount() ? m_slices[size_t(i) + 1]->start : m_endTick;
-        if (onGrid != slice.start && onGrid + grid < next)
-            slice.start = onGrid + grid;
+        const int32_t line = slice.start - slice.start % grid + grid;
+        if (slice.start % grid != 0 && line + std::max(1, minimumLength) <= next)
+            slice.start = line;
     }
 }
 

@@ -22,6 +22,8 @@ struct ImportSlice {
     // The lowest pitch sounding where the slice began, before later slices joined it with
     // notes of their own (a bass walking on); 128 for none.
     uint8_t openingBass = 128;
+    // The lowest note is one of a line walking under upper voices that stay.
+    bool walkingBass = false;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     std::vector<uint32_t> candidates;  // chord patterns, best first
@@ -78,11 +80,17 @@ public:
     // its only candidate, with its own notes (the chord tones limit still decides whether the
     // two are joined).
     void KeepHeldHarmony(const CRynTimeSigArray& bars);
+    // A slice between two slices of the same chord whose notes are all tones of that chord
+    // interrupts nothing: it takes that chord as its only candidate.
+    void KeepSurroundingHarmony();
     // In music voiced mostly in chords of four notes or more, a major triad that moves to
     // a chord a fifth below is a dominant seventh whose seventh the voicing left out (the
     // dominant seventh on its root becomes its first candidate), and a half-diminished
     // chord whose root rises a semitone is a dominant ninth without its root.
     void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
+    // Marks the slices of a bass walking under unchanged upper voices: three slices or more
+    // in turn that differ only in their lowest note.
+    void MarkWalkingBass();
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The guide total is the guide's whole weight in the slice, light notes included (the
     // sum of the given weights when 0).
@@ -90,6 +98,10 @@ public:
                      int64_t guideTotal = 0);
     void MergeSameChords(int chordTones);
     void Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars);
+    // A slice that quantizing left off the grid (the one before it was struck again just
+    // before the grid line) moves on to the next grid line while it keeps the minimum length
+    // there: a chord that goes on sounding is not deleted for where it began.
+    void MoveOffGridStarts(int32_t grid, int32_t minimumLength);
 
     // One line of the extraction report.
     std::string FormatSlice(int index, const CRynTimeSigArray* bars, const CRynFormulaSettings* formulas) const;

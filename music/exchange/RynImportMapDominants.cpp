@@ -105,8 +105,9 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
                 resolves = nextRoot == above(5) || IsRootlessSeventh(next, above(5)) || AddsFlatSeventh(next, root);
             } else {
                 // A half-diminished chord whose root rises a semitone is the dominant ninth a
-                // major third below without its root (C sharp E G B going to D: A9).
-                resolves = nextRoot == above(1);
+                // major third below without its root (C sharp E G B going to D: A9); without
+                // that chord type there is none that holds all four notes.
+                resolves = ninth != 0 && nextRoot == above(1);
             }
             const KepRange range = GetRange(j);
             const int32_t bar = bars.GetBarCount() > 0 ? bars.FindBar(range.first) : KEP_NONE;
@@ -120,7 +121,6 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
         if (mask == kMajorTriad)
             candidates.insert(candidates.begin(), RynMakePattern(uint8_t(root), kDominantSeventh));
         else
-            candidates.insert(candidates.begin(),
-                              RynMakePattern(uint8_t(above(8)), ninth != 0 ? ninth : kDominantSeventh));
+            candidates.insert(candidates.begin(), RynMakePattern(uint8_t(above(8)), ninth));
     }
 }

@@ -3,6 +3,7 @@
 
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepTextUtility.h"
 #include "music/exchange/ExchangeMessages.h"
@@ -17,6 +18,16 @@ constexpr uint16_t kFileId = 2090;
 constexpr int kMaxFileTracks = 64;
 // The bullet of the file list, in Windows-1252 like every text shown.
 constexpr std::string_view kBullet = "\x95 ";
+
+// The track as a file carries it: its name first, so that a sequencer shows which part it is.
+void CopyNamed(CKepMidiTrack& named, const CKepMidiTrack& track, const std::string& name)
+{
+    named.Copy(track, true);
+    if (!name.empty()) {
+        CKepMidiEvent event;
+        named.Insert(0, event.SetTrackName(name), true);
+    }
+}
 
 std::string FileNameOf(std::string_view path)
 {
@@ -89,13 +100,18 @@ bool CRynMidiExporter::Write(const std::vector<CKepMidiTrack>& tracks, const std
     m_fileNames.clear();
     m_errorText.clear();
     const size_t first = options.controlTrack ? 0 : 1;
+    const auto nameOf = [&names](size_t i) { return i < names.size() ? names[i] : std::string(); };
     if (options.midiLayout != kOneFilePerTrack) {
+        const int16_t format = options.midiLayout == 0 ? 0 : 1;
+        // Format 0 has one track for all parts: no part's name fits it.
+        std::vector<CKepMidiTrack> named(format == 1 && tracks.size() > first ? tracks.size() - first : 0);
+        for (size_t i = 0; i < named.size(); ++i)
+            CopyNamed(named[i], tracks[first + i], nameOf(first + i));
         std::vector<const CKepEventArray*> list;
         for (size_t i = first; i < tracks.size(); ++i)
-            list.push_back(&tracks[i]);
+            list.push_back(format == 1 ? &named[i - first] : &tracks[i]);
         if (list.empty())
             return true;
-        const int16_t format = options.midiLayout == 0 ? 0 : 1;
         if (format == 1 && list.size() > size_t(kMaxFileTracks)) {
             m_errorText = kTextTooManyTracks;
             return false;
@@ -104,16 +120,18 @@ bool CRynMidiExporter::Write(const std::vector<CKepMidiTrack>& tracks, const std
     }
     std::vector<std::string> used;
     for (size_t i = first; i < tracks.size(); ++i) {
-        std::string name = TrackFileName(i < names.size() ? names[i] : std::string(), int(i));
+        std::string name = TrackFileName(nameOf(i), int(i));
         // Two tracks of one name would write one file; the later ones are numbered.
         const std::string base = name;
         for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
             name = base + " (" + std::to_string(n) + ")";
         used.push_back(name);
-        std::vector<const CKepEventArray*> list {&tracks[i]};
+        CKepMidiTrack track;
+        CopyNamed(track, tracks[i], nameOf(i));
+        std::vector<const CKepEventArray*> list {&track};
         CKepMidiTrack withTempo;
         if (i > 0 && options.exportTempo && !m_tempo.IsEmpty()) {
-            const CKepEventArray* both[2] = {&m_tempo, &tracks[i]};
+            const CKepEventArray* both[2] = {&m_tempo, &track};
             withTempo.Merge(2, both);
             list[0] = &withTempo;
         }

@@ -190,6 +190,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
         map.MergeSubtriads(tones, 1, formulas, bars);
         map.MergeSubtriads(tones, 2, formulas, bars);
     }
+    map.MarkWalkingBass();
     CKepValueMap weights;
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();
@@ -230,7 +231,10 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             ++i;
         }
     }
+    // Deleting a short chord can leave a fragment of the same harmony between two slices of it.
+    map.KeepSurroundingHarmony();
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
+    map.MoveOffGridStarts(grid, minimum);
     for (int i = 1; i < map.GetCount();) {
         if (map.GetSlice(i).start % grid != 0) {
             Report("* Following item deleted, could not be quantized.  Dropped notes expected.\r\n");
@@ -277,15 +281,23 @@ void CRynSectionImporter::BuildChordTrack(std::vector<ExtractedChord>& chords, C
         ExtractedChord chord;
         chord.start = range.first;
         chord.length = range.Length();
-        const int count = std::min(slice.noteCount, t);
         const uint32_t candidate = slice.candidates.empty() ? 0 : slice.candidates.front();
-        if (candidate != 0 && count > 0) {
+        // A chord's voicing holds only its own tones: notes the recognition left out (a bass
+        // line's passing notes) are no voice of it, and its bass is its lowest tone played.
+        const uint16_t mask = candidate != 0 ? CRynPattern(candidate).GetPitchClasses() : 0;
+        std::vector<uint8_t> tones;
+        for (int n = 0; n < slice.noteCount && int(tones.size()) < t; ++n) {
+            if (candidate == 0 || (mask & (0x8000u >> (slice.pitches[n] % 12))) != 0)
+                tones.push_back(slice.pitches[n]);
+        }
+        const int count = int(tones.size());
+        if (candidate != 0 && slice.noteCount > 0) {
+            // Without a tone of its own played the chord is voiced automatically.
             chord.empty = false;
             chord.pattern = candidate;
-            chord.bass = slice.pitches[0];
-            chord.voicing.assign(slice.pitches, slice.pitches + count);
-            const uint16_t mask = CRynPattern(candidate).GetPitchClasses();
-            while (int(chord.voicing.size()) < t) {
+            chord.bass = count > 0 ? tones.front() : 128;
+            chord.voicing = tones;
+            while (count > 0 && int(chord.voicing.size()) < t) {
                 const uint8_t next = NextChordTone(mask, chord.voicing.back(), true);
                 if (next > 127)
                     break;
@@ -293,7 +305,7 @@ void CRynSectionImporter::BuildChordTrack(std::vector<ExtractedChord>& chords, C
             }
         } else if (count > 0) {
             chord.empty = false;
-            chord.voicing.assign(slice.pitches, slice.pitches + count);
+            chord.voicing = tones;
             chord.voicing.resize(size_t(t), 128);
         }
         chords.push_back(std::move(chord));

@@ -57,9 +57,10 @@ public:
     void GoForward();
     void Refresh();
     virtual void Stop();
-    void Print();
-    void PrintPreview();
-    void PageSetup();
+    // The page through the print dialog, the preview, or the page set-up dialog.
+    virtual void Print();
+    virtual void PrintPreview();
+    virtual void PageSetup();
     void Cut();
     void Copy();
     void Paste();

@@ -145,6 +145,9 @@ void KepBrowserEngine::Print(bool preview)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (preview) {
         QPrintPreviewDialog dialog(printer_.get(), &owner_);
+        // Big enough to read a page, as the program's own preview is.
+        if (const QWidget* window = owner_.window())
+            dialog.resize(window->size() * 9 / 10);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [this](QPrinter* printer) { view_->PrintTo(printer); });
         dialog.exec();

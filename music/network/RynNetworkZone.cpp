@@ -7,6 +7,7 @@
 #include "common/VrxUtility.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepView.h"
+#include "framework/app/KepZoneReport.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/foundation/KepPathUtility.h"
@@ -63,18 +64,13 @@ constexpr int kMsgEmailUnknown = 10448;
 constexpr int kMsgWrongPassword = 10449;
 constexpr int kMsgNoConnection = 10450;
 constexpr int kMsgOtherSession = 10451;
-constexpr int kMsgInsecure = 10453;
+constexpr int kMsgInsecure = 10467;
 constexpr int kMsgJoinFirst = 10490;
 constexpr int kStrNoLogin = 10562;
 constexpr int kStrNetworkPage = 10454;
 constexpr int kLogoutWaitMs = 2000;
 
-struct NetworkReport {
-    uint16_t kind;
-    uint16_t nameId;
-    uint16_t iconId;
-};
-constexpr NetworkReport kReport{8, kStrNetworkPage, 9565};
+constexpr KepZoneReport kReport{8, kStrNetworkPage, 9565};
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
@@ -176,6 +172,20 @@ int CRynNetworkZone::OtherSession(int value)
 {
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->HandleOtherNetworkLogin(value) : 0;
+}
+
+void CRynNetworkZone::ReportSession()
+{
+    if (CKepApp* app = KepGetApp())
+        app->NetworkStateChanged();
+}
+
+void CRynNetworkZone::SetLoggedIn(bool loggedIn)
+{
+    if (loggedIn_ == loggedIn)
+        return;
+    loggedIn_ = loggedIn;
+    ReportSession();
 }
 
 std::string CRynNetworkZone::GetInstallationId() const
@@ -283,6 +293,7 @@ bool CRynNetworkZone::Login(bool fromCommand)
             RynFillAddress("%sWelcome/Login?lem=%s&pwd=%s&iid=%s", {base_, email, password, GetInstallationId()}));
         memberId_ = member;
         userToken_ = connect.GetToken(2);
+        WaitForSite(SiteWait::kLogin);
         return true;
     }
 }
@@ -303,7 +314,7 @@ void CRynNetworkZone::Logout(bool wait)
 
 void CRynNetworkZone::ResetSession()
 {
-    loggedIn_ = false;
+    SetLoggedIn(false);
     memberId_ = 0;
     userToken_.clear();
     PostNotify(kNotifyLoginPage);
@@ -337,12 +348,50 @@ bool CRynNetworkZone::Join()
     return true;
 }
 
+// A navigation the zone waits on has the network's time to answer: the browser alone would
+// wait for a site that accepted the connection and never answered for minutes, with the
+// login unfinished or the main window disabled behind the upload dialog.
+void CRynNetworkZone::WaitForSite(SiteWait what)
+{
+    siteWait_ = what;
+    if (what == SiteWait::kNone) {
+        if (siteTimer_)
+            siteTimer_->stop();
+        return;
+    }
+    if (!siteTimer_) {
+        siteTimer_ = std::make_unique<QTimer>();
+        siteTimer_->setSingleShot(true);
+        QObject::connect(siteTimer_.get(), &QTimer::timeout, [this] { OnSiteSilent(); });
+    }
+    siteTimer_->start(CVrxHttpSocket::GetTimeout());
+}
+
+void CRynNetworkZone::OnSiteSilent()
+{
+    const SiteWait what = siteWait_;
+    siteWait_ = SiteWait::kNone;
+    browser_->Stop();
+    if (upload_->IsOpen())
+        upload_->Close();
+    if (what != SiteWait::kLogin || loggedIn_)
+        return;
+    // As when the credential check finds no site: the login is told to have failed.
+    memberId_ = 0;
+    userToken_.clear();
+    pendingPage_.clear();
+    Message(kMsgNoConnection, {}, kKepMbOk | kKepMbIconExclamation);
+    ShowLoginPage();
+}
+
 void CRynNetworkZone::OnDocumentComplete(const std::string& address)
 {
+    // The site answered; what it said is on the page.
+    WaitForSite(SiteWait::kNone);
     if (upload_->IsOpen())
         upload_->Close();
     if (!loggedIn_ && address == memberHome_) {
-        loggedIn_ = true;
+        SetLoggedIn(true);
         if (!pendingPage_.empty()) {
             browser_->NavigateUrl(pendingPage_);
             pendingPage_.clear();
@@ -408,6 +457,8 @@ bool CRynNetworkZone::OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& 
     case 4:
         if (upload_->IsOpen())
             upload_->SetProgress(notify.progress, notify.progressMax);
+        if (siteWait_ == SiteWait::kUpload)
+            WaitForSite(SiteWait::kUpload);  // the post is moving
         answer = 0;
         return true;
     case 7:
@@ -425,6 +476,7 @@ bool CRynNetworkZone::OnControlCommand(int id, uint16_t code)
     (void)id;
     switch (code) {
     case kNotifyUploadCancel:
+        WaitForSite(SiteWait::kNone);
         upload_->Close();
         browser_->Stop();
         return true;

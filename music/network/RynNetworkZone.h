@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QTimer;
 class CKepUploadDlg;
 class CKepDownloadDlg;
 class CRynDownloadActDlg;
@@ -52,6 +53,10 @@ public:
     const std::string& GetPendingPage() const { return pendingPage_; }
     const std::string& GetStatusText() const { return statusText_; }
     CKepUploadDlg& GetUploadDialog() const { return *upload_; }
+    // Whether a page the zone waits for (the site's login page, the answer to an upload) is
+    // still on its way. It has the network's time (CVrxHttpSocket::GetTimeout) to arrive.
+    bool IsWaitingForSite() const { return siteWait_ != SiteWait::kNone; }
+    CKepBrowserCtrl* GetBrowser() const { return browser_; }
 
     bool OnBrowserNotify(const KepBrowserNotify& notify, intptr_t& answer);
     bool OnBeforeNavigate(const std::string& address, const std::string& post, bool postKnown);
@@ -83,6 +88,8 @@ protected:
     virtual void GetSettings(CRynNetworkSettings& settings) const;
     virtual void SetSettings(const CRynNetworkSettings& settings);
     virtual int OtherSession(int value);
+    // Tells the program's other windows that this one's session began or ended.
+    virtual void ReportSession();
     virtual std::string GetInstallationId() const;
     virtual int RunLoginDialog(CRynNetworkLoginDlg& dialog);
     virtual int RunJoinDialog(CRynNetworkJoinDlg& dialog);
@@ -97,7 +104,11 @@ protected:
     void PostNotify(uint16_t code);
 
 private:
+    enum class SiteWait { kNone, kLogin, kUpload };
+    void WaitForSite(SiteWait what);
+    void OnSiteSilent();
     void OnDocumentComplete(const std::string& address);
+    void SetLoggedIn(bool loggedIn);
     int Message(int id, const std::vector<std::string>& fields, unsigned style) const;
     bool SaveDownload(const std::string& bytes, const std::string& fileName, const std::string& typeName, bool style);
 
@@ -115,4 +126,6 @@ private:
     bool loggedIn_ = false;
     int32_t memberId_ = 0;
     std::string userToken_;
+    SiteWait siteWait_ = SiteWait::kNone;
+    std::unique_ptr<QTimer> siteTimer_;
 };

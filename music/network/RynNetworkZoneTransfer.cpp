@@ -64,8 +64,8 @@ int CRynNetworkZone::RunActionDialog(CRynDownloadActDlg& dialog)
 bool CRynNetworkZone::RunPackage(const RynPackageState& state, uint32_t member, RynPackageOptions& options)
 {
     CRynPackageSheet sheet(kStrUploadCaption, GetView());
-    sheet.Setup(state.songTitle.empty() ? state.fileTitle : state.songTitle, state.path, state.isStyle,
-                state.creditsComplete, state.generalMidi, state.protectionFlags, state.publisher, member);
+    sheet.Setup(state.fileTitle, state.songTitle, state.isStyle, state.creditsComplete, state.generalMidi,
+                state.protectionFlags, state.publisher, member);
     if (sheet.DoModal() != ID_WIZFINISH)
         return false;
     sheet.GetPackageOptions(options);
@@ -215,4 +215,5 @@ void CRynNetworkZone::Upload()
     body += std::string("--") + kBoundary + "--\r\n";
     upload_->Open(kindName, VrxPathWithoutExtension(name), VrxGetCommunityName(), 25, 75, GetView());
     browser_->Navigate(base_ + "Member/Upload", {}, body, std::string("Content-Type: multipart/form-data; boundary=") + kBoundary);
+    WaitForSite(SiteWait::kUpload);
 }

@@ -1,6 +1,8 @@
 #include "music/songdialogs/RynChordRangePage.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiMap.h"
@@ -9,7 +11,9 @@
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/compiler/RynSampleCompiler.h"
+#include "music/basics/NoteSpelling.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/songdialogs/RynPartPageSupport.h"
@@ -19,16 +23,21 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynMusicTrack.h"
+#include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
 
-#include <QComboBox>
+#include <QApplication>
 
 namespace {
 constexpr int kLabels = 10321;
 constexpr int kContinuityTexts = 10424;
 constexpr int kItemRoot = 201;
 constexpr int kItemNoteNames = 202;
+constexpr int kItemLineLabels = 206;
+constexpr int kItemToneLabels = 207;
 constexpr uint32_t kChordRange = 0x31050000;
 
 CRynFormulaSettings* ChordTypes()
@@ -47,6 +56,9 @@ CRynChordRangePage::CRynChordRangePage()
     : CRynPartRangePage(8476)
 {
     m_grid = new CKepPropGridCtrl;
+    m_staff = new CRynPatternStaffCtrl;
+    m_sampleCtrl = new CKepDropCtrl(false, true, true);
+    m_holder = new CKepDropHolder;
     for (int pitch = 84; pitch >= 12; --pitch) {
         m_bassValues.push_back(pitch);
         m_bassTexts.push_back(FormatPitch(pitch, NotePreference(), false));
@@ -60,8 +72,10 @@ CRynChordRangePage::CRynChordRangePage()
 
 CRynChordRangePage::~CRynChordRangePage()
 {
-    if (m_grid->parent() == nullptr)
-        delete m_grid;
+    delete m_holder;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_grid, m_staff, m_sampleCtrl})
+        if (control->parent() == nullptr)
+            delete control;
 }
 
 void CRynChordRangePage::GetRangeSetting(CKepEventKernel& setting) const
@@ -121,17 +135,14 @@ bool CRynChordRangePage::OnInitDialog()
     if (m_grid->CreateFromItem(this, kGrid))
         rynpart::ColourGrid(*m_grid, m_text, m_back, 20, 10);
     BuildRows();
-    // The sample chooser offers every chord type of the set in force on the sample's root.
-    const int root = std::clamp<int>(rynpart::GeneralItem(kItemRoot, 1), 1, 12);
-    if (auto* sample = qobject_cast<QComboBox*>(GetDlgItem(kSample))) {
-        if (const CRynFormulaSettings* types = ChordTypes())
-            for (int i = 0; i < types->GetCount(); ++i) {
-                const uint32_t pattern = (types->GetAt(i)->GetPresentMask() & 0xFFFFFF00u) | uint32_t(root);
-                sample->addItem(QString::fromStdString(Cp1252ToUtf8(
-                                    types->FormatChordSymbol(pattern, NotePreference(), false))),
-                                QVariant::fromValue(pattern));
-            }
+    m_staff->CreateOverItem(this, kStaff);
+    if (m_sampleCtrl->CreateFromItem(this, kSample, false)) {
+        m_sampleCtrl->setFont(font());
+        m_sampleCtrl->SetColors(false, m_text, m_back, KepGetSysColor(COLOR_HIGHLIGHTTEXT),
+                                KepGetSysColor(COLOR_HIGHLIGHT));
     }
+    // The first chord type of the set in force, on the root the options name.
+    const int root = std::clamp<int>(rynpart::GeneralItem(kItemRoot, 1), 1, 12);
     const CRynFormulaSettings* types = ChordTypes();
     const uint32_t first =
         types != nullptr && types->GetCount() > 0 ? types->GetAt(0)->GetPresentMask() & 0xFFFFFF00u : 0x89000000u;
@@ -171,10 +182,8 @@ void CRynChordRangePage::BuildRows()
 void CRynChordRangePage::SetSample(uint32_t pattern)
 {
     m_sample = pattern;
-    if (auto* sample = qobject_cast<QComboBox*>(GetDlgItem(kSample))) {
-        const QSignalBlocker blocker(sample);
-        sample->setCurrentIndex(sample->findData(QVariant::fromValue(pattern)));
-    }
+    const CRynFormulaSettings* types = ChordTypes();
+    m_sampleCtrl->SetText(types != nullptr ? types->FormatChordSymbol(pattern, NotePreference(), false) : std::string());
 }
 
 std::vector<int> CRynChordRangePage::Voice(uint32_t pattern) const
@@ -195,10 +204,18 @@ std::vector<int> CRynChordRangePage::Voice(uint32_t pattern) const
 void CRynChordRangePage::UpdateSample()
 {
     m_voiced = Voice(m_sample);
-    std::string text;
-    for (int pitch : m_voiced)
-        text += (text.empty() ? "" : " ") + FormatPitch(pitch, NotePreference(), false);
-    RynSetWidgetText(GetDlgItem(kStaff), text);
+    if (m_staff == nullptr)
+        return;
+    m_staff->SetStaffMode(1, rynpart::GeneralItem(kItemLineLabels, 1) != 0);
+    CRynPitchArray pitches;
+    for (const int pitch : m_voiced)
+        pitches.Add(uint8_t(pitch));
+    const CRynFormulaSettings* types = ChordTypes();
+    const CRynFormula* formula = types != nullptr ? types->FindById(RynGetPatternMask(m_sample)) : nullptr;
+    const uint16_t root = formula != nullptr ? SpellNote(int(RynGetPatternRoot(m_sample)), NotePreference()) : 0;
+    m_staff->SetPattern(0, 0, rynpart::GeneralItem(kItemToneLabels, 1), pitches, root, formula, m_text,
+                        CRynPatternStaffLayout::kNoRow, 0);
+    m_staff->Refresh();
 }
 
 void CRynChordRangePage::PlaySample(const std::vector<int>& pitches, bool always)
@@ -235,17 +252,52 @@ void CRynChordRangePage::OnReset()
     SetModified(true);
 }
 
-void CRynChordRangePage::OnSampleChosen()
+void CRynChordRangePage::OpenChordList()
 {
-    auto* sample = qobject_cast<QComboBox*>(GetDlgItem(kSample));
-    if (sample == nullptr || sample->currentIndex() < 0)
+    if (m_holder->IsOpen())
         return;
-    const uint32_t pattern = sample->currentData().toUInt();
-    if ((pattern & 0x0F) == 0 || (pattern & 0xFFFFFF00u) == 0 || pattern == m_sample)
+    static RynMatrixDropData listData;
+    listData = {};
+    listData.formulas = ChordTypes();
+    if (listData.formulas == nullptr)
         return;
-    m_sample = pattern;
-    UpdateSample();
-    PlaySample(m_voiced, false);
+    // Below the sample, reaching four fifths down the page, as wide as the page allows.
+    const QRect sample = m_sampleCtrl->geometry();
+    const int left = width() - (sample.right() + 1);
+    const int top = sample.bottom() + 2;
+    KepDropOpen request;
+    request.rect = QRect(left, top, sample.right() + 1 + 2 - left, std::max(1, height() * 4 / 5 - top));
+    request.parent = this;
+    request.ownerId = kSample;
+    request.makeList = [](QWidget* holder, int) { return new CRynMatrixCtrl(holder); };
+    request.select = true;
+    request.value = int32_t(m_sample);
+    request.listData = &listData;
+    const QFont interfaceFont = font();
+    request.font = &interfaceFont;
+    m_holder->SetOwner(this);
+    m_holder->Open(request);
+    update();
+}
+
+void CRynChordRangePage::OnChordChosen(uint32_t pattern)
+{
+    // A value without a root or without intervals is none.
+    if ((pattern & 0x0F) == 0 || (pattern & 0xFFFFFF00u) == 0)
+        return;
+    if (pattern != m_sample) {
+        SetSample(pattern);
+        UpdateSample();
+        PlaySample(m_voiced, false);
+    }
+    m_sampleCtrl->setFocus();
+}
+
+void CRynChordRangePage::PreviewChord(uint32_t pattern)
+{
+    if ((pattern & 0x0F) == 0 || (pattern & 0xFFFFFF00u) == 0)
+        return;
+    PlaySample(Voice(pattern), true);
 }
 
 bool CRynChordRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -271,8 +323,14 @@ bool CRynChordRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
         }
         return true;
     case kSample:
-        if (code == CBN_SELCHANGE)
-            OnSampleChosen();
+        if (code == KEP_DC_DROPDOWN)
+            OpenChordList();
+        else if (code == KEP_DC_DROPRELEASE && m_holder->IsOpen() && m_holder->GetOwnerId() == kSample)
+            m_holder->FocusList();
+        else if (code == KEP_DH_VALUE)
+            OnChordChosen(uint32_t(m_holder->GetValue()));
+        else if (code == KEP_DH_SECOND)
+            PreviewChord(uint32_t(m_holder->GetSecondValue()));
         return true;
     case kTestChord:
         if (code == BN_CLICKED && rynpart::HasOutput(true))

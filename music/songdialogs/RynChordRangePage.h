@@ -5,7 +5,10 @@
 #include <vector>
 
 class CKepButton;
+class CKepDropCtrl;
+class CKepDropHolder;
 class CKepPropGridCtrl;
+class CRynPatternStaffCtrl;
 
 // The Inversions page of a chord part: how many tones its chords are voiced with, the bass pitch
 // and spacing the voicing aims at, and how closely a voicing follows the one before. A sample
@@ -21,6 +24,9 @@ public:
     void GetRangeSetting(CKepEventKernel& setting) const override;
     int32_t GetOctave() const override;
     CKepPropGridCtrl* GetGrid() const { return m_grid; }
+    CRynPatternStaffCtrl* GetStaff() const { return m_staff; }
+    CKepDropCtrl* GetSampleControl() const { return m_sampleCtrl; }
+    CKepDropHolder* GetChordList() const { return m_holder; }
     int32_t GetMinimumVoices() const { return m_minimumVoices; }
     uint32_t GetSample() const { return m_sample; }
     // The sample chord voiced with the page's values.
@@ -38,9 +44,14 @@ private:
     std::vector<int> Voice(uint32_t pattern) const;
     void PlaySample(const std::vector<int>& pitches, bool always);
     void OnReset();
-    void OnSampleChosen();
+    void OpenChordList();
+    void OnChordChosen(uint32_t pattern);
+    void PreviewChord(uint32_t pattern);
 
     CKepPropGridCtrl* m_grid = nullptr;
+    CRynPatternStaffCtrl* m_staff = nullptr;
+    CKepDropCtrl* m_sampleCtrl = nullptr;
+    CKepDropHolder* m_holder = nullptr;
     std::vector<CKepButton*> m_buttons;
     int32_t m_minimumVoices = 3;
     int32_t m_voices = 4;

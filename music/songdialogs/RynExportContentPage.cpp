@@ -1,134 +1,182 @@
 #include "music/songdialogs/RynExportContentPage.h"
 
+#include "common/VrxFormat.h"
+#include "common/VrxTrace.h"
+#include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepListBox.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "framework/drawing/KepAppIcon.h"
+#include "music/basics/NoteNames.h"
 #include "music/settings/RynExportSettings.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynExportSheet.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QListWidget>
-#include <QSpinBox>
-
-#include <algorithm>
+#include "music/songdialogs/RynPartPageSupport.h"
+#include "music/songdialogs/RynRangeCtrl.h"
+#include "music/songdialogs/RynSectionRangeDlg.h"
+#include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/UiDefs.h"
 
 namespace {
 
-QSpinBox* Spin(const CKepPropertyPage& page, int id)
-{
-    return qobject_cast<QSpinBox*>(page.GetDlgItem(id));
-}
+constexpr int kRowLabels = 10383;
+constexpr int kNone = 6144;
+constexpr int kBarCount = 10334;
+constexpr int kOff = 6244;
+constexpr int kOn = 6245;
+constexpr int kIncludeTexts = 10382;
+constexpr int kYesNo = 6290;
+constexpr int kTypeNames = 10395;
+constexpr uint32_t kTypeIcons[] = {9550, 9549, 9582};
 
-QCheckBox* Check(const CKepPropertyPage& page, int id)
+CKepIconListBox* MakeTypeList()
 {
-    return qobject_cast<QCheckBox*>(page.GetDlgItem(id));
+    if (KepIconProvider* icons = CKepCtrl::Icons())
+        return new CKepIconListBox(icons);
+    return new CKepIconListBox([](uint32_t id) { return KepIconFromResource(id); });
 }
 
 } // namespace
 
 CRynExportContentPage::CRynExportContentPage()
     : CKepPropertyPage(kDialogId, 0)
+    , m_range(new CRynRangeCtrl)
+    , m_types(MakeTypeList())
+    , m_grid(new CKepPropGridCtrl)
 {
 }
 
-void CRynExportContentPage::SetSpan(const RynSpanSetup& span, RynExportOptions* options)
+CRynExportContentPage::~CRynExportContentPage()
 {
-    m_span = span;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_range, m_types, m_grid})
+        if (control->parent() == nullptr)
+            delete control;
+}
+
+void CRynExportContentPage::Setup(const RynBarSpanSetup& span, RynExportOptions* options)
+{
+    m_range->SetRange(span, RynExpandBarWord("#Bar#"));
     m_options = options;
-    const int32_t last = std::max(0, m_span.barCount - 1);
-    m_span.firstBar = std::clamp(m_span.firstBar, 0, last);
-    m_span.lastBar = m_span.lastBar < m_span.firstBar ? last : std::min(m_span.lastBar, last);
 }
 
 int32_t CRynExportContentPage::GetBound(bool first) const
 {
-    // Bars are shown counted from 1 after the pickup bars, as the song numbers them.
-    if (const QSpinBox* spin = Spin(*this, first ? kFirstBar : kLastBar))
-        return spin->value() + m_span.pickupBars - 1;
-    return first ? m_span.firstBar : m_span.lastBar;
+    return m_range->GetBound(first);
+}
+
+void CRynExportContentPage::BuildLists()
+{
+    m_countOffValues = {0, 1, 2};
+    const std::string bars = RynDialogText(kBarCount);
+    std::string one = VrxFormatText(bars, {1});
+    if (!one.empty())
+        one.pop_back(); // the singular bar word
+    m_countOffTexts = {RynDialogText(kNone), one, VrxFormatText(bars, {2})};
+    m_metronomeValues = {0, 1};
+    m_metronomeTexts = {RynDialogText(kOff), RynDialogText(kOn)};
+    rynpart::FillChoices(RynDialogText(kIncludeTexts), 0, m_muteValues, m_muteTexts);
+    rynpart::FillChoices(RynDialogText(kYesNo), 0, m_yesNoValues, m_yesNoTexts);
+    m_transposeValues.clear();
+    m_transposeTexts.clear();
+    for (int semitones = 12; semitones >= -12; --semitones) {
+        m_transposeValues.push_back(semitones);
+        m_transposeTexts.push_back(semitones == 0 ? RynDialogText(kNone) : FormatInterval(semitones));
+    }
 }
 
 bool CRynExportContentPage::OnInitDialog()
 {
+    if (m_options == nullptr)
+        AssertFail(259);
     CKepPropertyPage::OnInitDialog();
-    const int lowest = 1 - m_span.pickupBars;
-    const int highest = m_span.barCount - m_span.pickupBars;
-    for (const int id : {kFirstBar, kLastBar}) {
-        if (QSpinBox* spin = Spin(*this, id)) {
-            spin->setRange(lowest, std::max(lowest, highest));
-            spin->setValue((id == kFirstBar ? m_span.firstBar : m_span.lastBar) - m_span.pickupBars + 1);
-            QObject::connect(spin, &QSpinBox::valueChanged, this, [this, id](int) {
-                // The span never turns round: moving one end past the other takes it along.
-                QSpinBox* first = Spin(*this, kFirstBar);
-                QSpinBox* last = Spin(*this, kLastBar);
-                if (first->value() > last->value())
-                    (id == kFirstBar ? last : first)->setValue(id == kFirstBar ? first->value() : last->value());
-                ShowTracks();
-            });
-        }
+    m_range->CreateFromItem(this, kSpan);
+    if (m_grid->CreateFromItem(this, kGrid))
+        rynpart::ColourGrid(*m_grid, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 19, 17);
+    if (RynReplaceItem(m_types, this, kTypes)) {
+        const std::string names = RynDialogText(kTypeNames);
+        for (int i = 0; i < 3; ++i)
+            m_types->AddItem(RynTextField(names, i), kTypeIcons[i]);
+        if (m_options != nullptr)
+            m_types->setCurrentRow(m_options->type - 1);
+        connect(m_types, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (m_options != nullptr && row >= 0)
+                m_options->type = uint16_t(row + 1);
+        });
     }
-    if (auto* type = qobject_cast<QComboBox*>(GetDlgItem(kType))) {
-        type->clear();
-        for (uint16_t t = 1; t <= 3; ++t)
-            type->addItem(QString::fromStdString(RynExportTypeName(t)));
-        type->setCurrentIndex(m_options != nullptr ? std::clamp(int(m_options->type) - 1, 0, 2) : 0);
-    }
-    if (m_options != nullptr) {
-        Check(*this, kMuted)->setChecked(m_options->muteTracks);
-        Check(*this, kMetronome)->setChecked(m_options->metronome);
-        Spin(*this, kCountOff)->setValue(m_options->countOff);
-        Spin(*this, kTranspose)->setValue(m_options->transpose);
-        Spin(*this, kLoops)->setValue(m_options->loopCount);
-    }
-    QObject::connect(Spin(*this, kCountOff), &QSpinBox::valueChanged, this, [this](int) { ShowTracks(); });
-    ShowTracks();
+    BuildLists();
+    if (m_options != nullptr)
+        BuildRows();
     return true;
 }
 
-void CRynExportContentPage::Collect()
+void CRynExportContentPage::BuildRows()
 {
-    if (!HasWindow() || m_options == nullptr)
+    const std::string labels = RynDialogText(kRowLabels);
+    const auto add = [&](int32_t id, uint32_t type, const std::vector<int32_t>* values,
+                         const std::vector<std::string>* texts, int32_t value) {
+        CKepPropRow row;
+        row.id = id;
+        row.type = type;
+        row.name = RynTextField(labels, id - kRowLoops);
+        row.values = values;
+        row.texts = texts;
+        if (id == kRowLoops) {
+            row.minimum = 1;
+            row.maximum = 99;
+            row.enabled = m_options->trimSpan;
+        }
+        m_grid->AddRow(row, value, false);
+    };
+    add(kRowTrim, KEP_ROW_LIST, &m_yesNoValues, &m_yesNoTexts, m_options->trimSpan ? 1 : 0);
+    add(kRowLoops, KEP_ROW_INTEGER, nullptr, nullptr, m_options->trimSpan ? m_options->loopCount : 1);
+    add(kRowTranspose, KEP_ROW_LIST, &m_transposeValues, &m_transposeTexts, m_options->transpose);
+    add(kRowCountOff, KEP_ROW_LIST, &m_countOffValues, &m_countOffTexts, m_options->countOff);
+    add(kRowMetronome, KEP_ROW_LIST, &m_metronomeValues, &m_metronomeTexts, m_options->metronome ? 1 : 0);
+    add(kRowMuted, KEP_ROW_LIST, &m_muteValues, &m_muteTexts, m_options->muteTracks ? 1 : 0);
+}
+
+void CRynExportContentPage::OnOptionChanged()
+{
+    const int row = m_grid->GetCurrentRow();
+    if (row == KEP_NONE || m_options == nullptr)
         return;
-    if (const auto* type = qobject_cast<QComboBox*>(GetDlgItem(kType)))
-        m_options->type = uint16_t(type->currentIndex() + 1);
-    m_options->muteTracks = Check(*this, kMuted)->isChecked();
-    m_options->metronome = Check(*this, kMetronome)->isChecked();
-    m_options->countOff = Spin(*this, kCountOff)->value();
-    m_options->transpose = Spin(*this, kTranspose)->value();
-    m_options->loopCount = Spin(*this, kLoops)->value();
-    m_span.firstBar = GetBound(true);
-    m_span.lastBar = GetBound(false);
-}
-
-void CRynExportContentPage::ShowTracks()
-{
-    auto* list = qobject_cast<QListWidget*>(GetDlgItem(kTracks));
-    auto* sheet = dynamic_cast<CRynExportSheet*>(GetSheet());
-    if (list == nullptr || sheet == nullptr)
-        return;
-    Collect();
-    std::vector<std::string> names;
-    sheet->ListTrackNames(names);
-    list->clear();
-    for (const std::string& name : names)
-        list->addItem(QString::fromStdString(name));
-}
-
-bool CRynExportContentPage::OnSetActive()
-{
-    ShowTracks();
-    return CKepPropertyPage::OnSetActive();
-}
-
-bool CRynExportContentPage::OnKillActive()
-{
-    Collect();
-    return CKepPropertyPage::OnKillActive();
+    const int32_t value = m_grid->GetValue(row);
+    switch (m_grid->GetRowId(row)) {
+    case kRowLoops: m_options->loopCount = value; break;
+    case kRowCountOff: m_options->countOff = value; break;
+    case kRowMetronome: m_options->metronome = value != 0; break;
+    case kRowMuted: m_options->muteTracks = value != 0; break;
+    case kRowTranspose: m_options->transpose = value; break;
+    case kRowTrim: {
+        m_options->trimSpan = value != 0;
+        const int loops = m_grid->FindRow(kRowLoops);
+        m_grid->SetRowEnabled(loops, m_options->trimSpan);
+        if (!m_options->trimSpan) {
+            m_options->loopCount = 1;
+            m_grid->SetValue(loops, 1);
+        }
+        break;
+    }
+    default:
+        AssertFail(361);
+        break;
+    }
 }
 
 bool CRynExportContentPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
-    if (id == kMuted || id == kMetronome || id == kType) {
-        ShowTracks();
+    if (id == kGrid) {
+        if (code == KEP_GN_CHANGED)
+            OnOptionChanged();
+        else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)
+            rynpart::TabOutOfGrid(*m_grid, code);
         return true;
+    }
+    if (id == kSpan) {
+        int32_t first = 0;
+        int32_t last = 0;
+        if (RynHandleRangeNotify(m_range, code, first, last))
+            return true;
     }
     return CKepPropertyPage::OnCommand(id, code, lParam);
 }

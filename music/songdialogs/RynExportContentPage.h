@@ -3,50 +3,48 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class CKepIconListBox;
+class CKepPropGridCtrl;
+class CRynRangeCtrl;
+struct RynBarSpanSetup;
 struct RynExportOptions;
 
-// The bar span an export covers, as the section offers it.
-struct RynSpanSetup {
-    int32_t pickupBars = 0;
-    int32_t barCount = 0;
-    std::string markers;
-    int32_t firstBar = 0;
-    int32_t lastBar = 0;
-};
-
-// Export Song, step 1: what goes into the export (type, bars, muted tracks, metronome,
-// count-off, loops, transposition) and the tracks that result.
+// Export Song, step 1: what to export to, the span of bars, and the options that shape the
+// exported music (trim and loops, transposition, count-off, metronome, muted tracks).
 class CRynExportContentPage : public CKepPropertyPage {
 public:
     static constexpr int kDialogId = 8492;
-    static constexpr int kType = 12001;
-    static constexpr int kFirstBar = 12002;
-    static constexpr int kLastBar = 12003;
-    static constexpr int kMuted = 12004;
-    static constexpr int kMetronome = 12005;
-    static constexpr int kCountOff = 12006;
-    static constexpr int kTranspose = 12007;
-    static constexpr int kLoops = 12008;
-    static constexpr int kTracks = 12010;
+    enum : int { kTypes = 11582, kSpan = 11706, kGrid = 11411 };
+    enum : int32_t {
+        kRowLoops = 101, kRowCountOff = 102, kRowMetronome = 103, kRowMuted = 104, kRowTrim = 105,
+        kRowTranspose = 106,
+    };
 
     CRynExportContentPage();
-    void SetSpan(const RynSpanSetup& span, RynExportOptions* options);
-    // The first bar (first set) or last bar of the span, as section bar indexes.
+    ~CRynExportContentPage() override;
+    void Setup(const RynBarSpanSetup& span, RynExportOptions* options);
+    // The first bar (first set) or last bar of the chosen span, as section bar indexes.
     int32_t GetBound(bool first) const;
-    // Reads the controls into the options.
-    void Collect();
 
-    bool OnSetActive() override;
-    bool OnKillActive() override;
+    CKepPropGridCtrl* GetGrid() const { return m_grid; }
+    CRynRangeCtrl* GetRange() const { return m_range; }
+    CKepIconListBox* GetTypeList() const { return m_types; }
 
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 
 private:
-    void ShowTracks();
+    void BuildLists();
+    void BuildRows();
+    void OnOptionChanged();
 
-    RynSpanSetup m_span;
     RynExportOptions* m_options = nullptr;
+    CRynRangeCtrl* m_range = nullptr;
+    CKepIconListBox* m_types = nullptr;
+    CKepPropGridCtrl* m_grid = nullptr;
+    std::vector<int32_t> m_countOffValues, m_metronomeValues, m_muteValues, m_transposeValues, m_yesNoValues;
+    std::vector<std::string> m_countOffTexts, m_metronomeTexts, m_muteTexts, m_transposeTexts, m_yesNoTexts;
 };

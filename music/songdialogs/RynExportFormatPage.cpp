@@ -1,203 +1,605 @@
 #include "music/songdialogs/RynExportFormatPage.h"
 
+#include "common/VrxFormat.h"
+#include "common/VrxRegistry.h"
+#include "common/VrxTrace.h"
+#include "common/VrxUtility.h"
+#include "framework/controls/KepCtrl.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "framework/devices/KepWaveFormat.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepBrowseFolder.h"
+#include "framework/windows/KepFileDialog.h"
 #include "music/exchange/RynMidiExporter.h"
 #include "music/settings/RynExportSettings.h"
+#include "music/song/RynSection.h"
 #include "music/songdialogs/RynAudioCodecDlg.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynExportSheet.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxShellUi.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QSpinBox>
+#include <QListWidget>
+#include <QStyle>
 
-#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
-constexpr uint16_t kLayouts[] = {0, 1, CRynMidiExporter::kOneFilePerTrack};
+constexpr int kFrequencies = 10384;
+constexpr int kResolutions = 10385;
+constexpr int kRowLabels = 10386;
+constexpr int kIncludeTexts = 10382;
+constexpr int kTempoTexts = 10615;
+constexpr int kVolumeTexts = 10377;
+constexpr int kLevelTexts = 10387;
+constexpr int kNone = 6144;
+constexpr int kMillisecondsUnit = 10375;
+constexpr int kFolderTitle = 10388;
+constexpr int kFileTitle = 10389;
 constexpr int kMsgNoCodec = 10542;
+constexpr int kMsgNoContent = 10393;
+constexpr int kMsgControlNeeded = 10616;
+constexpr int kMsgOverwrite = 10392;
+constexpr int kMsgCannotDelete = 10460;
+constexpr uint16_t kMultipleSmf0 = CRynMidiExporter::kOneFilePerTrack;
+constexpr uint16_t kCodeStereo16At44100 = 0x0800;
+constexpr uint16_t kColorPathText = 101;
+constexpr char kBullet = '\x95';
 
-QCheckBox* Check(const CKepPropertyPage& page, int id)
+// The wave format code of a rate, resolution and channel count.
+uint16_t WaveFormatCode(int rate, bool sixteenBits, bool stereo)
 {
-    return qobject_cast<QCheckBox*>(page.GetDlgItem(id));
+    int shift = 0;
+    switch (rate) {
+    case 11025: shift = 0; break;
+    case 22050: shift = 4; break;
+    case 44100: shift = 8; break;
+    default: return kCodeStereo16At44100;
+    }
+    const int bit = (stereo ? 1 : 0) + (sixteenBits ? 2 : 0);
+    static constexpr uint16_t kCodes[] = {0x1, 0x2, 0x4, 0x8}; // mono 8, stereo 8, mono 16, stereo 16
+    return uint16_t(kCodes[bit] << shift);
+}
+
+QColor ToQColor(KepColor color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+// Paths and the codec are written in display colour 101.
+QColor PathColor(const QWidget* widget)
+{
+    return RynElementColor(kColorPathText, widget->palette().color(QPalette::WindowText));
+}
+
+void FillChoices(const std::string& items, std::vector<int32_t>& values, std::vector<std::string>& texts)
+{
+    rynpart::FillChoices(items, 0, values, texts);
+}
+
+void FillCombo(QWidget* widget, int stringId, const std::vector<int>& data)
+{
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    if (combo == nullptr)
+        return;
+    combo->clear();
+    const std::string items = RynDialogText(stringId);
+    for (size_t i = 0; i < data.size(); ++i)
+        combo->addItem(RynQText(" " + RynTextField(items, int(i))), data[i]);
+}
+
+void SelectData(QWidget* widget, int value)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        combo->setCurrentIndex(combo->findData(value));
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Whether the existing file at path can be replaced: the export writes beside it and renames,
+// so the file stays until the new one is complete.
+bool CanReplace(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || std::filesystem::is_directory(status))
+        return false;
+    std::fstream probe(path, std::ios::in | std::ios::out | std::ios::binary);
+    return probe.is_open();
 }
 
 } // namespace
 
 CRynExportFormatPage::CRynExportFormatPage()
     : CKepPropertyPage(kDialogId, 0)
+    , m_grid(new CKepPropGridCtrl)
 {
+    FillChoices(RynDialogText(kIncludeTexts), m_includeValues, m_includeTexts);
+    FillChoices(RynDialogText(kTempoTexts), m_tempoValues, m_tempoTexts);
+    FillChoices(RynDialogText(kVolumeTexts), m_volumeValues, m_volumeTexts);
+    FillChoices(RynDialogText(kLevelTexts), m_levelValues, m_levelTexts);
+    m_suffixValues.push_back(0);
+    m_suffixTexts.push_back(RynDialogText(kNone));
+    for (int i = 1; i <= 9; ++i) {
+        m_suffixValues.push_back(i);
+        m_suffixTexts.push_back(std::to_string(i));
+    }
 }
 
-void CRynExportFormatPage::Setup(RynExportOptions* options, int32_t defaultGain, bool hasLyrics)
+CRynExportFormatPage::~CRynExportFormatPage()
+{
+    if (m_grid->parent() == nullptr)
+        delete m_grid;
+}
+
+void CRynExportFormatPage::Setup(RynExportOptions* options, int32_t manualGain, bool hasLyrics,
+                                 const CRynSection* section)
 {
     m_options = options;
-    m_defaultGain = defaultGain;
+    m_manualGain = manualGain;
     m_hasLyrics = hasLyrics;
+    m_section = section;
 }
 
 bool CRynExportFormatPage::OnInitDialog()
 {
-    CKepPropertyPage::OnInitDialog();
     if (m_options == nullptr)
-        return true;
-    RynSetWidgetText(GetDlgItem(kFolder), m_options->folder);
-    RynSetWidgetText(GetDlgItem(kFileName), m_options->fileName);
-    RynSetWidgetText(GetDlgItem(kSuffix), m_options->fileSuffix);
-    if (auto* layout = qobject_cast<QComboBox*>(GetDlgItem(kMidiLayout))) {
-        const auto* at = std::find(std::begin(kLayouts), std::end(kLayouts), m_options->midiLayout);
-        layout->setCurrentIndex(at == std::end(kLayouts) ? 1 : int(at - std::begin(kLayouts)));
+        AssertFail(636);
+    CKepPropertyPage::OnInitDialog();
+    FillCombo(GetDlgItem(kFrequency), kFrequencies, {44100, 22050, 11025});
+    FillCombo(GetDlgItem(kResolution), kResolutions, {16, 8});
+    if (m_grid->CreateFromItem(this, kGrid))
+        rynpart::ColourGrid(*m_grid, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 15, 16);
+    m_list = qobject_cast<QListWidget*>(GetDlgItem(kPaths));
+    if (m_list != nullptr) {
+        m_list->setSelectionMode(QAbstractItemView::NoSelection);
+        m_list->setFocusPolicy(Qt::NoFocus);
+        m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_list->setWordWrap(false);
+        const CKepThemeXP* theme = CKepCtrl::Theme();
+        QPalette colours = m_list->palette();
+        colours.setColor(QPalette::Base, ToQColor(theme != nullptr ? theme->GetReadOnlyFillColor()
+                                                                    : KepGetSysColor(COLOR_BTNFACE)));
+        colours.setColor(QPalette::Text, PathColor(this));
+        m_list->setPalette(colours);
+        m_listRect = m_list->geometry();
     }
-    Check(*this, kControlTrack)->setChecked(m_options->controlTrack);
-    Check(*this, kLyricsTrack)->setChecked(m_options->lyricsTrack);
-    Check(*this, kTempoEveryFile)->setChecked(m_options->exportTempo);
-    if (auto* gain = qobject_cast<QSpinBox*>(GetDlgItem(kGain))) {
-        gain->setRange(0, 1000);
-        gain->setValue(m_options->audioGain);
-        gain->setToolTip(QString::fromStdString("0: automatic (" + std::to_string(m_defaultGain) + "%)"));
+    if (QWidget* group = GetDlgItem(kDestination)) {
+        m_groupTemplate = RynCpText(group->property("title").toString());
+        m_groupRect = group->geometry();
+    }
+    if (QWidget* estimate = GetDlgItem(kEstimate)) {
+        m_estimateTemplate = RynWidgetText(estimate);
+        m_estimateRect = estimate->geometry();
     }
     return true;
 }
 
-void CRynExportFormatPage::UpdateControls()
+bool CRynExportFormatPage::OnSetActive()
 {
-    if (!HasWindow() || m_options == nullptr)
-        return;
-    const bool midi = m_options->type == 1;
-    for (const int id : {kMidiLayout, kControlTrack, kLyricsTrack, kTempoEveryFile, kSuffix})
-        GetDlgItem(id)->setEnabled(midi);
-    Check(*this, kLyricsTrack)->setEnabled(midi && m_hasLyrics);
-    const auto* layout = qobject_cast<QComboBox*>(GetDlgItem(kMidiLayout));
-    const bool perTrack = midi && layout != nullptr && layout->currentIndex() == 2;
-    GetDlgItem(kSuffix)->setEnabled(perTrack);
-    Check(*this, kTempoEveryFile)->setEnabled(perTrack);
-    GetDlgItem(kGain)->setEnabled(!midi);
-    for (const int id : {kFormat, kSelectFormat})
-        GetDlgItem(id)->setEnabled(!midi);
-    ShowAudioFormat();
+    if (m_options == nullptr)
+        return false;
+    m_firstBar = int32_t(SendToSheet(kRynAskSpanBound, 1));
+    m_lastBar = int32_t(SendToSheet(kRynAskSpanBound, 0));
+    if (m_options->type == 3) {
+        int count = 0;
+        const uint32_t* tags = ExportCodecFormatTags(m_options->type, count);
+        RynCodecChoice choice = Choice();
+        if (!m_codec.Enumerate(tags, count) || !m_codec.ResolveChoice(choice)) {
+            const int answer = RynAsk(kMsgNoCodec, {RynExportTypeName(m_options->type)},
+                                      kKepMbYesNo | kKepMbIconQuestion);
+            if (answer == kKepIdYes)
+                VrxShellOpen(VrxGetWebBase(true) + "/Forum/News/224", true);
+            return false;
+        }
+        SetChoice(choice);
+    } else {
+        m_codec.Clear();
+    }
+    UpdateFormatControls();
+    BuildRows();
+    UpdateDestination();
+    return CKepPropertyPage::OnSetActive();
 }
 
-RynCodecChoice CRynExportFormatPage::AudioChoice() const
+RynCodecChoice CRynExportFormatPage::Choice() const
 {
-    if (m_options->type == 2)
-        return CRynAudioCodec::PcmChoice(m_options->wavFormat);
     return {m_options->codecName, m_options->codecFormatTag, m_options->codecSampleRate, m_options->codecByteRate,
             m_options->codecChannels};
 }
 
-void CRynExportFormatPage::SetAudioChoice(const RynCodecChoice& choice)
+void CRynExportFormatPage::SetChoice(const RynCodecChoice& choice)
 {
-    if (m_options->type == 2) {
-        if (const uint32_t format = CRynAudioCodec::PcmWaveFormat(choice))
-            m_options->wavFormat = uint16_t(format);
-        return;
-    }
     m_options->codecName = choice.name;
     m_options->codecFormatTag = choice.formatTag;
     m_options->codecSampleRate = choice.samplesPerSecond;
     m_options->codecByteRate = choice.averageBytesPerSecond;
-    m_options->codecChannels = uint16_t(choice.channels);
+    m_options->codecChannels = choice.channels;
 }
 
-void CRynExportFormatPage::ShowAudioFormat()
+void CRynExportFormatPage::UpdateFormatControls()
 {
-    if (m_options->type != 2 && m_options->type != 3) {
-        RynSetWidgetText(GetDlgItem(kFormat), {});
-        return;
+    const uint16_t type = m_options->type;
+    for (const int id : {kSmf0, kSmf1, kMultiple})
+        GetDlgItem(id)->setVisible(type == 1);
+    for (const int id : {kFrequencyLabel, kFrequency, kResolutionLabel, kResolution, kStereo})
+        GetDlgItem(id)->setVisible(type == 2);
+    for (const int id : {kCodecText, kSelectCodec})
+        GetDlgItem(id)->setVisible(type == 3);
+    if (type == 1) {
+        const uint16_t format = m_options->midiLayout;
+        RynCheck(GetDlgItem(kSmf0), format == 0);
+        RynCheck(GetDlgItem(kMultiple), format == kMultipleSmf0);
+        RynCheck(GetDlgItem(kSmf1), format != 0 && format != kMultipleSmf0);
+    } else if (type == 2) {
+        const uint16_t code = m_options->wavFormat;
+        SelectData(GetDlgItem(kFrequency), KepWaveRate(code));
+        SelectData(GetDlgItem(kResolution), KepWaveBits(code));
+        RynCheck(GetDlgItem(kStereo), KepWaveChannels(code) == 2);
+    } else if (type == 3) {
+        QWidget* text = GetDlgItem(kCodecText);
+        std::string description = m_codec.Describe(Choice());
+        for (size_t at = description.find("\r\n"); at != std::string::npos; at = description.find("\r\n", at))
+            description.replace(at, 2, "\n");
+        RynSetWidgetText(text, description);
+        QPalette colours = text->palette();
+        colours.setColor(QPalette::WindowText, PathColor(this));
+        text->setPalette(colours);
     }
-    if (m_codecType != m_options->type) {
-        m_codecType = m_options->type;
-        int count = 0;
-        const uint32_t* tags = ExportCodecFormatTags(m_options->type, count);
-        const uint32_t pcm = CRynAudioCodec::kTagPcm;
-        const bool found = m_options->type == 2 ? m_codec.Enumerate(&pcm, 1) : m_codec.Enumerate(tags, count);
-        if (!found)
-            RynAsk(kMsgNoCodec, {}, kKepMbOk | kKepMbIconExclamation);
-    }
-    RynCodecChoice choice = AudioChoice();
-    if (m_codec.ResolveChoice(choice))
-        SetAudioChoice(choice);
-    // The codec on one line, the type and the quality on the next.
-    std::string text = m_codec.Describe(choice);
-    if (const size_t first = text.find("\r\n"); first != std::string::npos) {
-        text.replace(first, 2, "\n");
-        if (const size_t second = text.find("\r\n", first); second != std::string::npos)
-            text.replace(second, 2, ", ");
-    }
-    RynSetWidgetText(GetDlgItem(kFormat), text);
-    GetDlgItem(kSelectFormat)->setEnabled(m_codec.GetFormatCount() > 0);
 }
 
-void CRynExportFormatPage::SelectAudioFormat()
+void CRynExportFormatPage::WaveFormatFromControls()
 {
-    RynCodecChoice choice = AudioChoice();
-    if (!m_codec.ResolveChoice(choice))
+    const auto* frequency = qobject_cast<QComboBox*>(GetDlgItem(kFrequency));
+    const auto* resolution = qobject_cast<QComboBox*>(GetDlgItem(kResolution));
+    const int rate = frequency != nullptr ? frequency->currentData().toInt() : 0;
+    // The resolution goes by position: the first item is 16-bit.
+    const bool sixteen = resolution == nullptr || resolution->currentIndex() == 0;
+    m_options->wavFormat = WaveFormatCode(rate, sixteen, RynIsChecked(GetDlgItem(kStereo)));
+    UpdateEstimate();
+}
+
+void CRynExportFormatPage::AddRow(int32_t id, int index)
+{
+    const std::string labels = RynDialogText(kRowLabels);
+    static constexpr int32_t kLabelOf[] = {0, 1, 2, 3, 7}; // 101-105 by position in the labels
+    CKepPropRow row;
+    row.id = id;
+    row.type = KEP_ROW_LIST;
+    int32_t value = 0;
+    switch (id) {
+    case kRowControl:
+    case kRowLyrics:
+        row.values = &m_includeValues;
+        row.texts = &m_includeTexts;
+        value = id == kRowControl ? m_options->controlTrack : m_options->lyricsTrack;
+        break;
+    case kRowTempo:
+        row.values = &m_tempoValues;
+        row.texts = &m_tempoTexts;
+        value = m_options->exportTempo ? 1 : 0;
+        break;
+    case kRowMasterVolume:
+        row.values = &m_volumeValues;
+        row.texts = &m_volumeTexts;
+        value = m_options->masterVolume;
+        break;
+    case kRowSuffix: {
+        row.values = &m_suffixValues;
+        row.texts = &m_suffixTexts;
+        for (size_t i = 1; i < m_suffixTexts.size(); ++i)
+            if (m_suffixTexts[i] == m_options->fileSuffix)
+                value = int32_t(i);
+        break;
+    }
+    case kRowSamplePeriod:
+        row.type = KEP_ROW_INTEGER;
+        row.minimum = 10;
+        row.maximum = 2000;
+        row.suffix = " " + Trimmed(RynDialogText(kMillisecondsUnit));
+        value = m_options->samplePeriod;
+        break;
+    case kRowLevels:
+        row.values = &m_levelValues;
+        row.texts = &m_levelTexts;
+        value = m_options->audioGain == 0 ? 1 : 0;
+        break;
+    case kRowGain:
+        row.type = KEP_ROW_INTEGER;
+        row.minimum = 1;
+        row.maximum = 1000;
+        row.suffix = "%";
+        value = m_options->audioGain;
+        break;
+    default:
         return;
-    CRynAudioCodecDlg dialog(this);
-    dialog.Setup(&m_codec, choice);
+    }
+    row.name = RynTextField(labels, id < 200 ? kLabelOf[id - kRowControl] : 4 + (id - kRowSamplePeriod));
+    if (index < 0)
+        m_grid->AddRow(row, value, false);
+    else
+        m_grid->InsertRow(index, row, value, false);
+}
+
+void CRynExportFormatPage::BuildRows()
+{
+    m_grid->RemoveAllRows();
+    if (m_options->type == 1) {
+        const bool multiple = m_options->midiLayout == kMultipleSmf0;
+        AddRow(kRowControl);
+        if (m_hasLyrics)
+            AddRow(kRowLyrics);
+        if (multiple)
+            AddRow(kRowTempo);
+        AddRow(kRowMasterVolume);
+        if (multiple)
+            AddRow(kRowSuffix);
+        return;
+    }
+    AddRow(kRowSamplePeriod);
+    AddRow(kRowLevels);
+    if (m_options->audioGain != 0)
+        AddRow(kRowGain);
+}
+
+void CRynExportFormatPage::OnOptionChanged()
+{
+    const int row = m_grid->GetCurrentRow();
+    if (row == KEP_NONE)
+        return;
+    const int32_t value = m_grid->GetValue(row);
+    switch (m_grid->GetRowId(row)) {
+    case kRowControl:
+        m_options->controlTrack = value != 0;
+        UpdateDestination();
+        break;
+    case kRowLyrics:
+        m_options->lyricsTrack = value != 0;
+        UpdateDestination();
+        break;
+    case kRowMasterVolume: m_options->masterVolume = uint16_t(value); break;
+    case kRowTempo: m_options->exportTempo = value != 0; break;
+    case kRowSamplePeriod: m_options->samplePeriod = value; break;
+    case kRowGain:
+        m_options->audioGain = value;
+        UpdateEstimate();
+        break;
+    case kRowSuffix:
+        m_options->fileSuffix = value > 0 && value < int32_t(m_suffixTexts.size()) ? m_suffixTexts[size_t(value)] : "";
+        UpdateDestination();
+        break;
+    case kRowLevels: {
+        m_options->audioGain = value == 1 ? 0 : m_manualGain;
+        const int gainRow = m_grid->FindRow(kRowGain);
+        if (m_options->audioGain == 0 && gainRow != KEP_NONE)
+            m_grid->RemoveRow(gainRow);
+        else if (m_options->audioGain != 0 && gainRow == KEP_NONE)
+            AddRow(kRowGain);
+        else if (gainRow != KEP_NONE)
+            m_grid->SetValue(gainRow, m_options->audioGain);
+        break;
+    }
+    default:
+        AssertFail(923);
+        break;
+    }
+}
+
+void CRynExportFormatPage::OnMidiFormat(uint16_t format)
+{
+    const bool wasMultiple = m_options->midiLayout == kMultipleSmf0;
+    m_options->midiLayout = format;
+    const bool multiple = format == kMultipleSmf0;
+    if (multiple != wasMultiple) {
+        if (multiple) {
+            AddRow(kRowTempo, m_hasLyrics ? 2 : 1);
+            AddRow(kRowSuffix);
+        } else {
+            for (const int32_t id : {kRowTempo, kRowSuffix})
+                if (const int row = m_grid->FindRow(id); row != KEP_NONE)
+                    m_grid->RemoveRow(row);
+        }
+    }
+    UpdateDestination();
+}
+
+void CRynExportFormatPage::UpdateDestination()
+{
+    if (m_list == nullptr)
+        return;
+    m_list->clear();
+    const bool multiple = m_options->type == 1 && m_options->midiLayout == kMultipleSmf0;
+    std::string title = m_groupTemplate;
+    if (const size_t at = title.find("%s"); at != std::string::npos)
+        title.replace(at, 2, multiple ? "s" : "");
+    if (QWidget* group = GetDlgItem(kDestination))
+        group->setProperty("title", RynQText(title));
+    std::vector<std::string> paths;
+    if (multiple) {
+        std::vector<std::string> names;
+        SendToSheet(kRynAskTrackNames, reinterpret_cast<LPARAM>(&names));
+        for (size_t i = 0; i < names.size(); ++i)
+            paths.push_back(TrackExportPath(*m_options, CRynMidiExporter::TrackFileName(names[i], int(i))));
+    } else {
+        paths.push_back(DefaultExportPath(*m_options));
+    }
+
+    QWidget* group = GetDlgItem(kDestination);
+    QWidget* estimate = GetDlgItem(kEstimate);
+    QRect groupRect = m_groupRect;
+    QRect listRect = m_listRect;
+    // Several files get a taller list; one file a shorter group, with room for the estimate
+    // when it is audio.
+    if (multiple)
+        listRect.setHeight(m_groupRect.height() * 27 / 40);
+    else if (m_options->type == 1)
+        groupRect.setHeight(m_listRect.height() * 29 / 8);
+    else
+        groupRect.setHeight(m_listRect.height() * 18 / 4);
+    if (group != nullptr)
+        group->setGeometry(groupRect);
+    m_list->setGeometry(listRect);
+    // Long paths lose their middle, so that the folder's start and the file name both show.
+    const QFontMetrics metrics(m_list->font());
+    const int scrollBar = multiple ? m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int width = listRect.width() - 2 * m_list->frameWidth() - scrollBar - 2 * metrics.averageCharWidth();
+    for (const std::string& path : paths) {
+        const QString full = RynQText(" " + path);
+        auto* item = new QListWidgetItem(metrics.elidedText(full, Qt::ElideMiddle, width), m_list);
+        item->setData(Qt::UserRole, full);
+        item->setToolTip(full);
+    }
+    if (estimate != nullptr)
+        estimate->setVisible(m_options->type != 1);
+    if (m_options->type != 1)
+        UpdateEstimate();
+}
+
+uint64_t CRynExportFormatPage::EstimateBytes() const
+{
+    if (m_options == nullptr || m_options->type == 1 || m_section == nullptr)
+        return 0;
+    const int32_t start = m_section->TicksToMilliseconds(m_firstBar, 0);
+    const int32_t end = m_lastBar >= m_section->GetBarCount() - 1 ? m_section->TicksToMilliseconds(0, m_section->GetLength())
+                                                                   : m_section->TicksToMilliseconds(m_lastBar + 1, 0);
+    const int64_t duration = int64_t(m_options->countOff) * 2000 + int64_t(end - start) * m_options->loopCount;
+    const auto ms = uint32_t(std::max<int64_t>(0, duration));
+    if (m_options->type == 2)
+        return KepWaveBytesForMs(m_options->wavFormat, ms);
+    return m_codec.EstimateSize(Choice(), KepWaveBytesForMs(kCodeStereo16At44100, ms));
+}
+
+void CRynExportFormatPage::UpdateEstimate()
+{
+    QWidget* label = GetDlgItem(kEstimate);
+    if (label == nullptr || m_options->type == 1)
+        return;
+    const uint64_t bytes = EstimateBytes();
+    RynSetWidgetText(label, VrxFormatText(m_estimateTemplate, {int(bytes / 1000000), int(bytes % 1000000 / 10000)}));
+}
+
+std::vector<std::string> CRynExportFormatPage::GetPaths() const
+{
+    std::vector<std::string> paths;
+    for (int i = 0; m_list != nullptr && i < m_list->count(); ++i)
+        paths.push_back(Trimmed(RynCpText(m_list->item(i)->data(Qt::UserRole).toString())));
+    return paths;
+}
+
+void CRynExportFormatPage::OnBrowse()
+{
+    if (m_options->type == 1 && m_options->midiLayout == kMultipleSmf0) {
+        std::string folder = m_options->folder;
+        if (KepBrowseFolder(folder, RynDialogText(kFolderTitle), this)) {
+            m_options->folder = folder;
+            UpdateDestination();
+        }
+        return;
+    }
+    KepFileDialogSetup setup;
+    setup.open = false;
+    setup.title = RynDialogText(kFileTitle);
+    setup.folderOverride = m_options->folder;
+    setup.defaultName = m_options->fileName;
+    setup.filters = {{ExportFilterStringId(m_options->type), 0}, {KEP_ALL_FILES_STRING, 0}};
+    CKepFileDialog dialog(this);
+    dialog.Prepare(setup);
+    if (dialog.DoModal() != 1)
+        return;
+    const std::filesystem::path chosen(dialog.GetFilePath());
+    m_options->folder = chosen.parent_path().string();
+    m_options->fileName = chosen.stem().string();
+    UpdateDestination();
+}
+
+void CRynExportFormatPage::OnSelectCodec()
+{
+    CRynAudioCodecDlg dialog(GetSheet());
+    dialog.Setup(&m_codec, Choice());
     if (dialog.DoModal() != IDOK)
         return;
+    RynCodecChoice choice;
     dialog.GetChoice(choice);
-    SetAudioChoice(choice);
-    ShowAudioFormat();
-}
-
-void CRynExportFormatPage::Collect()
-{
-    if (!HasWindow() || m_options == nullptr)
-        return;
-    m_options->folder = RynWidgetText(GetDlgItem(kFolder));
-    m_options->fileName = RynWidgetText(GetDlgItem(kFileName));
-    m_options->fileSuffix = RynWidgetText(GetDlgItem(kSuffix));
-    if (const auto* layout = qobject_cast<QComboBox*>(GetDlgItem(kMidiLayout)))
-        m_options->midiLayout = kLayouts[std::clamp(layout->currentIndex(), 0, 2)];
-    m_options->controlTrack = Check(*this, kControlTrack)->isChecked();
-    m_options->lyricsTrack = Check(*this, kLyricsTrack)->isChecked();
-    m_options->exportTempo = Check(*this, kTempoEveryFile)->isChecked();
-    if (const auto* gain = qobject_cast<QSpinBox*>(GetDlgItem(kGain)))
-        m_options->audioGain = gain->value();
-}
-
-bool CRynExportFormatPage::OnSetActive()
-{
-    UpdateControls();
-    return CKepPropertyPage::OnSetActive();
-}
-
-bool CRynExportFormatPage::OnKillActive()
-{
-    Collect();
-    return CKepPropertyPage::OnKillActive();
+    SetChoice(choice);
+    UpdateFormatControls();
+    UpdateEstimate();
 }
 
 bool CRynExportFormatPage::OnWizardFinish()
 {
-    Collect();
-    // A file needs a name and a folder to go to.
-    if (m_options != nullptr && (m_options->fileName.empty() || m_options->folder.empty())) {
-        GetDlgItem(m_options->folder.empty() ? kFolder : kFileName)->setFocus();
+    std::vector<std::string> names;
+    SendToSheet(kRynAskTrackNames, reinterpret_cast<LPARAM>(&names));
+    if (names.empty()) {
+        RynAsk(kMsgNoContent, {}, kKepMbOk | kKepMbIconExclamation);
         return false;
+    }
+    if (m_options->type == 1 && !m_options->controlTrack
+        && ((m_options->midiLayout == kMultipleSmf0 && !m_options->exportTempo) || m_options->masterVolume == 0)
+        && RynAsk(kMsgControlNeeded, {}, kKepMbYesNo | kKepMbIconExclamation) != kKepIdYes)
+        return false;
+    std::vector<std::string> existing;
+    for (const std::string& path : GetPaths()) {
+        std::error_code error;
+        if (!path.empty() && std::filesystem::exists(path, error))
+            existing.push_back(path);
+    }
+    if (!existing.empty()) {
+        std::string list = VrxPathFolder(existing.front()) + "/\n";
+        for (const std::string& path : existing)
+            list += std::string(1, kBullet) + " " + VrxPathFileName(path) + "\n";
+        if (RynAsk(kMsgOverwrite, {list}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
+            return false;
+        for (const std::string& path : existing)
+            if (!CanReplace(path)) {
+                RynAsk(kMsgCannotDelete, {path}, kKepMbOk | kKepMbIconExclamation);
+                return false;
+            }
     }
     return CKepPropertyPage::OnWizardFinish();
 }
 
 bool CRynExportFormatPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
-    if (id == kBrowse) {
-        std::string folder = RynWidgetText(GetDlgItem(kFolder));
-        if (KepBrowseFolder(folder, "Export Folder", this))
-            RynSetWidgetText(GetDlgItem(kFolder), folder);
+    switch (id) {
+    case kSmf0:
+    case kSmf1:
+    case kMultiple:
+        if (code == BN_CLICKED)
+            OnMidiFormat(id == kSmf0 ? 0 : id == kMultiple ? kMultipleSmf0 : 1);
         return true;
-    }
-    if (id == kSelectFormat) {
-        SelectAudioFormat();
+    case kStereo:
+    case kFrequency:
+    case kResolution:
+        if (code == BN_CLICKED || code == CBN_SELCHANGE)
+            WaveFormatFromControls();
         return true;
-    }
-    if (id == kMidiLayout) {
-        UpdateControls();
+    case kBrowse:
+        if (code == BN_CLICKED)
+            OnBrowse();
         return true;
+    case kSelectCodec:
+        if (code == BN_CLICKED)
+            OnSelectCodec();
+        return true;
+    case kGrid:
+        if (code == KEP_GN_CHANGED)
+            OnOptionChanged();
+        else if (code == KEP_GN_TABOUT || code == KEP_GN_UPOUT || code == KEP_GN_DOWNOUT)
+            rynpart::TabOutOfGrid(*m_grid, code);
+        return true;
+    default:
+        return CKepPropertyPage::OnCommand(id, code, lParam);
     }
-    return CKepPropertyPage::OnCommand(id, code, lParam);
 }

@@ -5,6 +5,9 @@
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "music/songedits/BarSpanChooser.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -39,23 +42,22 @@ CRynExportSheet::CRynExportSheet(QWidget* parent)
 CRynExportSheet::~CRynExportSheet() = default;
 
 void CRynExportSheet::Setup(const RynExportOptions& options, const CRynSection& section, int32_t firstBar,
-                            int32_t lastBar, int32_t defaultGain)
+                            int32_t lastBar, int32_t manualGain)
 {
     m_options = options;
     m_section = &section;
-    RynSpanSetup span;
-    span.pickupBars = section.GetDescriptor().pickupBars;
-    span.barCount = section.GetBarCount();
-    span.firstBar = firstBar;
-    span.lastBar = lastBar;
-    m_content.SetSpan(span, &m_options);
-    m_format.Setup(&m_options, defaultGain, section.GetParts().FindKind(kLyricKind) != KEP_NONE);
+    RynBarSpanSetup span;
+    span.pickups = section.GetDescriptor().pickupBars;
+    span.bars = section.GetBarCount();
+    section.GetMarkerText(span.markers, 0);
+    span.first = std::clamp(firstBar, 0, std::max(0, span.bars - 1));
+    span.last = lastBar;
+    m_content.Setup(span, &m_options);
+    m_format.Setup(&m_options, manualGain, section.GetParts().FindKind(kLyricKind) != KEP_NONE, &section);
 }
 
-const RynExportOptions& CRynExportSheet::GetOptions()
+const RynExportOptions& CRynExportSheet::GetOptions() const
 {
-    m_content.Collect();
-    m_format.Collect();
     return m_options;
 }
 

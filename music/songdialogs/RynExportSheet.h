@@ -21,8 +21,9 @@ public:
     ~CRynExportSheet() override;
 
     void Setup(const RynExportOptions& options, const CRynSection& section, int32_t firstBar, int32_t lastBar,
-               int32_t defaultGain);
-    const RynExportOptions& GetOptions();
+               int32_t manualGain);
+    // The pages edit these in place.
+    const RynExportOptions& GetOptions() const;
     void GetSpanBars(int32_t& first, int32_t& last) const;
     // The names of the tracks the export will contain, in their order.
     void ListTrackNames(std::vector<std::string>& names) const;

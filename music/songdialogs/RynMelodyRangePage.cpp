@@ -9,6 +9,8 @@
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/PartRangeRules.h"
+#include "music/theory/RynPitchArray.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
 
@@ -18,6 +20,7 @@
 namespace {
 constexpr int kOctaveFormats = 10332;
 constexpr int kItemNoteNames = 202;
+constexpr int kItemLineLabels = 206;
 constexpr int kItemOctaves = 212;
 constexpr uint32_t kNoteRange = 0x34020000;
 
@@ -31,7 +34,14 @@ std::string PitchText(int pitch)
 
 CRynMelodyRangePage::CRynMelodyRangePage()
     : CRynPartRangePage(8467)
+    , m_staff(new CRynPatternStaffCtrl)
 {
+}
+
+CRynMelodyRangePage::~CRynMelodyRangePage()
+{
+    if (m_staff->parent() == nullptr)
+        delete m_staff;
 }
 
 void CRynMelodyRangePage::GetRangeSetting(CKepEventKernel& setting) const
@@ -98,6 +108,7 @@ bool CRynMelodyRangePage::OnInitDialog()
             top->addItem(QString::fromStdString(Cp1252ToUtf8(PitchText(p))), p);
         top->setEnabled(!m_readOnly);
     }
+    m_staff->CreateOverItem(this, kStaff);
     rynpart::SetupButtons(this, m_buttons, {kPlayTop, kRaiseTop, kLowerTop, kPlayBottom, kRaiseBottom, kLowerBottom}, {5385, 5418, 5414, 5385, 5418, 5414});
     AddToolTips({kPlayTop, kRaiseTop, kLowerTop, kPlayBottom, kRaiseBottom, kLowerBottom});
     for (size_t i : {size_t(1), size_t(2), size_t(4), size_t(5)}) {
@@ -146,8 +157,17 @@ void CRynMelodyRangePage::OnRaiseLower(bool bottom, bool up, int buttonId)
 
 void CRynMelodyRangePage::UpdatePreview()
 {
-    // The two notes of the range, top above bottom, where the staff stands.
-    RynSetWidgetText(GetDlgItem(kStaff), PitchText(m_top) + "\n\n" + PitchText(m_bottom));
+    // The bottom and the top note side by side, over a band of the pitches the part uses.
+    m_staff->SetStaffMode(2, rynpart::GeneralItem(kItemLineLabels, 1) != 0);
+    int row = 0;
+    for (const uint8_t pitch : {m_bottom, m_top}) {
+        CRynPitchArray note;
+        if (pitch < 128)
+            note.Add(pitch);
+        m_staff->SetPattern(row++, 0, 0, note, 0, nullptr, m_text, CRynPatternStaffLayout::kNoRow, 0);
+    }
+    m_staff->SetRangeBand(m_lowest, m_highest, m_back);
+    m_staff->Refresh();
     const int span = int(m_top) - int(m_bottom);
     RynSetWidgetText(GetDlgItem(kRangeText), RynRangeOctaveText(span, RynDialogText(kOctaveFormats)));
 }

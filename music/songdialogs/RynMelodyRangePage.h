@@ -4,6 +4,7 @@
 #include <vector>
 
 class CKepButton;
+class CRynPatternStaffCtrl;
 class QComboBox;
 
 // The Note Range page of a melody part: the bottom and top pitch of its range, which always
@@ -25,11 +26,13 @@ public:
     };
 
     CRynMelodyRangePage();
+    ~CRynMelodyRangePage() override;
 
     void GetRangeSetting(CKepEventKernel& setting) const override;
     int32_t GetOctave() const override;
     uint8_t GetBottom() const { return m_bottom; }
     uint8_t GetTop() const { return m_top; }
+    CRynPatternStaffCtrl* GetStaff() const { return m_staff; }
 
 protected:
     bool OnInitDialog() override;
@@ -49,4 +52,5 @@ private:
     uint8_t m_bottom = 128;
     uint8_t m_top = 128;
     std::vector<CKepButton*> m_buttons;
+    CRynPatternStaffCtrl* m_staff = nullptr;
 };

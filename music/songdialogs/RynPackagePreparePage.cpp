@@ -1,18 +1,15 @@
 #include "music/songdialogs/RynPackagePreparePage.h"
 
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 
-#include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace {
-
-QCheckBox* Check(const CKepPropertyPage& page, int id)
-{
-    return qobject_cast<QCheckBox*>(page.GetDlgItem(id));
-}
-
+constexpr uint32_t kLockCredits = 0x0001;
+constexpr uint32_t kPreventEditing = 0x0004;
 } // namespace
 
 CRynPackagePreparePage::CRynPackagePreparePage()
@@ -20,67 +17,112 @@ CRynPackagePreparePage::CRynPackagePreparePage()
 {
 }
 
-void CRynPackagePreparePage::Setup(const std::string& songTitle, const std::string& path, bool isStyle,
-                                   uint32_t protectionFlags, uint32_t publisher, uint32_t member)
+void CRynPackagePreparePage::Setup(const std::string& documentTitle, const std::string& songTitle,
+                                   bool styleDetachUnavailable, uint32_t protectionFlags, uint32_t publisher,
+                                   uint32_t member)
 {
-    title = songTitle;
-    m_path = path;
-    m_isStyle = isStyle;
-    m_protectionFlags = protectionFlags;
+    m_documentTitle = documentTitle;
+    m_songTitle = songTitle;
+    m_styleUnavailable = styleDetachUnavailable;
+    m_flags = protectionFlags;
     m_publisher = publisher;
     m_member = member;
+}
+
+std::string CRynPackagePreparePage::DefaultTitle() const
+{
+    return !m_songTitle.empty() ? m_songTitle : m_documentTitle.substr(0, kTitleLimit);
 }
 
 bool CRynPackagePreparePage::OnInitDialog()
 {
     CKepPropertyPage::OnInitDialog();
+    m_title = DefaultTitle();
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTitle));
-    edit->setMaxLength(64);
-    RynSetWidgetText(edit, title);
-    RynSetWidgetText(GetDlgItem(kPath), m_path.empty() ? RynDialogText(10576) : m_path);
-    Check(*this, kDetachStyles)->setChecked(detachStyles);
-    // A style keeps its own style data.
-    Check(*this, kDetachStyles)->setEnabled(!m_isStyle);
-    Check(*this, kJoinSegments)->setChecked(joinSegments);
-    Check(*this, kFixNoteNames)->setChecked(fixNoteNames);
-    Check(*this, kOptimizeVelocities)->setChecked(optimizeVelocities);
-    // Protection and a publisher already on the song stay as they are.
-    Check(*this, kApplyProtection)->setEnabled(m_protectionFlags == 0);
-    Check(*this, kLinkPublisher)->setEnabled(m_publisher == 0);
+    edit->setMaxLength(kTitleLimit);
+    RynSetWidgetText(edit, m_title);
+    edit->setEnabled((m_flags & kLockCredits) == 0);
+    edit->installEventFilter(this);
+    const bool editing = (m_flags & kPreventEditing) == 0;
+    m_detachStyles = !m_styleUnavailable && editing;
+    GetDlgItem(kDetachStyles)->setEnabled(m_detachStyles);
+    m_joinSegments = m_fixNoteNames = m_optimizeVelocities = false;
+    for (const int id : {kJoinSegments, kFixNoteNames, kOptimizeVelocities})
+        GetDlgItem(id)->setEnabled(editing);
+    // A protected song keeps its protection; the next step shows it read-only.
+    m_applyProtection = true;
+    GetDlgItem(kApplyProtection)->setEnabled(m_flags == 0);
+    m_linkPublisher = m_publisher != 0 || m_member != 0;
+    GetDlgItem(kLinkPublisher)->setEnabled(m_publisher == 0);
+    const std::pair<int, bool> ticks[] = {{kDetachStyles, m_detachStyles}, {kJoinSegments, false},
+                                          {kFixNoteNames, false}, {kOptimizeVelocities, false},
+                                          {kApplyProtection, m_applyProtection}, {kLinkPublisher, m_linkPublisher}};
+    for (const auto& [id, on] : ticks)
+        RynCheck(GetDlgItem(id), on);
+    ReportToSheet();
     return true;
 }
 
-void CRynPackagePreparePage::Collect()
+void CRynPackagePreparePage::ReportToSheet()
 {
-    if (!HasWindow())
-        return;
-    title = RynWidgetText(GetDlgItem(kTitle));
-    detachStyles = Check(*this, kDetachStyles)->isChecked();
-    joinSegments = Check(*this, kJoinSegments)->isChecked();
-    fixNoteNames = Check(*this, kFixNoteNames)->isChecked();
-    optimizeVelocities = Check(*this, kOptimizeVelocities)->isChecked();
-    applyProtection = Check(*this, kApplyProtection)->isChecked();
-    linkPublisher = Check(*this, kLinkPublisher)->isChecked();
+    const bool publish = m_linkPublisher && m_publisher == 0;
+    SendToSheet(kAskOptionalPages, LPARAM((publish ? 65536 : 0) + (m_applyProtection ? 1 : 0)));
+}
+
+void CRynPackagePreparePage::TakeTitle()
+{
+    QWidget* edit = GetDlgItem(kTitle);
+    m_title = RynWidgetText(edit);
+    if (m_title.empty()) {
+        m_title = DefaultTitle();
+        RynSetWidgetText(edit, m_title);
+    }
+}
+
+bool CRynPackagePreparePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == GetDlgItem(kTitle))
+        TakeTitle();
+    return CKepPropertyPage::eventFilter(watched, event);
 }
 
 bool CRynPackagePreparePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
-    if ((id == kApplyProtection || id == kLinkPublisher) && code == BN_CLICKED) {
-        Collect();
-        SendToSheet(kAskOptionalPages, LPARAM((applyProtection ? 1 : 0) | (linkPublisher ? 0x10000 : 0)));
+    if (code != BN_CLICKED)
+        return CKepPropertyPage::OnCommand(id, code, lParam);
+    const bool on = RynIsChecked(GetDlgItem(id));
+    switch (id) {
+    case kDetachStyles: m_detachStyles = on; return true;
+    case kJoinSegments: m_joinSegments = on; return true;
+    case kFixNoteNames: m_fixNoteNames = on; return true;
+    case kOptimizeVelocities: m_optimizeVelocities = on; return true;
+    case kApplyProtection:
+        m_applyProtection = on;
+        // A publisher link comes only with protection.
+        if (!on) {
+            m_linkPublisher = false;
+            RynCheck(GetDlgItem(kLinkPublisher), false);
+        }
+        GetDlgItem(kLinkPublisher)->setEnabled(on && m_publisher == 0);
+        ReportToSheet();
         return true;
+    case kLinkPublisher:
+        m_linkPublisher = on;
+        ReportToSheet();
+        return true;
+    default:
+        return CKepPropertyPage::OnCommand(id, code, lParam);
     }
-    return CKepPropertyPage::OnCommand(id, code, lParam);
 }
 
-bool CRynPackagePreparePage::OnKillActive()
+LRESULT CRynPackagePreparePage::OnWizardNext()
 {
-    Collect();
-    return CKepPropertyPage::OnKillActive();
+    TakeTitle();
+    return CKepPropertyPage::OnWizardNext();
 }
 
 bool CRynPackagePreparePage::OnWizardFinish()
 {
-    Collect();
+    TakeTitle();
     return CKepPropertyPage::OnWizardFinish();
 }

@@ -1,26 +1,27 @@
 #include "music/songdialogs/RynPackageProtectPage.h"
 
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
-
-#include <iterator>
 
 namespace {
 
-constexpr uint32_t kAspectBits[] = {0x1, 0x2, 0x4, 0x1000, 0x2000, 0x100, 0x200, 0x400};
-constexpr uint32_t kRemovableBit = 0x10000;
-// Locked credits and a protection the author can remove, until the author chooses.
-constexpr uint32_t kFirstChoice = 0x1 | kRemovableBit;
-constexpr int kAspectNames = 10507;
-constexpr int kPasswordLimit = 12;
-
-QCheckBox* Check(const CKepPropertyPage& page, int id)
-{
-    return qobject_cast<QCheckBox*>(page.GetDlgItem(id));
-}
+struct Box {
+    int id;
+    uint32_t bit;
+};
+constexpr Box kBoxes[] = {
+    {CRynPackageProtectPage::kLockCredits, 0x0001},     {CRynPackageProtectPage::kLockStructure, 0x0002},
+    {CRynPackageProtectPage::kPreventEditing, 0x0004},  {CRynPackageProtectPage::kPreventResave, 0x1000},
+    {CRynPackageProtectPage::kPreventRepackage, 0x2000}, {CRynPackageProtectPage::kPreventCopy, 0x0100},
+    {CRynPackageProtectPage::kPreventPrinting, 0x0400}, {CRynPackageProtectPage::kPreventExport, 0x0200},
+};
+constexpr uint32_t kLockCreditsBit = 0x0001;
+constexpr int kMsgNotProtected = 10553;
+constexpr int kMsgNotSecure = 10499;
+constexpr int kMsgMissingCredits = 10551;
 
 } // namespace
 
@@ -29,70 +30,96 @@ CRynPackageProtectPage::CRynPackageProtectPage()
 {
 }
 
-void CRynPackageProtectPage::Setup(bool creditsComplete, uint32_t flags)
+void CRynPackageProtectPage::Setup(bool creditsComplete, uint32_t currentFlags)
 {
     m_creditsComplete = creditsComplete;
-    m_flags = flags != 0 ? flags : kFirstChoice;
+    m_current = currentFlags;
+    if (currentFlags != 0)
+        m_flags = currentFlags;
 }
 
 bool CRynPackageProtectPage::OnInitDialog()
 {
     CKepPropertyPage::OnInitDialog();
-    const std::string names = RynDialogText(kAspectNames);
-    for (size_t i = 0; i < std::size(kAspectBits); ++i) {
-        QCheckBox* box = Check(*this, kFirstAspect + int(i));
-        RynSetWidgetText(box, " " + RynTextField(names, int(i)));
-        box->setChecked((m_flags & kAspectBits[i]) != 0);
+    for (const Box& box : kBoxes) {
+        RynCheck(GetDlgItem(box.id), (m_flags & box.bit) != 0);
+        GetDlgItem(box.id)->setEnabled(!IsReadOnly());
     }
-    Check(*this, kRemovable)->setChecked((m_flags & kRemovableBit) != 0);
-    auto* password = qobject_cast<QLineEdit*>(GetDlgItem(kPassword));
-    password->setMaxLength(kPasswordLimit);
-    password->setEchoMode(QLineEdit::Password);
-    RynSetWidgetText(password, m_password);
-    GetDlgItem(kCreditsNote)->setVisible(!m_creditsComplete);
-    UpdateControls();
+    qobject_cast<QLineEdit*>(GetDlgItem(kPassword))->setMaxLength(kPasswordLimit);
+    Refresh();
+    if (IsReadOnly())
+        for (const int id : {kPermit, kPasswordLabel, kPassword})
+            GetDlgItem(id)->setEnabled(false);
+    RynCheck(GetDlgItem(kPermit), (m_flags & kPermitBit) != 0);
     return true;
 }
 
-void CRynPackageProtectPage::UpdateControls()
+void CRynPackageProtectPage::Refresh()
 {
-    GetDlgItem(kPassword)->setEnabled(Check(*this, kRemovable)->isChecked());
-}
-
-void CRynPackageProtectPage::Collect()
-{
-    if (!HasWindow())
-        return;
-    uint32_t flags = 0;
-    for (size_t i = 0; i < std::size(kAspectBits); ++i) {
-        if (Check(*this, kFirstAspect + int(i))->isChecked())
-            flags |= kAspectBits[i];
+    // Permit cannot stand alone.
+    if ((m_flags & ~kPermitBit) == 0)
+        m_flags = 0;
+    const bool permit = (m_flags & kPermitBit) != 0;
+    if (!IsReadOnly()) {
+        GetDlgItem(kPermit)->setEnabled(m_flags != 0);
+        GetDlgItem(kPasswordLabel)->setEnabled(permit);
+        GetDlgItem(kPassword)->setEnabled(permit);
     }
-    const bool removable = Check(*this, kRemovable)->isChecked();
-    if (removable)
-        flags |= kRemovableBit;
-    m_flags = flags;
-    // A protection nobody may remove needs no password.
-    m_password = removable ? RynWidgetText(GetDlgItem(kPassword)) : std::string();
+    RynCheck(GetDlgItem(kPermit), permit);
+    if (!permit)
+        m_password.clear();
+    m_refreshing = true;
+    RynSetWidgetText(GetDlgItem(kPassword), m_password);
+    m_refreshing = false;
 }
 
 bool CRynPackageProtectPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
-    if (id == kRemovable && code == BN_CLICKED) {
-        UpdateControls();
+    if (id == kPassword && code == EN_CHANGE) {
+        if (!m_refreshing)
+            m_password = RynWidgetText(GetDlgItem(kPassword));
         return true;
+    }
+    if (code == BN_CLICKED) {
+        const bool on = RynIsChecked(GetDlgItem(id));
+        if (id == kPermit) {
+            m_flags = on ? m_flags | kPermitBit : m_flags & ~kPermitBit;
+            Refresh();
+            return true;
+        }
+        for (const Box& box : kBoxes)
+            if (box.id == id) {
+                m_flags = on ? m_flags | box.bit : m_flags & ~box.bit;
+                Refresh();
+                return true;
+            }
     }
     return CKepPropertyPage::OnCommand(id, code, lParam);
 }
 
-bool CRynPackageProtectPage::OnKillActive()
+bool CRynPackageProtectPage::Validate()
 {
-    Collect();
-    return CKepPropertyPage::OnKillActive();
+    if (m_flags == 0) {
+        RynAsk(kMsgNotProtected, {}, kKepMbOk | kKepMbIconExclamation);
+        return false;
+    }
+    if ((m_flags & kPermitBit) != 0 && m_password.empty() && !IsReadOnly()
+        && RynAsk(kMsgNotSecure, {}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes) {
+        GetDlgItem(kPassword)->setFocus();
+        return false;
+    }
+    if ((m_flags & kLockCreditsBit) != 0 && !m_creditsComplete
+        && RynAsk(kMsgMissingCredits, {}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
+        return false;
+    return true;
+}
+
+LRESULT CRynPackageProtectPage::OnWizardNext()
+{
+    return Validate() ? CKepPropertyPage::OnWizardNext() : -1;
 }
 
 bool CRynPackageProtectPage::OnWizardFinish()
 {
-    Collect();
-    return CKepPropertyPage::OnWizardFinish();
+    return Validate() && CKepPropertyPage::OnWizardFinish();
 }

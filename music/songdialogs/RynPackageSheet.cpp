@@ -20,13 +20,14 @@ CRynPackageSheet::CRynPackageSheet(int captionId, QWidget* parent)
 
 CRynPackageSheet::~CRynPackageSheet() = default;
 
-void CRynPackageSheet::Setup(const std::string& title, const std::string& path, bool isStyle, bool creditsComplete,
-                             bool generalMidi, uint32_t protectionFlags, uint32_t publisher, uint32_t member)
+void CRynPackageSheet::Setup(const std::string& documentTitle, const std::string& songTitle, bool isStyle,
+                             bool creditsComplete, bool generalMidi, uint32_t protectionFlags, uint32_t publisher,
+                             uint32_t member, const CRynNetworkSettings* network)
 {
     m_generalMidi = generalMidi;
-    m_prepare.Setup(title, path, isStyle, protectionFlags, publisher, member);
+    m_prepare.Setup(documentTitle, songTitle, isStyle, protectionFlags, publisher, member);
     m_protect.Setup(creditsComplete, protectionFlags);
-    m_publish.Setup(publisher, member);
+    m_publish.Setup(publisher, member, network);
     AddPage(&m_prepare);
 }
 
@@ -50,19 +51,17 @@ bool CRynPackageSheet::OnInitDialog()
     return true;
 }
 
-void CRynPackageSheet::GetPackageOptions(RynPackageOptions& options)
+void CRynPackageSheet::GetPackageOptions(RynPackageOptions& options) const
 {
-    m_prepare.Collect();
-    m_protect.Collect();
-    m_publish.Collect();
-    options.title = m_prepare.title;
-    options.detachStyles = m_prepare.detachStyles;
-    options.joinSegments = m_prepare.joinSegments;
-    options.fixNoteNames = m_prepare.fixNoteNames;
-    options.optimizeVelocities = m_prepare.optimizeVelocities;
-    options.protectionFlags = m_prepare.applyProtection ? m_protect.GetFlags() : 0;
-    options.password = m_prepare.applyProtection ? m_protect.GetPassword() : std::string();
-    options.publisher = m_prepare.linkPublisher ? m_publish.GetPublisher() : 0;
+    options.title = m_prepare.GetTitle();
+    options.detachStyles = m_prepare.GetDetachStyles();
+    options.joinSegments = m_prepare.GetJoinSegments();
+    options.fixNoteNames = m_prepare.GetFixNoteNames();
+    options.optimizeVelocities = m_prepare.GetOptimizeVelocities();
+    const bool protect = m_prepare.GetApplyProtection();
+    options.protectionFlags = protect ? m_protect.GetFlags() : 0;
+    options.password = protect && !m_protect.IsReadOnly() ? m_protect.GetPassword() : std::string();
+    options.publisher = m_prepare.GetLinkPublisher() ? m_publish.GetChosen() : 0;
 }
 
 void CRynPackageSheet::SetOptionalPages(bool protect, bool publish)

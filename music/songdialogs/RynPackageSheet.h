@@ -6,6 +6,7 @@
 
 #include <string>
 
+class CRynNetworkSettings;
 struct RynPackageOptions;
 
 // The Package Song wizard: preparation, then protection and publisher when the user asks
@@ -17,11 +18,13 @@ public:
     explicit CRynPackageSheet(int captionId, QWidget* parent = nullptr);
     ~CRynPackageSheet() override;
 
-    void Setup(const std::string& title, const std::string& path, bool isStyle, bool creditsComplete,
-               bool generalMidi, uint32_t protectionFlags, uint32_t publisher, uint32_t member);
+    // Network gives the member accounts a publisher is chosen from (the program's without it).
+    void Setup(const std::string& documentTitle, const std::string& songTitle, bool isStyle, bool creditsComplete,
+               bool generalMidi, uint32_t protectionFlags, uint32_t publisher, uint32_t member,
+               const CRynNetworkSettings* network = nullptr);
     // Asks about General MIDI first when the song may not be; IDCANCEL without a sheet on No.
     int DoModal();
-    void GetPackageOptions(RynPackageOptions& options);
+    void GetPackageOptions(RynPackageOptions& options) const;
     void SetOptionalPages(bool protect, bool publish);
     CRynPackagePreparePage& GetPreparePage() { return m_prepare; }
     CRynPackageProtectPage& GetProtectPage() { return m_protect; }

@@ -73,8 +73,8 @@ bool CRynSongDialogSet::ExchangeTracks(const CRynSection& section, const CRynSon
 bool CRynSongDialogSet::PackageSong(const RynPackageState& state, RynPackageOptions& options)
 {
     CRynPackageSheet sheet(kPackageCaption, m_parent);
-    sheet.Setup(state.songTitle.empty() ? state.fileTitle : state.songTitle, state.path, state.isStyle,
-                state.creditsComplete, state.generalMidi, state.protectionFlags, state.publisher, 0);
+    sheet.Setup(state.fileTitle, state.songTitle, state.isStyle, state.creditsComplete, state.generalMidi,
+                state.protectionFlags, state.publisher, 0);
     if (sheet.DoModal() != ID_WIZFINISH)
         return false;
     sheet.GetPackageOptions(options);

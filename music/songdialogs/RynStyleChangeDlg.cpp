@@ -178,13 +178,9 @@ std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
     for (int i = 0; i < parts.GetCount(); ++i)
         if (parts.GetAt(i)->stylePart != kNoStylePart)
             tracks += (tracks.empty() ? "" : ", ") + parts.GetAt(i)->name;
-    // Styles here keep no swing figure, so the details end with their tracks.
-    std::string format = RynDialogText(kDetailsText);
-    if (const size_t swing = format.rfind('\n'); swing != std::string::npos)
-        format.erase(swing);
-    return VrxFormatText(format,
+    return VrxFormatText(RynDialogText(kDetailsText),
         { name, song.GetCredits().GetCreditText(kCreditMusicBy), std::to_string(song.GetSongSettings().GetTempo() / 10),
-            substyles, tracks });
+            substyles, tracks, std::to_string(style->GetSwing()) + "%" });
 }
 
 bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)

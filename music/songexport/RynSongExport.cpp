@@ -44,8 +44,9 @@ RynExportOptions OptionsFor(const CRynSong& song, const RynExportEnvironment& en
     const CRynSongSettings& settings = song.GetSongSettings();
     RynExportOptions options;
     const std::string name = path.empty() ? song.GetDefaultFileName() : VrxPathFileName(path);
-    InitExportOptions(options, name, environment.exportFolder, environment.monitorGain, settings.countOff,
-                      settings.metronome);
+    // The song's count-in is for playing along; an exported song starts on its first bar
+    // unless the user asks for a count-off on the content page.
+    InitExportOptions(options, name, environment.exportFolder, environment.monitorGain, 0, settings.metronome);
     if (options.folder.empty()) {
         options.folder = path.empty() ? environment.programFolder : VrxPathFolder(path);
         while (options.folder.size() > 1 && options.folder.back() == '/')

@@ -199,6 +199,41 @@ void CRynStaffDrawer::BuildTracks(KepDC&, const CRynSection& section, const CRyn
         if (track->HasNotation()) m_staffCount += track->GetStaffCount();
         m_tracks.push_back(std::move(track));
     }
+    PlaceLyricsUnderTheirNotes(parts);
+}
+
+void CRynStaffDrawer::PlaceLyricsUnderTheirNotes(const CRynSongParts& parts)
+{
+    // A singer reads the words under the notes they are sung to: a lyric line whose part
+    // follows a shown melody or rhythm (link flag 0x80) goes right below that staff.
+    constexpr uint16_t kLinkNotes = 0x80;
+    const auto notesOf = [&](const CRynStaffTrack& track) -> uint16_t {
+        const uint16_t id = track.GetTrackId();
+        const RynPartRecord* part = RynTrackKind(id) == 6 ? parts.Lookup(id) : nullptr;
+        if (part == nullptr || part->secondLink == 0 || (part->linkFlags & kLinkNotes) == 0)
+            return 0;
+        const int kind = RynTrackKind(part->secondLink);
+        if (kind != 2 && kind != 4)
+            return 0;
+        for (const auto& other : m_tracks)
+            if (other->GetTrackId() == part->secondLink)
+                return part->secondLink;
+        return 0;
+    };
+    std::vector<uint16_t> follows(m_tracks.size());
+    for (size_t i = 0; i < m_tracks.size(); ++i)
+        follows[i] = notesOf(*m_tracks[i]);
+    std::vector<std::unique_ptr<CRynStaffTrack>> ordered;
+    for (size_t i = 0; i < m_tracks.size(); ++i) {
+        if (follows[i] != 0)
+            continue;
+        const uint16_t id = m_tracks[i]->GetTrackId();
+        ordered.push_back(std::move(m_tracks[i]));
+        for (size_t j = 0; j < m_tracks.size(); ++j)
+            if (follows[j] != 0 && follows[j] == id)
+                ordered.push_back(std::move(m_tracks[j]));
+    }
+    m_tracks = std::move(ordered);
 }
 
 void CRynStaffDrawer::BuildBarRecords(const CRynSection& section)

@@ -132,6 +132,7 @@ public:
     int32_t GetTickX(int32_t tick) const;
 
 private:
+    void PlaceLyricsUnderTheirNotes(const CRynSongParts& parts);
     void BuildTracks(KepDC& dc, const CRynSection& section, const CRynStaffSettings& trackSettings,
                      const CRynStaffSettings& sheetSettings, uint16_t item202);
     void BuildBarRecords(const CRynSection& section);

@@ -34,6 +34,8 @@ void CRynLinkContext::Reset() {
     m_linkFlags = 0;
     m_linkValue1 = 0;
     m_linkValue2 = 0;
+    m_colorElement1 = 0;
+    m_colorElement2 = 0;
     m_items.clear();
     m_partial.reset();
     m_partialClass = nullptr;
@@ -122,6 +124,8 @@ void CRynLinkContext::CopyFrom(const CRynLinkContext& other) {
     m_linkFlags = other.m_linkFlags;
     m_linkValue1 = other.m_linkValue1;
     m_linkValue2 = other.m_linkValue2;
+    m_colorElement1 = other.m_colorElement1;
+    m_colorElement2 = other.m_colorElement2;
     if (other.m_partial) {
         m_partialClass = other.m_partialClass;
         m_partial.reset(m_partialClass->create());

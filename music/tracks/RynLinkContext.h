@@ -65,6 +65,13 @@ public:
     void SetLinkFlags(uint16_t flags) { m_linkFlags = flags; }
     bool TestLinkFlags(uint16_t bits) const { return (m_linkFlags & bits) == bits; }
     void SetLinkValues(uint16_t value1, uint16_t value2);
+    // The display elements of the linked track: its text colour (first) and its cells' (second).
+    void SetColorElements(uint16_t first, uint16_t second)
+    {
+        m_colorElement1 = first;
+        m_colorElement2 = second;
+    }
+    uint16_t GetColorElement(bool first) const { return first ? m_colorElement1 : m_colorElement2; }
     uint16_t GetLinkValue(bool first) const { return first ? m_linkValue1 : m_linkValue2; }
 
 private:
@@ -79,4 +86,6 @@ private:
     uint16_t m_linkFlags = 0;
     uint16_t m_linkValue1 = 0;
     uint16_t m_linkValue2 = 0;
+    uint16_t m_colorElement1 = 0;
+    uint16_t m_colorElement2 = 0;
 };

@@ -1,5 +1,7 @@
 #include "music/views/KepTopicBar.h"
 
+#include "framework/app/KepAppCommands.h"
+#include "framework/app/KepFrame.h"
 #include "framework/controls/KepButton.h"
 
 namespace {
@@ -32,4 +34,19 @@ void CKepTopicBar::SetPreviewText(const std::string& text)
 {
     if (preview_)
         SetToolTipText(kCmdPrintPreview, text);
+}
+
+void CKepTopicBar::OnUpdateControls()
+{
+    if (CKepFrame* frame = KepGetMainFrame())
+        OnUpdateCmdUI(*frame);
+}
+
+LRESULT CKepTopicBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kKepWmIdleUpdateCmdUI) {
+        OnUpdateControls();
+        return 0;
+    }
+    return CKepButtonBar::WindowProc(message, wParam, lParam);
 }

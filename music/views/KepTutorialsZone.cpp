@@ -16,6 +16,7 @@
 #include "music/tutorials/controls/KepTopicTreeCtrl.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
 #include "music/tutorials/topics/KepTopicManager.h"
+#include "framework/app/KepZoneReport.h"
 #include "music/views/KepTopicBar.h"
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
@@ -56,12 +57,7 @@ constexpr int kStrScopeNames = 6260;
 constexpr int kStrTutorials = 6276;
 
 // What the zone can print: the Tutorials report, with a preview.
-struct TutorialsReport {
-    uint16_t kind;
-    uint16_t nameId;
-    uint16_t iconId;
-};
-constexpr TutorialsReport kReport{1, kStrTutorials, 5406};
+constexpr KepZoneReport kReport{1, kStrTutorials, 5406};
 
 int32_t GeneralItem(int item, int32_t fallback)
 {

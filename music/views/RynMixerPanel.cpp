@@ -7,6 +7,7 @@
 #include "framework/controls/KepLevelMeter.h"
 #include "framework/controls/KepLightButton.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/drawing/KepCompressFonts.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "music/app/RynApp.h"
@@ -19,8 +20,13 @@
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/gdi/KepDC.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -41,6 +47,9 @@ uint16_t ControllerValue(const RynPartRecord& part, uint32_t kind)
     return event != nullptr ? event->GetWord(0) : 0;
 }
 
+// Labels are made smaller when they do not fit, but not below this many screen pixels.
+constexpr double kSmallestTextPixels = 9.0;
+
 KepLogFont Font(int height, int weight)
 {
     KepLogFont font;
@@ -48,6 +57,35 @@ KepLogFont Font(int height, int weight)
     font.height = -std::max(height, 6);
     font.weight = weight;
     return font;
+}
+
+// A label and the width it has.
+struct FitLabel {
+    std::string text;
+    int32_t width;
+};
+
+// One font for labels of one look, in which every one of them fits its width: the font itself
+// when they do, else a smaller one down to the smallest height, then narrower letters at that
+// height, as narrow as the widest label needs. A label is never cut.
+KepLogFont FittingFont(KepDC& dc, const std::vector<FitLabel>& labels, KepLogFont font, int32_t smallest)
+{
+    const auto fitsAll = [&] {
+        dc.SelectFont(font);
+        return std::all_of(labels.begin(), labels.end(),
+                           [&dc](const FitLabel& label) { return dc.GetTextExtent(label.text).cx <= label.width; });
+    };
+    while (!fitsAll() && -font.height > smallest)
+        ++font.height; // heights are negative: one pixel smaller
+    if (fitsAll())
+        return font;
+    CKepCompressFonts narrower(8);
+    narrower.CreateFonts(dc, font, font.height);
+    int percent = 100;
+    for (const FitLabel& label : labels)
+        percent = std::min(percent, narrower.GetFittingPercent(dc, label.width + 1, label.text));
+    const KepLogFont* fitting = narrower.GetFontForPercent(percent);
+    return fitting != nullptr ? *fitting : font;
 }
 } // namespace
 
@@ -121,6 +159,49 @@ void CRynMixerPanel::Register()
     AddItem(leftMeter_, {244, meterTop, 290, m + 380}, false);
     AddItem(rightMeter_, {290, meterTop, 336, m + 380}, false);
     Relayout();
+    UpdateLetterFont();
+}
+
+void CRynMixerPanel::OnSize()
+{
+    CKepForm::OnSize();
+    UpdateLetterFont();
+}
+
+void CRynMixerPanel::UpdateLetterFont()
+{
+    const int h = DesignToPixelSize({0, 1000}).cy;
+    KepLogFont letter = Font(h / 35, FW_NORMAL);
+    letter.width = std::max(1, h / 70);
+    for (CKepLightButton* mute : mutes_)
+        mute->SetTextFont(letter);
+}
+
+void CRynMixerPanel::paintEvent(QPaintEvent* event)
+{
+    {
+        // The pixels per point of what is painted on: a window's screen, or a picture's image.
+        QPainter probe(this);
+        pixelRatio_ = std::max({1.0, probe.deviceTransform().m11(), probe.deviceTransform().m22()});
+    }
+    if (pixelRatio_ <= 1.0) {
+        CKepForm::paintEvent(event);
+        return;
+    }
+    // Drawn at the screen's resolution through the mapping, so that the small labels of a
+    // narrow panel are made of whole pixels rather than scaled up.
+    QImage image((QSizeF(size()) * pixelRatio_).toSize(), QImage::Format_RGB32);
+    {
+        constexpr int32_t kUnit = 1000;
+        KepPainterDC dc(image);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(kUnit, kUnit);
+        dc.SetViewportExt(int32_t(kUnit * pixelRatio_), int32_t(kUnit * pixelRatio_));
+        Render(dc);
+    }
+    image.setDevicePixelRatio(pixelRatio_);
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), image);
 }
 
 uint32_t CRynMixerPanel::Color(uint16_t element) const
@@ -415,34 +496,82 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
 {
     CKepForm::OnDraw(dc);
     const int h = DesignToPixelSize({0, 1000}).cy;
-    const KepLogFont heading = Font(h / 45, FW_NORMAL);
-    const KepLogFont bold = Font(h / 45, 700);
-    const KepLogFont value = Font(h / 40, FW_NORMAL);
     const bool percent = LevelsAsPercent();
-    dc.SetBkMode(TRANSPARENT);
-    // Song texts are drawn as they stand, one line, clipped to their box.
-    const auto text = [&dc](const std::string& s, const KepRect& r, const KepLogFont& font, uint32_t colour) {
-        dc.SelectFont(font);
-        dc.SetTextColor(colour);
-        KepRect box = r;
-        dc.DrawText(s, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    };
     const int32_t t = AreaTop(true);
+    const int32_t m = AreaTop(false);
+    const int32_t frameTop = m + (setupButtons_ ? 125 : 25);
+    const KepRect tempoBox = DesignToPixelRect({106, m + 362, 196, m + 395});
+    // The note stays inside its box, clear of the volume's value beside it.
+    const int32_t noteSize = std::max(2, tempoBox.Height() / 4);
+    const int32_t noteX = std::max(tempoBox.left, tempoBox.left + tempoBox.Width() / 2 - 3 * noteSize);
+    const KepRect tempoText{noteX + noteSize + 2, tempoBox.top, tempoBox.right, tempoBox.bottom};
+    // Every label, by look (track names, the master area's captions, values, headings): each
+    // look gets one font in which all its labels fit.
+    struct Label {
+        std::string text;
+        KepRect box;
+        uint32_t colour;
+    };
+    std::vector<Label> names;
+    std::vector<Label> captions;
+    std::vector<Label> values;
+    std::vector<Label> headings;
+    for (int i = 0; i < GetStripCount(); ++i) {
+        const RynMixerStrip& strip = strips_[size_t(i)];
+        const int32_t x = kStripWidth * i;
+        names.push_back({strip.name, DesignToPixelRect({x, t + 10, x + 76, t + 35}), strip.accent});
+        values.push_back({LevelText(ValueToPosition(strip.level), percent),
+                          DesignToPixelRect({x, t + 490, x + 76, t + 520}), strip.accent});
+    }
+    const uint32_t lines = SchemeColor(26);
+    headings.push_back({"Pan Position", DesignToPixelRect({0, t + 110, 380, t + 130}), lines});
+    headings.push_back({"Track Level", DesignToPixelRect({0, t + 225, 380, t + 245}), lines});
+    headings.push_back({"Meters", DesignToPixelRect({250, frameTop - 10, 330, frameTop + 10}), lines});
+    captions.push_back({"Volume", DesignToPixelRect({14, m + 10, 102, m + 35}), Color(kVolumeElement)});
+    captions.push_back({"Tempo", DesignToPixelRect({106, m + 10, 196, m + 35}), Color(kTempoElement)});
+    if (setupButtons_) {
+        captions.push_back({"Chords", DesignToPixelRect({205, m + 10, 295, m + 35}), master_.accent});
+        captions.push_back({"Song", DesignToPixelRect({285, m + 10, 375, m + 35}), 0});
+    }
+    values.push_back({LevelText(ValueToPosition(masterVolume_), percent), DesignToPixelRect({14, m + 362, 102, m + 395}), 0});
+    values.push_back({"=" + std::to_string(tempo_ / 10), tempoText, 0});
+    const auto smallest = int32_t(std::ceil(kSmallestTextPixels / pixelRatio_));
+    const auto fitting = [&dc, smallest](const std::vector<Label>& labels, const KepLogFont& font) {
+        std::vector<FitLabel> widths;
+        for (const Label& label : labels)
+            widths.push_back({label.text, label.box.Width()});
+        return FittingFont(dc, widths, font, smallest);
+    };
+    const KepLogFont bold = fitting(names, Font(h / 45, 700));
+    const KepLogFont caption = fitting(captions, Font(h / 45, 700));
+    const KepLogFont value = fitting(values, Font(h / 40, FW_NORMAL));
+    const KepLogFont heading = fitting(headings, Font(h / 45, FW_NORMAL));
+    dc.SetBkMode(TRANSPARENT);
+    // Song texts are drawn as they stand, on one line.
+    const auto draw = [&dc](const Label& label, const KepLogFont& font) {
+        dc.SelectFont(font);
+        dc.SetTextColor(label.colour);
+        KepRect box = label.box;
+        dc.DrawText(label.text, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    };
     for (int i = 0; i < GetStripCount(); ++i) {
         const RynMixerStrip& strip = strips_[size_t(i)];
         const int32_t x = kStripWidth * i;
         dc.FillSolidRect(DesignToPixelRect({x, t, x + kStripWidth, t + kStripHeight}),
                          strip.muted ? Color(kMutedElement) : strip.background);
-        text(strip.name, DesignToPixelRect({x, t + 10, x + 76, t + 35}), bold, strip.accent);
-        text(LevelText(ValueToPosition(strip.level), percent), DesignToPixelRect({x, t + 490, x + 76, t + 520}), value,
-             strip.accent);
     }
-    const uint32_t lines = SchemeColor(26);
-    for (const auto& [caption, top] : {std::pair{"Pan Position", 110}, std::pair{"Track Level", 225}}) {
-        const KepRect box = DesignToPixelRect({0, t + top, 380, t + top + 20});
+    for (const Label& label : names)
+        draw(label, bold);
+    for (const Label& label : captions)
+        draw(label, caption);
+    for (const Label& label : values)
+        draw(label, value);
+    // The two headings across the strips, with a line on either side.
+    for (size_t i = 0; i < 2; ++i) {
+        const KepRect& box = headings[i].box;
         dc.SelectFont(heading);
         KepRect measure = box;
-        dc.DrawText(caption, measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        dc.DrawText(headings[i].text, measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         const int32_t textWidth = measure.Width();
         const int32_t mid = (box.top + box.bottom) / 2;
         const int32_t inset = box.Height() / 2;
@@ -453,29 +582,15 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
         dc.LineTo(left, mid);
         dc.MoveTo(right, mid);
         dc.LineTo(box.right - inset, mid);
-        text(caption, box, heading, lines);
+        draw(headings[i], heading);
     }
-    const int32_t m = AreaTop(false);
-    text("Volume", DesignToPixelRect({14, m + 10, 102, m + 35}), bold, Color(kVolumeElement));
-    text(LevelText(ValueToPosition(masterVolume_), percent), DesignToPixelRect({14, m + 362, 102, m + 395}), value, 0);
-    text("Tempo", DesignToPixelRect({106, m + 10, 196, m + 35}), bold, Color(kTempoElement));
-    // A quarter note, then "=" and the whole beats per minute.
-    const KepRect tempoBox = DesignToPixelRect({106, m + 362, 196, m + 395});
-    const int32_t noteSize = std::max(4, tempoBox.Height() / 4);
-    const int32_t noteX = tempoBox.left + tempoBox.Width() / 2 - 3 * noteSize;
+    // A quarter note before the tempo's "=" and whole beats per minute.
     const int32_t noteY = tempoBox.top + tempoBox.Height() / 2 + noteSize / 2;
     dc.SelectPen(KepPen{PS_SOLID, 1, 0});
     dc.SelectBrush(KepBrush::Solid(0));
     dc.Ellipse(KepRect{noteX, noteY - noteSize / 2 - 1, noteX + noteSize + 1, noteY + noteSize / 2});
     dc.MoveTo(noteX + noteSize, noteY - 1);
     dc.LineTo(noteX + noteSize, noteY - 3 * noteSize);
-    text("=" + std::to_string(tempo_ / 10), KepRect{noteX + noteSize + 2, tempoBox.top, tempoBox.right, tempoBox.bottom},
-         value, 0);
-    if (setupButtons_) {
-        text("Chords", DesignToPixelRect({205, m + 10, 295, m + 35}), bold, master_.accent);
-        text("Song", DesignToPixelRect({285, m + 10, 375, m + 35}), bold, 0);
-    }
-    const int32_t frameTop = m + (setupButtons_ ? 125 : 25);
     dc.SelectPen(KepPen{PS_SOLID, 1, lines});
     const KepRect group = DesignToPixelRect({228, frameTop, 352, m + 382});
     dc.MoveTo(group.left, group.top);
@@ -483,5 +598,5 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     dc.LineTo(group.right, group.bottom);
     dc.LineTo(group.left, group.bottom);
     dc.LineTo(group.left, group.top);
-    text("Meters", DesignToPixelRect({250, frameTop - 10, 330, frameTop + 10}), heading, lines);
+    draw(headings[2], heading);
 }

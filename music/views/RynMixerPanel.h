@@ -81,8 +81,12 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnTimer(int id) override;
     void OnDraw(KepDC& dc) override;
+    void OnSize() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The mute lamps' letter font for the panel's size.
+    void UpdateLetterFont();
     void BuildStrips();
     void UpdateStrip(int index);
     void UpdateMaster();
@@ -118,4 +122,5 @@ private:
     CKepLevelMeter* rightMeter_ = nullptr;
     int32_t tempoFactor_ = 1000000;
     int32_t volumeFactor_ = 1000000;
+    double pixelRatio_ = 1.0; // of the paint under way
 };

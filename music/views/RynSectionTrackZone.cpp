@@ -43,6 +43,7 @@
 #include "platform/ui/VrxMessageBox.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 
 using namespace rynsongcmd;
@@ -71,8 +72,6 @@ constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
 constexpr uint32_t kStrSelection = 10568;
-constexpr uint16_t kPartMuted = 0x8000;
-constexpr uint16_t kMutedElement = 231;
 constexpr int kZoomToWidth = 59840;
 constexpr int kFirstHZoom = 59842;
 constexpr int kZoomToHeight = 59856;
@@ -84,6 +83,9 @@ constexpr int kVZoomIndicator = 59171;
 constexpr int kGridIndicator = 59175;
 constexpr int kFirstEditorCommand = 60000;
 constexpr int kViewPlaceholder = 60145;
+constexpr int kSegmentPlaceholder = 60146;
+constexpr uint32_t kStrToolsMenu = 10535;
+constexpr uint32_t kStrEventsMenu = 10536;
 constexpr uint32_t kStrHZoomMenu = 10526;
 constexpr uint32_t kStrVZoomMenu = 10527;
 constexpr uint32_t kStrGridMenu = 10528;
@@ -320,11 +322,9 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
                             section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track,
                                                                                                    cell.segment));
         harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
-        // The linked track's colours, grey when that part is muted.
-        const RynPartRecord* linkedPart = section->GetParts().Lookup(part->secondLink);
-        const bool muted = linkedPart != nullptr && (linkedPart->stateFlags & kPartMuted) != 0;
-        harmony.SetLinkValues(GetGrid()->GetTrackElement(part->secondLink, true),
-                              muted ? kMutedElement : GetGrid()->GetTrackElement(part->secondLink, false));
+        // The segment editor draws the linked harmony in that track's own colours.
+        harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
+                                 GetGrid()->GetTrackElement(part->secondLink, false));
         const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
         const CKepEventKernel* setting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
         current->SetSegment(segment, part, setting, placement, cursorBar, linked ? &harmony : nullptr, isProtected,
@@ -684,6 +684,14 @@ bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
     return true;
 }
 
+void CRynSectionTrackZone::StoreRecordView(uint16_t trackId, const RynSegmentView& view)
+{
+    if (trackId == currentTrack_)
+        StoreView(view);
+    else
+        CRynSectionZone::StoreRecordView(trackId, view);
+}
+
 void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
 {
     if (CRynApp* app = GetRynApp())
@@ -697,10 +705,50 @@ void CRynSectionTrackZone::StoreView(const RynSegmentView& view)
         segmentBar_->OnUpdateControls();
 }
 
+void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
+{
+    // The editor's tools and its event menu, refilled each time they open.
+    QAction* before = position + 1 < menu->actions().size() ? menu->actions()[position + 1] : nullptr;
+    CKepApp* app = KepGetApp();
+    const auto field = [](const std::string& list, size_t index) {
+        size_t start = 0;
+        for (size_t i = 0; i < index && start != std::string::npos; ++i)
+            start = list.find('|', start) == std::string::npos ? std::string::npos : list.find('|', start) + 1;
+        if (start == std::string::npos)
+            return std::string();
+        const size_t end = list.find('|', start);
+        return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    };
+    menu->insertSeparator(before);
+    for (const auto& [stringId, command, tools] : {std::tuple{kStrToolsMenu, kFirstEditorCommand + 16, true},
+                                                   std::tuple{kStrEventsMenu, kFirstEditorCommand + 5, false}}) {
+        const std::string texts = app != nullptr ? app->LoadExpandedString(int(stringId)) : KepLoadString(stringId);
+        auto* popup = new QMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))), menu);
+        KepAppendMenuCommand(popup, command, field(texts, 1));
+        menu->insertMenu(before, popup);
+        QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, isTools = tools] {
+            CRynSegmentCtrl* editor = GetCurrentEditor();
+            if (editor == nullptr || !editor->HasSegment() || IsPlaying()) {
+                while (popup->actions().size() > 1)
+                    popup->removeAction(popup->actions().back());
+                return;
+            }
+            if (isTools)
+                editor->FillToolMenu(*popup);
+            else
+                editor->FillContextMenu(*popup);
+            KepTakeMenuCommandsFromData(popup);
+        });
+    }
+}
+
 void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
 {
     const bool placeholder = menu != nullptr && position >= 0 && position < menu->actions().size() &&
                              KepMenuCommandId(menu->actions()[position]) == kViewPlaceholder;
+    if (menu != nullptr && position >= 0 && position < menu->actions().size() &&
+        KepMenuCommandId(menu->actions()[position]) == kSegmentPlaceholder && GetCurrentEditor() != nullptr)
+        FillSegmentMenu(menu, position);
     CRynSectionZone::FillDynamicMenu(menu, position);
     if (!placeholder)
         return;
@@ -936,10 +984,6 @@ bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)
         ui.Enable(false);
         return true;
     }
-    if (id == kRecordSegment) {
-        ui.Enable(CanRecordSegment());
-        return true;
-    }
     if (id >= kFirstEditorCommand && id <= kLastEditorCommand) {
         if (!idle || !shown) {
             ui.Enable(false);
@@ -985,7 +1029,8 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
     if (id == kEscape && shown && editor->CancelAction())
         return true;
     if (id == kRecordSegment) {
-        RecordSegment();
+        CRynSectionZone::ExecuteCommand(id, true);
+        UpdateEditors(false, nullptr);
         return true;
     }
     if (shown) {

@@ -47,6 +47,8 @@ public:
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
     bool OnSpaceKey() override;
     void FillDynamicMenu(QMenu* menu, int position) override;
+    // The Segment menu's placeholder: the current editor's Tools and Events popups.
+    void FillSegmentMenu(QMenu* menu, int position);
     // Settings notices (0xD000 + n): the editors and the relation panel show the change; the
     // notice goes on to the rest of the window.
     bool OnCmdMsg(int id) override;
@@ -58,6 +60,7 @@ public:
     bool HasTrackWhilePlaying() const override { return true; }
     bool GetSelectedBars(int& first, int& last, bool special) const override;
     void GetSelection(RynSongSelection& selection) const override;
+    void GetHarmonyContext(RynHarmonyContext& context) const override;
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
@@ -84,9 +87,10 @@ private:
     // Play Bar and Play Special keep the harmony shown where the cursor is.
     static bool FollowsPlay(int command) { return command != 59916 && command != 59946; }
     // The Record command: the record dialog for the cell at the cursor.
-    bool CanRecordSegment() const;
-    void RecordSegment();
+
     void StoreView(const RynSegmentView& view);
+    // The current track's view also goes to its editor.
+    void StoreRecordView(uint16_t trackId, const RynSegmentView& view) override;
 
     CRynMatrixCtrl* chordChooser_;
     CRynMatrixCtrl* scaleChooser_;

@@ -318,14 +318,13 @@ bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
     case kEditSegment:
         return set(CanEditSegment());
     case kRecordSegment:
-        // Chord and scale cells record here in every section view; other kinds where a
-        // zone offers it.
-        if (CanRecordPattern())
-            return set(true);
-        return CRynSongZone::UpdateCommand(ui);
+        return set(CanRecordSegment());
     case kPriorCell:
     case kNextCell:
         return set(idle && section != nullptr);
+    case kGuitarChord:
+    case kNextChord:
+        return set(true);
     case kSplit:
     case kJoin: {
         if (!idle || section == nullptr)
@@ -392,15 +391,11 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
         GuitarChord();
         return true;
     case kRecordSegment:
-        if (!CanRecordPattern())
-            return CRynSongZone::ExecuteCommand(id, true);
-        CommitEdits();
-        RecordPattern();
+        RecordSegment();
         return true;
-    case kFirstTool:
-    case kFirstTool + 1:
+    case kNextChord:
         CommitEdits();
-        NotesTool(id == kFirstTool);
+        NextChord();
         return true;
     case kPaste:
         if (bool chord = false; RynGetFormulaClipboardKind(chord)) {

@@ -4,6 +4,7 @@
 class CKepEventKernel;
 class CRynSectionCtrl;
 class CRynTransportBar;
+struct RynSegmentView;
 
 // The song zone that shows one section in the section grid, with the transport bar: it
 // answers the song zone's questions from the grid, turns the grid's notifications into song
@@ -38,6 +39,12 @@ public:
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;
+    // Next Chord's request: 0x10 writes the chord value into the cursor cell first, then 0x01
+    // moves to the next cell or 0x02 to the prior one; answers the cursor's segment index.
+    int32_t OnZoneQuery(int32_t value, uint32_t flags) override;
+    // On a track of the kind asked for, the finder's Update writes the chosen chord or scale
+    // into the cursor cell.
+    void OpenNotesTool(bool chords) override;
 
 protected:
     // A segment boundary dragged in the grid moves in the song, as one undo step.
@@ -54,9 +61,11 @@ protected:
     // The guitar chord finder for the chord cell under the cursor (moved to the first chord
     // track when it is on another kind); its chord is written back as one undoable edit.
     void GuitarChord();
-    // Notes To Chords (or Scales) over the selection's melody notes; on a track of that kind
-    // its Update writes the chosen chord or scale into the cursor cell.
-    void NotesTool(bool chords);
+    // The cursor's cell when it is on a chord track; else the cursor moves to the first
+    // chord track's cell at the same bar. None without a chord track.
+    RynCell MoveToChordTrack();
+    // Next Chord walking the chord track's cells; the tool alone without a chord track.
+    void NextChord();
     // Record on a chord or scale cell: the chord or scale captured from played notes (or the
     // mouse without a MIDI input) replaces the cell as one edit.
     void RecordPattern();
@@ -74,6 +83,16 @@ protected:
     void EditSegment();
     // The chord or scale cell under the cursor in the pattern sheet.
     void EditPatternSegment();
+    // Record: not playing, no other instance recording, and a cell of a kind that makes notes
+    // or of a harmony kind under the cursor.
+    bool CanRecordSegment() const;
+    void RecordSegment();
+    // No MIDI input, or a thru too slow to play along that the user will not accept: false
+    // after saying so.
+    bool CheckRecordInput() const;
+    void RecordCell();
+    // Keeps the view chosen in the record dialog for the track's kind.
+    virtual void StoreRecordView(uint16_t trackId, const RynSegmentView& view);
 
 private:
     CRynTransportBar* transportBar_;

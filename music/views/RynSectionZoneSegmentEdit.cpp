@@ -72,6 +72,9 @@ void CRynSectionZone::EditSegment()
     const bool linked = part->secondLink != 0 &&
                         section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track, cell.segment));
     harmony.SetLinkFlags(uint16_t(part->linkFlags & RYN_LINK2_GROUP));
+    // The segment editor draws the linked harmony in that track's own colours.
+    harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
+                             GetGrid()->GetTrackElement(part->secondLink, false));
 
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;

@@ -1,5 +1,6 @@
-// The section zone's tool commands that work on a cell: the guitar chord finder opened for
-// the chord cell under the cursor, whose chord is written back as one undoable edit.
+// The section zone's tool commands that work on a cell: the guitar chord finder, the notes
+// finder and Next Chord opened for the cell under the cursor, whose chord is written back as
+// one undoable edit each time.
 #include "music/views/RynSectionZone.h"
 
 #include "common/VrxTraceScope.h"
@@ -8,6 +9,7 @@
 #include "music/app/RynApp.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynSegment.h"
+#include "music/events/RynSongParts.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/settings/RynConfigManager.h"
@@ -17,9 +19,12 @@
 #include "music/theory/RynInverter.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tracks/RynSegmentArray.h"
+#include "music/views/RynHarmonyContext.h"
+#include "music/views/RynSongCommands.h"
 #include "music/views/RynSongView.h"
 
 namespace {
@@ -59,20 +64,11 @@ void CRynSectionZone::GuitarChord()
     CRynApp* app = GetRynApp();
     if (song == nullptr || section == nullptr || app == nullptr)
         return;
-    RynCell cursor = grid_->GetCursor();
-    int chordTrack = cursor.track != KEP_NONE && (section->GetTrackId(cursor.track) >> 8) == kChordKind ? cursor.track : -1;
-    for (int track = 0; chordTrack < 0 && track < section->GetTrackCount(); ++track)
-        if ((section->GetTrackId(track) >> 8) == kChordKind)
-            chordTrack = track;
-    if (chordTrack < 0) {
+    const RynCell cursor = MoveToChordTrack();
+    if (cursor.IsNone()) {
         // No chord track in the section: the finder alone, with nothing to write to.
         app->RunTool(kGuitarChordTool);
         return;
-    }
-    if (chordTrack != cursor.track) {
-        cursor = section->CellAtBar(chordTrack, std::max(cursor.bar, 0), false);
-        grid_->setFocus();
-        grid_->SetSelection(cursor, kRynNoneCellRange, true);
     }
     CRynInverter inverter;
     section->PrimeInverter(inverter, cursor.segment);
@@ -119,7 +115,67 @@ void CRynSectionZone::InsertHarmonyEvent(int operation, const CKepEventKernel& e
     SetSelection(2, changed, RynSongSelection{});
 }
 
-void CRynSectionZone::NotesTool(bool chords)
+RynCell CRynSectionZone::MoveToChordTrack()
+{
+    const CRynSection* section = Section();
+    RynCell cursor = grid_->GetCursor();
+    if (section == nullptr)
+        return kRynNoneCell;
+    if (cursor.track != KEP_NONE && (section->GetTrackId(cursor.track) >> 8) == kChordKind)
+        return cursor;
+    int chordTrack = -1;
+    for (int track = 0; chordTrack < 0 && track < section->GetTrackCount(); ++track)
+        if ((section->GetTrackId(track) >> 8) == kChordKind)
+            chordTrack = track;
+    if (chordTrack < 0)
+        return kRynNoneCell;
+    cursor = section->CellAtBar(chordTrack, std::max(cursor.bar, 0), false);
+    grid_->setFocus();
+    grid_->SetSelection(cursor, kRynNoneCellRange, true);
+    return cursor;
+}
+
+void CRynSectionZone::NextChord()
+{
+    CVrxTraceScope trace(kFileId, 5);
+    CRynSection* section = Section();
+    if (section == nullptr)
+        return;
+    const RynCell cursor = MoveToChordTrack();
+    CRynNextChordDlg dialog(GetSongView());
+    if (!cursor.IsNone()) {
+        const uint16_t trackId = section->GetTrackId(cursor.track);
+        dialog.Setup(section->GetTrackArray(cursor.track), section->GetParts().Lookup(trackId), GetSongView());
+    }
+    dialog.DoModal();
+}
+
+int32_t CRynSectionZone::OnZoneQuery(int32_t value, uint32_t flags)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    CRynSong* song = Song();
+    const CRynSection* section = Section();
+    if (song == nullptr || section == nullptr)
+        return KEP_NONE;
+    if ((flags & 0x10) != 0 && song->CheckEditAllowed(kProtectEdit, true)) {
+        const RynCell cursor = grid_->GetCursor();
+        if (cursor.track == KEP_NONE || (section->GetTrackId(cursor.track) >> 8) != kChordKind) {
+            AssertFail(1018);
+        } else {
+            CRynSegmentEvent event;
+            event.MakeChord(value, 0, 128, nullptr);
+            if (event.GetKernel() != nullptr)
+                InsertHarmonyEvent(kOpInsertChord, *event.GetKernel());
+        }
+    }
+    if ((flags & 0x01) != 0)
+        ExecuteCommand(rynsongcmd::kNextCell, false);
+    else if ((flags & 0x02) != 0)
+        ExecuteCommand(rynsongcmd::kPriorCell, false);
+    return grid_->GetCursor().segment;
+}
+
+void CRynSectionZone::OpenNotesTool(bool chords)
 {
     CVrxTraceScope trace(kFileId, 3);
     CRynSong* song = Song();
@@ -130,12 +186,10 @@ void CRynSectionZone::NotesTool(bool chords)
     const uint16_t kind = cursor.track != KEP_NONE ? uint16_t(section->GetTrackId(cursor.track) >> 8) : 0;
     // The chosen chord or scale can go into the cell when the cursor is on a track of its kind.
     const bool apply = kind == (chords ? kChordKind : kScaleKind);
-    uint16_t part = 0;
-    for (int track = 0; chords && part == 0 && track < section->GetTrackCount(); ++track)
-        if ((section->GetTrackId(track) >> 8) == kChordKind)
-            part = section->GetTrackId(track);
+    RynHarmonyContext context;
+    GetHarmonyContext(context);
     CRynNotesToPatternsDlg dialog(GetSongView());
-    dialog.Setup(chords, part, section->GetMelodyPitchMask(grid_->GetSelection()), apply);
+    dialog.Setup(chords, chords ? context.chordTrack : 0, uint16_t(context.notes), apply);
     if (dialog.DoModal() != 1 || !apply || dialog.GetResult() == 0 || !song->CheckEditAllowed(kProtectEdit, true))
         return;
     CRynSegmentEvent event;

@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
+#include "framework/app/KepZoneReport.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/basics/BarLabel.h"
 #include "music/basics/PartKindTraits.h"
@@ -26,6 +27,9 @@ constexpr int kStrTimeLocation = 10525;
 constexpr int kStrCountOff = 10564;
 constexpr int kStrBar = 10563;
 constexpr int kStrTpq = 10363;
+// The song's three sheets, each with a preview and printing options.
+constexpr KepZoneReport kSheets[] = {{7, 10510, 9574}, {6, 10453, 9547}, {5, 10626, 9715}};
+constexpr uint16_t kSheetFlags = 3;
 } // namespace
 
 CRynSongZone::CRynSongZone(CRynSongView* view)
@@ -38,6 +42,13 @@ CRynSongZone::CRynSongZone(CRynSongView* view)
 }
 
 CRynSongZone::~CRynSongZone() = default;
+
+const void* CRynSongZone::GetReportInfo(int& count, uint16_t& flags)
+{
+    count = static_cast<int>(std::size(kSheets));
+    flags = kSheetFlags;
+    return kSheets;
+}
 
 void CRynSongZone::OnPlayStarted(bool) {}
 void CRynSongZone::OnPlayPosition() {}
@@ -61,8 +72,6 @@ void CRynSongZone::SetSelection(uint16_t level, const RynCellRange&, const RynSo
     RaiseOtherRefreshLevels(level);
     UpdateCommandIcons();
 }
-
-void CRynSongZone::UpdateCommandIcons() {}
 
 uint16_t CRynSongZone::TakeRefreshLevel(uint16_t level)
 {

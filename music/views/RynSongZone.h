@@ -10,6 +10,7 @@ class CRynSection;
 class CRynSong;
 class CRynSongView;
 struct RynBarSpanSetup;
+struct RynHarmonyContext;
 
 // The base of the zones that show the song in the song view. It carries every song command
 // (UpdateCommand and ExecuteCommand), the playback hooks the view calls, the current section,
@@ -42,10 +43,17 @@ public:
     // Applies an edit's selection at a refresh level (0 selection only, 1-2 redraw the
     // range, 3 lay out again) and raises the other song zones to that level.
     virtual void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection);
+    // The Setup Track command shows the current track's icon; 9688 and every part's icon
+    // take their part's colour.
     virtual void UpdateCommandIcons();
+    // The notes, chords and scales of the selection and the section's first chord track, as
+    // the theory tools start from them; empty while playing.
+    virtual void GetHarmonyContext(RynHarmonyContext& context) const;
     // The song commands: their state, and their action after that state allows it.
     virtual bool UpdateCommand(CKepCmdUI& ui);
     virtual bool ExecuteCommand(int id, bool skipCheck);
+    // Notes To Chords (or Scales) over the selection's notes; nothing is written back here.
+    virtual void OpenNotesTool(bool chords);
 
     void RestoreSelection();
     void RaiseOtherRefreshLevels(uint16_t level);
@@ -56,6 +64,8 @@ public:
     bool OnSpaceKey() override;
     void FillDynamicMenu(QMenu* menu, int position) override;
     void GetStatusPanes(std::vector<std::string>& texts, std::vector<uint32_t>& ids) override;
+    // The staff, lyric and chord sheets of the song.
+    const void* GetReportInfo(int& count, uint16_t& flags) override;
     bool OnControlCommand(int id, uint16_t code) override;
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(CKepCmdUI& ui) override;
@@ -94,6 +104,9 @@ protected:
     void PasteStyleCommand();
     // Pastes the section clipboard at the cursor; special asks the paste choices first.
     void PasteCommand(bool special);
+    // The theory tools that start from the harmony context (RynSongZoneTools.cpp); false for
+    // other ids.
+    bool OpenTheoryTool(int id);
     RynCellRange SelectedArea() const;
     // The bar span record of the selection, as the span choosers start from it.
     void GetSpanSetup(RynBarSpanSetup& span) const;

@@ -156,10 +156,11 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
     case kFirstTool + 1:
     case kFirstTool + 2:
     case kFirstTool + 3:
-    case kFirstTool + 4:
-    case kGuitarChord:
     case kFirstTool + 6:
     case kFirstTool + 7:
+        return set(true); // the zone opens these theory tools itself
+    case kFirstTool + 4:
+    case kGuitarChord:
     case kNextChord:
     case kFirstTool + 9:
         return set(CRynApp::CanRunTool(id));
@@ -389,6 +390,8 @@ bool CRynSongZone::ExecuteCommand(int id, bool skipCheck)
         return true;
     }
     default:
+        if (OpenTheoryTool(id))
+            return true;
         if (CRynApp::IsToolCommand(id)) {
             CommitEdits();
             if (CRynApp* app = GetRynApp())

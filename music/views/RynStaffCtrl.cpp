@@ -31,6 +31,7 @@ namespace {
 constexpr uint16_t kFileId = 3160;
 constexpr uint16_t kBackgroundElement = 213;
 constexpr uint16_t kMarkerElement = 219;
+constexpr int kSelectionTint = 75; // percent of the way from the track colour to the background
 constexpr int kBlackKeysItem = 202;
 constexpr int kSmoothSymbolsItem = 215;
 
@@ -536,6 +537,8 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
                                            std::abs(int(KepGreen(colour)) - int(KepGreen(background))) +
                                            std::abs(int(KepBlue(colour)) - int(KepBlue(background)));
                     if (difference < MulDiv(5, 256, 100)) colour = BlendColors(colour, 0, 10);
+                    // A tint of the track's colour: its notes, drawn in that colour, stay readable.
+                    else colour = BlendColors(colour, background, kSelectionTint);
                     KepRect cells = drawer_.GetCellSpanRect(from, line, to, line, false);
                     cells = {cells.left - offsetX, cells.top - offsetY, cells.right - offsetX, cells.bottom - offsetY};
                     dc.FillSolidRect(cells, colour);

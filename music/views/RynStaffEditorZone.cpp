@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/app/KepView.h"
+#include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepViewLayout.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "music/app/RynApp.h"
@@ -12,6 +13,10 @@
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynNextChordDlg.h"
+#include "music/views/RynHarmonyContext.h"
+#include "music/views/RynSongView.h"
 #include "music/views/RynStaffBar.h"
 #include "music/views/RynStaffCtrl.h"
 #include "music/views/RynTransportBar.h"
@@ -21,6 +26,8 @@ constexpr uint16_t kLayoutId = 203;
 constexpr uint16_t kItemTransport = 20300;
 constexpr uint16_t kItemStaffBar = 20301;
 constexpr int kEscape = 59107;
+constexpr int kGuitarChord = 60037;
+constexpr int kNextChord = 60040;
 constexpr uint32_t kPlaceTop = 0x40000;
 constexpr uint32_t kPlaceBottom = 0x10000;
 constexpr int kItemFlatFrames = 107;
@@ -85,8 +92,23 @@ bool CRynStaffEditorZone::OnTransportNotify(uint16_t code)
     return true;
 }
 
+bool CRynStaffEditorZone::UpdateCommand(CKepCmdUI& ui)
+{
+    if (ui.m_nID == kGuitarChord || ui.m_nID == kNextChord) {
+        ui.Enable(true);
+        ui.SetCheck(0);
+        return true;
+    }
+    return CRynStaffZone::UpdateCommand(ui);
+}
+
 bool CRynStaffEditorZone::ExecuteCommand(int id, bool skipCheck)
 {
+    if (id == kGuitarChord || id == kNextChord) {
+        CommitEdits();
+        OpenChordTool(id);
+        return true;
+    }
     // Escape first closes an open list of the staff bar, then of the transport bar.
     if (id == kEscape && ((staffBar_ != nullptr && staffBar_->CancelDropDown()) ||
                           (transportBar_ != nullptr && transportBar_->CancelDropDown())))
@@ -110,4 +132,21 @@ void CRynStaffEditorZone::OnCurrentTrackChanged()
             colour = song->GetPartColourId(trackId);
         }
     staffBar_->SetPart(trackId, part->name, image, colour);
+}
+
+void CRynStaffEditorZone::OpenChordTool(int id)
+{
+    RynHarmonyContext context;
+    GetHarmonyContext(context);
+    if (id == kGuitarChord) {
+        CRynGuitarChordDlg dialog(GetSongView());
+        dialog.Setup(0, context.chordTrack, 0, 0);
+        dialog.DoModal();
+        return;
+    }
+    const CRynSection* section = Section();
+    CRynNextChordDlg dialog(GetSongView());
+    if (context.chordTrack != 0 && section != nullptr)
+        dialog.Setup(nullptr, section->GetParts().Lookup(context.chordTrack), nullptr);
+    dialog.DoModal();
 }

@@ -86,10 +86,14 @@ public:
     // A style picked in the transport bar opens Change Style with that name.
     bool OnTransportNotify(uint16_t code);
     bool ExecuteCommand(int id, bool skipCheck) override;
+    bool UpdateCommand(CKepCmdUI& ui) override;
     void OnCurrentTrackChanged() override;
     CRynStaffBar* GetStaffBar() const { return staffBar_; }
 
 private:
+    // Guitar Chord and Next Chord as tools, with the section's chord part for their sound.
+    void OpenChordTool(int id);
+
     CRynTransportBar* transportBar_;
     CRynStaffBar* staffBar_;
 };

@@ -1,5 +1,6 @@
 #include "music/network/KepWebView.h"
 
+#include <QEventLoop>
 #include <QPrinter>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
@@ -81,7 +82,15 @@ public:
         case kPaste: page_->triggerAction(QWebEnginePage::Paste); break;
         }
     }
-    void PrintTo(QPrinter* printer) override { view_->print(printer); }
+    void PrintTo(QPrinter* printer) override
+    {
+        // The engine lays the pages out on its own time: the preview and the printer wait for
+        // them, or they would get none.
+        QEventLoop loop;
+        QObject::connect(view_, &QWebEngineView::printFinished, &loop, &QEventLoop::quit);
+        view_->print(printer);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     void SetGeometry(const QRect& rect) override { view_->setGeometry(rect); }
     void Hide() override { view_->hide(); }
 

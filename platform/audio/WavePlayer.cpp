@@ -5,11 +5,17 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Counts the sounds started: a sound still playing stops when a newer one starts.
+std::atomic<uint64_t> g_latestSound{0};
+// Frames written at a time, so that a newer sound cuts in quickly.
+constexpr snd_pcm_uframes_t kChunkFrames = 1024;
 
 // libsndfile reading from memory.
 struct MemoryStream {
@@ -92,11 +98,17 @@ bool WavePlayer::PlayAsync(const void* bytes, size_t size)
         snd_pcm_close(pcm);
         return false;
     }
-    std::thread([pcm, samples = std::move(samples), channels]() {
+    const uint64_t sound = ++g_latestSound;
+    std::thread([pcm, samples = std::move(samples), channels, sound]() {
         const auto* at = reinterpret_cast<const int16_t*>(samples.data());
         snd_pcm_uframes_t left = samples.size() / (2 * size_t(channels));
         while (left > 0) {
-            const snd_pcm_sframes_t done = snd_pcm_writei(pcm, at, left);
+            if (g_latestSound.load() != sound) {
+                snd_pcm_drop(pcm);
+                snd_pcm_close(pcm);
+                return;
+            }
+            const snd_pcm_sframes_t done = snd_pcm_writei(pcm, at, std::min(left, kChunkFrames));
             if (done < 0) {
                 if (snd_pcm_recover(pcm, int(done), 1) < 0)
                     break;

@@ -3,7 +3,8 @@
 #include <string>
 
 // Plays the bytes of a WAVE file on the desktop's default sound output without waiting. The
-// sound plays on a thread of its own, which holds its own copy of the samples.
+// sound plays on a thread of its own, which holds its own copy of the samples; a new sound
+// stops the one that plays.
 class WavePlayer {
 public:
     // False when the bytes are no sound file, or when there is no output to play them on.

@@ -12,11 +12,13 @@ struct FluidLibrary {
     X(fluid_settings_setnum)                                                                      \
     X(fluid_settings_setint)                                                                      \
     X(fluid_settings_setstr)                                                                      \
+    X(fluid_settings_getnum)                                                                      \
     X(fluid_settings_getnum_default)                                                              \
     X(new_fluid_synth)                                                                            \
     X(delete_fluid_synth)                                                                         \
     X(fluid_synth_sfload)                                                                         \
     X(new_fluid_audio_driver)                                                                     \
+    X(new_fluid_audio_driver2)                                                                    \
     X(delete_fluid_audio_driver)                                                                  \
     X(fluid_synth_sysex)                                                                          \
     X(fluid_synth_noteon)                                                                         \
@@ -31,7 +33,9 @@ struct FluidLibrary {
     X(fluid_synth_set_reverb_group_level)                                                         \
     X(fluid_synth_all_notes_off)                                                                  \
     X(fluid_synth_system_reset)                                                                   \
-    X(fluid_synth_write_float)
+    X(fluid_synth_write_float)                                                                    \
+    X(fluid_synth_process)                                                                        \
+    X(fluid_synth_get_active_voice_count)
 #define KES_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
     KES_FLUID_FUNCTIONS(KES_FLUID_MEMBER)
 #undef KES_FLUID_MEMBER

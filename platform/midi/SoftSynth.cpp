@@ -1,6 +1,7 @@
 #include "platform/midi/SoftSynth.h"
 
 #include "platform/midi/FluidLibrary.h"
+#include "platform/midi/SoftSynthDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 struct SoftSynthState {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
+    std::unique_ptr<SoftSynthDriver> driver;
     bool soundFont = false;
     std::vector<float> renderBuffer;
 };
@@ -53,61 +54,10 @@ std::unique_ptr<SoftSynthState> MakeSynth(const std::string& soundFont, double s
     return state;
 }
 
-} // namespace
-
-const char* SoftSynth::DefaultSoundFont()
+// One message on the synthesizer.
+void Dispatch(SoftSynthState& state, const uint8_t* bytes, size_t count)
 {
-    return "/usr/share/sounds/sf2/default-GM.sf2";
-}
-
-SoftSynth::SoftSynth(std::unique_ptr<SoftSynthState> state) : m_state(std::move(state)) {}
-
-SoftSynth::~SoftSynth()
-{
-    if (m_state->driver)
-        Fluid().delete_fluid_audio_driver(m_state->driver);
-    if (m_state->synth)
-        Fluid().delete_fluid_synth(m_state->synth);
-    if (m_state->settings)
-        Fluid().delete_fluid_settings(m_state->settings);
-}
-
-std::unique_ptr<SoftSynth> SoftSynth::OpenLive(const std::string& soundFont, bool audio)
-{
-    auto state = MakeSynth(soundFont, kSampleRate);
-    if (audio && state->synth && state->soundFont) {
-        // The desktop's sound server first, then the bare sound card.
-        for (const char* name : {"pipewire", "pulseaudio", "alsa"}) {
-            if (Fluid().fluid_settings_setstr(state->settings, "audio.driver", name) != FLUID_OK)
-                continue;
-            state->driver = Fluid().new_fluid_audio_driver(state->settings, state->synth);
-            if (state->driver)
-                break;
-        }
-    }
-    return std::unique_ptr<SoftSynth>(new SoftSynth(std::move(state)));
-}
-
-std::unique_ptr<SoftSynth> SoftSynth::OpenOffline(const std::string& soundFont, int sampleRate)
-{
-    return std::unique_ptr<SoftSynth>(new SoftSynth(MakeSynth(soundFont, sampleRate)));
-}
-
-bool SoftSynth::HasSoundFont() const
-{
-    return m_state->soundFont;
-}
-
-bool SoftSynth::HasAudio() const
-{
-    return m_state->driver != nullptr;
-}
-
-void SoftSynth::Send(const uint8_t* bytes, size_t count)
-{
-    fluid_synth_t* synth = m_state->synth;
-    if (!synth || count == 0)
-        return;
+    fluid_synth_t* synth = state.synth;
     const uint8_t status = bytes[0];
     if (status == 0xF0) {
         // The synthesizer takes the bytes between F0 and F7.
@@ -151,6 +101,68 @@ void SoftSynth::Send(const uint8_t* bytes, size_t count)
     }
 }
 
+} // namespace
+
+const char* SoftSynth::DefaultSoundFont()
+{
+    return "/usr/share/sounds/sf2/default-GM.sf2";
+}
+
+SoftSynth::SoftSynth(std::unique_ptr<SoftSynthState> state) : m_state(std::move(state)) {}
+
+SoftSynth::~SoftSynth()
+{
+    m_state->driver.reset();
+    if (m_state->synth)
+        Fluid().delete_fluid_synth(m_state->synth);
+    if (m_state->settings)
+        Fluid().delete_fluid_settings(m_state->settings);
+}
+
+std::unique_ptr<SoftSynth> SoftSynth::OpenLive(const std::string& soundFont, bool audio)
+{
+    auto state = MakeSynth(soundFont, kSampleRate);
+    if (audio && state->synth && state->soundFont) {
+        // The desktop's sound server first, then the bare sound card.
+        SoftSynthState* raw = state.get();
+        state->driver = std::make_unique<SoftSynthDriver>(
+            state->settings, state->synth, [raw](const uint8_t* bytes, size_t count) { Dispatch(*raw, bytes, count); });
+        if (!state->driver->Open())
+            state->driver.reset();
+    }
+    return std::unique_ptr<SoftSynth>(new SoftSynth(std::move(state)));
+}
+
+std::unique_ptr<SoftSynth> SoftSynth::OpenOffline(const std::string& soundFont, int sampleRate)
+{
+    return std::unique_ptr<SoftSynth>(new SoftSynth(MakeSynth(soundFont, sampleRate)));
+}
+
+bool SoftSynth::HasSoundFont() const
+{
+    return m_state->soundFont;
+}
+
+bool SoftSynth::HasAudio() const
+{
+    return m_state->driver != nullptr;
+}
+
+bool SoftSynth::IsAudioOpen() const
+{
+    return m_state->driver != nullptr && m_state->driver->IsOpen();
+}
+
+void SoftSynth::Send(const uint8_t* bytes, size_t count)
+{
+    if (!m_state->synth || count == 0)
+        return;
+    // Live, the message plays in step with the audio; offline or without a device, at once.
+    if (m_state->driver && m_state->driver->Queue(bytes, count))
+        return;
+    Dispatch(*m_state, bytes, count);
+}
+
 void SoftSynth::SetMasterVolume(uint16_t volume)
 {
     if (m_state->synth)
@@ -167,6 +179,8 @@ void SoftSynth::SetReverb(uint16_t percent)
 
 void SoftSynth::Silence()
 {
+    if (m_state->driver)
+        m_state->driver->DropQueued();
     if (m_state->synth)
         Fluid().fluid_synth_all_notes_off(m_state->synth, -1);
 }

@@ -25,6 +25,8 @@ public:
     // Whether a SoundFont is loaded, and whether live audio reaches a device.
     bool HasSoundFont() const;
     bool HasAudio() const;
+    // Whether the sound device is held now: it is let go while nothing sounds.
+    bool IsAudioOpen() const;
 
     void Send(const uint8_t* bytes, size_t count) override;
     void SetMasterVolume(uint16_t volume) override;

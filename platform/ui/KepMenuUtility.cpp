@@ -50,6 +50,20 @@ void KepSetMenuTarget(QMenu* menu, QObject* target) {
     }
 }
 
+void KepTakeMenuCommandsFromData(QMenu* menu) {
+    if (menu == nullptr)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (menu->property(kTargetProperty).isValid() && !sub->property(kTargetProperty).isValid())
+                KepSetMenuTarget(sub, menu->property(kTargetProperty).value<QObject*>());
+            KepTakeMenuCommandsFromData(sub);
+        } else if (action->data().canConvert<int>() && action->data().toInt() != 0 && KepMenuCommandId(action) == 0) {
+            action->setProperty(kCommandProperty, action->data().toInt());
+        }
+    }
+}
+
 QMenu* KepFindSubMenu(int& position, QMenu* menu, const QMenu* subMenu) {
     if (menu == nullptr || subMenu == nullptr)
         return nullptr;

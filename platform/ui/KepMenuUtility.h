@@ -13,6 +13,9 @@ QAction* KepAppendMenuCommand(QMenu* menu, int commandId, const std::string& tex
 int KepMenuCommandId(const QAction* action);
 // Routes every item of the menu and its sub-menus, present and added later, to target.
 void KepSetMenuTarget(QMenu* menu, QObject* target);
+// Items that carry their command as data (context menus) become command items routed like
+// the menu's own; submenus made since the menu got its target take it too.
+void KepTakeMenuCommandsFromData(QMenu* menu);
 // Depth first, item by item: the menu that directly holds sub-menu, with its position;
 // null when it is not there.
 QMenu* KepFindSubMenu(int& position, QMenu* menu, const QMenu* subMenu);

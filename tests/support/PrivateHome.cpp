@@ -42,6 +42,9 @@ public:
         ::setenv("XDG_DATA_HOME", (root_ + "/.local/share").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (root_ + "/.local/state").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root_ + "/.cache").c_str(), 1);
+        // Kept for the tests that must reach the desktop's sound server.
+        if (const char* desktop = std::getenv("XDG_RUNTIME_DIR"))
+            ::setenv("KES_DESKTOP_RUNTIME_DIR", desktop, 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("TMPDIR", temporary.c_str(), 1);
     }

@@ -1,19 +1,31 @@
 #include "tools/communityserver/KesCommunityServer.h"
 
+#include "tools/communityserver/KesMultipartReader.h"
+#include "tools/communityserver/KesRequestHead.h"
+#include "tools/communityserver/KesUploadName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
+#include <string>
+
 namespace {
 
-constexpr int kMaxHeader = 64 * 1024;
-constexpr int kMaxBody = 32 * 1024 * 1024;
+// Bodies of requests other than uploads are small forms; they are read and dropped.
+constexpr qint64 kMaxPlainBody = 64 * 1024;
+constexpr qint64 kReadBlock = 64 * 1024;
 enum FileMode { kWhole, kChunked, kCut };
 
 QByteArray RandomHex(int bytes)
@@ -47,21 +59,52 @@ QByteArray ReasonOf(int status)
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
 
 } // namespace
 
+// One client's connection and the request it is sending.
+struct KesCommunityServer::Connection {
+    enum Stage { kHead, kBody, kAnswered };
+    QTcpSocket* socket = nullptr;
+    QTimer* idle = nullptr;
+    qint64 lastActive = 0;
+    Stage stage = kHead;
+    std::string head;
+    Request request;
+    qint64 remaining = 0;  // body bytes still to come
+    // The answer once the body is in, when it is decided before (0: answer the request).
+    int status = 0;
+    QByteArray statusText;
+    // An upload under way.
+    std::unique_ptr<KesMultipartReader> reader;
+    std::unique_ptr<QSaveFile> file;
+    QString fileName;
+    qint64 fileSize = 0;
+    bool fileComplete = false;
+    int memberId = 0;
+};
+
 KesCommunityServer::KesCommunityServer(QObject* parent)
     : QObject(parent)
     , server_(new QTcpServer(this))
 {
+    clock_.start();
     connect(server_, &QTcpServer::newConnection, this, [this] { OnConnection(); });
 }
 
-KesCommunityServer::~KesCommunityServer() = default;
+KesCommunityServer::~KesCommunityServer()
+{
+    for (Connection* connection : connections_)
+        delete connection;
+}
 
 bool KesCommunityServer::Listen(quint16 port)
 {
@@ -130,54 +173,221 @@ KesCommunityServer::Member* KesCommunityServer::FindByToken(const Request& reque
 void KesCommunityServer::OnConnection()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadable(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            pending_.remove(socket);
-            socket->deleteLater();
+        if (connections_.size() >= maxConnections_ && !MakeRoom()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            Send(socket, 503, "text/plain", "busy");
+            continue;
+        }
+        auto* connection = new Connection;
+        connection->socket = socket;
+        connection->lastActive = clock_.elapsed();
+        connection->idle = new QTimer(socket);
+        connection->idle->setSingleShot(true);
+        connection->idle->start(idleMs_);
+        connections_.insert(socket, connection);
+        connect(connection->idle, &QTimer::timeout, this, [this, connection] { Close(connection); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { OnReadable(connection); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] {
+            connection->lastActive = clock_.elapsed();
+            connection->idle->start(idleMs_);
         });
+        connect(socket, &QTcpSocket::disconnected, this, [this, connection] { Close(connection); });
     }
 }
 
-void KesCommunityServer::OnReadable(QTcpSocket* socket)
+// Closes the connection idle the longest that is not receiving a body.
+bool KesCommunityServer::MakeRoom()
 {
-    QByteArray& buffer = pending_[socket];
-    buffer += socket->readAll();
-    const qsizetype end = buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (buffer.size() > kMaxHeader)
-            Send(socket, 400, "text/plain", "header too long");
+    Connection* oldest = nullptr;
+    for (Connection* connection : connections_) {
+        if (connection->stage != Connection::kBody && (oldest == nullptr || connection->lastActive < oldest->lastActive))
+            oldest = connection;
+    }
+    if (oldest == nullptr)
+        return false;
+    Close(oldest);
+    return true;
+}
+
+void KesCommunityServer::Close(Connection* connection)
+{
+    if (!connections_.contains(connection->socket))
         return;
-    }
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-    if (start.size() != 3) {
-        Send(socket, 400, "text/plain", "bad request line");
-        return;
-    }
-    Request request;
-    request.method = start[0];
-    request.target = start[1];
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-    }
-    bool ok = true;
-    const qlonglong length = request.headers.value("content-length", "0").toLongLong(&ok);
-    if (!ok || length < 0 || length > kMaxBody) {
-        Send(socket, 413, "text/plain", "body too large");
-        return;
-    }
-    if (buffer.size() < end + 4 + length)
-        return;  // the rest of the body is on its way
-    request.body = buffer.mid(end + 4, length);
-    pending_.remove(socket);
+    connections_.remove(connection->socket);
+    QTcpSocket* socket = connection->socket;
     socket->disconnect(this);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connection->idle->stop();
+    socket->abort();
+    socket->deleteLater();
+    delete connection;  // an upload not complete goes with its file
+}
+
+void KesCommunityServer::OnReadable(Connection* connection)
+{
+    connection->lastActive = clock_.elapsed();
+    connection->idle->start(idleMs_);
+    QTcpSocket* socket = connection->socket;
+    while (connections_.contains(socket) && socket->bytesAvailable() > 0) {
+        const QByteArray block = socket->read(kReadBlock);
+        if (connection->stage == Connection::kAnswered)
+            continue;  // whatever comes after the request is not read
+        if (connection->stage == Connection::kBody) {
+            ReadBody(connection, block.constData(), block.size());
+            continue;
+        }
+        connection->head.append(block.constData(), static_cast<size_t>(block.size()));
+        ReadHead(connection);
+    }
+}
+
+void KesCommunityServer::Reply(Connection* connection, int status, const QByteArray& text)
+{
+    connection->stage = Connection::kAnswered;
+    connection->reader.reset();
+    connection->file.reset();
+    Send(connection->socket, status, "text/plain", text);
+}
+
+void KesCommunityServer::Remember(const Request& request)
+{
+    ++requestCount_;
     requests_.append(request);
+    if (requests_.size() > kKeptRequests)
+        requests_.removeFirst();
     if (logging_)
         qInfo("%s %s", request.method.constData(), request.target.split('?').value(0).constData());
-    Answer(socket, request);
+}
+
+void KesCommunityServer::ReadHead(Connection* connection)
+{
+    const size_t end = KesRequestHead::FindEnd(connection->head);
+    if (end == std::string::npos) {
+        if (connection->head.size() > KesRequestHead::kMaxHead + 3)
+            Reply(connection, 431, "header too long");
+        return;
+    }
+    KesRequestHead head;
+    const int status = head.Parse(std::string_view(connection->head).substr(0, end));
+    if (status != 0)
+        return Reply(connection, status, "bad request");
+    uint64_t length = 0;
+    if (!head.BodyLength(length))
+        return Reply(connection, 400, "bad content length");
+    if (head.Has("transfer-encoding"))
+        return Reply(connection, 411, "a length is needed");
+    Request& request = connection->request;
+    request.method = QByteArray::fromStdString(head.Method());
+    request.target = QByteArray::fromStdString(head.Target());
+    for (const auto& [name, value] : head.Fields()) {
+        if (!request.headers.contains(QByteArray::fromStdString(name)))
+            request.headers.insert(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    Remember(request);
+    const bool upload = request.method == "POST" && QUrl(QString::fromUtf8(request.target)).path() == "/Member/Upload";
+    if (length > static_cast<uint64_t>(upload ? kMaxUpload : kMaxPlainBody))
+        return Reply(connection, 413, "body too large");
+    const std::string rest = connection->head.substr(end + 4);
+    connection->head.clear();
+    connection->head.shrink_to_fit();
+    connection->remaining = static_cast<qint64>(length);
+    connection->stage = Connection::kBody;
+    if (upload)
+        StartUpload(connection, request);
+    ReadBody(connection, rest.data(), static_cast<qint64>(rest.size()));
+}
+
+void KesCommunityServer::ReadBody(Connection* connection, const char* data, qint64 size)
+{
+    const qint64 count = std::min(size, connection->remaining);
+    connection->remaining -= count;
+    if (connection->reader && count > 0 && !connection->reader->Feed(std::string_view(data, static_cast<size_t>(count)))) {
+        // The rest of the body is still read, so that the client hears the answer.
+        connection->status = connection->status != 0 ? connection->status : 400;
+        if (connection->statusText.isEmpty())
+            connection->statusText = connection->reader->IsRefused() ? "bad file name" : "no UploadFile field";
+        connection->reader.reset();
+        connection->file.reset();
+    }
+    if (connection->remaining > 0 || connection->stage != Connection::kBody)
+        return;
+    connection->stage = Connection::kAnswered;
+    if (connection->status != 0)
+        return Send(connection->socket, connection->status, "text/plain", connection->statusText);
+    if (connection->reader)
+        return FinishUpload(connection);
+    Answer(connection->socket, connection->request);
+}
+
+QString KesCommunityServer::UploadFolder()
+{
+    if (!uploadFolder_.isEmpty())
+        return uploadFolder_;
+    if (!ownUploads_)
+        ownUploads_ = std::make_unique<QTemporaryDir>();
+    return ownUploads_->isValid() ? ownUploads_->path() : QString();
+}
+
+void KesCommunityServer::StartUpload(Connection* connection, const Request& request)
+{
+    const Member* member = FindBySession(request);
+    const std::string boundary = KesMultipartReader::BoundaryOf(request.headers.value("content-type").toStdString());
+    if (member == nullptr || boundary.empty())
+        return;  // answered as any other request once the body is in
+    connection->memberId = member->id;
+    const auto onHead = [this, connection](const KesMultipartReader::Part& part) {
+        if (part.name != "UploadFile" || connection->file)
+            return KesMultipartReader::Take::kSkip;
+        connection->fileName = QString::fromUtf8(KesUploadName(part.fileName));
+        if (connection->fileName.isEmpty())
+            return KesMultipartReader::Take::kRefuse;
+        // Written beside its final name and renamed when complete.
+        const QString folder = UploadFolder();
+        connection->file = std::make_unique<QSaveFile>(QDir(folder).filePath(connection->fileName + ".vrs"));
+        if (folder.isEmpty() || !connection->file->open(QIODevice::WriteOnly)) {
+            connection->status = 500;
+            connection->statusText = "cannot store the upload";
+            return KesMultipartReader::Take::kRefuse;
+        }
+        return KesMultipartReader::Take::kKeep;
+    };
+    const auto onContent = [connection](std::string_view bytes) {
+        connection->fileSize += static_cast<qint64>(bytes.size());
+        const bool written = connection->file->write(bytes.data(), static_cast<qint64>(bytes.size()))
+            == static_cast<qint64>(bytes.size());
+        if (!written) {
+            connection->status = 500;
+            connection->statusText = "cannot store the upload";
+        }
+        return written;
+    };
+    const auto onEnd = [connection] {
+        connection->fileComplete = true;
+        return true;
+    };
+    connection->reader = std::make_unique<KesMultipartReader>(boundary, onHead, onContent, onEnd);
+}
+
+void KesCommunityServer::FinishUpload(Connection* connection)
+{
+    QTcpSocket* socket = connection->socket;
+    if (!connection->reader->IsComplete() || !connection->fileComplete)
+        return Send(socket, 400, "text/plain", "no UploadFile field");
+    if (!connection->file->commit())
+        return Send(socket, 500, "text/plain", "cannot store the upload");
+    Upload upload;
+    upload.fileName = connection->fileName;
+    upload.path = connection->file->fileName();
+    upload.size = connection->fileSize;
+    upload.memberId = connection->memberId;
+    connection->file.reset();
+    connection->reader.reset();
+    ++uploadCount_;
+    uploads_.append(upload);
+    if (uploads_.size() > kKeptUploads)
+        uploads_.removeFirst();
+    SendPage(socket, "Upload complete",
+             "<p>Thank you. " + Escape(upload.fileName) + " (" + QString::number(upload.size)
+                 + " bytes) has been received.</p>");
 }
 
 void KesCommunityServer::Send(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,
@@ -324,8 +534,12 @@ void KesCommunityServer::Answer(QTcpSocket* socket, const Request& request)
         return SendFile(socket, QDir(songFolder_).filePath(files[number - 1]), kWhole);
     }
     if (path == "/Member/Upload") {
-        if (request.method == "POST")
-            return AcceptUpload(socket, request);
+        if (request.method == "POST") {
+            // Uploads that could be read were answered as they were stored.
+            if (FindBySession(request) == nullptr)
+                return Send(socket, 403, "text/plain", "members only");
+            return SendPage(socket, "Upload", "<p>Choose the song to upload in the program.</p>");
+        }
         return SendPage(socket, "Upload a song",
                         "<form method=\"post\" action=\"/Member/Upload\"><input type=\"hidden\" name=\"UpWork\" "
                         "value=\"1\"><p>Share the song you are working on with the other members.</p>"
@@ -359,38 +573,4 @@ void KesCommunityServer::Answer(QTcpSocket* socket, const Request& request)
     if (path == "/Test/Reply")
         return Send(socket, 200, "text/plain", value("text").toUtf8());
     Send(socket, 404, "text/plain", "not found");
-}
-
-void KesCommunityServer::AcceptUpload(QTcpSocket* socket, const Request& request)
-{
-    const Member* member = FindBySession(request);
-    if (member == nullptr)
-        return Send(socket, 403, "text/plain", "members only");
-    const QByteArray type = request.headers.value("content-type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (!type.startsWith("multipart/form-data") || at < 0)
-        return SendPage(socket, "Upload", "<p>Choose the song to upload in the program.</p>");
-    const QByteArray delimiter = "--" + type.mid(at + 9).trimmed();
-    const QByteArray& body = request.body;
-    const qsizetype first = body.indexOf(delimiter);
-    const qsizetype headEnd = first < 0 ? -1 : body.indexOf("\r\n\r\n", first);
-    const qsizetype close = headEnd < 0 ? -1 : body.indexOf(delimiter + "--", headEnd);
-    const QByteArray partHead = headEnd < 0 ? QByteArray() : body.mid(first, headEnd - first);
-    if (close < 0 || !partHead.contains("name=\"UploadFile\""))
-        return Send(socket, 400, "text/plain", "no UploadFile field");
-    const qsizetype nameAt = partHead.indexOf("filename=\"");
-    Upload upload;
-    upload.fileName = nameAt < 0 ? QString() : QString::fromUtf8(partHead.mid(nameAt + 10).split('"').value(0));
-    upload.bytes = body.mid(headEnd + 4, close - headEnd - 4);
-    upload.memberId = member->id;
-    uploads_.append(upload);
-    const QString safe = QFileInfo(upload.fileName).fileName();
-    if (!uploadFolder_.isEmpty() && !safe.isEmpty() && !safe.startsWith('.')) {
-        QFile file(QDir(uploadFolder_).filePath(safe + ".vrs"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(upload.bytes);
-    }
-    SendPage(socket, "Upload complete",
-             "<p>Thank you. " + Escape(upload.fileName) + " (" + QString::number(upload.bytes.size())
-                 + " bytes) has been received.</p>");
 }

@@ -248,6 +248,26 @@ std::vector<IconSpec> Icons() {
         p.drawArc(QRectF(4, 4, 8, 8), -50 * 16, 100 * 16);
         p.drawArc(QRectF(3, 1, 12, 14), -50 * 16, 100 * 16);
     });
+    // The tutorials' contents: a topic is a page, a tutorial a book, closed or open.
+    add(5377, "topic_page", [](QPainter& p) {
+        Page(p, 2, 1, 12, 14);
+        Lines(p, 4, 6, 4, 7);
+    });
+    add(5376, "book_closed", [](QPainter& p) {
+        Poly(p, {{3, 1}, {14, 1}, {14, 13}, {3, 13}}, kBlue, kBlue.darker(160));
+        Box(p, QRectF(3, 13, 11, 2), kPaper);
+        Pen(p, kBlue.darker(160));
+        p.drawLine(QPointF(3, 1), QPointF(3, 15));
+        Box(p, QRectF(6, 4, 6, 3), kYellow, kYellow.darker(150));
+    });
+    add(5378, "book_open", [](QPainter& p) {
+        Poly(p, {{0, 3}, {7, 4}, {7, 15}, {0, 14}}, kPaper);
+        Poly(p, {{15, 3}, {8, 4}, {8, 15}, {15, 14}}, kPaper);
+        Lines(p, 2, 7, 3, 3);
+        Lines(p, 10, 7, 3, 3);
+        Pen(p, kBlue.darker(160), 2);
+        p.drawLine(QPointF(7.5, 4), QPointF(7.5, 15));
+    });
     add(5402, "bookmark_topic", [](QPainter& p) {
         Page(p, 1, 1, 12, 14);
         Poly(p, {{7, 0}, {11, 0}, {11, 9}, {9, 7}, {7, 9}}, kRed, kRed.darker(140));

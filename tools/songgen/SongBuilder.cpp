@@ -24,6 +24,7 @@
 #include "tools/songgen/ChordNames.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace songgen {
@@ -34,8 +35,9 @@ constexpr uint16_t kMelody = 0x0400;
 constexpr uint16_t kChords = 0x0100;
 // The parts that play the style, in the order a user gives them one.
 constexpr uint16_t kStyled[] = {0x0200, 0x0402, 0x0401, 0x0500};
-// The melody sits above the accompaniment in the mix.
-constexpr int kMelodyLevel = 112;
+// The melody sits above the accompaniment in the mix: at full level, the band's parts as far
+// under the levels their styles give them as the song asks, whatever later choruses play.
+constexpr int kMelodyLevel = 127;
 constexpr int kMelodyPan = 60;
 
 // A copy of a track's cells that the builder changes and gives back in one step.
@@ -179,6 +181,22 @@ void SetMelodySound(CRynSong& song, const SongChart& chart)
     song.ReplacePart(kMelody, copy);
 }
 
+// The band under the melody: every styled part's level trimmed (the synthesizer's volume
+// curve is 40 log10 of the value).
+void TrimBand(CRynSong& song, int trimDb)
+{
+    for (const uint16_t id : kStyled) {
+        const RynPartRecord* part = song.GetSongSettings().GetParts().Lookup(id);
+        if (part == nullptr || part->controllerState.Find(RYN_MUSIC_CHAN_VOLUME) == nullptr)
+            continue;
+        RynPartRecord copy = *part;
+        const double level = part->controllerState.GetWord(RYN_MUSIC_CHAN_VOLUME, 0) * std::pow(10.0, trimDb / 40.0);
+        const uint32_t values[1][3] = {{RYN_MUSIC_CHAN_VOLUME, uint32_t(std::clamp(std::lround(level), 0L, 16383L)), 0}};
+        copy.controllerState.SetValues(1, values, false);
+        song.ReplacePart(id, copy);
+    }
+}
+
 // Every accompaniment part plays the style: a user's Change Style for the whole song, then
 // for each part, its empty cells becoming style cells.
 void PlayStyle(CRynSong& song, const std::string& name)
@@ -292,6 +310,7 @@ std::unique_ptr<CRynSong> BuildSong(const SongChart& chart, CRynStyleManager& st
         if (staff.GetItem(i).trackId >> 8 == 1)
             staff.SetItemSlash(i, 1);
     }
+    TrimBand(*song, chart.bandDb);
     // The song keeps a new song's way of taking styles; the builder's own changes were steps.
     settings.styleFlags = styleFlags;
     song->SetModifiedFlag(false);

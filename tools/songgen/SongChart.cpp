@@ -191,6 +191,9 @@ private:
         } else if (lower == "tempo") {
             if (!ToInt(value, m_chart.tempo) || m_chart.tempo < 20 || m_chart.tempo > 300)
                 return Fail("the tempo must be 20 to 300 beats a minute");
+        } else if (lower == "band") {
+            if (!ToInt(value, m_chart.bandDb) || m_chart.bandDb < -12 || m_chart.bandDb > 0)
+                return Fail("the band's level must be -12 to 0 dB");
         } else if (lower == "sound") {
             const std::vector<std::string> words = Words(value);
             if (words.empty() || !ToInt(words[0], m_chart.melodySound) || m_chart.melodySound < 0 || m_chart.melodySound > 127)

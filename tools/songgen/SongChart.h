@@ -61,6 +61,7 @@ struct SongChart {
     uint16_t key = 1;      // the major key as a spelled note code (C is 1)
     int tempo = 120;
     int melodySound = 0;   // General MIDI program of the melody, 0-127
+    int bandDb = 0;        // the accompaniment's level against its styles' levels, -12 to 0 dB
     std::vector<ChartStyle> styles; // the first at bar 0
     int bars = 0;
     std::vector<std::vector<ChartChord>> chords; // per bar, at least one

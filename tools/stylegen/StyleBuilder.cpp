@@ -18,17 +18,23 @@
 #include "tools/stylegen/StyleFeel.h"
 #include "tools/stylegen/StyleFills.h"
 #include "tools/stylegen/StyleMix.h"
+#include "tools/stylegen/StyleRegister.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace stylegen {
 namespace {
 
 constexpr int kSubstyles = 4;
-// A Main is a four-bar phrase: its first bar may mark the phrase with a crash, its last
-// varies the groove and the bass's approach to the next bar.
-constexpr int kMainBars = 4;
+// A Main is an eight-bar phrase: its first bar may mark the phrase with a crash, its fourth
+// opens the hi-hat and picks up into the second half, its last varies the groove and the
+// bass's approach to the next phrase. Every bar has its own seeded timing and velocities.
+constexpr int kMainBars = 8;
+constexpr int kPickupBar = 3;
+// Ticks per quarter note: fine enough for the feel to move by a millisecond.
+constexpr int32_t kResolution = 576;
 constexpr int kFillBars = 1;
 constexpr int kIntroBars = 2;
 constexpr int kEndingBars = 2;
@@ -37,7 +43,10 @@ constexpr uint32_t kMajorChord = 0x89000001;
 constexpr uint8_t kKick = 35;
 constexpr uint8_t kStick = 37;
 constexpr uint8_t kSnare = 38;
+constexpr uint8_t kHatClosed = 42;
+constexpr uint8_t kHatOpen = 46;
 constexpr uint8_t kCrash = 49;
+constexpr uint8_t kRide = 51;
 constexpr uint8_t kClaves = 75;
 
 std::string Clean(const char* pattern)
@@ -155,6 +164,8 @@ public:
             crash[0] = 'X';
             material.drums.emplace_back(kCrash, crash);
         }
+        if (phraseBar == kPickupBar)
+            Pickup(material);
         if (phraseBar == kMainBars - 1)
             Vary(material);
         return material;
@@ -185,6 +196,14 @@ public:
 
     BarMaterial IntroStart(int level) const
     {
+        switch (m_family.feel.intro) {
+        case IntroKind::CountOff: return CountOff(level);
+        case IntroKind::Pickup: return PianoPickup(level);
+        case IntroKind::WalkUp: return WalkUp(level);
+        case IntroKind::Break: return PercussionBreak(level);
+        case IntroKind::Build: return FloorBuild(level);
+        case IntroKind::Plain: break;
+        }
         const int steps = m_family.steps;
         BarMaterial material = Main(level, 0);
         std::vector<std::pair<uint8_t, std::string>> drums;
@@ -195,6 +214,74 @@ public:
         material.drums = std::move(drums);
         material.bass = Held('R', steps, steps);
         material.comp = Held('x', steps / 2, steps / 2) + Held('x', steps / 2, steps - steps / 2);
+        return material;
+    }
+
+    // The hi-hat counts the band in on the beats, the first accented.
+    BarMaterial CountOff(int level) const
+    {
+        BarMaterial material = Silent(level);
+        std::string count = OnBeats('x');
+        count[0] = 'X';
+        material.drums = {{kHatClosed, count}};
+        return material;
+    }
+
+    // The comping breaks the first chord upwards over the held root, then strikes it whole.
+    BarMaterial PianoPickup(int level) const
+    {
+        const int steps = m_family.steps;
+        BarMaterial material = Silent(level);
+        const int beats = steps / m_stepsPerBeat;
+        std::string comp(size_t(steps), '.');
+        for (int tone = 0; tone < 4 && tone < beats * 2 - 2; ++tone)
+            comp[size_t(tone * m_stepsPerBeat / 2)] = char('0' + tone);
+        comp[size_t((beats - 2) * m_stepsPerBeat)] = 'x';
+        material.comp = comp;
+        material.bass = Held('R', steps, steps);
+        return material;
+    }
+
+    // The bass walks up the chord in quarter notes under the ride.
+    BarMaterial WalkUp(int level) const
+    {
+        static const char kWalk[] = "R356";
+        BarMaterial material = Silent(level);
+        std::string bass(size_t(m_family.steps), '.');
+        for (int beat = 0; beat * m_stepsPerBeat < m_family.steps; ++beat)
+            bass[size_t(beat * m_stepsPerBeat)] = kWalk[beat % 4];
+        material.bass = bass;
+        material.drums = {{kRide, OnBeats('x')}};
+        return material;
+    }
+
+    // The percussion plays a break over the whole bar; the band waits.
+    BarMaterial PercussionBreak(int level) const
+    {
+        BarMaterial material = Main(level, 0);
+        material.drums.erase(std::remove_if(material.drums.begin(), material.drums.end(),
+                                 [](const auto& lane) { return lane.first == kCrash; }),
+            material.drums.end());
+        AddDrumFill(material, m_family, 0);
+        material.bass = std::string(size_t(m_family.steps), '.');
+        material.comp = material.bass;
+        material.pad.clear();
+        return material;
+    }
+
+    // Four on the floor growing louder, the rest of the band out until the fill.
+    BarMaterial FloorBuild(int level) const
+    {
+        BarMaterial material = Silent(level);
+        std::string kick = OnBeats('o');
+        for (size_t i = kick.size() / 2; i < kick.size(); ++i) {
+            if (kick[i] == 'o')
+                kick[i] = 'x';
+        }
+        std::string hats(size_t(m_family.steps), '.');
+        for (int beat = 0; beat * m_stepsPerBeat < m_family.steps; ++beat)
+            hats[size_t(beat * m_stepsPerBeat + m_stepsPerBeat / 2)] = 'o';
+        material.drums = {{kKick, kick}, {kHatClosed, hats}};
         return material;
     }
 
@@ -221,6 +308,22 @@ public:
     }
 
 private:
+    // A bar in which nothing plays yet, at the substyle's energy.
+    BarMaterial Silent(int level) const
+    {
+        BarMaterial material;
+        material.bass = std::string(size_t(m_family.steps), '.');
+        material.comp = material.bass;
+        material.boost = (level - 1) * 4;
+        return material;
+    }
+    std::string OnBeats(char mark) const
+    {
+        std::string text(size_t(m_family.steps), '.');
+        for (int step = 0; step < m_family.steps; step += m_stepsPerBeat)
+            text[size_t(step)] = mark;
+        return text;
+    }
     std::string Slice(const char* pattern, int bar) const
     {
         const std::string text = Clean(pattern);
@@ -273,7 +376,7 @@ private:
         for (char c : comp) {
             if (c == 'x' || c == 'X' || c == 's' || c == 'S')
                 mark(0, voices - 1);
-            else if (c == 'u' || c == 'U')
+            else if (c == 'u' || c == 'U' || c == 'g')
                 mark(1, voices - 1);
             else if (c == 'l')
                 mark(0, voices - 2);
@@ -286,6 +389,29 @@ private:
             if (IsNote(c)) {
                 c = c == 'U' ? 'X' : 'x';
                 return;
+            }
+        }
+    }
+
+    // The middle of a phrase: the hi-hat opens on the last off-beat and the snare picks up
+    // into the next bar.
+    void Pickup(BarMaterial& material) const
+    {
+        const int steps = m_family.steps;
+        const int open = m_stepsPerBeat == 3 ? steps - 1 : steps - 2;
+        const auto hats = std::find_if(material.drums.begin(), material.drums.end(),
+            [&](const auto& lane) { return lane.first == kHatClosed && lane.second[size_t(open)] != '.'; });
+        if (hats != material.drums.end()) {
+            hats->second[size_t(open)] = '.';
+            std::string hat(size_t(steps), '.');
+            hat[size_t(open)] = 'x';
+            material.drums.emplace_back(kHatOpen, hat);
+        }
+        for (auto& [drum, text] : material.drums) {
+            if ((drum == kSnare || drum == kStick) && !IsClave(drum)) {
+                if (text[size_t(steps - 1)] == '.')
+                    text[size_t(steps - 1)] = 'o';
+                break;
             }
         }
     }
@@ -376,9 +502,19 @@ int HeldSteps(const std::string& text, size_t at)
     return steps;
 }
 
+// How a style's melodic parts sound: the comping's voices and how long its chords hold,
+// whether a piano holds them with the pedal, and the bass's octave.
+struct PartSound {
+    int voices;
+    double compHold;
+    bool pedal;
+    int bassBase;
+};
+
 class CellWriter {
 public:
-    CellWriter(CRynSection& section, const StyleFeel& feel, int voices) : m_section(section), m_feel(feel), m_voices(voices) {}
+    CellWriter(CRynSection& section, const StyleFeel& feel, const PartSound& sound)
+        : m_section(section), m_feel(feel), m_voices(sound.voices), m_sound(sound) {}
 
     // Writes the bars of one block, starting at the block's first bar, into every part.
     void WriteBlock(int firstBar, const std::vector<BarMaterial>& bars)
@@ -403,7 +539,7 @@ public:
         });
         Fill(0x0402, firstBar, [&](CRynSegment& cell) {
             for (size_t b = 0; b < bars.size(); ++b)
-                WriteNotes(cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, 36, true, bars[b].boost);
+                WriteNotes(cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, m_sound.bassBase, true, bars[b].boost);
         });
         Fill(0x0401, firstBar, [&](CRynSegment& cell) {
             for (size_t b = 0; b < bars.size(); ++b) {
@@ -450,20 +586,33 @@ private:
                 continue;
             const uint32_t seed = m_feel.Seed(bar, 3, int(i));
             const int32_t late = m_feel.LateOffset(false, seed);
-            const int32_t length = Duration(text, i);
-            const int32_t duration = std::max<int32_t>(1, length - length / 5 - late);
+            int32_t length = Duration(text, i);
+            // A stab sounds four fifths of its steps; a held chord its share of the way on.
+            bool held = false;
+            if (m_sound.compHold > 0 && c != 'g') {
+                // Held towards the next chord, or to the end of the bar.
+                size_t next = i + 1;
+                while (next < text.size() && !IsNote(text[next]))
+                    ++next;
+                const int32_t end = next < text.size() ? m_feel.StepTick(int(next)) : m_section.GetBarTicks();
+                length = std::max(length - length / 5, int32_t(std::lround((end - m_feel.StepTick(int(i))) * m_sound.compHold)));
+                held = true;
+            }
+            const int32_t duration = std::max<int32_t>(1, (held ? length : c == 'g' ? length / 2 : length - length / 5) - late);
             const int32_t tick = start + m_feel.StepTick(int(i)) + late;
             const bool accent = c == 'X' || c == 'U' || c == 'S';
-            const int velocity = m_feel.CompVelocity(accent, int(i), boost, seed);
+            const int velocity = c == 'g' ? m_feel.GhostVelocity(boost, seed) : m_feel.CompVelocity(accent, int(i), boost, seed);
             if (c >= '0' && c <= '3') {
                 cell.Insert(tick, m_event.MakeChordHit(duration, c - '0', c - '0', velocity, 0, 0), false);
                 continue;
             }
             // Within the family's voices, so that the song keeps the voice count it takes.
             const int voices = m_voices;
-            const int low = c == 'u' || c == 'U' ? 1 : 0;
+            const int low = c == 'u' || c == 'U' || c == 'g' ? 1 : 0;
             const int high = c == 'l' ? voices - 2 : voices - 1;
-            if (c == 's' || c == 'S')
+            if (m_sound.pedal && c != 'g')
+                cell.Insert(tick, m_event.MakeSustainChord(duration, low, high, velocity, 0, 0, kPedalDownUp), false);
+            else if (c == 's' || c == 'S')
                 cell.Insert(tick, m_event.MakeStrumChord(duration, m_feel.ChordSpread() * 3, low, high, velocity, 0, 0), false);
             else
                 cell.Insert(tick, m_event.MakeHumanChord(duration, m_feel.ChordSpread(), low, high, velocity, 0, 0), false);
@@ -485,9 +634,13 @@ private:
         m_section.SetSegment(track, index, *cell);
     }
 
+    // A Sustain Chord's pedal: pressed as the chord starts, let up as it ends.
+    static constexpr int32_t kPedalDownUp = 4;
+
     CRynSection& m_section;
     const StyleFeel& m_feel;
     int m_voices;
+    PartSound m_sound;
     CRynSegmentEvent m_event;
 };
 
@@ -534,14 +687,27 @@ void SetDrumKit(CRynSongParts& parts, const std::vector<uint8_t>& used)
     part->rangeSetting.Copy(*event.MakeDrumKit(int32_t(kit.size()), kit.data()));
 }
 
-// The comping voices: a few notes in the middle register, each chord led from the last.
-void SetVoicing(CRynSongParts& parts, const FamilyFeel& feel)
+// The comping voices: a few notes in the comping instrument's own register, each chord led
+// from the last.
+void SetVoicing(CRynSongParts& parts, const FamilyFeel& feel, uint8_t program)
 {
     RynPartRecord* part = parts.Lookup(0x0100);
     if (part == nullptr)
         return;
+    const CompRegister reg = CompRegisterOf(program);
     CRynSegmentEvent event;
-    part->rangeSetting.Copy(*event.MakeChordRange(feel.voices, 52, 4, 70, 0));
+    part->rangeSetting.Copy(*event.MakeChordRange(feel.voices, reg.bassTarget, reg.spread, 70, 0));
+}
+
+// The bass keeps to its instrument's range.
+void SetBassRange(CRynSongParts& parts, uint8_t program)
+{
+    RynPartRecord* part = parts.Lookup(0x0402);
+    if (part == nullptr)
+        return;
+    const NoteRange range = BassRangeOf(program);
+    CRynSegmentEvent event;
+    part->rangeSetting.Copy(*event.MakeNoteRange(range.lowest, range.highest));
 }
 
 } // namespace
@@ -556,13 +722,15 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     settings.ResetAsStyle();
     settings.SetMeter(family.meter, true);
     settings.SetTempo(uint16_t(variation.tempo * 10));
+    settings.resolution = kResolution;
     CRynSongParts& parts = settings.GetParts();
     auto mix = [](MixPart part, uint8_t program) { return Mix {program, PartLevel(part, program), PartPan(part)}; };
     SetVoice(parts, 0x0200, mix(MixPart::Comp, variation.compProgram));
     SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
     SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
     SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
-    SetVoicing(parts, family.feel);
+    SetVoicing(parts, family.feel, variation.compProgram);
+    SetBassRange(parts, variation.bassProgram);
     song->GetSections().Rebuild(settings);
 
     RynLayoutRecord layout;
@@ -578,7 +746,10 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     song->UpdateFormulaSets();
 
     const StyleFeel feel(family, variation, section.GetTicksPerQuarter(), section.GetBarTicks());
-    CellWriter writer(section, feel, family.feel.voices);
+    const bool legato = family.feel.compHold > 0;
+    const PartSound sound {family.feel.voices, family.feel.compHold, legato && IsPiano(variation.compProgram),
+        BassBaseOf(variation.bassProgram)};
+    CellWriter writer(section, feel, sound);
     std::vector<uint8_t> drums;
     auto write = [&](int firstBar, const std::vector<BarMaterial>& bars) {
         for (const BarMaterial& bar : bars) {

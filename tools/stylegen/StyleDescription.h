@@ -12,8 +12,8 @@
 //         the note before; '.' rest.
 // Comp:   chord hits on the voiced chord. 'x' all voices, 'X' accented, 'u' the upper
 //         voices, 'U' accented upper, 'l' the lower voices, 's' a strum down, 'S' an
-//         accented strum, '0'-'3' a single voice (0 the lowest: broken chords and
-//         montunos); '-' holds; '.' rest.
+//         accented strum, 'g' a ghosted chop of the upper voices, '0'-'3' a single voice
+//         (0 the lowest: broken chords and montunos); '-' holds; '.' rest.
 // Pad:    as bass, an octave and more higher: 'R' C4 ... 'T' E5. Upper case only. The
 //         fuller substyles voice each pad note with the chord tones above it.
 #include <cstdint>
@@ -59,6 +59,16 @@ enum class FillKind {
     Electronic, // a snare and clap build in sixteenths
 };
 
+// How a family's Intro opens, before the fill that leads into the Main.
+enum class IntroKind {
+    Plain,    // the groove's basic bar over the first chord
+    CountOff, // rock and pop: the hi-hat counts the beats in
+    Pickup,   // ballads and bossa: the piano or guitar breaks the first chord upwards
+    WalkUp,   // swing and blues: the bass walks up under the ride
+    Break,    // salsa and the latin families: the percussion plays a break
+    Build,    // dance: four on the floor, the rest of the band out
+};
+
 // The playing of a family: what makes it sound like people rather than a grid.
 struct FamilyFeel {
     int spreadMs = 4;      // largest seeded human offset of a drum note
@@ -74,6 +84,10 @@ struct FamilyFeel {
     int slowTempo = 0;
     int fastTempo = 0;
     int voices = 4;        // voices of the comping chords
+    // How long a comping chord sounds: 0 as written (the stabs of a skank, a boom-chick or a
+    // funk chop), otherwise this share of the time to the next chord (ballads, pads, bossa).
+    double compHold = 0;
+    IntroKind intro = IntroKind::Plain;
 };
 
 struct StyleFamily {

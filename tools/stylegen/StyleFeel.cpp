@@ -144,6 +144,11 @@ int StyleFeel::CompVelocity(bool accent, int step, int boost, uint32_t seed) con
     return std::clamp(velocity + boost + Draw(seed, 4, 5), 1, 127);
 }
 
+int StyleFeel::GhostVelocity(int boost, uint32_t seed) const
+{
+    return std::clamp(44 + boost / 2 + Draw(seed, 4, 5), 1, 127);
+}
+
 int StyleFeel::PadVelocity(int boost, uint32_t seed) const
 {
     return std::clamp(58 + boost / 2 + Draw(seed, 5, 3), 1, 127);

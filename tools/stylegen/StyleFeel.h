@@ -25,6 +25,7 @@ public:
     int32_t DrumOffset(uint8_t drum, int step, uint32_t seed) const;
     int BassVelocity(int step, bool shortNote, int boost, uint32_t seed) const;
     int CompVelocity(bool accent, int step, int boost, uint32_t seed) const;
+    int GhostVelocity(int boost, uint32_t seed) const;
     int PadVelocity(int boost, uint32_t seed) const;
     // Ticks a bass note or chord hit sits behind the grid (never ahead: it keeps its chord).
     int32_t LateOffset(bool bass, uint32_t seed) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace stylereport {
 
@@ -59,6 +60,36 @@ Figures Measure(const Take& take)
             ++i;
     }
     f.notesPerHit = hits > 0 ? double(comp.size()) / hits : 0;
+    std::vector<double> lengths;
+    double sum = 0;
+    f.compLowest = 128;
+    for (const TakeNote& n : take.notes) {
+        if (n.part != kComp)
+            continue;
+        lengths.push_back(n.length);
+        sum += n.pitch;
+        f.compLowest = std::min(f.compLowest, n.pitch);
+        f.compHighest = std::max(f.compHighest, n.pitch);
+    }
+    if (!lengths.empty()) {
+        std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
+        f.compLength = lengths[lengths.size() / 2];
+        f.compMean = sum / double(lengths.size());
+    } else {
+        f.compLowest = 0;
+    }
+    // A drum bar as heard: each note's drum, place (to a 960th of a beat) and velocity.
+    std::map<int, std::multiset<std::tuple<int, long, int>>> bars;
+    for (const TakeNote& n : take.notes) {
+        if (n.part != kDrums)
+            continue;
+        const int bar = int(std::floor(n.beat / take.beatsPerBar + 1e-9));
+        bars[bar].insert({n.pitch, std::lround((n.beat - bar * take.beatsPerBar) * 960), n.velocity});
+    }
+    std::set<std::multiset<std::tuple<int, long, int>>> distinct;
+    for (const auto& [bar, notes] : bars)
+        distinct.insert(notes);
+    f.distinctDrumBars = int(distinct.size());
     return f;
 }
 

@@ -166,13 +166,13 @@ Loudness PartLoudness(const MidiFile& file, int onlyPart)
 
 } // namespace
 
-Take PeerTake(const std::string& groove, int tempo, const std::string& folder)
+Take PeerTake(const std::string& groove, int tempo, const std::string& folder, bool render)
 {
     Take take;
     take.name = "MMA " + groove;
     take.tempo = tempo;
-    const std::string chart = folder + "/" + groove + ".mma";
-    const std::string midi = folder + "/" + groove + ".mid";
+    const std::string chart = folder + "/" + groove + "-" + std::to_string(tempo) + ".mma";
+    const std::string midi = folder + "/" + groove + "-" + std::to_string(tempo) + ".mid";
     {
         std::ofstream out(chart);
         out << "Tempo " << tempo << "\nGroove " << groove << "\nRndSeed 1\n";
@@ -199,6 +199,8 @@ Take PeerTake(const std::string& groove, int tempo, const std::string& folder)
             }
         }
     }
+    if (!render)
+        return take;
     for (int part = 0; part < kParts; ++part)
         take.levelDb[size_t(part)] = PartLoudness(file, part).rmsDb;
     take.peakDb = PartLoudness(file, -1).peakDb;

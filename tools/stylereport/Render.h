@@ -4,6 +4,7 @@
 #include "framework/foundation/KepMidiStream.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace stylereport {
@@ -13,6 +14,7 @@ struct Loudness {
     double peakDb = -1000;
 };
 
-Loudness RenderLoudness(const CKepMidiStream& stream);
+// With a path, the render is also written there as a 16-bit stereo WAVE file.
+Loudness RenderLoudness(const CKepMidiStream& stream, const std::string& wavePath = {});
 
 } // namespace stylereport

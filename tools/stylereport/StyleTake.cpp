@@ -19,6 +19,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/tracks/RynSegmentArray.h"
 
+#include <cmath>
 #include <memory>
 
 namespace stylereport {
@@ -27,7 +28,7 @@ namespace {
 constexpr uint32_t kPatterns[] = {0x89000001, 0x9100000A, 0x89000006, 0x89200008};
 constexpr uint16_t kTracks[kParts] = {0x0500, 0x0402, 0x0200, 0x0401};
 
-std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string& name, int bars)
+std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string& name, int bars, int substyle)
 {
     CRynSong::SetStyleManager(&library);
     auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
@@ -37,13 +38,16 @@ std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string&
     if (!style)
         return nullptr;
     settings.SetMeter(style->GetSongSettings()->GetMeter(), true);
+    // At the style's resolution, so that its feel is heard as written.
+    settings.resolution = style->GetSongSettings()->resolution;
     song->GetSections().RefreshSection(0, settings, bars, nullptr);
     CRynSection& section = *song->GetSections().GetAt(0);
     for (int bar = 1; bar < bars; ++bar)
         section.SplitAllAt(bar * section.GetBarTicks());
     CRynSegmentEvent event;
-    section.SetBarControl(0, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(1, 0, 0, ""));
-    section.SetBarControl(bars / 2, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(4, 0, 0, ""));
+    section.SetBarControl(0, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(substyle > 0 ? substyle : 1, 0, 0, ""));
+    if (substyle == 0)
+        section.SetBarControl(bars / 2, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(4, 0, 0, ""));
     const int track = section.FindTrack(0x0100);
     for (int b = 0; b < section.GetSegmentCount(track); ++b) {
         std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
@@ -65,20 +69,23 @@ std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string&
 
 } // namespace
 
-Take StyleTake(CRynStyleManager& library, const std::string& name)
+Take StyleTake(CRynStyleManager& library, const std::string& name, int substyle, double tempoScale, bool render,
+    const std::string& wavePath)
 {
     Take take;
     take.name = name;
-    auto song = MakeSong(library, name, take.bars);
+    auto song = MakeSong(library, name, take.bars, substyle);
     if (!song)
         return take;
     const CRynSongSettings& settings = song->GetSongSettings();
     const CRynSection& section = *song->GetSections().GetAt(0);
-    take.tempo = (settings.GetTempo() + 5) / 10;
+    const int tempo = int(std::lround(settings.GetTempo() * tempoScale));
+    take.tempo = (tempo + 5) / 10;
+    if (const RynPartRecord* comp = settings.GetParts().Lookup(0x0200); comp && comp->controllerState.Find(RYN_MUSIC_VOICE))
+        take.compProgram = comp->controllerState.GetWord(RYN_MUSIC_VOICE, 0);
     take.beatsPerBar = section.GetBarTicks() / section.GetTicksPerQuarter();
     const double quarter = section.GetTicksPerQuarter();
-    const CRynSectionCompiler compiler(section, uint16_t(settings.GetTempo()), uint16_t(settings.GetVolume()), 40, 128,
-        1, 0, 1, false);
+    const CRynSectionCompiler compiler(section, uint16_t(tempo), uint16_t(settings.GetVolume()), 40, 128, 1, 0, 1, false);
     for (int part = 0; part < kParts; ++part) {
         const auto track = compiler.CompileTrack(kTracks[part], 0, section.GetLength(), KEP_NONE, nullptr, nullptr,
             100, 0, false);
@@ -89,12 +96,12 @@ Take StyleTake(CRynStyleManager& library, const std::string& name)
             take.notes.push_back({track->GetTime(i) / quarter, e->GetInt(0) / quarter, e->GetByte(1), e->GetByte(2), part});
         }
         CKepMidiStream stream;
-        if (compiler.CompileStream(stream, nullptr, {kTracks[part]}, 0, take.bars - 1, 0, 0, 1, 0))
+        if (render && compiler.CompileStream(stream, nullptr, {kTracks[part]}, 0, take.bars - 1, 0, 0, 1, 0))
             take.levelDb[size_t(part)] = RenderLoudness(stream).rmsDb;
     }
     CKepMidiStream mix;
-    if (compiler.CompileStream(mix, nullptr, {}, 0, take.bars - 1, 0, 0, 1, 0))
-        take.peakDb = RenderLoudness(mix).peakDb;
+    if (render && compiler.CompileStream(mix, nullptr, {}, 0, take.bars - 1, 0, 0, 1, 0))
+        take.peakDb = RenderLoudness(mix, wavePath).peakDb;
     return take;
 }
 

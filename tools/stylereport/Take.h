@@ -25,6 +25,7 @@ struct Take {
     std::vector<TakeNote> notes;
     std::array<double, kParts> levelDb {}; // RMS of each part alone, dBFS (-inf when silent)
     double peakDb = 0;                     // peak of the whole mix, dBFS
+    int compProgram = -1;                  // the comping's General MIDI program, -1 unknown
 };
 
 // The figures of the table.
@@ -34,6 +35,11 @@ struct Figures {
     double spreadMs = 0;   // standard deviation of drum onsets around the beats
     double swing = 0;      // long to short eighth; 0 straight
     double notesPerHit = 0; // comping notes struck together
+    double compLength = 0;  // the median comping note, in beats
+    int compLowest = 0;     // the comping's register: lowest, highest and mean pitch
+    int compHighest = 0;
+    double compMean = 0;
+    int distinctDrumBars = 0; // bars whose drums (notes, places, velocities) no other bar repeats
 };
 
 Figures Measure(const Take& take);

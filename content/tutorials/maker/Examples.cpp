@@ -210,6 +210,13 @@ std::vector<Example> TutorialExamples()
     // Rhythm and meter.
     all.push_back(Rhythm("beat-60", 5011, "Four beats at 60 beats per minute", 4, 1, Every(4, 4), {0},
                          Clicks(Every(4, 4), {0}, 250)));
+    {
+        // A metronome as it sounds, recorded: two bars of 4/4 at 120 beats per minute.
+        Example count = Rhythm("count-clicks", 5041, "A metronome counting two bars: the high click is beat one", 4, 2,
+                               Every(4, 8), {0, 16}, {});
+        count.waveSixteenthMs = 125;
+        all.push_back(count);
+    }
     all.push_back(Rhythm("beat-120", 5012, "Eight beats at 120 beats per minute", 4, 2, Every(4, 8), {0, 16},
                          Clicks(Every(4, 8), {0, 16}, 125)));
     {

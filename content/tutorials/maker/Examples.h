@@ -25,6 +25,9 @@ struct Example {
     int offbeatPercent = 50;
     // The note list, one line per entry in the sound format.
     std::vector<std::string> notes;
+    // Above 0: the sound is a recording (a wave file) of metronome clicks on the hits, this
+    // many milliseconds a sixteenth, the accents on a higher click, instead of a note list.
+    int waveSixteenthMs = 0;
 };
 
 std::vector<Example> TutorialExamples();

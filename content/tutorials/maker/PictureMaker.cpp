@@ -3,11 +3,14 @@
 //   kes_topicpictures <pictures folder> <sounds.txt>
 //
 // Writes one PNG per example, the picture list (pictures.txt, with each picture's hot spot
-// and the two hot-spot markers) and the sound list. Run it after changing Examples.cpp and
-// commit what it writes; the build packs the committed files.
+// and the two hot-spot markers) and the sound list, and beside the sound list the wave files
+// of the recorded sounds. Run it after changing Examples.cpp and commit what it writes; the
+// build packs the committed files.
 #include "Examples.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -17,7 +20,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kMarkerColumn = 24;
@@ -252,6 +258,49 @@ bool Save(const QImage& image, const QString& path)
     }
     return true;
 }
+// A metronome's clicks as a 16-bit mono wave file at 11025 Hz: each click a short burst of
+// a damped tone, the accents higher and louder.
+QByteArray RenderClicks(const Example& example)
+{
+    constexpr int rate = 11025;
+    constexpr double pi = 3.14159265358979323846;
+    const int sixteenths = example.beats * 4 * example.bars;
+    std::vector<int16_t> samples(size_t(rate) * size_t(sixteenths * example.waveSixteenthMs + 400) / 1000);
+    for (int hit : example.hits) {
+        const bool accent = std::find(example.accents.begin(), example.accents.end(), hit) != example.accents.end();
+        const double pitch = accent ? 2400.0 : 1600.0;
+        const double level = accent ? 20000.0 : 13000.0;
+        const size_t start = size_t(rate) * size_t(hit * example.waveSixteenthMs) / 1000;
+        for (size_t i = 0; i < size_t(rate) / 20 && start + i < samples.size(); ++i) {
+            const double t = double(i) / rate;
+            const double value = level * std::exp(-t * 90.0) * std::sin(2 * pi * pitch * t)
+                               + level * 0.3 * std::exp(-t * 40.0) * std::sin(2 * pi * pitch * 0.5 * t);
+            samples[start + i] = int16_t(std::clamp(value, -32767.0, 32767.0));
+        }
+    }
+    QByteArray file;
+    const auto put = [&file](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.append(char((value >> (8 * i)) & 0xFF));
+    };
+    const uint32_t data = uint32_t(samples.size() * 2);
+    file.append("RIFF");
+    put(36 + data, 4);
+    file.append("WAVEfmt ");
+    put(16, 4);
+    put(1, 2);         // PCM
+    put(1, 2);         // mono
+    put(rate, 4);
+    put(rate * 2, 4);  // bytes a second
+    put(2, 2);         // bytes a frame
+    put(16, 2);        // bits a sample
+    file.append("data");
+    put(data, 4);
+    for (int16_t sample : samples)
+        put(uint16_t(sample), 2);
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -269,7 +318,7 @@ int main(int argc, char** argv)
     QTextStream pictureList(&pictures);
     QTextStream soundList(&sounds);
     pictureList << "// Written by kes_topicpictures: <name>|<file>|<hot spot x,y,sound>\n";
-    soundList << "// Written by kes_topicpictures: one note list per sound\n";
+    soundList << "// Written by kes_topicpictures: one note list per sound, or the wave file of a recorded one\n";
     pictureList << "marker0|marker0.png\nmarker1|marker1.png\ncover|cover.png\n";
     bool ok = Save(DrawMarker(false), folder + QStringLiteral("/marker0.png")) && Save(DrawMarker(true), folder + QStringLiteral("/marker1.png"))
            && Save(DrawCover(), folder + QStringLiteral("/cover.png"));
@@ -282,6 +331,14 @@ int main(int argc, char** argv)
         // The marker sits in the picture's left column, beside the caption's line.
         pictureList << QString::fromStdString(example.name) << '|' << file << "|4," << (kCaptionHeight + 2) << ','
                     << example.sound << '\n';
+        if (example.waveSixteenthMs > 0) {
+            const QString wave = QString::fromStdString(example.name) + QStringLiteral(".wav");
+            QFile waveFile(QFileInfo(sounds).absolutePath() + QLatin1Char('/') + wave);
+            const QByteArray bytes = RenderClicks(example);
+            ok = waveFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && waveFile.write(bytes) == bytes.size() && ok;
+            soundList << "#wave " << example.sound << ' ' << wave << '\n';
+            continue;
+        }
         soundList << "#sound " << example.sound << '\n';
         for (const std::string& line : example.notes)
             soundList << QString::fromStdString(line) << '\n';

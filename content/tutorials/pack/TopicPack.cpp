@@ -7,7 +7,8 @@
 // lines are dropped and every line ends in CR LF.
 // Pictures: one line a picture, "<name>|<file>[|x,y,sound]...", the file beside the list;
 // the lines "marker0|<file>" and "marker1|<file>" name the hot-spot markers.
-// Sounds: a line "#sound <number>" starts a note list; its lines follow.
+// Sounds: a line "#sound <number>" starts a note list; its lines follow. A line
+// "#wave <number> <file>" names a recorded sound, a WAVE file beside the list.
 // Lines starting with "//" in the picture and sound lists are comments. Sources are UTF-8 and
 // are stored in Windows-1252. Anything malformed stops the build with the file and line.
 #include "platform/core/Cp1252.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kTypeBitmap = 2;
 constexpr uint32_t kTypeString = 6;
 constexpr uint32_t kTypeTopic = 256;
 constexpr uint32_t kTypeNotes = 257;
+constexpr uint32_t kTypeWave = 10;
 // The program reads topic, picture and sound entries into buffers of these sizes.
 constexpr size_t kTopicEntryMax = 63;
 constexpr size_t kImageEntryMax = 511;
@@ -198,6 +200,7 @@ void PackPictures(const std::string& path, std::vector<Resource>& out, int& coun
 
 void PackSounds(const std::string& path, std::vector<Resource>& out, int& count)
 {
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
     const std::vector<std::string> lines = ReadLines(path);
     std::vector<std::string> body;
     std::string entry;
@@ -208,11 +211,31 @@ void PackSounds(const std::string& path, std::vector<Resource>& out, int& count)
         out.push_back({kTypeString, id, entry});
         out.push_back({kTypeNotes, id, JoinLines(body)});
         body.clear();
+        entry.clear();
+    };
+    const auto readNumber = [&](const std::string& text, size_t i, const char* form) {
+        long number = 0;
+        if (!ParseNumber(Trim(text), number) || number < 1 || number > 0xFFFF)
+            throw Failure{Where(path, i) + form};
+        return number;
     };
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = Trim(lines[i]);
         if (line.rfind("//", 0) == 0)
             continue;
+        if (line.rfind("#wave ", 0) == 0) {
+            finish();
+            const std::vector<std::string> fields = Split(Trim(line.substr(6)), ' ');
+            std::string bytes;
+            if (fields.size() != 2 || !ReadFile(folder + fields[1], bytes) || bytes.size() < 44
+                || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+                throw Failure{Where(path, i) + "expected #wave <number 1-65535> <readable WAVE file>"};
+            const long number = readNumber(fields[0], i, "expected #wave <number 1-65535> <file>");
+            const uint32_t id = kFirstSoundId + uint32_t(count++);
+            out.push_back({kTypeString, id, std::to_string(number) + "|0"});
+            out.push_back({kTypeWave, id, bytes});
+            continue;
+        }
         if (line.rfind("#sound ", 0) != 0) {
             if (!line.empty() && entry.empty())
                 throw Failure{Where(path, i) + "a note line before the first #sound line"};
@@ -223,9 +246,7 @@ void PackSounds(const std::string& path, std::vector<Resource>& out, int& count)
             continue;
         }
         finish();
-        long number = 0;
-        if (!ParseNumber(Trim(line.substr(7)), number) || number < 1 || number > 0xFFFF)
-            throw Failure{Where(path, i) + "expected #sound <number 1-65535>"};
+        const long number = readNumber(line.substr(7), i, "expected #sound <number 1-65535>");
         entry = std::to_string(number) + "|1";
         if (entry.size() > kSoundEntryMax)
             throw Failure{Where(path, i) + "sound entry too long"};

@@ -610,7 +610,9 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
             dc.FillSolidRect(GetCellRect({0, hot_.row}), lightShade);
             dc.FillSolidRect(GetCellRect({hot_.column, 0}), lightShade);
         }
-        mark(chosen_);
+        // Without the cross the selection is not shown at all (a repeat cell has none).
+        if (crosshair_)
+            mark(chosen_);
     } else {
         for (const auto& [column, row] : selection_)
             if (row >= top_)

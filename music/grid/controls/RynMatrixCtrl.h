@@ -48,6 +48,8 @@ public:
 
     void SetData(bool multiple, bool headings, bool fitFonts, const CRynFormulaSettings* formulas);
     void SetCellStyle(bool boxStyle, bool crosshair, bool readOnly);
+    // The second flag of the cell style: the single selection is shown, with its cross.
+    bool IsSelectionShown() const { return crosshair_; }
     void SetLabelOptions(bool keepScrollBarSpace, bool showToneCount);
     // Per-cell counts from a map of pattern to count (null clears them), drawn as numbers or,
     // in dots mode, as squares, larger in the match colour where a cell fits the reference

@@ -450,7 +450,9 @@ void CRynSectionCtrl::UpdateLayout()
         QImage probe(1, 1, QImage::Format_RGB32);
         KepPainterDC dc(probe);
         drawer_.Layout(dc, CRynSectionDrawer::kScreen, section_, trackColors_, trackBackgrounds_, 0, 0, boxWidth,
-                       boxHeight, margin, margin, singleLine_, forceWrap_, eighthsPerLine_, lineHeight_, interactive_,
+                       boxHeight, margin, margin, singleLine_, forceWrap_, eighthsPerLine_, lineHeight_,
+                       // The Track view's one line is a navigator: its bars, not the song's banner.
+                       interactive_ && !singleLine_,
                        uint16_t(GeneralItem(kSchemeItem, 0)), Display(), nullptr);
     } else {
         drawer_.Reset();

@@ -201,6 +201,12 @@ void CRynSectionDrawer::LayoutSingleLine(int32_t gridWidth, int32_t centring, bo
     } else {
         gridLeft_ = centring + 6 * rowHeight_;
     }
+    // Without a banner (the Track view's navigator) the line's eighths fit beside the track
+    // labels, so that a line's worth of bars shows whole: four bars of 4/4 at sixteen quarters.
+    if (!bannerShown) {
+        const int32_t perLine = gridWidth / std::max<int32_t>(1, eighthWidth_);
+        eighthWidth_ = std::max<int32_t>(1, (gridWidth - 6 * rowHeight_) / std::max<int32_t>(1, perLine));
+    }
     const CRynControlArray& bars = section_->GetBarArray();
     int32_t x = gridLeft_;
     int32_t eighths = 0;

@@ -23,6 +23,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "platform/gdi/KepSysColors.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 
@@ -79,9 +80,14 @@ void CRynSegmentRecordDlg::SetSegment(const RynRecordRequest& request)
             recordingThru_ = midi->recordingThru;
         }
     }
-    CRynApp* app = GetRynApp();
-    if (app != nullptr && app->IsQwertyInput())
+    if (IsQwertyInput())
         qwerty_ = std::make_unique<CRynQwertyMap>();
+}
+
+bool CRynSegmentRecordDlg::IsQwertyInput() const
+{
+    CRynApp* app = GetRynApp();
+    return app != nullptr && app->IsQwertyInput();
 }
 
 std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::GetSegment() const
@@ -362,6 +368,7 @@ void CRynSegmentRecordDlg::done(int result)
     TakeInput(false);
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
+    qApp->removeEventFilter(this);
     CKepDialog::done(result);
 }
 
@@ -372,15 +379,38 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
             CancelStream();
         return busy_;
     }
-    if (qwerty_ == nullptr || event->isAutoRepeat())
+    if (qwerty_ == nullptr)
         return false;
     uint32_t message = 0;
     const uint32_t code = event->key() == Qt::Key_Shift ? 0x10u : uint32_t(event->key() & 0xFF);
+    // A held key repeats as release and press pairs: both are the key still down.
+    if (event->isAutoRepeat())
+        down = true;
     if (!qwerty_->TranslateKey(message, down ? KEP_WM_KEYDOWN : KEP_WM_KEYUP, code))
         return false;
     if (message != 0)
         SendInput(message);
     return true;
+}
+
+void CRynSegmentRecordDlg::showEvent(QShowEvent* event)
+{
+    CKepDialog::showEvent(event);
+    if (qwerty_ != nullptr)
+        qApp->installEventFilter(this);
+}
+
+bool CRynSegmentRecordDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (qwerty_ != nullptr && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+        // Only keys meant for this dialog, whichever of its controls has the focus.
+        auto* widget = static_cast<QWidget*>(watched);
+        if ((widget == this || isAncestorOf(widget)) && isActiveWindow() &&
+            ForwardKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress))
+            return true;
+    }
+    return CKepDialog::eventFilter(watched, event);
 }
 
 void CRynSegmentRecordDlg::keyPressEvent(QKeyEvent* event)

@@ -102,10 +102,15 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The computer keyboard plays before any control of the dialog sees the key.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void done(int result) override;
 
+    // Whether the MIDI input is the computer keyboard.
+    virtual bool IsQwertyInput() const;
     // The part's setup sheet over a copy of the part record; false when it was cancelled.
     virtual bool RunPartSheet(RynPartRecord& part, const CKepMidiMap& usedNotes);
 

@@ -1,11 +1,17 @@
 #include "music/segment/controls/RynLyricDataCtrl.h"
 
+#include "framework/foundation/KepRectArray.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynSegment.h"
+#include "music/events/SegmentEventValues.h"
+#include "music/segment/controls/HarmonyStrip.h"
+#include "music/segment/controls/SegmentDisplay.h"
+#include "music/song/RynSegmentFactory.h"
+#include "music/tracks/RynLinkContext.h"
+#include "platform/gdi/KepSavedDC.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynLyricGridModel.h"
-#include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynSegmentLayout.h"
-#include "music/tracks/RynLinkContext.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -58,6 +64,13 @@ namespace {
 constexpr uint16_t kEditState = 1512;
 constexpr uint16_t kLaneRefresh = 1508;
 constexpr uint16_t kToolChanged = 1509;
+constexpr uint16_t kRuleElement = 33;
+constexpr int32_t kChordKind = 1;
+constexpr int32_t kScaleKind = 3;
+constexpr int32_t kMelodyKind = 4;
+constexpr int32_t kLyricKind = 6;
+// The harmony text element stands in when the linked track names no element of its own.
+constexpr uint16_t kStripFontElement = 203;
 
 std::string TextOf(const CKepEventKernel& event)
 {
@@ -451,7 +464,10 @@ void CRynLyricDataCtrl::SwitchTool(uint32_t tool)
 void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
 {
     SegmentEditState* state = Model().GetState();
-    if (event->button() != Qt::LeftButton || state == nullptr || state->tool != RYN_SEG_TEXT ||
+    const KepRect strip = Model().GetStripRect(Client(), GetScrollX(), GetScrollY());
+    const QPoint at = event->position().toPoint();
+    const bool onStrip = at.x() >= strip.left && at.x() < strip.right && at.y() >= strip.top && at.y() < strip.bottom;
+    if (event->button() != Qt::LeftButton || onStrip || state == nullptr || state->tool != RYN_SEG_TEXT ||
         state->segment == nullptr || state->readOnly) {
         if (IsEditing() && event->button() == Qt::LeftButton)
             CloseEdit(false);
@@ -524,6 +540,90 @@ void CRynLyricDataCtrl::keyPressEvent(QKeyEvent* event)
     CRynSegmentDataCtrl::keyPressEvent(event);
 }
 
+void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
+{
+    const CRynSegmentLayout& layout = *Model().GetLayout();
+    const CRynLinkContext* harmony = layout.GetShownHarmony();
+    int first = 0;
+    int last = 0;
+    const KepRect strip = Model().GetStripRect(Client(), scrollX, scrollY);
+    if (harmony == nullptr || strip.Height() <= 0 ||
+        !RynVisibleHarmonyItems(layout, *harmony, rect, scrollX, first, last))
+        return;
+    for (int item = first; item <= last; ++item) {
+        const CRynSegment* segment = harmony->GetItem(item).segment;
+        const int32_t start = harmony->GetItemStart(item);
+        const int32_t end = std::min(harmony->GetItemEnd(item), layout.GetLength());
+        const KepRect cell{layout.TickToViewX(start, scrollX), strip.top, layout.TickToViewX(end, scrollX),
+                           strip.bottom};
+        if (segment == nullptr || cell.Width() <= 0)
+            continue;
+        CKepRectArray cells;
+        cells.Add(cell);
+        RynCellDrawRequest request;
+        request.dc = &dc;
+        request.cells = &cells;
+        const uint16_t element = harmony->GetColorElement(true);
+        request.font = SegmentElementFont(element != 0 ? element : kStripFontElement, -MulDiv(cell.Height(), 7, 10), 400);
+        request.textColor = RynHarmonyElementColour(*harmony, true, layout.GetForeColour());
+        request.backColor = RynHarmonyElementColour(*harmony, false, layout.GetColour(true));
+        request.shaded = RynCellShading();
+        request.namingA = RynHarmonyNaming();
+        request.namingB = RynNoteNaming();
+        request.namingC = RynLowerOctaves() ? 1 : 0;
+        const int32_t kind = segment->GetKind();
+        request.formulas = RynActiveFormulas(kind != kScaleKind);
+        const KepSavedDC saved(dc);
+        // Chords, scales and lyrics name themselves: the item's segment draws as its own cell.
+        if (kind == kChordKind || kind == kScaleKind || kind == kLyricKind) {
+            // Only a cell of its own events can name itself; a context hands resolved cells.
+            if (segment->GetFillMode() == CRynSegment::kFillEvents)
+                segment->DrawCells(request);
+            else
+                FillCellBackground(dc, cell, request.backColor, request.shaded);
+            continue;
+        }
+        // Notes and hits are placed by the linked part's setting; a context linked to one
+        // melody segment alone has none, and then the notes' own span stands in.
+        CKepEventKernel range;
+        request.partSetting = harmony->GetRangeEvent();
+        if (request.partSetting == nullptr && kind == kMelodyKind) {
+            int lowest = 127;
+            int highest = 0;
+            for (int i = 0; i < segment->GetCount(); ++i) {
+                const int pitch = RynGetValue(*segment->GetEvent(i), RYN_ATTR_PITCH) & 0xFF;
+                if (pitch < 128) {
+                    lowest = std::min(lowest, pitch);
+                    highest = std::max(highest, pitch);
+                }
+            }
+            if (lowest <= highest) {
+                CRynSegmentEvent maker;
+                range.Copy(*maker.MakeNoteRange(lowest, highest));
+                request.partSetting = &range;
+            }
+        }
+        if (request.partSetting == nullptr) {
+            FillCellBackground(dc, cell, request.backColor, request.shaded);
+            continue;
+        }
+        // The item's own part of the linked track, drawn as a cell that shows that content.
+        std::unique_ptr<CRynSegment> transient = RynCreateSegment(kind);
+        if (transient == nullptr)
+            continue;
+        transient->SetLength(end - start, layout.GetResolution());
+        transient->SetFillMode(CRynSegment::kFillTransient);
+        request.content = segment;
+        transient->DrawCells(request);
+    }
+    // Ruled above, below and at both ends, as the song grid rules its rows.
+    const KepColor rule = RynSchemeColour(kRuleElement);
+    dc.FillSolidRect(KepRect{strip.left - 1, strip.top - 1, strip.right + 1, strip.top}, rule);
+    dc.FillSolidRect(KepRect{strip.left - 1, strip.bottom - 1, strip.right + 1, strip.bottom}, rule);
+    dc.FillSolidRect(KepRect{strip.left - 1, strip.top - 1, strip.left, strip.bottom}, rule);
+    dc.FillSolidRect(KepRect{strip.right, strip.top - 1, strip.right + 1, strip.bottom}, rule);
+}
+
 void CRynLyricDataCtrl::DrawBackground(KepDC& dc, const KepRect&, int32_t, int32_t)
 {
     if (!IsEditing())
@@ -532,27 +632,4 @@ void CRynLyricDataCtrl::DrawBackground(KepDC& dc, const KepRect&, int32_t, int32
     frame.left -= 1;
     frame.right += 1;
     dc.FrameRect(frame, KepBrush::Solid(0x808080));
-}
-
-void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
-{
-    const CRynSegmentLayout* layout = LyricModel().GetLayout();
-    const CRynLinkContext* context = layout != nullptr ? layout->GetHarmony() : nullptr;
-    const KepRect strip = LyricModel().GetStripRect(scrollX, scrollY);
-    if (context == nullptr || strip.right <= strip.left || strip.bottom <= strip.top)
-        return;
-    const KepColor fore = SegmentElementColour(context->GetLinkValue(true), layout->GetForeColour());
-    const KepColor back = SegmentElementColour(context->GetLinkValue(false), layout->GetColour(true));
-    const KepColor line = layout->GetLineColour(false);
-    dc.FillSolidRect(strip, back);
-    // One cell of the linked track per item: its start ruled in the track's colour.
-    for (int i = 0; i < context->GetItemCount(); ++i) {
-        const int32_t x = layout->TickToViewX(context->GetItemStart(i), scrollX);
-        if (x > strip.left && x < strip.right && x >= rect.left - 1 && x <= rect.right)
-            dc.FillSolidRect(KepRect{x, strip.top, x + 1, strip.bottom}, fore);
-    }
-    dc.FillSolidRect(KepRect{strip.left - 1, strip.top - 1, strip.right + 1, strip.top}, line);
-    dc.FillSolidRect(KepRect{strip.left - 1, strip.bottom - 1, strip.right + 1, strip.bottom}, line);
-    dc.FillSolidRect(KepRect{strip.left - 1, strip.top - 1, strip.left, strip.bottom}, line);
-    dc.FillSolidRect(KepRect{strip.right, strip.top - 1, strip.right + 1, strip.bottom}, line);
 }

@@ -48,7 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
-    // The link strip: the linked track's cells over the segment, in that track's colours.
+    // The link strip: the linked track's cells over the row; a click there reports its tick.
     void DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
 
 private:

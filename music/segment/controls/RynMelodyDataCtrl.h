@@ -1,6 +1,8 @@
 #pragma once
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 
+#include <string>
+
 class CRynMelodyGridModel;
 
 // The piano roll of melody segments: rows are the pitches of the part's range, and the
@@ -11,6 +13,9 @@ public:
     ~CRynMelodyDataCtrl() override;
 
     CRynMelodyGridModel& MelodyModel() const;
+    void PrepareRows() override;
+    // The degree name of a note over a harmony pattern's root; empty when it is no degree of it.
+    static std::string GetDegreeName(uint32_t pattern, int note);
 
 protected:
     void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;

@@ -24,6 +24,11 @@ CRynMelodyHeaderCtrl::CRynMelodyHeaderCtrl(QWidget* parent)
 {
 }
 
+int32_t CRynMelodyHeaderCtrl::RowOverlap() const
+{
+    return layout_ != nullptr ? layout_->GetRowHeight() / 2 : 0;
+}
+
 void CRynMelodyHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t, int32_t scrollY)
 {
     const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : 0xFFFFFF;

@@ -4,6 +4,10 @@
 #include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "music/app/RynApp.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/events/SegmentEventValues.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
@@ -92,8 +96,9 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
                                  uint16_t keepFlags)
 {
     grid_->CancelEdit();
+    // A new cell: the view position saved for the old one means nothing now.
     if (recording_)
-        SetRecordMode(false);
+        SetRecordMode(false, false, true);
     ClearSegment();
     if (segment == nullptr)
         return;
@@ -102,6 +107,7 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
         grid_->Model().SetPartSetting(partSetting);
     std::vector<std::string> labels;
     std::vector<uint8_t> values;
+    grid_->PrepareRows();
     grid_->Model().BuildRows(labels, values, part);
     layout_.SetContext(part, &placement, linkContext, &labels, &values);
     state_.readOnly = readOnly;
@@ -335,6 +341,9 @@ void CRynSegmentCtrl::OnScrollBar(bool horizontal, int value)
         ScrollTo(value * layout_.GetUnitX(), grid_->GetScrollY());
         Notify(kScrolled);
     } else {
+        // A vertical scroll while recording means the user wants to look elsewhere.
+        if (recording_)
+            verticalFollowOff_ = true;
         ScrollTo(grid_->GetScrollX(), value * layout_.GetUnitY());
     }
 }
@@ -423,14 +432,15 @@ void CRynSegmentCtrl::ZoomBy(int steps)
     Notify(kViewChanged);
 }
 
-void CRynSegmentCtrl::ShowPlayPosition(int32_t bar, int32_t tick)
+void CRynSegmentCtrl::ShowPlayPosition(int32_t bar, int32_t tick, bool markOnly)
 {
     const SegmentPlacement* placement = layout_.GetPlacement();
-    if (placement == nullptr || !layout_.IsValid())
+    if (placement == nullptr || !layout_.IsValid() || working_ == nullptr)
         return;
     if (bar == KEP_NONE || bar > placement->lastBar) {
         playBar_ = playTick_ = KEP_NONE;
         grid_->MovePlayMarker(KEP_NONE);
+        header_->SetSoundingRows(std::array<uint8_t, 128>{});
         return;
     }
     if (bar < placement->firstBar) {
@@ -439,33 +449,152 @@ void CRynSegmentCtrl::ShowPlayPosition(int32_t bar, int32_t tick)
     }
     if (bar == playBar_ && tick == playTick_)
         return;
+    const int32_t position = layout_.BarToTick(bar) + tick;
+    std::array<uint8_t, 128> sounding{};
+    if (!markOnly) {
+        // A strummed hit may sound its first voices before its own tick.
+        std::vector<int> indices;
+        const CRynEventGridModel& model = grid_->Model();
+        working_->GetIndicesReaching(indices, position, position + 1 + model.GetSoundingLead());
+        for (int index : indices)
+            model.MarkSounding(sounding, index, position);
+    }
+    header_->SetSoundingRows(sounding);
+    int32_t x = grid_->GetScrollX();
+    int32_t y = grid_->GetScrollY();
+    FollowPosition(bar, tick, x, y);
     playBar_ = bar;
     playTick_ = tick;
-    const int32_t position = layout_.BarToTick(bar) + tick;
-    // Continuous follow: once past the centre the marker stays there.
-    const int32_t x = layout_.TickToViewX(position, grid_->GetScrollX());
-    const int32_t centre = grid_->width() / 2;
-    if (layout_.GetPageX() > 0) {
-        if (x > centre)
-            ScrollTo(grid_->GetScrollX() + x - centre, grid_->GetScrollY());
-        else if (x <= 0)
-            ScrollTo(std::max(0, grid_->GetScrollX() + x - grid_->width() / 6), grid_->GetScrollY());
-    }
+    if (ScrollTo(x, y))
+        grid_->repaint();
     grid_->MovePlayMarker(position);
 }
 
-void CRynSegmentCtrl::SetRecordMode(bool on)
+void CRynSegmentCtrl::FollowPosition(int32_t bar, int32_t tick, int32_t& x, int32_t& y) const
+{
+    int32_t step = 12;
+    bool continuous = true;
+    GetFollowSettings(step, continuous);
+    const int32_t GW = grid_->width();
+    const int32_t GH = grid_->height();
+    // The centre of the control measured from the grid's left edge.
+    const int32_t centre = width() / 2 - layout_.GetGridRect().left;
+    int32_t position = 0;
+    int32_t h = 0;
+    if (bar != KEP_NONE && tick != KEP_NONE) {
+        position = layout_.BarToTick(bar) + tick;
+        h = tick * step / std::max(1, layout_.GetResolution());
+    }
+    const int32_t oldX = x;
+    if (layout_.GetPageX() <= 0) {
+        x = 0;
+    } else {
+        const int32_t l = layout_.TickToViewX(position, x);
+        if (bar == KEP_NONE || tick == KEP_NONE) {
+            x += l - centre;
+        } else if (continuous) {
+            if (l > centre)
+                x = std::min(x + l - centre, layout_.GetMaxScrollX());
+            else if (l <= 0)
+                x = std::max(0, x + l - GW / 6);
+        } else if (l < 0 || l > GW - GW / 6) {
+            x = std::max(0, x + l - GW / 6);
+        }
+    }
+    const int32_t row = header_->GetAverageLitRow();
+    if (verticalFollowOff_ || row == KEP_NONE)
+        return;
+    if (layout_.GetPageY() <= 0) {
+        y = 0;
+        return;
+    }
+    // The played rows drift to between 40 and 60 percent of the height.
+    const int32_t o = layout_.RowToViewY(row, y);
+    const int32_t u = GH * 2 / 5;
+    const int32_t k = 4 * step;
+    if (continuous) {
+        if (o < u) {
+            const int32_t gap = u - o;
+            if (gap >= k)
+                y -= gap / k;
+            else if (h % std::max(1, k / gap) == 0)
+                y -= 1;
+        } else if (o > GH - u) {
+            const int32_t d = o - (GH - u);
+            if (d >= k)
+                y += d / k;
+            else if (h % std::max(1, k / d) == 0)
+                y += 1;
+        }
+    } else if (x != oldX) {
+        y = (2 * y + o - GH / 2) / 2;
+    }
+}
+
+void CRynSegmentCtrl::GetFollowSettings(int32_t& step, bool& continuous) const
+{
+    const CRynMidiSettings* midi = nullptr;
+    if (CRynApp* app = GetRynApp())
+        if (const auto* store = dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()))
+            midi = store->GetMidiSettings();
+    step = RynPositionRate(std::clamp(midi != nullptr ? midi->displayFrequency : 1, 0, 5));
+    continuous = midi == nullptr || midi->scroll != 0;
+}
+
+void CRynSegmentCtrl::SetRecordMode(bool on, bool live, bool keepView)
 {
     if (on == recording_)
         return;
     recording_ = on;
+    live_ = on && live;
+    verticalFollowOff_ = false;
     playBar_ = playTick_ = KEP_NONE;
     ruler_->SetRecordMode(on);
     header_->SetRecordMode(on);
+    grid_->SetRecordDisplay(on, live_);
     grid_->SetRowTips(!on && dynamic_cast<CRynMelodyHeaderCtrl*>(header_) != nullptr);
-    if (!on)
+    if (on) {
+        savedTick_ = layout_.IsValid() ? grid_->TickAtX(grid_->width() / 2) : KEP_NONE;
+    } else {
         grid_->MovePlayMarker(KEP_NONE);
+        if (!keepView && savedTick_ != KEP_NONE && layout_.IsValid()) {
+            ScrollTo(layout_.TickToX(savedTick_) - grid_->width() / 2, grid_->GetScrollY());
+            if (state_.cursorBar != KEP_NONE)
+                ScrollBarIntoView(state_.cursorBar);
+        }
+        savedTick_ = KEP_NONE;
+    }
+    RefreshLane();
     update();
+}
+
+int32_t CRynSegmentCtrl::TakeClickedTick()
+{
+    return grid_->TakeClickedTick();
+}
+
+uint16_t CRynSegmentCtrl::GetSelectedPitchClasses() const
+{
+    uint16_t mask = 0;
+    if (working_ == nullptr)
+        return mask;
+    for (int32_t index : grid_->Model().GetSelection()) {
+        const CKepEventKernel* event = working_->GetEvent(index);
+        if (GetAttributeSlot(event->GetType(), RYN_ATTR_PITCH) == KEP_NONE)
+            continue;
+        mask |= NoteToMask(PitchToNote(RynGetValue(*event, RYN_ATTR_PITCH) & 0xFF));
+    }
+    return mask;
+}
+
+bool CRynSegmentCtrl::HasFlaggedEvents(uint16_t bits) const
+{
+    if (working_ == nullptr)
+        return false;
+    for (int i = 0; i < working_->GetCount(); ++i)
+        if ((working_->GetEvent(i)->GetFlags() & bits) != 0)
+            return true;
+    return false;
 }
 
 QImage CRynSegmentCtrl::RenderImage(double pixelRatio)
@@ -680,9 +809,4 @@ void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
     view_ = layout_.GetView();
     view_.size = size;
     Notify(kViewChanged);
-}
-
-int32_t CRynSegmentCtrl::TakeClickedTick()
-{
-    return grid_ != nullptr ? grid_->TakeClickedTick() : KEP_NONE;
 }

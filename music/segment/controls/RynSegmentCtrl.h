@@ -68,11 +68,12 @@ public:
     const CRynSegment* GetSnapshotSegment() const { return snapshot_.get(); }
     const std::vector<int32_t>& GetSnapshotSelection() const { return snapshotSelection_; }
     void TakeSnapshot();
-    // The song tick last clicked in the grid's position strip (KEP_NONE when none), cleared
-    // by the call; the host reads it on kStripClicked.
-    int32_t TakeClickedTick();
     bool HasSelection() const;
     std::vector<int32_t> GetSelection() const;
+    // The note mask (bit per pitch class) of the selected events that have a pitch.
+    uint16_t GetSelectedPitchClasses() const;
+    // Whether any event of the working segment carries one of the flag bits.
+    bool HasFlaggedEvents(uint16_t bits) const;
 
     // Cursor and view.
     int32_t GetCursor() const { return state_.cursorBar; }
@@ -85,9 +86,16 @@ public:
     void ScrollBarIntoView(int32_t bar);
     bool ScrollTo(int32_t x, int32_t y);
     void RecalcLayout();
-    // Follows playback: the marker at the bar and tick; none hides it.
-    void ShowPlayPosition(int32_t bar, int32_t tick);
-    void SetRecordMode(bool on);
+    // Follows playback: the marker at the bar and tick, the rows sounding there lit in the
+    // header (unless markOnly); a bar after the cell hides the marker.
+    void ShowPlayPosition(int32_t bar, int32_t tick, bool markOnly = false);
+    // The view origin that keeps the play position in sight: page-wise or continuous (the
+    // "Scroll" setting), the played rows followed vertically.
+    void FollowPosition(int32_t bar, int32_t tick, int32_t& x, int32_t& y) const;
+    // Leaving record mode puts the view back where it was unless keepView.
+    void SetRecordMode(bool on, bool live = false, bool keepView = false);
+    // The song tick of the last click in the grid's position strip, forgotten once taken.
+    int32_t TakeClickedTick();
     // Record display: the working segment becomes the given events with their mark flags,
     // without leaving record mode.
     void ShowRecordedEvents(const CRynSegment& segment);
@@ -141,6 +149,9 @@ protected:
     virtual bool ChooseCriteria(RynSelectCriteria& criteria);
     // The adjust sheet for the selected events; false when it was cancelled or has nothing to do.
     virtual bool ChooseAdjustment(RynAdjustParams& params);
+    // The follow settings of the MIDI settings: the display step of "DispFreq" and whether
+    // "Scroll" is continuous (else page-wise).
+    virtual void GetFollowSettings(int32_t& step, bool& continuous) const;
     // Asks or tells the user; answers the button chosen.
     virtual int AskUser(const std::string& text, uint32_t type);
 
@@ -177,6 +188,9 @@ private:
     int32_t splitterStartX_ = KEP_NONE;
     int32_t splitterStartWidth_ = 0;
     bool recording_ = false;
+    bool live_ = false;
+    int32_t savedTick_ = KEP_NONE;
+    bool verticalFollowOff_ = false;
     int32_t playBar_ = KEP_NONE;
     int32_t playTick_ = KEP_NONE;
     int32_t soundingPitch_ = 128;

@@ -490,7 +490,8 @@ bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
             TakeSnapshot();
             break;
         case CRynSegmentDataCtrl::kStripClicked:
-            Notify(kStripClicked);
+            // The parent reads the tick at once (TakeClickedTick).
+            Notify(kStripClicked, true);
             break;
         default:
             break;

@@ -7,6 +7,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/theory/RynPitchBend.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -14,6 +15,9 @@
 
 namespace {
 constexpr uint16_t kBarLineElement = 211;
+constexpr uint16_t kRecordMarkerElement = 219;
+constexpr uint16_t kLiveMarkerElement = 226;
+constexpr int kRecordTiles = 4;
 
 void VerticalLine(KepDC& dc, int32_t x, int32_t top, int32_t bottom, int32_t width, KepColor colour)
 {
@@ -44,6 +48,11 @@ void CRynSegmentDataCtrl::UpdateLayout()
         return;
     const KepRect& rect = layout_->GetGridRect();
     handleUnit_ = std::clamp(rect.Height() / 70, 1, 6);
+    // The marker grows with the program's window, not with the grid alone.
+    int32_t w = window()->width();
+    if (parentWidget() != nullptr && parentWidget()->parentWidget() != nullptr)
+        w = std::max(w, parentWidget()->parentWidget()->width());
+    markerWidth_ = 2 * std::max(1, w / 400);
     setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     SetScrollSizes(layout_->GetContentWidth(), layout_->GetContentHeight(), layout_->GetLineX(),
                    layout_->GetLineY());
@@ -95,8 +104,47 @@ void CRynSegmentDataCtrl::MovePlayMarker(int32_t tick)
 {
     if (tick == playTick_)
         return;
+    // Only the old and the new marker bands change; with the tile cache the rest is a copy.
+    const KepRect old = GetPlayMarkerRect();
     playTick_ = tick;
+    const KepRect now = GetPlayMarkerRect();
+    for (const KepRect& band : {old, now})
+        if (band.Width() > 0)
+            update(band.left, band.top, band.Width(), band.Height());
+}
+
+KepRect CRynSegmentDataCtrl::GetPlayMarkerRect() const
+{
+    if (playTick_ == KEP_NONE || layout_ == nullptr || !layout_->IsValid())
+        return KepRect{};
+    const int32_t x = layout_->TickToViewX(playTick_, GetScrollX());
+    const int32_t markerWidth = markerWidth_;
+    if (x < 0 || x >= width())
+        return KepRect{};
+    const int32_t top = std::max(0, layout_->RowToViewY(layout_->GetRows(), GetScrollY()) + 1);
+    const int32_t bottom = std::min(height(), layout_->RowToViewY(0, GetScrollY()));
+    if (top >= bottom)
+        return KepRect{};
+    return KepRect{x - markerWidth / 2, top, x + markerWidth - markerWidth / 2, bottom};
+}
+
+void CRynSegmentDataCtrl::SetRecordDisplay(bool recording, bool live)
+{
+    recordDisplay_ = recording;
+    const uint16_t element = live ? kLiveMarkerElement : kRecordMarkerElement;
+    if (live || recording) {
+        markerColour_ = SegmentElementColour(element, GetStandardColor(12));
+        markerShaded_ = SegmentElementIs3D(element);
+    }
+    SetTileCache(recording, kRecordTiles);
     update();
+}
+
+int32_t CRynSegmentDataCtrl::TakeClickedTick()
+{
+    const int32_t tick = clickedTick_;
+    clickedTick_ = KEP_NONE;
+    return tick;
 }
 
 void CRynSegmentDataCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
@@ -173,6 +221,7 @@ void CRynSegmentDataCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
             dc.FillSolidRect(KepRect{lineLeft, y, lineRight, y + 1}, dark);
     }
     DrawEvents(dc, rect, scrollX, scrollY);
+    const KepSavedDC saved(dc);
     DrawForeground(dc, rect, scrollX, scrollY);
 }
 
@@ -255,6 +304,19 @@ void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scr
                 continue;
             for (int handle = 1; handle <= 8; ++handle)
                 dc.InvertRect(shape.GetHandleRect(handle, half));
+            // A bend's curve points can be dragged: each shows its square.
+            CRynPitchBend curve;
+            int32_t left = 0;
+            int32_t middle = 0;
+            int32_t range = 0;
+            if (model_->GetBendCurve(*segment->GetEvent(index), tick, scrollX, scrollY, curve, left, middle, range)) {
+                const int32_t pointHalf = std::max(1, handleUnit_ * 2 / 3);
+                for (int point = 0; point < curve.GetPointCount(); ++point) {
+                    KepRect square;
+                    curve.GetHandleRect(square, point, left, middle, pointHalf);
+                    dc.InvertRect(square);
+                }
+            }
         }
     }
 }
@@ -272,13 +334,18 @@ void CRynSegmentDataCtrl::PaintOverlay(KepDC& dc, const KepRect&, int32_t scroll
         dc.SetTextColor(text);
         dc.SetBkColor(back);
     }
-    if (playTick_ != KEP_NONE) {
-        const int32_t x = layout_->TickToViewX(playTick_, scrollX);
-        const int32_t markerWidth = std::max(2, 2 * std::max(1, width() / 400));
-        if (x >= 0 && x < width()) {
-            const int32_t top = std::max(0, layout_->RowToViewY(layout_->GetRows(), scrollY) + 1);
-            const int32_t bottom = std::min(height(), layout_->RowToViewY(0, scrollY));
-            dc.FillSolidRect(KepRect{x - markerWidth / 2, top, x + markerWidth - markerWidth / 2, bottom}, 0x0000C0);
+    const KepRect marker = GetPlayMarkerRect();
+    if (marker.Width() > 0) {
+        // A shaded element gets darker edges, as the song grid's marker does.
+        if (markerShaded_ && marker.Width() >= 3) {
+            const KepColor edge = HlsToColor(AdjustHls(ColorToHls(markerColour_), 0, -30));
+            const int32_t strip = std::max(1, marker.Width() / 4);
+            dc.FillSolidRect(KepRect{marker.left, marker.top, marker.left + strip, marker.bottom}, edge);
+            dc.FillSolidRect(KepRect{marker.left + strip, marker.top, marker.right - strip, marker.bottom},
+                             markerColour_);
+            dc.FillSolidRect(KepRect{marker.right - strip, marker.top, marker.right, marker.bottom}, edge);
+        } else {
+            dc.FillSolidRect(marker, markerColour_);
         }
     }
 }

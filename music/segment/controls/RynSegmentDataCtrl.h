@@ -38,6 +38,8 @@ public:
     void Attach(CRynSegmentLayout* layout, SegmentEditState* state);
     CRynEventGridModel& Model() const { return *model_; }
     virtual void UpdateLayout();
+    // Before the rows are named: the kind grid takes what the settings say about names.
+    virtual void PrepareRows() {}
     void Redraw() { update(); }
 
     // Commands run by the composite.
@@ -71,7 +73,15 @@ public:
     // Moves the play marker to a tick of the segment; KEP_NONE hides it.
     void MovePlayMarker(int32_t tick);
     int32_t GetPlayMarkerTick() const { return playTick_; }
-    // The song tick last clicked in the position strip, KEP_NONE when none; cleared by the call.
+    // The recording display: no editing input, the content drawn through 4 cached tiles, and
+    // the play marker in the colours of display element 226 (live) or 219 (recording).
+    void SetRecordDisplay(bool recording, bool live);
+    bool IsRecordDisplay() const { return recordDisplay_; }
+    KepColor GetMarkerColour() const { return markerColour_; }
+    bool IsMarkerShaded() const { return markerShaded_; }
+    // The marker's rectangle in client coordinates; empty when hidden.
+    KepRect GetPlayMarkerRect() const;
+    // The song tick of the last click in the position strip, forgotten once taken.
     int32_t TakeClickedTick();
     // Row tips over the grid: the composite turns them on when its header has piano keys, and
     // off while recording.
@@ -89,7 +99,7 @@ protected:
     void PaintOverlay(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     // Under the grid lines and events; the melody grid draws the harmony there.
     virtual void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
-    // Drawn over the events: the position strip of kinds that have one.
+    // Over everything else; the rhythm and lyric grids draw their strips there.
     virtual void DrawForeground(KepDC&, const KepRect&, int32_t, int32_t) {}
     void DrawEvents(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY);
     void DrawOneEvent(KepDC& dc, const CKepEventKernel& event, int32_t tick, int32_t drawTick, int32_t scrollX,
@@ -107,8 +117,6 @@ protected:
     void OnTimer(int id) override;
 
     void Send(uint16_t code);
-    // A press in the position strip reports its tick (kStripClicked); true when it was there.
-    bool ReportStripClick(int32_t x, int32_t y);
     void Post(uint16_t code);
     KepRect Client() const { return KepRect{0, 0, width(), height()}; }
     bool CanEdit() const;
@@ -124,6 +132,7 @@ private:
     void DragMove(int32_t x, int32_t y);
     void DragUp();
     void TimingMove(int32_t x, int32_t y);
+    void BendPointMove(int32_t y);
     void ListenMove(int32_t y);
     void BandUp();
     void HandleMove(int32_t x, int32_t y);
@@ -138,7 +147,6 @@ private:
 
     std::unique_ptr<CRynEventGridModel> model_;
     CRynSegmentLayout* layout_ = nullptr;
-    int32_t clickedTick_ = KEP_NONE;
     SegmentEditState* state_ = nullptr;
     int32_t handleUnit_ = 1;
     int mouseState_ = kIdle;
@@ -165,4 +173,9 @@ private:
     std::function<void(int32_t row)> auditionHook_;
     int32_t listenRow_ = KEP_NONE;
     bool rowTips_ = false;
+    bool recordDisplay_ = false;
+    KepColor markerColour_ = 0x0000C0;
+    int32_t markerWidth_ = 2;
+    bool markerShaded_ = false;
+    int32_t clickedTick_ = KEP_NONE;
 };

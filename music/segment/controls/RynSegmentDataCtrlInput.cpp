@@ -3,6 +3,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/theory/RynPitchBend.h"
 #include "music/settings/RynSegmentSettings.h"
 
 #include "platform/core/Cp1252.h"
@@ -120,38 +121,26 @@ void CRynSegmentDataCtrl::EndDrag()
     update();
 }
 
-bool CRynSegmentDataCtrl::ReportStripClick(int32_t x, int32_t y)
-{
-    // Inside a dialog (the segment edit dialog) the strip is only shown.
-    if (model_ == nullptr || layout_ == nullptr || !layout_->IsValid() || qobject_cast<QDialog*>(window()) != nullptr)
-        return false;
-    const KepRect strip = model_->GetStripRect(GetScrollX(), GetScrollY());
-    if (x < strip.left || x >= strip.right || y < strip.top || y >= strip.bottom)
-        return false;
-    clickedTick_ = layout_->ViewXToTick(x, GetScrollX()) + layout_->GetStart();
-    Send(kStripClicked);
-    return true;
-}
-
-int32_t CRynSegmentDataCtrl::TakeClickedTick()
-{
-    const int32_t tick = clickedTick_;
-    clickedTick_ = KEP_NONE;
-    return tick;
-}
-
 void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
 {
     const int32_t x = int32_t(event->position().x());
     const int32_t y = int32_t(event->position().y());
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (recordDisplay_)
+        return;
     if (event->button() == Qt::LeftButton) {
-        if (mouseState_ == kIdle && keyEditKey_ == 0 && ReportStripClick(x, y))
-            return;
         if (!CanEdit() || mouseState_ != kIdle || keyEditKey_ != 0)
             return;
         setFocus(Qt::MouseFocusReason);
+        // In the Track view a click on the strip only reports the song position; a dialog
+        // has no song position to move, so there the press edits as anywhere else.
+        if (InRect(model_->GetStripRect(Client(), GetScrollX(), GetScrollY()), x, y) &&
+            qobject_cast<QDialog*>(window()) == nullptr) {
+            clickedTick_ = layout_->ViewXToTick(x, GetScrollX()) + layout_->GetStart();
+            Send(kStripClicked);
+            return;
+        }
         RynGridHit hit;
         if (state_->tool == 0 || shift ||
             model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_))
@@ -219,6 +208,11 @@ void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool 
     int state = kBand;
     int32_t referenceY = y;
     const int32_t rowHeight = layout_->GetRowHeight();
+    if (hit.index != KEP_NONE && hit.attribute == RYN_ATTR_BEND_CURVE) {
+        // Dragging a curve point changes only that point; the selection stays.
+        BeginDrag(kBendPoint, x, y, hit);
+        return;
+    }
     if (hit.index != KEP_NONE && hit.handle == 0) {
         state = copy ? kCopying : kMoving;
     } else if (hit.index != KEP_NONE && hit.attribute == RYN_ATTR_TIMING) {
@@ -375,6 +369,33 @@ void CRynSegmentDataCtrl::DragMove(int32_t x, int32_t y)
     Post(kDragStep);
 }
 
+void CRynSegmentDataCtrl::BendPointMove(int32_t y)
+{
+    const CRynSegment* segment = state_->segment;
+    if (segment == nullptr || hit_.index == KEP_NONE || hit_.index >= segment->GetCount())
+        return;
+    CRynPitchBend curve;
+    int32_t left = 0;
+    int32_t middle = 0;
+    int32_t range = 0;
+    const int32_t tick = segment->GetTime(hit_.index);
+    if (!model_->GetBendCurve(*segment->GetEvent(hit_.index), tick, GetScrollX(), GetScrollY(), curve, left, middle,
+                              range))
+        return;
+    const int16_t value = CRynEventGridModel::BendValueAt(y, middle, range);
+    const std::vector<uint8_t>& bytes = segment->GetEvent(hit_.index)->GetDataArray();
+    const size_t at = size_t(2 * hit_.point);
+    if (at + 1 >= bytes.size() || int16_t(uint16_t(bytes[at] << 8 | bytes[at + 1])) == value)
+        return;
+    // The snapshot for undo is taken before the first change.
+    BeginEditOnce();
+    model_->SetBendPoint(hit_.index, hit_.point, value);
+    dragChanged_ = true;
+    dragPoint_ = KepPoint{dragPoint_.x, y};
+    update();
+    Post(kDragStep);
+}
+
 void CRynSegmentDataCtrl::DragUp()
 {
     const bool changed = dragChanged_;
@@ -417,6 +438,9 @@ void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
         break;
     case kTiming:
         TimingMove(x, y);
+        break;
+    case kBendPoint:
+        BendPointMove(y);
         break;
     default:
         break;
@@ -515,6 +539,7 @@ void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
     case kCopying:
     case kResizing:
     case kTiming:
+    case kBendPoint:
         DragUp();
         break;
     default:
@@ -583,11 +608,15 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
         RynGridHit hit;
         if (mouseState_ == kCreating) {
             shape = Qt::CrossCursor;
+        } else if (mouseState_ == kBendPoint) {
+            shape = Qt::SizeVerCursor;
         } else if (mouseState_ >= kMoving && mouseState_ <= kTiming) {
             shape = handleShape(hit_.handle, mouseState_ == kCopying);
         } else if (mouseState_ == kIdle) {
-            if (model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_) &&
-                (hit.handle != 0 || !shift))
+            const bool found = model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_);
+            if (found && hit.attribute == RYN_ATTR_BEND_CURVE)
+                shape = Qt::SizeVerCursor;
+            else if (found && (hit.handle != 0 || !shift))
                 shape = handleShape(hit.handle, copy);
             else if (state_->tool != 0 && model_->GetToolCursor(state_->tool) != 0 && !shift &&
                      InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y))
@@ -784,7 +813,8 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
         CancelDrag();
         return;
     }
-    if (mouseState_ != kIdle || !CanEdit()) {
+    // While recording the grid only shows what is played.
+    if (mouseState_ != kIdle || !CanEdit() || recordDisplay_) {
         event->ignore();
         return;
     }
@@ -840,7 +870,7 @@ bool CRynSegmentDataCtrl::focusNextPrevChild(bool next)
 
 void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
 {
-    if (layout_ == nullptr || !layout_->IsValid())
+    if (layout_ == nullptr || !layout_->IsValid() || recordDisplay_)
         return;
     const int32_t steps = event->angleDelta().y() / 120;
     if ((event->modifiers() & Qt::ControlModifier) != 0) {

@@ -58,10 +58,46 @@ void CRynSegmentHeaderCtrl::SetHeldRows(const std::array<uint8_t, 128>& held)
     }
 }
 
+void CRynSegmentHeaderCtrl::SetSoundingRows(const std::array<uint8_t, 128>& sounding)
+{
+    if (!recordMode_)
+        return;
+    for (size_t row = 0; row < sounding.size(); ++row) {
+        if (sounding[row] != sounding_[row]) {
+            sounding_[row] = sounding[row];
+            RepaintRow(int32_t(row));
+        }
+    }
+}
+
+int32_t CRynSegmentHeaderCtrl::GetAverageLitRow() const
+{
+    int32_t sum = 0;
+    int32_t count = 0;
+    for (size_t row = 0; row < sounding_.size(); ++row) {
+        if (sounding_[row] != 0 || held_[row] != 0) {
+            sum += int32_t(row) + 1;
+            ++count;
+        }
+    }
+    return count == 0 ? KEP_NONE : sum / count - 1;
+}
+
+void CRynSegmentHeaderCtrl::RepaintRow(int32_t row)
+{
+    if (row == KEP_NONE || layout_ == nullptr || !layout_->IsValid())
+        return;
+    const int32_t grow = RowOverlap() + 2;
+    const int32_t top = layout_->RowToViewY(row + 1, GetScrollY()) - grow;
+    const int32_t bottom = layout_->RowToViewY(row, GetScrollY()) + grow;
+    update(0, top, width(), bottom - top);
+}
+
 void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
 {
     recordMode_ = on;
     markFrom_ = markTo_ = hoverRow_ = KEP_NONE;
+    sounding_.fill(0);
     update();
 }
 
@@ -72,7 +108,7 @@ bool CRynSegmentHeaderCtrl::IsRowHighlighted(int32_t row) const
     if (held_[size_t(row)] != 0)
         return true;
     if (recordMode_)
-        return false;
+        return sounding_[size_t(row)] != 0;
     if (row == hoverRow_)
         return true;
     if (markFrom_ != KEP_NONE && markTo_ != KEP_NONE)

@@ -28,14 +28,24 @@ public:
     void SetHoverRow(int32_t row);
     void SetMarkRange(int32_t from, int32_t to);
     void SetHeldRows(const std::array<uint8_t, 128>& held);
+    // The rows that sound at the play position; kept and shown only in record mode.
+    void SetSoundingRows(const std::array<uint8_t, 128>& sounding);
+    const std::array<uint8_t, 128>& GetSoundingRows() const { return sounding_; }
+    // The mean of the rows lit as sounding or held (KEP_NONE when none is): the editor keeps
+    // the played notes in view with it.
+    int32_t GetAverageLitRow() const;
     void SetRecordMode(bool on);
     bool IsRowHighlighted(int32_t row) const;
+    // Repaints one row's band (a keyboard's with the half rows its white keys reach into).
+    virtual void RepaintRow(int32_t row);
     // The row's tooltip text: its full label.
     std::string GetRowTip(int32_t row) const;
 
 protected:
     // Only a keyboard's keys are too narrow for their names; boxed labels need no tip.
     virtual bool WantsToolTips() const { return false; }
+    // How far a row's drawing reaches into its neighbours.
+    virtual int32_t RowOverlap() const { return 0; }
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -54,6 +64,7 @@ private:
     int32_t markFrom_ = KEP_NONE;
     int32_t markTo_ = KEP_NONE;
     std::array<uint8_t, 128> held_{};
+    std::array<uint8_t, 128> sounding_{};
 };
 
 // The piano keyboard header of the melody grid, one row per semitone.
@@ -63,5 +74,7 @@ public:
 
 protected:
     bool WantsToolTips() const override { return true; }
+    // White keys reach half a row into the black keys' rows.
+    int32_t RowOverlap() const override;
     void PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
 };

@@ -198,10 +198,12 @@ void CRynSegmentPropCtrl::ArrangeParts()
     const int32_t w = width();
     const int32_t h = height();
     const int32_t rowHeight = std::max(1, grid_->GetRowHeight());
-    const int32_t rowsHeight = std::min(grid_->GetTotalHeight(), std::max(0, h - 2 * rowHeight));
-    const int32_t top = rowHeight + std::max(0, h - rowsHeight - rowHeight) / 2;
-    gridRect_ = KepRect{2, top, std::max(2, w - 2), top + rowsHeight};
     const int32_t headerHeight = (rowHeight * 4 + 1) / 3 + 1;
+    // Docked: the header at the top of the lane and the rows under it, not a box floating in
+    // the middle of the editor's height.
+    const int32_t top = 2 + headerHeight + 3;
+    const int32_t rowsHeight = std::min(grid_->GetTotalHeight(), std::max(0, h - top - 4));
+    gridRect_ = KepRect{2, top, std::max(2, w - 2), top + rowsHeight};
     headerRect_ = KepRect{0, gridRect_.top - 3 - headerHeight, w, gridRect_.top - 3};
     const int32_t side = std::min({17, headerHeight - 4, headerHeight * 3 / 5});
     const int32_t offset = (headerHeight - side) / 2;
@@ -214,8 +216,8 @@ void CRynSegmentPropCtrl::ArrangeParts()
 
 KepRect CRynSegmentPropCtrl::GetSplitterRect(int32_t width) const
 {
-    const int32_t bottom = mode_ == 0 ? headerRect_.bottom : gridRect_.bottom;
-    return KepRect{x() - width, y() + headerRect_.top, x(), y() + bottom};
+    // The whole docked pane can be dragged wider or narrower.
+    return KepRect{x() - width, y() + headerRect_.top, x(), y() + height()};
 }
 
 bool CRynSegmentPropCtrl::NeedsRebuild(int mode, const RynLaneValues& values, int32_t timingLimit) const
@@ -652,6 +654,8 @@ void CRynSegmentPropCtrl::OnDraw(KepDC& dc)
     const KepColor faint = layout_ != nullptr ? layout_->GetLightFore() : text;
     dc.FillSolidRect(KepRect{0, 0, width(), height()}, back);
     const KepBrush ink = KepBrush::Solid(text);
+    // The lane's own pane, from its header to the foot of the editor.
+    dc.FrameRect(KepRect{0, headerRect_.top, width(), height()}, KepBrush::Solid(faint));
     if (mode_ != 0)
         dc.FrameRect(KepRect{gridRect_.left - 2, gridRect_.top - 4, gridRect_.right + 2, gridRect_.bottom + 2}, ink);
     dc.FrameRect(headerRect_, ink);

@@ -20,6 +20,13 @@ KepColor SegmentElementColour(uint16_t element, KepColor fallback)
     return display != nullptr && display->GetElement(element) != nullptr ? display->GetColor(element) : fallback;
 }
 
+bool SegmentElementIs3D(uint16_t element)
+{
+    const CKepDisplaySettings* display = DisplaySettings();
+    const CKepDisplayElement* own = display != nullptr ? display->GetElement(element) : nullptr;
+    return own != nullptr && own->Is3D();
+}
+
 KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight)
 {
     KepLogFont font;

@@ -6,5 +6,7 @@
 // The colour and font of a display element of the settings in force, with fallbacks for a
 // program without settings (tests, a first start).
 KepColor SegmentElementColour(uint16_t element, KepColor fallback);
+// Whether the element is drawn shaded (three-dimensional); false without settings.
+bool SegmentElementIs3D(uint16_t element);
 // A positive height is the character cell's, a negative one the characters' own.
 KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight);

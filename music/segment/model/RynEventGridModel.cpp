@@ -4,6 +4,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/theory/RynPitchBend.h"
 
 #include <algorithm>
 
@@ -68,6 +69,28 @@ bool CRynEventGridModel::GetEventRows(const CKepEventKernel& event, int32_t& low
     }
     low = high = PitchToRow(ReadAttribute(event, RYN_ATTR_PITCH) & 0xFF);
     return low != KEP_NONE;
+}
+
+KepRect CRynEventGridModel::GetStripRect(const KepRect&, int32_t, int32_t) const
+{
+    return KepRect{};
+}
+
+void CRynEventGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const
+{
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr || index < 0 || index >= segment->GetCount())
+        return;
+    const CKepEventKernel& event = *segment->GetEvent(index);
+    if (!KindHas(event, RYN_ATTR_PITCH) || !KindHas(event, RYN_ATTR_DURATION) || !KindHas(event, RYN_ATTR_VELOCITY))
+        return;
+    const int32_t start = segment->GetTime(index);
+    if (ReadAttribute(event, RYN_ATTR_VELOCITY) == 0 || tick < start ||
+        tick >= start + ReadAttribute(event, RYN_ATTR_DURATION))
+        return;
+    const int32_t row = PitchToRow(ReadAttribute(event, RYN_ATTR_PITCH) & 0xFF);
+    if (row != KEP_NONE && row >= 0 && row < 128)
+        marks[size_t(row)] = 1;
 }
 
 CKepQuadril CRynEventGridModel::GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
@@ -348,6 +371,21 @@ bool CRynEventGridModel::HitTestSelection(RynGridHit& hit, int32_t x, int32_t y,
         if (!GetEventRows(event, low, high))
             continue;
         const CKepQuadril shape = GetEventShape(event, segment->GetTime(*it), scrollX, scrollY);
+        // A bend curve's points come first: they lie inside the body.
+        CRynPitchBend curve;
+        int32_t left = 0;
+        int32_t middle = 0;
+        int32_t range = 0;
+        if (GetBendCurve(event, segment->GetTime(*it), scrollX, scrollY, curve, left, middle, range)) {
+            for (int point = 0; point < curve.GetPointCount(); ++point) {
+                KepRect square;
+                curve.GetHandleRect(square, point, left, middle, handleUnit);
+                if (InRect(square, x, y)) {
+                    hit = RynGridHit{*it, 0, RYN_ATTR_BEND_CURVE, point};
+                    return true;
+                }
+            }
+        }
         for (int handle = 1; handle <= 8; ++handle) {
             const uint32_t attribute = GetHandleAttribute(event, handle);
             if (attribute != 0 && InRect(shape.GetHandleRect(handle, handleUnit), x, y)) {
@@ -367,6 +405,54 @@ bool CRynEventGridModel::HitTestSelection(RynGridHit& hit, int32_t x, int32_t y,
         }
     }
     return hit.index != KEP_NONE;
+}
+
+bool CRynEventGridModel::GetBendCurve(const CKepEventKernel& event, int32_t tick, int32_t scrollX, int32_t scrollY,
+                                      CRynPitchBend& curve, int32_t& left, int32_t& middle, int32_t& range) const
+{
+    if (!KindHas(event, RYN_ATTR_PRECISION))
+        return false;
+    const KepRect bounds = GetEventShape(event, tick, scrollX, scrollY).GetBoundingRect();
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+    // As the event draws it: over its width less a pixel, around its middle.
+    range = facade.GetBendScale(bounds.Height() - 2);
+    const int precision = facade.GetPrecision();
+    facade.AttachKernel(nullptr);
+    const std::vector<uint8_t>& packed = event.GetDataArray();
+    if (range <= 0 || precision < 1 || int(packed.size()) < 2 * precision)
+        return false;
+    curve.SetForDrawing(bounds.Width() - 1, range, precision, packed.data());
+    left = bounds.left + 1;
+    middle = (bounds.top + bounds.bottom) / 2;
+    return curve.GetPointCount() > 0;
+}
+
+int16_t CRynEventGridModel::BendValueAt(int32_t y, int32_t middle, int32_t range)
+{
+    const int32_t n = std::clamp(middle - y, -range, range);
+    return int16_t(MulDiv(8191, n, std::max(1, range)));
+}
+
+bool CRynEventGridModel::SetBendPoint(int index, int point, int16_t value)
+{
+    CRynSegment* segment = GetSegment();
+    if (segment == nullptr || index < 0 || index >= segment->GetCount() || point < 0)
+        return false;
+    CKepEventKernel copy;
+    copy.Copy(*segment->GetEvent(index));
+    std::vector<uint8_t> bytes = copy.GetDataArray();
+    if (size_t(2 * point + 1) >= bytes.size())
+        return false;
+    const uint8_t high = uint8_t(uint16_t(value) >> 8);
+    const uint8_t low = uint8_t(uint16_t(value) & 0xFF);
+    if (bytes[size_t(2 * point)] == high && bytes[size_t(2 * point + 1)] == low)
+        return false;
+    bytes[size_t(2 * point)] = high;
+    bytes[size_t(2 * point + 1)] = low;
+    copy.SetData(int(bytes.size()), bytes.data());
+    segment->SetAt(index, &copy);
+    return true;
 }
 
 bool CRynEventGridModel::SelectInBand(const KepRect& band, int32_t scrollX, int32_t scrollY)

@@ -4,6 +4,7 @@
 #include "music/segment/model/SegmentEditRecords.h"
 #include "platform/core/KepRect.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@ class CKepEventArray;
 class CKepEventKernel;
 class CRynSegment;
 class CRynSegmentEvent;
+class CRynPitchBend;
 class CRynSegmentLayout;
 struct RynPartRecord;
 
@@ -108,15 +110,19 @@ public:
     // A new event of the tool's kind on the row, from the state's default event; null when
     // the kind is not one of this grid's.
     virtual std::unique_ptr<CKepEventKernel> CreateToolEvent(uint32_t kind, int32_t row) const;
-    // The strip that shows the linked track's cells, in view coordinates; a click there reports
-    // a position instead of editing. Empty for kinds without one.
-    virtual KepRect GetStripRect(int32_t, int32_t) const { return KepRect{}; }
     virtual KepRect GetMoveLimits() const;
     virtual KepRect GetResizeLimits(int handle) const;
     virtual bool CanCopyDrag() const { return true; }
     // Timing drags (strummed hits): the room by handle, and the change itself.
     virtual KepRect GetTimingLimits(int) const { return KepRect{}; }
     virtual void ShiftTiming(int32_t) {}
+    // The position strip (a kind's chord or link strip) in grid client coordinates; empty when
+    // the kind shows none.
+    virtual KepRect GetStripRect(const KepRect& client, int32_t scrollX, int32_t scrollY) const;
+    // Sets to 1 the map entry of each row that the event at the index plays at the tick.
+    virtual void MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const;
+    // How many ticks before its start an event may already sound (a strum's early voices).
+    virtual int32_t GetSoundingLead() const { return 0; }
     // The rows an event covers: its tone range, or its pitch's row twice; false off the rows.
     virtual bool GetEventRows(const CKepEventKernel& event, int32_t& low, int32_t& high) const;
 
@@ -140,6 +146,17 @@ public:
     int EventAtPoint(int32_t x, int32_t y, const KepRect& client, int32_t scrollX, int32_t scrollY) const;
     bool HitTestSelection(RynGridHit& hit, int32_t x, int32_t y, const KepRect& client, int32_t scrollX,
                           int32_t scrollY, int32_t handleUnit) const;
+    // A bend event's curve as it is drawn in its shape at the scroll: the curve, the x its
+    // points count from, its centre line and the range above and below it; false for an
+    // event without a curve.
+    bool GetBendCurve(const CKepEventKernel& event, int32_t tick, int32_t scrollX, int32_t scrollY,
+                      CRynPitchBend& curve, int32_t& left, int32_t& middle, int32_t& range) const;
+    // The curve point's value for a pointer at y: the distance above the centre line, held to
+    // the range, as a signed 14-bit bend.
+    static int16_t BendValueAt(int32_t y, int32_t middle, int32_t range);
+    // Writes one curve point of the event at the index (big-endian, point i in bytes 2i and
+    // 2i + 1); answers whether the value changed.
+    bool SetBendPoint(int index, int point, int16_t value);
     // The events whose shapes touch the rectangle; answers whether any was newly selected.
     bool SelectInBand(const KepRect& band, int32_t scrollX, int32_t scrollY);
     KepRect GetDataRect(bool whole, const KepRect& client, int32_t scrollX, int32_t scrollY) const;

@@ -11,7 +11,6 @@
 namespace {
 constexpr int32_t kZoomSteps[] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
 constexpr uint16_t kLinkNotes = 0x80;
-constexpr uint16_t kLinkShown = 0x08;
 
 int32_t EventEnd(const CRynSegment& segment, int index)
 {
@@ -90,19 +89,6 @@ CKepQuadril CRynLyricGridModel::GetEventShape(const CKepEventKernel& event, int3
     CKepQuadril shape;
     shape.SetCorners(left, bottom - b, right, bottom - b, right, bottom, left, bottom);
     return shape;
-}
-
-KepRect CRynLyricGridModel::GetStripRect(int32_t scrollX, int32_t scrollY) const
-{
-    const CRynSegmentLayout* layout = GetLayout();
-    const CRynLinkContext* context = layout != nullptr ? layout->GetHarmony() : nullptr;
-    if (context == nullptr || context->IsEmpty() || !context->TestLinkFlags(kLinkShown))
-        return KepRect{};
-    const int32_t n = layout->GetRowHeight();
-    const int32_t rowBottom = layout->RowToViewY(0, scrollY);
-    const int32_t top = layout->IsRulerOnTop() ? rowBottom + n * 2 / 10 : rowBottom - n - n * 9 / 10;
-    return KepRect{layout->TickToViewX(0, scrollX), top, layout->TickToViewX(layout->GetLength(), scrollX),
-                   top + n * 7 / 10};
 }
 
 KepRect CRynLyricGridModel::GetMoveLimits() const
@@ -336,4 +322,16 @@ RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, cons
         UpdateSelectionIndex(index, KEP_NONE);
     }
     return applied;
+}
+
+KepRect CRynLyricGridModel::GetStripRect(const KepRect&, int32_t scrollX, int32_t scrollY) const
+{
+    const CRynSegmentLayout* layout = GetLayout();
+    if (layout == nullptr || !layout->IsValid() || layout->GetShownHarmony() == nullptr)
+        return KepRect{};
+    const int32_t n = layout->GetRowHeight();
+    const int32_t top = layout->IsRulerOnTop() ? layout->RowToViewY(0, scrollY) + n * 2 / 10
+                                               : layout->RowToViewY(1, scrollY) - n * 9 / 10;
+    return KepRect{layout->TickToViewX(0, scrollX), top, layout->TickToViewX(layout->GetLength(), scrollX),
+                   top + n * 7 / 10};
 }

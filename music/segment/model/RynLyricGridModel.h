@@ -24,12 +24,13 @@ public:
     int GetToolCursor(uint32_t kind) const override;
     CKepQuadril GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                               int32_t scrollY) const override;
-    // Above the row (below it with the time axis on top) while the link shows its track.
-    KepRect GetStripRect(int32_t scrollX, int32_t scrollY) const override;
     KepRect GetMoveLimits() const override;
     KepRect GetResizeLimits(int handle) const override;
     bool CanCopyDrag() const override { return false; }
     bool GetEventRows(const CKepEventKernel& event, int32_t& low, int32_t& high) const override;
+    // The link strip: the linked track's cells, 7/10 of a row high, above the row (below it
+    // when the time axis is on top), while the linked harmony is shown.
+    KepRect GetStripRect(const KepRect& client, int32_t scrollX, int32_t scrollY) const override;
     // The lane's limits for syllables; changes that would make syllables overlap are refused
     // (nothing changes), and a single syllable given an empty text is deleted.
     void GetSelectionAttributes(RynLaneValues& out) const override;

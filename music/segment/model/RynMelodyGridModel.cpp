@@ -101,7 +101,7 @@ void CRynMelodyGridModel::BuildRows(std::vector<std::string>& labels, std::vecto
     if (lowest_ > highest_ || highest_ >= 128)
         return;
     for (int pitch = lowest_; pitch <= highest_; ++pitch) {
-        labels.push_back(FormatPitch(pitch, preference_, false));
+        labels.push_back(FormatPitch(pitch, preference_, lowerOctaves_));
         values.push_back(uint8_t(pitch));
     }
 }

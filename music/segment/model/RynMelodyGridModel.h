@@ -7,8 +7,13 @@ public:
     CRynMelodyGridModel();
     ~CRynMelodyGridModel() override;
 
-    // The note-name preference of the row labels (general settings).
-    void SetNamePreference(uint16_t preference) { preference_ = preference; }
+    // How the row labels name notes (general settings): the black keys' spelling (item 202)
+    // and whether middle C is C4 rather than C5 (item 212), as everywhere else in the program.
+    void SetNoteNaming(uint16_t preference, bool lowerOctaves)
+    {
+        preference_ = preference;
+        lowerOctaves_ = lowerOctaves;
+    }
     uint8_t GetLowest() const { return lowest_; }
     uint8_t GetHighest() const { return highest_; }
 
@@ -29,6 +34,7 @@ private:
     uint8_t lowest_ = 128;
     uint8_t highest_ = 128;
     uint16_t preference_ = 0;
+    bool lowerOctaves_ = false;
 };
 
 // The new event of a creation tool at a pitch, its duration one grid step and its other

@@ -101,9 +101,31 @@ int32_t CRynRhythmGridModel::GetRowHeight(int32_t height, int32_t rows, int32_t)
     return std::max(0, height * 13 / 16 / std::max(1, rows));
 }
 
-int32_t CRynRhythmGridModel::GetHeaderWidth(int32_t, int32_t width, int32_t) const
+int32_t CRynRhythmGridModel::GetHeaderWidth(int32_t rowHeight, int32_t width, int32_t) const
 {
-    return MulDiv(width + 560, 1, 19);
+    const int32_t header = MulDiv(width + 560, 1, 19);
+    stripHeight_ = std::min(rowHeight, header / 3);
+    return header;
+}
+
+KepRect CRynRhythmGridModel::GetStripRect(const KepRect& client, int32_t scrollX, int32_t scrollY) const
+{
+    const CRynSegmentLayout* layout = GetLayout();
+    if (layout == nullptr || !layout->IsValid() || layout->GetShownHarmony() == nullptr || stripHeight_ <= 0)
+        return KepRect{};
+    const int32_t s = stripHeight_;
+    KepRect strip{layout->TickToViewX(0, scrollX), 0, layout->TickToViewX(layout->GetLength(), scrollX), 0};
+    if (layout->IsRulerOnTop()) {
+        const int32_t y0 = layout->RowToViewY(0, scrollY);
+        const int32_t gap = client.bottom - y0;
+        strip.top = gap < 3 * s ? y0 + (client.bottom - s - y0) / 2 : y0 + s;
+        strip.bottom = strip.top + s;
+    } else {
+        const int32_t y1 = layout->RowToViewY(layout->GetRows(), scrollY);
+        strip.bottom = y1 < 3 * s ? y1 - (y1 - s) / 2 : y1 - s;
+        strip.top = strip.bottom - s;
+    }
+    return strip;
 }
 
 int32_t CRynRhythmGridModel::GetLeftMargin(int32_t halfQuarter) const
@@ -174,6 +196,49 @@ uint32_t CRynRhythmGridModel::GetHandleAttribute(const CKepEventKernel& event, i
     default:
         return 0;
     }
+}
+
+void CRynRhythmGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const
+{
+    const CRynSegment* segment = GetSegment();
+    if (segment == nullptr || index < 0 || index >= segment->GetCount())
+        return;
+    const CKepEventKernel* event = segment->GetEvent(index);
+    const uint32_t kind = event->GetType();
+    for (uint32_t bit : {RYN_ATTR_LOW_TONE, RYN_ATTR_HIGH_TONE, RYN_ATTR_DURATION, RYN_ATTR_VELOCITY})
+        if (GetAttributeSlot(kind, bit) == KEP_NONE)
+            return;
+    if (Value(event, RYN_ATTR_VELOCITY, 0) == 0)
+        return;
+    const int32_t t0 = segment->GetTime(index);
+    const int32_t b = tick - t0;
+    const int32_t d = Value(event, RYN_ATTR_DURATION, 0);
+    const int32_t low = Value(event, RYN_ATTR_LOW_TONE, 0);
+    const int32_t high = Value(event, RYN_ATTR_HIGH_TONE, -1);
+    const int32_t n = high - low + 1;
+    if (n <= 0 || low < 0 || high >= 128)
+        return;
+    std::vector<int32_t> offsets;
+    bool longStrum = false;
+    const int32_t timing = Value(event, RYN_ATTR_TIMING, 0);
+    if (kind == RYN_SEG_STRUM_CHORD) {
+        MakeStrumOffsets(offsets, n, timing);
+        longStrum = IsLongStrum(timing, d, n);
+    } else if (kind == RYN_SEG_HUMAN_CHORD) {
+        MakeHumanOffsets(offsets, n, timing, d, t0);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t o = size_t(i) < offsets.size() ? offsets[size_t(i)] : 0;
+        const bool sounds = offsets.empty() ? b >= 0 && b < d : b >= o && b < (longStrum ? d + o : d);
+        if (sounds)
+            marks[size_t(low + i)] = 1;
+    }
+}
+
+int32_t CRynRhythmGridModel::GetSoundingLead() const
+{
+    // The spread per voice is at most the timing limit; half the voices come before the tick.
+    return GetTimingLimit() * std::max(1, toneCount_) / 2 + 1;
 }
 
 int32_t CRynRhythmGridModel::GetTimingLimit() const

@@ -325,3 +325,13 @@ uint16_t CRynSegmentLayout::GetTimeSig(int32_t bar) const
         return placement_->meter;
     return sigs->GetTimeSig(bar);
 }
+
+const CRynLinkContext* CRynSegmentLayout::GetShownHarmony() const
+{
+    constexpr uint16_t kHarmonyShown = 0x08;
+    const CRynLinkContext* harmony = harmony_.get();
+    if (harmony == nullptr || harmony->IsEmpty() || harmony->GetItemCount() == 0)
+        return nullptr;
+    const bool shown = harmony->TestLinkFlags(kHarmonyShown) || (part_ != nullptr && (part_->linkFlags & kHarmonyShown));
+    return shown ? harmony : nullptr;
+}

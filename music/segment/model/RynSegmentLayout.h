@@ -47,6 +47,9 @@ public:
     const SegmentPlacement* GetPlacement() const { return placement_ ? &*placement_ : nullptr; }
     const RynPartRecord* GetPart() const { return part_; }
     const CRynLinkContext* GetHarmony() const { return harmony_.get(); }
+    // The harmony context when it is linked, has items and its display flag (0x08, the
+    // part's second-link display flag) is on; else null.
+    const CRynLinkContext* GetShownHarmony() const;
     const SegmentViewSettings& GetView() const { return view_; }
     const std::vector<std::string>& GetRowLabels() const { return rowLabels_; }
     const std::vector<uint8_t>& GetRowBytes() const { return rowBytes_; }

@@ -3,7 +3,10 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepValueMap.h"
+#include "framework/foundation/KepEventState.h"
 #include "music/app/RynApp.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynSegment.h"
 #include "music/compiler/RynSampleCompiler.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -27,8 +30,18 @@ constexpr KepColor kSiblingMarks = 0x0000C0;
 
 CRynNextChordDlg::CRynNextChordDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
+    , current_(KEP_NONE)
     , popup_(this)
 {
+}
+
+CRynNextChordDlg::~CRynNextChordDlg() = default;
+
+void CRynNextChordDlg::Setup(const CRynSegmentArray* chordTrack, const RynPartRecord* part, QWidget* songView)
+{
+    chordTrack_ = chordTrack;
+    part_ = part;
+    songView_ = songView;
 }
 
 void CRynNextChordDlg::SetPriorChord(uint32_t prior)
@@ -47,6 +60,7 @@ bool CRynNextChordDlg::OnInitDialog()
     matrix_ = new CRynMarkedMatrixCtrl(this);
     matrix_->ReplaceItem(this, kMatrix);
     matrix_->SetData(false, true, false, ryntools::Formulas(true));
+    matrix_->SetCellStyle(true, true, false);
     auto* highlight = qobject_cast<QComboBox*>(GetDlgItem(kHighlight));
     const std::string names = ryntools::Text(kStringSiblings, "(none)|1st Siblings|2nd Siblings|3rd Siblings");
     size_t start = 0;
@@ -59,6 +73,16 @@ bool CRynNextChordDlg::OnInitDialog()
     CheckDlgButton(kSameSizes, true);
     CheckDlgButton(kUpdateMove, true);
     CheckDlgButton(kShowSizes, false);
+    priorFrame_ = GetDlgItem(kPrior)->geometry();
+    chordFrame_ = GetDlgItem(kChordFrame)->geometry();
+    if (IsSongMode()) {
+        // The dialog draws the prior and the current cell in the two frames.
+        GetDlgItem(kPrior)->hide();
+        GetDlgItem(kChordFrame)->hide();
+        SetCurrentCell(SendToView(false, false, false));
+        matrix_->setFocus();
+        return false;
+    }
     // The cells of a chord track are walked only when the song view opens the tool.
     for (int id : {kNextCell, kPriorCell, kUpdateMove, kUpdate})
         GetDlgItem(id)->hide();
@@ -84,6 +108,10 @@ void CRynNextChordDlg::UpdateHighlight()
 
 void CRynNextChordDlg::UpdateControls()
 {
+    if (IsSongMode()) {
+        UpdateSongControls();
+        return;
+    }
     const CRynFormulaSettings* chords = ryntools::Formulas(true);
     const uint32_t candidate = matrix_->GetSelectedPattern();
     const bool prior = prior_ != 0;
@@ -104,6 +132,21 @@ void CRynNextChordDlg::Play(bool prior, bool candidate, uint32_t override)
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     if (store == nullptr || store->GetSoundSettings() == nullptr || !app->HasMidiOut(false))
         return;
+    CRynMusicTrack track;
+    if (IsSongMode())
+        CompileSongPreview(track, prior, candidate, override);
+    else
+        CompileToolPreview(track, prior, candidate, override);
+    if (track.GetCount() == 0)
+        return;
+    const CRynMusicTrack* tracks[] = {&track};
+    app->PlayEvents(1, tracks, nullptr, IsSongMode(), 0xFFFF);
+}
+
+void CRynNextChordDlg::CompileToolPreview(CRynMusicTrack& track, bool prior, bool candidate, uint32_t override)
+{
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app->GetMusicConfig();
     uint32_t first = prior ? prior_ : 0;
     uint32_t second = candidate ? matrix_->GetSelectedPattern() : 0;
     if (override != 0) {
@@ -117,27 +160,32 @@ void CRynNextChordDlg::Play(bool prior, bool candidate, uint32_t override)
     if (!CRynPattern(first).IsValid())
         return;
     const int start = app->GetAuditionPitch(int(RynGetPatternRoot(first)), false);
-    const auto compile = [&](uint32_t pattern, CRynMusicTrack& track) {
+    // With a part (the staff's) the chords sound with its set-up; else with the chord preview.
+    CKepEventState setup;
+    if (part_ != nullptr)
+        app->GetPartChannel(part_->trackId, &setup);
+    const auto compile = [&](uint32_t pattern, CRynMusicTrack& into) {
         CRynPitchArray spelled;
         CRynPattern(pattern).Spell(spelled, start, false);
         std::vector<int> pitches;
         for (int i = 0; i < spelled.GetCount(); ++i)
             pitches.push_back(spelled.GetAt(i));
-        CRynSampleCompiler compiler(&track);
-        compiler.CompileChordSample(pitches, *store->GetSoundSettings(), app->GetAuditionVoice(false), app->GetChordStyle());
+        CRynSampleCompiler compiler(&into);
+        if (part_ != nullptr)
+            compiler.CompileChord(&setup, pitches, *store->GetSoundSettings());
+        else
+            compiler.CompileChordSample(pitches, *store->GetSoundSettings(), app->GetAuditionVoice(false),
+                                        app->GetChordStyle());
     };
-    CRynMusicTrack track;
     compile(first, track);
     if (CRynPattern(second).IsValid()) {
-        // The change: the first chord for 600 ms, then the second.
+        // The change: the first chord for 600 ticks, then the second.
         CRynMusicTrack next;
         compile(second, next);
         track.Crop(0, kChangeMs, 1);
         for (int i = 0; i < next.GetCount(); ++i)
             track.Insert(next.GetTime(i) + kChangeMs, next.GetEvent(i), false);
     }
-    const CRynMusicTrack* tracks[] = {&track};
-    app->PlayEvents(1, tracks, nullptr, false, 0xFFFF);
 }
 
 bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -175,7 +223,9 @@ bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         }
         return true;
     case kMatrix:
-        if (code == RYN_MXN_CHOSEN) {
+        if (code == RYN_MXN_CHOSEN && IsSongMode()) {
+            OnMatrixSelect();
+        } else if (code == RYN_MXN_CHOSEN) {
             if (matrix_->GetSelectedPattern() != 0 && ryntools::SoundAction())
                 Play(true, true, 0);
             UpdateControls();
@@ -188,6 +238,17 @@ bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kPlayChange:
         if (ryntools::HasOutput(true))
             Play(id != kPlayChord, id != kPlayPrior, 0);
+        return true;
+    case kNextCell:
+    case kPriorCell:
+        if (IsSongMode())
+            SetCurrentCell(SendToView(IsDlgButtonChecked(kUpdateMove), id == kNextCell, id == kPriorCell));
+        return true;
+    case kUpdate:
+        if (IsSongMode()) {
+            SendToView(true, false, false);
+            EndDialog(1);
+        }
         return true;
     case kHighlight:
         if (code == CBN_SELCHANGE) {

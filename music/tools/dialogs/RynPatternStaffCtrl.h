@@ -26,6 +26,8 @@ public:
     bool SetPattern(int row, int kind, int labelMode, const CRynPitchArray& pitches, uint16_t root,
         const CRynFormula* formula, KepColor colour, int reference, KepColor mismatch);
     void SetRangeBand(int low, int high, KepColor colour);
+    int GetBandLow() const { return bandLow_; }
+    int GetBandHigh() const { return bandHigh_; }
     // Lays out every row and places the staff again.
     void Refresh();
 

@@ -60,12 +60,19 @@ void CRynRelationsDlg::ResetMatrices(bool initial)
     chordMatrix_->SetData(multiple_, true, false, ryntools::Formulas(true));
     const std::vector<uint32_t> scales = initial ? scales_ : std::vector<uint32_t>{scale};
     const std::vector<uint32_t> chords = initial ? chords_ : std::vector<uint32_t>{chord};
-    for (uint32_t pattern : scales)
-        if (pattern != 0)
-            scaleMatrix_->SelectPattern(pattern);
-    for (uint32_t pattern : chords)
-        if (pattern != 0)
-            chordMatrix_->SelectPattern(pattern);
+    // With several handed in, each of them is selected, not only the last.
+    const auto select = [this](CRynMarkedMatrixCtrl* matrix, const std::vector<uint32_t>& patterns) {
+        std::vector<uint32_t> given;
+        for (uint32_t pattern : patterns)
+            if (pattern != 0)
+                given.push_back(pattern);
+        if (multiple_ && given.size() > 1)
+            matrix->SetSelectedPatterns(given);
+        else if (!given.empty())
+            matrix->SelectPattern(given.back());
+    };
+    select(scaleMatrix_, scales);
+    select(chordMatrix_, chords);
 }
 
 std::vector<uint32_t> CRynRelationsDlg::Selection(bool scales) const

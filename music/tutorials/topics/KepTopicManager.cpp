@@ -404,6 +404,11 @@ void CKepTopicManager::SetWavePlayer(WavePlayer player)
     g_wavePlayer = player;
 }
 
+CKepTopicManager::WavePlayer CKepTopicManager::GetWavePlayer()
+{
+    return g_wavePlayer;
+}
+
 bool CKepTopicManager::LoadSoundText(std::string& out, uint16_t soundNumber) const
 {
     out.clear();

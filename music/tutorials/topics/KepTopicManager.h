@@ -87,6 +87,7 @@ public:
     // Where wave sounds go; none plays them until the program sets one.
     using WavePlayer = void (*)(std::string_view waveFile);
     static void SetWavePlayer(WavePlayer player);
+    static WavePlayer GetWavePlayer();
 
 private:
     void Bind(const KepTheoryExports& exports);

@@ -12,6 +12,9 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
+#include "app/shell/KestrovaView.h"
+#include "music/network/KepBrowserCtrl.h"
+#include "music/network/RynNetworkZone.h"
 #include "music/network/RynNetworkLoginDlg.h"
 #include "music/services/RynDefineManager.h"
 #include "music/settings/RynMidiSettings.h"
@@ -604,9 +607,15 @@ TEST_F(AppCommandsTest, NetworkOptionsEditTheStoredLoginAndAnnounceTheChange)
         Press(dialog, IDOK);
     };
     app.boxes.clear();
+    // The Network view's login page is built anew from the stored login.
+    auto* view = dynamic_cast<CKestrovaView*>(app.GetFrame()->GetView());
+    ASSERT_NE(view, nullptr);
+    CKepBrowserCtrl* browser = view->GetNetworkZone()->GetBrowser();
+    browser->ShowHtml(std::string());
     EXPECT_TRUE(app.GetFrame()->OnCmdMsg(60707));
     EXPECT_EQ(store.GetNetworkSettings()->loginEmail, "bob@example.org");
     EXPECT_EQ(app.commands.back(), 0xD10F);
+    EXPECT_NE(browser->GetPendingHtml().find("about:login"), std::string::npos);
 
     // Multiple users: no login is kept and the fields are off.
     app.networkScript = [](CRynNetworkLoginDlg& dialog) {

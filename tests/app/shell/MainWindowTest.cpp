@@ -1,6 +1,9 @@
 #include "app/shell/KestrovaApp.h"
 #include "tests/support/TestHome.h"
 #include "app/shell/KestrovaInstall.h"
+#include "app/shell/KestrovaView.h"
+#include "music/network/KepBrowserCtrl.h"
+#include "music/network/RynNetworkZone.h"
 #include "common/VrxProduct.h"
 #include "common/VrxTrace.h"
 #include "framework/app/KepAppCommands.h"
@@ -138,9 +141,9 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
             texts.push_back(action->text().toStdString());
         return texts;
     };
-    // The zone's popups come after View: Song and Segment on the Mixer view.
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Segme&nt", "&Tools", "Op&tions",
-                           "&Window", "&Help"}));
+    // The zone's popups come after View: Song, Track and Segment on the Mixer view.
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Tr&ack", "Segme&nt", "&Tools",
+                           "Op&tions", "&Window", "&Help"}));
 
     const CKepView* view = frame.GetView();
     ASSERT_EQ(view->GetGroupCount(), 1);
@@ -150,15 +153,29 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 201);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "&Tools", "Op&tions", "&Window",
-                           "&Help"}));
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Tr&ack", "&Tools", "Op&tions",
+                           "&Window", "&Help"}));
     EXPECT_TRUE(frame.OnCmdMsg(60675));
     EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Network", "&Tools", "Op&tions", "&Window",
                            "&Help"}));
-    // Layout Options is there to be chosen, and Printing Options for the open song's sheets.
-    QMenu* options = frame.menuBar()->actions()[5]->menu();
+    // Layout Options is there to be chosen. Printing Options follows the view's reports: the
+    // Network view prints only a page its browser shows, the Mixer view the song's sheets.
+    const auto optionsMenu = [&frame] {
+        for (QAction* action : frame.menuBar()->actions())
+            if (action->text() == "Op&tions")
+                return action->menu();
+        return static_cast<QMenu*>(nullptr);
+    };
+    QMenu* options = optionsMenu();
+    ASSERT_NE(options, nullptr);
     frame.UpdateMenuState(options);
     EXPECT_TRUE(options->actions()[1]->isEnabled());
+    const auto* product = dynamic_cast<const CKestrovaView*>(frame.GetView());
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(options->actions()[2]->isEnabled(), product->GetNetworkZone()->GetBrowser()->IsReady());
+    EXPECT_TRUE(frame.OnCmdMsg(60672));
+    options = optionsMenu();
+    frame.UpdateMenuState(options);
     EXPECT_TRUE(options->actions()[2]->isEnabled()) << "the song's sheets can be set up";
 
     ASSERT_NE(frame.GetStatusBar(), nullptr);

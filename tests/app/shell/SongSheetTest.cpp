@@ -11,7 +11,10 @@
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepLightButton.h"
 #include "framework/controls/KepListBox.h"
+#include "music/songsheet/RynSongCreditPage.h"
 #include "music/songsheet/RynSongTypePage.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "music/document/RynCreditSettings.h"
 #include "music/events/RynSongParts.h"
 #include "music/printpages/RynStaffPage.h"
 #include "music/services/RynStyleManager.h"
@@ -431,6 +434,9 @@ TEST_F(SongSheetTest, NewSongWizardMakesTheChosenSongAndCancelKeepsTheOpenOne)
         ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
         KepDeliverPosted();
         captions.push_back(sheet->windowTitle().toStdString());
+        // The Details grid offers the four standard credits, the copyright year filled in.
+        EXPECT_EQ(sheet->GetCreditPage()->GetGrid()->GetRowCount(), 4);
+        EXPECT_EQ(sheet->GetCreditSettings().GetCreditText(40).size(), 4u);
         EXPECT_TRUE(sheet->PressButton(ID_WIZFINISH));
         if (QApplication::activeModalWidget() == sheet)
             sheet->PressButton(IDCANCEL);
@@ -447,6 +453,9 @@ TEST_F(SongSheetTest, NewSongWizardMakesTheChosenSongAndCancelKeepsTheOpenOne)
     EXPECT_EQ(Section().GetTrackCount(), 5);
     EXPECT_EQ(Section().GetBarCount(), 8) << "the standard song's eight bars";
     EXPECT_TRUE(Song().IsModified());
+    std::vector<uint16_t> credits;
+    Song().GetCredits().GetCreditNumbers(credits);
+    EXPECT_EQ(credits, (std::vector<uint16_t>{10, 20, 30, 40}));
 }
 
 // What each bar of a track plays: the number of events its cells sound there, autostyle
@@ -531,12 +540,14 @@ TEST_F(SongSheetTest, BarsInsertedAndDeletedInAWizardStyleSongKeepEveryTrackPlay
         SCOPED_TRACE("track " + std::to_string(styled[k]));
         const std::vector<int> after = EventsPerBar(section, styled[k]);
         for (int bar = 0; bar < bars; ++bar) {
-            if (before[k][size_t(bar)] > 0)
+            if (before[k][size_t(bar)] > 0) {
                 EXPECT_GT(after[size_t(bar < at ? bar : bar + 1)], 0) << "bar " << bar << " still plays";
+            }
         }
         // A part that plays every bar (its style's rests aside) plays the new bar too.
-        if (std::count(before[k].begin(), before[k].end(), 0) == 0)
+        if (std::count(before[k].begin(), before[k].end(), 0) == 0) {
             EXPECT_GT(after[size_t(at)], 0) << "the new bar plays the style";
+        }
     }
     const std::string textInserted = songview::SectionText(section);
     EXPECT_TRUE(Command(kSheetUndo));
@@ -555,8 +566,9 @@ TEST_F(SongSheetTest, BarsInsertedAndDeletedInAWizardStyleSongKeepEveryTrackPlay
         SCOPED_TRACE("track " + std::to_string(styled[k]));
         const std::vector<int> after = EventsPerBar(section, styled[k]);
         for (int bar = 0; bar < bars; ++bar) {
-            if (bar != at && before[k][size_t(bar)] > 0)
+            if (bar != at && before[k][size_t(bar)] > 0) {
                 EXPECT_GT(after[size_t(bar < at ? bar : bar - 1)], 0) << "bar " << bar << " still plays";
+            }
         }
     }
 }

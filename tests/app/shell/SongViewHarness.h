@@ -51,9 +51,13 @@ public:
     // File New makes an empty song, as with Shift held, unless a test wants the wizard.
     bool IsNewSongPlain() const override { return plainNew; }
     bool plainNew = true;
-    int ShowMessage(int stringId, const std::vector<KepMessageField>&, unsigned) override
+    int ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned) override
     {
         shown.push_back(stringId);
+        // The messages a message quotes, such as the reason of a read error.
+        for (const KepMessageField& field : fields)
+            if (field.stringId != 0)
+                quoted.push_back(field.stringId);
         return Answer();
     }
     int DoMessageBox(const std::string& prompt, uint32_t, uint32_t) override
@@ -84,6 +88,7 @@ public:
     }
     std::deque<int> answers;
     std::vector<int> shown;
+    std::vector<int> quoted;
     std::vector<std::string> boxes;
     std::string dialogPath;
 };

@@ -514,7 +514,8 @@ TEST_F(SongZoneItemsTest, AClickInTheLyricEditorsLinkStripMovesTheGridToTheLinke
     CRynSegmentCtrl* editor = View().GetTrackZone()->GetCurrentEditor();
     ASSERT_NE(editor, nullptr);
     CRynSegmentDataCtrl* strip = editor->GetGrid();
-    const KepRect rect = strip->Model().GetStripRect(strip->GetScrollX(), strip->GetScrollY());
+    const KepRect rect = strip->Model().GetStripRect(KepRect{0, 0, strip->width(), strip->height()},
+                                                     strip->GetScrollX(), strip->GetScrollY());
     ASSERT_LT(rect.left, rect.right);
     ASSERT_LT(rect.top, rect.bottom);
     Picture(*app_->GetFrame(), "lyric-link-strip");

@@ -6,6 +6,10 @@
 #include "music/views/RynStaffCtrl.h"
 #include "music/views/RynStaffZone.h"
 #include "music/notation/RynStaffTrack.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/staff/RynStaffDrawer.h"
+#include "GoldenImage.h"
 
 namespace {
 
@@ -56,6 +60,43 @@ TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
     EXPECT_EQ(item.clef, 3);
     EXPECT_EQ(View().GetStaffCtrl()->GetDrawer().GetTrack(View().GetStaffCtrl()->GetDrawer().FindTrack(0x0400))->GetClef(0),
               2);
+}
+
+// The melody's words print under its staff, each under its note, and a selected bar is tinted
+// in the track's colour with its notes still in view.
+TEST_F(SongViewTest, StaffViewPrintsTheWordsUnderTheirNotesAndTintsTheSelection)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    const int lyrics = section.FindTrack(0x0600);
+    const int melody = section.FindTrack(0x0400);
+    const RynCell cell = section.CellAtBar(lyrics, 0, true);
+    std::unique_ptr<CRynSegment> words = section.GetTrackArray(lyrics)->CreateSegment();
+    words->Copy(*section.GetSegment(lyrics, cell.segment), true);
+    words->SetFillMode(CRynSegment::kFillEvents);
+    CRynSegmentEvent builder;
+    const char* syllables[] = {"Ev-", "ery", "morn-", "ing"};
+    for (int beat = 0; beat < 4; ++beat)
+        words->Insert(beat * section.GetTicksPerQuarter(), builder.MakeText(section.GetTicksPerQuarter() / 2, syllables[beat]),
+                      false);
+    section.SetSegment(lyrics, cell.segment, *words);
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    CRynStaffCtrl& staff = *View().GetStaffCtrl();
+    staff.RefreshAll();
+    const CRynStaffDrawer& drawer = staff.GetDrawer();
+    const int melodyLine = drawer.FindTrack(0x0400);
+    ASSERT_GE(melodyLine, 0);
+    ASSERT_LT(melodyLine + 1, drawer.GetTrackCount());
+    EXPECT_EQ(drawer.GetTrackId(melodyLine + 1), 0x0600) << "the words stand right under the melody";
+
+    staff.SetCurrentCell({melody, 1}, false, false);
+    staff.SetSelection({1, melody, 1, melody});
+    QTest::qWait(20);
+    // The window's last pixel row or column may come and go with the frame's layout.
+    const QImage shot = staff.grab().toImage().copy(0, 0, 880, 370);
+    EXPECT_TRUE(MatchesGolden(shot, "../app/staff_view_words", 24, 900));
 }
 
 } // namespace

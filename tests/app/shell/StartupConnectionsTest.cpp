@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -165,6 +167,54 @@ TEST_F(StartupConnectionsTest, StartingWithoutAFileGreetsAndRunsTheChosenWay)
     Start();
     QTest::qWait(50);
     EXPECT_EQ(OpenWelcome(), nullptr) << "switched off at the last start";
+}
+
+// Counts the paints of the welcome box and the presses that reach a widget.
+struct EventCounter : QObject {
+    QObject* pressed = nullptr;
+    int paints = 0;
+    int presses = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && dynamic_cast<CRynWelcomeDlg*>(watched) != nullptr)
+            ++paints;
+        if (event->type() == QEvent::MouseButtonPress && watched == pressed)
+            ++presses;
+        return false;
+    }
+};
+
+// The welcome box is painted before the program goes on with its start, and while it waits it
+// holds back the main window and its menus but not a window of its own, as the help window is.
+// The clicks go through the window system, which holds them back from blocked windows.
+TEST_F(StartupConnectionsTest, TheWelcomeIsPaintedAsItOpensAndWaitsOnlyOnTheMainWindow)
+{
+    AnsweredApp& app = Start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 5000));
+    OpenWelcome()->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() == nullptr; }, 5000));
+    QPushButton helpLike(QStringLiteral("Contents"));
+    helpLike.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&helpLike));
+
+    EventCounter counter;
+    qApp->installEventFilter(&counter);
+    app.GetFrame()->OnCmdMsg(kKepCmdWelcome);
+    CRynWelcomeDlg* welcome = OpenWelcome();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_GE(counter.paints, 1) << "painted at once, before the event loop turns";
+    EXPECT_TRUE(welcome->isModal());
+    EXPECT_EQ(welcome->parentWidget(), app.GetFrame());
+
+    QMenuBar* menus = app.GetFrame()->menuBar();
+    counter.pressed = menus;
+    QTest::mouseClick(app.GetFrame()->windowHandle(), Qt::LeftButton, {}, menus->mapTo(app.GetFrame(), QPoint(10, 5)));
+    EXPECT_EQ(counter.presses, 0) << "the menus wait for the welcome box";
+    counter.pressed = &helpLike;
+    QTest::mouseClick(helpLike.windowHandle(), Qt::LeftButton, {}, helpLike.rect().center());
+    EXPECT_EQ(counter.presses, 1) << "the help window is not blocked";
+    qApp->removeEventFilter(&counter);
+    welcome->close();
 }
 
 TEST_F(StartupConnectionsTest, StartingWithAFileOpensItWithoutAGreeting)

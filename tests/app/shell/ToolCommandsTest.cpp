@@ -1,6 +1,7 @@
 // The music tools of the Tools menu, opened from their commands with a song open: what they
 // answer, and a chord copied from one pasted into the cursor cell as one undo step.
 #include "tests/app/shell/SongViewHarness.h"
+#include "tests/app/shell/ModalDialogWatch.h"
 
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/theory/RynFormulaClipboard.h"
@@ -58,23 +59,7 @@ uint32_t BarPattern(const CRynSection& section, int track, int bar)
     return segment != nullptr ? segment->GetPattern() : 0;
 }
 
-// Acts on the modal dialog of that class as soon as it shows; the command that opened it
-// returns once the action has closed it. reached tells whether the dialog was ever found.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog&)> act, bool& reached)
-{
-    reached = false;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &reached] {
-        if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            reached = true;
-            act(*dialog);
-        }
-    });
-    poll->start(10);
-}
+using songview::WhenShown;
 
 std::vector<std::string> Lines(const QWidget* list)
 {
@@ -575,12 +560,18 @@ TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
 {
     Start();
     OpenFixtureSong();
+    // The Staff view opens it as a tool, with the chord part for its sound.
+    ASSERT_TRUE(Command(60674));
+    KepDeliverPosted();
     bool reached = false;
     std::string prior;
     int marks = 0;
     bool minorMarked = false;
     bool seventhMarked = false;
     WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        EXPECT_FALSE(dialog.IsSongMode());
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kUpdate)->isVisible());
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Close");
         EXPECT_EQ(dialog.GetDlgItemText(CRynNextChordDlg::kPrior), " (select)");
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
         ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C

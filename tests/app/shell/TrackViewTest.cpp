@@ -349,6 +349,78 @@ TEST_F(SongViewTest, TrackViewTypesLyricsOntoTheMelodysNotes)
 
 namespace {
 
+// Words typed into a later bar's lyric cell follow the melody's notes in that bar: the cell's
+// positions are the notes' ticks from the cell's own start.
+TEST_F(SongViewTest, LyricsTypedInALaterBarLandOnThatBarsNotes)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int lyrics = section.FindTrack(0x0600);
+    const RynCell cell = section.CellAtBar(lyrics, 1, true);
+    Grid().SetSelection(cell, kRynNoneCellRange, true);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetLyricEditor();
+    ASSERT_TRUE(editor.isVisible());
+    const uint32_t text = RYN_SEG_TEXT;
+    editor.SetToolState(&text, nullptr);
+    auto* grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    const CRynSegment& before = *section.GetSegment(lyrics, cell.segment);
+    const int32_t barStart = section.GetTimeline().GetBarStart(1) - section.GetTrackArray(lyrics)->GetStart(cell.segment);
+    ASSERT_GE(barStart, 0);
+    ASSERT_LT(barStart, before.GetLength());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.TickToViewX(barStart, grid->GetScrollX()) + 1,
+                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
+    KepDeliverPosted();
+    ASSERT_TRUE(grid->IsEditing());
+    QTest::keyClicks(grid->GetEdit(), "Twinkle twinkle little star ");
+    QTest::keyClick(grid->GetEdit(), Qt::Key_Escape);
+    KepDeliverPosted();
+    const CRynSegment& typed = *section.GetSegment(lyrics, section.CellAtBar(lyrics, 1, true).segment);
+    std::vector<int32_t> ticks;
+    for (int i = 0; i < typed.GetCount(); ++i)
+        ticks.push_back(typed.GetTime(i));
+    const int32_t tpq = section.GetTicksPerQuarter();
+    EXPECT_EQ(ticks, (std::vector<int32_t>{barStart, barStart + tpq, barStart + 2 * tpq, barStart + 3 * tpq}));
+}
+
+// The piano roll and the property lane name pitches as every other window does: the octave
+// number of middle C and the spelling of the black keys come from the general options.
+TEST_F(SongViewTest, MelodyRowNamesFollowTheMiddleCAndBlackKeyOptions)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const RynCell cell = section.CellAtBar(section.FindTrack(0x0400), 0, true);
+    const auto nameOf = [&](int pitch) {
+        Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 0, true), kRynNoneCellRange, true);
+        Grid().SetSelection(cell, kRynNoneCellRange, true);
+        KepDeliverPosted();
+        const CRynSegmentLayout& layout = view.GetMelodyEditor()->GetLayout();
+        const std::vector<uint8_t>& pitches = layout.GetRowBytes();
+        for (size_t row = 0; row < pitches.size(); ++row)
+            if (pitches[row] == pitch)
+                return layout.GetRowLabels()[row];
+        return std::string();
+    };
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    auto* store = app_->GetSettingsStore();
+    struct Case {
+        int middleC;
+        int pitch;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, 72, "C6"}, Case{1, 72, "C5"}, Case{1, 60, "C4"}, Case{0, 70, "Bb5"}, Case{1, 63, "Eb4"}}) {
+        store->SetGeneralItem(212, c.middleC);
+        EXPECT_EQ(nameOf(c.pitch), c.name) << "middle C item " << c.middleC << ", pitch " << c.pitch;
+    }
+}
+
 TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
 {
     Start();

@@ -11,10 +11,15 @@
 #include "music/tutorials/controls/KepTopicTreeCtrl.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
 #include "music/tutorials/topics/KepTopicManager.h"
+#include "music/views/KepTopicBar.h"
 #include "music/views/KepTutorialsZone.h"
+#include "framework/controls/KepButton.h"
+#include "framework/frame/KepButtonBar.h"
+#include "platform/audio/WavePlayer.h"
 #include "platform/vrtheory/KepTheoryLibrary.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -115,6 +120,67 @@ TEST_F(TutorialsZoneTest, TheBookmarkSwitchDecidesWhereTheNextStartOpens)
     EXPECT_EQ(Zone().GetTree()->GetSelectedTopic(), 0);
 }
 
+TEST_F(TutorialsZoneTest, TheContentsShowPagesForTopicsAndClosedOrOpenBooksForTutorials)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    QIcon page, closed, open, unused;
+    ASSERT_TRUE(KepLoadIconResource(5377, page, unused));
+    ASSERT_TRUE(KepLoadIconResource(5376, closed, unused));
+    ASSERT_TRUE(KepLoadIconResource(5378, open, unused));
+    EXPECT_NE(picture(page), picture(closed));
+    EXPECT_NE(picture(closed), picture(open));
+    CKepTopicTreeCtrl& tree = *Zone().GetTree();
+    const CKepTopicManager& topics = *CKepTutorialsZone::GetTopicManager();
+    QTreeWidgetItem* chords = tree.GetItem(topics.FindTopic(200));
+    ASSERT_NE(chords, nullptr);
+    ASSERT_FALSE(chords->isExpanded());
+    EXPECT_EQ(picture(chords->icon(0)), picture(closed));
+    EXPECT_EQ(picture(tree.GetItem(topics.FindTopic(1))->icon(0)), picture(page));
+    tree.SelectTopic(200);
+    KepDeliverPosted();
+    ASSERT_TRUE(chords->isExpanded());
+    EXPECT_EQ(picture(chords->icon(0)), picture(open));
+    EXPECT_EQ(picture(tree.GetItem(topics.FindTopic(201))->icon(0)), picture(page));
+}
+
+TEST_F(TutorialsZoneTest, AHelpRequestForATopicShowsItInTheTutorialsView)
+{
+    Start();
+    // The welcome box of a start without a file is closed first: a help request over it is refused.
+    if (auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        welcome->reject();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    ASSERT_NE(View().GetCurrentZone(), 101);
+    EXPECT_TRUE(app_->ShowHelpTopicRequest(304));
+    EXPECT_TRUE(WaitFor([this] { return View().GetCurrentZone() == 101; }));
+    EXPECT_TRUE(app_->shown.empty());
+    EXPECT_EQ(Zone().GetTree()->GetSelectedTopic(), 304);
+    EXPECT_EQ(Zone().GetTopicDrawer()->GetTopicNumber(), 304);
+}
+
+TEST_F(TutorialsZoneTest, TheBookmarkButtonShowsTheSwitchAfterTheIdlePass)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    CKepButton* button = Zone().GetBar()->GetButton(kBookmark);
+    ASSERT_NE(button, nullptr);
+    for (const bool on : {true, false}) {
+        if ((Hidden(kBookmarkSwitch) != 0) != on) {
+            ASSERT_TRUE(Command(kBookmark));
+        }
+        ASSERT_EQ(Hidden(kBookmarkSwitch) != 0, on);
+        app_->OnIdle(0);
+        EXPECT_EQ(button->GetCheck(), on);
+        EXPECT_TRUE(button->isEnabled());
+    }
+    // Nothing plays, so the bar shows Cancel Sound greyed.
+    EXPECT_FALSE(Zone().GetBar()->GetButton(kCancelSound)->isEnabled());
+}
+
 TEST_F(TutorialsZoneTest, AHotSpotPlaysItsNotesThroughTheMidiOutput)
 {
     Start();
@@ -130,6 +196,47 @@ TEST_F(TutorialsZoneTest, AHotSpotPlaysItsNotesThroughTheMidiOutput)
     EXPECT_EQ(pitches, (std::vector<uint8_t>{60, 64, 67, 60, 64, 67}));
     ASSERT_TRUE(Command(kCancelSound));
     EXPECT_FALSE(Enabled(kCancelSound));
+}
+
+namespace {
+// The wave files the tutorials hand to the sound output.
+std::vector<std::string>& HeardWaves()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+} // namespace
+
+TEST_F(TutorialsZoneTest, TheMetronomeOfTheCountingTopicIsARecordingForTheSoundOutput)
+{
+    Start();
+    // The program plays recorded sounds from the start; the test listens in its place.
+    const CKepTopicManager::WavePlayer program = CKepTopicManager::GetWavePlayer();
+    EXPECT_NE(program, nullptr);
+    CKepTopicManager::SetWavePlayer([](std::string_view wave) { HeardWaves().emplace_back(wave); });
+    HeardWaves().clear();
+    ASSERT_TRUE(Command(kShowTutorials));
+    Zone().ShowTopic(504);
+    KepDeliverPosted();
+    const CKepTopicManager& topics = *CKepTutorialsZone::GetTopicManager();
+    EXPECT_FALSE(topics.IsNoteListSound(5041));
+    Zone().PlaySound(5041);
+    CKepTopicManager::SetWavePlayer(program);
+    ASSERT_EQ(HeardWaves().size(), 1u);
+    // Two bars of 4/4 at 120 beats a minute: four seconds of clicks that the output decodes.
+    std::string samples;
+    int rate = 0;
+    int channels = 0;
+    ASSERT_TRUE(WavePlayer::Decode(HeardWaves()[0].data(), HeardWaves()[0].size(), samples, rate, channels));
+    EXPECT_EQ(rate, 11025);
+    EXPECT_EQ(channels, 1);
+    EXPECT_GE(samples.size() / 2, size_t(4 * rate));
+    // A note-list sound goes to the MIDI output instead.
+    HeardWaves().clear();
+    CKepTopicManager::SetWavePlayer([](std::string_view wave) { HeardWaves().emplace_back(wave); });
+    topics.PlayWaveSound(2021);
+    CKepTopicManager::SetWavePlayer(program);
+    EXPECT_TRUE(HeardWaves().empty());
 }
 
 TEST_F(TutorialsZoneTest, WithoutAMidiOutputAHotSpotSaysSo)

@@ -165,6 +165,30 @@ TEST(LightButton, PressesToggleAndPostEach) {
     EXPECT_TRUE(MatchesGolden(lamp->PaintedFace(), "lamp_disabled", 24, 20));
 }
 
+TEST(LightButton, ALetterTallerThanTheLampIsMadeSmallerToStayInside) {
+    // A mixer's lamp on a narrow panel: 15 by 9 pixels, a pad of 13 by 7 inside its outline.
+    CKepLightButton lamp;
+    lamp.resize(15, 9);
+    lamp.SetLook('M', 0x00C000, 0, false);
+    for (const int32_t asked : {-16, 0, -5}) {
+        KepLogFont font;
+        font.height = asked;
+        lamp.SetTextFont(font);
+        KepRecordingDC dc(15, 9);
+        lamp.Render(dc);
+        const std::vector<KepDrawCall> letters = dc.CallsOf("DrawText");
+        ASSERT_EQ(letters.size(), 3u) << "three passes";
+        KepRecordingDC measure;
+        measure.SelectFont(letters[2].font);
+        const KepTextMetrics metrics = measure.GetTextMetrics();
+        EXPECT_LE(metrics.tmAscent - metrics.tmInternalLeading, 7) << asked;
+        EXPECT_LE(measure.GetTextExtent("M").cx, 13) << asked;
+        if (asked == -5) {
+            EXPECT_EQ(letters[2].font.height, -5) << "a letter that fits keeps its size";
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -264,6 +288,70 @@ TEST(ButtonImages, AtNormalDensityTheImageIsDrawnAsBefore) {
     EXPECT_EQ(icons.drawn, 1);
     EXPECT_EQ(plain.copy(5, 4, 16, 16).convertToFormat(QImage::Format_ARGB32_Premultiplied),
               SizedIcons::Pattern(16));
+}
+
+// An icon provider whose only picture is 32 pixels square, in four coloured quarters, so that a
+// picture shows whether all of it was drawn. Draws it at its own size, as the icon manager does.
+class QuarteredIcons : public KepIconProvider {
+public:
+    static constexpr QRgb kQuarters[4] = {qRgb(220, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 220), qRgb(230, 200, 0)};
+    int drawn = 0;
+
+    bool DrawIcon(KepDC& dc, uint32_t, const KepRect& rect, int, int) override {
+        ++drawn;
+        const KepBitmap picture = Picture();
+        const int32_t x = rect.left + (rect.Width() - 32) / 2;
+        const int32_t y = rect.top + (rect.Height() - 32) / 2;
+        dc.AlphaBlend(KepRect{x, y, x + 32, y + 32}, picture, KepRect{0, 0, 32, 32});
+        return true;
+    }
+    void GetIconSize(int32_t& width, int32_t& height, uint32_t, int32_t, int32_t) const override {
+        width = height = 32;
+    }
+    bool RenderIcon(uint32_t, int32_t, int32_t, int, KepBitmap& bitmap) override {
+        bitmap = Picture();
+        return true;
+    }
+
+private:
+    static KepBitmap Picture() {
+        KepBitmap bitmap(32, 32, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                bitmap.Bits()[y * 32 + x] = kQuarters[(y < 16 ? 0 : 2) + (x < 16 ? 0 : 1)] | 0xFF000000u;
+        return bitmap;
+    }
+};
+
+TEST(ButtonImages, APictureLargerThanItsButtonIsScaledDownWholeWithItsAspectKept) {
+    QuarteredIcons icons;
+    CKepCtrl::SetGlobals(nullptr, &icons);
+    CKepButton button;
+    button.Create("", BS_PUSHBUTTON, 300);
+    button.SetImage(9478, 32, 32);
+    button.resize(26, 20);
+    // The content inside the raised face is 18 by 12: the square picture becomes 12 by 12, centred.
+    KepRect image;
+    KepRect text;
+    button.CalcLayout(KepRect{4, 4, 22, 16}, image, text);
+    EXPECT_EQ(image, (KepRect{7, 4, 19, 16}));
+    for (const qreal ratio : {1.0, 2.0}) {
+        icons.drawn = 0;
+        const QImage picture = RenderAt(button, ratio).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(icons.drawn, 0) << "drawn at its own size, cut by the button, at " << ratio;
+        // Every quarter shows, each in its own corner of the image rectangle.
+        const int left = int(image.left * ratio) + 1, right = int(image.right * ratio) - 2;
+        const int top = int(image.top * ratio) + 1, bottom = int(image.bottom * ratio) - 2;
+        const QPoint corners[4] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(picture.pixel(corners[q]), QuarteredIcons::kQuarters[q]) << "quarter " << q << " at " << ratio;
+    }
+    // A picture that fits is drawn as it is.
+    button.resize(60, 55);
+    button.CalcLayout(KepRect{4, 4, 56, 51}, image, text);
+    EXPECT_EQ(image.Width(), 32);
+    EXPECT_EQ(image.Height(), 32);
+    CKepCtrl::SetGlobals(nullptr, nullptr);
 }
 
 TEST(ButtonChecks, TheDialogsCheckCallsReachDrawnButtons) {

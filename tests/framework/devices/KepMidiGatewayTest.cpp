@@ -56,8 +56,9 @@ public:
     int64_t SendToWindow(KepWindow window, uint32_t message, uint64_t first, int64_t second) override
     {
         CKepMidiGateway::SendToWindow(window, message, first, second);
-        if (message == kKepMsgStreamStopped && second == 0 && ++passes < passesWanted)
+        if (message == kKepMsgStreamStopped && second == 0 && ++passes < passesWanted) {
             EXPECT_TRUE(StartStream(loop, nullptr, window, false, 0)) << "pass " << passes;
+        }
         return 0;
     }
     CKepMidiStream* loop = nullptr;
@@ -90,8 +91,9 @@ TEST_F(KepMidiGatewayTest, ALoopRestartedFromItsStoppedReportPlaysEveryPassHowev
             VrmMessage end;
             // A busy window takes the stopped report only once the end report came too.
             const bool holdEnd = endAlreadyWaiting && message.message == VRM_STREAM_DONE;
-            if (holdEnd)
+            if (holdEnd) {
                 ASSERT_TRUE(Vrm_DefaultMessageQueue().TakeMessage(VRM_STREAM_ENDED, end, 5000));
+            }
             gateway.OnStreamNotify(message.message, message.first, message.second);
             if (holdEnd)
                 gateway.OnStreamNotify(end.message, end.first, end.second);

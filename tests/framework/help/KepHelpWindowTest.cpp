@@ -2,6 +2,7 @@
 #include "framework/help/KepHelpWindow.h"
 #include "platform/vrmulti/Vrmulti.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QScreen>
 #include <QTabBar>
@@ -69,6 +70,30 @@ TEST_F(KepHelpWindowTest, RequestsOpenOneWindowAtTheAskedPlace)
     window->RunSearch("TRACK");
     ASSERT_EQ(window->GetSearchList()->count(), 1);
     EXPECT_EQ(window->GetSearchList()->item(0)->text(), "Mixer");
+}
+
+// The help window that opens is painted before the request returns, so that it does not stand
+// black while the program goes on with its start; a request to an open window paints nothing.
+TEST_F(KepHelpWindowTest, AnOpeningWindowIsPaintedBeforeTheRequestReturns)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && dynamic_cast<CKepHelpWindow*>(watched) != nullptr)
+                ++paints;
+            return false;
+        }
+    } counter;
+    CKepHelpViewer viewer(nullptr);
+    viewer.Install();
+    qApp->installEventFilter(&counter);
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 202, 1, 0), 1);
+    EXPECT_GE(counter.paints, 1);
+    counter.paints = 0;
+    ASSERT_EQ(Vrm_RequestHelpTopic(helpFile_.c_str(), "Main", 15, 101, 1, 0), 1);
+    EXPECT_EQ(counter.paints, 0);
+    qApp->removeEventFilter(&counter);
 }
 
 TEST_F(KepHelpWindowTest, ATopicWithoutAPageSaysSoAndAMissingFileFails)

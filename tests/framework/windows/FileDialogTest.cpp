@@ -13,6 +13,8 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -134,6 +136,33 @@ TEST_F(FileDialogTest, OpeningAFileRemembersItsFolder) {
     });
     EXPECT_EQ(dlg.DoModal(), 1);
     EXPECT_EQ(mru[203], (dir.path() + "/songs").toStdString());
+}
+
+TEST_F(FileDialogTest, TheOpenDialogShowsWholeNamesAndEveryDetailColumn) {
+    const QString name = QStringLiteral("Autumn Leaves Ballad.mid");
+    QFile file(dir.path() + "/midi/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    KepFileDialogSetup setup;
+    setup.filters = {{6001, 203}};
+    CKepFileDialog dlg;
+    dlg.Prepare(setup);
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        auto* tree = qt->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(tree->isVisible()) << "the details, not the list";
+        EXPECT_TRUE(QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000));
+        QHeaderView* header = tree->header();
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "column " << column;
+        }
+        EXPECT_GE(header->sectionSize(0), tree->fontMetrics().horizontalAdvance(name)) << "the whole name";
+        qt->reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), 2);
 }
 
 TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {

@@ -279,6 +279,23 @@ TEST(Style, StoredStylesStillLoad)
     }
 }
 
+// The swing percentage is the share of the beat the first of two eighths lasts, as the
+// triplet feel of eighths played that way reads: 50 straight, 60 for 3:2, 67 for triplets.
+TEST(Style, SwingIsTheFirstEighthsShareOfTheBeat)
+{
+    const struct {
+        int32_t feel;
+        int32_t swing;
+    } cases[] = {{0, 50}, {50, 57}, {67, 60}, {80, 63}, {90, 65}, {100, 67}, {-5, 50}, {140, 67}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CRynStyle::SwingFromTripletFeel(c.feel), c.swing) << c.feel;
+    CKepArchive archive(VrxGetArchiveSignature());
+    ASSERT_TRUE(ReadArchive(archive, std::string(KES_TEST_DATA) + "/compiler/Beat.vry"));
+    CRynStyle style(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    ASSERT_TRUE(style.Load(archive, 0, 0));
+    EXPECT_EQ(style.GetSwing(), CRynStyle::SwingFromTripletFeel(style.GetTripletFeel()));
+}
+
 namespace {
 
 TEST(PasteStyle, BuildsOneStyledCellPerFedTrackSplitAtItsCells)

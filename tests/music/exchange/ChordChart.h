@@ -32,7 +32,8 @@
 
 namespace chord_chart {
 
-inline const char* const kCharts[] = {"pop", "ballad", "jazz", "waltz", "minorblues"};
+inline const char* const kCharts[] = {"pop",   "ballad",    "jazz",  "waltz",   "minorblues", "minorblues24",
+                                     "ballad76", "bluesslow", "bluesfast", "bossa", "twostep", "ballad128"};
 
 enum class Family { Major, Minor, Dominant, Diminished, Augmented, Suspended, None };
 

@@ -1,6 +1,7 @@
 // Chords extracted from MIDI files that another accompaniment generator rendered from
-// charts of known chords: pop, a ballad with two chords in a bar, jazz with sevenths and
-// slash chords, a waltz and a minor blues. bench_ChordAccuracyBench prints the table.
+// charts of known chords: pop, ballads with two chords in a bar and in a 12/8 feel, jazz with
+// sevenths and slash chords, a waltz, blues in major and minor over a walking bass at three
+// tempos, a bossa nova and a country two-step. bench_ChordAccuracyBench prints the table.
 #include "ChordChart.h"
 
 #include "music/theory/RynStandardFormulas.h"
@@ -32,7 +33,9 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         int allTracks;
     };
     const Floor floors[] = {
-        {"pop", 100, 100}, {"ballad", 100, 100}, {"jazz", 90, 95}, {"waltz", 100, 93}, {"minorblues", 92, 92},
+        {"pop", 100, 100},        {"ballad", 100, 100},   {"jazz", 90, 95},     {"waltz", 100, 93},
+        {"minorblues", 92, 100},  {"minorblues24", 100, 96}, {"ballad76", 100, 100}, {"bluesslow", 100, 100},
+        {"bluesfast", 100, 96},   {"bossa", 100, 100},    {"twostep", 100, 100}, {"ballad128", 92, 100},
     };
     for (const Floor& floor : floors) {
         for (const bool bassGuide : {true, false}) {
@@ -42,6 +45,8 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
                                                                    &error);
             ASSERT_GT(score.total, 0) << error;
             EXPECT_GE(score.Percent(), bassGuide ? floor.bassGuide : floor.allTracks) << score.misses;
+            // Every chart chord sounds for its whole slot: none comes out without a chord.
+            EXPECT_EQ(score.slots.find(" got -"), std::string::npos) << score.slots;
         }
     }
 }

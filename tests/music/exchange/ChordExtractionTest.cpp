@@ -187,6 +187,82 @@ TEST_F(ChordExtraction, TheBassStruckOnTheDownbeatNamesTheRootOfAWalkingLine)
     }
 }
 
+TEST_F(ChordExtraction, AWalkingBassAmongTheInputsLeavesTheHeldChord)
+{
+    // The bass is an input, not a guide: under upper voices held for the bar it walks
+    // through notes outside their chord, two of its notes overlapping at each step, or one
+    // at a time under voices struck again unchanged. Its passing notes name no bigger chord.
+    const auto upper = [](std::vector<int> pitches, int strikes) {
+        std::vector<Note> notes;
+        for (int s = 0; s < strikes; ++s) {
+            for (int pitch : pitches)
+                notes.push_back({s * kBar / strikes, kBar / strikes, pitch});
+        }
+        return notes;
+    };
+    const auto walk = [](std::vector<int> pitches, int32_t overlap) {
+        std::vector<Note> notes;
+        for (size_t i = 0; i < pitches.size(); ++i)
+            notes.push_back({int32_t(i) * kTpq, kTpq + overlap, pitches[i]});
+        return notes;
+    };
+    const auto join = [](std::vector<Note> a, const std::vector<Note>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A minor over A C D E, each note ringing into the next", join(upper({60, 64, 69}, 1), walk({45, 48, 50, 52}, kTpq / 4)),
+         "0:Am "},
+        {"D minor over F G A B flat, overlapping", join(upper({62, 65, 69}, 1), walk({41, 43, 45, 46}, kTpq / 4)),
+         "0:Dm "},
+        {"G seventh struck on every beat over E D C B", join(upper({71, 74, 77, 79}, 4), walk({52, 50, 48, 47}, 0)),
+         "0:G7 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(c.notes, {}, options).substr(0, std::string(c.expected).size()), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, AChordShorterThanTheShortestAfterQuantizingIsDeletedAndReported)
+{
+    // A C major bar, D minor for 36 ticks, then G major: the minimum is half a quarter (72
+    // ticks), so D minor is reported as too short and deleted, and G starts on the grid
+    // line at 600 once C has taken D minor's time.
+    std::vector<Note> notes;
+    for (int pitch : {60, 64, 67})
+        notes.push_back({0, kBar, pitch});
+    for (int pitch : {62, 65, 69})
+        notes.push_back({kBar, 36, pitch});
+    for (int pitch : {55, 59, 62})
+        notes.push_back({kBar + 36, 3 * kBar - 36, pitch});
+    CRynMelodyArray melody;
+    MakeMelody(melody, notes);
+    CRynChordArray chords;
+    CKepEventKernel range;
+    CRynRhythmSegment rhythm;
+    CRynSectionImporter importer;
+    importer.SetLogging(true, 4256, false);
+    ChordExtractOptions options;
+    options.chordTones = 3;
+    importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+    ASSERT_EQ(chords.GetCount(), 2);
+    EXPECT_EQ(m_chords.FormatChordSymbol(chords.GetAt(0)->GetPattern(), 4256, true), "Cmaj");
+    EXPECT_EQ(chords.GetStart(1), 600);
+    EXPECT_EQ(m_chords.FormatChordSymbol(chords.GetAt(1)->GetPattern(), 4256, true), "Gmaj");
+    ASSERT_NE(importer.GetLog(), nullptr);
+    const std::string& log = *importer.GetLog();
+    const size_t at = log.find("* Following item deleted, too short.  Dropped notes expected.\r\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.compare(at + 63, 32, "   2.1.000              D5,F5,A5"), 0) << log;
+}
+
 TEST_F(ChordExtraction, ARootAndFifthInOctavesJoinTheChordBesideThem)
 {
     // A power chord in three octaves for half a bar, then the full C major chord: two

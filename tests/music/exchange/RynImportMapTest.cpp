@@ -172,12 +172,13 @@ TEST_F(ImportMap, GuideNotesTheHarmonyLacksJoinOnlyWhereTheyCompleteIt)
     }
 }
 
-TEST_F(ImportMap, AChordStruckAcrossAGridLineMovesOnInsteadOfStayingOffIt)
+TEST_F(ImportMap, AChordStruckAcrossAGridLineStaysOffItUntilMovedToTheNextLine)
 {
     // C major struck at 0 and again at 290, then G major at 294: the grid line at 288 is
-    // before the last C, so G moves on to 312 rather than staying off the grid (where
-    // extraction would delete it). It stays where the next slice starts before that line.
-    for (const int32_t next : {600, 300}) {
+    // before the last C, so quantizing leaves G where it is. Moving off-grid starts then
+    // takes it on to 312 rather than leave it to be deleted, but not where that would leave
+    // G shorter than the minimum before the next slice (at 380 or 300).
+    for (const int32_t next : {600, 384, 380, 300}) {
         SCOPED_TRACE(next);
         CRynImportMap map;
         map.Clear(2304);
@@ -188,7 +189,39 @@ TEST_F(ImportMap, AChordStruckAcrossAGridLineMovesOnInsteadOfStayingOffIt)
         map.MergeWithNext(0);
         ASSERT_EQ(map.GetSlice(0).lastOnset, 290);
         map.Quantize(24, 72, false, m_bars);
-        EXPECT_EQ(map.GetSlice(1).start, next == 600 ? 312 : 294);
+        EXPECT_EQ(map.GetSlice(1).start, 294);
+        map.MoveOffGridStarts(24, 72);
+        EXPECT_EQ(map.GetSlice(1).start, next >= 384 ? 312 : 294);
+    }
+}
+
+TEST_F(ImportMap, AFragmentOfTheChordAroundItTakesThatChord)
+{
+    // A minor seventh, then A G E alone (read as C sixth), then A minor seventh again: the
+    // fragment between holds only tones of the chord around it. A fragment with a note
+    // outside that chord, and one at either end of the map, keep their own chords.
+    struct Case {
+        std::vector<int> middle;
+        bool last;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{45, 79, 88}, false, "Am7"},
+        {{45, 78, 88}, false, "F#m7"},
+        {{45, 79, 88}, true, "C6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CRynImportMap map;
+        map.Clear(2304);
+        map.AddSlice(0, Pitches({}), Pitches({45, 72, 76, 79}));
+        map.AddSlice(576, Pitches({}), Pitches(c.middle));
+        if (!c.last)
+            map.AddSlice(1152, Pitches({}), Pitches({45, 72, 76, 79}));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, CKepValueMap());
+        map.KeepSurroundingHarmony();
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.expected);
     }
 }
 
@@ -297,11 +330,12 @@ TEST_F(ImportMap, AVoiceMovingWithinTheChordLeavesTheHarmonyAsItWas)
         map.KeepHeldHarmony(m_bars);
         ASSERT_EQ(map.GetCount(), 3);
         EXPECT_EQ(map.GetSlice(1).noteCount, notes) << "every note stays, to be played by the chord";
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(map.GetSlice(1).candidates, std::vector<uint32_t>{map.GetFirstCandidate(0)})
                 << Symbol(map.GetFirstCandidate(1));
-        else
+        } else {
             EXPECT_EQ(map.GetSlice(1).candidates, own);
+        }
         EXPECT_NE(map.GetFirstCandidate(2), map.GetFirstCandidate(0)) << "the next chord is its own";
     }
     // Between two weak places the walk decides nothing: the later bass may be the chord's own.

@@ -40,6 +40,16 @@ std::string FileText(const CKepEventArray& track)
     return text;
 }
 
+// A track as a file of format 1 or one file per track carries it: its name first.
+std::string Named(const CKepMidiTrack& track, const std::string& name)
+{
+    CKepMidiTrack named;
+    named.Copy(track, true);
+    CKepMidiEvent event;
+    named.Insert(0, event.SetTrackName(name), true);
+    return FileText(named);
+}
+
 bool Has(const CKepEventArray& track, uint32_t kind)
 {
     for (int i = 0; i < track.GetCount(); ++i) {
@@ -128,7 +138,8 @@ TEST_F(MidiExporter, FormatOneAndZeroKeepEveryEvent)
     EXPECT_EQ(one.division, sectiontest::kTpq);
     ASSERT_EQ(one.tracks.size(), m_tracks.size());
     for (size_t i = 0; i < m_tracks.size(); ++i)
-        EXPECT_EQ(FileText(one.tracks[i]), FileText(m_tracks[i])) << m_names[i];
+        EXPECT_EQ(FileText(one.tracks[i]), Named(m_tracks[i], m_names[i])) << m_names[i];
+    EXPECT_EQ(one.tracks[0].GetTypeAt(0), KEP_MIDI_META + 0x03) << "the name comes first";
 
     m_options.midiLayout = 0;
     ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
@@ -148,7 +159,7 @@ TEST_F(MidiExporter, FormatOneAndZeroKeepEveryEvent)
     ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     ReadBack parts = Read(m_folder / "Song.mid");
     ASSERT_EQ(parts.tracks.size(), m_tracks.size() - 1);
-    EXPECT_EQ(FileText(parts.tracks[0]), FileText(m_tracks[1]));
+    EXPECT_EQ(FileText(parts.tracks[0]), Named(m_tracks[1], m_names[1]));
 }
 
 // What a song keeps through a format-1 file and the importer: bars, tempo, key changes, markers
@@ -243,7 +254,7 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
     ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     rhythm = Read(m_folder / files[0]);
     EXPECT_FALSE(Has(rhythm.tracks[0], KEP_MIDI_META_TEMPO));
-    EXPECT_EQ(FileText(rhythm.tracks[0]), FileText(m_tracks[1]));
+    EXPECT_EQ(FileText(rhythm.tracks[0]), Named(m_tracks[1], m_names[1]));
 
     EXPECT_EQ(m_exporter.GetSuccessText(m_options).rfind("The song was successfully exported to:\n\n", 0), 0u);
     EXPECT_NE(m_exporter.GetSuccessText(m_options).find("\x95 Rhythm-x.mid\n"), std::string::npos);

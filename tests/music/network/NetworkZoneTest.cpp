@@ -9,6 +9,7 @@
 
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
+#include "framework/app/KepZoneReport.h"
 #include "framework/controls/KepButton.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/document/RynSong.h"
@@ -16,6 +17,7 @@
 #include "music/views/RynSongView.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMessageTarget.h"
+#include "platform/net/VrxHttpSocket.h"
 
 #include "NetworkFixture.h"
 
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -47,8 +50,12 @@ public:
     }
     void ShowHtml(const std::string& html) override { pages.push_back(html); }
     void Stop() override { ++stops; }
+    void Print() override { printed.push_back("print"); }
+    void PrintPreview() override { printed.push_back("preview"); }
+    void PageSetup() override { printed.push_back("page setup"); }
 
     bool ready = true;
+    std::vector<std::string> printed;
     std::vector<std::string> addresses;
     std::vector<std::string> pages;
     std::string lastPost;
@@ -80,6 +87,7 @@ public:
         ++stores;
     }
     int OtherSession(int) override { return 0; }
+    void ReportSession() override { sessions.push_back(IsLoggedIn()); }
     std::string GetInstallationId() const override { return "1234-5678"; }
     int RunLoginDialog(CRynNetworkLoginDlg& dialog) override
     {
@@ -121,6 +129,7 @@ public:
     uint32_t packagedFor = 0;
     std::string stylesFolder;
     int styleRefreshes = 0;
+    std::vector<bool> sessions;
 };
 
 class NetworkZone : public NetworkTest {
@@ -141,6 +150,7 @@ protected:
     void TearDown() override
     {
         zone_.reset();
+        CVrxHttpSocket::SetLimits(30000, 16 * 1024 * 1024);
         NetworkTest::TearDown();
     }
     std::vector<uint16_t> Notices()
@@ -236,8 +246,12 @@ TEST_F(NetworkZone, AGoodLoginOpensTheSiteLoginPageAndCompletesAtTheMemberHome)
     EXPECT_EQ(texts[1], "No Login");
     Complete(Base() + "member/home");  // the address must match exactly
     EXPECT_FALSE(zone_->IsLoggedIn());
+    EXPECT_TRUE(zone_->sessions.empty());
     Complete(Base() + "Member/Home");
     EXPECT_TRUE(zone_->IsLoggedIn());
+    // The other windows hear of the session once, when it begins.
+    Complete(Base() + "Member/Home");
+    EXPECT_EQ(zone_->sessions, std::vector<bool>{true});
     zone_->GetStatusPanes(texts, ids);
     EXPECT_EQ(texts[1], "Ann Example");
 
@@ -249,6 +263,30 @@ TEST_F(NetworkZone, AGoodLoginOpensTheSiteLoginPageAndCompletesAtTheMemberHome)
     EXPECT_FALSE(zone_->IsLoggedIn());
     EXPECT_EQ(zone_->GetUserToken(), "");
     EXPECT_EQ(Notices(), std::vector<uint16_t>{1369});
+    EXPECT_EQ(zone_->sessions, (std::vector<bool>{true, false}));
+}
+
+TEST_F(NetworkZone, ThePageIsAReportTheZonePrintsThroughItsBrowser)
+{
+    int count = -1;
+    uint16_t flags = 0;
+    const auto* report = static_cast<const KepZoneReport*>(zone_->GetReportInfo(count, flags));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(flags, 0x8001);  // prints by itself, with a preview
+    EXPECT_EQ(report->kind, 8);
+    EXPECT_EQ(report->nameId, 10454);
+    EXPECT_EQ(report->iconId, 9565);
+    zone_->PrintPreview(0);
+    zone_->Print();
+    zone_->PageSetup();
+    EXPECT_EQ(browser_.printed, (std::vector<std::string>{"preview", "print", "page setup"}));
+
+    // Without a browser that can show pages there is nothing to print.
+    browser_.ready = false;
+    count = -1;
+    EXPECT_EQ(zone_->GetReportInfo(count, flags), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(NetworkZone, BadCredentialsAskAgainWithWhatWasTyped)
@@ -291,7 +329,7 @@ TEST_F(NetworkZone, LoginsNeverTravelUnprotectedAndFailuresAreTold)
     StoreLogin("ann@example.org", "secret");
     zone_->SetBaseAddress("http://network.vorlane.example/");
     EXPECT_FALSE(zone_->Login(false));
-    EXPECT_EQ(host_.ids, std::vector<int>{10453});
+    EXPECT_EQ(host_.ids, std::vector<int>{10467});
     EXPECT_TRUE(server_.Requests().isEmpty());
 
     // Nobody answering at the site's address.
@@ -474,4 +512,48 @@ TEST(BrowserCtrl, WithoutTheEngineItPaintsItsPlaceholderAndDoesNothing)
             dark += qGray(picture.pixel(x, y)) < 80 ? 1 : 0;
     }
     EXPECT_GT(dark, 50);  // the message's text
+}
+
+TEST_F(NetworkZone, ASiteThatNeverAnswersEndsTheLoginWithTheNoConnectionMessage)
+{
+    CVrxHttpSocket::SetLimits(200, 16 * 1024 * 1024);
+    // The credential check against a server that takes the connection and says nothing.
+    StoreLogin("ann@example.org", "secret");
+    zone_->SetBaseAddress(Address("Test/Silent/"));
+    EXPECT_FALSE(zone_->Login(false));
+    EXPECT_EQ(host_.ids, std::vector<int>{10450});
+
+    // The site's login page that never arrives.
+    host_.ids.clear();
+    zone_->SetBaseAddress(Base());
+    ASSERT_TRUE(zone_->Login(false));
+    EXPECT_TRUE(zone_->IsWaitingForSite());
+    const size_t pages = browser_.pages.size();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host_.ids.empty(); }, 20000));
+    EXPECT_EQ(host_.ids, std::vector<int>{10450});
+    EXPECT_EQ(browser_.stops, 1);
+    EXPECT_FALSE(zone_->IsLoggedIn());
+    EXPECT_EQ(zone_->GetUserToken(), "");
+    EXPECT_EQ(browser_.pages.size(), pages + 1);  // the login page again
+
+    // A page that arrives in time ends the wait, whatever the site said.
+    ASSERT_TRUE(zone_->Login(false));
+    Complete(Base() + "Welcome/Login");
+    EXPECT_FALSE(zone_->IsWaitingForSite());
+}
+
+TEST_F(NetworkZone, AnUploadTheSiteNeverAnswersGivesTheWindowBack)
+{
+    StoreLogin("ann@example.org", "secret");
+    ASSERT_TRUE(zone_->Login(false));
+    Complete(Base() + "Member/Home");
+    CVrxHttpSocket::SetLimits(200, 16 * 1024 * 1024);
+    zone_->packageTitle = "Tune";
+    ASSERT_TRUE(zone_->OnBeforeNavigate(Base() + "Member/Upload", "UpWork=1", true));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(zone_->GetUploadDialog().IsOpen());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !zone_->GetUploadDialog().IsOpen(); }, 20000));
+    EXPECT_EQ(browser_.stops, 1);
+    EXPECT_FALSE(zone_->IsWaitingForSite());
+    EXPECT_TRUE(zone_->IsLoggedIn());
 }

@@ -1,5 +1,6 @@
 #include "music/network/KepDownloadDlg.h"
 #include "music/network/KepUploadDlg.h"
+#include "platform/net/VrxHttpSocket.h"
 #include "platform/shell/MemoryFile.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMessageTarget.h"
@@ -111,6 +112,14 @@ TEST_F(DownloadDialog, FailuresAreToldAndHandNothingOut)
         EXPECT_EQ(host_.ids[0], c.message) << c.address;
         EXPECT_NE(host_.texts[0].find(c.text), std::string::npos) << host_.texts[0];
     }
+    // A server that takes the request and never answers: the time-out is told with its code.
+    CVrxHttpSocket::SetLimits(200, 16 * 1024 * 1024);
+    host_.ids.clear();
+    host_.texts.clear();
+    EXPECT_EQ(Download(Address("Test/Silent/song.vrs")), IDCANCEL);
+    CVrxHttpSocket::SetLimits(30000, 16 * 1024 * 1024);
+    EXPECT_EQ(host_.ids, std::vector<int>{6274});
+    EXPECT_NE(host_.texts.at(0).find("|RT-0"), std::string::npos) << host_.texts[0];
 }
 
 TEST_F(DownloadDialog, CancelDuringTheTransferEndsQuietly)

@@ -25,6 +25,7 @@
 #include "tests/support/TestData.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -35,6 +36,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -274,13 +276,7 @@ protected:
 
 TEST_F(ExportSongTest, RendersTheSongAndSaysWhereItWent)
 {
-    std::string shownFormat;
-    Export([&](CRynExportSheet& sheet) {
-        const auto* format = qobject_cast<QLabel*>(sheet.GetFormatPage().GetDlgItem(CRynExportFormatPage::kFormat));
-        ASSERT_NE(format, nullptr);
-        shownFormat = format->text().toStdString();
-    });
-    EXPECT_EQ(shownFormat, "PCM Wave\nPCM, 44,100 Hz, 16 Bit, Stereo");
+    Export(nullptr);
     EXPECT_EQ(Files(), std::vector<std::string>{"Take.wav"});
     ASSERT_EQ(m_host.ids, std::vector<int>{10398});
     ASSERT_EQ(m_host.texts.size(), 3u);
@@ -304,7 +300,7 @@ TEST_F(ExportSongTest, TheChosenMp3QualityIsWhatTheFileCarries)
     bool cancelled = false;
     Export([&](CRynExportSheet& sheet) {
         CRynExportFormatPage& page = sheet.GetFormatPage();
-        const auto* format = qobject_cast<QLabel*>(page.GetDlgItem(CRynExportFormatPage::kFormat));
+        const auto* format = qobject_cast<QLabel*>(page.GetDlgItem(CRynExportFormatPage::kCodecText));
         before = format->text().toStdString();
         // Cancel keeps the format; OK takes the quality chosen in the list.
         for (const bool ok : {false, true}) {
@@ -321,7 +317,7 @@ TEST_F(ExportSongTest, TheChosenMp3QualityIsWhatTheFileCarries)
                 KepSendCommand(dialog, ok ? IDOK : IDCANCEL);
                 cancelled = cancelled || !ok;
             });
-            KepSendCommand(&page, CRynExportFormatPage::kSelectFormat);
+            KepSendCommand(&page, CRynExportFormatPage::kSelectCodec);
             if (!ok) {
                 EXPECT_EQ(format->text().toStdString(), before);
             }
@@ -329,8 +325,8 @@ TEST_F(ExportSongTest, TheChosenMp3QualityIsWhatTheFileCarries)
         after = format->text().toStdString();
     });
     EXPECT_TRUE(cancelled);
-    EXPECT_NE(before.find("\nMPEG Layer-3, 320 kBit/s, 44,100 Hz, Stereo"), std::string::npos) << before;
-    EXPECT_NE(after.find("\nMPEG Layer-3, 192 kBit/s, 44,100 Hz, Stereo"), std::string::npos) << after;
+    EXPECT_NE(before.find("\nMPEG Layer-3\n320 kBit/s, 44,100 Hz, Stereo"), std::string::npos) << before;
+    EXPECT_NE(after.find("\nMPEG Layer-3\n192 kBit/s, 44,100 Hz, Stereo"), std::string::npos) << after;
     EXPECT_EQ(Files(), std::vector<std::string>{"Take.mp3"});
     const std::vector<uint8_t> bytes = mp3probe::ReadAll((m_out / "Take.mp3").string());
     const mp3probe::Frame frame = mp3probe::FirstFrame(bytes);
@@ -338,6 +334,73 @@ TEST_F(ExportSongTest, TheChosenMp3QualityIsWhatTheFileCarries)
     EXPECT_EQ(frame.kbps, 192);
     EXPECT_EQ(mp3probe::TagTitle(bytes), "Evening Rain");
     EXPECT_EQ(m_exportSettings.Find(m_songPath)->codecByteRate, 192u * 125) << "the choice is remembered";
+}
+
+// Each audio format chosen on the page: the file's header says what the controls said, and the
+// page's size estimate is within a tenth of the file written.
+TEST_F(ExportSongTest, EachFormatChoiceIsWhatTheFileCarriesAndTheEstimateHolds)
+{
+    struct Case {
+        uint16_t type;
+        int frequency, resolution; // combo positions
+        bool stereo;
+        uint16_t code;
+        int rate, channels, subtype;
+    };
+    const Case cases[] = {
+        {2, 0, 0, true, 0x0800, 44100, 2, SF_FORMAT_PCM_16},
+        {2, 1, 1, false, 0x0010, 22050, 1, SF_FORMAT_PCM_U8},
+        {2, 2, 0, false, 0x0004, 11025, 1, SF_FORMAT_PCM_16},
+        {3, 0, 0, true, 0, 44100, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        fs::remove_all(m_out);
+        fs::create_directories(m_out);
+        m_options.type = c.type;
+        uint64_t estimate = 0;
+        std::string label;
+        Export([&](CRynExportSheet& sheet) {
+            CRynExportFormatPage& page = sheet.GetFormatPage();
+            if (c.type == 2) {
+                for (const auto& [id, index] : {std::pair{CRynExportFormatPage::kFrequency, c.frequency},
+                                                std::pair{CRynExportFormatPage::kResolution, c.resolution}}) {
+                    auto* combo = qobject_cast<QComboBox*>(page.GetDlgItem(id));
+                    combo->setCurrentIndex(index);
+                    emit combo->activated(index);
+                }
+                auto* stereo = qobject_cast<QCheckBox*>(page.GetDlgItem(CRynExportFormatPage::kStereo));
+                if (stereo->isChecked() != c.stereo)
+                    stereo->click();
+                EXPECT_EQ(sheet.GetOptions().wavFormat, c.code);
+            }
+            estimate = page.EstimateBytes();
+            label = qobject_cast<QLabel*>(page.GetDlgItem(CRynExportFormatPage::kEstimate))->text().toStdString();
+        });
+        const std::string path = (m_out / (c.type == 2 ? "Take.wav" : "Take.mp3")).string();
+        ASSERT_TRUE(fs::exists(path));
+        const double written = double(fs::file_size(path));
+        EXPECT_NEAR(double(estimate), written, written / 10);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "Estimated File Size :  %d.%02d MB", int(estimate / 1000000),
+                      int(estimate % 1000000 / 10000));
+        EXPECT_EQ(label, expected);
+        if (c.type == 2) {
+            SF_INFO info{};
+            SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+            ASSERT_NE(file, nullptr);
+            sf_close(file);
+            EXPECT_EQ(info.samplerate, c.rate);
+            EXPECT_EQ(info.channels, c.channels);
+            EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+            EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, c.subtype);
+        } else {
+            const mp3probe::Frame frame = mp3probe::FirstFrame(mp3probe::ReadAll(path));
+            ASSERT_TRUE(frame.valid);
+            EXPECT_EQ(frame.sampleRate, c.rate);
+            EXPECT_EQ(frame.channels, c.channels);
+        }
+    }
 }
 
 } // namespace

@@ -164,13 +164,12 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
         PressSheetButton(sheet, ID_WIZNEXT);
         CRynImportSectionPage& destinations = sheet.GetDestinationPage();
         ASSERT_EQ(destinations.GetRowCount(), 1);
-        EXPECT_EQ(sheet.GetPageCount(), 3);
         uint32_t rhythmKey = 0;
         for (const RynLayoutTrack& track : RynLayoutTracks(m_song->GetSongSettings()))
             if ((track.key & 0xFFFF) == kRhythmTrack)
                 rhythmKey = track.key;
         EXPECT_EQ(rhythmKey >> 16, kChordTrack) << "the rhythm goes with the chord track it follows";
-        destinations.SetDestination(0, rhythmKey);
+        EXPECT_EQ(destinations.GetDestination(0), rhythmKey) << "a track of chords goes to the Rhythm track";
         ASSERT_NE(sheet.GetChordPage(), nullptr) << "a track that goes to the Rhythm track brings the chord step";
         EXPECT_EQ(sheet.GetPageCount(), 4);
         // Taking it back drops the step; giving it again brings it back.

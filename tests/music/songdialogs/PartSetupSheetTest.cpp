@@ -13,6 +13,10 @@
 #include "music/songdialogs/RynDrumRangePage.h"
 #include "music/songdialogs/RynLyricRangePage.h"
 #include "music/songdialogs/RynMelodyRangePage.h"
+#include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepDropHolder.h"
 #include "music/songdialogs/RynPartSetupPage.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/theory/RynMusicEventTypes.h"
@@ -28,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -80,6 +85,16 @@ void SelectPitch(QListWidget* list, int pitch)
 std::vector<int> Pitches(const CKepEventKernel& kit)
 {
     return std::vector<int>(kit.GetDataArray().begin(), kit.GetDataArray().end());
+}
+
+// The pitches of the first row of a pattern staff.
+std::vector<int> StaffPitches(const CRynPatternStaffCtrl& staff)
+{
+    std::vector<int> pitches;
+    if (staff.GetLayout().GetRowCount() > 0)
+        for (const auto& note : staff.GetLayout().GetRow(0).notes)
+            pitches.push_back(note.pitch);
+    return pitches;
 }
 
 std::string Text(const CKepEventKernel& kernel)
@@ -193,6 +208,16 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
              ChooseItem(top, top->findData(84));
              EXPECT_EQ(KepGetDlgItem(&range, CRynMelodyRangePage::kRangeText)->property("text").toString(),
                        "3 Octaves");
+             // The staff shows the bottom and the top note, over the band of the pitches used.
+             const CRynPatternStaffCtrl& staff = *range.GetStaff();
+             ASSERT_EQ(staff.GetLayout().GetRowCount(), 2);
+             std::vector<int> shown;
+             for (int row = 0; row < 2; ++row)
+                 for (const auto& note : staff.GetLayout().GetRow(row).notes)
+                     shown.push_back(note.pitch);
+             EXPECT_EQ(shown, (std::vector<int>{48, 84}));
+             EXPECT_EQ(staff.GetBandLow(), 60);
+             EXPECT_GE(staff.GetBandHigh(), 60);
              sheet.PressButton(IDOK);
          },
          [](const RynPartRecord&, const RynPartRecord& after) {
@@ -252,6 +277,7 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
              auto& inversions = *inversionsPage;
              SetRow(inversions, *inversions.GetGrid(), CRynChordRangePage::kRowContinuity, 3);
              EXPECT_FALSE(inversions.GetVoicedSample().empty());
+             EXPECT_EQ(StaffPitches(*inversions.GetStaff()), inversions.GetVoicedSample());
              sheet.PressButton(IDOK);
          },
          [](const RynPartRecord& before, const RynPartRecord& after) {
@@ -290,6 +316,40 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
         EXPECT_EQ(Text(Part(c.part).rangeSetting), Text(before.rangeSetting));
         EXPECT_EQ(Text(Part(c.part).controllerState), Text(before.controllerState));
     }
+}
+
+TEST_F(PartSetupSheetTest, TheSampleChordIsChosenFromEveryRootAndTypeAndShownVoiced)
+{
+    ASSERT_TRUE(Run(0x0100, [](CRynPartSetupSheet& sheet) {
+        auto* inversionsPage = ShowPage<CRynChordRangePage>(sheet, 8476);
+        ASSERT_NE(inversionsPage, nullptr);
+        auto& page = *inversionsPage;
+        const uint32_t first = page.GetSample();
+        Notify(page, CRynChordRangePage::kSample, KEP_DC_DROPDOWN);
+        CKepDropHolder& holder = *page.GetChordList();
+        ASSERT_TRUE(holder.IsOpen());
+        auto* chooser = dynamic_cast<CRynMatrixCtrl*>(holder.GetList());
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->GetSelectedPattern(), first) << "the list opens on the sample";
+        EXPECT_GE(chooser->GetRowCount(), 2);
+        // Another root and another type than the sample's.
+        const RynMatrixCell cell{chooser->GetChosenCell().column % 12 + 1, chooser->GetChosenCell().row % 2 + 1};
+        const uint32_t chosen = chooser->CellToPattern(cell);
+        ASSERT_NE(chosen, first);
+        chooser->SelectCell(cell, true, false);
+        KepDeliverPosted();
+        EXPECT_EQ(page.GetSample(), chosen);
+        EXPECT_EQ(StaffPitches(*page.GetStaff()), page.GetVoicedSample());
+        std::set<int> classes;
+        for (const int pitch : page.GetVoicedSample())
+            classes.insert(pitch % 12);
+        EXPECT_TRUE(classes.count(int((chosen & 0x0F) - 1) % 12) != 0) << "the chosen root sounds";
+        EXPECT_FALSE(page.GetSampleControl()->GetText().empty());
+        // A value without intervals is ignored.
+        KepSendMessage(&page, WM_COMMAND, MakeWParam(CRynChordRangePage::kSample, KEP_DH_SECOND), 0);
+        EXPECT_EQ(page.GetSample(), chosen);
+        sheet.PressButton(IDCANCEL);
+    }));
 }
 
 TEST_F(PartSetupSheetTest, TheMixersChordsSetupIsOneUndoStepToo)

@@ -174,4 +174,15 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
     EXPECT_EQ(songview::SectionText(Section()), m_before);
 }
 
+// Change Style's details name the style, its tempo, substyles and tracks, and its swing
+// percentage: the stored Beat plays straight eighths.
+TEST_F(PasteStyleCommandTest, StyleDetailsEndWithTheStylesSwing)
+{
+    const std::string details = CRynStyleChangeDlg::StyleDetails("Beat");
+    ASSERT_FALSE(details.empty());
+    EXPECT_EQ(details.substr(0, 14), "Style:  Beat\nB");
+    EXPECT_EQ(details.substr(details.rfind('\n') + 1), "Swing:  50%");
+    EXPECT_TRUE(CRynStyleChangeDlg::StyleDetails("No Such Style").empty());
+}
+
 } // namespace

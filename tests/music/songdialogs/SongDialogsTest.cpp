@@ -9,6 +9,8 @@
 
 #include "music/basics/MusicTime.h"
 #include "music/events/RynSongParts.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/settings/RynNetworkSettings.h"
 #include "music/song/RynSongSettings.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
@@ -21,10 +23,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -140,39 +145,223 @@ TEST_F(SongDialogsTest, ProtectionListsTheAspectsInTheirOrder)
     EXPECT_EQ(dialog.ListAspects(), (std::vector<std::string>{"Lock Credits", "Prevent Printing", "Link To Publisher"}));
 }
 
-TEST_F(SongDialogsTest, PackageWizardAddsItsOptionalStepsAndWritesTheProtectedCopy)
+TEST_F(SongDialogsTest, PackageWizardStartsProtectedAndWritesTheProtectedCopy)
 {
     const std::string target = (m_folder / "Packaged.vrs").string();
     m_host.chosenPath = target;
     std::vector<std::string> captions;
+    std::vector<int> ticked;
+    std::vector<int> asked;
+    bool linkEnabled = true;
     WhenShown<CRynPackageSheet>([&](CRynPackageSheet& sheet) {
         CRynPackagePreparePage& prepare = sheet.GetPreparePage();
         captions.push_back(sheet.windowTitle().toStdString());
-        EXPECT_TRUE(sheet.GetButton(ID_WIZFINISH)->isVisible()) << "one step: Finish";
+        EXPECT_TRUE(DialogItem<QCheckBox>(prepare, CRynPackagePreparePage::kApplyProtection)->isChecked());
+        EXPECT_FALSE(DialogItem<QCheckBox>(prepare, CRynPackagePreparePage::kLinkPublisher)->isChecked())
+            << "no publisher and nobody logged in";
         Click(prepare, CRynPackagePreparePage::kApplyProtection);
         captions.push_back(sheet.windowTitle().toStdString());
-        Click(prepare, CRynPackagePreparePage::kLinkPublisher);
-        Click(prepare, CRynPackagePreparePage::kLinkPublisher);
+        EXPECT_TRUE(sheet.GetButton(ID_WIZFINISH)->isVisible()) << "without protection one step: Finish";
+        linkEnabled = DialogItem<QCheckBox>(prepare, CRynPackagePreparePage::kLinkPublisher)->isEnabled();
+        Click(prepare, CRynPackagePreparePage::kApplyProtection);
         captions.push_back(sheet.windowTitle().toStdString());
-        EXPECT_TRUE(sheet.GetButton(ID_WIZNEXT)->isVisible());
         EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
         KepDeliverPosted();
         CRynPackageProtectPage& protect = sheet.GetProtectPage();
-        DialogItem<QCheckBox>(protect, CRynPackageProtectPage::kFirstAspect + 2)->setChecked(true);
+        for (const int id : {11747, 11749, 11751, 11756, 11758, 11752, 11754, 11755})
+            if (DialogItem<QCheckBox>(protect, id)->isChecked())
+                ticked.push_back(id);
+        Click(protect, CRynPackageProtectPage::kPreventEditing);
+        Click(protect, CRynPackageProtectPage::kPermit);
         DialogItem<QLineEdit>(protect, CRynPackageProtectPage::kPassword)->setText(QStringLiteral("Open Up"));
+        m_host.answers = {kKepIdYes}; // the credits are not complete
         EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+        asked = m_host.ids;
     });
     m_song->PackageSong();
 
-    EXPECT_EQ(captions, (std::vector<std::string>{"Package Song  -  Step 1 of 1  -  Preparation",
-                                                  "Package Song  -  Step 1 of 2  -  Preparation",
+    EXPECT_EQ(captions, (std::vector<std::string>{"Package Song  -  Step 1 of 2  -  Preparation",
+                                                  "Package Song  -  Step 1 of 1  -  Preparation",
                                                   "Package Song  -  Step 1 of 2  -  Preparation"}));
+    EXPECT_FALSE(linkEnabled) << "a publisher link needs protection";
+    EXPECT_EQ(ticked, (std::vector<int>{CRynPackageProtectPage::kLockCredits, CRynPackageProtectPage::kPreventRepackage}));
+    EXPECT_EQ(asked, std::vector<int>{10551});
     ASSERT_TRUE(std::filesystem::exists(target));
     std::unique_ptr<CRynSong> copy = NewSong(false);
     ASSERT_TRUE(copy->OnOpenDocument(target));
-    EXPECT_EQ(copy->GetSongSettings().protectionFlags, 0x10005u);
+    EXPECT_EQ(copy->GetSongSettings().protectionFlags, 0x12005u);
     EXPECT_TRUE(copy->CheckProtectionPassword("Open Up"));
     EXPECT_FALSE(m_song->IsProtected()) << "only the copy is protected";
+}
+
+TEST_F(SongDialogsTest, PackageProtectionChecksOnNextAndFinish)
+{
+    m_host.chosenPath = (m_folder / "never.vrs").string();
+    std::vector<std::vector<int>> asked;
+    bool permitEnabled = true;
+    std::string passwordAfterClear;
+    WhenShown<CRynPackageSheet>([&](CRynPackageSheet& sheet) {
+        EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        CRynPackageProtectPage& protect = sheet.GetProtectPage();
+        const auto finish = [&](std::deque<int> answers) {
+            m_host.ids.clear();
+            m_host.answers = std::move(answers);
+            EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+            asked.push_back(m_host.ids);
+            EXPECT_TRUE(sheet.isVisible());
+        };
+        // Permit without a password, then locked credits that are not complete: No stays.
+        Click(protect, CRynPackageProtectPage::kPermit);
+        finish({kKepIdNo});
+        finish({kKepIdYes, kKepIdNo});
+        // Clearing every aspect clears Permit and its password.
+        DialogItem<QLineEdit>(protect, CRynPackageProtectPage::kPassword)->setText(QStringLiteral("abc"));
+        Click(protect, CRynPackageProtectPage::kLockCredits);
+        Click(protect, CRynPackageProtectPage::kPreventRepackage);
+        permitEnabled = DialogItem<QCheckBox>(protect, CRynPackageProtectPage::kPermit)->isEnabled();
+        passwordAfterClear = DialogItem<QLineEdit>(protect, CRynPackageProtectPage::kPassword)->text().toStdString();
+        EXPECT_EQ(protect.GetFlags(), 0u);
+        finish({});
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->PackageSong();
+    EXPECT_EQ(asked, (std::vector<std::vector<int>>{{10499}, {10499, 10551}, {10553}}));
+    EXPECT_FALSE(permitEnabled);
+    EXPECT_EQ(passwordAfterClear, "");
+    EXPECT_FALSE(std::filesystem::exists(m_host.chosenPath));
+}
+
+TEST_F(SongDialogsTest, PackagingAProtectedSongShowsItsProtectionReadOnly)
+{
+    Protect(0x10405, "Secret"); // Lock Credits, Prevent Editing, Prevent Printing, Permit
+    m_song->GetCredits().SetTitle("Evening Rain");
+    const std::string target = (m_folder / "Packaged.vrs").string();
+    m_host.chosenPath = target;
+    std::vector<int> enabled;
+    std::vector<int> ticked;
+    std::vector<int> asked;
+    bool applyTicked = false, applyEnabled = true, titleEnabled = true;
+    std::string title;
+    WhenShown<CRynPackageSheet>([&](CRynPackageSheet& sheet) {
+        CRynPackagePreparePage& prepare = sheet.GetPreparePage();
+        applyTicked = DialogItem<QCheckBox>(prepare, CRynPackagePreparePage::kApplyProtection)->isChecked();
+        applyEnabled = DialogItem<QCheckBox>(prepare, CRynPackagePreparePage::kApplyProtection)->isEnabled();
+        titleEnabled = DialogItem<QLineEdit>(prepare, CRynPackagePreparePage::kTitle)->isEnabled();
+        title = DialogItem<QLineEdit>(prepare, CRynPackagePreparePage::kTitle)->text().toStdString();
+        for (const int id : {11742, 11743, 11748, 11750})
+            if (DialogItem<QCheckBox>(prepare, id)->isEnabled() || DialogItem<QCheckBox>(prepare, id)->isChecked())
+                enabled.push_back(id);
+        EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        CRynPackageProtectPage& protect = sheet.GetProtectPage();
+        for (const int id : {11747, 11749, 11751, 11756, 11758, 11752, 11754, 11755, 11757, 11745}) {
+            if (DialogItem<QWidget>(protect, id)->isEnabled())
+                enabled.push_back(id);
+            if (auto* box = qobject_cast<QCheckBox*>(KepGetDlgItem(&protect, id)); box && box->isChecked())
+                ticked.push_back(id);
+        }
+        m_host.answers = {kKepIdYes}; // the credits are not complete
+        EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+        asked = m_host.ids;
+    });
+    m_song->PackageSong();
+    EXPECT_TRUE(applyTicked);
+    EXPECT_FALSE(applyEnabled);
+    EXPECT_FALSE(titleEnabled) << "locked credits keep the title";
+    EXPECT_EQ(title, "Evening Rain");
+    EXPECT_TRUE(enabled.empty()) << "nothing of a protected song's protection or content can be changed";
+    EXPECT_EQ(ticked, (std::vector<int>{11747, 11751, 11754, 11757}));
+    EXPECT_EQ(asked, std::vector<int>{10551}) << "no password question for a protected song";
+    std::unique_ptr<CRynSong> copy = NewSong(false);
+    ASSERT_TRUE(copy->OnOpenDocument(target));
+    EXPECT_EQ(copy->GetSongSettings().protectionFlags, 0x10405u);
+    EXPECT_TRUE(copy->CheckProtectionPassword("Secret")) << "the song's own password stays";
+}
+
+TEST_F(SongDialogsTest, PackageTitleErasedComesBackWhenTheEditIsLeft)
+{
+    std::string before, after;
+    WhenShown<CRynPackageSheet>([&](CRynPackageSheet& sheet) {
+        auto* edit = DialogItem<QLineEdit>(sheet.GetPreparePage(), CRynPackagePreparePage::kTitle);
+        before = edit->text().toStdString();
+        edit->clear();
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(edit, &out);
+        after = edit->text().toStdString();
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->PackageSong();
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before);
+}
+
+// The Publisher step, with the member accounts of a network login.
+TEST_F(SongDialogsTest, PackagePublisherOffersTheMemberAccountsAndChecksTheChoice)
+{
+    struct Case {
+        std::map<uint32_t, std::string> accounts;
+        uint32_t member;
+        std::vector<std::string> rows;
+        uint32_t preselected;
+        int pick;              // row to choose before Finish, -1 none
+        std::deque<int> answers;
+        std::vector<int> asked;
+        uint32_t result;       // 0: the wizard stays
+    };
+    const Case cases[] = {
+        {{{17, "Zed"}, {42, "Ann"}}, 0, {" (none)", " Ann", " Zed"}, 0, -1, {}, {10554}, 0},
+        {{{17, "Zed"}}, 0, {" (none)", " Zed"}, 17, -1, {}, {}, 17},
+        {{{17, "Zed"}, {42, "Ann"}}, 42, {" (none)", " Ann", " Zed"}, 42, 2, {kKepIdNo}, {10556}, 0},
+        {{{17, "Zed"}, {42, "Ann"}}, 42, {" (none)", " Ann", " Zed"}, 42, 2, {kKepIdYes}, {10556}, 17},
+    };
+    for (const Case& c : cases) {
+        CRynNetworkSettings network;
+        for (const auto& [id, name] : c.accounts)
+            network.SetUserName(id, name);
+        CRynPackageSheet sheet(10497);
+        sheet.Setup("My Song", "", false, true, true, 0, 0, c.member, &network);
+        std::vector<std::string> rows;
+        uint32_t preselected = 99;
+        bool stayed = false;
+        m_host.ids.clear();
+        m_host.answers = c.answers;
+        WhenShown<CRynPackageSheet>([&](CRynPackageSheet& shown) {
+            CRynPackagePreparePage& prepare = shown.GetPreparePage();
+            if (!DialogItem<QCheckBox>(prepare, CRynPackagePreparePage::kLinkPublisher)->isChecked())
+                Click(prepare, CRynPackagePreparePage::kLinkPublisher);
+            EXPECT_TRUE(shown.PressButton(ID_WIZNEXT)); // Protection
+            KepDeliverPosted();
+            EXPECT_TRUE(shown.PressButton(ID_WIZNEXT)); // Publisher
+            KepDeliverPosted();
+            CRynPackagePublishPage& publish = shown.GetPublishPage();
+            auto* list = DialogItem<QListWidget>(publish, CRynPackagePublishPage::kAccounts);
+            for (int i = 0; i < list->count(); ++i)
+                rows.push_back(list->item(i)->text().toStdString());
+            preselected = publish.GetChosen();
+            EXPECT_EQ(DialogItem<QLabel>(publish, CRynPackagePublishPage::kLabel)->text().indexOf('#'), -1)
+                << "the service's name is filled in";
+            if (c.pick >= 0)
+                list->setCurrentRow(c.pick);
+            EXPECT_TRUE(shown.PressButton(ID_WIZFINISH));
+            stayed = shown.isVisible();
+            if (stayed) {
+                EXPECT_TRUE(shown.PressButton(IDCANCEL));
+            }
+        });
+        const int result = sheet.DoModal();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(preselected, c.preselected);
+        EXPECT_EQ(m_host.ids, c.asked);
+        EXPECT_EQ(stayed, c.result == 0);
+        if (c.result != 0) {
+            ASSERT_EQ(result, ID_WIZFINISH);
+            RynPackageOptions options;
+            sheet.GetPackageOptions(options);
+            EXPECT_EQ(options.publisher, c.result);
+            EXPECT_EQ(options.protectionFlags, 0x2001u);
+        }
+    }
 }
 
 TEST_F(SongDialogsTest, PackagingASongThatMayNotBeGeneralMidiAsksFirst)

@@ -1,6 +1,7 @@
 // The song editing dialogs on their own: the bar list's typed labels, the bar range control's
 // modes and keys, the corrections of Insert and Delete Bars, Go To, Play Special, and the
 // Tempo and Volume Change dialog with its graph.
+#include "framework/controls/VrxEditCtrl.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynChangeGraph.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
@@ -168,6 +169,27 @@ TEST_F(SongEditDialogsTest, InsertBarsCorrectsATypedCountAndHoldsOkBack)
     EXPECT_EQ(location, 2);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(meter, 0x0608);
+}
+
+TEST_F(SongEditDialogsTest, AClickIntoTheInsertCountSelectsItSoTypingReplacesIt)
+{
+    CRynInsertBarsDlg dialog;
+    ASSERT_TRUE(dialog.Setup(10, 0, 2, 2, 0x0404));
+    int32_t location = 0, count = 0;
+    uint16_t meter = 0;
+    const int result = RunModal<CRynInsertBarsDlg>(dialog, [&](CRynInsertBarsDlg& d) {
+        CVrxEditCtrl* edit = d.GetCountEdit();
+        ASSERT_EQ(edit->text().toStdString(), "1");
+        // The click lands after the digit, where a caret would make "12" of a typed 2.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasSelectedText(); }, 2000));
+        QTest::keyClicks(edit, "2");
+        EXPECT_EQ(edit->text().toStdString(), "2");
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    dialog.GetInsertion(location, count, meter);
+    EXPECT_EQ(count, 2);
 }
 
 TEST_F(SongEditDialogsTest, DeleteBarsPullsTheOtherEndAndCountsWhatGoes)

@@ -2,6 +2,7 @@
 // and what the song (or the disk) receives.
 #include "music/songdialogs/RynExportSheet.h"
 #include "music/songdialogs/RynImportSheet.h"
+#include "music/songdialogs/RynRangeCtrl.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 
 #include "music/compiler/RynSoundServices.h"
@@ -18,7 +19,14 @@
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/support/TestData.h"
 
+#include "framework/controls/KepListBox.h"
+#include "framework/controls/KepPropGridCtrl.h"
+#include "music/songdialogs/RynBarComboBox.h"
+
 #include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +39,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <fstream>
 #include <functional>
 
@@ -71,6 +80,46 @@ std::vector<std::string> ListRows(const QListWidget* list)
     for (int i = 0; i < list->count(); ++i)
         rows.push_back(list->item(i)->text().toStdString());
     return rows;
+}
+
+// A grid row changed as the grid's editor would change it.
+void SetGridRow(QWidget& page, CKepPropGridCtrl& grid, int32_t rowId, int32_t value)
+{
+    const int row = grid.FindRow(rowId);
+    ASSERT_NE(row, KEP_NONE) << rowId;
+    grid.SelectRow(row);
+    grid.SetValue(row, value);
+    KepSendMessage(&page, WM_COMMAND, MakeWParam(uint16_t(KepControlId(&grid)), KEP_GN_CHANGED), 0);
+    KepDeliverPosted();
+}
+
+std::vector<int32_t> RowIds(const CKepPropGridCtrl& grid)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < grid.GetRowCount(); ++i)
+        ids.push_back(grid.GetRowId(i));
+    return ids;
+}
+
+// Browse on the format page, and the path typed into the file dialog.
+void BrowseTo(CRynExportFormatPage& page, const std::string& path, std::string* title = nullptr)
+{
+    QTimer::singleShot(0, [path, title] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (title != nullptr)
+            *title = dialog->windowTitle().toStdString();
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    PageItem<QPushButton>(page, CRynExportFormatPage::kBrowse)->click();
+}
+
+void ChooseItem(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    KepDeliverPosted();
 }
 
 std::vector<std::string> ListRows(const QTreeWidget* list)
@@ -118,11 +167,11 @@ protected:
     // Exports the whole song as one format-1 MIDI file named name.
     void ExportMidi(const std::string& name)
     {
-        WhenSongWizardShown<CRynExportSheet>([name](CRynExportSheet& sheet) {
+        WhenSongWizardShown<CRynExportSheet>([this, name](CRynExportSheet& sheet) {
             Next(sheet);
             CRynExportFormatPage& page = sheet.GetFormatPage();
-            PageItem<QLineEdit>(page, CRynExportFormatPage::kFileName)->setText(QString::fromStdString(name));
-            PageItem<QComboBox>(page, CRynExportFormatPage::kMidiLayout)->setCurrentIndex(1);
+            PageItem<QRadioButton>(page, CRynExportFormatPage::kSmf1)->click();
+            BrowseTo(page, (m_out / (name + ".mid")).string());
             EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
         });
         m_song->ExportSong(0, INT32_MIN, INT32_MIN);
@@ -138,7 +187,7 @@ protected:
     std::string m_songPath;
 };
 
-TEST_F(SongWizardsTest, ExportWizardShowsTracksAndStepsThenWritesTheChosenFile)
+TEST_F(SongWizardsTest, ExportWizardStepsThroughContentAndFormatThenWritesTheBrowsedFile)
 {
     // Cancel on the first step writes nothing and remembers nothing.
     WhenSongWizardShown<CRynExportSheet>([](CRynExportSheet& sheet) { EXPECT_TRUE(sheet.PressButton(IDCANCEL)); });
@@ -146,44 +195,265 @@ TEST_F(SongWizardsTest, ExportWizardShowsTracksAndStepsThenWritesTheChosenFile)
     EXPECT_TRUE(Files().empty());
     EXPECT_EQ(m_exportSettings.Find(m_songPath), nullptr);
 
-    std::vector<std::string> tracksShown;
-    std::vector<std::string> captions;
+    std::vector<std::string> captions, types, countOffTexts, pathsBefore, pathsAfter;
+    std::string transposeText, dialogTitle;
     int32_t first = -1;
     int32_t last = -1;
     WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
         captions.push_back(sheet.windowTitle().toStdString());
         CRynExportContentPage& content = sheet.GetContentPage();
-        PageItem<QCheckBox>(content, CRynExportContentPage::kMetronome)->setChecked(false);
-        PageItem<QSpinBox>(content, CRynExportContentPage::kCountOff)->setValue(1);
-        tracksShown = ListRows(PageItem<QListWidget>(content, CRynExportContentPage::kTracks));
-        PageItem<QSpinBox>(content, CRynExportContentPage::kFirstBar)->setValue(2);
-        PageItem<QSpinBox>(content, CRynExportContentPage::kLastBar)->setValue(3);
+        types = ListRows(content.GetTypeList());
+        CKepPropGridCtrl& grid = *content.GetGrid();
+        transposeText = grid.GetValueText(grid.FindRow(CRynExportContentPage::kRowTranspose));
+        for (const int32_t offs : {0, 1, 2}) {
+            SetGridRow(content, grid, CRynExportContentPage::kRowCountOff, offs);
+            countOffTexts.push_back(grid.GetValueText(grid.FindRow(CRynExportContentPage::kRowCountOff)));
+        }
+        SetGridRow(content, grid, CRynExportContentPage::kRowMetronome, 0);
+        CRynRangeCtrl* range = content.GetRange();
+        range->GetRadio(2)->click();
+        KepDeliverPosted();
+        ChooseItem(range->GetBarBox(true), 1);
+        ChooseItem(range->GetBarBox(false), 2);
         Next(sheet);
         captions.push_back(sheet.windowTitle().toStdString());
         sheet.GetSpanBars(first, last);
         CRynExportFormatPage& format = sheet.GetFormatPage();
-        PageItem<QLineEdit>(format, CRynExportFormatPage::kFileName)->setText(QStringLiteral("Take 2"));
-        // Finish needs a file name.
-        PageItem<QLineEdit>(format, CRynExportFormatPage::kFolder)->clear();
-        EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
-        EXPECT_TRUE(sheet.isVisible()) << "no folder: the wizard stays";
-        PageItem<QLineEdit>(format, CRynExportFormatPage::kFolder)->setText(QString::fromStdString(m_out.string()));
+        pathsBefore = format.GetPaths();
+        BrowseTo(format, (m_out / "Take 2.mid").string(), &dialogTitle);
+        pathsAfter = format.GetPaths();
         EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
     });
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
 
     EXPECT_EQ(captions, (std::vector<std::string>{"Export Song  -  Step 1 of 2  -  Select Content",
                                                   "Export Song  -  Step 2 of 2  -  MID File Options"}));
-    ASSERT_FALSE(tracksShown.empty());
-    EXPECT_EQ(tracksShown.front(), "Control");
-    EXPECT_EQ(tracksShown.back(), "Metronome") << "a count-off bar brings the metronome";
+    EXPECT_EQ(types, (std::vector<std::string>{"MID File", "WAV File", "MP3 File"}));
+    EXPECT_EQ(transposeText, "(none)");
+    EXPECT_EQ(countOffTexts, (std::vector<std::string>{"(none)", "1 Bar", "2 Bars"}));
     EXPECT_EQ(std::pair(first, last), std::pair(1, 2));
+    EXPECT_EQ(dialogTitle, "Select Export File");
+    EXPECT_EQ(pathsBefore, std::vector<std::string>{(m_out / "My Song.mid").string()});
+    EXPECT_EQ(pathsAfter, std::vector<std::string>{(m_out / "Take 2.mid").string()});
     EXPECT_EQ(Files(), (std::vector<std::string>{"Take 2.mid"}));
     const RynExportOptions* stored = m_exportSettings.Find(m_songPath);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->fileName, "Take 2");
-    EXPECT_EQ(stored->countOff, 1);
+    EXPECT_EQ(stored->countOff, 2);
+    EXPECT_FALSE(stored->metronome);
     EXPECT_EQ(m_host.ids.size(), 1u) << "the message that says where the file went";
+}
+
+TEST_F(SongWizardsTest, ExportContentTrimSpanGovernsTheLoopCount)
+{
+    RynExportOptions options;
+    InitExportOptions(options, "My Song.vrs", m_out.string(), 100, 0, false);
+    options.trimSpan = false;
+    options.loopCount = 5;
+    m_exportSettings.Store(m_songPath, options);
+    struct Shown {
+        int32_t loops;
+        bool enabled;
+    };
+    std::vector<Shown> shown;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        CRynExportContentPage& content = sheet.GetContentPage();
+        CKepPropGridCtrl& grid = *content.GetGrid();
+        const auto look = [&] {
+            const int row = grid.FindRow(CRynExportContentPage::kRowLoops);
+            shown.push_back({grid.GetValue(row), grid.GetRow(row).enabled});
+        };
+        look();
+        SetGridRow(content, grid, CRynExportContentPage::kRowTrim, 1);
+        look();
+        SetGridRow(content, grid, CRynExportContentPage::kRowLoops, 3);
+        SetGridRow(content, grid, CRynExportContentPage::kRowTrim, 0);
+        look();
+        SetGridRow(content, grid, CRynExportContentPage::kRowTrim, 1);
+        look();
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].loops, 1) << "stored without trim: one loop";
+    EXPECT_FALSE(shown[0].enabled);
+    EXPECT_TRUE(shown[1].enabled);
+    EXPECT_EQ(shown[2].loops, 1);
+    EXPECT_FALSE(shown[2].enabled);
+    EXPECT_EQ(shown[3].loops, 1) << "trim on again keeps 1";
+    EXPECT_TRUE(shown[3].enabled);
+}
+
+TEST_F(SongWizardsTest, ExportTypeChosenOnTheContentPageRebuildsTheFormatPage)
+{
+    struct Seen {
+        std::string caption;
+        std::vector<int32_t> rows;
+        bool radios, wave, codec, estimate;
+    };
+    std::vector<Seen> seen;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        for (const int type : {1, 0}) { // WAV File, then MID File again
+            sheet.GetContentPage().GetTypeList()->setCurrentRow(type);
+            Next(sheet);
+            CRynExportFormatPage& format = sheet.GetFormatPage();
+            const auto shown = [&](int id) { return !format.GetDlgItem(id)->isHidden(); };
+            seen.push_back({sheet.windowTitle().toStdString(), RowIds(*format.GetGrid()),
+                            shown(CRynExportFormatPage::kSmf1), shown(CRynExportFormatPage::kFrequency),
+                            shown(CRynExportFormatPage::kSelectCodec), shown(CRynExportFormatPage::kEstimate)});
+            EXPECT_TRUE(sheet.PressButton(ID_WIZBACK));
+            KepDeliverPosted();
+        }
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "Export Song  -  Step 2 of 2  -  WAV File Options");
+    EXPECT_EQ(seen[0].rows, (std::vector<int32_t>{201, 202, 203}));
+    EXPECT_TRUE(!seen[0].radios && seen[0].wave && !seen[0].codec && seen[0].estimate);
+    EXPECT_EQ(seen[1].caption, "Export Song  -  Step 2 of 2  -  MID File Options");
+    EXPECT_EQ(seen[1].rows.front(), 101);
+    EXPECT_TRUE(seen[1].radios && !seen[1].wave && !seen[1].codec && !seen[1].estimate);
+}
+
+TEST_F(SongWizardsTest, ExportFormatRowsAndPathsFollowTheMidiLayout)
+{
+    RynExportOptions options;
+    InitExportOptions(options, "My Song.vrs", m_out.string(), 100, 0, false);
+    options.fileSuffix = "x";
+    m_exportSettings.Store(m_songPath, options);
+    std::vector<int32_t> singleRows, multipleRows, backRows;
+    std::vector<std::string> multiplePaths, suffixPaths, backPaths;
+    std::string suffixShown, groupTitle, folderTitle;
+    fs::create_directories(m_out / "stems");
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        Next(sheet);
+        CRynExportFormatPage& format = sheet.GetFormatPage();
+        CKepPropGridCtrl& grid = *format.GetGrid();
+        singleRows = RowIds(grid);
+        PageItem<QRadioButton>(format, CRynExportFormatPage::kMultiple)->click();
+        multipleRows = RowIds(grid);
+        multiplePaths = format.GetPaths();
+        groupTitle = PageItem<QGroupBox>(format, CRynExportFormatPage::kDestination)->title().toStdString();
+        suffixShown = grid.GetValueText(grid.FindRow(CRynExportFormatPage::kRowSuffix));
+        SetGridRow(format, grid, CRynExportFormatPage::kRowSuffix, 3);
+        // Several files go to a folder, chosen with the folder browser.
+        BrowseTo(format, (m_out / "stems").string(), &folderTitle);
+        suffixPaths = format.GetPaths();
+        PageItem<QRadioButton>(format, CRynExportFormatPage::kSmf1)->click();
+        backRows = RowIds(grid);
+        backPaths = format.GetPaths();
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+
+    const bool lyrics = std::find(singleRows.begin(), singleRows.end(), 102) != singleRows.end();
+    std::vector<int32_t> expected{101, 103};
+    if (lyrics)
+        expected.insert(expected.begin() + 1, 102);
+    EXPECT_EQ(singleRows, expected);
+    expected.insert(expected.begin() + (lyrics ? 2 : 1), 105);
+    expected.push_back(104);
+    EXPECT_EQ(multipleRows, expected);
+    EXPECT_EQ(suffixShown, "(none)") << "a suffix that is not 1 to 9";
+    EXPECT_EQ(groupTitle, " Destination Files ");
+    ASSERT_GE(multiplePaths.size(), 2u);
+    EXPECT_EQ(multiplePaths.front(), (m_out / "Controlx.mid").string()) << "the stored suffix stays until chosen";
+    ASSERT_EQ(suffixPaths.size(), multiplePaths.size());
+    EXPECT_EQ(suffixPaths.front(), (m_out / "stems" / "Control3.mid").string());
+    EXPECT_EQ(folderTitle, "Destination Folder");
+    EXPECT_EQ(backRows, singleRows);
+    EXPECT_EQ(backPaths, std::vector<std::string>{(m_out / "stems" / "My Song.mid").string()});
+}
+
+TEST_F(SongWizardsTest, ExportAudioLevelsOptimalHidesTheGainAndManualTakesTheSheetsGain)
+{
+    m_environment.monitorGain = 80;
+    RynExportOptions options;
+    InitExportOptions(options, "My Song.vrs", m_out.string(), 150, 0, false);
+    options.type = 2;
+    m_exportSettings.Store(m_songPath, options);
+    std::vector<std::vector<int32_t>> rows;
+    std::vector<int32_t> gains;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        Next(sheet);
+        CRynExportFormatPage& format = sheet.GetFormatPage();
+        CKepPropGridCtrl& grid = *format.GetGrid();
+        rows.push_back(RowIds(grid));
+        for (const int32_t optimal : {1, 0}) {
+            SetGridRow(format, grid, CRynExportFormatPage::kRowLevels, optimal);
+            rows.push_back(RowIds(grid));
+            gains.push_back(sheet.GetOptions().audioGain);
+        }
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    const std::vector<int32_t> withGain{201, 202, 203};
+    EXPECT_EQ(rows, (std::vector<std::vector<int32_t>>{withGain, {201, 202}, withGain}));
+    EXPECT_EQ(gains, (std::vector<int32_t>{0, 80})) << "Manual takes the sheet's gain, not the last one shown";
+}
+
+TEST_F(SongWizardsTest, ExportFinishChecksContentControlTrackAndExistingFiles)
+{
+    const fs::path target = m_out / "My Song.mid";
+    fs::create_directory(target); // a destination that cannot be replaced
+    std::vector<std::vector<int>> asked;
+    std::vector<bool> open;
+    std::string overwriteText, deleteText;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        Next(sheet);
+        CRynExportFormatPage& format = sheet.GetFormatPage();
+        CKepPropGridCtrl& grid = *format.GetGrid();
+        const auto finish = [&](std::deque<int> answers) {
+            m_host.ids.clear();
+            m_host.answers = std::move(answers);
+            EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+            asked.push_back(m_host.ids);
+            open.push_back(sheet.isVisible());
+        };
+        // Sys Ex master volume needs the control track.
+        SetGridRow(format, grid, CRynExportFormatPage::kRowControl, 0);
+        SetGridRow(format, grid, CRynExportFormatPage::kRowMasterVolume, 0);
+        finish({kKepIdNo});
+        // Expression with one SMF-1 file does not; the folder in the file's place cannot go.
+        SetGridRow(format, grid, CRynExportFormatPage::kRowMasterVolume, 1);
+        finish({kKepIdYes});
+        deleteText = m_host.texts.empty() ? "" : m_host.texts.front();
+        fs::remove(target);
+        std::ofstream(target) << "older take";
+        finish({kKepIdNo});
+        overwriteText = m_host.texts.empty() ? "" : m_host.texts.front();
+        finish({kKepIdYes});
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+
+    EXPECT_EQ(asked, (std::vector<std::vector<int>>{{10616}, {10392, 10460}, {10392}, {10392}}));
+    EXPECT_EQ(open, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(deleteText, target.string());
+    EXPECT_EQ(overwriteText, m_out.string() + "/\n\x95 My Song.mid\n");
+    std::ifstream written(target, std::ios::binary);
+    std::string head(4, '\0');
+    written.read(head.data(), 4);
+    EXPECT_EQ(head, "MThd") << "the older take was replaced";
+
+    // Nothing to export: every track muted and left out, no control track, no metronome.
+    RynExportOptions options = *m_exportSettings.Find(m_songPath);
+    options.muteTracks = false;
+    options.metronome = false;
+    options.countOff = 0;
+    m_exportSettings.Store(m_songPath, options);
+    const CRynSongParts& parts = Section().GetParts();
+    for (int i = 0; i < parts.GetCount(); ++i)
+        parts.GetAt(i)->stateFlags |= RYN_PART_MUTED;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        Next(sheet);
+        m_host.ids.clear();
+        EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+        EXPECT_EQ(m_host.ids, std::vector<int>{10393});
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_TRUE(sheet.PressButton(IDCANCEL));
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
 }
 
 TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)

@@ -6,12 +6,16 @@
 #include "music/settings/RynExportSettings.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "music/tracks/RynControlArray.h"
 #include "platform/core/Cp1252.h"
 #include "tests/music/document/SongCommandFixture.h"
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -46,6 +50,60 @@ public:
     int renderedTracks = 0;
     RynRenderRequest rendered;
 };
+
+// A track chunk of a written MIDI file: the name its first event gives (a track-name meta event
+// at tick 0), and the tick of its first note.
+struct FileTrack {
+    std::string name;
+    int32_t firstNote = -1;
+};
+
+std::vector<FileTrack> ReadFileTracks(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<FileTrack> tracks;
+    size_t at = 14;
+    while (at + 8 <= bytes.size()) {
+        const size_t length = size_t(bytes[at + 4]) << 24 | size_t(bytes[at + 5]) << 16 | size_t(bytes[at + 6]) << 8 | bytes[at + 7];
+        size_t pos = at + 8;
+        const size_t end = std::min(bytes.size(), pos + length);
+        FileTrack track;
+        int32_t tick = 0;
+        uint8_t running = 0;
+        for (bool first = true; pos < end; first = false) {
+            uint32_t delta = 0;
+            do
+                delta = delta << 7 | (bytes[pos] & 0x7F);
+            while (bytes[pos++] & 0x80);
+            tick += int32_t(delta);
+            uint8_t status = bytes[pos];
+            if (status < 0x80)
+                status = running;
+            else
+                ++pos;
+            if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+                const uint8_t type = status == 0xFF ? bytes[pos++] : 0;
+                uint32_t size = 0;
+                do
+                    size = size << 7 | (bytes[pos] & 0x7F);
+                while (bytes[pos++] & 0x80);
+                if (first && status == 0xFF && type == 0x03 && tick == 0)
+                    track.name.assign(bytes.begin() + long(pos), bytes.begin() + long(pos + size));
+                pos += size;
+                continue;
+            }
+            running = status;
+            const uint8_t kind = status & 0xF0;
+            if (kind == 0x90 && bytes[pos + 1] != 0 && track.firstNote < 0)
+                track.firstNote = tick;
+            pos += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+        }
+        tracks.push_back(track);
+        at += 8 + length;
+    }
+    return tracks;
+}
 
 class SongExportTest : public SongCommandTest {
 protected:
@@ -173,6 +231,44 @@ TEST_F(SongExportTest, WithoutAnExportFolderTheSongsFolderIsUsed)
     m_environment.exportFolder.clear();
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
     EXPECT_EQ(m_export.shown.folder, m_folder.string());
+}
+
+// A new export starts on the song's first bar whatever count-in the song plays with; a count-off
+// is written only when chosen, as a metronome track. Every track of the file carries its name.
+TEST_F(SongExportTest, NamesEveryTrackAndCountsOffOnlyWhenAsked)
+{
+    m_song->GetSongSettings().countOff = 1;
+    m_song->GetSongSettings().metronome = false;
+    m_export.wizard = [](RynExportOptions&) { return true; };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(m_export.shown.countOff, 0);
+    std::vector<FileTrack> plain = ReadFileTracks(m_out / "My Song.mid");
+    ASSERT_GE(plain.size(), 2u);
+    EXPECT_EQ(plain.front().name, "Control");
+    for (const FileTrack& track : plain) {
+        EXPECT_FALSE(track.name.empty());
+        EXPECT_NE(track.name, "Metronome");
+    }
+    const auto melody = [](const std::vector<FileTrack>& tracks) {
+        const auto it = std::find_if(tracks.begin(), tracks.end(), [](const FileTrack& t) { return t.name == "Melody"; });
+        return it == tracks.end() ? -1 : it->firstNote;
+    };
+    ASSERT_GE(melody(plain), 0);
+
+    m_exportSettings.Clear();
+    m_export.wizard = [](RynExportOptions& options) {
+        options.countOff = 1;
+        return true;
+    };
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    const std::vector<FileTrack> counted = ReadFileTracks(m_out / "My Song.mid");
+    ASSERT_EQ(counted.size(), plain.size() + 1);
+    EXPECT_EQ(counted.back().name, "Metronome");
+    EXPECT_EQ(counted.back().firstNote, 0) << "the count-off clicks";
+    const CRynSection& section = *m_song->GetSections().GetAt(0);
+    const int32_t bar = section.GetBarArray().GetSpan(0, 0).last;
+    EXPECT_EQ(melody(counted), bar) << "one bar later";
+    EXPECT_LT(melody(plain), bar / 8) << "on the first bar, after the short lead-in the sound settings ask for";
 }
 
 } // namespace

@@ -78,6 +78,34 @@ TEST_F(StaffDrawer, GoldenLyricSongOfTwoVerses)
     EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "lyric_verses"));
 }
 
+// The product lists the lyric track first; words linked to a melody still print under its notes,
+// each syllable centred on the note it is sung to.
+TEST_F(StaffDrawer, GoldenLinkedLyricsStandUnderTheirMelody)
+{
+    Song song({{0x600, "Lyrics"}, {0x401, "Piano"}, {0x400, "Voice"}}, 2, 0x0404, 1, {{0x400, 0x600, 0x0088}});
+    std::vector<Note> tune;
+    std::vector<Note> piano;
+    std::vector<Syllable> words;
+    const char* syllables[] = {"Twin-", "kle", "twin-", "kle", "lit-", "tle", "star", ""};
+    const int pitches[] = {60, 60, 67, 67, 69, 69, 67, 67};
+    for (int i = 0; i < 7; ++i) {
+        tune.push_back({i * q, i == 6 ? 2 * q : q, pitches[i]});
+        words.push_back({i * q, q / 2, syllables[i]});
+    }
+    piano.push_back({0, 8 * q, 48});
+    song.SetNotes(0x400, tune);
+    song.SetNotes(0x401, piano);
+    song.SetLyrics(0x600, words);
+    const KepBitmap picture = song.Picture(800, 560);
+    const CRynStaffDrawer& drawer = song.drawer;
+    ASSERT_EQ(drawer.GetTrackCount(), 4);
+    EXPECT_EQ(drawer.GetTrackId(0), 0);
+    EXPECT_EQ(drawer.GetTrackId(1), 0x401);
+    EXPECT_EQ(drawer.GetTrackId(2), 0x400);
+    EXPECT_EQ(drawer.GetTrackId(3), 0x600) << "the words follow the melody they are linked to";
+    EXPECT_TRUE(MatchesStaffGolden(picture, "lyric_under_melody"));
+}
+
 TEST_F(StaffDrawer, GoldenDrumAndBassPair)
 {
     Song song({{0x500, "Drums"}, {0x401, "Bass"}}, 2);

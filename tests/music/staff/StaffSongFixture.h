@@ -79,8 +79,15 @@ struct Song {
     CRynStaffDrawer drawer;
     uint16_t blackKeys = 0; // general setting 202: bit 0x8000 >> (n - 1) spells black key n flat
 
+    // A link: (source track, linked part, link flags), set before the section takes the parts.
+    struct Link {
+        uint16_t source = 0;
+        uint16_t part = 0;
+        uint16_t flags = 0;
+    };
+
     Song(const std::vector<std::pair<uint16_t, const char*>>& tracks, int bars, uint16_t meter = 0x0404,
-         uint16_t key = 1)
+         uint16_t key = 1, const std::vector<Link>& links = {})
     {
         ListDisplayElements();
         display.Init(0, 0);
@@ -106,6 +113,8 @@ struct Song {
             }
             parts.Add(part);
         }
+        for (const Link& link : links)
+            parts.SetLink(link.source, link.part, link.flags, true);
         section = std::make_unique<CRynSection>(&refex, &undo);
         RynSectionSetup setup;
         setup.parts = &parts;

@@ -6,6 +6,7 @@
 #include "music/document/RynSong.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/views/RynMixerPanel.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 
@@ -109,6 +110,68 @@ TEST(RynMixerPanel, AButtonSendsWhatIsPendingFirst)
     h.panel->Refresh();
     QTest::qWait(150);
     EXPECT_TRUE(h.Sent().empty());
+}
+
+// Every label the panel draws, with the font it was drawn in, at the panel's present size.
+std::vector<KepDrawCall> Labels(CRynMixerPanel& panel)
+{
+    KepRecordingDC dc(panel.width(), panel.height());
+    panel.Render(dc);
+    std::vector<KepDrawCall> labels;
+    for (const KepDrawCall& call : dc.CallsOf("DrawText"))
+        if (!call.text.empty())
+            labels.push_back(call);
+    return labels;
+}
+
+TEST(RynMixerPanel, LabelsOfASmallPanelGetSmallerOrNarrowerLettersButAreNeverCut)
+{
+    MixerHarness h;
+    // Full size: the Part's fonts, H / 45 for names and captions.
+    const int32_t full = h.panel->DesignToPixelSize({0, 1000}).cy;
+    bool sawName = false;
+    for (const KepDrawCall& label : Labels(*h.panel))
+        if (label.text == h.panel->GetStrip(0).name) {
+            sawName = true;
+            EXPECT_EQ(label.font.height, -(full / 45));
+            EXPECT_EQ(label.font.width, 0);
+        }
+    EXPECT_TRUE(sawName);
+    // A panel a fifth as large (a high-density screen's narrow window): each label fits its box.
+    h.panel->resize(80, 200);
+    std::vector<std::string> seen;
+    std::vector<KepLogFont> nameFonts;
+    for (const KepDrawCall& label : Labels(*h.panel)) {
+        seen.push_back(label.text);
+        for (int i = 0; i < h.panel->GetStripCount(); ++i)
+            if (label.text == h.panel->GetStrip(i).name)
+                nameFonts.push_back(label.font);
+        EXPECT_EQ(label.flags & DT_END_ELLIPSIS, 0u) << label.text;
+        KepRecordingDC measure;
+        measure.SelectFont(label.font);
+        EXPECT_LE(measure.GetTextExtent(label.text).cx, label.args[2] - label.args[0]) << label.ToString();
+    }
+    for (const std::string& expected : {std::string("Volume"), std::string("Tempo"), std::string("Meters"),
+                                        h.panel->GetStrip(2).name})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), expected), seen.end()) << expected;
+    // The track names keep one look: all in the font the longest needs.
+    ASSERT_EQ(nameFonts.size(), size_t(h.panel->GetStripCount()));
+    for (const KepLogFont& font : nameFonts)
+        EXPECT_EQ(font, nameFonts.front());
+}
+
+TEST(RynMixerPanel, TheMuteLampsTakeTheLetterFontOfThePanelsSize)
+{
+    MixerHarness h;
+    for (const QSize size : {QSize(380, 1000), QSize(120, 300)}) {
+        h.panel->resize(size);
+        const int32_t height = h.panel->DesignToPixelSize({0, 1000}).cy;
+        for (int i = 0; i < h.panel->GetStripCount(); ++i) {
+            const KepLogFont& letter = h.Child<CKepLightButton>(CRynMixerPanel::kMuteId + i)->GetTextFont();
+            EXPECT_EQ(letter.height, -std::max(height / 35, 6)) << size.width();
+            EXPECT_EQ(letter.width, height / 70) << size.width();
+        }
+    }
 }
 
 } // namespace

@@ -14,32 +14,47 @@
 
 namespace {
 
+using StaffItem = std::vector<std::string>;  // track id, active, clef, legers, fit, slash, control flags
+
+// The staff items of every sample song, in their order; empty when a song cannot be read.
+std::vector<std::pair<std::string, std::vector<StaffItem>>> SongStaffItems()
+{
+    std::vector<std::pair<std::string, std::vector<StaffItem>>> songs;
+    for (const auto& entry : std::filesystem::directory_iterator(KES_SONGS_DIR)) {
+        std::vector<StaffItem> items;
+        CKepArchive archive(VrxGetArchiveSignature());
+        CDiskFile file;
+        if (file.Open(entry.path().string(), CDiskFile::Mode::Read) && archive.Read(file, 0) == 0) {
+            for (int i = 0; i < archive.GetSectionCount(); ++i) {
+                if (archive.GetSectionName(i) != "Staff")
+                    continue;
+                const KepStringMap& map = archive.GetSectionMap(i);
+                for (int n = 0; map.count("Item" + std::to_string(n)) != 0; ++n) {
+                    StaffItem fields;
+                    std::stringstream text(map.at("Item" + std::to_string(n)));
+                    for (std::string field; std::getline(text, field, ',');)
+                        fields.push_back(field);
+                    items.push_back(fields);
+                }
+            }
+        }
+        songs.emplace_back(entry.path().filename().string(), items);
+    }
+    return songs;
+}
+
 TEST(SampleSongStaff, ChordTracksShowTheirSlashBass)
 {
     int chordTracks = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(KES_SONGS_DIR)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        CKepArchive archive(VrxGetArchiveSignature());
-        CDiskFile file;
-        ASSERT_TRUE(file.Open(entry.path().string(), CDiskFile::Mode::Read));
-        ASSERT_EQ(archive.Read(file, 0), 0);
-        for (int i = 0; i < archive.GetSectionCount(); ++i) {
-            if (archive.GetSectionName(i) != "Staff")
+    for (const auto& [song, items] : SongStaffItems()) {
+        SCOPED_TRACE(song);
+        EXPECT_FALSE(items.empty());
+        for (const StaffItem& item : items) {
+            ASSERT_EQ(item.size(), 7u);
+            if (std::stoul(item[0], nullptr, 16) >> 8 != 1)
                 continue;
-            for (const auto& [key, item] : archive.GetSectionMap(i)) {
-                if (key.rfind("Item", 0) != 0)
-                    continue;
-                // Track id, active, clef, legers, fit, slash, control flags.
-                std::vector<std::string> fields;
-                std::stringstream text(item);
-                for (std::string field; std::getline(text, field, ',');)
-                    fields.push_back(field);
-                ASSERT_EQ(fields.size(), 7u) << item;
-                if (std::stoul(fields[0], nullptr, 16) >> 8 != 1)
-                    continue;
-                ++chordTracks;
-                EXPECT_EQ(fields[5], "1") << item << ": \"If Specified\"";
-            }
+            ++chordTracks;
+            EXPECT_EQ(item[5], "1") << "\"If Specified\"";
         }
     }
     EXPECT_GE(chordTracks, 12);
@@ -47,26 +62,16 @@ TEST(SampleSongStaff, ChordTracksShowTheirSlashBass)
 
 TEST(SampleSongStaff, ChordsStandOverTheMelodyAndTheWordsUnderIt)
 {
-    for (const auto& entry : std::filesystem::directory_iterator(KES_SONGS_DIR)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        CKepArchive archive(VrxGetArchiveSignature());
-        CDiskFile file;
-        ASSERT_TRUE(file.Open(entry.path().string(), CDiskFile::Mode::Read));
-        ASSERT_EQ(archive.Read(file, 0), 0);
+    for (const auto& [song, items] : SongStaffItems()) {
+        SCOPED_TRACE(song);
         std::vector<std::string> rows;
-        for (int i = 0; i < archive.GetSectionCount(); ++i) {
-            if (archive.GetSectionName(i) != "Staff")
-                continue;
-            const KepStringMap& map = archive.GetSectionMap(i);
-            for (int n = 0; map.count("Item" + std::to_string(n)) != 0; ++n) {
-                const std::string& item = map.at("Item" + std::to_string(n));
-                rows.push_back(item.substr(0, item.find(',')));
-            }
-        }
+        for (const StaffItem& item : items)
+            rows.push_back(item.empty() ? std::string() : item[0]);
         const auto row = [&rows](const char* track) { return std::find(rows.begin(), rows.end(), track) - rows.begin(); };
         EXPECT_LT(row("100"), row("400"));
-        if (std::find(rows.begin(), rows.end(), "600") != rows.end())
+        if (std::find(rows.begin(), rows.end(), "600") != rows.end()) {
             EXPECT_EQ(row("600"), row("400") + 1) << "the words right under the melody";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "common/VrxProduct.h"
+#include "common/VrxTrace.h"
 #include "framework/foundation/KepArchive.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/compiler/RynSectionCompiler.h"
@@ -121,6 +122,30 @@ protected:
 
 CRynStyleManager* SampleSongs::s_styles = nullptr;
 
+std::vector<std::string> g_failedChecks;
+
+// A song opened in the program renders its autostyle cells from the style library as it is read:
+// styles written at a finer resolution than the song must fit without a failed check.
+TEST_F(SampleSongs, EachOpensWithItsStylesAppliedWithoutAFailedCheck)
+{
+    for (const char* title : kTitles) {
+        SCOPED_TRACE(title);
+        g_failedChecks.clear();
+        VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
+        CRynSong::SetStyleManager(s_styles);
+        auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+        CKepArchive archive(VrxGetArchiveSignature());
+        CDiskFile file;
+        const bool read = file.Open((fs::path(KES_SONGS_DIR) / (std::string(title) + ".vrs")).string(),
+                              CDiskFile::Mode::Read)
+            && archive.Read(file, 0) == 0 && song->ReadArchive(archive, 0) == 0;
+        CRynSong::SetStyleManager(nullptr);
+        VrxSetFaultHandler(nullptr);
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
+    }
+}
+
 TEST_F(SampleSongs, TheFolderHoldsTheTwelveSongsAndNoOthers)
 {
     std::set<std::string> found;
@@ -179,6 +204,56 @@ TEST_F(SampleSongs, EachOpensHasMelodyAndChordsCreditsAndSounds)
         for (const auto& [other, list] : styleLists)
             EXPECT_NE(list, styles) << "plays the styles of " << other;
         styleLists[title] = styles;
+    }
+}
+
+// In every chorus of every song the melody sounds at least 2 dB over the loudest part of
+// its accompaniment, and a song that changes styles from chorus to chorus keeps its level
+// within 2 dB from one to the next.
+TEST_F(SampleSongs, TheMelodyCarriesOverTheBandInEveryChorus)
+{
+    constexpr uint16_t kAccompaniment[] = {0x0200, 0x0401, 0x0402, 0x0500};
+    for (const char* title : kTitles) {
+        SCOPED_TRACE(title);
+        const auto song = Open(title);
+        ASSERT_NE(song, nullptr);
+        const CRynSection& section = *song->GetSections().GetAt(0);
+        const CRynSongSettings& settings = song->GetSongSettings();
+        const CRynSectionCompiler compiler(section, uint16_t(settings.GetTempo()), uint16_t(settings.GetVolume()), 40,
+            128, 1, 0, 1, false);
+        auto level = [&](std::vector<uint16_t> tracks, int first, int last) {
+            CKepMidiStream stream;
+            return compiler.CompileStream(stream, nullptr, tracks, first, last, 0, 0, 1, 0) ? Render(stream).rmsDb : -1000.0;
+        };
+        std::vector<int> starts;
+        for (int bar = 0; bar < section.GetBarCount(); ++bar) {
+            if (section.HasMarker(bar))
+                starts.push_back(bar);
+        }
+        starts.push_back(section.GetBarCount());
+        double before = 0;
+        bool styled = false;
+        for (size_t run = 0; run + 1 < starts.size(); ++run) {
+            const int first = starts[run];
+            const int last = starts[run + 1] - 1;
+            const double melody = level({0x0400}, first, last);
+            if (melody < -60 || last - first < 3)
+                continue; // an intro or ending without the tune
+            double loudest = -1000;
+            for (const uint16_t part : kAccompaniment)
+                loudest = std::max(loudest, level({part}, first, last));
+            std::printf("%-26s bars %2d-%2d  melody %6.1f  loudest part %6.1f dBFS\n", title, first, last, melody, loudest);
+            EXPECT_GE(melody, loudest + 2.0) << "bars " << first << "-" << last << ": the melody is under its band";
+            const std::string style = std::string(title).rfind("Styles of", 0) == 0 ? "styled" : "";
+            if (!style.empty()) {
+                const double mix = level({}, first, last);
+                if (styled) {
+                    EXPECT_NEAR(mix, before, 2.0) << "bars " << first << "-" << last << ": the mix jumps";
+                }
+                before = mix;
+                styled = true;
+            }
+        }
     }
 }
 

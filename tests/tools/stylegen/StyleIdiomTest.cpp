@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -268,11 +270,15 @@ TEST_F(StyleIdioms, EveryFamilyPlaysItsIdiom)
                 }
             }
             EXPECT_EQ(wrong, 0) << (idiom.feel == Feel::Straight ? "triplets in a straight feel" : "straight sixteenths in a swing feel");
+            // The style's swing percentage says what it plays: the first eighth's share of the beat.
             if (idiom.feel == Feel::Triplet) {
                 const double ratio = SwingRatio(mains);
                 EXPECT_GE(ratio, 1.4) << "swing";
                 EXPECT_LE(ratio, 2.1) << "swing";
                 swingByTempo[TempoOf(*style)] = ratio;
+                EXPECT_NEAR(style->GetSwing(), 100 * ratio / (1 + ratio), 4) << "the swing figure";
+            } else {
+                EXPECT_LE(style->GetSwing(), 53) << "a straight style's swing figure";
             }
             if (idiom.fourOnTheFloor != Floor::Either) {
                 EXPECT_EQ(KickOnEveryBeat(mains, tolerance), idiom.fourOnTheFloor == Floor::Yes) << "four on the floor";
@@ -332,17 +338,15 @@ TEST_F(StyleIdioms, DrumsBreathe)
     }
 }
 
-// Each Main is a phrase: over eight bars at least two different drum bars, and a crash only
-// where a phrase starts (a Main's first bar, every fourth bar after it, an ending's last).
-TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
+// Each Main is an eight-bar phrase that never plays one drum bar twice, and a crash falls
+// only where a section starts or a fill has led into one (never on every phrase of a long
+// Main), or on an ending's last note.
+TEST_F(StyleIdioms, MainsNeverRepeatADrumBarAndCrashOnlyOnSectionStarts)
 {
     auto checkCrashes = [](const Rendering& r, const Markers& markers, const Idiom& idiom, const char* pass) {
         std::set<int> starts;
-        int from = 0;
         for (int bar = 0; bar < kBars; ++bar) {
             if (markers[size_t(bar)] != 0)
-                from = bar;
-            if ((bar - from) % 4 == 0 || markers[size_t(bar)] == 16)
                 starts.insert(bar);
             if (markers[size_t(bar)] == 16 && bar + 1 < kBars)
                 starts.insert(bar + 1);
@@ -353,7 +357,7 @@ TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
                 continue;
             const int bar = n.tick / r.barTicks;
             EXPECT_TRUE(starts.count(bar) && n.tick % r.barTicks <= tolerance)
-                << pass << ": a crash at tick " << n.tick << " of bar " << bar << " starts no phrase";
+                << pass << ": a crash at tick " << n.tick << " of bar " << bar << " starts no section";
         }
     };
     for (const Idiom& idiom : kIdioms) {
@@ -361,20 +365,15 @@ TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
             SCOPED_TRACE(name);
             for (int substyle = 1; substyle <= 4; ++substyle) {
                 const Rendering r = Render(*s_library, name, idiom.meter, MainOnly(substyle));
-                const int32_t tolerance = Tolerance(r, idiom);
-                // A bar's drums, each with its notes and the sixteenths it falls on.
-                std::set<std::map<int, std::pair<int, std::set<int>>>> bars;
-                for (int bar = 0; bar < kBars; ++bar) {
-                    std::map<int, std::pair<int, std::set<int>>> hits;
-                    for (const Note& n : r.drums) {
-                        if (n.tick / r.barTicks != bar)
-                            continue;
-                        ++hits[n.pitch].first;
-                        hits[n.pitch].second.insert(Sixteenth(r, n.tick, tolerance));
-                    }
-                    bars.insert(hits);
+                // A bar as played: each note's drum, place in the bar and velocity.
+                std::vector<std::multiset<std::tuple<int, int32_t, int>>> bars(kBars);
+                for (const Note& n : r.drums)
+                    bars[size_t(n.tick / r.barTicks)].insert({n.pitch, n.tick % r.barTicks, n.velocity});
+                for (int a = 0; a < kBars; ++a) {
+                    for (int b = a + 1; b < kBars; ++b)
+                        EXPECT_NE(bars[size_t(a)], bars[size_t(b)])
+                            << "Main " << char('A' + substyle - 1) << " plays bar " << a << " again in bar " << b;
                 }
-                EXPECT_GE(bars.size(), 2u) << "Main " << char('A' + substyle - 1) << " repeats one drum bar";
                 checkCrashes(r, MainOnly(substyle), idiom, "Main only");
             }
             checkCrashes(Render(*s_library, name, idiom.meter, kMainsPass), kMainsPass, idiom, "Main A-D");
@@ -383,12 +382,50 @@ TEST_F(StyleIdioms, MainsArePhrasesAndCrashesMarkTheirStarts)
     }
 }
 
-// Comping in three or four voices in the middle register, led from chord to chord.
-TEST_F(StyleIdioms, CompingVoicesFewNotesInTheMiddle)
+// The General MIDI program a style gives a part.
+int ProgramOf(const CRynStyle& style, uint16_t trackId)
 {
+    const RynPartRecord* part = style.GetSongSettings()->GetParts().Lookup(trackId);
+    return part && part->controllerState.Find(RYN_MUSIC_VOICE) ? int(part->controllerState.GetWord(RYN_MUSIC_VOICE, 0)) : -1;
+}
+
+// Where an instrument can play, and where its comping sits (the mean pitch of its chords).
+struct Register {
+    int lowest;
+    int highest;
+    int lowMean;
+    int highMean;
+};
+
+Register CompRegisterOf(int program)
+{
+    if (program >= 24 && program <= 31)
+        return {40, 84, 48, 64}; // guitars: E2 up, chords from the low strings
+    if (program == 105)
+        return {48, 86, 56, 70}; // banjo
+    if (program >= 56 && program <= 63)
+        return {48, 84, 56, 72}; // a brass section
+    if (program <= 5)
+        return {36, 96, 50, 64}; // pianos, both hands
+    if (program == 11)
+        return {53, 89, 58, 74}; // vibraphone
+    if (program >= 16 && program <= 23)
+        return {41, 96, 52, 70}; // organs and reeds, above the piano's left hand
+    return {40, 96, 55, 72};     // synthesizers and strings
+}
+
+// Comping in three or four voices in its instrument's register, led from chord to chord; the
+// bass in its own (a synth bass an octave under an upright); registers differ by instrument.
+TEST_F(StyleIdioms, EachInstrumentCompsInItsRegister)
+{
+    std::set<int> means;
     for (const Idiom& idiom : kIdioms) {
         for (const std::string& name : NamesOf(idiom)) {
             SCOPED_TRACE(name);
+            const auto style = s_library->GetStyle(name);
+            ASSERT_NE(style, nullptr);
+            const int program = ProgramOf(*style, kComp);
+            const Register reg = CompRegisterOf(program);
             const Rendering r = Render(*s_library, name, idiom.meter, kMainsPass, kSevenths);
             EXPECT_GE(r.voices, 3);
             EXPECT_LE(r.voices, 4);
@@ -405,15 +442,147 @@ TEST_F(StyleIdioms, CompingVoicesFewNotesInTheMiddle)
                     [&](const Note& n) { return n.tick >= t - reach && n.tick < t + reach; });
                 EXPECT_LE(notes, 4) << "a hit at tick " << t << " sounds " << notes << " notes";
             }
+            // The register over plain triads: a slash chord's bass is the song's, and the
+            // chords after it are led down from it.
+            const Rendering triads = Render(*s_library, name, idiom.meter, kMainsPass);
             double sum = 0;
-            for (const Note& n : r.voicedComp) {
-                EXPECT_GE(n.pitch, 40);
-                EXPECT_LE(n.pitch, 84);
+            for (const Note& n : triads.voicedComp) {
+                EXPECT_GE(n.pitch, reg.lowest) << "program " << program;
+                EXPECT_LE(n.pitch, reg.highest) << "program " << program;
                 sum += n.pitch;
             }
-            const double mean = sum / double(r.voicedComp.size());
-            EXPECT_GE(mean, 52) << "comping below the middle register";
-            EXPECT_LE(mean, 70) << "comping above the middle register";
+            const double mean = sum / double(triads.voicedComp.size());
+            EXPECT_GE(mean, reg.lowMean) << "program " << program << " comps below its register";
+            EXPECT_LE(mean, reg.highMean) << "program " << program << " comps above its register";
+            means.insert(int(std::lround(mean)));
+            const int bass = ProgramOf(*style, kBass);
+            const bool synth = bass == 38 || bass == 39;
+            for (const Note& n : triads.voicedBass) {
+                EXPECT_GE(n.pitch, synth ? 24 : 28) << "bass program " << bass;
+                EXPECT_LE(n.pitch, synth ? 47 : 55) << "bass program " << bass;
+            }
+        }
+    }
+    EXPECT_GE(*means.rbegin() - *means.begin(), 10) << "every instrument comps in one register";
+}
+
+// Ballads sustain their chords a beat and more, soul, bossa and pop hold theirs; reggae
+// skanks, country boom-chick, funk and swing guitar chops stay short; funk accents its chops
+// over ghost notes. Lengths are the median comping note's, in beats.
+TEST_F(StyleIdioms, CompingHoldsOrStabsAsTheIdiomWants)
+{
+    struct Case {
+        const char* family;
+        double shortest;
+        double longest;
+    };
+    const Case cases[] = {{"Ballad", 1.0, 4}, {"Rock Ballad", 1.0, 4}, {"Soul", 0.6, 4}, {"Bossa Nova", 0.6, 4},
+        {"Pop", 0.6, 4}, {"Reggae", 0, 0.35}, {"Country", 0, 0.35}, {"Funk", 0, 0.35}, {"Swing", 0, 0.35}};
+    for (const Case& c : cases) {
+        const Idiom& idiom = *std::find_if(std::begin(kIdioms), std::end(kIdioms),
+            [&](const Idiom& i) { return std::string(i.family) == c.family; });
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            for (int substyle : {1, 4}) {
+                const Rendering r = Render(*s_library, name, idiom.meter, MainOnly(substyle));
+                std::vector<int32_t> lengths;
+                for (const Note& n : r.comp)
+                    lengths.push_back(n.duration);
+                ASSERT_FALSE(lengths.empty());
+                std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
+                const double beats = double(lengths[lengths.size() / 2]) / r.quarter;
+                EXPECT_GE(beats, c.shortest) << "Main " << char('A' + substyle - 1) << " comping is staccato";
+                EXPECT_LE(beats, c.longest) << "Main " << char('A' + substyle - 1) << " comping is held";
+                if (std::string(c.family) == "Funk") {
+                    std::set<int> velocities;
+                    for (const Note& n : r.comp)
+                        velocities.insert(n.velocity);
+                    EXPECT_GE(*velocities.rbegin() - *velocities.begin(), 40) << "funk chops without accents and ghosts";
+                }
+            }
+        }
+    }
+}
+
+// How each family opens its Intro.
+enum class Opening { Plain, CountOff, Pickup, WalkUp, Break, Build };
+
+Opening OpeningOf(const std::string& family)
+{
+    static const std::map<std::string, Opening> kOpenings {{"(default)", Opening::CountOff},
+        {"Ballad", Opening::Pickup}, {"Blues", Opening::WalkUp}, {"Bossa Nova", Opening::Pickup},
+        {"Cha Cha", Opening::Break}, {"Country", Opening::CountOff}, {"Dance", Opening::Build},
+        {"Disco", Opening::Build}, {"Dixie", Opening::WalkUp}, {"Folk", Opening::CountOff}, {"Funk", Opening::CountOff},
+        {"Latin", Opening::Break}, {"Latin Rock", Opening::Break}, {"Pop", Opening::CountOff},
+        {"Rhumba", Opening::Break}, {"Rock & Roll", Opening::CountOff}, {"Rock", Opening::CountOff},
+        {"Rock Ballad", Opening::Pickup}, {"Salsa", Opening::Break}, {"Samba", Opening::Break},
+        {"Soul", Opening::CountOff}, {"Swing", Opening::WalkUp}, {"Techno", Opening::Build}};
+    const auto found = kOpenings.find(family);
+    return found != kOpenings.end() ? found->second : Opening::Plain;
+}
+
+// Intros open the family's way: rock and pop count in on the hi-hat, ballads and bossa break
+// the first chord upwards on the piano or guitar, swing and blues walk the bass up, salsa and
+// the latin families play a percussion break, dance builds four on the floor.
+TEST_F(StyleIdioms, IntrosOpenTheFamilysWay)
+{
+    for (const Idiom& idiom : kIdioms) {
+        const Opening opening = OpeningOf(idiom.family);
+        for (const std::string& name : NamesOf(idiom)) {
+            SCOPED_TRACE(name);
+            const Rendering r = Render(*s_library, name, idiom.meter, kFormPass);
+            auto inFirstBar = [&](const std::vector<Note>& notes) {
+                std::vector<Note> first;
+                std::copy_if(notes.begin(), notes.end(), std::back_inserter(first), [&](const Note& n) { return n.tick < r.barTicks; });
+                return first;
+            };
+            const std::vector<Note> drums = inFirstBar(r.drums);
+            const std::vector<Note> bass = inFirstBar(r.voicedBass);
+            const std::vector<Note> comp = inFirstBar(r.voicedComp);
+            const int beats = r.barTicks / r.quarter;
+            const int32_t tolerance = Tolerance(r, idiom);
+            switch (opening) {
+            case Opening::CountOff:
+                EXPECT_TRUE(bass.empty() && comp.empty()) << "the band plays into the count-off";
+                ASSERT_EQ(drums.size(), size_t(beats));
+                for (int beat = 0; beat < beats; ++beat) {
+                    EXPECT_EQ(drums[size_t(beat)].pitch, 42);
+                    EXPECT_TRUE(NearBeat(r, drums[size_t(beat)].tick, beat, tolerance)) << "count " << beat + 1;
+                }
+                break;
+            case Opening::Pickup:
+                EXPECT_TRUE(drums.empty()) << "drums under the pickup";
+                ASSERT_GE(comp.size(), 4u);
+                for (size_t i = 1; i < 4; ++i)
+                    EXPECT_GT(comp[i].pitch, comp[i - 1].pitch) << "the pickup does not rise";
+                EXPECT_LT(comp[0].tick + r.quarter / 4, comp[1].tick) << "the pickup strikes a block chord";
+                ASSERT_EQ(bass.size(), 1u) << "the bass holds the first chord's root";
+                break;
+            case Opening::WalkUp:
+                EXPECT_TRUE(comp.empty()) << "the comping plays into the walk-up";
+                ASSERT_EQ(bass.size(), size_t(beats));
+                for (size_t i = 1; i < bass.size(); ++i)
+                    EXPECT_GT(bass[i].pitch, bass[i - 1].pitch) << "the bass does not walk up";
+                break;
+            case Opening::Break:
+                EXPECT_TRUE(bass.empty() && comp.empty()) << "the band plays into the break";
+                EXPECT_GE(drums.size(), size_t(2 * beats)) << "a thin break";
+                break;
+            case Opening::Build: {
+                EXPECT_TRUE(bass.empty() && comp.empty()) << "the band plays into the build";
+                std::vector<int> kicks;
+                for (const Note& n : drums) {
+                    if (n.pitch == 35 || n.pitch == 36)
+                        kicks.push_back(n.velocity);
+                }
+                ASSERT_EQ(kicks.size(), size_t(beats)) << "four on the floor";
+                EXPECT_LT(kicks[1], kicks[size_t(beats) - 1]) << "the build does not grow";
+                break;
+            }
+            case Opening::Plain:
+                EXPECT_FALSE(drums.empty() || bass.empty() || comp.empty());
+                break;
+            }
         }
     }
 }
@@ -470,7 +639,7 @@ TEST_F(StyleIdioms, FamiliesKeepTheirIdioms)
 {
     for (const Idiom& idiom : kIdioms) {
         const std::string family = idiom.family;
-        if (family != "Salsa" && family != "Waltz" && family != "Reggae")
+        if (family != "Salsa" && family != "Waltz" && family != "Reggae" && family != "Latin" && family != "Cha Cha")
             continue;
         for (const std::string& name : NamesOf(idiom)) {
             SCOPED_TRACE(name);
@@ -482,20 +651,21 @@ TEST_F(StyleIdioms, FamiliesKeepTheirIdioms)
                 } else if (family == "Waltz") {
                     for (const Note& n : r.bass)
                         EXPECT_FALSE(NearBeat(r, n.tick, 2, tolerance)) << "the bass takes beat three at " << n.tick;
-                } else {
+                } else if (family == "Reggae") {
                     for (const Note& n : r.comp) {
                         EXPECT_FALSE(NearBeat(r, n.tick, 0, tolerance) || NearBeat(r, n.tick, 2, tolerance))
                             << "the skank falls on a strong beat at " << n.tick;
                     }
                 }
             }
-            if (family == "Salsa") {
+            if (family == "Salsa" || name == "Latin 1" || name == "Cha Cha 1") {
                 const Rendering busy = Render(*s_library, name, idiom.meter, MainOnly(3));
                 std::map<int32_t, int> perHit;
                 for (const Note& n : busy.voicedComp)
                     ++perHit[n.tick / (busy.quarter / 4)];
                 const long single = std::count_if(perHit.begin(), perHit.end(), [](const auto& h) { return h.second == 1; });
                 EXPECT_GE(single, 16) << "the piano plays block chords, not a montuno";
+                EXPECT_LE(busy.voicedComp.size(), size_t(16 * kBars)) << "more notes a bar than a montuno plays";
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "StyleRender.h"
 
+#include "common/VrxTrace.h"
 #include "music/compiler/RynStyle.h"
 #include "music/song/RynSongSettings.h"
 
@@ -94,8 +95,10 @@ TEST_F(StyleLibrary, EachPartHasItsPlaceInTheMix)
 
 // Every bar has drums, bass and comping; the bass starts each bar on the chord's root (or the
 // bass of a slash chord), and a note outside the chord moves by step to or from its
-// neighbour; the comping sounds every tone of each bar's chord.
-void CheckRendering(const std::string& name, const char* pass, const Rendering& r, const Progression& chords)
+// neighbour; the comping sounds every tone of each bar's chord. An intro's opening bar may
+// leave parts out (a count-off, a walk-up, a break).
+void CheckRendering(const std::string& name, const char* pass, const Rendering& r, const Progression& chords,
+    int opening = 0)
 {
     SCOPED_TRACE(name + ", " + pass);
     for (const auto& [part, notes] : {std::pair<const char*, const std::vector<Note>*> {"drums", &r.drums},
@@ -103,7 +106,8 @@ void CheckRendering(const std::string& name, const char* pass, const Rendering& 
         std::set<int32_t> bars;
         for (const Note& note : *notes)
             bars.insert(note.tick / r.barTicks);
-        EXPECT_EQ(bars.size(), size_t(kBars)) << part << " is silent in some bar";
+        for (int bar = opening; bar < kBars; ++bar)
+            EXPECT_TRUE(bars.count(bar)) << part << " is silent in bar " << bar;
     }
     std::set<int> started;
     for (size_t i = 0; i < r.bass.size(); ++i) {
@@ -125,7 +129,7 @@ void CheckRendering(const std::string& name, const char* pass, const Rendering& 
         EXPECT_TRUE((i > 0 && step(i - 1)) || (i + 1 < r.bass.size() && step(i + 1)))
             << "bass " << note.pitch << " at tick " << note.tick << " is neither a chord tone nor a step";
     }
-    for (int bar = 0; bar < kBars; ++bar) {
+    for (int bar = opening; bar < kBars; ++bar) {
         std::set<int> heard;
         for (const Note& note : r.voicedComp) {
             if (note.tick / r.barTicks == bar)
@@ -167,14 +171,40 @@ TEST_F(StyleLibrary, EveryStyleLoadsAndRendersItsFragments)
             return count;
         };
         EXPECT_LT(notesInBar(0), notesInBar(6)) << name << ": Main D plays no more than Main A";
-        CheckRendering(name, "Intro to Ending", form, kTriads);
+        CheckRendering(name, "Intro to Ending", form, kTriads, 1);
         CheckRendering(name, "Main A-D over sevenths", Render(*s_library, name, meter, kMainsPass, kSevenths), kSevenths);
-        CheckRendering(name, "Intro to Ending over sevenths", Render(*s_library, name, meter, kFormPass, kSevenths), kSevenths);
+        CheckRendering(name, "Intro to Ending over sevenths", Render(*s_library, name, meter, kFormPass, kSevenths),
+            kSevenths, 1);
         const auto [at, added] = seen.emplace(Fingerprint(mains) + Fingerprint(form), name);
         EXPECT_TRUE(added) << name << " renders exactly as " << at->second;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("Loaded and rendered %zu styles in %.3f s\n", seen.size(), seconds);
+}
+
+std::vector<std::string> g_failedChecks;
+
+// Songs keep their own resolution (144 ticks a quarter unless the user chose another) while the
+// styles are written finer: every style fits a song at the default resolution without a failed
+// check, and every part still plays.
+TEST_F(StyleLibrary, EveryStyleFitsASongAtTheDefaultResolution)
+{
+    // The first render of a process looks up sound elements this test program has no settings
+    // for; that is the harness's, not the styles'.
+    Render(*s_library, ShippedNames().front(), 0x404, kFormPass);
+    for (const std::string& name : ShippedNames()) {
+        SCOPED_TRACE(name);
+        const auto style = s_library->GetStyle(name);
+        ASSERT_NE(style, nullptr);
+        g_failedChecks.clear();
+        VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
+        const Rendering r = Render(*s_library, name, style->GetSongSettings()->GetMeter(), kFormPass, kTriads, 144);
+        VrxSetFaultHandler(nullptr);
+        EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
+        EXPECT_EQ(r.quarter, 144);
+        for (const std::vector<Note>* part : {&r.drums, &r.bass, &r.comp})
+            EXPECT_FALSE(part->empty());
+    }
 }
 
 } // namespace

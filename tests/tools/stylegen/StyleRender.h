@@ -138,13 +138,18 @@ inline std::vector<Note> Compile(const CRynSection& section, uint16_t trackId)
 
 // Renders eight bars in the meter with the markers over the progression.
 inline Rendering Render(CRynStyleManager& library, const std::string& name, uint16_t meter, const Markers& markers,
-    const Progression& chords = kTriads)
+    const Progression& chords = kTriads, int32_t songResolution = 0)
 {
     CRynSong::SetStyleManager(&library);
     auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
     CRynSong::SetStyleManager(nullptr);
     CRynSongSettings& settings = song->GetSongSettings();
     settings.SetMeter(meter, true);
+    // At the style's own resolution, so that the feel is heard as the style writes it.
+    if (const auto style = library.GetStyle(name); style && style->GetSongSettings() != nullptr)
+        settings.resolution = style->GetSongSettings()->resolution;
+    if (songResolution > 0)
+        settings.resolution = songResolution;
     song->GetSections().RefreshSection(0, settings, kBars, nullptr);
     CRynSection& section = *song->GetSections().GetAt(0);
     Rendering rendering;

@@ -40,9 +40,10 @@ TEST(SectionDrawerLayout, WrapsSplitsAndCentresAsTheBoxAllows)
          180},
         {"mixed meters break before the bar that overflows", true, 600, false, 0, true, 20, {0, 4},
          {{3, 532, 40, 664, 140}, {4, 48, 180, 180, 280}, {6, 356, 180, 532, 280}}, 800, 320},
+        // Without a banner the line's 32 eighths fit beside the six rows of track labels: 18 units an eighth.
         {"forced single line, centred", false, 600, true, 0, false, 20, {0},
-         {{0, 168, 250, 344, 350}, {3, 696, 250, 872, 350}}, 920, 600},
-        {"too low to wrap: rows shrink", false, 150, false, 0, false, 18, {0}, {{0, 156, 30, 332, 120}}, 908, 150},
+         {{0, 168, 250, 312, 350}, {3, 600, 250, 744, 350}}, 792, 600},
+        {"too low to wrap: rows shrink", false, 150, false, 0, false, 18, {0}, {{0, 156, 30, 300, 120}}, 780, 150},
         {"a pickup stands alone, flush right", false, 600, false, 1, true, 20, {0, 1},
          {{0, 576, 40, 752, 140}, {1, 48, 180, 224, 280}}, 800, 320},
     };
@@ -247,9 +248,10 @@ TEST(SectionDrawerPaint, OnlyVisibleBarsArePainted)
     grid.Layout(800, 600, true);
     int first = 0;
     int last = 0;
+    // Bars 144 units wide from 168 on: 1760 to 2560 meets bars 11 to 16.
     ASSERT_TRUE(grid.drawer.GetVisibleBars({0, 0, 800, 600}, 176 * 10, 0, first, last));
-    EXPECT_EQ(first, 9);
-    EXPECT_EQ(last, 13);
+    EXPECT_EQ(first, 11);
+    EXPECT_EQ(last, 16);
     EXPECT_FALSE(grid.drawer.GetVisibleBars({0, 0, 800, 200}, 0, 0, first, last));
 }
 

@@ -26,6 +26,9 @@
 #include "framework/icons/KepIconManager.h"
 #include <map>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -91,6 +94,7 @@ protected:
     void SendInput(uint32_t message) override { sent.push_back(message); }
     int32_t GetLatencyMs() const override { return latencyMs; }
     void TakeInput(bool) override {}
+    bool IsQwertyInput() const override { return qwerty; }
     // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
     bool RunPartSheet(RynPartRecord& edited, const CKepMidiMap& notes) override
     {
@@ -102,6 +106,7 @@ protected:
     }
 
 public:
+    bool qwerty = false;
     std::optional<CKepEventState> sheetSetup;
     CKepMidiMap sheetNotes;
 };
@@ -920,4 +925,33 @@ TEST_F(SegmentRecord, AtTwiceTheDensityButtonsShowTheirThirtyTwoPixelPictures)
             EXPECT_TRUE(ShowsIconImage(picture, c.image, 16 * ratio)) << c.id << " at " << ratio;
         }
     }
+}
+
+// The computer keyboard plays whichever control of the dialog has the focus: a list that would
+// search its items for the letter does not swallow the note.
+TEST_F(SegmentRecord, ComputerKeysPlayWhateverControlHasTheFocus)
+{
+    TestRecordDlg dialog;
+    dialog.qwerty = true;
+    Open(dialog);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QComboBox* list = dialog.findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    const int selected = list->currentIndex();
+    QTest::keyPress(list, Qt::Key_Q);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
+    QApplication::sendEvent(list, &repeat);
+    QTest::keyRelease(list, Qt::Key_Q);
+    QTest::keyClick(list, Qt::Key_Z);
+    QTest::keyClick(list, Qt::Key_2);
+    EXPECT_EQ(dialog.sent, (std::vector<uint32_t>{0x603C90, 0x3C80, 0x603090, 0x3080, 0x603D90, 0x3D80}));
+    EXPECT_EQ(list->currentIndex(), selected);
+    // Keys outside the map keep their meaning.
+    dialog.sent.clear();
+    QTest::keyClick(list, Qt::Key_A);
+    EXPECT_TRUE(dialog.sent.empty());
+    dialog.close();
 }

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 std::vector<std::string> Lines(const std::string& text)
@@ -52,6 +55,15 @@ TEST(ShippedTutorials, TheLibraryLoadsWithUniqueTopicNumbersAndACover)
     }
 }
 
+namespace {
+// The recorded sounds handed to the sound output.
+std::vector<std::string>& ShippedWaves()
+{
+    static std::vector<std::string> waves;
+    return waves;
+}
+} // namespace
+
 TEST(ShippedTutorials, EveryPictureAndEverySoundATopicNamesExistsAndPlays)
 {
     const CKepTopicManager& topics = ShippedTopics();
@@ -81,11 +93,21 @@ TEST(ShippedTutorials, EveryPictureAndEverySoundATopicNamesExistsAndPlays)
             if (spot.empty())
                 continue;
             const auto sound = static_cast<uint16_t>(std::atoi(spot.substr(spot.rfind(',') + 1).c_str()));
-            EXPECT_TRUE(topics.IsNoteListSound(sound)) << name << " plays sound " << sound;
+            heard.insert(sound);
+            if (!topics.IsNoteListSound(sound)) {
+                // A recording: a WAVE file goes to the sound output.
+                ShippedWaves().clear();
+                CKepTopicManager::SetWavePlayer([](std::string_view wave) { ShippedWaves().emplace_back(wave); });
+                topics.PlayWaveSound(sound);
+                CKepTopicManager::SetWavePlayer(nullptr);
+                ASSERT_EQ(ShippedWaves().size(), 1u) << name << " plays sound " << sound;
+                const std::string& wave = ShippedWaves()[0];
+                EXPECT_TRUE(wave.size() > 44 && wave.compare(0, 4, "RIFF") == 0 && wave.compare(8, 4, "WAVE") == 0) << sound;
+                continue;
+            }
             CKepMidiStream stream;
             ASSERT_TRUE(topics.LoadSoundTrack(stream, sound, 16383, 20, 0, 1)) << sound;
             EXPECT_GT(stream.GetBufferSize(), 0u) << sound;
-            heard.insert(sound);
         }
     }
     KepBitmap marker;

@@ -1,6 +1,7 @@
-// The Track zone's Record command: the record dialog for the cell at the cursor, its result
-// stored as one edit so that Undo removes the whole take.
-#include "music/views/RynSectionTrackZone.h"
+// The Record command of the section zones: the record dialog for the cell at the cursor, its
+// result stored as one edit so that Undo removes the whole take. Chord and scale cells go to
+// the pattern record window.
+#include "music/views/RynSectionZone.h"
 
 #include "music/app/RynApp.h"
 #include "music/document/RynSong.h"
@@ -10,6 +11,8 @@
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/recording/model/RynRecordEdit.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
@@ -19,45 +22,78 @@
 namespace {
 
 constexpr uint32_t kProtectRecord = 4;
+// Another instance records: this one waits.
+constexpr uint32_t kRecordingActivity = 202;
+constexpr int kMsgNoMidiInput = 10376;
+constexpr int kItemSlowThru = 234;
+constexpr int32_t kSlowThruMs = 151;
 
 } // namespace
 
-bool CRynSectionTrackZone::CanRecordSegment() const
+bool CRynSectionZone::CanRecordSegment() const
 {
-    // Chords and scales record in the pattern record window, with the mouse alone if need be.
-    if (CanRecordPattern())
-        return true;
-    const int kind = CurrentKind();
-    CRynSection* section = Section();
+    const CRynSection* section = Section();
     CRynApp* app = GetRynApp();
-    if (section == nullptr || !GetGrid()->HasSection() || IsPlaying() || (kind != 2 && kind != 4 && kind != 5))
+    if (section == nullptr || IsPlaying() || app == nullptr || app->IsMutexEngaged(kRecordingActivity))
         return false;
-    const RynCell cell = GetGrid()->GetCursor();
-    return cell.track != KEP_NONE && cell.segment != KEP_NONE && section->GetSegment(cell.track, cell.segment) != nullptr &&
-           app != nullptr && app->IsMidiInOpen();
+    const RynCell cell = grid_->GetCursor();
+    if (cell.track == KEP_NONE || cell.segment == KEP_NONE || cell.track >= section->GetTrackCount() ||
+        section->GetSegment(cell.track, cell.segment) == nullptr)
+        return false;
+    // Kinds that make notes, and the harmony kinds. Without a MIDI input the command still
+    // runs and says what to set up.
+    const int kind = section->GetTrackId(cell.track) >> 8;
+    return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5;
 }
 
-void CRynSectionTrackZone::RecordSegment()
+bool CRynSectionZone::CheckRecordInput() const
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return false;
+    if (!app->IsMidiInOpen()) {
+        app->ShowMessage(kMsgNoMidiInput, {}, kKepMbOk | kKepMbIconExclamation);
+        return false;
+    }
+    const CRynConfigManager* store = app->GetMusicConfig();
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    if (midi != nullptr && midi->GetThruLatency() >= kSlowThruMs &&
+        app->ConfirmOption(kItemSlowThru, kKepMbYesNo | kKepMbIconQuestion, kKepIdYes) != kKepIdYes)
+        return false;
+    return true;
+}
+
+void CRynSectionZone::RecordSegment()
 {
     CRynSong* song = Song();
     CRynSection* section = Section();
     if (song == nullptr || section == nullptr || !CanRecordSegment())
         return;
-    if (CanRecordPattern()) {
+    CommitEdits();
+    // Other instances see that this one records.
+    CRynApp* app = GetRynApp();
+    app->SetMutexEngaged(kRecordingActivity, true);
+    if (CanRecordPattern())
         RecordPattern();
-        return;
-    }
-    if (!song->CheckEditAllowed(kProtectRecord, true))
-        return;
-    const RynCell cell = GetGrid()->GetCursor();
+    else if (song->CheckEditAllowed(kProtectRecord, true) && CheckRecordInput())
+        RecordCell();
+    app->SetMutexEngaged(kRecordingActivity, false);
+}
+
+void CRynSectionZone::RecordCell()
+{
+    CRynSong* song = Song();
+    CRynSection* section = Section();
+    const RynCell cell = grid_->GetCursor();
+    const uint16_t trackId = section->GetTrackId(cell.track);
     const CRynSegment* segment = section->GetSegment(cell.track, cell.segment);
-    const RynPartRecord* part = section->GetParts().Lookup(currentTrack_);
+    const RynPartRecord* part = section->GetParts().Lookup(trackId);
     if (segment == nullptr || part == nullptr)
         return;
     RynRecordRequest request;
     request.cell = segment;
     request.part = part;
-    const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(currentTrack_);
+    const CKepEventKernel* linkedRange = section->GetParts().GetLinkedRange(trackId);
     request.partSetting = linkedRange != nullptr ? linkedRange : &part->rangeSetting;
     CRynLinkContext harmony;
     if (part->secondLink != 0 &&
@@ -76,8 +112,8 @@ void CRynSectionTrackZone::RecordSegment()
     placement.timeSigs = &section->GetTimeline();
     request.currentBar = cell.bar;
     request.sectionId = section->GetDescriptor().id;
-    request.trackId = currentTrack_;
-    request.partImage = song->GetSongSettings().GetPartIconId(currentTrack_);
+    request.trackId = trackId;
+    request.partImage = song->GetSongSettings().GetPartIconId(trackId);
     request.usedChannels = song->GetSongSettings().GetUsedChannelMask();
     const KepRange span = section->GetSegmentRange(cell.track, cell.segment);
     request.cellStart = span.first;
@@ -92,7 +128,7 @@ void CRynSectionTrackZone::RecordSegment()
     const int answer = dialog.DoModal();
     // The view chosen while recording is kept whatever the answer, as the editor's own is.
     if (dialog.IsViewChanged())
-        StoreView(dialog.GetViewSettings());
+        StoreRecordView(trackId, dialog.GetViewSettings());
     if (answer != IDOK)
         return;
     std::unique_ptr<CRynSegment> recorded = dialog.GetSegment();
@@ -101,7 +137,7 @@ void CRynSectionTrackZone::RecordSegment()
     RynSongSelection before;
     CRynSectionZone::GetSelection(before);
     const RynRecordEditPlace place{GetCurrentSection(), before.cursor, before.range};
-    const uint16_t partId = currentTrack_;
+    const uint16_t partId = trackId;
     // The part set up during recording goes into the same undo step as the take.
     std::function<void()> partChange;
     if (dialog.IsPartChanged())
@@ -110,6 +146,11 @@ void CRynSectionTrackZone::RecordSegment()
                                                     *recorded, partChange);
     RaiseOtherRefreshLevels(2);
     song->SetModifiedFlag(true);
-    GetGrid()->InvalidateRange(range);
-    UpdateEditors(false, nullptr);
+    grid_->InvalidateRange(range);
+}
+
+void CRynSectionZone::StoreRecordView(uint16_t trackId, const RynSegmentView& view)
+{
+    if (CRynApp* app = GetRynApp())
+        app->SetSegmentView(trackId, &view);
 }

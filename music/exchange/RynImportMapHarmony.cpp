@@ -1,0 +1,94 @@
+// The passes that keep a harmony going where the notes struck do not change it: a voice
+// moving within a held chord, a fragment of the chord around it, a bass walking under
+// upper voices that stay.
+#include "music/exchange/RynImportMap.h"
+
+#include "music/exchange/ImportBeatStrength.h"
+
+#include "common/VrxTraceScope.h"
+#include "music/theory/RynPattern.h"
+
+#include <algorithm>
+#include <bitset>
+
+namespace {
+constexpr uint16_t kFileId = 2066;
+} // namespace
+
+void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 18);
+    for (int i = 1; i < GetCount(); ++i) {
+        const ImportSlice& before = *m_slices[size_t(i) - 1];
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const uint32_t chordBefore = GetFirstCandidate(i - 1);
+        if (chordBefore == 0 || slice.noteCount == 0)
+            continue;
+        uint16_t chord = 0;
+        for (int n = 0; n < before.noteCount; ++n)
+            chord |= uint16_t(1u << (before.pitches[n] % 12));
+        const auto inChord = [chord](uint8_t pitch) { return (chord & (1u << (pitch % 12))) != 0; };
+        // Either the chord goes on sounding under or over the notes struck...
+        bool held = false;
+        bool within = true;
+        for (int n = 0; n < slice.noteCount && within; ++n) {
+            if (slice.attacks[n] == 0)
+                held = held || std::binary_search(before.pitches, before.pitches + before.noteCount, slice.pitches[n]);
+            else
+                within = inChord(slice.pitches[n]);
+        }
+        // ...or the same notes are struck again in another voicing or inversion (the bass gone
+        // from one of its notes to another): the same chord of three notes or more...
+        uint16_t classes = 0;
+        for (int n = 0; n < slice.noteCount; ++n)
+            classes |= uint16_t(1u << (slice.pitches[n] % 12));
+        const bool restruck = classes == chord && std::bitset<12>(chord).count() >= 3;
+        // ...or, under the same upper voices, the bass walks on a weaker beat from the chord's
+        // bass on the stronger one to another of its notes.
+        const bool walked = before.noteCount >= 3 && slice.noteCount == before.noteCount
+                            && std::equal(before.pitches + 1, before.pitches + before.noteCount, slice.pitches + 1)
+                            && inChord(slice.pitches[0])
+                            && ImportBeatStrength(bars, before.start) > ImportBeatStrength(bars, slice.start);
+        // The chord kept must hold every note of the slice, held ones included: its voicing
+        // is made of them.
+        const uint16_t tones = RynGetPatternPitchClasses(chordBefore);
+        const bool fits = std::all_of(slice.pitches, slice.pitches + slice.noteCount,
+                                      [tones](uint8_t pitch) { return (tones & (0x8000u >> (pitch % 12))) != 0; });
+        if (fits && ((held && within) || restruck || walked))
+            slice.candidates.assign(1, chordBefore);
+    }
+}
+
+void CRynImportMap::KeepSurroundingHarmony()
+{
+    CVrxTraceScope trace(kFileId, 22);
+    for (int i = 1; i + 1 < GetCount(); ++i) {
+        const uint32_t around = GetFirstCandidate(i - 1);
+        if (around == 0 || GetFirstCandidate(i + 1) != around || GetFirstCandidate(i) == around)
+            continue;
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const uint16_t tones = RynGetPatternPitchClasses(around);
+        if (slice.noteCount > 0
+            && std::all_of(slice.pitches, slice.pitches + slice.noteCount,
+                           [tones](uint8_t pitch) { return (tones & (0x8000u >> (pitch % 12))) != 0; }))
+            slice.candidates.assign(1, around);
+    }
+}
+
+void CRynImportMap::MarkWalkingBass()
+{
+    CVrxTraceScope trace(kFileId, 21);
+    const auto sameUpper = [](const ImportSlice& a, const ImportSlice& b) {
+        return a.noteCount == b.noteCount && a.noteCount >= 4 && a.pitches[0] != b.pitches[0]
+               && std::equal(a.pitches + 1, a.pitches + a.noteCount, b.pitches + 1);
+    };
+    for (int i = 0; i < GetCount();) {
+        int j = i + 1;
+        while (j < GetCount() && sameUpper(*m_slices[size_t(j) - 1], *m_slices[size_t(j)]))
+            ++j;
+        // Three bass notes or more in turn under the same upper voices.
+        for (int k = i; j - i >= 3 && k < j; ++k)
+            m_slices[size_t(k)]->walkingBass = true;
+        i = j;
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include "platform/midi/SoftSynthQueue.h"
+
+#include <fluidsynth.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The live audio of the software synthesizer. It renders a whole period ahead of the sound
+// card on a thread raised to real-time (or at least above normal) priority where the system
+// allows, so that a busy machine does not break the sound; messages are not played the moment
+// they arrive but one period later at the sample offset where they arrived, so the long
+// period costs no timing. And it holds the sound device only while something sounds: a few
+// seconds after the last note has died away it lets go, so that a program sitting stopped
+// costs no processor time, and the next message opens it again.
+class SoftSynthDriver {
+public:
+    // Frames rendered at a time: the sound server queues one such period.
+    static constexpr int kPeriodFrames = 2048;
+    // Silence this long, with no voice sounding, lets the device go.
+    static constexpr int kIdleCloseMs = 4000;
+    // Plays one message on the synthesizer, on the audio thread.
+    using Dispatch = std::function<void(const uint8_t* bytes, size_t count)>;
+
+    SoftSynthDriver(fluid_settings_t* settings, fluid_synth_t* synth, Dispatch dispatch);
+    ~SoftSynthDriver();
+    SoftSynthDriver(const SoftSynthDriver&) = delete;
+    SoftSynthDriver& operator=(const SoftSynthDriver&) = delete;
+
+    // Opens the device through the first of the desktop's sound systems that answers; false
+    // when none does.
+    bool Open();
+    // Takes a message to play at its time of arrival, opening the device again when it was
+    // let go; false when there is no device, and the caller plays it at once.
+    bool Queue(const uint8_t* bytes, size_t count);
+    // Messages not yet played are dropped (everything is being silenced).
+    void DropQueued();
+    bool IsOpen() const;
+
+private:
+    static int Render(void* self, int frames, int fxCount, float* fx[], int outCount, float* out[]);
+    void RenderSpan(float* left, float* right, int frames);
+    bool OpenLocked();
+    void CloseLocked();
+    void WatchIdle();
+
+    fluid_settings_t* m_settings;
+    fluid_synth_t* m_synth;
+    Dispatch m_dispatch;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    fluid_audio_driver_t* m_driver = nullptr;
+    // The sound system that worked, so that reopening does not try the others again.
+    const char* m_system = nullptr;
+    std::atomic<int64_t> m_lastSoundMs{0};
+    bool m_stop = false;
+    std::thread m_watcher;
+
+    SoftSynthQueue m_queue;
+};

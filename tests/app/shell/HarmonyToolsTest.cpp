@@ -1,0 +1,449 @@
+// The theory tools as the song views open them: each starts from the chords, scales and notes
+// of the selected cells and the section's chord part, and Next Chord walks the chord track,
+// writing each picked chord into the song as one undo step and sounding the change as the
+// song voices it.
+#include "tests/app/shell/ModalDialogWatch.h"
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/icons/KepIconManager.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynInverter.h"
+#include "music/tools/dialogs/RynChordsToScalesDlg.h"
+#include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
+#include "music/tools/dialogs/RynNextChordDlg.h"
+#include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynRelationsDlg.h"
+#include "music/tools/dialogs/RynSynoPatternsDlg.h"
+#include "music/views/RynStaffCtrl.h"
+#include "music/basics/NoteArithmetic.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "music/views/RynHarmonyContext.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using songview::SongViewTest;
+using songview::WhenShown;
+
+constexpr int kNotesToChords = 60032;
+constexpr int kChordsToScales = 60034;
+constexpr int kRelations = 60035;
+constexpr int kGuitarChord = 60037;
+constexpr int kScaleSynonyms = 60039;
+constexpr int kNextChord = 60040;
+constexpr int kUndo = 57643;
+constexpr int kStaffView = 60674;
+constexpr int kSetupTrack = 59936;
+constexpr uint32_t kPartIcon = 9688;
+
+constexpr uint32_t kC = 0x89000001;
+constexpr uint32_t kF = 0x89000006;
+constexpr uint32_t kG = 0x89000008;
+constexpr uint32_t kAm = 0x9100000A;
+constexpr uint32_t kDm = 0x91000003;
+constexpr uint32_t kMajorScale = 0xAD500001;
+
+std::vector<std::string> Lines(const QWidget* list)
+{
+    std::vector<std::string> lines;
+    const auto* widget = qobject_cast<const QListWidget*>(list);
+    for (int i = 0; widget != nullptr && i < widget->count(); ++i)
+        lines.push_back(widget->item(i)->text().toStdString());
+    return lines;
+}
+
+// A picture of a window for looking at, when KES_TOOL_PICTURES names a folder.
+void Picture(QWidget& window, const char* name)
+{
+    if (qEnvironmentVariableIsSet("KES_TOOL_PICTURES"))
+        window.grab().save(qEnvironmentVariable("KES_TOOL_PICTURES") + QLatin1Char('/') + QLatin1String(name));
+}
+
+// A matrix cell chosen as a click on it chooses it.
+void ChooseInMatrix(CRynMatrixCtrl& matrix, uint32_t pattern)
+{
+    matrix.SelectPattern(pattern);
+    matrix.SelectCell(matrix.GetChosenCell(), true, false);
+    KepDeliverPosted();
+}
+
+void Click(CKepDialog& dialog, int id)
+{
+    QTest::mouseClick(dialog.GetDlgItem(id), Qt::LeftButton);
+    KepDeliverPosted();
+}
+
+class HarmonyToolsTest : public SongViewTest {
+protected:
+    int ChordTrack() const { return Section().FindTrack(0x0100); }
+    uint32_t ChordAt(int bar) const
+    {
+        const RynCell cell = Section().CellAtBar(ChordTrack(), bar, false);
+        const CRynSegment* segment = Section().GetSegment(ChordTrack(), cell.segment);
+        return segment != nullptr ? segment->GetPattern() : 0;
+    }
+    int ChordCell(int bar) const { return Section().CellAtBar(ChordTrack(), bar, false).segment; }
+    void PutCursor(int track, int bar)
+    {
+        Grid().SetSelection(Section().CellAtBar(track, bar, false), kRynNoneCellRange, true);
+        KepDeliverPosted();
+    }
+    // Bars first to last over every track, the cursor on the melody's first cell.
+    void SelectBars(int first, int last)
+    {
+        const CRynControlArray& bars = Section().GetBarArray();
+        const RynCellRange range{bars.GetStart(first), 0, bars.GetRange(last).last, Section().GetTrackCount() - 1};
+        Grid().SetSelection(Section().CellAtBar(Section().FindTrack(0x0400), first, false), range, true);
+        KepDeliverPosted();
+    }
+    int Undos() const { return Song().GetUndoManager().GetCount(true); }
+};
+
+TEST_F(HarmonyToolsTest, EachTheoryToolStartsFromTheSelectedCells)
+{
+    Start();
+    OpenFixtureSong();
+    // Bars 1-4: C, F, G and C again under the melody's C to G, one semitone a beat.
+    SelectBars(0, 3);
+    const std::string before = songview::SectionText(Section());
+
+    bool reached = false;
+    std::vector<bool> notes;
+    WhenShown<CRynNotesToPatternsDlg>([&notes](CRynNotesToPatternsDlg& dialog) {
+        for (int id : CRynNotesToPatternsDlg::kNoteButtons)
+            notes.push_back(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked());
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Close"); // the cursor is on the melody: nothing to write
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(notes, (std::vector<bool>{true, true, true, true, true, true, true, true, false, false, false, false}));
+
+    std::vector<std::string> chords;
+    std::vector<std::string> scales;
+    WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& dialog) {
+        chords = Lines(dialog.GetDlgItem(CRynChordsToScalesDlg::kChords));
+        EXPECT_EQ(dialog.GetDlgItemText(CRynChordsToScalesDlg::kChordCount), "3");
+        scales = Lines(dialog.GetDlgItem(CRynChordsToScalesDlg::kScales));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+    std::sort(chords.begin(), chords.end());
+    EXPECT_EQ(chords, (std::vector<std::string>{" Cmaj", " Fmaj", " Gmaj"}));
+    ASSERT_FALSE(scales.empty());
+    EXPECT_EQ(scales[0], " C Major\t100%");
+
+    std::vector<uint32_t> related;
+    bool multiple = false;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        multiple = dialog.IsDlgButtonChecked(CRynRelationsDlg::kMultiple);
+        dialog.GetMatrix(false)->GetSelectedPatterns(related);
+        Picture(dialog, "relations_from_song.png");
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(multiple);
+    std::sort(related.begin(), related.end());
+    EXPECT_EQ(related, (std::vector<uint32_t>{kC, kF, kG}));
+
+    // The scales of those bars are all major: the synonyms start from the major type.
+    uint32_t base = 0;
+    WhenShown<CRynSynoPatternsDlg>([&base](CRynSynoPatternsDlg& dialog) {
+        base = dialog.GetBase();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(base, kMajorScale);
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+// In the track view, the notes chosen in the melody editor that has the focus are the notes the
+// tools start from; with the focus elsewhere the selected cells' notes are.
+TEST_F(HarmonyToolsTest, TheMelodyEditorsChosenNotesAreTheNotesOfTheTrackView)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    // Focus is the window system's: the window must be the active one.
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    PutCursor(Section().FindTrack(0x0400), 0);
+    CKestrovaView& view = View();
+    ASSERT_TRUE(view.SelectEntryByKey(202, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(editor.HasSegment());
+    editor.ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    const uint16_t chosen = editor.GetSelectedPitchClasses();
+    ASSERT_NE(chosen, 0);
+
+    RynHarmonyContext context;
+    Grid().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Grid().hasFocus(); }));
+    view.GetTrackZone()->GetHarmonyContext(context);
+    const int32_t cells = context.notes;
+    editor.GetGrid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.GetGrid()->hasFocus(); }));
+    view.GetTrackZone()->GetHarmonyContext(context);
+    EXPECT_EQ(context.notes, chosen);
+    EXPECT_NE(context.notes, cells);
+
+    bool reached = false;
+    std::vector<bool> notes;
+    WhenShown<CRynNotesToPatternsDlg>([&notes](CRynNotesToPatternsDlg& dialog) {
+        for (int id : CRynNotesToPatternsDlg::kNoteButtons)
+            notes.push_back(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    ASSERT_EQ(notes.size(), 12u);
+    for (int note = 0; note < 12; ++note)
+        EXPECT_EQ(notes[size_t(note)], (chosen & NoteToMask(note + 1)) != 0) << "note " << note + 1;
+}
+
+TEST_F(HarmonyToolsTest, TheSetupTrackCommandShowsTheCurrentTracksIcon)
+{
+    Start();
+    OpenFixtureSong();
+    CKepIconManager& icons = *app_->GetIconManager();
+    const CRynSongSettings& settings = Song().GetSongSettings();
+    // The mute icon takes the current part's colour: its pixels differ between two parts.
+    const auto pixels = [&icons] {
+        KepBitmap bitmap;
+        std::vector<KepColor> all;
+        if (!icons.RenderIcon(kPartIcon, 16, 16, 1, bitmap))
+            return all;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                all.push_back(bitmap.GetPixel(x, y));
+        return all;
+    };
+    std::vector<std::vector<KepColor>> drawn;
+    for (const uint16_t track : {uint16_t(0x0400), uint16_t(0x0500), uint16_t(0x0100)}) {
+        PutCursor(Section().FindTrack(track), 0);
+        EXPECT_EQ(icons.GetCommandIcon(kSetupTrack), settings.GetPartIconId(track)) << std::hex << track;
+        drawn.push_back(pixels());
+    }
+    ASSERT_FALSE(drawn[0].empty());
+    ASSERT_NE(settings.GetPartColourId(0x0400), settings.GetPartColourId(0x0500));
+    EXPECT_NE(drawn[0], drawn[1]);
+}
+
+TEST_F(HarmonyToolsTest, NextChordWalksTheChordCellsAndWritesEachPickAsOneUndoStep)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    // On the melody: the tool works on the chord cell of the same bar.
+    PutCursor(Section().FindTrack(0x0400), 1);
+    const std::string before = songview::SectionText(Section());
+    const int undoBefore = Undos();
+    bool reached = false;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        ASSERT_TRUE(dialog.IsSongMode());
+        EXPECT_EQ(Grid().GetCursor().track, chords);
+        EXPECT_EQ(dialog.GetCurrentCell(), ChordCell(1));
+        EXPECT_EQ(dialog.GetPriorChord(), kC);
+        EXPECT_EQ(dialog.GetMatrix()->GetSelectedPattern(), kF);
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPrior)->isVisible());
+        EXPECT_TRUE(dialog.GetDlgItem(CRynNextChordDlg::kUpdate)->isVisible());
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kUpdate)->isEnabled()); // nothing picked yet
+        EXPECT_TRUE(dialog.GetDlgItem(CRynNextChordDlg::kPlayChange)->isEnabled());
+        EXPECT_EQ(dialog.GetDlgItemText(2), "Cancel");
+
+        // A pick waits for the move; "Update Move" writes it into the cell that was current.
+        ChooseInMatrix(*dialog.GetMatrix(), kAm);
+        ASSERT_NE(dialog.GetPendingSegment(), nullptr);
+        EXPECT_TRUE(dialog.GetDlgItem(CRynNextChordDlg::kUpdate)->isEnabled());
+        EXPECT_EQ(ChordAt(1), kF);
+        Picture(dialog, "next_chord_song.png");
+        Click(dialog, CRynNextChordDlg::kNextCell);
+        EXPECT_EQ(ChordAt(1), kAm);
+        EXPECT_EQ(Undos(), undoBefore + 1);
+        EXPECT_EQ(dialog.GetCurrentCell(), ChordCell(2));
+        EXPECT_EQ(Grid().GetCursor().segment, ChordCell(2));
+        EXPECT_EQ(dialog.GetPriorChord(), kAm);
+        EXPECT_EQ(dialog.GetPendingSegment(), nullptr);
+
+        // Without "Update Move" a pick is lost on the move.
+        ChooseInMatrix(*dialog.GetMatrix(), kDm);
+        Click(dialog, CRynNextChordDlg::kUpdateMove);
+        Click(dialog, CRynNextChordDlg::kPriorCell);
+        EXPECT_EQ(ChordAt(2), kG);
+        EXPECT_EQ(Undos(), undoBefore + 1);
+        EXPECT_EQ(dialog.GetCurrentCell(), ChordCell(1));
+        EXPECT_EQ(dialog.GetMatrix()->GetSelectedPattern(), kAm);
+
+        // Update writes the pick and closes.
+        ChooseInMatrix(*dialog.GetMatrix(), kDm);
+        Click(dialog, CRynNextChordDlg::kUpdate);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(ChordAt(1), kDm);
+    EXPECT_EQ(ChordAt(2), kG);
+    EXPECT_EQ(Undos(), undoBefore + 2);
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(HarmonyToolsTest, NextChordStopsAtTheEndsOfTheChordTrackAndCancelWritesNothing)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 0);
+    const std::string before = songview::SectionText(Section());
+    const int cells = Section().GetTrackArray(chords)->GetCount();
+    bool reached = false;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        EXPECT_EQ(dialog.GetCurrentCell(), 0);
+        EXPECT_EQ(dialog.GetPriorChord(), 0u);
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPriorCell)->isEnabled());
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayChange)->isEnabled());
+        EXPECT_TRUE(dialog.GetDlgItem(CRynNextChordDlg::kPlayChord)->isEnabled());
+        for (int step = 1; step < cells; ++step)
+            Click(dialog, CRynNextChordDlg::kNextCell);
+        EXPECT_EQ(dialog.GetCurrentCell(), cells - 1);
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kNextCell)->isEnabled());
+        // The last cell repeats the ones before: no chord of its own until one is picked.
+        ASSERT_EQ(Section().GetSegment(chords, cells - 1)->GetFillMode(), CRynSegment::kFillRepeat);
+        EXPECT_FALSE(dialog.GetMatrix()->IsSelectionShown());
+        Picture(dialog, "next_chord_repeat_cell.png");
+        ChooseInMatrix(*dialog.GetMatrix(), kAm);
+        EXPECT_TRUE(dialog.GetMatrix()->IsSelectionShown());
+        Click(dialog, 2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(HarmonyToolsTest, TheCellRequestWritesWhereTheSongAllowsItAndMovesEitherWay)
+{
+    Start();
+    OpenFixtureSong();
+    const int chords = ChordTrack();
+    PutCursor(chords, 1);
+    const int undoBefore = Undos();
+    const auto request = [this](uint32_t chord, uint32_t flags) {
+        const auto answer = int32_t(KepSendMessage(&View(), CRynNextChordDlg::kMsgCellRequest, chord, flags));
+        KepDeliverPosted();
+        return answer;
+    };
+    // Asking alone answers the current cell.
+    EXPECT_EQ(request(0, 0), ChordCell(1));
+    EXPECT_EQ(request(kDm, CRynNextChordDlg::kRequestWrite | CRynNextChordDlg::kRequestNext), ChordCell(2));
+    EXPECT_EQ(ChordAt(1), kDm);
+    EXPECT_EQ(Undos(), undoBefore + 1);
+    // A protected song refuses the chord with its message; the move still happens.
+    Song().GetSongSettings().protectionFlags = 4;
+    app_->shown.clear();
+    app_->answers = {kKepIdNo};
+    EXPECT_EQ(request(kAm, CRynNextChordDlg::kRequestWrite | CRynNextChordDlg::kRequestPrior), ChordCell(1));
+    EXPECT_EQ(app_->shown, std::vector<int>{10591});
+    EXPECT_EQ(ChordAt(2), kG);
+    EXPECT_EQ(Undos(), undoBefore + 1);
+}
+
+TEST_F(HarmonyToolsTest, PlayChangeSoundsThePriorAndThePickedChordAsTheSongVoicesThem)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    // Picks stay silent, so that only Play Change sounds.
+    app_->GetMusicConfig()->GetSoundSettings()->action = false;
+    const int chords = ChordTrack();
+    PutCursor(chords, 1);
+    // The song's voicing: the chords before the prior cell, then C, then the change to A minor.
+    CRynInverter inverter;
+    Section().PrimeInverter(inverter, ChordCell(0));
+    inverter.VoiceChord(Section().GetSegment(chords, ChordCell(0))->GetEvent(0));
+    std::multiset<int> first;
+    for (int i = 0; i < inverter.GetVoicing().GetCount(); ++i)
+        first.insert(inverter.GetVoicing().GetAt(i));
+    CRynSegmentEvent am;
+    inverter.VoiceChord(am.MakeChord(int32_t(kAm), 0, 128, nullptr));
+    std::multiset<int> second;
+    for (int i = 0; i < inverter.GetVoicing().GetCount(); ++i)
+        second.insert(inverter.GetVoicing().GetAt(i));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+
+    bool reached = false;
+    std::vector<int> heard;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        ChooseInMatrix(*dialog.GetMatrix(), kAm);
+        output_->Clear();
+        Click(dialog, CRynNextChordDlg::kPlayChange);
+        const auto noteOns = [this] {
+            std::vector<int> pitches;
+            for (const auto& message : Received())
+                if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                    pitches.push_back(message.bytes[1]);
+            return pitches;
+        };
+        EXPECT_TRUE(WaitFor([&] { return noteOns().size() >= first.size() + second.size(); }));
+        heard = noteOns();
+        Click(dialog, 2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    ASSERT_EQ(heard.size(), first.size() + second.size());
+    EXPECT_EQ(std::multiset<int>(heard.begin(), heard.begin() + long(first.size())), first);
+    EXPECT_EQ(std::multiset<int>(heard.begin() + long(first.size()), heard.end()), second);
+    EXPECT_EQ(ChordAt(1), kF); // played, not written
+}
+
+TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheChordPart)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    ASSERT_TRUE(Enabled(kGuitarChord));
+    ASSERT_TRUE(Enabled(kNextChord));
+    bool reached = false;
+    WhenShown<CRynGuitarChordDlg>([](CRynGuitarChordDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem(1)->isVisible()); // nothing to write from the Staff view
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    EXPECT_TRUE(reached);
+
+    // Bars 2 and 3 of every staff selected (F and G major): the synonyms start from the major.
+    View().GetStaffCtrl()->SetCursorAndSelection({0, 1}, {1, 0, 2, Section().GetTrackCount() - 1}, true);
+    KepDeliverPosted();
+    uint32_t base = 0;
+    int key = -1;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        base = dialog.GetBase();
+        key = dialog.GetKeyRoot();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(base, kMajorScale);
+    EXPECT_TRUE(key == 6 || key == 8) << key; // seen from F or G
+}
+
+} // namespace

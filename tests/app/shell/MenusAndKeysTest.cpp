@@ -1,0 +1,228 @@
+// The main window's menus and keys: every item of the zone menus is run by the zone, and the
+// function keys and shortcuts that the items show do what the items do.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "app/shell/KestrovaMenus.h"
+#include "framework/frame/KepCmdUI.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/views/RynSectionTrackZone.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr uint16_t kMenuMixerZone = 201;
+constexpr uint16_t kMenuTrackZone = 202;
+constexpr uint16_t kMenuStaffZone = 203;
+
+std::vector<std::string> MenuTitles(const CKepFrame& frame)
+{
+    std::vector<std::string> texts;
+    for (QAction* action : frame.menuBar()->actions())
+        texts.push_back(action->text().toStdString());
+    return texts;
+}
+
+QMenu* MenuByTitle(const CKepFrame& frame, const char* title)
+{
+    for (QAction* action : frame.menuBar()->actions())
+        if (action->text() == QLatin1String(title))
+            return action->menu();
+    return nullptr;
+}
+
+// The command items of a menu and its submenus, with their texts.
+void CollectItems(QMenu* menu, std::vector<std::pair<int, std::string>>& items)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            CollectItems(sub, items);
+        else if (!action->isSeparator())
+            items.emplace_back(KepMenuCommandId(action), action->text().toStdString());
+    }
+}
+
+std::string ItemText(QMenu* menu, int command)
+{
+    std::vector<std::pair<int, std::string>> items;
+    CollectItems(menu, items);
+    for (const auto& [id, text] : items)
+        if (id == command)
+            return text;
+    return {};
+}
+
+TEST_F(SongViewTest, TheZoneMenusHoldTheSongTrackAndSegmentCommandsAndTheZoneAnswersEveryItem)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    const std::vector<std::string> tail{"&Tools", "Op&tions", "&Window", "&Help"};
+    const auto expected = [&tail](std::vector<std::string> zone) {
+        std::vector<std::string> all{"&File", "&Edit", "&View"};
+        all.insert(all.end(), zone.begin(), zone.end());
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    struct Case {
+        uint16_t zone;
+        std::vector<std::string> menus;
+    };
+    for (const Case& c : {Case{kMenuMixerZone, {"&Song", "Tr&ack", "Segme&nt"}}, Case{kMenuTrackZone, {"&Song", "Tr&ack", "Segme&nt"}},
+                          Case{kMenuStaffZone, {"&Song", "Tr&ack"}}}) {
+        SCOPED_TRACE(c.zone);
+        ASSERT_TRUE(View().SelectEntryByKey(c.zone, true));
+        KepDeliverPosted();
+        EXPECT_EQ(MenuTitles(frame), expected(c.menus));
+        for (const char* title : {"&Edit", "&View", "&Song", "Tr&ack", "Segme&nt"}) {
+            QMenu* menu = MenuByTitle(frame, title);
+            if (menu == nullptr)
+                continue;
+            std::vector<std::pair<int, std::string>> items;
+            CollectItems(menu, items);
+            for (const auto& [id, text] : items) {
+                EXPECT_NE(id, 0) << title << " " << text;
+                EXPECT_NE(text, "DYNMENU") << title;
+                CKepCmdUI ui(id);
+                EXPECT_TRUE(ui.DoUpdate(frame, true)) << title << " " << text << " (" << id << ") has no handler";
+            }
+        }
+    }
+    // The items read as the song commands name them, the bar term expanded.
+    ASSERT_TRUE(View().SelectEntryByKey(kMenuMixerZone, true));
+    QMenu* song = MenuByTitle(frame, "&Song");
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(ItemText(song, 59904), "&Play\tF5");
+    EXPECT_EQ(ItemText(song, 59905), "P&ause\tF9");
+    EXPECT_EQ(ItemText(song, 59906), "&Stop\tF10");
+    EXPECT_EQ(ItemText(song, 59916), "&Play Bar\tF7");
+    EXPECT_EQ(ItemText(song, 59920), "C&hange Style...");
+    EXPECT_EQ(ItemText(song, 59816), "Go To Bar");
+    EXPECT_EQ(ItemText(MenuByTitle(frame, "Tr&ack"), 59939), "&Transpose...");
+    EXPECT_EQ(ItemText(MenuByTitle(frame, "Segme&nt"), 59968), "&Edit...\tCtrl+E");
+    EXPECT_EQ(ItemText(MenuByTitle(frame, "&Edit"), 59810), "&Bars");
+    // The View menu ends with the zone's Time Location.
+    EXPECT_EQ(ItemText(MenuByTitle(frame, "&View"), 59900), "Time &Location\tF11");
+}
+
+TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectEvents)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(View().SelectEntryByKey(kMenuTrackZone, true));
+    const int melody = Section().FindTrack(0x0400);
+    Grid().SetSelection(Section().CellAtBar(melody, 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    QMenu* segment = MenuByTitle(frame, "Segme&nt");
+    ASSERT_NE(segment, nullptr);
+    QMenu* events = nullptr;
+    QMenu* tools = nullptr;
+    for (QAction* action : segment->actions()) {
+        if (action->text() == QLatin1String("&Events"))
+            events = action->menu();
+        if (action->text() == QLatin1String("&Tools"))
+            tools = action->menu();
+    }
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(tools, nullptr);
+    // Opening a popup fills it from the melody editor.
+    emit events->aboutToShow();
+    emit tools->aboutToShow();
+    EXPECT_EQ(ItemText(events, 60007), "Select...");
+    EXPECT_EQ(ItemText(tools, 60016), "Selection Tool");
+    EXPECT_GT(tools->actions().size(), 1);
+    // Edit Segment stays with the Mixer view: the Track view edits the cell in place.
+    EXPECT_FALSE(Enabled(59968));
+
+    // Select All of the events menu reaches the editor through the main window.
+    CRynSegmentCtrl* editor = View().GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    QAction* selectAll = nullptr;
+    for (QAction* action : events->actions())
+        if (KepMenuCommandId(action) == 60000)
+            selectAll = action;
+    ASSERT_NE(selectAll, nullptr);
+    EXPECT_FALSE(editor->HasSelection());
+    selectAll->trigger();
+    KepDeliverPosted();
+    EXPECT_TRUE(editor->HasSelection());
+}
+
+TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    // Every key of the table is a shortcut of the main window.
+    int shortcuts = 0;
+    for (QShortcut* shortcut : frame.findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly))
+        shortcuts += shortcut->key().isEmpty() ? 0 : 1;
+    EXPECT_GE(shortcuts, int(CKestrovaMenus::Accelerators().size()));
+
+    // Keys reach the window's shortcuts only while it is the active window: the welcome box
+    // of a first start goes first.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
+            window->close();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    Grid().setFocus();
+    QTest::keyClick(&Grid(), Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
+    EXPECT_EQ(view.GetPlayCommand(), 59904);
+    QTest::keyClick(&Grid(), Qt::Key_F9);
+    EXPECT_TRUE(view.IsPaused());
+    QTest::keyClick(&Grid(), Qt::Key_F9);
+    EXPECT_FALSE(view.IsPaused());
+    QTest::keyClick(&Grid(), Qt::Key_F10);
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 5000));
+
+    // F7 plays the cursor's bar; the menu item does the same.
+    QTest::keyClick(&Grid(), Qt::Key_F7);
+    ASSERT_TRUE(WaitFor([&] { return view.GetPlayCommand() == 59916; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 10000));
+
+    // F12 switches the metronome, F4 takes the cursor to the start.
+    const bool metronome = Song().GetSongSettings().metronome;
+    QTest::keyClick(&Grid(), Qt::Key_F12);
+    EXPECT_NE(Song().GetSongSettings().metronome, metronome);
+    // The Song menu shows the metronome's state.
+    QMenu* songMenu = MenuByTitle(frame, "&Song");
+    ASSERT_NE(songMenu, nullptr);
+    emit songMenu->aboutToShow();
+    for (QAction* action : songMenu->actions()) {
+        if (KepMenuCommandId(action) == 59912) {
+            EXPECT_EQ(action->isChecked(), Song().GetSongSettings().metronome);
+        }
+    }
+    // The Edit menu's Undo names the step it takes back.
+    QMenu* edit = MenuByTitle(frame, "&Edit");
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    const std::string undo = ItemText(edit, 57643);
+    EXPECT_NE(undo, "&Undo\tCtrl+Z");
+    EXPECT_EQ(undo.rfind("&Undo ", 0), 0u) << undo;
+    EXPECT_NE(undo.find("\tCtrl+Z"), std::string::npos) << undo;
+    const int melody = Section().FindTrack(0x0400);
+    Grid().SetSelection(Section().CellAtBar(melody, 3, true), kRynNoneCellRange, true);
+    QTest::keyClick(&Grid(), Qt::Key_F4);
+    EXPECT_EQ(Grid().GetCursor().bar, 0);
+
+    // Play from the menu item.
+    QMenu* song = MenuByTitle(frame, "&Song");
+    ASSERT_NE(song, nullptr);
+    for (QAction* action : song->actions())
+        if (KepMenuCommandId(action) == 59904)
+            action->trigger();
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
+    QTest::keyClick(&Grid(), Qt::Key_F10);
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying(); }, 5000));
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// Record Segment from the song window: the command says what is missing instead of staying
+// grey, and a take played on the computer keyboard holds what was played, when it was played.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/devices/KepMidiDevices.h"
+#include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "platform/vrmulti/VrmPlayerThread.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kRecordSegment = 59969;
+constexpr int kMsgNoMidiInput = 10376;
+
+// Acts on the record dialog as soon as it shows; reached tells whether it was ever found. The
+// watch ends with the returned object.
+std::unique_ptr<QTimer> WhenRecording(std::function<void(CRynSegmentRecordDlg&)> act, bool& reached)
+{
+    reached = false;
+    auto poll = std::make_unique<QTimer>();
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, &reached] {
+        if (auto* dialog = dynamic_cast<CRynSegmentRecordDlg*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            reached = true;
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+    return poll;
+}
+
+class RecordSegmentCommandTest : public SongViewTest {
+protected:
+    // An empty melody cell at the cursor, in the first bar.
+    int PutCursorOnEmptyMelody()
+    {
+        const int melody = Section().FindTrack(0x0401);
+        EXPECT_GE(melody, 0);
+        Grid().SetSelection(Section().CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+        KepDeliverPosted();
+        return melody;
+    }
+    void UseInput(const std::string& name)
+    {
+        Midi().inputDevice = name;
+        app_->OpenMidiDevicesFromSettings();
+    }
+    void SetOutputLatency(int32_t ms)
+    {
+        RynMidiOutputRecord record = RynDefaultOutputRecord(Midi().outputDevice);
+        if (const RynMidiOutputRecord* stored = Midi().FindOutputRecord(Midi().outputDevice))
+            record = *stored;
+        record.latencyOut = ms;
+        Midi().SetOutputRecord(Midi().outputDevice, record);
+    }
+};
+
+TEST_F(RecordSegmentCommandTest, WithoutAMidiInputRecordSaysSoAndASlowThruAsksFirst)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursorOnEmptyMelody();
+    UseInput("");
+    ASSERT_FALSE(app_->IsMidiInOpen());
+    EXPECT_TRUE(Enabled(kRecordSegment)) << "the command explains itself rather than staying grey";
+    bool reached = false;
+    const auto watch = WhenRecording([](CRynSegmentRecordDlg& dialog) { dialog.EndDialog(2); }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    QTest::qWait(50);
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(app_->shown, std::vector<int>{kMsgNoMidiInput});
+
+    // A thru that answers 200 ms late: the user is asked, and No records nothing.
+    UseInput(kKepQwertyInputName);
+    ASSERT_TRUE(app_->IsMidiInOpen());
+    Midi().thruDevice = Midi().outputDevice;
+    SetOutputLatency(200);
+    app_->answers = {kKepIdNo};
+    EXPECT_TRUE(Command(kRecordSegment));
+    QTest::qWait(50);
+    EXPECT_FALSE(reached);
+    ASSERT_EQ(app_->boxes.size(), 1u);
+    EXPECT_EQ(app_->boxes[0].rfind("Your selected Midi Thru device has a latency greater than 150 ms.", 0), 0u);
+}
+
+// Eight rising notes on the computer keyboard, one a beat after the count-in bar, come back as
+// eight rising notes one a beat from the start of the cell: the output latency taken off, as
+// the player heard the music that late.
+TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWasPlayed)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    const int melody = PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    ASSERT_TRUE(app_->IsQwertyInput());
+    constexpr int32_t kLatencyMs = 40;
+    SetOutputLatency(kLatencyMs);
+    const int32_t tpq = Section().GetTicksPerQuarter();
+    // 240 beats a minute: a beat is 250 ms, the count-in bar one second.
+    constexpr int kBeatMs = 250;
+    static constexpr Qt::Key kKeys[8] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R,
+                                         Qt::Key_T, Qt::Key_Y, Qt::Key_U, Qt::Key_I};
+    bool reached = false;
+    const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+        // What the dialog sent before (the thru's set-up) is not the stream.
+        const size_t before = output_->Messages().size();
+        QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > before; }, 10000));
+        // The stream's clock starts with its first message at the output.
+        const int64_t startNs = output_->Messages()[before].timeNs;
+        const auto at = [&](int ms) {
+            const int64_t due = startNs + int64_t(ms) * 1000000;
+            WaitFor([&] { return VrmPlayerThread::NowNs() >= due; }, 20000);
+        };
+        for (int i = 0; i < 8; ++i) {
+            at(1000 + i * kBeatMs + kLatencyMs);
+            QTest::keyPress(QApplication::focusWidget(), kKeys[i]);
+            // The take's view shows where the music is heard now, on screen.
+            QTest::qWait(1);
+            const CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
+            const int32_t marker = grid.GetPlayMarkerTick();
+            const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
+            EXPECT_NEAR(marker, i * tpq, tpq / 2) << i;
+            EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
+            at(1000 + i * kBeatMs + kLatencyMs + 150);
+            QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 20000));
+        KepDeliverPosted();
+        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    const RynCell cell = Section().CellAtBar(melody, 0, false);
+    const CRynSegment& take = *Section().GetSegment(melody, cell.segment);
+    ASSERT_EQ(take.GetCount(), 8) << "every note played";
+    // Rising, from middle C; the melody keeps to the scale of the chord under each note.
+    CRynSegmentEvent note;
+    int32_t previous = 59;
+    for (int i = 0; i < 8; ++i) {
+        note.AttachKernel(take.GetEvent(i));
+        EXPECT_GT(note.GetPitch(), previous) << i;
+        if (i == 0)
+            EXPECT_EQ(note.GetPitch(), 60);
+        previous = note.GetPitch();
+        // Within a thirty-second note of the beat.
+        EXPECT_NEAR(take.GetTime(i), i * tpq, tpq / 8) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#include "framework/app/KepFrame.h"
+#include "framework/frame/KepWindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window opened while others are open (File > New Window) comes a step aside of the first
+// one's place and is not maximised over it, even when the last window closed maximised.
+TEST(KepFrame, AFurtherWindowOpensAStepAsideAndNotMaximised)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        int othersOpen;
+        bool maximised;
+    } cases[] = {{0, true}, {1, false}, {2, false}};
+    for (const auto& c : cases) {
+        CKepFrame frame;
+        ASSERT_TRUE(frame.CreateMainWindow("Kestrova", true, QPoint(), {}, c.othersOpen));
+        EXPECT_EQ(frame.windowState().testFlag(Qt::WindowMaximized), c.maximised) << c.othersOpen;
+        if (!c.maximised) {
+            EXPECT_EQ(frame.frameGeometry(), KepStartFrameRect(work, c.othersOpen)) << c.othersOpen;
+        }
+    }
+    EXPECT_NE(KepStartFrameRect(work, 1).topLeft(), KepStartFrameRect(work, 0).topLeft());
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "platform/midi/SoftSynth.h"
+#include "platform/midi/SoftSynthDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// The tests run in a private runtime folder: the desktop's sound server is reached through
+// its socket in the user's own.
+void ReachDesktopSound()
+{
+    const char* desktop = std::getenv("KES_DESKTOP_RUNTIME_DIR");
+    if (desktop == nullptr)
+        return;
+    const std::string pulse = std::string(desktop) + "/pulse/native";
+    if (std::getenv("PULSE_SERVER") == nullptr && std::filesystem::exists(pulse))
+        ::setenv("PULSE_SERVER", ("unix:" + pulse).c_str(), 1);
+    if (std::getenv("PIPEWIRE_RUNTIME_DIR") == nullptr)
+        ::setenv("PIPEWIRE_RUNTIME_DIR", desktop, 1);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Stopped, the synthesizer lets the sound device go, so that it costs nothing; the next
+// message takes it again, and a sounding note keeps it.
+TEST(SoftSynthDriver, LetsTheDeviceGoWhenSilentAndTakesItForTheNextNote)
+{
+    if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    ReachDesktopSound();
+    auto synth = SoftSynth::OpenLive(SoftSynth::DefaultSoundFont(), true);
+    if (!synth->HasAudio())
+        GTEST_SKIP() << "no sound server on this machine";
+    ASSERT_TRUE(synth->IsAudioOpen());
+    // An organ holds its note for as long as the key is down; the lowest note, softly, is below
+    // what a loudspeaker plays.
+    const uint8_t organ[] = {0xC0, 19};
+    synth->Send(organ, sizeof organ);
+    const uint8_t soft[] = {0xB0, 7, 20};
+    synth->Send(soft, sizeof soft);
+    const uint8_t on[] = {0x90, 0, 100};
+    synth->Send(on, sizeof on);
+    // A held note keeps sounding past the idle time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(SoftSynthDriver::kIdleCloseMs + 1000));
+    EXPECT_TRUE(synth->IsAudioOpen());
+    const uint8_t off[] = {0x80, 0, 0};
+    synth->Send(off, sizeof off);
+    EXPECT_TRUE(WaitFor([&] { return !synth->IsAudioOpen(); }, SoftSynthDriver::kIdleCloseMs + 6000));
+    synth->Send(on, sizeof on);
+    EXPECT_TRUE(synth->IsAudioOpen());
+    synth->Silence();
+}
+
+} // namespace
