@@ -122,6 +122,13 @@ void CKepIconManager::SetIconVariant(int count, const uint32_t* iconIds, uint32_
     for (int i = 0; i < count; ++i) variants_[iconIds[i]] = variant;
 }
 
+bool CKepIconManager::GetIconVariant(uint32_t iconId, uint32_t& variant) const {
+    const auto it = variants_.find(iconId);
+    if (it == variants_.end()) return false;
+    variant = it->second;
+    return true;
+}
+
 uint32_t CKepIconManager::GetCommandIcon(uint32_t commandId) const {
     if (auto it = commandIcons_.find(commandId); it != commandIcons_.end()) return it->second;
     const auto& commands = Registry().commands;

@@ -52,6 +52,8 @@ public:
     static bool IsRegistered(uint32_t iconId);
     // Gives the listed icons a variant colour (a COLORREF), used when their group is not none.
     void SetIconVariant(int count, const uint32_t* iconIds, uint32_t variant);
+    // The variant colour given to the icon, false when it has none.
+    bool GetIconVariant(uint32_t iconId, uint32_t& variant) const;
     // The icon a command shows: this manager's override, else the registry's, else 0.
     uint32_t GetCommandIcon(uint32_t commandId) const;
     // Sets each command's override; icon id 0 removes it.

@@ -28,6 +28,8 @@
 #include "music/song/RynSegmentFactory.h"
 #include "music/song/RynSongSettings.h"
 #include "music/song/RynUndoManager.h"
+#include "framework/foundation/KepValueMap.h"
+#include "music/grid/controls/RynPartnerPatterns.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/views/RynSongCommands.h"
@@ -71,6 +73,7 @@ constexpr uint32_t kPlaceRight = 0x20000;
 constexpr int kCopyWarningItem = 237;
 constexpr uint32_t kStrTrack = 10565;
 constexpr uint32_t kStrSelectedEvents = 10566;
+constexpr uint32_t kStrSelection = 10568;
 constexpr int kZoomToWidth = 59840;
 constexpr int kFirstHZoom = 59842;
 constexpr int kZoomToHeight = 59856;
@@ -354,9 +357,26 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         chooser->SetLabelOptions(false, false);
         chooser->SetCellStyle(true, segment == nullptr || segment->GetFillMode() != CRynSegment::kFillRepeat,
                               IsPlaying() || isProtected);
+        MarkPartnerPatterns(*chooser, shown);
         chooser->SelectPattern(source != nullptr ? source->GetPattern() : 0);
         UpdatePatternBar(shown, isProtected);
     }
+}
+
+void CRynSectionTrackZone::MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell)
+{
+    // The chords or scales that fit the linked harmony track over the cell are marked.
+    const CRynSection* section = Section();
+    CRynApp* app = GetRynApp();
+    const bool chords = CurrentKind() == 1;
+    const CRynFormulaSettings* types = app != nullptr ? app->GetActiveFormulas(chords) : nullptr;
+    if (section == nullptr || types == nullptr || shownCell == KEP_NONE)
+        return;
+    CKepValueMap counts;
+    const RynPartnerMarks marks =
+        RynFindPartnerPatterns(*section, GetGrid()->GetCursor().track, shownCell, chords, 0xFFFF, *types, counts);
+    if (marks.found)
+        chooser.SetCellCounts(&counts, true, marks.reference, marks.colour, 0);
 }
 
 CRynPatternBar* CRynSectionTrackZone::GetPatternBar()
@@ -387,6 +407,17 @@ bool CRynSectionTrackZone::OnCmdMsg(int id)
                 relationPanel_->OnSettingsChanged();
             else
                 relationPanel_->RefreshStaff();
+        }
+        return false;
+    case 0xD003: // layout settings
+        CreateLayouts();
+        return false;
+    case 0xD104: // segment view settings
+    case 0xD105: // segment definitions
+        // The editor keeps the tool in use; the view and defaults are taken again.
+        if (CRynSegmentCtrl* editor = GetCurrentEditor(); editor != nullptr && editor->HasSegment()) {
+            const uint32_t tool = editor->GetCurrentTool();
+            ApplySegmentView(&tool);
         }
         return false;
     case 0xD005: // colour scheme and gradients
@@ -580,6 +611,9 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
         if (cell.track != KEP_NONE && editor->GetCursor() != KEP_NONE)
             GetGrid()->SetSelection(RynCell{cell.track, cell.segment, editor->GetCursor()}, kRynNoneCellRange, false);
         return true;
+    case CRynSegmentCtrl::kStripClicked:
+        FollowStripClick(*editor);
+        return true;
     case CRynSegmentCtrl::kSelectionChanged:
     case CRynSegmentCtrl::kToolChanged:
         UpdateTransport();
@@ -591,11 +625,33 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
     }
 }
 
+void CRynSectionTrackZone::FollowStripClick(CRynSegmentCtrl& editor)
+{
+    // The grid's cursor goes to the linked track's cell at the clicked place.
+    const CRynSection* section = Section();
+    const int32_t tick = editor.TakeClickedTick();
+    const RynPartRecord* part = section != nullptr ? section->GetParts().Lookup(currentTrack_) : nullptr;
+    if (part == nullptr || tick == KEP_NONE)
+        return;
+    const int track = part->secondLink != 0 ? section->FindTrack(part->secondLink) : KEP_NONE;
+    if (track < 0) {
+        AssertFail(1275);
+        return;
+    }
+    const RynCell cell = section->CellAt(track, tick);
+    if (!cell.IsNone())
+        GetGrid()->SetSelection(cell, kRynNoneCellRange, true);
+}
+
 bool CRynSectionTrackZone::OnChooserNotify(uint16_t code)
 {
     CRynMatrixCtrl* chooser = GetCurrentChooser();
     CRynSong* song = Song();
     CRynSection* section = Section();
+    if (code == RYN_MXN_AUDITION && chooser != nullptr) {
+        PreviewValue(chooser->GetAuditionPattern());
+        return true;
+    }
     if (code != kChooserPicked || chooser == nullptr || song == nullptr || section == nullptr)
         return false;
     const RynCell cell = GetGrid()->GetCursor();
@@ -839,6 +895,8 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
     CKepApp* app = KepGetApp();
     if (IsPlaying()) {
         pane = GetSongView()->GetStatusText();
+    } else if (const std::string selection = SelectionStatus(); !selection.empty()) {
+        pane = selection;
     } else if (const CRynSection* section = Section(); section != nullptr && currentTrack_ != 0) {
         const RynPartRecord* part = section->GetParts().Lookup(currentTrack_);
         pane = Format(kStrTrack, part != nullptr ? part->name : std::string());
@@ -850,6 +908,25 @@ void CRynSectionTrackZone::GetStatusPanes(std::vector<std::string>& texts, std::
     ids.assign(1, 0);
     texts.insert(texts.end(), songTexts.begin(), songTexts.end());
     ids.insert(ids.end(), songIds.begin(), songIds.end());
+}
+
+std::string CRynSectionTrackZone::SelectionStatus() const
+{
+    const RynCellRange range = GetGrid()->GetRange();
+    if (!GetGrid()->HasSection() || !GetGrid()->HasFocusWithin() || IsNoneRange(range))
+        return {};
+    int first = 0;
+    int last = KEP_NONE;
+    GetGrid()->GetSelectedBars(first, last);
+    const int bars = last == KEP_NONE ? 1 : last - first + 1;
+    const int tracks = range.lastTrack - range.firstTrack + 1;
+    if (bars <= 1 && tracks <= 1)
+        return {};
+    std::string text = KepLoadString(kStrSelection);
+    for (const int value : {bars, tracks})
+        if (const size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(value));
+    return text;
 }
 
 bool CRynSectionTrackZone::UpdateCommand(CKepCmdUI& ui)

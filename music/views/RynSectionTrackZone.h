@@ -72,8 +72,14 @@ public:
 private:
     bool OnEditorNotify(uint16_t code);
     bool OnChooserNotify(uint16_t code);
+    // A click in the editor's position strip moves the grid to the linked track's cell there.
+    void FollowStripClick(CRynSegmentCtrl& editor);
     bool OnPatternBarNotify(uint16_t code);
     void UpdatePatternBar(int32_t shownCell, bool isProtected);
+    void MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell);
+    // "Selection: n Bars x m Tracks" while the grid has the focus and a range of more than
+    // one bar or track; empty otherwise.
+    std::string SelectionStatus() const;
     void SetCurrentTrack(uint16_t trackId);
     int CurrentKind() const;
     // The cell of the current track that the play is in; KEP_NONE outside this section.

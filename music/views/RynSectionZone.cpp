@@ -95,6 +95,13 @@ bool CRynSectionZone::OnGridNotify(uint16_t code)
     CRynSongView* view = GetSongView();
     const RynCell cursor = grid_->GetCursor();
     switch (code) {
+    case RYN_SCN_BOUNDARY:
+        MoveBoundary();
+        return true;
+    case RYN_SCN_PREVIEW:
+        if ((GetCurrentTrack() >> 8) == kChordKind || (GetCurrentTrack() >> 8) == kScaleKind)
+            PreviewValue(grid_->GetChosenValue());
+        return true;
     case RYN_SCN_PUBLISHER:
         return ExecuteCommand(kPublisher, false);
     case RYN_SCN_PROTECTION:
@@ -131,10 +138,13 @@ bool CRynSectionZone::OnGridNotify(uint16_t code)
     }
 }
 
-bool CRynSectionZone::OnBarNotify(uint16_t)
+bool CRynSectionZone::OnBarNotify(uint16_t code)
 {
-    // Choosing a style opens Change Style, whose dialog this program does not have yet.
-    return false;
+    if (code != CRynTransportBar::kStyleChosen)
+        return false;
+    ChangeStyleTo(transportBar_->GetStyleText());
+    UpdateTransport();
+    return true;
 }
 
 void CRynSectionZone::UpdateTransport()
@@ -446,6 +456,8 @@ void CRynSectionZone::SegmentMode(int mode)
     CRynSection* section = Section();
     RynSongSelection selection;
     GetSelection(selection);
+    if (mode == CRynSegment::kFillAutostyle)
+        WarnIfAutostyleIdle(selection.range);
     BeginEdit(mode == CRynSegment::kFillRepeat ? 122 : mode == CRynSegment::kFillAutostyle ? 123 : 124, false);
     const RynCellRange changed = section->SetFillMode(selection.range, mode);
     EndEdit(false, selection);

@@ -32,6 +32,8 @@ public:
     void OnPlayStopped(int reason, int command) override;
     uint16_t GetCurrentSection() const override;
     uint16_t GetCurrentTrack() const override;
+    // The editing icons in the cursor track's colour, with the cursor cell's tools.
+    void UpdateCommandIcons() override;
     bool GetSelectedBars(int& first, int& last, bool special) const override;
     void GetSelection(RynSongSelection& selection) const override;
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
@@ -45,6 +47,10 @@ public:
     void OpenNotesTool(bool chords) override;
 
 protected:
+    // A segment boundary dragged in the grid moves in the song, as one undo step.
+    void MoveBoundary();
+    // Sounds a chord or scale being chosen for the cursor cell (with a MIDI output only).
+    void PreviewValue(uint32_t value);
     // While playing with a solo track: 0x100 plus that track's index; else 0.
     uint16_t SoloHighlight() const;
     // The transport bar shows the commands' states and the location now.
@@ -70,6 +76,8 @@ protected:
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
     void SegmentMode(int mode);
+    // Tells the user (once per setting) when autostyle cells would make nothing in the range.
+    void WarnIfAutostyleIdle(const RynCellRange& range);
     // The cell under the cursor in the segment edit dialog (rhythm, melody, drum, lyric).
     bool CanEditSegment() const;
     void EditSegment();

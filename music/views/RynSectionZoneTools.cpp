@@ -11,7 +11,10 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSongParts.h"
 #include "music/grid/controls/RynSectionCtrl.h"
+#include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/settings/RynConfigManager.h"
+#include "music/settings/RynMidiSettings.h"
+#include "music/settings/RynRecordSettings.h"
 #include "music/song/RynSection.h"
 #include "music/theory/RynInverter.h"
 #include "music/events/RynSegmentEvent.h"
@@ -36,6 +39,21 @@ constexpr int kGuitarChordTool = 60037;
 constexpr int kOpRecordSegment = 119;
 constexpr int kItemRecordInversion = 214;
 constexpr int kMsgMouseInputOnly = 10602;
+
+// The record options for a chord or scale track: the capture delay and the keyboard range.
+bool RunRecordOptions(QWidget* parent, CRynRecordSettings& settings, int kind, KepColor pressed, CRynQwertyMap* qwerty)
+{
+    CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
+    CRynRecordOptionsDlg options(parent);
+    options.Setup(settings, kind, 0, nullptr, pressed, 0, {}, midi != nullptr ? midi->GetInputChannelMask() : 0xFFFF);
+    options.SetQwertyMap(qwerty);
+    if (options.DoModal() != IDOK)
+        return false;
+    settings.CopyFrom(options.GetOptions(), true);
+    return true;
+}
 } // namespace
 
 void CRynSectionZone::GuitarChord()
@@ -223,6 +241,7 @@ void CRynSectionZone::RecordPattern()
     const int32_t kept = chord && hidden != nullptr ? hidden->GetItem(kItemRecordInversion) : 0;
     CRynPatternRecordDlg dialog(GetSongView());
     dialog.Setup(track, voices, kept >= 0 && kept <= 2 ? kept : 0);
+    dialog.SetOptionsRunner(RunRecordOptions);
     if (dialog.DoModal() != 1)
         return;
     int mode = 0;

@@ -4,6 +4,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/settings/RynSegmentSettings.h"
@@ -39,6 +40,7 @@ constexpr int kMute = 59937;
 constexpr int kProperties = 60005;
 constexpr int kSelectAll = 60000;
 constexpr int kFirstTool = 60016;
+constexpr int kWorkspaceColorsItem = 108;
 
 struct ButtonDef {
     int id;
@@ -321,6 +323,28 @@ void CRynSegmentBar::OnSize()
         place(GetButton(id), kButtonSize);
     x += kGap;
     place(tools_, kToolWidth);
+}
+
+void CRynSegmentBar::GetSeparatorPositions(std::vector<int>& positions) const
+{
+    positions.clear();
+    if (buttons_.empty())
+        return;
+    // In the gaps before the vertical zoom, snap, play, part, event and tool groups.
+    for (const QWidget* first : {static_cast<const QWidget*>(vzoom_), static_cast<const QWidget*>(GetButton(kSnapId)),
+                                 static_cast<const QWidget*>(GetButton(kPlayBarId)),
+                                 static_cast<const QWidget*>(GetButton(kPartSetupId)),
+                                 static_cast<const QWidget*>(GetButton(kPropertiesId)),
+                                 static_cast<const QWidget*>(tools_)})
+        positions.push_back(first->x() - kGap / 2 - 1);
+}
+
+void CRynSegmentBar::OnDraw(KepDC& dc)
+{
+    CKepDialogBar::OnDraw(dc);
+    CKepApp* app = KepGetApp();
+    const uint16_t scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kWorkspaceColorsItem, 1) : 1);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, scheme, this, {kVZoomListId, kHZoomListId, kGridListId}, 1);
 }
 
 LRESULT CRynSegmentBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)

@@ -51,6 +51,8 @@ public:
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnSize() override;
+    void OnDraw(KepDC& dc) override;
+    void GetSeparatorPositions(std::vector<int>& positions) const override;
 
 private:
     void Send(int command);

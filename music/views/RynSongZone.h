@@ -95,7 +95,12 @@ protected:
     void GoToCommand(int id);
     void SelectRangeCommand();
     void AdjustCommand(int id);
-    void ChangeStyleCommand(int id);
+    void ChangeStyleCommand(int id, const std::string* styleName = nullptr);
+    // Change Style with a style name picked in the transport bar's list.
+    void ChangeStyleTo(const std::string& styleName);
+    // The transport bar's style list: enabled state, style, colour and, when they changed,
+    // the names of the styles folder.
+    void UpdateStyleIndicator(CKepCmdUI& ui, uint16_t track, uint32_t traits);
     void PasteStyleCommand();
     // Pastes the section clipboard at the cursor; special asks the paste choices first.
     void PasteCommand(bool special);

@@ -9,7 +9,11 @@
 #include "music/app/RynApp.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/document/RynSong.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
+#include "music/services/RynStyleManager.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSection.h"
@@ -39,6 +43,40 @@ int32_t HiddenItem(int id)
                                                                      : 0;
 }
 } // namespace
+
+void CRynSongZone::UpdateStyleIndicator(CKepCmdUI& ui, uint16_t track, uint32_t traits)
+{
+    const CRynSong* song = Song();
+    const CRynSongSettings& settings = song->GetSongSettings();
+    bool enabled = !IsPlaying() && !settings.isStyle && !song->IsProtected();
+    if ((settings.styleFlags & CRynSongSettings::kApplyToEachTrack) != 0) {
+        // Styles per track: the list shows the current part's style, in the part's colour.
+        enabled = enabled && KindHasAutostyle(traits) != 0;
+        const RynPartRecord* part = settings.GetParts().Lookup(track);
+        ui.SetText(part != nullptr ? part->styleName : std::string());
+        KepColor colour = 0;
+        CKepApp* app = KepGetApp();
+        const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+        const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+        if (display != nullptr && part != nullptr)
+            colour = display->GetColor(settings.GetPartColourId(track));
+        ui.SetColor(int32_t(colour));
+    } else {
+        ui.SetText(settings.GetMainStyleName());
+        ui.SetColor(0);
+    }
+    ui.Enable(enabled);
+    // The names of the styles folder, handed over only when they changed since the bar's copy.
+    CRynApp* app = GetRynApp();
+    if (CRynStyleManager* styles = app != nullptr ? app->GetStyleManager() : nullptr) {
+        int32_t stamp = ui.GetListStamp();
+        std::vector<std::string> names;
+        if (styles->SyncStyleList(stamp, names)) {
+            ui.SetList(names);
+            ui.SetListStamp(stamp);
+        }
+    }
+}
 
 bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
 {
@@ -84,8 +122,7 @@ bool CRynSongZone::UpdateCommand(CKepCmdUI& ui)
         return true;
     }
     case kStyleIndicator:
-        set(!playing && !settings.isStyle && !song->IsProtected());
-        ui.SetText(settings.GetMainStyleName());
+        UpdateStyleIndicator(ui, track, traits);
         return true;
     case kTimeLocation:
         return set(true, HiddenItem(kItemTimeLocation) != 0 ? 1 : 0);

@@ -294,7 +294,12 @@ void CRynSongZone::AdjustCommand(int id)
     SetSelection(2, changed, after);
 }
 
-void CRynSongZone::ChangeStyleCommand(int id)
+void CRynSongZone::ChangeStyleTo(const std::string& styleName)
+{
+    ChangeStyleCommand(0, &styleName);
+}
+
+void CRynSongZone::ChangeStyleCommand(int id, const std::string* styleName)
 {
     CVrxTraceScope trace(kFileId, 18);
     CRynSong* song = Song();
@@ -309,7 +314,9 @@ void CRynSongZone::ChangeStyleCommand(int id)
     RynSongSelection selection;
     GetSelection(selection);
     RynStyleChangeRequest request;
-    request.styleName = id == kChangeTrackStyle && part != nullptr ? part->styleName : settings.GetMainStyleName();
+    request.styleName = styleName != nullptr                             ? *styleName
+                        : id == kChangeTrackStyle && part != nullptr ? part->styleName
+                                                                     : settings.GetMainStyleName();
     request.part = part;
     const int bar = std::clamp(selection.cursor.bar, 0, std::max(section->GetBarCount() - 1, 0));
     const uint8_t substyle = section->GetBarArray().GetMarkerSubstyle(bar);
@@ -317,7 +324,8 @@ void CRynSongZone::ChangeStyleCommand(int id)
     request.styleFlags = settings.styleFlags;
     request.emptySegments = HiddenSetting(kItemEmptySegments) != 0;
     request.repeatSegments = HiddenSetting(kItemRepeatSegments) != 0;
-    request.preset = id == kChangeTrackStyle ? 1 : 0;
+    // A name from the style list leaves the scope to the user; a command presets it.
+    request.preset = styleName != nullptr ? -1 : id == kChangeTrackStyle ? 1 : 0;
     RynStyleChangeChoice choice;
     if (!CRynSong::GetDialogs()->ChangeStyle(request, choice))
         return;

@@ -76,9 +76,20 @@ void CRynStaffEditorZone::Initialize(bool focus)
 
 bool CRynStaffEditorZone::OnControlCommand(int id, uint16_t code)
 {
-    // Choosing a style in the transport bar opens Change Style, which this program does not
-    // have yet: the transport bar's notifications stay unhandled here.
-    return CRynStaffZone::OnControlCommand(id, code);
+    if (CRynStaffZone::OnControlCommand(id, code))
+        return true;
+    if (transportBar_ != nullptr && id == transportBar_->GetDlgCtrlID())
+        return OnTransportNotify(code);
+    return false;
+}
+
+bool CRynStaffEditorZone::OnTransportNotify(uint16_t code)
+{
+    if (code != CRynTransportBar::kStyleChosen)
+        return false;
+    ChangeStyleTo(transportBar_->GetStyleText());
+    transportBar_->OnUpdateControls();
+    return true;
 }
 
 bool CRynStaffEditorZone::UpdateCommand(CKepCmdUI& ui)

@@ -83,6 +83,8 @@ public:
 
     void CreateLayouts() override;
     bool OnControlCommand(int id, uint16_t code) override;
+    // A style picked in the transport bar opens Change Style with that name.
+    bool OnTransportNotify(uint16_t code);
     bool ExecuteCommand(int id, bool skipCheck) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     void OnCurrentTrackChanged() override;

@@ -5,11 +5,17 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepPositionCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/frame/KepCmdUI.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/resources/KepResources.h"
 #include "music/views/RynSongCommands.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace rynsongcmd;
@@ -20,6 +26,34 @@ constexpr int kButtonSize = 24;
 constexpr int kBarHeight = 30;
 constexpr int kDisplayWidth = 118;
 constexpr int kGap = 8;
+constexpr int kStyleWidth = 150;
+constexpr int kStyleRows = 25;
+constexpr uint16_t kListPicked = 1;
+constexpr uint32_t kStrNone = 6144;
+constexpr uint32_t kStrTips = 10297;
+constexpr int kWorkspaceColorsItem = 108;
+
+std::string TipEntry(int index)
+{
+    const std::string all = KepLoadString(kStrTips);
+    size_t start = 0;
+    for (int i = 0; i < index && start != std::string::npos; ++i) {
+        start = all.find('|', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    if (start == std::string::npos)
+        return {};
+    return all.substr(start, all.find('|', start) - start);
+}
+
+// Separators stand before the buttons that open a group, and before the location display.
+bool OpensGroup(int id)
+{
+    return id == CRynTransportBar::kGoToStartId || id == CRynTransportBar::kPlayId ||
+           id == CRynTransportBar::kRecordId || id == CRynTransportBar::kPriorCellId ||
+           id == CRynTransportBar::kLocationId;
+}
 
 struct ButtonDef {
     int id;
@@ -56,6 +90,12 @@ bool CRynTransportBar::Create(QWidget* parent, int id)
     CVrxTraceScope trace(kFileId, 1);
     setParent(parent);
     KepSetControlId(this, id);
+    styles_ = new CKepDropValueCtrl(this);
+    KepSetControlId(styles_, kStyleListId);
+    styles_->setFont(VrxGetAppFont(true, false));
+    styles_->SetVisibleRows(kStyleRows);
+    styles_->FillStrings({}, KepLoadString(kStrNone).c_str(), " ", " ?? ");
+    styles_->setToolTip(QString::fromStdString(Cp1252ToUtf8(TipEntry(0))));
     for (const ButtonDef& def : kButtons) {
         auto* button = new CKepButton(this);
         button->Create(def.text, def.pushLike ? BS_AUTORADIOBUTTON : BS_PUSHBUTTON, def.id);
@@ -67,7 +107,7 @@ bool CRynTransportBar::Create(QWidget* parent, int id)
     GetButton(kNextCellId)->SetAutoRepeat(500, 100);
     display_ = new CKepPositionCtrl(0, this);
     KepSetControlId(display_, kLocationId);
-    display_->setToolTip(QStringLiteral("Location"));
+    display_->setToolTip(QString::fromStdString(Cp1252ToUtf8(TipEntry(1))));
     KepLogFont font;
     const QFont app = VrxGetAppFont(true, true);
     font.faceName = app.family().toStdString();
@@ -99,6 +139,19 @@ CKepButton* CRynTransportBar::GetButton(int buttonId) const
     return nullptr;
 }
 
+std::string CRynTransportBar::GetStyleText() const
+{
+    return styles_ != nullptr ? styles_->GetText() : std::string();
+}
+
+bool CRynTransportBar::CloseDropLists()
+{
+    if (!isVisible() || styles_ == nullptr || !styles_->IsDroppedDown())
+        return false;
+    styles_->ShowDropDown(false);
+    return true;
+}
+
 void CRynTransportBar::SetLocationText(const std::string& text)
 {
     if (text == location_)
@@ -110,7 +163,7 @@ void CRynTransportBar::SetLocationText(const std::string& text)
 
 KepSize CRynTransportBar::CalcFixedLayout(bool stretch, bool horizontal) const
 {
-    int width = kGap;
+    int width = kGap + kStyleWidth + kGap;
     for (const ButtonDef& def : kButtons)
         width += kButtonSize + (def.gapBefore ? kGap : 0);
     width += kDisplayWidth + 2 * kGap;
@@ -125,6 +178,10 @@ void CRynTransportBar::OnSize()
     CKepDialogBar::OnSize();
     int x = kGap / 2;
     const int y = (height() - kButtonSize) / 2;
+    if (styles_ != nullptr) {
+        styles_->setGeometry(x, y, kStyleWidth, kButtonSize);
+        x += kStyleWidth + kGap;
+    }
     for (size_t i = 0; i < buttons_.size(); ++i) {
         if (kButtons[i].id == kTimeLocationId && display_ != nullptr) {
             x += kGap;
@@ -138,8 +195,34 @@ void CRynTransportBar::OnSize()
     }
 }
 
+void CRynTransportBar::GetSeparatorPositions(std::vector<int>& positions) const
+{
+    positions.clear();
+    for (const QObject* object : children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (child != nullptr && OpensGroup(KepControlId(child)))
+            positions.push_back(child->x() - kGap / 2 - 1);
+    }
+    std::sort(positions.begin(), positions.end());
+}
+
+void CRynTransportBar::OnDraw(KepDC& dc)
+{
+    CKepDialogBar::OnDraw(dc);
+    CKepApp* app = KepGetApp();
+    const uint16_t scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kWorkspaceColorsItem, 1) : 1);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, scheme, this, {kStyleListId, kLocationId}, 2);
+}
+
 bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    if (id == kStyleListId) {
+        // Only a pick of another style tells the view: a list closed with Escape, or on the
+        // style it showed, reports a change as well.
+        if (code == kListPicked && GetStyleText() != shownStyle_)
+            KepPostNotify(this, kStyleChosen);
+        return true;
+    }
     const int command = CommandOf(id);
     if (command == 0 || code != 0)
         return CKepDialogBar::OnCommand(id, code, lParam);
@@ -165,6 +248,29 @@ void CRynTransportBar::OnUpdateControls()
     CKepCmdUI location(kLocation, display_);
     if (location.DoUpdate(*frame, false))
         SetLocationText(location.GetText());
+    UpdateStyleList(*frame);
+}
+
+void CRynTransportBar::UpdateStyleList(CKepFrame& frame)
+{
+    if (styles_ == nullptr)
+        return;
+    CKepCmdUI ui(kStyleIndicator);
+    ui.SetListStamp(styleStamp_);
+    ui.DoUpdate(frame, true);
+    if (ui.GetListStamp() != styleStamp_) {
+        styles_->FillStrings(ui.GetList(), KepLoadString(kStrNone).c_str(), " ", " ?? ");
+        styleStamp_ = ui.GetListStamp();
+    }
+    styles_->setEnabled(ui.GetEnabled());
+    const KepColor text = ui.GetColor() >= 0 ? KepColor(ui.GetColor()) : KepGetSysColor(COLOR_WINDOWTEXT);
+    styles_->SetColors(false, text, KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_HIGHLIGHTTEXT),
+                       KepGetSysColor(COLOR_HIGHLIGHT));
+    // The list shows the answer's style, not a pick the zone has not taken up.
+    if (!styles_->IsDroppedDown()) {
+        styles_->SetText(ui.GetText());
+        shownStyle_ = styles_->GetText();
+    }
 }
 
 LRESULT CRynTransportBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)

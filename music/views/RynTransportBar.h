@@ -1,17 +1,24 @@
 #pragma once
 #include "framework/frame/KepDialogBar.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class CKepButton;
+class CKepFrame;
+class CKepDropValueCtrl;
 class CKepPositionCtrl;
 
 // The playback and navigation bar over the grid: each button sends its command to the main
 // window, and shows the state the current zone gives that command; the location display
-// shows the play position, or the cursor's while idle.
+// shows the play position, or the cursor's while idle. Picking a style in its list tells the
+// parent view (kStyleChosen), whose zone opens Change Style with that name.
 class CRynTransportBar : public CKepDialogBar {
 public:
+    // Notification code to the parent: the user picked a style (GetStyleText).
+    static constexpr uint16_t kStyleChosen = 0x588;
+    static constexpr int kStyleListId = 11617;
     // Button ids, as the bar's form numbers them.
     static constexpr int kGoToStartId = 11328;
     static constexpr int kPlayId = 11326;
@@ -36,8 +43,11 @@ public:
     CKepButton* GetButton(int buttonId) const;
     // Asks the main window for the state of every button's command and of the location.
     void OnUpdateControls();
-    // The bar has no list of its own to close yet.
+    // The text of the style list's current item; empty for "(none)".
+    std::string GetStyleText() const;
+    CKepDropValueCtrl* GetStyleList() const { return styles_; }
     bool CancelDropDown() { return CloseDropLists(); }
+    bool CloseDropLists() override;
 
     KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
@@ -45,9 +55,18 @@ public:
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnSize() override;
+    void OnDraw(KepDC& dc) override;
+    void GetSeparatorPositions(std::vector<int>& positions) const override;
 
 private:
+    void UpdateStyleList(CKepFrame& frame);
+
+    CKepDropValueCtrl* styles_ = nullptr;
     std::vector<CKepButton*> buttons_;
     CKepPositionCtrl* display_ = nullptr;
     std::string location_;
+    // The stamp of the style names last loaded into the list; 0 before the first.
+    int32_t styleStamp_ = 0;
+    // The style the list showed for the current zone, before the user opened it.
+    std::string shownStyle_;
 };

@@ -107,6 +107,7 @@ void CRynMatrixCtrl::SetData(bool multiple, bool headings, bool fitFonts, const 
         AssertFail(273);
         return;
     }
+    SetCellCounts(nullptr, false, 0, 0, 0);
     std::vector<Row> rows;
     std::vector<int> active;
     formulas->GetActiveIndices(active);
@@ -404,6 +405,8 @@ LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lPara
         dropMode_ = true;
         dropOwner_ = fill.holder;
         SetData(false, false, false, dropData->formulas);
+        if (dropData->counts != nullptr)
+            SetCellCounts(dropData->counts, dropData->dotsMode != 0, dropData->referenceRoot, dropData->countColor, 0);
         SetCellStyle((fill.flags & 0x100) != 0, (fill.flags & 0x200) != 0, (fill.flags & 0x400) != 0);
         if (fill.select)
             SelectPattern(uint32_t(fill.value));
@@ -652,6 +655,7 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
         r.left += HeadingsLeft() ? Unit() : 0;
         dc.DrawText(label, r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
+    DrawCounts(dc, background);
     const int bottom = std::min(height(), (n - top_ + 2) * h + 1);
     for (int column = 1; column < 12; ++column) {
         const int x = GetCellRect({column, 0}).right;

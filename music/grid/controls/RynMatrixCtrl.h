@@ -2,6 +2,7 @@
 #include "framework/controls/KepCtrl.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 class CKepDisplaySettings;
 class CRynFormulaSettings;
+class CKepValueMap;
 class QScrollBar;
 
 // A cell of the chooser: column 0 the type headings, 1-12 the roots in the user's note
@@ -22,7 +24,7 @@ struct RynMatrixCell {
 // What a drop-down of the chooser is filled with.
 struct RynMatrixDropData {
     const CRynFormulaSettings* formulas = nullptr;
-    const void* counts = nullptr;  // per-pattern counts; not shown by this list
+    const CKepValueMap* counts = nullptr;  // per-pattern counts, null for none
     int32_t dotsMode = 0;
     uint8_t referenceRoot = 0;
     uint16_t countColor = 0;
@@ -49,6 +51,16 @@ public:
     // The second flag of the cell style: the single selection is shown, with its cross.
     bool IsSelectionShown() const { return crosshair_; }
     void SetLabelOptions(bool keepScrollBarSpace, bool showToneCount);
+    // Per-cell counts from a map of pattern to count (null clears them), drawn as numbers or,
+    // in dots mode, as squares, larger in the match colour where a cell fits the reference
+    // pattern; the colours are display element ids (0: the chooser's background).
+    void SetCellCounts(const CKepValueMap* counts, bool dotsMode, uint32_t reference, uint16_t countColour,
+                       uint16_t matchColour);
+    // The count shown in a cell, 0 for none.
+    int32_t GetCellCount(const RynMatrixCell& cell) const;
+    bool IsDotsMode() const { return dotsMode_; }
+    uint32_t GetReferencePattern() const { return reference_; }
+    uint16_t GetCountColour() const { return countColour_; }
     void SetDisplaySettings(const CKepDisplaySettings* display) { display_ = display; }
     void SelectPattern(uint32_t pattern);
     uint32_t GetSelectedPattern() const { return CellToPattern(chosen_); }
@@ -107,6 +119,8 @@ private:
     int LastTopRow() const;
     int PitchClassOfColumn(int column) const;
     KepColor Element(uint16_t chordId, uint16_t scaleId) const;
+    KepColor ElementColour(uint16_t id, KepColor fallback) const;
+    void DrawCounts(KepDC& dc, KepColor background);
 
     const CKepDisplaySettings* display_ = nullptr;
     QWidget* dropOwner_ = nullptr;
@@ -129,5 +143,11 @@ private:
     int top_ = 1;
     bool auditioning_ = false;
     uint32_t audition_ = 0;
+    // Count per (row, pitch class 1-12).
+    std::map<std::pair<int, int>, int32_t> counts_;
+    bool dotsMode_ = false;
+    uint32_t reference_ = 0;
+    uint16_t countColour_ = 0;
+    uint16_t matchColour_ = 0;
     QScrollBar* bar_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "music/song/RynSection.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
@@ -37,6 +38,7 @@ constexpr uint16_t kBackgroundElement = 210;
 constexpr uint16_t kMarkerElement = 219;
 constexpr uint16_t kShadingElement = 243;
 constexpr uint32_t kEditImage = 9522;
+constexpr int kEditTip = 10276;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
@@ -59,6 +61,8 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
     editButton_->Create("", 0, kEditButtonId);
     editButton_->SetImage(kEditImage, 0, 0);
     editButton_->hide();
+    if (CKepApp* app = KepGetApp())
+        editButton_->setToolTip(QString::fromStdString(Cp1252ToUtf8(app->LoadExpandedString(kEditTip))));
     marker_ = new CRynPlayMarker(this);
     marker_->Create(this, kMarkerId);
     OnColorsChanged();

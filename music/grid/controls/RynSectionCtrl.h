@@ -113,6 +113,9 @@ public:
     const std::string& GetTypedText() const { return typing_; }
     // The message shown for the last name that named no chord or scale.
     const std::string& GetLastMessage() const { return lastMessage_; }
+    // The tip shown at a point of the control: the edit button's, the title's protection or
+    // publisher area's, or the whole text of a cell too narrow for it; empty for none.
+    std::string ToolTipAt(const QPoint& pos) const;
     // The face at a device pixel ratio, as the screen shows it; for pictures of the grid.
     QImage RenderImage(double pixelRatio);
 

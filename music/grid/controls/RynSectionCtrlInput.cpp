@@ -8,7 +8,9 @@
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
+#include "framework/foundation/KepValueMap.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/grid/controls/RynPartnerPatterns.h"
 #include "framework/settings/KepConfigManager.h"
 #include "music/app/RynApp.h"
 #include "music/grid/controls/RynPlayMarker.h"
@@ -46,6 +48,10 @@ namespace {
 constexpr uint16_t kFileId = 3135;
 constexpr int kBadNameString = 10958;
 constexpr int kMenuString = 10356;
+constexpr int kEditTip = 10276;
+constexpr uint16_t kLinkShown = 0x08;
+constexpr int kProtectionTip = 10508;
+constexpr int kPublisherTip = 10427;
 constexpr int kAutoScrollTimer = 1;
 constexpr const char* kMenuText = "Cu&t|&Copy|&Paste||&Insert #Bar#s...|&Delete #Bar#s...||&Split Segments|&Join "
                                   "Segments||C&lear||Select T&racks";
@@ -171,25 +177,7 @@ bool CRynSectionCtrl::event(QEvent* e)
     }
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
-        RynCell cell;
-        std::string tip;
-        if (!playing_ && section_ != nullptr
-            && drawer_.HitTestCell(cell, help->pos().x() + GetScrollX(), help->pos().y() + GetScrollY())
-            && cell.track >= 0 && cell.bar != KEP_NONE) {
-            const CRynSegment* segment = section_->GetSegment(cell.track, cell.segment);
-            const KepRect text = drawer_.GetCellTextRect(drawer_.GetSegmentCellRect(cell));
-            if (segment != nullptr) {
-                QImage probe(1, 1, QImage::Format_RGB32);
-                KepPainterDC dc(probe);
-                RynCellDrawRequest request;
-                request.dc = &dc;
-                request.font.height = std::max<int32_t>(1, MulDiv(drawer_.GetRowHeight(), 70, 100));
-                const uint8_t kind = section_->GetTrackArray(cell.track)->GetKind();
-                request.formulas = kind == 1 ? Formulas(true) : (kind == 3 ? Formulas(false) : nullptr);
-                if (segment->MeasureLabel(request) > text.Width())
-                    tip = segment->GetLabel(request);
-            }
-        }
+        const std::string tip = ToolTipAt(help->pos());
         if (tip.empty())
             QToolTip::hideText();
         else
@@ -197,6 +185,44 @@ bool CRynSectionCtrl::event(QEvent* e)
         return true;
     }
     return CKepScrollCtrl::event(e);
+}
+
+std::string CRynSectionCtrl::ToolTipAt(const QPoint& pos) const
+{
+    if (playing_ || section_ == nullptr)
+        return {};
+    CKepApp* app = KepGetApp();
+    const auto text = [app](int id, const char* fallback) {
+        const std::string loaded = app != nullptr ? app->LoadExpandedString(id) : std::string();
+        return loaded.empty() ? std::string(fallback) : loaded;
+    };
+    if (editButton_->isVisible() && editButton_->geometry().contains(pos))
+        return text(kEditTip, "Edit Segment");
+    const int32_t x = pos.x() + GetScrollX();
+    const int32_t y = pos.y() + GetScrollY();
+    // The title: its hot area opens the protection or the publisher's page.
+    if (interactive_ && gridrect::Contains(drawer_.GetBannerRect(), x, y)) {
+        if (captionProtected_)
+            return text(kProtectionTip, "Song Protection");
+        if (captionPublished_)
+            return text(kPublisherTip, "Song Publisher");
+    }
+    RynCell cell;
+    if (!drawer_.HitTestCell(cell, x, y) || cell.track < 0 || cell.bar == KEP_NONE)
+        return {};
+    // A cell whose text does not fit shows it whole.
+    const CRynSegment* segment = section_->GetSegment(cell.track, cell.segment);
+    if (segment == nullptr)
+        return {};
+    const KepRect textRect = drawer_.GetCellTextRect(drawer_.GetSegmentCellRect(cell));
+    QImage probe(1, 1, QImage::Format_RGB32);
+    KepPainterDC dc(probe);
+    RynCellDrawRequest request;
+    request.dc = &dc;
+    request.font.height = std::max<int32_t>(1, MulDiv(drawer_.GetRowHeight(), 70, 100));
+    const uint8_t kind = section_->GetTrackArray(cell.track)->GetKind();
+    request.formulas = kind == 1 ? Formulas(true) : (kind == 3 ? Formulas(false) : nullptr);
+    return segment->MeasureLabel(request) > textRect.Width() ? segment->GetLabel(request) : std::string();
 }
 
 RynCell CRynSectionCtrl::KeyTarget(const RynCell& from, int key, bool ctrl) const
@@ -990,6 +1016,16 @@ void CRynSectionCtrl::OpenChooser(bool open)
     listData.formulas = Formulas(chords);
     if (listData.formulas == nullptr || own == nullptr)
         return;
+    // The types that fit the other harmony track, when this part shows that link.
+    static CKepValueMap counts;
+    const RynPartnerMarks marks =
+        RynFindPartnerPatterns(*section_, cursor_.track, cursor_.segment, chords, kLinkShown, *listData.formulas, counts);
+    if (marks.found) {
+        listData.counts = &counts;
+        listData.dotsMode = 1;
+        listData.referenceRoot = uint8_t(marks.reference);
+        listData.countColor = marks.colour;
+    }
     const uint16_t flags = uint16_t(0x100 | (own == effective ? 0x200 : 0));
     // Below the cell, as wide as the longest names need; upward when the window ends first.
     KepRect cell = ToView(drawer_.GetSegmentCellRect(cursor_));

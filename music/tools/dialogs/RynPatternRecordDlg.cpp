@@ -95,12 +95,38 @@ void CRynPatternRecordDlg::Setup(uint16_t track, int voiceCount, int inversionMo
     const CRynMidiSettings* midi = MidiSettings();
     channelMask_ = midi != nullptr ? midi->GetInputChannelMask() : 0xFFFF;
     recordingThru_ = midi != nullptr && midi->recordingThru;
+    SetupCapture();
+}
+
+void CRynPatternRecordDlg::SetupCapture()
+{
     const CRynRecordSettings* record = RecordSettings();
     const int step = record != nullptr ? (chords_ ? record->cCap : record->sCap) : (chords_ ? 4 : 1);
     int delay = CaptureDelayMs(step);
     if (delay == 0)
         delay = CaptureDelayMs(chords_ ? 4 : 1);
     capture_.Setup(chords_, voiceCount_, delay);
+}
+
+void CRynPatternRecordDlg::OnRecordOptions()
+{
+    CVrxTraceScope trace(kFileId, 9);
+    CRynApp* app = App();
+    CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    const CRynRecordSettings* record = store != nullptr ? store->GetRecordSettings() : nullptr;
+    if (!optionsRunner_ || record == nullptr)
+        return;
+    // The options dialog shows the held keys itself; this one stops listening meanwhile.
+    KillTimer(kCaptureTimer);
+    StopInput();
+    CRynRecordSettings edited;
+    edited.CopyFrom(*record, true);
+    if (optionsRunner_(this, edited, chords_ ? 1 : 3, pressedColour_, qwerty_.get())) {
+        store->SetRecordSettings(edited);
+        SetupKeyboard();
+        SetupCapture();
+    }
+    StartInput();
 }
 
 QListWidget* CRynPatternRecordDlg::Candidates() const
@@ -171,8 +197,7 @@ bool CRynPatternRecordDlg::OnInitDialog()
     for (CKepButton* button : buttons_)
         if (button != nullptr)
             button->SetText("");
-    // The record options dialog is not part of this program yet.
-    EnableDlgItem(kRecordOptions, false);
+    EnableDlgItem(kRecordOptions, bool(optionsRunner_));
     SetupKeyboard();
     StartInput();
     capture_.SetCaptureOn(true);
@@ -360,6 +385,9 @@ bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         } else if (code == RYN_CKN_KEYUP) {
             capture_.OnMouseKey(CRynPatternCapture::kNoKey);
         }
+        return true;
+    case kRecordOptions:
+        OnRecordOptions();
         return true;
     case kCaptureOn:
         capture_.SetCaptureOn(!capture_.IsCaptureOn());

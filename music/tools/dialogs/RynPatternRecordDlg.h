@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@ class CKepButton;
 class CKepEventKernel;
 class CKepEventState;
 class CRynFormulaSettings;
+class CRynRecordSettings;
 class CRynCaptureKeyboard;
 class CRynPatternStaffCtrl;
 class QListWidget;
@@ -46,6 +48,13 @@ public:
     // track: the kind in the high byte (1 chord, 3 scale) and the track's index in the low
     // byte; voiceCount: the chord's voices (12 for a scale); inversionMode 0..2.
     void Setup(uint16_t track, int voiceCount, int inversionMode);
+    // Runs the record options on a copy of the record settings for the track kind (1 chord,
+    // 3 scale) with the pressed-key colour and the computer-keyboard map (null when the
+    // input is a MIDI device); true when the user confirmed. Record Options is disabled
+    // without one.
+    using OptionsRunner = std::function<bool(QWidget* parent, CRynRecordSettings& settings, int kind,
+                                             KepColor pressed, CRynQwertyMap* qwerty)>;
+    void SetOptionsRunner(OptionsRunner runner) { optionsRunner_ = std::move(runner); }
     // The chord or scale types recognised (by default those in force in the application).
     void SetTypes(const CRynFormulaSettings* types) { types_ = types; }
     // The event for the cell (owned by the dialog), and the inversion mode chosen.
@@ -73,6 +82,8 @@ protected:
 
 private:
     void SetupKeyboard();
+    void SetupCapture();
+    void OnRecordOptions();
     void StartInput();
     void StopInput();
     void AfterCapture();
@@ -107,4 +118,5 @@ private:
     std::vector<CKepButton*> buttons_;
     std::unique_ptr<CKepEventKernel> result_;
     QElapsedTimer clock_;
+    OptionsRunner optionsRunner_;
 };

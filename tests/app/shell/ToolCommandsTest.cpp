@@ -10,6 +10,9 @@
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynDevToolsDlg.h"
 #include "music/tools/dialogs/RynMetronomeDlg.h"
+#include "music/recording/dialogs/RynRecordOptionsDlg.h"
+#include "music/settings/RynRecordSettings.h"
+#include "music/tools/dialogs/RynCaptureKeyboard.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
@@ -320,6 +323,52 @@ TEST_F(ToolCommandsTest, RecordOnAScaleCellOpensRecordScaleAndCancelChangesNothi
     EXPECT_TRUE(Command(kRecord));
     ASSERT_TRUE(reached);
     EXPECT_EQ(title, "Record Scale");
+    EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(ToolCommandsTest, RecordOptionsFromRecordChordStoresTheOptionsAndTheKeyboardFollows)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursor(ChordTrack(), 0);
+    const std::string before = songview::SectionText(Section());
+    const CRynRecordSettings& stored = *app_->GetMusicConfig()->GetRecordSettings();
+    ASSERT_NE(stored.cCap, 1);
+    bool reached = false;
+    bool optionsReached = false;
+    bool enabled = false;
+    int lowest = -1;
+    bool listening = false;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        enabled = dialog.GetDlgItem(CRynPatternRecordDlg::kRecordOptions)->isEnabled();
+        Picture(dialog, "record-chord-options-button.png");
+        WhenShown<CRynRecordOptionsDlg>([&](CRynRecordOptionsDlg& options) {
+            EXPECT_FALSE(dialog.IsInputStarted()) << "the options listen to the keys meanwhile";
+            Picture(options, "record-options-chord.png");
+            ChooseInCombo(options, CRynRecordOptionsDlg::kCapture, 1); // after 100 ms
+            ChooseInCombo(options, CRynRecordOptionsDlg::kFrom, 127 - 48);
+            QTest::mouseClick(options.GetDlgItem(1), Qt::LeftButton);
+        }, optionsReached);
+        QTest::mouseClick(dialog.GetDlgItem(CRynPatternRecordDlg::kRecordOptions), Qt::LeftButton);
+        lowest = dialog.GetKeyboard()->GetLowest();
+        listening = dialog.IsInputStarted();
+        // The new capture delay holds: 100 ms of held keys capture them.
+        std::array<uint16_t, 128> keys {};
+        for (int key : {60, 64, 67})
+            keys[size_t(key)] = 1;
+        dialog.OnMidiInput(keys.data(), 0);
+        dialog.OnCaptureTimer(100);
+        EXPECT_EQ(dialog.GetCapture().GetCaptured().size(), 3u);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecord));
+    ASSERT_TRUE(reached);
+    ASSERT_TRUE(optionsReached);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(stored.cCap, 1);
+    EXPECT_EQ(stored.keyLeft, 48);
+    EXPECT_EQ(lowest, 48);
+    EXPECT_TRUE(listening);
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 

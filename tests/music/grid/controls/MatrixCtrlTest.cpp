@@ -3,6 +3,7 @@
 #include "tests/music/grid/controls/GridHarness.h"
 
 #include "music/grid/controls/RynMatrixCtrl.h"
+#include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynFormulaSettings.h"
 
 #include <algorithm>
@@ -123,6 +124,63 @@ TEST(MatrixCtrl, MultipleSelectionFillsRowsAndColumnsAndReportsThemWhole)
     EXPECT_TRUE(matrix->IsColumnFull(5));
     EXPECT_EQ(matrix->GetChosenCell(), (RynMatrixCell{0, 0}));
     EXPECT_EQ(matrix->GetSelectedPatterns(patterns), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Counts land on the cells of their patterns; keys that name no cell are dropped, a new
+// SetData or a null map clears them, and the squares are drawn where the counts are.
+TEST(MatrixCtrl, CellCountsMarkTheirPatternsAndAreClearedWithNewData)
+{
+    gridtest::GridHarness h;
+    NotifySink owner;
+    owner.resize(400, 300);
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 300);
+    matrix->SetData(false, false, false, &h.song.chordTypes);
+    const uint32_t firstType = matrix->CellToPattern({1, 1}) & 0xFFFFFF00u;
+    CKepValueMap counts;
+    counts.SetAt(firstType | 1, 3);   // C, first type
+    counts.SetAt(firstType | 8, 1);   // G, first type
+    counts.SetAt(firstType, 5);       // no root: no cell
+    counts.SetAt(0x00000F01u, 7);     // a type that is no row
+    matrix->SetCellCounts(&counts, true, 0x00000001u, 208, 0);
+    EXPECT_EQ(matrix->GetCellCount({1, 1}), 3);
+    EXPECT_EQ(matrix->GetCellCount({8, 1}), 1);
+    int marked = 0;
+    for (int row = 1; row <= matrix->GetRowCount(); ++row)
+        for (int column = 1; column <= 12; ++column)
+            marked += matrix->GetCellCount({column, row}) != 0 ? 1 : 0;
+    EXPECT_EQ(marked, 2);
+    EXPECT_TRUE(matrix->IsDotsMode());
+    EXPECT_EQ(matrix->GetReferencePattern(), 0x00000001u);
+    EXPECT_EQ(matrix->GetCountColour(), 208);
+
+    // The C cell matches the reference root: its square is the larger one.
+    const QImage face = matrix->grab().toImage();
+    const auto squareWidth = [&](const RynMatrixCell& cell) {
+        const KepRect r = matrix->GetCellRect(cell);
+        const int y = (r.top + r.bottom) / 2 + 2;
+        const QRgb background = face.pixel(r.left + 2, y);
+        int width = 0;
+        for (int x = r.left + 1; x < r.right; ++x)
+            width += face.pixel(x, y) != background ? 1 : 0;
+        return width;
+    };
+    EXPECT_EQ(squareWidth({1, 1}), 8);
+    EXPECT_EQ(squareWidth({8, 1}), 6);
+    EXPECT_EQ(squareWidth({2, 1}), 0);
+
+    matrix->SetData(false, false, false, &h.song.chordTypes);
+    EXPECT_EQ(matrix->GetCellCount({1, 1}), 0);
+    matrix->SetCellCounts(&counts, false, 0, 208, 0);
+    EXPECT_EQ(matrix->GetCellCount({1, 1}), 3);
+    matrix->SetCellCounts(nullptr, true, 0x00000001u, 208, 204);
+    EXPECT_EQ(matrix->GetCellCount({1, 1}), 0);
+    EXPECT_FALSE(matrix->IsDotsMode());
+    EXPECT_EQ(matrix->GetCountColour(), 0);
 }
 
 } // namespace
