@@ -152,8 +152,9 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
     for (int i = 0; i < 8; ++i) {
         note.AttachKernel(take.GetEvent(i));
         EXPECT_GT(note.GetPitch(), previous) << i;
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(note.GetPitch(), 60);
+        }
         previous = note.GetPitch();
         // Within a thirty-second note of the beat.
         EXPECT_NEAR(take.GetTime(i), i * tpq, tpq / 8) << i;

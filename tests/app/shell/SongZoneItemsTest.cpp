@@ -249,10 +249,14 @@ TEST_F(SongZoneItemsTest, TheBarsSeparateTheirGroupsBetweenTheirControls)
         c.bar->GetSeparatorPositions(positions);
         EXPECT_EQ(positions.size(), c.separators);
         // Each stands in a gap: no control of the bar covers it.
-        for (const int x : positions)
-            for (const QObject* object : c.bar->children())
-                if (const auto* child = qobject_cast<const QWidget*>(object); child != nullptr && child->isVisible())
+        for (const int x : positions) {
+            for (const QObject* object : c.bar->children()) {
+                const auto* child = qobject_cast<const QWidget*>(object);
+                if (child != nullptr && child->isVisible()) {
                     EXPECT_FALSE(x + 1 >= child->x() && x <= child->geometry().right()) << KepControlId(child);
+                }
+            }
+        }
     }
 }
 
