@@ -274,7 +274,8 @@ void CRynSectionArray::BuildSimpleSection(int index, const CRynSongSettings& set
         cell->SetFillMode(CRynSegment::kFillEvents);
         cell->RemoveAll();
         CRynSegmentEvent harmony;
-        const CKepEventKernel* record = kind == 1 ? harmony.MakeChord(static_cast<int32_t>(pattern), 0, KEP_NONE, nullptr)
+        // A chord without a bass note of its own (128).
+        const CKepEventKernel* record = kind == 1 ? harmony.MakeChord(static_cast<int32_t>(pattern), 0, 128, nullptr)
                                                   : harmony.MakeScale(static_cast<int32_t>(pattern), 0);
         cell->Insert(0, record, false);
         section->SetSegment(track, 0, *cell);

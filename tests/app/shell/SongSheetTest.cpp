@@ -11,6 +11,7 @@
 #include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepLightButton.h"
 #include "framework/controls/KepListBox.h"
+#include "music/events/RynChordSegment.h"
 #include "music/songsheet/RynSongCreditPage.h"
 #include "music/songsheet/RynSongTypePage.h"
 #include "framework/controls/KepPropGridCtrl.h"
@@ -516,6 +517,10 @@ TEST_F(SongSheetTest, BarsInsertedAndDeletedInAWizardStyleSongKeepEveryTrackPlay
     CRynSection& section = Section();
     const int bars = section.GetBarCount();
     ASSERT_GE(bars, 4);
+    // The song's first chord is a plain C: no bass note of its own ("Cmaj", not "Cmaj/C0").
+    const auto* first = dynamic_cast<const CRynChordSegment*>(section.GetSegment(section.FindTrack(0x0100), 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetBass(), 128);
     std::vector<int> styled;
     for (int track = 0; track < section.GetTrackCount(); ++track) {
         const CRynSegmentArray& array = *section.GetTrackArray(track);
