@@ -5,22 +5,19 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/document/KepDocHost.h"
-#include "framework/foundation/KepEventState.h"
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
-#include "music/compiler/RynSampleCompiler.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/grid/controls/RynSectionCtrl.h"
-#include "music/settings/RynConfigManager.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynInverter.h"
-#include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
+#include "music/tools/dialogs/RynToolServices.h"
 #include "music/tracks/RynSegmentArray.h"
 
 #include <algorithm>
@@ -85,8 +82,7 @@ void CRynSectionZone::PreviewValue(uint32_t value)
         return;
     }
     const CRynSegment* current = section->GetSegment(cursor.track, cursor.segment);
-    const CRynConfigManager* store = app->GetMusicConfig();
-    if ((trackId >> 8) != kChordKind || current == nullptr || store == nullptr || store->GetSoundSettings() == nullptr)
+    if ((trackId >> 8) != kChordKind || current == nullptr)
         return;
     // The chord voiced as the cell would voice it after the chords before it.
     CRynInverter inverter;
@@ -103,15 +99,7 @@ void CRynSectionZone::PreviewValue(uint32_t value)
     for (int i = 0; i < voicing.GetCount(); ++i)
         if (voicing.GetAt(i) < 128)
             pitches.push_back(voicing.GetAt(i));
-    if (pitches.empty())
-        return;
-    CKepEventState setup;
-    app->GetPartChannel(trackId, &setup);
-    CRynMusicTrack track;
-    CRynSampleCompiler compiler(&track);
-    compiler.CompileChord(&setup, pitches, *store->GetSoundSettings());
-    const CRynMusicTrack* tracks[] = {&track};
-    app->PlayEvents(1, tracks, nullptr, true, 0xFFFF);
+    ryntools::PlayChordOnPart(trackId, pitches);
 }
 
 void CRynSectionZone::WarnIfAutostyleIdle(const RynCellRange& range)

@@ -30,25 +30,14 @@
 #include <QPainter>
 
 namespace {
+using ryntools::DisplayColour;
+using ryntools::DisplaySettings;
 constexpr uint16_t kFileId = 2231; // the dialog's song mode, functions from 11 on
 constexpr uint16_t kChordText = 203;
 constexpr uint16_t kChordBack = 202;
 constexpr uint16_t kTrackBackgrounds = 243;
 constexpr int kItemNamingStyle = 203;
 constexpr int kItemOctaves = 212;
-
-const CKepDisplaySettings* DisplaySettings()
-{
-    CRynApp* app = GetRynApp();
-    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
-    return store != nullptr ? store->GetDisplaySettings() : nullptr;
-}
-
-KepColor DisplayColour(uint16_t element, KepColor fallback)
-{
-    const CKepDisplaySettings* display = DisplaySettings();
-    return display != nullptr ? display->GetColor(element) : fallback;
-}
 
 QColor ToQColor(KepColor colour)
 {

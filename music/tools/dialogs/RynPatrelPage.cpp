@@ -21,20 +21,13 @@
 #include <vector>
 
 namespace {
+using ryntools::DisplayColour;
 constexpr uint16_t kFileId = 2239;
 constexpr uint16_t kChordText = 203, kChordBack = 202, kScaleText = 207, kScaleBack = 206;
 constexpr uint16_t kChordMismatch = 208;
 constexpr int kStaffLineLabels = 206;
 constexpr int kStaffToneLabels = 207;
 constexpr int kStringMultiple = 6239;
-
-KepColor DisplayColour(uint16_t element, KepColor fallback)
-{
-    CRynApp* app = GetRynApp();
-    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
-    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
-    return display != nullptr ? display->GetColor(element) : fallback;
-}
 
 QColor Q(KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); }
 

@@ -34,6 +34,8 @@
 #include <QPainter>
 
 namespace {
+using ryntools::DisplayColour;
+using ryntools::DisplaySettings;
 constexpr uint16_t kFileId = 2240;
 constexpr uint8_t kNoPitch = 128;
 constexpr uint16_t kChordText = 203, kChordBack = 202, kScaleText = 207, kScaleBack = 206;
@@ -56,19 +58,6 @@ constexpr ButtonPlace kButtons[] = {
     { CRynPatternPage::kLower, 9529, false },
     { CRynPatternPage::kPlay, 5385, true },
 };
-
-const CKepDisplaySettings* DisplaySettings()
-{
-    CRynApp* app = GetRynApp();
-    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
-    return store != nullptr ? store->GetDisplaySettings() : nullptr;
-}
-
-KepColor DisplayColour(uint16_t element, KepColor fallback)
-{
-    const CKepDisplaySettings* display = DisplaySettings();
-    return display != nullptr ? display->GetColor(element) : fallback;
-}
 
 void ReplaceWord(QWidget* item, const std::string& word)
 {

@@ -27,6 +27,7 @@
 #include <algorithm>
 
 namespace {
+using ryntools::DisplayColour;
 constexpr uint16_t kFileId = 2236;
 constexpr uint32_t kMsgMidiHook = 0x1410;
 constexpr int kAppActivated = 59105;
@@ -38,14 +39,6 @@ constexpr int kStaffToneLabels = 207;
 constexpr uint8_t kHookStatuses[] = {0x90, 0x80, 0};
 
 CRynApp* App() { return GetRynApp(); }
-
-KepColor DisplayColour(uint16_t element, KepColor fallback)
-{
-    CRynApp* app = App();
-    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
-    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
-    return display != nullptr ? display->GetColor(element) : fallback;
-}
 
 const CRynRecordSettings* RecordSettings()
 {

@@ -2,6 +2,8 @@
 
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventState.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepConfigManager.h"
 #include "music/app/RynApp.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
@@ -89,6 +91,19 @@ void PlayPitches(const std::vector<int>& pitches, bool scale)
             app->GetChordStyle());
     const CRynMusicTrack* tracks[] = {&track};
     app->PlayEvents(1, tracks, nullptr, false, 0xFFFF);
+}
+
+const CKepDisplaySettings* DisplaySettings()
+{
+    CRynApp* app = GetRynApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    return store != nullptr ? store->GetDisplaySettings() : nullptr;
+}
+
+uint32_t DisplayColour(uint16_t element, uint32_t fallback)
+{
+    const CKepDisplaySettings* display = DisplaySettings();
+    return display != nullptr ? display->GetColor(element) : fallback;
 }
 
 void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)

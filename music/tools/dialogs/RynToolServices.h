@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class CKepDisplaySettings;
 class CRynFormulaSettings;
 class QComboBox;
 class QListWidget;
@@ -20,6 +21,10 @@ bool LowerOctaves();    // general item 212: octave numbers one lower
 int32_t GeneralItem(int id, int32_t fallback);
 bool GeneralItemOn(int id);
 bool SoundAction();     // chords and scales sound after a selection
+// The workspace's display settings, null without a running program.
+const CKepDisplaySettings* DisplaySettings();
+// The colour of a display element, or the fallback without display settings.
+uint32_t DisplayColour(uint16_t element, uint32_t fallback);
 // Whether a MIDI output is open; asking shows the message that none is.
 bool HasOutput(bool asking);
 void PlayPattern(uint32_t pattern, bool scale);
