@@ -86,12 +86,7 @@ void Click(CKepDialog& dialog, int id)
 class HarmonyToolsTest : public SongViewTest {
 protected:
     int ChordTrack() const { return Section().FindTrack(0x0100); }
-    uint32_t ChordAt(int bar) const
-    {
-        const RynCell cell = Section().CellAtBar(ChordTrack(), bar, false);
-        const CRynSegment* segment = Section().GetSegment(ChordTrack(), cell.segment);
-        return segment != nullptr ? segment->GetPattern() : 0;
-    }
+    uint32_t ChordAt(int bar) const { return songview::PatternAtBar(Section(), ChordTrack(), bar); }
     int ChordCell(int bar) const { return Section().CellAtBar(ChordTrack(), bar, false).segment; }
     void PutCursor(int track, int bar)
     {

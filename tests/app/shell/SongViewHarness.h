@@ -94,6 +94,14 @@ public:
 };
 
 // Every cell of the bars and of every track, in order: equal texts mean equal sections.
+// The chord or scale pattern of the cell that holds the bar, 0 for none.
+inline uint32_t PatternAtBar(const CRynSection& section, int track, int bar)
+{
+    const RynCell cell = section.CellAtBar(track, bar, false);
+    const CRynSegment* segment = section.GetSegment(track, cell.segment);
+    return segment != nullptr ? segment->GetPattern() : 0;
+}
+
 inline std::string SectionText(const CRynSection& section)
 {
     std::string all;

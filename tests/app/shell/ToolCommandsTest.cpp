@@ -52,12 +52,7 @@ constexpr int kToolUndo = 57643;
 constexpr int kRecord = 59969;
 constexpr int kDevTools = 60736;
 
-uint32_t BarPattern(const CRynSection& section, int track, int bar)
-{
-    const RynCell cell = section.CellAtBar(track, bar, false);
-    const CRynSegment* segment = section.GetSegment(track, cell.segment);
-    return segment != nullptr ? segment->GetPattern() : 0;
-}
+using songview::PatternAtBar;
 
 using songview::WhenShown;
 
@@ -142,7 +137,7 @@ TEST_F(ToolCommandsTest, AChordFoundFromNotesPastesIntoTheCursorCellAsOneUndoSte
     ASSERT_TRUE(Enabled(kPaste));
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(BarPattern(Section(), chords, 4), 0x89000003u);
+    EXPECT_EQ(PatternAtBar(Section(), chords, 4), 0x89000003u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
     EXPECT_TRUE(Command(kToolUndo));
     KepDeliverPosted();
@@ -169,7 +164,7 @@ TEST_F(ToolCommandsTest, OnAChordCellNotesToChordsWritesTheChosenChordWithUpdate
     EXPECT_TRUE(Command(kNotesToChords));
     ASSERT_TRUE(reached);
     KepDeliverPosted();
-    EXPECT_EQ(BarPattern(Section(), chords, 6), 0x89000001u);
+    EXPECT_EQ(PatternAtBar(Section(), chords, 6), 0x89000001u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
@@ -257,7 +252,7 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderWritesItsChordIntoTheChordCellAsOne
     EXPECT_EQ(startShape, "1 3 3 2 1 1 ");
     KepDeliverPosted();
     EXPECT_EQ(Grid().GetCursor().track, chords);
-    EXPECT_EQ(BarPattern(Section(), chords, 1), 0x91000005u);
+    EXPECT_EQ(PatternAtBar(Section(), chords, 1), 0x91000005u);
     const RynCell cell = Section().CellAtBar(chords, 1, false);
     const auto* written = dynamic_cast<const CRynChordSegment*>(Section().GetSegment(chords, cell.segment));
     ASSERT_NE(written, nullptr);
@@ -300,7 +295,7 @@ TEST_F(ToolCommandsTest, RecordOnAChordCellWritesThePlayedChordAsOneUndoStep)
     EXPECT_EQ(title, "Record Chord");
     EXPECT_EQ(modeShown, 2);
     EXPECT_EQ(app_->shown, (std::vector<int>{10602}));
-    EXPECT_EQ(BarPattern(Section(), chords, 1), 0x89000001u);
+    EXPECT_EQ(PatternAtBar(Section(), chords, 1), 0x89000001u);
     EXPECT_EQ(app_->GetMusicConfig()->GetHiddenSettings()->GetItem(214), 0);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
     EXPECT_TRUE(Command(kToolUndo));
@@ -418,7 +413,7 @@ TEST_F(ToolCommandsTest, AScaleFoundForChordsPastesIntoTheScaleTrack)
     ASSERT_TRUE(Enabled(kPaste));
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(BarPattern(Section(), scaleTrack, 1), 0xAD500008u);
+    EXPECT_EQ(PatternAtBar(Section(), scaleTrack, 1), 0xAD500008u);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
@@ -456,7 +451,7 @@ TEST_F(ToolCommandsTest, ASynonymCopiedInAKeyPastesWithItsRootInThatKey)
     PutCursor(scaleTrack, 3);
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(BarPattern(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
+    EXPECT_EQ(PatternAtBar(Section(), scaleTrack, 3), 0xB5A0000Cu); // B Aeolian
 }
 
 TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
@@ -552,7 +547,7 @@ TEST_F(ToolCommandsTest, RelationsMarkTheChordsOfTheChosenScaleAndTheChordCopies
     const int undoBefore = Song().GetUndoManager().GetCount(true);
     EXPECT_TRUE(Command(kPaste));
     KepDeliverPosted();
-    EXPECT_EQ(BarPattern(Section(), chordTrack, 5), 0x9100000Au);
+    EXPECT_EQ(PatternAtBar(Section(), chordTrack, 5), 0x9100000Au);
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
