@@ -111,6 +111,9 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
     constexpr int kBeatMs = 250;
     static constexpr Qt::Key kKeys[8] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R,
                                          Qt::Key_T, Qt::Key_Y, Qt::Key_U, Qt::Key_I};
+    // Where in the take each key was pressed, from the moment the test pressed it: a busy
+    // machine may wake the test late, and the take must hold the note where it was played.
+    int32_t pressedTick[8] = {};
     bool reached = false;
     const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
         // What the dialog sent before (the thru's set-up) is not the stream.
@@ -125,13 +128,15 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
         };
         for (int i = 0; i < 8; ++i) {
             at(1000 + i * kBeatMs + kLatencyMs);
+            const int64_t pressedMs = (VrmPlayerThread::NowNs() - startNs) / 1000000;
+            pressedTick[i] = int32_t((pressedMs - 1000 - kLatencyMs) * tpq / kBeatMs);
             QTest::keyPress(QApplication::focusWidget(), kKeys[i]);
             // The take's view shows where the music is heard now, on screen.
             QTest::qWait(1);
             const CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
             const int32_t marker = grid.GetPlayMarkerTick();
             const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
-            EXPECT_NEAR(marker, i * tpq, tpq / 2) << i;
+            EXPECT_NEAR(marker, pressedTick[i], tpq / 2) << i;
             EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
             at(1000 + i * kBeatMs + kLatencyMs + 150);
             QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
@@ -156,8 +161,9 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
             EXPECT_EQ(note.GetPitch(), 60);
         }
         previous = note.GetPitch();
-        // Within a thirty-second note of the beat.
-        EXPECT_NEAR(take.GetTime(i), i * tpq, tpq / 8) << i;
+        // Within a thirty-second note of where it was played, and that on its beat.
+        EXPECT_NEAR(take.GetTime(i), pressedTick[i], tpq / 8) << i;
+        EXPECT_GE(pressedTick[i], i * tpq - tpq / 8) << i;
     }
 }
 
