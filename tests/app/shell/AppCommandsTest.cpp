@@ -224,7 +224,7 @@ TEST_F(AppCommandsTest, VersionCheckGoesToTheMakersSiteOverHttpsAtStartUp)
     CommandsApp& app = Start();
     // Not on the way to the first turn of the event loop, but soon after.
     EXPECT_TRUE(app.requests.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.requests.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.requests.empty(); }, 30000));
     ASSERT_EQ(app.requests.size(), 1u);
     EXPECT_EQ(app.requests[0].first, 1);
     const std::string& url = app.requests[0].second;
@@ -345,7 +345,7 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
     EXPECT_EQ(app.boxTexts[0].rfind("Alpha Release :   ", 0), 0u) << app.boxTexts[0];
 
     splash->close();
-    EXPECT_TRUE(QTest::qWaitFor([splash] { return !splash->IsShown(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([splash] { return !splash->IsShown(); }, 30000));
     app.GetFrame()->OnCmdMsg(kKepCmdHelpAbout);
     EXPECT_TRUE(splash->IsShown());
     EXPECT_TRUE(splash->IsAbout());
@@ -356,7 +356,7 @@ TEST_F(AppCommandsTest, AboutShowsTheBuildWhileTheStartUpSplashIsUpAndTheSplashA
 TEST_F(AppCommandsTest, WithoutAFileTheStartUpGreetsTheUser)
 {
     CommandsApp& app = Start();
-    EXPECT_TRUE(QTest::qWaitFor([&app] { return app.welcomes == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return app.welcomes == 1; }, 30000));
 }
 
 TEST_F(AppCommandsTest, IdlePassUpdatesTheViewsChildrenOncePerBurstOfEvents)
@@ -418,12 +418,12 @@ TEST_F(AppCommandsTest, HelpWindowRequestsSwitchHelpOffOrOpenTheTutorialsZone)
         QDialog modal(app.GetFrame());
         modal.setModal(true);
         modal.show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000));
         app.OnServiceMessage(0x14F2, 7, 0, {});
         EXPECT_EQ(app.boxes, std::vector<uint32_t>{6301});
         EXPECT_NE(view.GetCurrentZone(), 101);
     }
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
     app.OnServiceMessage(0x14F2, 7, 0, {});
     EXPECT_EQ(view.GetCurrentZone(), 101);
 

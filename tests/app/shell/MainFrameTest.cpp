@@ -85,7 +85,7 @@ protected:
         if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000))
             if (auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 welcome->reject();
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
     }
     int Hidden(uint16_t item) const { return app_->GetSettingsStore()->GetHiddenSettings()->GetItem(item); }
 

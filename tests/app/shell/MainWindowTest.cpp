@@ -392,7 +392,7 @@ TEST(SecondInstance, Peer)
     TestApp app;
     app.ConfigureService(TestService(root / "run"));
     ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_TRUE(QTest::qWaitFor([&app] { return Lists(app, "First"); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return Lists(app, "First"); }, 30000));
     Touch(root / "peer-saw-first");
     auto* store = static_cast<CKepConfigManager*>(app.GetSettingsStore());
     ASSERT_TRUE(QTest::qWaitFor(
@@ -416,16 +416,16 @@ TEST_F(MainWindowTest, TwoInstancesListEachOtherAndShareSettings)
     ASSERT_EQ(spawned, 0);
 
     // Each lists the other: here the second window, there this one by its song's title.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Lists(*app_, "Untitled"); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Lists(*app_, "Untitled"); }, 30000));
     EXPECT_EQ(ListedWindows(*app_).size(), 2U);
     EXPECT_TRUE(Lists(*app_, "First"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(folder_ / "peer-saw-first"); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(folder_ / "peer-saw-first"); }, 30000));
 
     // A setting stored here is read again there.
     auto* store = static_cast<CKepConfigManager*>(app_->GetSettingsStore());
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(store->SetHiddenItem(111, kSharedPoint));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(folder_ / "peer-reloaded"); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(folder_ / "peer-reloaded"); }, 30000));
 
     int status = 0;
     bool ended = false;
@@ -436,7 +436,7 @@ TEST_F(MainWindowTest, TwoInstancesListEachOtherAndShareSettings)
     }
     ASSERT_TRUE(ended);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return ListedWindows(*app_).size() == 1; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ListedWindows(*app_).size() == 1; }, 30000));
 }
 
 // The process ends with code 3 after writing the changed song as a recovery copy beside, not

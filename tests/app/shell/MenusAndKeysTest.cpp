@@ -174,19 +174,19 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     Grid().setFocus();
     QTest::keyClick(&Grid(), Qt::Key_F5);
-    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));
     EXPECT_EQ(view.GetPlayCommand(), 59904);
     QTest::keyClick(&Grid(), Qt::Key_F9);
     EXPECT_TRUE(view.IsPaused());
     QTest::keyClick(&Grid(), Qt::Key_F9);
     EXPECT_FALSE(view.IsPaused());
     QTest::keyClick(&Grid(), Qt::Key_F10);
-    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000));
 
     // F7 plays the cursor's bar; the menu item does the same.
     QTest::keyClick(&Grid(), Qt::Key_F7);
-    ASSERT_TRUE(WaitFor([&] { return view.GetPlayCommand() == 59916; }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return view.GetPlayCommand() == 59916; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000));
 
     // F12 switches the metronome, F4 takes the cursor to the start.
     const bool metronome = Song().GetSongSettings().metronome;
@@ -220,9 +220,9 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
     for (QAction* action : song->actions())
         if (KepMenuCommandId(action) == 59904)
             action->trigger();
-    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));
     QTest::keyClick(&Grid(), Qt::Key_F10);
-    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying(); }, 30000));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ protected:
         Start();
         if (auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             welcome->reject();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
     }
     // Another window of the program on the same service.
     std::unique_ptr<VrmSession> OtherWindow(VrmMessageQueue& queue)

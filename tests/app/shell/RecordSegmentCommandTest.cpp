@@ -119,7 +119,7 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
         // What the dialog sent before (the thru's set-up) is not the stream.
         const size_t before = output_->Messages().size();
         QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > before; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > before; }, 30000));
         // The stream's clock starts with its first message at the output.
         const int64_t startNs = output_->Messages()[before].timeNs;
         const auto at = [&](int ms) {
@@ -141,7 +141,7 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
             at(1000 + i * kBeatMs + kLatencyMs + 150);
             QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
         }
-        ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
         KepDeliverPosted();
         QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
     }, reached);

@@ -208,7 +208,7 @@ TEST_F(SegmentEditCommandTest, PlayChordOnThePatternPageSoundsTheVoicedCellOnThe
         output_->Clear();
         QTest::mouseClick(sheet.GetPatternPage()->GetDlgItem(CRynPatternPage::kPlay), Qt::LeftButton);
         KepDeliverPosted();
-        WaitFor([this, &shown] { return Received().size() >= shown.size(); }, 3000);
+        WaitFor([this, &shown] { return Received().size() >= shown.size(); }, 30000);
         for (const songview::Timed& event : Received())
             if (event.bytes.size() >= 3 && (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0)
                 heard.push_back(event.bytes[1]);

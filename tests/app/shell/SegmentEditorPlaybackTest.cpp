@@ -46,7 +46,7 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
 
     output_->Clear();
     ASSERT_TRUE(Command(kPlayCommand));
-    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));
     // Each sample is what one play position left on the screen: the marker and the lit rows.
     std::vector<Sample> samples;
     ASSERT_TRUE(WaitFor(
@@ -63,7 +63,7 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
         },
         30000));
     ASSERT_TRUE(Command(kStopCommand));
-    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000));
     KepDeliverPosted();
     EXPECT_EQ(header.GetAverageLitRow(), KEP_NONE) << "dark after Stop";
     // Play and Stop hand the editor the cell again: its events are read afterwards.

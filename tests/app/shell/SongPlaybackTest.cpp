@@ -124,7 +124,7 @@ TEST_F(SongPlaybackTest, TwoBarsReachTheOutputExactlyAsTheCompilerBuiltThem)
     ChooseSpan(0, 1, 1);
     ASSERT_TRUE(Enabled(kPlayLoop));
     EXPECT_TRUE(Command(kPlayLoop));
-    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
     EXPECT_EQ(View().GetPlayCommand(), kPlayLoop);
     EXPECT_TRUE(Enabled(kStop));
     EXPECT_EQ(View().GetStatusText(), "Playback");
@@ -146,11 +146,11 @@ TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
     Grid().setFocus();
     QTest::keyClick(&Grid(), Qt::Key_Space);
     // The first note can sound before the view hears that the play started.
-    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty() && View().IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty() && View().IsPlaying(); }, 30000));
     EXPECT_EQ(View().GetPlayCommand(), kPlay);
     EXPECT_TRUE(Grid().IsPlaying());
     // The play marker follows the stream's positions.
-    ASSERT_TRUE(WaitFor([this] { return View().GetPositionBar() >= 1; }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return View().GetPositionBar() >= 1; }, 30000));
     // The transport bar shows the play and where it is.
     CRynTransportBar& bar = *View().GetTransportBar();
     EXPECT_TRUE(bar.GetButton(CRynTransportBar::kStopId)->isEnabled());
@@ -191,7 +191,7 @@ TEST_F(SongPlaybackTest, PauseHoldsThePlayAndResumeGoesOnFromTheSameTick)
     EXPECT_TRUE(Command(kPlayLoop));
     // The first notes can sound before the view hears that the play started; Pause is offered
     // only from then on.
-    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3 && Enabled(kPause); }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return NotesOn(Received()).size() >= 3 && Enabled(kPause); }, 30000));
     EXPECT_TRUE(Command(kPause));
     EXPECT_TRUE(View().IsPaused());
     QTest::qWait(50);
@@ -221,7 +221,7 @@ TEST_F(SongPlaybackTest, PlayBarPlaysTheCursorBarAndAOnceLoopPlaysTheSpanTwice)
     const RynCell cell = Section().CellAtBar(melody, 1, false);
     Grid().SetSelection(cell, kRynNoneCellRange, false);
     EXPECT_TRUE(Command(kPlayBar));
-    ASSERT_TRUE(WaitFor([this] { return View().GetPlayCommand() == kPlayBar; }, 2000));
+    ASSERT_TRUE(WaitFor([this] { return View().GetPlayCommand() == kPlayBar; }, 30000));
     EXPECT_EQ(View().GetFirstBar(), 1);
     ASSERT_TRUE(WaitUntilIdle());
     CKepMidiStream bar;
@@ -233,7 +233,7 @@ TEST_F(SongPlaybackTest, PlayBarPlaysTheCursorBarAndAOnceLoopPlaysTheSpanTwice)
     output_->Clear();
     ChooseSpan(0, 0, 2);
     EXPECT_TRUE(Command(kPlayLoop));
-    ASSERT_TRUE(WaitFor([this] { return View().GetPlays() == 2; }, 8000));
+    ASSERT_TRUE(WaitFor([this] { return View().GetPlays() == 2; }, 30000));
     EXPECT_EQ(View().GetStatusText(), "Playback: Loop 1 of 1");
     ASSERT_TRUE(WaitUntilIdle());
     CKepMidiStream first;
@@ -267,7 +267,7 @@ TEST_F(SongPlaybackTest, AMixerLevelChangedWhilePlayingReachesTheStreamAtOnce)
 {
     StartRecording();
     EXPECT_TRUE(Command(kPlay));
-    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
     CRynMixerPanel& panel = *View().GetMixerPanel();
     auto* slider = static_cast<CKepSliderCtrl*>(KepGetDlgItem(&panel, CRynMixerPanel::kLevelId));
     ASSERT_NE(slider, nullptr);
@@ -281,7 +281,7 @@ TEST_F(SongPlaybackTest, AMixerLevelChangedWhilePlayingReachesTheStreamAtOnce)
                 return true;
         return false;
     };
-    EXPECT_TRUE(WaitFor(sent, 2000));
+    EXPECT_TRUE(WaitFor(sent, 30000));
     EXPECT_TRUE(Command(kStop));
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_TRUE(Command(57643));

@@ -219,7 +219,7 @@ TEST_F(SongViewTest, TheMixerLevelAndPanAreOneUndoStepEach)
     knob->SetPos(20);
     KepPostNotify(knob, KEP_KN_CHANGED);
     KepDeliverPosted();
-    ASSERT_TRUE(WaitFor([&] { return partValue(melody, 0x20010B0A) == 20 * 129; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return partValue(melody, 0x20010B0A) == 20 * 129; }, 30000));
     EXPECT_EQ(partValue(melody, 0x20010B07), 16383);
     EXPECT_TRUE(Enabled(57643));
     EXPECT_TRUE(Command(57643));

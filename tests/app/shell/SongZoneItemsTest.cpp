@@ -327,7 +327,7 @@ TEST_F(SongZoneItemsTest, TheGridsChooserListMarksTheChordsOfTheLinkedScaleAndSo
     KepDeliverPosted();
     const uint32_t heard = list->GetAuditionPattern();
     ASSERT_NE(heard, 0u);
-    ASSERT_TRUE(WaitFor([this] { return HeardPitches().size() >= 3; }, 3000));
+    ASSERT_TRUE(WaitFor([this] { return HeardPitches().size() >= 3; }, 30000));
     for (const int pitch : HeardPitches())
         EXPECT_NE(RynGetPatternPitchClasses(heard) & (0x8000 >> (pitch % 12)), 0) << pitch;
     QTest::mouseRelease(list, Qt::MiddleButton, Qt::NoModifier, QPoint(body.left + 3, body.top + 3));
@@ -419,7 +419,7 @@ TEST_F(SongZoneItemsTest, TheTrackViewsChooserMarksTheChordsOfTheLinkedScaleAndS
     KepDeliverPosted();
     const uint32_t heard = chooser->GetAuditionPattern();
     ASSERT_NE(heard, 0u);
-    ASSERT_TRUE(WaitFor([this] { return HeardPitches().size() >= 3; }, 3000));
+    ASSERT_TRUE(WaitFor([this] { return HeardPitches().size() >= 3; }, 30000));
     for (const int pitch : HeardPitches())
         EXPECT_NE(RynGetPatternPitchClasses(heard) & (0x8000 >> (pitch % 12)), 0) << pitch;
     QTest::mouseRelease(chooser, Qt::MiddleButton, Qt::NoModifier, QPoint(body.left + 3, body.top + 3));

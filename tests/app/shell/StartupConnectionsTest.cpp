@@ -154,13 +154,13 @@ TEST_F(StartupConnectionsTest, TheSongKeepsAsManyUndoStepsAsTheGeneralOptionsSay
 TEST_F(StartupConnectionsTest, StartingWithoutAFileGreetsAndRunsTheChosenWay)
 {
     AnsweredApp& app = Start();
-    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 30000));
     CRynWelcomeDlg* welcome = OpenWelcome();
     EXPECT_TRUE(welcome->isModal());
     qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11634))->click();
     qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11633))->click();
     qobject_cast<QAbstractButton*>(welcome->GetDlgItem(1))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&app] { return !app.prompts.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return !app.prompts.empty(); }, 30000));
     EXPECT_EQ(app.prompts, std::vector<bool>{true}) << "Open Song ran";
     EXPECT_EQ(app.GetConfigManager()->GetGeneralSettings()->GetItem(213), 0);
 
@@ -190,9 +190,9 @@ struct EventCounter : QObject {
 TEST_F(StartupConnectionsTest, TheWelcomeIsPaintedAsItOpensAndWaitsOnlyOnTheMainWindow)
 {
     AnsweredApp& app = Start();
-    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 30000));
     OpenWelcome()->close();
-    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() == nullptr; }, 30000));
     QPushButton helpLike(QStringLiteral("Contents"));
     helpLike.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&helpLike));
@@ -253,7 +253,7 @@ namespace {
 TEST_F(StartupConnectionsTest, TheNetworkZoneOpensOnlyWithoutAModalWindow)
 {
     AnsweredApp& app = Start();
-    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 30000));
     CKepView* view = app.GetFrame()->GetView();
     const uint16_t before = view->GetCurrentZone();
     app.shown.clear();

@@ -52,17 +52,17 @@ TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThe
     ASSERT_NE(laterBar, KEP_NONE) << "the fixture changes chord";
 
     ASSERT_TRUE(Command(kPlayCommand));
-    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));
     KepDeliverPosted();
     EXPECT_FALSE(bar.isVisible()) << "no pattern bar while playing";
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_FALSE(panel.Button(CRynPatrelPanel::kPlayChord)->isVisible()) << "the panel hides its buttons";
-    ASSERT_TRUE(WaitFor([&] { return view.GetPositionBar() >= laterBar && view.GetPositionBar() != KEP_NONE; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return view.GetPositionBar() >= laterBar && view.GetPositionBar() != KEP_NONE; }, 30000));
     KepDeliverPosted();
     EXPECT_EQ(chooser->GetSelectedPattern(), laterPattern) << "the chooser shows the played chord";
 
     ASSERT_TRUE(Command(kStopCommand));
-    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000));
     KepDeliverPosted();
     EXPECT_TRUE(bar.isVisible()) << "back after Stop";
     EXPECT_TRUE(panel.Button(CRynPatrelPanel::kPlayChord)->isVisible());

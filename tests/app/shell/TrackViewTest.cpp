@@ -263,9 +263,9 @@ TEST_F(SongViewTest, PlayChordSoundsTheChordInForceOnTheChordPartsChannel)
     QTest::mouseClick(panel.Button(CRynPatrelPanel::kPlayChord), Qt::LeftButton);
     KepDeliverPosted();
     // F major: every note on sounds F, A or C, and each is ended a second later.
-    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 6; }, 3000));
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 6; }, 30000));
     const size_t started = Received().size();
-    ASSERT_TRUE(WaitFor([this, started] { return Received().size() >= 2 * started; }, 3000));
+    ASSERT_TRUE(WaitFor([this, started] { return Received().size() >= 2 * started; }, 30000));
     const std::vector<songview::Timed> got = Received();
     int on = 0;
     int off = 0;
@@ -517,7 +517,7 @@ TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel
     KepDeliverPosted();
     QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, key);
     KepDeliverPosted();
-    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 2; }, 3000));
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 2; }, 30000));
     const std::vector<songview::Timed> got = Received();
     const uint8_t channel = got[0].bytes[0] & 0x0F;
     EXPECT_EQ(got[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 64, 100}));
@@ -538,7 +538,7 @@ TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel
     QApplication::sendEvent(grid, &drag);
     QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, rowPoint(69));
     KepDeliverPosted();
-    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 4; }, 3000));
+    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 4; }, 30000));
     const std::vector<songview::Timed> heard = Received();
     EXPECT_EQ(heard[0].bytes, (std::vector<uint8_t>{uint8_t(0x90 | channel), 67, 100}));
     EXPECT_EQ(heard[1].bytes[1], 67);

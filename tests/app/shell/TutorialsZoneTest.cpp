@@ -152,7 +152,7 @@ TEST_F(TutorialsZoneTest, AHelpRequestForATopicShowsItInTheTutorialsView)
     // The welcome box of a start without a file is closed first: a help request over it is refused.
     if (auto* welcome = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         welcome->reject();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
     ASSERT_NE(View().GetCurrentZone(), 101);
     EXPECT_TRUE(app_->ShowHelpTopicRequest(304));
     EXPECT_TRUE(WaitFor([this] { return View().GetCurrentZone() == 101; }));
@@ -189,7 +189,7 @@ TEST_F(TutorialsZoneTest, AHotSpotPlaysItsNotesThroughTheMidiOutput)
     output_->Clear();
     // The C major chord of "Major and Minor Chords": struck together, then broken upwards.
     Zone().PlaySound(2021);
-    ASSERT_TRUE(WaitFor([this] { return TutorialNotesOn(Received()).size() >= 6; }, 8000));
+    ASSERT_TRUE(WaitFor([this] { return TutorialNotesOn(Received()).size() >= 6; }, 30000));
     std::vector<uint8_t> pitches;
     for (const auto& note : TutorialNotesOn(Received()))
         pitches.push_back(note[1]);

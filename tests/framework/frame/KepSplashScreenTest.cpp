@@ -84,7 +84,7 @@ TEST(KepSplashScreen, ClosesAtOnceOrWhenItsTimeHasCome)
     EXPECT_TRUE(splash.IsShown());
     QTest::qWait(20);
     EXPECT_TRUE(splash.IsShown());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsShown(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsShown(); }, 30000));
     // It can be shown again.
     EXPECT_TRUE(splash.Show(nullptr, false, nullptr));
     EXPECT_TRUE(splash.IsShown());

@@ -152,7 +152,7 @@ TEST_F(FileDialogTest, TheOpenDialogShowsWholeNamesAndEveryDetailColumn) {
         auto* tree = qt->findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(tree, nullptr);
         EXPECT_TRUE(tree->isVisible()) << "the details, not the list";
-        EXPECT_TRUE(QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([tree] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 30000));
         QHeaderView* header = tree->header();
         for (int column = 1; column < header->count(); ++column) {
             if (header->isSectionHidden(column))

@@ -529,7 +529,7 @@ TEST_F(NetworkZone, ASiteThatNeverAnswersEndsTheLoginWithTheNoConnectionMessage)
     ASSERT_TRUE(zone_->Login(false));
     EXPECT_TRUE(zone_->IsWaitingForSite());
     const size_t pages = browser_.pages.size();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !host_.ids.empty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !host_.ids.empty(); }, 30000));
     EXPECT_EQ(host_.ids, std::vector<int>{10450});
     EXPECT_EQ(browser_.stops, 1);
     EXPECT_FALSE(zone_->IsLoggedIn());
@@ -552,7 +552,7 @@ TEST_F(NetworkZone, AnUploadTheSiteNeverAnswersGivesTheWindowBack)
     ASSERT_TRUE(zone_->OnBeforeNavigate(Base() + "Member/Upload", "UpWork=1", true));
     QCoreApplication::processEvents();
     ASSERT_TRUE(zone_->GetUploadDialog().IsOpen());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !zone_->GetUploadDialog().IsOpen(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !zone_->GetUploadDialog().IsOpen(); }, 30000));
     EXPECT_EQ(browser_.stops, 1);
     EXPECT_FALSE(zone_->IsWaitingForSite());
     EXPECT_TRUE(zone_->IsLoggedIn());

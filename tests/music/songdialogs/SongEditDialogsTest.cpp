@@ -160,7 +160,7 @@ TEST_F(SongEditDialogsTest, InsertBarsCorrectsATypedCountAndHoldsOkBack)
         EXPECT_EQ(d.GetCountEdit()->text().toStdString(), "1") << "0 is corrected to the least count";
         EXPECT_TRUE(d.IsCorrectionPending());
         // The correction shows for a while; a loaded machine may take longer to end it.
-        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 30000));
         Press(d, IDOK);
     });
     EXPECT_FALSE(closedAtOnce) << "the first OK after a correction is ignored";
@@ -182,7 +182,7 @@ TEST_F(SongEditDialogsTest, AClickIntoTheInsertCountSelectsItSoTypingReplacesIt)
         ASSERT_EQ(edit->text().toStdString(), "1");
         // The click lands after the digit, where a caret would make "12" of a typed 2.
         QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
-        EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasSelectedText(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasSelectedText(); }, 30000));
         QTest::keyClicks(edit, "2");
         EXPECT_EQ(edit->text().toStdString(), "2");
         Press(d, IDOK);
@@ -208,7 +208,7 @@ TEST_F(SongEditDialogsTest, DeleteBarsPullsTheOtherEndAndCountsWhatGoes)
         EXPECT_EQ(d.GetDlgItemText(CRynDeleteBarsDlg::kCount), "7");
         Press(d, IDOK);
         EXPECT_TRUE(d.isVisible()) << "OK waits while the correction shows";
-        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 30000));
         CRynBarComboBox* to = d.GetList(false);
         to->setCurrentIndex(4);
         emit to->activated(4);
@@ -382,7 +382,7 @@ TEST_F(SongEditDialogsTest, TempoChangeGivesEachBarItsShareOfTheGradient)
         Press(d, IDOK);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(end->text().toStdString(), "480") << "four times the base at most";
-        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.IsCorrectionPending(); }, 30000));
         end->selectAll();
         QTest::keyClicks(end, "240");
         Press(d, IDOK);

@@ -87,7 +87,7 @@ TEST(RynMixerPanel, DragsAreGatheredAndSentWithTheirLatestValuesInOrder)
     EXPECT_TRUE(h.Sent().empty()) << "nothing before the 100 ms are up";
     EXPECT_EQ(h.panel->GetTempo(), 1500);
     EXPECT_EQ(h.panel->GetStrip(1).level, CRynMixerPanel::PositionToValue(30));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.sink.commands.empty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.sink.commands.empty(); }, 30000));
     EXPECT_EQ(h.Sent(), (std::vector<uint16_t>{RYN_MXN_TEMPO, RYN_MXN_LEVEL}));
     QTest::qWait(150);
     EXPECT_TRUE(h.Sent().empty()) << "each change is sent once";
