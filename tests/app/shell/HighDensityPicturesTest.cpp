@@ -44,14 +44,19 @@ TEST_F(SongViewTest, MixerAndTrackViewPicturesAt100And200Percent)
     CKestrovaView& view = View();
     for (const Density& density : kDensities) {
         frame.setGeometry(0, 0, density.window.width(), density.window.height());
+        // Pictures are taken once the window has its size and its panes their places, however
+        // busy the machine.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.size() == density.window; }, 30000));
         ASSERT_TRUE(view.SelectEntryByKey(201, true));
         KepDeliverPosted();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         view.GetTransportBar()->OnUpdateControls();
         QTest::qWait(20);
         EXPECT_TRUE(MatchesGolden(PictureAt(view, density.ratio), std::string("../app/mixer_zone") + density.suffix, 24,
                                   3000));
         ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
         KepDeliverPosted();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::qWait(20);
         EXPECT_TRUE(MatchesGolden(PictureAt(view, density.ratio), std::string("../app/track_zone") + density.suffix, 24,
                                   3000));
@@ -69,7 +74,7 @@ TEST_F(SongViewTest, WelcomePictureAt100And200Percent)
                     welcome = open;
             return welcome != nullptr;
         },
-        5000));
+        30000));
     for (const Density& density : kDensities)
         EXPECT_TRUE(MatchesGolden(PictureAt(*welcome, density.ratio), std::string("../app/welcome") + density.suffix, 24,
                                   3000));

@@ -517,6 +517,8 @@ TEST_F(MainWindowTest, MainWindowPicture)
     CKepFrame& frame = Start();
     frame.showNormal();
     frame.setGeometry(0, 0, 720, 420);
+    ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.size() == QSize(720, 420); }, 30000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::qWait(20);
     // The grid's cursor cell is outlined only while the window has the focus, which a window
     // of an earlier test may still hold: that outline may differ.
