@@ -50,10 +50,12 @@ function(kes_add_tests name)
   if(NOT sources)
     return()
   endif()
-  # PrivateHome gives each test process folders of its own instead of the user's.
+  # PrivateHome gives each test process folders of its own instead of the user's;
+  # FailedCheckFailsTest makes a failed internal check fail the test it fires in.
   # Test data is found through tests/support/TestData.h: no absolute path reaches these objects,
   # so a compiler cache serves them in every clone.
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/FailedCheckFailsTest.cpp)
   # Test files are compiled in batches, each batch one translation unit: the project's headers
   # and GoogleTest are parsed once per batch instead of once per file, and the bodies of the
   # tests are generated together. A bigger batch parses less but leaves fewer jobs to share out
@@ -63,8 +65,8 @@ function(kes_add_tests name)
   if(KES_TEST_UNITY_BATCH GREATER 1)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KES_TEST_UNITY_BATCH})
     # The same object in every test program: compiled alone, the compiler cache serves it to all.
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp PROPERTIES
-      SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/PrivateHome.cpp
+      ${PROJECT_SOURCE_DIR}/tests/support/FailedCheckFailsTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     # GCC takes the test files a batch includes for headers and warns that their fixtures, in
     # anonymous namespaces, could differ between translation units; each is compiled only once.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

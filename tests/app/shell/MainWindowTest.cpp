@@ -192,9 +192,10 @@ std::vector<std::string> g_failedChecks;
 TEST_F(MainWindowTest, StartsWithoutAFailedCheck)
 {
     g_failedChecks.clear();
+    const VrxFaultHandler previous = VrxGetFaultHandler();
     VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
     Start();
-    VrxSetFaultHandler(nullptr);
+    VrxSetFaultHandler(previous);
     EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
 }
 

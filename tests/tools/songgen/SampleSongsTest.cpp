@@ -131,6 +131,7 @@ TEST_F(SampleSongs, EachOpensWithItsStylesAppliedWithoutAFailedCheck)
     for (const char* title : kTitles) {
         SCOPED_TRACE(title);
         g_failedChecks.clear();
+        const VrxFaultHandler previous = VrxGetFaultHandler();
         VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
         CRynSong::SetStyleManager(s_styles);
         auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
@@ -140,7 +141,7 @@ TEST_F(SampleSongs, EachOpensWithItsStylesAppliedWithoutAFailedCheck)
                               CDiskFile::Mode::Read)
             && archive.Read(file, 0) == 0 && song->ReadArchive(archive, 0) == 0;
         CRynSong::SetStyleManager(nullptr);
-        VrxSetFaultHandler(nullptr);
+        VrxSetFaultHandler(previous);
         EXPECT_TRUE(read);
         EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
     }

@@ -197,9 +197,10 @@ TEST_F(StyleLibrary, EveryStyleFitsASongAtTheDefaultResolution)
         const auto style = s_library->GetStyle(name);
         ASSERT_NE(style, nullptr);
         g_failedChecks.clear();
+        const VrxFaultHandler previous = VrxGetFaultHandler();
         VrxSetFaultHandler([](const char* text) { g_failedChecks.emplace_back(text); });
         const Rendering r = Render(*s_library, name, style->GetSongSettings()->GetMeter(), kFormPass, kTriads, 144);
-        VrxSetFaultHandler(nullptr);
+        VrxSetFaultHandler(previous);
         EXPECT_TRUE(g_failedChecks.empty()) << g_failedChecks.front();
         EXPECT_EQ(r.quarter, 144);
         for (const std::vector<Note>* part : {&r.drums, &r.bass, &r.comp})
