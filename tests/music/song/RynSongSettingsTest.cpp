@@ -255,7 +255,8 @@ TEST(SongSettings, SetupStylesAndLayout)
 
     std::vector<uint16_t> changed;
     EXPECT_TRUE(settings.AssignStyle("A", true, changed));
-    EXPECT_EQ(changed, (std::vector<uint16_t> {0x200, 0x400, 0x500}));
+    // In the layout's order, not the order the parts were asked for.
+    EXPECT_EQ(changed, (std::vector<uint16_t> {0x400, 0x200, 0x500}));
     RynPartRecord melody = *settings.GetParts().Lookup(0x400);
     melody.styleName = "B";
     settings.GetParts().SetAt(settings.GetParts().Find(0x400), melody);
