@@ -165,8 +165,10 @@ TEST_F(SweepTest, AProtectedSongAnswersEveryCommandOfEveryZoneAndStaysProtected)
     StartSweep();
     OpenSample(songs.back());
     CRynSongSettings& settings = Song().GetSongSettings();
+    // Every protection but the one against saving, which would keep the protected copy unwritten.
     for (int i = 0; i < RynProtectionFlagCount; ++i)
         settings.protectionFlags |= RynProtectionFlag(i);
+    settings.protectionFlags &= ~RYN_PROTECT_PREVENT_RESAVE;
     settings.protectionPassword = PasswordHashCreate("owner's word");
     const std::string path = Path("protected.vrs");
     ASSERT_TRUE(Song().DoSaveAs(path));
