@@ -423,8 +423,9 @@ TEST_F(SongEditDialogsTest, AClickOrCtrlAInAPlaySpecialOrTempoBoxSelectsItsNumbe
     RunModal<CRynTempoVolumeDlg>(tempo, [&](CRynTempoVolumeDlg& d) {
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        clickThenCtrlA(d.GetList(false)->GetEdit(), "4");
+        // Ticking the gradient puts the focus on its value; the to box takes it from there.
         Press(d, CRynTempoVolumeDlg::kGradientCheck);
+        clickThenCtrlA(d.GetList(false)->GetEdit(), "4");
         clickThenCtrlA(Item<QLineEdit>(d, CRynTempoVolumeDlg::kEnd), "120");
     });
 }
