@@ -361,22 +361,29 @@ TEST_F(SongEditDialogsTest, PlaySpecialPlaysTheBarsTypedIntoItsBoxes)
         CRynPlayLoopDlg dialog;
         dialog.Setup({ 0, 16, "", 2, 14 }, "Lead", true, true, 0, 0);
         const bool enter = c.enter;
-        const int result = RunModal<CRynPlayLoopDlg>(dialog, [enter](CRynPlayLoopDlg& d) {
+        // The song view reads the span as soon as the dialog returns: nothing posted after
+        // the last key is delivered first.
+        QTimer::singleShot(0, [&dialog, enter] {
+            CRynPlayLoopDlg& d = dialog;
+            KepDeliverPosted();
             d.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             CRynRangeCtrl* range = d.GetRangeCtrl();
-            ASSERT_EQ(range->GetMode(), CRynBarSpanChooser::kBars);
+            EXPECT_EQ(range->GetMode(), CRynBarSpanChooser::kBars);
             TypeLabel(*range->GetBarBox(true), "5");
             QTest::keyClick(range->GetBarBox(true)->GetEdit(), Qt::Key_Tab);
             CVrxEditCtrl* to = range->GetBarBox(false)->GetEdit();
-            ASSERT_TRUE(to->hasFocus());
+            EXPECT_TRUE(to->hasFocus());
             EXPECT_EQ(to->selectedText().toStdString(), "15");
             QTest::keyClicks(to, "8");
             if (enter)
                 QTest::keyClick(to, Qt::Key_Return);
             else
                 Item<QAbstractButton>(d, IDOK)->click();
+            if (d.isVisible())
+                d.EndDialog(IDCANCEL);
         });
+        const int result = dialog.DoModal();
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(dialog.GetSpanBar(true), 4);
         EXPECT_EQ(dialog.GetSpanBar(false), 7);
