@@ -259,10 +259,20 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         !static_cast<QKeyEvent*>(event)->isAutoRepeat() && view_ != nullptr) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this && view_->OnSpaceKey())
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (widget != nullptr && widget->window() == this && !WantsSpaceAsText(widget, *key) && view_->OnSpaceKey())
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool CKepFrame::WantsSpaceAsText(QWidget* widget, const QKeyEvent& key)
+{
+    // A control being typed into claims the key the way it claims any shortcut's key.
+    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
+    claim.ignore();
+    QCoreApplication::sendEvent(widget, &claim);
+    return claim.isAccepted();
 }
 
 void CKepFrame::SendActivation(bool active)

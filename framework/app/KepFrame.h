@@ -16,6 +16,7 @@ inline constexpr const char* kKepWindowMenuName = "window";
 class CKepMenu;
 class CKepStatusBar;
 class CKepView;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 
@@ -87,8 +88,8 @@ protected:
     // A settings-change notification (0xD000-0xD564) for the frame; true when it stops here.
     virtual bool OnNotification(int id);
     void resizeEvent(QResizeEvent* event) override;
-    // The space bar goes to the view's current zone first; the program becoming active or
-    // inactive is announced to its windows.
+    // The space bar goes to the view's current zone first, unless a control is being typed
+    // into; the program becoming active or inactive is announced to its windows.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -97,6 +98,8 @@ private:
     void HookMenu(QMenu* menu);
     // Offers 59105 or 59106 to the active popup windows, innermost first, then to the frame.
     void SendActivation(bool active);
+    // Whether the widget takes the key as text (a box or a cell being typed into).
+    static bool WantsSpaceAsText(QWidget* widget, const QKeyEvent& key);
 
     std::string appTitle_;
     std::string docTitle_;

@@ -5,6 +5,7 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cctype>
 
@@ -82,6 +83,20 @@ void CVrxEditCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
 void CVrxEditCtrl::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     modified_ = false;
+    // A grid's cell editor places its own caret; focus coming back from a menu keeps the
+    // selection the user left.
+    if (acceptAll_ || navigation_ || event->reason() == Qt::PopupFocusReason)
+        return;
+    selectAll();
+    // The press that gave the focus would put the caret at the pointer.
+    selectOnPress_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void CVrxEditCtrl::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (selectOnPress_ && event->button() == Qt::LeftButton)
+        selectAll();
+    selectOnPress_ = false;
 }
 
 bool CVrxEditCtrl::event(QEvent* e) {
@@ -120,6 +135,11 @@ void CVrxEditCtrl::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Backspace: Notify(KEP_EN_BACKSPACE); break;
         default: break;
         }
+    }
+    // Ctrl+A arrives as a control character that the filter would drop.
+    if (event->matches(QKeySequence::SelectAll)) {
+        QLineEdit::keyPressEvent(event);
+        return;
     }
     const std::string typed = Utf8ToCp1252(event->text().toStdString());
     if (typed.size() != 1 || key == Qt::Key_Delete || key == Qt::Key_Escape || key == Qt::Key_Return ||

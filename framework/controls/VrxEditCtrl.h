@@ -18,7 +18,9 @@ inline constexpr uint16_t KEP_EN_HOTCHAR = 0x30C;
 // A single-line text box that accepts only some characters, reports "hot" characters as
 // they are typed, knows whether the user changed its text since it got the focus, and in
 // navigation mode keeps Enter, Escape, Tab and the arrows for itself and reports them, so
-// that its owner can move between the cells of a grid.
+// that its owner can move between the cells of a grid. A box that filters (a number or a
+// label) selects its whole text when it gets the focus, by a click too, so that what is typed
+// replaces it; Ctrl+A selects the whole text of any box.
 class CVrxEditCtrl : public QLineEdit {
 public:
     enum class Case { Mixed, Upper, Lower };
@@ -47,6 +49,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void Notify(uint16_t code);
@@ -61,5 +64,6 @@ private:
     bool caretAtEnd_ = false;
     bool modified_ = false;
     char lastHot_ = 0;
+    bool selectOnPress_ = false;
     Case case_ = Case::Mixed;
 };

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -137,10 +136,6 @@ bool CRynInsertBarsDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_countEdit && event->type() == QEvent::FocusOut)
         ReadCount();
-    // A click into the count selects it, so that what is typed replaces it; after the click
-    // has placed the caret.
-    if (watched == m_countEdit && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, m_countEdit, [edit = m_countEdit] { edit->selectAll(); });
     return CKepDialog::eventFilter(watched, event);
 }
 

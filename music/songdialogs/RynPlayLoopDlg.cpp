@@ -91,3 +91,9 @@ bool CRynPlayLoopDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     return CKepDialog::OnCommand(id, code, lParam);
 }
+
+void CRynPlayLoopDlg::OnOK()
+{
+    RynTakeRange(m_range, m_first, m_last);
+    CKepDialog::OnOK();
+}

@@ -134,6 +134,14 @@ void CRynRangeCtrl::Build()
     });
 }
 
+void CRynRangeCtrl::ConfirmTyped()
+{
+    if (m_chooser.GetMode() != CRynBarSpanChooser::kBars)
+        return;
+    m_from->ConfirmTyped();
+    m_to->ConfirmTyped();
+}
+
 void CRynRangeCtrl::Layout()
 {
     const int dx = (width() - RynDialogUnitsX(this, kDesignWidth)) / 2;

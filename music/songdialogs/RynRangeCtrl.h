@@ -27,6 +27,9 @@ public:
     bool CreateFromItem(QWidget* parent, int itemId);
     int32_t GetBound(bool first) const { return m_chooser.GetBound(first); }
     int GetMode() const { return m_chooser.GetMode(); }
+    // Takes the labels still being typed into the bar boxes, as leaving them would; the
+    // bounds then hold them at once (the owner hears of it later, as of any change).
+    void ConfirmTyped();
     // Whether the Tab that left the control went backwards.
     bool WasShiftOnTab() const { return m_shiftOnTab; }
 

@@ -25,6 +25,13 @@ bool RynHandleRangeNotify(CRynRangeCtrl* range, uint16_t code, int32_t& first, i
     }
 }
 
+void RynTakeRange(CRynRangeCtrl* range, int32_t& first, int32_t& last)
+{
+    range->ConfirmTyped();
+    first = range->GetBound(true);
+    last = range->GetBound(false);
+}
+
 CRynSectionRangeDlg::CRynSectionRangeDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
     , m_range(new CRynRangeCtrl)
@@ -76,4 +83,10 @@ bool CRynSectionRangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kSpan && RynHandleRangeNotify(m_range, code, m_first, m_last))
         return true;
     return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynSectionRangeDlg::OnOK()
+{
+    RynTakeRange(m_range, m_first, m_last);
+    CKepDialog::OnOK();
 }

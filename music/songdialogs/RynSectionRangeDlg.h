@@ -25,6 +25,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void OnOK() override;
 
 private:
     CRynRangeCtrl* m_range;
@@ -37,3 +38,6 @@ private:
 
 // What the span control's owners do with its notifications: read the span, or pass the focus on.
 bool RynHandleRangeNotify(CRynRangeCtrl* range, uint16_t code, int32_t& first, int32_t& last);
+// The span as OK takes it: a bar label still being typed counts, and its notification need not
+// have arrived (Enter closes the dialog at once).
+void RynTakeRange(CRynRangeCtrl* range, int32_t& first, int32_t& last);

@@ -167,6 +167,17 @@ void CRynSectionCtrl::SelectTrack(int track, bool notify)
 
 bool CRynSectionCtrl::event(QEvent* e)
 {
+    // A name being typed takes its characters (a scale name's spaces too) before any key of
+    // the window can: Space then types instead of playing.
+    if (e->type() == QEvent::ShortcutOverride && !typing_.empty()) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const std::string text = Utf8ToCp1252(key->text().toStdString());
+        if (text.size() == 1 && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 &&
+            IsNameCharacter(text[0])) {
+            e->accept();
+            return true;
+        }
+    }
     // The grid wants every key, Tab included.
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);

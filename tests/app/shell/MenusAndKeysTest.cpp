@@ -4,6 +4,7 @@
 
 #include "app/shell/KestrovaMenus.h"
 #include "framework/frame/KepCmdUI.h"
+#include "music/grid/drawer/RynHarmonyName.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "platform/ui/KepMenuUtility.h"
@@ -151,6 +152,57 @@ TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectE
     selectAll->trigger();
     KepDeliverPosted();
     EXPECT_TRUE(editor->HasSelection());
+}
+
+// While a name is typed into a cell, Space belongs to it: scale names have spaces, and "Gm7 C7"
+// keeps its second chord. Only with no name being typed does Space play. The Mixer and the
+// Track view type into the same grid.
+TEST_F(SongViewTest, SpaceIsTextWhileANameIsTypedIntoACellAndPlaysOtherwise)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
+            window->close();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const int scales = section.FindTrack(0x0300);
+    ASSERT_GE(chords, 0);
+    ASSERT_GE(scales, 0);
+    RynHarmonyName harmonicMinor;
+    ASSERT_TRUE(RynParseHarmonyName("C Harmonic Minor", *app_->GetMusicConfig()->GetFormulaSettings(false), harmonicMinor));
+    const auto idle = [&] { return WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000); };
+    for (const uint16_t zone : {kMenuMixerZone, kMenuTrackZone}) {
+        SCOPED_TRACE(zone);
+        ASSERT_TRUE(view.SelectEntryByKey(zone, true));
+        KepDeliverPosted();
+        Grid().SetSelection(section.CellAtBar(chords, 2, false), kRynNoneCellRange, false);
+        Grid().setFocus();
+        QTest::keyClicks(&Grid(), "Gm7 C7");
+        KepDeliverPosted();
+        EXPECT_EQ(Grid().GetTypedText(), "Gm7 C7");
+        EXPECT_EQ(view.GetPlayCommand(), 0);
+        EXPECT_FALSE(view.IsPlaying());
+        QTest::keyClick(&Grid(), Qt::Key_Escape);
+
+        Grid().SetSelection(section.CellAtBar(scales, 3, false), kRynNoneCellRange, false);
+        QTest::keyClicks(&Grid(), "C Harmonic Minor");
+        QTest::keyClick(&Grid(), Qt::Key_Return);
+        KepDeliverPosted();
+        EXPECT_TRUE(Grid().GetTypedText().empty());
+        EXPECT_EQ(songview::PatternAtBar(section, scales, 3), harmonicMinor.pattern);
+        // The new scale's bar sounds once; then Space plays the song.
+        ASSERT_TRUE(idle());
+        QTest::keyClick(&Grid(), Qt::Key_Space);
+        EXPECT_TRUE(WaitFor([&] { return view.GetPlayCommand() == 59904; }, 30000));
+        EXPECT_TRUE(Command(59906));
+        ASSERT_TRUE(idle());
+        EXPECT_TRUE(Command(57643)) << "the scale is one undo step";
+    }
 }
 
 TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)

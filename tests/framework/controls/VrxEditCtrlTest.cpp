@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
+#include <functional>
+
 #include "ControlTestSupport.h"
 
 namespace {
@@ -111,6 +115,45 @@ TEST_F(EditTest, ModifiedSinceFocusAndDeleteOnEmpty) {
     EXPECT_FALSE(edit->IsModified());
     Type("7");
     EXPECT_TRUE(edit->IsModified());
+}
+
+// A number box holds what it shows until the user types over it: however it gets the focus,
+// a click included, its text is selected so that a typed digit replaces it; a text box keeps
+// the caret where the click puts it. Ctrl+A selects the whole text in both.
+TEST_F(EditTest, ANumberBoxSelectsItsTextOnFocusAndCtrlASelectsAll) {
+    auto* other = new QLineEdit(&sink);
+    other->move(0, edit->height() + 10);
+    other->show();
+    const auto click = [this] {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+    };
+    struct Case {
+        const char* name;
+        bool filtered;
+        std::function<void()> focus;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a click into a number box", true, click, "8"},
+        {"the dialog putting the focus on a number box", true, [this] { edit->setFocus(Qt::OtherFocusReason); }, "8"},
+        {"a click into a text box", false, click, "158"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetFilter(!c.filtered, c.filtered, "", "");
+        edit->SetTextCp("15");
+        other->setFocus();
+        c.focus();
+        ASSERT_TRUE(edit->hasFocus());
+        Type("8");
+        EXPECT_EQ(edit->GetTextCp(), c.typed);
+        // A further click places the caret: only the click that brings the focus selects.
+        click();
+        EXPECT_FALSE(edit->hasSelectedText());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit->GetTextCp(), c.typed) << "Ctrl+A types nothing";
+        EXPECT_EQ(edit->selectedText().toStdString(), c.typed);
+    }
 }
 
 TEST_F(EditTest, GetIntReadsOnlyNumbers) {

@@ -348,6 +348,48 @@ TEST_F(SongEditDialogsTest, PlaySpecialOffersSoloOnlyForTracksThatPlayNotes)
     }
 }
 
+// "5 to 8" typed into the bar boxes is the span OK plays, whether Enter closes the dialog from
+// the box or OK is pressed with the focus still in it: no notification is waited for.
+TEST_F(SongEditDialogsTest, PlaySpecialPlaysTheBarsTypedIntoItsBoxes)
+{
+    const struct {
+        const char* name;
+        bool enter;
+    } cases[] = { { "Enter in the to box", true }, { "OK while the to box has the focus", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRynPlayLoopDlg dialog;
+        dialog.Setup({ 0, 16, "", 2, 14 }, "Lead", true, true, 0, 0);
+        const bool enter = c.enter;
+        // The song view reads the span as soon as the dialog returns: nothing posted after
+        // the last key is delivered first.
+        QTimer::singleShot(0, [&dialog, enter] {
+            CRynPlayLoopDlg& d = dialog;
+            KepDeliverPosted();
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            CRynRangeCtrl* range = d.GetRangeCtrl();
+            EXPECT_EQ(range->GetMode(), CRynBarSpanChooser::kBars);
+            TypeLabel(*range->GetBarBox(true), "5");
+            QTest::keyClick(range->GetBarBox(true)->GetEdit(), Qt::Key_Tab);
+            CVrxEditCtrl* to = range->GetBarBox(false)->GetEdit();
+            EXPECT_TRUE(to->hasFocus());
+            EXPECT_EQ(to->selectedText().toStdString(), "15");
+            QTest::keyClicks(to, "8");
+            if (enter)
+                QTest::keyClick(to, Qt::Key_Return);
+            else
+                Item<QAbstractButton>(d, IDOK)->click();
+            if (d.isVisible())
+                d.EndDialog(IDCANCEL);
+        });
+        const int result = dialog.DoModal();
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(dialog.GetSpanBar(true), 4);
+        EXPECT_EQ(dialog.GetSpanBar(false), 7);
+    }
+}
+
 // Eight 4/4 bars at 144 ticks per quarter, the changes set by the caller.
 class ChangeBars {
 public:
@@ -363,6 +405,37 @@ public:
 private:
     CRynControlArray m_bars;
 };
+
+// The number boxes of Play Special and Tempo Change select what they hold when clicked, and
+// with Ctrl+A, so that a typed number replaces it.
+TEST_F(SongEditDialogsTest, AClickOrCtrlAInAPlaySpecialOrTempoBoxSelectsItsNumber)
+{
+    const auto clickThenCtrlA = [](QLineEdit* edit, const char* shown) {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2));
+        EXPECT_EQ(edit->selectedText().toStdString(), shown) << "the click selects";
+        edit->deselect();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit->selectedText().toStdString(), shown) << "Ctrl+A selects";
+    };
+    CRynPlayLoopDlg loop;
+    loop.Setup({ 0, 16, "", 2, 14 }, "Lead", true, true, 0, 0);
+    RunModal<CRynPlayLoopDlg>(loop, [&](CRynPlayLoopDlg& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        clickThenCtrlA(d.GetRangeCtrl()->GetBarBox(false)->GetEdit(), "15");
+    });
+    ChangeBars bars;
+    CRynTempoVolumeDlg tempo;
+    tempo.Setup(true, 0, 1, 3, 1200, bars.Get());
+    RunModal<CRynTempoVolumeDlg>(tempo, [&](CRynTempoVolumeDlg& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        // Ticking the gradient puts the focus on its value; the to box takes it from there.
+        Press(d, CRynTempoVolumeDlg::kGradientCheck);
+        clickThenCtrlA(d.GetList(false)->GetEdit(), "4");
+        clickThenCtrlA(Item<QLineEdit>(d, CRynTempoVolumeDlg::kEnd), "120");
+    });
+}
 
 TEST_F(SongEditDialogsTest, TempoChangeGivesEachBarItsShareOfTheGradient)
 {

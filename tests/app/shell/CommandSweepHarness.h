@@ -1,0 +1,319 @@
+#pragma once
+// The running program driven through everything a user can reach: each item of the menu bar
+// and each button of the bars, in every zone, with every modal window cancelled as it opens
+// and every address the program would hand to the desktop refused. The sample songs are
+// opened from copies in the test's folder, so that what the commands save stays there.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/frame/KepDialogBar.h"
+#include "framework/controls/KepButton.h"
+#include "framework/devices/KepInstanceGateway.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace commandsweep {
+
+// The zones of the main window, by their keys: Mixer, Track, Staff, Network, Tutorials.
+inline constexpr uint16_t kZones[] = {201, 202, 203, 204, 101};
+inline constexpr int kCmdPlay = 59904;
+
+// Cancels each modal window as soon as it shows, the way Escape or Cancel does, and closes
+// each context menu unchosen. A window that will not go is ended after a while and reported.
+class ModalCanceller : public QObject {
+public:
+    ModalCanceller()
+    {
+        qApp->installEventFilter(this);
+        // The fallback for a window that refused its first Cancel.
+        QObject::connect(&stuck_, &QTimer::timeout, this, [this] { Retry(); });
+        stuck_.start(100);
+    }
+    ~ModalCanceller() override { qApp->removeEventFilter(this); }
+    ModalCanceller(const ModalCanceller&) = delete;
+    ModalCanceller& operator=(const ModalCanceller&) = delete;
+
+    // The titles of the modal windows cancelled so far.
+    const std::vector<std::string>& Cancelled() const { return cancelled_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow())
+            return false;
+        QPointer<QWidget> window(widget);
+        if (qobject_cast<QMenu*>(widget) != nullptr) {
+            QTimer::singleShot(0, widget, [window] {
+                if (window != nullptr)
+                    window->close();
+            });
+        } else if (widget->isModal()) {
+            cancelled_.push_back(widget->windowTitle().toStdString());
+            QTimer::singleShot(0, widget, [window] { Cancel(window); });
+        }
+        return false;
+    }
+
+private:
+    static void Cancel(QWidget* window)
+    {
+        if (window == nullptr || !window->isVisible())
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+    void Retry()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal != lastModal_) {
+            lastModal_ = modal;
+            tries_ = 0;
+            return;
+        }
+        Cancel(modal);
+        if (++tries_ < 50)
+            return;
+        ADD_FAILURE() << "the modal window \"" << modal->windowTitle().toStdString() << "\" does not close on Cancel";
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->QDialog::done(QDialog::Rejected);
+        else
+            modal->hide();
+        tries_ = 0;
+    }
+
+    QTimer stuck_;
+    QPointer<QWidget> lastModal_;
+    int tries_ = 0;
+    std::vector<std::string> cancelled_;
+};
+
+// Keeps the program from starting the desktop's browser or mail program: every address it
+// opens is refused, as on a desktop without a handler for it.
+class NoDesktopHandlers {
+public:
+    NoDesktopHandlers()
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &refuser_, "refuse");
+    }
+    ~NoDesktopHandlers()
+    {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    NoDesktopHandlers(const NoDesktopHandlers&) = delete;
+    NoDesktopHandlers& operator=(const NoDesktopHandlers&) = delete;
+
+private:
+    static constexpr const char* kSchemes[] = {"http", "https", "file", "mailto", "ftp"};
+    // Has no method of that name: the desktop's answer is "not opened".
+    QObject refuser_;
+};
+
+// Window > New Window starts another copy of the program, which in a test is the test program
+// itself: the sweep leaves it out.
+inline bool StartsAnotherProgram(int command)
+{
+    return command == kKepCmdNewWindow;
+}
+
+// The sample songs the build writes, sorted by name.
+inline std::vector<std::string> SampleSongs()
+{
+    std::vector<std::string> songs;
+    for (const auto& entry : std::filesystem::directory_iterator(KES_SONGS_DIR))
+        if (entry.path().extension() == ".vrs")
+            songs.push_back(entry.path().string());
+    std::sort(songs.begin(), songs.end());
+    return songs;
+}
+
+// The menu bar's item of that command with the popups that lead to it; null when the
+// current menus have none.
+inline QAction* FindMenuItem(QMenu* menu, int command, std::vector<QMenu*>& path)
+{
+    path.push_back(menu);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (QAction* found = FindMenuItem(sub, command, path))
+                return found;
+        } else if (!action->isSeparator() && KepMenuCommandId(action) == command) {
+            return action;
+        }
+    }
+    path.pop_back();
+    return nullptr;
+}
+
+// Every command of a popup and its submenus, each popup brought up to date first as
+// opening it does (which also fills the popups that take their items as they open).
+inline void CollectCommands(QMenu* menu, std::vector<int>& commands)
+{
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu())
+            CollectCommands(sub, commands);
+        else if (!action->isSeparator() && KepMenuCommandId(action) != 0)
+            commands.push_back(KepMenuCommandId(action));
+    }
+}
+
+// The buttons of the bars the main window shows now.
+inline std::vector<QPointer<CKepButton>> BarButtons(QWidget& frame)
+{
+    std::vector<QPointer<CKepButton>> buttons;
+    for (CKepDialogBar* bar : frame.findChildren<CKepDialogBar*>())
+        if (bar->isVisible())
+            for (CKepButton* button : bar->findChildren<CKepButton*>())
+                if (button->isVisible())
+                    buttons.emplace_back(button);
+    return buttons;
+}
+
+class CommandSweepTest : public songview::SongViewTest {
+protected:
+    void SetUp() override
+    {
+        SongViewTest::SetUp();
+        std::filesystem::create_directories(folder_.Path() / "songs");
+    }
+
+    // A copy of the sample song in the test's folder, opened through File > Open.
+    void OpenSample(const std::string& sample)
+    {
+        const std::filesystem::path copy = folder_.Path() / "songs" / std::filesystem::path(sample).filename();
+        if (!std::filesystem::exists(copy))
+            std::filesystem::copy_file(sample, copy);
+        OpenSong(copy.string());
+    }
+    void OpenSong(const std::string& path)
+    {
+        app_->dialogPath = path;
+        ASSERT_TRUE(Command(kKepCmdFileOpen));
+        app_->dialogPath.clear();
+        KepDeliverPosted();
+        ASSERT_EQ(Song().GetPath(), path);
+    }
+
+    // Puts the zone in front, as the View menu does.
+    void ShowZone(uint16_t zone)
+    {
+        if (View().GetCurrentKey() != zone)
+            View().SelectEntryByKey(zone, true);
+        KepDeliverPosted();
+    }
+
+    // Brings every item of the menu bar and every bar up to date, as opening the menus and
+    // the idle time do; answers the commands of the menu bar in order.
+    std::vector<int> UpdateEverything()
+    {
+        std::vector<int> commands;
+        for (QAction* action : app_->GetFrame()->menuBar()->actions())
+            if (QMenu* menu = action->menu())
+                CollectCommands(menu, commands);
+        app_->OnIdle(0);
+        return commands;
+    }
+
+    // Opens the menus that lead to the command, as the user does, and chooses it when it is
+    // enabled there. True when it ran.
+    bool ChooseMenuItem(int command)
+    {
+        for (QAction* top : app_->GetFrame()->menuBar()->actions()) {
+            QMenu* menu = top->menu();
+            if (menu == nullptr)
+                continue;
+            std::vector<QMenu*> path;
+            if (FindMenuItem(menu, command, path) == nullptr)
+                continue;
+            for (QMenu* popup : path)
+                emit popup->aboutToShow();
+            // Opening may have filled the popup afresh.
+            path.clear();
+            QAction* item = FindMenuItem(menu, command, path);
+            if (item == nullptr || !item->isEnabled() || !item->isVisible())
+                return false;
+            item->trigger();
+            Settle();
+            return true;
+        }
+        return false;
+    }
+
+    // Clicks the button as the user does, when it is still there and enabled.
+    bool ClickButton(const QPointer<CKepButton>& button)
+    {
+        if (button == nullptr || !button->isVisible() || !button->isEnabled())
+            return false;
+        QTest::mouseClick(button.data(), Qt::LeftButton, {}, button->rect().center());
+        Settle();
+        return true;
+    }
+
+    // Delivers what the last action posted, and closes the windows it left open beside the
+    // main window (a modeless window such as the help window), as the user would.
+    void Settle()
+    {
+        KepDeliverPosted();
+        QCoreApplication::processEvents();
+        KepDeliverPosted();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window == app_->GetFrame() || !window->isVisible() || qobject_cast<QMenu*>(window) != nullptr ||
+                window->windowType() == Qt::ToolTip)
+                continue;
+            if (!startWindows_.contains(window))
+                window->close();
+        }
+    }
+    // The windows open once the program has started, which the sweep leaves alone.
+    void NoteStartWindows()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                startWindows_.insert(window);
+    }
+
+    // Saves the song, opens what was saved and saves it again: both files hold the same bytes.
+    void ExpectSavedSongReopensEqual(const std::string& name)
+    {
+        const std::string first = Path((name + "-saved.vrs").c_str());
+        const std::string second = Path((name + "-reopened.vrs").c_str());
+        ASSERT_TRUE(Song().DoSaveAs(first)) << name;
+        OpenSong(first);
+        ASSERT_TRUE(Song().DoSaveAs(second)) << name;
+        EXPECT_TRUE(songview::FileBytes(first) == songview::FileBytes(second))
+            << name << ": the song saved after reopening differs from the song saved";
+    }
+
+    // Plays the song from the cursor when it is not playing and Play is enabled; waits until
+    // it plays.
+    void KeepPlaying()
+    {
+        if (View().IsPlaying() || !Enabled(kCmdPlay))
+            return;
+        Command(kCmdPlay);
+        WaitFor([this] { return View().IsPlaying(); }, 30000);
+    }
+
+    ModalCanceller canceller_;
+    NoDesktopHandlers noDesktop_;
+    QSet<QWidget*> startWindows_;
+};
+
+} // namespace commandsweep
