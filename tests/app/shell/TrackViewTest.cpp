@@ -245,7 +245,7 @@ TEST_F(SongViewTest, AfterAClearTheChordToolsFindThePanelShowingTheSongAsItIsNow
     songview::WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
         panel.grab();
         shown = panel.GetBoxText(true);
-        dialog.reject();
+        dialog.EndDialog(IDCANCEL);
     }, reached);
     EXPECT_TRUE(Command(kNextChord));
     ASSERT_TRUE(reached);
