@@ -332,6 +332,8 @@ TEST(LyricGrid, ASyllableTypedIntoARepeatCellKeepsTheRepeatedSyllables)
     h.placement.repeatSource = &before;
     h.segment.SetFillMode(CRynSegment::kFillRepeat);
     h.editor->SetSegment(&h.segment, &h.part, &h.setting, h.placement, 1, &h.link, false, 0x8000);
+    const uint32_t text = RYN_SEG_TEXT;
+    h.editor->SetToolState(&text, nullptr);
     KepDeliverPosted();
     QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(144));
     KepDeliverPosted();

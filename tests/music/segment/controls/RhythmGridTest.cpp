@@ -150,7 +150,7 @@ TEST(RhythmGrid, AHitDrawnIntoAnAutostyleCellKeepsTheStylesHits)
     style.SetLength(h.segment.GetLength(), kRes);
     CRynSegmentEvent maker;
     for (int32_t tick : {0, 0x240})
-        style.Insert(tick, maker.MakeChordHit(0x48, 0, 3, 100), false);
+        style.Insert(tick, maker.MakeChordHit(0x48, 0, 3, 100, 0, 0), false);
     h.placement.autostyleSource = &style;
     h.segment.SetFillMode(CRynSegment::kFillAutostyle);
     h.editor->SetSegment(&h.segment, &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
