@@ -416,6 +416,13 @@ void CRynLyricDataCtrl::CancelEdit()
     CRynSegmentDataCtrl::CancelEdit();
 }
 
+void CRynLyricDataCtrl::SetRecordDisplay(bool recording, bool live)
+{
+    if (recording)
+        CloseEdit(false);
+    CRynSegmentDataCtrl::SetRecordDisplay(recording, live);
+}
+
 void CRynLyricDataCtrl::ReleaseTool()
 {
     SegmentEditState* state = Model().GetState();
@@ -468,7 +475,7 @@ void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const bool onStrip = at.x() >= strip.left && at.x() < strip.right && at.y() >= strip.top && at.y() < strip.bottom;
     if (event->button() != Qt::LeftButton || onStrip || state == nullptr || state->tool != RYN_SEG_TEXT ||
-        state->segment == nullptr || state->readOnly) {
+        state->segment == nullptr || state->readOnly || IsRecordDisplay()) {
         if (IsEditing() && event->button() == Qt::LeftButton)
             CloseEdit(false);
         CRynSegmentDataCtrl::mousePressEvent(event);
@@ -510,7 +517,7 @@ void CRynLyricDataCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     SegmentEditState* state = Model().GetState();
     if (event->button() != Qt::LeftButton || state == nullptr || state->tool != 0 || state->readOnly ||
-        state->segment == nullptr)
+        state->segment == nullptr || IsRecordDisplay())
         return;
     const int32_t x = int32_t(event->position().x());
     const int32_t y = int32_t(event->position().y());
@@ -530,7 +537,8 @@ void CRynLyricDataCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 void CRynLyricDataCtrl::keyPressEvent(QKeyEvent* event)
 {
     SegmentEditState* state = Model().GetState();
-    if (event->key() == Qt::Key_F2 && state != nullptr && state->tool == 0 && Model().HasSelection()) {
+    if (event->key() == Qt::Key_F2 && state != nullptr && state->tool == 0 && Model().HasSelection() &&
+        !IsRecordDisplay()) {
         const int32_t first = Model().GetSelection().front();
         Model().SelectAll(false);
         SwitchTool(RYN_SEG_TEXT);

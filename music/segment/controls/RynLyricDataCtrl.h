@@ -37,6 +37,8 @@ public:
     void OnToolChanged() override;
     // Closes an open edit without notifications and returns to the selection tool.
     void CancelEdit() override;
+    // Recording shows the segment without input: an open edit closes, keeping what was typed.
+    void SetRecordDisplay(bool recording, bool live) override;
     void ReleaseTool() override;
     bool ScrollBy(int32_t dx, int32_t dy, bool notify) override;
     // While the Text tool is in use the lane describes the edit, not the selection.

@@ -75,7 +75,7 @@ public:
     int32_t GetPlayMarkerTick() const { return playTick_; }
     // The recording display: no editing input, the content drawn through 4 cached tiles, and
     // the play marker in the colours of display element 226 (live) or 219 (recording).
-    void SetRecordDisplay(bool recording, bool live);
+    virtual void SetRecordDisplay(bool recording, bool live);
     bool IsRecordDisplay() const { return recordDisplay_; }
     KepColor GetMarkerColour() const { return markerColour_; }
     bool IsMarkerShaded() const { return markerShaded_; }

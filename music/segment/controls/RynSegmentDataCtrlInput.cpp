@@ -293,7 +293,11 @@ void CRynSegmentDataCtrl::CreateMove(int32_t x, int32_t y)
     dragPoint_ = KepPoint{x, y};
     CRynSegmentEvent facade;
     facade.AttachKernel(newEvent_.get());
-    const int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
+    // A tone range grows downwards from the row the press started on: the pointer is held at or
+    // below it, so Low Tone never passes High Tone.
+    int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
+    if (creationRow_ != KEP_NONE)
+        row = std::min(row, creationRow_);
     int32_t end = std::max(newEventTick_ + 1, layout_->ViewXToTick(x, GetScrollX()));
     if (layout_->GetView().snap != 0)
         end = layout_->SnapTick(end, true);
@@ -322,9 +326,6 @@ void CRynSegmentDataCtrl::CreateUp()
     Post(kRowMarkChanged);
     if (created == nullptr)
         return;
-    CRynSegment* segment = state_->segment;
-    if (segment->GetFillMode() != CRynSegment::kFillEvents)
-        segment->SetFillMode(CRynSegment::kFillEvents);
     created->SetFlags(kSegFlagSelected, true);
     const int index = model_->InsertEvent(tick, *created);
     if (index != KEP_NONE && playHook_)

@@ -13,6 +13,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/model/RynFillTakeOver.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/song/RynSegmentFactory.h"
 #include "platform/core/Cp1252.h"
@@ -27,7 +28,6 @@
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <typeinfo>
 
 namespace {
 constexpr int kHZoomList = 11387;
@@ -493,15 +493,8 @@ void CRynSegmentEditDlg::SetFillMode(uint16_t mode)
     std::unique_ptr<CRynSegment> copy = RynCloneSegment(*working);
     if (copy->GetFillMode() != mode) {
         // Leaving repeat or autostyle turns what the cell played into events of its own.
-        if (mode == CRynSegment::kFillEvents) {
-            const CKepEventArray* source = copy->GetFillMode() == CRynSegment::kFillAutostyle ? placement_.autostyleSource
-                                           : copy->GetFillMode() == CRynSegment::kFillRepeat   ? placement_.repeatSource
-                                                                                               : nullptr;
-            const auto* cell = dynamic_cast<const CRynSegment*>(source);
-            const CRynSegment& target = *copy;
-            if (cell != nullptr && typeid(*cell) == typeid(target))
-                copy->FillFrom(cell, false);
-        }
+        if (mode == CRynSegment::kFillEvents)
+            RynTakeOverFill(*copy, &placement_);
         copy->SetFillMode(mode);
         PushUndo(*working, editor_->GetSelection());
         editor_->ReplaceSegment(copy.get(), nullptr);

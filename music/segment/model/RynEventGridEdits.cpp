@@ -2,6 +2,7 @@
 
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/segment/model/RynFillTakeOver.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/song/RynSegmentFactory.h"
 #include "music/basics/MusicValueTypes.h"
@@ -159,6 +160,8 @@ int32_t CRynEventGridModel::ComputeKeyStep(bool right, bool ctrl, bool resize) c
 int CRynEventGridModel::InsertEvent(int32_t tick, const CKepEventKernel& event)
 {
     CRynSegment* segment = GetSegment();
+    // Every tool that adds an event adds it here: a repeated or autostyled cell keeps what it played.
+    RynTakeOverFill(*segment, layout_ != nullptr ? layout_->GetPlacement() : nullptr);
     const int index = segment->Insert(tick, &event, false);
     if (index != KEP_NONE)
         UpdateSelectionIndex(KEP_NONE, index);

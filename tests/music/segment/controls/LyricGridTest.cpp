@@ -285,3 +285,62 @@ TEST(LyricLane, ANewCellClosesTheEditWithoutTouchingTheOldOne)
 }
 
 } // namespace
+
+namespace {
+
+// Recording shows the cell without input: the open edit closes, what was typed stays in the
+// segment as one change, and neither typing nor a press with the Text tool edits any more.
+TEST(LyricGrid, RecordDisplayClosesTheEditKeepingWhatWasTyped)
+{
+    LyricHarness h;
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    h.Type("Hap");
+    ASSERT_TRUE(h.grid->IsEditing());
+    const size_t steps = h.host.steps.size();
+    h.editor->SetRecordMode(true);
+    KepDeliverPosted();
+    EXPECT_FALSE(h.grid->IsEditing());
+    EXPECT_FALSE(h.grid->GetEdit()->isVisible());
+    const std::string typed = "480,0|0,36900001,78,486170";
+    EXPECT_EQ(h.Text(), typed);
+    ASSERT_EQ(h.host.steps.size(), steps + 1);
+    EXPECT_EQ(h.host.steps.back().after, typed);
+
+    QTest::keyClicks(h.grid->GetEdit(), "py");
+    QTest::keyClicks(h.grid, "py");
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(144));
+    KepDeliverPosted();
+    EXPECT_FALSE(h.grid->IsEditing());
+    EXPECT_EQ(h.Text(), typed);
+    EXPECT_EQ(h.host.steps.size(), steps + 1);
+
+    h.editor->SetRecordMode(false);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(144));
+    KepDeliverPosted();
+    EXPECT_EQ(h.grid->GetPendingTick(), 144);
+}
+
+// A syllable typed into a repeating cell joins the syllables the cell repeated.
+TEST(LyricGrid, ASyllableTypedIntoARepeatCellKeepsTheRepeatedSyllables)
+{
+    LyricHarness h;
+    CRynLyricSegment before;
+    before.SetLength(0x240, kRes);
+    CRynSegmentEvent maker;
+    before.Insert(0, maker.MakeText(0x48, "la"), false);
+    h.placement.repeatSource = &before;
+    h.segment.SetFillMode(CRynSegment::kFillRepeat);
+    h.editor->SetSegment(&h.segment, &h.part, &h.setting, h.placement, 1, &h.link, false, 0x8000);
+    const uint32_t text = RYN_SEG_TEXT;
+    h.editor->SetToolState(&text, nullptr);
+    KepDeliverPosted();
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(144));
+    KepDeliverPosted();
+    ASSERT_EQ(h.grid->GetPendingTick(), 144);
+    h.Type("so");
+    EXPECT_EQ(h.Text(), "480,0|0,36900001,48,6C61|90,36900001,48,736F|240,36900001,48,6C61");
+    EXPECT_EQ(h.grid->GetEditedEvent(), 1);
+}
+
+} // namespace

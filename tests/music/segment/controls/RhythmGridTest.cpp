@@ -115,4 +115,56 @@ TEST(RhythmGrid, AHitDrawnOnAVoiceMovesUpAVoiceByDragAndEachStepUndoes)
     }
 }
 
+// A chord hit grows from the voice the press started on down to the voice under the pointer; a
+// pointer above the starting voice holds the hit on that voice, so the grid never makes a hit it
+// would itself refuse.
+TEST(RhythmGrid, ACreatingDragAboveItsStartingVoiceStaysOnThatVoice)
+{
+    const struct {
+        int32_t from;
+        int32_t to;
+        std::pair<int32_t, int32_t> voices;
+    } cases[] = {
+        {1, 3, {1, 1}},
+        {2, 3, {2, 2}},
+        {2, 0, {0, 2}},
+        {3, 1, {1, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "voice " << c.from << " to " << c.to);
+        RhythmHarness h;
+        const uint32_t tool = RYN_SEG_CHORD_HIT;
+        h.editor->SetToolState(&tool, nullptr);
+        h.Drag(h.At(30, c.from), h.At(100, c.to));
+        ASSERT_EQ(h.editor->GetSegment()->GetCount(), 1);
+        EXPECT_EQ(h.Voices(), c.voices);
+        EXPECT_TRUE(h.grid->Model().AcceptsEvent(*h.editor->GetSegment()->GetEvent(0)));
+    }
+}
+
+// A hit drawn into an autostyle cell joins the hits the style played there.
+TEST(RhythmGrid, AHitDrawnIntoAnAutostyleCellKeepsTheStylesHits)
+{
+    RhythmHarness h;
+    CRynRhythmSegment style;
+    style.SetLength(h.segment.GetLength(), kRes);
+    CRynSegmentEvent maker;
+    for (int32_t tick : {0, 0x240})
+        style.Insert(tick, maker.MakeChordHit(0x48, 0, 3, 100, 0, 0), false);
+    h.placement.autostyleSource = &style;
+    h.segment.SetFillMode(CRynSegment::kFillAutostyle);
+    h.editor->SetSegment(&h.segment, &h.part, &h.setting, h.placement, 1, nullptr, false, 0x8000);
+    KepDeliverPosted();
+    const uint32_t tool = RYN_SEG_CHORD_HIT;
+    h.editor->SetToolState(&tool, nullptr);
+    h.Drag(h.At(0x90, 2), h.At(0xA0, 2));
+    const CRynSegment& cell = *h.editor->GetSegment();
+    EXPECT_EQ(cell.GetFillMode(), CRynSegment::kFillEvents);
+    ASSERT_EQ(cell.GetCount(), 3);
+    EXPECT_EQ(cell.GetTime(0), 0);
+    EXPECT_EQ(cell.GetTime(1), 0x90);
+    EXPECT_EQ(cell.GetTime(2), 0x240);
+    EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{1}));
+}
+
 } // namespace
