@@ -147,11 +147,7 @@ std::unique_ptr<CKepFrame> CKestrovaApp::CreateFrame()
 bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 {
     // Once per process: the kinds are process-wide and a second registration is a fault.
-    static const bool kindsRegistered = [] {
-        RegisterSegmentEventKinds();
-        return true;
-    }();
-    (void)kindsRegistered;
+    RegisterSegmentEventKindsOnce();
     CreateUiFonts({"Tahoma", "MS Sans Serif", "Arial"});
     // The tutorials' recorded sounds play on the desktop's sound output.
     CKepTopicManager::SetWavePlayer(

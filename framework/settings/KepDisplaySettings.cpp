@@ -123,6 +123,11 @@ const KepDisplayElementDef* CKepDisplaySettings::GetElementDef(uint16_t id)
     return &found->second;
 }
 
+bool CKepDisplaySettings::IsElementDefined(uint16_t id)
+{
+    return GetTables().defs.count(id) != 0;
+}
+
 void CKepDisplaySettings::Init(uint16_t variant, uint16_t qualifier)
 {
     CVrxTraceScope trace(kFileId, 5);

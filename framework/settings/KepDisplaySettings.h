@@ -30,6 +30,8 @@ public:
     static std::string GetElementName(uint16_t id);
     static std::string GetElementSample(uint16_t id);
     static const KepDisplayElementDef* GetElementDef(uint16_t id);
+    // Whether a level has registered the element; GetElementDef takes an unknown id for a fault.
+    static bool IsElementDefined(uint16_t id);
 
     // Null for id 0.
     CKepDisplayElement* GetElement(uint16_t id);

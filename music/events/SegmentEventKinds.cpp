@@ -172,6 +172,12 @@ void RegisterSegmentEventKinds()
     RynRegisterMusicEventTypes();
 }
 
+void RegisterSegmentEventKindsOnce()
+{
+    static const bool registered = (RegisterSegmentEventKinds(), true);
+    (void)registered;
+}
+
 bool IsSegmentEventKind(uint32_t kind)
 {
     CVrxTraceScope trace(kFileId, 2);

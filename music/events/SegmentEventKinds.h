@@ -78,6 +78,8 @@ inline constexpr int32_t kRynMaxBendPoints = 48;
 
 // Registers the kind table once at start-up, then starts the music-event registration.
 void RegisterSegmentEventKinds();
+// The kinds are process-wide: whoever needs them first registers them, the others find them there.
+void RegisterSegmentEventKindsOnce();
 bool IsSegmentEventKind(uint32_t kind);
 // The kind's attribute mask; 0x007FF800 for the tool defaults kind, 0 for others.
 uint32_t GetKindAttributes(uint32_t kind);

@@ -361,7 +361,8 @@ void CRynSectionImporter::BuildExchange(CRynSection& destination, CRynSongSettin
 
         std::vector<ComposeSource> sources;
         for (size_t r = 0; r < m_destinations.size() && r < m_items.size(); ++r) {
-            if ((m_destinations[r] & 0xFFFF) != id)
+            // A track whose content leaves and is cleared has a row with no source: nothing moves in.
+            if ((m_destinations[r] & 0xFFFF) != id || (m_items[r] & 0xFFFF) == 0)
                 continue;
             ComposeSource item;
             item.source = uint16_t(m_items[r] & 0xFFFF);

@@ -74,7 +74,13 @@ TEST_F(VrxTraceTest, ScopeClosesOnEveryWayOut)
 
 TEST_F(VrxTraceTest, AssertFailReportsCheckAndInnermostCode)
 {
-    AssertFail(3);  // reporting off: ignored
+    {
+        // With no handler set, as before the program turns fault reporting on, a check is ignored.
+        const VrxFaultHandler previous = VrxGetFaultHandler();
+        VrxSetFaultHandler(nullptr);
+        AssertFail(3);
+        VrxSetFaultHandler(previous);
+    }
     AssertCapture capture;
     AssertFail(7);
     {

@@ -107,8 +107,12 @@ const CKepDisplaySettings* CRynSectionCtrl::Display() const
         if (const CKepConfigManager* store = app->GetSettingsStore())
             if (const CKepDisplaySettings* display = store->GetDisplaySettings())
                 return display;
-    if (!ownDisplay_)
-        const_cast<CRynSectionCtrl*>(this)->ownDisplay_ = std::make_unique<CRynDisplaySettings>();
+    if (!ownDisplay_) {
+        // Without the program's settings the grid keeps a default look of its own.
+        auto own = std::make_unique<CRynDisplaySettings>();
+        own->Init(0, 0);
+        const_cast<CRynSectionCtrl*>(this)->ownDisplay_ = std::move(own);
+    }
     return ownDisplay_.get();
 }
 

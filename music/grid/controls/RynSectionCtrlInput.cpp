@@ -574,7 +574,10 @@ void CRynSectionCtrl::DragStep(int32_t x, int32_t y)
 {
     RynCell cell;
     const bool hit = drawer_.HitTestCell(cell, x, y);
-    if (dragMode_ == 1 && hit) {
+    // A range dragged from a cell spans cells only: over a bar header or a track label it waits.
+    const bool anchorIsCell = dragAnchor_.track >= 0 && dragAnchor_.bar != KEP_NONE;
+    const bool onCell = cell.track >= 0 && cell.bar != KEP_NONE;
+    if (dragMode_ == 1 && hit && (onCell || !anchorIsCell)) {
         const RynCellRange formed = drawer_.GetCellSpanRange(dragAnchor_, cell);
         if (!IsNoneRange(formed) && section_->IsCellInRange(cursor_, formed))
             SetRange(formed);

@@ -15,6 +15,7 @@
 #include "music/songsheet/RynSongCreditPage.h"
 #include "music/songsheet/RynSongTypePage.h"
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/document/KepDocHost.h"
 #include "music/document/RynCreditSettings.h"
 #include "music/events/RynSongParts.h"
 #include "music/printpages/RynStaffPage.h"
@@ -273,6 +274,8 @@ TEST_F(SongSheetTest, TracksPageKeepsChordsWithRhythmAndNeverLeavesTheSongEmpty)
         SCOPED_TRACE(c.name);
         Song().GetSongSettings().CreateLayoutParts(c.parts);
         Song().GetSections().RefreshSection(0, Song().GetSongSettings(), KEP_NONE, nullptr);
+        // The views hear of the new layout as they do after any change of the song's structure.
+        KepGetDocHost()->SendAppCommand(kRynNoticeSongStructure, false);
         RunSongSetup([&](CSongSheet& sheet) {
             for (int row : c.clicks)
                 Click(Button(Tracks(sheet), CSongTrackPage::kRows[size_t(row)].include));
@@ -363,6 +366,8 @@ TEST_F(SongSheetTest, LinksPageShowsTheRowsAndArrowsOfPresentPairsOnly)
         SCOPED_TRACE(c.name);
         Song().GetSongSettings().CreateLayoutParts(c.parts);
         Song().GetSections().RefreshSection(0, Song().GetSongSettings(), KEP_NONE, nullptr);
+        // The views hear of the new layout as they do after any change of the song's structure.
+        KepGetDocHost()->SendAppCommand(kRynNoticeSongStructure, false);
         RunSongSetup([&](CSongSheet& sheet) {
             CSongLinkPage& page = Links(sheet);
             std::vector<int> shown, checked;

@@ -171,7 +171,7 @@ protected:
     void SetUp() override
     {
         static const bool registered = [] {
-            RegisterSegmentEventKinds();
+            RegisterSegmentEventKindsOnce();
             return true;
         }();
         (void)registered;

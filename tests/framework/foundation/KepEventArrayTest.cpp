@@ -675,7 +675,7 @@ TEST(KepEventArrayTest, RandomEditsMatchAPlainModel)
             kernel.SetType(kind);
             if (KepEventHasData(kind))
                 kernel.SetDataString(std::string(random() % 40, char('a' + step % 26)));
-            if (KepEventValueCount(kind) > 0)
+            if (KepEventIntCount(kind) > 0)
                 kernel.SetInt(0, int32_t(step));
             const int32_t time = int32_t(random() % 300);
             const bool before = random() % 2 == 0;

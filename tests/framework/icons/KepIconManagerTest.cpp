@@ -1,3 +1,5 @@
+#include "tests/support/AssertCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -71,7 +73,11 @@ TEST_F(IconManagerTest, LoadingRegisteredIcons) {
     EXPECT_NE(icons.FindIcon(5393), nullptr);
     EXPECT_NE(icons.FindIcon(kPlay), nullptr);
     EXPECT_EQ(icons.FindIcon(5388), nullptr);  // registered, but the program has no picture of it
-    EXPECT_FALSE(icons.LoadIcon(5393, 0));     // loading twice is refused
+    {
+        AssertCapture capture;
+        EXPECT_FALSE(icons.LoadIcon(5393, 0)); // loading twice is refused, as the caller's fault
+        EXPECT_EQ(capture.Faults(), std::vector<std::string>{"A1146@1046002"});
+    }
     EXPECT_FALSE(icons.LoadIcon(888888, 0));
     icons.Recolor(2);
     EXPECT_NE(icons.FindIcon(5393), nullptr);

@@ -87,7 +87,7 @@ protected:
     static void SetUpTestSuite()
     {
         static const bool registered = [] {
-            RegisterSegmentEventKinds();
+            RegisterSegmentEventKindsOnce();
             return true;
         }();
         (void)registered;

@@ -98,7 +98,7 @@ class StyledCompileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         m_folder = fs::temp_directory_path() / ("kes-styled-compile-" + std::to_string(::getpid()));
         fs::create_directories(m_folder);
         auto style = MakeTinyStyle();

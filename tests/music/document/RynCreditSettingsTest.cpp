@@ -13,7 +13,6 @@ class CreditSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepRegisterMidiKinds();
         RynRecordLoadProblem(-1, 0, 0, 0);
         m_credits.Init(0, 0);
     }

@@ -10,6 +10,7 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/shell/MemoryFile.h"
+#include "tests/support/AssertCapture.h"
 
 #include <fstream>
 #include <sstream>
@@ -82,7 +83,8 @@ public:
         renamed.SetName(renamed.GetName() + " edited");
         m_formulas.SetAt(0, &renamed);
         CRynFormula added;
-        added.Set(m_formulas.IsChordSet(), kAddedType, kAddedType, 0, "added");
+        // A scale type requires no degrees.
+        added.Set(m_formulas.IsChordSet(), kAddedType, m_formulas.IsChordSet() ? kAddedType : 0, 0, "added");
         m_formulas.Add(added);
     }
     void DoModal() override { m_song.OnPartSheetApply(); }
@@ -136,8 +138,10 @@ TEST_F(SongCommandsTest, PartSheetApplyStoresTheSheetsValuesAsOneStep)
     EXPECT_TRUE(m_song->IsModified());
     ASSERT_TRUE(m_song->Undo(true));
     EXPECT_TRUE(Part(0x400).rangeSetting == before);
-    // Apply with no sheet open is refused.
+    // Apply with no sheet open is refused, as the caller's fault.
+    AssertCapture capture;
     m_song->OnPartSheetApply();
+    EXPECT_EQ(capture.Faults(), std::vector<std::string>{"A2555@2071005"});
     EXPECT_TRUE(Part(0x400).rangeSetting == before);
 }
 

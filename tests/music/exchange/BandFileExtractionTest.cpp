@@ -107,9 +107,9 @@ std::string MakeBandFile(const BandFile& band)
         for (int i = 0; i < 4; ++i)
             note(5, at + i * beat / 2, beat / 8, 42, 70);
     }
-    const int32_t end = int32_t(band.chords.size()) * half;
+    // The strings and the guitar ring on past the last chord: the file ends with its last event.
     CRynMidiFile midi;
-    midi.BuildFromBlock(int(tracks.size()), tracks.data(), 1, band.division, end);
+    midi.BuildFromBlock(int(tracks.size()), tracks.data(), 1, band.division, KEP_NONE);
     CMemoryFile out;
     midi.Write(out);
     return out.Bytes();

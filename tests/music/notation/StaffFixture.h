@@ -29,7 +29,7 @@ class FaultFreeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool registered = (RegisterSegmentEventKinds(), true);
+        static const bool registered = (RegisterSegmentEventKindsOnce(), true);
         (void)registered;
     }
     void TearDown() override { EXPECT_TRUE(m_faults.Empty()) << m_faults.Faults().front(); }

@@ -39,7 +39,7 @@ struct Song {
     Song(int bars, int32_t pickupBars, uint32_t lyricEndMarks)
     {
         descriptor.pickupBars = pickupBars;
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
         chordTypes.Init(1, 0);

@@ -24,7 +24,7 @@ class StyleManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         m_root = fs::temp_directory_path()
             / ("kes-styles-" + std::to_string(::getpid()) + "-"
                + ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         CRynDisplaySettings registering;
         CKepDisplaySettings::ResetOrderForTest();
-        static constexpr uint16_t kOrder[] = {201, 205, 209, 210, 211, 212, 213, 216, 217, 220, 221, 222, 227,
+        static constexpr uint16_t kOrder[] = {201, 205, 209, 210, 211, 212, 213, 219, 217, 220, 221, 222, 227,
                                               228, 234, 238, 239, 240, 242};
         CKepDisplaySettings::RegisterElementOrder(
             int(std::size(kOrder)), kOrder,
@@ -25,7 +25,8 @@ protected:
 };
 
 TEST_F(RynDisplaySamplesTest, UnknownIdsDrawOnlyTheBackground) {
-    EXPECT_FALSE(display.DrawSample(dc, {0, 0, 100, 40}, 216, 0, nullptr, nullptr));
+    // The play marker's element has no sample of its own.
+    EXPECT_FALSE(display.DrawSample(dc, {0, 0, 100, 40}, 219, 0, nullptr, nullptr));
     EXPECT_EQ(dc.Calls().size(), 1u);
 }
 

@@ -95,7 +95,7 @@ struct Fixture {
                      uint16_t meter = 0x0404, int32_t pickupBars = 0)
     {
         descriptor.pickupBars = pickupBars;
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
         chordTypes.Init(1, 0);

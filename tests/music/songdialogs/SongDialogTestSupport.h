@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         static const bool registered = [] {
-            RegisterSegmentEventKinds();
+            RegisterSegmentEventKindsOnce();
             return true;
         }();
         (void)registered;

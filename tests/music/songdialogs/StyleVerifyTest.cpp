@@ -20,7 +20,7 @@ namespace {
 TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
 {
     static const bool registered = [] {
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         return true;
     }();
     (void)registered;

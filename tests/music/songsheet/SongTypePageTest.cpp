@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         SheetPageTest::SetUp();
-        static const bool registered = (RegisterSegmentEventKinds(), true);
+        static const bool registered = (RegisterSegmentEventKindsOnce(), true);
         (void)registered;
         folder_ = KesTestHome() / ("kes-song-type-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);

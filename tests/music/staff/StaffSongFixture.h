@@ -52,13 +52,12 @@ struct Syllable {
 inline void ListDisplayElements()
 {
     static const bool listed = [] {
-        STAFFSONG_QUIET; // the walk over every id meets the ids without elements
         std::vector<uint16_t> ids;
         for (uint16_t id = 1; id < 1000; ++id)
-            if (CKepDisplaySettings::GetElementDef(id) != nullptr) ids.push_back(id);
+            if (CKepDisplaySettings::IsElementDefined(id)) ids.push_back(id);
         if (CKepDisplaySettings::GetElementCount() == 0)
             CKepDisplaySettings::RegisterElementOrder(int(ids.size()), ids.data(), "", "");
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
                                     g_rynStandardScales);
         return true;

@@ -24,7 +24,7 @@ struct MixerHarness {
 
     MixerHarness()
     {
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         song.OnNewDocument();
         sink.resize(380, 1000);
         panel = new CRynMixerPanel(20103, true, &sink);

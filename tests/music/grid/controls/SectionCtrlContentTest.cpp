@@ -1,3 +1,4 @@
+#include "tests/support/AssertCapture.h"
 #include <gtest/gtest.h>
 
 #include "tests/music/grid/controls/GridHarness.h"
@@ -21,9 +22,13 @@ TEST(SectionCtrlContent, TheCursorSurvivesANewSectionRepaired)
     EXPECT_EQ(cursor.bar, 7);
     EXPECT_EQ(cursor.segment, shorter.section->GetSegmentCount(3) - 1);
     EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_CURSOR});
-    // Element arrays that do not match the tracks show nothing new.
+    // Element arrays that do not match the tracks are the caller's fault and show nothing new.
     sectiontest::Fixture other(4, true);
-    h.grid->SetSection(other.section.get(), looks, looks, false, 16, 100, true);
+    {
+        AssertCapture capture;
+        h.grid->SetSection(other.section.get(), looks, looks, false, 16, 100, true);
+        EXPECT_EQ(capture.Faults(), std::vector<std::string>{"A367@3134001"});
+    }
     EXPECT_EQ(h.grid->GetDrawer().GetSection(), shorter.section.get());
     h.grid->ClearSection();
     EXPECT_FALSE(h.grid->HasSection());

@@ -12,7 +12,7 @@ inline void InitDisplay(CRynDisplaySettings& display)
     static const bool listed = [] {
         std::vector<uint16_t> ids;
         for (uint16_t id = 1; id < 1000; ++id)
-            if (CKepDisplaySettings::GetElementDef(id) != nullptr)
+            if (CKepDisplaySettings::IsElementDefined(id))
                 ids.push_back(id);
         if (CKepDisplaySettings::GetElementCount() == 0)
             CKepDisplaySettings::RegisterElementOrder(int(ids.size()), ids.data(), "", "");

@@ -1,3 +1,5 @@
+#include "tests/support/AssertCapture.h"
+
 #include <gtest/gtest.h>
 
 #include "framework/drawing/KepIconProvider.h"
@@ -250,10 +252,13 @@ TEST_F(BannerDrawerTest, PrintedBannerHasNoIconsNoBackgroundAndAFlatFrame)
 
 TEST_F(BannerDrawerTest, LayoutWithoutItsSettingsLaysNothingOut)
 {
+    // A caller that hands over no settings for the output is at fault.
+    AssertCapture capture;
     EXPECT_FALSE(drawer.Layout(dc, CRynBannerDrawer::kScreen, 600, 60, nullptr, &format));
     EXPECT_FALSE(drawer.IsLaidOut());
     EXPECT_FALSE(drawer.Layout(dc, CRynBannerDrawer::kPrinted, 600, 60, &display, nullptr));
     EXPECT_FALSE(drawer.IsLaidOut());
+    EXPECT_EQ(capture.Faults(), (std::vector<std::string>{"A126@3137001", "A113@3137001"}));
     dc.Clear();
     drawer.Draw(dc, 0, 0, "Song", true, true, {"Words"});
     EXPECT_TRUE(dc.Calls().empty());

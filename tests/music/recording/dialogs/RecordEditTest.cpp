@@ -23,7 +23,7 @@ namespace {
 class RecordEdit : public ::testing::Test {
 protected:
     // The kinds are known before the song is made.
-    static void SetUpTestSuite() { RegisterSegmentEventKinds(); }
+    static void SetUpTestSuite() { RegisterSegmentEventKindsOnce(); }
     void SetUp() override
     {
         song.OnNewDocument();

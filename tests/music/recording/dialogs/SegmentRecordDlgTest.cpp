@@ -174,7 +174,7 @@ protected:
     void SetUp() override
     {
         UseProgramForms();
-        RegisterSegmentEventKinds();
+        RegisterSegmentEventKindsOnce();
         tempo.Init(480, 500000);
         tempo.Finish(8 * kBar);
         sigs.Reset(480);

@@ -5,6 +5,7 @@
 #include "music/tools/model/RynPatternStaffLayout.h"
 
 #include "tests/music/tools/ToolTypeSets.h"
+#include "tests/support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ CRynPitchArray Pitches(std::initializer_list<int> list)
 CRynFormula Formula(bool chord, uint32_t mask)
 {
     CRynFormula formula;
-    formula.Set(chord, mask, mask, 0, chord ? "x" : "y");
+    formula.Set(chord, mask, chord ? mask : 0, 0, chord ? "x" : "y"); // a scale requires no degrees
     return formula;
 }
 
@@ -137,6 +138,8 @@ TEST(RynPatternStaffLayoutTest, AReferenceRowMarksWhatTheOtherRowDoesNotSound)
 TEST(RynPatternStaffLayoutTest, BadRowsAreRefusedAndTheStaffMovesToShowEveryNote)
 {
     Layout layout;
+    // Each refusal is a caller's fault, reported as its own check.
+    AssertCapture capture;
     EXPECT_FALSE(layout.SetStaffMode(4, false));
     EXPECT_EQ(layout.GetRowCount(), 0);
     ASSERT_TRUE(layout.SetStaffMode(2, true));
@@ -146,6 +149,9 @@ TEST(RynPatternStaffLayoutTest, BadRowsAreRefusedAndTheStaffMovesToShowEveryNote
     // A pitch that is not a degree of the formula.
     const CRynFormula major = Formula(true, chords::kMaj);
     EXPECT_FALSE(layout.SetPattern(0, 0, 0, Pitches({60, 61}), 1, &major, 0, Layout::kNoRow, 0, 0, 0));
+    EXPECT_EQ(capture.Faults(),
+              (std::vector<std::string>{"A242@2232001", "A285@2232002", "A299@2232002", "A788@2232002"}));
+    capture.Clear();
     // Empty slots are dropped and the notes sorted.
     ASSERT_TRUE(layout.SetPattern(1, 0, 0, Pitches({67, 128, 60}), 0, nullptr, 0, Layout::kNoRow, 0, 0, 0));
     ASSERT_EQ(layout.GetRow(1).notes.size(), 2u);
@@ -161,6 +167,7 @@ TEST(RynPatternStaffLayoutTest, BadRowsAreRefusedAndTheStaffMovesToShowEveryNote
     const int centre = layout.CalcStaffCentre(100, 8);
     const int top = centre + (layout.GetRow(0).items.back().step * 8) / 2 - 8;
     EXPECT_EQ(top, 0);
+    EXPECT_TRUE(capture.Empty());
 }
 
 } // namespace
