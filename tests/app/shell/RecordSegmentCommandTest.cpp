@@ -56,8 +56,8 @@ protected:
         Midi().inputDevice = name;
         app_->OpenMidiDevicesFromSettings();
     }
-    // Records the melody cell at the cursor from its first bar: after one bar of count-in in
-    // the cell's meter, one key of the computer keyboard a beat, rising, at 240 beats a minute;
+    // Records the melody cell at the cursor from the cursor's bar: after one bar of count-in in
+    // that bar's meter, one key of the computer keyboard a beat, rising, at 240 beats a minute;
     // then checks that the cell at the bar holds each note where it was played.
     void RecordRisingKeys(int melody, int bar, int count)
     {
@@ -72,6 +72,10 @@ protected:
         static constexpr Qt::Key kKeys[8] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R,
                                              Qt::Key_T, Qt::Key_Y, Qt::Key_U, Qt::Key_I};
         ASSERT_LE(count, 8);
+        // Cell ticks of the bar the recording starts at.
+        const RynCell startCell = Section().CellAtBar(melody, bar, false);
+        const int32_t from =
+            Section().GetTimeline().GetBarStart(bar) - Section().GetSegmentRange(melody, startCell.segment).first;
         // Where in the take each key was pressed, from the moment the test pressed it: a busy
         // machine may wake the test late, and the take must hold the note where it was played.
         int32_t pressedTick[8] = {};
@@ -97,7 +101,7 @@ protected:
                 const CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
                 const int32_t marker = grid.GetPlayMarkerTick();
                 const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
-                EXPECT_NEAR(marker, pressedTick[i], tpq / 2) << i;
+                EXPECT_NEAR(marker, from + pressedTick[i], tpq / 2) << i;
                 EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
                 at(countInMs + i * kBeatMs + kLatencyMs + 150);
                 QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
@@ -123,7 +127,7 @@ protected:
             }
             previous = note.GetPitch();
             // Within a thirty-second note of where it was played, and that on its beat.
-            EXPECT_NEAR(take.GetTime(i), pressedTick[i], tpq / 8) << i;
+            EXPECT_NEAR(take.GetTime(i), from + pressedTick[i], tpq / 8) << i;
             EXPECT_GE(pressedTick[i], i * tpq - tpq / 8) << i;
         }
     }
@@ -177,21 +181,30 @@ TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWas
     RecordRisingKeys(melody, 0, 8);
 }
 
-// A cell further on (bars 5 and 6, in 3/4) records where it is: the count-in is a bar of its
-// meter and every key played lands in that cell, none in the first bars.
-TEST_F(RecordSegmentCommandTest, ATakeInALaterCellLandsInThatCell)
+// Recording from bar 5 starts there, after a count-in bar of its meter (3/4), and what is
+// played lands in bars 5 and 6 where it was played: in a melody cell of its own (bars 5-6),
+// and from the cursor on bar 5 of a cell that starts in bar 1.
+TEST_F(RecordSegmentCommandTest, ATakeInACellOfBarsFiveAndSixLandsThere)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    Section().SplitAllAt(Section().GetTimeline().GetBarStart(4));
+    Section().SplitAllAt(Section().GetTimeline().GetBarStart(6));
+    const int melody = PutCursorOnEmptyMelody(4);
+    ASSERT_EQ(Section().GetSegmentRange(melody, Grid().GetCursor().segment).first,
+              Section().GetTimeline().GetBarStart(4));
+    RecordRisingKeys(melody, 4, 6);
+}
+
+TEST_F(RecordSegmentCommandTest, ATakeFromBarFiveOfALongerCellLandsInBarsFiveAndSix)
 {
     Start();
     OpenFixtureSong();
     RecordOutput();
     const int melody = PutCursorOnEmptyMelody(4);
-    const RynCell cell = Section().CellAtBar(melody, 4, false);
-    ASSERT_EQ(Section().GetSegmentRange(melody, cell.segment).first, Section().GetTimeline().GetBarStart(4));
+    ASSERT_EQ(Section().GetSegmentRange(melody, Grid().GetCursor().segment).first, 0) << "a cell from bar 1";
     RecordRisingKeys(melody, 4, 6);
-    const RynCell first = Section().CellAtBar(melody, 0, false);
-    if (first.segment != cell.segment) {
-        EXPECT_EQ(Section().GetSegment(melody, first.segment)->GetCount(), 0) << "nothing lands in bar 1";
-    }
 }
 
 } // namespace
