@@ -1,7 +1,6 @@
 #pragma once
 // The staff benchmarks' song: 4/4 bars in four tracks, a chord a bar (four chords over and
 // over), a melody of eighths, a bass of halves and a syllable on every beat.
-#define STAFFSONG_NO_CAPTURE
 #include "tests/music/staff/StaffSongFixture.h"
 
 #include <memory>

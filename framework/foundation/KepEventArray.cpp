@@ -109,6 +109,46 @@ int CKepEventArray::Insert(int32_t time, const CKepEventKernel* kernel, bool bef
     return index;
 }
 
+void CKepEventArray::InsertAfterAll(std::span<const int32_t> times, std::span<const CKepEventKernel* const> kernels)
+{
+    CVrxTraceScope trace(kFileId, 53);
+    if (times.size() != kernels.size()) {
+        AssertFail(171);
+        return;
+    }
+    // Ordered lists also place by kind within a tick: that is Insert's work.
+    if (m_ordered) {
+        for (size_t i = 0; i < times.size(); ++i)
+            Insert(times[i], kernels[i], false);
+        return;
+    }
+    std::vector<size_t> order(times.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&times](size_t a, size_t b) { return times[a] < times[b]; });
+    std::vector<int32_t> mergedTimes;
+    std::vector<CKepEventKernel*> mergedEvents;
+    mergedTimes.reserve(m_times.size() + order.size());
+    mergedEvents.reserve(m_times.size() + order.size());
+    size_t kept = 0;
+    for (const size_t i : order) {
+        if (kernels[i] == nullptr) {
+            AssertFail(171);
+            continue;
+        }
+        for (; kept < m_times.size() && m_times[kept] <= times[i]; ++kept) {
+            mergedTimes.push_back(m_times[kept]);
+            mergedEvents.push_back(m_events[kept]);
+        }
+        mergedTimes.push_back(times[i]);
+        mergedEvents.push_back(m_pool.Make(*kernels[i]));
+    }
+    mergedTimes.insert(mergedTimes.end(), m_times.begin() + std::ptrdiff_t(kept), m_times.end());
+    mergedEvents.insert(mergedEvents.end(), m_events.begin() + std::ptrdiff_t(kept), m_events.end());
+    m_times = std::move(mergedTimes);
+    m_events = std::move(mergedEvents);
+}
+
 void CKepEventArray::Reserve(int count)
 {
     CVrxTraceScope trace(kFileId, 52);

@@ -34,6 +34,10 @@ public:
 
     // Inserts a copy of the record; answers its index (KEP_NONE for a null record).
     virtual int Insert(int32_t time, const CKepEventKernel* kernel, bool before);
+    // Copies of the records, each after the events already at its time and after the
+    // earlier records of the batch at that time: the list that inserting them one by one
+    // would give, in one pass over the list however the batch's times fall.
+    void InsertAfterAll(std::span<const int32_t> times, std::span<const CKepEventKernel* const> kernels);
     virtual void RemoveAt(int index);
     // The record at the index becomes a copy of the given one, flags included.
     virtual void SetAt(int index, const CKepEventKernel* kernel);

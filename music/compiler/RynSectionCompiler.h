@@ -78,12 +78,17 @@ public:
     std::vector<CKepMidiTrack> CompileExport(std::vector<std::string>& names, int32_t& endTick,
                                              const RynExportOptions& options, int firstBar, int lastBar,
                                              int32_t transpose) const;
+    // The names CompileExport gives the tracks it compiles for the options, the control
+    // track's first: what an export wizard lists before anything is compiled.
+    static std::vector<std::string> ExportTrackNames(const CRynSection& section, const RynExportOptions& options);
     // Folds the control track's master volume into every other track's expression (1) or
     // channel volume (2).
     static void MergeLevels(std::vector<std::unique_ptr<CRynMusicTrack>>& tracks, uint16_t mode);
 
 private:
     const RynPartRecord* Part(uint16_t trackId) const;
+    std::vector<uint16_t> ExportTrackIds(const RynExportOptions& options) const;
+    std::string ExportTrackName(uint16_t trackId) const;
     uint8_t ChannelOf(uint16_t trackId) const;
     void Progress(int32_t position) const;
     void AddTimeSig(CRynMusicTrack& track, uint16_t timeSig) const;

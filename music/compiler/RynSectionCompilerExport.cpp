@@ -61,9 +61,7 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
     const uint16_t repeatVolume = uint16_t(MulDiv(m_volume, bars.GetFactorAt(false, repeatBar), 1000000));
     const int32_t cropStart = pickupInside && !m_pickupLoop ? b : a;
 
-    std::vector<uint16_t> ids;
-    CollectTracks(ids, false, {}, true, options.lyricsTrack && options.type == 1, options.muteTracks,
-                  options.metronome ? 2 : 0, countIn);
+    const std::vector<uint16_t> ids = ExportTrackIds(options);
     if (ids.empty())
         return {};
 
@@ -125,23 +123,43 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
         MergeLevels(output, options.masterVolume);
 
     std::vector<CKepMidiTrack> midi(n);
-    const CRynSongParts& parts = m_section.GetParts();
     for (int i = 0; i < n; ++i) {
         const uint16_t id = ids[i];
-        if (id == kControlTrack) {
-            names.push_back(KepLoadString(kControlName));
-        } else if (id == kMetronomeTrack) {
-            names.push_back(KepLoadString(kMetronomeName));
-            if (m_metronomeChannel >= 16)
-                AssertFail(315);
-        } else {
-            const RynPartRecord* part = parts.Lookup(id);
-            names.push_back(part != nullptr ? part->name : std::string());
-        }
+        if (id == kMetronomeTrack && m_metronomeChannel >= 16)
+            AssertFail(315);
+        names.push_back(ExportTrackName(id));
         output[i]->WriteMidiTrack(midi[i], ChannelOf(id), end, 0);
     }
     endTick = end;
     return midi;
+}
+
+std::vector<uint16_t> CRynSectionCompiler::ExportTrackIds(const RynExportOptions& options) const
+{
+    std::vector<uint16_t> ids;
+    CollectTracks(ids, false, {}, true, options.lyricsTrack && options.type == 1, options.muteTracks,
+                  options.metronome ? 2 : 0, std::clamp(options.countOff, 0, 2));
+    return ids;
+}
+
+std::string CRynSectionCompiler::ExportTrackName(uint16_t trackId) const
+{
+    if (trackId == kControlTrack)
+        return KepLoadString(kControlName);
+    if (trackId == kMetronomeTrack)
+        return KepLoadString(kMetronomeName);
+    const RynPartRecord* part = Part(trackId);
+    return part != nullptr ? part->name : std::string();
+}
+
+std::vector<std::string> CRynSectionCompiler::ExportTrackNames(const CRynSection& section,
+                                                               const RynExportOptions& options)
+{
+    const CRynSectionCompiler compiler(section, 0, 0, 0, 16, 0, 0, 0, false);
+    std::vector<std::string> names;
+    for (const uint16_t id : compiler.ExportTrackIds(options))
+        names.push_back(compiler.ExportTrackName(id));
+    return names;
 }
 
 void CRynSectionCompiler::MergeLevels(std::vector<std::unique_ptr<CRynMusicTrack>>& tracks, uint16_t mode)

@@ -84,7 +84,7 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
         // Every styled track becomes one plain cell, so a fragment is a span of one segment.
         for (int track = 0; track < section.GetTrackCount(); ++track) {
             const RynCellRange range {0, track, section.GetLength(), track};
-            section.SetFillMode(range, -1);
+            section.SetFillMode(range, RynFillMode::kClear);
             const RynPartRecord* part = parts.Lookup(section.GetTrackId(track));
             if (part != nullptr && part->stylePart != kRynNoStylePart)
                 section.JoinRange(range, false);

@@ -330,9 +330,9 @@ void CRynSectionArray::BuildStyleLayout(int index, const CRynSongSettings& setti
                 section->JoinRange(block, false);
                 bool applicable = false;
                 bool present = false;
-                section->CanSetFillMode(block, 1, applicable, present);
+                section->CanSetFillMode(block, RynFillMode::kRepeat, applicable, present);
                 if (applicable && present)
-                    section->SetFillMode(block, 1);
+                    section->SetFillMode(block, RynFillMode::kRepeat);
                 CRynSegmentEvent marker;
                 section->SetBarControl(first, RYN_SEG_SECTION_MARKER, marker.MakeSectionMarker(0, 0, main ? 1 : 0, name));
             }

@@ -156,6 +156,11 @@ int CRynSong::ReadArchive(const CKepArchive& archive, int progressStart)
         ok = RynRecordLoadProblem(110, -1, -1, 0);
     if (!ok)
         return kKepArchiveBadLayout;
+    // A song saved with its parts out of the layout's order opens in it, tracks and all.
+    if (songSettings->SortPartsByLayout()) {
+        for (int i = 0; i < sections.GetCount(); ++i)
+            sections.RefreshSection(i, *songSettings, KEP_NONE, nullptr);
+    }
 
     DeleteContents();
     RynHashPlainPassword(songSettings->protectionPassword);

@@ -137,7 +137,7 @@ void CRynSong::ConvertSongStyle(bool toStyle)
     if (toStyle) {
         for (int i = 0; i < m_sections->GetCount(); ++i) {
             CRynSection* section = m_sections->GetAt(i);
-            section->SetFillMode(section->GetWholeRange(false), -1);
+            section->SetFillMode(section->GetWholeRange(false), RynFillMode::kClear);
             section->ClearSubstyles();
         }
         std::vector<uint16_t> changed;

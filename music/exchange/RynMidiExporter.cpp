@@ -118,14 +118,11 @@ bool CRynMidiExporter::Write(const std::vector<CKepMidiTrack>& tracks, const std
         }
         return WriteFile(DefaultExportPath(options), list, format, division, endTick);
     }
-    std::vector<std::string> used;
+    std::vector<std::string> content;
+    for (size_t i = first; i < tracks.size(); ++i)
+        content.push_back(nameOf(i));
+    const std::vector<std::string> paths = FilePaths(content, options);
     for (size_t i = first; i < tracks.size(); ++i) {
-        std::string name = TrackFileName(nameOf(i), int(i));
-        // Two tracks of one name would write one file; the later ones are numbered.
-        const std::string base = name;
-        for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
-            name = base + " (" + std::to_string(n) + ")";
-        used.push_back(name);
         CKepMidiTrack track;
         CopyNamed(track, tracks[i], nameOf(i));
         std::vector<const CKepEventArray*> list {&track};
@@ -135,10 +132,31 @@ bool CRynMidiExporter::Write(const std::vector<CKepMidiTrack>& tracks, const std
             withTempo.Merge(2, both);
             list[0] = &withTempo;
         }
-        if (!WriteFile(TrackExportPath(options, name), list, 0, division, endTick))
+        if (!WriteFile(paths[i - first], list, 0, division, endTick))
             return false;
     }
     return true;
+}
+
+std::vector<std::string> CRynMidiExporter::FilePaths(const std::vector<std::string>& names,
+                                                     const RynExportOptions& options)
+{
+    if (names.empty())
+        return {};
+    if (options.type != 1 || options.midiLayout != kOneFilePerTrack)
+        return {DefaultExportPath(options)};
+    std::vector<std::string> used;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string name = TrackFileName(names[i], int(i));
+        // Two tracks of one name would write one file; the later ones are numbered.
+        const std::string base = name;
+        for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
+            name = base + " (" + std::to_string(n) + ")";
+        used.push_back(name);
+        paths.push_back(TrackExportPath(options, name));
+    }
+    return paths;
 }
 
 std::string CRynMidiExporter::GetSuccessText(const RynExportOptions& options) const

@@ -28,8 +28,14 @@ public:
     // The message that lists the files written, one bulleted line each.
     std::string GetSuccessText(const RynExportOptions& options) const;
     // The file name a track's name gives: only characters a file name may hold, so never a
-    // path, "." or ".."; "Track n" (n from 1) when nothing is left.
+    // path, "." or ".."; "Track n" (n = index + 1) when nothing is left.
     static std::string TrackFileName(std::string_view name, int index);
+    // The paths an export writes for the tracks of these names, the tracks that go into its
+    // files only, in the order written: none for no track; the one file of the options; or,
+    // one file per track, each named after its track, "Track n" for the n-th file without a
+    // name, and a name already taken numbered " (2)", " (3)"...
+    static std::vector<std::string> FilePaths(const std::vector<std::string>& names,
+                                              const RynExportOptions& options);
 
 private:
     bool WriteFile(const std::string& path, const std::vector<const CKepEventArray*>& tracks, int16_t format,

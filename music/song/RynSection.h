@@ -2,6 +2,7 @@
 #include "framework/foundation/KepRange.h"
 #include "music/basics/MusicValueTypes.h"
 #include "music/song/RynCell.h"
+#include "music/song/RynFillMode.h"
 #include "music/song/RynSongSections.h"
 #include "music/song/RynStyleContext.h"
 #include "music/tracks/RynSegmentArray.h"
@@ -205,8 +206,8 @@ public:
     RynCellRange JoinRange(const RynCellRange& range, bool test);
     RynCellRange SplitRange(const RynCellRange& range, bool test);
     RynCellRange EraseRange(const RynCellRange& range);
-    void CanSetFillMode(const RynCellRange& range, int mode, bool& applicable, bool& present) const;
-    RynCellRange SetFillMode(const RynCellRange& range, int mode);
+    void CanSetFillMode(const RynCellRange& range, RynFillMode mode, bool& applicable, bool& present) const;
+    RynCellRange SetFillMode(const RynCellRange& range, RynFillMode mode);
     void MakeAutostyle(int track, bool plain, bool repeat);
 
     // Clipboard.

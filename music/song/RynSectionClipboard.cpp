@@ -119,9 +119,14 @@ void RynGetTrackText(std::string& text, const CRynSegmentArray& array, int32_t f
 std::string CRynSection::MakeClipboardText(const RynCellRange& range) const
 {
     CVrxTraceScope trace(kFileId, 4);
+    // Only a span of this section's ticks and tracks is copied; the none range and other
+    // values out of it would make the sums below overflow.
+    if (range.firstPosition < 0 || range.lastPosition <= range.firstPosition || range.lastPosition > GetLength() ||
+        range.firstTrack < 0 || range.lastTrack < range.firstTrack || range.lastTrack >= GetTrackCount())
+        return {};
     const int firstBar = m_bars->IndexAt(range.firstPosition);
     const int lastBar = m_bars->IndexAt(range.lastPosition - 1);
-    if (firstBar == KEP_NONE || lastBar == KEP_NONE || range.firstTrack < 0 || range.lastTrack >= GetTrackCount())
+    if (firstBar == KEP_NONE || lastBar == KEP_NONE)
         return {};
     const KepRange bars = m_bars->GetSpan(firstBar, lastBar);
     std::string text;

@@ -176,12 +176,13 @@ RynCellRange CRynSection::EraseRange(const RynCellRange& range)
     return result;
 }
 
-void CRynSection::CanSetFillMode(const RynCellRange& range, int mode, bool& applicable, bool& present) const
+void CRynSection::CanSetFillMode(const RynCellRange& range, RynFillMode mode, bool& applicable,
+                                 bool& present) const
 {
     CVrxTraceScope trace(kFileId, 4);
     applicable = false;
     present = false;
-    if (mode != 1 && mode != 2 && mode != -1) {
+    if (mode != RynFillMode::kRepeat && mode != RynFillMode::kAutostyle && mode != RynFillMode::kClear) {
         AssertFail(3383);
         return;
     }
@@ -190,13 +191,13 @@ void CRynSection::CanSetFillMode(const RynCellRange& range, int mode, bool& appl
         if (track < 0 || track >= GetTrackCount())
             continue;
         const CRynSegmentArray& array = *m_tracks[size_t(track)];
-        if (mode == -1) {
+        if (mode == RynFillMode::kClear) {
             if (array.HasFillMode(CRynSegment::kFillRepeat, span) || array.HasFillMode(CRynSegment::kFillAutostyle, span))
                 applicable = true;
             continue;
         }
         const uint32_t traits = Traits(GetTrackId(track));
-        const bool counts = mode == 1 ? KindHasRepeat(traits) != 0 : KindHasAutostyle(traits) != 0;
+        const bool counts = mode == RynFillMode::kRepeat ? KindHasRepeat(traits) != 0 : KindHasAutostyle(traits) != 0;
         if (!counts)
             continue;
         applicable = true;
@@ -205,7 +206,7 @@ void CRynSection::CanSetFillMode(const RynCellRange& range, int mode, bool& appl
     }
 }
 
-RynCellRange CRynSection::SetFillMode(const RynCellRange& range, int mode)
+RynCellRange CRynSection::SetFillMode(const RynCellRange& range, RynFillMode mode)
 {
     CVrxTraceScope trace(kFileId, 5);
     bool applicable = false;
@@ -213,13 +214,10 @@ RynCellRange CRynSection::SetFillMode(const RynCellRange& range, int mode)
     CanSetFillMode(range, mode, applicable, present);
     if (!applicable)
         return kRynNoneCellRange;
-    int fromMode = -1;
-    uint16_t toMode = CRynSegment::kFillEvents;
-    if (mode != -1 && present) {
-        fromMode = mode;
-    } else if (mode != -1) {
-        toMode = uint16_t(mode);
-    }
+    // Clearing turns both special modes plain; a mode already present is switched off.
+    const bool clearing = mode == RynFillMode::kClear;
+    const int fromMode = !clearing && present ? int(mode) : -1;
+    const uint16_t toMode = !clearing && !present ? uint16_t(mode) : CRynSegment::kFillEvents;
     EditScope scope;
     BeginEdit(scope, range.firstTrack, range.lastTrack);
     RynCellRange result = kRynNoneCellRange;
@@ -230,7 +228,7 @@ RynCellRange CRynSection::SetFillMode(const RynCellRange& range, int mode)
         RecordTrack(track);
         CRynSegmentArray& array = *m_tracks[size_t(track)];
         KepRange changed = KepNoneRange;
-        if (toMode == CRynSegment::kFillEvents && fromMode == -1) {
+        if (clearing) {
             changed = array.ConvertFillMode(span, CRynSegment::kFillRepeat, CRynSegment::kFillEvents,
                                             GetRepeatArray(track), GetAutostyleArray(track));
             changed.Union(array.ConvertFillMode(span, CRynSegment::kFillAutostyle, CRynSegment::kFillEvents,

@@ -203,7 +203,7 @@ bool CRynSongSettings::ReadFromMap(const KepStringMap& map)
         if (part.rangeSetting.GetType() != GetRangeEventKind(kind))
             return Problem(208);
     }
-    if (HasTrackLayout() && !LayoutOrderHolds())
+    if (HasTrackLayout() && !PartsAreInLayout())
         return Problem(209);
     return true;
 }
@@ -265,14 +265,13 @@ bool CRynSongSettings::SongEventsInRange() const
     return true;
 }
 
-bool CRynSongSettings::LayoutOrderHolds() const
+bool CRynSongSettings::PartsAreInLayout() const
 {
-    int previous = INT32_MIN;
+    // Any order: songs saved with their parts out of the layout's order open in it (the
+    // song document sorts them, SortPartsByLayout).
     for (int i = 0; i < m_parts->GetCount(); ++i) {
-        const int index = FindLayoutTrack(m_parts->GetAt(i)->trackId);
-        if (index == KEP_NONE || index < previous)
+        if (FindLayoutTrack(m_parts->GetAt(i)->trackId) == KEP_NONE)
             return false;
-        previous = index;
     }
     return true;
 }

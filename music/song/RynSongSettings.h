@@ -109,7 +109,11 @@ public:
     int FindLayoutTrack(uint16_t trackId) const;
     int FindLayoutKind(int32_t kind) const;
     int CountLayoutKind(int32_t kind) const;
+    // The layout's parts of the listed track ids, in the layout's order.
     void CreateLayoutParts(const std::vector<uint16_t>& trackIds);
+    // Puts the parts in the layout's order (parts outside it last, as they stood); answers
+    // whether any moved.
+    bool SortPartsByLayout();
     uint32_t GetPartCaption(std::string& text, uint16_t trackId) const;
 
     CRynSongPlan& GetPlan() { return *m_plan; }
@@ -141,7 +145,7 @@ public:
 private:
     bool ReadValues(const KepStringMap& map);
     bool SongEventsInRange() const;
-    bool LayoutOrderHolds() const;
+    bool PartsAreInLayout() const;
 
     std::unique_ptr<CRynSongPlan> m_plan;
     std::unique_ptr<CRynSongSections> m_sections;

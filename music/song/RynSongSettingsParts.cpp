@@ -317,9 +317,10 @@ void CRynSongSettings::CreateLayoutParts(const std::vector<uint16_t>& trackIds)
 {
     CVrxTraceScope trace(kFileId, 12);
     m_parts->RemoveAll();
-    for (uint16_t id : trackIds) {
-        const int index = FindLayoutTrack(id);
-        if (index == KEP_NONE || m_parts->Find(id) != KEP_NONE)
+    // In the layout's order whatever the list's: a song's parts stand in that order.
+    for (int index = 0; index < GetLayoutCount(); ++index) {
+        const uint16_t id = GetLayoutEntry(index, nullptr);
+        if (std::find(trackIds.begin(), trackIds.end(), id) == trackIds.end())
             continue;
         RynPartRecord record;
         GetLayoutEntry(index, &record);
@@ -334,6 +335,26 @@ void CRynSongSettings::CreateLayoutParts(const std::vector<uint16_t>& trackIds)
     const RynLinkEntry* table = GetLinkTable(count);
     if (table != nullptr)
         m_parts->ApplyLinks(table, count, 0);
+}
+
+bool CRynSongSettings::SortPartsByLayout()
+{
+    const auto rank = [this](int part) {
+        const int index = FindLayoutTrack(m_parts->GetAt(part)->trackId);
+        return index == KEP_NONE ? GetLayoutCount() : index;
+    };
+    bool moved = false;
+    // Insertion by moves keeps equal ranks in their order; a song has a handful of parts.
+    for (int i = 1; i < m_parts->GetCount(); ++i) {
+        int to = i;
+        while (to > 0 && rank(to - 1) > rank(i))
+            --to;
+        if (to != i) {
+            m_parts->Move(i, to);
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 uint32_t CRynSongSettings::GetPartCaption(std::string& text, uint16_t trackId) const

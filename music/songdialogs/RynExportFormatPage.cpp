@@ -426,15 +426,10 @@ void CRynExportFormatPage::UpdateDestination()
         title.replace(at, 2, multiple ? "s" : "");
     if (QWidget* group = GetDlgItem(kDestination))
         group->setProperty("title", RynQText(title));
-    std::vector<std::string> paths;
-    if (multiple) {
-        std::vector<std::string> names;
-        SendToSheet(kRynAskTrackNames, reinterpret_cast<LPARAM>(&names));
-        for (size_t i = 0; i < names.size(); ++i)
-            paths.push_back(TrackExportPath(*m_options, CRynMidiExporter::TrackFileName(names[i], int(i))));
-    } else {
+    // With nothing to export the one file still shows where it would go.
+    std::vector<std::string> paths = DestinationPaths();
+    if (paths.empty() && !multiple)
         paths.push_back(DefaultExportPath(*m_options));
-    }
 
     QWidget* group = GetDlgItem(kDestination);
     QWidget* estimate = GetDlgItem(kEstimate);
@@ -498,6 +493,13 @@ std::vector<std::string> CRynExportFormatPage::GetPaths() const
     return paths;
 }
 
+std::vector<std::string> CRynExportFormatPage::DestinationPaths()
+{
+    std::vector<std::string> names;
+    SendToSheet(kRynAskTrackNames, reinterpret_cast<LPARAM>(&names));
+    return CRynMidiExporter::FilePaths(names, *m_options);
+}
+
 void CRynExportFormatPage::OnBrowse()
 {
     if (m_options->type == 1 && m_options->midiLayout == kMultipleSmf0) {
@@ -550,7 +552,7 @@ bool CRynExportFormatPage::OnWizardFinish()
         && RynAsk(kMsgControlNeeded, {}, kKepMbYesNo | kKepMbIconExclamation) != kKepIdYes)
         return false;
     std::vector<std::string> existing;
-    for (const std::string& path : GetPaths()) {
+    for (const std::string& path : DestinationPaths()) {
         std::error_code error;
         if (!path.empty() && std::filesystem::exists(path, error))
             existing.push_back(path);

@@ -45,6 +45,8 @@ public:
     bool OnWizardFinish() override;
 
 protected:
+    // The files the export writes, as the writer names them.
+    std::vector<std::string> DestinationPaths();
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
 

@@ -1,7 +1,7 @@
 #include "music/songdialogs/RynExportSheet.h"
 
 #include "common/VrxFormat.h"
-#include "music/events/RynPartRecord.h"
+#include "music/compiler/RynSectionCompiler.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "music/songdialogs/SongDialogText.h"
@@ -14,15 +14,7 @@ namespace {
 constexpr int kCaption = 10380;
 constexpr int kStepCaption = 10381;
 constexpr int kTypeNames = 10395;
-constexpr int kControlName = 10310;
-constexpr int kMetronomeName = 10316;
 constexpr int32_t kLyricKind = 6;
-
-// Chord and scale tracks only steer the others; every other kind becomes a track of its own.
-bool KindIsCompiled(int32_t kind)
-{
-    return kind != 1 && kind != 3;
-}
 
 } // namespace
 
@@ -69,24 +61,13 @@ void CRynExportSheet::GetSpanBars(int32_t& first, int32_t& last) const
 
 void CRynExportSheet::ListTrackNames(std::vector<std::string>& names) const
 {
-    if (m_options.controlTrack)
-        names.push_back(RynDialogText(kControlName));
-    if (m_section != nullptr) {
-        const CRynSongParts& parts = m_section->GetParts();
-        for (int i = 0; i < parts.GetCount(); ++i) {
-            const RynPartRecord& part = *parts.GetAt(i);
-            const int32_t kind = RynTrackKind(part.trackId);
-            if (!KindIsCompiled(kind))
-                continue;
-            if (!m_options.muteTracks && (part.stateFlags & RYN_PART_MUTED) != 0)
-                continue;
-            if (!m_options.lyricsTrack && kind == kLyricKind)
-                continue;
-            names.push_back(part.name);
-        }
-    }
-    if (m_options.metronome || m_options.countOff > 0)
-        names.push_back(RynDialogText(kMetronomeName));
+    if (m_section == nullptr)
+        return;
+    // The compiler's own list, so that the files shown are the files written.
+    std::vector<std::string> compiled = CRynSectionCompiler::ExportTrackNames(*m_section, m_options);
+    const size_t first = m_options.controlTrack ? 0 : 1;
+    for (size_t i = first; i < compiled.size(); ++i)
+        names.push_back(std::move(compiled[i]));
 }
 
 void CRynExportSheet::OnPageActivated(CKepPropertyPage* page)

@@ -2,6 +2,7 @@
 #include "music/tracks/RynSegmentArray.h"
 
 class CRynDrumSegment;
+class CRynTrackWriter;
 
 // A drum track: drum beats and rolls.
 class CRynDrumArray : public CRynSegmentArray {
@@ -20,7 +21,7 @@ public:
     // A kit setting fits (flag) or removes the drums outside the kit.
     KepRange ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings* formulas) override;
 
-    void RenderBeat(CRynMusicTrack& track, int32_t tick, const CKepEventKernel& beat,
+    void RenderBeat(CRynTrackWriter& out, int32_t tick, const CKepEventKernel& beat,
                     const RynRenderRequest& request) const;
     CRynDrumSegment* GetDrumSegment(int index) const;
 };

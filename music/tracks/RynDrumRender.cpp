@@ -36,16 +36,17 @@ std::unique_ptr<CRynMusicTrack> CRynDrumArray::Render(const RynRenderRequest& re
         mute.SetWord(0, 0);
         state.SetEvent(&mute);
     }
+    CRynTrackWriter out(*track, CRynTrackWriter::Mode::Staged);
     RynWalkSounding(*this, request, [&](int32_t tick, const CKepEventKernel& beat, const CKepEventKernel*, int32_t) {
-        RenderBeat(*track, tick, beat, request);
+        RenderBeat(out, tick, beat, request);
     });
+    out.Flush();
     RynFinishInitialState(*track, state, request.start);
     return track;
 }
 
-void CRynDrumArray::RenderBeat(CRynMusicTrack& track, int32_t a, const CKepEventKernel& beat,
+void CRynDrumArray::RenderBeat(CRynTrackWriter& out, int32_t a, const CKepEventKernel& beat,
                                const RynRenderRequest& request) const {
-    CRynTrackWriter out(track);
     const uint32_t kind = beat.GetType();
     const uint32_t family = KepEventFamily(kind);
     if (family == 0x10 || family == 0x20) {
@@ -70,8 +71,8 @@ void CRynDrumArray::RenderBeat(CRynMusicTrack& track, int32_t a, const CKepEvent
         return;
     const int32_t t = RynRenderTiming(RynGetValue(beat, RYN_ATTR_TIMING));
     // A roll without a timing plays one note of its whole length.
-    const int32_t m = RynRollCount(a, d, t, request.end);
-    const int32_t each = t > 0 ? t : d;
+    const int32_t each = RynRollStride(d, t);
+    const int32_t m = RynRollCount(a, d, each, request.end);
     CRynDynamic shape;
     shape.BuildBelow(std::clamp(RynGetValue(beat, RYN_ATTR_ROLL_DYNAMIC), 0, 5), m, v,
                      uint16_t(RynGetValue(beat, RYN_ATTR_DYN_DEPTH)), 127,

@@ -6,6 +6,7 @@
 class CKepEventState;
 class CRynMelodySegment;
 class CRynPitchArray;
+class CRynTrackWriter;
 
 // A melody track: single notes with ornaments, played as written.
 class CRynMelodyArray : public CRynSegmentArray {
@@ -27,7 +28,7 @@ public:
     KepRange ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings* formulas) override;
 
     // Renders one note; ticksPerSecond times the expression tail after a dynamic note.
-    void RenderNote(CRynMusicTrack& track, const CKepEventState& state, int32_t tick, const CKepEventKernel& note,
+    void RenderNote(CRynTrackWriter& out, const CKepEventState& state, int32_t tick, const CKepEventKernel& note,
                     const CKepEventKernel* previous, int32_t ticksPerSecond, const RynRenderRequest& request) const;
     CRynMelodySegment* GetMelodySegment(int index) const;
 

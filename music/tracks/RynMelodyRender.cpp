@@ -46,7 +46,7 @@ std::unique_ptr<CRynMusicTrack> CRynMelodyArray::Render(const RynRenderRequest& 
     }
     const int32_t tempo = RynGetStateWord(request.sectionState, RYN_MUSIC_TEMPO);
     const int32_t ticksPerSecond = MulDiv(tempo, request.resolution, 600);
-    CRynTrackWriter out(*track);
+    CRynTrackWriter out(*track, CRynTrackWriter::Mode::Staged);
     if (request.trackValue != 0) {
         CKepEventKernel mute;
         mute.SetType(RYN_MUSIC_CHAN_VOLUME);
@@ -61,16 +61,16 @@ std::unique_ptr<CRynMusicTrack> CRynMelodyArray::Render(const RynRenderRequest& 
     }
     RynWalkSounding(*this, request,
                     [&](int32_t tick, const CKepEventKernel& note, const CKepEventKernel* previous, int32_t) {
-                        RenderNote(*track, state, tick, note, previous, ticksPerSecond, request);
+                        RenderNote(out, state, tick, note, previous, ticksPerSecond, request);
                     });
+    out.Flush();
     RynFinishInitialState(*track, state, request.start);
     return track;
 }
 
-void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& state, int32_t a,
+void CRynMelodyArray::RenderNote(CRynTrackWriter& out, const CKepEventState& state, int32_t a,
                                  const CKepEventKernel& note, const CKepEventKernel* previous, int32_t ticksPerSecond,
                                  const RynRenderRequest& request) const {
-    CRynTrackWriter out(track);
     uint32_t kind = note.GetType();
     const uint32_t family = KepEventFamily(kind);
     if (family == 0x10 || family == 0x20) {
@@ -152,8 +152,8 @@ void CRynMelodyArray::RenderNote(CRynMusicTrack& track, const CKepEventState& st
             break;
         const int32_t t = RynRenderTiming(RynGetValue(note, RYN_ATTR_TIMING));
         // A roll without a timing plays one note of its whole length.
-        const int32_t m = RynRollCount(a, d, t, request.end);
-        const int32_t each = t <= 0 ? d : t;
+        const int32_t each = RynRollStride(d, t);
+        const int32_t m = RynRollCount(a, d, each, request.end);
         CRynDynamic shape;
         shape.BuildBelow(Shape(RynGetValue(note, RYN_ATTR_ROLL_DYNAMIC)), m, v,
                          uint16_t(RynGetValue(note, RYN_ATTR_DYN_DEPTH)), 127, depth);

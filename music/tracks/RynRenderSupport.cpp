@@ -35,7 +35,12 @@ void RynWalkSounding(const CRynSegmentArray& array, const RynRenderRequest& requ
             continue;
         const int32_t period = sounding->GetLength();
         const int32_t resolution = sounding->GetResolution();
+        int64_t given = 0;
         for (int64_t offset = 0; offset < cellLength; offset += period) {
+            if (offset > 0 && given >= kRynMaxCellEvents)
+                break;
+            // A pass counts at least one, so that passes giving no event end too.
+            given += std::max(1, sounding->GetCount());
             for (int k = 0; k < sounding->GetCount(); ++k) {
                 const int64_t inCell = sounding->GetTime(k) + offset;
                 if (inCell >= cellLength)
@@ -135,6 +140,12 @@ void RynFinishInitialState(CRynMusicTrack& track, CKepEventState& state, int32_t
     track.CaptureStateAt(&inForce, start, nullptr);
     state.Append(inForce);
     track.SetInitialState(&state);
+}
+
+int32_t RynRollStride(int32_t duration, int32_t timing) {
+    if (timing <= 0)
+        return duration;
+    return std::max(timing, int32_t((int64_t(duration) + kRynMaxRollStrokes - 1) / kRynMaxRollStrokes));
 }
 
 int32_t RynRenderLength(int32_t duration) {

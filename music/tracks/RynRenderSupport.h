@@ -16,8 +16,8 @@ bool RynSpanIsInside(const RynRenderRequest& request, const CRynSegmentArray& ar
 
 // Walks the sounding segments of the cells (from cell 0, or from the cell holding start
 // with the request's from-start-cell flag), repeating a segment shorter than its cell,
-// and hands each event that still sounds in the span to the visitor with its absolute
-// tick, the event before it in its segment (or null) and the segment's resolution. The
+// (at most kRynMaxCellEvents events a cell) and hands each event that still sounds in the
+// span to the visitor with its absolute tick, the event before it in its segment (or null) and the segment's resolution. The
 // walk ends at the first event at or after the span's end.
 using RynEventVisitor =
     std::function<void(int32_t tick, const CKepEventKernel& event, const CKepEventKernel* previous, int32_t resolution)>;
@@ -48,6 +48,14 @@ inline constexpr int32_t kRynMaxCurveSteps = 4096;
 int32_t RynCurveSteps(int32_t duration, int32_t step);
 // Strokes of a roll: duration / timing (1 without a timing), none starting at or after end.
 int32_t RynRollCount(int32_t tick, int32_t duration, int32_t timing, int32_t end);
+// No roll plays more strokes than this: a longer one spaces them wider and still fills its note.
+inline constexpr int32_t kRynMaxRollStrokes = 4096;
+// Ticks from one stroke of a roll to the next: its timing, widened to keep within
+// kRynMaxRollStrokes; the whole duration for a roll without a timing.
+int32_t RynRollStride(int32_t duration, int32_t timing);
+// A segment shorter than its cell repeats only until the cell has given this many events
+// (its first pass always whole), so that a tiny segment in a long cell cannot stall a render.
+inline constexpr int32_t kRynMaxCellEvents = 1 << 18;
 
 // The state in force at the span's start, collected from the track, joins the part
 // state, which becomes the track's initial state.

@@ -3,6 +3,7 @@
 
 class CKepEventState;
 class CRynRhythmSegment;
+class CRynTrackWriter;
 
 // A chord-rhythm track: hits voiced on the linked chord track when rendered.
 class CRynRhythmArray : public CRynSegmentArray {
@@ -19,7 +20,7 @@ public:
     KepRange ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings* formulas) override;
 
     // Renders one hit at the tick into the track.
-    void RenderHit(CRynMusicTrack& track, const CKepEventState& state, int32_t tick, int32_t resolution,
+    void RenderHit(CRynTrackWriter& out, const CKepEventState& state, int32_t tick, int32_t resolution,
                    const CKepEventKernel& hit, const RynRenderRequest& request) const;
     CRynRhythmSegment* GetRhythmSegment(int index) const;
 };

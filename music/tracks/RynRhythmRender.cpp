@@ -79,7 +79,7 @@ std::unique_ptr<CRynMusicTrack> CRynRhythmArray::Render(const RynRenderRequest& 
     }
     CKepEventState state(*request.partState);
     if (!IsEmpty()) {
-        CRynTrackWriter out(*track);
+        CRynTrackWriter out(*track, CRynTrackWriter::Mode::Staged);
         if (request.trackValue != 0) {
             CKepEventKernel mute;
             mute.SetType(RYN_MUSIC_CHAN_VOLUME);
@@ -94,8 +94,9 @@ std::unique_ptr<CRynMusicTrack> CRynRhythmArray::Render(const RynRenderRequest& 
         }
         RynWalkSounding(*this, request,
                         [&](int32_t tick, const CKepEventKernel& hit, const CKepEventKernel*, int32_t resolution) {
-                            RenderHit(*track, state, tick, resolution, hit, request);
+                            RenderHit(out, state, tick, resolution, hit, request);
                         });
+        out.Flush();
         RynFinishInitialState(*track, state, request.start);
     } else {
         track->SetInitialState(&state);
@@ -103,9 +104,8 @@ std::unique_ptr<CRynMusicTrack> CRynRhythmArray::Render(const RynRenderRequest& 
     return track;
 }
 
-void CRynRhythmArray::RenderHit(CRynMusicTrack& track, const CKepEventState& state, int32_t a, int32_t resolution,
+void CRynRhythmArray::RenderHit(CRynTrackWriter& out, const CKepEventState& state, int32_t a, int32_t resolution,
                                 const CKepEventKernel& hit, const RynRenderRequest& request) const {
-    CRynTrackWriter out(track);
     const uint32_t kind = hit.GetType();
     const uint32_t family = KepEventFamily(kind);
     if (family == 0x10 || family == 0x20) {

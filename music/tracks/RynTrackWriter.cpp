@@ -2,7 +2,23 @@
 
 #include "music/theory/RynMusicTrack.h"
 
-CRynTrackWriter::CRynTrackWriter(CRynMusicTrack& track) : m_track(track) {}
+CRynTrackWriter::CRynTrackWriter(CRynMusicTrack& track, Mode mode) : m_track(track), m_mode(mode) {}
+
+CRynTrackWriter::~CRynTrackWriter() {
+    Flush();
+}
+
+void CRynTrackWriter::Flush() {
+    if (m_staged.empty())
+        return;
+    std::vector<const CKepEventKernel*> records;
+    records.reserve(m_staged.size());
+    for (const CKepEventKernel& record : m_staged)
+        records.push_back(&record);
+    m_track.InsertAfterAll(m_stagedTicks, records);
+    m_stagedTicks.clear();
+    m_staged.clear();
+}
 
 CKepEventKernel& CRynTrackWriter::Begin(uint32_t kind) {
     m_record.SetType(kind);
@@ -10,7 +26,16 @@ CKepEventKernel& CRynTrackWriter::Begin(uint32_t kind) {
 }
 
 void CRynTrackWriter::Put(int32_t tick) {
-    m_track.Insert(tick, &m_record, false);
+    Put(tick, m_record);
+}
+
+void CRynTrackWriter::Put(int32_t tick, const CKepEventKernel& record) {
+    if (m_mode == Mode::Direct) {
+        m_track.Insert(tick, &record, false);
+        return;
+    }
+    m_stagedTicks.push_back(tick);
+    m_staged.push_back(record);
 }
 
 void CRynTrackWriter::Note(int32_t tick, uint8_t pitch, uint8_t velocity, int32_t length) {
@@ -76,5 +101,5 @@ void CRynTrackWriter::EndCount(int32_t tick) {
 }
 
 void CRynTrackWriter::Copy(int32_t tick, const CKepEventKernel& record) {
-    m_track.Insert(tick, &record, false);
+    Put(tick, record);
 }

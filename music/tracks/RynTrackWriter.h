@@ -3,16 +3,29 @@
 #include "music/theory/RynMusicEventTypes.h"
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
+#include <vector>
 
 class CRynMusicTrack;
 
 // Appends music events to a rendered track through one reused record, so that a render
 // builds no facade and no temporary record per event. Every event goes after the events
 // already at its tick.
+//
+// A staged writer keeps its events until Flush (or its end) and then merges them in one
+// pass: a render whose ornaments reach past the next notes (rolls, curves) then costs time
+// in proportion to its events, not to their square. Nothing may read the track meanwhile.
 class CRynTrackWriter {
 public:
-    explicit CRynTrackWriter(CRynMusicTrack& track);
+    enum class Mode { Direct, Staged };
+    explicit CRynTrackWriter(CRynMusicTrack& track, Mode mode = Mode::Direct);
+    ~CRynTrackWriter();
+    CRynTrackWriter(const CRynTrackWriter&) = delete;
+    CRynTrackWriter& operator=(const CRynTrackWriter&) = delete;
+
+    // Puts the staged events into the track.
+    void Flush();
 
     void Note(int32_t tick, uint8_t pitch, uint8_t velocity, int32_t length);
     // Kinds whose one small value is a byte (switches), a 16-bit word or a signed word.
@@ -32,6 +45,12 @@ private:
     CKepEventKernel& Begin(uint32_t kind);
     void Put(int32_t tick);
 
+    void Put(int32_t tick, const CKepEventKernel& record);
+
     CRynMusicTrack& m_track;
     CKepEventKernel m_record;
+    Mode m_mode;
+    std::vector<int32_t> m_stagedTicks;
+    // A deque keeps each staged record in place as more are added.
+    std::deque<CKepEventKernel> m_staged;
 };

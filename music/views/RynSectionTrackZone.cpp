@@ -222,6 +222,8 @@ void CRynSectionTrackZone::OnActivate(int group, int entry)
 {
     CVrxTraceScope trace(kFileId, 1);
     SetCurrentTrack(GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0);
+    // The song may have changed while another zone was shown.
+    ForgetHarmonyCell();
     CreateLayouts();
     CRynSectionZone::OnActivate(group, entry);
     UpdateEditors(true, nullptr);
@@ -293,9 +295,12 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
     }
     CRynSong* song = Song();
     CRynSection* section = Section();
+    const RynCell cell = GetGrid()->HasSection() ? GetGrid()->GetCursor() : kRynNoneCell;
+    if (song == nullptr || section == nullptr || cell.track == KEP_NONE || cell.segment == KEP_NONE ||
+        GetCurrentChooser() == nullptr)
+        ForgetHarmonyCell();
     if (song == nullptr || section == nullptr || !GetGrid()->HasSection())
         return;
-    const RynCell cell = GetGrid()->GetCursor();
     if (cell.track == KEP_NONE || cell.segment == KEP_NONE)
         return;
     const bool isProtected = song->GetSongSettings().HasProtection(kProtectEdit, false);
@@ -443,8 +448,10 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
 {
     CRynSection* section = Section();
     const RynCell cell = GetGrid()->GetCursor();
-    if (section == nullptr || cell.track == KEP_NONE || shownCell == KEP_NONE)
+    if (section == nullptr || cell.track == KEP_NONE || shownCell == KEP_NONE) {
+        ForgetHarmonyCell();
         return;
+    }
     const CRynSegment* segment = section->GetSegment(cell.track, shownCell);
     const bool repeats = segment != nullptr && segment->GetFillMode() == CRynSegment::kFillRepeat;
     const CRynSegment* source = repeats && shownCell > 0 ? section->GetSegment(cell.track, shownCell - 1) : segment;
@@ -466,6 +473,18 @@ void CRynSectionTrackZone::UpdatePatternBar(int32_t shownCell, bool isProtected)
     GetRelationPanel()->SetCell(chords, LayoutItem(kItemPanelSide, 0x80000) == kPlaceRight, IsPlaying(),
                                 IsPlaying() || isProtected, chords ? 9704 : 9702, found[0] ? &contexts[0] : nullptr,
                                 found[1] ? &contexts[1] : nullptr);
+}
+
+// The pattern bar keeps the shown event and the relation panel the chord and scale segments
+// in force, both borrowed from the section. An edit may free them, so whenever the zone does
+// not show a harmony cell anew they let go, and nothing reads them while they are hidden.
+void CRynSectionTrackZone::ForgetHarmonyCell()
+{
+    if (patternBar_ != nullptr)
+        patternBar_->SetEvent(nullptr, currentTrack_, false, true, nullptr);
+    if (relationPanel_ != nullptr)
+        relationPanel_->SetCell(CurrentKind() == 1, relationPanel_->IsPlacementRight(), IsPlaying(), true, 0,
+                                nullptr, nullptr);
 }
 
 bool CRynSectionTrackZone::OnPatternBarNotify(uint16_t code)
@@ -819,6 +838,7 @@ void CRynSectionTrackZone::SetSelection(uint16_t level, const RynCellRange& redr
         UpdateEditors(false, selection.list);
     } else {
         SetCurrentTrack(track);
+        ForgetHarmonyCell();
         CreateLayouts();
         UpdateEditors(true, selection.list);
     }

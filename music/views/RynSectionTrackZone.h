@@ -76,6 +76,7 @@ private:
     void FollowStripClick(CRynSegmentCtrl& editor);
     bool OnPatternBarNotify(uint16_t code);
     void UpdatePatternBar(int32_t shownCell, bool isProtected);
+    void ForgetHarmonyCell();
     void MarkPartnerPatterns(CRynMatrixCtrl& chooser, int32_t shownCell);
     // "Selection: n Bars x m Tracks" while the grid has the focus and a range of more than
     // one bar or track; empty otherwise.

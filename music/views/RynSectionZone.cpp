@@ -343,10 +343,7 @@ bool CRynSectionZone::UpdateCommand(CKepCmdUI& ui)
             return set(false);
         bool applicable = false;
         bool present = false;
-        const int mode = ui.m_nID == kRepeat ? CRynSegment::kFillRepeat
-                         : ui.m_nID == kAutostyle ? CRynSegment::kFillAutostyle
-                                                  : 0xFFFF;
-        section->CanSetFillMode(grid_->GetSelection(), mode, applicable, present);
+        section->CanSetFillMode(grid_->GetSelection(), SegmentModeOf(ui.m_nID), applicable, present);
         return set(applicable, present && ui.m_nID != kRender ? 1 : 0);
     }
     case kPaste:
@@ -413,7 +410,7 @@ bool CRynSectionZone::ExecuteCommand(int id, bool skipCheck)
     case kAutostyle:
     case kRender:
         if (song != nullptr && song->CheckEditAllowed(kProtectEdit, true))
-            SegmentMode(id == kRepeat ? CRynSegment::kFillRepeat : id == kAutostyle ? CRynSegment::kFillAutostyle : 0xFFFF);
+            SegmentMode(SegmentModeOf(id));
         return true;
     default: {
         const bool handled = CRynSongZone::ExecuteCommand(id, true);
@@ -451,14 +448,28 @@ void CRynSectionZone::SplitOrJoin(bool split)
     CRynSongZone::SetSelection(2, changed, RynSongSelection{});
 }
 
-void CRynSectionZone::SegmentMode(int mode)
+RynFillMode CRynSectionZone::SegmentModeOf(int command)
 {
+    // Render makes the special cells plain, keeping what they played.
+    return command == kRepeat ? RynFillMode::kRepeat : command == kAutostyle ? RynFillMode::kAutostyle : RynFillMode::kClear;
+}
+
+void CRynSectionZone::SegmentMode(RynFillMode mode)
+{
+    const int operation = mode == RynFillMode::kRepeat      ? 122
+                          : mode == RynFillMode::kAutostyle ? 123
+                          : mode == RynFillMode::kClear     ? 124
+                                                            : 0;
+    if (operation == 0) {
+        AssertFail(1543);
+        return;
+    }
     CRynSection* section = Section();
     RynSongSelection selection;
     GetSelection(selection);
-    if (mode == CRynSegment::kFillAutostyle)
+    if (mode == RynFillMode::kAutostyle)
         WarnIfAutostyleIdle(selection.range);
-    BeginEdit(mode == CRynSegment::kFillRepeat ? 122 : mode == CRynSegment::kFillAutostyle ? 123 : 124, false);
+    BeginEdit(uint16_t(operation), false);
     const RynCellRange changed = section->SetFillMode(selection.range, mode);
     EndEdit(false, selection);
     Song()->SetModifiedFlag(true);

@@ -1,4 +1,5 @@
 #pragma once
+#include "music/song/RynFillMode.h"
 #include "music/views/RynSongZone.h"
 
 class CKepEventKernel;
@@ -75,7 +76,8 @@ protected:
     void InsertHarmonyEvent(int operation, const CKepEventKernel& event);
     void StepCell(bool forward);
     void SplitOrJoin(bool split);
-    void SegmentMode(int mode);
+    static RynFillMode SegmentModeOf(int command);
+    void SegmentMode(RynFillMode mode);
     // Tells the user (once per setting) when autostyle cells would make nothing in the range.
     void WarnIfAutostyleIdle(const RynCellRange& range);
     // The cell under the cursor in the segment edit dialog (rhythm, melody, drum, lyric).

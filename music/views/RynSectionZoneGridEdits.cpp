@@ -110,7 +110,7 @@ void CRynSectionZone::WarnIfAutostyleIdle(const RynCellRange& range)
         return;
     bool applicable = false;
     bool present = false;
-    section->CanSetFillMode(range, CRynSegment::kFillAutostyle, applicable, present);
+    section->CanSetFillMode(range, RynFillMode::kAutostyle, applicable, present);
     if (present || section->HasStyleContent(false, range))
         return;
     app->ConfirmOption(kItemAutostyleWarning, kKepMbOk | kKepMbIconInformation, kKepIdOk);

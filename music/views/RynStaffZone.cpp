@@ -260,11 +260,13 @@ void CRynStaffZone::GetSelection(RynSongSelection& selection) const
     const StaffCell cursor = staff_->GetCurrentCell();
     if (cursor.bar >= 0 && cursor.bar < section->GetBarCount())
         selection.cursor = section->CellAtBar(std::max(cursor.track, 0), cursor.bar, false);
-    if (staff_->HasSelectionRange()) {
-        const StaffRange range = staff_->GetSelection();
+    // Without a selected range the control answers the cursor's cell, as the grid does: the
+    // edit commands then act on that one bar of that track.
+    const StaffRange range = staff_->GetSelection();
+    if (range.firstBar >= 0 && range.firstBar <= range.lastBar && range.lastBar < section->GetBarCount()) {
         const CRynControlArray& bars = section->GetBarArray();
         selection.range = {bars.GetStart(range.firstBar), std::max(range.firstTrack, 0),
-                           bars.GetRange(range.lastBar).last, range.lastTrack};
+                           bars.GetRange(range.lastBar).last, std::max(range.lastTrack, 0)};
     }
 }
 

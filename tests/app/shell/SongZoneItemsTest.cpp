@@ -41,6 +41,7 @@ constexpr int kStaffView = 60674;
 constexpr int kUndo = 57643;
 constexpr int kRedo = 57644;
 constexpr int kAutostyle = 59973;
+constexpr int kRender = 59974;
 
 // Change Style answered by the test: it keeps what it was asked and confirms the name.
 class StyleDialogs : public CRynSongDialogs {
@@ -358,6 +359,45 @@ TEST_F(SongZoneItemsTest, AutostyleOnCellsThatWouldMakeNothingSaysWhyOnceAndStil
     ASSERT_TRUE(Command(kAutostyle));
     EXPECT_EQ(app_->boxes.size(), 1u);
     EXPECT_EQ(Section().GetSegment(melody, cursor.segment)->GetFillMode(), CRynSegment::kFillAutostyle);
+}
+
+TEST_F(SongZoneItemsTest, RenderMakesTheSelectedRepeatCellsPlainWithWhatTheyPlayedInOneUndoStep)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    const int drums = section.FindTrack(0x0500);
+    // Bars 0 and 1 hold beats of their own; bar 2 repeats bar 1.
+    const RynCell plain = section.CellAtBar(drums, 1, false);
+    const RynCell repeat = section.CellAtBar(drums, 2, false);
+    ASSERT_EQ(section.GetSegment(drums, plain.segment)->GetFillMode(), CRynSegment::kFillEvents);
+    ASSERT_EQ(section.GetSegment(drums, repeat.segment)->GetFillMode(), CRynSegment::kFillRepeat);
+    const int beats = section.GetSegment(drums, plain.segment)->GetCount();
+    ASSERT_GT(beats, 0);
+    for (const uint16_t zone : {uint16_t(201), kTrackZone}) {
+        SCOPED_TRACE(zone);
+        ASSERT_TRUE(View().SelectEntryByKey(zone, true));
+        KepDeliverPosted();
+        // A plain cell has nothing to render.
+        Grid().SetSelection(plain, kRynNoneCellRange, true);
+        KepDeliverPosted();
+        EXPECT_FALSE(Enabled(kRender));
+        Grid().SetSelection(repeat, kRynNoneCellRange, true);
+        KepDeliverPosted();
+        ASSERT_TRUE(Enabled(kRender));
+        CKepCmdUI ui(kRender);
+        ui.DoUpdate(*app_->GetFrame(), true);
+        EXPECT_EQ(ui.GetCheck(), 0);
+    }
+    const std::string before = songview::SectionText(section);
+    ASSERT_TRUE(Command(kRender));
+    const CRynSegment& rendered = *section.GetSegment(drums, repeat.segment);
+    EXPECT_EQ(rendered.GetFillMode(), CRynSegment::kFillEvents);
+    EXPECT_EQ(rendered.GetCount(), beats);
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_FALSE(Enabled(kRender));
+    ASSERT_TRUE(Command(kUndo));
+    EXPECT_EQ(songview::SectionText(section), before);
 }
 
 TEST_F(SongZoneItemsTest, TheToolIconsTakeTheCursorTracksColourAndTools)

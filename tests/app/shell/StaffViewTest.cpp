@@ -8,7 +8,9 @@
 #include "music/notation/RynStaffTrack.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/song/RynSectionClipboard.h"
 #include "music/staff/RynStaffDrawer.h"
+#include "platform/core/HexText.h"
 #include "GoldenImage.h"
 
 namespace {
@@ -17,6 +19,9 @@ using songview::SongViewTest;
 
 constexpr int kStaffView = 60674;
 constexpr int kStaffUndo = 57643;
+constexpr int kClear = 57632;
+constexpr int kCopy = 57634;
+constexpr int kCut = 57635;
 
 TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
 {
@@ -97,6 +102,66 @@ TEST_F(SongViewTest, StaffViewPrintsTheWordsUnderTheirNotesAndTintsTheSelection)
     // The window's last pixel row or column may come and go with the frame's layout.
     const QImage shot = staff.grab().toImage().copy(0, 0, 880, 370);
     EXPECT_TRUE(MatchesGolden(shot, "../app/staff_view_words", 24, 900));
+}
+
+// With nothing selected, Clear, Copy and Cut act on the cursor's bar of its track, as they do
+// on the cursor cell in the grid; the bar beside it keeps its notes.
+TEST_F(SongViewTest, StaffViewEditCommandsWithNothingSelectedActOnTheCursorsBar)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    CRynSection& section = Section();
+    CRynStaffCtrl& staff = *View().GetStaffCtrl();
+    const int melody = section.FindTrack(0x0400);
+    // The melody is one cell from the section's start: its ticks are the section's.
+    const auto notesIn = [&](int bar) {
+        const KepRange span = section.GetBarArray().GetRange(bar);
+        const CRynSegment& line = *section.GetSegment(melody, 0);
+        int count = 0;
+        for (int k = 0; k < line.GetCount(); ++k)
+            count += line.GetTime(k) >= span.first && line.GetTime(k) < span.last ? 1 : 0;
+        return count;
+    };
+    const auto clipboardLines = [] {
+        std::string text;
+        std::vector<std::string> lines;
+        if (!GetSectionClipboardText(text))
+            return lines;
+        for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    };
+    ASSERT_EQ(notesIn(0), 4);
+    ASSERT_EQ(notesIn(1), 4);
+    const std::string barLength = FormatHex32(uint32_t(section.GetBarArray().GetRange(1).Length()));
+
+    staff.SetCurrentCell({melody, 1}, false, false);
+    ASSERT_FALSE(staff.HasSelectionRange());
+    ASSERT_TRUE(RynPutSectionClipboardText("none"));
+    ASSERT_TRUE(Command(kCopy));
+    std::vector<std::string> lines = clipboardLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "1") << "one track";
+    EXPECT_EQ(lines[2], barLength);
+    EXPECT_EQ(notesIn(1), 4) << "Copy changes nothing";
+
+    ASSERT_TRUE(Command(kClear));
+    EXPECT_EQ(notesIn(1), 0);
+    EXPECT_EQ(notesIn(0), 4);
+    ASSERT_TRUE(Command(kStaffUndo));
+    EXPECT_EQ(notesIn(1), 4);
+
+    staff.SetCurrentCell({melody, 0}, false, false);
+    ASSERT_TRUE(RynPutSectionClipboardText("none"));
+    ASSERT_TRUE(Command(kCut));
+    lines = clipboardLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], barLength);
+    EXPECT_EQ(notesIn(0), 0);
+    EXPECT_EQ(notesIn(1), 4);
+    EXPECT_FALSE(staff.HasSelectionRange());
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
 #include "music/views/RynTransportBar.h"
+#include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "tests/app/shell/ModalDialogWatch.h"
 #include "music/tools/model/RynPatternStaffLayout.h"
 
 #include <QComboBox>
@@ -30,6 +32,8 @@ using songview::SongViewTest;
 constexpr uint16_t kTrackZone = 202;
 constexpr int kUndo = 57643;
 constexpr int kRedo = 57644;
+constexpr int kClear = 57632;
+constexpr int kNextChord = 60040;
 
 std::string CellText(const CRynSection& section, int track, int segment)
 {
@@ -208,6 +212,54 @@ TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)
     EXPECT_EQ(view.GetTrackZone()->GetCurrentEditor(), view.GetMelodyEditor());
     EXPECT_FALSE(panel.isVisible());
     EXPECT_FALSE(view.GetTrackZone()->GetPatternBar()->isVisible());
+}
+
+// The relation panel keeps nothing of the cells an edit frees: a range with the chord track
+// cleared from a melody cell, Next Chord moves to the chord track and, while the tool is open,
+// the panel names what the song holds now.
+TEST_F(SongViewTest, AfterAClearTheChordToolsFindThePanelShowingTheSongAsItIsNow)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    const int melody = section.FindTrack(0x0400);
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    Grid().SetSelection(section.CellAtBar(chords, 1, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    ASSERT_EQ(panel.GetBoxText(true).substr(0, 5), " Fmaj");
+
+    const RynCellRange range {section.GetBarArray().GetStart(0), std::min(melody, chords),
+                              section.GetBarArray().GetRange(3).last, std::max(melody, chords)};
+    Grid().SetSelection(section.CellAtBar(melody, 1, false), range, true);
+    KepDeliverPosted();
+    ASSERT_FALSE(panel.isVisible());
+    ASSERT_TRUE(Command(kClear));
+    KepDeliverPosted();
+    ASSERT_EQ(songview::PatternAtBar(section, chords, 1), 0u);
+
+    bool reached = false;
+    std::string shown;
+    songview::WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        panel.grab();
+        shown = panel.GetBoxText(true);
+        dialog.reject();
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    EXPECT_EQ(Grid().GetCursor().track, chords);
+    EXPECT_TRUE(panel.isVisible());
+    // The same cell shown afresh, after a step away and back.
+    const RynCell cursor = Grid().GetCursor();
+    Grid().SetSelection(section.CellAtBar(chords, 5, false), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    Grid().SetSelection(cursor, kRynNoneCellRange, true);
+    KepDeliverPosted();
+    EXPECT_EQ(shown, panel.GetBoxText(true));
+    EXPECT_NE(shown.substr(0, 5), " Fmaj");
 }
 
 TEST_F(SongViewTest, TheRelationPanelTakesChangedSettingsAtOnce)

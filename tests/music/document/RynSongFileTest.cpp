@@ -7,6 +7,8 @@
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSectionArray.h"
 #include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -19,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -265,6 +269,119 @@ TEST(SongFileTest, ChordTypesTheSongUsesTravelWithIt)
     auto again = NewSong();
     ASSERT_EQ(ReadInto(*again, bytes), 0) << RynGetLoadProblem().code;
     EXPECT_EQ(Written(*again), bytes);
+}
+
+} // namespace
+
+namespace {
+
+// The chunks of a written song by name; the song chunk's parts as a set, in the order read.
+struct Chunks {
+    std::map<std::string, KepStringMap> byName;
+    std::vector<std::string> parts;
+};
+
+Chunks ChunksOf(const std::string& bytes)
+{
+    CMemoryFile file(bytes);
+    CKepArchive archive("Vorlane Archive");
+    EXPECT_EQ(archive.Read(file, 0), 0);
+    Chunks chunks;
+    for (int i = 0; i < archive.GetSectionCount(); ++i) {
+        KepStringMap map = archive.GetSectionMap(i);
+        if (i == 0) {
+            for (int p = 0; map.count("Part" + std::to_string(p)) != 0; ++p) {
+                chunks.parts.push_back(map.at("Part" + std::to_string(p)));
+                map.erase("Part" + std::to_string(p));
+            }
+        }
+        chunks.byName[archive.GetSectionName(i)] = map;
+    }
+    return chunks;
+}
+
+std::vector<uint16_t> PartIds(const CRynSong& song)
+{
+    std::vector<uint16_t> ids;
+    const CRynSongParts& parts = song.GetSongSettings().GetParts();
+    for (int i = 0; i < parts.GetCount(); ++i)
+        ids.push_back(parts.GetAt(i)->trackId);
+    return ids;
+}
+
+// A note (or drum beat) in the first cell of every note track, so each track has music of its own.
+void PutMusic(CRynSong& song)
+{
+    CRynSection& section = *song.GetSections().GetAt(0);
+    CRynSegmentEvent e;
+    for (int track = 0; track < section.GetTrackCount(); ++track) {
+        const int32_t kind = RynTrackKind(section.GetTrackId(track));
+        if (kind != 4 && kind != 5)
+            continue;
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->Copy(*section.GetSegment(track, 0), true);
+        cell->SetFillMode(CRynSegment::kFillEvents);
+        const int pitch = 40 + track;
+        cell->Insert(0, kind == 4 ? e.MakeNote(144, pitch, 100) : e.MakeDrumBeat(144, pitch, 100), false);
+        section.SetSegment(track, 0, *cell);
+    }
+}
+
+bool InLayoutOrder(const CRynSong& song)
+{
+    int previous = -1;
+    for (const uint16_t id : PartIds(song)) {
+        const int index = song.GetSongSettings().FindLayoutTrack(id);
+        if (index < previous)
+            return false;
+        previous = index;
+    }
+    return true;
+}
+
+// Whatever order of tracks a song gets (a new song takes its style's list, the track choice,
+// Exchange Tracks and import pick tracks, and files from earlier saves hold any order), what
+// a save writes opens again with the same tracks and music.
+TEST(SongFileTest, EveryTrackOrderSavesAndOpensEqual)
+{
+    const std::vector<std::vector<uint16_t>> orders = {
+        {0x0100, 0x0400, 0x0500},
+        {0x0500, 0x0402, 0x0200, 0x0100, 0x0300, 0x0401, 0x0400, 0x0600},
+        {0x0400, 0x0401, 0x0100, 0x0200, 0x0402, 0x0500},
+        {0x0600, 0x0200, 0x0300, 0x0100},
+    };
+    for (const std::vector<uint16_t>& order : orders) {
+        for (const bool stored : {false, true}) {
+            SCOPED_TRACE(std::string(stored ? "stored in" : "chosen in") + " order " + std::to_string(order.front()));
+            auto song = NewSong();
+            CRynSongSettings& settings = song->GetSongSettings();
+            settings.CreateLayoutParts(order);
+            if (stored) {
+                // Parts standing in the very order given, as an earlier save could write them.
+                for (size_t i = 0; i < order.size(); ++i)
+                    settings.GetParts().Move(settings.GetParts().Find(order[i]), int(i));
+                ASSERT_EQ(PartIds(*song), order);
+            }
+            song->GetSections().RefreshSection(0, settings, KEP_NONE, nullptr);
+            PutMusic(*song);
+            const std::string bytes = Written(*song);
+
+            auto opened = NewSong();
+            ASSERT_EQ(ReadInto(*opened, bytes), 0) << RynGetLoadProblem().code;
+            EXPECT_TRUE(InLayoutOrder(*opened));
+            const CRynSection& section = *opened->GetSections().GetAt(0);
+            ASSERT_EQ(section.GetTrackCount(), int(order.size()));
+            for (int track = 0; track < section.GetTrackCount(); ++track)
+                EXPECT_EQ(section.GetTrackId(track), PartIds(*opened)[size_t(track)]);
+            const Chunks before = ChunksOf(bytes);
+            const Chunks after = ChunksOf(Written(*opened));
+            EXPECT_EQ(after.byName, before.byName);
+            EXPECT_EQ(std::multiset<std::string>(after.parts.begin(), after.parts.end()),
+                      std::multiset<std::string>(before.parts.begin(), before.parts.end()));
+            if (!stored)
+                EXPECT_EQ(after.parts, before.parts) << "a song made in layout order keeps it";
+        }
+    }
 }
 
 } // namespace

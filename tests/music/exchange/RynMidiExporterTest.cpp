@@ -239,7 +239,7 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
     const std::vector<std::string>& files = m_exporter.GetFileNames();
     ASSERT_EQ(files.size(), m_tracks.size() - 1);
     EXPECT_EQ(files[0], "Rhythm-x.mid");
-    EXPECT_EQ(files[1], "Track 3-x.mid");
+    EXPECT_EQ(files[1], "Track 2-x.mid");
     EXPECT_EQ(files.back(), "Rhythm (2)-x.mid");
     size_t written = 0;
     for (const auto& entry : fs::directory_iterator(m_folder))
@@ -258,6 +258,36 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
 
     EXPECT_EQ(m_exporter.GetSuccessText(m_options).rfind("The song was successfully exported to:\n\n", 0), 0u);
     EXPECT_NE(m_exporter.GetSuccessText(m_options).find("\x95 Rhythm-x.mid\n"), std::string::npos);
+}
+
+// The paths the wizard lists and asks about are the files the export writes.
+TEST_F(MidiExporter, FilePathsAreTheFilesWritten)
+{
+    Compile();
+    ASSERT_GE(m_names.size(), 4u);
+    // A user's own "Melody (2)" besides two tracks named "Melody".
+    m_names[1] = "Melody";
+    m_names[2] = "Melody (2)";
+    m_names[3] = "Melody";
+    m_options.midiLayout = CRynMidiExporter::kOneFilePerTrack;
+    for (const bool control : {true, false}) {
+        m_options.controlTrack = control;
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        const std::vector<std::string> content(m_names.begin() + (control ? 0 : 1), m_names.end());
+        const std::vector<std::string> paths = CRynMidiExporter::FilePaths(content, m_options);
+        ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options)) << m_exporter.GetErrorText();
+        std::vector<std::string> written;
+        for (const std::string& name : m_exporter.GetFileNames())
+            written.push_back((m_folder / name).string());
+        EXPECT_EQ(paths, written) << control;
+        EXPECT_EQ(paths[control ? 1 : 0], (m_folder / "Melody.mid").string());
+        EXPECT_EQ(paths[control ? 2 : 1], (m_folder / "Melody (2).mid").string());
+        EXPECT_EQ(paths[control ? 3 : 2], (m_folder / "Melody (3).mid").string());
+    }
+    m_options.midiLayout = 1;
+    EXPECT_EQ(CRynMidiExporter::FilePaths(m_names, m_options), std::vector<std::string> {(m_folder / "Song.mid").string()});
+    EXPECT_TRUE(CRynMidiExporter::FilePaths({}, m_options).empty());
 }
 
 TEST_F(MidiExporter, UnwritableFolderFailsWithThePath)

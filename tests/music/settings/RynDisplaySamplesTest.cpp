@@ -5,13 +5,19 @@
 
 namespace {
 
+constexpr uint16_t kHigherLevelElement = 216;
+
 // The music layer's elements in an order of the test's own, with their sample texts.
 class RynDisplaySamplesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CRynDisplaySettings registering;
+        // A background element of a higher level, listed among the music layer's own.
+        static constexpr KepDisplayElementDef kHigher[] = {
+            {kHigherLevelElement, kKepElementBackground | kKepElementColor, 0, 0xFFFFFF, 0, 0, 0, 0}};
+        CKepDisplaySettings::RegisterElementDefs(1, kHigher);
         CKepDisplaySettings::ResetOrderForTest();
-        static constexpr uint16_t kOrder[] = {201, 205, 209, 210, 211, 212, 213, 219, 217, 220, 221, 222, 227,
+        static constexpr uint16_t kOrder[] = {201, 205, 209, 210, 211, 212, 213, 216, 217, 220, 221, 222, 227,
                                               228, 234, 238, 239, 240, 242};
         CKepDisplaySettings::RegisterElementOrder(
             int(std::size(kOrder)), kOrder,
@@ -25,8 +31,8 @@ protected:
 };
 
 TEST_F(RynDisplaySamplesTest, UnknownIdsDrawOnlyTheBackground) {
-    // The play marker's element has no sample of its own.
-    EXPECT_FALSE(display.DrawSample(dc, {0, 0, 100, 40}, 219, 0, nullptr, nullptr));
+    // An element a higher level defines has no sample at this level.
+    EXPECT_FALSE(display.DrawSample(dc, {0, 0, 100, 40}, kHigherLevelElement, 0, nullptr, nullptr));
     EXPECT_EQ(dc.Calls().size(), 1u);
 }
 

@@ -241,12 +241,12 @@ TEST(SectionRanges, FillModeSwitchesOffWhenPresent)
     const int drums = f.Track(0x500);
     bool applicable = false;
     bool present = false;
-    f.section->CanSetFillMode({kBar, drums, 2 * kBar, drums}, 1, applicable, present);
+    f.section->CanSetFillMode({kBar, drums, 2 * kBar, drums}, RynFillMode::kRepeat, applicable, present);
     EXPECT_TRUE(applicable);
     EXPECT_FALSE(present);
-    f.section->SetFillMode({kBar, drums, 2 * kBar, drums}, 1);
+    f.section->SetFillMode({kBar, drums, 2 * kBar, drums}, RynFillMode::kRepeat);
     EXPECT_EQ(f.section->GetSegment(drums, 1)->GetFillMode(), CRynSegment::kFillRepeat);
-    f.section->SetFillMode({kBar, drums, 2 * kBar, drums}, 1);
+    f.section->SetFillMode({kBar, drums, 2 * kBar, drums}, RynFillMode::kRepeat);
     EXPECT_EQ(f.section->GetSegment(drums, 1)->GetFillMode(), CRynSegment::kFillEvents);
     EXPECT_EQ(f.section->GetSegment(drums, 1)->GetCount(), 4) << "the cell keeps what it played";
 }

@@ -70,6 +70,26 @@ TEST(SectionClipboard, CopyFromInsideABarKeepsItsWholeBar)
     EXPECT_EQ(clip.tracks[0].cells->GetAt(0)->GetPattern(), kCMajor);
 }
 
+TEST(SectionClipboard, ARangeThatIsNotASpanOfTheSectionCopiesNothing)
+{
+    Fixture f;
+    const int rhythm = f.Track(0x200);
+    const int32_t length = f.section->GetLength();
+    ASSERT_TRUE(RynPutSectionClipboardText("kept"));
+    for (const RynCellRange& range : {kRynNoneCellRange, RynCellRange {kBar, rhythm, kBar, rhythm},
+                                      RynCellRange {0, rhythm, INT32_MIN, rhythm},
+                                      RynCellRange {-kBar, rhythm, kBar, rhythm},
+                                      RynCellRange {0, rhythm, length + kBar, rhythm},
+                                      RynCellRange {0, rhythm, kBar, f.section->GetTrackCount()}}) {
+        SCOPED_TRACE(std::to_string(range.firstPosition) + ".." + std::to_string(range.lastPosition));
+        EXPECT_EQ(f.section->MakeClipboardText(range), "");
+        EXPECT_FALSE(f.section->CopyToClipboard(range));
+    }
+    std::string text;
+    ASSERT_TRUE(GetSectionClipboardText(text));
+    EXPECT_EQ(text, "kept");
+}
+
 TEST(SectionClipboard, ReadingRescalesAndKeepsNames)
 {
     Fixture f;

@@ -68,7 +68,7 @@ std::vector<EditCase> Edits()
                      }});
     cases.push_back({"repeat", 122, [](Fixture& f) {
                          const int drums = f.Track(0x500);
-                         f.section->SetFillMode({kBar, drums, 3 * kBar, drums}, 1);
+                         f.section->SetFillMode({kBar, drums, 3 * kBar, drums}, RynFillMode::kRepeat);
                      }});
     static constexpr struct {
         const char* name;

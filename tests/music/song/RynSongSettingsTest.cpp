@@ -84,7 +84,7 @@ TEST(SongSettings, ReadingRecordsTheFirstProblem)
         {"master volume too high", {{"SongEv", "20020103,4000,4000"}}, {}, 203},
         {"unknown meter", {{"SongEv", "20010200,400"}}, {}, 203},
         {"duplicate section", {{"Section1", "1,41,0,0"}}, {}, 301},
-        {"layout order", {{"Part0", ""}}, {}, 0},
+        {"part outside the layout", {{"Part0", ""}}, {}, 209},
     };
     for (const Case& c : cases) {
         KepStringMap map = DefaultMap();
@@ -92,23 +92,49 @@ TEST(SongSettings, ReadingRecordsTheFirstProblem)
             map[key] = value;
         for (const char* key : c.removed)
             map.erase(key);
-        if (std::string(c.name) == "layout order") {
-            // Melody written before the lyric track that the layout lists first.
-            TestSongSettings lyric;
-            lyric.CreateLayoutParts({0x400, 0x600});
+        if (std::string(c.name) == "part outside the layout") {
+            // A melody part of an id the layout does not hold.
+            TestSongSettings free;
+            free.withLayout = false;
+            TestSongSettings layout;
+            layout.CreateLayoutParts({0x400});
+            RynPartRecord riff = *layout.GetParts().Lookup(0x400);
+            riff.trackId = 0x401;
+            free.GetParts().Add(riff);
             KepStringMap parts;
-            lyric.WriteToMap(parts);
+            free.WriteToMap(parts);
             map["Part0"] = parts.at("Part0");
-            map["Part1"] = parts.at("Part1");
-            map.erase("Part2");
-            map.erase("Part3");
-            TestSongSettings settings;
-            EXPECT_EQ(ReadProblem(settings, map), 209) << c.name;
-            continue;
         }
         TestSongSettings settings;
         EXPECT_EQ(ReadProblem(settings, map), c.problem) << c.name;
     }
+}
+
+// Parts stand in the layout's order however they were chosen; parts stored in another
+// order still read, and sort into it.
+TEST(SongSettings, PartsTakeTheLayoutsOrder)
+{
+    TestSongSettings settings;
+    settings.CreateLayoutParts({0x500, 0x100, 0x400, 0x600});
+    const auto ids = [](const TestSongSettings& s) {
+        std::vector<uint16_t> list;
+        for (int i = 0; i < s.GetParts().GetCount(); ++i)
+            list.push_back(s.GetParts().GetAt(i)->trackId);
+        return list;
+    };
+    EXPECT_EQ(ids(settings), (std::vector<uint16_t> {0x600, 0x400, 0x100, 0x500}));
+    EXPECT_FALSE(settings.SortPartsByLayout());
+
+    settings.GetParts().Move(3, 0);
+    settings.GetParts().Move(3, 1);
+    ASSERT_EQ(ids(settings), (std::vector<uint16_t> {0x500, 0x100, 0x600, 0x400}));
+    KepStringMap map;
+    settings.WriteToMap(map);
+    TestSongSettings back;
+    ASSERT_EQ(ReadProblem(back, map), 0);
+    EXPECT_EQ(ids(back), ids(settings));
+    EXPECT_TRUE(back.SortPartsByLayout());
+    EXPECT_EQ(ids(back), (std::vector<uint16_t> {0x600, 0x400, 0x100, 0x500}));
 }
 
 TEST(SongSettings, PartChecksRecordTheirProblems)
@@ -229,7 +255,8 @@ TEST(SongSettings, SetupStylesAndLayout)
 
     std::vector<uint16_t> changed;
     EXPECT_TRUE(settings.AssignStyle("A", true, changed));
-    EXPECT_EQ(changed, (std::vector<uint16_t> {0x200, 0x400, 0x500}));
+    // In the layout's order, not the order the parts were asked for.
+    EXPECT_EQ(changed, (std::vector<uint16_t> {0x400, 0x200, 0x500}));
     RynPartRecord melody = *settings.GetParts().Lookup(0x400);
     melody.styleName = "B";
     settings.GetParts().SetAt(settings.GetParts().Find(0x400), melody);

@@ -456,6 +456,48 @@ TEST_F(SongWizardsTest, ExportFinishChecksContentControlTrackAndExistingFiles)
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
 }
 
+// One file per track: the list and the overwrite question name the very files written, so
+// a user's own file of a name the export numbers is asked about before it is replaced.
+TEST_F(SongWizardsTest, ExportOneFilePerTrackAsksAboutEveryFileItWrites)
+{
+    const CRynSongParts& parts = Section().GetParts();
+    parts.GetAt(parts.Find(0x401))->name = "Melody";
+    std::ofstream(m_out / "Melody (2).mid") << "my own take";
+    RynExportOptions options;
+    InitExportOptions(options, "My Song.vrs", m_out.string(), 100, 0, false);
+    options.controlTrack = false;
+    options.exportTempo = false;
+    m_exportSettings.Store(m_songPath, options);
+    std::vector<std::string> listed;
+    std::vector<std::vector<int>> asked;
+    std::string question;
+    WhenSongWizardShown<CRynExportSheet>([&](CRynExportSheet& sheet) {
+        Next(sheet);
+        CRynExportFormatPage& format = sheet.GetFormatPage();
+        PageItem<QRadioButton>(format, CRynExportFormatPage::kMultiple)->click();
+        listed = format.GetPaths();
+        for (const int answer : {kKepIdNo, kKepIdYes}) {
+            m_host.ids.clear();
+            m_host.answers = {answer};
+            EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
+            asked.push_back(m_host.ids);
+            if (question.empty() && !m_host.texts.empty())
+                question = m_host.texts.front();
+        }
+    });
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+
+    EXPECT_EQ(asked, (std::vector<std::vector<int>> {{10392}, {10392}}));
+    EXPECT_EQ(question, m_out.string() + "/\n\x95 Melody (2).mid\n");
+    std::vector<std::string> written;
+    for (const std::string& name : Files())
+        written.push_back((m_out / name).string());
+    std::vector<std::string> sortedList = listed;
+    std::sort(sortedList.begin(), sortedList.end());
+    EXPECT_EQ(sortedList, written) << "the list names exactly the files written";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), (m_out / "Melody (2).mid").string()), listed.end());
+}
+
 TEST_F(SongWizardsTest, ImportWizardBuildsTheSongFromTheChosenTracks)
 {
     ExportMidi("Tune");

@@ -1,5 +1,6 @@
 #include "StaffGolden.h"
 #include "StaffSongFixture.h"
+#include "tests/support/AssertCapture.h"
 
 #include "music/notation/RynStaffTrack.h"
 

@@ -2,14 +2,6 @@
 // Small sections for the staff drawer tests: parts of any kinds over a few bars at 144 ticks
 // per quarter, cells filled from note, chord and lyric lists, staff settings that show every
 // part, and a picture of the laid-out notation.
-// Tests keep the internal checks that the set-up meets out of their fault records; the
-// benchmark, which has no fault records, defines STAFFSONG_NO_CAPTURE.
-#ifndef STAFFSONG_NO_CAPTURE
-#include "tests/support/AssertCapture.h"
-#define STAFFSONG_QUIET AssertCapture quiet
-#else
-#define STAFFSONG_QUIET
-#endif
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSongParts.h"
@@ -124,13 +116,6 @@ struct Song {
         CRynControlArray controls;
         controls.InsertSegments(0, false, bars, meter, kTpq, false, true);
         section->Init(setup, controls);
-        static const bool warmed = [this] {
-            // The compiler's default metronome reads sound elements this test does not list.
-            STAFFSONG_QUIET;
-            CRynSectionCompiler compiler(*section, 0, 0, 0, 128, 0, 0, 1, false);
-            return true;
-        }();
-        (void)warmed;
         settings.SetDefaults();
         settings.RemoveAllItems();
         settings.m_trackColor = false;

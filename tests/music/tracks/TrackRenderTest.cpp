@@ -14,6 +14,8 @@
 #include "music/tracks/RynMelodyArray.h"
 #include "music/tracks/RynRenderRequest.h"
 #include "music/tracks/RynRhythmArray.h"
+#include "music/tracks/RynRenderSupport.h"
+#include "framework/foundation/KepTextUtility.h"
 #include "TrackFixtures.h"
 
 #include <sstream>
@@ -362,6 +364,89 @@ TEST_F(TrackRender, MetronomeAndCountIn) {
     EXPECT_EQ(notes[3].values[1], 0x4B);  // the second group of 6/8
     EXPECT_EQ(EventsOf(countIn, {RYN_MUSIC_SONG_POS}).front(), (Ev{0, RYN_MUSIC_SONG_POS, {3, -1, 0}}));
     EXPECT_EQ(EventsOf(countIn, {RYN_MUSIC_END_COUNT}), (std::vector<Ev>{{1440 - 120, RYN_MUSIC_END_COUNT, {}}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A melody cell's text from a damaged song file (its first byte is not part of it): two
+// rolls one tick apart lasting millions of ticks, in a cell of hundreds of bars.
+constexpr std::string_view kHostileMelodyCell =
+    "PUZGMEZCtbW1tUZGRkZGM0YEAP///////zU2MCwwBAQA////////NTYwLDAEBAQwLDMsNjR8MUX//19AAAF/YQAAAAAwLDM0MjQwMDAy"
+    "LDgzMzMzM/////8zMzMzMzMzMzMzMzMzMzgxRTAsN8g0LDYwLDQEBDAsMyw2NHwxRf//X0AAAX9hAAAAADAsMzQyNDAwMDIsODMzMzMz"
+    "/////zMzMzMzMzMzMzMzMzMzODFFMCw3yDQsNjAsNCw3AAAADjgwLDM0fDFNMCwzOA==";
+
+std::string FromBase64(std::string_view text) {
+    std::string bytes;
+    for (size_t i = 0; i + 4 <= text.size(); i += 4) {
+        uint8_t out[3];
+        const int count = KepBase64DecodeQuantum(out, text.data() + i);
+        bytes.append(reinterpret_cast<const char*>(out), size_t(std::max(0, count)));
+    }
+    return bytes;
+}
+
+int CountNotes(const CRynMusicTrack& track) {
+    int notes = 0;
+    for (int i = 0; i < track.GetCount(); ++i)
+        notes += track.GetTypeAt(i) == RYN_MUSIC_NOTE ? 1 : 0;
+    return notes;
+}
+
+TEST_F(TrackRender, HostileMelodyCellRendersABoundedNumberOfNotes) {
+    const std::string text = FromBase64(kHostileMelodyCell).substr(1);
+    CRynMelodyArray melody;
+    auto cell = melody.CreateSegment();
+    cell->SetLength(kBar, kRes);
+    int dropped = 0;
+    ASSERT_TRUE(cell->FromText(dropped, text));
+    ASSERT_EQ(cell->GetCount(), 2);
+    ASSERT_GT(cell->GetLength(), 500 * kBar);
+    melody.Add(*cell);
+    RenderSetup setup(0, melody.GetTotalLength());
+    const auto track = melody.Render(setup.request);
+    // Each roll plays at most its stroke limit, not one stroke a tick.
+    EXPECT_GT(CountNotes(*track), 2);
+    EXPECT_LE(CountNotes(*track), 2 * kRynMaxRollStrokes);
+}
+
+TEST_F(TrackRender, LongRollSpreadsItsStrokeLimitOverTheWholeNote) {
+    CRynSegmentEvent b;
+    CRynMelodyArray melody;
+    // Strokes of one tick through the note would be 5 x the limit.
+    const int32_t length = 5 * kRynMaxRollStrokes;
+    AddCell(melody, 11 * kBar, 0, {{0, *b.MakeNoteRoll(length, 1, 64, 100, 0, 0)}});
+    RenderSetup setup(0, 11 * kBar);
+    const auto track = melody.Render(setup.request);
+    const std::vector<Ev> notes = EventsOf(*track, {RYN_MUSIC_NOTE});
+    ASSERT_EQ(int(notes.size()), kRynMaxRollStrokes);
+    EXPECT_EQ(notes[1], N(5, 64, 100, 5));
+    EXPECT_EQ(notes.back(), N(length - 5, 64, 100, 5));
+}
+
+// Events written past later notes (the strokes of rolls) stand where writing them one by
+// one would put them: in time, and in writing order within a tick.
+TEST_F(TrackRender, OverlappingRollsInterleaveStrokeByStroke) {
+    CRynSegmentEvent b;
+    CRynMelodyArray melody;
+    AddCell(melody, kBar, 0,
+            {{0, *b.MakeNoteRoll(360, 120, 64, 100, 0, 0)}, {0, *b.MakeNoteRoll(240, 120, 67, 90, 0, 0)},
+             {120, *b.MakeNote(120, 72, 80)}});
+    RenderSetup setup(0, kBar);
+    const auto track = melody.Render(setup.request);
+    EXPECT_EQ(EventsOf(*track), (std::vector<Ev>{N(0, 64, 100, 120), N(0, 67, 90, 120), N(120, 64, 100, 120),
+                                                 N(120, 67, 90, 120), N(120, 72, 80, 120), N(240, 64, 100, 120)}));
+}
+
+TEST_F(TrackRender, ATinySegmentRepeatsOnlyUpToTheCellEventLimit) {
+    CRynDrumArray drums;
+    // A source of two ticks, then a repeat cell of 999 bars.
+    AddCell(drums, 2, 0, {{0, *CRynSegmentEvent().MakeDrumBeat(1, 36, 100)}});
+    AddCell(drums, 999 * kBar, 1);
+    RenderSetup setup(0, drums.GetTotalLength());
+    const auto track = drums.Render(setup.request);
+    EXPECT_EQ(CountNotes(*track), 1 + kRynMaxCellEvents);
 }
 
 }  // namespace
