@@ -259,6 +259,25 @@ void CRynSectionCompiler::AddTimeSig(CRynMusicTrack& track, uint16_t timeSig) co
     track.Insert(0, &e, true);
 }
 
+void CRynSectionCompiler::StartAtFirstTempo(CRynMusicTrack& control, int32_t start)
+{
+    for (int i = control.FindTime(start); i < control.GetCount() && control.GetTime(i) == start; ++i) {
+        if (control.GetTypeAt(i) != RYN_MUSIC_TEMPO)
+            continue;
+        CKepEventState state;
+        if (const CKepEventState* initial = control.GetInitialState())
+            state.Copy(*initial);
+        state.SetEvent(control.GetEvent(i));
+        control.SetInitialState(&state);
+        return;
+    }
+}
+
+bool CRynSectionCompiler::IsTransposed(uint16_t trackId)
+{
+    return trackId != kMetronomeTrack && RynTrackKind(trackId) != 5;
+}
+
 void CRynSectionCompiler::AddCountIn(CRynMusicTrack& track, uint16_t timeSig, int32_t bars) const
 {
     CRynControlArray::AddCountIn(track, m_section.GetDescriptor().id, 0, timeSig, GetTimeSigGroups(timeSig),

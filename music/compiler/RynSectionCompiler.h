@@ -93,6 +93,11 @@ private:
     void Progress(int32_t position) const;
     void AddTimeSig(CRynMusicTrack& track, uint16_t timeSig) const;
     void AddCountIn(CRynMusicTrack& track, uint16_t timeSig, int32_t bars) const;
+    // The count-in goes at the tempo the music starts at: a tempo change on the first tick of
+    // the compiled control track moves into the state the stream starts with.
+    static void StartAtFirstTempo(CRynMusicTrack& control, int32_t start);
+    // Drum tracks keep their notes, and the metronome its clicks, whatever the transposition.
+    static bool IsTransposed(uint16_t trackId);
 
     const CRynSection& m_section;
     uint16_t m_tempo;

@@ -77,7 +77,9 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
         }
         CRynMusicTrack& track = *compiled[i];
         track.Crop(a, e, m_cropMode);
-        if (transpose != 0 && RynTrackKind(id) != 5)
+        if (id == kControlTrack && h > 0)
+            StartAtFirstTempo(track, a);
+        if (transpose != 0 && IsTransposed(id))
             track.Transpose(transpose);
         const int32_t shift = options.trimSpan ? h - a : h;
         if (repeats == 1) {

@@ -81,6 +81,8 @@ bool CRynSectionCompiler::CompileSpanStream(CKepMidiStream& stream, int32_t& cou
             compiled[i] = std::make_unique<CRynMusicTrack>();
         }
         compiled[i]->Crop(span.first, span.last, m_cropMode);
+        if (ids[i] == kControlTrack && countInLength > 0)
+            StartAtFirstTempo(*compiled[i], span.first);
         compiled[i]->ShiftTimes(countInLength - span.first);
         if (ids[i] == kMetronomeTrack && countInLength > 0) {
             AddCountIn(*compiled[i], meter, countIn);

@@ -89,7 +89,9 @@ bool CRynSectionCompiler::CompileStream(CKepMidiStream& stream, CKepMidiStream* 
         }
         CRynMusicTrack& track = *compiled[i];
         track.Crop(a, e, m_cropMode);
-        if (transpose != 0 && RynTrackKind(id) != 5)
+        if (id == kControlTrack && withCountIn)
+            StartAtFirstTempo(track, a);
+        if (transpose != 0 && IsTransposed(id))
             track.Transpose(transpose);
         output[i] = std::make_unique<CRynMusicTrack>();
         CRynMusicTrack& out = *output[i];

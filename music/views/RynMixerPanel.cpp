@@ -19,6 +19,7 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
@@ -364,6 +365,9 @@ void CRynMixerPanel::SetLevels(int left, int right)
 void CRynMixerPanel::SetFactor(int which, int32_t millionths)
 {
     if (which == 1) {
+        // The tempo's value shows the tempo that plays, so it follows the factor.
+        if (millionths != tempoFactor_)
+            update();
         tempoFactor_ = millionths;
         tempoSlider_->SetIndicatorRatio(millionths);
     } else {
@@ -534,7 +538,9 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
         captions.push_back({"Song", DesignToPixelRect({285, m + 10, 375, m + 35}), 0});
     }
     values.push_back({LevelText(ValueToPosition(masterVolume_), percent), DesignToPixelRect({14, m + 362, 102, m + 395}), 0});
-    values.push_back({"=" + std::to_string(tempo_ / 10), tempoText, 0});
+    // The slider sets the song's tempo; its value says what is heard at the play position,
+    // after the section's tempo changes.
+    values.push_back({"=" + std::to_string(MulDiv(tempo_, tempoFactor_, 1000000) / 10), tempoText, 0});
     const auto smallest = int32_t(std::ceil(kSmallestTextPixels / pixelRatio_));
     const auto fitting = [&dc, smallest](const std::vector<Label>& labels, const KepLogFont& font) {
         std::vector<FitLabel> widths;

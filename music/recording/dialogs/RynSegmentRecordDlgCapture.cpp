@@ -7,6 +7,7 @@
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/app/RynApp.h"
 #include "music/events/RynSegment.h"
+#include "music/events/RynTimeSigArray.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/model/RynCapture.h"
 #include "music/recording/model/RynStreamMerge.h"
@@ -36,7 +37,15 @@ CRynRecordTiming CRynSegmentRecordDlg::MakeTiming() const
         scaled.Init(request_.placement.resolution > 0 ? request_.placement.resolution : 480, usPerQuarter);
         scaled.Finish(request_.cellStart + request_.cellLength);
     }
-    return CRynRecordTiming(scaled, usPerQuarter, request_.barTicks);
+    CRynRecordTiming timing(scaled, usPerQuarter, request_.barTicks);
+    // Positions count bars as long as their meters make them.
+    if (const CRynTimeSigArray* sigs = request_.placement.timeSigs; sigs != nullptr && sigs->GetBarCount() > 0) {
+        std::vector<int32_t> starts;
+        for (int32_t bar = 0; bar <= sigs->GetBarCount(); ++bar)
+            starts.push_back(sigs->GetBarStart(bar));
+        timing.SetBarStarts(std::move(starts));
+    }
+    return timing;
 }
 
 int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,

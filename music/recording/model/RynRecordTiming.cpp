@@ -8,6 +8,13 @@ CRynRecordTiming::CRynRecordTiming(const CKepTempoArray& tempoMap, int32_t usPer
 {
 }
 
+void CRynRecordTiming::SetBarStarts(std::vector<int32_t> starts)
+{
+    barStarts_ = std::move(starts);
+    if (barStarts_.size() < 2)
+        barStarts_.clear();
+}
+
 int32_t CRynRecordTiming::TickToMs(int32_t tick) const
 {
     if (tick == KEP_NONE)
@@ -35,9 +42,15 @@ int32_t CRynRecordTiming::PositionToTick(const RynRecordPosition& position) cons
 {
     if (position.bar == KEP_NONE || position.tick == KEP_NONE)
         return KEP_NONE;
-    const int32_t bars = length_ / barTicks_;
     if (position.bar < 0)
         return position.tick + position.bar * barTicks_;
+    if (!barStarts_.empty()) {
+        const auto bars = int32_t(barStarts_.size()) - 1;
+        if (position.bar < bars)
+            return barStarts_[size_t(position.bar)] + position.tick;
+        return barStarts_.back() + barTicks_ * (position.bar - bars) + position.tick;
+    }
+    const int32_t bars = length_ / barTicks_;
     if (position.bar < bars)
         return position.bar * barTicks_ + position.tick;
     return length_ + barTicks_ * (position.bar - bars) + position.tick;
@@ -56,6 +69,14 @@ RynRecordPosition CRynRecordTiming::TickToPosition(int32_t tick) const
             inBar = 0;
         }
         return {bar, inBar};
+    }
+    if (!barStarts_.empty()) {
+        const auto bars = int32_t(barStarts_.size()) - 1;
+        if (tick < barStarts_.back()) {
+            const auto bar = int32_t(std::upper_bound(barStarts_.begin(), barStarts_.end(), tick) - barStarts_.begin()) - 1;
+            return {bar, tick - barStarts_[size_t(bar)]};
+        }
+        return {bars + (tick - barStarts_.back()) / barTicks_, (tick - barStarts_.back()) % barTicks_};
     }
     if (tick < length_)
         return {tick / barTicks_, tick % barTicks_};

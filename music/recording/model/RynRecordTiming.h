@@ -2,6 +2,7 @@
 #include "framework/foundation/KepTempoArray.h"
 
 #include <cstdint>
+#include <vector>
 
 // A bar and a tick inside it; bars before the section are negative (the count-in).
 struct RynRecordPosition {
@@ -16,6 +17,9 @@ public:
     // tempoMap: the section's map already scaled by the tempo percent; usPerQuarter: the
     // adjusted master tempo used outside the map; barTicks: one bar of the section meter.
     CRynRecordTiming(const CKepTempoArray& tempoMap, int32_t usPerQuarter, int32_t barTicks);
+    // The start tick of every bar of the section, then its end: bars of other meters then
+    // count as long as they are. Without them every bar lasts barTicks.
+    void SetBarStarts(std::vector<int32_t> starts);
 
     int32_t TickToMs(int32_t tick) const;
     int32_t MsToTick(int32_t ms) const;
@@ -31,4 +35,5 @@ private:
     int32_t barTicks_;
     int32_t resolution_;
     int32_t length_;
+    std::vector<int32_t> barStarts_;
 };

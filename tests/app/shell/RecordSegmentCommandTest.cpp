@@ -3,6 +3,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/devices/KepMidiDevices.h"
+#include "music/basics/MusicTime.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
@@ -41,12 +42,12 @@ std::unique_ptr<QTimer> WhenRecording(std::function<void(CRynSegmentRecordDlg&)>
 
 class RecordSegmentCommandTest : public SongViewTest {
 protected:
-    // An empty melody cell at the cursor, in the first bar.
-    int PutCursorOnEmptyMelody()
+    // An empty melody cell at the cursor, in the bar given.
+    int PutCursorOnEmptyMelody(int bar = 0)
     {
         const int melody = Section().FindTrack(0x0401);
         EXPECT_GE(melody, 0);
-        Grid().SetSelection(Section().CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+        Grid().SetSelection(Section().CellAtBar(melody, bar, false), kRynNoneCellRange, false);
         KepDeliverPosted();
         return melody;
     }
@@ -54,6 +55,81 @@ protected:
     {
         Midi().inputDevice = name;
         app_->OpenMidiDevicesFromSettings();
+    }
+    // Records the melody cell at the cursor from the cursor's bar: after one bar of count-in in
+    // that bar's meter, one key of the computer keyboard a beat, rising, at 240 beats a minute;
+    // then checks that the cell at the bar holds each note where it was played.
+    void RecordRisingKeys(int melody, int bar, int count)
+    {
+        UseInput(kKepQwertyInputName);
+        ASSERT_TRUE(app_->IsQwertyInput());
+        constexpr int32_t kLatencyMs = 40;
+        SetOutputLatency(kLatencyMs);
+        const int32_t tpq = Section().GetTicksPerQuarter();
+        // 240 beats a minute: a beat is 250 ms.
+        constexpr int kBeatMs = 250;
+        const int countInMs = GetBarTicks(Section().GetBarArray().GetTimeSig(bar), tpq) / tpq * kBeatMs;
+        static constexpr Qt::Key kKeys[8] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R,
+                                             Qt::Key_T, Qt::Key_Y, Qt::Key_U, Qt::Key_I};
+        ASSERT_LE(count, 8);
+        // Cell ticks of the bar the recording starts at.
+        const RynCell startCell = Section().CellAtBar(melody, bar, false);
+        const int32_t from =
+            Section().GetTimeline().GetBarStart(bar) - Section().GetSegmentRange(melody, startCell.segment).first;
+        // Where in the take each key was pressed, from the moment the test pressed it: a busy
+        // machine may wake the test late, and the take must hold the note where it was played.
+        int32_t pressedTick[8] = {};
+        bool reached = false;
+        const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+            // What the dialog sent before (the thru's set-up) is not the stream.
+            const size_t before = output_->Messages().size();
+            QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord), Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > before; }, 30000));
+            // The stream's clock starts with its first message at the output.
+            const int64_t startNs = output_->Messages()[before].timeNs;
+            const auto at = [&](int ms) {
+                const int64_t due = startNs + int64_t(ms) * 1000000;
+                WaitFor([&] { return VrmPlayerThread::NowNs() >= due; }, 20000);
+            };
+            for (int i = 0; i < count; ++i) {
+                at(countInMs + i * kBeatMs + kLatencyMs);
+                const int64_t pressedMs = (VrmPlayerThread::NowNs() - startNs) / 1000000;
+                pressedTick[i] = int32_t((pressedMs - countInMs - kLatencyMs) * tpq / kBeatMs);
+                QTest::keyPress(QApplication::focusWidget(), kKeys[i]);
+                // The take's view shows where the music is heard now, on screen.
+                QTest::qWait(1);
+                const CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
+                const int32_t marker = grid.GetPlayMarkerTick();
+                const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
+                EXPECT_NEAR(marker, from + pressedTick[i], tpq / 2) << i;
+                EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
+                at(countInMs + i * kBeatMs + kLatencyMs + 150);
+                QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
+            }
+            ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
+            KepDeliverPosted();
+            QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+        }, reached);
+        EXPECT_TRUE(Command(kRecordSegment));
+        ASSERT_TRUE(reached);
+        KepDeliverPosted();
+        const RynCell cell = Section().CellAtBar(melody, bar, false);
+        const CRynSegment& take = *Section().GetSegment(melody, cell.segment);
+        ASSERT_EQ(take.GetCount(), count) << "every note played";
+        // Rising, from middle C; the melody keeps to the scale of the chord under each note.
+        CRynSegmentEvent note;
+        int32_t previous = 59;
+        for (int i = 0; i < count; ++i) {
+            note.AttachKernel(take.GetEvent(i));
+            EXPECT_GT(note.GetPitch(), previous) << i;
+            if (i == 0) {
+                EXPECT_EQ(note.GetPitch(), 60);
+            }
+            previous = note.GetPitch();
+            // Within a thirty-second note of where it was played, and that on its beat.
+            EXPECT_NEAR(take.GetTime(i), from + pressedTick[i], tpq / 8) << i;
+            EXPECT_GE(pressedTick[i], i * tpq - tpq / 8) << i;
+        }
     }
     void SetOutputLatency(int32_t ms)
     {
@@ -93,78 +169,42 @@ TEST_F(RecordSegmentCommandTest, WithoutAMidiInputRecordSaysSoAndASlowThruAsksFi
     EXPECT_EQ(app_->boxes[0].rfind("Your selected Midi Thru device has a latency greater than 150 ms.", 0), 0u);
 }
 
-// Eight rising notes on the computer keyboard, one a beat after the count-in bar, come back as
-// eight rising notes one a beat from the start of the cell: the output latency taken off, as
-// the player heard the music that late.
+// Rising notes on the computer keyboard, one a beat from the start of the cell after a bar
+// of count-in, come back as rising notes one a beat from the start of the cell: the output
+// latency taken off, as the player heard the music that late.
 TEST_F(RecordSegmentCommandTest, ComputerKeyboardTakeHoldsWhatWasPlayedWhenItWasPlayed)
 {
     Start();
     OpenFixtureSong();
     RecordOutput();
     const int melody = PutCursorOnEmptyMelody();
-    UseInput(kKepQwertyInputName);
-    ASSERT_TRUE(app_->IsQwertyInput());
-    constexpr int32_t kLatencyMs = 40;
-    SetOutputLatency(kLatencyMs);
-    const int32_t tpq = Section().GetTicksPerQuarter();
-    // 240 beats a minute: a beat is 250 ms, the count-in bar one second.
-    constexpr int kBeatMs = 250;
-    static constexpr Qt::Key kKeys[8] = {Qt::Key_Q, Qt::Key_W, Qt::Key_E, Qt::Key_R,
-                                         Qt::Key_T, Qt::Key_Y, Qt::Key_U, Qt::Key_I};
-    // Where in the take each key was pressed, from the moment the test pressed it: a busy
-    // machine may wake the test late, and the take must hold the note where it was played.
-    int32_t pressedTick[8] = {};
-    bool reached = false;
-    const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
-        // What the dialog sent before (the thru's set-up) is not the stream.
-        const size_t before = output_->Messages().size();
-        QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecord), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > before; }, 30000));
-        // The stream's clock starts with its first message at the output.
-        const int64_t startNs = output_->Messages()[before].timeNs;
-        const auto at = [&](int ms) {
-            const int64_t due = startNs + int64_t(ms) * 1000000;
-            WaitFor([&] { return VrmPlayerThread::NowNs() >= due; }, 20000);
-        };
-        for (int i = 0; i < 8; ++i) {
-            at(1000 + i * kBeatMs + kLatencyMs);
-            const int64_t pressedMs = (VrmPlayerThread::NowNs() - startNs) / 1000000;
-            pressedTick[i] = int32_t((pressedMs - 1000 - kLatencyMs) * tpq / kBeatMs);
-            QTest::keyPress(QApplication::focusWidget(), kKeys[i]);
-            // The take's view shows where the music is heard now, on screen.
-            QTest::qWait(1);
-            const CRynSegmentDataCtrl& grid = *dialog.GetControl()->GetGrid();
-            const int32_t marker = grid.GetPlayMarkerTick();
-            const int32_t x = dialog.GetControl()->GetLayout().TickToViewX(marker, grid.GetScrollX());
-            EXPECT_NEAR(marker, pressedTick[i], tpq / 2) << i;
-            EXPECT_TRUE(x >= 0 && x < grid.width()) << i << " at " << x;
-            at(1000 + i * kBeatMs + kLatencyMs + 150);
-            QTest::keyRelease(QApplication::focusWidget(), kKeys[i]);
-        }
-        ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
-        KepDeliverPosted();
-        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
-    }, reached);
-    EXPECT_TRUE(Command(kRecordSegment));
-    ASSERT_TRUE(reached);
-    KepDeliverPosted();
-    const RynCell cell = Section().CellAtBar(melody, 0, false);
-    const CRynSegment& take = *Section().GetSegment(melody, cell.segment);
-    ASSERT_EQ(take.GetCount(), 8) << "every note played";
-    // Rising, from middle C; the melody keeps to the scale of the chord under each note.
-    CRynSegmentEvent note;
-    int32_t previous = 59;
-    for (int i = 0; i < 8; ++i) {
-        note.AttachKernel(take.GetEvent(i));
-        EXPECT_GT(note.GetPitch(), previous) << i;
-        if (i == 0) {
-            EXPECT_EQ(note.GetPitch(), 60);
-        }
-        previous = note.GetPitch();
-        // Within a thirty-second note of where it was played, and that on its beat.
-        EXPECT_NEAR(take.GetTime(i), pressedTick[i], tpq / 8) << i;
-        EXPECT_GE(pressedTick[i], i * tpq - tpq / 8) << i;
-    }
+    RecordRisingKeys(melody, 0, 8);
+}
+
+// Recording from bar 5 starts there, after a count-in bar of its meter (3/4), and what is
+// played lands in bars 5 and 6 where it was played: in a melody cell of its own (bars 5-6),
+// and from the cursor on bar 5 of a cell that starts in bar 1.
+TEST_F(RecordSegmentCommandTest, ATakeInACellOfBarsFiveAndSixLandsThere)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    Section().SplitAllAt(Section().GetTimeline().GetBarStart(4));
+    Section().SplitAllAt(Section().GetTimeline().GetBarStart(6));
+    const int melody = PutCursorOnEmptyMelody(4);
+    ASSERT_EQ(Section().GetSegmentRange(melody, Grid().GetCursor().segment).first,
+              Section().GetTimeline().GetBarStart(4));
+    RecordRisingKeys(melody, 4, 6);
+}
+
+TEST_F(RecordSegmentCommandTest, ATakeFromBarFiveOfALongerCellLandsInBarsFiveAndSix)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    const int melody = PutCursorOnEmptyMelody(4);
+    ASSERT_EQ(Section().GetSegmentRange(melody, Grid().GetCursor().segment).first, 0) << "a cell from bar 1";
+    RecordRisingKeys(melody, 4, 6);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "platform/core/MulDiv.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,82 @@ TEST(SectionCompiler, TempoAndVolumeJumpsAndRampsAsTheLoopSeesThem)
         EXPECT_EQ(TemposOf(pass), firstPass(c.tempos)) << c.name;
         EXPECT_EQ(VolumesOf(pass), firstPass(c.volumes)) << c.name;
     }
+}
+
+// The tempo in force when a note starts, in tenths of a beat per minute: the header's, changed
+// by the last tempo record or tempo message (a value over a base) before the note.
+int32_t TempoAt(const CKepMidiStream& stream, const StreamEvent& note)
+{
+    int32_t tempo = stream.GetTempo();
+    for (const StreamEvent& e : Decode(stream)) {
+        if (e == note)
+            break;
+        if (e.status == 0)
+            tempo = int32_t((600000000u + e.tempo / 2) / e.tempo);
+        const std::vector<uint8_t>& b = e.bytes;
+        if (e.status == 0xF0 && b.size() == 8 && b[1] == 0x7D && b[2] == 0x02)
+            tempo = MulDiv(stream.GetTempo(), b[3] << 7 | b[4], b[5] << 7 | b[6]);
+    }
+    return tempo;
+}
+
+// The count-in gives the beat the music starts at: its clicks go at the tempo in force at the
+// first bar played, also when that very bar changes the tempo.
+TEST(SectionCompiler, CountInClicksAtTheTempoTheMusicStartsAt)
+{
+    struct Case {
+        const char* name;
+        int changeBar;
+        bool span; // a recording's span stream, else the play stream
+        int startBar;
+    };
+    const Case cases[] = {
+        {"play from a first bar that changes the tempo", 0, false, 0},
+        {"record from a bar that changes the tempo", 1, true, 1},
+        {"record from a bar after the change", 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        TwoBars f;
+        CRynSegmentEvent b;
+        f.section->SetBarControl(c.changeBar, RYN_SEG_TEMPO_CHANGE, b.MakeTempoChange(0, 750000, KEP_NONE));
+        const CRynSectionCompiler compiler = f.Compiler();
+        CKepMidiStream stream;
+        int32_t countIn = 0;
+        const bool built = c.span ? compiler.CompileSpanStream(stream, countIn, 0x500, true, true, KEP_NONE,
+                                                               c.startBar, 2, 1, 100, false, nullptr, nullptr)
+                                  : compiler.CompileStream(stream, nullptr, {0x500}, 0, 1, 1, 2, 0, 0);
+        ASSERT_TRUE(built) << c.name;
+        int clicks = 0;
+        for (const StreamEvent& note : NoteOns(stream)) {
+            if (note.tick > kBar)
+                break;
+            clicks += note.tick < kBar ? 1 : 0;
+            EXPECT_EQ(TempoAt(stream, note), 900) << c.name << " at " << note.tick;
+        }
+        EXPECT_EQ(clicks, 4) << c.name;
+    }
+}
+
+// Transposing moves the music, never the metronome: its clicks keep their pitches in the
+// count-in and after it, and the drums keep theirs.
+TEST(SectionCompiler, TransposingLeavesTheMetronomeAndTheDrumsAlone)
+{
+    TwoBars f;
+    const CRynSectionCompiler compiler = f.Compiler();
+    CKepMidiStream plain;
+    CKepMidiStream moved;
+    ASSERT_TRUE(compiler.CompileStream(plain, nullptr, {}, 0, 1, 1, 2, 0, 0));
+    ASSERT_TRUE(compiler.CompileStream(moved, nullptr, {}, 0, 1, 1, 2, 0, 5));
+    std::vector<StreamEvent> expected = NoteOns(plain);
+    int metronomeClicks = 0;
+    for (StreamEvent& e : expected) {
+        const int channel = e.status & 0x0F;
+        metronomeClicks += channel == kMetronome ? 1 : 0;
+        if (channel != kMetronome && channel != 5)
+            e.data1 = uint8_t(e.data1 + 5);
+    }
+    EXPECT_EQ(metronomeClicks, 12);
+    EXPECT_EQ(NoteOns(moved), expected) << Dump(NoteOns(moved));
 }
 
 // Silenced parts stay in a play stream, so that they can be switched on while it plays,

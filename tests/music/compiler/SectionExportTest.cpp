@@ -4,6 +4,7 @@
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/compiler/RynSectionCompiler.h"
+#include "music/events/RynSegmentEvent.h"
 #include "music/settings/RynExportSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
@@ -108,6 +109,55 @@ TEST(SectionExport, RepeatsRestoreTempoAndVolumeInTheControlTrack)
     }
     EXPECT_EQ(std::count(tempoTicks.begin(), tempoTicks.end(), 2304), 1);
     EXPECT_EQ(std::count(tempoTicks.begin(), tempoTicks.end(), 4608), 1);
+}
+
+// A counted-off export of a song that changes its tempo in the first bar: the count-off
+// goes at the tempo the music starts at, and a transposed export keeps the metronome's
+// clicks where they were, in the count-off and in the music.
+TEST(SectionExport, CountOffFollowsTheStartTempoAndTheMetronomeIsNeverTransposed)
+{
+    Fixture f(4);
+    CRynSegmentEvent b;
+    f.section->SetBarControl(0, RYN_SEG_TEMPO_CHANGE, b.MakeTempoChange(0, 750000, KEP_NONE));
+    const CRynSectionCompiler compiler(*f.section, 1200, 0x3FFF, 40, 9, 1, 0, 1, false);
+    RynExportOptions counted;
+    counted.trimSpan = true;
+    counted.countOff = 1;
+    counted.metronome = true;
+    std::vector<std::string> names;
+    int32_t end = 0;
+    const std::vector<CKepMidiTrack> plain = compiler.CompileExport(names, end, counted, 0, 3, 0);
+    ASSERT_EQ(names.back(), "Metronome");
+    // 90 beats a minute from the first tick on.
+    std::vector<std::pair<int32_t, uint32_t>> tempos;
+    for (int i = 0; i < plain[0].GetCount(); ++i) {
+        if (plain[0].GetTypeAt(i) == KEP_MIDI_META_TEMPO)
+            tempos.emplace_back(plain[0].GetTime(i), KepGetTempo(plain[0].GetEvent(i)));
+    }
+    ASSERT_FALSE(tempos.empty());
+    EXPECT_EQ(tempos.front().first, 0);
+    for (const auto& [tick, usPerQuarter] : tempos)
+        EXPECT_NEAR(double(usPerQuarter), 666667.0, 1.0) << "at " << tick;
+
+    const auto pitches = [](const CKepMidiTrack& track) {
+        std::vector<int> notes;
+        for (int i = 0; i < track.GetCount(); ++i) {
+            CKepMidiEvent e;
+            e.AttachKernel(track.GetEvent(i));
+            if (e.IsChannelMessage() && (e.GetStatus() & 0xF0) == 0x90 && e.GetData2() != 0)
+                notes.push_back(e.GetData1());
+        }
+        return notes;
+    };
+    const std::vector<CKepMidiTrack> moved = compiler.CompileExport(names, end, counted, 0, 3, 5);
+    ASSERT_EQ(moved.size(), plain.size());
+    EXPECT_EQ(pitches(moved.back()), pitches(plain.back()));
+    EXPECT_EQ(pitches(moved.back()).size(), 4u + 16u);
+    std::vector<int> melody = pitches(plain[2]);
+    ASSERT_FALSE(melody.empty());
+    for (int& pitch : melody)
+        pitch += 5;
+    EXPECT_EQ(pitches(moved[2]), melody);
 }
 
 TEST(SectionExport, MasterVolumeFoldsIntoTrackLevels)

@@ -160,6 +160,28 @@ TEST(RynMixerPanel, LabelsOfASmallPanelGetSmallerOrNarrowerLettersButAreNeverCut
         EXPECT_EQ(font, nameFonts.front());
 }
 
+// The tempo's value is what plays: the song's tempo under the section's tempo change at the
+// play position, back to the song's own when the factor goes.
+TEST(RynMixerPanel, TheTempoShownIsTheTempoThatPlays)
+{
+    MixerHarness h;
+    h.song.GetSongSettings().SetTempo(1600);
+    h.panel->Refresh();
+    const auto shown = [&h] {
+        std::vector<std::string> tempos;
+        for (const KepDrawCall& label : Labels(*h.panel))
+            if (label.text.starts_with("="))
+                tempos.push_back(label.text);
+        return tempos;
+    };
+    EXPECT_EQ(shown(), std::vector<std::string>{"=160"});
+    h.panel->SetFactor(1, 875000);
+    EXPECT_EQ(shown(), std::vector<std::string>{"=140"});
+    EXPECT_EQ(h.panel->GetTempo(), 1600) << "the slider still sets the song's tempo";
+    h.panel->SetFactor(1, 1000000);
+    EXPECT_EQ(shown(), std::vector<std::string>{"=160"});
+}
+
 TEST(RynMixerPanel, TheMuteLampsTakeTheLetterFontOfThePanelsSize)
 {
     MixerHarness h;

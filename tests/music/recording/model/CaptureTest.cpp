@@ -473,3 +473,37 @@ TEST(RecordTake, JoinTonesMakesChordHitsOfTonesStruckTogether)
     EXPECT_EQ(joined->GetTime(0), 0);
     EXPECT_EQ(joined->GetTime(1), 480);
 }
+
+namespace {
+
+// Play positions in a section whose bars change meter (4/4, 4/4, 3/4, 3/4, 4/4): each bar
+// starts where its meter puts it, count-in bars before the section and bars after it last a
+// bar of the section meter.
+TEST(RecordTiming, PositionsFollowTheMetersOfTheBars)
+{
+    constexpr int32_t kThreeFour = 3 * kResolution;
+    CRynRecordTiming timing(SectionMap(), kUsPerQuarter, kBar);
+    timing.SetBarStarts({0, kBar, 2 * kBar, 2 * kBar + kThreeFour, 2 * kBar + 2 * kThreeFour,
+                         3 * kBar + 2 * kThreeFour});
+    struct Case {
+        RynRecordPosition position;
+        int32_t tick;
+    };
+    const Case cases[] = {
+        {{-1, 0}, -kBar},
+        {{1, 10}, kBar + 10},
+        {{3, 0}, 2 * kBar + kThreeFour},
+        {{3, kThreeFour - 1}, 2 * kBar + 2 * kThreeFour - 1},
+        {{4, 0}, 2 * kBar + 2 * kThreeFour},
+        {{6, 5}, 4 * kBar + 2 * kThreeFour + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        EXPECT_EQ(timing.PositionToTick(c.position), c.tick);
+        const RynRecordPosition back = timing.TickToPosition(c.tick);
+        EXPECT_EQ(back.bar, c.position.bar);
+        EXPECT_EQ(back.tick, c.position.tick);
+    }
+}
+
+} // namespace
