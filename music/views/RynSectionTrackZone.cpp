@@ -303,6 +303,14 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         return;
     if (cell.track == KEP_NONE || cell.segment == KEP_NONE)
         return;
+    // A song or layout just replaced can put the cursor on a track the zone has not taken yet: its
+    // editors and chooser still belong to the track before, and show nothing of this one.
+    if (section->GetTrackId(cell.track) != currentTrack_) {
+        ForgetHarmonyCell();
+        if (current != nullptr)
+            current->ClearSegment();
+        return;
+    }
     const bool isProtected = song->GetSongSettings().HasProtection(kProtectEdit, false);
     if (current != nullptr) {
         const CRynSegment* segment = section->GetSegment(cell.track, cell.segment);

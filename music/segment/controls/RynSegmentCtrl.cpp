@@ -280,7 +280,8 @@ void CRynSegmentCtrl::RecalcLayout()
     glyphBox_ = KepRect{b, band + (bandHeight - side) / 2, b + side, band + (bandHeight - side) / 2 + side};
 
     int32_t x = 0;
-    if (layout_.GetRangeX() > 0 && state_.cursorBar != KEP_NONE)
+    // A hidden editor can be laid out again after its song changed bars; it keeps to the bars there are.
+    if (layout_.GetRangeX() > 0 && state_.cursorBar != KEP_NONE && layout_.HasBar(state_.cursorBar))
         x = layout_.TickToX(layout_.BarToTick(state_.cursorBar)) - layout_.GetGridRect().Width() / 12;
     int32_t y = 0;
     if (layout_.GetRangeY() > 0) {

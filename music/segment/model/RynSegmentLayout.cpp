@@ -213,6 +213,12 @@ int32_t CRynSegmentLayout::BarToTick(int32_t bar) const
     return placement_->timeSigs->GetBarStart(bar) - start_;
 }
 
+bool CRynSegmentLayout::HasBar(int32_t bar) const
+{
+    return valid_ && placement_.has_value() && placement_->timeSigs != nullptr && bar >= 0
+        && bar <= placement_->timeSigs->GetBarCount();
+}
+
 int32_t CRynSegmentLayout::TickToBar(int32_t tick) const
 {
     if (!CheckValid(417) || tick == KEP_NONE || placement_->timeSigs == nullptr)

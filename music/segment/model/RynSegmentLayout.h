@@ -89,6 +89,8 @@ public:
     int32_t TickToX(int32_t tick) const;
     int32_t XToTick(int32_t x) const;
     int32_t BarToTick(int32_t bar) const;
+    // Whether the bars the segment is placed in still reach that bar.
+    bool HasBar(int32_t bar) const;
     int32_t TickToBar(int32_t tick) const;
     int32_t SnapTick(int32_t tick, bool up) const;
     int32_t TickInBar(int32_t tick) const;
