@@ -1,6 +1,7 @@
 // Every report of every sample song the installation ships, asked for as the user does
 // (File > Print Preview, a sheet chosen, OK): the preview shows pages and the same report
 // prints to a PDF file, without a failed check.
+#include "tests/app/shell/CommandSweepHarness.h"
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "app/product/ConfigManager.h"
@@ -37,15 +38,7 @@ struct Report {
 // The rows of the report dialog for a song.
 constexpr Report kReports[] = {{0, "Staff Sheet"}, {1, "Lyric Sheet"}, {2, "Chord Sheet"}};
 
-std::vector<std::string> SampleSongs()
-{
-    std::vector<std::string> songs;
-    for (const auto& entry : std::filesystem::directory_iterator(KES_SONGS_DIR))
-        if (entry.path().extension() == ".vrs")
-            songs.push_back(entry.path().string());
-    std::sort(songs.begin(), songs.end());
-    return songs;
-}
+using commandsweep::SampleSongs;
 
 class SampleSongReportsTest : public SongViewTest {
 protected:
