@@ -548,6 +548,24 @@ public:
     CellWriter(CRynSection& section, const StyleFeel& feel, const PartSound& sound)
         : m_section(section), m_feel(feel), m_voices(sound.voices), m_sound(sound) {}
 
+    // How much longer a bass line sounds held as the family holds it than as written: the
+    // sum of its notes' lengths, held over written (1 for a line without notes).
+    double BassHoldGain(const std::string& line) const
+    {
+        double written = 0;
+        double held = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (BassPitch(line[i], 0) < 0)
+                continue;
+            const bool shortNote = line[i] >= 'a' && line[i] <= 'z';
+            const int32_t length = Duration(line, i);
+            const int32_t plain = shortNote ? length / 2 : length - std::max<int32_t>(1, length / 12);
+            written += plain;
+            held += shortNote ? plain : std::max(double(plain), std::round(GapToNextNote(line, i) * m_sound.bassHold));
+        }
+        return written > 0 ? held / written : 1;
+    }
+
     // Writes the bars of one block, starting at the block's first bar, into every part.
     void WriteBlock(int firstBar, const std::vector<BarMaterial>& bars)
     {
@@ -795,7 +813,8 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     settings.resolution = kResolution;
     CRynSongParts& parts = settings.GetParts();
     auto mix = [](MixPart part, uint8_t program) { return Mix {program, PartLevel(part, program), PartPan(part)}; };
-    SetVoice(parts, 0x0200, mix(MixPart::Comp, variation.compProgram));
+    SetVoice(parts, 0x0200, {variation.compProgram, PartLevel(MixPart::Comp, variation.compProgram, !family.feel.autoSustain),
+                                PartPan(MixPart::Comp)});
     SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
     SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
     SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
@@ -821,6 +840,20 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     const PartSound sound {family.feel.voices, family.feel.compHold, legato && IsPiano(variation.compProgram),
         BassBaseOf(variation.bassProgram), family.feel.bassHold};
     CellWriter writer(section, feel, sound);
+    // A bass held longer plays a little softer, so that it keeps its place in the mix: its
+    // level falls by the energy its calmer line gains (the volume curve is 40 log10).
+    {
+        const PartPair& line = family.bass[size_t(variation.bass)];
+        const int bars = int(Clean(line.calm).size()) / family.steps;
+        double gain = 0;
+        for (int b = 0; b < bars; ++b)
+            gain += writer.BassHoldGain(Clean(line.calm).substr(size_t(b * family.steps), size_t(family.steps)));
+        Mix bass = mix(MixPart::Bass, variation.bassProgram);
+        bass.level = int(std::lround(bass.level * std::pow(gain / std::max(1, bars), -10.0 / 40.0)));
+        if (bass.level == PartLevel(MixPart::Drums, 0))
+            --bass.level; // a place of its own, under the drums
+        SetVoice(parts, 0x0402, bass);
+    }
     std::vector<uint8_t> drums;
     auto write = [&](int firstBar, const std::vector<BarMaterial>& bars) {
         for (const BarMaterial& bar : bars) {
