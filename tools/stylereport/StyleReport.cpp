@@ -238,9 +238,9 @@ int main(int argc, char** argv)
     table << "\nBy style. Auto sustain: the comping part's setting (0 off, 1 on, 2 on + events). Comping heard: the "
              "median share of the time to the next chord change a comping note sounds, its pedal applied. Bass held: "
              "the median share of the time to the bass's next note (or the next chord change, when sooner) a bass "
-             "note sounds. Drum velocity spread: the standard deviation of the drum velocities (the styles: over "
-             "eight bars of Main A).\n\n| take | auto sustain | comping heard | bass held | drum velocity spread |\n"
-             "|---|---|---|---|---|\n"
+             "note sounds. Drum velocity spread: the standard deviation of each drum's velocities around its own "
+             "mean, pooled over the drums (the styles: over eight bars of Main A).\n\n"
+             "| take | auto sustain | comping heard | bass held | drum velocity spread |\n|---|---|---|---|---|\n"
           << held.str() << peerHeld.str();
 
     table << "\nComping note length by family (median of the styles' median notes, in beats):\n\n| family | beats |\n|---|---|\n";
