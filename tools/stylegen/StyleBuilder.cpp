@@ -841,7 +841,8 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
         BassBaseOf(variation.bassProgram), family.feel.bassHold};
     CellWriter writer(section, feel, sound);
     // A bass held longer plays a little softer, so that it keeps its place in the mix: its
-    // level falls by the energy its calmer line gains (the volume curve is 40 log10).
+    // level falls by half the energy its calmer line gains, a plucked or blown note giving less
+    // as it goes on (the volume curve is 40 log10).
     {
         const PartPair& line = family.bass[size_t(variation.bass)];
         const int bars = int(Clean(line.calm).size()) / family.steps;
@@ -849,7 +850,7 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
         for (int b = 0; b < bars; ++b)
             gain += writer.BassHoldGain(Clean(line.calm).substr(size_t(b * family.steps), size_t(family.steps)));
         Mix bass = mix(MixPart::Bass, variation.bassProgram);
-        bass.level = int(std::lround(bass.level * std::pow(gain / std::max(1, bars), -10.0 / 40.0)));
+        bass.level = int(std::lround(bass.level * std::pow(gain / std::max(1, bars), -5.0 / 40.0)));
         if (bass.level == PartLevel(MixPart::Drums, 0))
             --bass.level; // a place of its own, under the drums
         SetVoice(parts, 0x0402, bass);
