@@ -82,7 +82,7 @@ TEST_F(SongViewTest, MixerViewPictureAt100And200Percent)
     Start();
     OpenFixtureSong();
     View().GetTransportBar()->OnUpdateControls();
-    QTest::qWait(20);
+    (void)WaitFor([&] { return View().size() == GoldenSize("../app/song_view"); }, 10000);
     EXPECT_TRUE(MatchesGolden(View().grab().toImage(), "../app/song_view", 24, 900));
     const QImage doubled = Grid().RenderImage(2.0);
     EXPECT_EQ(doubled.size(), Grid().size() * 2);

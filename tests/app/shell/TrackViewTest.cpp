@@ -342,7 +342,7 @@ TEST_F(SongViewTest, TrackViewPicture)
     ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
     KepDeliverPosted();
     view.GetTransportBar()->OnUpdateControls();
-    QTest::qWait(20);
+    (void)WaitFor([&] { return view.size() == GoldenSize("../app/track_view"); }, 10000);
     const QImage shot = view.grab().toImage();
     if (qEnvironmentVariableIsSet("KES_TRACK_PICTURE"))
         shot.save(qEnvironmentVariable("KES_TRACK_PICTURE"));

@@ -8,6 +8,10 @@
 
 #include <cstdlib>
 
+QSize GoldenSize(const std::string& name) {
+    return QImage(QString(KES_TEST_DATA) + "/ui/" + QString::fromStdString(name) + ".png").size();
+}
+
 ::testing::AssertionResult MatchesGolden(const QImage& picture, const std::string& name, int tolerance,
                                          int maxOffPixels) {
     const QString path = QString(KES_TEST_DATA) + "/ui/" + QString::fromStdString(name) + ".png";

@@ -10,3 +10,6 @@
 // in the environment the golden picture is replaced instead.
 ::testing::AssertionResult MatchesGolden(const QImage& picture, const std::string& name, int tolerance = 24,
                                          int maxOffPixels = 8);
+// The size of the golden picture, empty when there is none: a picture test waits for the
+// window's layout to reach it instead of waiting a while.
+QSize GoldenSize(const std::string& name);
