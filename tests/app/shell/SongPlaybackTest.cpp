@@ -184,13 +184,19 @@ TEST_F(SongPlaybackTest, PlayShowsTheCompileProgressInTheStatusBar)
     const std::string before = status.GetPaneText(0);
     std::vector<std::string> labels;
     std::vector<int> positions;
+    // The bar is a whole progress bar only once it is shown (polished).
     struct Watch : QObject {
         std::function<void(QProgressBar*)> added;
+        QObject* seen = nullptr;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::ChildAdded)
-                if (auto* bar = qobject_cast<QProgressBar*>(static_cast<QChildEvent*>(event)->child()))
-                    added(bar);
+            if (event->type() != QEvent::ChildPolished)
+                return false;
+            auto* bar = qobject_cast<QProgressBar*>(static_cast<QChildEvent*>(event)->child());
+            if (bar != nullptr && bar != seen) {
+                seen = bar;
+                added(bar);
+            }
             return false;
         }
     } watch;
