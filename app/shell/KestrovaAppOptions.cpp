@@ -1,5 +1,6 @@
 // The option sheets of the application object and the commands that carry their changes.
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/ReportManager.h"
 
 #include "app/product/ConfigManager.h"
 #include "app/product/LayoutSettings.h"
@@ -338,6 +339,11 @@ bool CKestrovaApp::OnSettingsChanged(int id)
     case 0xD103: // note names
     case 0xD112: // undo depth
         ApplySongOptions();
+        break;
+    case 0xD001: // printing options: the open preview follows
+    case 0xD002:
+        if (auto* reports = dynamic_cast<CReportManager*>(GetReportManager()))
+            reports->OnSettingsChanged(id);
         break;
     case 0xD000: // display: the parts' icons take their colours anew
         CRynPartIconSink::ColourSongIcons(*this);

@@ -102,6 +102,7 @@ CKepFrame::~CKepFrame()
     if (g_mainFrame == this) {
         g_mainFrame = nullptr;
         KepSetStatusProgressHandler(nullptr);
+        KepSetStatusProgressBounds(nullptr, nullptr);
     }
 }
 
@@ -306,6 +307,15 @@ int CKepFrame::CreateStatusBar()
         if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetStatusBar() != nullptr)
             frame->GetStatusBar()->SetProgressPos(position);
     });
+    KepSetStatusProgressBounds(
+        [](int32_t labelId, int32_t range) {
+            if (CKepApp* app = KepGetApp())
+                app->BeginStatusProgress(labelId, range);
+        },
+        [] {
+            if (CKepApp* app = KepGetApp())
+                app->EndStatusProgress();
+        });
     statusBar_->setVisible(HiddenItem(102, 1) != 0);
     return 0;
 }

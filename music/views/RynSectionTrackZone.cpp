@@ -137,6 +137,14 @@ CRynSectionTrackZone::CRynSectionTrackZone(CRynSongView* view, CRynTransportBar*
 
 CRynSectionTrackZone::~CRynSectionTrackZone() = default;
 
+// A value or syllable being typed in the current editor becomes part of the song before a
+// song command or Undo changes it.
+void CRynSectionTrackZone::CommitEdits()
+{
+    if (CRynSegmentCtrl* editor = GetCurrentEditor())
+        editor->CommitPendingEdit();
+}
+
 int CRynSectionTrackZone::CurrentKind() const
 {
     return currentTrack_ == 0 ? -1 : RynTrackKind(currentTrack_);

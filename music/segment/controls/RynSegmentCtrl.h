@@ -100,6 +100,8 @@ public:
     // without leaving record mode.
     void ShowRecordedEvents(const CRynSegment& segment);
     bool IsRecording() const { return recording_; }
+    // Notes are recorded live into the grid: its marker takes the live colour.
+    bool IsLiveRecording() const { return live_; }
     // Marks a row in the header, sounding it when asked; KEP_NONE clears the mark and the sound.
     void SetHoverRow(int32_t row, bool sound);
 
