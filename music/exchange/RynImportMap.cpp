@@ -410,6 +410,27 @@ void CRynImportMap::RemoveEmpty()
         MergeWithNext(0);
 }
 
+int32_t CRynImportMap::FirstNoteTick() const
+{
+    for (const auto& slice : m_slices)
+        if (slice->noteCount != 0)
+            return slice->start;
+    return m_endTick;
+}
+
+void CRynImportMap::KeepSilentLead(int32_t firstNote, int32_t grid, int32_t length)
+{
+    CVrxTraceScope trace(kFileId, 23);
+    const int32_t start = grid > 0 ? firstNote - firstNote % grid : firstNote;
+    if (m_slices.empty() || m_slices.front()->start != 0 || start < std::max(1, length))
+        return;
+    if (m_slices.size() > 1 && m_slices[1]->start <= start)
+        return;
+    auto silence = std::make_unique<ImportSlice>();
+    m_slices.front()->start = start;
+    m_slices.insert(m_slices.begin(), std::move(silence));
+}
+
 int CRynImportMap::FirstTakingPart() const
 {
     return !m_slices.empty() && m_slices.front()->noteCount == 0 ? 1 : 0;

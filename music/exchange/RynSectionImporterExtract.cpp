@@ -181,6 +181,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
                       tones);
         Report(text);
     }
+    const int32_t firstNote = map.FirstNoteTick();
     map.RemoveEmpty();
     map.MergeSubsets(false);
     map.MergeSubsets(true);
@@ -244,6 +245,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             ++i;
         }
     }
+    map.KeepSilentLead(firstNote, grid, minimum);
     return tones;
 }
 

@@ -163,7 +163,8 @@ TEST_F(BandFileExtraction, EveryNoteOfABandArrangementGoesThroughWithoutAFailedC
             chord_chart::Import import;
             std::string error;
             ASSERT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
-            chord_chart::Extract(import, bassGuide, m_formulas);
+            chord_chart::Extract(import, bassGuide ? chord_chart::Input::BassGuide : chord_chart::Input::AllTracks,
+                                 m_formulas);
             EXPECT_TRUE(capture.Empty()) << capture.Count() << " failed checks, first " << capture.Faults().front();
             // The chords track holds chords, none but the last shorter than the shortest
             // chord (half a quarter by default).
