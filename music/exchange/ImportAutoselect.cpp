@@ -22,6 +22,9 @@ constexpr int kChordalPolyphony = 150;
 // A line that leaps (a minor third or more) in this share of its moves or more spells out
 // chords (an arpeggio, broken chords) rather than a tune, which moves mostly by step.
 constexpr int kArpeggioLeaps = 70;
+// Two voices on average that move mostly by leaps (power chords, dyads) are harmony too.
+constexpr int kTwoVoices = 90;
+constexpr int kTwoVoiceLeaps = 50;
 // A line below this average pitch (E3) that is the lowest of the file is its bass.
 constexpr int kBassPitch = 52;
 // Fewer moves than this say nothing about a line.
@@ -121,7 +124,7 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
             chordal = true;
         }
     }
-    // Lines that spell out chords (arpeggios, broken chords) carry harmony too, often the
+    // Lines that spell out chords (arpeggios, broken chords, dyads) carry harmony too, often the
     // sevenths the chords leave out: they feed the extraction beside the chords. The bass
     // stays out: it guides the extraction's bass from its own track.
     const Melody* bass = nullptr;
@@ -132,7 +135,8 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
         bass = nullptr;
     for (const Melody& m : melodies) {
         if (rhythm != destinations.end() && &m != bass && values[size_t(m.row)] == 0
-            && m.leapPercent >= kArpeggioLeaps) {
+            && (m.leapPercent >= kArpeggioLeaps
+                || (m.statistics.polyphonyPercent >= kTwoVoices && m.leapPercent >= kTwoVoiceLeaps))) {
             values[size_t(m.row)] = rhythm->key;
             used[size_t(rhythm - destinations.begin())] = true;
             chordal = true;

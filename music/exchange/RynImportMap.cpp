@@ -418,11 +418,14 @@ int32_t CRynImportMap::FirstNoteTick() const
     return m_endTick;
 }
 
-void CRynImportMap::KeepSilentLead(int32_t firstNote, int32_t grid, int32_t length)
+void CRynImportMap::KeepSilentLead(int32_t firstNote, const CRynTimeSigArray& bars)
 {
     CVrxTraceScope trace(kFileId, 23);
-    const int32_t start = grid > 0 ? firstNote - firstNote % grid : firstNote;
-    if (m_slices.empty() || m_slices.front()->start != 0 || start < std::max(1, length))
+    if (m_slices.empty() || m_slices.front()->start != 0 || bars.GetBarCount() == 0 || firstNote >= m_endTick)
+        return;
+    const int32_t bar = bars.FindBar(firstNote);
+    const int32_t start = bar != KEP_NONE ? bars.GetBarStart(bar) : 0;
+    if (start <= 0)
         return;
     if (m_slices.size() > 1 && m_slices[1]->start <= start)
         return;

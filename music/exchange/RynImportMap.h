@@ -88,10 +88,9 @@ public:
     // dominant seventh on its root becomes its first candidate), and a half-diminished
     // chord whose root rises a semitone is a dominant ninth without its root.
     void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
-    // The silence before the first note (from the tick, on the grid) becomes a slice of its
-    // own again, without notes, when it lasts at least the length: no chord stretches back
-    // over bars where nothing plays.
-    void KeepSilentLead(int32_t firstNote, int32_t grid, int32_t length);
+    // The whole bars of silence before the first note (at the tick) become a slice of their
+    // own again, without notes: no chord stretches back over bars where nothing plays.
+    void KeepSilentLead(int32_t firstNote, const CRynTimeSigArray& bars);
     // The tick where the first note starts; the map's end when none does.
     int32_t FirstNoteTick() const;
     // Marks the slices of a bass walking under unchanged upper voices: three slices or more

@@ -245,7 +245,16 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             ++i;
         }
     }
-    map.KeepSilentLead(firstNote, grid, minimum);
+    // A fragment of a beat or less that names no chord (a passing note) belongs to the
+    // chord before it.
+    for (int i = 1; i < map.GetCount();) {
+        if (map.GetFirstCandidate(i) == 0 && map.GetFirstCandidate(i - 1) != 0
+            && map.GetRange(i).Length() <= resolution)
+            map.RemoveSlice(i);
+        else
+            ++i;
+    }
+    map.KeepSilentLead(firstNote, bars);
     return tones;
 }
 
