@@ -22,9 +22,10 @@ constexpr int kChordalPolyphony = 150;
 // A line that leaps (a minor third or more) in this share of its moves or more spells out
 // chords (an arpeggio, broken chords) rather than a tune, which moves mostly by step.
 constexpr int kArpeggioLeaps = 70;
-// Two voices on average that move mostly by leaps (power chords, dyads) are harmony too.
+// Two voices on average that leap more than a line in thirds does (power chords, dyads)
+// are harmony too.
 constexpr int kTwoVoices = 90;
-constexpr int kTwoVoiceLeaps = 50;
+constexpr int kTwoVoiceLeaps = 25;
 // A line below this average pitch (E3) that is the lowest of the file is its bass.
 constexpr int kBassPitch = 52;
 // Fewer moves than this say nothing about a line.
