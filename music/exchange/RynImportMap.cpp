@@ -596,6 +596,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     guideWeights.GetSortedKeys(guides, false);
     const int g = std::min<int>(4, int(guides.size()));
     slice.guideCount = 0;
+    slice.guideBass = 0;
     slice.candidates.clear();
     if (slice.noteCount == 0 || slice.noteCount + g < 2)
         return;
@@ -646,6 +647,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
             chosen = std::move(notes);
         }
     }
+    slice.guideBass = g > 0 ? uint8_t(guides[0]) : 0;
     slice.guideCount = int(chosen.size());
     for (size_t j = 0; j < chosen.size(); ++j)
         slice.guideNotes[j] = uint8_t(chosen[j]);

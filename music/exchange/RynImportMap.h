@@ -26,6 +26,7 @@ struct ImportSlice {
     bool walkingBass = false;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
+    uint8_t guideBass = 0;       // the guide's leading note (1-12) in the slice; 0 for none
     std::vector<uint32_t> candidates;  // chord patterns, best first
 };
 

@@ -87,12 +87,12 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
         if (chord == 0 || (mask != kMajorTriad && mask != kHalfDiminished))
             continue;
         const int root = int(RynGetPatternRoot(chord));
-        // A triad over its third (C/E) is written as the inversion it is: the bass that the
-        // guide put below, or else the lowest voice, says which note is lowest.
+        // A triad over its third (C/E) is written as the inversion it is: the guide's leading
+        // note, or without a guide the lowest voice, says which note is lowest.
         const ImportSlice& slice = *m_slices[size_t(i)];
-        const int bass = slice.guideCount > 0 ? slice.guideNotes[0] - 1
+        const int bass = slice.guideBass != 0 ? slice.guideBass - 1
                          : slice.noteCount > 0 ? slice.pitches[0] % 12
-                                               : root - 1;
+                                               : -1;
         if (mask == kMajorTriad && bass == (root - 1 + 4) % 12)
             continue;
         // Roots count 1-12 from C.

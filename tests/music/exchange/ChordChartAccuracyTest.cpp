@@ -40,7 +40,7 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         int wizard;
     };
     const Floor floors[] = {
-        {"pop", 100, 100, 81},         {"ballad", 100, 100, 100},     {"jazz", 85, 95, 85},
+        {"pop", 100, 100, 81},         {"ballad", 100, 100, 100},     {"jazz", 90, 95, 90},
         {"waltz", 100, 93, 100},       {"minorblues", 92, 92, 100},  {"minorblues24", 100, 96, 100},
         {"ballad76", 100, 100, 100},   {"bluesslow", 100, 100, 100},  {"bluesfast", 100, 96, 96},
         {"bossa", 100, 100, 100},      {"twostep", 100, 100, 100},    {"ballad128", 92, 100, 100},
