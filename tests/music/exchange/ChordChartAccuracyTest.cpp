@@ -59,6 +59,7 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
             const int least = input == chord_chart::Input::BassGuide ? floor.bassGuide
                               : input == chord_chart::Input::AllTracks ? floor.allTracks
                                                                         : floor.wizard;
+            // KES_CHORD_SLOTS prints each score and its misses; "2" adds the extracted cells.
             if (std::getenv("KES_CHORD_SLOTS") != nullptr)
                 std::printf("%-14s %-10s %3d%%\n%s%s", floor.chart, chord_chart::InputName(input), score.Percent(),
                             score.misses.c_str(), std::getenv("KES_CHORD_SLOTS")[0] == '2' ? score.cells.c_str() : "");
