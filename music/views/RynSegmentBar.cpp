@@ -162,6 +162,7 @@ void CRynSegmentBar::SetPart(uint16_t trackId, const std::string& name, uint32_t
         return;
     tools_ = tools;
     toolBox_->SetTools(tools_, kLastToolSlot);
+    shownTool_ = toolBox_->GetCurrentIndex();
     if (CKepButton* setup = GetButton(kPartSetupId))
         setup->SetImage(imageId != 0 ? imageId : 5391, 16, 16);
     name_ = name;
@@ -215,8 +216,10 @@ bool CRynSegmentBar::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kToolBoxId) {
         // The position in the whole list, also for a tool picked from the drop-down list.
         const int index = toolBox_->GetCurrentIndex();
-        if (code == KEP_TN_TOOL && index >= 0 && index < kToolCommands)
+        if (code == KEP_TN_TOOL && index >= 0 && index < kToolCommands) {
+            shownTool_ = index;
             Send(kFirstTool + index);
+        }
         return true;
     }
     const int command = CommandOf(id);
@@ -282,11 +285,12 @@ void CRynSegmentBar::OnUpdateControls()
         ask(kFirstTool + i, ui);
         if (i == 0)
             toolBox_->setEnabled(ui.GetEnabled());
-        if (ui.GetCheck() != 0) {
+        if (ui.GetCheck() != 0 && toolBox_->GetCurrentIndex() == shownTool_) {
             // Only the selection tool has id 0: a 0 past it is a position the list lacks.
             const uint32_t id = toolBox_->GetToolId(i);
             if (toolBox_->GetCurrentIndex() != i && (i == 0 || id != 0))
                 toolBox_->SelectTool(id);
+            shownTool_ = toolBox_->GetCurrentIndex();
             break;
         }
     }

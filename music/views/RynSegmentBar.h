@@ -71,6 +71,9 @@ private:
     CKepToolComboCtrl* toolBox_ = nullptr;
     QFont toolTipFont_;
     CKepToolList tools_;
+    // The tool box's tool as the bar last showed or sent it. Another one there is the user's
+    // choice on its way: the command-state update, which may run first, leaves it alone.
+    int shownTool_ = 0;
     std::string name_;
     uint16_t trackId_ = 0;
     bool updating_ = false;

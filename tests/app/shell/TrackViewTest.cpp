@@ -505,9 +505,11 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     bar.OnUpdateControls();
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 125%");
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kGridListId)->currentIndex(), 5);
-    // A tool clicked in the tool box becomes the editor's tool.
+    // A tool clicked in the tool box becomes the editor's tool, also when the command-state
+    // update runs before the tool box's notification arrives.
     const KepRect rect = tools.GetToolRect(2);
     QTest::mouseClick(&tools, Qt::LeftButton, {}, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    bar.OnUpdateControls();
     KepDeliverPosted();
     EXPECT_EQ(editor.GetCurrentTool(), tools.GetToolId(2));
     EXPECT_NE(editor.GetCurrentTool(), 0u);
