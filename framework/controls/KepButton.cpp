@@ -274,7 +274,9 @@ void CKepButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         if (!isEnabled())
             keyPressed_ = pressed_ = hot_ = false;
-        repaint();
+        // Not repaint(): a button enabled in the middle of its owner's update would paint the
+        // owner, and what it borrows, before the update is done.
+        update();
     }
 }
 

@@ -221,8 +221,12 @@ bool CRynSectionTrackZone::CanActivate(int group, int entry)
 void CRynSectionTrackZone::OnActivate(int group, int entry)
 {
     CVrxTraceScope trace(kFileId, 1);
+    // The song may have changed while another zone was shown: the segment an editor still holds
+    // may be gone, so none is laid out again before UpdateEditors hands it the cursor's cell.
+    for (CRynSegmentCtrl* editor : {lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_})
+        if (editor != nullptr)
+            editor->ClearSegment();
     SetCurrentTrack(GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0);
-    // The song may have changed while another zone was shown.
     ForgetHarmonyCell();
     CreateLayouts();
     CRynSectionZone::OnActivate(group, entry);
@@ -293,12 +297,12 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         if (editor != nullptr && editor != current)
             editor->ClearSegment();
     }
+    // What the pattern bar and the relation panel borrowed may be gone after the edit that
+    // called here, and the chooser below can repaint them before they are handed the cell anew.
+    ForgetHarmonyCell();
     CRynSong* song = Song();
     CRynSection* section = Section();
     const RynCell cell = GetGrid()->HasSection() ? GetGrid()->GetCursor() : kRynNoneCell;
-    if (song == nullptr || section == nullptr || cell.track == KEP_NONE || cell.segment == KEP_NONE ||
-        GetCurrentChooser() == nullptr)
-        ForgetHarmonyCell();
     if (song == nullptr || section == nullptr || !GetGrid()->HasSection())
         return;
     if (cell.track == KEP_NONE || cell.segment == KEP_NONE)
@@ -306,7 +310,6 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
     // A song or layout just replaced can put the cursor on a track the zone has not taken yet: its
     // editors and chooser still belong to the track before, and show nothing of this one.
     if (section->GetTrackId(cell.track) != currentTrack_) {
-        ForgetHarmonyCell();
         if (current != nullptr)
             current->ClearSegment();
         return;

@@ -83,8 +83,16 @@ uint16_t CRynSongZone::TakeRefreshLevel(uint16_t level)
 void CRynSongZone::RestoreSelection()
 {
     RynSongSelection selection;
-    if (songView_->TakeSavedSelection(selection))
-        SetSelection(0, kRynNoneCellRange, selection);
+    if (!songView_->TakeSavedSelection(selection))
+        return;
+    // A selection kept while the song was replaced belongs to the song before: it is given up
+    // unless its cell is one of this song's, inside its range.
+    const CRynSection* section = Section();
+    if (!selection.cursor.IsNone() && (section == nullptr || !section->IsCellValid(selection.cursor.track, selection.cursor.segment,
+                                                    selection.cursor.bar) ||
+        (!IsNoneRange(selection.range) && !section->IsCellInRange(selection.cursor, selection.range))))
+        return;
+    SetSelection(0, kRynNoneCellRange, selection);
 }
 
 void CRynSongZone::RaiseOtherRefreshLevels(uint16_t level)

@@ -85,6 +85,9 @@ protected:
             app_->OnIdle(0);
             const auto buttons = commandsweep::BarButtons(*app_->GetFrame());
             for (size_t i = 0; i < buttons.size(); ++i) {
+                // The bars' New and Open are swept once, by ReplaceTheSong, like their menu items.
+                if (buttons[i] != nullptr && ReplacesTheSong(KepControlId(buttons[i])))
+                    continue;
                 SCOPED_TRACE("bar button " + std::to_string(i) + " (" +
                              (buttons[i] != nullptr ? buttons[i]->objectName().toStdString() : std::string()) + ")");
                 ShowZone(zone);
@@ -123,9 +126,7 @@ TEST_F(SweepTest, AnEmptyNewSongAnswersEveryCommandOfEveryZone)
 
 class SampleSongSweepTest : public SweepTest, public ::testing::WithParamInterface<int> {};
 
-// Disabled until the faults it finds in the sample songs are mended: a hidden segment editor laid out
-// again after its song changed (check 3, a crash in song 9).
-TEST_P(SampleSongSweepTest, DISABLED_ACellABarRangeAndATrackSelectedAnswerEveryCommandOfEveryZone)
+TEST_P(SampleSongSweepTest, ACellABarRangeAndATrackSelectedAnswerEveryCommandOfEveryZone)
 {
     const std::vector<std::string> songs = commandsweep::SampleSongs();
     ASSERT_EQ(songs.size(), 12u) << "the sample songs are written by the build into " << KES_SONGS_DIR;
@@ -160,8 +161,7 @@ TEST_F(SweepTest, APlayingSongAnswersEveryCommandOfEveryZone)
     ReplaceTheSong();
 }
 
-// Disabled until the fault it finds is mended.
-TEST_F(SweepTest, DISABLED_AProtectedSongAnswersEveryCommandOfEveryZoneAndStaysProtected)
+TEST_F(SweepTest, AProtectedSongAnswersEveryCommandOfEveryZoneAndStaysProtected)
 {
     const std::vector<std::string> songs = commandsweep::SampleSongs();
     ASSERT_FALSE(songs.empty());

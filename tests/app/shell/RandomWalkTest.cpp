@@ -251,9 +251,7 @@ protected:
     uint32_t state_ = 1;
 };
 
-// Disabled until the faults its walks meet are mended (check 17 in the Track view's editors, a crash
-// after seed 5205's steps).
-TEST_P(RandomWalkTest, DISABLED_ASeededWalkOfCommandsClicksAndKeysKeepsTheProgramAndItsSongsWhole)
+TEST_P(RandomWalkTest, ASeededWalkOfCommandsClicksAndKeysKeepsTheProgramAndItsSongsWhole)
 {
     const int forced = EnvNumber("KES_WALK_SEED", 0);
     if (forced != 0 && GetParam() != 0)

@@ -10,7 +10,11 @@
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
 
+#include <QApplication>
+
+#include <functional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -19,6 +23,25 @@ using songview::SongViewTest;
 constexpr uint16_t kPlayTrackZone = 202;
 constexpr int kPlayCommand = 59904;
 constexpr int kStopCommand = 59906;
+
+// Calls its function before every event the application dispatches while it lives.
+class EventTap : public QObject {
+public:
+    explicit EventTap(std::function<void()> before) : before_(std::move(before)) { qApp->installEventFilter(this); }
+    ~EventTap() override { qApp->removeEventFilter(this); }
+    EventTap(const EventTap&) = delete;
+    EventTap& operator=(const EventTap&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        before_();
+        return false;
+    }
+
+private:
+    std::function<void()> before_;
+};
 
 struct Sample {
     int32_t tick = KEP_NONE;
@@ -44,24 +67,28 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
     const uint8_t channel = GetRynApp()->GetPartChannel(0x0400, nullptr);
     ASSERT_LT(channel, 16);
 
-    output_->Clear();
-    ASSERT_TRUE(Command(kPlayCommand));
-    ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));
-    // Each sample is what one play position left on the screen: the marker and the lit rows.
+    // Each sample is what one play position left on the screen: the marker and the lit rows. They
+    // are taken before every event the program handles, so a busy machine that handles several
+    // positions in one pass of the event loop still has each of them sampled.
     std::vector<Sample> samples;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            Sample sample;
-            sample.tick = grid.GetPlayMarkerTick();
-            for (int32_t row = 0; row < 128; ++row)
-                if (header.GetSoundingRows()[size_t(row)] != 0)
-                    sample.lit.insert(row);
-            if (samples.empty() || samples.back().tick != sample.tick)
-                samples.push_back(sample);
-            // The fixture's melody ends with its second bar.
-            return view.GetPositionBar() != KEP_NONE && view.GetPositionBar() >= 3;
-        },
-        30000));
+    const auto take = [&] {
+        Sample sample;
+        sample.tick = grid.GetPlayMarkerTick();
+        for (int32_t row = 0; row < 128; ++row)
+            if (header.GetSoundingRows()[size_t(row)] != 0)
+                sample.lit.insert(row);
+        if (samples.empty() || samples.back().tick != sample.tick)
+            samples.push_back(sample);
+    };
+    {
+        EventTap tap(take);
+        output_->Clear();
+        ASSERT_TRUE(Command(kPlayCommand));
+        ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));
+        // The fixture's melody ends with its second bar.
+        ASSERT_TRUE(WaitFor([&] { return view.GetPositionBar() != KEP_NONE && view.GetPositionBar() >= 3; }, 30000));
+    }
+    take();
     ASSERT_TRUE(Command(kStopCommand));
     ASSERT_TRUE(WaitFor([&] { return !view.IsPlaying() && view.GetPlayCommand() == 0; }, 30000));
     KepDeliverPosted();

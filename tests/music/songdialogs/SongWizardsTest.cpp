@@ -458,8 +458,7 @@ TEST_F(SongWizardsTest, ExportFinishChecksContentControlTrackAndExistingFiles)
 
 // One file per track: the list and the overwrite question name the very files written, so
 // a user's own file of a name the export numbers is asked about before it is replaced.
-// Disabled: the wizard it drives waits for an answer the test never gives; to be mended with it.
-TEST_F(SongWizardsTest, DISABLED_ExportOneFilePerTrackAsksAboutEveryFileItWrites)
+TEST_F(SongWizardsTest, ExportOneFilePerTrackAsksAboutEveryFileItWrites)
 {
     const CRynSongParts& parts = Section().GetParts();
     parts.GetAt(parts.Find(0x401))->name = "Melody";
@@ -479,16 +478,21 @@ TEST_F(SongWizardsTest, DISABLED_ExportOneFilePerTrackAsksAboutEveryFileItWrites
         listed = format.GetPaths();
         for (const int answer : {kKepIdNo, kKepIdYes}) {
             m_host.ids.clear();
-            m_host.answers = {answer};
+            // Yes to leaving out the control track (asked first), then the overwrite question.
+            m_host.answers = {kKepIdYes, answer};
             EXPECT_TRUE(sheet.PressButton(ID_WIZFINISH));
             asked.push_back(m_host.ids);
             if (question.empty() && !m_host.texts.empty())
                 question = m_host.texts.front();
         }
+        // Yes wrote the files and closed the wizard; a wizard still open is a failed export.
+        EXPECT_FALSE(sheet.isVisible());
+        if (sheet.isVisible())
+            sheet.PressButton(IDCANCEL);
     });
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
 
-    EXPECT_EQ(asked, (std::vector<std::vector<int>> {{10392}, {10392}}));
+    EXPECT_EQ(asked, (std::vector<std::vector<int>> {{10616, 10392}, {10616, 10392}}));
     EXPECT_EQ(question, m_out.string() + "/\n\x95 Melody (2).mid\n");
     std::vector<std::string> written;
     for (const std::string& name : Files())
