@@ -15,6 +15,7 @@ class CRynSegmentPropCtrl;
 class CRynSegmentTimeCtrl;
 class QMenu;
 class QScrollBar;
+struct CKepToolList;
 struct RynAdjustParams;
 struct RynPartRecord;
 struct RynSelectCriteria;
@@ -113,6 +114,8 @@ public:
     const CKepEventKernel* GetToolEventDefaults() const;
     // The tools: the selection tool, then one creation tool per event kind of the segment.
     int BuildToolList(std::vector<uint32_t>& kinds, std::vector<std::string>& names, bool suffix) const;
+    // The same tools with their icons, as a tool box shows them.
+    int BuildToolList(CKepToolList& list, bool suffix) const;
     bool CancelAction();
     void CopySelection(bool cut);
     bool Paste();

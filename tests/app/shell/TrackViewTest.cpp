@@ -11,6 +11,7 @@
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
+#include "framework/controls/KepToolComboCtrl.h"
 #include "music/views/RynSegmentBar.h"
 #include "framework/controls/KepButton.h"
 #include "music/events/RynChordSegment.h"
@@ -489,8 +490,10 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     CRynSegmentCtrl& editor = *view.GetMelodyEditor();
     ASSERT_TRUE(bar.isVisible());
     EXPECT_EQ(bar.GetTrackId(), 0x0400);
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->count(), 8);
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->itemText(0), "Selection Tool");
+    CKepToolComboCtrl& tools = *bar.GetToolBox();
+    EXPECT_EQ(tools.GetToolId(7), 0x34130007u) << "all eight tools, the last ones in the drop-down list";
+    EXPECT_EQ(tools.Tools().names[0], "Selection Tool");
+    EXPECT_EQ(tools.Tools().images[0], 9687u);
     bar.OnUpdateControls();
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 100%");
     // Zoom in one step, then the grid list and snap.
@@ -505,11 +508,22 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     bar.OnUpdateControls();
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 125%");
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kGridListId)->currentIndex(), 5);
-    // A tool chosen by command shows in the tool box.
+    // A tool clicked in the tool box becomes the editor's tool, also when the command-state
+    // update runs before the tool box's notification arrives.
+    const KepRect rect = tools.GetToolRect(2);
+    QTest::mouseClick(&tools, Qt::LeftButton, {}, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    bar.OnUpdateControls();
+    KepDeliverPosted();
+    EXPECT_EQ(editor.GetCurrentTool(), tools.GetToolId(2));
+    EXPECT_NE(editor.GetCurrentTool(), 0u);
+    // A tool chosen by command shows in the tool box, one past the buttons in the variable slot.
     EXPECT_TRUE(Command(60017));
     EXPECT_EQ(editor.GetCurrentTool(), RYN_SEG_NOTE);
     bar.OnUpdateControls();
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->currentIndex(), 1);
+    EXPECT_EQ(tools.GetCurrentIndex(), 1);
+    EXPECT_TRUE(Command(60023));
+    bar.OnUpdateControls();
+    EXPECT_EQ(tools.GetCurrentIndex(), 7);
     // Escape gives the selection tool back.
     EXPECT_TRUE(Command(59107));
     EXPECT_EQ(editor.GetCurrentTool(), 0u);
