@@ -1,9 +1,12 @@
 #include "music/printing/RynBriefDrawer.h"
+#include "music/events/RynControlSegment.h"
 #include "music/settings/RynBriefSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "tests/music/printing/SheetFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using sheettest::kBar;
 using sheettest::kTpq;
@@ -76,6 +79,28 @@ TEST(RynBriefDrawerTest, ChordsStandAboveTheirLyricsWithBeatMarks)
     brief.settings.beatMarks = false;
     brief.Layout();
     EXPECT_EQ(brief.Rows(), (Rows {"4:Sing|out|", "5:Cmaj|Fmaj|"}));
+}
+
+// Sections of an instrumental song: each heading opens the line of its own chords, however full
+// the line before it.
+TEST(RynBriefDrawerTest, ChordsWithoutWordsStartEachSectionUnderItsHeading)
+{
+    Brief brief(8);
+    brief.settings.chords = true;
+    brief.settings.beatMarks = false;
+    CRynSection& section = *brief.sheet.song.section;
+    CRynSegmentEvent maker;
+    section.SetBarControl(0, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Theme"));
+    section.SetBarControl(3, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Middle"));
+    brief.Layout();
+    EXPECT_EQ(brief.Rows(), (Rows {"3:Theme|", "5:Cmaj|Fmaj|Gmaj|", "2", "3:Middle|", "5:Cmaj|Cmaj|Fmaj|Gmaj|Cmaj|"}));
+    // Narrow lines wrap inside a section; the next heading still opens a line of its own.
+    brief.Layout(150);
+    const Rows rows = brief.Rows();
+    const auto middle = std::find(rows.begin(), rows.end(), "3:Middle|");
+    ASSERT_NE(middle, rows.end());
+    EXPECT_EQ(*(middle - 1), "2");
+    EXPECT_EQ(*(middle + 1), "5:Cmaj|Cmaj|");
 }
 
 TEST(RynBriefDrawerTest, HyphenatedSyllablesJoinIntoOneWord)
