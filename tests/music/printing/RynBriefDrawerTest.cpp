@@ -81,8 +81,8 @@ TEST(RynBriefDrawerTest, ChordsStandAboveTheirLyricsWithBeatMarks)
     EXPECT_EQ(brief.Rows(), (Rows {"4:Sing|out|", "5:Cmaj|Fmaj|"}));
 }
 
-// Sections of an instrumental song: each heading opens the line of its own chords, however full
-// the line before it.
+// Sections of an instrumental song: each heading opens the line of its own chords, also where
+// the section before it wrapped and its last chords would share the heading's line.
 TEST(RynBriefDrawerTest, ChordsWithoutWordsStartEachSectionUnderItsHeading)
 {
     Brief brief(8);
@@ -91,16 +91,13 @@ TEST(RynBriefDrawerTest, ChordsWithoutWordsStartEachSectionUnderItsHeading)
     CRynSection& section = *brief.sheet.song.section;
     CRynSegmentEvent maker;
     section.SetBarControl(0, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Theme"));
-    section.SetBarControl(3, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Middle"));
+    section.SetBarControl(5, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Middle"));
     brief.Layout();
-    EXPECT_EQ(brief.Rows(), (Rows {"3:Theme|", "5:Cmaj|Fmaj|Gmaj|", "2", "3:Middle|", "5:Cmaj|Cmaj|Fmaj|Gmaj|Cmaj|"}));
-    // Narrow lines wrap inside a section; the next heading still opens a line of its own.
+    EXPECT_EQ(brief.Rows(), (Rows {"3:Theme|", "5:Cmaj|Fmaj|Gmaj|Cmaj|Cmaj|", "2", "3:Middle|", "5:Fmaj|Gmaj|Cmaj|"}));
+    // Four chords to a line: the Theme's fifth wraps, and the Middle still starts a line.
     brief.Layout(150);
-    const Rows rows = brief.Rows();
-    const auto middle = std::find(rows.begin(), rows.end(), "3:Middle|");
-    ASSERT_NE(middle, rows.end());
-    EXPECT_EQ(*(middle - 1), "2");
-    EXPECT_EQ(*(middle + 1), "5:Cmaj|Cmaj|");
+    EXPECT_EQ(brief.Rows(),
+              (Rows {"3:Theme|", "5:Cmaj|Fmaj|Gmaj|Cmaj|", "1", "5:Cmaj|", "2", "3:Middle|", "5:Fmaj|Gmaj|Cmaj|"}));
 }
 
 TEST(RynBriefDrawerTest, HyphenatedSyllablesJoinIntoOneWord)
