@@ -229,7 +229,7 @@ void CKepDialogBar::BuildOverflowMenu(QMenu& menu) const
             QPointer<CKepButton> target(button);
             connect(action, &QAction::triggered, button, [target] {
                 if (target)
-                    target->Click();
+                    KepNotifyParent(target, BN_CLICKED);
             });
         } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
             QMenu* choices = menu.addMenu(list->currentText());
