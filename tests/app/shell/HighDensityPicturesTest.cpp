@@ -24,7 +24,7 @@ namespace {
 using songview::SongViewTest;
 
 constexpr uint16_t kTrackZone = 202;
-constexpr int kStaffView = 60674;
+constexpr int kStaffViewInDensities = 60674;
 
 // The main window's size on a 1280 x 800 screen: the work area less a tenth on each side.
 const struct Density {
@@ -93,7 +93,7 @@ TEST_F(SongViewTest, MixerTrackAndStaffViewPicturesAt100And200Percent)
                                   3000));
         EXPECT_GE(Grid().GetRowHeight(), readable) << density.suffix;
         EXPECT_EQ(OverflowTexts(*view.GetSegmentBar()).empty(), density.ratio == 1.0) << density.suffix;
-        ASSERT_TRUE(Command(kStaffView));
+        ASSERT_TRUE(Command(kStaffViewInDensities));
         KepDeliverPosted();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QTest::qWait(20);

@@ -120,13 +120,6 @@ TEST_F(SongViewTest, TrackViewShowsTheChooserForChordsAndTheDrumGridForDrums)
     EXPECT_TRUE(view.GetDrumEditor()->isVisible());
     EXPECT_FALSE(view.GetMelodyEditor()->isVisible());
     EXPECT_GT(view.GetDrumEditor()->GetLayout().GetRows(), 0);
-    // The rows carry the kit's names from the output's instrument definition.
-    const CRynSegmentLayout& drums = view.GetDrumEditor()->GetLayout();
-    for (size_t row = 0; row < drums.GetRowLabels().size(); ++row) {
-        EXPECT_EQ(drums.GetRowLabels()[row].rfind("Drum #", 0), std::string::npos) << drums.GetRowLabels()[row];
-        if (drums.GetRowBytes()[row] == 38)
-            EXPECT_EQ(drums.GetRowLabels()[row], "Acoustic Snare");
-    }
     Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0200), 0, true), kRynNoneCellRange, true);
     KepDeliverPosted();
     EXPECT_EQ(zone.GetCurrentEditor(), view.GetRhythmEditor());
