@@ -84,7 +84,7 @@ void CKepForm::Relayout() {
         g = minimum;
         const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int overflow = g + 2 * l - cy;
-        if (overflow > 0) {
+        if (overflow > 0 && readable_) {
             const QSignalBlocker blocker(scroll_);
             scroll_->setRange(0, overflow);
             scroll_->setPageStep(cy);

@@ -10,7 +10,7 @@ class QScrollBar;
 // A panel whose children and painted decorations are laid out once in design units and
 // scaled as a whole to the client area: centred, aspect kept, never below a minimum height.
 // A panel that asks for it is also never scaled below the height at which its writing is
-// still readable; a client lower than that scrolls the panel up and down.
+// still readable, and a client lower than the panel scrolls it up and down.
 class CKepForm : public CKepCtrl {
 public:
     CKepForm(int designWidth, int designHeight, int margin, int designFontHeight, int minimumHeight,
