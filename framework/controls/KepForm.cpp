@@ -4,10 +4,16 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepReadableText.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 1032;
@@ -21,7 +27,31 @@ CKepForm::CKepForm(int designWidth, int designHeight, int margin, int designFont
       margin_(margin),
       fontHeight_(designFontHeight),
       minimum_(minimumHeight) {
+    scroll_ = new QScrollBar(Qt::Vertical, this);
+    scroll_->hide();
+    connect(scroll_, &QScrollBar::valueChanged, this, [this] { Relayout(); });
     Relayout();
+}
+
+int CKepForm::MinimumHeight() const {
+    // Writing the panel scales below the interface text is not readable.
+    const int readable = readable_ && fontHeight_ > 0 ? MulDiv(KepReadableTextHeight(), h_, fontHeight_) : 0;
+    return std::max(minimum_, readable);
+}
+
+QSize CKepForm::minimumSizeHint() const {
+    const int minimum = MinimumHeight();
+    const int l = MulDiv(margin_, minimum, h_);
+    return QSize(MulDiv(w_, minimum, h_) + 2 * l + style()->pixelMetric(QStyle::PM_ScrollBarExtent), minimum + 2 * l);
+}
+
+void CKepForm::wheelEvent(QWheelEvent* event) {
+    if (scroll_->isHidden()) {
+        CKepCtrl::wheelEvent(event);
+        return;
+    }
+    scroll_->setValue(scroll_->value() - event->angleDelta().y() * scroll_->singleStep() / 120);
+    event->accept();
 }
 
 void CKepForm::AddItem(QWidget* window, const KepRect& design, bool setFont) {
@@ -47,13 +77,29 @@ void CKepForm::Relayout() {
     }
     int left = 0;
     int top = 0;
-    if (g < minimum_) {
-        const int l = MulDiv(margin_, minimum_, h_);
-        f = MulDiv(w_, minimum_, h_);
-        g = minimum_;
-        left = cx < f + 2 * l ? l : (cx - f) / 2;
-        top = cy < g + 2 * l ? l : (cy - g) / 2;
+    const int minimum = MinimumHeight();
+    if (g < minimum) {
+        const int l = MulDiv(margin_, minimum, h_);
+        f = MulDiv(w_, minimum, h_);
+        g = minimum;
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int overflow = g + 2 * l - cy;
+        if (overflow > 0 && readable_) {
+            const QSignalBlocker blocker(scroll_);
+            scroll_->setRange(0, overflow);
+            scroll_->setPageStep(cy);
+            scroll_->setSingleStep(std::max(1, g / 20));
+            scroll_->setGeometry(cx - extent, 0, extent, cy);
+            scroll_->show();
+            scroll_->raise();
+        } else {
+            scroll_->hide();
+        }
+        const int room = !scroll_->isHidden() ? cx - extent : cx;
+        left = room < f + 2 * l ? l : (room - f) / 2;
+        top = (cy < g + 2 * l ? l : (cy - g) / 2) - (!scroll_->isHidden() ? scroll_->value() : 0);
     } else {
+        scroll_->hide();
         left = (cx - f) / 2;
         top = (cy - g) / 2;
     }

@@ -95,6 +95,7 @@ CRynMixerPanel::CRynMixerPanel(uint16_t layoutItem, bool setupButtons, QWidget* 
     , layoutItem_(layoutItem)
     , setupButtons_(setupButtons)
 {
+    SetKeepsReadable(true);
 }
 
 CRynMixerPanel::~CRynMixerPanel() = default;

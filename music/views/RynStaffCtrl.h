@@ -150,9 +150,12 @@ private:
     // Starts or stops the 100 ms auto-scroll of a drag as the pointer leaves the inner area.
     void CheckAutoScroll(int32_t x, int32_t y);
     void StopAutoScroll();
+    const CRynStaffSettings& ReadableSettings(const KepRect& page);
 
     const CRynSection* section_ = nullptr;
     const CRynStaffSettings* staffSettings_ = nullptr;
+    // The settings laid out: the song's, with staves no smaller than the screen can read.
+    std::unique_ptr<CRynStaffSettings> shownSettings_;
     const CKepDisplaySettings* display_ = nullptr;
     std::unique_ptr<CRynDisplaySettings> ownDisplay_;
     bool protected_ = false;

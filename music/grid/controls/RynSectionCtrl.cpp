@@ -20,6 +20,7 @@
 #include "music/song/RynSection.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "platform/ui/KepReadableText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -473,6 +474,7 @@ void CRynSectionCtrl::UpdateLayout()
     if (section_ != nullptr && boxWidth > 0 && boxHeight > 0) {
         QImage probe(1, 1, QImage::Format_RGB32);
         KepPainterDC dc(probe);
+        drawer_.SetMinimumRowHeight(KepReadableTextHeight());
         drawer_.Layout(dc, CRynSectionDrawer::kScreen, section_, trackColors_, trackBackgrounds_, 0, 0, boxWidth,
                        boxHeight, margin, margin, singleLine_, forceWrap_, eighthsPerLine_, lineHeight_,
                        // The Track view's one line is a navigator: its bars, not the song's banner.
