@@ -339,6 +339,13 @@ void CKepFrame::SaveBarVisibility()
     store->SetHiddenItem(102, statusBar_ != nullptr && !statusBar_->isHidden() ? 1 : 0);
 }
 
+void CKepFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        OnCmdMsg(kDisplayChanged);
+}
+
 void CKepFrame::ApplyMenuSettings()
 {
     KepBarLook look;

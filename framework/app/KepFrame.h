@@ -92,6 +92,8 @@ protected:
     // into; the program becoming active or inactive is announced to its windows.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The desktop's colours changed: menus, bars and views take their colours anew (0xD005).
+    void changeEvent(QEvent* event) override;
 
 private:
     // Routes a popup's items to the frame and keeps its states and look up to date.

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "platform/gdi/KepBitmap.h"
 
 #include <QPointer>
 
@@ -7,6 +8,8 @@
 
 // A panel whose children and painted decorations are laid out once in design units and
 // scaled as a whole to the client area: centred, aspect kept, never below a minimum height.
+class CKepDisplaySettings;
+
 class CKepForm : public CKepCtrl {
 public:
     CKepForm(int designWidth, int designHeight, int margin, int designFontHeight, int minimumHeight,
@@ -22,6 +25,11 @@ public:
     const KepLogFont& ScaledFont() const { return EnsureLayout(), font_; }
     // Gives the scheme to every direct child that is a framework control.
     void PropagateColorScheme(uint16_t scheme);
+    // The display settings whose "Panel Backgrounds" element the form paints; not owned. Without
+    // them, or while the element's picture is not to be had, the scheme's panel colour.
+    void SetDisplaySettings(const CKepDisplaySettings* display) { display_ = display; }
+    // The element's picture again, tinted with the form's scheme when it has one.
+    void UpdateBackground();
     void CreateToolTips(const std::vector<int>& controlIds);
 
 protected:
@@ -38,6 +46,8 @@ private:
         bool setFont = false;
     };
     int w_, h_, margin_, fontHeight_, minimum_;
+    const CKepDisplaySettings* display_ = nullptr;
+    KepBitmap background_;
     KepRect area_;
     KepLogFont font_;
     std::vector<Item> items_;
