@@ -35,6 +35,7 @@
 #include "music/views/RynTransportBar.h"
 #include "platform/ui/KepDispatch.h"
 #include "framework/app/KepApp.h"
+#include "framework/app/KepFrame.h"
 #include "framework/app/KepViewZone.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepViewLayout.h"
@@ -362,10 +363,12 @@ bool CKestrovaView::OnCmdMsg(int id)
     // Stop: this window's song stops; the command goes on to the others.
     if (id == kCmdStop)
         OnFrameDisabled();
-    if (CRynSongView::OnCmdMsg(id))
-        return true;
+    // The current zone may take a notice as its own: the view's windows hear of it all the same.
+    const bool handled = CRynSongView::OnCmdMsg(id);
     if (id >= kFirstNotice && id <= kLastNotice)
         OnNotice(id);
+    if (handled)
+        return true;
     if (id == kLayoutChanged || id == kDisplayChanged) {
         CreateAllLayouts();
         update();
@@ -439,7 +442,7 @@ void CKestrovaView::OnNotice(int id)
         // The credits or the file name changed: both banners show the new title.
         ShowSongTitle();
         grid_->RepaintAll();
-        staff_->RefreshArrangement();
+        staff_->RefreshTiles();
         break;
     case kSongStructure:
     case 0xD110:
@@ -501,7 +504,10 @@ void CKestrovaView::OnNotice(int id)
 
 void CKestrovaView::OnSchemeChanged()
 {
-    // Every bar of the view and every panel takes the scheme, gradients and flat look anew.
+    // Every bar of the view and every panel takes the scheme, gradients and flat look anew,
+    // the bars' look first taken from the settings (the frame hears of the change after us).
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->GetFrame() != nullptr)
+        app->GetFrame()->ApplyMenuSettings();
     for (QObject* child : children()) {
         if (auto* bar = dynamic_cast<CKepDialogBar*>(child))
             bar->UpdateColors();

@@ -342,8 +342,14 @@ void CKepFrame::SaveBarVisibility()
 void CKepFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // A palette of the frame's own is not the desktop's.
+    const bool desktop = event->type() == QEvent::ApplicationPaletteChange ||
+                         (event->type() == QEvent::PaletteChange && !testAttribute(Qt::WA_SetPalette));
+    if (desktop && !inColorChange_) {
+        inColorChange_ = true;
         OnCmdMsg(kDisplayChanged);
+        inColorChange_ = false;
+    }
 }
 
 void CKepFrame::ApplyMenuSettings()

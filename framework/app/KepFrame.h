@@ -96,6 +96,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // While the frame passes a desktop colour change on: the views repainting change no palette.
+    bool inColorChange_ = false;
     // Routes a popup's items to the frame and keeps its states and look up to date.
     void HookMenu(QMenu* menu);
     // Offers 59105 or 59106 to the active popup windows, innermost first, then to the frame.
