@@ -349,6 +349,19 @@ void CKepFrame::SaveBarVisibility()
     store->SetHiddenItem(102, statusBar_ != nullptr && !statusBar_->isHidden() ? 1 : 0);
 }
 
+void CKepFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A palette of the frame's own is not the desktop's.
+    const bool desktop = event->type() == QEvent::ApplicationPaletteChange ||
+                         (event->type() == QEvent::PaletteChange && !testAttribute(Qt::WA_SetPalette));
+    if (desktop && !inColorChange_) {
+        inColorChange_ = true;
+        OnCmdMsg(kDisplayChanged);
+        inColorChange_ = false;
+    }
+}
+
 void CKepFrame::ApplyMenuSettings()
 {
     KepBarLook look;

@@ -1,6 +1,10 @@
 #include "framework/controls/KepForm.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepElementImage.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepSampleDrawing.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
@@ -17,6 +21,9 @@
 
 namespace {
 constexpr uint16_t kFileId = 1032;
+constexpr uint16_t kPanelElement = 109;
+constexpr int kSchemeTint = 31;
+constexpr int kSchemePanel = 3;
 }
 
 CKepForm::CKepForm(int designWidth, int designHeight, int margin, int designFontHeight, int minimumHeight,
@@ -160,9 +167,28 @@ void CKepForm::PaintDecoration(KepDC& dc, const KepRect& rect) { dc.FillSolidRec
 
 void CKepForm::PaintOverlay(KepDC&) {}
 
+void CKepForm::UpdateBackground() {
+    background_ = KepBitmap{};
+    const CKepDisplayElement* element = display_ != nullptr ? display_->GetElement(kPanelElement) : nullptr;
+    if (element != nullptr && element->GetImage() != 0) {
+        if (GetColorScheme() != 0)
+            KepLoadTintedImage(&background_, element->GetImage(), SchemeColor(kSchemeTint));
+        else
+            KepLoadElementImage(&background_, nullptr, element->GetImage(), false);
+    }
+    update();
+}
+
 void CKepForm::OnDraw(KepDC& dc) {
     CVrxTraceScope trace(kFileId, 2);
-    dc.FillSolidRect(KepRect{0, 0, width(), height()}, SchemeColor(3));
+    const KepRect client{0, 0, width(), height()};
+    const CKepDisplayElement* element = display_ != nullptr ? display_->GetElement(kPanelElement) : nullptr;
+    if (!background_.IsEmpty())
+        TileBitmap(dc, background_, 0, 0, client);
+    else if (element != nullptr && element->GetImage() == 0)
+        KepPaintElementBackground(dc, client, element);
+    else
+        dc.FillSolidRect(client, SchemeColor(kSchemePanel));
     for (const Item& item : items_) {
         if (!item.hasWindow)
             PaintDecoration(dc, DesignToPixelRect(item.design));

@@ -1,11 +1,14 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
+#include "platform/gdi/KepBitmap.h"
 
 #include <QPointer>
 
 class QScrollBar;
 
 #include <vector>
+
+class CKepDisplaySettings;
 
 // A panel whose children and painted decorations are laid out once in design units and
 // scaled as a whole to the client area: centred, aspect kept, never below a minimum height.
@@ -26,6 +29,11 @@ public:
     const KepLogFont& ScaledFont() const { return EnsureLayout(), font_; }
     // Gives the scheme to every direct child that is a framework control.
     void PropagateColorScheme(uint16_t scheme);
+    // The display settings whose "Panel Backgrounds" element the form paints; not owned. Without
+    // them, or while the element's picture is not to be had, the scheme's panel colour.
+    void SetDisplaySettings(const CKepDisplaySettings* display) { display_ = display; }
+    // The element's picture again, tinted with the form's scheme when it has one.
+    void UpdateBackground();
     void CreateToolTips(const std::vector<int>& controlIds);
     // The smallest client that shows the whole panel at its readable size.
     QSize minimumSizeHint() const override;
@@ -51,6 +59,8 @@ private:
         bool setFont = false;
     };
     int w_, h_, margin_, fontHeight_, minimum_;
+    const CKepDisplaySettings* display_ = nullptr;
+    KepBitmap background_;
     KepRect area_;
     KepLogFont font_;
     std::vector<Item> items_;

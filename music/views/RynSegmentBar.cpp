@@ -129,11 +129,23 @@ bool CRynSegmentBar::Create(QWidget* parent, int id)
         auto* button = new CKepButton(this);
         button->Create(def.text, def.pushLike ? BS_AUTORADIOBUTTON : BS_PUSHBUTTON, def.id);
         button->SetImage(def.image, 16, 16);
-        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(Expanded(def.text))));
         buttons_.push_back(button);
     }
+    RefreshToolTips();
     OnSize();
     return true;
+}
+
+void CRynSegmentBar::RefreshToolTips()
+{
+    for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
+        std::string tip = Expanded(kButtons[i].text);
+        if (!name_.empty() && kButtons[i].id == kPartSetupId)
+            tip = "Setup " + name_;
+        else if (!name_.empty() && kButtons[i].id == kPartMuteId)
+            tip = "Mute " + name_;
+        buttons_[i]->setToolTip(QString::fromStdString(Cp1252ToUtf8(tip)));
+    }
 }
 
 CKepButton* CRynSegmentBar::GetButton(int id) const

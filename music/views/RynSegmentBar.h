@@ -49,6 +49,8 @@ public:
     // The command a control sends now; 0 when it sends nothing (a step past either end).
     int CommandOf(int id) const;
     bool CancelDropDown();
+    // The buttons' tips again, with the placeholders expanded anew (the word for a bar).
+    void RefreshToolTips();
 
     KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;

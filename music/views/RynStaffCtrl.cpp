@@ -301,6 +301,23 @@ void CRynStaffCtrl::RefreshColors()
     update();
 }
 
+void CRynStaffCtrl::RefreshTiles()
+{
+    ClearTileCache();
+    update();
+}
+
+void CRynStaffCtrl::RefreshBannerIcons()
+{
+    ClearTileCache();
+    if (section_ == nullptr || !drawer_.IsLaidOut()) return;
+    for (const bool right : {false, true}) {
+        const KepRect r = drawer_.GetBannerIconRect(right);
+        if (r.Width() > 0 && r.Height() > 0)
+            update(r.left - GetScrollX(), r.top - GetScrollY(), r.Width(), r.Height());
+    }
+}
+
 void CRynStaffCtrl::RefreshAll()
 {
     ClearTileCache();
@@ -322,6 +339,16 @@ void CRynStaffCtrl::ResetPlayAndLayout()
     playTick_ = KEP_NONE;
     marker_->MoveMarker({});
     Relayout(true);
+}
+
+void CRynStaffCtrl::ResetPlayAndArrangement()
+{
+    ClearTileCache();
+    playBar_ = KEP_NONE;
+    playTick_ = KEP_NONE;
+    marker_->MoveMarker({});
+    if (section_ != nullptr) Relayout(false);
+    update();
 }
 
 void CRynStaffCtrl::ValidateCurrentCell(bool reset)

@@ -135,8 +135,10 @@ public:
     CRynSegmentTimeCtrl* GetRuler() const { return ruler_; }
     CRynSegmentPropCtrl* GetLane() const { return lane_; }
     // Shows in the lane what it should show now: the selection, the tool defaults or nothing.
-    void UpdatePropertyLane(bool relayout);
+    // With rebuild the lane builds its rows anew, as after a change of the values' form.
+    void UpdatePropertyLane(bool relayout, bool rebuild = false);
     void RefreshLane() { UpdatePropertyLane(false); }
+    void RefreshLaneForm() { UpdatePropertyLane(false, true); }
     const CRynSegmentLayout& GetLayout() const { return layout_; }
     const SegmentEditState& GetState() const { return state_; }
 

@@ -537,7 +537,7 @@ bool CRynSegmentCtrl::LaneShown() const
            (working_->GetFillMode() != 0 || state_.cursorBar != KEP_NONE);
 }
 
-void CRynSegmentCtrl::UpdatePropertyLane(bool relayout)
+void CRynSegmentCtrl::UpdatePropertyLane(bool relayout, bool rebuild)
 {
     RynLaneValues values;
     int mode = 0;
@@ -566,7 +566,7 @@ void CRynSegmentCtrl::UpdatePropertyLane(bool relayout)
     const int32_t timingLimit = layout_.GetPart() != nullptr && RynTrackKind(layout_.GetPart()->trackId) == 2
                                     ? std::max(1, resolution / 4)
                                     : resolution;
-    lane_->Update(mode, values, timingLimit, false);
+    lane_->Update(mode, values, timingLimit, rebuild);
     if (relayout)
         RecalcLayout();
 }
