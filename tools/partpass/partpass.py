@@ -4,10 +4,17 @@ design folder are defined in the source tree and used outside the tests.
 
 Usage: partpass.py DESIGN_DIR SOURCE_ROOT [--out DIR] [--only PREFIX ...]
 
-DESIGN_DIR holds markdown files split into sections headed "# Part N.M: title".
+DESIGN_DIR holds markdown files split into numbered sections ("# <word> N.M: title").
 Every section's backticked names and numbered ids are checked against the
 source tree (tests/ and build/ are left out of the "used" side). The result is
-one tab-separated file per status under --out (default: a temporary folder).
+one tab-separated file per status under --out (default: a temporary folder);
+never write it into the source tree.
+
+Statuses: settled (defined and used outside the tests), settled-by-ids (not
+under that name, but every id and quoted text of the lines naming it is in the
+product), partly-by-ids, unused (defined, no caller), declared-only, missing,
+resource-only (an id only in a form or string file), no-sender / no-handler
+(numbered notices). The rest is for a person to settle.
 """
 import argparse
 import collections
@@ -16,7 +23,7 @@ import re
 import sys
 import tempfile
 
-SECTION = re.compile(r"^# Part (\d+)\.(\d+):\s*(.*)$")
+SECTION = re.compile(r"^# \w+ (\d+)\.(\d+):\s*(.*)$")
 TICK = re.compile(r"`([^`\n]+)`")
 OPERATION = re.compile(r"^(~?[A-Za-z_]\w*)::(~?[A-Za-z_]\w*)$")
 IDENT = re.compile(r"^[A-Za-z_]\w{3,}$")
@@ -153,8 +160,8 @@ def check_operation(index, name):
     if not defs:
         # inline in the class header
         defs = [h for h in decl if os.path.basename(h[0]).startswith(cls.lstrip("C") + ".")]
-    uses = [h for h in product(index.lines(r"(?<![:\w])%s\s*\(|&\w+::%s\b|\b%s::%s\b(?!\s*\()" % (
-        re.escape(op), re.escape(op), re.escape(cls), re.escape(op)), [op]))
+    uses = [h for h in product(index.lines(r"(?<![:\w])%s\s*\(|&\w+::%s\b|\b\w+::%s\b" % (
+        re.escape(op), re.escape(op), re.escape(op)), [op]))
         if not is_signature(h[2], op)]
     if not defs and not decl:
         return "missing", [], []
