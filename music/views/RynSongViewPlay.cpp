@@ -191,6 +191,9 @@ void CRynSongView::PlayBar(uint16_t sectionId, int trackIndex, int segmentIndex,
         AssertFail(582);
         return;
     }
+    // A play asked for and not yet heard to start holds the output: a cell's sound gives way to it.
+    if (playCommand_ != 0)
+        return;
     CRynSection* section = GetSection(sectionId);
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = Store();
@@ -226,20 +229,18 @@ void CRynSongView::PlayBar(uint16_t sectionId, int trackIndex, int segmentIndex,
     const std::unique_ptr<CRynSectionCompiler> compiler = services.MakeCompiler(settings, *section);
     if (command != 0) {
         const uint8_t thru = store->GetMidiSettings()->GetThruChannel(settings.GetUsedChannelMask(), false, true);
-        if (compiler->HasChannelConflict(solo ? trackId : 0, thru) && !app->ConfirmChannelConflict()) {
-            ResetPlayState();
+        if (compiler->HasChannelConflict(solo ? trackId : 0, thru) && !app->ConfirmChannelConflict())
             return;
-        }
     }
+    // Nothing of the view's play state is set before the stream starts: a cell that cannot
+    // sound leaves the state as it is (a stream still ending may report to it).
     auto stream = std::make_unique<CKepMidiStream>();
     int32_t countIn = 0;
     const int32_t metronome = settings.metronome ? 2 : 1;
     if (!compiler->CompileSpanStream(*stream, countIn, trackId, solo, true, segmentIndex, bar, metronome, 0, 100, false,
                                      nullptr, nullptr) ||
-        !app->StartStream(stream.get(), nullptr, command != 0 ? app->GetMainWindowHandle() : 0, true, 0)) {
-        ResetPlayState();
+        !app->StartStream(stream.get(), nullptr, command != 0 ? app->GetMainWindowHandle() : 0, true, 0))
         return;
-    }
     stream.release();
     if (command != 0) {
         playCommand_ = command;

@@ -149,8 +149,13 @@ void CRynSectionCtrl::SetSection(const CRynSection* section, const std::vector<u
                                  int32_t lineQuarters, int32_t lineHeight, bool resetCursor)
 {
     CVrxTraceScope trace(kFileId, 1);
+    // A song opened in place of another has freed the section shown till now: nothing of it is
+    // read again, and a chord picked in it is not carried over.
+    const bool sameSection = section == section_;
+    if (!sameSection)
+        section_ = nullptr;
     CancelTyping();
-    CancelChooser(true);
+    CancelChooser(sameSection);
     if (section == nullptr) {
         AssertFail(364);
         return;

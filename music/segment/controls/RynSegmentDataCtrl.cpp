@@ -299,6 +299,11 @@ void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scr
             const int32_t tick = segment->GetTime(index);
             if (tick > to)
                 break;
+            // Select All also takes notes outside the rows shown: they have no handles to draw.
+            int32_t low = 0;
+            int32_t high = 0;
+            if (!model_->GetEventRows(*segment->GetEvent(index), low, high))
+                continue;
             const CKepQuadril shape = model_->GetEventShape(*segment->GetEvent(index), tick, scrollX, scrollY);
             if (shape.GetBoundingRect().right < rect.left)
                 continue;

@@ -289,6 +289,24 @@ TEST_F(SongPlaybackTest, AMixerLevelChangedWhilePlayingReachesTheStreamAtOnce)
               CRynMixerPanel::PositionToValue(33));
 }
 
+TEST_F(SongPlaybackTest, ACellPlayedWhileTheSongIsStartingGivesWayToTheSong)
+{
+    StartRecording();
+    // A cell's sound asked for twice (as Return or a click on a cell asks the view) before the
+    // song's play is heard to start.
+    EXPECT_TRUE(Command(kPlay));
+    ASSERT_FALSE(View().IsPlaying());
+    const int melody = Section().FindTrack(0x0400);
+    const RynCell cell = Section().CellAtBar(melody, 1, false);
+    for (int i = 0; i < 2; ++i)
+        View().PlayBar(View().GetSongZone()->GetCurrentSection(), melody, cell.segment, 1, true, 0);
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+    EXPECT_EQ(View().GetPlayCommand(), kPlay);
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_FALSE(Grid().IsPlaying());
+}
+
 TEST_F(SongPlaybackTest, APlayThatCannotStartSaysSoOnceAndChangesNothing)
 {
     Start();

@@ -103,6 +103,20 @@ TEST(SectionCtrlTyping, ANameThatNamesNothingShowsTheMessageAndChangesNothing)
     EXPECT_TRUE(h.grid->GetTypedText().empty());
 }
 
+TEST(SectionCtrlTyping, ANameBeingTypedWhenTheSongIsReplacedIsDroppedWithoutReadingTheOldSection)
+{
+    GridHarness h;
+    QTest::keyClicks(h.grid, "Gm");
+    ASSERT_EQ(h.grid->GetTypedText(), "Gm");
+    // Opening another song frees the shown section before the grid is handed the new one.
+    h.song.section.reset();
+    sectiontest::Fixture other(2);
+    const std::vector<uint16_t> looks(size_t(other.section->GetTrackCount()), 209);
+    h.grid->SetSection(other.section.get(), looks, looks, false, 16, 100, true);
+    EXPECT_TRUE(h.grid->GetTypedText().empty());
+    EXPECT_EQ(h.grid->GetCursor().bar, 0);
+}
+
 TEST(SectionCtrlKeys, ArrowsHomeEndAndTabMoveTheCursor)
 {
     GridHarness h(8);

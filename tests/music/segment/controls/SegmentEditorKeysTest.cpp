@@ -64,6 +64,25 @@ TEST(SegmentEditorKeys, ShiftArrowsResizeDeleteRemovesAndVelocityCommandsStep)
     EXPECT_EQ(h.Text(), "480,0|0,34120001,1E,3C,7D|90,34120001,24,40,5");
 }
 
+TEST(SegmentEditorKeys, SelectAllDrawsTheNotesOfTheShownRowsAndPassesOverTheOthers)
+{
+    // The grid shows pitches 60-72 and the drums of its kit; a note outside them is still part of
+    // the segment, so Select All takes it, and painting must pass over it.
+    for (const bool drums : {false, true}) {
+        SCOPED_TRACE(drums ? "drums" : "melody");
+        Harness h(drums);
+        h.AddNote(0, 30, drums ? 36 : 60);
+        h.AddNote(96, 30, drums ? 81 : 90);
+        h.Load();
+        h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+        KepDeliverPosted();
+        EXPECT_EQ(h.Grid()->Model().GetSelection().size(), 2u);
+        (void)h.Grid()->grab();
+        h.Key(Qt::Key_Delete);
+        EXPECT_EQ(h.Text(), "480,0");
+    }
+}
+
 TEST(SegmentEditorKeys, TabStepsThroughTheEventsAndWrapsAround)
 {
     Harness h;
