@@ -21,6 +21,7 @@
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/views/RynSongZone.h"
 
 #include <climits>
 #include <iterator>
@@ -145,17 +146,28 @@ bool CKestrovaApp::OnImportExportCommand(int id)
     CRynSong* song = GetCurrentSong();
     if (song == nullptr)
         return false;
-    // No zone has a current track or a selected bar range yet: the whole song.
-    const uint16_t track = 0;
-    const int32_t firstBar = INT32_MIN;
-    const int32_t lastBar = INT32_MIN;
+    // The section a song zone shows and its selected bars; the first section, whole, otherwise.
+    uint16_t sectionId = 0;
+    int32_t firstBar = INT32_MIN;
+    int32_t lastBar = INT32_MIN;
+    uint16_t key = 0;
+    if (const auto* zone = dynamic_cast<const CRynSongZone*>(GetActiveZone(key))) {
+        sectionId = zone->GetCurrentSection();
+        int first = KEP_NONE;
+        int last = KEP_NONE;
+        if (zone->GetSelectedBars(first, last, false) && first != KEP_NONE) {
+            firstBar = first;
+            // One bar of part of the tracks has no last bar.
+            lastBar = last == KEP_NONE ? first : last;
+        }
+    }
     switch (id) {
     case kFirstImportExport:
         song->ImportMidi();
         return true;
     case kFirstImportExport + 1:
         if (song->CheckEditAllowed(kProtectExport, true))
-            song->ExportSong(track, firstBar, lastBar);
+            song->ExportSong(sectionId, firstBar, lastBar);
         return true;
     case kFirstImportExport + 2:
         if (song->CheckEditAllowed(kProtectPackage, true))
