@@ -415,7 +415,9 @@ void CKestrovaView::OnNotice(int id)
     case 0xD000:
         grid_->OnColorsChanged();
         mixerPanel_->RefreshAll();
-        if (auto* panel = findChild<CRynPatrelPanel*>(QString(), Qt::FindDirectChildrenOnly))
+        // Not findChild: the panel class has no meta-object of its own, so a cast by type would
+        // take any child widget for it.
+        if (CRynPatrelPanel* panel = trackZone_ != nullptr ? trackZone_->FindRelationPanel() : nullptr)
             panel->OnSettingsChanged();
         staff_->RefreshColors();
         staffBar_->RefreshColors();

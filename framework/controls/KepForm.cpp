@@ -169,7 +169,8 @@ void CKepForm::PaintOverlay(KepDC&) {}
 
 void CKepForm::UpdateBackground() {
     background_ = KepBitmap{};
-    const CKepDisplayElement* element = display_ != nullptr ? display_->GetElement(kPanelElement) : nullptr;
+    const CKepDisplaySettings* display = displaySource_ ? displaySource_() : nullptr;
+    const CKepDisplayElement* element = display != nullptr ? display->GetElement(kPanelElement) : nullptr;
     if (element != nullptr && element->GetImage() != 0) {
         if (GetColorScheme() != 0)
             KepLoadTintedImage(&background_, element->GetImage(), SchemeColor(kSchemeTint));
@@ -182,7 +183,8 @@ void CKepForm::UpdateBackground() {
 void CKepForm::OnDraw(KepDC& dc) {
     CVrxTraceScope trace(kFileId, 2);
     const KepRect client{0, 0, width(), height()};
-    const CKepDisplayElement* element = display_ != nullptr ? display_->GetElement(kPanelElement) : nullptr;
+    const CKepDisplaySettings* display = displaySource_ ? displaySource_() : nullptr;
+    const CKepDisplayElement* element = display != nullptr ? display->GetElement(kPanelElement) : nullptr;
     if (!background_.IsEmpty())
         TileBitmap(dc, background_, 0, 0, client);
     else if (element != nullptr && element->GetImage() == 0)

@@ -6,6 +6,8 @@
 
 class QScrollBar;
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class CKepDisplaySettings;
@@ -29,9 +31,10 @@ public:
     const KepLogFont& ScaledFont() const { return EnsureLayout(), font_; }
     // Gives the scheme to every direct child that is a framework control.
     void PropagateColorScheme(uint16_t scheme);
-    // The display settings whose "Panel Backgrounds" element the form paints; not owned. Without
-    // them, or while the element's picture is not to be had, the scheme's panel colour.
-    void SetDisplaySettings(const CKepDisplaySettings* display) { display_ = display; }
+    // Where the form finds the display settings whose "Panel Backgrounds" element it paints:
+    // asked at each use, since reloading the settings replaces them. Without them, or while the
+    // element's picture is not to be had, the scheme's panel colour.
+    void SetDisplaySource(std::function<const CKepDisplaySettings*()> source) { displaySource_ = std::move(source); }
     // The element's picture again, tinted with the form's scheme when it has one.
     void UpdateBackground();
     void CreateToolTips(const std::vector<int>& controlIds);
@@ -59,7 +62,7 @@ private:
         bool setFont = false;
     };
     int w_, h_, margin_, fontHeight_, minimum_;
-    const CKepDisplaySettings* display_ = nullptr;
+    std::function<const CKepDisplaySettings*()> displaySource_;
     KepBitmap background_;
     KepRect area_;
     KepLogFont font_;

@@ -171,9 +171,10 @@ void CKepToolComboCtrl::OpenList() {
     const int listWidth = widest + ToolWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int itemHeight = ToolHeight() + 1;
     const int listHeight = static_cast<int>(listValues_.size()) * itemHeight + 2;
-    QWidget* popup = VrxGetVrxApp() != nullptr && VrxGetVrxApp()->GetActivePopup() != nullptr
-                         ? VrxGetVrxApp()->GetActivePopup()
-                         : window();
+    // The list opens in the popup the box sits in, else in its window: a popup open elsewhere
+    // is not one of the box's ancestors, and nothing can be placed in it from here.
+    QWidget* active = VrxGetVrxApp() != nullptr ? VrxGetVrxApp()->GetActivePopup() : nullptr;
+    QWidget* popup = active != nullptr && active->isAncestorOf(this) ? active : window();
     const QPoint bottomRight = mapTo(popup, QPoint(width(), height()));
     QRect l(bottomRight.x() - listWidth, bottomRight.y(), listWidth, listHeight);
     const QRect client = popup->rect();

@@ -1,5 +1,7 @@
 #include "music/songdialogs/RynImportGridRows.h"
 
+#include "platform/ui/KepReadableText.h"
+
 #include "platform/core/MulDiv.h"
 
 #include <algorithm>
@@ -18,8 +20,11 @@ RynImportGridRows RynSingleLineGridRows(int32_t boxWidth, int32_t boxHeight, int
     const int32_t margin = MulDiv(boxWidth, 5, 100);
     const int32_t unit = std::max<int32_t>(1, (boxWidth - 2 * margin) / eighths);
     int32_t height = std::max<int32_t>(1, MulDiv(unit * eighths, ratio, 3600));
-    height = std::max<int32_t>(1, std::min(height, boxHeight / (trackCount + 4)));
-    const int32_t lineTop = (boxHeight - (trackCount + 1) * height) / 2;
+    // As the grid lays its one line out on screen: rows never lower than readable text, the
+    // markers' margins kept.
+    height = std::max<int32_t>(std::max<int32_t>(1, KepReadableTextHeight()),
+                               std::min(height, boxHeight / (trackCount + 4)));
+    const int32_t lineTop = std::max((boxHeight - (trackCount + 1) * height) / 2, height * 3 / 2);
     rows.top = lineTop + height;
     rows.height = height;
     return rows;

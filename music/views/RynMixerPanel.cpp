@@ -129,9 +129,11 @@ bool CRynMixerPanel::Create(QWidget* parent, int id)
     rightMeter_ = new CKepLevelMeter(this);
     KepSetControlId(rightMeter_, kRightMeterId);
     rightMeter_->SetLabel("R");
-    if (CKepApp* app = KepGetApp())
-        if (const CKepConfigManager* store = app->GetSettingsStore())
-            SetDisplaySettings(store->GetDisplaySettings());
+    SetDisplaySource([] {
+        const CKepApp* app = KepGetApp();
+        const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+        return store != nullptr ? store->GetDisplaySettings() : nullptr;
+    });
     Register();
     OnSchemeChanged();
     return true;

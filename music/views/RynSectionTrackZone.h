@@ -30,6 +30,8 @@ public:
     CRynPatternBar* GetPatternBar();
     // The chord and scale in force over the harmony cell; made on first use.
     CRynPatrelPanel* GetRelationPanel();
+    // The relation panel when it has been made; null before the Track view first shows it.
+    CRynPatrelPanel* FindRelationPanel() const { return relationPanel_; }
     // The segment editor of the shown track's kind, or null (harmony and control tracks, and
     // kinds whose editor the view does not have).
     CRynSegmentCtrl* GetCurrentEditor() const;

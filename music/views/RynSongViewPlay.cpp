@@ -466,7 +466,9 @@ std::string CRynSongView::GetLocationText(uint16_t sectionId, int bar) const
         AssertFail(272);
         return {};
     }
-    if (!playing_ && (bar < 0 || bar >= section->GetBarCount()))
+    // A count-in bar is before the song while it plays; a position past the song's bars is one
+    // the play reported for a song that has since been replaced.
+    if ((!playing_ && bar < 0) || bar >= section->GetBarCount())
         return {};
     if (tick == kNone)
         tick = 0;

@@ -108,9 +108,11 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
         button->SetImage(def.image, 16, 16);
         button->setToolTip(QString::fromStdString(TipItem(def.tip)));
     }
-    if (CKepApp* app = KepGetApp())
-        if (const CKepConfigManager* store = app->GetSettingsStore())
-            SetDisplaySettings(store->GetDisplaySettings());
+    SetDisplaySource([] {
+        const CKepApp* app = KepGetApp();
+        const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+        return store != nullptr ? store->GetDisplaySettings() : nullptr;
+    });
     RebuildLayout();
     UpdateButtons();
     ApplyColorScheme();
