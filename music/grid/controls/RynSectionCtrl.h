@@ -38,12 +38,16 @@ inline constexpr uint16_t RYN_SCN_ENTER = 0x53E;          // Enter
 inline constexpr uint16_t RYN_SCN_AUDITION = 0x53F;       // GetAuditionCell
 
 // A chord or scale the grid hands its parent with RYN_SCN_VALUE: the cell it is for, the
-// pattern and, when it was typed, the name with its root and bass.
+// pattern and, when it was typed, the name with its root and bass. Two names typed into one
+// cell ("Gm7 C7") cut it in two: the first name goes into the first half, the second into
+// the second.
 struct RynGridValue {
     RynCell cell = kRynNoneCell;
     uint32_t pattern = 0;
     bool typed = false;
     RynHarmonyName name;
+    bool twoNames = false;
+    RynHarmonyName second;
 };
 
 // The song's main editing surface: one section as a grid of track rows by bar columns,
@@ -203,6 +207,8 @@ private:
     uint32_t chosenValue_ = 0;
     RynHarmonyName typed_;
     bool typedValid_ = false;
+    RynHarmonyName second_;  // the second of two names typed into one cell
+    bool secondValid_ = false;
     std::deque<RynGridValue> values_;
     RynBoundaryMove boundaryMove_;
     RynCell auditionCell_ = kRynNoneCell;
