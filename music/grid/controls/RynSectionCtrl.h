@@ -157,7 +157,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void OnTimer(int id) override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
-    // Shows the message for a typed name that names nothing; tests record it instead.
+    // Shows the message for a typed name that cannot go into the cell (it names nothing, or
+    // two names meet a cell too short to cut); tests record it instead.
     virtual void ShowBadName(const std::string& message);
     // Shows the context menu at a screen point and answers the chosen command, 0 for none.
     virtual int ChooseFromMenu(QMenu& menu, const QPoint& globalPos);
