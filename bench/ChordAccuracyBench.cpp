@@ -1,5 +1,6 @@
 // How well chord extraction finds the chords of charts that another accompaniment
-// generator rendered (tests/data/chords): one row per chart and input, the share of the
+// generator rendered (tests/data/chords): one row per chart and input (bass as guide, all
+// tracks, the Import Midi wizard's own choices), the share of the
 // chart's chords whose root and family come out right ("right%"), and the time of the
 // import and extraction. With KES_CHORD_SLOTS set in the environment every chart slot is
 // printed to the error output, the chord the chart asks for beside the one extracted.
@@ -17,7 +18,7 @@
 
 namespace {
 
-void BM_ChordChart(benchmark::State& state, const std::string& chart, bool bassGuide)
+void BM_ChordChart(benchmark::State& state, const std::string& chart, chord_chart::Input input)
 {
     static const bool registered = [] {
         RegisterSegmentEventKinds();
@@ -30,10 +31,10 @@ void BM_ChordChart(benchmark::State& state, const std::string& chart, bool bassG
     formulas.Init(1, 3);
     chord_chart::Score score;
     for (auto _ : state)
-        score = chord_chart::RunChart(KES_TEST_DATA, chart, bassGuide, formulas);
+        score = chord_chart::RunChart(KES_TEST_DATA, chart, input, formulas);
     // Benchmark runs a case more than once; its slots are printed the first time.
     static std::set<std::string> printed;
-    const char* mode = bassGuide ? "bass as guide" : "all tracks";
+    const char* mode = chord_chart::InputName(input);
     if (std::getenv("KES_CHORD_SLOTS") != nullptr && printed.insert(chart + mode).second)
         std::fprintf(stderr, "%s, %s:\n%s", chart.c_str(), mode, score.slots.c_str());
     state.counters["chords"] = score.total;
@@ -43,9 +44,10 @@ void BM_ChordChart(benchmark::State& state, const std::string& chart, bool bassG
 
 const bool g_charts = [] {
     for (const char* chart : chord_chart::kCharts) {
-        for (const bool bassGuide : {true, false}) {
-            benchmark::RegisterBenchmark((std::string("ChordChart/") + chart + (bassGuide ? "/bass-guide" : "/all-tracks")).c_str(),
-                                         BM_ChordChart, std::string(chart), bassGuide)
+        for (const chord_chart::Input input :
+             {chord_chart::Input::BassGuide, chord_chart::Input::AllTracks, chord_chart::Input::Wizard}) {
+            benchmark::RegisterBenchmark((std::string("ChordChart/") + chart + "/" + chord_chart::InputName(input)).c_str(),
+                                         BM_ChordChart, std::string(chart), input)
                 ->Unit(benchmark::kMillisecond);
         }
     }

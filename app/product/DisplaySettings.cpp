@@ -50,3 +50,25 @@ CDisplaySettings::CDisplaySettings()
     if (GetElementCount() == 0)
         RegisterElementOrder(int(std::size(kOrder)), kOrder, kNames, kSamples);
 }
+
+bool CDisplaySettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, uint16_t scheme,
+                                  const CKepDisplayElement* text, const CKepDisplayElement* background) const
+{
+    CVrxTraceScope trace(kFileId, 2);
+    if (CRynDisplaySettings::DrawSample(dc, rect, id, scheme, text, background))
+        return true;
+    if (id < 401 || id > 410)
+        return false;
+    if (id <= 402) {
+        const CKepDisplayElement* lyric = GetElement(402);
+        if (lyric != nullptr)
+            DrawElementText(dc, rect, *lyric, 100, 0, false, 0xFFFFFFFF);
+        return lyric != nullptr;
+    }
+    // Each back element pairs with the data element that follows it.
+    const CKepDisplayElement* data = GetElement(uint16_t(id % 2 == 0 ? id : id + 1));
+    if (data == nullptr)
+        return false;
+    DrawNoteSample(dc, rect, *data);
+    return true;
+}

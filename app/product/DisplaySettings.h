@@ -6,4 +6,7 @@ class CDisplaySettings : public CRynDisplaySettings {
     KEP_SETTINGS_CLASS(CDisplaySettings)
 public:
     CDisplaySettings();
+    // The ten track elements: lyric text on its background, or a note sample in the data colour.
+    bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t id, uint16_t scheme, const CKepDisplayElement* text,
+                    const CKepDisplayElement* background) const override;
 };

@@ -1,5 +1,6 @@
 // The option sheets of the application object and the commands that carry their changes.
 #include "app/shell/KestrovaApp.h"
+#include "app/shell/ReportManager.h"
 
 #include "app/product/ConfigManager.h"
 #include "app/product/LayoutSettings.h"
@@ -20,6 +21,7 @@
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/views/RynSongZone.h"
 
 #include <climits>
 #include <iterator>
@@ -144,17 +146,28 @@ bool CKestrovaApp::OnImportExportCommand(int id)
     CRynSong* song = GetCurrentSong();
     if (song == nullptr)
         return false;
-    // No zone has a current track or a selected bar range yet: the whole song.
-    const uint16_t track = 0;
-    const int32_t firstBar = INT32_MIN;
-    const int32_t lastBar = INT32_MIN;
+    // The section a song zone shows and its selected bars; the first section, whole, otherwise.
+    uint16_t sectionId = 0;
+    int32_t firstBar = INT32_MIN;
+    int32_t lastBar = INT32_MIN;
+    uint16_t key = 0;
+    if (const auto* zone = dynamic_cast<const CRynSongZone*>(GetActiveZone(key))) {
+        sectionId = zone->GetCurrentSection();
+        int first = KEP_NONE;
+        int last = KEP_NONE;
+        if (zone->GetSelectedBars(first, last, false) && first != KEP_NONE) {
+            firstBar = first;
+            // One bar of part of the tracks has no last bar.
+            lastBar = last == KEP_NONE ? first : last;
+        }
+    }
     switch (id) {
     case kFirstImportExport:
         song->ImportMidi();
         return true;
     case kFirstImportExport + 1:
         if (song->CheckEditAllowed(kProtectExport, true))
-            song->ExportSong(track, firstBar, lastBar);
+            song->ExportSong(sectionId, firstBar, lastBar);
         return true;
     case kFirstImportExport + 2:
         if (song->CheckEditAllowed(kProtectPackage, true))
@@ -338,6 +351,11 @@ bool CKestrovaApp::OnSettingsChanged(int id)
     case 0xD103: // note names
     case 0xD112: // undo depth
         ApplySongOptions();
+        break;
+    case 0xD001: // printing options: the open preview follows
+    case 0xD002:
+        if (auto* reports = dynamic_cast<CReportManager*>(GetReportManager()))
+            reports->OnSettingsChanged(id);
         break;
     case 0xD000: // display: the parts' icons take their colours anew
         CRynPartIconSink::ColourSongIcons(*this);

@@ -90,8 +90,13 @@ void CKestrovaFrame::SetButtonTexts()
 
 bool CKestrovaFrame::OnNotification(int id)
 {
-    if (id == kBarTermChanged && GetButtonBar() != nullptr)
+    if (id != kBarTermChanged)
+        return false;
+    if (GetButtonBar() != nullptr)
         SetButtonTexts();
+    // The zone's menus (Song, Track, Segment) name bars or measures as the option now says.
+    for (QAction* action : zoneMenus_)
+        CKestrovaMenus::ExpandAgain(action->menu());
     return false;
 }
 

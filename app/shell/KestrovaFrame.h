@@ -15,7 +15,8 @@ public:
 protected:
     void BuildMenus(QMenuBar* menuBar) override;
     bool CreateBars() override;
-    // 0xD10E: the bar term changed, the buttons that name it take their texts anew.
+    // 0xD10E: the bar term changed, the buttons and the zone menus that name it take their
+    // texts anew.
     bool OnNotification(int id) override;
     CKepView* CreateView() override;
     // Mixer and Track: Song, Track and Segment; Staff: Song and Track; the other zones have none.

@@ -47,7 +47,7 @@ CKestrovaSongCommands::~CKestrovaSongCommands()
     Uninstall();
 }
 
-void CKestrovaSongCommands::Install(const CRynConfigManager* store, QWidget* window)
+void CKestrovaSongCommands::Install(CRynConfigManager* store, QWidget* window)
 {
     Uninstall();
     m_dialogs = std::make_unique<CRynSongDialogSet>(window);
@@ -62,6 +62,7 @@ void CKestrovaSongCommands::Install(const CRynConfigManager* store, QWidget* win
     m_sound = std::make_unique<CRynSoundServices>(*store->GetSoundSettings(), *store->GetMidiSettings());
     m_environment = std::make_unique<RynExportEnvironment>();
     m_environment->exportSettings = store->GetExportSettings();
+    m_environment->store = store;
     m_environment->sound = m_sound.get();
     if (const CKepGeneralSettings* general = store->GetGeneralSettings())
         m_environment->exportFolder = general->GetString(kFolderExport);

@@ -30,7 +30,7 @@ public:
     CKestrovaSongCommands& operator=(const CKestrovaSongCommands&) = delete;
 
     // Installs the dialogs (shown over the window) and Export Song with the store's settings.
-    void Install(const CRynConfigManager* store, QWidget* window);
+    void Install(CRynConfigManager* store, QWidget* window);
     void Uninstall();
     // True when the id is a song command of this set (Import Midi, Export Song and Package
     // Song go through the application's import and export commands); it then ran on the song.

@@ -10,6 +10,7 @@
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
+#include "framework/frame/KepDialogBar.h"
 #include "music/network/KepBrowserCtrl.h"
 #include "music/network/RynNetworkBar.h"
 #include "music/network/RynNetworkZone.h"
@@ -23,6 +24,7 @@
 #include "music/views/RynSectionTrackZone.h"
 #include "music/views/RynSegmentBar.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynMelodyDataCtrl.h"
 #include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
@@ -33,6 +35,7 @@
 #include "music/views/RynTransportBar.h"
 #include "platform/ui/KepDispatch.h"
 #include "framework/app/KepApp.h"
+#include "framework/app/KepFrame.h"
 #include "framework/app/KepViewZone.h"
 #include "framework/frame/KepCmdUI.h"
 #include "framework/frame/KepViewLayout.h"
@@ -267,6 +270,17 @@ void CKestrovaView::ShowSongSection(bool reset)
     settings.ListPartDisplayIds(colours, shades);
     grid_->SetSection(section, colours, shades, settings.HasProtection(kProtectGrid, false), settings.lineLength,
                       settings.cellHeight, reset);
+    const bool isProtected = ShowSongTitle();
+    staff_->SetStaffSettings(&song->GetStaffSettings());
+    staff_->SetSection(section, colours, shades, isProtected, reset);
+    transportBar_->OnUpdateControls();
+}
+
+bool CKestrovaView::ShowSongTitle()
+{
+    CRynSong* song = GetSong();
+    if (song == nullptr)
+        return false;
     std::string caption;
     bool isProtected = false;
     bool published = false;
@@ -281,10 +295,8 @@ void CKestrovaView::ShowSongSection(bool reset)
             credits.push_back(creditSettings.GetCreditText(number));
     }
     grid_->SetTitle(caption, isProtected, published, credits);
-    staff_->SetStaffSettings(&song->GetStaffSettings());
     staff_->SetTitle(caption, published, credits);
-    staff_->SetSection(section, colours, shades, isProtected, reset);
-    transportBar_->OnUpdateControls();
+    return isProtected;
 }
 
 bool CKestrovaView::ShowSection(uint16_t sectionId)
@@ -351,10 +363,12 @@ bool CKestrovaView::OnCmdMsg(int id)
     // Stop: this window's song stops; the command goes on to the others.
     if (id == kCmdStop)
         OnFrameDisabled();
-    if (CRynSongView::OnCmdMsg(id))
-        return true;
+    // The current zone may take a notice as its own: the view's windows hear of it all the same.
+    const bool handled = CRynSongView::OnCmdMsg(id);
     if (id >= kFirstNotice && id <= kLastNotice)
         OnNotice(id);
+    if (handled)
+        return true;
     if (id == kLayoutChanged || id == kDisplayChanged) {
         CreateAllLayouts();
         update();
@@ -390,7 +404,8 @@ bool CKestrovaView::HasCommandHandler(int id)
     return CRynSongView::HasCommandHandler(id);
 }
 
-// The settings and song notices: the children that show what changed take it anew.
+// The settings and song notices: the children that show what changed take it anew, whether
+// or not their zone is the current one.
 void CKestrovaView::OnNotice(int id)
 {
     // Display colours and fonts, the scheme, or the tutorials' numbering and insets changed.
@@ -399,19 +414,35 @@ void CKestrovaView::OnNotice(int id)
     switch (id) {
     case 0xD000:
         grid_->OnColorsChanged();
-        mixerPanel_->Refresh();
+        mixerPanel_->RefreshAll();
+        if (auto* panel = findChild<CRynPatrelPanel*>(QString(), Qt::FindDirectChildrenOnly))
+            panel->OnSettingsChanged();
+        staff_->RefreshColors();
+        staffBar_->RefreshColors();
         break;
     case 0xD003:
         mixerPanel_->Refresh();
         break;
+    case 0xD004:
+        // Smoothed staff symbols.
+        staff_->RefreshTiles();
+        break;
     case 0xD005:
         grid_->OnSchemeChanged();
-        mixerPanel_->Refresh();
-        transportBar_->UpdateColors();
+        mixerPanel_->OnSchemeChanged();
+        OnSchemeChanged();
+        staff_->RefreshBannerIcons();
         break;
     case 0xD103:
-    case 0xD10D:
+        // Note names: flats or sharps, degree names, the octave of middle C.
         grid_->RepaintAll();
+        staff_->RefreshAll();
+        break;
+    case 0xD10D:
+        // The credits or the file name changed: both banners show the new title.
+        ShowSongTitle();
+        grid_->RepaintAll();
+        staff_->RefreshTiles();
         break;
     case kSongStructure:
     case 0xD110:
@@ -432,19 +463,56 @@ void CKestrovaView::OnNotice(int id)
         staff_->RefreshArrangement();
         break;
     case 0xD108:
-    case 0xD109:
-    case 0xD10A:
     case 0xD10C:
     case 0xD111:
         grid_->RepaintAll();
         mixerPanel_->Refresh();
+        staff_->RefreshAll();
+        break;
+    case 0xD109:
+        // A muted part is drawn in the mute colour; the playing stream starts again without it.
+        grid_->RepaintAll();
+        mixerPanel_->Refresh();
+        staff_->ResetPlayAndArrangement();
+        break;
+    case 0xD10A:
+        grid_->RepaintAll();
+        mixerPanel_->Refresh();
+        // Velocities as percentages or 0-127: the property lanes build their rows anew.
+        for (CRynSegmentCtrl* editor : {melodyEditor_, drumEditor_, lyricEditor_, rhythmEditor_})
+            editor->RefreshLaneForm();
+        break;
+    case 0xD10E:
+        // The word for a bar: the bars' tips take it (the frame renames the menu items).
+        segmentBar_->RefreshToolTips();
+        staffBar_->RefreshToolTips();
         break;
     case 0xD10F:
         // The network options changed: the login page shows the stored login anew.
         if (networkZone_ != nullptr)
             networkZone_->ShowLoginPage();
         break;
+    case 0xD117:
+        // A new first note of the note order: the choosers' columns follow it.
+        firstMatrix_->RefreshNoteOrder();
+        secondMatrix_->RefreshNoteOrder();
+        break;
     default:
         break;
     }
+}
+
+void CKestrovaView::OnSchemeChanged()
+{
+    // Every bar of the view and every panel takes the scheme, gradients and flat look anew,
+    // the bars' look first taken from the settings (the frame hears of the change after us).
+    if (CKepApp* app = KepGetApp(); app != nullptr && app->GetFrame() != nullptr)
+        app->GetFrame()->ApplyMenuSettings();
+    for (QObject* child : children()) {
+        if (auto* bar = dynamic_cast<CKepDialogBar*>(child))
+            bar->UpdateColors();
+        else if (auto* panel = dynamic_cast<CRynPatrelPanel*>(child))
+            panel->ApplyColorScheme();
+    }
+    staffBar_->RefreshColors();
 }

@@ -57,6 +57,8 @@ public:
     // The grid shows the song's section; reset also puts its cursor at the start.
     void ShowSongSection(bool reset);
     bool ShowSection(uint16_t sectionId) override;
+    // Both banners take the song's caption and credits; true when the song is protected.
+    bool ShowSongTitle();
     void OnSongChanged(bool replaced) override;
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(CKepCmdUI& ui) override;
@@ -75,6 +77,8 @@ protected:
 
 private:
     void OnNotice(int id);
+    // 0xD005: the bars and panels of the view take the scheme, gradients and flat look.
+    void OnSchemeChanged();
     // The Tutorials zone with its tree, page and bar.
     std::unique_ptr<CKepViewZone> CreateTutorialsZone();
     // The Network zone with its browser and bar.

@@ -120,6 +120,14 @@ CKepSettings* CPrintingSheet::Copy(uint16_t group) const
     return nullptr;
 }
 
+bool CPrintingSheet::IsPrinterChanged() const
+{
+    for (const auto& page : pages_)
+        if (const auto* setup = dynamic_cast<const CKepPrintPagePage*>(page.get()))
+            return setup->IsPrinterChanged();
+    return false;
+}
+
 CKepPageSettings* CPrintingSheet::GetPageCopy() const
 {
     return dynamic_cast<CKepPageSettings*>(Copy(PageGroup(type_)));

@@ -32,6 +32,8 @@ public:
 
     uint16_t GetReportType() const { return type_; }
     CKepPageSettings* GetPageCopy() const;
+    // Whether the page set-up page changed the printer's paper or orientation since it last applied.
+    bool IsPrinterChanged() const;
     CKepFormatSettings* GetFormatCopy() const;
     CKepTopicSettings* GetTopicCopy() const;
     CKepTitleSettings* GetTitleCopy() const;

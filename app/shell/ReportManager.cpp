@@ -208,9 +208,24 @@ bool CReportManager::RunPreview()
     CKepPreviewWindow window(app->GetFrame());
     CKepTutorialsZone* tutorials = type == CKepTopicReport::kReportType ? TutorialsZone() : nullptr;
     window.SetOptionsHandler([app, type, tutorials] { return app->RunPrintingSheet(type, tutorials); });
+    // Another paper or orientation chosen in the options: the pages take the new shape.
+    window.SetRebuildHandler([this, app, type, &printer, &window] {
+        PreparePrinter(*app, printer, GetSettings(), type, GetReportTitle());
+        return ChangePreviewPaper(window, printer) > 0;
+    });
     SetupPreview(window, printer, *this);
+    window.View().SetTwoPages(app->GetPreviewPages() == 2);
     // The options sheet opens over the preview when the user asked for it.
     if (IsShowOptions())
         QTimer::singleShot(0, &window, [&window] { window.Command(CKepPreviewWindow::kCmdOptions); });
-    return window.exec() == CKepPreviewWindow::kPrint;
+    preview_ = &window;
+    const bool print = window.exec() == CKepPreviewWindow::kPrint;
+    preview_ = nullptr;
+    app->SetPreviewPages(uint32_t(window.View().GetShownPages()));
+    return print;
+}
+
+bool CReportManager::OnSettingsChanged(int id)
+{
+    return preview_ != nullptr && preview_->OnSettingsChanged(id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "music/printing/RynReportManager.h"
 
+class CKepPreviewWindow;
 class CKepTopicReport;
 class CKepTutorialsZone;
 class CKestrovaApp;
@@ -38,10 +39,13 @@ protected:
 public:
     // The active zone's report list and flags; null with count 0 when it has none.
     static const KepZoneReport* ZoneReports(int& count, uint16_t& flags);
+    // Printing options changed (0xD001, 0xD002): the open preview follows; true when one is open.
+    bool OnSettingsChanged(int id);
 
 private:
     static CKestrovaApp* App();
     static CKepTutorialsZone* TutorialsZone();
 
     std::unique_ptr<CKepTopicReport> topics_;
+    CKepPreviewWindow* preview_ = nullptr;
 };

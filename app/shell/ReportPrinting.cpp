@@ -20,14 +20,28 @@ int PrintSheet(QPrinter& printer, CRynSheetReport& report, const RynSheetSource&
     return printed;
 }
 
-int SetupPreview(CKepPreviewWindow& window, QPrinter& printer, KepReportSource& report)
+namespace {
+
+CKepPreviewView::Paper PaperOf(QPrinter& printer)
 {
     const int resolution = printer.resolution();
     CKepPreviewView::Paper paper;
     paper.full = printer.pageLayout().fullRectPixels(resolution);
     paper.printable = printer.pageLayout().paintRectPixels(resolution);
     paper.resolution = resolution;
-    return window.View().SetReport(&report, paper);
+    return paper;
+}
+
+} // namespace
+
+int SetupPreview(CKepPreviewWindow& window, QPrinter& printer, KepReportSource& report)
+{
+    return window.View().SetReport(&report, PaperOf(printer));
+}
+
+int ChangePreviewPaper(CKepPreviewWindow& window, QPrinter& printer)
+{
+    return window.View().SetPaper(PaperOf(printer));
 }
 
 bool PreviewReport(QPrinter& printer, KepReportSource& report, QWidget* parent, std::function<bool()> options)

@@ -22,3 +22,6 @@ bool PreviewReport(QPrinter& printer, KepReportSource& report, QWidget* parent,
                    std::function<bool()> options = {});
 // Sets the preview up for the report on the printer's paper; answers the page count.
 int SetupPreview(CKepPreviewWindow& window, QPrinter& printer, KepReportSource& report);
+// Lays the preview's report out again on the printer's paper as it now is, keeping the page
+// shown where it can; answers the page count.
+int ChangePreviewPaper(CKepPreviewWindow& window, QPrinter& printer);

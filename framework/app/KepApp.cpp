@@ -576,8 +576,13 @@ std::string CKepApp::FormatMessage(int stringId, const std::vector<KepMessageFie
     const std::string format = LoadText(stringId);
     std::string text;
     size_t next = 0;
+    // Numbers reach the table's "%d" and "%u" fields as texts, in order with the "%s" ones.
     for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+        const char kind = format[i] == '%' && i + 1 < format.size() ? format[i + 1] : '\0';
+        if (kind == '%') {
+            text += '%';
+            ++i;
+        } else if (kind == 's' || kind == 'd' || kind == 'u') {
             if (next < fields.size()) {
                 const KepMessageField& field = fields[next];
                 text += field.stringId != 0 ? LoadText(field.stringId) : field.text;

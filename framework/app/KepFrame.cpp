@@ -102,6 +102,7 @@ CKepFrame::~CKepFrame()
     if (g_mainFrame == this) {
         g_mainFrame = nullptr;
         KepSetStatusProgressHandler(nullptr);
+        KepSetStatusProgressBounds(nullptr, nullptr);
     }
 }
 
@@ -306,6 +307,15 @@ int CKepFrame::CreateStatusBar()
         if (CKepFrame* frame = KepGetMainFrame(); frame != nullptr && frame->GetStatusBar() != nullptr)
             frame->GetStatusBar()->SetProgressPos(position);
     });
+    KepSetStatusProgressBounds(
+        [](int32_t labelId, int32_t range) {
+            if (CKepApp* app = KepGetApp())
+                app->BeginStatusProgress(labelId, range);
+        },
+        [] {
+            if (CKepApp* app = KepGetApp())
+                app->EndStatusProgress();
+        });
     statusBar_->setVisible(HiddenItem(102, 1) != 0);
     return 0;
 }
@@ -337,6 +347,19 @@ void CKepFrame::SaveBarVisibility()
         return;
     store->SetHiddenItem(103, buttonBar_ != nullptr && !buttonBar_->isHidden() ? 1 : 0);
     store->SetHiddenItem(102, statusBar_ != nullptr && !statusBar_->isHidden() ? 1 : 0);
+}
+
+void CKepFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A palette of the frame's own is not the desktop's.
+    const bool desktop = event->type() == QEvent::ApplicationPaletteChange ||
+                         (event->type() == QEvent::PaletteChange && !testAttribute(Qt::WA_SetPalette));
+    if (desktop && !inColorChange_) {
+        inColorChange_ = true;
+        OnCmdMsg(kDisplayChanged);
+        inColorChange_ = false;
+    }
 }
 
 void CKepFrame::ApplyMenuSettings()

@@ -178,6 +178,11 @@ void CKepStatusBar::mousePressEvent(QMouseEvent* event)
     QStatusBar::mousePressEvent(event);
 }
 
+std::string CKepStatusBar::GetShownText(int pane) const
+{
+    return pane >= 0 && pane < GetPaneCount() ? panes_[size_t(pane)]->Shown() : std::string();
+}
+
 void CKepStatusBar::BeginProgress(const std::string& label, int range)
 {
     CVrxTraceScope trace(kFileId, 2);

@@ -27,6 +27,8 @@ public:
     void SetPaneText(int pane, const std::string& text, uint32_t value = 0) { SetPane(pane, value, text); }
     // The text as set, without the blank on each side the pane shows.
     std::string GetPaneText(int pane) const;
+    // What the pane shows now, blanks included: a progress label while progress runs.
+    std::string GetShownText(int pane) const;
     uint32_t GetPaneValue(int pane) const;
     // The pane under the point (bar coordinates), or the none value.
     int HitTestPane(const QPoint& point) const;

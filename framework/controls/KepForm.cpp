@@ -1,16 +1,29 @@
 #include "framework/controls/KepForm.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepDrawing.h"
+#include "framework/drawing/KepElementImage.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepSampleDrawing.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepReadableText.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 1032;
+constexpr uint16_t kPanelElement = 109;
+constexpr int kSchemeTint = 31;
+constexpr int kSchemePanel = 3;
 }
 
 CKepForm::CKepForm(int designWidth, int designHeight, int margin, int designFontHeight, int minimumHeight,
@@ -21,7 +34,31 @@ CKepForm::CKepForm(int designWidth, int designHeight, int margin, int designFont
       margin_(margin),
       fontHeight_(designFontHeight),
       minimum_(minimumHeight) {
+    scroll_ = new QScrollBar(Qt::Vertical, this);
+    scroll_->hide();
+    connect(scroll_, &QScrollBar::valueChanged, this, [this] { Relayout(); });
     Relayout();
+}
+
+int CKepForm::MinimumHeight() const {
+    // Writing the panel scales below the interface text is not readable.
+    const int readable = readable_ && fontHeight_ > 0 ? MulDiv(KepReadableTextHeight(), h_, fontHeight_) : 0;
+    return std::max(minimum_, readable);
+}
+
+QSize CKepForm::minimumSizeHint() const {
+    const int minimum = MinimumHeight();
+    const int l = MulDiv(margin_, minimum, h_);
+    return QSize(MulDiv(w_, minimum, h_) + 2 * l + style()->pixelMetric(QStyle::PM_ScrollBarExtent), minimum + 2 * l);
+}
+
+void CKepForm::wheelEvent(QWheelEvent* event) {
+    if (scroll_->isHidden()) {
+        CKepCtrl::wheelEvent(event);
+        return;
+    }
+    scroll_->setValue(scroll_->value() - event->angleDelta().y() * scroll_->singleStep() / 120);
+    event->accept();
 }
 
 void CKepForm::AddItem(QWidget* window, const KepRect& design, bool setFont) {
@@ -47,13 +84,29 @@ void CKepForm::Relayout() {
     }
     int left = 0;
     int top = 0;
-    if (g < minimum_) {
-        const int l = MulDiv(margin_, minimum_, h_);
-        f = MulDiv(w_, minimum_, h_);
-        g = minimum_;
-        left = cx < f + 2 * l ? l : (cx - f) / 2;
-        top = cy < g + 2 * l ? l : (cy - g) / 2;
+    const int minimum = MinimumHeight();
+    if (g < minimum) {
+        const int l = MulDiv(margin_, minimum, h_);
+        f = MulDiv(w_, minimum, h_);
+        g = minimum;
+        const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int overflow = g + 2 * l - cy;
+        if (overflow > 0 && readable_) {
+            const QSignalBlocker blocker(scroll_);
+            scroll_->setRange(0, overflow);
+            scroll_->setPageStep(cy);
+            scroll_->setSingleStep(std::max(1, g / 20));
+            scroll_->setGeometry(cx - extent, 0, extent, cy);
+            scroll_->show();
+            scroll_->raise();
+        } else {
+            scroll_->hide();
+        }
+        const int room = !scroll_->isHidden() ? cx - extent : cx;
+        left = room < f + 2 * l ? l : (room - f) / 2;
+        top = (cy < g + 2 * l ? l : (cy - g) / 2) - (!scroll_->isHidden() ? scroll_->value() : 0);
     } else {
+        scroll_->hide();
         left = (cx - f) / 2;
         top = (cy - g) / 2;
     }
@@ -114,9 +167,28 @@ void CKepForm::PaintDecoration(KepDC& dc, const KepRect& rect) { dc.FillSolidRec
 
 void CKepForm::PaintOverlay(KepDC&) {}
 
+void CKepForm::UpdateBackground() {
+    background_ = KepBitmap{};
+    const CKepDisplayElement* element = display_ != nullptr ? display_->GetElement(kPanelElement) : nullptr;
+    if (element != nullptr && element->GetImage() != 0) {
+        if (GetColorScheme() != 0)
+            KepLoadTintedImage(&background_, element->GetImage(), SchemeColor(kSchemeTint));
+        else
+            KepLoadElementImage(&background_, nullptr, element->GetImage(), false);
+    }
+    update();
+}
+
 void CKepForm::OnDraw(KepDC& dc) {
     CVrxTraceScope trace(kFileId, 2);
-    dc.FillSolidRect(KepRect{0, 0, width(), height()}, SchemeColor(3));
+    const KepRect client{0, 0, width(), height()};
+    const CKepDisplayElement* element = display_ != nullptr ? display_->GetElement(kPanelElement) : nullptr;
+    if (!background_.IsEmpty())
+        TileBitmap(dc, background_, 0, 0, client);
+    else if (element != nullptr && element->GetImage() == 0)
+        KepPaintElementBackground(dc, client, element);
+    else
+        dc.FillSolidRect(client, SchemeColor(kSchemePanel));
     for (const Item& item : items_) {
         if (!item.hasWindow)
             PaintDecoration(dc, DesignToPixelRect(item.design));

@@ -225,6 +225,14 @@ uint32_t CKepInstanceGateway::GetPreviewPages() const
     return m_previewPages;
 }
 
+void CKepInstanceGateway::SetPreviewPages(uint32_t pages)
+{
+    if (pages == m_previewPages)
+        return;
+    m_previewPages = pages;
+    SaveRecentFiles();
+}
+
 int CKepInstanceGateway::SetMutexEngaged(uint32_t activity, bool engaged)
 {
     CVrxTraceScope trace(kFileId, 21);

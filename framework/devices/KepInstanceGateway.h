@@ -69,6 +69,8 @@ public:
     void SaveRecentFiles();
     CKepRecentFileList* GetRecentFileList();
     uint32_t GetPreviewPages() const;
+    // The print preview's One/Two Page choice, kept for the next preview and the next start.
+    void SetPreviewPages(uint32_t pages);
 
     int SetMutexEngaged(uint32_t activity, bool engaged);
     bool IsMutexEngaged(uint32_t activity) const;

@@ -4,9 +4,16 @@
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepDispatch.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -144,6 +151,101 @@ void CKepDialogBar::OnDraw(KepDC& dc)
         } else {
             const int cut = client.Width() / 6 > 1 ? client.Width() / 6 : 2;
             dc.Draw3dRect(KepRect{cut, p, client.right - cut, p + 2}, light, dark);
+        }
+    }
+}
+
+void CKepDialogBar::resizeEvent(QResizeEvent* event)
+{
+    CKepCtrl::resizeEvent(event);
+    UpdateOverflow();
+}
+
+void CKepDialogBar::showEvent(QShowEvent* event)
+{
+    CKepCtrl::showEvent(event);
+    EnsureLayout();
+    UpdateOverflow();
+}
+
+std::vector<QWidget*> CKepDialogBar::CutControls(int room) const
+{
+    const bool across = width() >= height();
+    std::vector<QWidget*> cut;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != overflow_ && !child->isHidden() &&
+            (across ? child->geometry().right() + 1 : child->geometry().bottom() + 1) > room)
+            cut.push_back(child);
+    std::sort(cut.begin(), cut.end(), [](const QWidget* a, const QWidget* b) {
+        return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+    });
+    return cut;
+}
+
+void CKepDialogBar::UpdateOverflow()
+{
+    const bool across = width() >= height();
+    const int length = across ? width() : height();
+    if (length <= 0 || CutControls(length).empty()) {
+        if (overflow_ != nullptr)
+            overflow_->hide();
+        return;
+    }
+    if (overflow_ == nullptr) {
+        overflow_ = new QToolButton(this);
+        overflow_->setAutoRaise(true);
+        overflow_->setPopupMode(QToolButton::InstantPopup);
+        overflow_->setToolTip(QStringLiteral("More"));
+        auto* menu = new QMenu(overflow_);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            menu->clear();
+            BuildOverflowMenu(*menu);
+        });
+        overflow_->setMenu(menu);
+    }
+    // The arrow covers the end of the bar; what it covers or what lies past it is in its menu.
+    overflow_->setArrowType(across ? Qt::RightArrow : Qt::DownArrow);
+    const int thickness = across ? height() : width();
+    const int size = std::max(12, thickness * 2 / 3);
+    if (across)
+        overflow_->setGeometry(width() - size, 0, size, height());
+    else
+        overflow_->setGeometry(0, height() - size, width(), size);
+    overflowRoom_ = length - size;
+    overflow_->show();
+    overflow_->raise();
+}
+
+void CKepDialogBar::BuildOverflowMenu(QMenu& menu) const
+{
+    if (overflow_ == nullptr || overflow_->isHidden())
+        return;
+    for (QWidget* widget : CutControls(overflowRoom_)) {
+        if (auto* button = dynamic_cast<CKepButton*>(widget)) {
+            QAction* action = menu.addAction(QString::fromStdString(Cp1252ToUtf8(button->GetText())));
+            action->setEnabled(button->isEnabled());
+            action->setCheckable(button->GetCheck());
+            action->setChecked(button->GetCheck());
+            QPointer<CKepButton> target(button);
+            connect(action, &QAction::triggered, button, [target] {
+                if (target)
+                    KepNotifyParent(target, BN_CLICKED);
+            });
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            QMenu* choices = menu.addMenu(list->currentText());
+            choices->setEnabled(list->isEnabled());
+            for (int i = 0; i < list->count(); ++i) {
+                QAction* action = choices->addAction(list->itemText(i));
+                action->setCheckable(true);
+                action->setChecked(i == list->currentIndex());
+                QPointer<QComboBox> target(list);
+                connect(action, &QAction::triggered, list, [target, i] {
+                    if (target) {
+                        target->setCurrentIndex(i);
+                        emit target->activated(i);
+                    }
+                });
+            }
         }
     }
 }

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+class QMenu;
+class QToolButton;
+
 // The look of the program's bars, from the general settings: gradients (item 106), the
 // flat border style (item 107) and the colour scheme (item 108).
 struct KepBarLook {
@@ -47,17 +50,32 @@ public:
 
     QSize sizeHint() const override;
 
+    // The arrow that stands at the end of a bar too short for its controls; null or hidden
+    // while they all fit.
+    QToolButton* GetOverflowButton() const { return overflow_; }
+    // The menu the arrow opens: the hidden buttons, and the choices of hidden lists.
+    void BuildOverflowMenu(QMenu& menu) const;
+
 protected:
     void BuildGradient();
     void CentreChildren();
     void ApplyColors();
     void OnSize() override;
     void OnDraw(KepDC& dc) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Shows the arrow over the bar's end when controls reach past it.
+    void UpdateOverflow();
+    // The shown controls that reach past the room, in order along the bar.
+    std::vector<QWidget*> CutControls(int room) const;
+
     static KepBarLook look_;
     KepRect templateRect_{};
     bool horizontal_ = true;
     bool alwaysRaised_ = false;
     KepColorArray gradient_;
+    QToolButton* overflow_ = nullptr;
+    int overflowRoom_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "framework/frame/KepViewLayout.h"
 
+#include "framework/controls/KepForm.h"
 #include "framework/frame/KepDialogBar.h"
 #include "platform/core/MulDiv.h"
 
@@ -66,6 +67,9 @@ void CKepViewLayout::ComputeItemRects(const KepRect& area, std::vector<KepLayout
         case 1:
         case 3: {
             int size = percent != 0 ? MulDiv(free.Width(), percent, 100) : FixedSize(item.window, false);
+            // A panel keeping its writing readable gets the width it needs at that size.
+            if (const auto* form = dynamic_cast<const CKepForm*>(item.window); form != nullptr && form->KeepsReadable() && percent != 0)
+                size = std::max(size, form->minimumSizeHint().width() + (item.frameKind != 0 ? 2 * inset : 0));
             size = std::min(size, free.Width());
             if (item.side == 1) {
                 r.right = free.left + size;

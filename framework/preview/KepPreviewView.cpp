@@ -51,6 +51,12 @@ int CKepPreviewView::SetReport(KepReportSource* source, const Paper& paper)
     return Repaginate();
 }
 
+int CKepPreviewView::SetPaper(const Paper& paper)
+{
+    paper_ = paper;
+    return Repaginate();
+}
+
 int CKepPreviewView::Repaginate()
 {
     pageCount_ = 0;

@@ -25,8 +25,11 @@ public:
     int SetReport(KepReportSource* source, const Paper& paper);
     // Lays the report out again (after its options changed), keeping the page where it can.
     int Repaginate();
+    // The same, on another paper or orientation.
+    int SetPaper(const Paper& paper);
 
     KepReportSource* GetSource() const { return source_; }
+    const Paper& GetPaper() const { return paper_; }
     int GetPageCount() const { return pageCount_; }
     int GetCurrentPage() const { return current_; }
     int GetShownPages() const { return twoPages_ ? 2 : 1; }

@@ -99,6 +99,24 @@ QString CKepPreviewWindow::GetStatusText() const
     return panes.join(QStringLiteral("    "));
 }
 
+bool CKepPreviewWindow::OnSettingsChanged(int id)
+{
+    if (id == kPrinterChanged) {
+        if (!rebuild_ || !rebuild_()) {
+            reject();
+            return true;
+        }
+    } else if (id == kLayoutChanged) {
+        view_->Repaginate();
+    } else {
+        return false;
+    }
+    status_->setText(GetStatusText());
+    UpdateButtons();
+    view_->update();
+    return true;
+}
+
 void CKepPreviewWindow::Command(int id)
 {
     switch (id) {

@@ -27,6 +27,8 @@ public:
     static constexpr int kCmdZoomOut = 58118;
     static constexpr int kCmdClose = 58112;
     static constexpr int kCmdHelp = 57670;
+    static constexpr int kPrinterChanged = 0xD001;
+    static constexpr int kLayoutChanged = 0xD002;
 
     explicit CKepPreviewWindow(QWidget* parent = nullptr);
 
@@ -34,6 +36,12 @@ public:
     QPushButton* Button(int id) const;
     // The options button runs this and, when it answers true, lays the report out again.
     void SetOptionsHandler(std::function<bool()> handler);
+    // Makes the report anew on the printer as it now is (another paper or orientation);
+    // false closes the preview.
+    void SetRebuildHandler(std::function<bool()> handler) { rebuild_ = std::move(handler); }
+    // Printing options changed: 0xD001 the printer changed, the report is made anew; 0xD002
+    // the report is laid out again. True when the id is one of these.
+    bool OnSettingsChanged(int id);
     // The status panes: the page text, the report's note and its title.
     QString GetStatusText() const;
     void Command(int id);
@@ -49,4 +57,5 @@ private:
     QLabel* status_ = nullptr;
     std::map<int, QPushButton*> buttons_;
     std::function<bool()> options_;
+    std::function<bool()> rebuild_;
 };

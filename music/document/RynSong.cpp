@@ -330,7 +330,14 @@ bool CRynSong::DoSaveAs(std::string_view path)
         return false;
     if (!VerifyStyleBeforeSave(std::string(path)))
         return false;
-    return CKepDoc::DoSaveAs(path);
+    const std::string previous = GetPath();
+    if (!CKepDoc::DoSaveAs(path))
+        return false;
+    // Without a title of its own the song is shown by its file name: sent once the document
+    // has the new name, so that whoever shows the title reads it.
+    if (GetPath() != previous && m_credits->GetTitle().empty())
+        SendNotice(kRynNoticeCredits);
+    return true;
 }
 
 bool CRynSong::IsModified() const

@@ -19,6 +19,42 @@ constexpr int32_t kRhythmKind = 2;
 constexpr int32_t kMelodyKind = 4;
 // Two and a half notes or more sounding on average where the track plays: chords.
 constexpr int kChordalPolyphony = 150;
+// A line that leaps (a minor third or more) in this share of its moves or more spells out
+// chords (an arpeggio, broken chords) rather than a tune, which moves mostly by step.
+constexpr int kArpeggioLeaps = 70;
+// Two voices on average that leap more than a line in thirds does (power chords, dyads)
+// are harmony too.
+constexpr int kTwoVoices = 90;
+constexpr int kTwoVoiceLeaps = 25;
+// A line below this average pitch (E3) that is the lowest of the file is its bass.
+constexpr int kBassPitch = 52;
+// Fewer moves than this say nothing about a line.
+constexpr int kLeastMoves = 8;
+
+// The share of the line's moves between successive struck notes (the highest of notes
+// struck together) that leap a minor third or more, repeated notes not counted; -1 for a
+// line with too few moves.
+int LeapPercent(const CRynImportMap& map)
+{
+    int previous = -1;
+    int moves = 0;
+    int leaps = 0;
+    for (int i = 0; i < map.GetCount(); ++i) {
+        const ImportSlice& slice = map.GetSlice(i);
+        int struck = -1;
+        for (int n = 0; n < slice.noteCount; ++n)
+            if (slice.attacks[n] != 0)
+                struck = slice.pitches[n];
+        if (struck < 0)
+            continue;
+        if (previous >= 0 && struck != previous) {
+            ++moves;
+            leaps += std::abs(struck - previous) >= 3 ? 1 : 0;
+        }
+        previous = struck;
+    }
+    return moves >= kLeastMoves ? leaps * 100 / moves : -1;
+}
 
 int32_t KindOf(uint32_t key)
 {
@@ -38,6 +74,7 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
     struct Melody {
         int row;
         ImportMapStatistics statistics;
+        int leapPercent = -1;
     };
     std::vector<Melody> melodies;
     for (int t = 0; t < count; ++t) {
@@ -51,6 +88,7 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
             CRynImportMap map;
             FillImportMap(*array, map);
             map.GetStatistics(melody.statistics);
+            melody.leapPercent = LeapPercent(map);
         }
         melodies.push_back(melody);
     }
@@ -82,6 +120,24 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
     bool chordal = false;
     for (const Melody& m : melodies) {
         if (rhythm != destinations.end() && m.statistics.polyphonyPercent >= kChordalPolyphony) {
+            values[size_t(m.row)] = rhythm->key;
+            used[size_t(rhythm - destinations.begin())] = true;
+            chordal = true;
+        }
+    }
+    // Lines that spell out chords (arpeggios, broken chords, dyads) carry harmony too, often the
+    // sevenths the chords leave out: they feed the extraction beside the chords. The bass
+    // stays out: it guides the extraction's bass from its own track.
+    const Melody* bass = nullptr;
+    for (const Melody& m : melodies)
+        if (bass == nullptr || m.statistics.averagePitch < bass->statistics.averagePitch)
+            bass = &m;
+    if (bass != nullptr && bass->statistics.averagePitch >= kBassPitch)
+        bass = nullptr;
+    for (const Melody& m : melodies) {
+        if (rhythm != destinations.end() && &m != bass && values[size_t(m.row)] == 0
+            && (m.leapPercent >= kArpeggioLeaps
+                || (m.statistics.polyphonyPercent >= kTwoVoices && m.leapPercent >= kTwoVoiceLeaps))) {
             values[size_t(m.row)] = rhythm->key;
             used[size_t(rhythm - destinations.begin())] = true;
             chordal = true;

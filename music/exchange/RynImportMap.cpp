@@ -410,6 +410,30 @@ void CRynImportMap::RemoveEmpty()
         MergeWithNext(0);
 }
 
+int32_t CRynImportMap::FirstNoteTick() const
+{
+    for (const auto& slice : m_slices)
+        if (slice->noteCount != 0)
+            return slice->start;
+    return m_endTick;
+}
+
+void CRynImportMap::KeepSilentLead(int32_t firstNote, const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 23);
+    if (m_slices.empty() || m_slices.front()->start != 0 || bars.GetBarCount() == 0 || firstNote >= m_endTick)
+        return;
+    const int32_t bar = bars.FindBar(firstNote);
+    const int32_t start = bar != KEP_NONE ? bars.GetBarStart(bar) : 0;
+    if (start <= 0)
+        return;
+    if (m_slices.size() > 1 && m_slices[1]->start <= start)
+        return;
+    auto silence = std::make_unique<ImportSlice>();
+    m_slices.front()->start = start;
+    m_slices.insert(m_slices.begin(), std::move(silence));
+}
+
 int CRynImportMap::FirstTakingPart() const
 {
     return !m_slices.empty() && m_slices.front()->noteCount == 0 ? 1 : 0;
@@ -572,6 +596,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     guideWeights.GetSortedKeys(guides, false);
     const int g = std::min<int>(4, int(guides.size()));
     slice.guideCount = 0;
+    slice.guideBass = 0;
     slice.candidates.clear();
     if (slice.noteCount == 0 || slice.noteCount + g < 2)
         return;
@@ -622,6 +647,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
             chosen = std::move(notes);
         }
     }
+    slice.guideBass = g > 0 ? uint8_t(guides[0]) : 0;
     slice.guideCount = int(chosen.size());
     for (size_t j = 0; j < chosen.size(); ++j)
         slice.guideNotes[j] = uint8_t(chosen[j]);

@@ -26,6 +26,7 @@ struct ImportSlice {
     bool walkingBass = false;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
+    uint8_t guideBass = 0;       // the guide's leading note (1-12) in the slice; 0 for none
     std::vector<uint32_t> candidates;  // chord patterns, best first
 };
 
@@ -88,6 +89,11 @@ public:
     // dominant seventh on its root becomes its first candidate), and a half-diminished
     // chord whose root rises a semitone is a dominant ninth without its root.
     void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
+    // The whole bars of silence before the first note (at the tick) become a slice of their
+    // own again, without notes: no chord stretches back over bars where nothing plays.
+    void KeepSilentLead(int32_t firstNote, const CRynTimeSigArray& bars);
+    // The tick where the first note starts; the map's end when none does.
+    int32_t FirstNoteTick() const;
     // Marks the slices of a bass walking under unchanged upper voices: three slices or more
     // in turn that differ only in their lowest note.
     void MarkWalkingBass();

@@ -87,6 +87,14 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
         if (chord == 0 || (mask != kMajorTriad && mask != kHalfDiminished))
             continue;
         const int root = int(RynGetPatternRoot(chord));
+        // A triad over its third (C/E) is written as the inversion it is: the guide's leading
+        // note, or without a guide the lowest voice, says which note is lowest.
+        const ImportSlice& slice = *m_slices[size_t(i)];
+        const int bass = slice.guideBass != 0 ? slice.guideBass - 1
+                         : slice.noteCount > 0 ? slice.pitches[0] % 12
+                                               : -1;
+        if (mask == kMajorTriad && bass == (root - 1 + 4) % 12)
+            continue;
         // Roots count 1-12 from C.
         const auto above = [root](int semitones) { return (root - 1 + semitones) % 12 + 1; };
         // The chord it moves to: a chord on another root that comes before, or is, the first

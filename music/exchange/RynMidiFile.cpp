@@ -5,6 +5,7 @@
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/exchange/ExchangeMessages.h"
+#include "framework/foundation/KepStatusProgress.h"
 #include "platform/core/MulDiv.h"
 #include "platform/shell/PlatformFile.h"
 
@@ -160,8 +161,11 @@ int32_t CRynMidiFile::ReadTracks(int count, CKepMidiTrack* tracks, uint16_t pref
         AssertFail(423);
         return KEP_NONE;
     }
-    if (map != nullptr)
+    // Mapping a long file takes a while: the status bar shows how far it is.
+    if (map != nullptr) {
+        KepBeginStatusProgress(kMsgMapping, int32_t(GetTotalSize()));
         m_header.DumpHeaderChunk(map);
+    }
     uint32_t offset = 14;
     int k = 0;
     int32_t result = 0;
@@ -184,6 +188,8 @@ int32_t CRynMidiFile::ReadTracks(int count, CKepMidiTrack* tracks, uint16_t pref
         }
         offset += 8 + uint32_t(chunk->GetSize());
     }
+    if (map != nullptr)
+        KepEndStatusProgress();
     return result;
 }
 

@@ -181,6 +181,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
                       tones);
         Report(text);
     }
+    const int32_t firstNote = map.FirstNoteTick();
     map.RemoveEmpty();
     map.MergeSubsets(false);
     map.MergeSubsets(true);
@@ -244,6 +245,16 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             ++i;
         }
     }
+    // A fragment of a beat or less that names no chord (a passing note) belongs to the
+    // chord before it.
+    for (int i = 1; i < map.GetCount();) {
+        if (map.GetFirstCandidate(i) == 0 && map.GetFirstCandidate(i - 1) != 0
+            && map.GetRange(i).Length() <= resolution)
+            map.RemoveSlice(i);
+        else
+            ++i;
+    }
+    map.KeepSilentLead(firstNote, bars);
     return tones;
 }
 

@@ -219,6 +219,12 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
         }
     }
 
+    // Without words the chords do not flow along a text: a heading placed after a section's last
+    // chords would stand over them, so every section starts its own line.
+    if (lyrics_.empty())
+        for (const Item& label : labels_)
+            AddTick(breaks_, label.start);
+
     const int track = request.chordTrack != 0 ? section.FindTrack(request.chordTrack) : -1;
     const CRynFormulaSettings* formulas = section.GetFormulaSet(true);
     if (track >= 0 && settings.chords && formulas != nullptr) {

@@ -13,6 +13,7 @@
 #include "music/document/RynSong.h"
 #include "music/document/RynSongDialogs.h"
 #include "music/exchange/RynMidiExporter.h"
+#include "music/settings/RynConfigManager.h"
 #include "music/settings/RynExportSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
@@ -93,8 +94,12 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
     // The wizard's span is the one exported.
     if (!dialogs->ExportSong(options, *section, first, last, environment.monitorGain))
         return;
-    if (environment.exportSettings != nullptr && !song.GetPath().empty())
-        environment.exportSettings->Store(song.GetPath(), options);
+    if (!song.GetPath().empty()) {
+        if (environment.store != nullptr)
+            environment.store->SetExportOptions(song.GetPath(), options);
+        else if (environment.exportSettings != nullptr)
+            environment.exportSettings->Store(song.GetPath(), options);
+    }
 
     const std::unique_ptr<CRynSectionCompiler> compiler = environment.sound->MakeCompiler(settings, *section);
     if (compiler->HasChannelConflict(0, 128)

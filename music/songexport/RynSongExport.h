@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+class CRynConfigManager;
 class CRynExportSettings;
 class CRynSong;
 class CRynSoundServices;
@@ -11,6 +12,9 @@ class CRynSoundServices;
 // output device's monitor gain.
 struct RynExportEnvironment {
     CRynExportSettings* exportSettings = nullptr;
+    // Keeps the options of a finished export in the user's settings and tells the other
+    // instances; without it they live only until the program ends.
+    CRynConfigManager* store = nullptr;
     const CRynSoundServices* sound = nullptr;
     std::string exportFolder; // general folder item 204
     std::string programFolder;

@@ -8,6 +8,7 @@
 #include "framework/controls/KepLightButton.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/drawing/KepCompressFonts.h"
+#include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "music/app/RynApp.h"
@@ -38,6 +39,7 @@ constexpr int kStripHeight = 580;
 constexpr int kMasterHeight = 400;
 constexpr uint32_t kStripsOnTop = 0x40000;
 constexpr int kItemPercent = 208;
+constexpr int kItemColorScheme = 108;
 constexpr uint16_t kMutedElement = 231;
 constexpr uint16_t kVolumeElement = 220;
 constexpr uint16_t kTempoElement = 221;
@@ -95,6 +97,7 @@ CRynMixerPanel::CRynMixerPanel(uint16_t layoutItem, bool setupButtons, QWidget* 
     , layoutItem_(layoutItem)
     , setupButtons_(setupButtons)
 {
+    SetKeepsReadable(true);
 }
 
 CRynMixerPanel::~CRynMixerPanel() = default;
@@ -126,10 +129,29 @@ bool CRynMixerPanel::Create(QWidget* parent, int id)
     rightMeter_ = new CKepLevelMeter(this);
     KepSetControlId(rightMeter_, kRightMeterId);
     rightMeter_->SetLabel("R");
+    if (CKepApp* app = KepGetApp())
+        if (const CKepConfigManager* store = app->GetSettingsStore())
+            SetDisplaySettings(store->GetDisplaySettings());
+    Register();
+    OnSchemeChanged();
+    return true;
+}
+
+void CRynMixerPanel::OnSchemeChanged()
+{
+    CKepApp* app = KepGetApp();
+    const auto scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kItemColorScheme, 1) : 1);
+    SetColorScheme(scheme);
+    PropagateColorScheme(scheme);
     for (CKepLevelMeter* meter : {leftMeter_, rightMeter_})
         meter->SetScale(100, SchemeColor(26));
-    Register();
-    return true;
+    UpdateBackground();
+}
+
+void CRynMixerPanel::RefreshAll()
+{
+    Refresh();
+    UpdateBackground();
 }
 
 int32_t CRynMixerPanel::AreaTop(bool strips) const
@@ -325,6 +347,7 @@ void CRynMixerPanel::BuildStrips()
         setups_.push_back(setup);
         mutes_.push_back(mute);
     }
+    PropagateColorScheme(GetColorScheme());
     Register();
 }
 

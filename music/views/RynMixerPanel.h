@@ -58,6 +58,10 @@ public:
     // Re-reads the song; only strips whose values changed are updated, unless the set of
     // tracks changed.
     void Refresh();
+    // Display colours changed: the song's values again and the panel background anew.
+    void RefreshAll();
+    // The workspace colour scheme (general item 108) for the panel and its controls.
+    void OnSchemeChanged();
     void SetSong(const CRynSong* song) { song_ = song; }
     void SetLevels(int left, int right);
     // which 1: tempo factor, 0: volume factor, in millionths.

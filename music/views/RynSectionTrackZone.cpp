@@ -137,6 +137,14 @@ CRynSectionTrackZone::CRynSectionTrackZone(CRynSongView* view, CRynTransportBar*
 
 CRynSectionTrackZone::~CRynSectionTrackZone() = default;
 
+// A value or syllable being typed in the current editor becomes part of the song before a
+// song command or Undo changes it.
+void CRynSectionTrackZone::CommitEdits()
+{
+    if (CRynSegmentCtrl* editor = GetCurrentEditor())
+        editor->CommitPendingEdit();
+}
+
 int CRynSectionTrackZone::CurrentKind() const
 {
     return currentTrack_ == 0 ? -1 : RynTrackKind(currentTrack_);
@@ -343,9 +351,8 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
         if (events != nullptr && !events->empty())
             current->ReplaceSegment(nullptr, events);
         if (segmentBar_ != nullptr) {
-            std::vector<uint32_t> kinds;
-            std::vector<std::string> names;
-            current->BuildToolList(kinds, names, true);
+            CKepToolList tools;
+            current->BuildToolList(tools, true);
             uint32_t image = 0;
             switch (currentTrack_) {
             case 0x0200: image = 9709; break;
@@ -356,7 +363,7 @@ void CRynSectionTrackZone::UpdateEditors(bool reset, const std::vector<int32_t>*
             case 0x0600: image = 9706; break;
             default: break;
             }
-            segmentBar_->SetPart(currentTrack_, part->name, image, names);
+            segmentBar_->SetPart(currentTrack_, part->name, image, tools);
             segmentBar_->OnUpdateControls();
         }
         return;

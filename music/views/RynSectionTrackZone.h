@@ -61,6 +61,7 @@ public:
     bool GetSelectedBars(int& first, int& last, bool special) const override;
     void GetSelection(RynSongSelection& selection) const override;
     void GetHarmonyContext(RynHarmonyContext& context) const override;
+    void CommitEdits() override;
     void SetSelection(uint16_t level, const RynCellRange& redraw, const RynSongSelection& selection) override;
     bool UpdateCommand(CKepCmdUI& ui) override;
     bool ExecuteCommand(int id, bool skipCheck) override;

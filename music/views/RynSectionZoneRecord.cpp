@@ -13,6 +13,7 @@
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/recording/model/RynRecordEdit.h"
 #include "music/settings/RynConfigManager.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynSongSettings.h"
@@ -28,6 +29,8 @@ constexpr uint32_t kRecordingActivity = 202;
 constexpr int kMsgNoMidiInput = 10376;
 constexpr int kItemSlowThru = 234;
 constexpr int32_t kSlowThruMs = 151;
+constexpr int kItemDialogWidth = 208;
+constexpr int kItemDialogHeight = 209;
 
 } // namespace
 
@@ -113,10 +116,21 @@ void CRynSectionZone::RecordCell()
     request.barTicks = section->GetBarTicks();
     request.partName = part->name;
     request.partChannel = part->channel;
+    CRynApp* app = GetRynApp();
+    CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    if (const CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr) {
+        request.width = hidden->GetItem(kItemDialogWidth);
+        request.height = hidden->GetItem(kItemDialogHeight);
+    }
 
     CRynSegmentRecordDlg dialog(GetSongView());
     dialog.SetSegment(request);
     const int answer = dialog.DoModal();
+    // The size is kept whatever the answer.
+    if (store != nullptr && dialog.IsSizeChanged()) {
+        store->SetHiddenItem(kItemDialogWidth, dialog.GetDialogSize().width());
+        store->SetHiddenItem(kItemDialogHeight, dialog.GetDialogSize().height());
+    }
     // The view chosen while recording is kept whatever the answer, as the editor's own is.
     if (dialog.IsViewChanged())
         StoreRecordView(trackId, dialog.GetViewSettings());

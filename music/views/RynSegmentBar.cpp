@@ -4,6 +4,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepToolComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/events/RynCellDrawing.h"
@@ -40,6 +41,9 @@ constexpr int kMute = 59937;
 constexpr int kProperties = 60005;
 constexpr int kSelectAll = 60000;
 constexpr int kFirstTool = 60016;
+constexpr int kToolCommands = 8;
+// Tools past this slot wait in the tool box's drop-down list.
+constexpr int kLastToolSlot = 5;
 constexpr int kWorkspaceColorsItem = 108;
 
 struct ButtonDef {
@@ -111,7 +115,9 @@ bool CRynSegmentBar::Create(QWidget* parent, int id)
     hzoom_ = makeList(kHZoomListId, "H-Zoom");
     vzoom_ = makeList(kVZoomListId, "V-Zoom");
     grid_ = makeList(kGridListId, "Grid Lines");
-    tools_ = makeList(kToolBoxId, "");
+    toolTipFont_ = font();
+    toolBox_ = new CKepToolComboCtrl(&toolTipFont_, this);
+    KepSetControlId(toolBox_, kToolBoxId);
     for (int i = 0; i < 13; ++i) {
         const QString text = QStringLiteral(" %1%").arg(GetZoomStep(i));
         hzoom_->addItem(text, GetZoomStep(i));
@@ -123,11 +129,23 @@ bool CRynSegmentBar::Create(QWidget* parent, int id)
         auto* button = new CKepButton(this);
         button->Create(def.text, def.pushLike ? BS_AUTORADIOBUTTON : BS_PUSHBUTTON, def.id);
         button->SetImage(def.image, 16, 16);
-        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(Expanded(def.text))));
         buttons_.push_back(button);
     }
+    RefreshToolTips();
     OnSize();
     return true;
+}
+
+void CRynSegmentBar::RefreshToolTips()
+{
+    for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
+        std::string tip = Expanded(kButtons[i].text);
+        if (!name_.empty() && kButtons[i].id == kPartSetupId)
+            tip = "Setup " + name_;
+        else if (!name_.empty() && kButtons[i].id == kPartMuteId)
+            tip = "Mute " + name_;
+        buttons_[i]->setToolTip(QString::fromStdString(Cp1252ToUtf8(tip)));
+    }
 }
 
 CKepButton* CRynSegmentBar::GetButton(int id) const
@@ -145,21 +163,18 @@ QComboBox* CRynSegmentBar::GetList(int id) const
     case kHZoomListId: return hzoom_;
     case kVZoomListId: return vzoom_;
     case kGridListId: return grid_;
-    case kToolBoxId: return tools_;
     default: return nullptr;
     }
 }
 
 void CRynSegmentBar::SetPart(uint16_t trackId, const std::string& name, uint32_t imageId,
-                             const std::vector<std::string>& tools)
+                             const CKepToolList& tools)
 {
     if (trackId == 0 || trackId == trackId_)
         return;
-    updating_ = true;
-    tools_->clear();
-    for (const std::string& tool : tools)
-        tools_->addItem(QString::fromStdString(Cp1252ToUtf8(tool)));
-    updating_ = false;
+    tools_ = tools;
+    toolBox_->SetTools(tools_, kLastToolSlot);
+    shownTool_ = toolBox_->GetCurrentIndex();
     if (CKepButton* setup = GetButton(kPartSetupId))
         setup->SetImage(imageId != 0 ? imageId : 5391, 16, 16);
     name_ = name;
@@ -204,13 +219,21 @@ void CRynSegmentBar::Picked(int listId, int index)
     case kHZoomListId: Send(kFirstHZoom + index); break;
     case kVZoomListId: Send(kFirstVZoom + index); break;
     case kGridListId: Send(kFirstGrid + index); break;
-    case kToolBoxId: Send(kFirstTool + index); break;
     default: break;
     }
 }
 
 bool CRynSegmentBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    if (id == kToolBoxId) {
+        // The position in the whole list, also for a tool picked from the drop-down list.
+        const int index = toolBox_->GetCurrentIndex();
+        if (code == KEP_TN_TOOL && index >= 0 && index < kToolCommands) {
+            shownTool_ = index;
+            Send(kFirstTool + index);
+        }
+        return true;
+    }
     const int command = CommandOf(id);
     if (GetButton(id) == nullptr || code != 0)
         return CKepDialogBar::OnCommand(id, code, lParam);
@@ -221,13 +244,15 @@ bool CRynSegmentBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynSegmentBar::CancelDropDown()
 {
-    for (QComboBox* list : {hzoom_, vzoom_, grid_, tools_}) {
-        if (list != nullptr && list->view() != nullptr && list->view()->isVisible()) {
-            list->hidePopup();
-            return true;
+    if (isVisible()) {
+        for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
+            if (list != nullptr && list->view() != nullptr && list->view()->isVisible()) {
+                list->hidePopup();
+                return true;
+            }
         }
     }
-    return false;
+    return toolBox_ != nullptr && toolBox_->CloseDropList();
 }
 
 void CRynSegmentBar::OnUpdateControls()
@@ -267,14 +292,17 @@ void CRynSegmentBar::OnUpdateControls()
         if (id != kSelectAllId && id != kPartSetupId)
             button->SetCheck(ui.GetCheck() != 0 || ui.GetRadio());
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kToolCommands; ++i) {
         CKepCmdUI ui(kFirstTool + i);
         ask(kFirstTool + i, ui);
         if (i == 0)
-            tools_->setEnabled(ui.GetEnabled());
-        if (ui.GetCheck() != 0) {
-            if (i < tools_->count() && tools_->currentIndex() != i)
-                tools_->setCurrentIndex(i);
+            toolBox_->setEnabled(ui.GetEnabled());
+        if (ui.GetCheck() != 0 && toolBox_->GetCurrentIndex() == shownTool_) {
+            // Only the selection tool has id 0: a 0 past it is a position the list lacks.
+            const uint32_t id = toolBox_->GetToolId(i);
+            if (toolBox_->GetCurrentIndex() != i && (i == 0 || id != 0))
+                toolBox_->SelectTool(id);
+            shownTool_ = toolBox_->GetCurrentIndex();
             break;
         }
     }
@@ -292,6 +320,8 @@ KepSize CRynSegmentBar::CalcFixedLayout(bool stretch, bool horizontal) const
 void CRynSegmentBar::OnSize()
 {
     CKepDialogBar::OnSize();
+    if (toolBox_ != nullptr)
+        toolBox_->CloseDropList();
     if (buttons_.empty())
         return;
     int x = kGap / 2;
@@ -322,7 +352,14 @@ void CRynSegmentBar::OnSize()
     for (int id : {kPropertiesId, kSelectAllId})
         place(GetButton(id), kButtonSize);
     x += kGap;
-    place(tools_, kToolWidth);
+    place(toolBox_, kToolWidth);
+}
+
+void CRynSegmentBar::moveEvent(QMoveEvent* event)
+{
+    CKepDialogBar::moveEvent(event);
+    if (toolBox_ != nullptr)
+        toolBox_->CloseDropList();
 }
 
 void CRynSegmentBar::GetSeparatorPositions(std::vector<int>& positions) const
@@ -335,7 +372,7 @@ void CRynSegmentBar::GetSeparatorPositions(std::vector<int>& positions) const
                                  static_cast<const QWidget*>(GetButton(kPlayBarId)),
                                  static_cast<const QWidget*>(GetButton(kPartSetupId)),
                                  static_cast<const QWidget*>(GetButton(kPropertiesId)),
-                                 static_cast<const QWidget*>(tools_)})
+                                 static_cast<const QWidget*>(toolBox_)})
         positions.push_back(first->x() - kGap / 2 - 1);
 }
 

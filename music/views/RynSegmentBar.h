@@ -1,10 +1,14 @@
 #pragma once
+#include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/frame/KepDialogBar.h"
+
+#include <QFont>
 
 #include <string>
 #include <vector>
 
 class CKepButton;
+class CKepToolComboCtrl;
 class QComboBox;
 
 // The segment editor's bar in the Track view: zoom, grid, snap, play, part and tool controls.
@@ -36,14 +40,17 @@ public:
     bool Create(QWidget* parent, int id);
     // Shows a new part: its image on "Part Setup" and its tools in the tool box. The same
     // track again changes nothing.
-    void SetPart(uint16_t trackId, const std::string& name, uint32_t imageId, const std::vector<std::string>& tools);
+    void SetPart(uint16_t trackId, const std::string& name, uint32_t imageId, const CKepToolList& tools);
     uint16_t GetTrackId() const { return trackId_; }
     void OnUpdateControls();
     CKepButton* GetButton(int id) const;
     QComboBox* GetList(int id) const;
+    CKepToolComboCtrl* GetToolBox() const { return toolBox_; }
     // The command a control sends now; 0 when it sends nothing (a step past either end).
     int CommandOf(int id) const;
     bool CancelDropDown();
+    // The buttons' tips again, with the placeholders expanded anew (the word for a bar).
+    void RefreshToolTips();
 
     KepSize CalcFixedLayout(bool stretch, bool horizontal) const override;
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
@@ -51,6 +58,7 @@ public:
 protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnSize() override;
+    void moveEvent(QMoveEvent* event) override;
     void OnDraw(KepDC& dc) override;
     void GetSeparatorPositions(std::vector<int>& positions) const override;
 
@@ -62,7 +70,12 @@ private:
     QComboBox* hzoom_ = nullptr;
     QComboBox* vzoom_ = nullptr;
     QComboBox* grid_ = nullptr;
-    QComboBox* tools_ = nullptr;
+    CKepToolComboCtrl* toolBox_ = nullptr;
+    QFont toolTipFont_;
+    CKepToolList tools_;
+    // The tool box's tool as the bar last showed or sent it. Another one there is the user's
+    // choice on its way: the command-state update, which may run first, leaves it alone.
+    int shownTool_ = 0;
     std::string name_;
     uint16_t trackId_ = 0;
     bool updating_ = false;

@@ -168,8 +168,14 @@ bool CRynSongView::CompileAndStart(CRynSection& section, int soloIndex, bool spe
         return false;
     auto stream = std::make_unique<CKepMidiStream>();
     const int32_t metronome = settings.metronome ? 2 : 1;
-    if (!compiler->CompileStream(*stream, special ? loopStream_.get() : nullptr, tracks, firstBar_, lastBar_, countIn,
-                                 metronome, 2, transpose))
+    // A long song takes a while to compile: the status bar shows how far it is.
+    app->BeginStatusProgress(CRynSectionCompiler::kCompilingLabel, 100);
+    compiler->SetProgressHook(
+        [](void* user, int32_t position) { static_cast<CRynApp*>(user)->StepStatusProgress(position); }, app);
+    const bool compiled = compiler->CompileStream(*stream, special ? loopStream_.get() : nullptr, tracks, firstBar_,
+                                                  lastBar_, countIn, metronome, 2, transpose);
+    app->EndStatusProgress();
+    if (!compiled)
         return false;
     if (soloIndex >= 0)
         renderedTrack_ = section.RenderTrack(soloIndex);

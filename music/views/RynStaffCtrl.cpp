@@ -17,9 +17,11 @@
 #include "music/settings/RynMidiSettings.h"
 #include "music/staff/RynStaffDC.h"
 #include "music/staff/RynStaffFollow.h"
+#include "music/staff/RynStaffGraphics.h"
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepReadableText.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -29,6 +31,7 @@
 
 namespace {
 constexpr uint16_t kFileId = 3160;
+constexpr int32_t kMaxShownStaveSize = 400;
 constexpr uint16_t kBackgroundElement = 213;
 constexpr uint16_t kMarkerElement = 219;
 constexpr int kSelectionTint = 75; // percent of the way from the track colour to the background
@@ -213,6 +216,24 @@ std::string CRynStaffCtrl::GetLayoutStatusText() const
     return text;
 }
 
+const CRynStaffSettings& CRynStaffCtrl::ReadableSettings(const KepRect& page)
+{
+    const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
+    // Staves fitted to a small window would shrink below the interface text on a scaled
+    // screen: a staff space keeps two thirds of the text's height, and the view scrolls.
+    const int32_t readable = std::max(1, KepReadableTextHeight() * 2 / 3);
+    int32_t size = settings.m_staveSize;
+    while (size < kMaxShownStaveSize && CRynStaffGraphics::StaffSpaceFor(size, page.Width(), page.Height(), 0) < readable)
+        size += 5;
+    if (size == settings.m_staveSize)
+        return settings;
+    if (!shownSettings_)
+        shownSettings_ = std::make_unique<CRynStaffSettings>();
+    shownSettings_->CopyFrom(settings, true);
+    shownSettings_->m_staveSize = size;
+    return *shownSettings_;
+}
+
 void CRynStaffCtrl::Relayout(bool full)
 {
     CVrxTraceScope trace(kFileId, 2);
@@ -228,7 +249,7 @@ void CRynStaffCtrl::Relayout(bool full)
         update();
         return;
     }
-    const CRynStaffSettings& settings = staffSettings_ != nullptr ? *staffSettings_ : DefaultStaffSettings();
+    const CRynStaffSettings& settings = ReadableSettings(page);
     KepBitmap probe(1, 1);
     std::unique_ptr<KepDC> dc = KepCreateBitmapDC(probe);
     if (full || !drawer_.HasSong()) {
@@ -280,6 +301,23 @@ void CRynStaffCtrl::RefreshColors()
     update();
 }
 
+void CRynStaffCtrl::RefreshTiles()
+{
+    ClearTileCache();
+    update();
+}
+
+void CRynStaffCtrl::RefreshBannerIcons()
+{
+    ClearTileCache();
+    if (section_ == nullptr || !drawer_.IsLaidOut()) return;
+    for (const bool right : {false, true}) {
+        const KepRect r = drawer_.GetBannerIconRect(right);
+        if (r.Width() > 0 && r.Height() > 0)
+            update(r.left - GetScrollX(), r.top - GetScrollY(), r.Width(), r.Height());
+    }
+}
+
 void CRynStaffCtrl::RefreshAll()
 {
     ClearTileCache();
@@ -301,6 +339,16 @@ void CRynStaffCtrl::ResetPlayAndLayout()
     playTick_ = KEP_NONE;
     marker_->MoveMarker({});
     Relayout(true);
+}
+
+void CRynStaffCtrl::ResetPlayAndArrangement()
+{
+    ClearTileCache();
+    playBar_ = KEP_NONE;
+    playTick_ = KEP_NONE;
+    marker_->MoveMarker({});
+    if (section_ != nullptr) Relayout(false);
+    update();
 }
 
 void CRynStaffCtrl::ValidateCurrentCell(bool reset)

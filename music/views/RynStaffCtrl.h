@@ -67,6 +67,7 @@ public:
                     const std::vector<uint16_t>& shades, bool isProtected, bool reset);
     void ClearSection();
     void SetTitle(const std::string& caption, bool published, const std::vector<std::string>& credits);
+    const std::string& GetCaption() const { return caption_; }
     bool HasSection() const { return section_ != nullptr; }
     const CRynSection* GetSection() const { return section_; }
     const CRynStaffDrawer& GetDrawer() const { return drawer_; }
@@ -91,11 +92,16 @@ public:
     void SetPlayState(int state, uint16_t trackId);
     void SetPlayPosition(int bar, int32_t tick);
 
+    // What the settings and song notices ask of the control: the tiles painted again, the
+    // layout or only the arrangement of systems redone, the play position dropped.
     void RefreshColors();
+    void RefreshTiles();
+    void RefreshBannerIcons();
     void RefreshAll();
     void RefreshLayout();
     void RefreshArrangement();
     void ResetPlayAndLayout();
+    void ResetPlayAndArrangement();
 
     void SetCurrentCell(const StaffCell& cell, bool keepSelection, bool notify);
     void SetSelection(const StaffRange& range);
@@ -150,9 +156,12 @@ private:
     // Starts or stops the 100 ms auto-scroll of a drag as the pointer leaves the inner area.
     void CheckAutoScroll(int32_t x, int32_t y);
     void StopAutoScroll();
+    const CRynStaffSettings& ReadableSettings(const KepRect& page);
 
     const CRynSection* section_ = nullptr;
     const CRynStaffSettings* staffSettings_ = nullptr;
+    // The settings laid out: the song's, with staves no smaller than the screen can read.
+    std::unique_ptr<CRynStaffSettings> shownSettings_;
     const CKepDisplaySettings* display_ = nullptr;
     std::unique_ptr<CRynDisplaySettings> ownDisplay_;
     bool protected_ = false;

@@ -157,6 +157,99 @@ void CaptureBars(QPainter& p) {
     Bar(p, QRectF(2, 19, 9, 5), kBlue);
 }
 
+// The segment editor's creation tools: a note, a chord or a drum in the variant hue, which
+// takes the track's colour, with a mark at the right for the way the event sounds.
+enum class Sound { Plain, Roll, Dynamic, Slide, Vibrato, Bend, Sustain, Strum, Human };
+
+void ToolNote(QPainter& p, qreal x) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QRectF(x, 20, 11, 8));
+    Bar(p, QRectF(x + 8.5, 4, 2.5, 20), kBlue);
+}
+
+void ToolChord(QPainter& p, qreal x, bool staggered) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QRectF(x + (staggered ? 4 : 0), 4, 10, 7));
+    p.drawEllipse(QRectF(x + (staggered ? 2 : 0), 12.5, 10, 7));
+    p.drawEllipse(QRectF(x, 21, 10, 7));
+    Bar(p, QRectF(x + (staggered ? 12 : 8.5), 2, 2.5, 24), kInk);
+}
+
+void SoundMark(QPainter& p, Sound sound) {
+    p.setBrush(Qt::NoBrush);
+    switch (sound) {
+    case Sound::Plain: break;
+    case Sound::Roll:
+        p.setPen(QPen(kInk, 3));
+        for (qreal y : {7.0, 13.0}) p.drawLine(QPointF(17, y + 4), QPointF(29, y));
+        break;
+    case Sound::Dynamic:
+        p.setPen(QPen(kInk, 2.5));
+        p.drawLine(QPointF(18, 16), QPointF(30, 8));
+        p.drawLine(QPointF(18, 16), QPointF(30, 24));
+        break;
+    case Sound::Slide:
+        p.setPen(QPen(kInk, 2.5));
+        p.drawLine(QPointF(17, 26), QPointF(28, 8));
+        Triangle(p, {30, 4}, {24, 9}, {30, 12}, kInk);
+        break;
+    case Sound::Vibrato: {
+        p.setPen(QPen(kInk, 2.5));
+        QPainterPath wave;
+        wave.moveTo(16, 16);
+        for (int i = 0; i < 4; ++i) wave.lineTo(19 + 3.5 * i, i % 2 == 0 ? 10 : 22);
+        p.drawPath(wave);
+        break;
+    }
+    case Sound::Bend: {
+        p.setPen(QPen(kInk, 2.5));
+        QPainterPath curve;
+        curve.moveTo(16, 24);
+        curve.quadTo(28, 24, 28, 9);
+        p.drawPath(curve);
+        Triangle(p, {28, 3}, {23, 10}, {33, 10}, kInk);
+        break;
+    }
+    case Sound::Sustain: Bar(p, QRectF(14, 23, 17, 3), kInk); break;
+    case Sound::Strum: {
+        p.setPen(QPen(kInk, 2.5));
+        QPainterPath wave;
+        wave.moveTo(28, 29);
+        for (int i = 0; i < 7; ++i) wave.lineTo(i % 2 == 0 ? 24 : 30, 25 - 3.5 * i);
+        p.drawPath(wave);
+        break;
+    }
+    case Sound::Human: Glyph(p, "~", kInk, 20, QRectF(16, 4, 16, 16)); break;
+    }
+}
+
+Art NoteTool(Sound sound) {
+    return [sound](QPainter& p) {
+        ToolNote(p, sound == Sound::Plain ? 9 : 2);
+        SoundMark(p, sound);
+    };
+}
+
+Art ChordTool(Sound sound) {
+    return [sound](QPainter& p) {
+        ToolChord(p, sound == Sound::Plain ? 10 : 2, sound == Sound::Human);
+        SoundMark(p, sound);
+    };
+}
+
+void Drum(QPainter& p) {
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(3, 16, 20, 10));
+    p.drawEllipse(QRectF(3, 26 - 5, 20, 10));
+    p.setBrush(kPaper);
+    p.drawEllipse(QRectF(3, 11, 20, 10));
+    p.setPen(QPen(kBrown, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(14, 15), QPointF(28, 3));
+}
+
 const std::vector<Icon>& Icons() {
     static const std::vector<Icon> icons = {
         // The framework's commands.
@@ -404,6 +497,34 @@ const std::vector<Icon>& Icons() {
          [](QPainter& p) {
              Page(p, QRectF(5, 2, 22, 28));
              Glyph(p, QString::fromUtf8("\u21C5"), kBlue, 20, QRectF(5, 4, 22, 26));
+         }},
+        // The segment editor's creation tools.
+        {9497, "note_tool", NoteTool(Sound::Plain)},
+        {9554, "dynamic_note_tool", NoteTool(Sound::Dynamic)},
+        {9555, "slide_note_tool", NoteTool(Sound::Slide)},
+        {9556, "vibrato_note_tool", NoteTool(Sound::Vibrato)},
+        {9566, "bend_note_tool", NoteTool(Sound::Bend)},
+        {9498, "note_roll_tool", NoteTool(Sound::Roll)},
+        {9685, "sustain_note_tool", NoteTool(Sound::Sustain)},
+        {9490, "chord_tool", ChordTool(Sound::Plain)},
+        {9489, "strum_chord_tool", ChordTool(Sound::Strum)},
+        {9584, "human_chord_tool", ChordTool(Sound::Human)},
+        {9557, "slide_chord_tool", ChordTool(Sound::Slide)},
+        {9558, "vibrato_chord_tool", ChordTool(Sound::Vibrato)},
+        {9567, "bend_chord_tool", ChordTool(Sound::Bend)},
+        {9686, "sustain_chord_tool", ChordTool(Sound::Sustain)},
+        {9491, "drum_beat_tool", [](QPainter& p) { Drum(p); }},
+        {9492, "drum_roll_tool",
+         [](QPainter& p) {
+             Drum(p);
+             // Two sticks: beats in quick alternation.
+             p.setPen(QPen(kBrown, 3, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(12, 15), QPointF(-2, 3));
+         }},
+        {9548, "text_tool",
+         [](QPainter& p) {
+             Glyph(p, "A", kBlue, 24, QRectF(0, 0, 32, 26));
+             Bar(p, QRectF(4, 27, 24, 3), kInk);
          }},
     };
     return icons;

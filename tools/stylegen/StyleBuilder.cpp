@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace stylegen {
@@ -127,6 +128,12 @@ public:
         }
         const PartPair& bass = m_family.bass[size_t(m_variation.bass)];
         const PartPair& comp = m_family.comp[size_t(m_variation.comp)];
+        for (const char* p = m_family.feel.approach; *p != '\0'; ++p) {
+            if (std::string_view("R23456789T").find(*p) == std::string_view::npos) {
+                error = std::string(m_variation.name) + ": the approach \"" + m_family.feel.approach + "\" is not a bass line";
+                return false;
+            }
+        }
         return fits(bass.calm, "bass") && fits(bass.busy, "bass") && fits(comp.calm, "comping")
             && fits(comp.busy, "comping") && (m_variation.pad < 0 || fits(m_family.pads[size_t(m_variation.pad)], "pad"))
             && (m_family.line == nullptr || fits(m_family.line, "counter-line"));
@@ -178,13 +185,10 @@ public:
         const int steps = m_family.steps;
         BarMaterial material = Main(std::max(from, to), kMainBars - 1);
         const int region = full || to > from ? steps / 2 : steps * 3 / 4;
-        const int length = steps - region;
         AddDrumFill(material, m_family, region);
-        // The bass walks up from the fifth to the seventh, into the next bar's root.
+        // The bass plays the family's own figure into the next bar.
         Cut(material.bass, region);
-        Put(material.bass, region, '5', length / 2);
-        Put(material.bass, region + length / 2, '6', std::max(1, length / 4));
-        Put(material.bass, region + length / 2 + std::max(1, length / 4), '7', steps);
+        Approach(material.bass, region);
         // The comping stabs with the fill.
         Cut(material.comp, region);
         material.comp[size_t(region)] = 'X';
@@ -354,6 +358,33 @@ private:
         for (size_t i = size_t(from); i < text.size(); ++i)
             text[i] = '.';
     }
+    // The family's approach figure over the steps from `region` to the bar's end: up to three
+    // notes fall as a long note and two short ones (a half bar: a quarter and two eighths),
+    // more notes evenly.
+    void Approach(std::string& bass, int region) const
+    {
+        const int length = m_family.steps - region;
+        std::string figure = Clean(m_family.feel.approach);
+        if (int(figure.size()) > length)
+            figure.erase(0, figure.size() - size_t(length));
+        const int count = int(figure.size());
+        std::vector<int> at;
+        if (count <= 3) {
+            const int quarter = std::max(1, length / 4);
+            for (const int offset : {0, length / 2, length / 2 + quarter})
+                at.push_back(offset);
+            at.resize(size_t(count));
+            if (count == 2)
+                at[1] = length / 2;
+        } else {
+            for (int i = 0; i < count; ++i)
+                at.push_back(i * length / count);
+        }
+        for (int i = 0; i < count; ++i) {
+            const int next = i + 1 < count ? at[size_t(i + 1)] : length;
+            Put(bass, region + at[size_t(i)], figure[size_t(i)], next - at[size_t(i)]);
+        }
+    }
     static void Put(std::string& text, int at, char note, int length)
     {
         if (at >= int(text.size()))
@@ -509,12 +540,31 @@ struct PartSound {
     double compHold;
     bool pedal;
     int bassBase;
+    double bassHold;
 };
 
 class CellWriter {
 public:
     CellWriter(CRynSection& section, const StyleFeel& feel, const PartSound& sound)
         : m_section(section), m_feel(feel), m_voices(sound.voices), m_sound(sound) {}
+
+    // How much longer a bass line sounds held as the family holds it than as written: the
+    // sum of its notes' lengths, held over written (1 for a line without notes).
+    double BassHoldGain(const std::string& line) const
+    {
+        double written = 0;
+        double held = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (BassPitch(line[i], 0) < 0)
+                continue;
+            const bool shortNote = line[i] >= 'a' && line[i] <= 'z';
+            const int32_t length = Duration(line, i);
+            const int32_t plain = shortNote ? length / 2 : length - std::max<int32_t>(1, length / 12);
+            written += plain;
+            held += shortNote ? plain : std::max(double(plain), std::round(GapToNextNote(line, i) * m_sound.bassHold));
+        }
+        return written > 0 ? held / written : 1;
+    }
 
     // Writes the bars of one block, starting at the block's first bar, into every part.
     void WriteBlock(int firstBar, const std::vector<BarMaterial>& bars)
@@ -525,9 +575,10 @@ public:
             for (size_t b = 0; b < bars.size(); ++b) {
                 for (size_t lane = 0; lane < bars[b].drums.size(); ++lane) {
                     const auto& [drum, steps] = bars[b].drums[lane];
+                    const bool shaded = steps.find_first_of("goX") != std::string::npos;
                     for (size_t i = 0; i < steps.size(); ++i) {
                         const uint32_t seed = m_feel.Seed(firstBar + int(b), drum * 8 + int(lane), int(i));
-                        const int velocity = m_feel.DrumVelocity(drum, steps[i], int(i), bars[b].boost, seed);
+                        const int velocity = m_feel.DrumVelocity(drum, steps[i], int(i), bars[b].boost, seed, shaded);
                         if (velocity == 0)
                             continue;
                         const int32_t grid = int32_t(b) * barTicks + m_feel.StepTick(int(i));
@@ -562,6 +613,17 @@ private:
         return m_feel.StepTick(int(at) + held - 1) + m_feel.StepLength(int(at) + held - 1) - m_feel.StepTick(int(at));
     }
 
+    // Ticks from a note to the next note of its bar, or to the bar's end: a bass note never
+    // rings into the next bar, whose chord may differ.
+    int32_t GapToNextNote(const std::string& text, size_t at) const
+    {
+        size_t next = at + 1;
+        while (next < text.size() && BassPitch(text[next], 0) < 0)
+            ++next;
+        const int32_t end = next < text.size() ? m_feel.StepTick(int(next)) : BarTicks();
+        return end - m_feel.StepTick(int(at));
+    }
+
     void WriteNotes(CRynSegment& cell, int bar, const std::string& text, int32_t start, int base, bool bass, int boost)
     {
         for (size_t i = 0; i < text.size(); ++i) {
@@ -571,7 +633,9 @@ private:
             const uint32_t seed = m_feel.Seed(bar, bass ? 1 : 2, int(i));
             const bool shortNote = text[i] >= 'a' && text[i] <= 'z';
             const int32_t length = Duration(text, i);
-            const int32_t duration = shortNote ? length / 2 : length - std::max<int32_t>(1, length / 12);
+            int32_t duration = shortNote ? length / 2 : length - std::max<int32_t>(1, length / 12);
+            if (bass && !shortNote)
+                duration = std::max(duration, int32_t(std::lround(GapToNextNote(text, i) * m_sound.bassHold)));
             const int32_t late = bass ? m_feel.LateOffset(true, seed) : 0;
             const int velocity = bass ? m_feel.BassVelocity(int(i), shortNote, boost, seed) : m_feel.PadVelocity(boost, seed);
             cell.Insert(start + m_feel.StepTick(int(i)) + late, m_event.MakeNote(std::max<int32_t>(1, duration - late), pitch, velocity), false);
@@ -687,14 +751,38 @@ void SetDrumKit(CRynSongParts& parts, const std::vector<uint8_t>& used)
     part->rangeSetting.Copy(*event.MakeDrumKit(int32_t(kit.size()), kit.data()));
 }
 
-// The comping voices: a few notes in the comping instrument's own register, each chord led
-// from the last.
-void SetVoicing(CRynSongParts& parts, const FamilyFeel& feel, uint8_t program)
+// The comping part's automatic sustain pedal: on where the family holds its chords, off where
+// it stabs (the part's default is on).
+void SetAutoSustain(CRynSongParts& parts, bool on)
+{
+    RynPartRecord* part = parts.Lookup(0x0200);
+    if (part == nullptr)
+        return;
+    const uint32_t values[1][3] = {{RYN_MUSIC_SUSTAIN_MODE, on ? 1u : 0u, 0}};
+    part->controllerState.SetValues(1, values, false);
+}
+
+// Whether a style's Mains comp with single tones of the chord: a montuno.
+bool PlaysMontuno(const StyleFamily& family, const StyleVariation& variation)
+{
+    const PartPair& comp = family.comp[size_t(variation.comp)];
+    for (const char* pattern : {comp.calm, comp.busy}) {
+        for (const char* p = pattern; *p != '\0'; ++p) {
+            if (*p >= '0' && *p <= '3')
+                return true;
+        }
+    }
+    return false;
+}
+
+// The comping voices: a few notes in the comping instrument's own register (a montuno in the
+// right hand's), each chord led from the last.
+void SetVoicing(CRynSongParts& parts, const FamilyFeel& feel, uint8_t program, bool montuno)
 {
     RynPartRecord* part = parts.Lookup(0x0100);
     if (part == nullptr)
         return;
-    const CompRegister reg = CompRegisterOf(program);
+    const CompRegister reg = montuno ? MontunoRegister() : CompRegisterOf(program);
     CRynSegmentEvent event;
     part->rangeSetting.Copy(*event.MakeChordRange(feel.voices, reg.bassTarget, reg.spread, 70, 0));
 }
@@ -725,11 +813,13 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     settings.resolution = kResolution;
     CRynSongParts& parts = settings.GetParts();
     auto mix = [](MixPart part, uint8_t program) { return Mix {program, PartLevel(part, program), PartPan(part)}; };
-    SetVoice(parts, 0x0200, mix(MixPart::Comp, variation.compProgram));
+    SetVoice(parts, 0x0200, {variation.compProgram, PartLevel(MixPart::Comp, variation.compProgram, !family.feel.autoSustain),
+                                PartPan(MixPart::Comp)});
     SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
     SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
     SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
-    SetVoicing(parts, family.feel, variation.compProgram);
+    SetAutoSustain(parts, family.feel.autoSustain);
+    SetVoicing(parts, family.feel, variation.compProgram, PlaysMontuno(family, variation));
     SetBassRange(parts, variation.bassProgram);
     song->GetSections().Rebuild(settings);
 
@@ -748,8 +838,23 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
     const StyleFeel feel(family, variation, section.GetTicksPerQuarter(), section.GetBarTicks());
     const bool legato = family.feel.compHold > 0;
     const PartSound sound {family.feel.voices, family.feel.compHold, legato && IsPiano(variation.compProgram),
-        BassBaseOf(variation.bassProgram)};
+        BassBaseOf(variation.bassProgram), family.feel.bassHold};
     CellWriter writer(section, feel, sound);
+    // A bass held longer plays a little softer, so that it keeps its place in the mix: its
+    // level falls by half the energy its calmer line gains, a plucked or blown note giving less
+    // as it goes on (the volume curve is 40 log10).
+    {
+        const PartPair& line = family.bass[size_t(variation.bass)];
+        const int bars = int(Clean(line.calm).size()) / family.steps;
+        double gain = 0;
+        for (int b = 0; b < bars; ++b)
+            gain += writer.BassHoldGain(Clean(line.calm).substr(size_t(b * family.steps), size_t(family.steps)));
+        Mix bass = mix(MixPart::Bass, variation.bassProgram);
+        bass.level = int(std::lround(bass.level * std::pow(gain / std::max(1, bars), -5.0 / 40.0)));
+        if (bass.level == PartLevel(MixPart::Drums, 0))
+            --bass.level; // a place of its own, under the drums
+        SetVoice(parts, 0x0402, bass);
+    }
     std::vector<uint8_t> drums;
     auto write = [&](int firstBar, const std::vector<BarMaterial>& bars) {
         for (const BarMaterial& bar : bars) {

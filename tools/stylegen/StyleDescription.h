@@ -75,6 +75,9 @@ struct FamilyFeel {
     int backbeatMs = 0;    // the snare, clap or rim laid back (+) or pushed (-)
     int bassMs = 0;        // the bass laid back (0 or more: it never leaves its chord early)
     int crashFrom = 4;     // the first substyle that marks its phrase start with a crash; 5 none
+    // Velocity a hand drummer's accent adds on the beat and takes from the sixteenths between
+    // (congas, bongos, timbales, bells, claves and shakers); 0 plays them as the kit does.
+    int handAccent = 0;
     FillKind fill = FillKind::Kit;
     uint8_t clave = 0;     // the drum that keeps a two-bar clave through fills, 0 none
     // Swing of a triplet grid: the long-to-short ratio of the eighths at the slow and the
@@ -87,6 +90,17 @@ struct FamilyFeel {
     // How long a comping chord sounds: 0 as written (the stabs of a skank, a boom-chick or a
     // funk chop), otherwise this share of the time to the next chord (ballads, pads, bossa).
     double compHold = 0;
+    // The comping part's automatic sustain pedal (its "Auto Sustain" part setting): on, the
+    // pedal holds every chord to the next chord change, which suits a family that holds its
+    // chords; a family that stabs keeps it off, so that its stabs are heard as written.
+    bool autoSustain = false;
+    // How long a bass note sounds: this share of the time to the next bass note (or to the
+    // end of its bar, where the chord may change), at least as written. Walking and tumbao
+    // lines are legato; boom-chick and pumping lines leave air. Lower-case notes stay short.
+    double bassHold = 0.6;
+    // The bass figure that ends a fill or an intro, over the bar's chord and into the next:
+    // pattern notes spread over the fill (see Bass above).
+    const char* approach = "567";
     IntroKind intro = IntroKind::Plain;
 };
 

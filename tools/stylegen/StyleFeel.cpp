@@ -17,6 +17,9 @@ bool IsBackbeat(uint8_t drum) { return drum >= 37 && drum <= 40; }
 bool IsCymbal(uint8_t drum) { return drum == 42 || drum == 44 || drum == 46 || (drum >= 49 && drum <= 59 && drum != 54 && drum != 56); }
 // Shakers and hats sit under the groove: quieter than what they decorate.
 bool IsShaken(uint8_t drum) { return drum == 42 || drum == 44 || drum == 54 || drum == 69 || drum == 70 || drum == 82; }
+// Latin hand percussion: cowbell, bongos, congas, timbales, agogos, cabasa, maracas, guiro,
+// claves, shaker.
+bool IsHand(uint8_t drum) { return drum == 56 || (drum >= 60 && drum <= 75) || drum == 82; }
 
 } // namespace
 
@@ -80,7 +83,7 @@ int32_t StyleFeel::MsToTicks(double ms) const
     return int32_t(std::lround(ms * m_quarter * m_tempo / 60000.0));
 }
 
-int StyleFeel::DrumVelocity(uint8_t drum, char mark, int step, int boost, uint32_t seed) const
+int StyleFeel::DrumVelocity(uint8_t drum, char mark, int step, int boost, uint32_t seed, bool shaded) const
 {
     int velocity = 0;
     switch (mark) {
@@ -101,7 +104,16 @@ int StyleFeel::DrumVelocity(uint8_t drum, char mark, int step, int boost, uint32
         velocity -= 7;
     if (IsShaken(drum))
         velocity -= 10;
-    velocity += boost + Draw(seed, 1, mark == 'g' ? 4 : 6);
+    int range = mark == 'g' ? 4 : 6;
+    if (m_feel.handAccent > 0 && IsHand(drum) && !shaded) {
+        // The hands lean into the beat and lighten the notes between; no two strokes alike.
+        if (within == 0)
+            velocity += m_feel.handAccent;
+        else if (m_stepsPerBeat == 4 && within % 2 == 1)
+            velocity -= m_feel.handAccent;
+        range += m_feel.handAccent / 2;
+    }
+    velocity += boost + Draw(seed, 1, range);
     return std::clamp(velocity, 1, 127);
 }
 

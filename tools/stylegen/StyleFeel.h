@@ -20,7 +20,9 @@ public:
     // A seed for one note: the bar it is written in, its lane and its step.
     uint32_t Seed(int bar, int lane, int step) const;
 
-    int DrumVelocity(uint8_t drum, char mark, int step, int boost, uint32_t seed) const;
+    // `shaded`: the note's lane writes its own dynamics (ghosts, soft notes, accents), which
+    // the hand accents then leave as written.
+    int DrumVelocity(uint8_t drum, char mark, int step, int boost, uint32_t seed, bool shaded = false) const;
     // Signed ticks a drum note leaves the grid by: the family's spread, the backbeat's lean.
     int32_t DrumOffset(uint8_t drum, int step, uint32_t seed) const;
     int BassVelocity(int step, bool shortNote, int boost, uint32_t seed) const;

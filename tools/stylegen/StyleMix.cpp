@@ -32,7 +32,7 @@ double LoudnessOf(uint8_t program)
 
 } // namespace
 
-int PartLevel(MixPart part, uint8_t program)
+int PartLevel(MixPart part, uint8_t program, bool stabs)
 {
     // The drums lead, the bass sits under them, the comping beside the bass, the pad below.
     int base = 100;
@@ -43,7 +43,8 @@ int PartLevel(MixPart part, uint8_t program)
     case MixPart::Pad: base = 72; break;
     }
     // The synthesizer's volume curve is 40 log10 of the value.
-    const double level = base * std::pow(10.0, -LoudnessOf(program) / 40.0);
+    const double lift = part == MixPart::Comp && stabs ? 2 : 0;
+    const double level = base * std::pow(10.0, (lift - LoudnessOf(program)) / 40.0);
     return std::clamp(int(std::lround(level)), 1, 127);
 }
 

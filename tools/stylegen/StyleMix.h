@@ -9,7 +9,9 @@ namespace stylegen {
 enum class MixPart { Drums, Bass, Comp, Pad };
 
 // The channel volume (7-bit) and pan (7-bit, 64 the centre) of a part playing a program.
-int PartLevel(MixPart part, uint8_t program);
+// Comping that stabs, without the pedal, sits a little higher: a short chord is heard softer
+// than a held one.
+int PartLevel(MixPart part, uint8_t program, bool stabs = false);
 int PartPan(MixPart part);
 
 } // namespace stylegen

@@ -32,6 +32,11 @@ CompRegister CompRegisterOf(uint8_t program)
     }
 }
 
+CompRegister MontunoRegister()
+{
+    return {60, 4};
+}
+
 int BassBaseOf(uint8_t program)
 {
     return program == 38 || program == 39 ? 24 : 36;

@@ -14,6 +14,9 @@ struct CompRegister {
 // The comping register of a General MIDI program (0-based).
 CompRegister CompRegisterOf(uint8_t program);
 
+// A montuno's register: the pianist's right hand, from middle C up.
+CompRegister MontunoRegister();
+
 // The pitch of a bass line's root, C: an octave lower for a synth bass.
 int BassBaseOf(uint8_t program);
 

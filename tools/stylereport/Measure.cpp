@@ -1,6 +1,8 @@
+#include "tools/stylereport/HeldShare.h"
 #include "tools/stylereport/Take.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -90,6 +92,20 @@ Figures Measure(const Take& take)
     for (const auto& [bar, notes] : bars)
         distinct.insert(notes);
     f.distinctDrumBars = int(distinct.size());
+
+    std::vector<double> changes;
+    for (int bar = 1; bar <= take.bars; ++bar)
+        changes.push_back(double(bar * take.beatsPerBar));
+    std::array<std::vector<Sounding>, kParts> sounding;
+    std::map<int, std::vector<double>> byDrum;
+    for (const TakeNote& n : take.notes) {
+        sounding[size_t(n.part)].push_back({n.beat, n.length});
+        if (n.part == kDrums)
+            byDrum[n.pitch].push_back(n.velocity);
+    }
+    f.compHeard = MedianHeldShare(sounding[kComp], take.pedal[kComp], changes, false);
+    f.bassHeld = MedianHeldShare(sounding[kBass], take.pedal[kBass], changes, true);
+    f.drumVelocitySpread = PooledSpread(byDrum);
     return f;
 }
 

@@ -184,8 +184,20 @@ Take PeerTake(const std::string& groove, int tempo, const std::string& folder, b
         return take;
     take.tempo = int(60000000.0 / file.tempo + 0.5);
     std::map<std::pair<int, int>, size_t> sounding; // channel and pitch to the note
+    std::map<int, double> pedalDown;                 // channel to the pedal's press
     for (const RawEvent& e : file.events) {
         const uint8_t kind = e.status & 0xF0;
+        if (kind == 0xB0 && e.data1 == 64) {
+            const double at = double(e.tick) / file.division;
+            const auto down = pedalDown.find(e.status & 0x0F);
+            if (e.data2 >= 64 && down == pedalDown.end())
+                pedalDown[e.status & 0x0F] = at;
+            else if (e.data2 < 64 && down != pedalDown.end()) {
+                take.pedal[size_t(e.part)].emplace_back(down->second, at);
+                pedalDown.erase(down);
+            }
+            continue;
+        }
         const std::pair<int, int> key {e.status & 0x0F, e.data1};
         if (kind == 0x90 && e.data2 > 0) {
             sounding[key] = take.notes.size();

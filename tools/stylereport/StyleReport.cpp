@@ -5,8 +5,9 @@
 // offline renders, each part's level and the mix's peak. Then the comping's length by
 // family and register by instrument, the swing at 0.75, 1 and 1.5 times each swinging
 // style's tempo, and, given the sample songs, the melody against the accompaniment in every
-// chorus. Writes the tables as Markdown, and a piano-roll picture and a WAVE file of each
-// take it lists.
+// chorus; and, by style, the comping part's Auto Sustain setting, how long its chords are
+// heard, how long the bass holds its notes and the spread of the drum velocities. Writes the
+// tables as Markdown, and a piano-roll picture and a WAVE file of each take it lists.
 //
 //   kes_stylereport <styles folder> <output folder> [<songs folder>]
 //
@@ -21,6 +22,7 @@
 #include "music/services/RynStyleManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -120,6 +122,14 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+std::string HeldRow(const std::string& name, int sustain, const Figures& f, double velocitySpread)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "| %s | %s | %.2f | %.2f | %.1f |", name.c_str(),
+        sustain < 0 ? "-" : std::to_string(sustain).c_str(), f.compHeard, f.bassHeld, velocitySpread);
+    return text;
+}
+
 std::string FileName(const std::string& name)
 {
     std::string file;
@@ -161,6 +171,8 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<double>> lengthByFamily;
     std::map<std::string, std::vector<double>> registerByInstrument;
     std::vector<std::string> swinging;
+    std::ostringstream held;
+    std::map<std::string, std::vector<std::array<double, 3>>> heldByFamily;
     int fullyVaried = 0;
     double loudest = -1000;
     std::string loudestName;
@@ -181,8 +193,11 @@ int main(int argc, char** argv)
         registerByInstrument[InstrumentOf(take.compProgram)].push_back(f.compHighest);
         if (f.swing > 0)
             swinging.push_back(name);
-        const int a = Measure(StyleTake(library, name, 1, 1.0, false)).distinctDrumBars;
+        const Figures mainA = Measure(StyleTake(library, name, 1, 1.0, false));
+        const int a = mainA.distinctDrumBars;
         const int d = Measure(StyleTake(library, name, 4, 1.0, false)).distinctDrumBars;
+        held << HeldRow(name, take.compSustain, f, mainA.drumVelocitySpread) << "\n";
+        heldByFamily[FamilyOf(name)].push_back({f.compHeard, f.bassHeld, mainA.drumVelocitySpread});
         fullyVaried += a == take.bars && d == take.bars ? 1 : 0;
         if (listed[FamilyOf(name)]++ >= 2)
             continue;
@@ -191,6 +206,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", name.c_str());
     }
     std::map<std::string, double> peerLength;
+    std::ostringstream peerHeld;
     for (const PeerGroove& peer : kPeers) {
         const Take take = PeerTake(peer.groove, peer.tempo, out.string());
         if (take.notes.empty()) {
@@ -198,12 +214,34 @@ int main(int argc, char** argv)
             continue;
         }
         const Figures f = Measure(take);
+        peerHeld << HeldRow(take.name, -1, f, f.drumVelocitySpread) << "\n";
         peerLength[peer.groove] = f.compLength;
         table << Row(take, std::to_string(f.distinctDrumBars)) << "\n";
         WritePianoRoll(take, (out / FileName(take.name)).string());
     }
     table << "\nThe loudest of the " << library.GetStyleCount() << " styles peaks at " << Db(loudest) << " dBFS ("
           << loudestName << "). " << fullyVaried << " of them play eight distinct drum bars in eight bars of both Main A and Main D.\n";
+
+    table << "\nHow long the comping and the bass are heard, by family (medians of the styles' figures; see the "
+             "table by style below):\n\n| family | comping heard | bass held | drum velocity spread, Main A |\n|---|---|---|---|\n";
+    for (const auto& [family, rows] : heldByFamily) {
+        std::array<std::vector<double>, 3> columns;
+        for (const auto& row : rows) {
+            for (size_t c = 0; c < 3; ++c)
+                columns[c].push_back(row[c]);
+        }
+        char text[160];
+        std::snprintf(text, sizeof text, "| %s | %.2f | %.2f | %.1f |", family.c_str(), Median(columns[0]),
+            Median(columns[1]), Median(columns[2]));
+        table << text << "\n";
+    }
+    table << "\nBy style. Auto sustain: the comping part's setting (0 off, 1 on, 2 on + events). Comping heard: the "
+             "median share of the time to the next chord change a comping note sounds, its pedal applied. Bass held: "
+             "the median share of the time to the bass's next note (or the next chord change, when sooner) a bass "
+             "note sounds. Drum velocity spread: the standard deviation of each drum's velocities around its own "
+             "mean, pooled over the drums (the styles: over eight bars of Main A).\n\n"
+             "| take | auto sustain | comping heard | bass held | drum velocity spread |\n|---|---|---|---|---|\n"
+          << held.str() << peerHeld.str();
 
     table << "\nComping note length by family (median of the styles' median notes, in beats):\n\n| family | beats |\n|---|---|\n";
     for (const auto& [family, lengths] : lengthByFamily) {

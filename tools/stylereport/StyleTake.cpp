@@ -67,6 +67,29 @@ std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string&
     return song;
 }
 
+// The spans the compiled track holds its sustain pedal down, in quarter notes.
+PedalSpanList PedalSpans(const CRynMusicTrack& track, double quarter)
+{
+    PedalSpanList spans;
+    const CKepEventState* initial = track.GetInitialState();
+    double down = initial && initial->Find(RYN_MUSIC_SUSTAIN) && initial->Find(RYN_MUSIC_SUSTAIN)->GetByte(0) != 0 ? 0 : -1;
+    for (int i = 0; i < track.GetCount(); ++i) {
+        if (track.GetTypeAt(i) != RYN_MUSIC_SUSTAIN)
+            continue;
+        const double at = track.GetTime(i) / quarter;
+        if (track.GetEvent(i)->GetByte(0) != 0) {
+            if (down < 0)
+                down = at;
+        } else if (down >= 0) {
+            spans.emplace_back(down, at);
+            down = -1;
+        }
+    }
+    if (down >= 0)
+        spans.emplace_back(down, 1e9);
+    return spans;
+}
+
 } // namespace
 
 Take StyleTake(CRynStyleManager& library, const std::string& name, int substyle, double tempoScale, bool render,
@@ -83,12 +106,16 @@ Take StyleTake(CRynStyleManager& library, const std::string& name, int substyle,
     take.tempo = (tempo + 5) / 10;
     if (const RynPartRecord* comp = settings.GetParts().Lookup(0x0200); comp && comp->controllerState.Find(RYN_MUSIC_VOICE))
         take.compProgram = comp->controllerState.GetWord(RYN_MUSIC_VOICE, 0);
+    if (const RynPartRecord* comp = settings.GetParts().Lookup(0x0200); comp && comp->controllerState.Find(RYN_MUSIC_SUSTAIN_MODE))
+        take.compSustain = comp->controllerState.GetWord(RYN_MUSIC_SUSTAIN_MODE, 0);
     take.beatsPerBar = section.GetBarTicks() / section.GetTicksPerQuarter();
     const double quarter = section.GetTicksPerQuarter();
     const CRynSectionCompiler compiler(section, uint16_t(tempo), uint16_t(settings.GetVolume()), 40, 128, 1, 0, 1, false);
     for (int part = 0; part < kParts; ++part) {
         const auto track = compiler.CompileTrack(kTracks[part], 0, section.GetLength(), KEP_NONE, nullptr, nullptr,
             100, 0, false);
+        if (track)
+            take.pedal[size_t(part)] = PedalSpans(*track, quarter);
         for (int i = 0; track && i < track->GetCount(); ++i) {
             if (track->GetTypeAt(i) != RYN_MUSIC_NOTE)
                 continue;

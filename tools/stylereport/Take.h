@@ -3,6 +3,7 @@
 // offline render sounds like.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stylereport {
@@ -17,6 +18,9 @@ struct TakeNote {
     int part;
 };
 
+// Spans of a part's sustain pedal held down, in quarter notes.
+using PedalSpanList = std::vector<std::pair<double, double>>;
+
 struct Take {
     std::string name;
     int tempo = 120;       // beats per minute
@@ -26,6 +30,8 @@ struct Take {
     std::array<double, kParts> levelDb {}; // RMS of each part alone, dBFS (-inf when silent)
     double peakDb = 0;                     // peak of the whole mix, dBFS
     int compProgram = -1;                  // the comping's General MIDI program, -1 unknown
+    int compSustain = -1;                  // the comping part's Auto Sustain setting, -1 none
+    std::array<PedalSpanList, kParts> pedal {};
 };
 
 // The figures of the table.
@@ -40,6 +46,12 @@ struct Figures {
     int compHighest = 0;
     double compMean = 0;
     int distinctDrumBars = 0; // bars whose drums (notes, places, velocities) no other bar repeats
+    // Median shares of the time a note could sound (the chords change every bar): the comping
+    // heard to the next chord change, its pedal applied; the bass held to its next note or
+    // the next chord change.
+    double compHeard = 0;
+    double bassHeld = 0;
+    double drumVelocitySpread = 0; // standard deviation of the drum velocities
 };
 
 Figures Measure(const Take& take);

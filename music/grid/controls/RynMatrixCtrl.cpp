@@ -56,7 +56,28 @@ CRynMatrixCtrl::CRynMatrixCtrl(QWidget* parent) : CKepCtrl(parent)
 
 bool CRynMatrixCtrl::HeadingsLeft() const { return GeneralItem(204, 1) != 0; }
 
-int CRynMatrixCtrl::FirstNote() const { return std::clamp<int>(GeneralItem(201, 1), 1, 12); }
+int CRynMatrixCtrl::FirstNote() const
+{
+    if (firstNote_ == 0)
+        firstNote_ = std::clamp<int>(GeneralItem(201, 1), 1, 12);
+    return firstNote_;
+}
+
+void CRynMatrixCtrl::RefreshNoteOrder()
+{
+    const int previous = FirstNote();
+    firstNote_ = 0;
+    const int shift = (FirstNote() - previous + 12) % 12;
+    // The chosen and selected cells keep their roots under the new column order.
+    const auto moved = [shift](int column) { return column < 1 || column > 12 ? column : (column - 1 + 12 - shift) % 12 + 1; };
+    chosen_.column = moved(chosen_.column);
+    focus_.column = moved(focus_.column);
+    std::set<std::pair<int, int>> selection;
+    for (const auto& [column, row] : selection_)
+        selection.insert({moved(column), row});
+    selection_ = std::move(selection);
+    update();
+}
 
 int CRynMatrixCtrl::PitchClassOfColumn(int column) const
 {

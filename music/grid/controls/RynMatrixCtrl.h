@@ -63,6 +63,8 @@ public:
     uint16_t GetCountColour() const { return countColour_; }
     void SetDisplaySettings(const CKepDisplaySettings* display) { display_ = display; }
     void SelectPattern(uint32_t pattern);
+    // The note order starts on another note (general item 201): the columns follow it.
+    void RefreshNoteOrder();
     uint32_t GetSelectedPattern() const { return CellToPattern(chosen_); }
     uint32_t GetAuditionPattern() const { return audition_; }
     bool IsMultiSelect() const { return multiple_; }
@@ -139,6 +141,8 @@ private:
     std::set<std::pair<int, int>> selection_;
     RynMatrixCell chosen_;
     RynMatrixCell focus_;
+    // The note of the first column, read once and again on RefreshNoteOrder; 0 not yet read.
+    mutable int firstNote_ = 0;
     RynMatrixCell hot_;
     int top_ = 1;
     bool auditioning_ = false;

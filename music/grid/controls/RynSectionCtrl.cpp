@@ -11,6 +11,8 @@
 #include "music/app/RynApp.h"
 #include "music/grid/controls/RynPlayMarker.h"
 #include "music/grid/drawer/GridRects.h"
+#include "music/events/RynSongParts.h"
+#include "music/services/RynStyleManager.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynDisplaySettings.h"
 #include "music/settings/RynMidiSettings.h"
@@ -18,6 +20,7 @@
 #include "music/song/RynSection.h"
 #include "music/tracks/RynControlArray.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "platform/ui/KepReadableText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -44,6 +47,19 @@ int32_t GeneralItem(int item, int32_t fallback)
 {
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
+}
+
+// The substyles that every style of the section's parts offers (bit 15 A to bit 12 D); the
+// others are drawn grey. All four when there is no style library to ask.
+uint16_t OfferedSubstyles(const CRynSection& section)
+{
+    CRynApp* app = GetRynApp();
+    CRynStyleManager* styles = app != nullptr ? app->GetStyleManager() : nullptr;
+    if (styles == nullptr)
+        return 0xF000;
+    std::vector<std::string> names;
+    section.GetParts().GetStyleNames(names);
+    return styles->GetCommonSubstyles(names);
 }
 } // namespace
 
@@ -458,6 +474,7 @@ void CRynSectionCtrl::UpdateLayout()
     if (section_ != nullptr && boxWidth > 0 && boxHeight > 0) {
         QImage probe(1, 1, QImage::Format_RGB32);
         KepPainterDC dc(probe);
+        drawer_.SetMinimumRowHeight(KepReadableTextHeight());
         drawer_.Layout(dc, CRynSectionDrawer::kScreen, section_, trackColors_, trackBackgrounds_, 0, 0, boxWidth,
                        boxHeight, margin, margin, singleLine_, forceWrap_, eighthsPerLine_, lineHeight_,
                        // The Track view's one line is a navigator: its bars, not the song's banner.
@@ -488,7 +505,8 @@ void CRynSectionCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offse
     int first = 0;
     int last = 0;
     if (drawer_.GetVisibleBars(rect, offsetX, offsetY, first, last)) {
-        drawer_.DrawBarHeaders(dc, offsetX, offsetY, first, last, GeneralItem(208, 0) != 0, 0xF000);
+        drawer_.DrawBarHeaders(dc, offsetX, offsetY, first, last, GeneralItem(208, 0) != 0,
+                               OfferedSubstyles(*section_));
         const bool focused = !playing_ && HasFocusWithin();
         int32_t buttonWidth = 0;
         if (!playing_ && !editButton_->isHidden())

@@ -83,6 +83,7 @@ public:
     bool CancelOrClear();
     // Song caption and credits for the title heading of an interactive grid.
     void SetTitle(const std::string& caption, bool isProtected, bool published, const std::vector<std::string>& credits);
+    const std::string& GetCaption() const { return caption_; }
 
     // Queries.
     bool HasSection() const { return section_ != nullptr; }

@@ -104,7 +104,7 @@ void CRynSectionDrawer::Layout(KepDC& dc, uint16_t gridKind, const CRynSection* 
     eighthWidth_ = std::max<int32_t>(1, (right - left - 2 * horizontalMargin) / eighthsPerLine);
     const int32_t gridWidth = eighthWidth_ * eighthsPerLine;
     const int32_t centring = ((right - left) - gridWidth) / 2;
-    rowHeight_ = std::max<int32_t>(1, MulDiv(gridWidth, rowRatio, 3600));
+    rowHeight_ = std::max<int32_t>(RowFloor(), MulDiv(gridWidth, rowRatio, 3600));
     lineGap_ = 2 * rowHeight_;
     if (forceSingleLine)
         wrapped_ = false;
@@ -186,9 +186,10 @@ void CRynSectionDrawer::LayoutWrapped(int32_t gridWidth, int32_t centring, bool 
 void CRynSectionDrawer::LayoutSingleLine(int32_t gridWidth, int32_t centring, bool bannerShown)
 {
     const int32_t height = layout_.bottom - layout_.top;
-    rowHeight_ = std::max<int32_t>(1, std::min(rowHeight_, height / (trackCount_ + 4)));
+    rowHeight_ = std::max<int32_t>(RowFloor(), std::min(rowHeight_, height / (trackCount_ + 4)));
     const int32_t lineHeight = (trackCount_ + 1) * rowHeight_;
-    vMargin_ = (height - lineHeight) / 2;
+    // Rows too many for the window keep the room above them for the markers; the line scrolls.
+    vMargin_ = std::max((height - lineHeight) / 2, rowHeight_ * 3 / 2);
     lineGap_ = 0;
     gridTop_ = vMargin_;
     totalHeight_ = lineHeight + 2 * vMargin_;

@@ -6,6 +6,7 @@
 #include "music/song/RynCell.h"
 #include "platform/gdi/KepDC.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,8 @@ public:
     const CRynSection* GetSection() const { return section_; }
     bool IsMultiLine() const { return wrapped_; }
     int32_t GetRowHeight() const { return rowHeight_; }
+    // On screen, rows never get lower than this, however small the window: the grid scrolls.
+    void SetMinimumRowHeight(int32_t height) { minimumRow_ = height; }
     int32_t GetLineGap() const { return lineGap_; }
     int32_t GetUnitWidth() const { return eighthWidth_; }
     int32_t GetLineThickness() const { return thickness_; }
@@ -127,6 +130,7 @@ public:
     KepRect GetCellTextRect(const KepRect& cell) const;
 
 private:
+    int32_t RowFloor() const { return kind_ == kScreen ? std::max<int32_t>(1, minimumRow_) : 1; }
     enum FontIndex { kBarNumbers, kTimeSigs, kKeySigs, kTrackTitles, kTempo, kVolume, kSubstyles, kFontCount };
 
     void LayoutWrapped(int32_t gridWidth, int32_t centring, bool bannerShown);
@@ -153,6 +157,7 @@ private:
     int32_t vMargin_ = 0;
     int32_t eighthWidth_ = 0;
     int32_t rowHeight_ = 0;
+    int32_t minimumRow_ = 1;
     int32_t gridLeft_ = 0;
     int32_t gridTop_ = 0;
     int32_t lineGap_ = 0;

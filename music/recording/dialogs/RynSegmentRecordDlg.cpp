@@ -130,6 +130,12 @@ bool CRynSegmentRecordDlg::OnInitDialog()
     ShowSegment(true);
     ShowView();
     RecordAnchors();
+    // At the size it had when it last closed, centred over the main window.
+    if (request_.width > 0 && request_.height > 0) {
+        const QRect over = parentWidget() != nullptr ? parentWidget()->window()->geometry() : QRect();
+        resize(PlaceCentred(request_.width, request_.height, over));
+    }
+    size_ = size();
     RebuildMaps();
     TakeInput(true);
     UpdateControls();

@@ -46,6 +46,8 @@ struct RynRecordRequest {
     uint8_t partChannel = 0;
     uint32_t partImage = 0; // the part's icon, shown on Part Setup; 0: the plain setup icon
     uint16_t usedChannels = 0; // the channels the song's parts play on
+    int32_t width = 0;  // the size the dialog had when it last closed; 0: the form's
+    int32_t height = 0;
 };
 
 // Record Segment: records MIDI input (a MIDI keyboard, the computer keyboard or the piano
@@ -85,6 +87,8 @@ public:
     const RynPartRecord& GetPart() const { return part_; }
     bool IsViewChanged() const { return viewChanged_; }
     const RynSegmentView& GetViewSettings() const { return view_; }
+    bool IsSizeChanged() const { return size_ != QSize(request_.width, request_.height); }
+    QSize GetDialogSize() const { return size_; }
     // How a part's held notes follow a harmony change: 0 Continue, 1 Truncate, 2 Retrigger.
     int GetChangeMode() const { return changeMode_; }
     // The thru flags the recording asks for: notes retrigger on a harmony change.
@@ -160,6 +164,7 @@ private:
     // Ends, at the cell tick, the live notes whose keys no longer record into their rows.
     void ReleaseMissingNotes(const CKepMidiMap& keyMap, int32_t tick);
     void ClearLiveNotes();
+    bool HasLiveNotes() const;
     int32_t PlayTickInCell() const;
     void ShowHeldRows(const uint16_t* masks);
     void UpdateControls();
@@ -212,6 +217,7 @@ private:
     using Anchor = KepEdgeAnchor;
     std::map<int, Anchor> anchors_;
     QSize initialSize_;
+    QSize size_;
     bool updatingView_ = false;
     std::unique_ptr<CRynSegment> cell_;
     CRynRecordSettings settings_;

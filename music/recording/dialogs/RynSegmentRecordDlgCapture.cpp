@@ -223,8 +223,9 @@ void CRynSegmentRecordDlg::OnStreamStarted()
     ++passes_;
     busy_ = true;
     UpdateControls();
+    // A recording draws its notes as they are played, under the live marker.
     if (control_ != nullptr)
-        control_->SetRecordMode(true);
+        control_->SetRecordMode(true, running_ == kRecord || running_ == kRecordLoop);
     UpdateKeyMarks();
     if (running_ == kRecord || running_ == kRecordLoop) {
         PrepareCaptureState();
@@ -277,8 +278,16 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
         }
     }
     OnPositionHarmony(position);
+    const int32_t before = PlayTickInCell();
     lastPosition_ = position;
-    ExtendLiveNotes(PlayTickInCell());
+    const int32_t now = PlayTickInCell();
+    // The play went back (a loop pass starting the cell again): the notes shown live were
+    // of the pass before.
+    if (before != KEP_NONE && now != KEP_NONE && now < before && HasLiveNotes()) {
+        ClearLiveNotes();
+        ShowSegment();
+    }
+    ExtendLiveNotes(now);
     if (control_ != nullptr && lastPosition_.bar >= request_.placement.firstBar &&
         lastPosition_.bar <= request_.placement.lastBar)
         control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick);

@@ -95,6 +95,12 @@ void CRynSegmentRecordDlg::ReleaseMissingNotes(const CKepMidiMap& keyMap, int32_
     ShowSegment();
 }
 
+bool CRynSegmentRecordDlg::HasLiveNotes() const
+{
+    return !finished_.empty() ||
+           std::any_of(held_.begin(), held_.end(), [](const LiveNote& live) { return live.start != KEP_NONE; });
+}
+
 void CRynSegmentRecordDlg::ClearLiveNotes()
 {
     held_.fill(LiveNote());

@@ -243,6 +243,8 @@ void CRynSegmentRecordDlg::RecordAnchors()
 void CRynSegmentRecordDlg::resizeEvent(QResizeEvent* event)
 {
     CKepDialog::resizeEvent(event);
+    if (!initialSize_.isEmpty())
+        size_ = event->size();
     if (initialSize_.isEmpty() || anchors_.empty())
         return;
     const int dx = event->size().width() - initialSize_.width();

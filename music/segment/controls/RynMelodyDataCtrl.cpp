@@ -14,10 +14,13 @@
 #include "music/basics/NoteNames.h"
 #include "music/segment/controls/HarmonyStrip.h"
 #include "music/segment/controls/SegmentDisplay.h"
+#include "music/services/RynDefineDevice.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynLinkContext.h"
+#include "music/tracks/RynMidiTextMap.h"
 #include "platform/gdi/KepSavedDC.h"
 
 #include <algorithm>
@@ -27,6 +30,7 @@ constexpr uint16_t kDegreeElement = 215;
 constexpr int kItemBlackKeys = 202;
 constexpr int32_t kDefaultBlackKeys = 0x10A0;
 constexpr int kItemMiddleC = 212;
+constexpr uint8_t kDrumChannel = 9;
 
 } // namespace
 
@@ -149,6 +153,19 @@ void CRynMelodyDataCtrl::DrawBackground(KepDC& dc, const KepRect& rect, int32_t 
 CRynDrumDataCtrl::CRynDrumDataCtrl(QWidget* parent)
     : CRynSegmentDataCtrl(std::make_unique<CRynDrumGridModel>(), parent)
 {
+    // The rows carry the names the output device gives the kit the part plays.
+    static_cast<CRynDrumGridModel&>(Model()).SetDrumNamer([](int pitch, const RynPartRecord* part) {
+        const CRynApp* app = GetRynApp();
+        const CRynDefineDevice* definition =
+            app != nullptr ? app->GetOutputDefinition(part == nullptr || part->channel == kDrumChannel) : nullptr;
+        if (definition == nullptr)
+            return std::string();
+        const uint16_t bank = part != nullptr ? part->controllerState.GetWord(RYN_MUSIC_VOICE_BANK, 0) : 0;
+        const uint16_t program = part != nullptr ? part->controllerState.GetWord(RYN_MUSIC_VOICE, 0) : 0;
+        CRynMidiTextMap names;
+        definition->GetNoteNames(names, bank, program & 0xFF);
+        return names.GetNameOrEmpty(pitch);
+    });
 }
 
 CRynDrumDataCtrl::~CRynDrumDataCtrl() = default;

@@ -108,6 +108,9 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
         button->SetImage(def.image, 16, 16);
         button->setToolTip(QString::fromStdString(TipItem(def.tip)));
     }
+    if (CKepApp* app = KepGetApp())
+        if (const CKepConfigManager* store = app->GetSettingsStore())
+            SetDisplaySettings(store->GetDisplaySettings());
     RebuildLayout();
     UpdateButtons();
     ApplyColorScheme();
@@ -169,6 +172,8 @@ void CRynPatrelPanel::SetCell(bool chordCell, bool placementRight, bool hideButt
 
 void CRynPatrelPanel::OnSettingsChanged()
 {
+    // The panel background follows the display settings even while the panel is hidden.
+    UpdateBackground();
     if (!isVisible())
         return;
     Relayout();
@@ -194,7 +199,7 @@ void CRynPatrelPanel::ApplyColorScheme()
     SetColorScheme(scheme);
     Relayout();
     UpdateBackgrounds();
-    update();
+    UpdateBackground();
 }
 
 void CRynPatrelPanel::OnSize()

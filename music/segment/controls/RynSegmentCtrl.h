@@ -15,6 +15,7 @@ class CRynSegmentPropCtrl;
 class CRynSegmentTimeCtrl;
 class QMenu;
 class QScrollBar;
+struct CKepToolList;
 struct RynAdjustParams;
 struct RynPartRecord;
 struct RynSelectCriteria;
@@ -100,6 +101,8 @@ public:
     // without leaving record mode.
     void ShowRecordedEvents(const CRynSegment& segment);
     bool IsRecording() const { return recording_; }
+    // Notes are recorded live into the grid: its marker takes the live colour.
+    bool IsLiveRecording() const { return live_; }
     // Marks a row in the header, sounding it when asked; KEP_NONE clears the mark and the sound.
     void SetHoverRow(int32_t row, bool sound);
 
@@ -111,6 +114,8 @@ public:
     const CKepEventKernel* GetToolEventDefaults() const;
     // The tools: the selection tool, then one creation tool per event kind of the segment.
     int BuildToolList(std::vector<uint32_t>& kinds, std::vector<std::string>& names, bool suffix) const;
+    // The same tools with their icons, as a tool box shows them.
+    int BuildToolList(CKepToolList& list, bool suffix) const;
     bool CancelAction();
     void CopySelection(bool cut);
     bool Paste();
@@ -130,8 +135,10 @@ public:
     CRynSegmentTimeCtrl* GetRuler() const { return ruler_; }
     CRynSegmentPropCtrl* GetLane() const { return lane_; }
     // Shows in the lane what it should show now: the selection, the tool defaults or nothing.
-    void UpdatePropertyLane(bool relayout);
+    // With rebuild the lane builds its rows anew, as after a change of the values' form.
+    void UpdatePropertyLane(bool relayout, bool rebuild = false);
     void RefreshLane() { UpdatePropertyLane(false); }
+    void RefreshLaneForm() { UpdatePropertyLane(false, true); }
     const CRynSegmentLayout& GetLayout() const { return layout_; }
     const SegmentEditState& GetState() const { return state_; }
 

@@ -1,6 +1,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/frame/KepCmdUI.h"
 #include "music/basics/MusicValueTypes.h"
 #include "music/document/RynSong.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kMsgOtherKind = 10429;
 constexpr uint32_t kMsgUnreadable = 10509;
 constexpr uint32_t kMsgOutOfRange = 10592;
 constexpr uint32_t kStrSelection = 10441;
+constexpr uint32_t kSelectionToolIcon = 9687;
 constexpr uint32_t kStrToolSuffix = 10442;
 constexpr uint32_t kStrContextMenu = 10289;
 
@@ -114,6 +116,22 @@ int CRynSegmentCtrl::BuildToolList(std::vector<uint32_t>& kinds, std::vector<std
             name = WithSuffix(name);
     }
     return int(kinds.size());
+}
+
+int CRynSegmentCtrl::BuildToolList(CKepToolList& list, bool suffix) const
+{
+    list = CKepToolList{};
+    const int count = BuildToolList(list.ids, list.names, suffix);
+    if (count == 0)
+        return 0;
+    list.images.push_back(kSelectionToolIcon);
+    for (int i = 0; i < working_->GetEventKindCount(); ++i) {
+        uint32_t kind = 0;
+        int icon = 0;
+        working_->GetEventKindAt(i, kind, icon);
+        list.images.push_back(uint32_t(icon));
+    }
+    return count;
 }
 
 void CRynSegmentCtrl::SetToolState(const uint32_t* tool, const CKepEventKernel* defaults)
@@ -519,7 +537,7 @@ bool CRynSegmentCtrl::LaneShown() const
            (working_->GetFillMode() != 0 || state_.cursorBar != KEP_NONE);
 }
 
-void CRynSegmentCtrl::UpdatePropertyLane(bool relayout)
+void CRynSegmentCtrl::UpdatePropertyLane(bool relayout, bool rebuild)
 {
     RynLaneValues values;
     int mode = 0;
@@ -548,7 +566,7 @@ void CRynSegmentCtrl::UpdatePropertyLane(bool relayout)
     const int32_t timingLimit = layout_.GetPart() != nullptr && RynTrackKind(layout_.GetPart()->trackId) == 2
                                     ? std::max(1, resolution / 4)
                                     : resolution;
-    lane_->Update(mode, values, timingLimit, false);
+    lane_->Update(mode, values, timingLimit, rebuild);
     if (relayout)
         RecalcLayout();
 }

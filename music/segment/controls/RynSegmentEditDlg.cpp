@@ -2,6 +2,7 @@
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepToolComboCtrl.h"
 #include "music/app/RynApp.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynCellDrawing.h"
@@ -63,6 +64,8 @@ constexpr uint32_t kStrListTips = 10317;
 constexpr uint32_t kStrGridItem = 10487;
 constexpr uint32_t kMsgLoseChanges = 10622;
 constexpr int kGridModes = 7;
+// Tools past this slot wait in the tool box's drop-down list.
+constexpr int kLastToolSlot = 5;
 
 struct ButtonDef {
     int id;
@@ -208,7 +211,9 @@ bool CRynSegmentEditDlg::OnInitDialog()
     hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
     vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
     grid_ = qobject_cast<QComboBox*>(GetDlgItem(kGridList));
-    tools_ = qobject_cast<QComboBox*>(GetDlgItem(kToolBox));
+    toolTipFont_ = font();
+    toolBox_ = new CKepToolComboCtrl(&toolTipFont_, this);
+    toolBox_->CreateFromItem(this, kToolBox);
     const std::string tips = KepLoadString(kStrListTips);
     int tip = 0;
     for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
@@ -232,7 +237,6 @@ bool CRynSegmentEditDlg::OnInitDialog()
     connect(hzoom_, &QComboBox::activated, this, [this](int) { RunControl(kHZoomList); });
     connect(vzoom_, &QComboBox::activated, this, [this](int) { RunControl(kVZoomList); });
     connect(grid_, &QComboBox::activated, this, [this](int) { RunControl(kGridList); });
-    connect(tools_, &QComboBox::activated, this, [this](int) { RunControl(kToolBox); });
 
     // The editor takes the place of its dialog item.
     QWidget* placeholder = GetDlgItem(kEditorItem);
@@ -252,10 +256,9 @@ bool CRynSegmentEditDlg::OnInitDialog()
     const uint32_t none = 0;
     editor_->SetToolState(&none, hasDefaults_ ? &defaults_ : nullptr);
     ApplyView();
-    std::vector<std::string> names;
-    editor_->BuildToolList(toolKinds_, names, false);
-    for (const std::string& name : names)
-        tools_->addItem(Ui(name));
+    CKepToolList tools;
+    editor_->BuildToolList(tools, false);
+    toolBox_->SetTools(tools, kLastToolSlot);
 
     const bool vertical = KindHasVerticalZoom(traits_) != 0;
     for (int id : {kZoomToHeight, kVZoomList, kVZoomIn, kVZoomOut})
@@ -267,7 +270,7 @@ bool CRynSegmentEditDlg::OnInitDialog()
             anchors_[def.id] = Anchor{item->geometry(), def.edges};
     for (int id : {kHZoomList, kVZoomList, kGridList})
         anchors_[id] = Anchor{GetDlgItem(id)->geometry(), "LT"};
-    anchors_[kToolBox] = Anchor{tools_->geometry(), "TR"};
+    anchors_[kToolBox] = Anchor{toolBox_->geometry(), "TR"};
     anchors_[kEditorItem] = Anchor{editor_->geometry(), "LTRB"};
     for (int id : {IDOK, IDCANCEL, kHelp})
         if (QWidget* item = GetDlgItem(id))
@@ -369,9 +372,10 @@ void CRynSegmentEditDlg::RunControl(int id)
     case kProperties: view_.properties = view_.properties != 0 ? 0 : 1; ViewEdited(); break;
     case kSelectAll: editor_->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll); break;
     case kToolBox: {
-        const int index = tools_->currentIndex();
-        if (index >= 0 && size_t(index) < toolKinds_.size())
-            editor_->SetToolState(&toolKinds_[size_t(index)], hasDefaults_ ? &defaults_ : nullptr);
+        if (toolBox_->GetCurrentIndex() != KEP_NONE) {
+            const uint32_t tool = toolBox_->GetCurrentTool();
+            editor_->SetToolState(&tool, hasDefaults_ ? &defaults_ : nullptr);
+        }
         editor_->setFocus();
         break;
     }
@@ -397,6 +401,11 @@ bool CRynSegmentEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     if (id == kEditorItem) {
         OnEditorNotify(code);
+        return true;
+    }
+    if (id == kToolBox) {
+        if (code == KEP_TN_TOOL)
+            RunControl(kToolBox);
         return true;
     }
     if (code == BN_CLICKED && Button(id) != nullptr) {
@@ -426,13 +435,7 @@ void CRynSegmentEditDlg::OnEditorNotify(uint16_t code)
         UpdateControls();
         break;
     case CRynSegmentCtrl::kSelectionChanged: UpdateControls(); break;
-    case CRynSegmentCtrl::kToolChanged: {
-        const auto it = std::find(toolKinds_.begin(), toolKinds_.end(), editor_->GetCurrentTool());
-        updating_ = true;
-        tools_->setCurrentIndex(it != toolKinds_.end() ? int(it - toolKinds_.begin()) : 0);
-        updating_ = false;
-        break;
-    }
+    case CRynSegmentCtrl::kToolChanged: toolBox_->SelectTool(editor_->GetCurrentTool()); break;
     case CRynSegmentCtrl::kCursorChanged:
         currentBar_ = editor_->GetCursor();
         barChanged_ = true;
@@ -544,7 +547,7 @@ void CRynSegmentEditDlg::UpdateControls()
             button->SetCheck(self);
     }
     enable(kPartSetup, idle);
-    tools_->setEnabled(idle);
+    toolBox_->setEnabled(idle);
     enable(kSelectAll, idle && mode == CRynSegment::kFillEvents);
     for (int id : {kGoToStart, kPriorBar, kNextBar})
         enable(id, idle && severalBars);

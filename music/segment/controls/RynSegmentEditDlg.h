@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepMidiMap.h"
@@ -7,12 +8,15 @@
 #include "music/events/RynPartRecord.h"
 #include "music/segment/model/SegmentEditRecords.h"
 
+#include <QFont>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CKepButton;
+class CKepToolComboCtrl;
 class CRynLinkContext;
 class CRynSegment;
 class CRynSegmentCtrl;
@@ -54,6 +58,7 @@ public:
     QSize GetDialogSize() const { return size_; }
 
     CRynSegmentCtrl* GetEditor() const { return editor_; }
+    CKepToolComboCtrl* GetToolBox() const { return toolBox_; }
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
     void UndoRedo(bool undo);
@@ -129,8 +134,8 @@ private:
     QComboBox* hzoom_ = nullptr;
     QComboBox* vzoom_ = nullptr;
     QComboBox* grid_ = nullptr;
-    QComboBox* tools_ = nullptr;
-    std::vector<uint32_t> toolKinds_;
+    CKepToolComboCtrl* toolBox_ = nullptr;
+    QFont toolTipFont_;
     std::map<int, CKepButton*> buttons_;
     std::map<int, Anchor> anchors_;
     QSize initialSize_;

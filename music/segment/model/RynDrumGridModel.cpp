@@ -23,13 +23,13 @@ int CRynDrumGridModel::SetPartSetting(const CKepEventKernel* setting)
 }
 
 void CRynDrumGridModel::BuildRows(std::vector<std::string>& labels, std::vector<uint8_t>& values,
-                                  const RynPartRecord*) const
+                                  const RynPartRecord* part) const
 {
     labels.clear();
     values.clear();
     for (int row = 0; row < kit_.GetCount(); ++row) {
         const int pitch = kit_.GetPitch(row);
-        std::string name = namer_ ? namer_(pitch) : std::string();
+        std::string name = namer_ ? namer_(pitch, part) : std::string();
         if (name.empty()) {
             char text[32];
             std::snprintf(text, sizeof text, "Drum #%d", pitch);

@@ -7,8 +7,9 @@
 // The drum grid's rows: the drums of the part's kit in kit order, the first at the bottom.
 class CRynDrumGridModel : public CRynEventGridModel {
 public:
-    // The name of a drum pitch in the output's instrument definition; empty for none.
-    using DrumNamer = std::function<std::string(int pitch)>;
+    // The name of a drum pitch of the part's kit in the output's instrument definition; empty
+    // for none.
+    using DrumNamer = std::function<std::string(int pitch, const RynPartRecord* part)>;
 
     CRynDrumGridModel();
     ~CRynDrumGridModel() override;

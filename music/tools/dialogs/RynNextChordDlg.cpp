@@ -75,10 +75,11 @@ bool CRynNextChordDlg::OnInitDialog()
     CheckDlgButton(kShowSizes, false);
     priorFrame_ = GetDlgItem(kPrior)->geometry();
     chordFrame_ = GetDlgItem(kChordFrame)->geometry();
+    // The dialog draws the chord in its frame.
+    GetDlgItem(kChordFrame)->hide();
     if (IsSongMode()) {
-        // The dialog draws the prior and the current cell in the two frames.
+        // And the prior cell in the other.
         GetDlgItem(kPrior)->hide();
-        GetDlgItem(kChordFrame)->hide();
         SetCurrentCell(SendToView(false, false, false));
         matrix_->setFocus();
         return false;
@@ -121,8 +122,7 @@ void CRynNextChordDlg::UpdateControls()
     EnableDlgItem(kPlayChange, prior && chord);
     SetDlgItemText(kPrior, " " + (prior && chords != nullptr ? chords->FormatChordSymbol(prior_, ryntools::Flats(), false)
                                                              : ryntools::Text(kStringSelect, "(select)")));
-    SetDlgItemText(kChordFrame, chord && chords != nullptr ? " " + chords->FormatChordSymbol(candidate, ryntools::Flats(), false)
-                                                           : std::string());
+    update(chordFrame_.adjusted(-1, -1, 1, 1));
     EnableDlgItem(kSameSizes, qobject_cast<QComboBox*>(GetDlgItem(kHighlight))->currentIndex() > 0);
 }
 

@@ -84,6 +84,7 @@ private:
     void CompileSongPreview(CRynMusicTrack& track, bool prior, bool candidate, uint32_t override);
     void UpdateSongControls();
     void PaintCell(QPainter& painter, const QRect& frame, int32_t index);
+    void PaintCandidate(QPainter& painter);
 
     const CRynSegmentArray* chordTrack_ = nullptr;
     const RynPartRecord* part_ = nullptr;

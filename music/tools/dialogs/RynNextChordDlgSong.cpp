@@ -22,6 +22,8 @@
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tracks/RynChordArray.h"
+#include "music/theory/RynFormulaSettings.h"
+#include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -192,9 +194,11 @@ void CRynNextChordDlg::CompileSongPreview(CRynMusicTrack& track, bool prior, boo
 void CRynNextChordDlg::paintEvent(QPaintEvent* event)
 {
     CKepDialog::paintEvent(event);
-    if (!IsSongMode())
-        return;
     QPainter painter(this);
+    if (!IsSongMode()) {
+        PaintCandidate(painter);
+        return;
+    }
     PaintCell(painter, priorFrame_, current_ == KEP_NONE ? -1 : current_ - 1);
     PaintCell(painter, chordFrame_, current_ == KEP_NONE ? -1 : current_);
 }
@@ -238,4 +242,20 @@ void CRynNextChordDlg::PaintCell(QPainter& painter, const QRect& frame, int32_t 
     request.namingC = uint32_t(ryntools::GeneralItem(kItemOctaves, 0));
     request.formulas = ryntools::Formulas(true);
     cell->DrawCells(request);
+}
+
+// Tool mode: the matrix's chord in the chord frame, in the colours of the song grid's chords.
+void CRynNextChordDlg::PaintCandidate(QPainter& painter)
+{
+    painter.fillRect(chordFrame_, ToQColor(DisplayColour(kChordBack, 0xFFFFFF)));
+    const uint32_t candidate = matrix_ != nullptr ? matrix_->GetSelectedPattern() : 0;
+    const CRynFormulaSettings* chords = ryntools::Formulas(true);
+    if (!CRynPattern(candidate).IsValid() || chords == nullptr)
+        return;
+    const std::string symbol = chords->FormatChordSymbol(candidate, ryntools::Flats(), false);
+    painter.setFont(GetDlgItem(kPrior)->font());
+    painter.setPen(ToQColor(DisplayColour(kChordText, 0)));
+    const QRect text = chordFrame_.adjusted(chordFrame_.height() / 2, 0, 0, 0);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromStdString(Cp1252ToUtf8(symbol)));
 }

@@ -38,6 +38,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -311,4 +312,126 @@ TEST_F(PrintingOptionsTest, FromASongViewTheReportAsksForASpanOfBarsThatTheSheet
     EXPECT_EQ(laidLast, chosenLast);
     EXPECT_TRUE(sheetLaidOut);
     EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
+}
+
+namespace {
+
+// Opens Print Preview from the menu, with the report chosen in the mode dialog, acts on the
+// preview and closes it; false when the preview never showed.
+bool WithPreview(PrintingApp& app, const std::function<void(CKepPreviewWindow&)>& act)
+{
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
+            qobject_cast<QListWidget*>(mode->GetDlgItem(7296))->setCurrentRow(2);
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        } else if (auto* preview = dynamic_cast<CKepPreviewWindow*>(modal)) {
+            poll.stop();
+            shown = true;
+            act(*preview);
+            if (preview->isVisible())
+                preview->Command(CKepPreviewWindow::kCmdClose);
+        }
+    });
+    poll.start();
+    app.OnPrintCommand(57609);
+    poll.stop();
+    return shown;
+}
+
+bool IsLandscape(const CKepPreviewView& view)
+{
+    return view.GetPaper().full.width() > view.GetPaper().full.height();
+}
+
+} // namespace
+
+// The One/Two Page choice outlives the preview and the program: the next preview opens with
+// it, and it is in the user's settings.
+TEST_F(PrintingOptionsTest, ThePreviewOpensWithTheLastPageCountChosen)
+{
+    app_->GetConfigManager()->SetHiddenItem(108, 0);
+    int shownFirst = 0;
+    ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
+        shownFirst = preview.View().GetShownPages();
+        preview.Command(CKepPreviewWindow::kCmdPages);
+    }));
+    EXPECT_EQ(shownFirst, 1);
+    uint32_t stored = 0;
+    app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
+    EXPECT_EQ(stored, 2u);
+    int shownNext = 0;
+    ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
+        shownNext = preview.View().GetShownPages();
+        preview.Command(CKepPreviewWindow::kCmdPages);
+    }));
+    EXPECT_EQ(shownNext, 2);
+    app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
+    EXPECT_EQ(stored, 1u);
+}
+
+// Landscape chosen through Print Setup on the page set-up page of the preview's Options: the
+// pages take the new shape at once.
+TEST_F(PrintingOptionsTest, LandscapeChosenFromThePreviewsOptionsTurnsItsPages)
+{
+    app_->GetConfigManager()->SetHiddenItem(108, 0);
+    app_->whileOpen = [](CPrintingSheet& sheet) {
+        int setup = -1;
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            if (dynamic_cast<CKepPrintPagePage*>(sheet.GetPageAt(i)) != nullptr)
+                setup = i;
+        ASSERT_GE(setup, 0);
+        // Each step runs from the sheet's own event loop; none outlives the sheet.
+        auto drive = std::make_shared<std::function<void()>>();
+        const auto next = [&sheet, drive] { QTimer::singleShot(20, &sheet, [drive] {
+            if (*drive)
+                (*drive)();
+        }); };
+        *drive = [&sheet, setup, next] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == &sheet) {
+                auto* page = static_cast<CKepPrintPagePage*>(sheet.GetPageAt(setup));
+                if (page->IsPrinterChanged()) {
+                    sheet.PressButton(IDOK);
+                    return;
+                }
+                sheet.SetActivePage(setup);
+                if (auto* button = qobject_cast<QPushButton*>(page->GetDlgItem(CKepPrintPagePage::kPrintSetup))) {
+                    next();
+                    button->click();
+                    return;
+                }
+            } else if (modal != nullptr && modal->inherits("QPageSetupDialog")) {
+                auto* landscape = modal->findChild<QRadioButton*>(QStringLiteral("landscape"));
+                if (landscape == nullptr) {
+                    ADD_FAILURE() << "the page set-up dialog offers landscape";
+                    static_cast<QDialog*>(modal)->reject();
+                    sheet.PressButton(IDCANCEL);
+                    return;
+                }
+                landscape->click();
+                static_cast<QDialog*>(modal)->accept();
+            }
+            next();
+        };
+        next();
+        sheet.DoModal();
+        *drive = nullptr;
+    };
+    // Printing options run here as the program runs them.
+    bool before = true;
+    bool after = false;
+    int pagesAfter = 0;
+    ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
+        before = IsLandscape(preview.View());
+        preview.Command(CKepPreviewWindow::kCmdOptions);
+        after = IsLandscape(preview.View());
+        pagesAfter = preview.View().GetPageCount();
+    }));
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_GE(pagesAfter, 1);
 }

@@ -3,6 +3,7 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/devices/KepMidiDevices.h"
+#include "framework/settings/KepHiddenSettings.h"
 #include "music/basics/MusicTime.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
@@ -205,6 +206,41 @@ TEST_F(RecordSegmentCommandTest, ATakeFromBarFiveOfALongerCellLandsInBarsFiveAnd
     const int melody = PutCursorOnEmptyMelody(4);
     ASSERT_EQ(Section().GetSegmentRange(melody, Grid().GetCursor().segment).first, 0) << "a cell from bar 1";
     RecordRisingKeys(melody, 4, 6);
+}
+
+// The dialog opens at the size it had when it last closed, Cancel or Update, in the hidden
+// settings (items 208 and 209) that a restart reads.
+TEST_F(RecordSegmentCommandTest, TheRecordDialogOpensAtTheSizeItLastHad)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    QSize first;
+    bool reached = false;
+    {
+        const auto watch = WhenRecording([&first](CRynSegmentRecordDlg& dialog) {
+            first = dialog.size();
+            dialog.resize(first + QSize(120, 90));
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kRecordSegment));
+        ASSERT_TRUE(reached);
+    }
+    KepDeliverPosted();
+    const QSize kept = first + QSize(120, 90);
+    const CKepHiddenSettings& hidden = *app_->GetMusicConfig()->GetHiddenSettings();
+    EXPECT_EQ(hidden.GetItem(208), kept.width());
+    EXPECT_EQ(hidden.GetItem(209), kept.height());
+
+    QSize second;
+    const auto watch = WhenRecording([&second](CRynSegmentRecordDlg& dialog) {
+        second = dialog.size();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(second, kept);
 }
 
 } // namespace

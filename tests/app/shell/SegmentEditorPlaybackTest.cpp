@@ -77,7 +77,11 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
         for (int32_t row = 0; row < 128; ++row)
             if (header.GetSoundingRows()[size_t(row)] != 0)
                 sample.lit.insert(row);
-        if (samples.empty() || samples.back().tick != sample.tick)
+        // A position's rows may light in a later event than its marker moved: the last state
+        // seen at a position is what it left on the screen.
+        if (!samples.empty() && samples.back().tick == sample.tick)
+            samples.back() = sample;
+        else
             samples.push_back(sample);
     };
     {

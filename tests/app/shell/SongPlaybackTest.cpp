@@ -2,6 +2,7 @@
 // Bar, loops, a mixer change while playing, and a playback that cannot start.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/app/KepStatusBar.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "music/compiler/RynSectionCompiler.h"
 #include "music/compiler/RynSoundServices.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+
+#include <QProgressBar>
 
 namespace {
 
@@ -170,6 +173,51 @@ TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)
     EXPECT_EQ(silenced.size(), 16u) << "all notes off on every channel";
     EXPECT_FALSE(Grid().IsPlaying());
     EXPECT_FALSE(Enabled(kStop));
+}
+
+// While Play compiles the song the status bar says "Compiling" and its bar runs to the end;
+// once the song plays, the bar is gone and the pane shows what it showed before.
+TEST_F(SongPlaybackTest, PlayShowsTheCompileProgressInTheStatusBar)
+{
+    StartRecording();
+    CKepStatusBar& status = *app_->GetFrame()->GetStatusBar();
+    const std::string before = status.GetPaneText(0);
+    std::vector<std::string> labels;
+    std::vector<int> positions;
+    // The bar is a whole progress bar only once it is shown (polished).
+    struct Watch : QObject {
+        std::function<void(QProgressBar*)> added;
+        QObject* seen = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::ChildPolished)
+                return false;
+            auto* bar = qobject_cast<QProgressBar*>(static_cast<QChildEvent*>(event)->child());
+            if (bar != nullptr && bar != seen) {
+                seen = bar;
+                added(bar);
+            }
+            return false;
+        }
+    } watch;
+    watch.added = [&](QProgressBar* bar) {
+        labels.push_back(status.GetShownText(0));
+        QObject::connect(bar, &QProgressBar::valueChanged, &watch, [&positions, bar](int value) {
+            positions.push_back(value * 100 / std::max(1, bar->maximum()));
+        });
+    };
+    status.installEventFilter(&watch);
+    EXPECT_TRUE(Command(kPlay));
+    status.removeEventFilter(&watch);
+    EXPECT_EQ(labels, std::vector<std::string>{" Compiling "});
+    ASSERT_FALSE(positions.empty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_FALSE(status.InProgress());
+    EXPECT_EQ(status.GetPaneText(0), before);
+    ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 30000));
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
 }
 
 TEST_F(SongPlaybackTest, PlayAgainAfterStopPlaysAgain)

@@ -15,6 +15,7 @@
 #include "music/tools/dialogs/RynCaptureKeyboard.h"
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/events/RynChordSegment.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
@@ -585,6 +586,53 @@ TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
     EXPECT_GT(marks, 1);
     EXPECT_TRUE(minorMarked);   // A minor shares two of the three notes
     EXPECT_FALSE(seventhMarked); // a four-note chord is not the same size
+}
+
+// As a tool, the chord picked in the matrix stands in its frame as the song grid shows a chord:
+// in chord colour 203 on chord background 202.
+TEST_F(ToolCommandsTest, NextChordAsAToolShowsTheCandidateInTheChordColours)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(60674));
+    KepDeliverPosted();
+    const CKepDisplaySettings& display = *app_->GetSettingsStore()->GetDisplaySettings();
+    const auto colour = [](KepColor c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); };
+    const QColor text = colour(display.GetColor(203));
+    const QColor back = colour(display.GetColor(202));
+    bool reached = false;
+    int before = -1;
+    int after = -1;
+    QColor edge;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kChordFrame)->isVisible());
+        const QRect frame = dialog.GetDlgItem(CRynNextChordDlg::kChordFrame)->geometry();
+        const auto textPixels = [&] {
+            const QImage picture = dialog.grab(frame).toImage();
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    count += std::abs(picture.pixelColor(x, y).red() - text.red()) +
+                                     std::abs(picture.pixelColor(x, y).green() - text.green()) +
+                                     std::abs(picture.pixelColor(x, y).blue() - text.blue()) < 48
+                                 ? 1
+                                 : 0;
+            return count;
+        };
+        before = textPixels();
+        dialog.GetMatrix()->SelectPattern(0x91000003); // D minor
+        KepDeliverPosted();
+        after = textPixels();
+        edge = dialog.grab(frame).toImage().pixelColor(1, frame.height() / 2);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
+    ASSERT_TRUE(reached);
+    // The picture may round each channel a little.
+    EXPECT_LE(std::abs(edge.red() - back.red()) + std::abs(edge.green() - back.green()) + std::abs(edge.blue() - back.blue()), 12)
+        << edge.name().toStdString() << " on " << back.name().toStdString();
+    EXPECT_EQ(before, 0) << "no chord picked yet";
+    EXPECT_GT(after, 0) << "the chord's symbol in colour 203";
 }
 
 TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)

@@ -4,11 +4,14 @@
 
 #include "GoldenImage.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
+#include "framework/controls/KepPropGridCtrl.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/views/RynSectionTrackZone.h"
+#include "framework/controls/KepToolComboCtrl.h"
 #include "music/views/RynSegmentBar.h"
 #include "framework/controls/KepButton.h"
 #include "music/events/RynChordSegment.h"
@@ -20,6 +23,7 @@
 #include "tests/app/shell/ModalDialogWatch.h"
 #include "music/tools/model/RynPatternStaffLayout.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 
@@ -342,7 +346,7 @@ TEST_F(SongViewTest, TrackViewPicture)
     ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
     KepDeliverPosted();
     view.GetTransportBar()->OnUpdateControls();
-    QTest::qWait(20);
+    (void)WaitFor([&] { return view.size() == GoldenSize("../app/track_view"); }, 10000);
     const QImage shot = view.grab().toImage();
     if (qEnvironmentVariableIsSet("KES_TRACK_PICTURE"))
         shot.save(qEnvironmentVariable("KES_TRACK_PICTURE"));
@@ -486,8 +490,10 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     CRynSegmentCtrl& editor = *view.GetMelodyEditor();
     ASSERT_TRUE(bar.isVisible());
     EXPECT_EQ(bar.GetTrackId(), 0x0400);
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->count(), 8);
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->itemText(0), "Selection Tool");
+    CKepToolComboCtrl& tools = *bar.GetToolBox();
+    EXPECT_EQ(tools.GetToolId(7), 0x34130007u) << "all eight tools, the last ones in the drop-down list";
+    EXPECT_EQ(tools.Tools().names[0], "Selection Tool");
+    EXPECT_EQ(tools.Tools().images[0], 9687u);
     bar.OnUpdateControls();
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 100%");
     // Zoom in one step, then the grid list and snap.
@@ -502,11 +508,22 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     bar.OnUpdateControls();
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kHZoomListId)->currentText(), " 125%");
     EXPECT_EQ(bar.GetList(CRynSegmentBar::kGridListId)->currentIndex(), 5);
-    // A tool chosen by command shows in the tool box.
+    // A tool clicked in the tool box becomes the editor's tool, also when the command-state
+    // update runs before the tool box's notification arrives.
+    const KepRect rect = tools.GetToolRect(2);
+    QTest::mouseClick(&tools, Qt::LeftButton, {}, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    bar.OnUpdateControls();
+    KepDeliverPosted();
+    EXPECT_EQ(editor.GetCurrentTool(), tools.GetToolId(2));
+    EXPECT_NE(editor.GetCurrentTool(), 0u);
+    // A tool chosen by command shows in the tool box, one past the buttons in the variable slot.
     EXPECT_TRUE(Command(60017));
     EXPECT_EQ(editor.GetCurrentTool(), RYN_SEG_NOTE);
     bar.OnUpdateControls();
-    EXPECT_EQ(bar.GetList(CRynSegmentBar::kToolBoxId)->currentIndex(), 1);
+    EXPECT_EQ(tools.GetCurrentIndex(), 1);
+    EXPECT_TRUE(Command(60023));
+    bar.OnUpdateControls();
+    EXPECT_EQ(tools.GetCurrentIndex(), 7);
     // Escape gives the selection tool back.
     EXPECT_TRUE(Command(59107));
     EXPECT_EQ(editor.GetCurrentTool(), 0u);
@@ -600,3 +617,135 @@ TEST_F(SongViewTest, PressingAKeyOfTheKeyboardAuditionsItsPitchOnThePartsChannel
 }
 
 } // namespace
+
+// A value being typed in the Track view's editor when a song command or Undo runs from the
+// menu: what was typed goes into the song first, as one step of its own.
+namespace pendingedit {
+
+using songview::SongViewTest;
+
+constexpr uint16_t kTrackZone = 202;
+constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
+constexpr int kMute = 59937;
+
+std::string CellText(const CRynSection& section, int track, int bar)
+{
+    std::string text;
+    section.GetSegment(track, section.CellAtBar(track, bar, true).segment)->ToText(text);
+    return text;
+}
+
+
+// The last field of each note of a cell's text: its velocity, in hex.
+std::vector<std::string> Velocities(const std::string& cell)
+{
+    std::vector<std::string> velocities;
+    size_t at = cell.find('|');
+    while (at != std::string::npos) {
+        const size_t next = cell.find('|', at + 1);
+        const std::string event = cell.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        velocities.push_back(event.substr(event.rfind(',') + 1));
+        at = next;
+    }
+    return velocities;
+}
+
+TEST_F(SongViewTest, VelocityTypedInThePropertyLaneIsKeptWhenMuteRunsFromTheMenu)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, true), kRynNoneCellRange, true);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl* editor = view.GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    if (editor->GetViewSettings().properties == 0)
+        ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties));
+    KepDeliverPosted();
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll));
+    KepDeliverPosted();
+    CKepPropGridCtrl* lane = editor->GetLane()->Grid();
+    const int row = lane->FindRow(int32_t(RYN_ATTR_VELOCITY));
+    ASSERT_NE(row, KEP_NONE);
+    lane->BeginEdit(row);
+    QWidget* field = lane->Editor();
+    ASSERT_NE(field, nullptr);
+    field->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "77");
+    const std::vector<std::string> before = Velocities(CellText(section, melody, 0));
+    ASSERT_EQ(before, std::vector<std::string>(before.size(), "64")) << "nothing typed is in yet";
+
+    ASSERT_TRUE(Command(kMute));
+    KepDeliverPosted();
+    EXPECT_TRUE(Song().IsPartMuted(0x0400));
+    const std::string cell = CellText(section, melody, 0);
+    // 77 typed: every note has the velocity it stands for (the lane may show percentages).
+    const std::vector<std::string> typed = Velocities(cell);
+    ASSERT_FALSE(typed.empty());
+    EXPECT_NE(typed[0], "64") << cell;
+    EXPECT_EQ(typed, std::vector<std::string>(before.size(), typed[0])) << cell;
+    // Two steps: the typed velocity, then Mute.
+    ASSERT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_FALSE(Song().IsPartMuted(0x0400));
+    EXPECT_EQ(CellText(section, melody, 0), cell);
+}
+
+TEST_F(SongViewTest, SyllableBeingTypedBecomesAStepOfItsOwnWhenUndoRunsFromTheMenu)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int lyrics = section.FindTrack(0x0600);
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, true), kRynNoneCellRange, true);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    // An earlier step of the song that Undo must not take back first.
+    ASSERT_TRUE(Command(kMute));
+    KepDeliverPosted();
+    ASSERT_TRUE(Song().IsPartMuted(0x0400));
+    Grid().SetSelection(section.CellAtBar(lyrics, 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    const std::string before = CellText(section, lyrics, 0);
+
+    CRynSegmentCtrl& editor = *view.GetLyricEditor();
+    const uint32_t text = RYN_SEG_TEXT;
+    editor.SetToolState(&text, nullptr);
+    auto* grid = static_cast<CRynLyricDataCtrl*>(editor.GetGrid());
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(layout.TickToViewX(0, grid->GetScrollX()) + 1,
+                             layout.RowToViewY(0, grid->GetScrollY()) - layout.GetRowHeight() / 2));
+    KepDeliverPosted();
+    ASSERT_TRUE(grid->IsEditing());
+    QWidget* field = grid->GetEdit();
+    field->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }));
+    QTest::keyClicks(field, "Sing");
+
+    ASSERT_TRUE(Command(kUndo));
+    KepDeliverPosted();
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_TRUE(Song().IsPartMuted(0x0400)) << "Undo took back the typed syllable, not the step before";
+    EXPECT_EQ(CellText(section, lyrics, 0), before);
+    ASSERT_TRUE(Command(kRedo));
+    KepDeliverPosted();
+    const std::string redone = CellText(section, lyrics, 0);
+    // The syllable's text, as the cell's text form writes it (hex) or plain.
+    EXPECT_TRUE(redone.find("53696E67") != std::string::npos || redone.find("Sing") != std::string::npos) << redone;
+    EXPECT_NE(redone, before);
+}
+
+} // namespace pendingedit

@@ -13,6 +13,7 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include "framework/app/KepFrame.h"
 #include "music/document/RynSong.h"
 #include "music/settings/RynMidiSettings.h"
@@ -335,6 +336,49 @@ TEST_F(WorkspaceOptionsTest, GeneralPageRowsAndButtons)
     for (int row = 0; row < CGeneralPage::kRowCount; ++row)
         headings += CGeneralPage::GetRow(row, text) == 0 ? 1 : 0;
     EXPECT_EQ(headings, 5);
+}
+
+// The ten track elements of the Display page preview the lyric text, or a note sample in the
+// data colour on a white box, over their background.
+TEST_F(WorkspaceOptionsTest, TheTrackElementsPreviewTheirLyricOrNoteSample)
+{
+    app_->whileOpen = [](CWorkspaceSheet& sheet) {
+        sheet.SetActivePage(CWorkspaceSheet::DisplayPage);
+        auto* page = dynamic_cast<CKepDisplayPage*>(sheet.GetSlotPage(CWorkspaceSheet::DisplayPage));
+        ASSERT_NE(page, nullptr);
+        const auto* display = dynamic_cast<const CKepDisplaySettings*>(sheet.GetCopy(101));
+        auto* list = qobject_cast<QListWidget*>(page->GetDlgItem(CKepDisplayPage::kElements));
+        ASSERT_TRUE(display != nullptr && list != nullptr);
+        const auto near = [](QRgb pixel, uint32_t colour) {
+            return std::abs(qRed(pixel) - int(colour & 0xFF)) < 24 &&
+                   std::abs(qGreen(pixel) - int((colour >> 8) & 0xFF)) < 24 &&
+                   std::abs(qBlue(pixel) - int((colour >> 16) & 0xFF)) < 24;
+        };
+        for (uint16_t id = 401; id <= 410; ++id) {
+            int row = 0;
+            while (row < list->count() && list->item(row)->data(Qt::UserRole).toInt() != id)
+                ++row;
+            list->setCurrentRow(row);
+            ASSERT_EQ(page->GetCurrentElement(), id);
+            const uint16_t data = id % 2 == 0 ? id : uint16_t(id + 1);
+            const uint32_t ink = display->GetColor(data);
+            const uint32_t back = display->GetColor(uint16_t(data - 1));
+            const QImage face = page->grab().toImage();
+            const KepRect r = page->GetPreviewRect();
+            int inked = 0;
+            int white = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const QRgb pixel = face.pixel(x, y);
+                    inked += near(pixel, ink) ? 1 : 0;
+                    white += !near(pixel, back) && near(pixel, 0xFFFFFF) ? 1 : 0;
+                }
+            EXPECT_GT(inked, 30) << "the sample text of element " << data;
+            if (data != 402)
+                EXPECT_GT(white, 30) << "the note sample of element " << data;
+        }
+    };
+    app_->GetFrame()->OnCmdMsg(60704);
 }
 
 } // namespace

@@ -13,4 +13,13 @@ TEST(KepAppMessageTest, FieldsFillTheTableTextAndIdZeroShowsItsTextAsItStands)
     EXPECT_EQ(CKepApp::FormatMessage(0, {}), "");
 }
 
+// The export and gain messages carry their number in a "%d" field and a literal "%%".
+TEST(KepAppMessageTest, NumberFieldsAreFilledAndDoublePercentShowsOne)
+{
+    EXPECT_EQ(CKepApp::FormatMessage(10398, {std::string("/songs"), std::string("- Take.wav"), std::string("80")}),
+        "The song was successfully exported to:\n\n/songs/\n- Take.wav\n\nA recording gain of 80% was used.");
+    const std::string clipping = CKepApp::FormatMessage(10396, {std::string("135")});
+    EXPECT_NE(clipping.find("for this recording is 135%.\n\nWould"), std::string::npos) << clipping;
+}
+
 } // namespace

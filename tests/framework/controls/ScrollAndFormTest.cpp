@@ -1,7 +1,10 @@
 #include "framework/controls/KepForm.h"
 #include "framework/controls/KepScrollCtrl.h"
+#include "platform/ui/KepReadableText.h"
 
 #include <gtest/gtest.h>
+
+#include <QScrollBar>
 
 #include <QWheelEvent>
 
@@ -87,6 +90,25 @@ TEST(Form, DesignAreaKeepsItsAspectAndMinimum) {
     CKepForm tiny(200, 100, 10, 0, 0);
     tiny.resize(100, 50);
     EXPECT_EQ(tiny.ScaledFont().height, 1);
+}
+
+// A panel that keeps its writing readable grows no smaller than the interface text and
+// scrolls in a client too low for it.
+TEST(Form, AReadablePanelScrollsInsteadOfShrinkingItsWriting) {
+    struct Readable : CKepForm {
+        Readable() : CKepForm(200, 100, 10, 8, 0) { SetKeepsReadable(true); }
+    } form;
+    form.resize(440, 60);
+    EXPECT_GE(form.ScaledFont().height, KepReadableTextHeight());
+    ASSERT_FALSE(form.GetScrollBar()->isHidden());
+    const KepRect first = form.DesignArea();
+    form.GetScrollBar()->setValue(form.GetScrollBar()->maximum());
+    EXPECT_LT(form.DesignArea().top, first.top);
+    EXPECT_LE(form.DesignArea().bottom, 60);
+    EXPECT_GE(form.minimumSizeHint().height(), first.Height());
+    form.resize(440, 400);
+    form.Relayout();
+    EXPECT_TRUE(form.GetScrollBar()->isHidden());
 }
 
 TEST(Form, ChildrenFollowTheScaledDesign) {

@@ -163,7 +163,8 @@ TEST_F(BandFileExtraction, EveryNoteOfABandArrangementGoesThroughWithoutAFailedC
             chord_chart::Import import;
             std::string error;
             ASSERT_TRUE(chord_chart::ImportFile(path.string(), import, error)) << error;
-            chord_chart::Extract(import, bassGuide, m_formulas);
+            chord_chart::Extract(import, bassGuide ? chord_chart::Input::BassGuide : chord_chart::Input::AllTracks,
+                                 m_formulas);
             EXPECT_TRUE(capture.Empty()) << capture.Count() << " failed checks, first " << capture.Faults().front();
             // The chords track holds chords, none but the last shorter than the shortest
             // chord (half a quarter by default).
@@ -180,8 +181,9 @@ TEST_F(BandFileExtraction, EveryNoteOfABandArrangementGoesThroughWithoutAFailedC
 
 TEST_F(BandFileExtraction, AutoselectSendsTheChordAccompanimentToTheRhythmTrack)
 {
-    // As many Melody tracks as the file has melodies: the comping piano still goes to the
-    // Rhythm track, whose chords are extracted, and the single lines to Melody tracks.
+    // As many Melody tracks as the file has melodies: the comping piano and the guitar's
+    // broken chords still go to the Rhythm track, whose chords are extracted, and the lines
+    // (bass, strings, lead) to Melody tracks.
     const BandFile band = {"comping", 480, 1200,
                            {{2, kMin7}, {7, kDom7}, {0, kMaj7}, {9, kDom7}, {2, kMin7}, {7, kDom7}, {0, kMaj7}, {0, kMaj7}}};
     const fs::path path = m_folder / "comping.mid";
@@ -199,10 +201,11 @@ TEST_F(BandFileExtraction, AutoselectSendsTheChordAccompanimentToTheRhythmTrack)
     EXPECT_EQ(values[0], 0x0200u);
     EXPECT_EQ(values[1], 0x0400u);  // the bass to the lowest Melody track
     std::set<uint32_t> melodies;
-    for (int t = 1; t < 5; ++t) {
+    for (int t = 1; t < 4; ++t) {
         EXPECT_EQ(values[size_t(t)] >> 8, 4u) << "track " << t;
         melodies.insert(values[size_t(t)]);
     }
-    EXPECT_EQ(melodies.size(), 4u);
+    EXPECT_EQ(melodies.size(), 3u);
+    EXPECT_EQ(values[4], 0x0200u) << "a broken chord spells out the harmony";
     EXPECT_EQ(values[5], 0x0500u);
 }

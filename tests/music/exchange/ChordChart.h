@@ -2,12 +2,18 @@
 // Chord charts with known chords and the MIDI files a peer accompaniment generator made
 // of them (tests/data/chords, rendered by tools/chordcharts/render.sh): the chart's chord
 // slots, the import of the file into a section, the extraction of its chords with the bass
-// as guide or from all tracks, and the share of slots whose root and chord family come out
-// right. The accuracy test and the accuracy benchmark share it.
+// as guide, from all tracks or as the Import Midi wizard sets it up, and the share of slots
+// whose root and chord family come out right. The accuracy test and the accuracy benchmark
+// share it.
+#include "app/product/SongSettings.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiKinds.h"
 #include "framework/foundation/KepMidiTrack.h"
+#include "music/events/RynPartRecord.h"
+#include "music/events/RynChordSegment.h"
 #include "music/events/RynSongParts.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/exchange/ImportAutoselect.h"
 #include "music/exchange/MidiSourceTracks.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/exchange/RynMidiFile.h"
@@ -32,8 +38,21 @@
 
 namespace chord_chart {
 
-inline const char* const kCharts[] = {"pop",   "ballad",    "jazz",  "waltz",   "minorblues", "minorblues24",
-                                     "ballad76", "bluesslow", "bluesfast", "bossa", "twostep", "ballad128"};
+inline const char* const kCharts[] = {
+    "pop",       "ballad",       "jazz",         "waltz",    "minorblues",  "minorblues24", "ballad76",
+    "bluesslow", "bluesfast",    "bossa",        "twostep",  "ballad128",   "sevens44",     "sevens44arp",
+    "sevens44walk", "sevens34",  "sevens34arp",  "sevens34walk", "sevens128", "sevens128arp"};
+
+// What feeds the extraction: every melody with the bass line as guide, every melody, or what
+// the Import Midi wizard chooses by itself for a new song (its sources, destinations and
+// options).
+enum class Input { BassGuide, AllTracks, Wizard };
+
+inline const char* InputName(Input input)
+{
+    static const char* const names[] = {"bass-guide", "all-tracks", "wizard"};
+    return names[int(input)];
+}
 
 enum class Family { Major, Minor, Dominant, Diminished, Augmented, Suspended, None };
 
@@ -145,7 +164,7 @@ inline std::vector<Slot> ReadChart(const std::string& path)
 }
 
 // A MIDI file imported as the Import Midi wizard does it: one source per chunk and channel,
-// every source chosen, into a section.
+// every source chosen or the wizard's own choice for the new song's tracks, into a section.
 struct Import {
     CRynSectionRefex refex;
     CRynUndoManager undo;
@@ -156,7 +175,42 @@ struct Import {
     std::vector<int> noteCount;
 };
 
-inline bool ImportFile(const std::string& path, Import& import, std::string& error)
+// The new song's tracks as the product lays them out, each with its key and a Melody track's
+// middle pitch, as the wizard offers them as destinations.
+inline std::vector<RynImportDestination> SongDestinations(int* sourceQuota = nullptr)
+{
+    const CSongSettings settings;
+    CRynSongParts layout;
+    for (int i = 0; i < settings.GetLayoutCount(); ++i) {
+        RynPartRecord record;
+        settings.GetLayoutEntry(i, &record);
+        layout.Add(record);
+    }
+    int linkCount = 0;
+    const RynLinkEntry* links = settings.GetLinkTable(linkCount);
+    layout.ApplyLinks(links, linkCount, 0);
+    std::vector<RynImportDestination> destinations;
+    int quota = 0;
+    for (int i = 0; i < layout.GetCount(); ++i) {
+        const RynPartRecord& part = *layout.GetAt(i);
+        const int32_t kind = RynTrackKind(part.trackId);
+        quota += kind == 2 || kind == 4 ? 1 : 0;
+        if (kind != 2 && (kind < 4 || kind > 6))
+            continue;
+        RynImportDestination destination;
+        destination.key = part.trackId;
+        if (kind == 2 && part.firstLink != 0)
+            destination.key |= uint32_t(part.firstLink) << 16;
+        if (kind == 4 && part.rangeSetting.GetType() == RYN_SEG_NOTE_RANGE)
+            destination.middlePitch = uint8_t((part.rangeSetting.GetByte(0) + part.rangeSetting.GetByte(1)) / 2);
+        destinations.push_back(destination);
+    }
+    if (sourceQuota != nullptr)
+        *sourceQuota = quota;
+    return destinations;
+}
+
+inline bool ImportFile(const std::string& path, Import& import, std::string& error, bool wizardSources = false)
 {
     CDiskFile file;
     CRynMidiFile midi;
@@ -169,9 +223,16 @@ inline bool ImportFile(const std::string& path, Import& import, std::string& err
     std::vector<CKepMidiTrack> chunks(size_t(std::max(1, midi.CountTrackChunks())));
     const int32_t end = midi.ReadTracks(int(chunks.size()), chunks.data(), 4256, false, nullptr, nullptr);
     BuildMidiSourceTracks(chunks, midi.GetFormat(), MidiSourceLabels(), import.sources);
+    std::vector<bool> chosen(import.sources.size(), true);
+    if (wizardSources) {
+        int quota = 0;
+        SongDestinations(&quota);
+        chosen = AutoselectMidiSources(import.sources, quota);
+    }
     std::vector<const MidiImportSource*> list;
-    for (const auto& source : import.sources)
-        list.push_back(source.get());
+    for (size_t i = 0; i < import.sources.size(); ++i)
+        if (chosen[i])
+            list.push_back(import.sources[i].get());
     CRynMidiImporter importer;
     importer.SetSources(list, midi.GetDivision(), end);
     MidiImportOptions options;
@@ -183,7 +244,7 @@ inline bool ImportFile(const std::string& path, Import& import, std::string& err
     // The sources with a channel became the section's tracks, in order.
     import.averagePitch.clear();
     import.noteCount.clear();
-    for (const auto& source : import.sources) {
+    for (const auto* source : list) {
         if (source->channel > 15)
             continue;
         double sum = 0;
@@ -203,10 +264,29 @@ inline bool ImportFile(const std::string& path, Import& import, std::string& err
 
 // Extraction from every melody track; with the bass as guide the bass line that plays the
 // most notes (a track below C3 on average) guides the bass and is no input, as a user would
-// choose it.
-inline int Extract(Import& import, bool bassGuide, const CRynFormulaSettings& formulas)
+// choose it. As the wizard sets it up: its destinations for the new song's tracks, the
+// tracks sent to the Rhythm track as input, and its default options.
+inline int Extract(Import& import, Input input, const CRynFormulaSettings& formulas)
 {
     CRynSection& source = *import.section;
+    if (input == Input::Wizard) {
+        const std::vector<uint32_t> values = RynAutoselectDestinations(source, SongDestinations());
+        CRynImportRequest request;
+        request.section = &source;
+        for (int t = 0; t < source.GetTrackCount() && size_t(t) < values.size(); ++t) {
+            if (values[size_t(t)] == 0)
+                continue;
+            request.items.push_back(source.GetTrackId(t));
+            request.destinations.push_back(values[size_t(t)]);
+        }
+        CRynSectionImporter importer;
+        importer.Setup(&request, nullptr);
+        ChordExtractOptions options;
+        InitChordExtractOptions(options, request);
+        import.extracted = std::make_unique<CRynSection>(&import.refex, &import.undo);
+        return importer.ExtractChords(*import.extracted, options, formulas);
+    }
+    const bool bassGuide = input == Input::BassGuide;
     int guide = -1;
     for (int t = 0; t < source.GetTrackCount() && t < int(import.averagePitch.size()); ++t) {
         if ((source.GetTrackId(t) >> 8) == 4 && import.averagePitch[size_t(t)] < 48
@@ -234,6 +314,7 @@ struct Score {
     int total = 0;
     std::string misses;  // "bar.token want got" for every wrong slot
     std::string slots;   // the same for every slot, with "ok" or "MISS"
+    std::string cells;   // the extracted chord track (ChordCells)
     int Percent() const { return total != 0 ? right * 100 / total : 0; }
 };
 
@@ -278,24 +359,51 @@ inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, co
     return score;
 }
 
+// The extracted chord track, one cell a line: "bar.beat+ticks label length", the label as the
+// grid shows it (prefix, name and suffix; "-" for a cell without chord or voicing).
+inline std::string ChordCells(const Import& import, const CRynFormulaSettings& formulas)
+{
+    std::string text;
+    const CRynSection& section = *import.extracted;
+    const int chordTrack = section.FindTrack(0x01FF);
+    const CRynSegmentArray* chords = chordTrack != KEP_NONE ? section.GetTrackArray(chordTrack) : nullptr;
+    const CRynSegmentArray& bars = section.GetBarArray();
+    for (int i = 0; chords != nullptr && i < chords->GetCount(); ++i) {
+        const auto* cell = dynamic_cast<const CRynChordSegment*>(chords->GetAt(i));
+        const int32_t start = chords->GetStart(i);
+        int bar = 0;
+        while (bar + 1 < bars.GetCount() && bars.GetStart(bar + 1) <= start)
+            ++bar;
+        std::string label = "-";
+        if (cell != nullptr && (cell->GetPattern() != 0 || cell->GetVoicing() != nullptr))
+            label = cell->GetLabelPrefix() + cell->GetLabelName(formulas, 4256)
+                    + cell->GetLabelSuffix(formulas, 4256, 0, 0);
+        text += std::to_string(bar + 1) + "+" + std::to_string(start - bars.GetStart(bar)) + " " + label + " "
+                + std::to_string(chords->GetLength(i)) + "\n";
+    }
+    return text;
+}
+
 inline std::string DataPath(const std::string& folder, const std::string& name)
 {
     return folder + "/chords/" + name;
 }
 
-// The chart's score in one of the two ways; total 0 when the file does not import.
-inline Score RunChart(const std::string& dataFolder, const std::string& chart, bool bassGuide,
+// The chart's score in one of the three ways; total 0 when the file does not import.
+inline Score RunChart(const std::string& dataFolder, const std::string& chart, Input input,
                       const CRynFormulaSettings& formulas, std::string* error = nullptr)
 {
     Import import;
     std::string text;
-    if (!ImportFile(DataPath(dataFolder, chart + ".mid"), import, text)) {
+    if (!ImportFile(DataPath(dataFolder, chart + ".mid"), import, text, input == Input::Wizard)) {
         if (error != nullptr)
             *error = text;
         return {};
     }
-    Extract(import, bassGuide, formulas);
-    return ScoreSlots(import, ReadChart(DataPath(dataFolder, chart + ".mma")), formulas);
+    Extract(import, input, formulas);
+    Score score = ScoreSlots(import, ReadChart(DataPath(dataFolder, chart + ".mma")), formulas);
+    score.cells = ChordCells(import, formulas);
+    return score;
 }
 
 } // namespace chord_chart

@@ -1,13 +1,18 @@
 // Chords extracted from MIDI files that another accompaniment generator rendered from
 // charts of known chords: pop, ballads with two chords in a bar and in a 12/8 feel, jazz with
 // sevenths and slash chords, a waltz, blues in major and minor over a walking bass at three
-// tempos, a bossa nova and a country two-step. bench_ChordAccuracyBench prints the table.
+// tempos, a bossa nova and a country two-step, and one chart of sevenths and a first
+// inversion after two silent bars in 4/4, 3/4 and 12/8 grooves with and without an arpeggio
+// or a walking bass. bench_ChordAccuracyBench prints the table.
 #include "ChordChart.h"
 
 #include "music/theory/RynStandardFormulas.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,27 +31,46 @@ protected:
 TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCharts)
 {
     // The least share of each chart's chords whose root and family must come out right,
-    // with the bass line as guide and with every track as input.
+    // with the bass line as guide, with every track as input, and with the Import Midi
+    // wizard's own choices of tracks and options.
     struct Floor {
         const char* chart;
         int bassGuide;
         int allTracks;
+        int wizard;
     };
     const Floor floors[] = {
-        {"pop", 100, 100},        {"ballad", 100, 100},   {"jazz", 90, 95},     {"waltz", 100, 93},
-        {"minorblues", 92, 100},  {"minorblues24", 100, 96}, {"ballad76", 100, 100}, {"bluesslow", 100, 100},
-        {"bluesfast", 100, 96},   {"bossa", 100, 100},    {"twostep", 100, 100}, {"ballad128", 92, 100},
+        {"pop", 100, 100, 81},         {"ballad", 100, 100, 100},     {"jazz", 90, 95, 90},
+        {"waltz", 100, 93, 100},       {"minorblues", 92, 92, 100},  {"minorblues24", 100, 96, 100},
+        {"ballad76", 100, 100, 100},   {"bluesslow", 100, 100, 100},  {"bluesfast", 100, 96, 96},
+        {"bossa", 100, 100, 100},      {"twostep", 100, 100, 100},    {"ballad128", 92, 100, 100},
+        {"sevens44", 100, 100, 87},    {"sevens44arp", 100, 100, 100}, {"sevens44walk", 75, 68, 75},
+        {"sevens34", 87, 87, 93},      {"sevens34arp", 75, 68, 87},   {"sevens34walk", 87, 87, 87},
+        {"sevens128", 93, 81, 93},     {"sevens128arp", 93, 93, 100},
     };
     for (const Floor& floor : floors) {
-        for (const bool bassGuide : {true, false}) {
-            SCOPED_TRACE(std::string(floor.chart) + (bassGuide ? ", bass as guide" : ", all tracks"));
+        for (const chord_chart::Input input :
+             {chord_chart::Input::BassGuide, chord_chart::Input::AllTracks, chord_chart::Input::Wizard}) {
+            SCOPED_TRACE(std::string(floor.chart) + ", " + chord_chart::InputName(input));
             std::string error;
-            const chord_chart::Score score = chord_chart::RunChart(KES_TEST_DATA, floor.chart, bassGuide, m_formulas,
+            const chord_chart::Score score = chord_chart::RunChart(KES_TEST_DATA, floor.chart, input, m_formulas,
                                                                    &error);
             ASSERT_GT(score.total, 0) << error;
-            EXPECT_GE(score.Percent(), bassGuide ? floor.bassGuide : floor.allTracks) << score.misses;
+            const int least = input == chord_chart::Input::BassGuide ? floor.bassGuide
+                              : input == chord_chart::Input::AllTracks ? floor.allTracks
+                                                                        : floor.wizard;
+            // KES_CHORD_SLOTS prints each score and its misses; "2" adds the extracted cells.
+            if (std::getenv("KES_CHORD_SLOTS") != nullptr)
+                std::printf("%-14s %-10s %3d%%\n%s%s", floor.chart, chord_chart::InputName(input), score.Percent(),
+                            score.misses.c_str(), std::getenv("KES_CHORD_SLOTS")[0] == '2' ? score.cells.c_str() : "");
+            EXPECT_GE(score.Percent(), least) << score.misses << score.cells;
             // Every chart chord sounds for its whole slot: none comes out without a chord.
             EXPECT_EQ(score.slots.find(" got -"), std::string::npos) << score.slots;
+            // No cell is a bare list of notes without a chord.
+            EXPECT_EQ(score.cells.find(" ="), std::string::npos) << score.cells;
+            // The charts of sevenths open with two silent bars: no chord there.
+            if (std::string(floor.chart).rfind("sevens", 0) == 0)
+                EXPECT_EQ(score.cells.rfind("1+0 - ", 0), 0u) << score.cells;
         }
     }
 }

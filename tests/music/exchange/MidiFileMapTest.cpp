@@ -3,6 +3,7 @@
 
 #include "framework/foundation/KepMidiEvent.h"
 #include "framework/foundation/KepMidiTrack.h"
+#include "framework/foundation/KepStatusProgress.h"
 #include "platform/core/MulDiv.h"
 #include "platform/shell/MemoryFile.h"
 #include "tests/support/TestData.h"
@@ -61,6 +62,37 @@ TEST(MidiFileMap, ListsEveryByteWithItsMeaning)
     // Mapping decodes every track into the one array, and goes on after a failure.
     EXPECT_EQ(midi.ReadTracks(1, tracks.data(), 4256, false, nullptr, &map), KEP_NONE);
     EXPECT_EQ(map.Bytes(), Golden("map.txt"));
+}
+
+namespace {
+
+// What the status bar was told, in order: "B label range", "S position", "E".
+std::vector<std::string> g_progress;
+
+} // namespace
+
+// Mapping shows "Mapping" in the status bar over the file's size and moves to each track
+// chunk's offset; reading without a map shows nothing.
+TEST(MidiFileMap, MappingShowsItsProgressInTheStatusBar)
+{
+    g_progress.clear();
+    KepSetStatusProgressHandler([](int32_t position) { g_progress.push_back("S " + std::to_string(position)); });
+    KepSetStatusProgressBounds(
+        [](int32_t label, int32_t range) { g_progress.push_back("B " + std::to_string(label) + " " + std::to_string(range)); },
+        [] { g_progress.push_back("E"); });
+    CMemoryFile file(MappedFile());
+    CRynMidiFile midi;
+    std::string error;
+    ASSERT_TRUE(midi.Read(file, error)) << error;
+    std::vector<CKepMidiTrack> tracks(2);
+    midi.ReadTracks(2, tracks.data(), 4256, false, nullptr, nullptr);
+    EXPECT_TRUE(g_progress.empty());
+    CMemoryFile map;
+    midi.ReadTracks(2, tracks.data(), 4256, false, nullptr, &map);
+    KepSetStatusProgressHandler(nullptr);
+    KepSetStatusProgressBounds(nullptr, nullptr);
+    const std::string size = std::to_string(midi.GetTotalSize());
+    EXPECT_EQ(g_progress, (std::vector<std::string>{"B 10353 " + size, "S 14", "S 71", "E"}));
 }
 
 TEST(MidiFileMap, ListingShowsTicksOncePerTimeAndDumpsData)

@@ -1,9 +1,12 @@
 #include "music/printing/RynBriefDrawer.h"
+#include "music/events/RynControlSegment.h"
 #include "music/settings/RynBriefSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "tests/music/printing/SheetFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using sheettest::kBar;
 using sheettest::kTpq;
@@ -76,6 +79,25 @@ TEST(RynBriefDrawerTest, ChordsStandAboveTheirLyricsWithBeatMarks)
     brief.settings.beatMarks = false;
     brief.Layout();
     EXPECT_EQ(brief.Rows(), (Rows {"4:Sing|out|", "5:Cmaj|Fmaj|"}));
+}
+
+// Sections of an instrumental song: each heading opens the line of its own chords, also where
+// the section before it wrapped and its last chords would share the heading's line.
+TEST(RynBriefDrawerTest, ChordsWithoutWordsStartEachSectionUnderItsHeading)
+{
+    Brief brief(8);
+    brief.settings.chords = true;
+    brief.settings.beatMarks = false;
+    CRynSection& section = *brief.sheet.song.section;
+    CRynSegmentEvent maker;
+    section.SetBarControl(0, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Theme"));
+    section.SetBarControl(5, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Middle"));
+    brief.Layout();
+    EXPECT_EQ(brief.Rows(), (Rows {"3:Theme|", "5:Cmaj|Fmaj|Gmaj|Cmaj|Cmaj|", "2", "3:Middle|", "5:Fmaj|Gmaj|Cmaj|"}));
+    // Four chords to a line: the Theme's fifth wraps, and the Middle still starts a line.
+    brief.Layout(150);
+    EXPECT_EQ(brief.Rows(),
+              (Rows {"3:Theme|", "5:Cmaj|Fmaj|Gmaj|Cmaj|", "1", "5:Cmaj|", "2", "3:Middle|", "5:Fmaj|Gmaj|Cmaj|"}));
 }
 
 TEST(RynBriefDrawerTest, HyphenatedSyllablesJoinIntoOneWord)

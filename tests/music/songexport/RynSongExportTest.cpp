@@ -1,5 +1,8 @@
 #include "music/songexport/RynSongExport.h"
 
+#include "app/product/ConfigManager.h"
+#include "common/VrxProduct.h"
+
 #include "framework/foundation/KepMidiTrack.h"
 #include "music/compiler/RynSoundServices.h"
 #include "music/events/RynSongParts.h"
@@ -10,6 +13,7 @@
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/Cp1252.h"
+#include "platform/registry/RegKey.h"
 #include "tests/music/document/SongCommandFixture.h"
 
 #include <algorithm>
@@ -175,6 +179,54 @@ TEST_F(SongExportTest, WritesOneMidiFileAndRemembersTheOptions)
     m_export.wizard = nullptr;
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
     EXPECT_EQ(m_export.shown.transpose, 2);
+}
+
+// The options of a finished export are in the user's settings file: the next start of the
+// program opens Export Song with them, and the other instances are told.
+TEST_F(SongExportTest, FinishedExportOptionsOutliveARestart)
+{
+    RegSetStoreFile(RegRoot::CurrentUser, (m_folder / "user.ini").string());
+    RegSetStoreFile(RegRoot::LocalMachine, (m_folder / "machine.ini").string());
+    // An installation's values, so that a start keeps what the user stored.
+    const std::string installKey =
+        "Software\\" + VrxGetMakerKeyName() + "\\" + VrxGetProductName(VrxGetProductCode(), false);
+    CRegKey::Create(RegRoot::LocalMachine, installKey, kRegKeyAllAccess)->SetString("Regstamp", "1");
+    std::vector<uint32_t> told;
+    {
+        CConfigManager store;
+        store.LoadAll();
+        store.SetScopeSender([&told](uint32_t scope, bool) {
+            told.push_back(scope);
+            return true;
+        });
+        RynExportEnvironment environment = m_environment;
+        environment.exportSettings = store.GetExportSettings();
+        environment.store = &store;
+        CRynSongExport::Install(&environment);
+        m_export.wizard = [](RynExportOptions& options) {
+            options.transpose = -3;
+            options.loopCount = 4;
+            return true;
+        };
+        m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+        CRynSongExport::Install(&m_environment);
+        EXPECT_EQ(Files(), std::vector<std::string>{"My Song.mid"});
+        EXPECT_FALSE(told.empty()) << "the other instances reload their settings";
+    }
+    CConfigManager restarted;
+    restarted.LoadAll();
+    RegSetStoreFile(RegRoot::CurrentUser, {});
+    RegSetStoreFile(RegRoot::LocalMachine, {});
+    RynExportEnvironment environment = m_environment;
+    environment.exportSettings = restarted.GetExportSettings();
+    environment.store = &restarted;
+    CRynSongExport::Install(&environment);
+    m_export.wizard = nullptr;
+    m_song->ExportSong(0, INT32_MIN, INT32_MIN);
+    CRynSongExport::Install(&m_environment);
+    EXPECT_EQ(m_export.shown.transpose, -3);
+    EXPECT_EQ(m_export.shown.loopCount, 4);
+    EXPECT_EQ(m_export.shown.fileName, "My Song");
 }
 
 TEST_F(SongExportTest, OneFilePerTrackLeavesOutTheControlTrackWhenAsked)

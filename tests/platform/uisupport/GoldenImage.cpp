@@ -8,6 +8,10 @@
 
 #include <cstdlib>
 
+QSize GoldenSize(const std::string& name) {
+    return QImage(QString(KES_TEST_DATA) + "/ui/" + QString::fromStdString(name) + ".png").size();
+}
+
 ::testing::AssertionResult MatchesGolden(const QImage& picture, const std::string& name, int tolerance,
                                          int maxOffPixels) {
     const QString path = QString(KES_TEST_DATA) + "/ui/" + QString::fromStdString(name) + ".png";
@@ -19,9 +23,12 @@
         return ::testing::AssertionSuccess();
     }
     const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    // A test writes only under the temporary folder: the picture to look at goes there.
     auto fail = [&](const std::string& why) {
-        actual.save(QString(path).replace(".png", ".actual.png"));
-        return ::testing::AssertionFailure() << name << ": " << why;
+        const QString shown = QDir::tempPath() + "/kes-golden/" + QString::fromStdString(name) + ".actual.png";
+        QDir().mkpath(QFileInfo(shown).absolutePath());
+        actual.save(shown);
+        return ::testing::AssertionFailure() << name << ": " << why << " (the picture: " << shown.toStdString() << ")";
     };
     if (golden.isNull())
         return fail("no golden picture");

@@ -35,7 +35,7 @@ TEST(ImportExample, ExtractsTheChordsItWasWrittenWithBarByBar)
     // The wizard's tracks: melody, bass, piano and drums.
     EXPECT_EQ(import.noteCount.size(), 4u);
     const CRynFormulaSettings& types = songgen::ChordTypes();
-    chord_chart::Extract(import, true, types);
+    chord_chart::Extract(import, chord_chart::Input::BassGuide, types);
     const CRynSection& section = *import.extracted;
     ASSERT_EQ(section.GetBarArray().GetCount(), chart.bars);
     const int track = section.FindTrack(0x01FF);

@@ -425,7 +425,8 @@ TEST_F(StyleIdioms, EachInstrumentCompsInItsRegister)
             const auto style = s_library->GetStyle(name);
             ASSERT_NE(style, nullptr);
             const int program = ProgramOf(*style, kComp);
-            const Register reg = CompRegisterOf(program);
+            // A montuno is the pianist's right hand alone, from middle C up.
+            const Register reg = PlaysMontuno(name) ? Register {55, 84, 60, 70} : CompRegisterOf(program);
             const Rendering r = Render(*s_library, name, idiom.meter, kMainsPass, kSevenths);
             EXPECT_GE(r.voices, 3);
             EXPECT_LE(r.voices, 4);

@@ -24,8 +24,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace styletest {
@@ -35,6 +37,14 @@ inline constexpr uint16_t kDrums = 0x0500;
 inline constexpr uint16_t kBass = 0x0402;
 inline constexpr uint16_t kComp = 0x0200;
 inline constexpr uint16_t kPad = 0x0401;
+
+// The styles whose piano comps with a montuno: single tones of the chord in the right hand.
+inline constexpr const char* kMontunoStyles[] = {"Salsa 1", "Salsa 2", "Salsa 3", "Latin 1", "Cha Cha 1"};
+
+inline bool PlaysMontuno(const std::string& name)
+{
+    return std::find(std::begin(kMontunoStyles), std::end(kMontunoStyles), name) != std::end(kMontunoStyles);
+}
 
 // A chord: root pitch class, pattern (root 1-12 in the low bits) and a bass pitch, 128 none.
 struct Chord {
@@ -87,6 +97,10 @@ struct Rendering {
     std::vector<Note> voicedComp;
     std::vector<Note> voicedBass;
     int voices = 0; // the comping's voice count the song took from the style
+    // The comping part's Auto Sustain setting the song took from the style (-1 none), and
+    // the spans its sustain pedal is held down, in ticks.
+    int compSustain = -1;
+    std::vector<std::pair<double, double>> compPedal;
 
     double TicksToMs(int32_t ticks) const { return ticks * 60000.0 / (double(quarter) * tempo); }
 };
@@ -119,19 +133,35 @@ inline std::vector<Note> Collect(const CRynSection& section, uint16_t trackId)
     return notes;
 }
 
-inline std::vector<Note> Compile(const CRynSection& section, uint16_t trackId)
+// The notes a part sounds, and the spans its sustain pedal is down when asked for.
+inline std::vector<Note> Compile(const CRynSection& section, uint16_t trackId,
+    std::vector<std::pair<double, double>>* pedal = nullptr)
 {
     std::vector<Note> notes;
     const CRynSectionCompiler compiler(section, section.GetTempo(), 0x3FFF, 40, 128, 1, 0, 1, false);
     const auto track = compiler.CompileTrack(trackId, 0, section.GetLength(), KEP_NONE, nullptr, nullptr, 100, 0, false);
     if (!track)
         return notes;
+    double down = -1;
+    if (const CKepEventState* initial = track->GetInitialState()) {
+        if (const CKepEventKernel* sustain = initial->Find(RYN_MUSIC_SUSTAIN); sustain && sustain->GetByte(0) != 0)
+            down = 0;
+    }
     for (int i = 0; i < track->GetCount(); ++i) {
         if (track->GetTypeAt(i) == RYN_MUSIC_NOTE) {
             const CKepEventKernel* e = track->GetEvent(i);
             notes.push_back({track->GetTime(i), e->GetByte(1), e->GetByte(2), e->GetInt(0)});
+        } else if (track->GetTypeAt(i) == RYN_MUSIC_SUSTAIN && pedal != nullptr) {
+            if (track->GetEvent(i)->GetByte(0) != 0 && down < 0) {
+                down = track->GetTime(i);
+            } else if (track->GetEvent(i)->GetByte(0) == 0 && down >= 0) {
+                pedal->emplace_back(down, track->GetTime(i));
+                down = -1;
+            }
         }
     }
+    if (down >= 0 && pedal != nullptr)
+        pedal->emplace_back(down, double(section.GetLength()));
     std::sort(notes.begin(), notes.end());
     return notes;
 }
@@ -187,10 +217,12 @@ inline Rendering Render(CRynStyleManager& library, const std::string& name, uint
     rendering.bass = Collect(section, kBass);
     rendering.comp = Collect(section, kComp);
     rendering.pad = Collect(section, kPad);
-    rendering.voicedComp = Compile(section, kComp);
+    rendering.voicedComp = Compile(section, kComp, &rendering.compPedal);
     rendering.voicedBass = Compile(section, kBass);
     if (const RynPartRecord* chordPart = settings.GetParts().Lookup(0x0100))
         rendering.voices = chordPart->rangeSetting.GetDword(0);
+    if (const RynPartRecord* comp = settings.GetParts().Lookup(kComp); comp && comp->controllerState.Find(RYN_MUSIC_SUSTAIN_MODE))
+        rendering.compSustain = comp->controllerState.GetWord(RYN_MUSIC_SUSTAIN_MODE, 0);
     return rendering;
 }
 

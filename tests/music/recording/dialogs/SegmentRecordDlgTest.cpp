@@ -818,6 +818,48 @@ TEST_F(SegmentRecord, NotesShowWhilePlayedAndHeldKeysMarkTheirRows)
     EXPECT_TRUE(after->TestFlagsAt(after->GetTime(0) == kBar ? 0 : 1, CRynSegmentRecordDlg::kMarkStored));
 }
 
+// A recording marks the play position in the live colour (a play does not); when the play
+// goes back to the start of the cell, as a loop pass does, the notes shown live are dropped.
+TEST_F(SegmentRecord, LiveNotesShowUnderTheLiveMarkerUntilThePlayGoesBack)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kPlay);
+    Send(dialog, 0x140A);
+    EXPECT_TRUE(dialog.GetControl()->IsRecording());
+    EXPECT_FALSE(dialog.GetControl()->IsLiveRecording());
+    Send(dialog, 0x140D, 1);
+
+    Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
+    Send(dialog, 0x140A);
+    EXPECT_TRUE(dialog.GetControl()->IsLiveRecording());
+    std::vector<uint16_t> masks(128, 0);
+    const auto input = [&](uint8_t status, uint8_t key, uint8_t velocity) {
+        masks[key] = status == 0x90 && velocity != 0 ? 1 : 0;
+        dialog.WindowProc(kKepMsgMidiHook, WPARAM(status | uint32_t(key) << 8 | uint32_t(velocity) << 16),
+                          LPARAM(reinterpret_cast<intptr_t>(masks.data())));
+    };
+    const auto position = [&](int bar, int tick) { Send(dialog, 0x140B, int64_t(bar) << 16 | tick); };
+    const auto liveCount = [&] {
+        int count = 0;
+        const CRynSegment* now = dialog.GetControl()->GetSegment();
+        for (int i = 0; i < now->GetCount(); ++i)
+            count += now->TestFlagsAt(i, CRynSegmentRecordDlg::kMarkLive) ? 1 : 0;
+        return count;
+    };
+    position(1, 0);
+    input(0x90, 60, 100);
+    position(2, 0);
+    input(0x80, 60, 0);
+    position(3, 0);
+    EXPECT_EQ(liveCount(), 1);
+    position(3, 480);
+    EXPECT_EQ(liveCount(), 1) << "going on keeps them";
+    position(0, 0);
+    EXPECT_EQ(liveCount(), 0) << "back at the start of the cell";
+    Send(dialog, 0x140D, 1);
+}
+
 TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
 {
     // C major for two bars, then D major: the F key records F, then a row of D major.

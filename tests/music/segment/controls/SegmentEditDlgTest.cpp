@@ -3,6 +3,7 @@
 #include "SegmentEditorHarness.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepToolComboCtrl.h"
 #include "framework/icons/KepIconManager.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
@@ -184,6 +185,35 @@ TEST(SegmentEditDialog, CheckButtonsShowPressedWhileTheirSettingIsOn)
         }
         EXPECT_NE(faces[0], faces[1]) << c.id << " looks the same on and off";
     }
+}
+
+// The tools are icon buttons: a click gives the editor that tool, and a tool the editor takes
+// by itself shows as current, one past the last button in the variable slot.
+TEST(SegmentEditDialog, AToolClickedInTheToolBoxBecomesTheEditorsTool)
+{
+    DialogFixture f;
+    CKepToolComboCtrl* box = f.dialog.GetToolBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(f.dialog.GetDlgItem(11402), box);
+    ASSERT_EQ(box->GetToolCount(), 6) << "the selection tool and five note tools as buttons";
+    EXPECT_EQ(box->Tools().images[0], 9687u);
+    EXPECT_EQ(box->Tools().names[0], "Selection");
+    EXPECT_EQ(box->GetToolId(7), 0x34130007u) << "the last tool waits in the drop-down list";
+    const KepRect rect = box->GetToolRect(2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    KepDeliverPosted();
+    EXPECT_EQ(f.dialog.GetEditor()->GetCurrentTool(), 0x34140003u);
+    EXPECT_EQ(box->GetCurrentIndex(), 2);
+
+    f.dialog.GetEditor()->ExecuteCommand(60016 + 7);
+    KepDeliverPosted();
+    EXPECT_EQ(f.dialog.GetEditor()->GetCurrentTool(), 0x34130007u);
+    EXPECT_EQ(box->GetCurrentIndex(), 7);
+    EXPECT_EQ(box->Tools().ids[5], 0x34130007u) << "the variable slot shows it";
+    QTest::keyClick(&f.dialog, Qt::Key_Escape);
+    KepDeliverPosted();
+    EXPECT_EQ(f.dialog.GetEditor()->GetCurrentTool(), 0u);
+    EXPECT_EQ(box->GetCurrentIndex(), 0);
 }
 
 

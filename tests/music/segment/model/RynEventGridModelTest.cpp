@@ -244,7 +244,7 @@ TEST(DrumGridModel, KitRowsInKitOrderWithNamesCutAndNumberedFallbacks)
     const uint8_t drums[] = {36, 38, 42, 46, 49};
     kit.MakeDrumKit(5, drums);
     EXPECT_EQ(model.SetPartSetting(kit.GetKernel()), 5);
-    model.SetDrumNamer([](int pitch) {
+    model.SetDrumNamer([](int pitch, const RynPartRecord*) {
         return pitch == 36 ? std::string("Kick") : pitch == 38 ? std::string(40, 'S') : std::string();
     });
     std::vector<std::string> labels;

@@ -1,0 +1,303 @@
+// The settings and song notices reach every window of the view that shows what changed, in
+// whichever view the user is: options applied through their pages, song commands, a desktop
+// colour change and Save As.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "app/product/GeneralSettings.h"
+#include "app/shell/WorkspaceSheet.h"
+#include "framework/controls/KepSliderCtrl.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
+#include "music/grid/controls/RynPlayMarker.h"
+#include "music/network/RynNetworkBar.h"
+#include "music/notation/RynStaffEvent.h"
+#include "music/notation/RynStaffTrack.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "music/segment/model/RynEventGridModel.h"
+#include "music/events/SegmentEventKinds.h"
+#include "music/staff/RynStaffDrawer.h"
+#include "music/views/KepTopicBar.h"
+#include "music/views/RynMixerPanel.h"
+#include "music/views/RynSegmentBar.h"
+#include "music/views/RynStaffBar.h"
+#include "music/views/RynStaffCtrl.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+#include <functional>
+
+namespace viewnotices {
+
+constexpr int kStaffView = 60674;
+constexpr uint16_t kTrackZone = 202;
+constexpr int kWorkspaceOptions = 60704;
+constexpr int kApplyDisplay = 0xC000;
+constexpr int kApplyGeneral = 0xC006;
+constexpr int kTrackMute = 59937;
+constexpr int kPlayBar = 59916;
+
+// The program with the Workspace Options sheet run by the test, and the notices it hears.
+class NoticesApp : public songview::TestApp {
+public:
+    bool OnCmdMsg(int id) override
+    {
+        if (id >= 0xD000 && id <= 0xD564)
+            notices.push_back(id);
+        return songview::TestApp::OnCmdMsg(id);
+    }
+    std::function<void(CWorkspaceSheet&)> whileOpen;
+    std::vector<int> notices;
+
+protected:
+    int RunSheet(CKepPropertySheet& sheet) override
+    {
+        auto* workspace = dynamic_cast<CWorkspaceSheet*>(&sheet);
+        if (workspace == nullptr || !whileOpen)
+            return songview::TestApp::RunSheet(sheet);
+        whileOpen(*workspace);
+        return IDOK;
+    }
+};
+
+class ViewNoticesTest : public songview::SongViewTest {
+protected:
+    void SetUp() override
+    {
+        songview::SongViewTest::SetUp();
+        VrmConfig config = folder_.QuietService();
+        config.soundFont = soundFont_;
+        app_.reset();
+        auto app = std::make_unique<NoticesApp>();
+        app->ConfigureService(config);
+        notices_ = app.get();
+        app_ = std::move(app);
+    }
+    // Workspace Options with the General page applying a change of its copy.
+    void ApplyGeneral(const std::function<void(CGeneralSettings&)>& change)
+    {
+        notices_->whileOpen = [this, change](CWorkspaceSheet& sheet) {
+            auto* general = dynamic_cast<CGeneralSettings*>(sheet.GetCopy(103));
+            ASSERT_NE(general, nullptr);
+            change(*general);
+            app_->GetFrame()->OnCmdMsg(kApplyGeneral);
+        };
+        ASSERT_TRUE(Command(kWorkspaceOptions));
+        KepDeliverPosted();
+    }
+    // Workspace Options with the Display page applying a change of its copy.
+    void ApplyDisplay(const std::function<void(CKepDisplaySettings&)>& change)
+    {
+        notices_->whileOpen = [this, change](CWorkspaceSheet& sheet) {
+            auto* display = dynamic_cast<CKepDisplaySettings*>(sheet.GetCopy(101));
+            ASSERT_NE(display, nullptr);
+            change(*display);
+            app_->GetFrame()->OnCmdMsg(kApplyDisplay);
+        };
+        ASSERT_TRUE(Command(kWorkspaceOptions));
+        KepDeliverPosted();
+    }
+    const CKepDisplaySettings& Display() const { return *app_->GetSettingsStore()->GetDisplaySettings(); }
+    // The text of the menu item of a command anywhere in the menu bar.
+    QString MenuText(int command) const
+    {
+        for (QAction* action : app_->GetFrame()->menuBar()->findChildren<QAction*>())
+            if (KepMenuCommandId(action) == command && action->menu() == nullptr)
+                return action->text();
+        return {};
+    }
+
+    NoticesApp* notices_ = nullptr;
+};
+
+// Accidentals of the melody's notes as the staff spells them: sharps and flats.
+std::pair<int, int> MelodyAccidentals(const CRynStaffCtrl& staff)
+{
+    const CRynStaffDrawer& drawer = staff.GetDrawer();
+    const CRynStaffTrack* track = drawer.GetTrack(drawer.FindTrack(0x0400));
+    int sharps = 0;
+    int flats = 0;
+    for (int i = 0; track != nullptr && i < track->GetItemCount(0); ++i) {
+        const CKepEventKernel* item = track->GetItem(0, i);
+        if (item->GetType() != RYN_STAFF_NOTE)
+            continue;
+        const int32_t accidental = CRynStaffEvent::Accidental(item);
+        if (accidental == RYN_STAFF_NATURAL)
+            continue;
+        sharps += accidental > 0;
+        flats += accidental < 0;
+    }
+    return {sharps, flats};
+}
+
+TEST_F(ViewNoticesTest, DISABLED_TheStaffViewFollowsTheOptionsAndTheSongAsTheyChange)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    CRynStaffCtrl& staff = *View().GetStaffCtrl();
+    ASSERT_TRUE(staff.isVisible());
+
+    // The melody climbs C to G: by default C# and F# are sharps and Eb a flat.
+    EXPECT_EQ(MelodyAccidentals(staff), std::make_pair(2, 1));
+    ApplyGeneral([](CGeneralSettings& general) { general.SetItem(202, 0x52A0); });
+    EXPECT_EQ(MelodyAccidentals(staff), std::make_pair(0, 3)) << "every black key named with a flat";
+
+    // A new play marker colour shows without a restart.
+    auto* marker = staff.findChild<CRynPlayMarker*>();
+    ASSERT_NE(marker, nullptr);
+    ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(219)->SetColor(0x2040A0); });
+    EXPECT_EQ(marker->GetMarkerColor(), KepColor(0x2040A0));
+
+    // Track > Mute draws the part in the mute colour at once.
+    const int melody = Section().FindTrack(0x0400);
+    staff.SetCurrentCell({melody, 0}, false, false);
+    const KepColor normal = staff.GetDrawer().GetGraphics().GetColor(0x0400, 217);
+    ASSERT_TRUE(Command(kTrackMute));
+    KepDeliverPosted();
+    EXPECT_EQ(staff.GetDrawer().GetGraphics().GetColor(0x0400, 217), Display().GetColor(242));
+    EXPECT_NE(normal, Display().GetColor(242));
+}
+
+TEST_F(ViewNoticesTest, DISABLED_AColourSchemeReachesEveryBarAndPanelAndFollowsTheDesktop)
+{
+    Start();
+    CKestrovaView& view = View();
+    ASSERT_EQ(view.GetMixerPanel()->GetColorScheme(), app_->GetGeneralItem(108, 1)) << "the mixer starts on the scheme";
+
+    ApplyGeneral([](CGeneralSettings& general) { general.SetItem(108, 3); });
+    std::vector<CKepDialogBar*> bars{view.findChild<CRynStaffBar*>(), view.GetSegmentBar(), view.findChild<CRynNetworkBar*>(),
+                                     view.findChild<CKepTopicBar*>(), view.GetTransportBar()};
+    for (CKepDialogBar* bar : bars) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetColorScheme(), 3) << bar->metaObject()->className();
+    }
+    CRynMixerPanel& mixer = *view.GetMixerPanel();
+    EXPECT_EQ(mixer.GetColorScheme(), 3);
+    for (CKepSliderCtrl* slider : mixer.findChildren<CKepSliderCtrl*>())
+        EXPECT_EQ(slider->GetColorScheme(), 3);
+
+    // A new desktop palette is a colour-scheme notice of its own.
+    notices_->notices.clear();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Button, QColor(0x30, 0x60, 0x90));
+    QApplication::setPalette(changed);
+    QApplication::setPalette(before);
+    EXPECT_NE(std::find(notices_->notices.begin(), notices_->notices.end(), 0xD005), notices_->notices.end());
+}
+
+TEST_F(ViewNoticesTest, PanelBackgroundsFollowTheirDisplayElement)
+{
+    Start();
+    OpenFixtureSong();
+    CRynMixerPanel& mixer = *View().GetMixerPanel();
+    ASSERT_TRUE(mixer.isVisible());
+    const auto painted = [&mixer](KepColor colour) {
+        const QImage face = mixer.grab().toImage();
+        const QRgb wanted = qRgb(KepRed(colour), KepGreen(colour), KepBlue(colour));
+        int count = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                count += (face.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF);
+        return count;
+    };
+    constexpr KepColor kPanel = 0x563412;
+    EXPECT_EQ(painted(kPanel), 0);
+    ApplyDisplay([](CKepDisplaySettings& display) {
+        display.GetElement(109)->SetImage(0);
+        display.GetElement(109)->SetColor(kPanel);
+    });
+    EXPECT_GT(painted(kPanel), mixer.width() * mixer.height() / 50) << "the panel's background in its own colour";
+}
+
+TEST_F(ViewNoticesTest, DISABLED_TheWordForABarReachesMenusAndBarTipsAtOnce)
+{
+    Start();
+    OpenFixtureSong();
+    ASSERT_TRUE(Command(kStaffView));
+    KepDeliverPosted();
+    const bool measures = app_->GetGeneralItem(210, 1) == 0;
+    const QString now = measures ? QStringLiteral("Measure") : QStringLiteral("Bar");
+    const QString next = measures ? QStringLiteral("Bar") : QStringLiteral("Measure");
+    ASSERT_TRUE(MenuText(kPlayBar).contains(now)) << MenuText(kPlayBar).toStdString();
+
+    ApplyGeneral([measures](CGeneralSettings& general) { general.SetItem(210, measures ? 1 : 0); });
+    EXPECT_TRUE(MenuText(kPlayBar).contains(next)) << MenuText(kPlayBar).toStdString();
+    QWidget* staffPlay = KepGetDlgItem(View().findChild<CRynStaffBar*>(), 11484);
+    ASSERT_NE(staffPlay, nullptr);
+    EXPECT_TRUE(staffPlay->toolTip().contains(next)) << staffPlay->toolTip().toStdString();
+    QWidget* segmentPlay = View().GetSegmentBar()->GetButton(CRynSegmentBar::kPlayBarId);
+    ASSERT_NE(segmentPlay, nullptr);
+    EXPECT_TRUE(segmentPlay->toolTip().contains(next)) << segmentPlay->toolTip().toStdString();
+}
+
+TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+
+    // A chord cell: the chooser shows its chord.
+    const int chords = section.FindTrack(0x0100);
+    Grid().SetSelection(section.CellAtBar(chords, 1, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynMatrixCtrl* chooser = nullptr;
+    for (CRynMatrixCtrl* matrix : view.findChildren<CRynMatrixCtrl*>(QString(), Qt::FindDirectChildrenOnly))
+        if (matrix->isVisible() && matrix->GetSelectedPattern() != 0)
+            chooser = matrix;
+    ASSERT_NE(chooser, nullptr);
+    const uint32_t chord = chooser->GetSelectedPattern();
+    const int column = chooser->GetChosenCell().column;
+    ApplyGeneral([](CGeneralSettings& general) { general.SetItem(201, general.GetItem(201) % 12 + 1); });
+    EXPECT_EQ(chooser->GetSelectedPattern(), chord) << "the chosen chord stays chosen";
+    EXPECT_EQ(chooser->GetChosenCell().column, (column + 10) % 12 + 1) << "its root one column further left";
+
+    // A note selected in the melody: the lane shows its velocity, 100.
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(editor.isVisible());
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    CRynSegmentDataCtrl* grid = editor.GetGrid();
+    const int32_t tpq = section.GetTicksPerQuarter();
+    const QPoint note(layout.TickToViewX(2 * tpq + 10, grid->GetScrollX()),
+                      layout.RowToViewY(grid->Model().PitchToRow(62), grid->GetScrollY()) - layout.GetRowHeight() / 2);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, note);
+    KepDeliverPosted();
+    ASSERT_EQ(editor.GetSelection(), (std::vector<int32_t>{2}));
+    const auto velocity = [&editor] {
+        RynLaneValues values;
+        editor.GetLane()->GetValues(values);
+        const auto it = values.values.find(RYN_ATTR_VELOCITY);
+        return it != values.values.end() ? it->second : KEP_NONE;
+    };
+    ASSERT_EQ(velocity(), 100);
+    const bool percent = app_->GetGeneralItem(208, 1) != 0;
+    ApplyGeneral([percent](CGeneralSettings& general) { general.SetItem(208, percent ? 0 : 1); });
+    EXPECT_EQ(velocity(), 100) << "the lane reads its value in the form it now shows";
+}
+
+TEST_F(ViewNoticesTest, SavingAnUntitledSongNamesItInBothBanners)
+{
+    Start();
+    CKestrovaView& view = View();
+    ASSERT_TRUE(Command(kKepCmdFileNew));
+    KepDeliverPosted();
+    const std::string untitled = view.GetGrid()->GetCaption();
+    app_->dialogPath = Path("Evening Tune.vrs");
+    ASSERT_TRUE(Command(kKepCmdFileSaveAs));
+    KepDeliverPosted();
+    EXPECT_NE(view.GetGrid()->GetCaption(), untitled);
+    EXPECT_EQ(view.GetGrid()->GetCaption(), "Evening Tune");
+    EXPECT_EQ(view.GetStaffCtrl()->GetCaption(), "Evening Tune");
+}
+
+} // namespace viewnotices
