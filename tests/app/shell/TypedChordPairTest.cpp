@@ -11,10 +11,10 @@ namespace {
 
 using songview::SongViewTest;
 
-constexpr int kUndo = 57643;
-constexpr int kRedo = 57644;
+constexpr int kTypedPairUndo = 57643;
+constexpr int kTypedPairRedo = 57644;
 
-uint32_t ChordPattern(CKestrovaApp& app, const char* name)
+uint32_t TypedPairPattern(CKestrovaApp& app, const char* name)
 {
     RynHarmonyName parsed;
     EXPECT_TRUE(RynParseHarmonyName(name, *app.GetMusicConfig()->GetFormulaSettings(true), parsed)) << name;
@@ -22,7 +22,7 @@ uint32_t ChordPattern(CKestrovaApp& app, const char* name)
 }
 
 // The chord cells that start inside [first, end) of a track: their spans and patterns.
-std::vector<std::pair<KepRange, uint32_t>> CellsIn(const CRynSection& section, int track, int32_t first, int32_t end)
+std::vector<std::pair<KepRange, uint32_t>> TypedPairCells(const CRynSection& section, int track, int32_t first, int32_t end)
 {
     std::vector<std::pair<KepRange, uint32_t>> cells;
     for (int j = 0; j < section.GetSegmentCount(track); ++j) {
@@ -34,7 +34,7 @@ std::vector<std::pair<KepRange, uint32_t>> CellsIn(const CRynSection& section, i
 }
 
 // Keys go to the main window once the welcome box of a first start is closed.
-void ActivateFrame(CKepFrame& frame)
+void TypedPairActivate(CKepFrame& frame)
 {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
@@ -43,7 +43,7 @@ void ActivateFrame(CKepFrame& frame)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
 }
 
-void TypeInto(CRynSectionCtrl& grid, const RynCell& cell, const char* text)
+void TypedPairType(CRynSectionCtrl& grid, const RynCell& cell, const char* text)
 {
     grid.SetSelection(cell, kRynNoneCellRange, false);
     grid.setFocus();
@@ -59,7 +59,7 @@ TEST_F(SongViewTest, TwoChordNamesTypedIntoACellCutItInTwoAsOneUndoStep)
 {
     CKepFrame& frame = Start();
     OpenFixtureSong();
-    ActivateFrame(frame);
+    TypedPairActivate(frame);
     CRynSection& section = Section();
     const int chords = section.FindTrack(0x0100);
     const int32_t tpq = section.GetTicksPerQuarter();
@@ -68,8 +68,8 @@ TEST_F(SongViewTest, TwoChordNamesTypedIntoACellCutItInTwoAsOneUndoStep)
     // Bars 6 and 7 as one cell.
     section.JoinRange(section.MakeCellRange(chords, 6, 7), false);
     Song().GetUndoManager().Clear();
-    const uint32_t gm7 = ChordPattern(*app_, "Gm7");
-    const uint32_t c7 = ChordPattern(*app_, "C7");
+    const uint32_t gm7 = TypedPairPattern(*app_, "Gm7");
+    const uint32_t c7 = TypedPairPattern(*app_, "C7");
     struct Case {
         int bar;
         int32_t cut;
@@ -87,9 +87,9 @@ TEST_F(SongViewTest, TwoChordNamesTypedIntoACellCutItInTwoAsOneUndoStep)
         const std::string before = songview::SectionText(section);
         const int count = section.GetSegmentCount(chords);
 
-        TypeInto(Grid(), cell, "Gm7 C7");
+        TypedPairType(Grid(), cell, "Gm7 C7");
         EXPECT_TRUE(Grid().GetTypedText().empty());
-        const auto made = CellsIn(section, chords, whole.first, whole.last);
+        const auto made = TypedPairCells(section, chords, whole.first, whole.last);
         ASSERT_EQ(made.size(), 2u);
         EXPECT_EQ(made[0].first.first, whole.first);
         EXPECT_EQ(made[0].first.last, c.cut);
@@ -103,13 +103,13 @@ TEST_F(SongViewTest, TwoChordNamesTypedIntoACellCutItInTwoAsOneUndoStep)
         EXPECT_EQ(section.GetCellRange(cursor).first, timeline.GetBarStart(c.bar));
         const std::string after = songview::SectionText(section);
 
-        ASSERT_TRUE(Command(kUndo));
+        ASSERT_TRUE(Command(kTypedPairUndo));
         KepDeliverPosted();
         EXPECT_EQ(songview::SectionText(section), before) << "one Undo gives the cell back";
-        ASSERT_TRUE(Command(kRedo));
+        ASSERT_TRUE(Command(kTypedPairRedo));
         KepDeliverPosted();
         EXPECT_EQ(songview::SectionText(section), after);
-        ASSERT_TRUE(Command(kUndo));
+        ASSERT_TRUE(Command(kTypedPairUndo));
         KepDeliverPosted();
         ASSERT_EQ(songview::SectionText(section), before);
     }
@@ -121,20 +121,20 @@ TEST_F(SongViewTest, ThreeChordNamesInACellAreRefusedAndCorrectedToTwoGoIn)
 {
     CKepFrame& frame = Start();
     OpenFixtureSong();
-    ActivateFrame(frame);
+    TypedPairActivate(frame);
     CRynSection& section = Section();
     const int chords = section.FindTrack(0x0100);
     const std::string before = songview::SectionText(section);
     for (const char* typed : {"Gm7 Q7", "Gm7 C7 F"}) {
         SCOPED_TRACE(typed);
         app_->boxes.clear();
-        TypeInto(Grid(), section.CellAtBar(chords, 2, false), typed);
+        TypedPairType(Grid(), section.CellAtBar(chords, 2, false), typed);
         ASSERT_EQ(app_->boxes.size(), 1u);
         EXPECT_NE(app_->boxes[0].find(std::string("\"") + typed + "\" is not a chord or scale name"), std::string::npos)
             << app_->boxes[0];
         EXPECT_EQ(Grid().GetTypedText(), typed);
         EXPECT_EQ(songview::SectionText(section), before);
-        EXPECT_FALSE(Enabled(kUndo));
+        EXPECT_FALSE(Enabled(kTypedPairUndo));
     }
     QTest::keyClick(&Grid(), Qt::Key_Backspace);
     QTest::keyClick(&Grid(), Qt::Key_Backspace);
@@ -142,11 +142,11 @@ TEST_F(SongViewTest, ThreeChordNamesInACellAreRefusedAndCorrectedToTwoGoIn)
     KepDeliverPosted();
     EXPECT_TRUE(Grid().GetTypedText().empty());
     const int32_t start = section.GetTimeline().GetBarStart(2);
-    const auto made = CellsIn(section, chords, start, section.GetTimeline().GetBarStart(3));
+    const auto made = TypedPairCells(section, chords, start, section.GetTimeline().GetBarStart(3));
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].second, ChordPattern(*app_, "Gm7"));
-    EXPECT_EQ(made[1].second, ChordPattern(*app_, "C7"));
-    EXPECT_TRUE(Enabled(kUndo));
+    EXPECT_EQ(made[0].second, TypedPairPattern(*app_, "Gm7"));
+    EXPECT_EQ(made[1].second, TypedPairPattern(*app_, "C7"));
+    EXPECT_TRUE(Enabled(kTypedPairUndo));
 }
 
 } // namespace
