@@ -205,6 +205,9 @@ public:
     // Range edits.
     RynCellRange JoinRange(const RynCellRange& range, bool test);
     RynCellRange SplitRange(const RynCellRange& range, bool test);
+    // Where Split Segments cuts a segment in two: its middle, moved earlier to the boundary
+    // grid (a sixth of a quarter); none when the segment is too short to cut.
+    int32_t GetMiddleSplit(int track, int segment) const;
     RynCellRange EraseRange(const RynCellRange& range);
     void CanSetFillMode(const RynCellRange& range, RynFillMode mode, bool& applicable, bool& present) const;
     RynCellRange SetFillMode(const RynCellRange& range, RynFillMode mode);

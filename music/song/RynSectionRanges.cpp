@@ -122,18 +122,16 @@ RynCellRange CRynSection::SplitRange(const RynCellRange& range, bool test)
         });
     }
     if (!done) {
-        const int32_t grid = MulDiv(m_resolution, 1, 6);
         stage([&](int track) {
             std::vector<int32_t> ticks;
-            if (!IsHarmonyTrack(track) || grid <= 0)
+            if (!IsHarmonyTrack(track))
                 return ticks;
             const CRynSegmentArray& array = *m_tracks[size_t(track)];
             for (int i = 0; i < array.GetCount(); ++i) {
                 const KepRange cell = array.GetRange(i);
-                if (cell.first < range.firstPosition || cell.last > range.lastPosition || cell.Length() < 2 * grid)
-                    continue;
-                const int32_t middle = cell.first + cell.Length() / 2;
-                ticks.push_back(middle - middle % grid);
+                const int32_t middle = GetMiddleSplit(track, i);
+                if (cell.first >= range.firstPosition && cell.last <= range.lastPosition && middle != KEP_NONE)
+                    ticks.push_back(middle);
             }
             return ticks;
         });
@@ -146,6 +144,18 @@ RynCellRange CRynSection::SplitRange(const RynCellRange& range, bool test)
         RebuildAfter(scope, result);
     }
     return result;
+}
+
+int32_t CRynSection::GetMiddleSplit(int track, int segment) const
+{
+    if (track < 0 || track >= GetTrackCount() || segment < 0 || segment >= GetSegmentCount(track))
+        return KEP_NONE;
+    const int32_t grid = MulDiv(m_resolution, 1, 6);
+    const KepRange cell = m_tracks[size_t(track)]->GetRange(segment);
+    if (grid <= 0 || cell.Length() < 2 * grid)
+        return KEP_NONE;
+    const int32_t middle = cell.first + cell.Length() / 2;
+    return middle - middle % grid;
 }
 
 RynCellRange CRynSection::EraseRange(const RynCellRange& range)

@@ -236,28 +236,50 @@ void CRynSectionZone::SetCellValue()
     const RynCell cell = value.cell;
     if (!section->IsCellValid(cell.track, cell.segment, cell.bar))
         return;
-    const CRynSegment* current = section->GetSegment(cell.track, cell.segment);
-    if (current == nullptr)
+    if (section->GetSegment(cell.track, cell.segment) == nullptr)
         return;
-    std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
-    copy->Copy(*current, true);
-    copy->SetFillMode(CRynSegment::kFillEvents);
-    copy->SetPattern(value.pattern);
-    if (value.typed) {
-        copy->SetRoot(value.name.rootCode);
-        if (auto* chord = dynamic_cast<CRynChordSegment*>(copy.get()))
-            chord->SetBass(value.name.bassPitch);
-    }
+    // Two names cut the segment at its middle, as Split Segments does, one name for each half.
+    const int32_t cut = value.twoNames ? section->GetMiddleSplit(cell.track, cell.segment) : KEP_NONE;
+    if (value.twoNames && cut == KEP_NONE)
+        return;
+    const auto setValue = [&](int segment, uint32_t pattern, const RynHarmonyName* name) {
+        std::unique_ptr<CRynSegment> copy = section->GetTrackArray(cell.track)->CreateSegment();
+        copy->Copy(*section->GetSegment(cell.track, segment), true);
+        copy->SetFillMode(CRynSegment::kFillEvents);
+        copy->SetPattern(pattern);
+        if (name != nullptr) {
+            copy->SetRoot(name->rootCode);
+            if (auto* chord = dynamic_cast<CRynChordSegment*>(copy.get()))
+                chord->SetBass(name->bassPitch);
+        }
+        return section->SetSegment(cell.track, segment, *copy);
+    };
+    const RynCell cursor = grid_->GetCursor();
+    const int32_t cursorTick = section->GetCellRange(cursor).first;
+    const int32_t cellTick = section->GetCellRange(cell).first;
     BeginEdit(126, false);
-    const RynCellRange changed = section->SetSegment(cell.track, cell.segment, *copy);
+    RynCellRange changed = kRynNoneCellRange;
+    if (value.twoNames) {
+        const KepRange span = section->GetSegmentRange(cell.track, cell.segment);
+        changed = section->SplitRange({span.first, cell.track, cut, cell.track}, false);
+        UnionCellRect(changed, setValue(cell.segment, value.name.pattern, &value.name));
+        UnionCellRect(changed, setValue(cell.segment + 1, value.second.pattern, &value.second));
+    } else {
+        changed = setValue(cell.segment, value.pattern, value.typed ? &value.name : nullptr);
+    }
     song->UpdateFormulaSets();
     RynSongSelection after;
-    GetSelection(after);
+    // A cut moves the later cells of the track up by one: the cursor stays at its tick.
+    if (value.twoNames)
+        after = {section->CellAt(cursor.track, cursorTick), grid_->GetRange(), nullptr};
+    else
+        GetSelection(after);
     EndEdit(false, after);
     song->SetModifiedFlag(true);
     grid_->InvalidateRange(changed);
-    SetSelection(2, changed, RynSongSelection{});
-    GetSongView()->PlayBar(GetCurrentSection(), cell.track, cell.segment, cell.bar, false, 0);
+    SetSelection(2, changed, value.twoNames ? after : RynSongSelection{});
+    const RynCell played = section->CellAt(cell.track, cellTick);
+    GetSongView()->PlayBar(GetCurrentSection(), played.track, played.segment, played.bar, false, 0);
 }
 
 void CRynSectionZone::PasteFormula()

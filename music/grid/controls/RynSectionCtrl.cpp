@@ -145,7 +145,7 @@ void CRynSectionCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
 
 void CRynSectionCtrl::NotifyValue()
 {
-    values_.push_back({cursor_, chosenValue_, typedValid_, typed_});
+    values_.push_back({cursor_, chosenValue_, typedValid_, typed_, typedValid_ && secondValid_, second_});
     Notify(RYN_SCN_VALUE);
 }
 

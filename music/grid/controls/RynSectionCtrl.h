@@ -38,12 +38,16 @@ inline constexpr uint16_t RYN_SCN_ENTER = 0x53E;          // Enter
 inline constexpr uint16_t RYN_SCN_AUDITION = 0x53F;       // GetAuditionCell
 
 // A chord or scale the grid hands its parent with RYN_SCN_VALUE: the cell it is for, the
-// pattern and, when it was typed, the name with its root and bass.
+// pattern and, when it was typed, the name with its root and bass. Two names typed into one
+// cell ("Gm7 C7") cut it in two: the first name goes into the first half, the second into
+// the second.
 struct RynGridValue {
     RynCell cell = kRynNoneCell;
     uint32_t pattern = 0;
     bool typed = false;
     RynHarmonyName name;
+    bool twoNames = false;
+    RynHarmonyName second;
 };
 
 // The song's main editing surface: one section as a grid of track rows by bar columns,
@@ -154,7 +158,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void OnTimer(int id) override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
-    // Shows the message for a typed name that names nothing; tests record it instead.
+    // Shows the message for a typed name that cannot go into the cell (it names nothing, or
+    // two names meet a cell too short to cut); tests record it instead.
     virtual void ShowBadName(const std::string& message);
     // Shows the context menu at a screen point and answers the chosen command, 0 for none.
     virtual int ChooseFromMenu(QMenu& menu, const QPoint& globalPos);
@@ -204,6 +209,8 @@ private:
     uint32_t chosenValue_ = 0;
     RynHarmonyName typed_;
     bool typedValid_ = false;
+    RynHarmonyName second_;  // the second of two names typed into one cell
+    bool secondValid_ = false;
     std::deque<RynGridValue> values_;
     RynBoundaryMove boundaryMove_;
     RynCell auditionCell_ = kRynNoneCell;

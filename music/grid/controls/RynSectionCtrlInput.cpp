@@ -57,19 +57,32 @@ constexpr const char* kMenuText = "Cu&t|&Copy|&Paste||&Insert #Bar#s...|&Delete 
                                   "Segments||C&lear||Select T&racks";
 constexpr const char* kBadNameText
     = "\"%s\" is not a chord or scale name. Type a root note (A to G, with # or b) followed by a chord or "
-      "scale type, for example Am7, F/A or G7sus4.";
+      "scale type, for example Am7, F/A or G7sus4; two names, such as Gm7 C7, put two chords into the cell.";
+constexpr int kTooShortString = 10959;
+constexpr const char* kTooShortText = "The cell is too short to take the two names \"%s\": type one name, or make "
+                                      "the cell longer first.";
 
-std::string BadNameMessage(const std::string& typed)
+std::string TypedNameMessage(int stringId, const char* fallback, const std::string& typed)
 {
     std::string text;
     if (CKepApp* app = KepGetApp())
-        text = app->LoadExpandedString(kBadNameString);
+        text = app->LoadExpandedString(stringId);
     if (text.empty())
-        text = kBadNameText;
+        text = fallback;
     const size_t field = text.find("%s");
     if (field != std::string::npos)
         text.replace(field, 2, typed);
     return text;
+}
+
+std::string BadNameMessage(const std::string& typed)
+{
+    return TypedNameMessage(kBadNameString, kBadNameText, typed);
+}
+
+std::string TooShortMessage(const std::string& typed)
+{
+    return TypedNameMessage(kTooShortString, kTooShortText, typed);
 }
 
 bool IsNameCharacter(char c)
@@ -440,18 +453,31 @@ void CRynSectionCtrl::CommitTyping(bool reportBadName)
         return;
     const uint8_t kind = section_->GetTrackArray(cursor_.track)->GetKind();
     const CRynFormulaSettings* formulas = Formulas(kind == 1);
-    RynHarmonyName name;
     // A type that the song does not use yet is still a name: the program's own table of
     // types (the options' chord or scale types, active or not) knows it.
     CRynApp* app = GetRynApp();
     const CRynFormulaSettings* known =
         app != nullptr && app->GetMusicConfig() != nullptr ? app->GetMusicConfig()->GetFormulaSettings(kind == 1) : nullptr;
-    if ((formulas == nullptr || !RynParseHarmonyName(typing_, *formulas, name)) &&
-        (known == nullptr || !RynParseHarmonyName(typing_, *known, name))) {
+    const auto parse = [formulas, known](std::string_view text, RynHarmonyName& result) {
+        return (formulas != nullptr && RynParseHarmonyName(text, *formulas, result)) ||
+               (known != nullptr && RynParseHarmonyName(text, *known, result));
+    };
+    RynHarmonyName name;
+    RynHarmonyName second;
+    // Two names put two chords (or scales) into the cell, each into one half of it.
+    const bool oneName = parse(typing_, name);
+    const bool twoNames = !oneName && RynSplitHarmonyNames(typing_, parse, name, second);
+    if (!oneName && !twoNames) {
         if (!reportBadName)
             return;
-        const std::string typed = typing_;
-        lastMessage_ = BadNameMessage(typed);
+        lastMessage_ = BadNameMessage(typing_);
+        ShowBadName(lastMessage_);
+        return;
+    }
+    if (twoNames && section_->GetMiddleSplit(cursor_.track, cursor_.segment) == KEP_NONE) {
+        if (!reportBadName)
+            return;
+        lastMessage_ = TooShortMessage(typing_);
         ShowBadName(lastMessage_);
         return;
     }
@@ -459,6 +485,8 @@ void CRynSectionCtrl::CommitTyping(bool reportBadName)
     chosenValue_ = name.pattern;
     typed_ = name;
     typedValid_ = true;
+    second_ = second;
+    secondValid_ = twoNames;
     NotifyValue();
     PlaceButtons();
     update();

@@ -87,3 +87,19 @@ bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formu
     result.bassPitch = bass;
     return true;
 }
+
+bool RynSplitHarmonyNames(std::string_view text,
+                          const std::function<bool(std::string_view, RynHarmonyName&)>& parse,
+                          RynHarmonyName& first, RynHarmonyName& second)
+{
+    for (size_t cut = text.find(' '); cut != std::string_view::npos; cut = text.find(' ', cut + 1)) {
+        RynHarmonyName left;
+        RynHarmonyName right;
+        if (parse(text.substr(0, cut), left) && parse(text.substr(cut + 1), right)) {
+            first = left;
+            second = right;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class CRynFormulaSettings;
@@ -15,3 +16,10 @@ struct RynHarmonyName {
 
 // False, leaving the result as it was, when the text names no chord (or scale) of the set.
 bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formulas, RynHarmonyName& result);
+
+// Two names typed into one cell, "Gm7 C7" or "C Harmonic Minor D Dorian": the text is cut at
+// the first space that leaves a name on either side, each read by parse. False, leaving the
+// results as they were, when no space does (one name, three names, or a side that names nothing).
+bool RynSplitHarmonyNames(std::string_view text,
+                          const std::function<bool(std::string_view, RynHarmonyName&)>& parse,
+                          RynHarmonyName& first, RynHarmonyName& second);

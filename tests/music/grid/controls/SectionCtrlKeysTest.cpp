@@ -103,6 +103,87 @@ TEST(SectionCtrlTyping, ANameThatNamesNothingShowsTheMessageAndChangesNothing)
     EXPECT_TRUE(h.grid->GetTypedText().empty());
 }
 
+// Two names typed into one cell ("Gm7 C7") reach the parent together, for the cell they were
+// typed in; three names, or a side that names nothing, are refused whole and kept for correction.
+TEST(SectionCtrlTyping, TwoNamesInOneCellReachTheParentTogether)
+{
+    GridHarness h(4, true);
+    const int chords = h.song.Track(0x100);
+    const int scales = h.song.Track(0x300);
+    struct Case {
+        int track;
+        const char* typed;
+        uint32_t first;
+        uint32_t second;
+        uint8_t firstBass;
+    };
+    const Case cases[] = {
+        {chords, "Gm7 C7", 0x91200008, 0x89200001, 128},
+        {chords, "F/A  G7sus4", 0x89000006, 0x85200008, 57},
+        {scales, "C Harmonic Minor D Dorian", 0xB5900001, 0xB5600003, 128},
+    };
+    for (const Case& c : cases) {
+        const RynCell cell = h.song.section->CellAtBar(c.track, 1, false);
+        h.grid->SetSelection(cell, kRynNoneCellRange, false);
+        h.Posted();
+        h.Type(c.typed);
+        EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_VALUE}) << c.typed;
+        EXPECT_TRUE(h.grid->GetTypedText().empty()) << c.typed;
+        RynGridValue value;
+        ASSERT_TRUE(h.grid->TakeValue(value)) << c.typed;
+        EXPECT_EQ(value.cell, cell);
+        EXPECT_TRUE(value.typed);
+        EXPECT_TRUE(value.twoNames) << c.typed;
+        EXPECT_EQ(value.name.pattern, c.first) << c.typed;
+        EXPECT_EQ(value.name.bassPitch, c.firstBass) << c.typed;
+        EXPECT_EQ(value.second.pattern, c.second) << c.typed;
+    }
+    // One name is one value still, with no second name left over from before.
+    h.grid->SetSelection(h.song.section->CellAtBar(chords, 1, false), kRynNoneCellRange, false);
+    h.Type("Am7");
+    ASSERT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_VALUE});
+    RynGridValue one;
+    ASSERT_TRUE(h.grid->TakeValue(one));
+    EXPECT_FALSE(one.twoNames);
+
+    const std::string before = SectionText(*h.song.section);
+    h.grid->SetSelection(h.song.section->CellAtBar(chords, 2, false), kRynNoneCellRange, false);
+    for (const char* typed : {"Gm7 C7 F", "Gm7 H7", "Gm7 C7x", "H7 C7"}) {
+        h.grid->messages.clear();
+        h.Type(typed);
+        EXPECT_TRUE(h.Posted().empty()) << typed;
+        ASSERT_EQ(h.grid->messages.size(), 1u) << typed;
+        EXPECT_NE(h.grid->messages[0].find(std::string("\"") + typed + "\""), std::string::npos) << h.grid->messages[0];
+        EXPECT_EQ(h.grid->GetTypedText(), typed);
+        QTest::keyClick(h.grid, Qt::Key_Escape);
+    }
+    EXPECT_EQ(SectionText(*h.song.section), before);
+}
+
+// A cell too short to cut in two (under a third of a beat) refuses two names with its own
+// message and keeps them typed; one name still goes in.
+TEST(SectionCtrlTyping, TwoNamesInACellTooShortToCutAreRefused)
+{
+    GridHarness h;
+    CRynSection& section = *h.song.section;
+    const int chords = h.song.Track(0x100);
+    const int32_t step = sectiontest::kTpq / 6;
+    // Bar 0 cut in two, then its first cell shrunk to one step.
+    section.SplitRange(section.CellToRange(section.CellAtBar(chords, 0, false)), false);
+    section.MoveBoundary({chords, chords, 2 * sectiontest::kTpq, step - 2 * sectiontest::kTpq}, kRynNoneCellRange);
+    ASSERT_EQ(section.GetSegmentRange(chords, 0).Length(), step);
+    h.Show();
+    h.Type("Gm7 C7");
+    EXPECT_TRUE(h.Posted().empty());
+    ASSERT_EQ(h.grid->messages.size(), 1u);
+    EXPECT_NE(h.grid->messages[0].find("\"Gm7 C7\""), std::string::npos) << h.grid->messages[0];
+    EXPECT_NE(h.grid->messages[0].find("too short"), std::string::npos) << h.grid->messages[0];
+    EXPECT_EQ(h.grid->GetTypedText(), "Gm7 C7");
+    QTest::keyClick(h.grid, Qt::Key_Escape);
+    h.Type("Gm7");
+    EXPECT_EQ(h.Posted(), std::vector<uint16_t> {RYN_SCN_VALUE});
+}
+
 TEST(SectionCtrlTyping, ANameBeingTypedWhenTheSongIsReplacedIsDroppedWithoutReadingTheOldSection)
 {
     GridHarness h;

@@ -1,0 +1,152 @@
+// Two chord names typed into one cell of the song grid: the cell is cut in two, one chord for
+// each half, as one undo step; what does not read as one or two names changes nothing.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "music/grid/drawer/RynHarmonyName.h"
+#include "music/events/RynTimeSigArray.h"
+
+#include <QDialog>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kTypedPairUndo = 57643;
+constexpr int kTypedPairRedo = 57644;
+
+uint32_t TypedPairPattern(CKestrovaApp& app, const char* name)
+{
+    RynHarmonyName parsed;
+    EXPECT_TRUE(RynParseHarmonyName(name, *app.GetMusicConfig()->GetFormulaSettings(true), parsed)) << name;
+    return parsed.pattern;
+}
+
+// The chord cells that start inside [first, end) of a track: their spans and patterns.
+std::vector<std::pair<KepRange, uint32_t>> TypedPairCells(const CRynSection& section, int track, int32_t first, int32_t end)
+{
+    std::vector<std::pair<KepRange, uint32_t>> cells;
+    for (int j = 0; j < section.GetSegmentCount(track); ++j) {
+        const KepRange span = section.GetSegmentRange(track, j);
+        if (span.first >= first && span.first < end)
+            cells.emplace_back(span, section.GetSegment(track, j)->GetPattern());
+    }
+    return cells;
+}
+
+// Keys go to the main window once the welcome box of a first start is closed.
+void TypedPairActivate(CKepFrame& frame)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
+            window->close();
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+}
+
+void TypedPairType(CRynSectionCtrl& grid, const RynCell& cell, const char* text)
+{
+    grid.SetSelection(cell, kRynNoneCellRange, false);
+    grid.setFocus();
+    QTest::keyClicks(&grid, text);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    KepDeliverPosted();
+}
+
+// "Gm7 C7" in a 4/4 bar: two beats each. In one 3/4 bar the cut is the middle on the boundary
+// grid (a sixth of a beat), as Split Segments cuts; a cell over two bars is cut at the bar line
+// between them, wherever in it the names were typed.
+TEST_F(SongViewTest, TwoChordNamesTypedIntoACellCutItInTwoAsOneUndoStep)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    TypedPairActivate(frame);
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const int32_t tpq = section.GetTicksPerQuarter();
+    const CRynTimeSigArray& timeline = section.GetTimeline();
+    ASSERT_EQ(timeline.GetBarStart(5) - timeline.GetBarStart(4), 3 * tpq);
+    // Bars 6 and 7 as one cell.
+    section.JoinRange(section.MakeCellRange(chords, 6, 7), false);
+    Song().GetUndoManager().Clear();
+    const uint32_t gm7 = TypedPairPattern(*app_, "Gm7");
+    const uint32_t c7 = TypedPairPattern(*app_, "C7");
+    struct Case {
+        int bar;
+        int32_t cut;
+    };
+    const Case cases[] = {
+        {2, timeline.GetBarStart(2) + 2 * tpq},
+        {4, timeline.GetBarStart(4) + 3 * tpq / 2},
+        {7, timeline.GetBarStart(7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        const RynCell cell = section.CellAtBar(chords, c.bar, false);
+        const KepRange whole = section.GetSegmentRange(chords, cell.segment);
+        ASSERT_EQ(whole.last - whole.first, c.bar == 7 ? 8 * tpq : timeline.GetBarStart(c.bar + 1) - whole.first);
+        const std::string before = songview::SectionText(section);
+        const int count = section.GetSegmentCount(chords);
+
+        TypedPairType(Grid(), cell, "Gm7 C7");
+        EXPECT_TRUE(Grid().GetTypedText().empty());
+        const auto made = TypedPairCells(section, chords, whole.first, whole.last);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(made[0].first.first, whole.first);
+        EXPECT_EQ(made[0].first.last, c.cut);
+        EXPECT_EQ(made[0].second, gm7);
+        EXPECT_EQ(made[1].first.last, whole.last);
+        EXPECT_EQ(made[1].second, c7);
+        EXPECT_EQ(section.GetSegmentCount(chords), count + 1);
+        // The cursor stays on a cell of the grid, at the tick it was on.
+        const RynCell cursor = Grid().GetCursor();
+        EXPECT_TRUE(section.IsCellValid(cursor.track, cursor.segment, cursor.bar));
+        EXPECT_EQ(section.GetCellRange(cursor).first, timeline.GetBarStart(c.bar));
+        const std::string after = songview::SectionText(section);
+
+        ASSERT_TRUE(Command(kTypedPairUndo));
+        KepDeliverPosted();
+        EXPECT_EQ(songview::SectionText(section), before) << "one Undo gives the cell back";
+        ASSERT_TRUE(Command(kTypedPairRedo));
+        KepDeliverPosted();
+        EXPECT_EQ(songview::SectionText(section), after);
+        ASSERT_TRUE(Command(kTypedPairUndo));
+        KepDeliverPosted();
+        ASSERT_EQ(songview::SectionText(section), before);
+    }
+}
+
+// Three names, or a second that names nothing, are refused with the name message and kept for
+// correction; corrected to two names, they go in.
+TEST_F(SongViewTest, ThreeChordNamesInACellAreRefusedAndCorrectedToTwoGoIn)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    TypedPairActivate(frame);
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    const std::string before = songview::SectionText(section);
+    for (const char* typed : {"Gm7 Q7", "Gm7 C7 F"}) {
+        SCOPED_TRACE(typed);
+        app_->boxes.clear();
+        TypedPairType(Grid(), section.CellAtBar(chords, 2, false), typed);
+        ASSERT_EQ(app_->boxes.size(), 1u);
+        EXPECT_NE(app_->boxes[0].find(std::string("\"") + typed + "\" is not a chord or scale name"), std::string::npos)
+            << app_->boxes[0];
+        EXPECT_EQ(Grid().GetTypedText(), typed);
+        EXPECT_EQ(songview::SectionText(section), before);
+        EXPECT_FALSE(Enabled(kTypedPairUndo));
+    }
+    QTest::keyClick(&Grid(), Qt::Key_Backspace);
+    QTest::keyClick(&Grid(), Qt::Key_Backspace);
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    KepDeliverPosted();
+    EXPECT_TRUE(Grid().GetTypedText().empty());
+    const int32_t start = section.GetTimeline().GetBarStart(2);
+    const auto made = TypedPairCells(section, chords, start, section.GetTimeline().GetBarStart(3));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].second, TypedPairPattern(*app_, "Gm7"));
+    EXPECT_EQ(made[1].second, TypedPairPattern(*app_, "C7"));
+    EXPECT_TRUE(Enabled(kTypedPairUndo));
+}
+
+} // namespace
