@@ -663,8 +663,9 @@ TEST_F(SongViewTest, VelocityTypedInThePropertyLaneIsKeptWhenMuteRunsFromTheMenu
     KepDeliverPosted();
     CRynSegmentCtrl* editor = view.GetTrackZone()->GetCurrentEditor();
     ASSERT_NE(editor, nullptr);
-    if (editor->GetViewSettings().properties == 0)
+    if (editor->GetViewSettings().properties == 0) {
         ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties));
+    }
     KepDeliverPosted();
     ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll));
     KepDeliverPosted();

@@ -374,8 +374,9 @@ TEST_F(WorkspaceOptionsTest, TheTrackElementsPreviewTheirLyricOrNoteSample)
                     white += !near(pixel, back) && near(pixel, 0xFFFFFF) ? 1 : 0;
                 }
             EXPECT_GT(inked, 30) << "the sample text of element " << data;
-            if (data != 402)
+            if (data != 402) {
                 EXPECT_GT(white, 30) << "the note sample of element " << data;
+            }
         }
     };
     app_->GetFrame()->OnCmdMsg(60704);

@@ -378,8 +378,9 @@ TEST(SongFileTest, EveryTrackOrderSavesAndOpensEqual)
             EXPECT_EQ(after.byName, before.byName);
             EXPECT_EQ(std::multiset<std::string>(after.parts.begin(), after.parts.end()),
                       std::multiset<std::string>(before.parts.begin(), before.parts.end()));
-            if (!stored)
+            if (!stored) {
                 EXPECT_EQ(after.parts, before.parts) << "a song made in layout order keeps it";
+            }
         }
     }
 }

@@ -69,8 +69,9 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
             // No cell is a bare list of notes without a chord.
             EXPECT_EQ(score.cells.find(" ="), std::string::npos) << score.cells;
             // The charts of sevenths open with two silent bars: no chord there.
-            if (std::string(floor.chart).rfind("sevens", 0) == 0)
+            if (std::string(floor.chart).rfind("sevens", 0) == 0) {
                 EXPECT_EQ(score.cells.rfind("1+0 - ", 0), 0u) << score.cells;
+            }
         }
     }
 }
