@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QObject>
 #include <QTimer>
 
 #include <array>
@@ -67,6 +68,7 @@ const ZoneRow* RowAt(int row)
 CKestrovaApp::CKestrovaApp()
     : CRynApp(VrxGetProductName(VrxGetProductCode(), false))
     , songCommands_(std::make_unique<CKestrovaSongCommands>())
+    , problemContext_(std::make_unique<QObject>())
 {
     KesInstallLayoutOptions();
 }
@@ -196,7 +198,7 @@ void CKestrovaApp::CreateManagers()
     auto library = std::make_unique<CRynStyleManager>(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), styles);
     // A style is loaded in the middle of a rendering: its problem is shown once that is done.
     library->SetProblemReporter([this](const std::string& name, int messageId) {
-        QTimer::singleShot(0, qApp, [this, name, messageId] {
+        QTimer::singleShot(0, problemContext_.get(), [this, name, messageId] {
             ShowMessage(kMsgStyleNotLoaded, {name, KepMessageField::FromString(messageId)}, kKepMbOk | kKepMbIconExclamation);
         });
     });

@@ -13,6 +13,7 @@ class CKepTutorialsZone;
 class CKestrovaSongCommands;
 class CRynNetworkLoginDlg;
 class CWorkspaceSheet;
+class QObject;
 class CPrintingSheet;
 
 // The program's application object: its song document, main window and view zones.
@@ -117,6 +118,8 @@ private:
     std::unique_ptr<CKepFrame> CreateFrame() override;
     std::unique_ptr<CKepSplashScreen> CreateSplash() override;
     std::unique_ptr<CKestrovaSongCommands> songCommands_;
+    // Owns the style library's deferred problem messages: they die with this object.
+    std::unique_ptr<QObject> problemContext_;
     // The playing state seen on the previous idle pass.
     bool playbackSeen_ = false;
 };

@@ -136,6 +136,10 @@ TEST_F(StartupConnectionsTest, OpeningASongNamesTheStylesTheLibraryLacks)
     app.GetFrame()->OnCmdMsg(kKepCmdFileOpen);
     EXPECT_EQ(app.shown, std::vector<int>{10281});
     EXPECT_EQ(app.texts, std::vector<std::string>{"- Nowhere\r\n"});
+    // The style that failed to load is reported once the open is done; a program that ends
+    // first drops that report instead of running it on what is gone.
+    app_.reset();
+    QCoreApplication::sendPostedEvents();
 }
 
 TEST_F(StartupConnectionsTest, TheSongKeepsAsManyUndoStepsAsTheGeneralOptionsSay)
