@@ -177,12 +177,17 @@ inline void CollectCommands(QMenu* menu, std::vector<int>& commands)
 // The buttons of the bars the main window shows now.
 inline std::vector<QPointer<CKepButton>> BarButtons(QWidget& frame)
 {
+    // The controls carry no meta-object of their own: findChildren<CKepButton*> would hand back
+    // every widget, so each is tested for what it is.
     std::vector<QPointer<CKepButton>> buttons;
-    for (CKepDialogBar* bar : frame.findChildren<CKepDialogBar*>())
-        if (bar->isVisible())
-            for (CKepButton* button : bar->findChildren<CKepButton*>())
-                if (button->isVisible())
-                    buttons.emplace_back(button);
+    for (QWidget* widget : frame.findChildren<QWidget*>()) {
+        auto* bar = dynamic_cast<CKepDialogBar*>(widget);
+        if (bar == nullptr || !bar->isVisible())
+            continue;
+        for (QWidget* child : bar->findChildren<QWidget*>())
+            if (auto* button = dynamic_cast<CKepButton*>(child); button != nullptr && button->isVisible())
+                buttons.emplace_back(button);
+    }
     return buttons;
 }
 
