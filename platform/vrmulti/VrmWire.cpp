@@ -3,12 +3,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t kMagic = 0x4B565231; // "KVR1"
+
+// How much of a frame's blob is read before its buffer grows again.
+constexpr size_t kBlobPiece = 64u << 10;
 
 struct Header {
     uint32_t magic, kind, op, seq, argCount, blobSize;
@@ -73,7 +77,17 @@ bool VrmReadFrame(int fd, VrmFrame& frame)
     frame.op = header.op;
     frame.seq = header.seq;
     frame.args.resize(header.argCount);
-    frame.blob.resize(header.blobSize);
-    return (header.argCount == 0 || ReadAll(fd, frame.args.data(), header.argCount * 8u)) &&
-           (header.blobSize == 0 || ReadAll(fd, frame.blob.data(), header.blobSize));
+    if (header.argCount != 0 && !ReadAll(fd, frame.args.data(), header.argCount * 8u))
+        return false;
+    // The buffer grows with the bytes that arrive, not with the size the header claims: a peer
+    // that names 64 MB and sends a few bytes costs a few bytes.
+    frame.blob.clear();
+    for (size_t done = 0; done < header.blobSize;) {
+        const size_t piece = std::min<size_t>(header.blobSize - done, kBlobPiece);
+        frame.blob.resize(done + piece);
+        if (!ReadAll(fd, frame.blob.data() + done, piece))
+            return false;
+        done += piece;
+    }
+    return true;
 }
