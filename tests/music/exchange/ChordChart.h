@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -262,6 +264,20 @@ inline bool ImportFile(const std::string& path, Import& import, std::string& err
     return true;
 }
 
+// The extraction into the import's result; with KES_CHORD_SLOTS=3 its report goes to the
+// output, to see how each slice was read.
+inline int RunExtraction(CRynSectionImporter& importer, Import& import, ChordExtractOptions& options,
+                         const CRynFormulaSettings& formulas)
+{
+    const char* slots = std::getenv("KES_CHORD_SLOTS");
+    const bool report = slots != nullptr && slots[0] == '3';
+    importer.SetLogging(report, 4256, false);
+    const int dropped = importer.ExtractChords(*import.extracted, options, formulas);
+    if (report && importer.GetLog() != nullptr)
+        std::fputs(importer.GetLog()->c_str(), stdout);
+    return dropped;
+}
+
 // Extraction from every melody track; with the bass as guide the bass line that plays the
 // most notes (a track below C3 on average) guides the bass and is no input, as a user would
 // choose it. As the wizard sets it up: its destinations for the new song's tracks, the
@@ -284,7 +300,7 @@ inline int Extract(Import& import, Input input, const CRynFormulaSettings& formu
         ChordExtractOptions options;
         InitChordExtractOptions(options, request);
         import.extracted = std::make_unique<CRynSection>(&import.refex, &import.undo);
-        return importer.ExtractChords(*import.extracted, options, formulas);
+        return RunExtraction(importer, import, options, formulas);
     }
     const bool bassGuide = input == Input::BassGuide;
     int guide = -1;
@@ -306,7 +322,7 @@ inline int Extract(Import& import, Input input, const CRynFormulaSettings& formu
     ChordExtractOptions options;
     InitChordExtractOptions(options, request);
     import.extracted = std::make_unique<CRynSection>(&import.refex, &import.undo);
-    return importer.ExtractChords(*import.extracted, options, formulas);
+    return RunExtraction(importer, import, options, formulas);
 }
 
 struct Score {

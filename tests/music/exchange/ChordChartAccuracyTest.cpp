@@ -48,7 +48,10 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         {"sevens34", 87, 87, 93},      {"sevens34arp", 75, 68, 87},   {"sevens34walk", 87, 87, 87},
         {"sevens128", 93, 81, 93},     {"sevens128arp", 93, 93, 100},
     };
+    const char* only = std::getenv("KES_CHORD_CHART");
     for (const Floor& floor : floors) {
+        if (only != nullptr && std::string(only) != floor.chart)
+            continue;
         for (const chord_chart::Input input :
              {chord_chart::Input::BassGuide, chord_chart::Input::AllTracks, chord_chart::Input::Wizard}) {
             SCOPED_TRACE(std::string(floor.chart) + ", " + chord_chart::InputName(input));
@@ -59,10 +62,11 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
             const int least = input == chord_chart::Input::BassGuide ? floor.bassGuide
                               : input == chord_chart::Input::AllTracks ? floor.allTracks
                                                                         : floor.wizard;
-            // KES_CHORD_SLOTS prints each score and its misses; "2" adds the extracted cells.
+            // KES_CHORD_SLOTS prints each score and its misses; "2" adds the extracted cells, "3"
+            // the extraction's report before them; KES_CHORD_CHART keeps to one chart.
             if (std::getenv("KES_CHORD_SLOTS") != nullptr)
                 std::printf("%-14s %-10s %3d%%\n%s%s", floor.chart, chord_chart::InputName(input), score.Percent(),
-                            score.misses.c_str(), std::getenv("KES_CHORD_SLOTS")[0] == '2' ? score.cells.c_str() : "");
+                            score.misses.c_str(), std::getenv("KES_CHORD_SLOTS")[0] >= '2' ? score.cells.c_str() : "");
             EXPECT_GE(score.Percent(), least) << score.misses << score.cells;
             // Every chart chord sounds for its whole slot: none comes out without a chord.
             EXPECT_EQ(score.slots.find(" got -"), std::string::npos) << score.slots;
