@@ -237,6 +237,13 @@ void CRynImportMap::Clear(int32_t endTick)
     m_endTick = endTick;
 }
 
+bool CRynImportMap::HoldsNote(int index, int note) const
+{
+    const ImportSlice& slice = GetSlice(index);
+    return std::any_of(slice.pitches, slice.pitches + slice.noteCount,
+                       [note](uint8_t pitch) { return pitch % 12 == note; });
+}
+
 const ImportSlice& CRynImportMap::GetSlice(int index) const
 {
     static const ImportSlice empty;
@@ -621,8 +628,9 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         for (const uint32_t note : guides)
             guideTotal += guideWeights.GetValue(note);
     }
-    // Four or more notes that already make a whole chord: a seventh chord in full.
-    const bool wholeSeventh = best == 0 && std::popcount(present) >= 4;
+    // Notes that already make a whole chord, and four or more: a seventh chord in full.
+    const bool whole = best == 0 && std::popcount(present) >= 3;
+    const bool wholeSeventh = whole && std::popcount(present) >= 4;
     CRynPitchArray trial;
     for (int j = 0; j < g; ++j) {
         const uint32_t note = guides[size_t(j)];
@@ -636,6 +644,10 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         // chord of it; only a bass that dwells on the note (two thirds of its weight), as
         // under a rootless voicing, puts a new root below.
         if (!inSlice && wholeSeventh && int64_t(guideWeights.GetValue(note)) * 3 < guideTotal * 2)
+            continue;
+        // Under a whole triad, a bass line that only passes the note (a quarter of its weight
+        // or less, a walk) names no new root: it takes a bass that stays on it half the time.
+        if (!inSlice && whole && int64_t(guideWeights.GetValue(note)) * 2 < guideTotal)
             continue;
         const bool strict = !inSlice && j > 0;
         std::vector<uint32_t> notes = chosen;

@@ -55,6 +55,8 @@ public:
     // [start, next start or end tick).
     KepRange GetRange(int index) const;
     void GetPitches(int index, CRynPitchArray& pitches) const;
+    // Whether the slice sounds the note (0-11) in some octave.
+    bool HoldsNote(int index, int note) const;
     // 0 when the slice has no candidate.
     uint32_t GetFirstCandidate(int index) const;
 

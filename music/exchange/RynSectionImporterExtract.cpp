@@ -206,12 +206,23 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             int32_t threshold = range.Length() * 16 / 100;
             if (velocity != 0)
                 threshold = threshold * velocity / 100;
-            weights.RemoveBelow(threshold);
             // The bass note struck on the chord's strongest beat names its root more surely
             // than the notes a walking line dwells on longest: it leads the guide notes.
-            const uint32_t accented = GuideNoteOnStrongestBeat(*guide, bars, range.first, range.last);
-            if (accented != 0)
-                weights.SetAt(accented, weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1);
+            uint32_t accented = GuideNoteOnStrongestBeat(*guide, bars, range.first, range.last);
+            // A bass note struck on the grid line just before a chord whose notes are spread (a
+            // strum, a roll) begins there with it, where it is one of the chord's notes.
+            const uint32_t early = GuideNoteOnStrongestBeat(*guide, bars, range.first - range.first % grid, range.last);
+            if (early != accented && early != 0 && map.HoldsNote(i, int(early) - 1))
+                accented = early;
+            const int64_t accentedWeight = accented != 0 ? int64_t(weights.GetValue(accented)) : 0;
+            weights.RemoveBelow(threshold);
+            if (accented != 0) {
+                const int32_t lead = weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1;
+                weights.SetAt(accented, lead);
+                // Its lead says which note comes first, not how long the bass stays on it: the
+                // whole weakens the note's share by as much as its weight grew.
+                guideTotal += std::max<int64_t>(0, lead - accentedWeight);
+            }
             weights.KeepCount(4, true);
         }
         map.ChooseChord(i, formulas, weights, guideTotal);
