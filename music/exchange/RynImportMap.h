@@ -83,6 +83,10 @@ public:
     // its only candidate, with its own notes (the chord tones limit still decides whether the
     // two are joined).
     void KeepHeldHarmony(const CRynTimeSigArray& bars);
+    // A slice that holds nothing but a line moving by steps (a scale run between two strokes
+    // of the chord, its notes a second apart at most) names no chord of its own: the chord
+    // before goes on under it.
+    void KeepHarmonyUnderRuns();
     // A slice between two slices of the same chord whose notes are all tones of that chord
     // interrupts nothing: it takes that chord as its only candidate.
     void KeepSurroundingHarmony();

@@ -59,6 +59,22 @@ void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
     }
 }
 
+void CRynImportMap::KeepHarmonyUnderRuns()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    for (int i = 1; i < GetCount(); ++i) {
+        const uint32_t before = GetFirstCandidate(i - 1);
+        ImportSlice& slice = *m_slices[size_t(i)];
+        if (before == 0 || slice.noteCount < 2 || GetFirstCandidate(i) == before)
+            continue;
+        bool steps = true;
+        for (int n = 1; n < slice.noteCount && steps; ++n)
+            steps = slice.pitches[n] - slice.pitches[n - 1] <= 2;
+        if (steps)
+            slice.candidates.assign(1, before);
+    }
+}
+
 void CRynImportMap::KeepSurroundingHarmony()
 {
     CVrxTraceScope trace(kFileId, 22);

@@ -231,6 +231,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     }
     Step(75);
     map.KeepHeldHarmony(bars);
+    map.KeepHarmonyUnderRuns();
     map.ReadDominants(formulas, bars);
     map.MergeSameChords(tones);
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
