@@ -237,6 +237,12 @@ void CRynImportMap::Clear(int32_t endTick)
     m_endTick = endTick;
 }
 
+void CRynImportMap::SetGuideHeld(int index, uint16_t notes)
+{
+    if (IndexOk(index, 444))
+        m_slices[size_t(index)]->guideHeld = notes;
+}
+
 bool CRynImportMap::HoldsNote(int index, int note) const
 {
     const ImportSlice& slice = GetSlice(index);
@@ -332,6 +338,7 @@ void CRynImportMap::MergeWithNext(int index)
         first.openingBass = second.openingBass;
     first.noteCount = joined.noteCount;
     first.guideCount = 0;
+    first.guideHeld |= second.guideHeld;
     first.candidates.clear();
     m_slices.erase(m_slices.begin() + index + 1);
 }
@@ -660,6 +667,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         }
     }
     slice.guideBass = g > 0 ? uint8_t(guides[0]) : 0;
+
     slice.guideCount = int(chosen.size());
     for (size_t j = 0; j < chosen.size(); ++j)
         slice.guideNotes[j] = uint8_t(chosen[j]);

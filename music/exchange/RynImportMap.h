@@ -27,6 +27,9 @@ struct ImportSlice {
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     uint8_t guideBass = 0;       // the guide's leading note (1-12) in the slice; 0 for none
+    // The notes the guide stays on for half its time or more in the slice: bit n for note n
+    // (C = 0).
+    uint16_t guideHeld = 0;
     std::vector<uint32_t> candidates;  // chord patterns, best first
 };
 
@@ -55,6 +58,8 @@ public:
     // [start, next start or end tick).
     KepRange GetRange(int index) const;
     void GetPitches(int index, CRynPitchArray& pitches) const;
+    // The notes the guide stays on in the slice (ImportSlice::guideHeld).
+    void SetGuideHeld(int index, uint16_t notes);
     // Whether the slice sounds the note (0-11) in some octave.
     bool HoldsNote(int index, int note) const;
     // 0 when the slice has no candidate.

@@ -105,6 +105,9 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
                                                                          : -1;
         if (mask == kMajorTriad && bass == (root - 1 + 4) % 12)
             continue;
+        // Nor is it a dominant where the bass stays on its major seventh.
+        if (mask == kMajorTriad && (slice.guideHeld & (1u << ((root - 1 + 11) % 12))) != 0)
+            continue;
         // Roots count 1-12 from C.
         const auto above = [root](int semitones) { return (root - 1 + semitones) % 12 + 1; };
         // The chord it moves to: a chord on another root that comes before, or is, the first

@@ -196,6 +196,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();
         int64_t guideTotal = 0;
+        uint16_t held = 0;
         if (guide != nullptr) {
             const KepRange range = map.GetRange(i);
             const int32_t velocity = CollectNoteWeights(*guide, weights, range.first, range.last, true);
@@ -203,6 +204,10 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             weights.GetSortedKeys(notes, false);
             for (const uint32_t note : notes)
                 guideTotal += weights.GetValue(note);
+            for (const uint32_t note : notes) {
+                if (note >= 1 && note <= 12 && int64_t(weights.GetValue(note)) * 2 >= guideTotal)
+                    held |= uint16_t(1u << (note - 1));
+            }
             int32_t threshold = range.Length() * 16 / 100;
             if (velocity != 0)
                 threshold = threshold * velocity / 100;
@@ -226,6 +231,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             weights.KeepCount(4, true);
         }
         map.ChooseChord(i, formulas, weights, guideTotal);
+        map.SetGuideHeld(i, held);
         if (m_progress != nullptr && (i & 63) == 63)
             Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }
