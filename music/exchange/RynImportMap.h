@@ -106,8 +106,12 @@ public:
     // The tick where the first note starts; the map's end when none does.
     int32_t FirstNoteTick() const;
     // Marks the slices of a bass walking under unchanged upper voices: three slices or more
-    // in turn that differ only in their lowest note.
+    // in turn that differ only in their lowest note, or two whose lowest notes lie a step apart.
     void MarkWalkingBass();
+    // In a bar where the bass walks under unchanged upper voices, the note it plays on the
+    // strongest beat names the root for the whole walk: every slice of it takes the chord read
+    // there (A B B under C E G A is A minor seventh, not C sixth from the second beat on).
+    void KeepWalkingRoot(const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The guide total is the guide's whole weight in the slice, light notes included (the
     // sum of the given weights when 0).

@@ -6,13 +6,17 @@
 #include "music/exchange/ImportBeatStrength.h"
 
 #include "common/VrxTraceScope.h"
+#include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynPattern.h"
 
 #include <algorithm>
 #include <bitset>
+#include <cstdlib>
 
 namespace {
 constexpr uint16_t kFileId = 2066;
+// A bass lies a fifth or more below the voices above it.
+constexpr int kBassApart = 7;
 } // namespace
 
 void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
@@ -98,13 +102,46 @@ void CRynImportMap::MarkWalkingBass()
         return a.noteCount == b.noteCount && a.noteCount >= 4 && a.pitches[0] != b.pitches[0]
                && std::equal(a.pitches + 1, a.pitches + a.noteCount, b.pitches + 1);
     };
+    const auto apart = [](const ImportSlice& slice) { return slice.pitches[1] - slice.pitches[0] >= kBassApart; };
     for (int i = 0; i < GetCount();) {
         int j = i + 1;
         while (j < GetCount() && sameUpper(*m_slices[size_t(j) - 1], *m_slices[size_t(j)]))
             ++j;
-        // Three bass notes or more in turn under the same upper voices.
-        for (int k = i; j - i >= 3 && k < j; ++k)
+        // Three bass notes or more in turn under the same upper voices, or two a step apart in
+        // a register of their own (an inner voice resolving a suspension is no bass).
+        const bool step = j - i == 2 && std::abs(m_slices[size_t(i)]->pitches[0] - m_slices[size_t(i) + 1]->pitches[0]) <= 2
+                          && apart(*m_slices[size_t(i)]) && apart(*m_slices[size_t(i) + 1]);
+        for (int k = i; (j - i >= 3 || step) && k < j; ++k)
             m_slices[size_t(k)]->walkingBass = true;
+        i = j;
+    }
+}
+
+void CRynImportMap::KeepWalkingRoot(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 25);
+    if (bars.GetBarCount() == 0)
+        return;
+    const auto sameWalk = [&](int a, int b) {
+        const ImportSlice& x = *m_slices[size_t(a)];
+        const ImportSlice& y = *m_slices[size_t(b)];
+        return x.walkingBass && y.walkingBass && x.noteCount == y.noteCount && x.noteCount >= 2
+               && x.pitches[1] - x.pitches[0] >= kBassApart && y.pitches[1] - y.pitches[0] >= kBassApart
+               && std::equal(x.pitches + 1, x.pitches + x.noteCount, y.pitches + 1)
+               && bars.FindBar(x.start) == bars.FindBar(y.start);
+    };
+    for (int i = 0; i < GetCount();) {
+        int j = i + 1;
+        while (j < GetCount() && sameWalk(j - 1, j))
+            ++j;
+        int strongest = i;
+        for (int k = i + 1; k < j; ++k)
+            if (ImportBeatStrength(bars, m_slices[size_t(k)]->start) > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
+                strongest = k;
+        const uint32_t chord = GetFirstCandidate(strongest);
+        for (int k = i; chord != 0 && k < j; ++k)
+            if (GetFirstCandidate(k) != chord)
+                m_slices[size_t(k)]->candidates.assign(1, chord);
         i = j;
     }
 }

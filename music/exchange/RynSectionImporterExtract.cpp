@@ -236,6 +236,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }
     Step(75);
+    map.KeepWalkingRoot(bars);
     map.KeepHeldHarmony(bars);
     map.KeepHarmonyUnderRuns();
     map.ReadDominants(formulas, bars);
