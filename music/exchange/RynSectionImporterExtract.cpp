@@ -311,6 +311,7 @@ void CRynSectionImporter::BuildChordTrack(std::vector<ExtractedChord>& chords, C
         ExtractedChord chord;
         chord.start = range.first;
         chord.length = range.Length();
+        chord.guideBass = slice.guideBass != 0 ? slice.guideBass - 1 : -1;
         const uint32_t candidate = slice.candidates.empty() ? 0 : slice.candidates.front();
         // A chord's voicing holds only its own tones: notes the recognition left out (a bass
         // line's passing notes) are no voice of it, and its bass is its lowest tone played.
@@ -456,6 +457,22 @@ void CRynSectionImporter::FixInversions(std::vector<ExtractedChord>& chords, con
         const bool keepBass = options.chordInversions == 1 && !(without.GetCount() > 0 && without.GetLowest() == chord.bass);
         if (!keepBass)
             chord.bass = 128;
+        // Under a bass line the chord's written bass is the note the bass plays where the chord
+        // begins, not the lowest voice of the accompaniment: its root gives the chord in root
+        // position, another of its notes the inversion (C over E is C/E). A passing note of a
+        // walk names none.
+        const uint16_t tones = RynGetPatternPitchClasses(chord.pattern);
+        const int root = int(RynGetPatternRoot(chord.pattern)) - 1;
+        if (options.chordInversions != 0 && chord.guideBass >= 0 && (tones & (0x8000u >> chord.guideBass)) != 0) {
+            if (chord.guideBass == root || without.GetCount() == 0) {
+                chord.bass = 128;
+            } else {
+                int pitch = without.GetLowest() - 1;
+                while (pitch > 0 && pitch % 12 != chord.guideBass)
+                    --pitch;
+                chord.bass = uint8_t(pitch);
+            }
+        }
     }
     for (size_t i = 1; i < chords.size();) {
         ExtractedChord& previous = chords[i - 1];
