@@ -72,6 +72,7 @@ struct Slot {
     int tokenCount = 1;
     int root = 0;  // pitch class, C = 0
     Family family = Family::Major;
+    int bass = -1;  // pitch class of the note after "/", -1 for none
     std::string symbol;
 };
 
@@ -157,6 +158,10 @@ inline std::vector<Slot> ReadChart(const std::string& path)
             slot.symbol = tokens[t];
             if (!ParseSymbol(slot.symbol, slot.root, slot.family))
                 continue;
+            Family ignored;
+            const size_t slash = slot.symbol.find('/');
+            if (slash != std::string::npos && !ParseSymbol(slot.symbol.substr(slash + 1), slot.bass, ignored))
+                slot.bass = -1;
             slots.push_back(slot);
         }
         for (size_t s = firstSlot; s < slots.size(); ++s)
@@ -328,6 +333,8 @@ inline int Extract(Import& import, Input input, const CRynFormulaSettings& formu
 struct Score {
     int right = 0;
     int total = 0;
+    int slashRight = 0;  // chart chords over another bass ("C/E") read with that bass
+    int slashTotal = 0;
     std::string misses;  // "bar.token want got" for every wrong slot
     std::string slots;   // the same for every slot, with "ok" or "MISS"
     std::string cells;   // the extracted chord track (ChordCells)
@@ -352,6 +359,7 @@ inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, co
         const int32_t from = barStart + barLength * slot.first / slot.tokenCount;
         const int32_t to = barStart + barLength * (slot.first + slot.count) / slot.tokenCount;
         uint32_t best = 0;
+        int bestBass = 128;
         int32_t bestOverlap = 0;
         for (int i = 0; chords != nullptr && i < chords->GetCount(); ++i) {
             const int32_t overlap = std::min(to, chords->GetStart(i) + chords->GetLength(i))
@@ -359,7 +367,13 @@ inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, co
             if (overlap > bestOverlap) {
                 bestOverlap = overlap;
                 best = chords->GetAt(i)->GetPattern();
+                const auto* cell = dynamic_cast<const CRynChordSegment*>(chords->GetAt(i));
+                bestBass = cell != nullptr ? cell->GetBass() : 128;
             }
+        }
+        if (slot.bass >= 0) {
+            ++score.slashTotal;
+            score.slashRight += bestBass < 128 && bestBass % 12 == slot.bass ? 1 : 0;
         }
         const bool right = best != 0 && int(RynGetPatternRoot(best)) - 1 == slot.root
                            && FamilyOfPattern(best) == slot.family;
