@@ -112,6 +112,11 @@ public:
     // strongest beat names the root for the whole walk: every slice of it takes the chord read
     // there (A B B under C E G A is A minor seventh, not C sixth from the second beat on).
     void KeepWalkingRoot(const CRynTimeSigArray& bars);
+    // Within a bar, slices in turn read as chords of the same notes on different roots (A
+    // minor seventh, C sixth), with slices between holding only some of those notes, are one
+    // harmony when the bass guide plays the root of one reading on the strongest beat among
+    // them: that reading holds for all of them.
+    void KeepBarReading(const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The guide total is the guide's whole weight in the slice, light notes included (the
     // sum of the given weights when 0).

@@ -145,3 +145,44 @@ void CRynImportMap::KeepWalkingRoot(const CRynTimeSigArray& bars)
         i = j;
     }
 }
+
+void CRynImportMap::KeepBarReading(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 26);
+    if (bars.GetBarCount() == 0)
+        return;
+    const auto classesOf = [](const ImportSlice& slice) {
+        uint16_t classes = 0;
+        for (int n = 0; n < slice.noteCount; ++n)
+            classes |= uint16_t(0x8000u >> (slice.pitches[n] % 12));
+        return classes;
+    };
+    for (int i = 0; i < GetCount();) {
+        const uint32_t chord = GetFirstCandidate(i);
+        const uint16_t notes = chord != 0 ? RynGetPatternPitchClasses(chord) : 0;
+        const int32_t bar = bars.FindBar(m_slices[size_t(i)]->start);
+        int j = i + 1;
+        bool differs = false;
+        while (notes != 0 && j < GetCount() && bars.FindBar(m_slices[size_t(j)]->start) == bar) {
+            const uint32_t other = GetFirstCandidate(j);
+            const uint16_t played = classesOf(*m_slices[size_t(j)]);
+            const bool sameNotes = other != 0 && RynGetPatternPitchClasses(other) == notes;
+            if (!sameNotes && (played == 0 || (played & ~notes) != 0))
+                break;
+            differs = differs || other != chord;
+            ++j;
+        }
+        int strongest = i;
+        for (int k = i + 1; k < j; ++k)
+            if (ImportBeatStrength(bars, m_slices[size_t(k)]->start)
+                > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
+                strongest = k;
+        const ImportSlice& lead = *m_slices[size_t(strongest)];
+        const uint32_t reading = GetFirstCandidate(strongest);
+        if (differs && reading != 0 && RynGetPatternPitchClasses(reading) == notes && lead.guideBass != 0
+            && int(RynGetPatternRoot(reading)) == lead.guideBass)
+            for (int k = i; k < j; ++k)
+                m_slices[size_t(k)]->candidates.assign(1, reading);
+        i = std::max(j, i + 1);
+    }
+}

@@ -539,3 +539,33 @@ TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
         EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), overB ? "Cmaj" : "C7");
     }
 }
+
+TEST_F(ImportMap, SlicesOfTheSameNotesInABarTakeTheReadingTheBassGivesOnItsStrongestBeat)
+{
+    // C E G A struck on the first and second beats, an arpeggio's E between them, the bass
+    // guide on A and then C: A minor seventh for the bar. Without a guide nothing says which
+    // note is the root, and each slice keeps its own reading.
+    for (const bool guided : {true, false}) {
+        SCOPED_TRACE(guided ? "guided" : "no guide");
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches({57, 60, 64, 67}));
+        map.AddSlice(72, Pitches({}), Pitches({76}));
+        map.AddSlice(144, Pitches({}), Pitches({60, 64, 67, 69}));
+        CKepValueMap weights;
+        for (int i = 0; i < map.GetCount(); ++i) {
+            weights.RemoveAll();
+            if (guided)
+                weights.SetAt(i == 2 ? 1 : 10, 100);
+            map.ChooseChord(i, m_chords, weights);
+        }
+        const std::string second = Symbol(map.GetFirstCandidate(2));
+        map.KeepBarReading(m_bars);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), "Am7");
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(2)), guided ? "Am7" : second);
+        if (guided) {
+            EXPECT_EQ(second, "C6") << "read on its own, the second beat is C sixth";
+            EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), "Am7");
+        }
+    }
+}
