@@ -92,6 +92,11 @@ public:
     // of the chord, its notes a second apart at most) names no chord of its own: the chord
     // before goes on under it.
     void KeepHarmonyUnderRuns();
+    // A fragment of a beat or less at a change, holding notes of the chord before and of the
+    // chord after and nothing else (the last stroke of one ringing into the first of the
+    // next), read on a root of neither, names no chord of its own (F, then D G A C, then G is
+    // no D seventh suspended): the chord before lasts until the next one sounds alone.
+    void KeepHarmonyAtChanges(const CRynTimeSigArray& bars);
     // A slice between two slices of the same chord whose notes are all tones of that chord
     // interrupts nothing: it takes that chord as its only candidate.
     void KeepSurroundingHarmony();

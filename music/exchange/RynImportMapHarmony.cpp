@@ -186,3 +186,37 @@ void CRynImportMap::KeepBarReading(const CRynTimeSigArray& bars)
         i = std::max(j, i + 1);
     }
 }
+
+void CRynImportMap::KeepHarmonyAtChanges(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 27);
+    for (int i = 1; i + 1 < GetCount(); ++i) {
+        const uint32_t before = GetFirstCandidate(i - 1);
+        const uint32_t after = GetFirstCandidate(i + 1);
+        const uint32_t own = GetFirstCandidate(i);
+        // A reading on the root of either chord (G ninth before G seventh) is that chord.
+        if (before == 0 || after == 0 || before == after || own == 0 || RynGetPatternRoot(own) == RynGetPatternRoot(before)
+            || RynGetPatternRoot(own) == RynGetPatternRoot(after))
+            continue;
+        const KepRange range = GetRange(i);
+        const int32_t bar = bars.GetBarCount() > 0 ? bars.FindBar(range.first) : KEP_NONE;
+        const int32_t beat = bar != KEP_NONE ? std::max(1, bars.GetBeatTicks(bar)) : 0;
+        // Between two chords that each last a beat or more.
+        if (range.Length() > beat || GetRange(i - 1).Length() < beat || GetRange(i + 1).Length() < beat)
+            continue;
+        const uint16_t first = RynGetPatternPitchClasses(before);
+        const uint16_t second = RynGetPatternPitchClasses(after);
+        const ImportSlice& slice = *m_slices[size_t(i)];
+        bool onlyThose = slice.noteCount > 0;
+        bool outsideFirst = false;
+        bool outsideSecond = false;
+        for (int n = 0; n < slice.noteCount; ++n) {
+            const uint16_t note = uint16_t(0x8000u >> (slice.pitches[n] % 12));
+            onlyThose = onlyThose && (note & (first | second)) != 0;
+            outsideFirst = outsideFirst || (note & first) == 0;
+            outsideSecond = outsideSecond || (note & second) == 0;
+        }
+        if (onlyThose && outsideFirst && outsideSecond)
+            m_slices[size_t(i)]->candidates.assign(1, before);
+    }
+}

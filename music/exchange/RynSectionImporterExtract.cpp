@@ -239,6 +239,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     map.KeepWalkingRoot(bars);
     map.KeepHeldHarmony(bars);
     map.KeepHarmonyUnderRuns();
+    map.KeepHarmonyAtChanges(bars);
     map.KeepBarReading(bars);
     map.ReadDominants(formulas, bars);
     map.MergeSameChords(tones);

@@ -569,3 +569,31 @@ TEST_F(ImportMap, SlicesOfTheSameNotesInABarTakeTheReadingTheBassGivesOnItsStron
         }
     }
 }
+
+TEST_F(ImportMap, AStrokeRingingIntoTheNextChordNamesNoChordOfItsOwn)
+{
+    // F for two beats, then half a beat where its A and C still sound under the G chord's
+    // first G and D, then G: no D seventh suspended between them. G with its ninth there is G.
+    struct Case {
+        const char* what;
+        std::vector<int> fragment;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"F's last stroke under G's first", {55, 62, 69, 72}, "Fmaj"},
+        {"G with its ninth", {55, 59, 62, 69}, "Gadd9"},
+    };
+    const CKepValueMap noGuide;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(1152);
+        map.AddSlice(0, Pitches({}), Pitches({53, 57, 60, 65}));
+        map.AddSlice(288, Pitches({}), Pitches(c.fragment));
+        map.AddSlice(360, Pitches({}), Pitches({55, 59, 62, 67}));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, noGuide);
+        map.KeepHarmonyAtChanges(m_bars);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.chord);
+    }
+}
