@@ -75,8 +75,9 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
                             score.Percent(), score.slashRight, score.slashTotal, score.misses.c_str(),
                             std::getenv("KES_CHORD_SLOTS")[0] >= '2' ? score.cells.c_str() : "");
             EXPECT_GE(score.Percent(), least) << score.misses << score.cells;
-            if (input == chord_chart::Input::Wizard && floor.wizardSlash)
+            if (input == chord_chart::Input::Wizard && floor.wizardSlash) {
                 EXPECT_EQ(score.slashRight, score.slashTotal) << score.cells;
+            }
             // Every chart chord sounds for its whole slot: none comes out without a chord.
             EXPECT_EQ(score.slots.find(" got -"), std::string::npos) << score.slots;
             // No cell is a bare list of notes without a chord.
