@@ -96,10 +96,12 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
                                  uint16_t keepFlags)
 {
     grid_->CancelEdit();
+    // The old cell's part may have gone with the song it came from: its context is dropped
+    // before leaving record mode refreshes the lane.
+    ClearSegment();
     // A new cell: the view position saved for the old one means nothing now.
     if (recording_)
         SetRecordMode(false, false, true);
-    ClearSegment();
     if (segment == nullptr)
         return;
     part_ = part;
