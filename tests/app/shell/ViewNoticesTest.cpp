@@ -113,6 +113,25 @@ protected:
     NoticesApp* notices_ = nullptr;
 };
 
+// The windows of a class under a parent. Not findChild: the program's window classes have no
+// meta-object of their own, so a cast by meta-object takes any widget for them.
+template <class T>
+std::vector<T*> ChildrenOf(const QObject& parent, Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    std::vector<T*> found;
+    for (QObject* child : parent.findChildren<QObject*>(QString(), options))
+        if (auto* wanted = dynamic_cast<T*>(child))
+            found.push_back(wanted);
+    return found;
+}
+
+template <class T>
+T* ChildOf(const QObject& parent)
+{
+    const std::vector<T*> found = ChildrenOf<T>(parent);
+    return found.empty() ? nullptr : found.front();
+}
+
 // Accidentals of the melody's notes as the staff spells them: sharps and flats.
 std::pair<int, int> MelodyAccidentals(const CRynStaffCtrl& staff)
 {
@@ -133,7 +152,7 @@ std::pair<int, int> MelodyAccidentals(const CRynStaffCtrl& staff)
     return {sharps, flats};
 }
 
-TEST_F(ViewNoticesTest, DISABLED_TheStaffViewFollowsTheOptionsAndTheSongAsTheyChange)
+TEST_F(ViewNoticesTest, TheStaffViewFollowsTheOptionsAndTheSongAsTheyChange)
 {
     Start();
     OpenFixtureSong();
@@ -148,7 +167,7 @@ TEST_F(ViewNoticesTest, DISABLED_TheStaffViewFollowsTheOptionsAndTheSongAsTheyCh
     EXPECT_EQ(MelodyAccidentals(staff), std::make_pair(0, 3)) << "every black key named with a flat";
 
     // A new play marker colour shows without a restart.
-    auto* marker = staff.findChild<CRynPlayMarker*>();
+    auto* marker = ChildOf<CRynPlayMarker>(staff);
     ASSERT_NE(marker, nullptr);
     ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(219)->SetColor(0x2040A0); });
     EXPECT_EQ(marker->GetMarkerColor(), KepColor(0x2040A0));
@@ -170,15 +189,15 @@ TEST_F(ViewNoticesTest, DISABLED_AColourSchemeReachesEveryBarAndPanelAndFollowsT
     ASSERT_EQ(view.GetMixerPanel()->GetColorScheme(), app_->GetGeneralItem(108, 1)) << "the mixer starts on the scheme";
 
     ApplyGeneral([](CGeneralSettings& general) { general.SetItem(108, 3); });
-    std::vector<CKepDialogBar*> bars{view.findChild<CRynStaffBar*>(), view.GetSegmentBar(), view.findChild<CRynNetworkBar*>(),
-                                     view.findChild<CKepTopicBar*>(), view.GetTransportBar()};
+    std::vector<CKepDialogBar*> bars{ChildOf<CRynStaffBar>(view), view.GetSegmentBar(), ChildOf<CRynNetworkBar>(view),
+                                     ChildOf<CKepTopicBar>(view), view.GetTransportBar()};
     for (CKepDialogBar* bar : bars) {
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->GetColorScheme(), 3) << bar->metaObject()->className();
     }
     CRynMixerPanel& mixer = *view.GetMixerPanel();
     EXPECT_EQ(mixer.GetColorScheme(), 3);
-    for (CKepSliderCtrl* slider : mixer.findChildren<CKepSliderCtrl*>())
+    for (CKepSliderCtrl* slider : ChildrenOf<CKepSliderCtrl>(mixer))
         EXPECT_EQ(slider->GetColorScheme(), 3);
 
     // A new desktop palette is a colour-scheme notice of its own.
@@ -215,7 +234,7 @@ TEST_F(ViewNoticesTest, PanelBackgroundsFollowTheirDisplayElement)
     EXPECT_GT(painted(kPanel), mixer.width() * mixer.height() / 50) << "the panel's background in its own colour";
 }
 
-TEST_F(ViewNoticesTest, DISABLED_TheWordForABarReachesMenusAndBarTipsAtOnce)
+TEST_F(ViewNoticesTest, TheWordForABarReachesMenusAndBarTipsAtOnce)
 {
     Start();
     OpenFixtureSong();
@@ -228,7 +247,7 @@ TEST_F(ViewNoticesTest, DISABLED_TheWordForABarReachesMenusAndBarTipsAtOnce)
 
     ApplyGeneral([measures](CGeneralSettings& general) { general.SetItem(210, measures ? 1 : 0); });
     EXPECT_TRUE(MenuText(kPlayBar).contains(next)) << MenuText(kPlayBar).toStdString();
-    QWidget* staffPlay = KepGetDlgItem(View().findChild<CRynStaffBar*>(), 11484);
+    QWidget* staffPlay = KepGetDlgItem(ChildOf<CRynStaffBar>(View()), 11484);
     ASSERT_NE(staffPlay, nullptr);
     EXPECT_TRUE(staffPlay->toolTip().contains(next)) << staffPlay->toolTip().toStdString();
     QWidget* segmentPlay = View().GetSegmentBar()->GetButton(CRynSegmentBar::kPlayBarId);
@@ -249,7 +268,7 @@ TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrder
     ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
     KepDeliverPosted();
     CRynMatrixCtrl* chooser = nullptr;
-    for (CRynMatrixCtrl* matrix : view.findChildren<CRynMatrixCtrl*>(QString(), Qt::FindDirectChildrenOnly))
+    for (CRynMatrixCtrl* matrix : ChildrenOf<CRynMatrixCtrl>(view, Qt::FindDirectChildrenOnly))
         if (matrix->isVisible() && matrix->GetSelectedPattern() != 0)
             chooser = matrix;
     ASSERT_NE(chooser, nullptr);
