@@ -182,7 +182,7 @@ TEST_F(ViewNoticesTest, TheStaffViewFollowsTheOptionsAndTheSongAsTheyChange)
     EXPECT_NE(normal, Display().GetColor(242));
 }
 
-TEST_F(ViewNoticesTest, DISABLED_AColourSchemeReachesEveryBarAndPanelAndFollowsTheDesktop)
+TEST_F(ViewNoticesTest, AColourSchemeReachesEveryBarAndPanelAndFollowsTheDesktop)
 {
     Start();
     CKestrovaView& view = View();
