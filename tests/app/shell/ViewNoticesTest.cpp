@@ -278,9 +278,10 @@ TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrder
     EXPECT_EQ(chooser->GetSelectedPattern(), chord) << "the chosen chord stays chosen";
     EXPECT_EQ(chooser->GetChosenCell().column, (column + 10) % 12 + 1) << "its root one column further left";
 
-    // A note selected in the melody: the lane shows its velocity, 100.
+    // A note selected in the melody: the lane shows its velocity, 100. The cursor moves as a
+    // click moves it, telling the zone, which shows the melody's editor.
     const int melody = section.FindTrack(0x0400);
-    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, true);
     KepDeliverPosted();
     CRynSegmentCtrl& editor = *view.GetMelodyEditor();
     ASSERT_TRUE(editor.isVisible());
