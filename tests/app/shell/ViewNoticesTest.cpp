@@ -255,7 +255,7 @@ TEST_F(ViewNoticesTest, TheWordForABarReachesMenusAndBarTipsAtOnce)
     EXPECT_TRUE(segmentPlay->toolTip().contains(next)) << segmentPlay->toolTip().toStdString();
 }
 
-TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)
+TEST_F(ViewNoticesTest, TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)
 {
     Start();
     OpenFixtureSong();
