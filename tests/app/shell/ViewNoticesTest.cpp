@@ -16,6 +16,8 @@
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/model/RynEventGridModel.h"
+#include "music/services/RynDefineManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/staff/RynStaffDrawer.h"
 #include "music/views/KepTopicBar.h"
@@ -28,6 +30,8 @@
 #include <QApplication>
 #include <QMenuBar>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace viewnotices {
@@ -37,6 +41,7 @@ constexpr uint16_t kTrackZone = 202;
 constexpr int kWorkspaceOptions = 60704;
 constexpr int kApplyDisplay = 0xC000;
 constexpr int kApplyGeneral = 0xC006;
+constexpr int kApplyMidi = 0xC104;
 constexpr int kTrackMute = 59937;
 constexpr int kPlayBar = 59916;
 
@@ -96,6 +101,18 @@ protected:
             ASSERT_NE(display, nullptr);
             change(*display);
             app_->GetFrame()->OnCmdMsg(kApplyDisplay);
+        };
+        ASSERT_TRUE(Command(kWorkspaceOptions));
+        KepDeliverPosted();
+    }
+    // Workspace Options with the MIDI page applying a change of its copy.
+    void ApplyMidi(const std::function<void(CRynMidiSettings&)>& change)
+    {
+        notices_->whileOpen = [this, change](CWorkspaceSheet& sheet) {
+            auto* midi = dynamic_cast<CRynMidiSettings*>(sheet.GetCopy(203));
+            ASSERT_NE(midi, nullptr);
+            change(*midi);
+            app_->GetFrame()->OnCmdMsg(kApplyMidi);
         };
         ASSERT_TRUE(Command(kWorkspaceOptions));
         KepDeliverPosted();
@@ -303,6 +320,46 @@ TEST_F(ViewNoticesTest, TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)
     const bool percent = app_->GetGeneralItem(208, 1) != 0;
     ApplyGeneral([percent](CGeneralSettings& general) { general.SetItem(208, percent ? 0 : 1); });
     EXPECT_EQ(velocity(), 100) << "the lane reads its value in the form it now shows";
+}
+
+TEST_F(ViewNoticesTest, TheDrumRowsTakeTheNamesOfTheOutputsNewDrumDefinition)
+{
+    Start();
+    // Two drum definitions that name the acoustic bass drum each in its own way.
+    const std::filesystem::path defines = Path("defines");
+    std::filesystem::create_directories(defines);
+    std::ofstream(defines / "Kits.ins") << ".Note Names\n[Plain]\n35=Plain Kick\n[Studio]\n35=Studio Kick\n"
+                                           ".Instrument Definitions\n[Plain Drums]\nDrum[*,*]=1\nKey[*,*]=Plain\n"
+                                           "[Studio Drums]\nDrum[*,*]=1\nKey[*,*]=Studio\n";
+    app_->GetDefineManager()->LoadAll(defines.string());
+    const auto useDrums = [this](const char* name) {
+        ApplyMidi([name](CRynMidiSettings& midi) {
+            const RynMidiOutputRecord* own = midi.FindOutputRecord(midi.outputDevice);
+            RynMidiOutputRecord record = own != nullptr ? *own : RynDefaultOutputRecord(midi.outputDevice);
+            record.defineDrums = name;
+            midi.SetOutputRecord(midi.outputDevice, record);
+        });
+    };
+    useDrums("Plain Drums");
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    const int drums = Section().FindTrack(0x0500);
+    Grid().SetSelection(Section().CellAtBar(drums, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetDrumEditor();
+    ASSERT_TRUE(editor.isVisible());
+    const auto named = [&editor](const std::string& name) {
+        const std::vector<std::string>& labels = editor.GetLayout().GetRowLabels();
+        return std::find(labels.begin(), labels.end(), name) != labels.end();
+    };
+    ASSERT_TRUE(named("Plain Kick"));
+
+    const size_t rows = editor.GetLayout().GetRowLabels().size();
+    useDrums("Studio Drums");
+    EXPECT_TRUE(named("Studio Kick")) << "the shown cell's rows renamed at once";
+    EXPECT_FALSE(named("Plain Kick"));
+    EXPECT_EQ(editor.GetLayout().GetRowLabels().size(), rows);
 }
 
 TEST_F(ViewNoticesTest, SavingAnUntitledSongNamesItInBothBanners)
