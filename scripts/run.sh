@@ -7,6 +7,6 @@ bash scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 cmake --install build/release --prefix "$PWD/stage" >/dev/null
-# The staged program plays through the built-in software synthesizer.
-stage/bin/kestrova-register --midi-out "Software Synthesizer" "$PWD/stage"
+# The staged program plays through the built-in software synthesizer and records from the computer keyboard.
+stage/bin/kestrova-register --midi-out "Software Synthesizer" --midi-in "Qwerty Keyboard" "$PWD/stage"
 exec stage/bin/kestrova "$@"

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, const std::string& midiOut)
+bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, const std::string& midiOut,
+    const std::string& midiIn)
 {
     std::error_code error;
     const std::filesystem::path root = std::filesystem::absolute(prefix, error);
@@ -21,7 +22,7 @@ bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, 
     if (!key || !key->SetString("AppFolder", root.string()) || !key->SetString("Regstamp", stamp)
         || !key->SetString("Filestamp", stamp))
         return false;
-    return midiOut.empty() || key->SetString("MidiOut", midiOut);
+    return (midiOut.empty() || key->SetString("MidiOut", midiOut)) && (midiIn.empty() || key->SetString("MidiIn", midiIn));
 }
 
 bool KesParseRegisterArgs(const std::vector<std::string>& args, KesRegisterArgs& parsed, std::string& error)
@@ -29,12 +30,13 @@ bool KesParseRegisterArgs(const std::vector<std::string>& args, KesRegisterArgs&
     parsed = {};
     bool havePrefix = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--midi-out") {
+        if (args[i] == "--midi-out" || args[i] == "--midi-in") {
+            const bool out = args[i] == "--midi-out";
             if (i + 1 >= args.size() || args[i + 1].empty()) {
-                error = "--midi-out needs the name of a MIDI output";
+                error = args[i] + (out ? " needs the name of a MIDI output" : " needs the name of a MIDI input");
                 return false;
             }
-            parsed.midiOut = args[++i];
+            (out ? parsed.midiOut : parsed.midiIn) = args[++i];
         } else if (!havePrefix && !args[i].empty() && args[i].front() != '-') {
             parsed.prefix = args[i];
             havePrefix = true;

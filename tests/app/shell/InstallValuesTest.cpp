@@ -11,18 +11,22 @@
 
 namespace fs = std::filesystem;
 
-TEST(RegisterArgs, AcceptsTheFolderWithAnOptionalMidiOutput)
+TEST(RegisterArgs, AcceptsTheFolderWithAnOptionalMidiOutputAndInput)
 {
     struct Case {
         std::vector<std::string> args;
         bool ok;
         std::string prefix;
         std::string midiOut;
+        std::string midiIn = {};
     };
     const Case cases[] = {
         {{"/opt/k"}, true, "/opt/k", ""},
         {{"--midi-out", "Software Synthesizer", "/opt/k"}, true, "/opt/k", "Software Synthesizer"},
         {{"/opt/k", "--midi-out", "Port 1"}, true, "/opt/k", "Port 1"},
+        {{"--midi-in", "Qwerty Keyboard", "/opt/k"}, true, "/opt/k", "", "Qwerty Keyboard"},
+        {{"--midi-out", "Port 1", "--midi-in", "Keys", "/opt/k"}, true, "/opt/k", "Port 1", "Keys"},
+        {{"/opt/k", "--midi-in"}, false, "", ""},
         {{}, false, "", ""},
         {{"--midi-out"}, false, "", ""},
         {{"--midi-out", "", "/opt/k"}, false, "", ""},
@@ -36,23 +40,25 @@ TEST(RegisterArgs, AcceptsTheFolderWithAnOptionalMidiOutput)
         if (c.ok) {
             EXPECT_EQ(parsed.prefix, c.prefix);
             EXPECT_EQ(parsed.midiOut, c.midiOut);
+            EXPECT_EQ(parsed.midiIn, c.midiIn);
         } else {
             EXPECT_FALSE(error.empty());
         }
     }
 }
 
-TEST(RegisterArgs, NamedMidiOutputBecomesTheUsersOutputAtFirstStart)
+TEST(RegisterArgs, NamedMidiDevicesBecomeTheUsersDevicesAtFirstStart)
 {
     const fs::path root = fs::temp_directory_path() / ("kes-register-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
     RegSetStoreFile(RegRoot::CurrentUser, (root / "user.ini").string());
-    ASSERT_TRUE(KesWriteInstallValues(root.string(), "7", "Software Synthesizer"));
+    ASSERT_TRUE(KesWriteInstallValues(root.string(), "7", "Software Synthesizer", "Qwerty Keyboard"));
     {
         CConfigManager store;
         store.LoadAll();
         EXPECT_EQ(store.GetMidiSettings()->outputDevice, "Software Synthesizer");
+        EXPECT_EQ(store.GetMidiSettings()->inputDevice, "Qwerty Keyboard") << "the computer keyboard records at once";
     }
     // Without the option the output chosen before is left to the defaults.
     fs::remove(root / "user.ini");
