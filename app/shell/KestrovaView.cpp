@@ -484,6 +484,11 @@ void CKestrovaView::OnNotice(int id)
         for (CRynSegmentCtrl* editor : {melodyEditor_, drumEditor_, lyricEditor_, rhythmEditor_})
             editor->RefreshLaneForm();
         break;
+    case 0xD10B:
+        // The output's instrument definitions or the folders changed: the rows' names follow.
+        for (CRynSegmentCtrl* editor : {melodyEditor_, drumEditor_, lyricEditor_, rhythmEditor_})
+            editor->RefreshRows();
+        break;
     case 0xD10E:
         // The word for a bar: the bars' tips take it (the frame renames the menu items).
         segmentBar_->RefreshToolTips();

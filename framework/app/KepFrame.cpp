@@ -253,6 +253,11 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
     // A modal window opened over the frame: the view stops what must not run on unseen.
     if (watched == this && event->type() == QEvent::WindowBlocked && view_ != nullptr)
         view_->OnFrameDisabled();
+    // The application object hears of a new desktop palette; the windows themselves need not.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+        OnDesktopColorsChanged();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
         SendActivation(static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive);
         return QMainWindow::eventFilter(watched, event);
@@ -349,17 +354,13 @@ void CKepFrame::SaveBarVisibility()
     store->SetHiddenItem(102, statusBar_ != nullptr && !statusBar_->isHidden() ? 1 : 0);
 }
 
-void CKepFrame::changeEvent(QEvent* event)
+void CKepFrame::OnDesktopColorsChanged()
 {
-    QMainWindow::changeEvent(event);
-    // A palette of the frame's own is not the desktop's.
-    const bool desktop = event->type() == QEvent::ApplicationPaletteChange ||
-                         (event->type() == QEvent::PaletteChange && !testAttribute(Qt::WA_SetPalette));
-    if (desktop && !inColorChange_) {
-        inColorChange_ = true;
-        OnCmdMsg(kDisplayChanged);
-        inColorChange_ = false;
-    }
+    if (inColorChange_)
+        return;
+    inColorChange_ = true;
+    OnCmdMsg(kDisplayChanged);
+    inColorChange_ = false;
 }
 
 void CKepFrame::ApplyMenuSettings()

@@ -92,12 +92,12 @@ protected:
     // into; the program becoming active or inactive is announced to its windows.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // The desktop's colours changed: menus, bars and views take their colours anew (0xD005).
-    void changeEvent(QEvent* event) override;
 
 private:
     // While the frame passes a desktop colour change on: the views repainting change no palette.
     bool inColorChange_ = false;
+    // The desktop's colours changed: menus, bars and views take their colours anew (0xD005).
+    void OnDesktopColorsChanged();
     // Routes a popup's items to the frame and keeps its states and look up to date.
     void HookMenu(QMenu* menu);
     // Offers 59105 or 59106 to the active popup windows, innermost first, then to the frame.

@@ -180,6 +180,21 @@ void CRynSegmentCtrl::ReplaceSegment(const CRynSegment* segment, const std::vect
     UpdatePropertyLane(false);
 }
 
+void CRynSegmentCtrl::RefreshRows()
+{
+    if (working_ == nullptr)
+        return;
+    // The same rows under the names the settings now give them (drum names of the output).
+    std::vector<std::string> labels;
+    std::vector<uint8_t> values;
+    grid_->PrepareRows();
+    grid_->Model().BuildRows(labels, values, part_);
+    layout_.SetRows(labels, values);
+    header_->update();
+    grid_->Redraw();
+    UpdatePropertyLane(false);
+}
+
 void CRynSegmentCtrl::ShowRecordedEvents(const CRynSegment& segment)
 {
     if (working_ == nullptr)

@@ -139,6 +139,8 @@ public:
     void UpdatePropertyLane(bool relayout, bool rebuild = false);
     void RefreshLane() { UpdatePropertyLane(false); }
     void RefreshLaneForm() { UpdatePropertyLane(false, true); }
+    // The rows named anew from the settings, the row count kept; nothing without a segment.
+    void RefreshRows();
     const CRynSegmentLayout& GetLayout() const { return layout_; }
     const SegmentEditState& GetState() const { return state_; }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -645,6 +646,16 @@ void CRynSegmentPropCtrl::focusInEvent(QFocusEvent* event)
         grid_->setFocus();
     else if (parentWidget() != nullptr)
         parentWidget()->setFocus();
+}
+
+void CRynSegmentPropCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && grid_->GetCurrentRow() != KEP_NONE) {
+        EditCurrentRow();
+        event->accept();
+        return;
+    }
+    CKepCtrl::keyPressEvent(event);
 }
 
 void CRynSegmentPropCtrl::OnDraw(KepDC& dc)

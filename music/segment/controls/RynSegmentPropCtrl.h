@@ -34,6 +34,7 @@ public:
     int GetMode() const { return mode_; }
     // The kinds the Type row offers: those of the edited segment's class.
     void SetKinds(const std::vector<uint32_t>& kinds);
+    // The current row's editor opened again, what was typed in it stored first (F2).
     void EditCurrentRow();
     // The band just left of the lane that drags its width, in the parent's coordinates.
     KepRect GetSplitterRect(int32_t width) const;
@@ -54,6 +55,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // F2, the editor's edit key, reaches the lane from the row's editor or the grid.
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

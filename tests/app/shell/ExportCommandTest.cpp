@@ -37,8 +37,7 @@ protected:
     }
 };
 
-// Disabled until the wizard is seen to receive the selection: it still opens on the whole section.
-TEST_F(ExportCommandTest, DISABLED_TheExportWizardStartsOnTheSelectedBarsOrTheWholeSection)
+TEST_F(ExportCommandTest, TheExportWizardStartsOnTheSelectedBarsOrTheWholeSection)
 {
     Start();
     OpenFixtureSong();
@@ -53,7 +52,9 @@ TEST_F(ExportCommandTest, DISABLED_TheExportWizardStartsOnTheSelectedBarsOrTheWh
         {"cursor only: the whole section", -1, -1, 0, 0, 0, lastBar},
         {"bars 3-6 of every track", 2, 5, 0, tracks - 1, 2, 5},
         {"bars 8-9 of two tracks", 7, 8, 1, 2, 7, 8},
-        {"one bar of one track", 4, 4, 3, 3, 4, 4},
+        {"bar 5 of two tracks", 4, 4, 1, 2, 4, 4},
+        // One cell is no range in the grid: as the cursor alone.
+        {"one cell", 4, 4, 3, 3, 0, lastBar},
     };
     for (const Case& c : cases) {
         if (c.first < 0)

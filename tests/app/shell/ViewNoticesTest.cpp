@@ -16,6 +16,8 @@
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/model/RynEventGridModel.h"
+#include "music/services/RynDefineManager.h"
+#include "music/settings/RynMidiSettings.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/staff/RynStaffDrawer.h"
 #include "music/views/KepTopicBar.h"
@@ -28,6 +30,8 @@
 #include <QApplication>
 #include <QMenuBar>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace viewnotices {
@@ -37,6 +41,7 @@ constexpr uint16_t kTrackZone = 202;
 constexpr int kWorkspaceOptions = 60704;
 constexpr int kApplyDisplay = 0xC000;
 constexpr int kApplyGeneral = 0xC006;
+constexpr int kApplyMidi = 0xC104;
 constexpr int kTrackMute = 59937;
 constexpr int kPlayBar = 59916;
 
@@ -100,6 +105,18 @@ protected:
         ASSERT_TRUE(Command(kWorkspaceOptions));
         KepDeliverPosted();
     }
+    // Workspace Options with the MIDI page applying a change of its copy.
+    void ApplyMidi(const std::function<void(CRynMidiSettings&)>& change)
+    {
+        notices_->whileOpen = [this, change](CWorkspaceSheet& sheet) {
+            auto* midi = dynamic_cast<CRynMidiSettings*>(sheet.GetCopy(203));
+            ASSERT_NE(midi, nullptr);
+            change(*midi);
+            app_->GetFrame()->OnCmdMsg(kApplyMidi);
+        };
+        ASSERT_TRUE(Command(kWorkspaceOptions));
+        KepDeliverPosted();
+    }
     const CKepDisplaySettings& Display() const { return *app_->GetSettingsStore()->GetDisplaySettings(); }
     // The text of the menu item of a command anywhere in the menu bar.
     QString MenuText(int command) const
@@ -112,6 +129,25 @@ protected:
 
     NoticesApp* notices_ = nullptr;
 };
+
+// The windows of a class under a parent. Not findChild: the program's window classes have no
+// meta-object of their own, so a cast by meta-object takes any widget for them.
+template <class T>
+std::vector<T*> ChildrenOf(const QObject& parent, Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    std::vector<T*> found;
+    for (QObject* child : parent.findChildren<QObject*>(QString(), options))
+        if (auto* wanted = dynamic_cast<T*>(child))
+            found.push_back(wanted);
+    return found;
+}
+
+template <class T>
+T* ChildOf(const QObject& parent)
+{
+    const std::vector<T*> found = ChildrenOf<T>(parent);
+    return found.empty() ? nullptr : found.front();
+}
 
 // Accidentals of the melody's notes as the staff spells them: sharps and flats.
 std::pair<int, int> MelodyAccidentals(const CRynStaffCtrl& staff)
@@ -133,7 +169,7 @@ std::pair<int, int> MelodyAccidentals(const CRynStaffCtrl& staff)
     return {sharps, flats};
 }
 
-TEST_F(ViewNoticesTest, DISABLED_TheStaffViewFollowsTheOptionsAndTheSongAsTheyChange)
+TEST_F(ViewNoticesTest, TheStaffViewFollowsTheOptionsAndTheSongAsTheyChange)
 {
     Start();
     OpenFixtureSong();
@@ -148,7 +184,7 @@ TEST_F(ViewNoticesTest, DISABLED_TheStaffViewFollowsTheOptionsAndTheSongAsTheyCh
     EXPECT_EQ(MelodyAccidentals(staff), std::make_pair(0, 3)) << "every black key named with a flat";
 
     // A new play marker colour shows without a restart.
-    auto* marker = staff.findChild<CRynPlayMarker*>();
+    auto* marker = ChildOf<CRynPlayMarker>(staff);
     ASSERT_NE(marker, nullptr);
     ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(219)->SetColor(0x2040A0); });
     EXPECT_EQ(marker->GetMarkerColor(), KepColor(0x2040A0));
@@ -163,22 +199,22 @@ TEST_F(ViewNoticesTest, DISABLED_TheStaffViewFollowsTheOptionsAndTheSongAsTheyCh
     EXPECT_NE(normal, Display().GetColor(242));
 }
 
-TEST_F(ViewNoticesTest, DISABLED_AColourSchemeReachesEveryBarAndPanelAndFollowsTheDesktop)
+TEST_F(ViewNoticesTest, AColourSchemeReachesEveryBarAndPanelAndFollowsTheDesktop)
 {
     Start();
     CKestrovaView& view = View();
     ASSERT_EQ(view.GetMixerPanel()->GetColorScheme(), app_->GetGeneralItem(108, 1)) << "the mixer starts on the scheme";
 
     ApplyGeneral([](CGeneralSettings& general) { general.SetItem(108, 3); });
-    std::vector<CKepDialogBar*> bars{view.findChild<CRynStaffBar*>(), view.GetSegmentBar(), view.findChild<CRynNetworkBar*>(),
-                                     view.findChild<CKepTopicBar*>(), view.GetTransportBar()};
+    std::vector<CKepDialogBar*> bars{ChildOf<CRynStaffBar>(view), view.GetSegmentBar(), ChildOf<CRynNetworkBar>(view),
+                                     ChildOf<CKepTopicBar>(view), view.GetTransportBar()};
     for (CKepDialogBar* bar : bars) {
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->GetColorScheme(), 3) << bar->metaObject()->className();
     }
     CRynMixerPanel& mixer = *view.GetMixerPanel();
     EXPECT_EQ(mixer.GetColorScheme(), 3);
-    for (CKepSliderCtrl* slider : mixer.findChildren<CKepSliderCtrl*>())
+    for (CKepSliderCtrl* slider : ChildrenOf<CKepSliderCtrl>(mixer))
         EXPECT_EQ(slider->GetColorScheme(), 3);
 
     // A new desktop palette is a colour-scheme notice of its own.
@@ -215,7 +251,7 @@ TEST_F(ViewNoticesTest, PanelBackgroundsFollowTheirDisplayElement)
     EXPECT_GT(painted(kPanel), mixer.width() * mixer.height() / 50) << "the panel's background in its own colour";
 }
 
-TEST_F(ViewNoticesTest, DISABLED_TheWordForABarReachesMenusAndBarTipsAtOnce)
+TEST_F(ViewNoticesTest, TheWordForABarReachesMenusAndBarTipsAtOnce)
 {
     Start();
     OpenFixtureSong();
@@ -228,7 +264,7 @@ TEST_F(ViewNoticesTest, DISABLED_TheWordForABarReachesMenusAndBarTipsAtOnce)
 
     ApplyGeneral([measures](CGeneralSettings& general) { general.SetItem(210, measures ? 1 : 0); });
     EXPECT_TRUE(MenuText(kPlayBar).contains(next)) << MenuText(kPlayBar).toStdString();
-    QWidget* staffPlay = KepGetDlgItem(View().findChild<CRynStaffBar*>(), 11484);
+    QWidget* staffPlay = KepGetDlgItem(ChildOf<CRynStaffBar>(View()), 11484);
     ASSERT_NE(staffPlay, nullptr);
     EXPECT_TRUE(staffPlay->toolTip().contains(next)) << staffPlay->toolTip().toStdString();
     QWidget* segmentPlay = View().GetSegmentBar()->GetButton(CRynSegmentBar::kPlayBarId);
@@ -236,7 +272,7 @@ TEST_F(ViewNoticesTest, DISABLED_TheWordForABarReachesMenusAndBarTipsAtOnce)
     EXPECT_TRUE(segmentPlay->toolTip().contains(next)) << segmentPlay->toolTip().toStdString();
 }
 
-TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)
+TEST_F(ViewNoticesTest, TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)
 {
     Start();
     OpenFixtureSong();
@@ -249,7 +285,7 @@ TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrder
     ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
     KepDeliverPosted();
     CRynMatrixCtrl* chooser = nullptr;
-    for (CRynMatrixCtrl* matrix : view.findChildren<CRynMatrixCtrl*>(QString(), Qt::FindDirectChildrenOnly))
+    for (CRynMatrixCtrl* matrix : ChildrenOf<CRynMatrixCtrl>(view, Qt::FindDirectChildrenOnly))
         if (matrix->isVisible() && matrix->GetSelectedPattern() != 0)
             chooser = matrix;
     ASSERT_NE(chooser, nullptr);
@@ -259,9 +295,10 @@ TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrder
     EXPECT_EQ(chooser->GetSelectedPattern(), chord) << "the chosen chord stays chosen";
     EXPECT_EQ(chooser->GetChosenCell().column, (column + 10) % 12 + 1) << "its root one column further left";
 
-    // A note selected in the melody: the lane shows its velocity, 100.
+    // A note selected in the melody: the lane shows its velocity, 100. The cursor moves as a
+    // click moves it, telling the zone, which shows the melody's editor.
     const int melody = section.FindTrack(0x0400);
-    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, true);
     KepDeliverPosted();
     CRynSegmentCtrl& editor = *view.GetMelodyEditor();
     ASSERT_TRUE(editor.isVisible());
@@ -283,6 +320,46 @@ TEST_F(ViewNoticesTest, DISABLED_TheTrackViewTakesTheVelocityFormAndTheNoteOrder
     const bool percent = app_->GetGeneralItem(208, 1) != 0;
     ApplyGeneral([percent](CGeneralSettings& general) { general.SetItem(208, percent ? 0 : 1); });
     EXPECT_EQ(velocity(), 100) << "the lane reads its value in the form it now shows";
+}
+
+TEST_F(ViewNoticesTest, TheDrumRowsTakeTheNamesOfTheOutputsNewDrumDefinition)
+{
+    Start();
+    // Two drum definitions that name the acoustic bass drum each in its own way.
+    const std::filesystem::path defines = Path("defines");
+    std::filesystem::create_directories(defines);
+    std::ofstream(defines / "Kits.ins") << ".Note Names\n[Plain]\n35=Plain Kick\n[Studio]\n35=Studio Kick\n"
+                                           ".Instrument Definitions\n[Plain Drums]\nDrum[*,*]=1\nKey[*,*]=Plain\n"
+                                           "[Studio Drums]\nDrum[*,*]=1\nKey[*,*]=Studio\n";
+    app_->GetDefineManager()->LoadAll(defines.string());
+    const auto useDrums = [this](const char* name) {
+        ApplyMidi([name](CRynMidiSettings& midi) {
+            const RynMidiOutputRecord* own = midi.FindOutputRecord(midi.outputDevice);
+            RynMidiOutputRecord record = own != nullptr ? *own : RynDefaultOutputRecord(midi.outputDevice);
+            record.defineDrums = name;
+            midi.SetOutputRecord(midi.outputDevice, record);
+        });
+    };
+    useDrums("Plain Drums");
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    const int drums = Section().FindTrack(0x0500);
+    Grid().SetSelection(Section().CellAtBar(drums, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetDrumEditor();
+    ASSERT_TRUE(editor.isVisible());
+    const auto named = [&editor](const std::string& name) {
+        const std::vector<std::string>& labels = editor.GetLayout().GetRowLabels();
+        return std::find(labels.begin(), labels.end(), name) != labels.end();
+    };
+    ASSERT_TRUE(named("Plain Kick"));
+
+    const size_t rows = editor.GetLayout().GetRowLabels().size();
+    useDrums("Studio Drums");
+    EXPECT_TRUE(named("Studio Kick")) << "the shown cell's rows renamed at once";
+    EXPECT_FALSE(named("Plain Kick"));
+    EXPECT_EQ(editor.GetLayout().GetRowLabels().size(), rows);
 }
 
 TEST_F(ViewNoticesTest, SavingAnUntitledSongNamesItInBothBanners)

@@ -97,6 +97,38 @@ TEST(PropertyLane, SelectedNoteShowsItsRowsAndAVelocityTypedIsOneUndoStep)
     EXPECT_EQ(h.Text(), before);
 }
 
+TEST(PropertyLane, TheEditKeyStoresWhatIsTypedAndKeepsTheRowInEdit)
+{
+    Harness h;
+    h.AddNote(0, 72, 60, 100);
+    h.Load();
+    ShowLane(h);
+    h.Press(h.At(10, 60));
+    h.Release(h.At(10, 60));
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    CKepPropGridCtrl* grid = lane->Grid();
+    const int row = grid->FindRow(int32_t(RYN_ATTR_VELOCITY));
+    ASSERT_NE(row, KEP_NONE);
+    grid->BeginEdit(row);
+    QWidget* editor = grid->Editor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "70");
+    QTest::keyClick(editor, Qt::Key_F2);
+    KepDeliverPosted();
+    ASSERT_EQ(h.host.steps.size(), 1u) << "the typed velocity is stored as one step";
+    EXPECT_EQ(h.Text(), "480,0|0,34120001,48,3C,46");
+    EXPECT_EQ(grid->GetCurrentRow(), grid->FindRow(int32_t(RYN_ATTR_VELOCITY))) << "the same row stays in edit";
+    EXPECT_TRUE(grid->Editor()->isVisible());
+    EXPECT_EQ(lane->GetRowText(RYN_ATTR_VELOCITY), "[70]");
+
+    // Again with nothing typed: nothing changes.
+    QTest::keyClick(grid->Editor(), Qt::Key_F2);
+    KepDeliverPosted();
+    EXPECT_EQ(h.host.steps.size(), 1u);
+}
+
 TEST(PropertyLane, MixedSelectionLeavesDifferingValuesEmptyAndChangesOnlyWhatIsTyped)
 {
     Harness h;
