@@ -313,7 +313,13 @@ TEST(ShippedDefinitionsTest, MasterFileNamesGeneralMidiSoundsAndDrums)
     manager.GetDefinition(synth).GetPatchNames(names, 0);
     EXPECT_EQ(*names.GetName(0), "Acoustic Grand Piano");
     manager.GetDefinition(synthDrums).GetNoteNames(names, 0, 0);
-    EXPECT_EQ(*names.GetName(38), "Acoustic Snare");
+    EXPECT_EQ(Name(names, 38), "Acoustic Snare");
+    // Its standard kit sounds the keys on either side of General MIDI's, which styles play.
+    EXPECT_EQ(Name(names, 27), "High Q");
+    EXPECT_EQ(Name(names, 82), "Shaker");
+    EXPECT_EQ(Name(names, 87), "Open Surdo");
+    manager.GetDefinition(synthDrums).GetPatchNames(names, 0);
+    EXPECT_EQ(Name(names, 32), "Jazz Kit");
 }
 
 } // namespace
