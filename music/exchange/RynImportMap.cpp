@@ -237,6 +237,19 @@ void CRynImportMap::Clear(int32_t endTick)
     m_endTick = endTick;
 }
 
+void CRynImportMap::SetGuideHeld(int index, uint16_t notes)
+{
+    if (IndexOk(index, 444))
+        m_slices[size_t(index)]->guideHeld = notes;
+}
+
+bool CRynImportMap::HoldsNote(int index, int note) const
+{
+    const ImportSlice& slice = GetSlice(index);
+    return std::any_of(slice.pitches, slice.pitches + slice.noteCount,
+                       [note](uint8_t pitch) { return pitch % 12 == note; });
+}
+
 const ImportSlice& CRynImportMap::GetSlice(int index) const
 {
     static const ImportSlice empty;
@@ -325,6 +338,7 @@ void CRynImportMap::MergeWithNext(int index)
         first.openingBass = second.openingBass;
     first.noteCount = joined.noteCount;
     first.guideCount = 0;
+    first.guideHeld |= second.guideHeld;
     first.candidates.clear();
     m_slices.erase(m_slices.begin() + index + 1);
 }
@@ -621,8 +635,9 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         for (const uint32_t note : guides)
             guideTotal += guideWeights.GetValue(note);
     }
-    // Four or more notes that already make a whole chord: a seventh chord in full.
-    const bool wholeSeventh = best == 0 && std::popcount(present) >= 4;
+    // Notes that already make a whole chord, and four or more: a seventh chord in full.
+    const bool whole = best == 0 && std::popcount(present) >= 3;
+    const bool wholeSeventh = whole && std::popcount(present) >= 4;
     CRynPitchArray trial;
     for (int j = 0; j < g; ++j) {
         const uint32_t note = guides[size_t(j)];
@@ -637,6 +652,10 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         // under a rootless voicing, puts a new root below.
         if (!inSlice && wholeSeventh && int64_t(guideWeights.GetValue(note)) * 3 < guideTotal * 2)
             continue;
+        // Under a whole triad, a bass line that only passes the note (a quarter of its weight
+        // or less, a walk) names no new root: it takes a bass that stays on it half the time.
+        if (!inSlice && whole && int64_t(guideWeights.GetValue(note)) * 2 < guideTotal)
+            continue;
         const bool strict = !inSlice && j > 0;
         std::vector<uint32_t> notes = chosen;
         notes.push_back(note);
@@ -648,6 +667,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
         }
     }
     slice.guideBass = g > 0 ? uint8_t(guides[0]) : 0;
+
     slice.guideCount = int(chosen.size());
     for (size_t j = 0; j < chosen.size(); ++j)
         slice.guideNotes[j] = uint8_t(chosen[j]);

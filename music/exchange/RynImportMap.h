@@ -27,6 +27,9 @@ struct ImportSlice {
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     uint8_t guideBass = 0;       // the guide's leading note (1-12) in the slice; 0 for none
+    // The notes the guide stays on for half its time or more in the slice: bit n for note n
+    // (C = 0).
+    uint16_t guideHeld = 0;
     std::vector<uint32_t> candidates;  // chord patterns, best first
 };
 
@@ -55,6 +58,10 @@ public:
     // [start, next start or end tick).
     KepRange GetRange(int index) const;
     void GetPitches(int index, CRynPitchArray& pitches) const;
+    // The notes the guide stays on in the slice (ImportSlice::guideHeld).
+    void SetGuideHeld(int index, uint16_t notes);
+    // Whether the slice sounds the note (0-11) in some octave.
+    bool HoldsNote(int index, int note) const;
     // 0 when the slice has no candidate.
     uint32_t GetFirstCandidate(int index) const;
 
@@ -81,6 +88,15 @@ public:
     // its only candidate, with its own notes (the chord tones limit still decides whether the
     // two are joined).
     void KeepHeldHarmony(const CRynTimeSigArray& bars);
+    // A slice that holds nothing but a line moving by steps (a scale run between two strokes
+    // of the chord, its notes a second apart at most) names no chord of its own: the chord
+    // before goes on under it.
+    void KeepHarmonyUnderRuns();
+    // A fragment of a beat or less at a change, holding notes of the chord before and of the
+    // chord after and nothing else (the last stroke of one ringing into the first of the
+    // next), read on a root of neither, names no chord of its own (F, then D G A C, then G is
+    // no D seventh suspended): the chord before lasts until the next one sounds alone.
+    void KeepHarmonyAtChanges(const CRynTimeSigArray& bars);
     // A slice between two slices of the same chord whose notes are all tones of that chord
     // interrupts nothing: it takes that chord as its only candidate.
     void KeepSurroundingHarmony();
@@ -95,8 +111,17 @@ public:
     // The tick where the first note starts; the map's end when none does.
     int32_t FirstNoteTick() const;
     // Marks the slices of a bass walking under unchanged upper voices: three slices or more
-    // in turn that differ only in their lowest note.
+    // in turn that differ only in their lowest note, or two whose lowest notes lie a step apart.
     void MarkWalkingBass();
+    // In a bar where the bass walks under unchanged upper voices, the note it plays on the
+    // strongest beat names the root for the whole walk: every slice of it takes the chord read
+    // there (A B B under C E G A is A minor seventh, not C sixth from the second beat on).
+    void KeepWalkingRoot(const CRynTimeSigArray& bars);
+    // Within a bar, slices in turn read as chords of the same notes on different roots (A
+    // minor seventh, C sixth), with slices between holding only some of those notes, are one
+    // harmony when the bass guide plays the root of one reading on the strongest beat among
+    // them: that reading holds for all of them.
+    void KeepBarReading(const CRynTimeSigArray& bars);
     void MergeSubtriads(int chordTones, int size, const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The guide total is the guide's whole weight in the slice, light notes included (the
     // sum of the given weights when 0).

@@ -81,19 +81,32 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
     if (sevenths * 2 <= withChord)
         return;
     const uint32_t ninth = ActiveMask(formulas, kDominantNinth);
-    for (int i = 0; i < GetCount(); ++i) {
+    for (int i = 0, last = 0; i < GetCount(); i = last + 1) {
         const uint32_t chord = GetFirstCandidate(i);
         const uint32_t mask = RynGetPatternMask(chord);
+        // The slices of one chord in turn are read as one: where it begins says which note
+        // is in the bass, where it ends what it moves to.
+        last = i;
+        while (chord != 0 && last + 1 < GetCount() && GetFirstCandidate(last + 1) == chord)
+            ++last;
         if (chord == 0 || (mask != kMajorTriad && mask != kHalfDiminished))
             continue;
         const int root = int(RynGetPatternRoot(chord));
         // A triad over its third (C/E) is written as the inversion it is: the guide's leading
-        // note, or without a guide the lowest voice, says which note is lowest.
+        // note, or without a guide the lowest of the triad's own notes, says which note is
+        // lowest (a bass passing from the bar before into the chord does not).
         const ImportSlice& slice = *m_slices[size_t(i)];
-        const int bass = slice.guideBass != 0 ? slice.guideBass - 1
-                         : slice.noteCount > 0 ? slice.pitches[0] % 12
-                                               : -1;
+        const uint16_t triad = RynGetPatternPitchClasses(chord);
+        const uint8_t* lowestTone = std::find_if(slice.pitches, slice.pitches + slice.noteCount, [triad](uint8_t pitch) {
+            return (triad & (0x8000u >> (pitch % 12))) != 0;
+        });
+        const int bass = slice.guideBass != 0                        ? slice.guideBass - 1
+                         : lowestTone != slice.pitches + slice.noteCount ? *lowestTone % 12
+                                                                         : -1;
         if (mask == kMajorTriad && bass == (root - 1 + 4) % 12)
+            continue;
+        // Nor is it a dominant where the bass stays on its major seventh.
+        if (mask == kMajorTriad && (slice.guideHeld & (1u << ((root - 1 + 11) % 12))) != 0)
             continue;
         // Roots count 1-12 from C.
         const auto above = [root](int semitones) { return (root - 1 + semitones) % 12 + 1; };
@@ -101,7 +114,7 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
         // one that lasts a beat, give or take the sixteenth of a beat that played notes
         // stray (shorter chords between are passing ones or anticipate it).
         bool resolves = false;
-        for (int j = i + 1; j < GetCount() && !resolves; ++j) {
+        for (int j = last + 1; j < GetCount() && !resolves; ++j) {
             const uint32_t next = GetFirstCandidate(j);
             if (next == 0 || int(RynGetPatternRoot(next)) == root)
                 continue;
@@ -125,10 +138,12 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
         }
         if (!resolves)
             continue;
-        std::vector<uint32_t>& candidates = m_slices[size_t(i)]->candidates;
-        if (mask == kMajorTriad)
-            candidates.insert(candidates.begin(), RynMakePattern(uint8_t(root), kDominantSeventh));
-        else
-            candidates.insert(candidates.begin(), RynMakePattern(uint8_t(above(8)), ninth));
+        for (int k = i; k <= last; ++k) {
+            std::vector<uint32_t>& candidates = m_slices[size_t(k)]->candidates;
+            if (mask == kMajorTriad)
+                candidates.insert(candidates.begin(), RynMakePattern(uint8_t(root), kDominantSeventh));
+            else
+                candidates.insert(candidates.begin(), RynMakePattern(uint8_t(above(8)), ninth));
+        }
     }
 }

@@ -6,13 +6,17 @@
 #include "music/exchange/ImportBeatStrength.h"
 
 #include "common/VrxTraceScope.h"
+#include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynPattern.h"
 
 #include <algorithm>
 #include <bitset>
+#include <cstdlib>
 
 namespace {
 constexpr uint16_t kFileId = 2066;
+// A bass lies a fifth or more below the voices above it.
+constexpr int kBassApart = 7;
 } // namespace
 
 void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
@@ -59,6 +63,22 @@ void CRynImportMap::KeepHeldHarmony(const CRynTimeSigArray& bars)
     }
 }
 
+void CRynImportMap::KeepHarmonyUnderRuns()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    for (int i = 1; i < GetCount(); ++i) {
+        const uint32_t before = GetFirstCandidate(i - 1);
+        ImportSlice& slice = *m_slices[size_t(i)];
+        if (before == 0 || slice.noteCount < 2 || GetFirstCandidate(i) == before)
+            continue;
+        bool steps = true;
+        for (int n = 1; n < slice.noteCount && steps; ++n)
+            steps = slice.pitches[n] - slice.pitches[n - 1] <= 2;
+        if (steps)
+            slice.candidates.assign(1, before);
+    }
+}
+
 void CRynImportMap::KeepSurroundingHarmony()
 {
     CVrxTraceScope trace(kFileId, 22);
@@ -82,13 +102,121 @@ void CRynImportMap::MarkWalkingBass()
         return a.noteCount == b.noteCount && a.noteCount >= 4 && a.pitches[0] != b.pitches[0]
                && std::equal(a.pitches + 1, a.pitches + a.noteCount, b.pitches + 1);
     };
+    const auto apart = [](const ImportSlice& slice) { return slice.pitches[1] - slice.pitches[0] >= kBassApart; };
     for (int i = 0; i < GetCount();) {
         int j = i + 1;
         while (j < GetCount() && sameUpper(*m_slices[size_t(j) - 1], *m_slices[size_t(j)]))
             ++j;
-        // Three bass notes or more in turn under the same upper voices.
-        for (int k = i; j - i >= 3 && k < j; ++k)
+        // Three bass notes or more in turn under the same upper voices, or two a step apart in
+        // a register of their own (an inner voice resolving a suspension is no bass).
+        const bool step = j - i == 2 && std::abs(m_slices[size_t(i)]->pitches[0] - m_slices[size_t(i) + 1]->pitches[0]) <= 2
+                          && apart(*m_slices[size_t(i)]) && apart(*m_slices[size_t(i) + 1]);
+        for (int k = i; (j - i >= 3 || step) && k < j; ++k)
             m_slices[size_t(k)]->walkingBass = true;
         i = j;
+    }
+}
+
+void CRynImportMap::KeepWalkingRoot(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 25);
+    if (bars.GetBarCount() == 0)
+        return;
+    const auto sameWalk = [&](int a, int b) {
+        const ImportSlice& x = *m_slices[size_t(a)];
+        const ImportSlice& y = *m_slices[size_t(b)];
+        return x.walkingBass && y.walkingBass && x.noteCount == y.noteCount && x.noteCount >= 2
+               && x.pitches[1] - x.pitches[0] >= kBassApart && y.pitches[1] - y.pitches[0] >= kBassApart
+               && std::equal(x.pitches + 1, x.pitches + x.noteCount, y.pitches + 1)
+               && bars.FindBar(x.start) == bars.FindBar(y.start);
+    };
+    for (int i = 0; i < GetCount();) {
+        int j = i + 1;
+        while (j < GetCount() && sameWalk(j - 1, j))
+            ++j;
+        int strongest = i;
+        for (int k = i + 1; k < j; ++k)
+            if (ImportBeatStrength(bars, m_slices[size_t(k)]->start) > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
+                strongest = k;
+        const uint32_t chord = GetFirstCandidate(strongest);
+        for (int k = i; chord != 0 && k < j; ++k)
+            if (GetFirstCandidate(k) != chord)
+                m_slices[size_t(k)]->candidates.assign(1, chord);
+        i = j;
+    }
+}
+
+void CRynImportMap::KeepBarReading(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 26);
+    if (bars.GetBarCount() == 0)
+        return;
+    const auto classesOf = [](const ImportSlice& slice) {
+        uint16_t classes = 0;
+        for (int n = 0; n < slice.noteCount; ++n)
+            classes |= uint16_t(0x8000u >> (slice.pitches[n] % 12));
+        return classes;
+    };
+    for (int i = 0; i < GetCount();) {
+        const uint32_t chord = GetFirstCandidate(i);
+        const uint16_t notes = chord != 0 ? RynGetPatternPitchClasses(chord) : 0;
+        const int32_t bar = bars.FindBar(m_slices[size_t(i)]->start);
+        int j = i + 1;
+        bool differs = false;
+        while (notes != 0 && j < GetCount() && bars.FindBar(m_slices[size_t(j)]->start) == bar) {
+            const uint32_t other = GetFirstCandidate(j);
+            const uint16_t played = classesOf(*m_slices[size_t(j)]);
+            const bool sameNotes = other != 0 && RynGetPatternPitchClasses(other) == notes;
+            if (!sameNotes && (played == 0 || (played & ~notes) != 0))
+                break;
+            differs = differs || other != chord;
+            ++j;
+        }
+        int strongest = i;
+        for (int k = i + 1; k < j; ++k)
+            if (ImportBeatStrength(bars, m_slices[size_t(k)]->start)
+                > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
+                strongest = k;
+        const ImportSlice& lead = *m_slices[size_t(strongest)];
+        const uint32_t reading = GetFirstCandidate(strongest);
+        if (differs && reading != 0 && RynGetPatternPitchClasses(reading) == notes && lead.guideBass != 0
+            && int(RynGetPatternRoot(reading)) == lead.guideBass)
+            for (int k = i; k < j; ++k)
+                m_slices[size_t(k)]->candidates.assign(1, reading);
+        i = std::max(j, i + 1);
+    }
+}
+
+void CRynImportMap::KeepHarmonyAtChanges(const CRynTimeSigArray& bars)
+{
+    CVrxTraceScope trace(kFileId, 27);
+    for (int i = 1; i + 1 < GetCount(); ++i) {
+        const uint32_t before = GetFirstCandidate(i - 1);
+        const uint32_t after = GetFirstCandidate(i + 1);
+        const uint32_t own = GetFirstCandidate(i);
+        // A reading on the root of either chord (G ninth before G seventh) is that chord.
+        if (before == 0 || after == 0 || before == after || own == 0 || RynGetPatternRoot(own) == RynGetPatternRoot(before)
+            || RynGetPatternRoot(own) == RynGetPatternRoot(after))
+            continue;
+        const KepRange range = GetRange(i);
+        const int32_t bar = bars.GetBarCount() > 0 ? bars.FindBar(range.first) : KEP_NONE;
+        const int32_t beat = bar != KEP_NONE ? std::max(1, bars.GetBeatTicks(bar)) : 0;
+        // Between two chords that each last a beat or more.
+        if (range.Length() > beat || GetRange(i - 1).Length() < beat || GetRange(i + 1).Length() < beat)
+            continue;
+        const uint16_t first = RynGetPatternPitchClasses(before);
+        const uint16_t second = RynGetPatternPitchClasses(after);
+        const ImportSlice& slice = *m_slices[size_t(i)];
+        bool onlyThose = slice.noteCount > 0;
+        bool outsideFirst = false;
+        bool outsideSecond = false;
+        for (int n = 0; n < slice.noteCount; ++n) {
+            const uint16_t note = uint16_t(0x8000u >> (slice.pitches[n] % 12));
+            onlyThose = onlyThose && (note & (first | second)) != 0;
+            outsideFirst = outsideFirst || (note & first) == 0;
+            outsideSecond = outsideSecond || (note & second) == 0;
+        }
+        if (onlyThose && outsideFirst && outsideSecond)
+            m_slices[size_t(i)]->candidates.assign(1, before);
     }
 }

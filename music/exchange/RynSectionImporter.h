@@ -35,6 +35,8 @@ public:
         uint8_t bass = 128;
         std::vector<uint8_t> voicing;  // custom voicing, empty for none
         bool empty = true;
+        // The note (0-11) the bass guide leads with where the chord begins; -1 for none.
+        int guideBass = -1;
     };
 
     CRynSectionImporter() = default;

@@ -196,6 +196,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();
         int64_t guideTotal = 0;
+        uint16_t held = 0;
         if (guide != nullptr) {
             const KepRange range = map.GetRange(i);
             const int32_t velocity = CollectNoteWeights(*guide, weights, range.first, range.last, true);
@@ -203,23 +204,43 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
             weights.GetSortedKeys(notes, false);
             for (const uint32_t note : notes)
                 guideTotal += weights.GetValue(note);
+            for (const uint32_t note : notes) {
+                if (note >= 1 && note <= 12 && int64_t(weights.GetValue(note)) * 2 >= guideTotal)
+                    held |= uint16_t(1u << (note - 1));
+            }
             int32_t threshold = range.Length() * 16 / 100;
             if (velocity != 0)
                 threshold = threshold * velocity / 100;
-            weights.RemoveBelow(threshold);
             // The bass note struck on the chord's strongest beat names its root more surely
             // than the notes a walking line dwells on longest: it leads the guide notes.
-            const uint32_t accented = GuideNoteOnStrongestBeat(*guide, bars, range.first, range.last);
-            if (accented != 0)
-                weights.SetAt(accented, weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1);
+            uint32_t accented = GuideNoteOnStrongestBeat(*guide, bars, range.first, range.last);
+            // A bass note struck on the grid line just before a chord whose notes are spread (a
+            // strum, a roll) begins there with it, where it is one of the chord's notes.
+            const uint32_t early = GuideNoteOnStrongestBeat(*guide, bars, range.first - range.first % grid, range.last);
+            if (early != accented && early != 0 && map.HoldsNote(i, int(early) - 1))
+                accented = early;
+            const int64_t accentedWeight = accented != 0 ? int64_t(weights.GetValue(accented)) : 0;
+            weights.RemoveBelow(threshold);
+            if (accented != 0) {
+                const int32_t lead = weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1;
+                weights.SetAt(accented, lead);
+                // Its lead says which note comes first, not how long the bass stays on it: the
+                // whole weakens the note's share by as much as its weight grew.
+                guideTotal += std::max<int64_t>(0, lead - accentedWeight);
+            }
             weights.KeepCount(4, true);
         }
         map.ChooseChord(i, formulas, weights, guideTotal);
+        map.SetGuideHeld(i, held);
         if (m_progress != nullptr && (i & 63) == 63)
             Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }
     Step(75);
+    map.KeepWalkingRoot(bars);
     map.KeepHeldHarmony(bars);
+    map.KeepHarmonyUnderRuns();
+    map.KeepHarmonyAtChanges(bars);
+    map.KeepBarReading(bars);
     map.ReadDominants(formulas, bars);
     map.MergeSameChords(tones);
     map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
@@ -292,6 +313,7 @@ void CRynSectionImporter::BuildChordTrack(std::vector<ExtractedChord>& chords, C
         ExtractedChord chord;
         chord.start = range.first;
         chord.length = range.Length();
+        chord.guideBass = slice.guideBass != 0 ? slice.guideBass - 1 : -1;
         const uint32_t candidate = slice.candidates.empty() ? 0 : slice.candidates.front();
         // A chord's voicing holds only its own tones: notes the recognition left out (a bass
         // line's passing notes) are no voice of it, and its bass is its lowest tone played.
@@ -437,6 +459,22 @@ void CRynSectionImporter::FixInversions(std::vector<ExtractedChord>& chords, con
         const bool keepBass = options.chordInversions == 1 && !(without.GetCount() > 0 && without.GetLowest() == chord.bass);
         if (!keepBass)
             chord.bass = 128;
+        // Under a bass line the chord's written bass is the note the bass plays where the chord
+        // begins, not the lowest voice of the accompaniment: its root gives the chord in root
+        // position, another of its notes the inversion (C over E is C/E). A passing note of a
+        // walk names none.
+        const uint16_t tones = RynGetPatternPitchClasses(chord.pattern);
+        const int root = int(RynGetPatternRoot(chord.pattern)) - 1;
+        if (options.chordInversions != 0 && chord.guideBass >= 0 && (tones & (0x8000u >> chord.guideBass)) != 0) {
+            if (chord.guideBass == root || without.GetCount() == 0) {
+                chord.bass = 128;
+            } else {
+                int pitch = without.GetLowest() - 1;
+                while (pitch > 0 && pitch % 12 != chord.guideBass)
+                    --pitch;
+                chord.bass = uint8_t(pitch);
+            }
+        }
     }
     for (size_t i = 1; i < chords.size();) {
         ExtractedChord& previous = chords[i - 1];

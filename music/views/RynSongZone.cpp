@@ -30,6 +30,13 @@ constexpr int kStrTpq = 10363;
 // The song's three sheets, each with a preview and printing options.
 constexpr KepZoneReport kSheets[] = {{7, 10510, 9574}, {6, 10453, 9547}, {5, 10626, 9715}};
 constexpr uint16_t kSheetFlags = 3;
+
+bool RangeFits(const CRynSection& section, const RynCellRange& range)
+{
+    return range.firstTrack >= 0 && range.firstTrack <= range.lastTrack && range.lastTrack < section.GetTrackCount() &&
+           range.firstPosition >= 0 && range.firstPosition < range.lastPosition &&
+           range.lastPosition <= section.GetLength();
+}
 } // namespace
 
 CRynSongZone::CRynSongZone(CRynSongView* view)
@@ -86,11 +93,12 @@ void CRynSongZone::RestoreSelection()
     if (!songView_->TakeSavedSelection(selection))
         return;
     // A selection kept while the song was replaced belongs to the song before: it is given up
-    // unless its cell is one of this song's, inside its range.
+    // unless its cell is one of this song's, inside its range, and the range lies in this song.
     const CRynSection* section = Section();
     if (!selection.cursor.IsNone() && (section == nullptr || !section->IsCellValid(selection.cursor.track, selection.cursor.segment,
                                                     selection.cursor.bar) ||
-        (!IsNoneRange(selection.range) && !section->IsCellInRange(selection.cursor, selection.range))))
+        (!IsNoneRange(selection.range) && (!RangeFits(*section, selection.range) ||
+                                           !section->IsCellInRange(selection.cursor, selection.range)))))
         return;
     SetSelection(0, kRynNoneCellRange, selection);
 }

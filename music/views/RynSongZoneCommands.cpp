@@ -427,9 +427,11 @@ void CRynSongZone::PlaySolo()
     CKepApp* app = KepGetApp();
     RynSongSelection selection;
     GetSelection(selection);
+    // A play asked for and not yet heard to start is stopped too, as Play stops it: starting
+    // another would leave the first one's end to end the second one's state.
     if (view->IsPaused())
         view->TogglePause();
-    else if (view->IsPlaying())
+    else if (view->IsPlaying() || view->GetPlayCommand() != 0)
         view->StopPlayback();
     else if (app != nullptr && view->CheckOutput())
         view->StartPlayback(GetCurrentSection(), selection.cursor.track, std::max(0, selection.cursor.bar),

@@ -261,6 +261,7 @@ void CRynStaffCtrl::Relayout(bool full)
         drawer_.LayoutSystems(*dc, colours_, 0, 0, page.Width(), page.Height(), margin, margin,
                               &section_->GetParts(), settings, settings.m_trackColor, Display(), nullptr);
     }
+    FindMarkerLine();
     const int32_t oldX = GetScrollX();
     const int32_t oldY = GetScrollY();
     const KepSize size = drawer_.GetLayoutSize();
@@ -436,15 +437,18 @@ void CRynStaffCtrl::SetPlayState(int state, uint16_t trackId)
     playBar_ = KEP_NONE;
     playTick_ = KEP_NONE;
     marker_->MoveMarker({});
-    markerLine_ = KEP_NONE;
     playing_ = state == 1;
-    if (playing_ && (trackId & 0xFFFF) != 0) {
-        const int line = drawer_.FindTrack(trackId);
-        markerLine_ = line != INT32_MIN ? line : KEP_NONE;
-    }
+    markerTrackId_ = playing_ ? trackId : 0;
+    FindMarkerLine();
     SetTileCache(playing_, playing_ ? 4 : 0);
     if (!playing_) ScrollToCurrentCell();
     update();
+}
+
+void CRynStaffCtrl::FindMarkerLine()
+{
+    const int line = markerTrackId_ != 0 ? drawer_.FindTrack(markerTrackId_) : INT32_MIN;
+    markerLine_ = line != INT32_MIN ? line : KEP_NONE;
 }
 
 void CRynStaffCtrl::SetPlayPosition(int bar, int32_t tick)

@@ -151,6 +151,7 @@ private:
     void ExtendByKey(int key, bool control);
     void TabStep(bool forward);
     void UpdateMarker();
+    void FindMarkerLine();
     // The pointer shape for a point in client coordinates and the keys held.
     void UpdatePointer(int32_t x, int32_t y, bool control);
     // Starts or stops the 100 ms auto-scroll of a drag as the pointer leaves the inner area.
@@ -176,6 +177,9 @@ private:
     StaffCell audition_;
     bool playing_ = false;
     int markerLine_ = INT32_MIN;
+    // The part played alone, whose staff the marker covers: its line is found again after
+    // every layout.
+    uint16_t markerTrackId_ = 0;
     int playBar_ = INT32_MIN;
     int32_t playTick_ = INT32_MIN;
     // The client-sized bitmap smoothed symbols are drawn into before they are averaged down.

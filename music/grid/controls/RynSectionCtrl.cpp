@@ -143,9 +143,9 @@ const CRynFormulaSettings* CRynSectionCtrl::Formulas(bool chords) const
 
 void CRynSectionCtrl::Notify(uint16_t code) { KepPostNotify(this, code); }
 
-void CRynSectionCtrl::NotifyValue()
+void CRynSectionCtrl::NotifyValue(const RynCell& cell)
 {
-    values_.push_back({cursor_, chosenValue_, typedValid_, typed_, typedValid_ && secondValid_, second_});
+    values_.push_back({cell, chosenValue_, typedValid_, typed_, typedValid_ && secondValid_, second_});
     Notify(RYN_SCN_VALUE);
 }
 

@@ -195,7 +195,7 @@ private:
     const CKepDisplaySettings* Display() const;
     const CRynFormulaSettings* Formulas(bool chords) const;
     void Notify(uint16_t code);
-    void NotifyValue();
+    void NotifyValue(const RynCell& cell);
 
     CRynSectionDrawer drawer_;
     bool singleLine_ = false;
@@ -215,6 +215,8 @@ private:
     RynBoundaryMove boundaryMove_;
     RynCell auditionCell_ = kRynNoneCell;
     RynCell cursor_ = kRynNoneCell;
+    // The cell the chooser was opened on: its value goes there wherever the cursor went since.
+    RynCell chooserCell_ = kRynNoneCell;
     RynCellRange range_ = kRynNoneCellRange;
     uint16_t cursorTrackId_ = 0;
     bool playing_ = false;

@@ -487,7 +487,7 @@ void CRynSectionCtrl::CommitTyping(bool reportBadName)
     typedValid_ = true;
     second_ = second;
     secondValid_ = twoNames;
-    NotifyValue();
+    NotifyValue(cursor_);
     PlaceButtons();
     update();
 }
@@ -880,7 +880,7 @@ bool CRynSectionCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
         case KEP_DH_VALUE:
             chosenValue_ = uint32_t(holder_->GetValue());
             typedValid_ = false;
-            NotifyValue();
+            NotifyValue(chooserCell_);
             chooser_->setFocus();
             return true;
         case KEP_DH_CLOSED:
@@ -1096,6 +1096,7 @@ void CRynSectionCtrl::OpenChooser(bool open)
     request.select = true;
     request.value = int32_t(effective->GetPattern());
     request.listData = &listData;
+    chooserCell_ = cursor_;
     holder_->Open(request);
     update();
 }

@@ -251,10 +251,7 @@ protected:
     uint32_t state_ = 1;
 };
 
-// Disabled until the faults its walks still meet are mended: each run of the ten walks meets one
-// that depends on the machine's timing (a play position kept across a replaced song, a saved
-// selection, a stale borrowed segment). KES_WALK_SEED with --gtest_also_run_disabled_tests runs one.
-TEST_P(RandomWalkTest, DISABLED_ASeededWalkOfCommandsClicksAndKeysKeepsTheProgramAndItsSongsWhole)
+TEST_P(RandomWalkTest, ASeededWalkOfCommandsClicksAndKeysKeepsTheProgramAndItsSongsWhole)
 {
     const int forced = EnvNumber("KES_WALK_SEED", 0);
     if (forced != 0 && GetParam() != 0)

@@ -28,6 +28,7 @@ constexpr int kPause = 59905;
 constexpr int kStop = 59906;
 constexpr int kPlayLoop = 59907;
 constexpr int kPlayBar = 59916;
+constexpr int kPlaySolo = 59938;
 
 bool IsNoteOn(const Timed& m)
 {
@@ -353,6 +354,25 @@ TEST_F(SongPlaybackTest, ACellPlayedWhileTheSongIsStartingGivesWayToTheSong)
     EXPECT_TRUE(Command(kStop));
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_FALSE(Grid().IsPlaying());
+}
+
+// Play Solo chosen again before its play is heard to start stops that play, as Play does: the
+// window ends idle with nothing left to start, and the next Play plays.
+TEST_F(SongPlaybackTest, PlaySoloChosenTwiceBeforeItStartsStopsItAndTheNextPlayPlays)
+{
+    StartRecording();
+    const int melody = Section().FindTrack(0x0400);
+    Grid().SetSelection(Section().CellAtBar(melody, 0, false), kRynNoneCellRange, true);
+    EXPECT_TRUE(Command(kPlaySolo));
+    ASSERT_FALSE(View().IsPlaying());
+    EXPECT_TRUE(Command(kPlaySolo));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_FALSE(app_->IsStreamActive(false));
+
+    EXPECT_TRUE(Command(kPlay));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying() && View().GetPlayCommand() == kPlay; }, 15000));
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
 }
 
 TEST_F(SongPlaybackTest, APlayThatCannotStartSaysSoOnceAndChangesNothing)

@@ -293,6 +293,34 @@ TEST_F(SongViewTest, SongCommandsWithoutTheirDialogsAreDisabled)
     EXPECT_FALSE(Enabled(59906));
 }
 
+// A range taken along when the user leaves the song's zones belongs to that song: after another
+// song with fewer tracks is opened, coming back keeps no range outside the new song.
+TEST_F(SongViewTest, ARangeKeptWhileAnotherSongOpensIsGivenUpWhenItDoesNotFit)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& before = Section();
+    ASSERT_EQ(before.GetTrackCount(), 8);
+    Grid().SetSelection(before.CellAtBar(0, 0, false), before.MakeCellRange(KEP_NONE, 0, 3), true);
+    ASSERT_EQ(Grid().GetSelection().lastTrack, 7);
+    View().SelectEntryByKey(101, true);
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kKepCmdFileNew));
+    KepDeliverPosted();
+    const CRynSection& after = Section();
+    ASSERT_LT(after.GetTrackCount(), 8);
+    View().SelectEntryByKey(201, true);
+    KepDeliverPosted();
+
+    const RynCellRange range = Grid().GetSelection();
+    EXPECT_GE(range.firstTrack, 0);
+    EXPECT_LT(range.lastTrack, after.GetTrackCount());
+    EXPECT_LE(range.lastPosition, after.GetLength());
+    // Join and Split test the selection as their menu items are brought up to date.
+    for (int id : {59970, 59971})
+        (void)Enabled(id);
+}
+
 } // namespace
 
 // The song grid's section markers show a substyle that none of the song's styles offers in

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -70,6 +72,7 @@ struct Slot {
     int tokenCount = 1;
     int root = 0;  // pitch class, C = 0
     Family family = Family::Major;
+    int bass = -1;  // pitch class of the note after "/", -1 for none
     std::string symbol;
 };
 
@@ -155,6 +158,10 @@ inline std::vector<Slot> ReadChart(const std::string& path)
             slot.symbol = tokens[t];
             if (!ParseSymbol(slot.symbol, slot.root, slot.family))
                 continue;
+            Family ignored;
+            const size_t slash = slot.symbol.find('/');
+            if (slash != std::string::npos && !ParseSymbol(slot.symbol.substr(slash + 1), slot.bass, ignored))
+                slot.bass = -1;
             slots.push_back(slot);
         }
         for (size_t s = firstSlot; s < slots.size(); ++s)
@@ -262,6 +269,20 @@ inline bool ImportFile(const std::string& path, Import& import, std::string& err
     return true;
 }
 
+// The extraction into the import's result; with KES_CHORD_SLOTS=3 its report goes to the
+// output, to see how each slice was read.
+inline int RunExtraction(CRynSectionImporter& importer, Import& import, ChordExtractOptions& options,
+                         const CRynFormulaSettings& formulas)
+{
+    const char* slots = std::getenv("KES_CHORD_SLOTS");
+    const bool report = slots != nullptr && slots[0] == '3';
+    importer.SetLogging(report, 4256, false);
+    const int dropped = importer.ExtractChords(*import.extracted, options, formulas);
+    if (report && importer.GetLog() != nullptr)
+        std::fputs(importer.GetLog()->c_str(), stdout);
+    return dropped;
+}
+
 // Extraction from every melody track; with the bass as guide the bass line that plays the
 // most notes (a track below C3 on average) guides the bass and is no input, as a user would
 // choose it. As the wizard sets it up: its destinations for the new song's tracks, the
@@ -284,7 +305,7 @@ inline int Extract(Import& import, Input input, const CRynFormulaSettings& formu
         ChordExtractOptions options;
         InitChordExtractOptions(options, request);
         import.extracted = std::make_unique<CRynSection>(&import.refex, &import.undo);
-        return importer.ExtractChords(*import.extracted, options, formulas);
+        return RunExtraction(importer, import, options, formulas);
     }
     const bool bassGuide = input == Input::BassGuide;
     int guide = -1;
@@ -306,12 +327,14 @@ inline int Extract(Import& import, Input input, const CRynFormulaSettings& formu
     ChordExtractOptions options;
     InitChordExtractOptions(options, request);
     import.extracted = std::make_unique<CRynSection>(&import.refex, &import.undo);
-    return importer.ExtractChords(*import.extracted, options, formulas);
+    return RunExtraction(importer, import, options, formulas);
 }
 
 struct Score {
     int right = 0;
     int total = 0;
+    int slashRight = 0;  // chart chords over another bass ("C/E") read with that bass
+    int slashTotal = 0;
     std::string misses;  // "bar.token want got" for every wrong slot
     std::string slots;   // the same for every slot, with "ok" or "MISS"
     std::string cells;   // the extracted chord track (ChordCells)
@@ -336,6 +359,7 @@ inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, co
         const int32_t from = barStart + barLength * slot.first / slot.tokenCount;
         const int32_t to = barStart + barLength * (slot.first + slot.count) / slot.tokenCount;
         uint32_t best = 0;
+        int bestBass = 128;
         int32_t bestOverlap = 0;
         for (int i = 0; chords != nullptr && i < chords->GetCount(); ++i) {
             const int32_t overlap = std::min(to, chords->GetStart(i) + chords->GetLength(i))
@@ -343,7 +367,13 @@ inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, co
             if (overlap > bestOverlap) {
                 bestOverlap = overlap;
                 best = chords->GetAt(i)->GetPattern();
+                const auto* cell = dynamic_cast<const CRynChordSegment*>(chords->GetAt(i));
+                bestBass = cell != nullptr ? cell->GetBass() : 128;
             }
+        }
+        if (slot.bass >= 0) {
+            ++score.slashTotal;
+            score.slashRight += bestBass < 128 && bestBass % 12 == slot.bass ? 1 : 0;
         }
         const bool right = best != 0 && int(RynGetPatternRoot(best)) - 1 == slot.root
                            && FamilyOfPattern(best) == slot.family;

@@ -38,17 +38,26 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         int bassGuide;
         int allTracks;
         int wizard;
+        // Every chord the chart writes over another bass ("C/E") is read with it under the
+        // wizard's choices: the bass line plays that note there.
+        bool wizardSlash;
     };
     const Floor floors[] = {
-        {"pop", 100, 100, 81},         {"ballad", 100, 100, 100},     {"jazz", 90, 95, 90},
-        {"waltz", 100, 93, 100},       {"minorblues", 92, 92, 100},  {"minorblues24", 100, 96, 100},
-        {"ballad76", 100, 100, 100},   {"bluesslow", 100, 100, 100},  {"bluesfast", 100, 96, 96},
-        {"bossa", 100, 100, 100},      {"twostep", 100, 100, 100},    {"ballad128", 92, 100, 100},
-        {"sevens44", 100, 100, 87},    {"sevens44arp", 100, 100, 100}, {"sevens44walk", 75, 68, 75},
-        {"sevens34", 87, 87, 93},      {"sevens34arp", 75, 68, 87},   {"sevens34walk", 87, 87, 87},
-        {"sevens128", 93, 81, 93},     {"sevens128arp", 93, 93, 100},
+        {"pop", 100, 100, 100, false},         {"ballad", 100, 100, 100, false},
+        {"jazz", 90, 95, 90, false},           {"waltz", 100, 93, 100, false},
+        {"minorblues", 92, 92, 100, false},    {"minorblues24", 100, 96, 100, false},
+        {"ballad76", 100, 100, 100, false},    {"bluesslow", 100, 100, 100, false},
+        {"bluesfast", 100, 96, 96, false},     {"bossa", 100, 100, 100, false},
+        {"twostep", 100, 100, 100, false},     {"ballad128", 92, 100, 100, false},
+        {"sevens44", 100, 100, 100, true},     {"sevens44arp", 100, 100, 100, true},
+        {"sevens44walk", 87, 81, 87, false},   {"sevens34", 100, 100, 93, true},
+        {"sevens34arp", 93, 81, 93, false},    {"sevens34walk", 100, 87, 100, false},
+        {"sevens128", 93, 93, 93, true},       {"sevens128arp", 93, 93, 100, true},
     };
+    const char* only = std::getenv("KES_CHORD_CHART");
     for (const Floor& floor : floors) {
+        if (only != nullptr && std::string(only) != floor.chart)
+            continue;
         for (const chord_chart::Input input :
              {chord_chart::Input::BassGuide, chord_chart::Input::AllTracks, chord_chart::Input::Wizard}) {
             SCOPED_TRACE(std::string(floor.chart) + ", " + chord_chart::InputName(input));
@@ -59,11 +68,15 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
             const int least = input == chord_chart::Input::BassGuide ? floor.bassGuide
                               : input == chord_chart::Input::AllTracks ? floor.allTracks
                                                                         : floor.wizard;
-            // KES_CHORD_SLOTS prints each score and its misses; "2" adds the extracted cells.
+            // KES_CHORD_SLOTS prints each score and its misses; "2" adds the extracted cells, "3"
+            // the extraction's report before them; KES_CHORD_CHART keeps to one chart.
             if (std::getenv("KES_CHORD_SLOTS") != nullptr)
-                std::printf("%-14s %-10s %3d%%\n%s%s", floor.chart, chord_chart::InputName(input), score.Percent(),
-                            score.misses.c_str(), std::getenv("KES_CHORD_SLOTS")[0] == '2' ? score.cells.c_str() : "");
+                std::printf("%-14s %-10s %3d%%  slash %d/%d\n%s%s", floor.chart, chord_chart::InputName(input),
+                            score.Percent(), score.slashRight, score.slashTotal, score.misses.c_str(),
+                            std::getenv("KES_CHORD_SLOTS")[0] >= '2' ? score.cells.c_str() : "");
             EXPECT_GE(score.Percent(), least) << score.misses << score.cells;
+            if (input == chord_chart::Input::Wizard && floor.wizardSlash)
+                EXPECT_EQ(score.slashRight, score.slashTotal) << score.cells;
             // Every chart chord sounds for its whole slot: none comes out without a chord.
             EXPECT_EQ(score.slots.find(" got -"), std::string::npos) << score.slots;
             // No cell is a bare list of notes without a chord.

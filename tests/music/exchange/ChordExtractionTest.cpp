@@ -350,6 +350,36 @@ TEST_F(ChordExtraction, InversionsKeepOrDropTheBassAndNeighboursJoin)
     }
 }
 
+TEST_F(ChordExtraction, UnderABassLineTheChordsBassIsTheNoteTheBassPlays)
+{
+    // C major voiced G3 C4 E4, then E4 G4 C5; the bass line plays E2 under the first and C2
+    // under the second: C over E, then C in root position, whatever the voicing's lowest note.
+    const std::vector<Note> notes = {{0, kBar, 55}, {0, kBar, 60}, {0, kBar, 64},
+                                     {kBar, kBar, 64}, {kBar, kBar, 67}, {kBar, kBar, 72}};
+    const std::vector<Note> bass = {{0, kBar, 40}, {kBar, kBar, 36}};
+    CRynMelodyArray melody;
+    MakeMelody(melody, notes);
+    CRynMelodyArray guide;
+    MakeMelody(guide, bass);
+    CRynChordArray chords;
+    CKepEventKernel range;
+    CRynRhythmSegment rhythm;
+    CRynSectionImporter importer;
+    ChordExtractOptions options;
+    importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+    ASSERT_GE(chords.GetCount(), 2);
+    const auto* first = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
+    const auto* second = dynamic_cast<const CRynChordSegment*>(chords.GetAt(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_chords.FormatChordSymbol(first->GetPattern(), 4256, true), "Cmaj");
+    EXPECT_EQ(first->GetBass() % 12, 4);
+    EXPECT_LT(first->GetBass(), 55) << "below the voicing";
+    EXPECT_EQ(chords.GetStart(1), kBar);
+    EXPECT_EQ(m_chords.FormatChordSymbol(second->GetPattern(), 4256, true), "Cmaj");
+    EXPECT_EQ(second->GetBass(), 128);
+}
+
 TEST_F(ChordExtraction, RhythmRendersOnTheVoicedChords)
 {
     // C major then G major, a bar each, voiced in three voices around C4.

@@ -153,6 +153,9 @@ TEST_F(ImportMap, GuideNotesTheHarmonyLacksJoinOnlyWhereTheyCompleteIt)
         // stays on C (two thirds of its weight or more) still puts the root below.
         {"walking bass under a seventh chord in full", {58, 62, 63, 67}, {{1, 160}, {11, 150}, {8, 150}}, "Ebmaj7", 0},
         {"bass dwelling under a seventh chord in full", {58, 62, 63, 67}, {{1, 400}, {11, 150}}, "Cm9", 1},
+        // C E G over a walk A, G, F, F (A leading, on the first beat): A only passes.
+        {"walk passing a note under a whole triad", {60, 64, 67}, {{10, 201}, {8, 100}, {6, 200}}, "Cmaj", 0},
+        {"bass staying under a whole triad", {60, 64, 67}, {{10, 400}, {8, 100}}, "Am7", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,5 +464,136 @@ TEST_F(ImportMap, PassingNotesOfABassLineFarBelowAWholeChordDoNotNameIt)
         map.ChooseChord(0, m_chords, CKepValueMap());
         EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
         EXPECT_EQ(map.GetSlice(0).noteCount, int(c.pitches.size())) << "the slice's own notes stay";
+    }
+}
+
+TEST_F(ImportMap, APassingLineOrAWalkUnderTheSameVoicesKeepsTheChord)
+{
+    const CKepValueMap noGuide;
+    // D7 struck, a scale run C D E alone until it is struck again: the run names no chord.
+    CRynImportMap run;
+    run.Clear(576);
+    run.AddSlice(0, Pitches({}), Pitches({50, 54, 57, 60}));
+    run.AddSlice(144, Pitches({}), Pitches({72, 74, 76}));
+    run.AddSlice(288, Pitches({}), Pitches({50, 54, 57, 60}));
+    for (int i = 0; i < run.GetCount(); ++i)
+        run.ChooseChord(i, m_chords, noGuide);
+    run.KeepHarmonyUnderRuns();
+    EXPECT_EQ(Symbol(run.GetFirstCandidate(1)), "D7");
+    // Over a chord a leap apart the notes are an arpeggio: they keep their own reading.
+    CRynImportMap arpeggio;
+    arpeggio.Clear(576);
+    arpeggio.AddSlice(0, Pitches({}), Pitches({50, 54, 57, 60}));
+    arpeggio.AddSlice(144, Pitches({}), Pitches({67, 71, 74}));
+    for (int i = 0; i < arpeggio.GetCount(); ++i)
+        arpeggio.ChooseChord(i, m_chords, noGuide);
+    arpeggio.KeepHarmonyUnderRuns();
+    EXPECT_EQ(Symbol(arpeggio.GetFirstCandidate(1)), "Gmaj");
+
+    // C E G A over a bass walking A, G, A, C a beat each: the first beat's A names the bar.
+    CRynImportMap walk;
+    walk.Clear(576);
+    const int bassNotes[] = {45, 43, 45, 48};
+    for (int beat = 0; beat < 4; ++beat)
+        walk.AddSlice(beat * 144, Pitches({}), Pitches({bassNotes[beat], 60, 64, 67, 69}));
+    walk.MarkWalkingBass();
+    for (int i = 0; i < walk.GetCount(); ++i)
+        walk.ChooseChord(i, m_chords, noGuide);
+    walk.KeepWalkingRoot(m_bars);
+    for (int i = 0; i < walk.GetCount(); ++i)
+        EXPECT_EQ(Symbol(walk.GetFirstCandidate(i)), "Am7") << i;
+}
+
+TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
+{
+    const CKepValueMap noGuide;
+    // G7, C over E for a bar and a half (the bass leaves E for C on the third beat), F major
+    // seventh: the C chord began over E, and all of it stays C major.
+    CRynImportMap inversion;
+    inversion.Clear(2304);
+    inversion.AddSlice(0, Pitches({}), Pitches({43, 53, 59, 62}));
+    inversion.AddSlice(576, Pitches({}), Pitches({52, 60, 64, 67}));
+    inversion.AddSlice(864, Pitches({}), Pitches({48, 60, 64, 67}));
+    inversion.AddSlice(1152, Pitches({}), Pitches({53, 57, 60, 64}));
+    inversion.AddSlice(1728, Pitches({}), Pitches({50, 53, 57, 60}));
+    for (int i = 0; i < inversion.GetCount(); ++i)
+        inversion.ChooseChord(i, m_chords, noGuide);
+    inversion.ReadDominants(m_chords, m_bars);
+    EXPECT_EQ(Symbol(inversion.GetFirstCandidate(1)), "Cmaj");
+    EXPECT_EQ(Symbol(inversion.GetFirstCandidate(2)), "Cmaj");
+
+    // The same in root position is C seventh, unless the bass stays on B under it.
+    for (const bool overB : {false, true}) {
+        SCOPED_TRACE(overB ? "bass on B" : "no bass");
+        CRynImportMap map;
+        map.Clear(2304);
+        map.AddSlice(0, Pitches({}), Pitches({43, 53, 59, 62}));
+        map.AddSlice(576, Pitches({}), Pitches({60, 64, 67}));
+        map.AddSlice(1152, Pitches({}), Pitches({53, 57, 60, 64}));
+        map.AddSlice(1728, Pitches({}), Pitches({50, 53, 57, 60}));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, noGuide);
+        if (overB)
+            map.SetGuideHeld(1, uint16_t(1u << 11));
+        map.ReadDominants(m_chords, m_bars);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), overB ? "Cmaj" : "C7");
+    }
+}
+
+TEST_F(ImportMap, SlicesOfTheSameNotesInABarTakeTheReadingTheBassGivesOnItsStrongestBeat)
+{
+    // C E G A struck on the first and second beats, an arpeggio's E between them, the bass
+    // guide on A and then C: A minor seventh for the bar. Without a guide nothing says which
+    // note is the root, and each slice keeps its own reading.
+    for (const bool guided : {true, false}) {
+        SCOPED_TRACE(guided ? "guided" : "no guide");
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches({57, 60, 64, 67}));
+        map.AddSlice(72, Pitches({}), Pitches({76}));
+        map.AddSlice(144, Pitches({}), Pitches({60, 64, 67, 69}));
+        CKepValueMap weights;
+        for (int i = 0; i < map.GetCount(); ++i) {
+            weights.RemoveAll();
+            if (guided)
+                weights.SetAt(i == 2 ? 1 : 10, 100);
+            map.ChooseChord(i, m_chords, weights);
+        }
+        const std::string second = Symbol(map.GetFirstCandidate(2));
+        map.KeepBarReading(m_bars);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), "Am7");
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(2)), guided ? "Am7" : second);
+        if (guided) {
+            EXPECT_EQ(second, "C6") << "read on its own, the second beat is C sixth";
+            EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), "Am7");
+        }
+    }
+}
+
+TEST_F(ImportMap, AStrokeRingingIntoTheNextChordNamesNoChordOfItsOwn)
+{
+    // F for two beats, then half a beat where its A and C still sound under the G chord's
+    // first G and D, then G: no D seventh suspended between them. G with its ninth there is G.
+    struct Case {
+        const char* what;
+        std::vector<int> fragment;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"F's last stroke under G's first", {55, 62, 69, 72}, "Fmaj"},
+        {"G with its ninth", {55, 59, 62, 69}, "Gadd9"},
+    };
+    const CKepValueMap noGuide;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(1152);
+        map.AddSlice(0, Pitches({}), Pitches({53, 57, 60, 65}));
+        map.AddSlice(288, Pitches({}), Pitches(c.fragment));
+        map.AddSlice(360, Pitches({}), Pitches({55, 59, 62, 67}));
+        for (int i = 0; i < map.GetCount(); ++i)
+            map.ChooseChord(i, m_chords, noGuide);
+        map.KeepHarmonyAtChanges(m_bars);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.chord);
     }
 }

@@ -113,6 +113,21 @@ TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
     EXPECT_EQ(h.staff->GetLayoutStatusText(), "0 ignored events, 0 octaved events");
 }
 
+// The marker of a part played alone stays on that part's staff when the staves are laid out
+// again for another song whose parts are fewer or in another order.
+TEST(RynStaffCtrl, ThePlayedPartsMarkerFollowsItsStaffWhenAnotherSongIsShown)
+{
+    StaffHarness h;
+    h.staff->SetPlayState(1, 0x401);
+    h.staff->SetPlayPosition(1, 0);
+    staffsong::Song other {{{0x401, "Bass"}}, 6};
+    const std::vector<uint16_t> colours(1, 239);
+    h.staff->SetSection(other.section.get(), colours, colours, false, false);
+    h.staff->SetPlayPosition(2, 100);
+    ASSERT_NE(h.staff->GetDrawer().FindTrack(0x401), INT32_MIN);
+    h.staff->SetPlayState(0, 0);
+}
+
 TEST(RynStaffCtrl, PlaybackScrollsAOneLineStaffToKeepThePlayedBarInView)
 {
     StaffHarness h(300);

@@ -77,6 +77,30 @@ TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
     EXPECT_EQ(h.grid->GetChooserList(), nullptr);
 }
 
+// The chooser's value belongs to the chord cell it was opened on, even when the cursor went to
+// a cell of another track before the chooser closed.
+TEST(MatrixCtrl, TheChoosersValueGoesToTheCellItWasOpenedOn)
+{
+    GridHarness h;
+    h.sink.show();
+    const RynCell chord = h.grid->GetCursor();
+    ASSERT_EQ(chord.track, h.song.Track(0x100));
+    const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(chord);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
+    ASSERT_NE(h.grid->GetChooserList(), nullptr);
+    const RynCell melody = h.song.section->CellAtBar(h.song.Track(0x400), 1, false);
+    const KepRect other = h.grid->GetDrawer().GetSegmentCellRect(melody);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(other.left + 4, other.bottom - 4));
+    h.grid->Refresh(false, false, 0, 0);
+    h.Posted();
+    RynGridValue value;
+    int taken = 0;
+    for (; h.grid->TakeValue(value); ++taken)
+        EXPECT_TRUE(value.cell.track == chord.track && value.cell.segment == chord.segment && value.cell.bar == chord.bar)
+            << "track " << value.cell.track << ", bar " << value.cell.bar;
+    EXPECT_GT(taken, 0);
+}
+
 } // namespace
 
 namespace {
