@@ -31,7 +31,11 @@ std::vector<RynLayoutTrack> RynLayoutTracks(const CRynSongSettings& settings)
         uint8_t middle = 128;
         if (RynTrackKind(part.trackId) == 4 && part.rangeSetting.GetType() == RYN_SEG_NOTE_RANGE)
             middle = uint8_t((part.rangeSetting.GetByte(0) + part.rangeSetting.GetByte(1)) / 2);
-        tracks.push_back({RynTrackKey(part), part.name, middle});
+        // A paired track reads with its partner's name first, as the song settings name it.
+        std::string name;
+        if (settings.GetPartCaption(name, part.trackId) == 0)
+            name = part.name;
+        tracks.push_back({RynTrackKey(part), name, middle});
     }
     return tracks;
 }

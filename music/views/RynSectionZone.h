@@ -4,6 +4,7 @@
 
 class CKepEventKernel;
 class CRynSectionCtrl;
+class CRynSegmentRecordDlg;
 class CRynTransportBar;
 struct RynSegmentView;
 
@@ -93,6 +94,8 @@ protected:
     // after saying so.
     bool CheckRecordInput() const;
     void RecordCell();
+    // Puts the dialog's take into the cell, in one undo step with the part set up while recording.
+    void StoreTake(const CRynSegmentRecordDlg& dialog, const RynCell& cell, uint16_t trackId);
     // Keeps the view chosen in the record dialog for the track's kind.
     virtual void StoreRecordView(uint16_t trackId, const RynSegmentView& view);
 

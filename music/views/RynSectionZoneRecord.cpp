@@ -134,10 +134,19 @@ void CRynSectionZone::RecordCell()
     // The view chosen while recording is kept whatever the answer, as the editor's own is.
     if (dialog.IsViewChanged())
         StoreRecordView(trackId, dialog.GetViewSettings());
-    if (answer != IDOK)
-        return;
+    if (answer == IDOK)
+        StoreTake(dialog, cell, trackId);
+    // The grid's cursor follows the bar the dialog moved to, whatever the answer.
+    if (dialog.IsBarChanged() && dialog.GetCurrentBar() != KEP_NONE)
+        grid_->SetSelection(section->CellAtBar(cell.track, dialog.GetCurrentBar(), false), kRynNoneCellRange, true);
+}
+
+void CRynSectionZone::StoreTake(const CRynSegmentRecordDlg& dialog, const RynCell& cell, uint16_t trackId)
+{
+    CRynSong* song = Song();
+    CRynSection* section = Section();
     std::unique_ptr<CRynSegment> recorded = dialog.GetSegment();
-    if (recorded == nullptr)
+    if (song == nullptr || section == nullptr || recorded == nullptr)
         return;
     RynSongSelection before;
     CRynSectionZone::GetSelection(before);

@@ -48,6 +48,8 @@ public:
 
     void SetData(bool multiple, bool headings, bool fitFonts, const CRynFormulaSettings* formulas);
     void SetCellStyle(bool boxStyle, bool crosshair, bool readOnly);
+    // The first flag of the cell style: a chosen cell is outlined rather than filled.
+    bool IsBoxStyle() const { return boxStyle_; }
     // The second flag of the cell style: the single selection is shown, with its cross.
     bool IsSelectionShown() const { return crosshair_; }
     void SetLabelOptions(bool keepScrollBarSpace, bool showToneCount);

@@ -72,6 +72,7 @@ void CRynSegmentRecordDlg::SetSegment(const RynRecordRequest& request)
     changeMode_ = mode != nullptr ? mode->GetWord(0) : 0;
     cell_ = request.cell != nullptr ? RynCloneSegment(*request.cell) : nullptr;
     currentBar_ = std::clamp(request.currentBar, request.placement.firstBar, request.placement.lastBar);
+    barChanged_ = false;
     if (const CRynConfigManager* store = Store()) {
         if (store->GetRecordSettings() != nullptr)
             settings_.CopyFrom(*store->GetRecordSettings(), true);
@@ -245,6 +246,7 @@ void CRynSegmentRecordDlg::SetTempoStep(int step)
 void CRynSegmentRecordDlg::MoveBar(int bar)
 {
     currentBar_ = std::clamp(bar, request_.placement.firstBar, request_.placement.lastBar);
+    barChanged_ = true;
     if (control_ != nullptr)
         control_->SetCursor(currentBar_);
     // The keys follow the harmony of the bar the recording would start at.
@@ -256,6 +258,12 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     if (code == CBN_SELCHANGE && id == kTempoList) {
         SetTempoStep(int(ComboBoxGetSelData(tempoList_, 0)));
+        return true;
+    }
+    // A bar chosen in the control's ruler or grid is where the recording starts.
+    if (id == kControl && code == CRynSegmentCtrl::kCursorChanged && control_ != nullptr) {
+        MoveBar(control_->GetCursor());
+        UpdateControls();
         return true;
     }
     const bool list = id == kHZoomList || id == kVZoomList || id == kGridList;

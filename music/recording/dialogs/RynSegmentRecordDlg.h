@@ -76,6 +76,8 @@ public:
     // The cell as recorded: the previous events when kept, with every capture.
     std::unique_ptr<CRynSegment> GetSegment() const;
     int32_t GetCurrentBar() const { return currentBar_; }
+    // Whether the bar the recording starts at was moved here; the grid's cursor follows it.
+    bool IsBarChanged() const { return barChanged_; }
     bool IsBusy() const { return busy_; }
     int GetRunningCommand() const { return running_; }
     const CRynRecordTake& GetTake() const { return take_; }
@@ -228,6 +230,7 @@ private:
     CRynPianoCtrl* piano_;
     QComboBox* tempoList_ = nullptr;
     int32_t currentBar_ = 0;
+    bool barChanged_ = false;
     bool keepOriginal_ = false;
     RynSegmentView view_;
     uint16_t inputChannels_ = 0xFFFF;

@@ -42,6 +42,9 @@ bool CRynRelationsDlg::OnInitDialog()
     scaleMatrix_->ReplaceItem(this, kScaleMatrix);
     chordMatrix_ = new CRynMarkedMatrixCtrl(this);
     chordMatrix_->ReplaceItem(this, kChordMatrix);
+    // Chosen cells are outlined, so the marks of the other side stay readable under them.
+    scaleMatrix_->SetCellStyle(true, true, false);
+    chordMatrix_->SetCellStyle(true, true, false);
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
     SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
     CheckDlgButton(kMultiple, multiple_);

@@ -144,6 +144,11 @@ TEST_F(HarmonyToolsTest, EachTheoryToolStartsFromTheSelectedCells)
     WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
         multiple = dialog.IsDlgButtonChecked(CRynRelationsDlg::kMultiple);
         dialog.GetMatrix(false)->GetSelectedPatterns(related);
+        // Chosen cells are outlined, with their cross, in both matrices.
+        for (const bool scales : {false, true}) {
+            EXPECT_TRUE(dialog.GetMatrix(scales)->IsBoxStyle()) << scales;
+            EXPECT_TRUE(dialog.GetMatrix(scales)->IsSelectionShown()) << scales;
+        }
         Picture(dialog, "relations_from_song.png");
         dialog.EndDialog(2);
     }, reached);

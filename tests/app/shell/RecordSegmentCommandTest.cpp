@@ -8,6 +8,7 @@
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
+#include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
 
 #include <QApplication>
@@ -241,6 +242,42 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogOpensAtTheSizeItLastHad)
     EXPECT_TRUE(Command(kRecordSegment));
     ASSERT_TRUE(reached);
     EXPECT_EQ(second, kept);
+}
+
+// A bar chosen in the dialog, in its ruler or with Next Bar, is where the recording starts, and
+// the song's grid follows it when the dialog closes, Cancel or Update, as after Edit Segment.
+TEST_F(RecordSegmentCommandTest, TheBarChosenInTheDialogIsWhereRecordingStartsAndTheGridFollows)
+{
+    Start();
+    OpenFixtureSong();
+    const int melody = PutCursorOnEmptyMelody();
+    ASSERT_EQ(Section().CellAtBar(melody, 3, false).segment, Grid().GetCursor().segment) << "one cell for bars 1-4";
+    UseInput(kKepQwertyInputName);
+    int32_t fromRuler = KEP_NONE;
+    int32_t fromButton = KEP_NONE;
+    bool changed = false;
+    bool reached = false;
+    {
+        const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+            CRynSegmentTimeCtrl& ruler = *dialog.GetControl()->GetRuler();
+            const KepRect box = ruler.GetBarBox(2, ruler.GetScrollX());
+            QTest::mouseClick(&ruler, Qt::LeftButton, {}, QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+            KepDeliverPosted();
+            fromRuler = dialog.GetCurrentBar();
+            QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kNextBar), Qt::LeftButton);
+            fromButton = dialog.GetCurrentBar();
+            changed = dialog.IsBarChanged();
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kRecordSegment));
+        ASSERT_TRUE(reached);
+    }
+    KepDeliverPosted();
+    EXPECT_EQ(fromRuler, 2) << "the bar clicked in the ruler";
+    EXPECT_EQ(fromButton, 3);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Grid().GetCursor().track, melody);
+    EXPECT_EQ(Grid().GetCursor().bar, 3) << "the grid's cursor follows after Cancel";
 }
 
 } // namespace

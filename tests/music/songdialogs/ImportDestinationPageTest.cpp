@@ -244,3 +244,17 @@ TEST_F(ImportDestinationPageTest, ThePlayMarkerTrailsByTheOutputLatencyAndNeverB
         }
     });
 }
+
+// A Rhythm track plays the voicing of the chord track the layout pairs it with: as a
+// destination it reads with that track's name first, and a track of its own keeps its name.
+TEST_F(ImportDestinationPageTest, ARhythmDestinationNamesTheChordTrackItFollows)
+{
+    OnDestinations([](CRynImportSheet&, CRynImportSectionPage& page) {
+        ASSERT_GT(page.GetRowCount(), 0);
+        ASSERT_NE(page.GetDestinationGrid(), nullptr);
+        page.SetDestination(0, 0x01000200);
+        EXPECT_EQ(page.GetDestinationGrid()->GetValueText(0), "Ch + Rh");
+        page.SetDestination(0, 0x0400);
+        EXPECT_EQ(page.GetDestinationGrid()->GetValueText(0), "Melody");
+    });
+}
