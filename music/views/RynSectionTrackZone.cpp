@@ -755,6 +755,12 @@ void CRynSectionTrackZone::FillSegmentMenu(QMenu* menu, int position)
         auto* popup = new QMenu(QString::fromStdString(Cp1252ToUtf8(field(texts, 0))), menu);
         KepAppendMenuCommand(popup, command, field(texts, 1));
         menu->insertMenu(before, popup);
+        // The menu lasts while the zone is shown, whichever cell is current: a cell without an
+        // editor (chords, scales) greys the two popups until an editor's cell is chosen.
+        QObject::connect(menu, &QMenu::aboutToShow, popup, [this, popup] {
+            CRynSegmentCtrl* editor = GetCurrentEditor();
+            popup->menuAction()->setEnabled(editor != nullptr && editor->HasSegment() && !IsPlaying());
+        });
         QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup, isTools = tools] {
             CRynSegmentCtrl* editor = GetCurrentEditor();
             if (editor == nullptr || !editor->HasSegment() || IsPlaying()) {
@@ -776,7 +782,7 @@ void CRynSectionTrackZone::FillDynamicMenu(QMenu* menu, int position)
     const bool placeholder = menu != nullptr && position >= 0 && position < menu->actions().size() &&
                              KepMenuCommandId(menu->actions()[position]) == kViewPlaceholder;
     if (menu != nullptr && position >= 0 && position < menu->actions().size() &&
-        KepMenuCommandId(menu->actions()[position]) == kSegmentPlaceholder && GetCurrentEditor() != nullptr)
+        KepMenuCommandId(menu->actions()[position]) == kSegmentPlaceholder)
         FillSegmentMenu(menu, position);
     CRynSectionZone::FillDynamicMenu(menu, position);
     if (!placeholder)

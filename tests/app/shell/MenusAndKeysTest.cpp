@@ -154,6 +154,45 @@ TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectE
     EXPECT_TRUE(editor->HasSelection());
 }
 
+// The Track view may be entered on a chord cell, whose panel is no segment editor: the Segment
+// menu keeps its Tools and Events all the same, for the melody cell chosen next.
+TEST_F(SongViewTest, TheSegmentMenuKeepsTheEditorsToolsWhenTheTrackViewOpensOnAChordCell)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    const int chords = Section().FindTrack(0x0100);
+    Grid().SetSelection(Section().CellAtBar(chords, 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    ASSERT_TRUE(View().SelectEntryByKey(kMenuTrackZone, true));
+    KepDeliverPosted();
+    const auto popup = [&frame](const char* title) -> QMenu* {
+        QMenu* segment = MenuByTitle(frame, "Segme&nt");
+        if (segment == nullptr)
+            return nullptr;
+        for (QAction* action : segment->actions())
+            if (action->text() == QLatin1String(title))
+                return action->menu();
+        return nullptr;
+    };
+    ASSERT_NE(popup("&Tools"), nullptr);
+    emit MenuByTitle(frame, "Segme&nt")->aboutToShow();
+    EXPECT_FALSE(popup("&Tools")->menuAction()->isEnabled()) << "no editor's tools on a chord cell";
+
+    const int melody = Section().FindTrack(0x0400);
+    Grid().SetSelection(Section().CellAtBar(melody, 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    emit MenuByTitle(frame, "Segme&nt")->aboutToShow();
+    QMenu* tools = popup("&Tools");
+    QMenu* events = popup("&Events");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(events, nullptr);
+    EXPECT_TRUE(tools->menuAction()->isEnabled());
+    emit tools->aboutToShow();
+    emit events->aboutToShow();
+    EXPECT_EQ(ItemText(tools, 60016), "Selection Tool");
+    EXPECT_EQ(ItemText(events, 60007), "Select...");
+}
+
 // While a name is typed into a cell, Space belongs to it: scale names have spaces, and "Gm7 C7"
 // keeps its second chord. Only with no name being typed does Space play. The Mixer and the
 // Track view type into the same grid.
