@@ -4,6 +4,7 @@
 // and every address the program would hand to the desktop refused. The sample songs are
 // opened from copies in the test's folder, so that what the commands save stays there.
 #include "tests/app/shell/SongViewHarness.h"
+#include "tests/support/ChildrenOf.h"
 
 #include "framework/frame/KepDialogBar.h"
 #include "framework/controls/KepButton.h"
@@ -177,15 +178,12 @@ inline void CollectCommands(QMenu* menu, std::vector<int>& commands)
 // The buttons of the bars the main window shows now.
 inline std::vector<QPointer<CKepButton>> BarButtons(QWidget& frame)
 {
-    // The controls carry no meta-object of their own: findChildren<CKepButton*> would hand back
-    // every widget, so each is tested for what it is.
     std::vector<QPointer<CKepButton>> buttons;
-    for (QWidget* widget : frame.findChildren<QWidget*>()) {
-        auto* bar = dynamic_cast<CKepDialogBar*>(widget);
-        if (bar == nullptr || !bar->isVisible())
+    for (CKepDialogBar* bar : ChildrenOf<CKepDialogBar>(frame)) {
+        if (!bar->isVisible())
             continue;
-        for (QWidget* child : bar->findChildren<QWidget*>())
-            if (auto* button = dynamic_cast<CKepButton*>(child); button != nullptr && button->isVisible())
+        for (CKepButton* button : ChildrenOf<CKepButton>(*bar))
+            if (button->isVisible())
                 buttons.emplace_back(button);
     }
     return buttons;
