@@ -1,3 +1,4 @@
+#include "ShippedStyleLibrary.h"
 #include "StyleRender.h"
 
 #include "tools/stylereport/HeldShare.h"
@@ -100,22 +101,10 @@ double VelocitySpread(const std::vector<Note>& notes)
     return stylereport::PooledSpread(byDrum);
 }
 
-class StyleHolds : public ::testing::Test {
+class StyleHolds : public ShippedStyleLibrary {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_library = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_library;
-        s_library = nullptr;
-    }
     static uint16_t MeterOf(const std::string& name) { return s_library->GetStyle(name)->GetSongSettings()->GetMeter(); }
-    static CRynStyleManager* s_library;
 };
-
-CRynStyleManager* StyleHolds::s_library = nullptr;
 
 // A song that takes a style takes its comping part's sustain setting: the pedal holds the
 // chords of the families that hold them and stays off where the family stabs, so a stab is

@@ -1,3 +1,4 @@
+#include "ShippedStyleLibrary.h"
 #include "StyleRender.h"
 
 #include "framework/foundation/KepMidiStream.h"
@@ -102,21 +103,7 @@ const std::set<std::vector<int>> kTwoBarClaves {{0, 6, 12, 20, 24}, {4, 8, 16, 2
 const std::set<std::vector<int>> kOneBarClaves {{0, 3, 6, 10, 12}, {2, 4, 8, 11, 14}, {0, 3, 7, 10, 12},
     {2, 4, 8, 11, 15}, {0, 3, 6, 10, 13}};
 
-class StyleIdioms : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_library = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_library;
-        s_library = nullptr;
-    }
-    static CRynStyleManager* s_library;
-};
-
-CRynStyleManager* StyleIdioms::s_library = nullptr;
+class StyleIdioms : public ShippedStyleLibrary {};
 
 // How far a rendering's notes may leave the grid, in ticks: the family's spread and a tick of
 // rounding either way.

@@ -1,3 +1,4 @@
+#include "ShippedStyleLibrary.h"
 #include "StyleRender.h"
 
 #include "common/VrxTrace.h"
@@ -34,21 +35,7 @@ std::vector<std::string> ShippedNames()
     return names;
 }
 
-class StyleLibrary : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_library = new CRynStyleManager(CSongSettings::ThisClass(), CStaffSettings::ThisClass(), KES_STYLES_DIR);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_library;
-        s_library = nullptr;
-    }
-    static CRynStyleManager* s_library;
-};
-
-CRynStyleManager* StyleLibrary::s_library = nullptr;
+class StyleLibrary : public ShippedStyleLibrary {};
 
 TEST_F(StyleLibrary, ListsEveryShippedStyle)
 {
