@@ -15,6 +15,15 @@ under that name, but every id and quoted text of the lines naming it is in the
 product), partly-by-ids, unused (defined, no caller), declared-only, missing,
 resource-only (an id only in a form or string file), no-sender / no-handler
 (numbered notices). The rest is for a person to settle.
+
+A person's verdicts live in tools/partpass/settled/*.tsv, one row per name:
+    kind<TAB>name<TAB>verdict<TAB>where<TAB>why
+verdict is one of renamed (the behaviour exists under another name), merged
+(folded into another operation), built (a gap found and built), platform (a
+Windows-only mechanism our platform layer replaces), dropped (deliberately not
+built; why says what holds instead). where is path:symbol in the source tree;
+a row whose path or symbol is gone is reported as hand-stale, so the verdicts
+cannot silently rot.
 """
 import argparse
 import collections
@@ -250,18 +259,55 @@ def check_setting(index, name):
     return "settled", hits[:2], []
 
 
+VERDICTS = ("renamed", "merged", "built", "platform", "dropped")
+
+
+def read_hand(folder, index, root):
+    """(kind, name) -> (status, where) from the person's verdict files."""
+    hand = {}
+    if not os.path.isdir(folder):
+        return hand
+    for fn in sorted(os.listdir(folder)):
+        if not fn.endswith(".tsv"):
+            continue
+        with open(os.path.join(folder, fn), encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                if not line.strip() or line.startswith("#"):
+                    continue
+                cols = line.rstrip("\n").split("\t")
+                if len(cols) < 4 or cols[2] not in VERDICTS:
+                    sys.exit("%s:%d: expected kind, name, verdict (%s), where, why" % (fn, number, "|".join(VERDICTS)))
+                kind, name, verdict, where = cols[:4]
+                status = "hand-" + verdict
+                if where and where != "-":
+                    path, _, symbol = where.partition(":")
+                    full = os.path.join(root, path)
+                    if not os.path.exists(full):
+                        status = "hand-stale"
+                    elif symbol and os.path.isfile(full):
+                        with open(full, encoding="utf-8", errors="replace") as src:
+                            if symbol not in src.read():
+                                status = "hand-stale"
+                hand[(kind, name)] = (status, [(fn, number, "")], [(where, 0, "")])
+    return hand
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("design_dir")
     ap.add_argument("source_root")
     ap.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "partpass"))
+    ap.add_argument("--settled", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "settled"),
+                    help="folder of a person's verdict files")
     ap.add_argument("--only", nargs="*", default=[], help="section id prefixes, e.g. 8. 15.102")
     args = ap.parse_args()
 
     sections = read_sections(args.design_dir)
     if args.only:
-        sections = [s for s in sections if any(s["id"].startswith(p) for p in args.only)]
+        sections = [s for s in sections if any(s["id"] == p or s["id"].startswith(p.rstrip(".") + ".")
+                                               for p in args.only)]
     index = SourceIndex(args.source_root)
+    hand = read_hand(args.settled, index, args.source_root)
     os.makedirs(args.out, exist_ok=True)
     seen = {}
     rows = []
@@ -288,9 +334,12 @@ def main():
                 where = [("found: " + " ".join(found), 0, "")] if found else []
                 used = [("not found: " + " ".join(lost), 0, "")] if lost else []
                 counts_by_ids[(kind, name)] = status
+            if key in hand and status not in ("settled",):
+                status, where, used = hand[key]
+                counts_by_ids[key] = status
             rows.append((s["id"], kind, name, status,
-                         "; ".join("%s:%d" % (p, n) for p, n, _ in where),
-                         "; ".join("%s:%d" % (p, n) for p, n, _ in used)))
+                         "; ".join("%s:%d" % (p, n) if n else p for p, n, _ in where),
+                         "; ".join("%s:%d" % (p, n) if n else p for p, n, _ in used)))
     counts = collections.Counter()
     by_status = collections.defaultdict(list)
     for row in rows:
