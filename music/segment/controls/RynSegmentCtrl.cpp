@@ -175,6 +175,9 @@ void CRynSegmentCtrl::ReplaceSegment(const CRynSegment* segment, const std::vect
         }
     }
     grid_->Model().RebuildSelection();
+    // After an undo or redo the user sees the events it brought back.
+    if (indices != nullptr && !indices->empty() && grid_->Model().HasSelection())
+        ScrollEventIntoView(grid_->Model().GetSelection().front());
     grid_->Redraw();
     update();
     UpdatePropertyLane(false);
@@ -387,6 +390,19 @@ void CRynSegmentCtrl::ScrollBarIntoView(int32_t bar)
         ScrollTo(start - m, grid_->GetScrollY());
     else
         ScrollTo(std::min(end + m - gw, start - m), grid_->GetScrollY());
+}
+
+void CRynSegmentCtrl::ScrollEventIntoView(int index)
+{
+    if (!layout_.IsValid() || working_ == nullptr || index < 0 || index >= working_->GetCount())
+        return;
+    const KepRange span = working_->GetEventSpan(index);
+    const int32_t origin = grid_->GetScrollX();
+    const int32_t s = layout_.TickToViewX(span.first, origin);
+    const int32_t e = layout_.TickToViewX(span.last, origin);
+    if (s >= 0 && e <= layout_.GetGridRect().Width())
+        return;
+    ScrollTo(layout_.TickToX(span.first) - layout_.GetZ(), grid_->GetScrollY());
 }
 
 int32_t CRynSegmentCtrl::GetCentreTick() const

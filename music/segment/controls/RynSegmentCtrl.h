@@ -85,6 +85,9 @@ public:
     int32_t GetCentreTick() const;
     void ScrollToTick(int32_t songTick);
     void ScrollBarIntoView(int32_t bar);
+    // An event outside the visible span moves in with its start half a quarter note from the
+    // left edge.
+    void ScrollEventIntoView(int index);
     bool ScrollTo(int32_t x, int32_t y);
     void RecalcLayout();
     // Follows playback: the marker at the bar and tick, the rows sounding there lit in the

@@ -3,6 +3,7 @@
 #include "SegmentEditorHarness.h"
 
 #include "music/segment/model/RynEventGridModel.h"
+#include "music/settings/RynSegmentSettings.h"
 
 #include <algorithm>
 
@@ -96,6 +97,47 @@ TEST(SegmentEditorKeys, TabStepsThroughTheEventsAndWrapsAround)
     EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{2}));
     h.Key(Qt::Key_Tab);
     EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+}
+
+// Undo and redo hand back the selection they restore; an event of it outside the view is
+// brought in, with its start half a quarter note from the left edge, and one in view stays put.
+TEST(SegmentEditorKeys, UndoBringsTheRestoredSelectionIntoView)
+{
+    const struct {
+        bool scrolledRight;
+        int index;
+        bool moves;
+    } cases[] = {
+        {false, 1, true},  // the note in the second bar, off to the right
+        {true, 0, true},   // the first note, off to the left
+        {false, 0, false}, // already in view
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.index << (c.scrolledRight ? " from the right" : ""));
+        Harness h(false, 400, 300);
+        h.AddNote(0, 72, 62);
+        h.AddNote(5 * segtest::kRes, 72, 64);
+        h.Load();
+        SegmentViewSettings view = DefaultSegmentView();
+        view.horizontalZoom = 400;
+        h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+        const CRynSegmentLayout& layout = h.Layout();
+        ASSERT_GT(layout.GetRangeX(), 0);
+        h.editor->ScrollTo(c.scrolledRight ? layout.GetMaxScrollX() : 0, 0);
+        const int32_t before = h.Grid()->GetScrollX();
+        const std::vector<int32_t> selection {c.index};
+        CRynMelodySegment copy;
+        copy.Copy(*h.editor->GetSegment(), false);
+        h.editor->ReplaceSegment(&copy, &selection);
+        const int32_t tick = h.editor->GetSegment()->GetTime(c.index);
+        const int32_t x = layout.TickToViewX(tick, h.Grid()->GetScrollX());
+        EXPECT_GE(x, 0);
+        EXPECT_LT(x, layout.GetGridRect().Width());
+        if (c.moves)
+            EXPECT_NEAR(x, layout.GetZ(), layout.GetUnitX());
+        else
+            EXPECT_EQ(h.Grid()->GetScrollX(), before);
+    }
 }
 
 TEST(SegmentEditorClipboard, CopyAtOneBarPastesAtTheSamePlaceInAnother)
