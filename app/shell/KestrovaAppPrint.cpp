@@ -58,11 +58,15 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
     if (section == nullptr)
         section = song->GetSections().GetAt(0);
     source.section = section;
-    source.title = song->GetCredits().GetTitle();
-    song->GetCredits().GetCreditLines(source.credits, true);
     source.songLineQuarters = song->GetSongSettings().lineLength;
     source.chordTrack = section->GetParts().GetFirstIdOfKind(kKindChord);
     source.lyricTrack = section->GetParts().GetFirstIdOfKind(kKindLyric);
+    // The lyricist is named only when there are lyrics to print.
+    const CRynCreditSettings& credits = song->GetCredits();
+    source.title = credits.GetTitle();
+    credits.GetCreditLines(source.credits, source.lyricTrack != 0);
+    source.creditLine = credits.GetCreditSummary(false, source.lyricTrack != 0);
+    source.copyright = credits.GetCreditSummary(true, source.lyricTrack != 0);
     source.lockedFooters = song->IsProtected();
     source.songStaff = &song->GetStaffSettings();
     std::vector<uint16_t> trackIds;

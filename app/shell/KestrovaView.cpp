@@ -54,6 +54,7 @@ constexpr uint16_t kDisplayChanged = 0xD005;
 constexpr int kFirstZoneCommand = 60672;
 constexpr int kLastZoneCommand = 60676;
 constexpr uint16_t kFlatItem = 107;
+constexpr int32_t kKindLyric = 6;
 constexpr int kSongLoaded = 0xD107;
 constexpr int kCmdStop = 59107;
 constexpr int kFirstViewCommand = 59808;
@@ -286,14 +287,14 @@ bool CKestrovaView::ShowSongTitle()
     bool published = false;
     if (CRynApp* app = GetRynApp())
         app->GetSongCaption(&caption, &isProtected, &published);
+    // "Music by", "Lyrics by" or "Music & Lyrics by" and the rights line; the lyricist only
+    // when the shown section has a lyric track.
+    const CRynSection* section = song->FindSection(1);
+    if (section == nullptr && song->GetSections().GetCount() > 0)
+        section = song->GetSections().GetAt(0);
+    const bool lyrics = section != nullptr && section->GetParts().GetFirstIdOfKind(kKindLyric) != 0;
     std::vector<std::string> credits;
-    const CRynCreditSettings& creditSettings = song->GetCredits();
-    std::vector<uint16_t> numbers;
-    creditSettings.GetCreditNumbers(numbers);
-    for (uint16_t number : numbers) {
-        if (creditSettings.IsCreditFilled(number))
-            credits.push_back(creditSettings.GetCreditText(number));
-    }
+    song->GetCredits().GetCreditLines(credits, lyrics);
     grid_->SetTitle(caption, isProtected, published, credits);
     staff_->SetTitle(caption, published, credits);
     return isProtected;

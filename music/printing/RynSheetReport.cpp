@@ -126,12 +126,8 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
 std::string CRynSheetReport::FooterText(uint16_t code, int pageNumber) const
 {
     switch (code) {
-    case kFooterCredits: {
-        std::string all;
-        for (const std::string& line : source_.credits)
-            all += (all.empty() ? "" : ", ") + line;
-        return all;
-    }
+    case kFooterCredits:
+        return source_.creditLine;
     case kFooterCopyright:
         return source_.copyright;
     default:

@@ -22,7 +22,10 @@ class CRynStaffSettings;
 struct RynSheetSource {
     const CRynSection* section = nullptr;
     std::string title;
+    // The banner's lines; the footer's credit line (composer, and lyricist with lyrics) and
+    // rights line.
     std::vector<std::string> credits;
+    std::string creditLine;
     std::string copyright;
     int32_t songLineQuarters = 16;
     uint16_t chordTrack = 0;

@@ -68,6 +68,7 @@ public:
     void ClearSection();
     void SetTitle(const std::string& caption, bool published, const std::vector<std::string>& credits);
     const std::string& GetCaption() const { return caption_; }
+    const std::vector<std::string>& GetCredits() const { return credits_; }
     bool HasSection() const { return section_ != nullptr; }
     const CRynSection* GetSection() const { return section_; }
     const CRynStaffDrawer& GetDrawer() const { return drawer_; }

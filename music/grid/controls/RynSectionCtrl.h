@@ -84,6 +84,7 @@ public:
     // Song caption and credits for the title heading of an interactive grid.
     void SetTitle(const std::string& caption, bool isProtected, bool published, const std::vector<std::string>& credits);
     const std::string& GetCaption() const { return caption_; }
+    const std::vector<std::string>& GetCredits() const { return credits_; }
 
     // Queries.
     bool HasSection() const { return section_ != nullptr; }

@@ -20,6 +20,8 @@
 #include "music/services/RynDefineManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/events/SegmentEventKinds.h"
+#include "music/document/RynCreditSettings.h"
+#include "music/printing/RynSheetReport.h"
 #include "music/staff/RynStaffDrawer.h"
 #include "music/views/KepTopicBar.h"
 #include "music/views/RynMixerPanel.h"
@@ -357,6 +359,47 @@ TEST_F(ViewNoticesTest, SavingAnUntitledSongNamesItInBothBanners)
     EXPECT_NE(view.GetGrid()->GetCaption(), untitled);
     EXPECT_EQ(view.GetGrid()->GetCaption(), "Evening Tune");
     EXPECT_EQ(view.GetStaffCtrl()->GetCaption(), "Evening Tune");
+}
+
+// Both banners and the printed sheets name the composer ("Music by"), the lyricist only when
+// the section has a lyric track, and the rights holder; the sheets' footers take the
+// composer's line and the rights line apart.
+TEST_F(ViewNoticesTest, BannersAndSheetsShowTheSongsCreditLines)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynCreditSettings& credits = Song().GetCredits();
+    credits.SetCreditText(kRynCreditMusic, "A. Writer");
+    credits.SetCreditText(kRynCreditLyrics, "B. Poet");
+    credits.SetCreditText(kRynCreditCopyright, "2026 Acme");
+    const std::string rights = credits.GetCreditSummary(true, false);
+    ASSERT_NE(rights.find("2026 Acme"), std::string::npos);
+    const struct {
+        bool lyricTrack;
+        std::vector<std::string> lines;
+        std::string footer;
+    } cases[] = {
+        {true, {"Music by A. Writer", "Lyrics by B. Poet", rights}, "Music by A. Writer, Lyrics by B. Poet"},
+        {false, {"Music by A. Writer", rights}, "Music by A. Writer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lyricTrack ? "with lyrics" : "without lyrics");
+        if (!c.lyricTrack) {
+            CRynSongSettings& settings = Song().GetSongSettings();
+            settings.CreateLayoutParts({0x0400, 0x0100});
+            Song().GetSections().RefreshSection(0, settings, KEP_NONE, nullptr);
+            ASSERT_EQ(Section().GetParts().GetFirstIdOfKind(6), 0);
+        }
+        Command(kRynNoticeCredits);
+        KepDeliverPosted();
+        EXPECT_EQ(view.GetGrid()->GetCredits(), c.lines);
+        EXPECT_EQ(view.GetStaffCtrl()->GetCredits(), c.lines);
+        const RynSheetSource source = app_->MakeSheetSource();
+        EXPECT_EQ(source.credits, c.lines);
+        EXPECT_EQ(source.creditLine, c.footer);
+        EXPECT_EQ(source.copyright, rights);
+    }
 }
 
 } // namespace viewnotices

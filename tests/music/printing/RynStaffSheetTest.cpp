@@ -102,6 +102,33 @@ TEST(RynStaffSheetTest, BannerOnTheFirstPageOnlyAndFootersOnEveryPage)
     }
 }
 
+// The credits footer prints the composer's line, the rights footer the rights line; neither
+// takes the banner's other lines.
+TEST(RynStaffSheetTest, FootersPrintTheCreditLineAndTheRightsLine)
+{
+    StaffSheet sheet(8);
+    sheet.source.credits = {"Music by A. Writer", "Lyrics by B. Poet", "(c) 2026 Acme"};
+    sheet.source.creditLine = "Music by A. Writer, Lyrics by B. Poet";
+    sheet.source.copyright = "(c) 2026 Acme";
+    sheet.page.footer = true;
+    sheet.page.footerLeft = 201;
+    sheet.page.footerCentre = 0;
+    sheet.page.footerRight = 202;
+    CRynSheetReport report(sheet.page, sheet.format, sheet.printout);
+    ASSERT_EQ(sheet.Paginate(report), 1);
+    sheet.dc.Clear();
+    report.PrintPage(sheet.dc, 1);
+    int credits = 0;
+    int rights = 0;
+    for (const KepDrawCall& call : sheet.dc.Calls()) {
+        credits += call.text == sheet.source.creditLine;
+        rights += call.text == sheet.source.copyright;
+    }
+    EXPECT_EQ(credits, 1);
+    // Once in the banner, once in the footer.
+    EXPECT_EQ(rights, 2);
+}
+
 TEST(RynStaffSheetTest, PrintsTheChosenSpanOfBarsAndCountsItsEvents)
 {
     StaffSheet sheet(16);
