@@ -309,6 +309,9 @@ def main():
     index = SourceIndex(args.source_root)
     hand = read_hand(args.settled, index, args.source_root)
     os.makedirs(args.out, exist_ok=True)
+    for old in os.listdir(args.out):
+        if old.endswith(".tsv") or old == "summary.txt":
+            os.remove(os.path.join(args.out, old))
     seen = {}
     rows = []
     counts_by_ids = {}
