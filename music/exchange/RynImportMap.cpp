@@ -243,6 +243,12 @@ void CRynImportMap::SetGuideHeld(int index, uint16_t notes)
         m_slices[size_t(index)]->guideHeld = notes;
 }
 
+void CRynImportMap::SetGuidePlayed(int index, uint16_t notes)
+{
+    if (IndexOk(index, 445))
+        m_slices[size_t(index)]->guidePlayed = notes;
+}
+
 bool CRynImportMap::HoldsNote(int index, int note) const
 {
     const ImportSlice& slice = GetSlice(index);
@@ -339,6 +345,7 @@ void CRynImportMap::MergeWithNext(int index)
     first.noteCount = joined.noteCount;
     first.guideCount = 0;
     first.guideHeld |= second.guideHeld;
+    first.guidePlayed |= second.guidePlayed;
     first.candidates.clear();
     m_slices.erase(m_slices.begin() + index + 1);
 }

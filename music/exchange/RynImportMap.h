@@ -30,6 +30,9 @@ struct ImportSlice {
     // The notes the guide stays on for half its time or more in the slice: bit n for note n
     // (C = 0).
     uint16_t guideHeld = 0;
+    // The notes the guide plays in the slice, passing ones included (those that weigh a sixth
+    // of its length or more, and the one on its strongest beat): bit n for note n (C = 0).
+    uint16_t guidePlayed = 0;
     std::vector<uint32_t> candidates;  // chord patterns, best first
 };
 
@@ -60,6 +63,8 @@ public:
     void GetPitches(int index, CRynPitchArray& pitches) const;
     // The notes the guide stays on in the slice (ImportSlice::guideHeld).
     void SetGuideHeld(int index, uint16_t notes);
+    // The notes the guide plays in the slice (ImportSlice::guidePlayed).
+    void SetGuidePlayed(int index, uint16_t notes);
     // Whether the slice sounds the note (0-11) in some octave.
     bool HoldsNote(int index, int note) const;
     // 0 when the slice has no candidate.
@@ -102,7 +107,8 @@ public:
     void KeepSurroundingHarmony();
     // In music voiced mostly in chords of four notes or more, a major triad that moves to
     // a chord a fifth below is a dominant seventh whose seventh the voicing left out (the
-    // dominant seventh on its root becomes its first candidate), and a half-diminished
+    // dominant seventh on its root becomes its first candidate; not where its major sixth is
+    // heard and its flat seventh is not: that is a sixth chord), and a half-diminished
     // chord whose root rises a semitone is a dominant ninth without its root.
     void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The whole bars of silence before the first note (at the tick) become a slice of their

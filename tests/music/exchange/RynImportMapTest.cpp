@@ -522,9 +522,23 @@ TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
     EXPECT_EQ(Symbol(inversion.GetFirstCandidate(1)), "Cmaj");
     EXPECT_EQ(Symbol(inversion.GetFirstCandidate(2)), "Cmaj");
 
-    // The same in root position is C seventh, unless the bass stays on B under it.
-    for (const bool overB : {false, true}) {
-        SCOPED_TRACE(overB ? "bass on B" : "no bass");
+    // The same in root position is C seventh, unless the bass stays on B under it, or its
+    // sixth is heard without a flat seventh (a bass walking A G F under it): C six moves to
+    // F as well.
+    struct Case {
+        const char* name;
+        uint16_t guideHeld;
+        uint16_t guidePlayed;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"no bass", 0, 0, "C7"},
+        {"bass on B", uint16_t(1u << 11), 0, "Cmaj"},
+        {"bass walking A G F", 0, uint16_t(1u << 9 | 1u << 7 | 1u << 5), "Cmaj"},
+        {"bass walking A B flat", 0, uint16_t(1u << 9 | 1u << 10), "C7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CRynImportMap map;
         map.Clear(2304);
         map.AddSlice(0, Pitches({}), Pitches({43, 53, 59, 62}));
@@ -533,10 +547,10 @@ TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
         map.AddSlice(1728, Pitches({}), Pitches({50, 53, 57, 60}));
         for (int i = 0; i < map.GetCount(); ++i)
             map.ChooseChord(i, m_chords, noGuide);
-        if (overB)
-            map.SetGuideHeld(1, uint16_t(1u << 11));
+        map.SetGuideHeld(1, c.guideHeld);
+        map.SetGuidePlayed(1, c.guidePlayed);
         map.ReadDominants(m_chords, m_bars);
-        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), overB ? "Cmaj" : "C7");
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.chord);
     }
 }
 
