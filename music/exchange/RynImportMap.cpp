@@ -80,6 +80,27 @@ void FillOpeningVoicing(const ImportSlice& slice, CRynPitchArray& out)
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher);
 
+// A bass passing by step (ImportSlice::passingBass) is no chord tone: its note leaves the
+// pitches to recognize where the others make a whole chord of three notes or more alone.
+void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
+                     CRynMatcher& matcher)
+{
+    const int note = slice.pitches[0] % 12;
+    if (!slice.passingBass
+        || std::count_if(slice.pitches, slice.pitches + slice.noteCount, [note](uint8_t p) { return p % 12 == note; }) != 1)
+        return;
+    CRynPitchArray kept;
+    uint16_t classes = 0;
+    for (int i = 0; i < pitches.GetCount(); ++i) {
+        if (pitches.GetAt(i) % 12 == note)
+            continue;
+        kept.Add(pitches.GetAt(i));
+        classes |= uint16_t(1u << (pitches.GetAt(i) % 12));
+    }
+    if (std::popcount(classes) >= 3 && Score(kept, formulas, matcher) == 0)
+        pitches.Copy(kept);
+}
+
 // Bass notes an octave or further below a whole chord, outside it, that make a lesser chord
 // with it are passing notes of a bass line: they leave the pitches to recognize. So do
 // those of a line moving through two notes or more there (a walking bass) where the chord
@@ -624,6 +645,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     CRynMatcher matcher;
     CRynPitchArray pitches;
     FillOpeningVoicing(slice, pitches);
+    DropPassingBass(slice, pitches, formulas, matcher);
     DropWalkingNotes(pitches, formulas, matcher);
     DropBassLine(pitches, slice.walkingBass, formulas, matcher);
     uint16_t present = 0;

@@ -24,6 +24,9 @@ struct ImportSlice {
     uint8_t openingBass = 128;
     // The lowest note is one of a line walking under upper voices that stay.
     bool walkingBass = false;
+    // The lowest note, struck after the slice began, passes by step between the bass the
+    // slice began with and the next slice's bass (C, B flat, A under F A C).
+    bool passingBass = false;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     uint8_t guideBass = 0;       // the guide's leading note (1-12) in the slice; 0 for none
@@ -116,6 +119,10 @@ public:
     void KeepSilentLead(int32_t firstNote, const CRynTimeSigArray& bars);
     // The tick where the first note starts; the map's end when none does.
     int32_t FirstNoteTick() const;
+    // Marks the slices whose lowest note is a bass passing by step, in one direction, from the
+    // bass the slice began with to the bass of the next slice: such a note is no chord tone
+    // where the other notes make a whole chord without it.
+    void MarkPassingBass();
     // Marks the slices of a bass walking under unchanged upper voices: three slices or more
     // in turn that differ only in their lowest note, or two whose lowest notes lie a step apart.
     void MarkWalkingBass();

@@ -117,6 +117,23 @@ void CRynImportMap::MarkWalkingBass()
     }
 }
 
+void CRynImportMap::MarkPassingBass()
+{
+    CVrxTraceScope trace(kFileId, 28);
+    for (int i = 0; i + 1 < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const ImportSlice& next = *m_slices[size_t(i) + 1];
+        if (slice.noteCount < 2 || next.noteCount == 0 || slice.openingBass > 127 || slice.attacks[0] == 0
+            || next.attacks[0] == 0)
+            continue;
+        const int from = slice.openingBass;
+        const int passing = slice.pitches[0];
+        const int to = next.pitches[0];
+        const auto step = [](int a, int b) { return std::abs(a - b) >= 1 && std::abs(a - b) <= 2; };
+        slice.passingBass = step(from, passing) && step(passing, to) && (from - passing) * (passing - to) > 0;
+    }
+}
+
 void CRynImportMap::KeepWalkingRoot(const CRynTimeSigArray& bars)
 {
     CVrxTraceScope trace(kFileId, 25);

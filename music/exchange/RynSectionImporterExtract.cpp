@@ -192,6 +192,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
         map.MergeSubtriads(tones, 2, formulas, bars);
     }
     map.MarkWalkingBass();
+    map.MarkPassingBass();
     CKepValueMap weights;
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();

@@ -504,6 +504,33 @@ TEST_F(ImportMap, APassingLineOrAWalkUnderTheSameVoicesKeepsTheChord)
         EXPECT_EQ(Symbol(walk.GetFirstCandidate(i)), "Am7") << i;
 }
 
+TEST_F(ImportMap, ABassPassingByStepBetweenTwoChordTonesIsNoChordTone)
+{
+    // F A C struck over C; the bass goes on to B flat on the second beat, a slice joined to
+    // the first, and to the next slice's bass, after which the chord is struck again. Passing
+    // on to A, B flat is a passing note: F major. Turning back to C or leaping to F, nothing
+    // says so, and B flat stays in the reading.
+    struct Case {
+        const char* what;
+        int nextBass;
+        bool fMajor;
+    };
+    const Case cases[] = {{"passing on to A", 45, true}, {"back to C", 48, false}, {"leaping to F", 41, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches({48, 53, 57}));
+        map.AddSlice(144, Pitches({48, 53, 57}), Pitches({46}));
+        map.AddSlice(288, Pitches({}), Pitches({c.nextBass, 53, 57, 60}));
+        map.MergeWithNext(0);
+        map.MarkPassingBass();
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)) == "Fmaj", c.fMajor) << Symbol(map.GetFirstCandidate(0));
+        EXPECT_EQ(map.GetSlice(0).noteCount, 4) << "the slice's own notes stay";
+    }
+}
+
 TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
 {
     const CKepValueMap noGuide;
