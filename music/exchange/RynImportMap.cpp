@@ -101,6 +101,25 @@ void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CR
         pitches.Copy(kept);
 }
 
+// The first note of a run (ImportSlice::runStart) is melody: it leaves the pitches to
+// recognize where the others make a whole chord of three notes or more alone.
+void DropRunStart(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
+                  CRynMatcher& matcher)
+{
+    const int count = pitches.GetCount();
+    if (!slice.runStart || count < 4 || pitches.GetAt(count - 1) != slice.pitches[slice.noteCount - 1])
+        return;
+    const int note = pitches.GetAt(count - 1) % 12;
+    CRynPitchArray kept;
+    uint16_t classes = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+        kept.Add(pitches.GetAt(i));
+        classes |= uint16_t(1u << (pitches.GetAt(i) % 12));
+    }
+    if ((classes & (1u << note)) == 0 && std::popcount(classes) >= 3 && Score(kept, formulas, matcher) == 0)
+        pitches.Copy(kept);
+}
+
 // Bass notes an octave or further below a whole chord, outside it, that make a lesser chord
 // with it are passing notes of a bass line: they leave the pitches to recognize. So do
 // those of a line moving through two notes or more there (a walking bass) where the chord
@@ -646,6 +665,7 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     CRynPitchArray pitches;
     FillOpeningVoicing(slice, pitches);
     DropPassingBass(slice, pitches, formulas, matcher);
+    DropRunStart(slice, pitches, formulas, matcher);
     DropWalkingNotes(pitches, formulas, matcher);
     DropBassLine(pitches, slice.walkingBass, formulas, matcher);
     uint16_t present = 0;

@@ -130,7 +130,26 @@ void CRynImportMap::MarkPassingBass()
         const int passing = slice.pitches[0];
         const int to = next.pitches[0];
         const auto step = [](int a, int b) { return std::abs(a - b) >= 1 && std::abs(a - b) <= 2; };
-        slice.passingBass = step(from, passing) && step(passing, to) && (from - passing) * (passing - to) > 0;
+        // Passing on to it by another step in the same direction, or reaching it early.
+        slice.passingBass = step(from, passing) && ((step(passing, to) && (from - passing) * (passing - to) > 0) || passing == to);
+    }
+}
+
+void CRynImportMap::MarkRunStarts()
+{
+    CVrxTraceScope trace(kFileId, 29);
+    for (int i = 0; i + 1 < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const ImportSlice& next = *m_slices[size_t(i) + 1];
+        if (slice.noteCount < 2 || next.noteCount < 2 || slice.attacks[slice.noteCount - 1] == 0)
+            continue;
+        bool run = true;
+        for (int n = 0; n < next.noteCount && run; ++n)
+            run = next.attacks[n] != 0 && (n == 0 || next.pitches[n] - next.pitches[n - 1] <= 2);
+        const int top = slice.pitches[slice.noteCount - 1];
+        const int up = next.pitches[0] - top;
+        const int down = top - next.pitches[next.noteCount - 1];
+        slice.runStart = run && ((up >= 1 && up <= 2) || (down >= 1 && down <= 2));
     }
 }
 

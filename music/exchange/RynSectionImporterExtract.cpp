@@ -193,6 +193,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
     }
     map.MarkWalkingBass();
     map.MarkPassingBass();
+    map.MarkRunStarts();
     CKepValueMap weights;
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();

@@ -508,14 +508,17 @@ TEST_F(ImportMap, ABassPassingByStepBetweenTwoChordTonesIsNoChordTone)
 {
     // F A C struck over C; the bass goes on to B flat on the second beat, a slice joined to
     // the first, and to the next slice's bass, after which the chord is struck again. Passing
-    // on to A, B flat is a passing note: F major. Turning back to C or leaping to F, nothing
-    // says so, and B flat stays in the reading.
+    // on to A, or reaching the next chord's B flat early, B flat is no chord tone: F major.
+    // Turning back to C or leaping to F, nothing says so, and B flat stays in the reading.
     struct Case {
         const char* what;
         int nextBass;
         bool fMajor;
     };
-    const Case cases[] = {{"passing on to A", 45, true}, {"back to C", 48, false}, {"leaping to F", 41, false}};
+    const Case cases[] = {{"passing on to A", 45, true},
+                          {"anticipating B flat", 46, true},
+                          {"back to C", 48, false},
+                          {"leaping to F", 41, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CRynImportMap map;
@@ -528,6 +531,31 @@ TEST_F(ImportMap, ABassPassingByStepBetweenTwoChordTonesIsNoChordTone)
         map.ChooseChord(0, m_chords, CKepValueMap());
         EXPECT_EQ(Symbol(map.GetFirstCandidate(0)) == "Fmaj", c.fMajor) << Symbol(map.GetFirstCandidate(0));
         EXPECT_EQ(map.GetSlice(0).noteCount, 4) << "the slice's own notes stay";
+    }
+}
+
+TEST_F(ImportMap, TheNoteARunByStepsBeginsWithIsNoChordTone)
+{
+    // D F sharp A C over D with B on top, then C D E alone: B begins a scale run, D seventh.
+    // Where the next notes leap (E G B), B is a note of the chord: B minor seventh flat nine.
+    struct Case {
+        const char* what;
+        std::vector<int> next;
+        const char* chord;
+    };
+    const Case cases[] = {{"run up", {60, 62, 64}, "D7"},
+                          {"run down", {55, 57}, "D7"},
+                          {"leaps", {64, 67, 71}, "Bm7b9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches({38, 48, 50, 54, 57, 59}));
+        map.AddSlice(96, Pitches({}), Pitches(c.next));
+        map.MarkRunStarts();
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
+        EXPECT_EQ(map.GetSlice(0).noteCount, 6) << "the slice's own notes stay";
     }
 }
 
