@@ -133,6 +133,9 @@ public:
     void MarkRunStarts();
     // Marks the slices of a bass walking under unchanged upper voices: three slices or more
     // in turn that differ only in their lowest note, or two whose lowest notes lie a step apart.
+    // Upper voices stay when as many sound the same notes (one moving among them, as an
+    // arpeggio does, changes nothing); a slice of some of those notes alone between two such
+    // slices (the arpeggio while the bass rests) goes with the walk.
     void MarkWalkingBass();
     // In a bar where the bass walks under unchanged upper voices, the note it plays on the
     // strongest beat names the root for the whole walk: every slice of it takes the chord read

@@ -51,7 +51,7 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         {"twostep", 100, 100, 100, false},     {"ballad128", 92, 100, 100, false},
         {"sevens44", 100, 100, 100, true},     {"sevens44arp", 100, 100, 100, true},
         {"sevens44walk", 93, 93, 93, false},   {"sevens34", 100, 100, 93, true},
-        {"sevens34arp", 100, 87, 93, false},    {"sevens34walk", 100, 93, 100, false},
+        {"sevens34arp", 100, 93, 93, false},    {"sevens34walk", 100, 93, 100, false},
         {"sevens128", 93, 93, 93, true},       {"sevens128arp", 93, 93, 100, true},
     };
     const char* only = std::getenv("KES_CHORD_CHART");

@@ -559,6 +559,39 @@ TEST_F(ImportMap, TheNoteARunByStepsBeginsWithIsNoChordTone)
     }
 }
 
+TEST_F(ImportMap, AWalkUnderAnArpeggioAmongTheSameNotesKeepsTheRootOfItsStrongestBeat)
+{
+    const CKepValueMap noGuide;
+    // C E G A held in four voices over a bass walking A, C, D, an arpeggio's fifth voice moving
+    // among those notes (G, E alone, C, A): the first beat's A names the bar, A minor seventh.
+    CRynImportMap walk;
+    walk.Clear(576);
+    walk.AddSlice(0, Pitches({}), Pitches({33, 48, 52, 55, 57, 67}));
+    walk.AddSlice(72, Pitches({}), Pitches({64}));
+    walk.AddSlice(144, Pitches({}), Pitches({36, 48, 52, 55, 57, 60}));
+    walk.AddSlice(288, Pitches({}), Pitches({38, 48, 52, 55, 57, 69}));
+    walk.MarkWalkingBass();
+    for (int i = 0; i < walk.GetCount(); ++i)
+        walk.ChooseChord(i, m_chords, noGuide);
+    walk.KeepWalkingRoot(m_bars);
+    for (int i = 0; i < walk.GetCount(); ++i)
+        EXPECT_EQ(Symbol(walk.GetFirstCandidate(i)), "Am7") << i;
+
+    // A melody doubling a note over the first bass only is no voice moving among the notes:
+    // D F A C over F with an A above, then over G alone: the slice over G keeps its reading.
+    CRynImportMap melody;
+    melody.Clear(576);
+    melody.AddSlice(0, Pitches({}), Pitches({41, 60, 62, 65, 69, 81}));
+    melody.AddSlice(144, Pitches({}), Pitches({43, 60, 62, 65, 69}));
+    melody.MarkWalkingBass();
+    for (int i = 0; i < melody.GetCount(); ++i)
+        melody.ChooseChord(i, m_chords, noGuide);
+    const uint32_t own = melody.GetFirstCandidate(1);
+    ASSERT_NE(own, melody.GetFirstCandidate(0));
+    melody.KeepWalkingRoot(m_bars);
+    EXPECT_EQ(melody.GetFirstCandidate(1), own);
+}
+
 TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
 {
     const CKepValueMap noGuide;
