@@ -25,8 +25,7 @@ struct ImportSlice {
     // The lowest note is one of a line walking under upper voices that stay.
     bool walkingBass = false;
     // The lowest note, struck after the slice began, passes by step between the bass the
-    // slice began with and the next slice's bass (C, B flat, A under F A C), or anticipates
-    // that bass.
+    // slice began with and the next slice's bass (C, B flat, A under F A C).
     bool passingBass = false;
     // The highest note is the first of a run by steps that the next slice goes on with.
     bool runStart = false;
@@ -123,9 +122,8 @@ public:
     // The tick where the first note starts; the map's end when none does.
     int32_t FirstNoteTick() const;
     // Marks the slices whose lowest note is a bass passing by step, in one direction, from the
-    // bass the slice began with to the bass of the next slice, or reaching that next bass a
-    // step from where it began (an anticipation): such a note is no chord tone where the other
-    // notes make a whole chord without it.
+    // bass the slice began with to the bass of the next slice: such a note is no chord tone
+    // where the other notes make a whole chord without it.
     void MarkPassingBass();
     // Marks the slices whose highest note a run by steps in the next slice goes on from, by a
     // step in the run's direction (B over D F sharp A C, then C D E): that note begins a

@@ -160,8 +160,7 @@ void CRynImportMap::MarkPassingBass()
         const int passing = slice.pitches[0];
         const int to = next.pitches[0];
         const auto step = [](int a, int b) { return std::abs(a - b) >= 1 && std::abs(a - b) <= 2; };
-        // Passing on to it by another step in the same direction, or reaching it early.
-        slice.passingBass = step(from, passing) && ((step(passing, to) && (from - passing) * (passing - to) > 0) || passing == to);
+        slice.passingBass = step(from, passing) && step(passing, to) && (from - passing) * (passing - to) > 0;
     }
 }
 

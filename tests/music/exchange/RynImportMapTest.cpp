@@ -508,15 +508,15 @@ TEST_F(ImportMap, ABassPassingByStepBetweenTwoChordTonesIsNoChordTone)
 {
     // F A C struck over C; the bass goes on to B flat on the second beat, a slice joined to
     // the first, and to the next slice's bass, after which the chord is struck again. Passing
-    // on to A, or reaching the next chord's B flat early, B flat is no chord tone: F major.
-    // Turning back to C or leaping to F, nothing says so, and B flat stays in the reading.
+    // on to A, B flat is a passing note: F major. Turning back to C, staying on B flat or
+    // leaping to F, nothing says so, and B flat stays in the reading.
     struct Case {
         const char* what;
         int nextBass;
         bool fMajor;
     };
     const Case cases[] = {{"passing on to A", 45, true},
-                          {"anticipating B flat", 46, true},
+                          {"staying on B flat", 46, false},
                           {"back to C", 48, false},
                           {"leaping to F", 41, false}};
     for (const Case& c : cases) {
