@@ -86,8 +86,8 @@ void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CR
                      CRynMatcher& matcher)
 {
     const int note = slice.pitches[0] % 12;
-    if (!slice.passingBass
-        || std::count_if(slice.pitches, slice.pitches + slice.noteCount, [note](uint8_t p) { return p % 12 == note; }) != 1)
+    const auto sameNote = [note](uint8_t pitch) { return pitch % 12 == note; };
+    if (!slice.passingBass || std::count_if(slice.pitches, slice.pitches + slice.noteCount, sameNote) != 1)
         return;
     CRynPitchArray kept;
     uint16_t classes = 0;

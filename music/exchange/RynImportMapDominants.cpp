@@ -121,7 +121,9 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
                 for (int n = 0; n < part.noteCount; ++n)
                     heard |= uint16_t(1u << (part.pitches[n] % 12));
             }
-            const auto hears = [heard, root](int semitones) { return (heard & (1u << ((root - 1 + semitones) % 12))) != 0; };
+            const auto hears = [heard, root](int semitones) {
+                return (heard & (1u << ((root - 1 + semitones) % 12))) != 0;
+            };
             if (hears(9) && !hears(10))
                 continue;
         }

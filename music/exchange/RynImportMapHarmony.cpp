@@ -214,8 +214,11 @@ void CRynImportMap::KeepWalkingRoot(const CRynTimeSigArray& bars)
         while (withBass(i) && j < GetCount() && sameWalk(j - 1, j))
             ++j;
         int strongest = i;
+        // The fragments between have no bass to name a root.
         for (int k = i + 1; k < j; ++k)
-            if (ImportBeatStrength(bars, m_slices[size_t(k)]->start) > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
+            if (withBass(k)
+                && ImportBeatStrength(bars, m_slices[size_t(k)]->start)
+                       > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
                 strongest = k;
         const uint32_t chord = GetFirstCandidate(strongest);
         for (int k = i; chord != 0 && k < j; ++k)
