@@ -80,6 +80,46 @@ void FillOpeningVoicing(const ImportSlice& slice, CRynPitchArray& out)
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher);
 
+// A bass passing by step (ImportSlice::passingBass) is no chord tone: its note leaves the
+// pitches to recognize where the others make a whole chord of three notes or more alone.
+void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
+                     CRynMatcher& matcher)
+{
+    const int note = slice.pitches[0] % 12;
+    const auto sameNote = [note](uint8_t pitch) { return pitch % 12 == note; };
+    if (!slice.passingBass || std::count_if(slice.pitches, slice.pitches + slice.noteCount, sameNote) != 1)
+        return;
+    CRynPitchArray kept;
+    uint16_t classes = 0;
+    for (int i = 0; i < pitches.GetCount(); ++i) {
+        if (pitches.GetAt(i) % 12 == note)
+            continue;
+        kept.Add(pitches.GetAt(i));
+        classes |= uint16_t(1u << (pitches.GetAt(i) % 12));
+    }
+    if (std::popcount(classes) >= 3 && Score(kept, formulas, matcher) == 0)
+        pitches.Copy(kept);
+}
+
+// The first note of a run (ImportSlice::runStart) is melody: it leaves the pitches to
+// recognize where the others make a whole chord of three notes or more alone.
+void DropRunStart(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
+                  CRynMatcher& matcher)
+{
+    const int count = pitches.GetCount();
+    if (!slice.runStart || count < 4 || pitches.GetAt(count - 1) != slice.pitches[slice.noteCount - 1])
+        return;
+    const int note = pitches.GetAt(count - 1) % 12;
+    CRynPitchArray kept;
+    uint16_t classes = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+        kept.Add(pitches.GetAt(i));
+        classes |= uint16_t(1u << (pitches.GetAt(i) % 12));
+    }
+    if ((classes & (1u << note)) == 0 && std::popcount(classes) >= 3 && Score(kept, formulas, matcher) == 0)
+        pitches.Copy(kept);
+}
+
 // Bass notes an octave or further below a whole chord, outside it, that make a lesser chord
 // with it are passing notes of a bass line: they leave the pitches to recognize. So do
 // those of a line moving through two notes or more there (a walking bass) where the chord
@@ -243,6 +283,12 @@ void CRynImportMap::SetGuideHeld(int index, uint16_t notes)
         m_slices[size_t(index)]->guideHeld = notes;
 }
 
+void CRynImportMap::SetGuidePlayed(int index, uint16_t notes)
+{
+    if (IndexOk(index, 445))
+        m_slices[size_t(index)]->guidePlayed = notes;
+}
+
 bool CRynImportMap::HoldsNote(int index, int note) const
 {
     const ImportSlice& slice = GetSlice(index);
@@ -339,6 +385,7 @@ void CRynImportMap::MergeWithNext(int index)
     first.noteCount = joined.noteCount;
     first.guideCount = 0;
     first.guideHeld |= second.guideHeld;
+    first.guidePlayed |= second.guidePlayed;
     first.candidates.clear();
     m_slices.erase(m_slices.begin() + index + 1);
 }
@@ -617,6 +664,8 @@ void CRynImportMap::ChooseChord(int index, const CRynFormulaSettings& formulas, 
     CRynMatcher matcher;
     CRynPitchArray pitches;
     FillOpeningVoicing(slice, pitches);
+    DropPassingBass(slice, pitches, formulas, matcher);
+    DropRunStart(slice, pitches, formulas, matcher);
     DropWalkingNotes(pitches, formulas, matcher);
     DropBassLine(pitches, slice.walkingBass, formulas, matcher);
     uint16_t present = 0;

@@ -24,12 +24,20 @@ struct ImportSlice {
     uint8_t openingBass = 128;
     // The lowest note is one of a line walking under upper voices that stay.
     bool walkingBass = false;
+    // The lowest note, struck after the slice began, passes by step between the bass the
+    // slice began with and the next slice's bass (C, B flat, A under F A C).
+    bool passingBass = false;
+    // The highest note is the first of a run by steps that the next slice goes on with.
+    bool runStart = false;
     int guideCount = 0;
     uint8_t guideNotes[4] = {};  // notes 1-12 the chord choice added below, heaviest first
     uint8_t guideBass = 0;       // the guide's leading note (1-12) in the slice; 0 for none
     // The notes the guide stays on for half its time or more in the slice: bit n for note n
     // (C = 0).
     uint16_t guideHeld = 0;
+    // The notes the guide plays in the slice, passing ones included (those that weigh a sixth
+    // of its length or more, and the one on its strongest beat): bit n for note n (C = 0).
+    uint16_t guidePlayed = 0;
     std::vector<uint32_t> candidates;  // chord patterns, best first
 };
 
@@ -60,6 +68,8 @@ public:
     void GetPitches(int index, CRynPitchArray& pitches) const;
     // The notes the guide stays on in the slice (ImportSlice::guideHeld).
     void SetGuideHeld(int index, uint16_t notes);
+    // The notes the guide plays in the slice (ImportSlice::guidePlayed).
+    void SetGuidePlayed(int index, uint16_t notes);
     // Whether the slice sounds the note (0-11) in some octave.
     bool HoldsNote(int index, int note) const;
     // 0 when the slice has no candidate.
@@ -102,7 +112,8 @@ public:
     void KeepSurroundingHarmony();
     // In music voiced mostly in chords of four notes or more, a major triad that moves to
     // a chord a fifth below is a dominant seventh whose seventh the voicing left out (the
-    // dominant seventh on its root becomes its first candidate), and a half-diminished
+    // dominant seventh on its root becomes its first candidate; not where its major sixth is
+    // heard and its flat seventh is not: that is a sixth chord), and a half-diminished
     // chord whose root rises a semitone is a dominant ninth without its root.
     void ReadDominants(const CRynFormulaSettings& formulas, const CRynTimeSigArray& bars);
     // The whole bars of silence before the first note (at the tick) become a slice of their
@@ -110,8 +121,19 @@ public:
     void KeepSilentLead(int32_t firstNote, const CRynTimeSigArray& bars);
     // The tick where the first note starts; the map's end when none does.
     int32_t FirstNoteTick() const;
+    // Marks the slices whose lowest note is a bass passing by step, in one direction, from the
+    // bass the slice began with to the bass of the next slice: such a note is no chord tone
+    // where the other notes make a whole chord without it.
+    void MarkPassingBass();
+    // Marks the slices whose highest note a run by steps in the next slice goes on from, by a
+    // step in the run's direction (B over D F sharp A C, then C D E): that note begins a
+    // line, no chord tone where the other notes make a whole chord without it.
+    void MarkRunStarts();
     // Marks the slices of a bass walking under unchanged upper voices: three slices or more
     // in turn that differ only in their lowest note, or two whose lowest notes lie a step apart.
+    // Upper voices stay when as many sound the same notes (one moving among them, as an
+    // arpeggio does, changes nothing); a slice of some of those notes alone between two such
+    // slices (the arpeggio while the bass rests) goes with the walk.
     void MarkWalkingBass();
     // In a bar where the bass walks under unchanged upper voices, the note it plays on the
     // strongest beat names the root for the whole walk: every slice of it takes the chord read

@@ -110,6 +110,23 @@ void CRynImportMap::ReadDominants(const CRynFormulaSettings& formulas, const CRy
             continue;
         // Roots count 1-12 from C.
         const auto above = [root](int semitones) { return (root - 1 + semitones) % 12 + 1; };
+        // A triad heard with its major sixth and without its flat seventh is a sixth chord,
+        // whatever it moves to: the sixth stands where the seventh would be (a bass walking
+        // A G F under C E G plays C six, not C seventh).
+        if (mask == kMajorTriad) {
+            uint16_t heard = 0;
+            for (int k = i; k <= last; ++k) {
+                const ImportSlice& part = *m_slices[size_t(k)];
+                heard |= part.guidePlayed;
+                for (int n = 0; n < part.noteCount; ++n)
+                    heard |= uint16_t(1u << (part.pitches[n] % 12));
+            }
+            const auto hears = [heard, root](int semitones) {
+                return (heard & (1u << ((root - 1 + semitones) % 12))) != 0;
+            };
+            if (hears(9) && !hears(10))
+                continue;
+        }
         // The chord it moves to: a chord on another root that comes before, or is, the first
         // one that lasts a beat, give or take the sixteenth of a beat that played notes
         // stray (shorter chords between are passing ones or anticipate it).

@@ -98,22 +98,87 @@ void CRynImportMap::KeepSurroundingHarmony()
 void CRynImportMap::MarkWalkingBass()
 {
     CVrxTraceScope trace(kFileId, 21);
-    const auto sameUpper = [](const ImportSlice& a, const ImportSlice& b) {
+    const auto upperNotes = [](const ImportSlice& slice) {
+        uint16_t classes = 0;
+        for (int n = 1; n < slice.noteCount; ++n)
+            classes |= uint16_t(1u << (slice.pitches[n] % 12));
+        return classes;
+    };
+    // As many voices with the same notes above a changing bass: a voice moving among those
+    // notes (an arpeggio) changes nothing.
+    const auto sameUpper = [&](const ImportSlice& a, const ImportSlice& b) {
         return a.noteCount == b.noteCount && a.noteCount >= 4 && a.pitches[0] != b.pitches[0]
-               && std::equal(a.pitches + 1, a.pitches + a.noteCount, b.pitches + 1);
+               && upperNotes(a) == upperNotes(b);
+    };
+    // A slice of upper notes alone between two (an arpeggio's note while the bass rests).
+    const auto fragment = [&](const ImportSlice& before, const ImportSlice& slice) {
+        uint16_t classes = 0;
+        for (int n = 0; n < slice.noteCount; ++n)
+            classes |= uint16_t(1u << (slice.pitches[n] % 12));
+        return slice.noteCount > 0 && slice.pitches[0] > before.pitches[0] && (classes & ~upperNotes(before)) == 0;
     };
     const auto apart = [](const ImportSlice& slice) { return slice.pitches[1] - slice.pitches[0] >= kBassApart; };
     for (int i = 0; i < GetCount();) {
         int j = i + 1;
-        while (j < GetCount() && sameUpper(*m_slices[size_t(j) - 1], *m_slices[size_t(j)]))
-            ++j;
+        int bassNotes = 1;
+        int last = i;
+        while (j < GetCount()) {
+            if (sameUpper(*m_slices[size_t(last)], *m_slices[size_t(j)])) {
+                last = j++;
+                ++bassNotes;
+            } else if (j + 1 < GetCount() && m_slices[size_t(last)]->noteCount >= 4
+                       && fragment(*m_slices[size_t(last)], *m_slices[size_t(j)])
+                       && sameUpper(*m_slices[size_t(last)], *m_slices[size_t(j) + 1])) {
+                last = j + 1;
+                j += 2;
+                ++bassNotes;
+            } else {
+                break;
+            }
+        }
         // Three bass notes or more in turn under the same upper voices, or two a step apart in
         // a register of their own (an inner voice resolving a suspension is no bass).
-        const bool step = j - i == 2 && std::abs(m_slices[size_t(i)]->pitches[0] - m_slices[size_t(i) + 1]->pitches[0]) <= 2
+        const bool step = bassNotes == 2 && j - i == 2
+                          && std::abs(m_slices[size_t(i)]->pitches[0] - m_slices[size_t(i) + 1]->pitches[0]) <= 2
                           && apart(*m_slices[size_t(i)]) && apart(*m_slices[size_t(i) + 1]);
-        for (int k = i; (j - i >= 3 || step) && k < j; ++k)
+        for (int k = i; (bassNotes >= 3 || step) && k < j; ++k)
             m_slices[size_t(k)]->walkingBass = true;
         i = j;
+    }
+}
+
+void CRynImportMap::MarkPassingBass()
+{
+    CVrxTraceScope trace(kFileId, 28);
+    for (int i = 0; i + 1 < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const ImportSlice& next = *m_slices[size_t(i) + 1];
+        if (slice.noteCount < 2 || next.noteCount == 0 || slice.openingBass > 127 || slice.attacks[0] == 0
+            || next.attacks[0] == 0)
+            continue;
+        const int from = slice.openingBass;
+        const int passing = slice.pitches[0];
+        const int to = next.pitches[0];
+        const auto step = [](int a, int b) { return std::abs(a - b) >= 1 && std::abs(a - b) <= 2; };
+        slice.passingBass = step(from, passing) && step(passing, to) && (from - passing) * (passing - to) > 0;
+    }
+}
+
+void CRynImportMap::MarkRunStarts()
+{
+    CVrxTraceScope trace(kFileId, 29);
+    for (int i = 0; i + 1 < GetCount(); ++i) {
+        ImportSlice& slice = *m_slices[size_t(i)];
+        const ImportSlice& next = *m_slices[size_t(i) + 1];
+        if (slice.noteCount < 2 || next.noteCount < 2 || slice.attacks[slice.noteCount - 1] == 0)
+            continue;
+        bool run = true;
+        for (int n = 0; n < next.noteCount && run; ++n)
+            run = next.attacks[n] != 0 && (n == 0 || next.pitches[n] - next.pitches[n - 1] <= 2);
+        const int top = slice.pitches[slice.noteCount - 1];
+        const int up = next.pitches[0] - top;
+        const int down = top - next.pitches[next.noteCount - 1];
+        slice.runStart = run && ((up >= 1 && up <= 2) || (down >= 1 && down <= 2));
     }
 }
 
@@ -122,21 +187,38 @@ void CRynImportMap::KeepWalkingRoot(const CRynTimeSigArray& bars)
     CVrxTraceScope trace(kFileId, 25);
     if (bars.GetBarCount() == 0)
         return;
+    const auto upperNotes = [](const ImportSlice& slice) {
+        uint16_t classes = 0;
+        for (int n = 1; n < slice.noteCount; ++n)
+            classes |= uint16_t(1u << (slice.pitches[n] % 12));
+        return classes;
+    };
+    // Slices of the walk have a bass apart under the same notes; an arpeggio's note between
+    // them, alone, goes with them.
+    const auto withBass = [this](int k) {
+        const ImportSlice& x = *m_slices[size_t(k)];
+        return x.noteCount >= 2 && x.pitches[1] - x.pitches[0] >= kBassApart;
+    };
+    const auto sameVoices = [&](const ImportSlice& x, const ImportSlice& y) {
+        return x.noteCount == y.noteCount && upperNotes(x) == upperNotes(y);
+    };
     const auto sameWalk = [&](int a, int b) {
         const ImportSlice& x = *m_slices[size_t(a)];
         const ImportSlice& y = *m_slices[size_t(b)];
-        return x.walkingBass && y.walkingBass && x.noteCount == y.noteCount && x.noteCount >= 2
-               && x.pitches[1] - x.pitches[0] >= kBassApart && y.pitches[1] - y.pitches[0] >= kBassApart
-               && std::equal(x.pitches + 1, x.pitches + x.noteCount, y.pitches + 1)
-               && bars.FindBar(x.start) == bars.FindBar(y.start);
+        return x.walkingBass && y.walkingBass && bars.FindBar(x.start) == bars.FindBar(y.start)
+               && (!withBass(b) || (withBass(a) ? sameVoices(x, y)
+                                                : a > 0 && withBass(a - 1) && sameVoices(*m_slices[size_t(a) - 1], y)));
     };
     for (int i = 0; i < GetCount();) {
         int j = i + 1;
-        while (j < GetCount() && sameWalk(j - 1, j))
+        while (withBass(i) && j < GetCount() && sameWalk(j - 1, j))
             ++j;
         int strongest = i;
+        // The fragments between have no bass to name a root.
         for (int k = i + 1; k < j; ++k)
-            if (ImportBeatStrength(bars, m_slices[size_t(k)]->start) > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
+            if (withBass(k)
+                && ImportBeatStrength(bars, m_slices[size_t(k)]->start)
+                       > ImportBeatStrength(bars, m_slices[size_t(strongest)]->start))
                 strongest = k;
         const uint32_t chord = GetFirstCandidate(strongest);
         for (int k = i; chord != 0 && k < j; ++k)

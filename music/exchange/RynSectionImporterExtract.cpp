@@ -192,11 +192,14 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
         map.MergeSubtriads(tones, 2, formulas, bars);
     }
     map.MarkWalkingBass();
+    map.MarkPassingBass();
+    map.MarkRunStarts();
     CKepValueMap weights;
     for (int i = 0; i < map.GetCount(); ++i) {
         weights.RemoveAll();
         int64_t guideTotal = 0;
         uint16_t held = 0;
+        uint16_t played = 0;
         if (guide != nullptr) {
             const KepRange range = map.GetRange(i);
             const int32_t velocity = CollectNoteWeights(*guide, weights, range.first, range.last, true);
@@ -221,6 +224,11 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
                 accented = early;
             const int64_t accentedWeight = accented != 0 ? int64_t(weights.GetValue(accented)) : 0;
             weights.RemoveBelow(threshold);
+            weights.GetSortedKeys(notes, false);
+            for (const uint32_t note : notes)
+                played |= note >= 1 && note <= 12 ? uint16_t(1u << (note - 1)) : 0;
+            if (accented >= 1 && accented <= 12)
+                played |= uint16_t(1u << (accented - 1));
             if (accented != 0) {
                 const int32_t lead = weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1;
                 weights.SetAt(accented, lead);
@@ -232,6 +240,7 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
         }
         map.ChooseChord(i, formulas, weights, guideTotal);
         map.SetGuideHeld(i, held);
+        map.SetGuidePlayed(i, played);
         if (m_progress != nullptr && (i & 63) == 63)
             Step(24 + int(int64_t(i) * 51 / map.GetCount()));
     }

@@ -50,8 +50,8 @@ TEST_F(ChordChartAccuracy, ChordsHeldOverFromTheSlotBeforeDoNotDecideRenderedCha
         {"bluesfast", 100, 96, 96, false},     {"bossa", 100, 100, 100, false},
         {"twostep", 100, 100, 100, false},     {"ballad128", 92, 100, 100, false},
         {"sevens44", 100, 100, 100, true},     {"sevens44arp", 100, 100, 100, true},
-        {"sevens44walk", 87, 81, 87, false},   {"sevens34", 100, 100, 93, true},
-        {"sevens34arp", 93, 81, 93, false},    {"sevens34walk", 100, 87, 100, false},
+        {"sevens44walk", 93, 93, 93, false},   {"sevens34", 100, 100, 93, true},
+        {"sevens34arp", 100, 93, 93, false},    {"sevens34walk", 100, 93, 100, false},
         {"sevens128", 93, 93, 93, true},       {"sevens128arp", 93, 93, 100, true},
     };
     const char* only = std::getenv("KES_CHORD_CHART");

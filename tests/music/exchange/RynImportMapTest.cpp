@@ -504,6 +504,94 @@ TEST_F(ImportMap, APassingLineOrAWalkUnderTheSameVoicesKeepsTheChord)
         EXPECT_EQ(Symbol(walk.GetFirstCandidate(i)), "Am7") << i;
 }
 
+TEST_F(ImportMap, ABassPassingByStepBetweenTwoChordTonesIsNoChordTone)
+{
+    // F A C struck over C; the bass goes on to B flat on the second beat, a slice joined to
+    // the first, and to the next slice's bass, after which the chord is struck again. Passing
+    // on to A, B flat is a passing note: F major. Turning back to C, staying on B flat or
+    // leaping to F, nothing says so, and B flat stays in the reading.
+    struct Case {
+        const char* what;
+        int nextBass;
+        bool fMajor;
+    };
+    const Case cases[] = {{"passing on to A", 45, true},
+                          {"staying on B flat", 46, false},
+                          {"back to C", 48, false},
+                          {"leaping to F", 41, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches({48, 53, 57}));
+        map.AddSlice(144, Pitches({48, 53, 57}), Pitches({46}));
+        map.AddSlice(288, Pitches({}), Pitches({c.nextBass, 53, 57, 60}));
+        map.MergeWithNext(0);
+        map.MarkPassingBass();
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)) == "Fmaj", c.fMajor) << Symbol(map.GetFirstCandidate(0));
+        EXPECT_EQ(map.GetSlice(0).noteCount, 4) << "the slice's own notes stay";
+    }
+}
+
+TEST_F(ImportMap, TheNoteARunByStepsBeginsWithIsNoChordTone)
+{
+    // D F sharp A C over D with B on top, then C D E alone: B begins a scale run, D seventh.
+    // Where the next notes leap (E G B), B is a note of the chord: B minor seventh flat nine.
+    struct Case {
+        const char* what;
+        std::vector<int> next;
+        const char* chord;
+    };
+    const Case cases[] = {{"run up", {60, 62, 64}, "D7"},
+                          {"run down", {55, 57}, "D7"},
+                          {"leaps", {64, 67, 71}, "Bm7b9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches({38, 48, 50, 54, 57, 59}));
+        map.AddSlice(96, Pitches({}), Pitches(c.next));
+        map.MarkRunStarts();
+        map.ChooseChord(0, m_chords, CKepValueMap());
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), c.chord);
+        EXPECT_EQ(map.GetSlice(0).noteCount, 6) << "the slice's own notes stay";
+    }
+}
+
+TEST_F(ImportMap, AWalkUnderAnArpeggioAmongTheSameNotesKeepsTheRootOfItsStrongestBeat)
+{
+    const CKepValueMap noGuide;
+    // C E G A held in four voices over a bass walking A, C, D, an arpeggio's fifth voice moving
+    // among those notes (G, E alone, C, A): the first beat's A names the bar, A minor seventh.
+    CRynImportMap walk;
+    walk.Clear(576);
+    walk.AddSlice(0, Pitches({}), Pitches({33, 48, 52, 55, 57, 67}));
+    walk.AddSlice(72, Pitches({}), Pitches({64}));
+    walk.AddSlice(144, Pitches({}), Pitches({36, 48, 52, 55, 57, 60}));
+    walk.AddSlice(288, Pitches({}), Pitches({38, 48, 52, 55, 57, 69}));
+    walk.MarkWalkingBass();
+    for (int i = 0; i < walk.GetCount(); ++i)
+        walk.ChooseChord(i, m_chords, noGuide);
+    walk.KeepWalkingRoot(m_bars);
+    for (int i = 0; i < walk.GetCount(); ++i)
+        EXPECT_EQ(Symbol(walk.GetFirstCandidate(i)), "Am7") << i;
+
+    // A melody doubling a note over the first bass only is no voice moving among the notes:
+    // D F A C over F with an A above, then over G alone: the slice over G keeps its reading.
+    CRynImportMap melody;
+    melody.Clear(576);
+    melody.AddSlice(0, Pitches({}), Pitches({41, 60, 62, 65, 69, 81}));
+    melody.AddSlice(144, Pitches({}), Pitches({43, 60, 62, 65, 69}));
+    melody.MarkWalkingBass();
+    for (int i = 0; i < melody.GetCount(); ++i)
+        melody.ChooseChord(i, m_chords, noGuide);
+    const uint32_t own = melody.GetFirstCandidate(1);
+    ASSERT_NE(own, melody.GetFirstCandidate(0));
+    melody.KeepWalkingRoot(m_bars);
+    EXPECT_EQ(melody.GetFirstCandidate(1), own);
+}
+
 TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
 {
     const CKepValueMap noGuide;
@@ -522,9 +610,23 @@ TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
     EXPECT_EQ(Symbol(inversion.GetFirstCandidate(1)), "Cmaj");
     EXPECT_EQ(Symbol(inversion.GetFirstCandidate(2)), "Cmaj");
 
-    // The same in root position is C seventh, unless the bass stays on B under it.
-    for (const bool overB : {false, true}) {
-        SCOPED_TRACE(overB ? "bass on B" : "no bass");
+    // The same in root position is C seventh, unless the bass stays on B under it, or its
+    // sixth is heard without a flat seventh (a bass walking A G F under it): C six moves to
+    // F as well.
+    struct Case {
+        const char* name;
+        uint16_t guideHeld;
+        uint16_t guidePlayed;
+        const char* chord;
+    };
+    const Case cases[] = {
+        {"no bass", 0, 0, "C7"},
+        {"bass on B", uint16_t(1u << 11), 0, "Cmaj"},
+        {"bass walking A G F", 0, uint16_t(1u << 9 | 1u << 7 | 1u << 5), "Cmaj"},
+        {"bass walking A B flat", 0, uint16_t(1u << 9 | 1u << 10), "C7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CRynImportMap map;
         map.Clear(2304);
         map.AddSlice(0, Pitches({}), Pitches({43, 53, 59, 62}));
@@ -533,10 +635,10 @@ TEST_F(ImportMap, ATriadOverItsThirdOrOverItsMajorSeventhIsNoDominant)
         map.AddSlice(1728, Pitches({}), Pitches({50, 53, 57, 60}));
         for (int i = 0; i < map.GetCount(); ++i)
             map.ChooseChord(i, m_chords, noGuide);
-        if (overB)
-            map.SetGuideHeld(1, uint16_t(1u << 11));
+        map.SetGuideHeld(1, c.guideHeld);
+        map.SetGuidePlayed(1, c.guidePlayed);
         map.ReadDominants(m_chords, m_bars);
-        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), overB ? "Cmaj" : "C7");
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.chord);
     }
 }
 
