@@ -393,6 +393,50 @@ TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
 
 namespace {
 
+// The application lists a style as soon as it is saved: the handler runs once the file is in
+// its place, only for a style and only for the document the user works on.
+TEST_F(SongTest, SavingAStyleAnnouncesItOnceTheFileIsInPlace)
+{
+    std::vector<bool> announced; // whether the saved file existed when the handler ran
+    fs::path expected;
+    CRynSong::SetStyleSavedHandler([&] { announced.push_back(fs::exists(expected)); });
+
+    auto song = NewSong(true);
+    expected = m_folder / "Plain.vrs";
+    ASSERT_TRUE(song->DoSaveAs(expected.string()));
+    EXPECT_TRUE(announced.empty()) << "a song is no style";
+
+    m_host.answers = {kKepIdYes};
+    CMemoryFile converted;
+    ASSERT_TRUE(song->WriteToFile(converted, expected.string(), ".vry"));
+    ASSERT_TRUE(song->IsStyle());
+    announced.clear();
+    expected = m_folder / "Swing.vry";
+    ASSERT_TRUE(song->DoSaveAs(expected.string()));
+    EXPECT_EQ(announced, std::vector<bool>{true});
+    ASSERT_TRUE(song->DoFileSave());
+    EXPECT_EQ(announced, (std::vector<bool>{true, true})) << "saving the style again lists the change";
+
+    // A failed save announces nothing.
+    announced.clear();
+    EXPECT_FALSE(song->DoSaveAs((m_folder / "missing" / "Other.vry").string()));
+    EXPECT_TRUE(announced.empty());
+
+    auto quiet = NewSong(false);
+    m_host.answers = {kKepIdYes};
+    CMemoryFile quietConverted;
+    ASSERT_TRUE(quiet->WriteToFile(quietConverted, "x.vry", ".vry"));
+    expected = m_folder / "Quiet.vry";
+    ASSERT_TRUE(quiet->DoSaveAs(expected.string()));
+    EXPECT_TRUE(announced.empty()) << "a document nobody sees tells nobody";
+
+    CRynSong::SetStyleSavedHandler({});
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(SongTest, PartNotesLeaveOutTheSegmentBeingEdited)
 {
     auto song = NewSong(false);
