@@ -125,6 +125,8 @@ public:
     // The document's file sequences.
     bool OnNewDocument() override;
     bool OnOpenDocument(std::string_view path) override;
+    // Opening a file as an untitled copy (a downloaded song) reports like opening it.
+    bool OpenFromFile(CPlatformFile& file, std::string_view name) override;
     bool DoFileSave() override;
     bool DoSaveAs(std::string_view path) override;
     bool IsModified() const override;

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -510,13 +511,25 @@ TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
     ASSERT_TRUE(song->DoSaveAs(path.string()));
 
     CRynSong::SetStyleNameCheck([](const std::string& name) { return name == "Pop 1"; });
-    auto opened = NewSong(true);
-    m_host.answers = {kKepIdOk};
-    const bool ok = opened->OnOpenDocument(path.string());
+    // Opening the file and opening it as an untitled copy (a downloaded song) report alike.
+    const std::vector<std::pair<const char*, std::function<bool(CRynSong&)>>> opens = {
+        {"open", [&](CRynSong& target) { return target.OnOpenDocument(path.string()); }},
+        {"open as a copy",
+         [&](CRynSong& target) {
+             CMemoryFile file(Slurp(path));
+             return target.OpenFromFile(file, "styled.vrs");
+         }},
+    };
+    for (const auto& [how, open] : opens) {
+        SCOPED_TRACE(how);
+        auto opened = NewSong(true);
+        m_host.ids.clear();
+        m_host.answers = {kKepIdOk};
+        ASSERT_TRUE(open(*opened));
+        ASSERT_EQ(m_host.ids, std::vector<int>{10281});
+        EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
+    }
     CRynSong::SetStyleNameCheck(nullptr);
-    ASSERT_TRUE(ok);
-    ASSERT_EQ(m_host.ids, std::vector<int>{10281});
-    EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
 }
 
 } // namespace
