@@ -61,6 +61,7 @@ CRynApp::~CRynApp()
 {
     // The song outlives this level; it must not reach the managers and groups that go now.
     CRynSong::SetStyleNameCheck({});
+    CRynSong::SetStyleSavedHandler({});
     CRynSong::SetStyleManager(nullptr);
     CRynSong::SetApplicationFormulas(nullptr, nullptr);
     RynSetUndoPlaceholderExpander(nullptr);
@@ -220,6 +221,11 @@ bool CRynApp::InitInstance(const std::vector<std::string>& args)
         CRynSong::SetStyleManager(styles);
         CRynSong::SetStyleNameCheck(
             [styles](const std::string& name) { return styles->FindStyleName(name) != INT32_MIN; });
+        // A style saved from here is listed at once, and the other instances rescan too.
+        CRynSong::SetStyleSavedHandler([this] {
+            RefreshStyles();
+            BroadcastSettingsScope(kKepScopeMusic, false);
+        });
     }
     if (CRynConfigManager* config = GetMusicConfig())
         CRynSong::SetApplicationFormulas(config->GetFormulaSettings(true), config->GetFormulaSettings(false));

@@ -37,6 +37,7 @@ const CRynFormulaSettings* g_applicationChords = nullptr;
 const CRynFormulaSettings* g_applicationScales = nullptr;
 CRynStyleManager* g_styleManager = nullptr;
 CRynSong::StyleNameCheck g_styleNameCheck;
+CRynSong::StyleSaved g_styleSaved;
 constexpr int kMsgUnknownStyles = 10281;
 
 // The standard types stand in for the application's sets until it installs its own.
@@ -101,6 +102,11 @@ void CRynSong::SetStyleManager(CRynStyleManager* manager)
 void CRynSong::SetStyleNameCheck(StyleNameCheck check)
 {
     g_styleNameCheck = std::move(check);
+}
+
+void CRynSong::SetStyleSavedHandler(StyleSaved handler)
+{
+    g_styleSaved = std::move(handler);
 }
 
 CRynSong::CRynSong(bool interactive, const KepSettingsClass& songSettingsClass, const KepSettingsClass& staffSettingsClass)
@@ -285,6 +291,14 @@ bool CRynSong::OnOpenDocument(std::string_view path)
     return true;
 }
 
+bool CRynSong::OpenFromFile(CPlatformFile& file, std::string_view name)
+{
+    if (!CKepDoc::OpenFromFile(file, name))
+        return false;
+    PostOpenReport();
+    return true;
+}
+
 void CRynSong::PostOpenReport()
 {
     CVrxTraceScope trace(kFileId, 4);
@@ -321,7 +335,10 @@ bool CRynSong::DoFileSave()
     // Without a path, Save As verifies the style as one not saved yet.
     if (!GetPath().empty() && !VerifyStyleBeforeSave(GetPath()))
         return false;
-    return CKepDoc::DoFileSave();
+    if (!CKepDoc::DoFileSave())
+        return false;
+    AnnounceSavedStyle();
+    return true;
 }
 
 bool CRynSong::DoSaveAs(std::string_view path)
@@ -337,7 +354,15 @@ bool CRynSong::DoSaveAs(std::string_view path)
     // has the new name, so that whoever shows the title reads it.
     if (GetPath() != previous && m_credits->GetTitle().empty())
         SendNotice(kRynNoticeCredits);
+    AnnounceSavedStyle();
     return true;
+}
+
+// Called once the file is in place, so that a rescan of the styles folder finds it.
+void CRynSong::AnnounceSavedStyle() const
+{
+    if (IsStyle() && IsInteractive() && g_styleSaved)
+        g_styleSaved();
 }
 
 bool CRynSong::IsModified() const

@@ -88,6 +88,10 @@ public:
     // library's answer. Without one, opening a song reports no unknown styles.
     using StyleNameCheck = std::function<bool(const std::string&)>;
     static void SetStyleNameCheck(StyleNameCheck check);
+    // Runs once an interactive document has been saved as a style, so that the application
+    // can list the new or changed style and tell its other instances.
+    using StyleSaved = std::function<void()>;
+    static void SetStyleSavedHandler(StyleSaved handler);
     // The wizards and dialogs the song commands show; null answers Cancel to each.
     static void SetDialogs(CRynSongDialogs* dialogs);
     static CRynSongDialogs* GetDialogs();
@@ -121,6 +125,8 @@ public:
     // The document's file sequences.
     bool OnNewDocument() override;
     bool OnOpenDocument(std::string_view path) override;
+    // Opening a file as an untitled copy (a downloaded song) reports like opening it.
+    bool OpenFromFile(CPlatformFile& file, std::string_view name) override;
     bool DoFileSave() override;
     bool DoSaveAs(std::string_view path) override;
     bool IsModified() const override;
@@ -205,6 +211,7 @@ protected:
 
 private:
     std::string KindWord() const;
+    void AnnounceSavedStyle() const;
     void UpdateFormulaSet(bool chords, bool& ok);
     void RefreshAllSections();
     bool VerifyStyleBeforeSave(const std::string& path);

@@ -33,6 +33,9 @@
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/KepMessageTarget.h"
 #include "platform/vrmulti/VrmConfig.h"
+#include "platform/shell/MemoryFile.h"
+#include "tests/support/TestHome.h"
+#include "music/services/RynStyleManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -640,6 +643,26 @@ TEST(NetworkLogin, EmailAddressesNeedAnAtADotAfterItAndPlainCharacters)
         {"ann.example@org", false}, {"ann @example.org", false}, {"ann@exa\xe9mple.org", false}, {"", false}};
     for (const Case& c : cases)
         EXPECT_EQ(KepIsValidEmail(c.text), c.valid) << c.text;
+}
+
+// A style saved into the styles folder is offered at once, without a restart or Options.
+TEST_F(AppCommandsTest, SavingAStyleListsItInTheStyleLibrary)
+{
+    CommandsApp& app = Start();
+    SetGeneral(214, 0); // no verification dialog before the save
+    CRynStyleManager& styles = *app.GetStyleManager();
+    const fs::path folder = styles.GetFolder();
+    ASSERT_EQ(folder.string().rfind(KesTestHome().string(), 0), 0u) << "the styles folder lies in the test's home";
+    fs::create_directories(folder);
+    ASSERT_EQ(styles.FindStyleName("Late Swing"), INT32_MIN);
+
+    CRynSong& song = *app.GetCurrentSong();
+    app.boxAnswers = {kKepIdYes};
+    CMemoryFile converted;
+    ASSERT_TRUE(song.WriteToFile(converted, "Late Swing.vry", ".vry"));
+    ASSERT_TRUE(song.IsStyle());
+    ASSERT_TRUE(song.DoSaveAs((folder / "Late Swing.vry").string()));
+    EXPECT_NE(styles.FindStyleName("Late Swing"), INT32_MIN);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -393,6 +394,50 @@ TEST_F(SongTest, SavingAsAStyleAsksAndConverts)
 
 namespace {
 
+// The application lists a style as soon as it is saved: the handler runs once the file is in
+// its place, only for a style and only for the document the user works on.
+TEST_F(SongTest, SavingAStyleAnnouncesItOnceTheFileIsInPlace)
+{
+    std::vector<bool> announced; // whether the saved file existed when the handler ran
+    fs::path expected;
+    CRynSong::SetStyleSavedHandler([&] { announced.push_back(fs::exists(expected)); });
+
+    auto song = NewSong(true);
+    expected = m_folder / "Plain.vrs";
+    ASSERT_TRUE(song->DoSaveAs(expected.string()));
+    EXPECT_TRUE(announced.empty()) << "a song is no style";
+
+    m_host.answers = {kKepIdYes};
+    CMemoryFile converted;
+    ASSERT_TRUE(song->WriteToFile(converted, expected.string(), ".vry"));
+    ASSERT_TRUE(song->IsStyle());
+    announced.clear();
+    expected = m_folder / "Swing.vry";
+    ASSERT_TRUE(song->DoSaveAs(expected.string()));
+    EXPECT_EQ(announced, std::vector<bool>{true});
+    ASSERT_TRUE(song->DoFileSave());
+    EXPECT_EQ(announced, (std::vector<bool>{true, true})) << "saving the style again lists the change";
+
+    // A failed save announces nothing.
+    announced.clear();
+    EXPECT_FALSE(song->DoSaveAs((m_folder / "missing" / "Other.vry").string()));
+    EXPECT_TRUE(announced.empty());
+
+    auto quiet = NewSong(false);
+    m_host.answers = {kKepIdYes};
+    CMemoryFile quietConverted;
+    ASSERT_TRUE(quiet->WriteToFile(quietConverted, "x.vry", ".vry"));
+    expected = m_folder / "Quiet.vry";
+    ASSERT_TRUE(quiet->DoSaveAs(expected.string()));
+    EXPECT_TRUE(announced.empty()) << "a document nobody sees tells nobody";
+
+    CRynSong::SetStyleSavedHandler({});
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(SongTest, PartNotesLeaveOutTheSegmentBeingEdited)
 {
     auto song = NewSong(false);
@@ -466,13 +511,25 @@ TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
     ASSERT_TRUE(song->DoSaveAs(path.string()));
 
     CRynSong::SetStyleNameCheck([](const std::string& name) { return name == "Pop 1"; });
-    auto opened = NewSong(true);
-    m_host.answers = {kKepIdOk};
-    const bool ok = opened->OnOpenDocument(path.string());
+    // Opening the file and opening it as an untitled copy (a downloaded song) report alike.
+    const std::vector<std::pair<const char*, std::function<bool(CRynSong&)>>> opens = {
+        {"open", [&](CRynSong& target) { return target.OnOpenDocument(path.string()); }},
+        {"open as a copy",
+         [&](CRynSong& target) {
+             CMemoryFile file(Slurp(path));
+             return target.OpenFromFile(file, "styled.vrs");
+         }},
+    };
+    for (const auto& [how, open] : opens) {
+        SCOPED_TRACE(how);
+        auto opened = NewSong(true);
+        m_host.ids.clear();
+        m_host.answers = {kKepIdOk};
+        ASSERT_TRUE(open(*opened));
+        ASSERT_EQ(m_host.ids, std::vector<int>{10281});
+        EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
+    }
     CRynSong::SetStyleNameCheck(nullptr);
-    ASSERT_TRUE(ok);
-    ASSERT_EQ(m_host.ids, std::vector<int>{10281});
-    EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
 }
 
 } // namespace
