@@ -285,6 +285,14 @@ bool CRynSong::OnOpenDocument(std::string_view path)
     return true;
 }
 
+bool CRynSong::OpenFromFile(CPlatformFile& file, std::string_view name)
+{
+    if (!CKepDoc::OpenFromFile(file, name))
+        return false;
+    PostOpenReport();
+    return true;
+}
+
 void CRynSong::PostOpenReport()
 {
     CVrxTraceScope trace(kFileId, 4);

@@ -121,6 +121,8 @@ public:
     // The document's file sequences.
     bool OnNewDocument() override;
     bool OnOpenDocument(std::string_view path) override;
+    // An untitled copy (a downloaded song) gets the same report after opening as a file.
+    bool OpenFromFile(CPlatformFile& file, std::string_view name) override;
     bool DoFileSave() override;
     bool DoSaveAs(std::string_view path) override;
     bool IsModified() const override;

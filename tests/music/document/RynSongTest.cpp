@@ -475,4 +475,27 @@ TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
     EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
 }
 
+// A song opened from a download, as an untitled copy, is reported on as one opened from
+// its file is.
+TEST_F(SongTest, OpeningADownloadedCopyNamesUnknownStylesToo)
+{
+    auto song = NewSong(false);
+    song->GetSongSettings().GetParts().GetAt(0)->styleName = "Nowhere";
+    const fs::path path = m_folder / "styled.vrs";
+    ASSERT_TRUE(song->DoSaveAs(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CMemoryFile memory(bytes);
+
+    CRynSong::SetStyleNameCheck([](const std::string&) { return false; });
+    auto opened = NewSong(true);
+    m_host.answers = {kKepIdOk};
+    const bool ok = opened->OpenFromFile(memory, "styled.vrs");
+    CRynSong::SetStyleNameCheck(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(opened->GetPath().empty()) << "an untitled copy";
+    ASSERT_EQ(m_host.ids, std::vector<int>{10281});
+    EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
+}
+
 } // namespace
