@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepQuadril.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "platform/core/MulDiv.h"
@@ -53,6 +54,15 @@ void CKepSliderCtrl::SetIndicatorRatio(int32_t ratio) {
 
 void CKepSliderCtrl::SetBackgroundColor(KepColor color) {
     background_ = color;
+    gradient_ = nullptr;
+    update();
+}
+
+void CKepSliderCtrl::SetBackgroundGradient(const std::vector<KepColor>* colors, int offset, bool vertical) {
+    background_ = 0xFFFFFFFF;
+    gradient_ = colors;
+    gradientOffset_ = offset;
+    gradientVertical_ = vertical;
     update();
 }
 
@@ -233,7 +243,10 @@ void CKepSliderCtrl::OnDraw(KepDC& dc) {
     const KepColor dark = WithLuminance(thumbColor_, l - 40);
     const KepColor edge = WithLuminance(thumbColor_, l);
     const KepRect client{0, 0, width(), height()};
-    dc.FillSolidRect(client, background_);
+    if (background_ == 0xFFFFFFFF && gradient_ != nullptr)
+        DrawGradient(dc, client, gradient_, gradientOffset_, gradientVertical_);
+    else
+        dc.FillSolidRect(client, background_ == 0xFFFFFFFF ? KepGetSysColor(COLOR_BTNFACE) : background_);
     const KepColor tick = tickColor_ == 0xFFFFFFFF ? BlendColors(SchemeColor(3), SchemeColor(4), 50) : tickColor_;
     if (ticks_ > 0) {
         const KepPen old = dc.SelectPen(KepPen{PS_SOLID, 1, tick});

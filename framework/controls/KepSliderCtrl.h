@@ -1,6 +1,8 @@
 #pragma once
 #include "framework/controls/KepCtrl.h"
 
+#include <vector>
+
 inline constexpr uint16_t KEP_SN_CHANGING = 0x4B8;
 inline constexpr uint16_t KEP_SN_CHANGED = 0x4B9;
 
@@ -17,6 +19,9 @@ public:
     KepColor GetThumbColor() const { return thumbColor_; }
     void SetIndicatorRatio(int32_t ratio);
     void SetBackgroundColor(KepColor color);
+    // Painted from the offset into the colours, row by row when vertical; the array must
+    // outlive the slider or be replaced before it changes.
+    void SetBackgroundGradient(const std::vector<KepColor>* colors, int offset, bool vertical);
     void SetLook(int thumbLength, int thumbWidth, KepColor thumbColor, int tickIntervals, int tickPercent,
                  KepColor tickColor, bool hoverTracking);
 
@@ -48,6 +53,9 @@ private:
     int ticks_ = 0;
     int tickPercent_ = 0;
     KepColor background_;
+    const std::vector<KepColor>* gradient_ = nullptr;
+    int gradientOffset_ = 0;
+    bool gradientVertical_ = true;
     int32_t pos_ = 0;
     int32_t max_ = 0;
     int32_t min_ = 0;

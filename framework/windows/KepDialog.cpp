@@ -100,14 +100,16 @@ void CKepDialog::EnableBorderResize(bool on) {
 
 QSize CKepDialog::PlaceCentred(int width, int height, const QRect& reference) {
     CVrxTraceScope trace(kFileId, 6);
-    if (maxSize_.width() != INT32_MIN)
-        width = std::min(width, maxSize_.width());
-    if (minSize_.width() != INT32_MIN)
-        width = std::max(width, minSize_.width());
-    if (maxSize_.height() != INT32_MIN)
-        height = std::min(height, maxSize_.height());
-    if (minSize_.height() != INT32_MIN)
-        height = std::max(height, minSize_.height());
+    // Without the border resizing the window manager's frame resizes the dialog; the work
+    // area and the dialog's own minimum size hold all the same, so that a size kept from a
+    // larger screen never opens the dialog beyond this one.
+    const QSize work = WorkArea(this).size();
+    const QSize most(maxSize_.width() != INT32_MIN ? maxSize_.width() : work.width(),
+                     maxSize_.height() != INT32_MIN ? maxSize_.height() : work.height());
+    const QSize least(minSize_.width() != INT32_MIN ? minSize_.width() : minimumWidth(),
+                      minSize_.height() != INT32_MIN ? minSize_.height() : minimumHeight());
+    width = std::max(std::min(width, most.width()), least.width());
+    height = std::max(std::min(height, most.height()), least.height());
     const QRect ref = reference.isNull() ? WorkArea(this) : reference;
     setGeometry(ref.left() + (ref.width() - width) / 2, ref.top() + (ref.height() - height) / 2, width, height);
     return {width, height};

@@ -390,6 +390,11 @@ bool CRynSong::SaveModified()
     return CKepDoc::SaveModified();
 }
 
+std::string CRynSong::GetDefaultName() const
+{
+    return m_credits != nullptr ? m_credits->GetTitle() : std::string();
+}
+
 std::string CRynSong::GetDisplayName(std::string_view text) const
 {
     const std::string name = CKepDoc::GetDisplayName(text);

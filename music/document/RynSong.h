@@ -132,6 +132,8 @@ public:
     bool IsModified() const override;
     bool SetModifiedFlag(bool modified) override;
     bool SaveModified() override;
+    // The credits' title: Save As of a new song proposes it as the file name.
+    std::string GetDefaultName() const override;
     std::string GetDisplayName(std::string_view text) const override;
     std::vector<KepFileFilter> GetFileFilter(int& folderId, std::string& typeName, bool forOpen) const override;
     int GetTypeNames(std::string& typeName, std::string& extension) const override;

@@ -7,7 +7,9 @@
 #include "framework/controls/KepLevelMeter.h"
 #include "framework/controls/KepLightButton.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepCompressFonts.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepLayoutSettings.h"
@@ -40,6 +42,7 @@ constexpr int kMasterHeight = 400;
 constexpr uint32_t kStripsOnTop = 0x40000;
 constexpr int kItemPercent = 208;
 constexpr int kItemColorScheme = 108;
+constexpr int kItemGradients = 106;
 constexpr uint16_t kMutedElement = 231;
 constexpr uint16_t kVolumeElement = 220;
 constexpr uint16_t kTempoElement = 221;
@@ -147,6 +150,7 @@ void CRynMixerPanel::OnSchemeChanged()
     PropagateColorScheme(scheme);
     for (CKepLevelMeter* meter : {leftMeter_, rightMeter_})
         meter->SetScale(100, SchemeColor(26));
+    UpdateGradients();
     UpdateBackground();
 }
 
@@ -183,14 +187,67 @@ void CRynMixerPanel::Register()
     const int32_t meterTop = m + (setupButtons_ ? 140 : 40);
     AddItem(leftMeter_, {244, meterTop, 290, m + 380}, false);
     AddItem(rightMeter_, {290, meterTop, 336, m + 380}, false);
+    // The master area is a decoration: its shading is painted under its controls.
+    AddItem(nullptr, {0, m, 380, m + 400}, false);
     Relayout();
     UpdateLetterFont();
+    UpdateGradients();
+}
+
+KepRect CRynMixerPanel::MasterArea() const
+{
+    const int32_t m = AreaTop(false);
+    return DesignToPixelRect({0, m, 380, m + 400});
+}
+
+// With gradients on, the master area runs from scheme colour 23 through 24 to 25, and its
+// sliders and meters (its set-up buttons too where visual styles draw them) paint the part
+// of that run at their height; otherwise all of them take the plain colour 24.
+void CRynMixerPanel::UpdateGradients()
+{
+    masterGradient_.clear();
+    if (volumeSlider_ == nullptr)
+        return;
+    const KepRect area = MasterArea();
+    CKepApp* app = KepGetApp();
+    if ((app == nullptr || app->GetGeneralItem(kItemGradients, 1) != 0) && area.Height() > 0)
+        MakeGradient(masterGradient_, area.Height(), SchemeColor(23), SchemeColor(24), SchemeColor(25));
+    const bool shaded = !masterGradient_.empty();
+    const KepColor plain = SchemeColor(24);
+    for (CKepSliderCtrl* slider : {volumeSlider_, tempoSlider_}) {
+        if (shaded)
+            slider->SetBackgroundGradient(&masterGradient_, slider->y() - area.top, true);
+        else
+            slider->SetBackgroundColor(plain);
+    }
+    for (CKepLevelMeter* meter : {leftMeter_, rightMeter_}) {
+        if (shaded)
+            meter->SetBackgroundGradient(masterGradient_.data(), int(masterGradient_.size()), meter->y() - area.top);
+        else
+            meter->SetBackground(plain);
+    }
+    for (CKepButton* button : {songSetup_, chordsSetup_}) {
+        if (shaded && button->IsThemed())
+            button->SetBackground(plain, &masterGradient_, button->y() - area.top, true);
+        else
+            button->SetBackground(plain, nullptr, 0, false);
+    }
+    update();
+}
+
+void CRynMixerPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
+{
+    if (!masterGradient_.empty() && rect.Height() == int(masterGradient_.size()))
+        DrawGradient(dc, rect, &masterGradient_, 0, true);
+    else
+        CKepForm::PaintDecoration(dc, rect);
 }
 
 void CRynMixerPanel::OnSize()
 {
     CKepForm::OnSize();
     UpdateLetterFont();
+    UpdateGradients();
 }
 
 void CRynMixerPanel::UpdateLetterFont()
@@ -629,5 +686,17 @@ void CRynMixerPanel::OnDraw(KepDC& dc)
     dc.LineTo(group.right, group.bottom);
     dc.LineTo(group.left, group.bottom);
     dc.LineTo(group.left, group.top);
+    // The caption sits on a box of the area's own shade that hides the frame's line.
+    dc.SelectFont(heading);
+    KepRect measured = headings[2].box;
+    dc.DrawText(headings[2].text, measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    const KepRect& box = headings[2].box;
+    const KepRect under{(box.left + box.right - measured.Width()) / 2 - 2, box.top,
+                        (box.left + box.right + measured.Width()) / 2 + 2, box.bottom};
+    const KepRect area = MasterArea();
+    if (!masterGradient_.empty() && under.top >= area.top)
+        DrawGradient(dc, under, &masterGradient_, under.top - area.top, true);
+    else
+        dc.FillSolidRect(under, SchemeColor(24));
     draw(headings[2], heading);
 }

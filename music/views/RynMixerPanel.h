@@ -86,6 +86,7 @@ protected:
     void OnTimer(int id) override;
     void OnDraw(KepDC& dc) override;
     void OnSize() override;
+    void PaintDecoration(KepDC& dc, const KepRect& rect) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -96,6 +97,9 @@ private:
     void UpdateMaster();
     void SendStripNotice(int index, uint16_t code);
     void Register();
+    // The master area's shading and the backgrounds of the controls on it.
+    void UpdateGradients();
+    KepRect MasterArea() const;
     int32_t AreaTop(bool strips) const;
     uint32_t Color(uint16_t element) const;
     bool LevelsAsPercent() const;
@@ -127,4 +131,5 @@ private:
     int32_t tempoFactor_ = 1000000;
     int32_t volumeFactor_ = 1000000;
     double pixelRatio_ = 1.0; // of the paint under way
+    std::vector<KepColor> masterGradient_; // one colour per pixel row; empty without shading
 };

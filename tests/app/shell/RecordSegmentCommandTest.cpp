@@ -12,8 +12,10 @@
 #include "platform/vrmulti/VrmPlayerThread.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -218,18 +220,22 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogOpensAtTheSizeItLastHad)
     PutCursorOnEmptyMelody();
     UseInput(kKepQwertyInputName);
     QSize first;
+    QSize kept;
     bool reached = false;
     {
-        const auto watch = WhenRecording([&first](CRynSegmentRecordDlg& dialog) {
+        const auto watch = WhenRecording([&first, &kept](CRynSegmentRecordDlg& dialog) {
             first = dialog.size();
-            dialog.resize(first + QSize(120, 90));
+            // Larger, as far as the screen leaves room: the dialog never opens beyond it.
+            const QSize room = dialog.screen()->availableGeometry().size() - first;
+            kept = first + QSize(std::min(120, room.width()), std::min(90, room.height()));
+            dialog.resize(kept);
             dialog.EndDialog(2);
         }, reached);
         EXPECT_TRUE(Command(kRecordSegment));
         ASSERT_TRUE(reached);
     }
     KepDeliverPosted();
-    const QSize kept = first + QSize(120, 90);
+    ASSERT_NE(kept, first) << "the screen leaves room to make the dialog larger";
     const CKepHiddenSettings& hidden = *app_->GetMusicConfig()->GetHiddenSettings();
     EXPECT_EQ(hidden.GetItem(208), kept.width());
     EXPECT_EQ(hidden.GetItem(209), kept.height());

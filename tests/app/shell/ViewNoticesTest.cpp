@@ -28,6 +28,7 @@
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynStaffBar.h"
 #include "music/views/RynStaffCtrl.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QApplication>
@@ -233,6 +234,41 @@ TEST_F(ViewNoticesTest, PanelBackgroundsFollowTheirDisplayElement)
         display.GetElement(109)->SetColor(kPanel);
     });
     EXPECT_GT(painted(kPanel), mixer.width() * mixer.height() / 50) << "the panel's background in its own colour";
+}
+
+// The mixer's master area is shaded when gradients are on and plain colour 24 when off; its
+// meters and sliders paint the same shade as the area beside them, so they show no boxes.
+TEST_F(ViewNoticesTest, TheMixersMasterAreaTakesTheGradientSwitch)
+{
+    Start();
+    CRynMixerPanel& mixer = *View().GetMixerPanel();
+    ASSERT_TRUE(mixer.isVisible());
+    auto* meter = dynamic_cast<QWidget*>(KepGetDlgItem(&mixer, CRynMixerPanel::kLeftMeterId));
+    auto* volume = dynamic_cast<QWidget*>(KepGetDlgItem(&mixer, CRynMixerPanel::kMasterVolumeId));
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(volume, nullptr);
+    const auto colours = [&mixer, meter, volume] {
+        const QImage face = mixer.grab().toImage();
+        const auto at = [&face](QPoint p) { return face.pixel(p) & 0xFFFFFF; };
+        const QPoint top = meter->geometry().topLeft() + QPoint(1, 1);
+        const QPoint low = meter->geometry().topLeft() + QPoint(1, meter->height() / 2);
+        const QPoint slider = volume->geometry().topLeft() + QPoint(1, volume->height() / 2);
+        return std::vector<QRgb>{at(top), at(top - QPoint(3, 0)), at(low), at(low - QPoint(3, 0)), at(slider),
+                                 at(slider - QPoint(3, 0))};
+    };
+
+    ApplyGeneral([](CGeneralSettings& general) { general.SetItem(106, 1); });
+    std::vector<QRgb> shaded = colours();
+    EXPECT_EQ(shaded[0], shaded[1]) << "the meter's top on the area's shade";
+    EXPECT_EQ(shaded[2], shaded[3]) << "the meter's middle on the area's shade";
+    EXPECT_EQ(shaded[4], shaded[5]) << "the volume slider on the area's shade";
+    EXPECT_NE(shaded[0], shaded[2]) << "the shade runs down the area";
+
+    ApplyGeneral([](CGeneralSettings& general) { general.SetItem(106, 0); });
+    const KepColor plain = mixer.SchemeColor(24);
+    const QRgb wanted = qRgb(KepRed(plain), KepGreen(plain), KepBlue(plain)) & 0xFFFFFF;
+    for (QRgb colour : colours())
+        EXPECT_EQ(colour, wanted) << "every part of the area in colour 24";
 }
 
 TEST_F(ViewNoticesTest, TheWordForABarReachesMenusAndBarTipsAtOnce)

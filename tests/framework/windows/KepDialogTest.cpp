@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -79,6 +80,19 @@ TEST_F(KepDialogTest, PlaceCentredClampsToTheLimitsAndCentres) {
     const QSize huge = dlg.PlaceCentred(100000, 500, reference);
     EXPECT_EQ(huge.width(), dlg.GetMaximumSize().width());
     EXPECT_EQ(huge.height(), 500);
+}
+
+// A dialog the window manager resizes (as Edit Segment and Record are) still opens inside
+// the screen's work area and no smaller than its minimum, whatever size was kept for it.
+TEST_F(KepDialogTest, PlaceCentredHoldsAKeptSizeToTheScreenWithoutBorderResizing) {
+    CKepDialog dlg(9001);
+    ASSERT_TRUE(dlg.Create());
+    dlg.setMinimumSize(300, 130);
+    ASSERT_FALSE(dlg.IsBorderResizeOn());
+    const QSize work = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(dlg.PlaceCentred(work.width() + 500, work.height() + 400, QRect()), work);
+    EXPECT_EQ(dlg.PlaceCentred(120, 60, QRect(100, 100, 600, 400)), QSize(300, 130));
+    EXPECT_EQ(dlg.geometry(), QRect(250, 235, 300, 130));
 }
 
 TEST_F(KepDialogTest, DraggingABorderResizesSymmetrically) {

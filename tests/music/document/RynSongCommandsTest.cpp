@@ -217,6 +217,31 @@ TEST_F(SongCommandsTest, ProtectionDialogOnlyForAProtectedSong)
     EXPECT_EQ(m_song->GetSongSettings().protectionFlags, RYN_PROTECT_PREVENT_COPY);
 }
 
+// Save As of a song not saved yet proposes its title, cleaned for a file name; a song
+// without a title, or whose title leaves nothing, proposes "Untitled".
+TEST_F(SongCommandsTest, SaveAsOfANewSongProposesItsTitle)
+{
+    struct Case {
+        const char* title;
+        const char* proposed;
+    };
+    const Case cases[] = {{"My: Song?", "My Song"}, {"Two Sections", "Two Sections"}, {"", "Untitled"}, {"??", "Untitled"}};
+    for (const Case& c : cases) {
+        m_song->GetCredits().SetTitle(c.title);
+        m_host.requests.clear();
+        EXPECT_FALSE(m_song->DoSaveAs({})) << "the dialog is cancelled";
+        ASSERT_EQ(m_host.requests.size(), 1u) << c.title;
+        EXPECT_EQ(m_host.requests[0].initialName, c.proposed) << c.title;
+    }
+    // A song that has a file keeps proposing its file's name.
+    m_song->GetCredits().SetTitle("Another Title");
+    ASSERT_TRUE(m_song->DoSaveAs((m_folder / "work.vrs").string()));
+    m_host.requests.clear();
+    m_song->DoSaveAs({});
+    ASSERT_EQ(m_host.requests.size(), 1u);
+    EXPECT_EQ(m_host.requests[0].initialName, "work.vrs");
+}
+
 TEST_F(SongCommandsTest, PackageProposesACleanNameAndWritesAReadableCopy)
 {
     m_song->GetCredits().SetTitle("Open Song");

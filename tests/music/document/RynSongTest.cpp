@@ -528,6 +528,7 @@ TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
         ASSERT_TRUE(open(*opened));
         ASSERT_EQ(m_host.ids, std::vector<int>{10281});
         EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
+        EXPECT_EQ(opened->GetPath().empty(), std::string(how) == "open as a copy") << "a copy stays untitled";
     }
     CRynSong::SetStyleNameCheck(nullptr);
 }
