@@ -24,6 +24,10 @@ constexpr uint16_t kFileId = 2225;
 constexpr int kStringHideSynonyms = 10614;
 constexpr int kStringCancel = 6189;
 constexpr int kMiddleC = 60;
+// Display elements: the note "on" and "off" colours and the list background, chords then scales.
+constexpr uint16_t kOnColour[2] = {204, 208};
+constexpr uint16_t kOffColour[2] = {203, 207};
+constexpr uint16_t kListBack[2] = {202, 206};
 
 int PositionOf(int id)
 {
@@ -74,6 +78,10 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
     } else {
         GetDlgItem(1)->hide();
     }
+    const int kind = chords_ ? 0 : 1;
+    const uint32_t off = ryntools::DisplayColour(kOffColour[kind], 0);
+    ryntools::SetListColours(List(), off, ryntools::DisplayColour(kListBack[kind], 0xFFFFFF));
+    ryntools::SetTextColour(GetDlgItem(kCount), off);
     SetNotes(notes_);
     FindMatches();
     UpdateNoteLabels();
@@ -84,8 +92,14 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
 void CRynNotesToPatternsDlg::SetNotes(uint16_t notes)
 {
     notes_ = notes;
+    const uint32_t on = ryntools::DisplayColour(kOnColour[chords_ ? 0 : 1], 0);
+    const uint32_t off = ryntools::DisplayColour(kOffColour[chords_ ? 0 : 1], 0);
     for (int i = 1; i <= 12; ++i) {
         const int note = AddInterval(i, ryntools::FirstNote());
+        // A note's button and the degree label under it show whether the note is on.
+        const uint32_t colour = (notes & NoteToMask(note)) != 0 ? on : off;
+        ryntools::SetTextColour(GetDlgItem(kNoteButtons[i - 1]), colour);
+        ryntools::SetTextColour(GetDlgItem(kNoteLabels[i - 1]), colour);
         if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kNoteButtons[i - 1]))) {
             const QSignalBlocker quiet(button);
             button->setCheckable(true);

@@ -70,6 +70,10 @@ bool CRynSynoPatternsDlg::OnInitDialog()
     SetDlgItemText(kCopySynonym, copy);
     ryntools::FillKeys(Key(), true);
     Key()->setCurrentIndex(-1);
+    // Both lists in the chord (or scale) colours of the song grid.
+    for (const int id : {kBases, kSynonyms})
+        ryntools::SetListColours(List(id), ryntools::DisplayColour(scales_ ? 207 : 203, 0),
+                                 ryntools::DisplayColour(scales_ ? 206 : 202, 0xFFFFFF));
     std::vector<uint32_t> bases;
     if (types != nullptr)
         CRynSynonymFinder(*types).ListBaseTypes(bases);

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPalette>
 
 namespace ryntools {
 
@@ -104,6 +105,33 @@ uint32_t DisplayColour(uint16_t element, uint32_t fallback)
 {
     const CKepDisplaySettings* display = DisplaySettings();
     return display != nullptr ? display->GetColor(element) : fallback;
+}
+
+namespace {
+QColor ToQColor(uint32_t colour)
+{
+    return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+}
+} // namespace
+
+void SetTextColour(QWidget* widget, uint32_t colour)
+{
+    if (widget == nullptr)
+        return;
+    QPalette colours = widget->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        colours.setColor(role, ToQColor(colour));
+    widget->setPalette(colours);
+}
+
+void SetListColours(QWidget* list, uint32_t text, uint32_t background)
+{
+    if (list == nullptr)
+        return;
+    SetTextColour(list, text);
+    QPalette colours = list->palette();
+    colours.setColor(QPalette::Base, ToQColor(background));
+    list->setPalette(colours);
 }
 
 void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)

@@ -25,6 +25,10 @@ bool SoundAction();     // chords and scales sound after a selection
 const CKepDisplaySettings* DisplaySettings();
 // The colour of a display element, or the fallback without display settings.
 uint32_t DisplayColour(uint16_t element, uint32_t fallback);
+// A control's text in a display colour: a label's, a button's or a list's.
+void SetTextColour(QWidget* widget, uint32_t colour);
+// A list's text and background in display colours.
+void SetListColours(QWidget* list, uint32_t text, uint32_t background);
 // Whether a MIDI output is open; asking shows the message that none is.
 bool HasOutput(bool asking);
 void PlayPattern(uint32_t pattern, bool scale);

@@ -635,6 +635,55 @@ TEST_F(ToolCommandsTest, NextChordAsAToolShowsTheCandidateInTheChordColours)
     EXPECT_GT(after, 0) << "the chord's symbol in colour 203";
 }
 
+// The finders show chords and scales in the song grid's colours: Notes To Chords draws a note
+// that is on (its button and the degree label under it) in colour 204 and one that is off in 203,
+// its matches in 203 on 202; Scale Synonyms lists scales in 207 on 206.
+TEST_F(ToolCommandsTest, TheFindersShowNotesAndMatchesInTheDisplayColours)
+{
+    Start();
+    OpenFixtureSong();
+    const CKepDisplaySettings& display = *app_->GetSettingsStore()->GetDisplaySettings();
+    const auto colour = [&display](uint16_t element) {
+        const KepColor c = display.GetColor(element);
+        return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)).name().toStdString();
+    };
+    ASSERT_NE(colour(203), colour(204));
+    const auto shown = [](QWidget* widget, QPalette::ColorRole role) {
+        return widget->palette().color(role).name().toStdString();
+    };
+    bool reached = false;
+    WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
+        for (int position : {3, 7, 10}) // D, F# and A
+            QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+        const auto button = [&](int position) { return dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]); };
+        const auto label = [&](int position) { return dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteLabels[position - 1]); };
+        EXPECT_EQ(shown(button(3), QPalette::ButtonText), colour(204));
+        EXPECT_EQ(shown(label(7), QPalette::WindowText), colour(204));
+        EXPECT_EQ(shown(button(1), QPalette::ButtonText), colour(203));
+        EXPECT_EQ(shown(label(1), QPalette::WindowText), colour(203));
+        QWidget* matches = dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches);
+        EXPECT_EQ(shown(matches, QPalette::Text), colour(203));
+        EXPECT_EQ(shown(matches, QPalette::Base), colour(202));
+        // Switched off again, D goes back to the off colour.
+        QTest::mouseClick(button(3), Qt::LeftButton);
+        EXPECT_EQ(shown(button(3), QPalette::ButtonText), colour(203));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+
+    reached = false;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        for (int id : {CRynSynoPatternsDlg::kBases, CRynSynoPatternsDlg::kSynonyms}) {
+            EXPECT_EQ(shown(dialog.GetDlgItem(id), QPalette::Text), colour(207));
+            EXPECT_EQ(shown(dialog.GetDlgItem(id), QPalette::Base), colour(206));
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+}
+
 TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)
 {
     Start();
