@@ -137,7 +137,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             if (CRynPattern(chord).IsValid()) {
                 AddChords({chord});
                 if (ryntools::SoundAction())
-                    ryntools::PlayPattern(chord, false);
+                    ryntools::PlayPattern(chord, false, part_);
                 List(kChords)->setFocus();
             }
         } else if (code == RYN_MXN_CANCEL) {
@@ -163,7 +163,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == LBN_SELCHANGE) {
             UpdateControls();
             if (ryntools::SoundAction())
-                ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false);
+                ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false, part_);
         }
         return true;
     case kScales:
@@ -176,7 +176,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayChord:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false);
+            ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false, part_);
         return true;
     case kPlayScale:
         if (ryntools::HasOutput(true))

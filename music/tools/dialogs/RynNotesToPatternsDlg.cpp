@@ -164,7 +164,9 @@ void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
         return;
     CRynPitchArray pitches;
     const int root = CRynPattern(selected_).IsValid() ? int(RynGetPatternRoot(selected_)) : ryntools::FirstNote();
-    const int start = kMiddleC - 12 + root - 1;
+    // Chords of a song's chord part sound from the part's reference pitch with its set-up.
+    const bool onPart = chords_ && part_ != 0 && ryntools::PartPitch(part_) <= 127;
+    const int start = onPart ? ryntools::PartPitch(part_) : kMiddleC - 12 + root - 1;
     if (CRynPattern(selected_).IsValid())
         pitches.SetFromPattern(notes, selected_, start);
     else
@@ -172,7 +174,10 @@ void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
     std::vector<int> list;
     for (int i = 0; i < pitches.GetCount(); ++i)
         list.push_back(pitches.GetAt(i));
-    ryntools::PlayPitches(list, !chords_);
+    if (chords_ && part_ != 0)
+        ryntools::PlayChordOnPart(part_, list);
+    else
+        ryntools::PlayPitches(list, !chords_);
 }
 
 bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -202,7 +207,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayPattern:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(selected_, !chords_);
+            ryntools::PlayPattern(selected_, !chords_, part_);
         return true;
     case kCopy:
         ryntools::CopyPattern(selected_, !chords_);
@@ -224,7 +229,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == LBN_SELCHANGE) {
             selected_ = ryntools::CurrentData(List());
             if (ryntools::SoundAction())
-                ryntools::PlayPattern(selected_, !chords_);
+                ryntools::PlayPattern(selected_, !chords_, part_);
             UpdateNoteLabels();
             UpdateControls();
         }

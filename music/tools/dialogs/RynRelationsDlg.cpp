@@ -147,16 +147,16 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             MarkOtherSide(scales);
             const uint32_t current = CurrentPattern(scales);
             if (ryntools::SoundAction() && CRynPattern(current).IsValid())
-                ryntools::PlayPattern(current, scales);
+                ryntools::PlayPattern(current, scales, part_);
         } else if (code == RYN_MXN_AUDITION) {
-            ryntools::PlayPattern(GetMatrix(scales)->GetAuditionPattern(), scales);
+            ryntools::PlayPattern(GetMatrix(scales)->GetAuditionPattern(), scales, part_);
         }
         return true;
     }
     case kPlayScale:
     case kPlayChord:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(CurrentPattern(id == kPlayScale), id == kPlayScale);
+            ryntools::PlayPattern(CurrentPattern(id == kPlayScale), id == kPlayScale, part_);
         return true;
     case kCopyScale:
     case kCopyChord:

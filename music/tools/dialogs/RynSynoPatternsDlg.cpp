@@ -175,7 +175,7 @@ void CRynSynoPatternsDlg::PlayOrCopy(bool synonym, bool copy)
     if (copy)
         ryntools::CopyPattern(pattern, scales_);
     else if (ryntools::HasOutput(true))
-        ryntools::PlayPattern(pattern, scales_);
+        ryntools::PlayPattern(pattern, scales_, part_);
 }
 
 bool CRynSynoPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)

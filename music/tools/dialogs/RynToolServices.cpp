@@ -12,6 +12,7 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
 
@@ -71,10 +72,30 @@ bool HasOutput(bool asking)
     return app != nullptr && app->HasMidiOut(asking);
 }
 
-void PlayPattern(uint32_t pattern, bool scale)
+void PlayPattern(uint32_t pattern, bool scale, uint16_t part)
 {
-    if (CRynApp* app = GetRynApp())
-        app->PlayChordSample(CRynPattern(pattern), scale);
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return;
+    const CRynPattern chord(pattern);
+    if (scale || part == 0 || !chord.IsValid()) {
+        app->PlayChordSample(chord, scale);
+        return;
+    }
+    // Half an octave below the part's reference pitch, so that the chord sits around it.
+    const int reference = PartPitch(part);
+    CRynPitchArray spelled;
+    chord.Spell(spelled, reference <= 127 ? reference - 6 : app->GetAuditionPitch(int(chord.GetRoot()), false), false);
+    std::vector<int> pitches;
+    for (int i = 0; i < spelled.GetCount(); ++i)
+        pitches.push_back(spelled.GetAt(i));
+    PlayChordOnPart(part, pitches);
+}
+
+int PartPitch(uint16_t part)
+{
+    const CRynApp* app = GetRynApp();
+    return app != nullptr && part != 0 ? app->GetPartCentrePitch(part) : 128;
 }
 
 void PlayPitches(const std::vector<int>& pitches, bool scale)
