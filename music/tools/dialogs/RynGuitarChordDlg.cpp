@@ -179,10 +179,19 @@ void CRynGuitarChordDlg::PlayChord(bool shape)
         std::vector<int> list;
         for (int i = 0; i < pitches.GetCount(); ++i)
             list.push_back(pitches.GetAt(i));
-        ryntools::PlayPitches(list, false);
+        PlayPitches(list);
     } else {
-        ryntools::PlayPattern(selected_, false);
+        ryntools::PlayPattern(selected_, false, part_);
     }
+}
+
+void CRynGuitarChordDlg::PlayPitches(const std::vector<int>& pitches) const
+{
+    // With a part, the notes sound with the part's set-up as the song plays them.
+    if (part_ != 0)
+        ryntools::PlayChordOnPart(part_, pitches);
+    else
+        ryntools::PlayPitches(pitches, false);
 }
 
 bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -192,7 +201,7 @@ bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         const int string = shape_->GetCurrentString();
         const uint8_t fret = shape_->GetStringFret(string);
         if (fret <= CRynGuitarShape::kHighestFret && ryntools::SoundAction())
-            ryntools::PlayPitches({CRynGuitarShape::kOpenPitches[size_t(string)] + fret}, false);
+            PlayPitches({CRynGuitarShape::kOpenPitches[size_t(string)] + fret});
         FillMatches();
         UpdateControls();
         return true;

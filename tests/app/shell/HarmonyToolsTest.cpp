@@ -12,6 +12,7 @@
 #include "music/theory/RynInverter.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/tools/dialogs/RynChordsToScalesDlg.h"
+#include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
@@ -521,4 +522,22 @@ TEST_F(HarmonyToolsTest, TheFindersPlayChordsWithTheSongsChordPart)
     // D major placed upward from the first D at or above the part's reference pitch.
     const int d = reference + (134 - reference) % 12;
     EXPECT_EQ(notes.pitches, (std::vector<int>{d, d + 4, d + 7}));
+
+    // A guitar shape sounds as entered, with the part's voice.
+    reached = false;
+    Heard shape;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        CRynFretShapeCtrl* frets = dialog.GetShapeCtrl();
+        frets->setFocus();
+        QTest::keyClick(frets, Qt::Key_X);
+        QTest::keyClick(frets, Qt::Key_Right);
+        QTest::keyClicks(frets, "32010"); // C major: C3 E3 G3 C4 E4
+        KepDeliverPosted();
+        shape = play(dialog, CRynGuitarChordDlg::kPlayShape, 5);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(shape.programs, std::vector<int>{voice});
+    EXPECT_EQ(shape.pitches, (std::vector<int>{48, 52, 55, 60, 64}));
 }
