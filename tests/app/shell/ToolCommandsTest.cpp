@@ -746,3 +746,31 @@ TEST(MetronomeBeats, TheLitBeatAllowsForTheOutputsLatencyAndTheGridWrapsLongBars
 }
 
 } // namespace
+
+// Record Chord turns thru on while it listens when the MIDI settings ask for thru while
+// recording, even with the workspace's thru off, and gives thru back when it closes.
+TEST_F(ToolCommandsTest, RecordChordTurnsThruOnWhileItListens)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CRynMidiSettings& midi = *app_->GetMusicConfig()->GetMidiSettings();
+    midi.workspaceThru = false;
+    app_->ApplyThru(false);
+    PutCursor(ChordTrack(), 0);
+    for (const bool recordingThru : {true, false}) {
+        midi.recordingThru = recordingThru;
+        ASSERT_FALSE(app_->IsThruOwner());
+        bool reached = false;
+        bool owner = false;
+        WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+            EXPECT_TRUE(dialog.IsInputStarted());
+            owner = app_->IsThruOwner();
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kRecord));
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(owner, recordingThru);
+        EXPECT_FALSE(app_->IsThruOwner()) << "the workspace's thru is off again";
+    }
+}
