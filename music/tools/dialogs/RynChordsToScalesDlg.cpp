@@ -40,6 +40,8 @@ bool CRynChordsToScalesDlg::OnInitDialog()
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
+    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kScaleRelations, kChordRelations, kClear, kCopyScale},
+                           {5385, 5385, 9481, 9481, 5420, 5398});
     CheckDlgButton(kHideSynonyms, true);
     AddChords(starting_);
     UpdateControls();

@@ -73,6 +73,7 @@ bool CRynGuitarChordDlg::OnInitDialog()
     shape_->setGeometry(area.x() + (area.width() - wanted.width()) / 2, area.y() + (area.height() - wanted.height()) / 2,
         wanted.width(), wanted.height());
     shape_->raise();
+    ryntools::SetupButtons(this, {kPlayShape, kPlayChord}, {5385, 5385});
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion))) {
         const std::string modes = ryntools::Text(kStringInversions, "Ignore|Bass Pitch|Exact");
         size_t start = 0;

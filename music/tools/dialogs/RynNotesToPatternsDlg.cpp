@@ -69,6 +69,7 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
         SetDlgItemText(id, text);
     }
     SetDlgItemText(kCopy, chords_ ? ryntools::Text(10613, "Copy Chord") : ryntools::Text(10612, "Copy Scale"));
+    ryntools::SetupButtons(this, {kPlayNotes, kPlayPattern, kClearNotes, kRelations, kCopy}, {5385, 5385, 5420, 9481, 5398});
     CheckDlgButton(kSwitch, true);
     if (!chords_)
         SetDlgItemText(kSwitch, ryntools::Text(kStringHideSynonyms, " Hide Synonym Scales"));

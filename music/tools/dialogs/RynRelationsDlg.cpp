@@ -47,6 +47,7 @@ bool CRynRelationsDlg::OnInitDialog()
     chordMatrix_->SetCellStyle(true, true, false);
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
     SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
+    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord}, {5385, 5385, 5398, 5398});
     CheckDlgButton(kMultiple, multiple_);
     ResetMatrices(true);
     MarkOtherSide(false);

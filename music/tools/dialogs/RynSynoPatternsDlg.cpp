@@ -68,6 +68,7 @@ bool CRynSynoPatternsDlg::OnInitDialog()
     const std::string copy = scales_ ? ryntools::Text(10612, "Copy Scale") : ryntools::Text(10613, "Copy Chord");
     SetDlgItemText(kCopyBase, copy);
     SetDlgItemText(kCopySynonym, copy);
+    ryntools::SetupButtons(this, {kPlayBase, kPlaySynonym, kCopyBase, kCopySynonym}, {5385, 5385, 5398, 5398});
     ryntools::FillKeys(Key(), true);
     Key()->setCurrentIndex(-1);
     // Both lists in the chord (or scale) colours of the song grid.

@@ -1,5 +1,6 @@
 #include "music/tools/dialogs/RynToolServices.h"
 
+#include "framework/controls/KepButton.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -15,6 +16,7 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -143,6 +145,23 @@ void SetTextColour(QWidget* widget, uint32_t colour)
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         colours.setColor(role, ToQColor(colour));
     widget->setPalette(colours);
+}
+
+void SetupButtons(QWidget* window, const std::vector<int>& ids, const std::vector<uint32_t>& images)
+{
+    if (window == nullptr)
+        return;
+    // The buttons belong to the window, which deletes them with it.
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(window, buttons, ids, images, INT32_MIN, INT32_MIN);
+    SetButtonTips(window, ids);
+}
+
+void SetButtonTips(QWidget* window, const std::vector<int>& ids)
+{
+    for (const int id : ids)
+        if (auto* button = dynamic_cast<CKepButton*>(KepGetDlgItem(window, id)))
+            button->setToolTip(QString::fromStdString(Cp1252ToUtf8(button->GetText())));
 }
 
 void SetListColours(QWidget* list, uint32_t text, uint32_t background)

@@ -3,7 +3,9 @@
 #include "tests/app/shell/SongViewHarness.h"
 #include "tests/app/shell/ModalDialogWatch.h"
 
+#include "framework/controls/KepButton.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "platform/core/Cp1252.h"
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
@@ -682,6 +684,56 @@ TEST_F(ToolCommandsTest, TheFindersShowNotesAndMatchesInTheDisplayColours)
     }, reached);
     EXPECT_TRUE(Command(kScaleSynonyms));
     ASSERT_TRUE(reached);
+}
+
+// Each finder's play, copy and relations buttons are the framework's picture buttons, and
+// each says what it does in its tooltip.
+TEST_F(ToolCommandsTest, TheFindersButtonsShowPicturesAndTooltips)
+{
+    Start();
+    OpenFixtureSong();
+    struct Finder {
+        int command;
+        std::vector<int> buttons;
+    };
+    const Finder finders[] = {
+        {kNotesToChords, {11331, 11336, 11329, 11334, 11936}},
+        {kChordsToScales, {11345, 11344, 11364, 11367, 11400, 11936}},
+        {kRelations, {11345, 11344, 11936, 11937}},
+        {kGuitarChord, {11558, 11561}},
+        {kScaleSynonyms, {11352, 11353, 11936, 11937}},
+        {kNextChord, {11344, 11704, 11705}},
+        {kTransposeChords, {11352, 11906}},
+    };
+    for (const Finder& finder : finders) {
+        bool reached = false;
+        std::vector<std::string> problems;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            for (int id : finder.buttons) {
+                auto* button = dynamic_cast<CKepButton*>(dialog.GetDlgItem(id));
+                if (button == nullptr)
+                    problems.push_back(std::to_string(id) + " is no picture button");
+                else if (button->toolTip().isEmpty() || button->toolTip().toStdString() != Cp1252ToUtf8(button->GetText()))
+                    problems.push_back(std::to_string(id) + " has the tooltip \"" + button->toolTip().toStdString() + "\"");
+            }
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(finder.command)) << finder.command;
+        ASSERT_TRUE(reached) << finder.command;
+        EXPECT_TRUE(problems.empty()) << finder.command << ": " << problems.front();
+    }
+    // Record Chord's buttons show their pictures alone; their tooltips still say what they do.
+    PutCursor(ChordTrack(), 0);
+    bool reached = false;
+    std::vector<std::string> tips;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        for (int id : {11551, 11314, 11609, 11332, 11336})
+            tips.push_back(dialog.GetDlgItem(id)->toolTip().toStdString());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(std::count(tips.begin(), tips.end(), std::string()), 0) << tips.size();
 }
 
 TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)
