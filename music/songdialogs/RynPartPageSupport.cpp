@@ -10,6 +10,7 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynMusicTrack.h"
+#include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 
 #include <QApplication>
@@ -91,9 +92,13 @@ void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::v
 {
     constexpr int kImageLeftOfText = 3;
     KepSetupButtons(page, buttons, ids, images, 16, 16);
-    for (CKepButton* button : buttons)
-        if (button != nullptr)
-            button->SetLayout(kImageLeftOfText);
+    // Each button says what it does in its tooltip: the pages' own tooltips read only plain buttons.
+    for (CKepButton* button : buttons) {
+        if (button == nullptr)
+            continue;
+        button->SetLayout(kImageLeftOfText);
+        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(button->GetText())));
+    }
 }
 
 void FillChoices(const std::string& items, int32_t first, std::vector<int32_t>& values,

@@ -36,7 +36,6 @@ constexpr int kMsgSilence = 10489;
 constexpr int kStatusCompressing = 10541;
 constexpr int kMsgCompressFailed = 10543;
 constexpr int kStatusWriting = 10588;
-constexpr uint32_t kCaptureCompressed = 0x0800;
 // Timers: 2 render progress, 4 compression, 5 writing.
 constexpr int kTimerRender = 2;
 constexpr int kTimerCompress = 4;
@@ -70,7 +69,8 @@ void CRynRenderWaveDlg::Setup(const std::vector<CKepMidiTrack>& tracks, const Ry
         int count = 0;
         const uint32_t* tags = ExportCodecFormatTags(options.type, count);
         m_codec.Enumerate(tags, count);
-        m_captureFormat = kCaptureCompressed;
+        // Rendered at the format the encoder takes.
+        m_captureFormat = CRynAudioCodec::GetSourceFormat();
         m_id3Tag = request.id3Tag;
     } else {
         m_codec.Clear();

@@ -40,6 +40,8 @@ bool CRynChordsToScalesDlg::OnInitDialog()
     CVrxTraceScope trace(kFileId, 1);
     CKepDialog::OnInitDialog();
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
+    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kScaleRelations, kChordRelations, kClear, kCopyScale},
+                           {5385, 5385, 9481, 9481, 5420, 5398});
     CheckDlgButton(kHideSynonyms, true);
     AddChords(starting_);
     UpdateControls();
@@ -137,7 +139,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             if (CRynPattern(chord).IsValid()) {
                 AddChords({chord});
                 if (ryntools::SoundAction())
-                    ryntools::PlayPattern(chord, false);
+                    ryntools::PlayPattern(chord, false, part_);
                 List(kChords)->setFocus();
             }
         } else if (code == RYN_MXN_CANCEL) {
@@ -163,7 +165,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == LBN_SELCHANGE) {
             UpdateControls();
             if (ryntools::SoundAction())
-                ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false);
+                ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false, part_);
         }
         return true;
     case kScales:
@@ -176,7 +178,7 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayChord:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false);
+            ryntools::PlayPattern(ryntools::CurrentData(List(kChords)), false, part_);
         return true;
     case kPlayScale:
         if (ryntools::HasOutput(true))

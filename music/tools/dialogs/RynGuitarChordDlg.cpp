@@ -73,6 +73,7 @@ bool CRynGuitarChordDlg::OnInitDialog()
     shape_->setGeometry(area.x() + (area.width() - wanted.width()) / 2, area.y() + (area.height() - wanted.height()) / 2,
         wanted.width(), wanted.height());
     shape_->raise();
+    ryntools::SetupButtons(this, {kPlayShape, kPlayChord}, {5385, 5385});
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion))) {
         const std::string modes = ryntools::Text(kStringInversions, "Ignore|Bass Pitch|Exact");
         size_t start = 0;
@@ -179,10 +180,19 @@ void CRynGuitarChordDlg::PlayChord(bool shape)
         std::vector<int> list;
         for (int i = 0; i < pitches.GetCount(); ++i)
             list.push_back(pitches.GetAt(i));
-        ryntools::PlayPitches(list, false);
+        PlayPitches(list);
     } else {
-        ryntools::PlayPattern(selected_, false);
+        ryntools::PlayPattern(selected_, false, part_);
     }
+}
+
+void CRynGuitarChordDlg::PlayPitches(const std::vector<int>& pitches) const
+{
+    // With a part, the notes sound with the part's set-up as the song plays them.
+    if (part_ != 0)
+        ryntools::PlayChordOnPart(part_, pitches);
+    else
+        ryntools::PlayPitches(pitches, false);
 }
 
 bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -192,7 +202,7 @@ bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         const int string = shape_->GetCurrentString();
         const uint8_t fret = shape_->GetStringFret(string);
         if (fret <= CRynGuitarShape::kHighestFret && ryntools::SoundAction())
-            ryntools::PlayPitches({CRynGuitarShape::kOpenPitches[size_t(string)] + fret}, false);
+            PlayPitches({CRynGuitarShape::kOpenPitches[size_t(string)] + fret});
         FillMatches();
         UpdateControls();
         return true;

@@ -52,6 +52,7 @@ private:
     void ApplyFingering(int index);
     void UpdateControls();
     void PlayChord(bool shape);
+    void PlayPitches(const std::vector<int>& pitches) const;
     QListWidget* List(int id) const;
 
     CRynFretShapeCtrl* shape_ = nullptr;

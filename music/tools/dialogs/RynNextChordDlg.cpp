@@ -70,6 +70,7 @@ bool CRynNextChordDlg::OnInitDialog()
         start = bar == std::string::npos ? names.size() : bar + 1;
     }
     highlight->setCurrentIndex(0);
+    ryntools::SetupButtons(this, {kPlayPrior, kPlayChord, kPlayChange, kNextCell, kPriorCell}, {5385, 5385, 5385, 9502, 9501});
     CheckDlgButton(kSameSizes, true);
     CheckDlgButton(kUpdateMove, true);
     CheckDlgButton(kShowSizes, false);

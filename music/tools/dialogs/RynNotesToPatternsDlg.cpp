@@ -24,6 +24,10 @@ constexpr uint16_t kFileId = 2225;
 constexpr int kStringHideSynonyms = 10614;
 constexpr int kStringCancel = 6189;
 constexpr int kMiddleC = 60;
+// Display elements: the note "on" and "off" colours and the list background, chords then scales.
+constexpr uint16_t kOnColour[2] = {204, 208};
+constexpr uint16_t kOffColour[2] = {203, 207};
+constexpr uint16_t kListBack[2] = {202, 206};
 
 int PositionOf(int id)
 {
@@ -65,6 +69,7 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
         SetDlgItemText(id, text);
     }
     SetDlgItemText(kCopy, chords_ ? ryntools::Text(10613, "Copy Chord") : ryntools::Text(10612, "Copy Scale"));
+    ryntools::SetupButtons(this, {kPlayNotes, kPlayPattern, kClearNotes, kRelations, kCopy}, {5385, 5385, 5420, 9481, 5398});
     CheckDlgButton(kSwitch, true);
     if (!chords_)
         SetDlgItemText(kSwitch, ryntools::Text(kStringHideSynonyms, " Hide Synonym Scales"));
@@ -74,6 +79,10 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
     } else {
         GetDlgItem(1)->hide();
     }
+    const int kind = chords_ ? 0 : 1;
+    const uint32_t off = ryntools::DisplayColour(kOffColour[kind], 0);
+    ryntools::SetListColours(List(), off, ryntools::DisplayColour(kListBack[kind], 0xFFFFFF));
+    ryntools::SetTextColour(GetDlgItem(kCount), off);
     SetNotes(notes_);
     FindMatches();
     UpdateNoteLabels();
@@ -84,8 +93,14 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
 void CRynNotesToPatternsDlg::SetNotes(uint16_t notes)
 {
     notes_ = notes;
+    const uint32_t on = ryntools::DisplayColour(kOnColour[chords_ ? 0 : 1], 0);
+    const uint32_t off = ryntools::DisplayColour(kOffColour[chords_ ? 0 : 1], 0);
     for (int i = 1; i <= 12; ++i) {
         const int note = AddInterval(i, ryntools::FirstNote());
+        // A note's button and the degree label under it show whether the note is on.
+        const uint32_t colour = (notes & NoteToMask(note)) != 0 ? on : off;
+        ryntools::SetTextColour(GetDlgItem(kNoteButtons[i - 1]), colour);
+        ryntools::SetTextColour(GetDlgItem(kNoteLabels[i - 1]), colour);
         if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kNoteButtons[i - 1]))) {
             const QSignalBlocker quiet(button);
             button->setCheckable(true);
@@ -150,7 +165,9 @@ void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
         return;
     CRynPitchArray pitches;
     const int root = CRynPattern(selected_).IsValid() ? int(RynGetPatternRoot(selected_)) : ryntools::FirstNote();
-    const int start = kMiddleC - 12 + root - 1;
+    // Chords of a song's chord part sound from the part's reference pitch with its set-up.
+    const bool onPart = chords_ && part_ != 0 && ryntools::PartPitch(part_) <= 127;
+    const int start = onPart ? ryntools::PartPitch(part_) : kMiddleC - 12 + root - 1;
     if (CRynPattern(selected_).IsValid())
         pitches.SetFromPattern(notes, selected_, start);
     else
@@ -158,7 +175,10 @@ void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
     std::vector<int> list;
     for (int i = 0; i < pitches.GetCount(); ++i)
         list.push_back(pitches.GetAt(i));
-    ryntools::PlayPitches(list, !chords_);
+    if (chords_ && part_ != 0)
+        ryntools::PlayChordOnPart(part_, list);
+    else
+        ryntools::PlayPitches(list, !chords_);
 }
 
 bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -188,7 +208,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayPattern:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(selected_, !chords_);
+            ryntools::PlayPattern(selected_, !chords_, part_);
         return true;
     case kCopy:
         ryntools::CopyPattern(selected_, !chords_);
@@ -210,7 +230,7 @@ bool CRynNotesToPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         if (code == LBN_SELCHANGE) {
             selected_ = ryntools::CurrentData(List());
             if (ryntools::SoundAction())
-                ryntools::PlayPattern(selected_, !chords_);
+                ryntools::PlayPattern(selected_, !chords_, part_);
             UpdateNoteLabels();
             UpdateControls();
         }

@@ -77,7 +77,7 @@ bool CRynPatrelPage::OnInitDialog()
         if (label != nullptr)
             label->setText(QString::fromStdString(text));
     }
-    AddToolTips({kLeftPlay, kRightPlay});
+    ryntools::SetupButtons(this, {kLeftPlay, kRightPlay}, {5385, 5385});
     auto frameOf = [this](int id) {
         QWidget* item = GetDlgItem(id);
         const QRect r = item != nullptr ? item->geometry() : QRect();

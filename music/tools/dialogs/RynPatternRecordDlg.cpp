@@ -186,7 +186,7 @@ bool CRynPatternRecordDlg::OnInitDialog()
     }
     KepSetupButtons(this, buttons_, {kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern},
         {5403, 9500, 5420, 5385, 5385}, INT32_MIN, INT32_MIN);
-    AddToolTips({kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern});
+    ryntools::SetButtonTips(this, {kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern});
     for (CKepButton* button : buttons_)
         if (button != nullptr)
             button->SetText("");
@@ -226,6 +226,10 @@ void CRynPatternRecordDlg::StartInput()
         CKepEventState part;
         app->GetPartChannel(track_, &part);
         app->SetThruSetupEvents(part);
+        // Thru is on while the dialog listens, whether or not the workspace keeps it on.
+        uint32_t channel = 128;
+        const uint32_t flags = app->GetThruSetting(channel, false);
+        app->SetThruMode(channel, flags, 0);
     }
     app->SetInputSink(this);
     app->SetMidiHook(app->GetMainWindowHandle(), kHookStatuses);
@@ -239,6 +243,9 @@ void CRynPatternRecordDlg::StopInput()
         return;
     app->SetMidiHook(0, nullptr);
     app->SetInputSink(nullptr);
+    // The workspace's own thru again, with the set-up it had before.
+    if (recordingThru_ && app->IsThruOwner())
+        app->ApplyThru(false);
     if (savedThru_ != nullptr)
         app->SetThruSetupEvents(*savedThru_);
     savedThru_.reset();

@@ -47,6 +47,7 @@ bool CRynRelationsDlg::OnInitDialog()
     chordMatrix_->SetCellStyle(true, true, false);
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
     SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
+    ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord}, {5385, 5385, 5398, 5398});
     CheckDlgButton(kMultiple, multiple_);
     ResetMatrices(true);
     MarkOtherSide(false);
@@ -147,16 +148,16 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             MarkOtherSide(scales);
             const uint32_t current = CurrentPattern(scales);
             if (ryntools::SoundAction() && CRynPattern(current).IsValid())
-                ryntools::PlayPattern(current, scales);
+                ryntools::PlayPattern(current, scales, part_);
         } else if (code == RYN_MXN_AUDITION) {
-            ryntools::PlayPattern(GetMatrix(scales)->GetAuditionPattern(), scales);
+            ryntools::PlayPattern(GetMatrix(scales)->GetAuditionPattern(), scales, part_);
         }
         return true;
     }
     case kPlayScale:
     case kPlayChord:
         if (ryntools::HasOutput(true))
-            ryntools::PlayPattern(CurrentPattern(id == kPlayScale), id == kPlayScale);
+            ryntools::PlayPattern(CurrentPattern(id == kPlayScale), id == kPlayScale, part_);
         return true;
     case kCopyScale:
     case kCopyChord:

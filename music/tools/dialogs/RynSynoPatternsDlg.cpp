@@ -68,8 +68,13 @@ bool CRynSynoPatternsDlg::OnInitDialog()
     const std::string copy = scales_ ? ryntools::Text(10612, "Copy Scale") : ryntools::Text(10613, "Copy Chord");
     SetDlgItemText(kCopyBase, copy);
     SetDlgItemText(kCopySynonym, copy);
+    ryntools::SetupButtons(this, {kPlayBase, kPlaySynonym, kCopyBase, kCopySynonym}, {5385, 5385, 5398, 5398});
     ryntools::FillKeys(Key(), true);
     Key()->setCurrentIndex(-1);
+    // Both lists in the chord (or scale) colours of the song grid.
+    for (const int id : {kBases, kSynonyms})
+        ryntools::SetListColours(List(id), ryntools::DisplayColour(scales_ ? 207 : 203, 0),
+                                 ryntools::DisplayColour(scales_ ? 206 : 202, 0xFFFFFF));
     std::vector<uint32_t> bases;
     if (types != nullptr)
         CRynSynonymFinder(*types).ListBaseTypes(bases);
@@ -171,7 +176,7 @@ void CRynSynoPatternsDlg::PlayOrCopy(bool synonym, bool copy)
     if (copy)
         ryntools::CopyPattern(pattern, scales_);
     else if (ryntools::HasOutput(true))
-        ryntools::PlayPattern(pattern, scales_);
+        ryntools::PlayPattern(pattern, scales_, part_);
 }
 
 bool CRynSynoPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)

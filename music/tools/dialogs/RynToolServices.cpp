@@ -1,5 +1,6 @@
 #include "music/tools/dialogs/RynToolServices.h"
 
+#include "framework/controls/KepButton.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -12,11 +13,14 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPalette>
 
 namespace ryntools {
 
@@ -70,10 +74,30 @@ bool HasOutput(bool asking)
     return app != nullptr && app->HasMidiOut(asking);
 }
 
-void PlayPattern(uint32_t pattern, bool scale)
+void PlayPattern(uint32_t pattern, bool scale, uint16_t part)
 {
-    if (CRynApp* app = GetRynApp())
-        app->PlayChordSample(CRynPattern(pattern), scale);
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return;
+    const CRynPattern chord(pattern);
+    if (scale || part == 0 || !chord.IsValid()) {
+        app->PlayChordSample(chord, scale);
+        return;
+    }
+    // Half an octave below the part's reference pitch, so that the chord sits around it.
+    const int reference = PartPitch(part);
+    CRynPitchArray spelled;
+    chord.Spell(spelled, reference <= 127 ? reference - 6 : app->GetAuditionPitch(int(chord.GetRoot()), false), false);
+    std::vector<int> pitches;
+    for (int i = 0; i < spelled.GetCount(); ++i)
+        pitches.push_back(spelled.GetAt(i));
+    PlayChordOnPart(part, pitches);
+}
+
+int PartPitch(uint16_t part)
+{
+    const CRynApp* app = GetRynApp();
+    return app != nullptr && part != 0 ? app->GetPartCentrePitch(part) : 128;
 }
 
 void PlayPitches(const std::vector<int>& pitches, bool scale)
@@ -104,6 +128,50 @@ uint32_t DisplayColour(uint16_t element, uint32_t fallback)
 {
     const CKepDisplaySettings* display = DisplaySettings();
     return display != nullptr ? display->GetColor(element) : fallback;
+}
+
+namespace {
+QColor ToQColor(uint32_t colour)
+{
+    return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+}
+} // namespace
+
+void SetTextColour(QWidget* widget, uint32_t colour)
+{
+    if (widget == nullptr)
+        return;
+    QPalette colours = widget->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        colours.setColor(role, ToQColor(colour));
+    widget->setPalette(colours);
+}
+
+void SetupButtons(QWidget* window, const std::vector<int>& ids, const std::vector<uint32_t>& images)
+{
+    if (window == nullptr)
+        return;
+    // The buttons belong to the window, which deletes them with it.
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(window, buttons, ids, images, INT32_MIN, INT32_MIN);
+    SetButtonTips(window, ids);
+}
+
+void SetButtonTips(QWidget* window, const std::vector<int>& ids)
+{
+    for (const int id : ids)
+        if (auto* button = dynamic_cast<CKepButton*>(KepGetDlgItem(window, id)))
+            button->setToolTip(QString::fromStdString(Cp1252ToUtf8(button->GetText())));
+}
+
+void SetListColours(QWidget* list, uint32_t text, uint32_t background)
+{
+    if (list == nullptr)
+        return;
+    SetTextColour(list, text);
+    QPalette colours = list->palette();
+    colours.setColor(QPalette::Base, ToQColor(background));
+    list->setPalette(colours);
 }
 
 void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)

@@ -25,9 +25,22 @@ bool SoundAction();     // chords and scales sound after a selection
 const CKepDisplaySettings* DisplaySettings();
 // The colour of a display element, or the fallback without display settings.
 uint32_t DisplayColour(uint16_t element, uint32_t fallback);
+// A control's text in a display colour: a label's, a button's or a list's.
+void SetTextColour(QWidget* widget, uint32_t colour);
+// Framework buttons with their images in place of a window's push buttons; each button's text
+// becomes its tooltip.
+void SetupButtons(QWidget* window, const std::vector<int>& ids, const std::vector<uint32_t>& images);
+// Each framework button's text as its tooltip (the dialogs' own tooltips read only plain buttons).
+void SetButtonTips(QWidget* window, const std::vector<int>& ids);
+// A list's text and background in display colours.
+void SetListColours(QWidget* list, uint32_t text, uint32_t background);
 // Whether a MIDI output is open; asking shows the message that none is.
 bool HasOutput(bool asking);
-void PlayPattern(uint32_t pattern, bool scale);
+// A chord or scale with the preview sound; a chord with a part (its track id) sounds with the
+// part's set-up from the part's reference pitch, as the song plays it.
+void PlayPattern(uint32_t pattern, bool scale, uint16_t part = 0);
+// The reference pitch of a part's range for chord previews; 128 when it has none.
+int PartPitch(uint16_t part);
 // Pitches as they stand, with the chord (or scale) preview sound.
 void PlayPitches(const std::vector<int>& pitches, bool scale);
 // A chord's pitches with the set-up of a chord part (the song's volume and reverb), on the

@@ -49,6 +49,7 @@ bool CRynTransposePatternsDlg::OnInitDialog()
             text.replace(at, 2, word);
         SetDlgItemText(id, text);
     }
+    ryntools::SetupButtons(this, {kPlaySource, kPlayTarget}, {5385, 5385});
     for (int id : {kSourceKey, kTargetKey}) {
         auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
         ryntools::FillKeys(combo, false);

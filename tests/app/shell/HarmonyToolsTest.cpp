@@ -8,8 +8,11 @@
 #include "framework/icons/KepIconManager.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/settings/RynSoundSettings.h"
+#include "framework/foundation/KepEventState.h"
 #include "music/theory/RynInverter.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/tools/dialogs/RynChordsToScalesDlg.h"
+#include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
@@ -447,3 +450,94 @@ TEST_F(HarmonyToolsTest, TheStaffViewOpensTheChordToolsWithTheChordPart)
 }
 
 } // namespace
+
+// Opened from the song, the finders sound a chord as the song's chord part sounds it: with the
+// part's voice, from the part's range.
+TEST_F(HarmonyToolsTest, TheFindersPlayChordsWithTheSongsChordPart)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    // Picks stay silent, so that only the Play buttons sound.
+    app_->GetMusicConfig()->GetSoundSettings()->action = false;
+    CKepEventState setup;
+    app_->GetPartChannel(0x0100, &setup);
+    const int voice = setup.GetWord(RYN_MUSIC_VOICE, 0) & 0x7F;
+    ASSERT_NE(voice, app_->GetAuditionVoice(false) & 0x7F) << "the fixture's chord part has a voice of its own";
+    PutCursor(ChordTrack(), 1);
+    // The programs and the pitches heard after a Play button.
+    struct Heard {
+        std::vector<int> programs;
+        std::vector<int> pitches;
+    };
+    const auto play = [this](CKepDialog& dialog, int button, size_t notes) {
+        output_->Clear();
+        Click(dialog, button);
+        Heard heard;
+        const auto collect = [&] {
+            heard = {};
+            for (const auto& message : Received()) {
+                if (message.bytes.size() == 2 && (message.bytes[0] & 0xF0) == 0xC0)
+                    heard.programs.push_back(message.bytes[1]);
+                if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                    heard.pitches.push_back(message.bytes[1]);
+            }
+            return heard.pitches.size() >= notes;
+        };
+        EXPECT_TRUE(WaitFor(collect));
+        std::sort(heard.pitches.begin(), heard.pitches.end());
+        return heard;
+    };
+
+    bool reached = false;
+    Heard relations;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        ChooseInMatrix(*dialog.GetMatrix(false), kC);
+        relations = play(dialog, CRynRelationsDlg::kPlayChord, 3);
+        Click(dialog, 2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(relations.programs, std::vector<int>{voice});
+    // Half an octave under the part's reference pitch, C at or above it.
+    const int reference = app_->GetPartCentrePitch(0x0100);
+    ASSERT_LE(reference, 127);
+    const int c = reference - 6 + (132 - (reference - 6)) % 12;
+    EXPECT_EQ(relations.pitches, (std::vector<int>{c, c + 4, c + 7}));
+
+    reached = false;
+    Heard notes;
+    WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
+        for (int id : CRynNotesToPatternsDlg::kNoteButtons)
+            if (qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked())
+                Click(dialog, id);
+        for (int position : {3, 7, 10}) // D, F# and A
+            Click(dialog, CRynNotesToPatternsDlg::kNoteButtons[position - 1]);
+        notes = play(dialog, CRynNotesToPatternsDlg::kPlayNotes, 3);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(notes.programs, std::vector<int>{voice});
+    // D major placed upward from the first D at or above the part's reference pitch.
+    const int d = reference + (134 - reference) % 12;
+    EXPECT_EQ(notes.pitches, (std::vector<int>{d, d + 4, d + 7}));
+
+    // A guitar shape sounds as entered, with the part's voice.
+    reached = false;
+    Heard shape;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        CRynFretShapeCtrl* frets = dialog.GetShapeCtrl();
+        frets->setFocus();
+        QTest::keyClick(frets, Qt::Key_X);
+        QTest::keyClick(frets, Qt::Key_Right);
+        QTest::keyClicks(frets, "32010"); // C major: C3 E3 G3 C4 E4
+        KepDeliverPosted();
+        shape = play(dialog, CRynGuitarChordDlg::kPlayShape, 5);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kGuitarChord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(shape.programs, std::vector<int>{voice});
+    EXPECT_EQ(shape.pitches, (std::vector<int>{48, 52, 55, 60, 64}));
+}

@@ -3,7 +3,9 @@
 #include "tests/app/shell/SongViewHarness.h"
 #include "tests/app/shell/ModalDialogWatch.h"
 
+#include "framework/controls/KepButton.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "platform/core/Cp1252.h"
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
@@ -635,6 +637,105 @@ TEST_F(ToolCommandsTest, NextChordAsAToolShowsTheCandidateInTheChordColours)
     EXPECT_GT(after, 0) << "the chord's symbol in colour 203";
 }
 
+// The finders show chords and scales in the song grid's colours: Notes To Chords draws a note
+// that is on (its button and the degree label under it) in colour 204 and one that is off in 203,
+// its matches in 203 on 202; Scale Synonyms lists scales in 207 on 206.
+TEST_F(ToolCommandsTest, TheFindersShowNotesAndMatchesInTheDisplayColours)
+{
+    Start();
+    OpenFixtureSong();
+    const CKepDisplaySettings& display = *app_->GetSettingsStore()->GetDisplaySettings();
+    const auto colour = [&display](uint16_t element) {
+        const KepColor c = display.GetColor(element);
+        return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)).name().toStdString();
+    };
+    ASSERT_NE(colour(203), colour(204));
+    const auto shown = [](QWidget* widget, QPalette::ColorRole role) {
+        return widget->palette().color(role).name().toStdString();
+    };
+    bool reached = false;
+    WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
+        for (int position : {3, 7, 10}) // D, F# and A
+            QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
+        const auto button = [&](int position) { return dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]); };
+        const auto label = [&](int position) { return dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteLabels[position - 1]); };
+        EXPECT_EQ(shown(button(3), QPalette::ButtonText), colour(204));
+        EXPECT_EQ(shown(label(7), QPalette::WindowText), colour(204));
+        EXPECT_EQ(shown(button(1), QPalette::ButtonText), colour(203));
+        EXPECT_EQ(shown(label(1), QPalette::WindowText), colour(203));
+        QWidget* matches = dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches);
+        EXPECT_EQ(shown(matches, QPalette::Text), colour(203));
+        EXPECT_EQ(shown(matches, QPalette::Base), colour(202));
+        // Switched off again, D goes back to the off colour.
+        QTest::mouseClick(button(3), Qt::LeftButton);
+        EXPECT_EQ(shown(button(3), QPalette::ButtonText), colour(203));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNotesToChords));
+    ASSERT_TRUE(reached);
+
+    reached = false;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        for (int id : {CRynSynoPatternsDlg::kBases, CRynSynoPatternsDlg::kSynonyms}) {
+            EXPECT_EQ(shown(dialog.GetDlgItem(id), QPalette::Text), colour(207));
+            EXPECT_EQ(shown(dialog.GetDlgItem(id), QPalette::Base), colour(206));
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+}
+
+// Each finder's play, copy and relations buttons are the framework's picture buttons, and
+// each says what it does in its tooltip.
+TEST_F(ToolCommandsTest, TheFindersButtonsShowPicturesAndTooltips)
+{
+    Start();
+    OpenFixtureSong();
+    struct Finder {
+        int command;
+        std::vector<int> buttons;
+    };
+    const Finder finders[] = {
+        {kNotesToChords, {11331, 11336, 11329, 11334, 11936}},
+        {kChordsToScales, {11345, 11344, 11364, 11367, 11400, 11936}},
+        {kRelations, {11345, 11344, 11936, 11937}},
+        {kGuitarChord, {11558, 11561}},
+        {kScaleSynonyms, {11352, 11353, 11936, 11937}},
+        {kNextChord, {11344, 11704, 11705}},
+        {kTransposeChords, {11352, 11906}},
+    };
+    for (const Finder& finder : finders) {
+        bool reached = false;
+        std::vector<std::string> problems;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            for (int id : finder.buttons) {
+                auto* button = dynamic_cast<CKepButton*>(dialog.GetDlgItem(id));
+                if (button == nullptr)
+                    problems.push_back(std::to_string(id) + " is no picture button");
+                else if (button->toolTip().isEmpty() || button->toolTip().toStdString() != Cp1252ToUtf8(button->GetText()))
+                    problems.push_back(std::to_string(id) + " has the tooltip \"" + button->toolTip().toStdString() + "\"");
+            }
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(finder.command)) << finder.command;
+        ASSERT_TRUE(reached) << finder.command;
+        EXPECT_TRUE(problems.empty()) << finder.command << ": " << problems.front();
+    }
+    // Record Chord's buttons show their pictures alone; their tooltips still say what they do.
+    PutCursor(ChordTrack(), 0);
+    bool reached = false;
+    std::vector<std::string> tips;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        for (int id : {11551, 11314, 11609, 11332, 11336})
+            tips.push_back(dialog.GetDlgItem(id)->toolTip().toStdString());
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecord));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(std::count(tips.begin(), tips.end(), std::string()), 0) << tips.size();
+}
+
 TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)
 {
     Start();
@@ -697,3 +798,31 @@ TEST(MetronomeBeats, TheLitBeatAllowsForTheOutputsLatencyAndTheGridWrapsLongBars
 }
 
 } // namespace
+
+// Record Chord turns thru on while it listens when the MIDI settings ask for thru while
+// recording, even with the workspace's thru off, and gives thru back when it closes.
+TEST_F(ToolCommandsTest, RecordChordTurnsThruOnWhileItListens)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CRynMidiSettings& midi = *app_->GetMusicConfig()->GetMidiSettings();
+    midi.workspaceThru = false;
+    app_->ApplyThru(false);
+    PutCursor(ChordTrack(), 0);
+    for (const bool recordingThru : {true, false}) {
+        midi.recordingThru = recordingThru;
+        ASSERT_FALSE(app_->IsThruOwner());
+        bool reached = false;
+        bool owner = false;
+        WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+            EXPECT_TRUE(dialog.IsInputStarted());
+            owner = app_->IsThruOwner();
+            dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(kRecord));
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(owner, recordingThru);
+        EXPECT_FALSE(app_->IsThruOwner()) << "the workspace's thru is off again";
+    }
+}

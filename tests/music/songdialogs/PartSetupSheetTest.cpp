@@ -3,6 +3,7 @@
 // or Apply, Cancel changes nothing, and undo gives the part back as it was.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepKnobCtrl.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepSliderCtrl.h"
@@ -22,6 +23,7 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/tracks/RynMidiTextMap.h"
 #include "music/views/RynMixerPanel.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
@@ -391,6 +393,13 @@ TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
         Notify(*kitPage, CRynDrumRangePage::kMoveUp, BN_CLICKED);
         for (int pitch : kitPage->GetKit().GetPitches())
             moved.push_back(pitch);
+        // The picture buttons say what they do in their tooltips.
+        for (int id : {CRynDrumRangePage::kMoveUp, CRynDrumRangePage::kAdd, CRynDrumRangePage::kRemove}) {
+            auto* button = dynamic_cast<CKepButton*>(KepGetDlgItem(kitPage, id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_FALSE(button->toolTip().isEmpty()) << id;
+            EXPECT_EQ(button->toolTip().toStdString(), Cp1252ToUtf8(button->GetText())) << id;
+        }
     }));
     // The list shows the kit from its last row up: only the fourth item moves, one place up.
     std::swap(shown[2], shown[3]);

@@ -3,6 +3,7 @@
 #include "framework/windows/KepPropertySheet.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynScaleSegment.h"
+#include "framework/controls/KepButton.h"
 #include "music/tools/dialogs/RynPatrelPage.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "music/tracks/RynLinkContext.h"
@@ -59,6 +60,8 @@ protected:
     bool Enabled(CRynPatrelPage& page, int id) { return page.GetDlgItem(id)->isEnabled(); }
     std::string Text(CRynPatrelPage& page, int id)
     {
+        if (auto* button = dynamic_cast<CKepButton*>(page.GetDlgItem(id)))
+            return button->GetText();
         return qobject_cast<QWidget*>(page.GetDlgItem(id))->property("text").toString().toStdString();
     }
 
@@ -78,6 +81,11 @@ TEST_F(RynPatrelPageTest, AChordCellWithItsScaleShowsBothOnTheStaffAndPlaysBoth)
     sheet.SetActivePage(0);
     EXPECT_EQ(Text(page, CRynPatrelPage::kLeftLabel), " Chord ");
     EXPECT_EQ(Text(page, CRynPatrelPage::kRightPlay), "Play Scale");
+    // Both play buttons are picture buttons that say what they play.
+    for (int id : {CRynPatrelPage::kLeftPlay, CRynPatrelPage::kRightPlay}) {
+        ASSERT_NE(dynamic_cast<CKepButton*>(page.GetDlgItem(id)), nullptr) << id;
+        EXPECT_EQ(page.GetDlgItem(id)->toolTip().toStdString(), Text(page, id));
+    }
     const CRynPatternStaffLayout& layout = page.GetStaff()->GetLayout();
     ASSERT_EQ(layout.GetRowCount(), 2);
     EXPECT_EQ(layout.GetRow(0).items.size(), 3u);
