@@ -51,6 +51,17 @@ CKepTutorialsZone* CReportManager::TutorialsZone()
     return app != nullptr ? dynamic_cast<CKepTutorialsZone*>(app->GetActiveZone(key)) : nullptr;
 }
 
+bool CReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
+{
+    if (!CRynReportManager::RunModeDialog(mode, dialog))
+        return false;
+    if (GetActiveReportType() == CKepTopicReport::kReportType) {
+        if (CKepTutorialsZone* zone = TutorialsZone(); zone != nullptr && zone->GetTopicDrawer() != nullptr)
+            zone->SyncPrintScope();
+    }
+    return true;
+}
+
 int CReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer, bool preview)
 {
     if (GetActiveReportType() != CKepTopicReport::kReportType)

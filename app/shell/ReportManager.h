@@ -15,6 +15,8 @@ public:
     explicit CReportManager(CKepConfigManager* settings);
     ~CReportManager() override;
 
+    // The Tutorials report starts from the scope of the topic on screen.
+    bool RunModeDialog(int mode, CKepReportModeChoice* dialog) override;
     int OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer, bool preview) override;
     void OnPrint(KepDC& dc, int pageNumber) override;
     void OnEndPrinting(bool continuing) override;

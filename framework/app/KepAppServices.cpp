@@ -32,7 +32,12 @@ bool CKepApp::IsPreviewActive() const
 
 void CKepApp::SyncFrameToZone()
 {
-    // The frame keeps one menu bar for every zone; there is nothing to load per zone.
+    // A zone's menus can hang on its settings (the Staff menu's Kerning or Bars per Line):
+    // the frame builds them again for the zone now shown.
+    if (!frame_)
+        return;
+    if (const CKepView* view = frame_->GetView())
+        frame_->ActivateZoneMenu(view->GetCurrentKey());
 }
 
 void CKepApp::UpdateAllCommandUI()

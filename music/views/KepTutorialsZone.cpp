@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -373,11 +374,25 @@ KepTopicPrintOptions CKepTutorialsZone::GetPrintOptions() const
     if (const CKepTopicSettings* settings = store != nullptr ? store->GetTopicSettings() : nullptr) {
         options.topicBreak = settings->topicBreak;
         options.tutorialBreak = settings->tutorialBreak;
+        options.scope = std::min<uint16_t>(settings->scope, 2);
+    } else {
+        options.scope = CKepTopicReport::ScopeFor(*GetTopicDrawer());
     }
-    // What is printed follows the topic on screen: all tutorials from the cover, a tutorial
-    // from its heading, else the topic.
-    options.scope = CKepTopicReport::ScopeFor(*GetTopicDrawer());
     return options;
+}
+
+void CKepTutorialsZone::SyncPrintScope()
+{
+    // All tutorials from the cover, a tutorial from its heading, else the topic.
+    CKepConfigManager* store = Store();
+    const CKepTopicSettings* settings = store != nullptr ? store->GetTopicSettings() : nullptr;
+    const uint16_t scope = CKepTopicReport::ScopeFor(*GetTopicDrawer());
+    if (settings == nullptr || settings->scope == scope)
+        return;
+    const std::unique_ptr<CKepSettings> copy = settings->CreateCopy();
+    auto* topics = static_cast<CKepTopicSettings*>(copy.get());
+    topics->scope = scope;
+    store->SetTopicSettings(*topics);
 }
 
 void CKepTutorialsZone::Print()
@@ -386,6 +401,7 @@ void CKepTutorialsZone::Print()
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, GetView());
     dialog.setWindowTitle(QString::fromStdString(KepLoadString(kStrTutorials)));
+    SyncPrintScope();
     if (dialog.exec() == QDialog::Accepted)
         CKepTopicReport::Print(printer, *GetTopicDrawer(), GetPrintOptions());
 }

@@ -52,9 +52,11 @@ public:
     bool OnUpdateCmdUI(CKepCmdUI& ui) override;
     bool HasCommandHandler(int id) override;
 
-    // The Tutorials report's options: the breaks of the print settings and the scope the
-    // topic on screen asks for.
+    // The Tutorials report's options: the scope and breaks of the print settings.
     KepTopicPrintOptions GetPrintOptions() const;
+    // Stores the scope the topic on screen asks for in the print settings, so that a print
+    // starts from it and the printing options can change it for that print.
+    void SyncPrintScope();
     // Prints the Tutorials report on a printer the user chooses.
     void Print() override;
 

@@ -187,5 +187,5 @@ void CKepPrintTopicPage::OnOK()
         return;
     ReadBreakControls();
     if (CKepApp* app = KepGetApp())
-        app->PostAppCommand(kApplyTopicSettings, false);
+        app->PostAppCommand(kApplyTopicSettings, true);
 }

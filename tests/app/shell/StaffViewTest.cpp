@@ -12,6 +12,9 @@
 #include "music/staff/RynStaffDrawer.h"
 #include "platform/core/HexText.h"
 #include "GoldenImage.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QMenuBar>
 
 namespace {
 
@@ -22,6 +25,18 @@ constexpr int kStaffUndo = 57643;
 constexpr int kClear = 57632;
 constexpr int kCopy = 57634;
 constexpr int kCut = 57635;
+
+// Whether a command is an item of the main window's menus, at any depth.
+bool InMenus(const QList<QAction*>& actions, int id)
+{
+    for (const QAction* action : actions) {
+        if (KepMenuCommandId(action) == id)
+            return true;
+        if (action->menu() != nullptr && InMenus(action->menu()->actions(), id))
+            return true;
+    }
+    return false;
+}
 
 TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
 {
@@ -50,6 +65,10 @@ TEST_F(SongViewTest, TheStaffViewShowsTheSongAndItsCommandsAreUndoable)
     EXPECT_NE(Song().GetStaffSettings().m_fixedBars, fixed);
     EXPECT_EQ(Enabled(59842 + 7), fixed);
     EXPECT_EQ(Enabled(59889), !fixed);
+    // The Staff menu offers Bars per Line in place of Kerning at once, not after a zone change.
+    const QList<QAction*> menus = app_->GetFrame()->menuBar()->actions();
+    EXPECT_EQ(InMenus(menus, 59889), !fixed);
+    EXPECT_EQ(InMenus(menus, 59842 + 7), fixed);
     EXPECT_TRUE(Command(kStaffUndo));
     EXPECT_EQ(Song().GetStaffSettings().m_fixedBars, fixed);
 

@@ -7,6 +7,9 @@
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "framework/settings/KepTopicSettings.h"
+#include "music/tutorials/controls/KepPrintTopicPage.h"
+#include "music/tutorials/controls/KepTopicReport.h"
 #include "music/tutorials/controls/KepTopicCtrl.h"
 #include "music/tutorials/controls/KepTopicTreeCtrl.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
@@ -318,4 +321,69 @@ TEST_F(TutorialsZoneTest, PrintingOptionsAskForTheReportThenOpenTheTutorialsShee
     EXPECT_TRUE(asked);
     EXPECT_EQ(sheetPages, 3) << "topic, formatting and page set-up";
     EXPECT_EQ(app_->GetReportManager()->GetActiveReportType(), 0);
+}
+
+// The preview starts from the topic on screen; All Tutorials chosen in its printing options
+// lays out every tutorial, and the choice is kept in the print settings.
+TEST_F(TutorialsZoneTest, TheScopeChosenInThePreviewsOptionsIsTheOnePrinted)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kExpandAll));
+    for (int step = 0; step < 8 && CKepTopicReport::ScopeFor(*Zone().GetTopicDrawer()) != 0; ++step) {
+        ASSERT_TRUE(Command(kNextTopic));
+        KepDeliverPosted();
+    }
+    ASSERT_EQ(CKepTopicReport::ScopeFor(*Zone().GetTopicDrawer()), 0) << "a topic inside a tutorial";
+    CKepConfigManager* store = app_->GetSettingsStore();
+    store->SetHiddenItem(108, 0);
+    std::unique_ptr<CKepSettings> stale = store->GetTopicSettings()->CreateCopy();
+    static_cast<CKepTopicSettings*>(stale.get())->scope = 1;
+    store->SetTopicSettings(*static_cast<CKepTopicSettings*>(stale.get()));
+
+    int topicPages = 0;
+    int allPages = 0;
+    int storedAtStart = -1;
+    bool optionsAsked = false;
+    bool done = false;
+    std::function<void()> drive = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        } else if (auto* sheet = dynamic_cast<CPrintingSheet*>(modal)) {
+            auto* all = qobject_cast<QPushButton*>(sheet->GetPage(0)->GetDlgItem(CKepPrintTopicPage::kAllButton));
+            if (all == nullptr) {
+                sheet->PressButton(IDCANCEL);
+                done = true;
+                return;
+            }
+            all->click();
+            sheet->PressButton(IDOK);
+        } else if (auto* preview = dynamic_cast<CKepPreviewWindow*>(modal)) {
+            if (!optionsAsked) {
+                topicPages = preview->View().GetPageCount();
+                storedAtStart = store->GetTopicSettings()->scope;
+                optionsAsked = true;
+                // The options sheet runs inside this call: the next look is queued first.
+                QTimer::singleShot(20, drive);
+                preview->Command(CKepPreviewWindow::kCmdOptions);
+                return;
+            } else {
+                allPages = preview->View().GetPageCount();
+                preview->Command(CKepPreviewWindow::kCmdClose);
+                done = true;
+                return;
+            }
+        }
+        if (!done)
+            QTimer::singleShot(20, drive);
+    };
+    QTimer::singleShot(0, drive);
+    ASSERT_TRUE(Command(57609));
+    done = true;
+    EXPECT_EQ(storedAtStart, 0) << "the scope of the topic on screen";
+    EXPECT_GE(topicPages, 1);
+    EXPECT_GT(allPages, topicPages);
+    EXPECT_EQ(store->GetTopicSettings()->scope, 2);
 }
