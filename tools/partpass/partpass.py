@@ -10,7 +10,8 @@ source tree (tests/ and build/ are left out of the "used" side). The result is
 one tab-separated file per status under --out (default: a temporary folder);
 never write it into the source tree.
 
-Statuses: settled (defined and used outside the tests), settled-by-ids (not
+Statuses: settled (defined and used outside the tests), elsewhere (defined only
+in another class under the same name: an override or a namesake), settled-by-ids (not
 under that name, but every id and quoted text of the lines naming it is in the
 product), partly-by-ids, unused (defined, no caller), declared-only, missing,
 resource-only (an id only in a form or string file), no-sender / no-handler
@@ -19,7 +20,8 @@ resource-only (an id only in a form or string file), no-sender / no-handler
 A person's verdicts live in tools/partpass/settled/*.tsv, one row per name:
     kind<TAB>name<TAB>verdict<TAB>where<TAB>why
 verdict is one of renamed (the behaviour exists under another name), merged
-(folded into another operation), built (a gap found and built), platform (a
+(folded into another operation), built (a gap found and built), kept (a library
+operation, built and tested, that no path of the program needs), platform (a
 Windows-only mechanism our platform layer replaces), dropped (deliberately not
 built; why says what holds instead). where is path:symbol in the source tree;
 a row whose path or symbol is gone is reported as hand-stale, so the verdicts
@@ -175,10 +177,12 @@ def check_operation(index, name):
     if not defs and not decl:
         return "missing", [], []
     if not defs:
-        # an override described under its base class, defined in a derived one
+        # Only another class defines an operation of that name: an override described under
+        # its base class, or a namesake that does something else. A person tells which.
         defs = [h for h in product(index.lines(r"^[\w:<>,*&~\s]*\b\w+::%s\s*\(" % re.escape(op), [op]))]
         if not defs:
             return "declared-only", decl[:3], []
+        return "elsewhere", defs[:2], []
     if op.startswith("~") or op == cls or op.startswith("On") and False:
         return "settled", defs[:1], []
     if not uses:
@@ -259,7 +263,7 @@ def check_setting(index, name):
     return "settled", hits[:2], []
 
 
-VERDICTS = ("renamed", "merged", "built", "platform", "dropped")
+VERDICTS = ("renamed", "merged", "built", "kept", "platform", "dropped")
 
 
 def read_hand(folder, index, root):
@@ -328,7 +332,7 @@ def main():
                 else:
                     seen[key] = check_number(index, kind, name)
             status, where, used = seen[key]
-            if status in ("missing", "declared-only") and kind in ("operation", "name"):
+            if status in ("missing", "declared-only", "elsewhere") and kind in ("operation", "name"):
                 found, lost = evidence(index, context_of(s["text"], name))
                 if found and not lost:
                     status = "settled-by-ids"
