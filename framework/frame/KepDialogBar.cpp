@@ -10,6 +10,7 @@
 #include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -24,6 +25,8 @@ KepBarLook CKepDialogBar::look_;
 CKepDialogBar::CKepDialogBar(QWidget* parent)
     : CKepCtrl(parent)
 {
+    // The controls of a bar take the small interface font, unless a bar gives one its own.
+    setFont(VrxGetAppFont(false, false));
     SetColorScheme(look_.scheme);
 }
 
