@@ -1,5 +1,6 @@
 #include "app/product/ConfigManager.h"
 #include "tests/support/TestHome.h"
+#include "tests/music/segment/controls/SegmentEditorHarness.h"
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "common/VrxProduct.h"
@@ -17,6 +18,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/document/KepDoc.h"
@@ -476,4 +478,74 @@ TEST_F(SoundAppTest, ARecentFileChosenWhilePlayingOnlyStopsThePlayback)
 
     EXPECT_TRUE(app_->OnCmdMsg(kKepCmdFileMruFirst));
     EXPECT_EQ(app_->GetDocument()->GetPath(), path);
+}
+
+TEST_F(SoundAppTest, AnEventChosenInTheSegmentEditorSoundsWithItsPartsSetup)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Start();
+    RecordOutput();
+    auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
+    ASSERT_NE(song, nullptr);
+    const CRynSongParts& parts = song->GetSongSettings().GetParts();
+    const RynPartRecord* melody = nullptr;
+    for (int i = 0; i < parts.GetCount() && melody == nullptr; ++i) {
+        if (RynTrackKind(parts.GetAt(i)->trackId) == 4)
+            melody = parts.GetAt(i);
+    }
+    ASSERT_NE(melody, nullptr);
+    const int channel = app_->GetPartChannel(melody->trackId, nullptr);
+    ASSERT_LT(channel, 16);
+
+    // The editor of the part's first cell, as the Track view places it.
+    segtest::Harness editor;
+    editor.part = *melody;
+    editor.part.rangeSetting.Copy(editor.setting);
+    // A voice of its own, so that the set-up is seen to go out with the note.
+    editor.part.controllerState.Copy(melody->controllerState);
+    const uint32_t voice[][3] = {{RYN_MUSIC_VOICE, 93, 0}};
+    editor.part.controllerState.SetValues(1, voice, false);
+    editor.placement.sectionId = song->GetSections().GetAt(0)->GetDescriptor().id;
+    editor.placement.cellIndex = 0;
+    editor.AddNote(0, segtest::kRes, 67);
+    editor.Load();
+
+    const auto noteAfterSetup = [&](size_t from) {
+        bool programFirst = false;
+        for (int wait = 0; wait < 400; ++wait) {
+            const auto messages = Received(0);
+            for (size_t i = from; i < messages.size(); ++i) {
+                if (messages[i][0] == (0xC0 | channel) && messages[i][1] == 93)
+                    programFirst = true;
+                if (messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0)
+                    return programFirst;
+            }
+            // A preview still sounding hands over to the next one through the event loop.
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the note was not played";
+        return false;
+    };
+
+    // Choosing the note sounds it as the song plays it: after the part's own set-up.
+    size_t sent = Received(0).size();
+    editor.Press(editor.At(0, 67));
+    editor.Release(editor.At(0, 67));
+    EXPECT_TRUE(noteAfterSetup(sent));
+
+    // With the sound action off, choosing sounds nothing; Play still plays.
+    store_->GetSoundSettings()->action = false;
+    editor.Grid()->SelectAllEvents(false);
+    KepDeliverPosted();
+    sent = Received(0).size();
+    editor.Press(editor.At(0, 67));
+    editor.Release(editor.At(0, 67));
+    ASSERT_EQ(editor.Grid()->Model().GetSelectedCount(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto after = Received(0);
+    EXPECT_TRUE(NotesOn({after.begin() + std::ptrdiff_t(sent), after.end()}).empty());
+    // Play from the editor's context menu.
+    EXPECT_TRUE(editor.editor->ExecuteCommand(CRynSegmentCtrl::kCmdPlay));
+    EXPECT_TRUE(noteAfterSetup(sent));
 }
