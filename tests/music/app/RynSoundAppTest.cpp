@@ -1,6 +1,9 @@
 #include "app/product/ConfigManager.h"
 #include "tests/support/TestHome.h"
 #include "tests/music/segment/controls/SegmentEditorHarness.h"
+#include "music/events/RynLyricSegment.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/tracks/RynLinkContext.h"
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "common/VrxProduct.h"
@@ -548,4 +551,82 @@ TEST_F(SoundAppTest, AnEventChosenInTheSegmentEditorSoundsWithItsPartsSetup)
     // Play from the editor's context menu.
     EXPECT_TRUE(editor.editor->ExecuteCommand(CRynSegmentCtrl::kCmdPlay));
     EXPECT_TRUE(noteAfterSetup(sent));
+}
+
+TEST_F(SoundAppTest, ASyllableTypedOnALinkedNoteSoundsThatNote)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Start();
+    RecordOutput();
+    auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
+    ASSERT_NE(song, nullptr);
+    CRynSection& section = *song->GetSections().GetAt(0);
+    int track = KEP_NONE;
+    for (int i = 0; i < section.GetTrackCount() && track == KEP_NONE; ++i) {
+        if (RynTrackKind(section.GetTrackId(i)) == 4)
+            track = i;
+    }
+    ASSERT_NE(track, KEP_NONE);
+    const uint16_t melodyId = section.GetTrackId(track);
+    const int channel = app_->GetPartChannel(melodyId, nullptr);
+    ASSERT_LT(channel, 16);
+    // The melody's first cell holds one note, at its start.
+    const KepRange cell = section.GetSegmentRange(track, 0);
+    CRynMelodySegment melody;
+    melody.SetLength(cell.Length(), section.GetTicksPerQuarter());
+    CRynSegmentEvent note;
+    note.MakeNote(section.GetTicksPerQuarter(), 71, 100);
+    melody.Insert(0, note.GetKernel(), false);
+    section.SetSegment(track, 0, melody);
+
+    // A lyric cell over the same span, following the melody's notes, as the Track view opens it.
+    CRynLinkContext harmony;
+    ASSERT_TRUE(section.LinkTrack(harmony, melodyId, cell));
+    harmony.SetLinkFlags(0x0088);
+    CRynLyricSegment lyric;
+    lyric.SetLength(cell.Length(), section.GetTicksPerQuarter());
+    RynPartRecord part;
+    part.trackId = 0x0600;
+    CRynSegmentEvent maker;
+    CKepEventKernel layout(*maker.MakeLyricLayout(4, 0x00010004, 0, 15));
+    SegmentPlacement placement;
+    placement.resolution = section.GetTicksPerQuarter();
+    placement.segmentKind = 6;
+    placement.sectionId = section.GetDescriptor().id;
+    placement.cellIndex = 0;
+    section.GetSegmentBars(track, 0, placement.firstBar, placement.lastBar);
+    placement.meter = section.GetMeter();
+    placement.timeSigs = &section.GetTimeline();
+    placement.tempoMap = &section.GetTempoMap();
+    segtest::Host host;
+    host.resize(800, 240);
+    auto* grid = new CRynLyricDataCtrl();
+    auto* editor = new segtest::TestEditor(new CRynSegmentHeaderCtrl(), grid, &host);
+    KepSetControlId(editor, segtest::kEditorId);
+    editor->setGeometry(0, 0, 800, 240);
+    host.editor = editor;
+    host.show();
+    (void)QTest::qWaitForWindowExposed(&host);
+    editor->SetSegment(&lyric, &part, &layout, placement, placement.firstBar, &harmony, false, 0x8000);
+    const uint32_t text = RYN_SEG_TEXT;
+    editor->SetToolState(&text, nullptr);
+    KepDeliverPosted();
+
+    const size_t sent = Received(0).size();
+    const CRynSegmentLayout& view = editor->GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+        QPoint(view.TickToViewX(0, grid->GetScrollX()) + 1, view.RowToViewY(0, grid->GetScrollY()) - view.GetRowHeight() / 2));
+    KepDeliverPosted();
+    QTest::keyClicks(grid->GetEdit(), "la");
+    KepDeliverPosted();
+    bool heard = false;
+    for (int wait = 0; wait < 400 && !heard; ++wait) {
+        const auto messages = Received(0);
+        for (size_t i = sent; i < messages.size(); ++i)
+            heard = heard || (messages[i][0] == (0x90 | channel) && messages[i][1] == 71 && messages[i][2] != 0);
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(editor->GetSegment()->GetCount(), 1);
+    EXPECT_TRUE(heard);
 }
