@@ -154,7 +154,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     // Plays one event of the working segment (after an edit, a selection step, Play).
-    virtual void PlayEvent(int32_t index);
+    // The Play command asks for a missing output and plays with the sound action off.
+    virtual void PlayEvent(int32_t index, bool ask = false);
     // Auditions a row while the header is pressed; KEP_NONE silences it.
     virtual void PlayRowNote(int32_t row);
     // The Select Events dialog; false when it was cancelled.
