@@ -1,8 +1,9 @@
 // How well chord extraction finds the chords of charts that another accompaniment
 // generator rendered (tests/data/chords): one row per chart and input (bass as guide, all
-// tracks, the Import Midi wizard's own choices), the share of the
-// chart's chords whose root and family come out right ("right%"), and the time of the
-// import and extraction. With KES_CHORD_SLOTS set in the environment every chart slot is
+// tracks, the Import Midi wizard's own choices, and those at a newcomer's playing level,
+// "wizard-beginner", which names major and minor chords alone), the share of the
+// chart's chords whose root and family come out right ("right%"; at the first level the
+// family reduced to major or minor), and the time of the import and extraction. With KES_CHORD_SLOTS set in the environment every chart slot is
 // printed to the error output, the chord the chart asks for beside the one extracted.
 #include "../tests/music/exchange/ChordChart.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-void BM_ChordChart(benchmark::State& state, const std::string& chart, chord_chart::Input input)
+void BM_ChordChart(benchmark::State& state, const std::string& chart, chord_chart::Input input, uint16_t level)
 {
     static const bool registered = [] {
         RegisterSegmentEventKinds();
@@ -28,15 +29,15 @@ void BM_ChordChart(benchmark::State& state, const std::string& chart, chord_char
     }();
     (void)registered;
     CRynFormulaSettings formulas;
-    formulas.Init(1, 3);
+    formulas.Init(1, level);
     chord_chart::Score score;
     for (auto _ : state)
         score = chord_chart::RunChart(KES_TEST_DATA, chart, input, formulas);
     // Benchmark runs a case more than once; its slots are printed the first time.
     static std::set<std::string> printed;
-    const char* mode = chord_chart::InputName(input);
+    const std::string mode = std::string(chord_chart::InputName(input)) + (level <= 1 ? "-beginner" : "");
     if (std::getenv("KES_CHORD_SLOTS") != nullptr && printed.insert(chart + mode).second)
-        std::fprintf(stderr, "%s, %s:\n%s", chart.c_str(), mode, score.slots.c_str());
+        std::fprintf(stderr, "%s, %s:\n%s", chart.c_str(), mode.c_str(), score.slots.c_str());
     state.counters["chords"] = score.total;
     state.counters["right"] = score.right;
     state.counters["right%"] = score.total != 0 ? 100.0 * score.right / score.total : 0;
@@ -47,9 +48,12 @@ const bool g_charts = [] {
         for (const chord_chart::Input input :
              {chord_chart::Input::BassGuide, chord_chart::Input::AllTracks, chord_chart::Input::Wizard}) {
             benchmark::RegisterBenchmark((std::string("ChordChart/") + chart + "/" + chord_chart::InputName(input)).c_str(),
-                                         BM_ChordChart, std::string(chart), input)
+                                         BM_ChordChart, std::string(chart), input, uint16_t(3))
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark((std::string("ChordChart/") + chart + "/wizard-beginner").c_str(), BM_ChordChart,
+                                     std::string(chart), chord_chart::Input::Wizard, uint16_t(1))
+            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

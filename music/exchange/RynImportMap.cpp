@@ -7,7 +7,9 @@
 #include "music/basics/BarLabel.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
+#include "music/exchange/ImportSimplerChord.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMatcher.h"
 #include "music/theory/RynPattern.h"
@@ -739,6 +741,22 @@ void CRynImportMap::MergeSameChords(int chordTones)
             kept = GetFirstCandidate(j);
             ++j;
         }
+    }
+}
+
+void CRynImportMap::NameWithActiveTypes(const CRynFormulaSettings& formulas)
+{
+    CVrxTraceScope trace(kFileId, 30);
+    for (const auto& slice : m_slices) {
+        std::vector<uint32_t> named;
+        for (const uint32_t candidate : slice->candidates) {
+            const CRynFormula* type = formulas.FindById(RynGetPatternMask(candidate));
+            const uint32_t chord = type != nullptr && type->IsActive() ? candidate
+                                                                       : ImportSimplerChord(candidate, formulas);
+            if (chord != 0 && std::find(named.begin(), named.end(), chord) == named.end())
+                named.push_back(chord);
+        }
+        slice->candidates = std::move(named);
     }
 }
 

@@ -150,6 +150,12 @@ public:
     void ChooseChord(int index, const CRynFormulaSettings& formulas, const CKepValueMap& guideWeights,
                      int64_t guideTotal = 0);
     void MergeSameChords(int chordTones);
+    // Every candidate of a type the set does not offer (the slices were read with every type)
+    // becomes the active type a musician would write for it (ImportSimplerChord), once; a
+    // candidate none fits is left out. A slice left without candidates keeps its notes as a
+    // list: no active type shares a third or fifth with what sounds, and any name would
+    // misstate it.
+    void NameWithActiveTypes(const CRynFormulaSettings& formulas);
     void Quantize(int32_t grid, int32_t minimumLength, bool snapToBeat, const CRynTimeSigArray& bars);
     // A slice that quantizing left off the grid (the one before it was struck again just
     // before the grid line) moves on to the next grid line while it keeps the minimum length

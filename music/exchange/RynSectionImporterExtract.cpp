@@ -147,7 +147,19 @@ int CRynSectionImporter::ExtractFromMelody(const CRynSegmentArray& melody, const
         m_report->clear();
     Report(ReportBanner("COMMENTS"));
     CRynImportMap map;
-    options.chordTones = BuildChordMap(map, melody, options, formulas, guide, bars, resolution);
+    // The notes are read as they sound, with every chord type; where the user's level offers
+    // fewer, each chord is then named with the active type a musician would write for it (G7
+    // as G), rather than the notes of a type it does not offer being left a list of notes.
+    CRynFormulaSettings everyType;
+    const bool fewer = formulas.GetActiveCount() < formulas.GetCount();
+    if (fewer) {
+        everyType.CopyFrom(formulas, true);
+        for (int i = 0; i < everyType.GetCount(); ++i)
+            everyType.SetActive(i, true);
+    }
+    options.chordTones = BuildChordMap(map, melody, options, fewer ? everyType : formulas, guide, bars, resolution);
+    if (fewer)
+        map.NameWithActiveTypes(formulas);
     std::vector<ExtractedChord> extracted;
     BuildChordTrack(extracted, chordRange, map, options.chordTones, formulas);
     Step(80);

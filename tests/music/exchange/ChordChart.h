@@ -130,6 +130,14 @@ inline Family FamilyOfPattern(uint32_t pattern)
     return Family::Suspended;
 }
 
+// What the first playing level, which offers only major and minor chords, can write for a
+// family: a dominant, major seventh, sixth, suspended or augmented chord is major, a minor,
+// half-diminished or diminished one minor.
+inline Family BeginnerFamily(Family family)
+{
+    return family == Family::Minor || family == Family::Diminished ? Family::Minor : Family::Major;
+}
+
 // The chart's bar lines: "N chord chord ...", "/" repeating the chord before it; other
 // lines (comments, tempo, groove) are left out.
 inline std::vector<Slot> ReadChart(const std::string& path)
@@ -342,7 +350,7 @@ struct Score {
 };
 
 // A slot is right when the chord sounding over most of its time has the chart's root and
-// family.
+// family (at the first level, the family reduced to major or minor).
 inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, const CRynFormulaSettings& formulas)
 {
     Score score;
@@ -375,8 +383,11 @@ inline Score ScoreSlots(const Import& import, const std::vector<Slot>& slots, co
             ++score.slashTotal;
             score.slashRight += bestBass < 128 && bestBass % 12 == slot.bass ? 1 : 0;
         }
+        // At the first level a chord is right with the family that level can name.
+        const bool beginner = formulas.GetLevel() <= 1;
+        const Family got = beginner ? BeginnerFamily(FamilyOfPattern(best)) : FamilyOfPattern(best);
         const bool right = best != 0 && int(RynGetPatternRoot(best)) - 1 == slot.root
-                           && FamilyOfPattern(best) == slot.family;
+                           && got == (beginner ? BeginnerFamily(slot.family) : slot.family);
         const std::string line = std::to_string(slot.bar + 1) + "." + std::to_string(slot.first + 1) + " "
                                  + slot.symbol + " got "
                                  + (best != 0 ? formulas.FormatChordSymbol(best, 4256, true) : std::string("-"));

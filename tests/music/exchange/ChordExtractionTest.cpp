@@ -275,6 +275,38 @@ TEST_F(ChordExtraction, ARootAndFifthInOctavesJoinTheChordBesideThem)
     EXPECT_EQ(Extract(notes, {}, options), "0:Cmaj ");
 }
 
+TEST_F(ChordExtraction, SeventhsAreNamedWithTheChordsThePlayingLevelOffers)
+{
+    // G7, Cmaj7, Dm7 and Bm7b5 in block chords, a bar each. The first playing level offers
+    // major and minor chords alone: each seventh is named by the triad on its root, never
+    // left a list of notes; the other levels name the sevenths.
+    std::vector<Note> notes;
+    const int sevenths[4][4] = {{55, 59, 62, 65}, {60, 64, 67, 71}, {62, 65, 69, 72}, {59, 62, 65, 69}};
+    for (int bar = 0; bar < 4; ++bar) {
+        for (const int pitch : sevenths[bar])
+            notes.push_back({bar * kBar, kBar, pitch});
+    }
+    struct Case {
+        uint16_t level;
+        const char* chords;
+    };
+    const Case cases[] = {
+        {1, "0:Gmaj 576:Cmaj 1152:Dm 1728:Bm "},
+        {2, "0:G7 576:Cmaj7 1152:Dm7 1728:Bm7b5 "},
+        {3, "0:G7 576:Cmaj7 1152:Dm7 1728:Bm7b5 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        m_chords.Init(1, c.level);
+        ChordExtractOptions options;
+        int dropped = -1;
+        EXPECT_EQ(Extract(notes, {}, options, &dropped), c.chords);
+        // The notes a triad leaves out are no voice of it: the four sevenths, and the
+        // flat fifth of Bm7b5 under B minor.
+        EXPECT_EQ(dropped, c.level == 1 ? 5 : 0);
+    }
+}
+
 TEST_F(ChordExtraction, ChordTonesComeFromThePolyphonyUnlessChosen)
 {
     struct Case {
