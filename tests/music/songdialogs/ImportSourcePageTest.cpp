@@ -2,7 +2,10 @@
 // the file's troubles told in their messages, the map and event listings, another file opened
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
+#include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepTextLogDlg.h"
+#include "framework/devices/KepMidiDevices.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
@@ -10,9 +13,15 @@
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/song/RynSection.h"
+#include "platform/midi/RecordingMidiOutput.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/vrmulti/VrmDevices.h"
+#include "platform/vrmulti/VrmEngine.h"
+#include "platform/vrmulti/VrmServer.h"
+#include "platform/vrmulti/VrmSession.h"
+#include "platform/vrmulti/Vrmulti.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/support/TestData.h"
 
@@ -22,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -102,6 +112,41 @@ protected:
     }
     CRynSongDialogSet m_dialogs;
 };
+
+// The program with its output open on a private sound service whose device records.
+class PlayingApp : public CKepApp {
+public:
+    explicit PlayingApp(const std::filesystem::path& folder) : CKepApp("Kestrova Test")
+    {
+        VrmConfig config;
+        config.runtimeFolder = folder.string();
+        config.servicePath = "-";
+        config.liveAudio = false;
+        config.soundFont = "/nonexistent.sf2";
+        Vrm_Configure(config);
+        registered = Vrm_RegisterAppProcess() != 0;
+        if (VrmServer* server = Vrm_Session().HostedServer())
+            server->Engine().Devices().SetOutputOpener(
+                [](uint32_t) { return std::unique_ptr<MidiOutput>(std::make_unique<RecordingMidiOutput>()); });
+        OpenMidiDevices(kKepSoftSynthName, 1, 0, false, nullptr, 0, nullptr, 0, 0, 1);
+    }
+    ~PlayingApp() override
+    {
+        CancelStream();
+        Vrm_UnregisterAppProcess();
+        Vrm_Configure(VrmConfig{});
+    }
+    bool registered = false;
+
+protected:
+    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
+};
+
+bool Pressed(const KepPageWnd& page, int id)
+{
+    const auto* button = dynamic_cast<const CKepButton*>(page.GetDlgItem(id));
+    return button != nullptr && button->GetCheck();
+}
 
 } // namespace
 
@@ -288,4 +333,45 @@ TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
     EXPECT_EQ(caption, "Midi File Map");
     EXPECT_NE(map.find("**** ERROR"), std::string::npos) << map;
     EXPECT_EQ(rows, 0);
+}
+
+TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLooksPressed)
+{
+    // A short folder: the service's socket path has a length limit.
+    std::string pattern = (std::filesystem::temp_directory_path() / "kes-play-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path run(pattern);
+    auto app = std::make_unique<PlayingApp>(run);
+    ASSERT_TRUE(app->registered);
+    ASSERT_TRUE(app->HasMidiOut(false));
+    KepSetDocHost(&m_host);  // the test answers the file questions
+    m_host.chosenPath = NamedFile();
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        const std::pair<int, const char*> buttons[] = {{CRynImportMidiPage::kOpenFile, "Open Midi File"},
+            {CRynImportMidiPage::kPlayAll, "Play All"}, {CRynImportMidiPage::kPlaySelected, "Play Selected"},
+            {CRynImportMidiPage::kPlaySolo, "Play Solo"}};
+        for (const auto& [id, tip] : buttons) {
+            auto* button = dynamic_cast<CKepButton*>(page.GetDlgItem(id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->toolTip().toStdString(), tip);
+        }
+        QWidget* playAll = page.GetDlgItem(CRynImportMidiPage::kPlayAll);
+        ASSERT_TRUE(playAll->isEnabled());
+        QTest::mouseClick(playAll, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_TRUE(Pressed(page, CRynImportMidiPage::kPlayAll));
+        EXPECT_FALSE(Pressed(page, CRynImportMidiPage::kPlaySolo));
+        EXPECT_FALSE(page.GetDlgItem(CRynImportMidiPage::kPlaySolo)->isEnabled());
+        // Pressed again, it stops its playback and comes back up.
+        QTest::mouseClick(playAll, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_FALSE(Pressed(page, CRynImportMidiPage::kPlayAll));
+        EXPECT_TRUE(playAll->isEnabled());
+        sheet.PressButton(IDCANCEL);
+    });
+    m_song->ImportMidi();
+    app.reset();
+    std::filesystem::remove_all(run);
 }
