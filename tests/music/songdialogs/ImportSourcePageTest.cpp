@@ -2,10 +2,8 @@
 // the file's troubles told in their messages, the map and event listings, another file opened
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
-#include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepTextLogDlg.h"
-#include "framework/devices/KepMidiDevices.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSong.h"
@@ -13,16 +11,11 @@
 #include "music/events/RynSongParts.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/song/RynSection.h"
-#include "platform/midi/RecordingMidiOutput.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
-#include "platform/vrmulti/VrmDevices.h"
-#include "platform/vrmulti/VrmEngine.h"
-#include "platform/vrmulti/VrmServer.h"
-#include "platform/vrmulti/VrmSession.h"
-#include "platform/vrmulti/Vrmulti.h"
 #include "tests/music/document/SongCommandFixture.h"
+#include "tests/music/songdialogs/PlayingApp.h"
 #include "tests/support/TestData.h"
 
 #include <QApplication>
@@ -112,41 +105,6 @@ protected:
     }
     CRynSongDialogSet m_dialogs;
 };
-
-// The program with its output open on a private sound service whose device records.
-class PlayingApp : public CKepApp {
-public:
-    explicit PlayingApp(const std::filesystem::path& folder) : CKepApp("Kestrova Test")
-    {
-        VrmConfig config;
-        config.runtimeFolder = folder.string();
-        config.servicePath = "-";
-        config.liveAudio = false;
-        config.soundFont = "/nonexistent.sf2";
-        Vrm_Configure(config);
-        registered = Vrm_RegisterAppProcess() != 0;
-        if (VrmServer* server = Vrm_Session().HostedServer())
-            server->Engine().Devices().SetOutputOpener(
-                [](uint32_t) { return std::unique_ptr<MidiOutput>(std::make_unique<RecordingMidiOutput>()); });
-        OpenMidiDevices(kKepSoftSynthName, 1, 0, false, nullptr, 0, nullptr, 0, 0, 1);
-    }
-    ~PlayingApp() override
-    {
-        CancelStream();
-        Vrm_UnregisterAppProcess();
-        Vrm_Configure(VrmConfig{});
-    }
-    bool registered = false;
-
-protected:
-    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
-};
-
-bool Pressed(const KepPageWnd& page, int id)
-{
-    const auto* button = dynamic_cast<const CKepButton*>(page.GetDlgItem(id));
-    return button != nullptr && button->GetCheck();
-}
 
 } // namespace
 
@@ -337,13 +295,8 @@ TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
 
 TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLooksPressed)
 {
-    // A short folder: the service's socket path has a length limit.
-    std::string pattern = (std::filesystem::temp_directory_path() / "kes-play-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path run(pattern);
-    auto app = std::make_unique<PlayingApp>(run);
-    ASSERT_TRUE(app->registered);
-    ASSERT_TRUE(app->HasMidiOut(false));
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
     KepSetDocHost(&m_host);  // the test answers the file questions
     m_host.chosenPath = NamedFile();
     WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
@@ -361,17 +314,15 @@ TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLook
         ASSERT_TRUE(playAll->isEnabled());
         QTest::mouseClick(playAll, Qt::LeftButton);
         KepDeliverPosted();
-        EXPECT_TRUE(Pressed(page, CRynImportMidiPage::kPlayAll));
-        EXPECT_FALSE(Pressed(page, CRynImportMidiPage::kPlaySolo));
+        EXPECT_TRUE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll));
+        EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlaySolo));
         EXPECT_FALSE(page.GetDlgItem(CRynImportMidiPage::kPlaySolo)->isEnabled());
         // Pressed again, it stops its playback and comes back up.
         QTest::mouseClick(playAll, Qt::LeftButton);
         KepDeliverPosted();
-        EXPECT_FALSE(Pressed(page, CRynImportMidiPage::kPlayAll));
+        EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll));
         EXPECT_TRUE(playAll->isEnabled());
         sheet.PressButton(IDCANCEL);
     });
     m_song->ImportMidi();
-    app.reset();
-    std::filesystem::remove_all(run);
 }
