@@ -107,3 +107,14 @@ void CFormatSettings::GetStaffTrackElementIds(const std::vector<uint16_t>& track
             elements.push_back(entry->staff);
     }
 }
+
+bool CFormatSettings::DrawSample(KepDC& dc, const KepRect& rect, uint16_t id) const
+{
+    CVrxTraceScope trace(kFileId, 2);
+    if (CRynFormatSettings::DrawSample(dc, rect, id))
+        return true;
+    if (id < 400 || id > 413 || GetElement(id) == nullptr)
+        return false;
+    DrawElementText(dc, rect, id, 100, 0);
+    return true;
+}

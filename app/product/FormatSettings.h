@@ -12,4 +12,6 @@ public:
     void GetTrackElementIds(const std::vector<uint16_t>& trackIds, std::vector<uint16_t>& elements,
         std::vector<uint16_t>& secondElements) const override;
     void GetStaffTrackElementIds(const std::vector<uint16_t>& trackIds, std::vector<uint16_t>& elements) const override;
+    // The part elements 400-413 show their sample text, as the framework draws a print element.
+    bool DrawSample(KepDC& dc, const KepRect& rect, uint16_t id) const override;
 };

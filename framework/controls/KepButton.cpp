@@ -55,6 +55,8 @@ CKepButton::CKepButton(QWidget* parent)
 
 void CKepButton::Create(const std::string& text, uint32_t buttonType, int id) {
     text_ = text;
+    // The window text that tooltips and dialogs read, as with any other button.
+    setAccessibleName(QString::fromStdString(Cp1252ToUtf8(text)));
     type_ = buttonType & 0xF;
     KepSetControlId(this, id);
     update();
@@ -73,7 +75,9 @@ bool CKepButton::CreateFromItem(int itemId, QWidget* parent) {
             type = BS_AUTOCHECKBOX;
         else if (qobject_cast<QRadioButton*>(item) != nullptr)
             type = BS_AUTORADIOBUTTON;
-        else if (auto* push = qobject_cast<QPushButton*>(item); push != nullptr && push->isDefault())
+        else if (auto* push = qobject_cast<QPushButton*>(item); push != nullptr && push->isCheckable())
+            type = BS_CHECKBOX;  // push-like: looks pressed while its owner says so, a click never flips it
+        else if (push != nullptr && push->isDefault())
             type = BS_DEFPUSHBUTTON;
     }
     if (!ReplaceItem(parent, itemId))
@@ -151,6 +155,7 @@ void CKepButton::SetText(const std::string& text) {
     if (text == text_)
         return;
     text_ = text;
+    setAccessibleName(QString::fromStdString(Cp1252ToUtf8(text)));
     update();
 }
 

@@ -71,6 +71,8 @@ void CKepPropertyPage::AddToolTips(const std::vector<int>& controlIds) {
         QWidget* item = GetDlgItem(id);
         if (auto* button = qobject_cast<QAbstractButton*>(item))
             button->setToolTip(button->text());
+        else if (item != nullptr && !item->accessibleName().isEmpty())
+            item->setToolTip(item->accessibleName());  // a drawn button keeps its text there
     }
 }
 

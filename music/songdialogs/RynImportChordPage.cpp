@@ -1,4 +1,5 @@
 #include "music/songdialogs/RynImportChordPage.h"
+#include "music/songdialogs/RynPageButtons.h"
 
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
@@ -20,7 +21,6 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimerEvent>
 
 namespace {
@@ -92,7 +92,8 @@ bool CRynImportChordPage::OnInitDialog()
         m_statusRect = status->geometry();
         delete status;
     }
-    AddToolTips({kOptions, kGoToStart, kPlayChords, kPlaySources, kStop});
+    RynPageButtons::Setup(*this, {kOptions, kGoToStart, kPlayChords, kPlaySources, kStop},
+                          {9532, 9499, 9486, 9573, 9488}, {kPlayChords, kPlaySources});
     FetchSetup();
     ShowResult(false);
     Schedule();
@@ -221,13 +222,7 @@ void CRynImportChordPage::UpdateControls()
         return;
     const bool has = m_shown && !m_busy;
     const bool playing = m_pollTimer != 0;
-    const auto set = [this](int id, bool enabled, bool pressed) {
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
-            button->setEnabled(enabled);
-            button->setCheckable(true);
-            button->setChecked(pressed);
-        }
-    };
+    const auto set = [this](int id, bool enabled, bool pressed) { RynPageButtons::Set(GetDlgItem(id), enabled, pressed); };
     set(kGoToStart, has && !playing, false);
     set(kPlayChords, has && !(playing && m_playSources), playing && !m_playSources);
     set(kPlaySources, has && !(playing && !m_playSources), playing && m_playSources);

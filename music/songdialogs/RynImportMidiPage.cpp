@@ -1,4 +1,5 @@
 #include "music/songdialogs/RynImportMidiPage.h"
+#include "music/songdialogs/RynPageButtons.h"
 
 #include "common/VrxFormat.h"
 #include "common/VrxUtility.h"
@@ -34,7 +35,6 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimerEvent>
 #include <QTreeWidget>
@@ -383,9 +383,8 @@ bool CRynImportMidiPage::OnInitDialog()
                 EndSeek();
         });
     }
-    for (const int id : {kPlayAll, kPlaySelected, kPlaySolo})
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id)))
-            button->setCheckable(true);
+    RynPageButtons::Setup(*this, {kOpenFile, kPlayAll, kPlaySelected, kPlaySolo}, {9530, 9486, 9527, 9526},
+                          {kPlayAll, kPlaySelected, kPlaySolo});
     // The sheet names the song's layout only now: the first choice of tracks waits for it.
     if (!m_sources.empty())
         Autoselect();
@@ -497,13 +496,11 @@ void CRynImportMidiPage::UpdateControls()
             control->setEnabled(on);
     };
     enable(kOpenFile, !m_busy);
-    for (const int id : {kPlayAll, kPlaySelected, kPlaySolo}) {
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
-            button->setEnabled(m_active == id
-                               || (idle && m_active == 0 && AuditionHasNotes(m_sources, id, m_chosen, highlighted)));
-            button->setChecked(m_active == id);
-        }
-    }
+    for (const int id : {kPlayAll, kPlaySelected, kPlaySolo})
+        RynPageButtons::Set(GetDlgItem(id),
+                            m_active == id
+                                || (idle && m_active == 0 && AuditionHasNotes(m_sources, id, m_chosen, highlighted)),
+                            m_active == id);
     enable(kSlider, active);
     enable(kMap, idle && !m_path.empty());
     enable(kViewEvents, idle && anyHighlighted);

@@ -1,4 +1,5 @@
 #include "music/songdialogs/RynImportPreviewPage.h"
+#include "music/songdialogs/RynPageButtons.h"
 
 #include "common/VrxUtility.h"
 #include "framework/document/KepDocHost.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -54,10 +54,8 @@ bool CRynImportPreviewPage::OnInitDialog()
     m_grid->CreateFromItem(0, this, kTracks);
     if (auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle)))
         title->setMaxLength(int(kTitleLimit));
-    for (const int id : {kPlayAll, kPlaySolo})
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id)))
-            button->setCheckable(true);
-    AddToolTips({kGoToStart, kPlayAll, kPlaySolo, kStop});
+    RynPageButtons::Setup(*this, {kGoToStart, kPlayAll, kPlaySolo, kStop}, {9499, 9486, 9526, 9488},
+                          {kPlayAll, kPlaySolo});
     return true;
 }
 
@@ -130,13 +128,7 @@ void CRynImportPreviewPage::UpdateButtons()
         return;
     const bool has = m_built;
     const bool playing = m_pollTimer != 0;
-    const auto set = [this](int id, bool enabled, bool pressed) {
-        if (QWidget* item = GetDlgItem(id)) {
-            item->setEnabled(enabled);
-            if (auto* button = qobject_cast<QPushButton*>(item); button && button->isCheckable())
-                button->setChecked(pressed);
-        }
-    };
+    const auto set = [this](int id, bool enabled, bool pressed) { RynPageButtons::Set(GetDlgItem(id), enabled, pressed); };
     set(kGoToStart, has && !playing, false);
     set(kTitle, has && !playing && m_mode == 0, false);
     set(kPlayAll, has && !(playing && m_solo), playing && !m_solo);

@@ -1,4 +1,5 @@
 #include "music/songdialogs/RynImportSectionPage.h"
+#include "music/songdialogs/RynPageButtons.h"
 
 #include "framework/controls/KepDrawItem.h"
 #include "framework/controls/KepPropGridCtrl.h"
@@ -42,7 +43,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStyle>
 #include <QTimerEvent>
 
@@ -431,10 +431,8 @@ bool CRynImportSectionPage::OnInitDialog()
         m_statusRect = status->geometry();
         delete status;
     }
-    AddToolTips({kGoToStart, kPlayAll, kPlaySolo, kStop, kOptions, kMoveUp, kMoveDown, kAutoselect});
-    for (const int id : {kPlayAll, kPlaySolo})
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id)))
-            button->setCheckable(true);
+    RynPageButtons::Setup(*this, {kGoToStart, kPlayAll, kPlaySolo, kStop, kOptions, kMoveUp, kMoveDown, kAutoselect},
+                          {9499, 9486, 9526, 9488, 9532, 5417, 5413, 9693}, {kPlayAll, kPlaySolo});
     return true;
 }
 
@@ -485,12 +483,7 @@ void CRynImportSectionPage::UpdateControls()
         return;
     const bool has = m_section != nullptr && m_error.empty() && m_section->GetTrackCount() > 0;
     const bool playing = m_pollTimer != 0;
-    const auto set = [this](int id, bool enabled, bool pressed) {
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
-            button->setEnabled(enabled);
-            button->setChecked(pressed);
-        }
-    };
+    const auto set = [this](int id, bool enabled, bool pressed) { RynPageButtons::Set(GetDlgItem(id), enabled, pressed); };
     set(kGoToStart, has && !playing, false);
     set(kPlayAll, has && !(playing && m_solo), has && playing && !m_solo);
     set(kPlaySolo, has && !(playing && !m_solo), has && playing && m_solo);

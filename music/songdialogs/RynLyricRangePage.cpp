@@ -201,6 +201,11 @@ QRect CRynLyricRangePage::GetBoxRect() const
     return QRect(QPoint(r.left(), r.top() + d), QPoint(right, e - d));
 }
 
+QFont CRynLyricRangePage::GetPreviewFont() const
+{
+    return rynpart::DisplayFont(m_element, font());
+}
+
 void CRynLyricRangePage::paintEvent(QPaintEvent* event)
 {
     CRynPartRangePage::paintEvent(event);
@@ -229,7 +234,7 @@ void CRynLyricRangePage::paintEvent(QPaintEvent* event)
     painter.fillRect(box, Colour(m_back));
     painter.setPen(Colour(KepGetSysColor(COLOR_3DDKSHADOW)));
     painter.drawRect(box);
-    QFont font = this->font();
+    QFont font = GetPreviewFont();
     const QString text = QString::fromLatin1(GetPreviewText().c_str());
     // The widest of ten sizes that fits the box.
     for (int step = 10; step >= 1; --step) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "music/songdialogs/RynPartRangePage.h"
 
+#include <QFont>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ public:
     // The lyric box of the preview inside its rectangle, and the digits it shows.
     QRect GetBoxRect() const;
     std::string GetPreviewText() const;
+    // The part's track display font the preview writes the text in, before it is fitted.
+    QFont GetPreviewFont() const;
 
 protected:
     bool OnInitDialog() override;

@@ -31,6 +31,23 @@ KepColor DisplayColor(uint16_t element, KepColor fallback)
     return display != nullptr && element != 0 ? display->GetColor(element) : fallback;
 }
 
+QFont DisplayFont(uint16_t element, const QFont& fallback)
+{
+    const CRynApp* app = GetRynApp();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    const CKepDisplayElement* shown = display != nullptr && element != 0 ? display->GetElement(element) : nullptr;
+    if (shown == nullptr)
+        return fallback;
+    const KepLogFont logFont = CKepDisplaySettings::GetElementLogFont(*shown);
+    QFont font = fallback;
+    if (!logFont.faceName.empty())
+        font.setFamily(QString::fromStdString(Cp1252ToUtf8(logFont.faceName)));
+    font.setBold(logFont.weight >= FW_BOLD);
+    font.setItalic(logFont.italic != 0);
+    return font;
+}
+
 bool SoundAction()
 {
     const CRynApp* app = GetRynApp();

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/gdi/KepGdiTypes.h"
 
+#include <QFont>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ namespace rynpart {
 int32_t GeneralItem(int itemId, int32_t fallback);
 // The colour of a display element, or the fallback without settings.
 KepColor DisplayColor(uint16_t element, KepColor fallback);
+// The face, weight and slant of a display element on the fallback font, or the fallback
+// itself without settings.
+QFont DisplayFont(uint16_t element, const QFont& fallback);
 // The sound settings' "Action" switch.
 bool SoundAction();
 // Whether a MIDI output is open; with report the user is told when none is.

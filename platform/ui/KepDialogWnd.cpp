@@ -79,6 +79,8 @@ std::string KepDialogWnd::GetDlgItemText(int id) const {
         text = label->text();
     else if (auto* combo = qobject_cast<QComboBox*>(item))
         text = combo->currentText();
+    else if (item != nullptr)
+        text = item->accessibleName();  // a drawn control's window text
     return Utf8ToCp1252(text.toStdString());
 }
 

@@ -12,6 +12,7 @@
 #include "music/settings/RynSegmentSettings.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/registry/RegKey.h"
 #include "tests/support/AssertCapture.h"
 
@@ -185,6 +186,37 @@ TEST(ProductGroups, EveryElementShowsItsOwnSampleText)
         { 243, "" } };
     for (const auto& [id, sample] : displaySamples)
         EXPECT_EQ(CKepDisplaySettings::GetElementSample(id), sample) << "display element " << id;
+}
+
+// The print format page previews the part elements too, each with its sample text in its colour.
+TEST(ProductGroups, PartElementsDrawTheirSamples)
+{
+    // The staff sheet's format group holds part elements.
+    int count = 0;
+    const KepGroupRecord* table = CConfigManager::GetGroupTable(count);
+    std::unique_ptr<CKepSettings> settings;
+    for (int index = 0; index < count && settings == nullptr; ++index) {
+        if (table[index].settingsClass != &CFormatSettings::ThisClass())
+            continue;
+        auto candidate = Make(table[index]);
+        if (dynamic_cast<CFormatSettings&>(*candidate).GetElement(413) != nullptr)
+            settings = std::move(candidate);
+    }
+    ASSERT_NE(settings, nullptr);
+    const auto& format = dynamic_cast<const CFormatSettings&>(*settings);
+    const std::vector<std::pair<uint16_t, const char*>> parts = { { 407, "Lyrics" }, { 408, "Melody" },
+        { 411, "Chord/Rhythm" }, { 413, "Drums" } };
+    for (const auto& [id, sample] : parts) {
+        KepRecordingDC dc(200, 60);
+        ASSERT_TRUE(format.DrawSample(dc, KepRect { 0, 0, 200, 60 }, id)) << id;
+        const auto texts = dc.CallsOf("TextOut");
+        ASSERT_EQ(texts.size(), 1u) << id;
+        EXPECT_EQ(texts[0].text, sample);
+        EXPECT_EQ(texts[0].textColor, format.GetColor(id, true)) << id;
+    }
+    KepRecordingDC dc(200, 60);
+    EXPECT_FALSE(format.DrawSample(dc, KepRect { 0, 0, 200, 60 }, 414));
+    EXPECT_TRUE(dc.CallsOf("TextOut").empty());
 }
 
 TEST(ProductGroups, InstallValuesBecomeSettings)

@@ -367,3 +367,41 @@ TEST(ButtonChecks, TheDialogsCheckCallsReachDrawnButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ButtonChecks, AToggleFormButtonLooksPressedWhileCheckedAndAPlainOneNever) {
+    KepDialogWnd dialog(0);
+    dialog.resize(200, 80);
+    auto* toggle = new QPushButton("Play All", &dialog);
+    toggle->setCheckable(true);
+    KepSetControlId(toggle, 11514);
+    auto* plain = new QPushButton("Stop", &dialog);
+    KepSetControlId(plain, 11406);
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(&dialog, buttons, {11514, 11406}, {0, 0}, INT32_MIN, INT32_MIN);
+    ASSERT_NE(buttons[0], nullptr);
+    ASSERT_NE(buttons[1], nullptr);
+    for (CKepButton* button : buttons) {
+        button->setGeometry(0, 0, 80, 24);
+        button->SetLayout(1);
+    }
+
+    const QImage toggleUp = buttons[0]->PaintedFace();
+    dialog.CheckDlgButton(11514, true);
+    EXPECT_NE(buttons[0]->PaintedFace(), toggleUp);
+    dialog.CheckDlgButton(11514, false);
+    EXPECT_EQ(buttons[0]->PaintedFace(), toggleUp);
+
+    const QImage plainUp = buttons[1]->PaintedFace();
+    dialog.CheckDlgButton(11406, true);
+    EXPECT_EQ(buttons[1]->PaintedFace(), plainUp);
+
+    // The owner presses and releases it: a click only reports.
+    dialog.show();
+    QTest::mouseClick(buttons[0], Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(buttons[0]->GetCheck());
+    EXPECT_EQ(dialog.GetDlgItemText(11514), "Play All");
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/document/SongCommandFixture.h"
+#include "tests/music/songdialogs/PlayingApp.h"
 #include "tests/support/TestData.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QPixmap>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -256,5 +258,39 @@ TEST_F(ImportDestinationPageTest, ARhythmDestinationNamesTheChordTrackItFollows)
         EXPECT_EQ(page.GetDestinationGrid()->GetValueText(0), "Ch + Rh");
         page.SetDestination(0, 0x0400);
         EXPECT_EQ(page.GetDestinationGrid()->GetValueText(0), "Melody");
+    });
+}
+
+// The page's buttons are pictures with their captions as tips; Play Solo looks pressed while
+// its playback runs, Play All is off meanwhile, and Play Solo pressed again stops.
+TEST_F(ImportDestinationPageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLooksPressed)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    KepSetDocHost(&m_host);  // the test answers the file questions
+    OnDestinations([](CRynImportSheet&, CRynImportSectionPage& page) {
+        const std::pair<int, const char*> buttons[] = {{CRynImportSectionPage::kGoToStart, "Go To Start"},
+            {CRynImportSectionPage::kPlayAll, "Play All"}, {CRynImportSectionPage::kPlaySolo, "Play Solo"},
+            {CRynImportSectionPage::kStop, "Stop"}, {CRynImportSectionPage::kOptions, "Import Midi Options"},
+            {CRynImportSectionPage::kMoveUp, "Move Track Up"}, {CRynImportSectionPage::kMoveDown, "Move Track Down"},
+            {CRynImportSectionPage::kAutoselect, "Autoselect"}};
+        for (const auto& [id, tip] : buttons) {
+            auto* button = dynamic_cast<CKepButton*>(page.GetDlgItem(id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->toolTip().toStdString(), tip);
+        }
+        page.GetGrid()->SetCursorCell(page.GetSection()->CellAtBar(0, 0, false), false, false);
+        QWidget* solo = page.GetDlgItem(CRynImportSectionPage::kPlaySolo);
+        ASSERT_TRUE(solo->isEnabled());
+        QTest::mouseClick(solo, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_TRUE(PlayingApp::Pressed(page, CRynImportSectionPage::kPlaySolo));
+        EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportSectionPage::kPlayAll));
+        EXPECT_FALSE(page.GetDlgItem(CRynImportSectionPage::kPlayAll)->isEnabled());
+        EXPECT_TRUE(page.GetDlgItem(CRynImportSectionPage::kStop)->isEnabled());
+        QTest::mouseClick(solo, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportSectionPage::kPlaySolo));
+        EXPECT_TRUE(page.GetDlgItem(CRynImportSectionPage::kPlayAll)->isEnabled());
     });
 }

@@ -2,6 +2,7 @@
 // the file's troubles told in their messages, the map and event listings, another file opened
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/document/RynCreditSettings.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/document/SongCommandFixture.h"
+#include "tests/music/songdialogs/PlayingApp.h"
 #include "tests/support/TestData.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -288,4 +291,38 @@ TEST_F(ImportSourcePageTest, BadDataOffersTheMapThatShowsWhereReadingStopped)
     EXPECT_EQ(caption, "Midi File Map");
     EXPECT_NE(map.find("**** ERROR"), std::string::npos) << map;
     EXPECT_EQ(rows, 0);
+}
+
+TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLooksPressed)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    KepSetDocHost(&m_host);  // the test answers the file questions
+    m_host.chosenPath = NamedFile();
+    WhenSourceShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        CRynImportMidiPage& page = sheet.GetSourcePage();
+        page.RunScheduled();
+        const std::pair<int, const char*> buttons[] = {{CRynImportMidiPage::kOpenFile, "Open Midi File"},
+            {CRynImportMidiPage::kPlayAll, "Play All"}, {CRynImportMidiPage::kPlaySelected, "Play Selected"},
+            {CRynImportMidiPage::kPlaySolo, "Play Solo"}};
+        for (const auto& [id, tip] : buttons) {
+            auto* button = dynamic_cast<CKepButton*>(page.GetDlgItem(id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->toolTip().toStdString(), tip);
+        }
+        QWidget* playAll = page.GetDlgItem(CRynImportMidiPage::kPlayAll);
+        ASSERT_TRUE(playAll->isEnabled());
+        QTest::mouseClick(playAll, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_TRUE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll));
+        EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlaySolo));
+        EXPECT_FALSE(page.GetDlgItem(CRynImportMidiPage::kPlaySolo)->isEnabled());
+        // Pressed again, it stops its playback and comes back up.
+        QTest::mouseClick(playAll, Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_FALSE(PlayingApp::Pressed(page, CRynImportMidiPage::kPlayAll));
+        EXPECT_TRUE(playAll->isEnabled());
+        sheet.PressButton(IDCANCEL);
+    });
+    m_song->ImportMidi();
 }

@@ -12,6 +12,7 @@
 #include "music/songdialogs/RynChordRangePage.h"
 #include "music/songdialogs/RynDrumPresetsDlg.h"
 #include "music/songdialogs/RynDrumRangePage.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/songdialogs/RynLyricRangePage.h"
 #include "music/songdialogs/RynMelodyRangePage.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
@@ -318,6 +319,29 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
         EXPECT_EQ(Text(Part(c.part).rangeSetting), Text(before.rangeSetting));
         EXPECT_EQ(Text(Part(c.part).controllerState), Text(before.controllerState));
     }
+}
+
+// The lyric layout's preview writes in the face the track's lyrics are shown in.
+TEST_F(PartSetupSheetTest, TheLyricPreviewWritesInTheTracksDisplayFont)
+{
+    CKepDisplaySettings& display = *app_->GetMusicConfig()->GetDisplaySettings();
+    std::vector<uint16_t> ids;
+    for (const auto& [id, element] : display.Elements())
+        ids.push_back(id);
+    for (const uint16_t id : ids) {
+        display.GetElement(id)->SetFace("Kestrova Test Face");
+        display.GetElement(id)->SetBold(true);
+        display.GetElement(id)->SetItalic(true);
+    }
+    QFont font;
+    ASSERT_TRUE(Run(0x0600, [&](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynLyricRangePage>(sheet, 8490);
+        ASSERT_NE(page, nullptr);
+        font = page->GetPreviewFont();
+    }));
+    EXPECT_EQ(font.family().toStdString(), "Kestrova Test Face");
+    EXPECT_TRUE(font.bold());
+    EXPECT_TRUE(font.italic());
 }
 
 TEST_F(PartSetupSheetTest, TheSampleChordIsChosenFromEveryRootAndTypeAndShownVoiced)
