@@ -3,6 +3,8 @@
 #include "framework/app/KepApp.h"
 #include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
+#include "framework/foundation/KepMidiStream.h"
+#include "music/basics/PartKindTraits.h"
 #include "music/app/RynApp.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/events/SegmentEventValues.h"
@@ -738,40 +740,29 @@ void CRynSegmentCtrl::focusInEvent(QFocusEvent* event)
     grid_->setFocus();
 }
 
-void CRynSegmentCtrl::PlayEvent(int32_t index)
+void CRynSegmentCtrl::PlayEvent(int32_t index, bool ask)
 {
     CRynApp* app = GetRynApp();
-    if (app == nullptr || working_ == nullptr || part_ == nullptr || index < 0 || index >= working_->GetCount())
+    const SegmentPlacement* placement = layout_.GetPlacement();
+    if (app == nullptr || working_ == nullptr || part_ == nullptr || placement == nullptr || index < 0 ||
+        index >= working_->GetCount())
         return;
-    if (!app->GetSoundAction())
+    if (!KindHasNotes(GetKindTraits(RynTrackKind(part_->trackId))) || !app->HasMidiOut(ask))
         return;
-    CRynSegmentEvent facade;
-    facade.AttachKernel(working_->GetEvent(index));
-    const bool note = (facade.GetAttributes() & RYN_ATTR_PITCH) != 0;
-    const int32_t pitch = facade.GetPitch();
-    const int32_t velocity = std::clamp(facade.GetVelocity(), 1, 127);
-    const int32_t duration = facade.GetDuration();
-    facade.AttachKernel(nullptr);
-    if (!note)
+    if (!ask && !app->GetSoundAction())
         return;
-    const uint8_t channel = app->GetPartChannel(part_->trackId, nullptr);
-    if (channel >= 16)
+    // A segment that is no cell of the song (a pattern of a style) has no context to play in.
+    if (placement->cellIndex == KEP_NONE || placement->sectionId == 0)
         return;
-    PlayRowNote(KEP_NONE);
-    CKepMidiBatch batch;
-    CKepMidiEvent midi;
-    batch.Add(midi.SetNoteOn(channel, uint8_t(pitch), uint8_t(velocity)));
-    app->OutputBatch(batch);
-    // The note ends after its own length at 120 beats a minute, at least a tenth of a second.
-    const int ms = std::clamp(MulDiv(duration, 500, std::max(1, layout_.GetResolution())), 100, 2000);
-    QTimer::singleShot(ms, [channel, pitch] {
-        if (CRynApp* current = GetRynApp()) {
-            CKepMidiBatch off;
-            CKepMidiEvent end;
-            off.Add(end.SetNoteOff(channel, uint8_t(pitch), 0));
-            current->OutputBatch(off);
-        }
-    });
+    // The event as the part plays it at its place in the song, after the event before it.
+    const CKepEventKernel* before = index > 0 ? working_->GetEvent(index - 1) : nullptr;
+    auto stream = std::make_unique<CKepMidiStream>();
+    if (!app->CompileTrackRange(*stream, placement->sectionId, part_->trackId, placement->cellIndex,
+                                working_->GetTime(index), nullptr, *working_->GetEvent(index), before))
+        return;
+    // Once started or queued the application owns the stream.
+    if (app->StartStream(stream.get(), nullptr, 0, true, 0))
+        stream.release();
 }
 
 void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)

@@ -376,7 +376,7 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
         return true;
     case kCmdPlay:
         if (grid_->Model().GetSelectedCount() == 1)
-            PlayEvent(grid_->Model().GetSelection().front());
+            PlayEvent(grid_->Model().GetSelection().front(), true);
         return true;
     case kCmdDelete:
         grid_->DeleteSelection();
