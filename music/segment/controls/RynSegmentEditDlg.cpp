@@ -1,4 +1,5 @@
 #include "music/segment/controls/RynSegmentEditDlg.h"
+#include "music/segment/controls/SegmentDisplay.h"
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
@@ -305,10 +306,17 @@ void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
     }
 }
 
+void CRynSegmentEditDlg::SetPartElements(uint16_t colour, uint16_t background)
+{
+    colourElement_ = colour;
+    backgroundElement_ = background;
+}
+
 void CRynSegmentEditDlg::ApplyView()
 {
     if (editor_ != nullptr)
-        editor_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+        editor_->ApplyViewSettings(view_, SegmentElementColour(colourElement_, 0x404040),
+                                   SegmentElementColour(backgroundElement_, 0xFFFFFF));
 }
 
 void CRynSegmentEditDlg::ShowView()
