@@ -108,6 +108,8 @@ void CRynSectionZone::RecordCell()
     request.sectionId = section->GetDescriptor().id;
     request.trackId = trackId;
     request.partImage = song->GetSongSettings().GetPartIconId(trackId);
+    request.colourElement = GetGrid()->GetTrackElement(trackId, true);
+    request.backgroundElement = GetGrid()->GetTrackElement(trackId, false);
     request.usedChannels = song->GetSongSettings().GetUsedChannelMask();
     const KepRange span = section->GetSegmentRange(cell.track, cell.segment);
     request.cellStart = span.first;

@@ -1,4 +1,5 @@
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/segment/controls/SegmentDisplay.h"
 
 #include "common/VrxTrace.h"
 #include "framework/devices/KepRecordGateway.h"
@@ -155,7 +156,8 @@ void CRynSegmentRecordDlg::ShowSegment(bool reset)
     }
     control_->SetSegment(shown.get(), request_.part, request_.partSetting, request_.placement, currentBar_,
                          request_.harmony, true, kMarkFlags);
-    control_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+    control_->ApplyViewSettings(view_, SegmentElementColour(request_.colourElement, 0x404040),
+                                SegmentElementColour(request_.backgroundElement, 0xFFFFFF));
     control_->RecalcLayout();
     control_->ScrollBarIntoView(currentBar_);
 }

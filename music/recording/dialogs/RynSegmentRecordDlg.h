@@ -45,6 +45,9 @@ struct RynRecordRequest {
     std::string partName;
     uint8_t partChannel = 0;
     uint32_t partImage = 0; // the part's icon, shown on Part Setup; 0: the plain setup icon
+    // The display elements of the part's colour and background; 0: dark grey on white.
+    uint16_t colourElement = 0;
+    uint16_t backgroundElement = 0;
     uint16_t usedChannels = 0; // the channels the song's parts play on
     int32_t width = 0;  // the size the dialog had when it last closed; 0: the form's
     int32_t height = 0;

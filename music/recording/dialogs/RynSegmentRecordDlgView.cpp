@@ -1,6 +1,7 @@
 // The record dialog's view controls (zooms, grid, snap), its anchored layout, Part Setup and
 // the maps that follow the harmony under the cell.
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/segment/controls/SegmentDisplay.h"
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
@@ -165,7 +166,8 @@ void CRynSegmentRecordDlg::ViewEdited()
 {
     viewChanged_ = true;
     if (control_ != nullptr && control_->HasSegment()) {
-        control_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+        control_->ApplyViewSettings(view_, SegmentElementColour(request_.colourElement, 0x404040),
+                                    SegmentElementColour(request_.backgroundElement, 0xFFFFFF));
         control_->RecalcLayout();
     }
     ShowView();

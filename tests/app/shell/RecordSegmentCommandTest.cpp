@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -248,6 +249,33 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogOpensAtTheSizeItLastHad)
     EXPECT_TRUE(Command(kRecordSegment));
     ASSERT_TRUE(reached);
     EXPECT_EQ(second, kept);
+}
+
+TEST_F(RecordSegmentCommandTest, TheRecordDialogShowsThePartInItsOwnColours)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    ASSERT_TRUE(View().SelectEntryByKey(202, true));
+    KepDeliverPosted();
+    ASSERT_TRUE(View().GetMelodyEditor()->HasSegment());
+    const CRynSegmentLayout& track = View().GetMelodyEditor()->GetLayout();
+    const std::pair<KepColor, KepColor> shown{track.GetForeColour(), track.GetBackColour()};
+    ASSERT_NE(shown, std::make_pair(KepColor(0x404040), KepColor(0xFFFFFF))) << "the fixture's part has colours";
+    ASSERT_TRUE(View().SelectEntryByKey(201, true));
+    KepDeliverPosted();
+
+    std::pair<KepColor, KepColor> recording;
+    bool reached = false;
+    const auto watch = WhenRecording([&recording](CRynSegmentRecordDlg& dialog) {
+        const CRynSegmentLayout& layout = dialog.GetControl()->GetLayout();
+        recording = {layout.GetForeColour(), layout.GetBackColour()};
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(recording, shown) << "the dialog draws the part as the Track view does";
 }
 
 // A bar chosen in the dialog, in its ruler or with Next Bar, is where the recording starts, and
