@@ -9,6 +9,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/tracks/RynLinkContext.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
 
 #include <QApplication>
@@ -263,19 +264,28 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogShowsThePartInItsOwnColours)
     const CRynSegmentLayout& track = View().GetMelodyEditor()->GetLayout();
     const std::pair<KepColor, KepColor> shown{track.GetForeColour(), track.GetBackColour()};
     ASSERT_NE(shown, std::make_pair(KepColor(0x404040), KepColor(0xFFFFFF))) << "the fixture's part has colours";
+    // The harmony the part follows is drawn in its track's colours.
+    ASSERT_NE(track.GetHarmony(), nullptr);
+    const std::pair<uint16_t, uint16_t> harmony{track.GetHarmony()->GetColorElement(true),
+                                                track.GetHarmony()->GetColorElement(false)};
+    ASSERT_NE(harmony.first, 0);
     ASSERT_TRUE(View().SelectEntryByKey(201, true));
     KepDeliverPosted();
 
     std::pair<KepColor, KepColor> recording;
+    std::pair<uint16_t, uint16_t> recordingHarmony;
     bool reached = false;
-    const auto watch = WhenRecording([&recording](CRynSegmentRecordDlg& dialog) {
+    const auto watch = WhenRecording([&recording, &recordingHarmony](CRynSegmentRecordDlg& dialog) {
         const CRynSegmentLayout& layout = dialog.GetControl()->GetLayout();
         recording = {layout.GetForeColour(), layout.GetBackColour()};
+        if (layout.GetHarmony() != nullptr)
+            recordingHarmony = {layout.GetHarmony()->GetColorElement(true), layout.GetHarmony()->GetColorElement(false)};
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kRecordSegment));
     ASSERT_TRUE(reached);
     EXPECT_EQ(recording, shown) << "the dialog draws the part as the Track view does";
+    EXPECT_EQ(recordingHarmony, harmony) << "and the harmony it follows";
 }
 
 // A bar chosen in the dialog, in its ruler or with Next Bar, is where the recording starts, and
