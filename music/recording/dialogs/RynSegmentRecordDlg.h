@@ -11,6 +11,7 @@
 #include "music/segment/model/SegmentEditRecords.h"
 #include "music/settings/RynRecordSettings.h"
 #include "music/settings/RynSegmentSettings.h"
+#include "platform/gdi/KepGdiTypes.h"
 
 #include <array>
 #include <map>
@@ -159,6 +160,8 @@ private:
     void RebuildMaps();
     void UpdatePiano();
     void UpdateKeyMarks();
+    // The colour of the keyboard's held keys and of the options' key map.
+    KepColor KeyColour() const;
     // reset: the rows are built again (a new part set-up); else the events change in place.
     void ShowSegment(bool reset = false);
     // What the control shows: previous events (marked), stored and new captures, live notes.

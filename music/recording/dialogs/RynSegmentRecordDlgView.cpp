@@ -1,7 +1,6 @@
 // The record dialog's view controls (zooms, grid, snap), its anchored layout, Part Setup and
 // the maps that follow the harmony under the cell.
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
-#include "music/segment/controls/SegmentDisplay.h"
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
@@ -13,6 +12,7 @@
 #include "music/events/RynSegment.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynPattern.h"

@@ -3,8 +3,10 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/devices/KepMidiDevices.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/basics/MusicTime.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
@@ -274,10 +276,12 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogShowsThePartInItsOwnColours)
 
     std::pair<KepColor, KepColor> recording;
     std::pair<uint16_t, uint16_t> recordingHarmony;
+    KepColor keys = 0;
     bool reached = false;
-    const auto watch = WhenRecording([&recording, &recordingHarmony](CRynSegmentRecordDlg& dialog) {
+    const auto watch = WhenRecording([&recording, &recordingHarmony, &keys](CRynSegmentRecordDlg& dialog) {
         const CRynSegmentLayout& layout = dialog.GetControl()->GetLayout();
         recording = {layout.GetForeColour(), layout.GetBackColour()};
+        keys = dialog.GetPiano()->GetPressedColour();
         if (layout.GetHarmony() != nullptr)
             recordingHarmony = {layout.GetHarmony()->GetColorElement(true), layout.GetHarmony()->GetColorElement(false)};
         dialog.EndDialog(2);
@@ -286,6 +290,9 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogShowsThePartInItsOwnColours)
     ASSERT_TRUE(reached);
     EXPECT_EQ(recording, shown) << "the dialog draws the part as the Track view does";
     EXPECT_EQ(recordingHarmony, harmony) << "and the harmony it follows";
+    // Held keys in the part's colour, lighter.
+    const uint32_t part = ColorToHls(shown.first);
+    EXPECT_EQ(keys, HlsToColor((part & 0xFFFF) | std::min<uint32_t>((part >> 16) + 40, 240) << 16));
 }
 
 // A bar chosen in the dialog, in its ruler or with Next Bar, is where the recording starts, and
