@@ -90,7 +90,6 @@ void CRynSectionZone::EditSegment()
     CKepMidiMap usedNotes;
     song->CollectPartNotes(usedNotes, trackId, placement.sectionId, cell.segment);
     dialog.SetPartContext(partContext, &usedNotes);
-    dialog.SetPartElements(GetGrid()->GetTrackElement(trackId, true), GetGrid()->GetTrackElement(trackId, false));
     const int result = dialog.DoModal();
     if (result == IDOK && dialog.GetSegment() != nullptr && song->CheckEditAllowed(kProtectEdit, true)) {
         std::unique_ptr<CRynSegment> copy = RynCloneSegment(*dialog.GetSegment());

@@ -306,17 +306,15 @@ void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
     }
 }
 
-void CRynSegmentEditDlg::SetPartElements(uint16_t colour, uint16_t background)
-{
-    colourElement_ = colour;
-    backgroundElement_ = background;
-}
-
 void CRynSegmentEditDlg::ApplyView()
 {
+    // The part's colour and background elements from its context: the editor shows the part as
+    // the song grid and the Track view do.
+    const uint16_t colour = hasContext_ ? contextValues_[0] : 0;
+    const uint16_t background = hasContext_ ? contextValues_[1] : 0;
     if (editor_ != nullptr)
-        editor_->ApplyViewSettings(view_, SegmentElementColour(colourElement_, 0x404040),
-                                   SegmentElementColour(backgroundElement_, 0xFFFFFF));
+        editor_->ApplyViewSettings(view_, SegmentElementColour(colour, 0x404040),
+                                   SegmentElementColour(background, 0xFFFFFF));
 }
 
 void CRynSegmentEditDlg::ShowView()

@@ -43,9 +43,6 @@ public:
     // What Part Setup starts from: the song's part context (its part pointer is not used; the
     // sheet edits the dialog's copy) and the notes the track uses outside the cell.
     void SetPartContext(const RynPartContext& context, const CKepMidiMap* usedNotes);
-    // The display elements of the part's colour and background: the editor shows the part as
-    // the song grid and the Track view do. Without them it draws dark grey on white.
-    void SetPartElements(uint16_t colour, uint16_t background);
 
     const CRynSegment* GetSegment() const;
     const CRynSegment* GetBlankSegment() const { return blank_.get(); }
@@ -145,8 +142,6 @@ private:
     std::vector<Step> undo_;
     std::vector<Step> redo_;
     bool updating_ = false;
-    uint16_t colourElement_ = 0;
-    uint16_t backgroundElement_ = 0;
     // Part Setup.
     bool hasContext_ = false;
     uint16_t contextValues_[3] = {0, 0, 0};
