@@ -378,6 +378,8 @@ bool CKestrovaApp::OnSettingsChanged(int id)
         ApplyThru(false);
         break;
     case 0xD115: { // folders
+        // The file dialogs start in the folders just set, not in the ones used before.
+        ClearFolderMRU();
         std::string styles;
         std::string defines;
         GetGeneralString(202, styles);

@@ -7,7 +7,7 @@
 #include <system_error>
 
 bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, const std::string& midiOut,
-    const std::string& midiIn)
+    const std::string& midiIn, int level)
 {
     std::error_code error;
     const std::filesystem::path root = std::filesystem::absolute(prefix, error);
@@ -22,7 +22,9 @@ bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, 
     if (!key || !key->SetString("AppFolder", root.string()) || !key->SetString("Regstamp", stamp)
         || !key->SetString("Filestamp", stamp))
         return false;
-    return (midiOut.empty() || key->SetString("MidiOut", midiOut)) && (midiIn.empty() || key->SetString("MidiIn", midiIn));
+    const bool levelStored = level < 1 || level > 3 || key->SetString("Level", std::to_string(level));
+    return levelStored && (midiOut.empty() || key->SetString("MidiOut", midiOut))
+        && (midiIn.empty() || key->SetString("MidiIn", midiIn));
 }
 
 bool KesParseRegisterArgs(const std::vector<std::string>& args, KesRegisterArgs& parsed, std::string& error)
@@ -37,6 +39,13 @@ bool KesParseRegisterArgs(const std::vector<std::string>& args, KesRegisterArgs&
                 return false;
             }
             (out ? parsed.midiOut : parsed.midiIn) = args[++i];
+        } else if (args[i] == "--level") {
+            const std::string value = i + 1 < args.size() ? args[++i] : std::string();
+            if (value != "1" && value != "2" && value != "3") {
+                error = "--level needs the playing level: 1 Beginner, 2 Intermediate or 3 Advanced";
+                return false;
+            }
+            parsed.level = value[0] - '0';
         } else if (!havePrefix && !args[i].empty() && args[i].front() != '-') {
             parsed.prefix = args[i];
             havePrefix = true;

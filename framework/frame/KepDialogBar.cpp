@@ -4,10 +4,13 @@
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/drawing/KepDrawing.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -22,6 +25,8 @@ KepBarLook CKepDialogBar::look_;
 CKepDialogBar::CKepDialogBar(QWidget* parent)
     : CKepCtrl(parent)
 {
+    // The controls of a bar take the small interface font, unless a bar gives one its own.
+    setFont(VrxGetAppFont(false, false));
     SetColorScheme(look_.scheme);
 }
 
@@ -57,6 +62,18 @@ void CKepDialogBar::UpdateColors()
     CentreChildren();
     ApplyColors();
     update();
+}
+
+LRESULT CKepDialogBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COMMANDHELP)
+        return CKepCtrl::WindowProc(message, wParam, lParam);
+    const uint32_t topic = templateId_ != 0 ? KepGetHelpTopic(templateId_, helpContext_) : 0;
+    const auto& services = KepGetWindowServices();
+    if (topic == 0 || !services.showHelpTopic)
+        return 0;
+    services.showHelpTopic(topic);
+    return 1;
 }
 
 void CKepDialogBar::AddToolTips(const std::vector<int>& ids)

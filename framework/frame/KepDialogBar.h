@@ -45,6 +45,18 @@ public:
     // Every child with one of the ids shows its window text as its tip.
     void AddToolTips(const std::vector<int>& ids);
     void SetAlwaysRaised(bool raised) { alwaysRaised_ = raised; }
+    // The bar's template id and help variant: together they choose the help topic that F1
+    // shows while the focus is in the bar.
+    void SetHelp(uint32_t templateId, uint16_t helpContext)
+    {
+        templateId_ = templateId;
+        helpContext_ = helpContext;
+    }
+    uint32_t GetTemplateId() const { return templateId_; }
+    uint16_t GetHelpContext() const { return helpContext_; }
+    // WM_COMMANDHELP shows the bar's topic and answers 1; 0 when the bar has none, so the
+    // search for a topic goes on.
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     bool IsHorizontal() const { return horizontal_; }
     const KepColorArray& GetGradient() const { return gradient_; }
 
@@ -73,6 +85,8 @@ private:
 
     static KepBarLook look_;
     KepRect templateRect_{};
+    uint32_t templateId_ = 0;
+    uint16_t helpContext_ = 0;
     bool horizontal_ = true;
     bool alwaysRaised_ = false;
     KepColorArray gradient_;

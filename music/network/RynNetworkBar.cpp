@@ -46,6 +46,7 @@ CRynNetworkBar::CRynNetworkBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
     SetTemplateSize(kBarWidth, kBarHeight);
+    SetHelp(8513, 0);
 }
 
 CRynNetworkBar::~CRynNetworkBar() = default;

@@ -98,6 +98,7 @@ std::string Expanded(const char* text)
 CRynSegmentBar::CRynSegmentBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    SetHelp(8464, 0);
 }
 
 bool CRynSegmentBar::Create(QWidget* parent, int id)

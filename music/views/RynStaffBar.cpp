@@ -72,6 +72,7 @@ std::string Expand(const std::string& text)
 CRynStaffBar::CRynStaffBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    SetHelp(8524, 0);
 }
 
 CRynStaffBar::~CRynStaffBar() = default;

@@ -83,6 +83,7 @@ constexpr std::array<ButtonDef, 11> kButtons{{
 CRynTransportBar::CRynTransportBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    SetHelp(8468, 0);
 }
 
 bool CRynTransportBar::Create(QWidget* parent, int id)

@@ -165,6 +165,10 @@ private:
         // A song's credit holds at most 40 characters; a longer one would lose its end.
         if ((lower == "music" || lower == "lyrics" || lower == "arranger" || lower == "copyright") && value.size() > 40)
             return Fail("the " + lower + " credit has more than 40 characters");
+        // Exports take the copyright's first four characters as the song's year.
+        if (lower == "copyright" && !value.empty()
+            && (value.size() < 4 || !std::all_of(value.begin(), value.begin() + 4, [](char c) { return c >= '0' && c <= '9'; })))
+            return Fail("the copyright credit begins with its year");
         if (lower == "title")
             m_chart.title = value;
         else if (lower == "music")

@@ -1,6 +1,8 @@
 #include "music/segment/controls/RynLyricDataCtrl.h"
 
+#include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepRectArray.h"
+#include "music/app/RynApp.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventValues.h"
@@ -62,6 +64,7 @@ private:
 
 namespace {
 constexpr uint16_t kEditState = 1512;
+constexpr uint16_t kLinkedToNotes = 0x80; // the lyric follows the linked part's notes
 constexpr uint16_t kLaneRefresh = 1508;
 constexpr uint16_t kToolChanged = 1509;
 constexpr uint16_t kRuleElement = 33;
@@ -171,6 +174,8 @@ void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
         edit_->setCursorPosition(caret == 1 ? 0 : edit_->text().size());
         edit_->setFocus();
     }
+    if (event != KEP_NONE)
+        SoundSyllable(at);
     update();
     Post(kEditState);
 }
@@ -222,8 +227,10 @@ bool CRynLyricDataCtrl::Commit(bool enter)
         CRynSegmentEvent maker;
         maker.MakeText(1, text);
         Send(kEditBegins);
-        editedEvent_ = Model().InsertEvent(pendingTick_, *maker.GetKernel());
+        const int32_t tick = pendingTick_;
+        editedEvent_ = Model().InsertEvent(tick, *maker.GetKernel());
         pendingTick_ = KEP_NONE;
+        SoundSyllable(tick);
     }
     CRynSegmentEvent facade;
     facade.SetKernel(segment->GetEvent(editedEvent_));
@@ -235,6 +242,38 @@ bool CRynLyricDataCtrl::Commit(bool enter)
     update();
     Post(kLaneRefresh);
     return true;
+}
+
+void CRynLyricDataCtrl::SoundSyllable(int32_t tick) const
+{
+    CRynApp* app = GetRynApp();
+    const CRynSegmentLayout* layout = Model().GetLayout();
+    const CRynLinkContext* context = layout != nullptr ? layout->GetHarmony() : nullptr;
+    const SegmentPlacement* placement = layout != nullptr ? layout->GetPlacement() : nullptr;
+    if (app == nullptr || context == nullptr || placement == nullptr || placement->sectionId == 0 ||
+        context->IsEmpty() || !context->TestLinkFlags(kLinkedToNotes) || !app->HasMidiOut(false) || !app->GetSoundAction())
+        return;
+    const int item = context->FindItem(tick);
+    // Only a cell of the song's own track has a context to play in.
+    const CRynSegment* notes = item != KEP_NONE ? context->GetItem(item).segment : nullptr;
+    if (notes == nullptr || notes->GetLength() <= 0 || context->GetItem(item).cell == KEP_NONE)
+        return;
+    // The linked cell repeats from the item's start, as the syllable positions are found.
+    const int32_t at = (tick - context->GetItemStart(item)) % notes->GetLength();
+    for (int i = notes->FindTime(at); i < notes->GetCount() && notes->GetTime(i) == at; ++i) {
+        CRynSegmentEvent facade;
+        facade.AttachKernel(notes->GetEvent(i));
+        const bool sounds = facade.GetVelocity() != 0;
+        facade.AttachKernel(nullptr);
+        if (!sounds)
+            continue;
+        auto stream = std::make_unique<CKepMidiStream>();
+        if (app->CompileTrackRange(*stream, placement->sectionId, context->GetTrackId(), context->GetItem(item).cell,
+                at, nullptr, *notes->GetEvent(i), nullptr) &&
+            app->StartStream(stream.get(), nullptr, 0, true, 0))
+            stream.release();
+        return;
+    }
 }
 
 void CRynLyricDataCtrl::OnEditChanged()

@@ -60,6 +60,8 @@ private:
     void PlaceEdit();
     KepRect EditRect() const;
     void SwitchTool(uint32_t tool);
+    // Plays the linked melody's note under a syllable at the tick, as the song plays it.
+    void SoundSyllable(int32_t tick) const;
 
     CRynLyricEdit* edit_;
     int32_t editedEvent_ = KEP_NONE;

@@ -86,6 +86,7 @@ CRynPatternBar::CRynPatternBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
     SetTemplateSize(kTemplateSize.cx, kTemplateSize.cy);
+    SetHelp(8477, 0);
 }
 
 CRynPatternBar::~CRynPatternBar()
@@ -415,6 +416,8 @@ void CRynPatternBar::SetEvent(const CKepEventKernel* event, uint16_t trackId, bo
 {
     trackId_ = trackId;
     chord_ = (trackId >> 8) == 1;
+    // Chord and scale patterns have help topics of their own.
+    SetHelp(8477, chord_ ? 1 : 0);
     repeat_ = repeatCell;
     readOnly_ = readOnly;
     if (voicingContext == nullptr) {

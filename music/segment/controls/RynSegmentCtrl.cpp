@@ -751,14 +751,15 @@ void CRynSegmentCtrl::PlayEvent(int32_t index, bool ask)
         return;
     if (!ask && !app->GetSoundAction())
         return;
-    // A segment that is no cell of the song (a pattern of a style) has no context to play in.
-    if (placement->cellIndex == KEP_NONE || placement->sectionId == 0)
+    // The event sounds as the song plays it: in its cell, after the event before it, with the
+    // part's set-up; a cell outside the song has no context to play in.
+    if (placement->sectionId == 0 || placement->cellIndex == KEP_NONE)
         return;
-    // The event as the part plays it at its place in the song, after the event before it.
-    const CKepEventKernel* before = index > 0 ? working_->GetEvent(index - 1) : nullptr;
+    PlayRowNote(KEP_NONE);
+    const CKepEventKernel* previous = index > 0 ? working_->GetEvent(index - 1) : nullptr;
     auto stream = std::make_unique<CKepMidiStream>();
     if (!app->CompileTrackRange(*stream, placement->sectionId, part_->trackId, placement->cellIndex,
-                                working_->GetTime(index), nullptr, *working_->GetEvent(index), before))
+            working_->GetTime(index), &part_->controllerState, *working_->GetEvent(index), previous))
         return;
     // Once started or queued the application owns the stream.
     if (app->StartStream(stream.get(), nullptr, 0, true, 0))

@@ -153,9 +153,8 @@ protected:
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    // Plays one event of the working segment as its part plays it in the song: after an edit or
-    // a selection step with action sounds on, or asked for by Play (ask: the user is told when
-    // no output is open, and action sounds do not matter).
+    // Plays one event of the working segment (after an edit, a selection step, Play).
+    // The Play command asks for a missing output and plays with the sound action off.
     virtual void PlayEvent(int32_t index, bool ask = false);
     // Auditions a row while the header is pressed; KEP_NONE silences it.
     virtual void PlayRowNote(int32_t row);

@@ -1,5 +1,4 @@
 #include "music/segment/controls/RynSegmentEditDlg.h"
-#include "music/segment/controls/SegmentDisplay.h"
 
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
@@ -15,6 +14,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynFillTakeOver.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/song/RynSegmentFactory.h"

@@ -1,8 +1,11 @@
 #include "app/shell/KestrovaApp.h"
 #include "app/shell/KestrovaInstall.h"
+#include "app/shell/KestrovaView.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/windows/KepDialog.h"
+#include "music/views/RynTransportBar.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
@@ -97,6 +100,24 @@ TEST_F(ContextHelpTest, MainWindowShowsTheTopicOfTheZoneShown)
     EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
     EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 202}, {15, 204}}));
     EXPECT_EQ(recorder_.windowName, "Main");
+}
+
+// With the focus in a bar of the main window, F1 shows the bar's topic, not the zone's.
+TEST_F(ContextHelpTest, FocusInABarShowsTheBarsTopic)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    Activate(frame);
+    auto* view = dynamic_cast<CKestrovaView*>(frame.GetView());
+    ASSERT_NE(view, nullptr);
+    CRynTransportBar* bar = view->GetTransportBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QWidget* styles = bar->GetStyleList();
+    ASSERT_NE(styles, nullptr);
+    styles->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([styles] { return QApplication::focusWidget() == styles; }));
+    EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 2061}}));
 }
 
 TEST_F(ContextHelpTest, ActiveZoneIsTheViewsCurrentEntry)

@@ -7,15 +7,19 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "framework/controls/KepSliderCtrl.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynPartRecord.h"
 #include "music/grid/drawer/RynSectionDrawer.h"
 #include "music/services/RynStyleManager.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
+#include "music/views/RynSegmentBar.h"
 #include "music/views/RynTransportBar.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -80,6 +84,21 @@ TEST_F(SongViewTest, TheMixerViewShowsTheOpenedSongInTheGridBesideTheMixer)
     EXPECT_EQ(texts[1], "Bar 6");
     EXPECT_EQ(texts[2], "Chorus <b>&&amp;</b>");
     EXPECT_EQ(view.GetTransportBar()->GetLocationText(), "6|B|1|B|000");
+}
+
+// The bars' controls take the small interface font; one a bar gives its own font keeps it.
+TEST_F(SongViewTest, BarControlsTakeTheSmallInterfaceFont)
+{
+    Start();
+    const qreal small = VrxGetAppFont(false, false).pointSizeF();
+    ASSERT_EQ(small, 8.5);
+    CRynSegmentBar* segment = View().GetSegmentBar();
+    ASSERT_NE(segment, nullptr);
+    const QList<QComboBox*> lists = segment->findChildren<QComboBox*>();
+    ASSERT_FALSE(lists.isEmpty());
+    for (const QComboBox* list : lists)
+        EXPECT_EQ(list->font().pointSizeF(), small) << list->objectName().toStdString();
+    EXPECT_EQ(View().GetTransportBar()->GetStyleList()->font().pointSizeF(), VrxGetAppFont(true, false).pointSizeF());
 }
 
 TEST_F(SongViewTest, MixerViewPictureAt100And200Percent)

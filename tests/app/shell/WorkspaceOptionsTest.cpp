@@ -6,6 +6,7 @@
 #include "app/shell/WorkspaceSheet.h"
 #include "framework/controls/KepDisplayPage.h"
 #include "framework/settings/KepDisplaySettings.h"
+#include "framework/windows/KepWindowServices.h"
 #include "music/optionpages/RynFormulaPage.h"
 #include "music/optionpages/RynMidiPage.h"
 #include "music/optionpages/RynSoundPage.h"
@@ -161,6 +162,24 @@ TEST_F(WorkspaceOptionsTest, AppliedGeneralOptionsAnnounceWhatChanged)
     reread.LoadAll();
     EXPECT_EQ(reread.GetGeneralSettings()->GetItem(211), 5);
     EXPECT_EQ(reread.GetGeneralSettings()->GetString(201), "/tmp/elsewhere");
+}
+
+// A folder changed in Options is where the file dialogs start next, in every window; the
+// folders used before are forgotten only when a folder changes.
+TEST_F(WorkspaceOptionsTest, ChangedFoldersReplaceTheFoldersUsedBefore)
+{
+    auto& services = KepGetWindowServices();
+    const std::string used = (folder_ / "used").string();
+    services.setFolderMRU(201, used);
+    services.setFolderMRU(202, used);
+    ApplyGeneral([](CGeneralSettings& g) { g.SetItem(211, 7); });
+    EXPECT_EQ(services.getFolderMRU(201), used);
+    const std::string chosen = (folder_ / "chosen").string();
+    ApplyGeneral([&chosen](CGeneralSettings& g) { g.SetString(201, chosen); });
+    EXPECT_EQ(services.getFolderMRU(201), chosen);
+    std::string styles;
+    ASSERT_TRUE(app_->GetGeneralString(202, styles));
+    EXPECT_EQ(services.getFolderMRU(202), styles);
 }
 
 TEST_F(WorkspaceOptionsTest, EachAppliedPageStoresItsCopyAndAnnouncesIt)

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include "AssertCapture.h"
 #include "ControlTestSupport.h"
@@ -119,6 +120,25 @@ TEST(ListBox, ReadOnlyIgnoresClicksButNotKeys) {
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_FALSE(list.selectedItems().isEmpty());
+}
+
+TEST(ListView, CheckAllAndSelectionByRow) {
+    CKepListViewCtrl list;
+    for (const char* name : {"Piano", "Bass", "Drums"})
+        new QTreeWidgetItem(&list, QStringList{name});
+    list.CheckAll(true);
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        EXPECT_EQ(list.topLevelItem(i)->checkState(0), Qt::Checked) << i;
+    list.CheckAll(false);
+    EXPECT_EQ(list.topLevelItem(2)->checkState(0), Qt::Unchecked);
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+    list.topLevelItem(0)->setSelected(true);
+    list.topLevelItem(2)->setSelected(true);
+    EXPECT_TRUE(list.IsItemSelected(0));
+    EXPECT_FALSE(list.IsItemSelected(1));
+    EXPECT_TRUE(list.IsItemSelected(2));
+    EXPECT_FALSE(list.IsItemSelected(3)) << "no such row";
+    EXPECT_FALSE(list.IsItemSelected(-1));
 }
 
 TEST(IconListBox, NeedsAnIconSource) {

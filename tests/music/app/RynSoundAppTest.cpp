@@ -1,5 +1,9 @@
 #include "app/product/ConfigManager.h"
 #include "tests/support/TestHome.h"
+#include "tests/music/segment/controls/SegmentEditorHarness.h"
+#include "music/events/RynLyricSegment.h"
+#include "music/segment/controls/RynLyricDataCtrl.h"
+#include "music/tracks/RynLinkContext.h"
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "common/VrxProduct.h"
@@ -17,6 +21,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "framework/app/KepAppCommands.h"
 #include "framework/document/KepDoc.h"
@@ -476,4 +481,152 @@ TEST_F(SoundAppTest, ARecentFileChosenWhilePlayingOnlyStopsThePlayback)
 
     EXPECT_TRUE(app_->OnCmdMsg(kKepCmdFileMruFirst));
     EXPECT_EQ(app_->GetDocument()->GetPath(), path);
+}
+
+TEST_F(SoundAppTest, AnEventChosenInTheSegmentEditorSoundsWithItsPartsSetup)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Start();
+    RecordOutput();
+    auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
+    ASSERT_NE(song, nullptr);
+    const CRynSongParts& parts = song->GetSongSettings().GetParts();
+    const RynPartRecord* melody = nullptr;
+    for (int i = 0; i < parts.GetCount() && melody == nullptr; ++i) {
+        if (RynTrackKind(parts.GetAt(i)->trackId) == 4)
+            melody = parts.GetAt(i);
+    }
+    ASSERT_NE(melody, nullptr);
+    const int channel = app_->GetPartChannel(melody->trackId, nullptr);
+    ASSERT_LT(channel, 16);
+
+    // The editor of the part's first cell, as the Track view places it.
+    segtest::Harness editor;
+    editor.part = *melody;
+    editor.part.rangeSetting.Copy(editor.setting);
+    // A voice of its own, so that the set-up is seen to go out with the note.
+    editor.part.controllerState.Copy(melody->controllerState);
+    const uint32_t voice[][3] = {{RYN_MUSIC_VOICE, 93, 0}};
+    editor.part.controllerState.SetValues(1, voice, false);
+    editor.placement.sectionId = song->GetSections().GetAt(0)->GetDescriptor().id;
+    editor.placement.cellIndex = 0;
+    editor.AddNote(0, segtest::kRes, 67);
+    editor.Load();
+
+    const auto noteAfterSetup = [&](size_t from) {
+        bool programFirst = false;
+        for (int wait = 0; wait < 400; ++wait) {
+            const auto messages = Received(0);
+            for (size_t i = from; i < messages.size(); ++i) {
+                if (messages[i][0] == (0xC0 | channel) && messages[i][1] == 93)
+                    programFirst = true;
+                if (messages[i][0] == (0x90 | channel) && messages[i][1] == 67 && messages[i][2] != 0)
+                    return programFirst;
+            }
+            // A preview still sounding hands over to the next one through the event loop.
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the note was not played";
+        return false;
+    };
+
+    // Choosing the note sounds it as the song plays it: after the part's own set-up.
+    size_t sent = Received(0).size();
+    editor.Press(editor.At(0, 67));
+    editor.Release(editor.At(0, 67));
+    EXPECT_TRUE(noteAfterSetup(sent));
+
+    // With the sound action off, choosing sounds nothing; Play still plays.
+    store_->GetSoundSettings()->action = false;
+    editor.Grid()->SelectAllEvents(false);
+    KepDeliverPosted();
+    sent = Received(0).size();
+    editor.Press(editor.At(0, 67));
+    editor.Release(editor.At(0, 67));
+    ASSERT_EQ(editor.Grid()->Model().GetSelectedCount(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto after = Received(0);
+    EXPECT_TRUE(NotesOn({after.begin() + std::ptrdiff_t(sent), after.end()}).empty());
+    // Play from the editor's context menu.
+    EXPECT_TRUE(editor.editor->ExecuteCommand(CRynSegmentCtrl::kCmdPlay));
+    EXPECT_TRUE(noteAfterSetup(sent));
+}
+
+TEST_F(SoundAppTest, ASyllableTypedOnALinkedNoteSoundsThatNote)
+{
+    Midi().outputDevice = kKepSoftSynthName;
+    Start();
+    RecordOutput();
+    auto* song = dynamic_cast<CRynSong*>(app_->GetDocument());
+    ASSERT_NE(song, nullptr);
+    CRynSection& section = *song->GetSections().GetAt(0);
+    int track = KEP_NONE;
+    for (int i = 0; i < section.GetTrackCount() && track == KEP_NONE; ++i) {
+        if (RynTrackKind(section.GetTrackId(i)) == 4)
+            track = i;
+    }
+    ASSERT_NE(track, KEP_NONE);
+    const uint16_t melodyId = section.GetTrackId(track);
+    const int channel = app_->GetPartChannel(melodyId, nullptr);
+    ASSERT_LT(channel, 16);
+    // The melody's first cell holds one note, at its start.
+    const KepRange cell = section.GetSegmentRange(track, 0);
+    CRynMelodySegment melody;
+    melody.SetLength(cell.Length(), section.GetTicksPerQuarter());
+    CRynSegmentEvent note;
+    note.MakeNote(section.GetTicksPerQuarter(), 71, 100);
+    melody.Insert(0, note.GetKernel(), false);
+    section.SetSegment(track, 0, melody);
+
+    // A lyric cell over the same span, following the melody's notes, as the Track view opens it.
+    CRynLinkContext harmony;
+    ASSERT_TRUE(section.LinkTrack(harmony, melodyId, cell));
+    harmony.SetLinkFlags(0x0088);
+    CRynLyricSegment lyric;
+    lyric.SetLength(cell.Length(), section.GetTicksPerQuarter());
+    RynPartRecord part;
+    part.trackId = 0x0600;
+    CRynSegmentEvent maker;
+    CKepEventKernel layout(*maker.MakeLyricLayout(4, 0x00010004, 0, 15));
+    SegmentPlacement placement;
+    placement.resolution = section.GetTicksPerQuarter();
+    placement.segmentKind = 6;
+    placement.sectionId = section.GetDescriptor().id;
+    placement.cellIndex = 0;
+    section.GetSegmentBars(track, 0, placement.firstBar, placement.lastBar);
+    placement.meter = section.GetMeter();
+    placement.timeSigs = &section.GetTimeline();
+    placement.tempoMap = &section.GetTempoMap();
+    segtest::Host host;
+    host.resize(800, 240);
+    auto* grid = new CRynLyricDataCtrl();
+    auto* editor = new segtest::TestEditor(new CRynSegmentHeaderCtrl(), grid, &host);
+    KepSetControlId(editor, segtest::kEditorId);
+    editor->setGeometry(0, 0, 800, 240);
+    host.editor = editor;
+    host.show();
+    (void)QTest::qWaitForWindowExposed(&host);
+    editor->SetSegment(&lyric, &part, &layout, placement, placement.firstBar, &harmony, false, 0x8000);
+    const uint32_t text = RYN_SEG_TEXT;
+    editor->SetToolState(&text, nullptr);
+    KepDeliverPosted();
+
+    const size_t sent = Received(0).size();
+    const CRynSegmentLayout& view = editor->GetLayout();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+        QPoint(view.TickToViewX(0, grid->GetScrollX()) + 1, view.RowToViewY(0, grid->GetScrollY()) - view.GetRowHeight() / 2));
+    KepDeliverPosted();
+    QTest::keyClicks(grid->GetEdit(), "la");
+    KepDeliverPosted();
+    bool heard = false;
+    for (int wait = 0; wait < 400 && !heard; ++wait) {
+        const auto messages = Received(0);
+        for (size_t i = sent; i < messages.size(); ++i)
+            heard = heard || (messages[i][0] == (0x90 | channel) && messages[i][1] == 71 && messages[i][2] != 0);
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(editor->GetSegment()->GetCount(), 1);
+    EXPECT_TRUE(heard);
 }

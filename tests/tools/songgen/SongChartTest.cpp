@@ -10,7 +10,7 @@ using songgen::SongChart;
 // Six lines of headings, then the bars under test.
 std::string Chart(std::string_view bars)
 {
-    std::string text = "Title: T\nMusic: M\nArranger: A\nCopyright: C\nMeter: 3/4\nStyle: Waltz 1\n";
+    std::string text = "Title: T\nMusic: M\nArranger: A\nCopyright: 2026 C\nMeter: 3/4\nStyle: Waltz 1\n";
     text.append(bars);
     return text;
 }
@@ -73,6 +73,7 @@ TEST(SongChartTest, MistakesNameTheirLine)
         {"C | e5h.~\nC | f5h.\n", "line 8: \"f5h.\" is tied from another pitch"},
         {"Tempi: 90\n", "line 7: unknown heading"},
         {"Copyright: Words and music (c) 2026 by somebody with a long name\n", "line 7: the copyright credit has more"},
+        {"Copyright: (c) 2026 Somebody\n", "line 7: the copyright credit begins with its year"},
     };
     for (const auto& c : kCases) {
         SongChart chart;
