@@ -1062,6 +1062,8 @@ bool CRynSectionTrackZone::ExecuteCommand(int id, bool skipCheck)
     }
     if (id == kEscape && patternBar_ != nullptr && patternBar_->isVisible() && patternBar_->CloseDropLists())
         return true;
+    if (id == kEscape && segmentBar_ != nullptr && segmentBar_->CancelDropDown())
+        return true;
     if (id == kEscape && shown && editor->CancelAction())
         return true;
     if (id == kRecordSegment) {

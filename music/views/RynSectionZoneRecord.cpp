@@ -103,11 +103,16 @@ void CRynSectionZone::RecordCell()
     if (part->secondLink != 0 &&
         section->LinkTrack(harmony, part->secondLink, section->GetSegmentRange(cell.track, cell.segment)))
         request.harmony = &harmony;
+    // The harmony is drawn in its own track's colours, as in the Track view.
+    harmony.SetColorElements(GetGrid()->GetTrackElement(part->secondLink, true),
+                             GetGrid()->GetTrackElement(part->secondLink, false));
     request.placement = RynCellPlacement(*section, cell);
     request.currentBar = cell.bar;
     request.sectionId = section->GetDescriptor().id;
     request.trackId = trackId;
     request.partImage = song->GetSongSettings().GetPartIconId(trackId);
+    request.colourElement = GetGrid()->GetTrackElement(trackId, true);
+    request.backgroundElement = GetGrid()->GetTrackElement(trackId, false);
     request.usedChannels = song->GetSongSettings().GetUsedChannelMask();
     const KepRange span = section->GetSegmentRange(cell.track, cell.segment);
     request.cellStart = span.first;

@@ -26,6 +26,7 @@ public:
     void SetKeyStates(const CKepMidiMap& states);
     void SetKeyMarks(const CKepMidiMap& marks);
     uint8_t GetSelectedKey() const { return selected_; }
+    KepColor GetPressedColour() const { return pressed_; }
     bool IsKeyDown(uint8_t key) const;
     bool IsKeyEnabled(uint8_t key) const;
     const CRynPianoLayout& GetLayout() const { return layout_; }

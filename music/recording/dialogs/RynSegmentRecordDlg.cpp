@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "framework/devices/KepRecordGateway.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/app/RynApp.h"
@@ -15,6 +16,7 @@
 #include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynSegmentSettings.h"
@@ -155,7 +157,8 @@ void CRynSegmentRecordDlg::ShowSegment(bool reset)
     }
     control_->SetSegment(shown.get(), request_.part, request_.partSetting, request_.placement, currentBar_,
                          request_.harmony, true, kMarkFlags);
-    control_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+    control_->ApplyViewSettings(view_, SegmentElementColour(request_.colourElement, 0x404040),
+                                SegmentElementColour(request_.backgroundElement, 0xFFFFFF));
     control_->RecalcLayout();
     control_->ScrollBarIntoView(currentBar_);
 }
@@ -186,6 +189,16 @@ void CRynSegmentRecordDlg::ApplyThru()
     }
 }
 
+KepColor CRynSegmentRecordDlg::KeyColour() const
+{
+    // The part's colour, lighter: held keys show whose notes they play.
+    if (request_.colourElement == 0)
+        return 0x8080FF;
+    const uint32_t hls = ColorToHls(SegmentElementColour(request_.colourElement, 0x404040));
+    const uint32_t luminance = std::min<uint32_t>(((hls >> 16) & 0xFF) + 40, 240);
+    return HlsToColor((hls & 0xFFFF) | (luminance << 16));
+}
+
 void CRynSegmentRecordDlg::UpdatePiano()
 {
     const bool qwerty = qwerty_ != nullptr;
@@ -195,7 +208,7 @@ void CRynSegmentRecordDlg::UpdatePiano()
     int32_t width = std::min(full, piano_->height() * 22 / 100);
     if (qwerty && width < full)
         width = std::min(full, width * 120 / 100);
-    piano_->Setup(lowest, highest, std::max(1, width), 0x8080FF, KepGetSysColor(COLOR_BTNFACE), maps_.keyMap, false,
+    piano_->Setup(lowest, highest, std::max(1, width), KeyColour(), KepGetSysColor(COLOR_BTNFACE), maps_.keyMap, false,
                   qwerty ? QwertyMapKeys() : "");
     UpdateKeyMarks();
 }
@@ -332,7 +345,7 @@ void CRynSegmentRecordDlg::OnRecordOptions()
     CRynRecordOptionsDlg options(this);
     TakeInput(false);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
-    options.Setup(settings_, kind, maps_.rowCount, &maps_.rowMap, 0x8080FF, 0, {1, 2, 0}, inputChannels_);
+    options.Setup(settings_, kind, maps_.rowCount, &maps_.rowMap, KeyColour(), 0, {1, 2, 0}, inputChannels_);
     options.SetQwertyMap(qwerty_.get());
     if (options.DoModal() == IDOK) {
         settings_.CopyFrom(options.GetOptions(), true);

@@ -11,6 +11,7 @@
 #include "music/segment/model/SegmentEditRecords.h"
 #include "music/settings/RynRecordSettings.h"
 #include "music/settings/RynSegmentSettings.h"
+#include "platform/gdi/KepGdiTypes.h"
 
 #include <array>
 #include <map>
@@ -45,6 +46,9 @@ struct RynRecordRequest {
     std::string partName;
     uint8_t partChannel = 0;
     uint32_t partImage = 0; // the part's icon, shown on Part Setup; 0: the plain setup icon
+    // The display elements of the part's colour and background; 0: dark grey on white.
+    uint16_t colourElement = 0;
+    uint16_t backgroundElement = 0;
     uint16_t usedChannels = 0; // the channels the song's parts play on
     int32_t width = 0;  // the size the dialog had when it last closed; 0: the form's
     int32_t height = 0;
@@ -156,6 +160,8 @@ private:
     void RebuildMaps();
     void UpdatePiano();
     void UpdateKeyMarks();
+    // The colour of the keyboard's held keys and of the options' key map.
+    KepColor KeyColour() const;
     // reset: the rows are built again (a new part set-up); else the events change in place.
     void ShowSegment(bool reset = false);
     // What the control shows: previous events (marked), stored and new captures, live notes.

@@ -12,6 +12,7 @@
 #include "music/events/RynSegment.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynPattern.h"
@@ -165,7 +166,8 @@ void CRynSegmentRecordDlg::ViewEdited()
 {
     viewChanged_ = true;
     if (control_ != nullptr && control_->HasSegment()) {
-        control_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+        control_->ApplyViewSettings(view_, SegmentElementColour(request_.colourElement, 0x404040),
+                                    SegmentElementColour(request_.backgroundElement, 0xFFFFFF));
         control_->RecalcLayout();
     }
     ShowView();

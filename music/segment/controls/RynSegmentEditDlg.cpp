@@ -14,6 +14,7 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynFillTakeOver.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/song/RynSegmentFactory.h"
@@ -307,8 +308,13 @@ void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
 
 void CRynSegmentEditDlg::ApplyView()
 {
+    // The part's colour and background elements from its context: the editor shows the part as
+    // the song grid and the Track view do.
+    const uint16_t colour = hasContext_ ? contextValues_[0] : 0;
+    const uint16_t background = hasContext_ ? contextValues_[1] : 0;
     if (editor_ != nullptr)
-        editor_->ApplyViewSettings(view_, 0x404040, 0xFFFFFF);
+        editor_->ApplyViewSettings(view_, SegmentElementColour(colour, 0x404040),
+                                   SegmentElementColour(background, 0xFFFFFF));
 }
 
 void CRynSegmentEditDlg::ShowView()

@@ -3,12 +3,15 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/devices/KepMidiDevices.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "music/basics/MusicTime.h"
+#include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/tracks/RynLinkContext.h"
 #include "platform/vrmulti/VrmPlayerThread.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -248,6 +252,47 @@ TEST_F(RecordSegmentCommandTest, TheRecordDialogOpensAtTheSizeItLastHad)
     EXPECT_TRUE(Command(kRecordSegment));
     ASSERT_TRUE(reached);
     EXPECT_EQ(second, kept);
+}
+
+TEST_F(RecordSegmentCommandTest, TheRecordDialogShowsThePartInItsOwnColours)
+{
+    Start();
+    OpenFixtureSong();
+    PutCursorOnEmptyMelody();
+    UseInput(kKepQwertyInputName);
+    ASSERT_TRUE(View().SelectEntryByKey(202, true));
+    KepDeliverPosted();
+    ASSERT_TRUE(View().GetMelodyEditor()->HasSegment());
+    const CRynSegmentLayout& track = View().GetMelodyEditor()->GetLayout();
+    const std::pair<KepColor, KepColor> shown{track.GetForeColour(), track.GetBackColour()};
+    ASSERT_NE(shown, std::make_pair(KepColor(0x404040), KepColor(0xFFFFFF))) << "the fixture's part has colours";
+    // The harmony the part follows is drawn in its track's colours.
+    ASSERT_NE(track.GetHarmony(), nullptr);
+    const std::pair<uint16_t, uint16_t> harmony{track.GetHarmony()->GetColorElement(true),
+                                                track.GetHarmony()->GetColorElement(false)};
+    ASSERT_NE(harmony.first, 0);
+    ASSERT_TRUE(View().SelectEntryByKey(201, true));
+    KepDeliverPosted();
+
+    std::pair<KepColor, KepColor> recording;
+    std::pair<uint16_t, uint16_t> recordingHarmony;
+    KepColor keys = 0;
+    bool reached = false;
+    const auto watch = WhenRecording([&recording, &recordingHarmony, &keys](CRynSegmentRecordDlg& dialog) {
+        const CRynSegmentLayout& layout = dialog.GetControl()->GetLayout();
+        recording = {layout.GetForeColour(), layout.GetBackColour()};
+        keys = dialog.GetPiano()->GetPressedColour();
+        if (layout.GetHarmony() != nullptr)
+            recordingHarmony = {layout.GetHarmony()->GetColorElement(true), layout.GetHarmony()->GetColorElement(false)};
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(recording, shown) << "the dialog draws the part as the Track view does";
+    EXPECT_EQ(recordingHarmony, harmony) << "and the harmony it follows";
+    // Held keys in the part's colour, lighter.
+    const uint32_t part = ColorToHls(shown.first);
+    EXPECT_EQ(keys, HlsToColor((part & 0xFFFF) | std::min<uint32_t>((part >> 16) + 40, 240) << 16));
 }
 
 // A bar chosen in the dialog, in its ruler or with Next Bar, is where the recording starts, and

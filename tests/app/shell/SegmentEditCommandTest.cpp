@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -110,6 +111,34 @@ TEST_F(SegmentEditCommandTest, OkWritesTheEditedCellBackAsOneUndoStepAndCancelCh
     EXPECT_TRUE(Command(kSegmentUndo));
     KepDeliverPosted();
     EXPECT_EQ(songview::SectionText(Section()), before);
+}
+
+TEST_F(SegmentEditCommandTest, TheDialogShowsThePartInItsOwnColours)
+{
+    Start();
+    OpenFixtureSong();
+    const int melody = Section().FindTrack(0x0400);
+    PutCursor(melody, 1);
+    ASSERT_TRUE(View().SelectEntryByKey(202, true));
+    KepDeliverPosted();
+    const CRynSegmentLayout& track = View().GetMelodyEditor()->GetLayout();
+    ASSERT_TRUE(View().GetMelodyEditor()->HasSegment());
+    const std::pair<KepColor, KepColor> shown{track.GetForeColour(), track.GetBackColour()};
+    ASSERT_NE(shown, std::make_pair(KepColor(0x404040), KepColor(0xFFFFFF))) << "the fixture's melody has colours";
+    // Edit Segment from the Mixer view's grid.
+    ASSERT_TRUE(View().SelectEntryByKey(201, true));
+    KepDeliverPosted();
+
+    std::pair<KepColor, KepColor> edited;
+    bool reached = false;
+    WhenEditing([&edited](CRynSegmentEditDlg& dialog) {
+        const CRynSegmentLayout& layout = dialog.GetEditor()->GetLayout();
+        edited = {layout.GetForeColour(), layout.GetBackColour()};
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kEditSegment));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(edited, shown) << "the dialog draws the part as the Track view does";
 }
 
 TEST_F(SegmentEditCommandTest, ChordAndScaleCellsOpenThePatternSheetAndOkIsOneUndoStep)

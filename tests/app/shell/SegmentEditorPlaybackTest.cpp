@@ -1,6 +1,6 @@
-// The Track view's segment editor while the song plays: the rows of the notes that the
-// compiled stream plays light up in the row header while the play position is inside them,
-// and go dark after the last note and after Stop.
+// The Track view's segment editor and the sound: the rows of the notes that the compiled
+// stream plays light up in the row header while the play position is inside them, and go dark
+// after the last note and after Stop; Play sounds the selected note as the part plays it.
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "music/app/RynApp.h"
@@ -8,9 +8,12 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/settings/RynSoundSettings.h"
 #include "music/views/RynSectionTrackZone.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 #include <functional>
 #include <set>
@@ -133,6 +136,50 @@ TEST_F(SongViewTest, TheSegmentEditorLightsTheRowsThePlayedNotesSoundOn)
     EXPECT_EQ(litPitches, played) << "the lit rows are the notes the stream played";
     EXPECT_EQ(litOrder, playedOrder) << "and they light in the order the output received them";
     EXPECT_TRUE(samples.back().lit.empty()) << "dark after the last note";
+}
+
+TEST_F(SongViewTest, PlayInTheSegmentEditorSoundsTheSelectedNoteWithThePartsSetUp)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kPlayTrackZone, true));
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynSegmentCtrl* editor = view.GetTrackZone()->GetCurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->HasSegment());
+    ASSERT_GT(editor->GetSegment()->GetCount(), 1);
+    const uint8_t channel = GetRynApp()->GetPartChannel(0x0400, nullptr);
+    ASSERT_LT(channel, 16);
+    const std::vector<int32_t> second{1};
+    editor->ReplaceSegment(nullptr, &second);
+    const int32_t pitch = RynGetValue(*editor->GetSegment()->GetEvent(1), RYN_ATTR_PITCH);
+
+    // Play asks for no action sounds: it is the user's own request.
+    app_->GetMusicConfig()->GetSoundSettings()->action = false;
+    output_->Clear();
+    ASSERT_TRUE(editor->ExecuteCommand(CRynSegmentCtrl::kCmdPlay));
+    const auto isNote = [&](const songview::Timed& m, bool on) {
+        return m.bytes.size() == 3 && (m.bytes[0] & 0x0F) == channel && m.bytes[1] == pitch &&
+               (on ? (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] != 0
+                   : (m.bytes[0] & 0xF0) == 0x80 || ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] == 0));
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<songview::Timed> got = Received();
+        return std::any_of(got.begin(), got.end(), [&](const songview::Timed& m) { return isNote(m, false); });
+    }, 30000)) << "the note sounds and ends";
+    const std::vector<songview::Timed> got = Received();
+    const auto noteOn = std::find_if(got.begin(), got.end(), [&](const songview::Timed& m) { return isNote(m, true); });
+    ASSERT_NE(noteOn, got.end());
+    // The part's set-up reaches its channel before the note: the note sounds as the song plays it.
+    EXPECT_TRUE(std::any_of(got.begin(), noteOn, [&](const songview::Timed& m) {
+        return !m.bytes.empty() && (m.bytes[0] & 0x0F) == channel &&
+               ((m.bytes[0] & 0xF0) == 0xC0 || (m.bytes[0] & 0xF0) == 0xB0);
+    })) << "no set-up of the part before its note";
+    ASSERT_TRUE(WaitFor([&] { return !app_->IsStreamActive(false); }, 30000));
 }
 
 } // namespace

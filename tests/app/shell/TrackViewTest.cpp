@@ -24,6 +24,7 @@
 #include "music/tools/model/RynPatternStaffLayout.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
 
@@ -524,7 +525,14 @@ TEST_F(SongViewTest, TheSegmentBarZoomsAndSnapsTheEditorAndFollowsItsTools)
     EXPECT_TRUE(Command(60023));
     bar.OnUpdateControls();
     EXPECT_EQ(tools.GetCurrentIndex(), 7);
-    // Escape gives the selection tool back.
+    // Escape first closes an open list of the bar, the tool kept; then gives the selection
+    // tool back.
+    QComboBox* zoom = bar.GetList(CRynSegmentBar::kVZoomListId);
+    zoom->showPopup();
+    ASSERT_TRUE(zoom->view()->isVisible());
+    EXPECT_TRUE(Command(59107));
+    EXPECT_FALSE(zoom->view()->isVisible());
+    EXPECT_EQ(editor.GetCurrentTool(), tools.GetToolId(7));
     EXPECT_TRUE(Command(59107));
     EXPECT_EQ(editor.GetCurrentTool(), 0u);
     // A chord cell has no segment bar.
