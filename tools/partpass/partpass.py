@@ -292,6 +292,9 @@ def read_hand(folder, index, root):
                         with open(full, encoding="utf-8", errors="replace") as src:
                             if symbol not in src.read():
                                 status = "hand-stale"
+                # Two people may settle one name from two places: a gap found and built wins.
+                if (kind, name) in hand and hand[(kind, name)][0] == "hand-built" and status != "hand-stale":
+                    continue
                 hand[(kind, name)] = (status, [(fn, number, "")], [(where, 0, "")])
     return hand
 
