@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +80,8 @@ std::string KepDialogWnd::GetDlgItemText(int id) const {
         text = label->text();
     else if (auto* combo = qobject_cast<QComboBox*>(item))
         text = combo->currentText();
+    else if (auto* group = qobject_cast<QGroupBox*>(item))
+        text = group->title();
     else if (item != nullptr)
         text = item->accessibleName();  // a drawn control's window text
     return Utf8ToCp1252(text.toStdString());
@@ -95,6 +98,8 @@ void KepDialogWnd::SetDlgItemText(int id, const std::string& text) {
         plain->setPlainText(value);
     else if (auto* label = qobject_cast<QLabel*>(item))
         label->setText(value);
+    else if (auto* group = qobject_cast<QGroupBox*>(item))
+        group->setTitle(value);
     else if (auto* combo = qobject_cast<QComboBox*>(item); combo != nullptr && combo->isEditable())
         combo->setEditText(value);
 }

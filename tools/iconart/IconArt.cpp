@@ -315,6 +315,14 @@ const std::vector<Icon>& Icons() {
         {9689, "song_publisher", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Glyph(p, "P", kBlue, 16); }},
         {9688, "track", [](QPainter& p) { Bar(p, QRectF(3, 8, 26, 16), kBlue); Notes(p, kPaper); }},
         {9526, "play_solo", [](QPainter& p) { Glyph(p, "S", kGreen, 26); }},
+        // Plays the tracks ticked in the list: the play triangle with a tick.
+        {9527, "play_selected",
+         [](QPainter& p) {
+             Triangle(p, {4, 5}, {4, 27}, {23, 16}, kGreen);
+             p.setPen(QPen(kInk, 3));
+             p.drawLine(QPointF(17, 24), QPointF(22, 29));
+             p.drawLine(QPointF(22, 29), QPointF(30, 17));
+         }},
         {9509, "play_bar_solo", [](QPainter& p) { Glyph(p, "S", kBlue, 26); }},
         {9522, "edit_segment", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u270E"), kInk, 28); }},
         {9500, "record_segment",

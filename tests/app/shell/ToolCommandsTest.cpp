@@ -119,6 +119,7 @@ TEST_F(ToolCommandsTest, AChordFoundFromNotesPastesIntoTheCursorCellAsOneUndoSte
     std::vector<std::string> found;
     WhenShown<CRynNotesToPatternsDlg>([&found](CRynNotesToPatternsDlg& dialog) {
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Notes To Chords");
+        EXPECT_EQ(dialog.GetDlgItemText(11686), " Chords ") << "the list's frame names the kind";
         EXPECT_FALSE(dialog.GetDlgItem(CRynNotesToPatternsDlg::kCopy)->isEnabled());
         // D, F# and A: positions 3, 7 and 10 of a row that starts at C.
         for (int position : {3, 7, 10})
