@@ -34,6 +34,7 @@ public:
     void SetIcons(const QIcon& normal, const QIcon& disabled);
     // An image of the application's icon manager, by id; the none size is its own size.
     void SetImage(uint32_t imageId, int32_t width, int32_t height);
+    uint32_t GetImageId() const { return imageId_; }
     void SetCheck(bool checked);
     bool GetCheck() const { return checked_; }
     void CancelPress();

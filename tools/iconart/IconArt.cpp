@@ -315,6 +315,47 @@ const std::vector<Icon>& Icons() {
         {9689, "song_publisher", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Glyph(p, "P", kBlue, 16); }},
         {9688, "track", [](QPainter& p) { Bar(p, QRectF(3, 8, 26, 16), kBlue); Notes(p, kPaper); }},
         {9526, "play_solo", [](QPainter& p) { Glyph(p, "S", kGreen, 26); }},
+        // Moving a track or a note in a list: arrows up and down.
+        {5417, "move_up", [](QPainter& p) { Triangle(p, {4, 24}, {28, 24}, {16, 6}, kInk); }},
+        {5413, "move_down", [](QPainter& p) { Triangle(p, {4, 8}, {28, 8}, {16, 26}, kInk); }},
+        {5418, "note_up", [](QPainter& p) { Triangle(p, {8, 22}, {24, 22}, {16, 9}, kGreen); }},
+        {5414, "note_down", [](QPainter& p) { Triangle(p, {8, 10}, {24, 10}, {16, 23}, kRed); }},
+        {5415, "add_drums",
+         [](QPainter& p) {
+             Bar(p, QRectF(13, 5, 6, 22), kGreen);
+             Bar(p, QRectF(5, 13, 22, 6), kGreen);
+         }},
+        {5416, "remove_drums", [](QPainter& p) { Bar(p, QRectF(5, 13, 22, 6), kRed); }},
+        {9532, "import_options", [](QPainter& p) { Glyph(p, QString::fromUtf8("\u2699"), kInk, 28); }},
+        {9573, "play_sources",
+         [](QPainter& p) {
+             Triangle(p, {3, 5}, {3, 27}, {19, 16}, kGreen);
+             Glyph(p, QString::fromUtf8("\u266A"), kInk, 18, QRectF(16, 10, 16, 22));
+         }},
+        {9693, "autoselect",
+         [](QPainter& p) {
+             Glyph(p, "A", kInk, 24, QRectF(0, 0, 24, 28));
+             p.setPen(QPen(kGreen, 3));
+             p.drawLine(QPointF(17, 24), QPointF(22, 29));
+             p.drawLine(QPointF(22, 29), QPointF(30, 17));
+         }},
+        // The three kinds of export: a MIDI file, a wave file and a compressed sound file.
+        {9550, "export_midi", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Notes(p, kInk); }},
+        {9549, "export_wave",
+         [](QPainter& p) {
+             Page(p, QRectF(6, 3, 20, 26));
+             QPainterPath wave(QPointF(8, 16));
+             wave.cubicTo(QPointF(11, 6), QPointF(13, 6), QPointF(16, 16));
+             wave.cubicTo(QPointF(19, 26), QPointF(21, 26), QPointF(24, 16));
+             p.setPen(QPen(kGreen, 2));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(wave);
+         }},
+        {9582, "export_mp3",
+         [](QPainter& p) {
+             Page(p, QRectF(6, 3, 20, 26));
+             Glyph(p, "3", kRed, 18);
+         }},
         // Plays the tracks ticked in the list: the play triangle with a tick.
         {9527, "play_selected",
          [](QPainter& p) {

@@ -1,6 +1,7 @@
 // The second step of Import Midi: the imported tracks in a section grid with their
 // destinations, reordered, imported again with other options, the import's log, and Next
 // refused while no track has a destination.
+#include "framework/icons/KepIconManager.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "music/songdialogs/RynImportGridRows.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
@@ -278,6 +279,8 @@ TEST_F(ImportDestinationPageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOn
             auto* button = dynamic_cast<CKepButton*>(page.GetDlgItem(id));
             ASSERT_NE(button, nullptr) << id;
             EXPECT_EQ(button->toolTip().toStdString(), tip);
+            // The picture is shipped: a missing icon file leaves the button blank.
+            EXPECT_TRUE(CKepIconManager().LoadIcon(button->GetImageId(), 0)) << tip;
         }
         page.GetGrid()->SetCursorCell(page.GetSection()->CellAtBar(0, 0, false), false, false);
         QWidget* solo = page.GetDlgItem(CRynImportSectionPage::kPlaySolo);

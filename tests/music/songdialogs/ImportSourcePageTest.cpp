@@ -3,6 +3,7 @@
 // from the page, and Next refused while nothing importable is checked.
 #include "music/songdialogs/RynImportSheet.h"
 #include "framework/controls/KepButton.h"
+#include "framework/icons/KepIconManager.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/document/RynCreditSettings.h"
@@ -309,6 +310,8 @@ TEST_F(ImportSourcePageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOneLook
             auto* button = dynamic_cast<CKepButton*>(page.GetDlgItem(id));
             ASSERT_NE(button, nullptr) << id;
             EXPECT_EQ(button->toolTip().toStdString(), tip);
+            // The picture is shipped: a missing icon file leaves the button blank.
+            EXPECT_TRUE(CKepIconManager().LoadIcon(button->GetImageId(), 0)) << tip;
         }
         QWidget* playAll = page.GetDlgItem(CRynImportMidiPage::kPlayAll);
         ASSERT_TRUE(playAll->isEnabled());
