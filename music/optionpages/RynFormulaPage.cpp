@@ -33,6 +33,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr uint16_t kFileId = 5305;
@@ -182,6 +183,11 @@ bool CRynFormulaPage::OnInitDialog()
         const std::string text = ReplaceAll(RynUiControlText(play), "%s", RynGetFormulaTypeWord(chord_, true));
         play->setText(QString::fromStdString(Cp1252ToUtf8(text)));
         play->setIcon(KepIconFromResource(kIconPlay));
+    }
+    const std::pair<int, uint32_t> pictures[] = {{kActivate, 5423}, {kDeactivate, 5419}, {kMoveUp, 5417}, {kMoveDown, 5413}};
+    for (const auto& [id, image] : pictures) {
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+            button->setIcon(KepIconFromResource(image));
     }
     AddToolTips({kActivate, kDeactivate, kMoveUp, kMoveDown, kPlay});
     if (song_) {

@@ -315,6 +315,32 @@ const std::vector<Icon>& Icons() {
         {9689, "song_publisher", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Glyph(p, "P", kBlue, 16); }},
         {9688, "track", [](QPainter& p) { Bar(p, QRectF(3, 8, 26, 16), kBlue); Notes(p, kPaper); }},
         {9526, "play_solo", [](QPainter& p) { Glyph(p, "S", kGreen, 26); }},
+        // The chord and scale types page: a type switched on and off.
+        {5423, "activate",
+         [](QPainter& p) {
+             p.setPen(QPen(kGreen, 5));
+             p.drawLine(QPointF(5, 16), QPointF(13, 25));
+             p.drawLine(QPointF(13, 25), QPointF(27, 6));
+         }},
+        {5419, "deactivate",
+         [](QPainter& p) {
+             p.setPen(QPen(kRed, 5));
+             p.drawLine(QPointF(7, 7), QPointF(25, 25));
+             p.drawLine(QPointF(25, 7), QPointF(7, 25));
+         }},
+        // What a tutorials print covers: the topic, its tutorial, every tutorial.
+        {5388, "print_topic", [](QPainter& p) { Page(p, QRectF(7, 3, 18, 26)); }},
+        {5386, "print_tutorial",
+         [](QPainter& p) {
+             Page(p, QRectF(2, 5, 14, 22));
+             Page(p, QRectF(16, 5, 14, 22));
+         }},
+        {5387, "print_all_tutorials",
+         [](QPainter& p) {
+             Page(p, QRectF(2, 2, 18, 22));
+             Page(p, QRectF(7, 5, 18, 22));
+             Page(p, QRectF(12, 8, 18, 22));
+         }},
         // Moving a track or a note in a list: arrows up and down.
         {5417, "move_up", [](QPainter& p) { Triangle(p, {4, 24}, {28, 24}, {16, 6}, kInk); }},
         {5413, "move_down", [](QPainter& p) { Triangle(p, {4, 8}, {28, 8}, {16, 26}, kInk); }},

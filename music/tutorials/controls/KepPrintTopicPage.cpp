@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
 #include "platform/core/Cp1252.h"
@@ -11,6 +12,9 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QSize>
+
+#include <utility>
 
 namespace {
 constexpr uint16_t kFileId = 1109;
@@ -75,9 +79,14 @@ bool CKepPrintTopicPage::OnInitDialog()
             combo->setCurrentIndex(-1);
         }
     }
-    for (const int id : {kTopicButton, kTutorialButton, kAllButton}) {
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id)))
+    // Each scope shows its picture beside its name: a page, a tutorial's pages, every tutorial.
+    const std::pair<int, uint32_t> scopes[] = {{kTopicButton, 5388}, {kTutorialButton, 5386}, {kAllButton, 5387}};
+    for (const auto& [id, image] : scopes) {
+        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
             button->setCheckable(true);
+            button->setIcon(KepIconFromResource(image));
+            button->setIconSize(QSize(32, 32));
+        }
     }
     if (QWidget* label = GetDlgItem(kSelectionLabel)) {
         QFont bold = label->font();

@@ -24,7 +24,7 @@ TEST(KepCommandIconsTest, QtIconsCarryEverySizeAndADisabledLook)
     EXPECT_NE(normal.pixel(14, 16), disabled.pixel(14, 16));
 
     EXPECT_TRUE(KepMakeCommandIcon(icons, 58540).isNull());  // a command without an icon
-    EXPECT_TRUE(KepMakeIcon(icons, 5388).isNull());          // an icon the program has no picture of
+    EXPECT_TRUE(KepMakeIcon(icons, 5409).isNull());          // an icon the program has no picture of
     EXPECT_TRUE(KepMakeIconSource(nullptr)(5393).isNull());
     EXPECT_FALSE(KepMakeIconSource(&icons)(5393).isNull());
 }

@@ -135,6 +135,9 @@ TEST_F(FormulaPageTest, CaptionButtonsAndCount)
     EXPECT_EQ(page.GetTitle(), " Chord Types ");
     EXPECT_EQ(ButtonOf(page, CRynFormulaPage::kPlay)->text().toStdString(), "Play Chord Type");
     EXPECT_EQ(ButtonOf(page, CRynFormulaPage::kReset)->text().toStdString(), "Reset...");
+    for (int id : {CRynFormulaPage::kActivate, CRynFormulaPage::kDeactivate, CRynFormulaPage::kMoveUp,
+                   CRynFormulaPage::kMoveDown, CRynFormulaPage::kPlay})
+        EXPECT_FALSE(ButtonOf(page, id)->icon().isNull()) << "each button shows its picture: " << id;
     EXPECT_EQ(CountText(), "(2/3 active) ");
     EXPECT_EQ(RowId(2), custom);
 

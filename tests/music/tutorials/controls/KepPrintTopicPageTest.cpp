@@ -41,6 +41,8 @@ TEST(KepPrintTopicPage, TheScopeButtonsShowWhatWillBePrinted)
 {
     PrintTopicPageUnderTest view(304);
     EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kTopicButton));
+    for (int id : {CKepPrintTopicPage::kTopicButton, CKepPrintTopicPage::kTutorialButton, CKepPrintTopicPage::kAllButton})
+        EXPECT_FALSE(qobject_cast<QPushButton*>(view.Item(id))->icon().isNull()) << "each scope shows its picture";
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Topic :");
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kSelectionLabel), " (3.4)  Inversions");
     EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTopicBreakCombo)->isEnabled());
