@@ -315,6 +315,20 @@ const std::vector<Icon>& Icons() {
         {9689, "song_publisher", [](QPainter& p) { Page(p, QRectF(6, 3, 20, 26)); Glyph(p, "P", kBlue, 16); }},
         {9688, "track", [](QPainter& p) { Bar(p, QRectF(3, 8, 26, 16), kBlue); Notes(p, kPaper); }},
         {9526, "play_solo", [](QPainter& p) { Glyph(p, "S", kGreen, 26); }},
+        // The metronome's own Play and Stop.
+        {9568, "metronome_play", [](QPainter& p) { Triangle(p, {8, 5}, {8, 27}, {27, 16}, kGreen); }},
+        {9569, "metronome_stop", [](QPainter& p) { Bar(p, QRectF(7, 7, 18, 18), kRed); }},
+        // Calibrating a device: a loudspeaker and the sound it sends out.
+        {9694, "calibrate_device",
+         [](QPainter& p) {
+             Bar(p, QRectF(3, 11, 6, 10), kInk);
+             Triangle(p, {8, 11}, {8, 21}, {16, 28}, kInk);
+             Triangle(p, {8, 11}, {16, 4}, {16, 28}, kInk);
+             p.setPen(QPen(kGreen, 2));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(12, 9, 10, 14), -60 * 16, 120 * 16);
+             p.drawArc(QRectF(12, 4, 18, 24), -60 * 16, 120 * 16);
+         }},
         // The chord and scale types page: a type switched on and off.
         {5423, "activate",
          [](QPainter& p) {

@@ -1,6 +1,7 @@
 #include "music/recording/dialogs/RynDeviceCalibDlg.h"
 
 #include "framework/devices/KepWaveSound.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
@@ -9,6 +10,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "platform/audio/AudioMixer.h"
 
+#include <QLabel>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ constexpr int kStrNoAudioInput = 10570;
 constexpr int kStrAbout = 10580;
 constexpr int kStrDefault = 6316;
 constexpr uint32_t kSoftSynth = 0x8003FFFF;
+constexpr uint32_t kIconImage = 9694;
 constexpr int kHeard = 5;
 
 } // namespace
@@ -51,6 +54,8 @@ void CRynDeviceCalibDlg::Setup(uint32_t deviceId, const std::string& name, std::
 bool CRynDeviceCalibDlg::OnInitDialog()
 {
     CKepDialog::OnInitDialog();
+    if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(kIcon)))
+        icon->setPixmap(KepIconFromResource(kIconImage).pixmap(32, 32));
     // Played once before the trials, so that the wave output is open and warm when the
     // reference is timed.
     PlayReferenceSound();

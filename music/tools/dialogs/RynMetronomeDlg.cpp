@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepMidiTrack.h"
@@ -9,6 +10,7 @@
 #include "music/app/RynApp.h"
 #include "music/basics/MusicTime.h"
 #include "music/compiler/RynSampleCompiler.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynHiddenSettings.h"
 #include "music/settings/RynMidiSettings.h"
@@ -17,18 +19,23 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
 
+#include <utility>
+
 namespace {
 constexpr uint16_t kFileId = 2229;
 constexpr int kPositionInterval = 6;
 constexpr int kStringBeats = 10266;
+constexpr uint16_t kTempoColour = 221;
 constexpr uint32_t kMsgStarted = 0x140A;
 constexpr uint32_t kMsgPosition = 0x140B;
 constexpr uint32_t kMsgStopped = 0x140D;
@@ -90,6 +97,10 @@ bool CRynMetronomeDlg::OnInitDialog()
     QWidget* gridItem = GetDlgItem(kGrid);
     grid_ = gridItem->geometry();
     gridItem->hide();
+    if (QWidget* symbol = GetDlgItem(kTempoSymbol)) {
+        symbol_ = symbol->geometry();
+        symbol->hide();
+    }
     auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
     slider->setRange(300, 2400);
     slider->setSingleStep(10);
@@ -106,6 +117,10 @@ bool CRynMetronomeDlg::OnInitDialog()
     // Leaving the edit, or Enter in it, applies a typed tempo.
     QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyTempoText(); });
     QObject::connect(edit, &QLineEdit::textEdited, this, [this] { tempoEdited_ = true; });
+    for (const auto& [id, image] : {std::pair<int, uint32_t>{kPlay, 9568}, {kStop, 9569}}) {
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+            button->setIcon(KepIconFromResource(image));
+    }
     FillBeats();
     SetTempo(slider->value(), true);
     ShowValues();
@@ -389,4 +404,13 @@ void CRynMetronomeDlg::paintEvent(QPaintEvent* event)
         painter.setPen(current ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
         painter.drawText(cell, Qt::AlignCenter, QString::number(beat));
     }
+    // The tempo's unit: a note in the left half of its place and "=" in the right half.
+    const KepColor symbolColour = ryntools::DisplayColour(kTempoColour, 0xA00000);
+    const int half = symbol_.width() / 2;
+    const QRect note = symbol_.adjusted(0, symbol_.height() / 8, -(symbol_.width() - half), -symbol_.height() / 8);
+    KepPainterDC dc(painter);
+    DrawNoteIcon(dc, KepRect {note.left(), note.top(), note.right() + 1, note.bottom() + 1}, symbolColour);
+    painter.setFont(font());
+    painter.setPen(QColor(int(KepRed(symbolColour)), int(KepGreen(symbolColour)), int(KepBlue(symbolColour))));
+    painter.drawText(symbol_.adjusted(half, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("="));
 }

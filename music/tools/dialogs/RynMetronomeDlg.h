@@ -80,4 +80,5 @@ private:
     int currentBeat_ = 0;
     std::unique_ptr<CKepMidiStream> stream_;
     QRect grid_;
+    QRect symbol_;  // where the tempo's note and "=" stand
 };

@@ -490,6 +490,9 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
     std::vector<std::string> beats;
     WhenShown<CRynMetronomeDlg>([&beats](CRynMetronomeDlg& dialog) {
         EXPECT_EQ(dialog.GetItemValue(202), 0x0404);
+        for (int id : {CRynMetronomeDlg::kPlay, CRynMetronomeDlg::kStop})
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->icon().isNull()) << id;
+        EXPECT_FALSE(dialog.GetDlgItem(CRynMetronomeDlg::kTempoSymbol)->isVisible()) << "the note is drawn in its place";
         ChooseInCombo(dialog, CRynMetronomeDlg::kTimeSig, 5); // 3/4
         auto* list = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynMetronomeDlg::kBeats));
         for (int i = 0; i < list->count(); ++i)

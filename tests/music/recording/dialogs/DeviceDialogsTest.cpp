@@ -13,6 +13,7 @@
 #include "RecordingDialogSupport.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QListWidget>
 
 #include <cstdlib>
@@ -165,6 +166,9 @@ TEST_F(DeviceCaps, CalibrationTimesTheNoteOnEachLineAndAsks)
     dialog.Setup(0x80010000, "Test synth", {"Stereo Mix", "MIDI Synth"});
     host.answer = kKepIdYes;
     ASSERT_TRUE(dialog.Create());
+    const auto* icon = qobject_cast<QLabel*>(dialog.GetDlgItem(CRynDeviceCalibDlg::kIcon));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull()) << "the dialog shows its picture, not the placeholder's text";
     for (int line = 0; line < 2; ++line) {
         dialog.now = 1000;
         dialog.Levels(0, 0);     // the note starts with the first level message
