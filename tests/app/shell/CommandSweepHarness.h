@@ -12,10 +12,14 @@
 #include "platform/ui/KepMenuUtility.h"
 
 #include <QDesktopServices>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,6 +51,8 @@ public:
 
     // The titles of the modal windows cancelled so far.
     const std::vector<std::string>& Cancelled() const { return cancelled_; }
+    // Texts shown as the form holds them, never filled in: "window: text".
+    const std::set<std::string>& Unfilled() const { return unfilled_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -64,12 +70,38 @@ protected:
             });
         } else if (widget->isModal()) {
             cancelled_.push_back(widget->windowTitle().toStdString());
-            QTimer::singleShot(0, widget, [window] { Cancel(window); });
+            QTimer::singleShot(0, widget, [this, window] {
+                Inspect(window);
+                Cancel(window);
+            });
         }
         return false;
     }
 
 private:
+    // A caption, label or frame title still showing a format's "%s" or "%d", or a placeholder's
+    // own word, is text the window forgot to fill in.
+    void Inspect(QWidget* window)
+    {
+        if (window == nullptr || !window->isVisible())
+            return;
+        static const QRegularExpression unfilled(QStringLiteral("%[0-9.]*[sdu]|^Icon$"));
+        const auto note = [&](const QString& text) {
+            if (unfilled.match(text).hasMatch())
+                unfilled_.insert(window->windowTitle().toStdString() + ": " + text.toStdString());
+        };
+        note(window->windowTitle());
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(window))
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(child))
+                note(label->text());
+            else if (auto* button = qobject_cast<QAbstractButton*>(child))
+                note(button->text());
+            else if (auto* group = qobject_cast<QGroupBox*>(child))
+                note(group->title());
+        }
+    }
     static void Cancel(QWidget* window)
     {
         if (window == nullptr || !window->isVisible())
@@ -102,6 +134,7 @@ private:
     QPointer<QWidget> lastModal_;
     int tries_ = 0;
     std::vector<std::string> cancelled_;
+    std::set<std::string> unfilled_;
 };
 
 // Keeps the program from starting the desktop's browser or mail program: every address it

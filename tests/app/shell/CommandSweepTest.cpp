@@ -96,6 +96,10 @@ protected:
                 ClickButton(buttons[i]);
             }
         }
+        std::string unfilled;
+        for (const std::string& text : canceller_.Unfilled())
+            unfilled += "\n  " + text;
+        EXPECT_TRUE(unfilled.empty()) << "windows showed texts never filled in:" << unfilled;
     }
 
     // The commands that replace the song, once each, the way the sweep found them.
