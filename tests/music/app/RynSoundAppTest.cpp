@@ -176,6 +176,20 @@ protected:
         return messages;
     }
 
+    // The channel messages received once count notes have started: a stream sends its set-up
+    // first, and a busy machine may deliver the notes well after it.
+    std::vector<std::array<int, 3>> ReceivedNotes(size_t count)
+    {
+        std::vector<std::array<int, 3>> messages;
+        for (int wait = 0; wait < 4000; ++wait) {
+            messages = Received(0);
+            if (NotesOn(messages).size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return messages;
+    }
+
     static std::vector<std::array<int, 3>> NotesOn(const std::vector<std::array<int, 3>>& messages)
     {
         std::vector<std::array<int, 3>> notes;
@@ -325,7 +339,7 @@ TEST_F(SoundAppTest, ChordAndScaleSamplesPlayAtTheAuditionPitchOnTheSoundChannel
     EXPECT_EQ(app_->Playing()->GetMasterVolume(), 0x3000);
     EXPECT_EQ(app_->Playing()->GetReverb(), 30);
     const int channel = app_->GetPreviewChannel(0);
-    const auto messages = Received(4);
+    const auto messages = ReceivedNotes(3);
     EXPECT_NE(std::find(messages.begin(), messages.end(), std::array<int, 3>{0xC0 | channel, 24, 0}), messages.end());
     const std::vector<std::array<int, 3>> chord{
         {0x90 | channel, root, 100}, {0x90 | channel, root + 4, 100}, {0x90 | channel, root + 7, 100}};
@@ -347,7 +361,7 @@ TEST_F(SoundAppTest, PreparedTracksTakeTheirChannelsAndReverb)
     app_->PlayEvents(2, tracks, channels, true, 12);
     ASSERT_NE(app_->Playing(), nullptr);
     EXPECT_EQ(app_->Playing()->GetReverb(), 12);
-    const auto notes = NotesOn(Received(2));
+    const auto notes = NotesOn(ReceivedNotes(2));
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0][0], 0x90 | app_->GetPreviewChannel(0));
     EXPECT_EQ(notes[1], (std::array<int, 3>{0x95, 67, 90}));
