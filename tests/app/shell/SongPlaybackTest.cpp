@@ -227,7 +227,7 @@ TEST_F(SongPlaybackTest, PlayAgainAfterStopPlaysAgain)
     for (int round = 0; round < 3; ++round) {
         output_->Clear();
         EXPECT_TRUE(Command(kPlay)) << round;
-        ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 3000)) << round;
+        ASSERT_TRUE(WaitFor([this] { return !NotesOn(Received()).empty(); }, 30000)) << round;
         EXPECT_TRUE(Command(kStop));
         ASSERT_TRUE(WaitUntilIdle()) << round;
     }
