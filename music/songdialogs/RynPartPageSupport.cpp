@@ -109,13 +109,9 @@ void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::v
 {
     constexpr int kImageLeftOfText = 3;
     KepSetupButtons(page, buttons, ids, images, 16, 16);
-    // Each button says what it does in its tooltip: the pages' own tooltips read only plain buttons.
-    for (CKepButton* button : buttons) {
-        if (button == nullptr)
-            continue;
-        button->SetLayout(kImageLeftOfText);
-        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(button->GetText())));
-    }
+    for (CKepButton* button : buttons)
+        if (button != nullptr)
+            button->SetLayout(kImageLeftOfText);
 }
 
 void FillChoices(const std::string& items, int32_t first, std::vector<int32_t>& values,

@@ -169,7 +169,7 @@ bool CRynPatternPage::OnInitDialog()
         images.push_back(place.image);
     }
     KepSetupButtons(this, buttons_, ids, images, INT32_MIN, INT32_MIN);
-    ryntools::SetButtonTips(this, ids);
+    AddToolTips(ids);
     // The Play button keeps its text beside the picture; the others show the picture alone.
     for (size_t i = 0; i < buttons_.size(); ++i)
         if (buttons_[i] != nullptr && !kButtons[i].keepText)

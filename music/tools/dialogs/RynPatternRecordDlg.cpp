@@ -186,7 +186,7 @@ bool CRynPatternRecordDlg::OnInitDialog()
     }
     KepSetupButtons(this, buttons_, {kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern},
         {5403, 9500, 5420, 5385, 5385}, INT32_MIN, INT32_MIN);
-    ryntools::SetButtonTips(this, {kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern});
+    AddToolTips({kRecordOptions, kCaptureOn, kClearCapture, kPlayCapture, kPlayPattern});
     for (CKepButton* button : buttons_)
         if (button != nullptr)
             button->SetText("");

@@ -4,6 +4,8 @@
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/settings/KepDisplaySettings.h"
+#include "framework/windows/KepDialog.h"
+#include "framework/windows/KepPropertyPage.h"
 #include "framework/settings/KepConfigManager.h"
 #include "music/app/RynApp.h"
 #include "music/basics/NoteArithmetic.h"
@@ -16,7 +18,6 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
-#include "platform/ui/KepDispatch.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -147,21 +148,19 @@ void SetTextColour(QWidget* widget, uint32_t colour)
     widget->setPalette(colours);
 }
 
-void SetupButtons(QWidget* window, const std::vector<int>& ids, const std::vector<uint32_t>& images)
+void SetupButtons(CKepDialog* window, const std::vector<int>& ids, const std::vector<uint32_t>& images)
 {
-    if (window == nullptr)
-        return;
     // The buttons belong to the window, which deletes them with it.
     std::vector<CKepButton*> buttons;
     KepSetupButtons(window, buttons, ids, images, INT32_MIN, INT32_MIN);
-    SetButtonTips(window, ids);
+    window->AddToolTips(ids);
 }
 
-void SetButtonTips(QWidget* window, const std::vector<int>& ids)
+void SetupButtons(CKepPropertyPage* window, const std::vector<int>& ids, const std::vector<uint32_t>& images)
 {
-    for (const int id : ids)
-        if (auto* button = dynamic_cast<CKepButton*>(KepGetDlgItem(window, id)))
-            button->setToolTip(QString::fromStdString(Cp1252ToUtf8(button->GetText())));
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(window, buttons, ids, images, INT32_MIN, INT32_MIN);
+    window->AddToolTips(ids);
 }
 
 void SetListColours(QWidget* list, uint32_t text, uint32_t background)

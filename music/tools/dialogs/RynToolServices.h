@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+class CKepDialog;
 class CKepDisplaySettings;
+class CKepPropertyPage;
 class CRynFormulaSettings;
 class QComboBox;
 class QListWidget;
@@ -29,9 +31,8 @@ uint32_t DisplayColour(uint16_t element, uint32_t fallback);
 void SetTextColour(QWidget* widget, uint32_t colour);
 // Framework buttons with their images in place of a window's push buttons; each button's text
 // becomes its tooltip.
-void SetupButtons(QWidget* window, const std::vector<int>& ids, const std::vector<uint32_t>& images);
-// Each framework button's text as its tooltip (the dialogs' own tooltips read only plain buttons).
-void SetButtonTips(QWidget* window, const std::vector<int>& ids);
+void SetupButtons(CKepDialog* window, const std::vector<int>& ids, const std::vector<uint32_t>& images);
+void SetupButtons(CKepPropertyPage* window, const std::vector<int>& ids, const std::vector<uint32_t>& images);
 // A list's text and background in display colours.
 void SetListColours(QWidget* list, uint32_t text, uint32_t background);
 // Whether a MIDI output is open; asking shows the message that none is.
