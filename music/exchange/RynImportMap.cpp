@@ -82,15 +82,11 @@ void FillOpeningVoicing(const ImportSlice& slice, CRynPitchArray& out)
 // Recognition as every step uses it; lower is better, 0xFFFF when nothing matches.
 uint16_t Score(const CRynPitchArray& pitches, const CRynFormulaSettings& formulas, CRynMatcher& matcher);
 
-// A bass passing by step (ImportSlice::passingBass) is no chord tone: its note leaves the
-// pitches to recognize where the others make a whole chord of three notes or more alone.
-void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
-                     CRynMatcher& matcher)
+// A note that is no chord tone leaves the pitches to recognize where the others make a whole
+// chord of three notes or more alone.
+void DropNoteWhereAChordRemains(CRynPitchArray& pitches, int note, const CRynFormulaSettings& formulas,
+                                CRynMatcher& matcher)
 {
-    const int note = slice.pitches[0] % 12;
-    const auto sameNote = [note](uint8_t pitch) { return pitch % 12 == note; };
-    if (!slice.passingBass || std::count_if(slice.pitches, slice.pitches + slice.noteCount, sameNote) != 1)
-        return;
     CRynPitchArray kept;
     uint16_t classes = 0;
     for (int i = 0; i < pitches.GetCount(); ++i) {
@@ -103,8 +99,17 @@ void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CR
         pitches.Copy(kept);
 }
 
-// The first note of a run (ImportSlice::runStart) is melody: it leaves the pitches to
-// recognize where the others make a whole chord of three notes or more alone.
+// A bass passing by step (ImportSlice::passingBass) is no chord tone.
+void DropPassingBass(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
+                     CRynMatcher& matcher)
+{
+    const int note = slice.pitches[0] % 12;
+    const auto sameNote = [note](uint8_t pitch) { return pitch % 12 == note; };
+    if (slice.passingBass && std::count_if(slice.pitches, slice.pitches + slice.noteCount, sameNote) == 1)
+        DropNoteWhereAChordRemains(pitches, note, formulas, matcher);
+}
+
+// The first note of a run (ImportSlice::runStart) is melody, where no other voice plays it.
 void DropRunStart(const ImportSlice& slice, CRynPitchArray& pitches, const CRynFormulaSettings& formulas,
                   CRynMatcher& matcher)
 {
@@ -112,14 +117,10 @@ void DropRunStart(const ImportSlice& slice, CRynPitchArray& pitches, const CRynF
     if (!slice.runStart || count < 4 || pitches.GetAt(count - 1) != slice.pitches[slice.noteCount - 1])
         return;
     const int note = pitches.GetAt(count - 1) % 12;
-    CRynPitchArray kept;
-    uint16_t classes = 0;
-    for (int i = 0; i + 1 < count; ++i) {
-        kept.Add(pitches.GetAt(i));
-        classes |= uint16_t(1u << (pitches.GetAt(i) % 12));
-    }
-    if ((classes & (1u << note)) == 0 && std::popcount(classes) >= 3 && Score(kept, formulas, matcher) == 0)
-        pitches.Copy(kept);
+    for (int i = 0; i + 1 < count; ++i)
+        if (pitches.GetAt(i) % 12 == note)
+            return;
+    DropNoteWhereAChordRemains(pitches, note, formulas, matcher);
 }
 
 // Bass notes an octave or further below a whole chord, outside it, that make a lesser chord
