@@ -1,0 +1,46 @@
+// Chord extraction over the generated chord charts (tools/chordgen): the share of bars read
+// right as a musician reads them (tests/music/exchange/GeneratedChart.h), for the tuning set
+// and the held-out set apart, per meter and per groove family, with the Import Midi wizard's
+// own choices at a new installation's Intermediate and Beginner levels, and with the bass as
+// guide and with every track at Intermediate. The corpus folder holds both sets:
+//   python3 tools/chordgen/chordgen.py --set tune --count 160 --out DIR
+//   python3 tools/chordgen/chordgen.py --set held --count 160 --out DIR
+// (DIR is KES_CHORDGEN_DIR, by default chordgen in the build folder). KES_CHORD_MISSES=1
+// prints each wrong bar, the chart's chords beside the cells.
+#include "../tests/music/exchange/GeneratedChart.h"
+
+#include "music/events/SegmentEventKinds.h"
+#include "music/theory/RynStandardFormulas.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void BM_ChordCorpus(benchmark::State& state)
+{
+    RegisterSegmentEventKinds();
+    RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                g_rynStandardScales);
+    const char* env = std::getenv("KES_CHORDGEN_DIR");
+    const std::string folder = env != nullptr ? env : KES_CHORDGEN_DIR;
+    std::string table;
+    double held = 0;
+    int charts = 0;
+    for (auto _ : state)
+        table = generated_chart::CorpusTable(folder, std::getenv("KES_CHORD_MISSES") != nullptr, &held, &charts);
+    if (charts == 0) {
+        state.SkipWithError(("no charts in " + folder + ": run tools/chordgen/chordgen.py").c_str());
+        return;
+    }
+    std::printf("\n%s\n", table.c_str());
+    state.counters["held%"] = held;
+    state.counters["charts"] = charts;
+}
+
+BENCHMARK(BM_ChordCorpus)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

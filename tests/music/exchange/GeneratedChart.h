@@ -1,0 +1,363 @@
+#pragma once
+// Generated chord charts (tools/chordgen) scored as a musician reads the imported chord
+// track: bar by bar, a bar right when its cells are the chart's chords, one cell for each at
+// its beat, each with the chart's bass. The same chord written another way (C6 as Am7/C,
+// F# as Gb) is right; a seventh read as a triad, a missing slash bass, a note list or an
+// extra cell is wrong. The chart's ninths, elevenths and thirteenths are read as the chord
+// they extend (G7b9 is G7); at the first playing level every chord as its major or minor
+// triad. The accuracy test and the corpus benchmark share it.
+#include "ChordChart.h"
+
+#include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace generated_chart {
+
+// What a bar holds at one moment: nothing, a list of notes without chord, or a chord as the
+// pitch classes of its root, third, fifth and seventh (bit n for note n, C = 0) and its bass.
+struct Reading {
+    enum Kind { Silence, Notes, Chord } kind = Silence;
+    uint16_t core = 0;
+    int bass = -1;
+    bool operator==(const Reading& other) const
+    {
+        return kind == other.kind && (kind != Chord || (core == other.core && bass == other.bass));
+    }
+};
+
+// The chord's essential notes from the semitones above its root (bit n for n semitones):
+// its third (a fourth or second standing in for a missing one), fifth (perfect when none is
+// written) and seventh or sixth; ninths, elevenths and thirteenths are left out. At the
+// first level the triad alone, major or minor.
+inline uint16_t CoreOf(int root, uint16_t intervals, bool beginner)
+{
+    const auto has = [intervals](int n) { return (intervals & (1u << n)) != 0; };
+    int third = has(4) ? 4 : has(3) ? 3 : has(5) ? 5 : has(2) ? 2 : -1;
+    int fifth = has(7) ? 7 : has(6) && third != 5 ? 6 : has(8) && third == 4 ? 8 : 7;
+    int seventh = has(10) ? 10 : has(11) ? 11 : has(9) ? 9 : -1;
+    if (beginner) {
+        third = third == 3 ? 3 : 4;
+        fifth = 7;
+        seventh = -1;
+    }
+    uint16_t core = uint16_t(1u << root);
+    for (const int n : {third, fifth, seventh})
+        if (n >= 0)
+            core |= uint16_t(1u << ((root + n) % 12));
+    return core;
+}
+
+// Semitones above the root of the qualities the generator writes.
+inline bool QualityIntervals(const std::string& quality, uint16_t& intervals)
+{
+    static const std::map<std::string, std::vector<int>> table = {
+        {"", {0, 4, 7}},           {"m", {0, 3, 7}},           {"7", {0, 4, 7, 10}},      {"m7", {0, 3, 7, 10}},
+        {"maj7", {0, 4, 7, 11}},   {"dim", {0, 3, 6}},         {"dim7", {0, 3, 6, 9}},    {"m7b5", {0, 3, 6, 10}},
+        {"aug", {0, 4, 8}},        {"7#5", {0, 4, 8, 10}},     {"sus4", {0, 5, 7}},       {"sus2", {0, 2, 7}},
+        {"7sus4", {0, 5, 7, 10}},  {"6", {0, 4, 7, 9}},        {"m6", {0, 3, 7, 9}},      {"add9", {0, 4, 7, 2}},
+        {"7b9", {0, 4, 7, 10, 1}}, {"7#9", {0, 4, 7, 10, 3}},  {"7#11", {0, 4, 7, 10, 6}}, {"13", {0, 4, 7, 10, 2, 9}},
+        {"9", {0, 4, 7, 10, 2}},   {"m9", {0, 3, 7, 10, 2}},   {"maj9", {0, 4, 7, 11, 2}},
+    };
+    const auto found = table.find(quality);
+    if (found == table.end())
+        return false;
+    intervals = 0;
+    for (const int n : found->second)
+        intervals |= uint16_t(1u << n);
+    return true;
+}
+
+inline int NoteOf(const std::string& text, size_t& at)
+{
+    static const int letters[7] = {9, 11, 0, 2, 4, 5, 7};
+    if (at >= text.size() || text[at] < 'A' || text[at] > 'G')
+        return -1;
+    int note = letters[text[at++] - 'A'];
+    if (at < text.size() && (text[at] == '#' || text[at] == 'b'))
+        note = (note + (text[at++] == '#' ? 1 : 11)) % 12;
+    return note;
+}
+
+// "Ebmaj7/G" as the chart means it.
+inline bool ParseChord(const std::string& symbol, bool beginner, Reading& reading)
+{
+    size_t at = 0;
+    const int root = NoteOf(symbol, at);
+    const size_t slash = symbol.find('/');
+    uint16_t intervals = 0;
+    if (root < 0 || !QualityIntervals(symbol.substr(at, slash == std::string::npos ? slash : slash - at), intervals))
+        return false;
+    reading.kind = Reading::Chord;
+    reading.core = CoreOf(root, intervals, beginner);
+    reading.bass = root;
+    if (slash != std::string::npos) {
+        size_t bassAt = slash + 1;
+        reading.bass = NoteOf(symbol, bassAt);
+    }
+    return reading.bass >= 0;
+}
+
+// An extracted chord cell as a reading.
+inline Reading ReadCell(const CRynChordSegment* cell, bool beginner)
+{
+    Reading reading;
+    if (cell == nullptr)
+        return reading;
+    const uint32_t pattern = cell->GetPattern();
+    if (pattern == 0) {
+        reading.kind = cell->GetVoicing() != nullptr ? Reading::Notes : Reading::Silence;
+        return reading;
+    }
+    const int root = int(RynGetPatternRoot(pattern)) - 1;
+    const uint32_t mask = RynGetPatternMask(pattern);
+    uint16_t intervals = 0;
+    for (int n = 0; n < 12; ++n)
+        if ((mask & (0x80000000u >> n)) != 0)
+            intervals |= uint16_t(1u << n);
+    reading.kind = Reading::Chord;
+    reading.core = CoreOf(root, intervals, beginner);
+    reading.bass = cell->GetBass() < 128 ? cell->GetBass() % 12 : root;
+    return reading;
+}
+
+struct Chart {
+    int numerator = 4;
+    int denominator = 4;
+    std::string meter;
+    std::string groove;
+    std::string family;
+    // Per bar, the chart's chords at their beats; a bar without a line of its own goes on
+    // with the chord before.
+    std::vector<std::vector<std::pair<int, std::string>>> bars;
+};
+
+inline bool ReadChart(const std::string& path, Chart& chart)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string head;
+        words >> head;
+        if (head == "meter") {
+            words >> chart.meter;
+            if (std::sscanf(chart.meter.c_str(), "%d/%d", &chart.numerator, &chart.denominator) != 2)
+                return false;
+        } else if (head == "groove") {
+            words >> chart.groove >> chart.family;
+        } else if (head == "bar") {
+            int number = 0;
+            words >> number;
+            std::vector<std::pair<int, std::string>> cells;
+            for (std::string cell; words >> cell;) {
+                if (cell == "-") {
+                    cells.emplace_back(0, "-");
+                    continue;
+                }
+                const size_t at = cell.find('@');
+                if (at == std::string::npos)
+                    return false;
+                cells.emplace_back(std::stoi(cell.substr(at + 1)), cell.substr(0, at));
+            }
+            chart.bars.push_back(cells);
+        }
+    }
+    return !chart.bars.empty();
+}
+
+struct BarScore {
+    int right = 0;
+    int total = 0;
+    std::string misses;  // "bar: want | got" for every wrong bar
+};
+
+// The chord track's readings through [from, to): the one sounding at from, then each change,
+// as (offset from from, reading), equal neighbours joined.
+inline std::vector<std::pair<int32_t, Reading>> CellsIn(const CRynSegmentArray* chords, int32_t from, int32_t to,
+                                                        bool beginner, std::string& text,
+                                                        const CRynFormulaSettings& formulas)
+{
+    std::vector<std::pair<int32_t, Reading>> cells;
+    for (int i = 0; chords != nullptr && i < chords->GetCount(); ++i) {
+        const int32_t start = chords->GetStart(i);
+        const int32_t end = start + chords->GetLength(i);
+        if (end <= from || start >= to)
+            continue;
+        const auto* cell = dynamic_cast<const CRynChordSegment*>(chords->GetAt(i));
+        const Reading reading = ReadCell(cell, beginner);
+        const int32_t at = std::max(start, from) - from;
+        std::string label = "-";
+        if (cell != nullptr && (cell->GetPattern() != 0 || cell->GetVoicing() != nullptr))
+            label = cell->GetLabelPrefix() + cell->GetLabelName(formulas, 4256) + cell->GetLabelSuffix(formulas, 4256, 0, 0);
+        text += " " + label + "@" + std::to_string(at);
+        if (!cells.empty() && cells.back().second == reading)
+            continue;
+        cells.emplace_back(at, reading);
+    }
+    if (cells.empty() || cells.front().first != 0)
+        cells.insert(cells.begin(), {0, Reading()});
+    return cells;
+}
+
+// Scores the extracted chord track of the import against the chart, bar by bar in the
+// chart's own meter (the file's: its bars follow its time signature).
+inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart, const CRynFormulaSettings& formulas)
+{
+    BarScore score;
+    const bool beginner = formulas.GetLevel() <= 1;
+    const CRynSection& section = *import.extracted;
+    const int chordTrack = section.FindTrack(0x01FF);
+    const CRynSegmentArray* chords = chordTrack != KEP_NONE ? section.GetTrackArray(chordTrack) : nullptr;
+    const int32_t barTicks = section.GetTicksPerQuarter() * 4 * chart.numerator / chart.denominator;
+    const int32_t beatTicks = barTicks / chart.numerator;
+    Reading current;
+    for (size_t bar = 0; bar < chart.bars.size(); ++bar) {
+        std::vector<std::pair<int32_t, Reading>> want;
+        std::string wantText;
+        for (const auto& [beat, symbol] : chart.bars[bar]) {
+            Reading reading;
+            if (symbol != "-" && !ParseChord(symbol, beginner, reading))
+                reading.kind = Reading::Notes;  // unknown to the scorer: never right
+            if (want.empty() && beat != 0)
+                want.emplace_back(0, current);
+            if (want.empty() || !(want.back().second == reading))
+                want.emplace_back(beat * beatTicks, reading);
+            current = reading;
+            wantText += " " + symbol + "@" + std::to_string(beat * beatTicks);
+        }
+        if (want.empty()) {
+            want.emplace_back(0, current);
+            wantText = " (held)";
+        }
+        ++score.total;
+        const int32_t from = int32_t(bar) * barTicks;
+        std::string gotText;
+        const auto got = CellsIn(chords, from, from + barTicks, beginner, gotText, formulas);
+        if (got == want)
+            ++score.right;
+        else
+            score.misses += std::to_string(bar + 1) + ":" + wantText + " |" + gotText + "\n";
+    }
+    return score;
+}
+
+// Imports the chart's file as the Import Midi wizard does with its own choices (or with
+// the bass as guide, or every track) and scores the extracted chords.
+inline BarScore RunChart(const std::string& folder, const std::string& name, chord_chart::Input input,
+                         const CRynFormulaSettings& formulas, Chart* chartOut = nullptr, std::string* cells = nullptr)
+{
+    Chart chart;
+    BarScore score;
+    if (!ReadChart(folder + "/" + name + ".chart", chart))
+        return score;
+    chord_chart::Import import;
+    std::string error;
+    if (!chord_chart::ImportFile(folder + "/" + name + ".mid", import, error, input == chord_chart::Input::Wizard)) {
+        score.total = int(chart.bars.size());
+        score.misses = "import failed: " + error + "\n";
+        return score;
+    }
+    chord_chart::Extract(import, input, formulas);
+    score = ScoreBars(import, chart, formulas);
+    if (chartOut != nullptr)
+        *chartOut = chart;
+    if (cells != nullptr)
+        *cells = chord_chart::ChordCells(import, formulas);
+    return score;
+}
+
+// The share of bars right over every chart of a folder (tools/chordgen's two sets, "tune" and
+// "held", told apart by name), per set, in all and per meter and groove family, for each of
+// four ways in: the Import Midi wizard's own choices at a new installation's Intermediate and
+// Beginner levels, the bass as guide and every track at Intermediate. With misses, every
+// wrong bar goes to the error output. The table's text; held gets the held-out share of the
+// wizard at Intermediate.
+inline std::string CorpusTable(const std::string& folder, bool misses, double* held = nullptr, int* charts = nullptr)
+{
+    struct Tally {
+        int right = 0;
+        int total = 0;
+        std::string Text() const
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "%5.1f%% %4d", total != 0 ? 100.0 * right / total : 0.0, total);
+            return text;
+        }
+    };
+    struct Run {
+        const char* name;
+        chord_chart::Input input;
+        uint16_t level;
+    };
+    static const Run runs[] = {
+        {"wizard-intermediate", chord_chart::Input::Wizard, 2},
+        {"wizard-beginner", chord_chart::Input::Wizard, 1},
+        {"bass-guide", chord_chart::Input::BassGuide, 2},
+        {"all-tracks", chord_chart::Input::AllTracks, 2},
+    };
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".chart")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    if (charts != nullptr)
+        *charts = int(names.size());
+    std::map<std::string, std::map<std::string, std::map<std::string, Tally>>> table;
+    std::set<std::string> rows;
+    for (const Run& run : runs) {
+        CRynFormulaSettings formulas;
+        formulas.Init(1, run.level);
+        for (const std::string& name : names) {
+            const std::string set = name.substr(0, 4);
+            Chart chart;
+            const BarScore score = RunChart(folder, name, run.input, formulas, &chart);
+            for (const std::string& row : {std::string("all"), "meter " + chart.meter, "family " + chart.family}) {
+                Tally& tally = table[run.name][set][row];
+                tally.right += score.right;
+                tally.total += score.total;
+                rows.insert(row);
+            }
+            if (misses && score.right != score.total)
+                std::fprintf(stderr, "%s %s %s %s %d/%d\n%s", run.name, name.c_str(), chart.meter.c_str(),
+                             chart.groove.c_str(), score.right, score.total, score.misses.c_str());
+        }
+    }
+    std::string text = "Bars right, bars: tuning set | held-out set\n";
+    char cell[160];
+    std::snprintf(cell, sizeof cell, "%-15s", "");
+    text += cell;
+    for (const Run& run : runs) {
+        std::snprintf(cell, sizeof cell, "| %-23s", run.name);
+        text += cell;
+    }
+    text += "\n";
+    for (const std::string& row : rows) {
+        std::snprintf(cell, sizeof cell, "%-15s", row.c_str());
+        text += cell;
+        for (const Run& run : runs) {
+            std::snprintf(cell, sizeof cell, "| %s %s ", table[run.name]["tune"][row].Text().c_str(),
+                          table[run.name]["held"][row].Text().c_str());
+            text += cell;
+        }
+        text += "\n";
+    }
+    if (held != nullptr) {
+        const Tally& tally = table["wizard-intermediate"]["held"]["all"];
+        *held = tally.total != 0 ? 100.0 * tally.right / tally.total : 0;
+    }
+    return text;
+}
+
+} // namespace generated_chart

@@ -1,0 +1,79 @@
+// Chords extracted from charts that another accompaniment generator rendered over its own
+// grooves (tests/data/chordgen: a sample of tools/chordgen's tuning set, and charts written
+// by hand in the styles that went wrong before: a jazz waltz, slash chords over a rock beat,
+// altered dominants over a bossa, a 12/8 slow blues, a pop ballad of sevenths, a walking bass,
+// a country waltz with the bass on one and the chord on two and three, a 6/8 ballad), read
+// bar by bar as a musician reads the chord track, through the Import Midi wizard's own choices
+// at a new installation's playing levels. With KES_CHORDGEN_DIR set, the whole generated corpus
+// is scored and its table printed instead.
+#include "GeneratedChart.h"
+
+#include "music/theory/RynStandardFormulas.h"
+#include "tests/support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class GeneratedChartAccuracy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
+                                    g_rynStandardScales);
+        // A new installation's chord types at Intermediate and at Beginner.
+        m_intermediate.Init(1, 2);
+        m_beginner.Init(1, 1);
+    }
+
+    static std::string Folder() { return std::string(KES_TEST_DATA) + "/chordgen"; }
+
+    CRynFormulaSettings m_intermediate;
+    CRynFormulaSettings m_beginner;
+};
+
+TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
+{
+    // The least share of bars right at Intermediate and at Beginner.
+    struct Floor {
+        const char* chart;
+        int intermediate;
+        int beginner;
+    };
+    const Floor floors[] = {
+        {"jazzwaltz", 83, 83},   {"rockslash", 50, 50},   {"bossaaltered", 18, 25}, {"slowblues128", 0, 0},
+        {"popballad", 0, 0},     {"walkingbass", 75, 75}, {"countrywaltz", 25, 31}, {"ballad68", 87, 93},
+        {"tune0001", 20, 20},    {"tune0002", 66, 66},    {"tune0004", 41, 29},     {"tune0005", 78, 78},
+        {"tune0006", 0, 7},      {"tune0013", 60, 66},    {"tune0018", 0, 21},      {"tune0019", 8, 16},
+        {"tune0026", 14, 64},
+    };
+    const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
+    for (const Floor& floor : floors) {
+        for (const auto& [formulas, least] :
+             {std::pair<const CRynFormulaSettings&, int>{m_intermediate, floor.intermediate},
+              std::pair<const CRynFormulaSettings&, int>{m_beginner, floor.beginner}}) {
+            SCOPED_TRACE(std::string(floor.chart) + (formulas.GetLevel() <= 1 ? ", beginner" : ", intermediate"));
+            std::string cells;
+            const generated_chart::BarScore score = generated_chart::RunChart(
+                Folder(), floor.chart, chord_chart::Input::Wizard, formulas, nullptr, &cells);
+            ASSERT_GT(score.total, 0);
+            const int percent = score.right * 100 / score.total;
+            if (print)
+                std::printf("%-14s %d%%\n%s", floor.chart, percent, score.misses.c_str());
+            EXPECT_GE(percent, least) << score.misses << cells;
+        }
+    }
+}
+
+TEST_F(GeneratedChartAccuracy, WholeCorpusTable)
+{
+    const char* folder = std::getenv("KES_CHORDGEN_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "KES_CHORDGEN_DIR names the folder tools/chordgen rendered";
+    std::printf("%s", generated_chart::CorpusTable(folder, std::getenv("KES_CHORD_MISSES") != nullptr).c_str());
+}
+
+} // namespace
