@@ -23,8 +23,8 @@ namespace {
 void BM_ChordCorpus(benchmark::State& state)
 {
     RegisterSegmentEventKinds();
-    RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
-                                g_rynStandardScales);
+    RynSetStandardFormulaTables(
+        RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT, g_rynStandardScales);
     const char* env = std::getenv("KES_CHORDGEN_DIR");
     const std::string folder = env != nullptr ? env : KES_CHORDGEN_DIR;
     std::string table;

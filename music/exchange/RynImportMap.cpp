@@ -325,6 +325,18 @@ uint32_t CRynImportMap::GetFirstCandidate(int index) const
     return slice.candidates.empty() ? 0 : slice.candidates.front();
 }
 
+void CRynImportMap::SetReading(int index, uint32_t chord, int bass)
+{
+    CVrxTraceScope trace(kFileId, 40);
+    if (!IndexOk(index, 1401))
+        return;
+    ImportSlice& slice = *m_slices[size_t(index)];
+    slice.candidates.clear();
+    if (chord != 0)
+        slice.candidates.push_back(chord);
+    slice.guideBass = uint8_t(bass >= 0 && bass < 12 ? bass + 1 : 0);
+}
+
 void CRynImportMap::AddSlice(int32_t tick, const CRynPitchArray& held, const CRynPitchArray& attacked)
 {
     CVrxTraceScope trace(kFileId, 3);

@@ -74,6 +74,9 @@ public:
     bool HoldsNote(int index, int note) const;
     // 0 when the slice has no candidate.
     uint32_t GetFirstCandidate(int index) const;
+    // Gives the slice the chord read for it (0 for none) as its only candidate and the bass
+    // note (0-11; -1 for none) it is written over.
+    void SetReading(int index, uint32_t chord, int bass);
 
     // Appends a slice at the tick: the held pitches (flag 0) and the attacked ones (flag 1),
     // both ascending.

@@ -13,6 +13,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/exchange/ImportBeatStrength.h"
+#include "music/exchange/ImportHarmony.h"
 #include "music/exchange/ImportMapFill.h"
 #include "music/exchange/RynImportMap.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -68,37 +69,6 @@ int32_t FractionTicks(int32_t resolution, uint32_t fraction)
     if (denominator == 0)
         return 0;
     return MulDiv(resolution, int32_t(fraction >> 16), denominator);
-}
-
-// The note (1-12) the guide strikes on the most strongly accented beat within [from, to),
-// the earliest of equals; 0 when it strikes none on a beat there.
-uint32_t GuideNoteOnStrongestBeat(const CRynSegmentArray& guide, const CRynTimeSigArray& bars, int32_t from,
-                                  int32_t to)
-{
-    uint32_t note = 0;
-    int strongest = 0;
-    CRynSegmentEvent reader;
-    for (int s = 0; s < guide.GetCount(); ++s) {
-        const int32_t segmentStart = guide.GetStart(s);
-        if (segmentStart >= to || segmentStart + guide.GetLength(s) <= from)
-            continue;
-        const CRynSegment* segment = guide.GetAt(s);
-        for (int e = segment->FindTime(std::max(0, from - segmentStart)); e < segment->GetCount(); ++e) {
-            const int32_t tick = segmentStart + segment->GetTime(e);
-            if (tick >= to)
-                break;
-            if (tick < from || !IsMelodyNoteKind(segment->GetTypeAt(e)))
-                continue;
-            const int strength = ImportBeatStrength(bars, tick);
-            if (strength > strongest) {
-                reader.AttachKernel(segment->GetEvent(e));
-                strongest = strength;
-                note = uint32_t(std::clamp(reader.GetPitch(), 0, 127) % 12 + 1);
-            }
-        }
-        reader.AttachKernel(nullptr);
-    }
-    return note;
 }
 
 } // namespace
@@ -176,7 +146,8 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
                                        const CRynSegmentArray* guide, const CRynTimeSigArray& bars, int32_t resolution)
 {
     CVrxTraceScope trace(kFileId, 5);
-    const int32_t grid = std::max(1, resolution / 6);
+    // The reading names chords with its own types; the user's set names them afterwards.
+    (void)formulas;
     const int32_t minimum = FractionTicks(resolution, options.minimumDuration);
     Step(15);
     FillImportMap(melody, map);
@@ -193,110 +164,23 @@ int CRynSectionImporter::BuildChordMap(CRynImportMap& map, const CRynSegmentArra
                       tones);
         Report(text);
     }
-    const int32_t firstNote = map.FirstNoteTick();
-    map.RemoveEmpty();
-    map.MergeSubsets(false);
-    map.MergeSubsets(true);
-    map.DropHeldNotes(minimum);
-    map.MergeSubsets(true);
-    if (options.mergeSubtriads != 0) {
-        map.MergeSubtriads(tones, 1, formulas, bars);
-        map.MergeSubtriads(tones, 2, formulas, bars);
-    }
-    map.MarkWalkingBass();
-    map.MarkPassingBass();
-    map.MarkRunStarts();
-    CKepValueMap weights;
-    for (int i = 0; i < map.GetCount(); ++i) {
-        weights.RemoveAll();
-        int64_t guideTotal = 0;
-        uint16_t held = 0;
-        uint16_t played = 0;
-        if (guide != nullptr) {
-            const KepRange range = map.GetRange(i);
-            const int32_t velocity = CollectNoteWeights(*guide, weights, range.first, range.last, true);
-            std::vector<uint32_t> notes;
-            weights.GetSortedKeys(notes, false);
-            for (const uint32_t note : notes)
-                guideTotal += weights.GetValue(note);
-            for (const uint32_t note : notes) {
-                if (note >= 1 && note <= 12 && int64_t(weights.GetValue(note)) * 2 >= guideTotal)
-                    held |= uint16_t(1u << (note - 1));
-            }
-            int32_t threshold = range.Length() * 16 / 100;
-            if (velocity != 0)
-                threshold = threshold * velocity / 100;
-            // The bass note struck on the chord's strongest beat names its root more surely
-            // than the notes a walking line dwells on longest: it leads the guide notes.
-            uint32_t accented = GuideNoteOnStrongestBeat(*guide, bars, range.first, range.last);
-            // A bass note struck on the grid line just before a chord whose notes are spread (a
-            // strum, a roll) begins there with it, where it is one of the chord's notes.
-            const uint32_t early = GuideNoteOnStrongestBeat(*guide, bars, range.first - range.first % grid, range.last);
-            if (early != accented && early != 0 && map.HoldsNote(i, int(early) - 1))
-                accented = early;
-            const int64_t accentedWeight = accented != 0 ? int64_t(weights.GetValue(accented)) : 0;
-            weights.RemoveBelow(threshold);
-            weights.GetSortedKeys(notes, false);
-            for (const uint32_t note : notes)
-                played |= note >= 1 && note <= 12 ? uint16_t(1u << (note - 1)) : 0;
-            if (accented >= 1 && accented <= 12)
-                played |= uint16_t(1u << (accented - 1));
-            if (accented != 0) {
-                const int32_t lead = weights.GetCount() != 0 ? weights.GetExtreme(true) + 1 : 1;
-                weights.SetAt(accented, lead);
-                // Its lead says which note comes first, not how long the bass stays on it: the
-                // whole weakens the note's share by as much as its weight grew.
-                guideTotal += std::max<int64_t>(0, lead - accentedWeight);
-            }
-            weights.KeepCount(4, true);
-        }
-        map.ChooseChord(i, formulas, weights, guideTotal);
-        map.SetGuideHeld(i, held);
-        map.SetGuidePlayed(i, played);
-        if (m_progress != nullptr && (i & 63) == 63)
-            Step(24 + int(int64_t(i) * 51 / map.GetCount()));
+    // The harmony is read over the whole piece at once, beat by beat in the file's own meter;
+    // each chord becomes one slice holding the pitches that sound its tones, with the bass
+    // note it is written over.
+    const int32_t end = map.GetEndTick();
+    const std::vector<ImportHarmonySpan> spans = ReadImportHarmony(melody, guide, bars, end);
+    map.Clear(end);
+    for (const ImportHarmonySpan& span : spans) {
+        if (span.start >= end)
+            break;
+        CRynPitchArray pitches;
+        pitches.SetBytes(span.pitches);
+        map.AddSlice(span.start, pitches, CRynPitchArray());
+        // Without a bass line the lowest tone played is the chord's bass, as the inversions
+        // step reads it.
+        map.SetReading(map.GetCount() - 1, span.chord, guide != nullptr ? span.bass : -1);
     }
     Step(75);
-    map.KeepWalkingRoot(bars);
-    map.KeepHeldHarmony(bars);
-    map.KeepHarmonyUnderRuns();
-    map.KeepHarmonyAtChanges(bars);
-    map.KeepBarReading(bars);
-    map.ReadDominants(formulas, bars);
-    map.MergeSameChords(tones);
-    map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
-    for (int i = 1; i < map.GetCount();) {
-        if (map.GetRange(i).Length() < minimum) {
-            Report("* Following item deleted, too short.  Dropped notes expected.\r\n");
-            Report(map.FormatSlice(i, &bars, &formulas));
-            map.RemoveSlice(i);
-        } else {
-            ++i;
-        }
-    }
-    // Deleting a short chord can leave a fragment of the same harmony between two slices of it.
-    map.KeepSurroundingHarmony();
-    map.Quantize(grid, minimum, options.snapToBeat != 0, bars);
-    map.MoveOffGridStarts(grid, minimum);
-    for (int i = 1; i < map.GetCount();) {
-        if (map.GetSlice(i).start % grid != 0) {
-            Report("* Following item deleted, could not be quantized.  Dropped notes expected.\r\n");
-            Report(map.FormatSlice(i, &bars, &formulas));
-            map.RemoveSlice(i);
-        } else {
-            ++i;
-        }
-    }
-    // A fragment of a beat or less that names no chord (a passing note) belongs to the
-    // chord before it.
-    for (int i = 1; i < map.GetCount();) {
-        if (map.GetFirstCandidate(i) == 0 && map.GetFirstCandidate(i - 1) != 0
-            && map.GetRange(i).Length() <= resolution)
-            map.RemoveSlice(i);
-        else
-            ++i;
-    }
-    map.KeepSilentLead(firstNote, bars);
     return tones;
 }
 

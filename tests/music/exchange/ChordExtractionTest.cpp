@@ -140,10 +140,11 @@ TEST_F(ChordExtraction, NotesHeldIntoTheNextChordDoNotDecideIt)
          join({chord(0, kBar + half, c), chord(kBar, kBar + half, g), chord(2 * kBar, kBar + half, f),
                chord(3 * kBar, kBar, c)}),
          "0:Cmaj 576:Gmaj 1152:Fmaj 1728:Cmaj "},
+        // A chord pushed half a beat ahead of the bar line is written on the bar line.
         {"struck half a beat early",
          join({chord(0, kBar, c), chord(kBar - half, kBar, g), chord(2 * kBar - half, kBar, f),
                chord(3 * kBar - half, kBar + half, c)}),
-         "0:Cmaj 504:Gmaj 1080:Fmaj 1656:Cmaj "},
+         "0:Cmaj 576:Gmaj 1152:Fmaj 1728:Cmaj "},
         // Nothing new in the second bar: the chord held from the first goes on.
         {"held through a bar without new notes",
          join({chord(0, 2 * kBar, c), chord(2 * kBar, 2 * kBar, g)}),
@@ -230,11 +231,10 @@ TEST_F(ChordExtraction, AWalkingBassAmongTheInputsLeavesTheHeldChord)
     }
 }
 
-TEST_F(ChordExtraction, AChordShorterThanTheShortestAfterQuantizingIsDeletedAndReported)
+TEST_F(ChordExtraction, AChordShorterThanABeatIsNoChordOfItsOwn)
 {
-    // A C major bar, D minor for 36 ticks, then G major: the minimum is half a quarter (72
-    // ticks), so D minor is reported as too short and deleted, and G starts on the grid
-    // line at 600 once C has taken D minor's time.
+    // A C major bar, D minor for 36 ticks, then G major struck after it within the same
+    // beat: the passing D minor is no chord of its own, and G begins on the beat.
     std::vector<Note> notes;
     for (int pitch : {60, 64, 67})
         notes.push_back({0, kBar, pitch});
@@ -248,19 +248,13 @@ TEST_F(ChordExtraction, AChordShorterThanTheShortestAfterQuantizingIsDeletedAndR
     CKepEventKernel range;
     CRynRhythmSegment rhythm;
     CRynSectionImporter importer;
-    importer.SetLogging(true, 4256, false);
     ChordExtractOptions options;
     options.chordTones = 3;
     importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm);
     ASSERT_EQ(chords.GetCount(), 2);
     EXPECT_EQ(m_chords.FormatChordSymbol(chords.GetAt(0)->GetPattern(), 4256, true), "Cmaj");
-    EXPECT_EQ(chords.GetStart(1), 600);
+    EXPECT_EQ(chords.GetStart(1), kBar);
     EXPECT_EQ(m_chords.FormatChordSymbol(chords.GetAt(1)->GetPattern(), 4256, true), "Gmaj");
-    ASSERT_NE(importer.GetLog(), nullptr);
-    const std::string& log = *importer.GetLog();
-    const size_t at = log.find("* Following item deleted, too short.  Dropped notes expected.\r\n");
-    ASSERT_NE(at, std::string::npos) << log;
-    EXPECT_EQ(log.compare(at + 63, 32, "   2.1.000              D5,F5,A5"), 0) << log;
 }
 
 TEST_F(ChordExtraction, ARootAndFifthInOctavesJoinTheChordBesideThem)

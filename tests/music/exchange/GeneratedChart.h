@@ -52,7 +52,7 @@ inline uint16_t CoreOf(int root, uint16_t intervals, bool beginner)
         seventh = -1;
     }
     uint16_t core = uint16_t(1u << root);
-    for (const int n : {third, fifth, seventh})
+    for (const int n : { third, fifth, seventh })
         if (n >= 0)
             core |= uint16_t(1u << ((root + n) % 12));
     return core;
@@ -62,12 +62,29 @@ inline uint16_t CoreOf(int root, uint16_t intervals, bool beginner)
 inline bool QualityIntervals(const std::string& quality, uint16_t& intervals)
 {
     static const std::map<std::string, std::vector<int>> table = {
-        {"", {0, 4, 7}},           {"m", {0, 3, 7}},           {"7", {0, 4, 7, 10}},      {"m7", {0, 3, 7, 10}},
-        {"maj7", {0, 4, 7, 11}},   {"dim", {0, 3, 6}},         {"dim7", {0, 3, 6, 9}},    {"m7b5", {0, 3, 6, 10}},
-        {"aug", {0, 4, 8}},        {"7#5", {0, 4, 8, 10}},     {"sus4", {0, 5, 7}},       {"sus2", {0, 2, 7}},
-        {"7sus4", {0, 5, 7, 10}},  {"6", {0, 4, 7, 9}},        {"m6", {0, 3, 7, 9}},      {"add9", {0, 4, 7, 2}},
-        {"7b9", {0, 4, 7, 10, 1}}, {"7#9", {0, 4, 7, 10, 3}},  {"7#11", {0, 4, 7, 10, 6}}, {"13", {0, 4, 7, 10, 2, 9}},
-        {"9", {0, 4, 7, 10, 2}},   {"m9", {0, 3, 7, 10, 2}},   {"maj9", {0, 4, 7, 11, 2}},
+        { "", { 0, 4, 7 } },
+        { "m", { 0, 3, 7 } },
+        { "7", { 0, 4, 7, 10 } },
+        { "m7", { 0, 3, 7, 10 } },
+        { "maj7", { 0, 4, 7, 11 } },
+        { "dim", { 0, 3, 6 } },
+        { "dim7", { 0, 3, 6, 9 } },
+        { "m7b5", { 0, 3, 6, 10 } },
+        { "aug", { 0, 4, 8 } },
+        { "7#5", { 0, 4, 8, 10 } },
+        { "sus4", { 0, 5, 7 } },
+        { "sus2", { 0, 2, 7 } },
+        { "7sus4", { 0, 5, 7, 10 } },
+        { "6", { 0, 4, 7, 9 } },
+        { "m6", { 0, 3, 7, 9 } },
+        { "add9", { 0, 4, 7, 2 } },
+        { "7b9", { 0, 4, 7, 10, 1 } },
+        { "7#9", { 0, 4, 7, 10, 3 } },
+        { "7#11", { 0, 4, 7, 10, 6 } },
+        { "13", { 0, 4, 7, 10, 2, 9 } },
+        { "9", { 0, 4, 7, 10, 2 } },
+        { "m9", { 0, 3, 7, 10, 2 } },
+        { "maj9", { 0, 4, 7, 11, 2 } },
     };
     const auto found = table.find(quality);
     if (found == table.end())
@@ -80,7 +97,7 @@ inline bool QualityIntervals(const std::string& quality, uint16_t& intervals)
 
 inline int NoteOf(const std::string& text, size_t& at)
 {
-    static const int letters[7] = {9, 11, 0, 2, 4, 5, 7};
+    static const int letters[7] = { 9, 11, 0, 2, 4, 5, 7 };
     if (at >= text.size() || text[at] < 'A' || text[at] > 'G')
         return -1;
     int note = letters[text[at++] - 'A'];
@@ -179,14 +196,13 @@ inline bool ReadChart(const std::string& path, Chart& chart)
 struct BarScore {
     int right = 0;
     int total = 0;
-    std::string misses;  // "bar: want | got" for every wrong bar
+    std::string misses; // "bar: want | got" for every wrong bar
 };
 
 // The chord track's readings through [from, to): the one sounding at from, then each change,
 // as (offset from from, reading), equal neighbours joined.
 inline std::vector<std::pair<int32_t, Reading>> CellsIn(const CRynSegmentArray* chords, int32_t from, int32_t to,
-                                                        bool beginner, std::string& text,
-                                                        const CRynFormulaSettings& formulas)
+    bool beginner, std::string& text, const CRynFormulaSettings& formulas)
 {
     std::vector<std::pair<int32_t, Reading>> cells;
     for (int i = 0; chords != nullptr && i < chords->GetCount(); ++i) {
@@ -199,14 +215,15 @@ inline std::vector<std::pair<int32_t, Reading>> CellsIn(const CRynSegmentArray* 
         const int32_t at = std::max(start, from) - from;
         std::string label = "-";
         if (cell != nullptr && (cell->GetPattern() != 0 || cell->GetVoicing() != nullptr))
-            label = cell->GetLabelPrefix() + cell->GetLabelName(formulas, 4256) + cell->GetLabelSuffix(formulas, 4256, 0, 0);
+            label = cell->GetLabelPrefix() + cell->GetLabelName(formulas, 4256)
+                + cell->GetLabelSuffix(formulas, 4256, 0, 0);
         text += " " + label + "@" + std::to_string(at);
         if (!cells.empty() && cells.back().second == reading)
             continue;
         cells.emplace_back(at, reading);
     }
     if (cells.empty() || cells.front().first != 0)
-        cells.insert(cells.begin(), {0, Reading()});
+        cells.insert(cells.begin(), { 0, Reading() });
     return cells;
 }
 
@@ -228,7 +245,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         for (const auto& [beat, symbol] : chart.bars[bar]) {
             Reading reading;
             if (symbol != "-" && !ParseChord(symbol, beginner, reading))
-                reading.kind = Reading::Notes;  // unknown to the scorer: never right
+                reading.kind = Reading::Notes; // unknown to the scorer: never right
             if (want.empty() && beat != 0)
                 want.emplace_back(0, current);
             if (want.empty() || !(want.back().second == reading))
@@ -255,7 +272,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
 // Imports the chart's file as the Import Midi wizard does with its own choices (or with
 // the bass as guide, or every track) and scores the extracted chords.
 inline BarScore RunChart(const std::string& folder, const std::string& name, chord_chart::Input input,
-                         const CRynFormulaSettings& formulas, Chart* chartOut = nullptr, std::string* cells = nullptr)
+    const CRynFormulaSettings& formulas, Chart* chartOut = nullptr, std::string* cells = nullptr)
 {
     Chart chart;
     BarScore score;
@@ -301,10 +318,10 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
         uint16_t level;
     };
     static const Run runs[] = {
-        {"wizard-intermediate", chord_chart::Input::Wizard, 2},
-        {"wizard-beginner", chord_chart::Input::Wizard, 1},
-        {"bass-guide", chord_chart::Input::BassGuide, 2},
-        {"all-tracks", chord_chart::Input::AllTracks, 2},
+        { "wizard-intermediate", chord_chart::Input::Wizard, 2 },
+        { "wizard-beginner", chord_chart::Input::Wizard, 1 },
+        { "bass-guide", chord_chart::Input::BassGuide, 2 },
+        { "all-tracks", chord_chart::Input::AllTracks, 2 },
     };
     std::vector<std::string> names;
     std::error_code error;
@@ -323,7 +340,7 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
             const std::string set = name.substr(0, 4);
             Chart chart;
             const BarScore score = RunChart(folder, name, run.input, formulas, &chart);
-            for (const std::string& row : {std::string("all"), "meter " + chart.meter, "family " + chart.family}) {
+            for (const std::string& row : { std::string("all"), "meter " + chart.meter, "family " + chart.family }) {
                 Tally& tally = table[run.name][set][row];
                 tally.right += score.right;
                 tally.total += score.total;
@@ -331,7 +348,7 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
             }
             if (misses && score.right != score.total)
                 std::fprintf(stderr, "%s %s %s %s %d/%d\n%s", run.name, name.c_str(), chart.meter.c_str(),
-                             chart.groove.c_str(), score.right, score.total, score.misses.c_str());
+                    chart.groove.c_str(), score.right, score.total, score.misses.c_str());
         }
     }
     std::string text = "Bars right, bars: tuning set | held-out set\n";
@@ -348,7 +365,7 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
         text += cell;
         for (const Run& run : runs) {
             std::snprintf(cell, sizeof cell, "| %s %s ", table[run.name]["tune"][row].Text().c_str(),
-                          table[run.name]["held"][row].Text().c_str());
+                table[run.name]["held"][row].Text().c_str());
             text += cell;
         }
         text += "\n";

@@ -22,8 +22,8 @@ class GeneratedChartAccuracy : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RynSetStandardFormulaTables(RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT,
-                                    g_rynStandardScales);
+        RynSetStandardFormulaTables(
+            RYN_STANDARD_CHORD_COUNT, g_rynStandardChords, RYN_STANDARD_SCALE_COUNT, g_rynStandardScales);
         // A new installation's chord types at Intermediate and at Beginner.
         m_intermediate.Init(1, 2);
         m_beginner.Init(1, 1);
@@ -44,17 +44,29 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         int beginner;
     };
     const Floor floors[] = {
-        {"jazzwaltz", 83, 83},   {"rockslash", 50, 50},   {"bossaaltered", 18, 25}, {"slowblues128", 0, 0},
-        {"popballad", 0, 0},     {"walkingbass", 75, 75}, {"countrywaltz", 25, 31}, {"ballad68", 87, 93},
-        {"tune0001", 20, 20},    {"tune0002", 66, 66},    {"tune0004", 41, 29},     {"tune0005", 78, 78},
-        {"tune0006", 0, 7},      {"tune0013", 60, 66},    {"tune0018", 0, 21},      {"tune0019", 8, 16},
-        {"tune0026", 14, 64},
+        { "jazzwaltz", 100, 100 },
+        { "rockslash", 87, 87 },
+        { "bossaaltered", 93, 93 },
+        { "slowblues128", 83, 83 },
+        { "popballad", 87, 100 },
+        { "walkingbass", 81, 81 },
+        { "countrywaltz", 68, 81 },
+        { "ballad68", 93, 100 },
+        { "tune0001", 30, 30 },
+        { "tune0002", 63, 63 },
+        { "tune0004", 64, 64 },
+        { "tune0005", 92, 85 },
+        { "tune0006", 38, 69 },
+        { "tune0013", 86, 93 },
+        { "tune0018", 71, 85 },
+        { "tune0019", 58, 58 },
+        { "tune0026", 14, 50 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
         for (const auto& [formulas, least] :
-             {std::pair<const CRynFormulaSettings&, int>{m_intermediate, floor.intermediate},
-              std::pair<const CRynFormulaSettings&, int>{m_beginner, floor.beginner}}) {
+            { std::pair<const CRynFormulaSettings&, int> { m_intermediate, floor.intermediate },
+                std::pair<const CRynFormulaSettings&, int> { m_beginner, floor.beginner } }) {
             SCOPED_TRACE(std::string(floor.chart) + (formulas.GetLevel() <= 1 ? ", beginner" : ", intermediate"));
             std::string cells;
             const generated_chart::BarScore score = generated_chart::RunChart(
@@ -64,6 +76,9 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
             if (print)
                 std::printf("%-14s %d%%\n%s", floor.chart, percent, score.misses.c_str());
             EXPECT_GE(percent, least) << score.misses << cells;
+            // No cell is a bare list of notes: every chord the charts write has a type at both
+            // levels that names it.
+            EXPECT_EQ(cells.find(" ="), std::string::npos) << cells;
         }
     }
 }

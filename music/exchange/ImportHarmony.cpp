@@ -1,0 +1,379 @@
+#include "music/exchange/ImportHarmony.h"
+
+#include "common/VrxTraceScope.h"
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/events/RynTimeSigArray.h"
+#include "music/exchange/ImportMapFill.h"
+#include "music/theory/RynPattern.h"
+#include "music/tracks/RynSegmentArray.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+
+namespace {
+constexpr uint16_t kFileId = 2074;
+constexpr int kSamples = 12; // moments a beat is looked at
+
+struct Note {
+    int32_t start;
+    int32_t end;
+    uint8_t pitch;
+};
+
+std::vector<Note> NotesOf(const CRynSegmentArray& array)
+{
+    std::vector<Note> notes;
+    CRynSegmentEvent reader;
+    for (int s = 0; s < array.GetCount(); ++s) {
+        const CRynSegment* segment = array.GetAt(s);
+        const int32_t segmentStart = array.GetStart(s);
+        const int32_t segmentEnd = segmentStart + array.GetLength(s);
+        for (int e = 0; e < segment->GetCount(); ++e) {
+            if (!IsMelodyNoteKind(segment->GetTypeAt(e)))
+                continue;
+            reader.AttachKernel(segment->GetEvent(e));
+            const int32_t start = segmentStart + segment->GetTime(e);
+            const int32_t end
+                = int32_t(std::min<int64_t>(int64_t(start) + std::max(1, reader.GetDuration()), segmentEnd));
+            if (end > start)
+                notes.push_back({ start, end, uint8_t(std::clamp(reader.GetPitch(), 0, 127)) });
+        }
+        reader.AttachKernel(nullptr);
+    }
+    std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
+    return notes;
+}
+
+constexpr uint16_t Bits(std::initializer_list<int> semitones)
+{
+    uint16_t bits = 0;
+    for (const int n : semitones)
+        bits = uint16_t(bits | (1u << n));
+    return bits;
+}
+
+// A chord type: its tones and the tensions that may sound over it without changing what it
+// is (semitones above the root), and how much rarer it is than a plain triad or seventh.
+struct ChordType {
+    uint16_t tones;
+    uint16_t tensions;
+    double rarity;
+};
+
+const ChordType kTypes[] = {
+    { Bits({ 0, 4, 7 }), Bits({ 2 }), 0.0 }, // major
+    { Bits({ 0, 3, 7 }), Bits({ 2 }), 0.0 }, // minor
+    { Bits({ 0, 3, 6 }), 0, 0.06 }, // diminished
+    { Bits({ 0, 4, 8 }), 0, 0.08 }, // augmented
+    { Bits({ 0, 5, 7 }), Bits({ 2 }), 0.05 }, // suspended fourth
+    { Bits({ 0, 2, 7 }), 0, 0.06 }, // suspended second
+    { Bits({ 0, 4, 7, 10 }), Bits({ 1, 2, 3, 6, 9 }), 0.02 }, // dominant seventh
+    { Bits({ 0, 3, 7, 10 }), Bits({ 2, 5 }), 0.02 }, // minor seventh
+    { Bits({ 0, 4, 7, 11 }), Bits({ 2, 6, 9 }), 0.02 }, // major seventh
+    { Bits({ 0, 3, 6, 10 }), Bits({ 2, 5 }), 0.03 }, // half-diminished
+    { Bits({ 0, 3, 6, 9 }), 0, 0.04 }, // diminished seventh
+    { Bits({ 0, 5, 7, 10 }), Bits({ 2, 9 }), 0.04 }, // seventh, suspended fourth
+    { Bits({ 0, 4, 7, 9 }), Bits({ 2 }), 0.12 }, // sixth
+    { Bits({ 0, 3, 7, 9 }), Bits({ 2 }), 0.12 }, // minor sixth
+    { Bits({ 0, 4, 8, 10 }), Bits({ 1, 3 }), 0.05 }, // seventh, sharp fifth
+    { Bits({ 0, 3, 7, 11 }), Bits({ 2 }), 0.08 }, // minor, major seventh
+};
+constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
+constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
+constexpr int kNone = kStates - 1;
+
+uint32_t PatternOf(int state)
+{
+    const int root = state / kTypeCount;
+    const uint16_t tones = kTypes[state % kTypeCount].tones;
+    uint32_t mask = 0;
+    for (int n = 0; n < 12; ++n)
+        if ((tones & (1u << n)) != 0)
+            mask |= 0x80000000u >> n;
+    return RynMakePattern(uint8_t(root + 1), mask);
+}
+
+bool IsTone(int state, int note)
+{
+    const int root = state / kTypeCount;
+    return (kTypes[state % kTypeCount].tones & (1u << ((note - root + 12) % 12))) != 0;
+}
+
+// One beat: how much each note sounds in the upper voices and in the bass.
+struct Beat {
+    int32_t start = 0;
+    int32_t end = 0;
+    int strength = 0; // 2 on a bar line, 1 on a half bar, 0 elsewhere
+    std::array<double, 12> upper {};
+    std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
+    int openingBass = -1; // the bass note sounding where the beat begins
+    double upperTotal = 0;
+    double bassTotal = 0;
+};
+
+void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>& bass, bool separateBass)
+{
+    const int32_t length = beat.end - beat.start;
+    for (int k = 0; k < kSamples; ++k) {
+        const int32_t tick = beat.start + int32_t((int64_t(2 * k + 1) * length) / (2 * kSamples));
+        int lowest = 128;
+        for (const Note& note : bass) {
+            if (note.start > tick)
+                break;
+            if (note.end > tick)
+                lowest = std::min(lowest, int(note.pitch));
+        }
+        for (const Note& note : upper) {
+            if (note.start > tick)
+                break;
+            if (note.end > tick && (separateBass || note.pitch != lowest)) {
+                beat.upper[note.pitch % 12] += 1;
+                beat.upperTotal += 1;
+            }
+        }
+        if (lowest < 128) {
+            beat.bass[lowest % 12] += 0.5;
+            beat.bassTotal += 0.5;
+        }
+    }
+    // A note struck in the beat counts for a quarter of the beat more: short arpeggio notes
+    // and strums are heard as much as held chords.
+    for (const Note& note : upper) {
+        if (note.start >= beat.end)
+            break;
+        if (note.start >= beat.start) {
+            beat.upper[note.pitch % 12] += kSamples / 4.0;
+            beat.upperTotal += kSamples / 4.0;
+        }
+    }
+    // The bass note struck where the beat begins (within its first twelfth: a late stroke),
+    // else the one still sounding there.
+    const int32_t early = beat.start + std::max(1, length / 12);
+    int opening = 128;
+    int held = 128;
+    for (const Note& note : bass) {
+        if (note.start >= early)
+            break;
+        if (note.start >= beat.start - std::max(1, length / 24))
+            opening = std::min(opening, int(note.pitch));
+        else if (note.end > beat.start + length / 4)
+            held = std::min(held, int(note.pitch));
+    }
+    if (opening == 128)
+        opening = held;
+    beat.openingBass = opening < 128 ? opening % 12 : -1;
+    if (beat.openingBass >= 0) {
+        // The bass note on the beat weighs as much as two upper voices held through it; the
+        // notes it passes through after count little.
+        beat.bassTotal -= beat.bass[size_t(beat.openingBass)];
+        beat.bass[size_t(beat.openingBass)] = 0;
+        beat.bassTotal += 2 * kSamples;
+    }
+}
+
+double Score(const Beat& beat, int state)
+{
+    const double total = beat.upperTotal + beat.bassTotal;
+    if (state == kNone)
+        return -total;
+    if (total == 0)
+        return 0;
+    const int root = state / kTypeCount;
+    const ChordType& type = kTypes[state % kTypeCount];
+    double score = 0;
+    const double scale = beat.upperTotal > 0 ? beat.upperTotal : beat.bassTotal;
+    for (int note = 0; note < 12; ++note) {
+        const int interval = (note - root + 12) % 12;
+        const bool tone = (type.tones & (1u << interval)) != 0;
+        const bool tension = (type.tensions & (1u << interval)) != 0;
+        const double upper = beat.upper[note];
+        score += tone ? upper : tension ? -0.1 * upper : -0.8 * upper;
+        const double passing = beat.bass[note];
+        score += tone ? 0.3 * passing : tension ? -0.1 * passing : -0.3 * passing;
+        if (note == beat.openingBass) {
+            const double bass = 2 * kSamples;
+            if (interval == 0)
+                score += bass;
+            else if (tone && (interval == 7 || interval == 6 || interval == 8))
+                score += 0.5 * bass;
+            else if (tone)
+                score += 0.35 * bass;
+            else if (tension)
+                score -= 0.3 * bass;
+            else
+                score -= (beat.strength > 0 ? 1.0 : 0.5) * bass;
+        }
+        if (tone && upper == 0 && note != beat.openingBass) {
+            // A chord tone nobody plays: the root, third and seventh are what make the chord;
+            // a sixth chord without its fifth is the minor chord on its sixth.
+            const bool sixth = (type.tones & (1u << 9)) != 0 && (type.tones & (1u << 6)) == 0;
+            const bool fifth = interval == 7 && !sixth;
+            score -= (fifth ? 0.05 : 0.3) * scale;
+        }
+    }
+    return score - type.rarity * scale;
+}
+
+} // namespace
+
+std::vector<ImportHarmonySpan> ReadImportHarmony(
+    const CRynSegmentArray& melody, const CRynSegmentArray* guide, const CRynTimeSigArray& bars, int32_t end)
+{
+    CVrxTraceScope trace(kFileId, 1);
+    std::vector<ImportHarmonySpan> spans;
+    if (end <= 0)
+        return spans;
+    const std::vector<Note> upper = NotesOf(melody);
+    const std::vector<Note> bass = guide != nullptr ? NotesOf(*guide) : upper;
+    // The beats a musician counts, bar by bar: a dotted quarter in compound meters.
+    std::vector<Beat> beats;
+    for (int32_t bar = 0; bar < bars.GetBarCount(); ++bar) {
+        const KepRange span = bars.GetBarSpan(bar);
+        if (span.first >= end)
+            break;
+        const int32_t written = std::max(1, bars.GetBeatTicks(bar));
+        const int32_t count = std::max(1, span.Length() / written);
+        const bool compound = written < bars.GetResolution() && count % 3 == 0 && count > 3;
+        const int32_t unit = compound ? written * 3 : written;
+        const int32_t units = std::max(1, span.Length() / unit);
+        for (int32_t u = 0; u < units; ++u) {
+            Beat beat;
+            beat.start = span.first + u * unit;
+            beat.end = u + 1 == units ? span.last : beat.start + unit;
+            beat.strength = u == 0 ? 2 : units % 2 == 0 && u == units / 2 ? 1 : 0;
+            beats.push_back(beat);
+        }
+    }
+    if (beats.empty()) {
+        Beat beat;
+        beat.end = end;
+        beat.strength = 2;
+        beats.push_back(beat);
+    }
+    beats.back().end = std::max(beats.back().end, end);
+    for (Beat& beat : beats) {
+        // Only the notes near the beat are looked at.
+        const auto from = std::lower_bound(upper.begin(), upper.end(), beat.start - 64 * bars.GetResolution(),
+            [](const Note& note, int32_t tick) { return note.start < tick; });
+        std::vector<Note> nearUpper;
+        for (auto it = from; it != upper.end() && it->start < beat.end; ++it)
+            if (it->end > beat.start)
+                nearUpper.push_back(*it);
+        std::vector<Note> nearBass;
+        for (const Note& note : bass) {
+            if (note.start >= beat.end)
+                break;
+            if (note.end > beat.start)
+                nearBass.push_back(note);
+        }
+        Measure(beat, nearUpper, nearBass, guide != nullptr);
+    }
+    // A beat where the upper voices are silent (a stab on the bar line, then the bass alone)
+    // still hears the chord last struck, fading.
+    for (size_t b = 1; b < beats.size(); ++b) {
+        Beat& beat = beats[b];
+        const Beat& before = beats[b - 1];
+        if (beat.upperTotal * 4 >= before.upperTotal)
+            continue;
+        for (size_t n = 0; n < 12; ++n) {
+            const double echo = 0.7 * before.upper[n] - beat.upper[n];
+            if (echo > 0) {
+                beat.upper[n] += echo;
+                beat.upperTotal += echo;
+            }
+        }
+    }
+    // What a change of chord costs, against the notes a typical beat holds.
+    double typical = 0;
+    int sounding = 0;
+    for (const Beat& beat : beats) {
+        if (beat.upperTotal + beat.bassTotal > 0) {
+            typical += beat.upperTotal + beat.bassTotal;
+            ++sounding;
+        }
+    }
+    typical = sounding != 0 ? typical / sounding : 1;
+    const double changeCost[3] = { 1.2 * typical, 0.6 * typical, 0.25 * typical };
+
+    const size_t count = beats.size();
+    std::vector<double> best(kStates, -changeCost[2]);
+    best[kNone] = 0;
+    std::vector<std::vector<int16_t>> from(count, std::vector<int16_t>(kStates, -1));
+    std::vector<double> next(kStates);
+    for (size_t b = 0; b < count; ++b) {
+        int leader = 0;
+        for (int s = 1; s < kStates; ++s)
+            if (best[s] > best[leader])
+                leader = s;
+        const double cost = changeCost[beats[b].strength];
+        for (int s = 0; s < kStates; ++s) {
+            const double stay = best[s];
+            const double change = best[leader] - cost;
+            from[b][s] = int16_t(stay >= change || leader == s ? s : leader);
+            next[s] = std::max(stay, change) + Score(beats[b], s);
+        }
+        best.swap(next);
+    }
+    int state = int(std::max_element(best.begin(), best.end()) - best.begin());
+    std::vector<int> chosen(count);
+    for (size_t b = count; b-- > 0;) {
+        chosen[b] = state;
+        state = from[b][state];
+    }
+    // Nothing sounds before the first note: no chord there.
+    const int32_t firstNote
+        = std::min(upper.empty() ? end : upper.front().start, bass.empty() ? end : bass.front().start);
+    for (size_t b = 0; b < count && beats[b].end <= firstNote; ++b)
+        chosen[b] = kNone;
+    // Spans of one chord, written over the bass note that begins it where that is its third or
+    // seventh (C over E); a chord whose bass begins on its fifth is heard in root position.
+    for (size_t b = 0; b < count; ++b) {
+        const int s = chosen[b];
+        const int root = s == kNone ? -1 : s / kTypeCount;
+        const int opening = beats[b].openingBass;
+        const int interval = opening >= 0 && root >= 0 ? (opening - root + 12) % 12 : 0;
+        const int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
+                && interval != 6 && interval != 8
+            ? opening
+            : root;
+        if (b > 0 && chosen[b - 1] == s) {
+            // The same chord goes on, unless the bass moves to another of its notes on a bar
+            // line and stays there (C, then C over E): a walking line passes through them.
+            const bool steady = b + 1 < count && beats[b + 1].strength < 2 && beats[b + 1].openingBass == opening;
+            if (!(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
+                spans.back().end = beats[b].end;
+                continue;
+            }
+        }
+        ImportHarmonySpan span;
+        span.start = beats[b].start;
+        span.end = beats[b].end;
+        span.chord = s == kNone ? 0 : PatternOf(s);
+        span.bass = bassNote;
+        if (s != kNone) {
+            for (const Note& note : upper) {
+                if (note.start >= beats[b].end)
+                    break;
+                if (note.end > beats[b].start && IsTone(s, note.pitch % 12))
+                    span.pitches.push_back(note.pitch);
+            }
+            std::sort(span.pitches.begin(), span.pitches.end());
+            span.pitches.erase(std::unique(span.pitches.begin(), span.pitches.end()), span.pitches.end());
+            // Without a bass line the lowest pitch is the written bass: a fifth below it is no
+            // inversion.
+            const auto written = std::find_if(
+                span.pitches.begin(), span.pitches.end(), [bassNote](uint8_t pitch) { return pitch % 12 == bassNote; });
+            if (guide == nullptr && written != span.pitches.end())
+                span.pitches.erase(span.pitches.begin(), written);
+            if (span.pitches.empty())
+                span.pitches.push_back(uint8_t(48 + root));
+        }
+        spans.push_back(std::move(span));
+    }
+    spans.back().end = end;
+    return spans;
+}
