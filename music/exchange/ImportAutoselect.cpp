@@ -28,6 +28,8 @@ constexpr int kTwoVoices = 90;
 constexpr int kTwoVoiceLeaps = 25;
 // A line below this average pitch (E3) that is the lowest of the file is its bass.
 constexpr int kBassPitch = 52;
+// A track whose range centres below this pitch (C4) is a bass track.
+constexpr int kBassTrackPitch = 60;
 // Fewer moves than this say nothing about a line.
 constexpr int kLeastMoves = 8;
 
@@ -162,6 +164,20 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
             free.push_back(d);
     std::stable_sort(free.begin(), free.end(),
                      [&](size_t a, size_t b) { return destinations[a].middlePitch < destinations[b].middlePitch; });
+    // Every line in the bass register (a walking bass, the bass notes a groove plays now and
+    // then) goes to the lowest free track when that is a bass track: a bass is never the tune.
+    if (!free.empty() && destinations[free.front()].middlePitch < kBassTrackPitch) {
+        bool taken = false;
+        for (const Melody& m : melodies) {
+            if (values[size_t(m.row)] == 0 && m.statistics.averagePitch < kBassPitch
+                && m.statistics.polyphonyPercent < kChordalPolyphony) {
+                values[size_t(m.row)] = destinations[free.front()].key;
+                taken = true;
+            }
+        }
+        if (taken)
+            free.erase(free.begin());
+    }
     std::vector<Melody> waiting;
     for (const Melody& m : melodies)
         if (values[size_t(m.row)] == 0)

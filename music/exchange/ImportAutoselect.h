@@ -15,7 +15,8 @@ struct RynImportDestination {
 // drum and lyric tracks to the next free track of their kind (the last one shared when they run
 // out); every chord accompaniment (two and a half notes or more sounding on average) to the
 // first Rhythm track, or without one the most polyphonic melody when there are more melodies
-// than Melody tracks; the other melodies, lowest first, to the Melody tracks, lowest range first,
-// the melodies with the fewest notes left out when there are too many.
+// than Melody tracks; every line in the bass register to the lowest Melody track when that is a
+// bass track; the other melodies, lowest first, to the Melody tracks, lowest range first, the
+// melodies with the fewest notes left out when there are too many.
 std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
                                                 const std::vector<RynImportDestination>& destinations);

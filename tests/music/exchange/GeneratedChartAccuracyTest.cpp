@@ -61,6 +61,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0018", 71, 85 },
         { "tune0019", 58, 58 },
         { "tune0026", 14, 50 },
+        { "tune0025", 63, 54 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
@@ -80,6 +81,38 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
             // levels that names it.
             EXPECT_EQ(cells.find(" ="), std::string::npos) << cells;
         }
+    }
+}
+
+TEST_F(GeneratedChartAccuracy, EveryBassLineGoesToTheBassTrack)
+{
+    // The grooves play a walking bass, a bass that comes in now and then, or both; the wizard
+    // sends every one of them to the Bass track, none to a Melody track, so that the Bass
+    // track plays them and guides the chords' bass.
+    const std::vector<RynImportDestination> destinations = chord_chart::SongDestinations();
+    uint32_t bassTrack = 0;
+    int lowest = 128;
+    for (const RynImportDestination& destination : destinations) {
+        if ((destination.key >> 8) == 4 && destination.middlePitch < lowest) {
+            lowest = destination.middlePitch;
+            bassTrack = destination.key;
+        }
+    }
+    ASSERT_LT(lowest, 60) << "the new song has a Bass track";
+    for (const char* chart : { "tune0025", "walkingbass", "countrywaltz", "tune0001" }) {
+        SCOPED_TRACE(chart);
+        chord_chart::Import import;
+        std::string error;
+        ASSERT_TRUE(chord_chart::ImportFile(Folder() + "/" + chart + ".mid", import, error, true)) << error;
+        const std::vector<uint32_t> values = RynAutoselectDestinations(*import.section, destinations);
+        int bassLines = 0;
+        for (int t = 0; t < import.section->GetTrackCount() && size_t(t) < import.averagePitch.size(); ++t) {
+            if ((import.section->GetTrackId(t) >> 8) != 4 || import.averagePitch[size_t(t)] >= 48)
+                continue;
+            ++bassLines;
+            EXPECT_EQ(values[size_t(t)], bassTrack) << "track " << t;
+        }
+        EXPECT_GE(bassLines, 1);
     }
 }
 
