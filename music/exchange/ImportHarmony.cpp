@@ -131,8 +131,10 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             if (note.start > tick)
                 break;
             if (note.end > tick && (separateBass || note.pitch != lowest)) {
-                beat.upper[note.pitch % 12] += 1;
-                beat.upperTotal += 1;
+                // Notes held over a bar line belong to the bar before as much as to this one.
+                const double weight = beat.strength == 2 && note.start < beat.start ? 0.5 : 1.0;
+                beat.upper[note.pitch % 12] += weight;
+                beat.upperTotal += weight;
             }
         }
         if (lowest < 128) {

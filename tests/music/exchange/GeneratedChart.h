@@ -8,6 +8,9 @@
 // triad. The accuracy test and the corpus benchmark share it.
 #include "ChordChart.h"
 
+#include "music/events/RynSegment.h"
+#include "music/events/RynSegmentEvent.h"
+#include "music/exchange/ImportMapFill.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
 
@@ -196,6 +199,10 @@ inline bool ReadChart(const std::string& path, Chart& chart)
 struct BarScore {
     int right = 0;
     int total = 0;
+    // The bars whose chart chords sound whole in the file (each chord's root, third, fifth and
+    // seventh played somewhere under it), and how many of those were read right.
+    int audible = 0;
+    int audibleRight = 0;
     std::string misses; // "bar: want | got" for every wrong bar
 };
 
@@ -229,6 +236,31 @@ inline std::vector<std::pair<int32_t, Reading>> CellsIn(const CRynSegmentArray* 
 
 // Scores the extracted chord track of the import against the chart, bar by bar in the
 // chart's own meter (the file's: its bars follow its time signature).
+// The notes (bit n for note n) that the imported file's melody tracks sound in [from, to).
+inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t to)
+{
+    uint16_t notes = 0;
+    CRynSegmentEvent reader;
+    for (int t = 0; t < section.GetTrackCount(); ++t) {
+        if ((section.GetTrackId(t) >> 8) != 4)
+            continue;
+        const CRynSegmentArray* array = section.GetTrackArray(t);
+        for (int s = 0; array != nullptr && s < array->GetCount(); ++s) {
+            const CRynSegment* segment = array->GetAt(s);
+            for (int e = 0; e < segment->GetCount(); ++e) {
+                if (!IsMelodyNoteKind(segment->GetTypeAt(e)))
+                    continue;
+                reader.AttachKernel(segment->GetEvent(e));
+                const int32_t start = array->GetStart(s) + segment->GetTime(e);
+                if (start < to && start + reader.GetDuration() > from)
+                    notes = uint16_t(notes | (1u << (std::clamp(reader.GetPitch(), 0, 127) % 12)));
+            }
+            reader.AttachKernel(nullptr);
+        }
+    }
+    return notes;
+}
+
 inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart, const CRynFormulaSettings& formulas)
 {
     BarScore score;
@@ -259,8 +291,18 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         }
         ++score.total;
         const int32_t from = int32_t(bar) * barTicks;
+        bool audible = true;
+        for (size_t w = 0; w < want.size(); ++w) {
+            const int32_t to = w + 1 < want.size() ? from + want[w + 1].first : from + barTicks;
+            const Reading& reading = want[w].second;
+            if (reading.kind == Reading::Chord
+                && (SoundingNotes(*import.section, from + want[w].first, to) & reading.core) != reading.core)
+                audible = false;
+        }
+        score.audible += audible ? 1 : 0;
         std::string gotText;
         const auto got = CellsIn(chords, from, from + barTicks, beginner, gotText, formulas);
+        score.audibleRight += audible && got == want ? 1 : 0;
         if (got == want)
             ++score.right;
         else
@@ -346,6 +388,11 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
                 tally.total += score.total;
                 rows.insert(row);
             }
+            // The bars whose chords the file sounds whole: what a musician can hear.
+            Tally& heard = table[run.name][set]["heard whole"];
+            heard.right += score.audibleRight;
+            heard.total += score.audible;
+            rows.insert("heard whole");
             if (misses && score.right != score.total)
                 std::fprintf(stderr, "%s %s %s %s %d/%d\n%s", run.name, name.c_str(), chart.meter.c_str(),
                     chart.groove.c_str(), score.right, score.total, score.misses.c_str());
