@@ -326,10 +326,11 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         chosen[b] = state;
         state = from[b][state];
     }
-    // Nothing sounds before the first note: no chord there.
+    // Nothing sounds before the first note: no chord there (a note struck a little early,
+    // within a twelfth of a beat, belongs to the beat after).
     const int32_t firstNote
         = std::min(upper.empty() ? end : upper.front().start, bass.empty() ? end : bass.front().start);
-    for (size_t b = 0; b < count && beats[b].end <= firstNote; ++b)
+    for (size_t b = 0; b < count && beats[b].end <= firstNote + (beats[b].end - beats[b].start) / 12; ++b)
         chosen[b] = kNone;
     // Spans of one chord, written over the bass note that begins it where that is its third or
     // seventh (C over E); a chord whose bass begins on its fifth is heard in root position.

@@ -306,7 +306,8 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         if (got == want)
             ++score.right;
         else
-            score.misses += std::to_string(bar + 1) + ":" + wantText + " |" + gotText + "\n";
+            score.misses += std::string(audible ? "" : "(not heard whole) ") + std::to_string(bar + 1) + ":" + wantText
+                + " |" + gotText + "\n";
     }
     return score;
 }
