@@ -111,6 +111,7 @@ struct Beat {
     std::array<double, 12> upper {};
     std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
     int openingBass = -1; // the bass note sounding where the beat begins
+    bool struck = false; // a note begins in the beat
     double upperTotal = 0;
     double bassTotal = 0;
 };
@@ -164,6 +165,15 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             opening = std::min(opening, int(note.pitch));
         else if (note.end > beat.start + length / 4)
             held = std::min(held, int(note.pitch));
+    }
+    // A note struck up to half a beat early (an anticipation) belongs to this beat too.
+    const int32_t anticipated = beat.start - length / 2;
+    for (const std::vector<Note>* notes : { &upper, &bass }) {
+        for (const Note& note : *notes) {
+            if (note.start >= beat.end)
+                break;
+            beat.struck = beat.struck || note.start >= anticipated;
+        }
     }
     if (opening == 128)
         opening = held;
@@ -314,7 +324,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const double cost = changeCost[beats[b].strength];
         for (int s = 0; s < kStates; ++s) {
             const double stay = best[s];
-            const double change = best[leader] - cost;
+            // Where nothing is struck only the tails of what came before sound: no new chord.
+            const double change = beats[b].struck || b == 0 ? best[leader] - cost : -1e300;
             from[b][s] = int16_t(stay >= change || leader == s ? s : leader);
             next[s] = std::max(stay, change) + Score(beats[b], s);
         }
