@@ -5,8 +5,9 @@
 namespace {
 constexpr uint16_t kFileId = 9213;
 
-// The part types in the product's order.
-constexpr uint16_t kPartTracks[] = { 0x0600, 0x0400, 0x0401, 0x0300, 0x0100, 0x0200, 0x0402, 0x0500 };
+// The parts top to bottom as a lead sheet sets them: the chord symbols over the melody, the
+// words under it, then the other parts in the product's order.
+constexpr uint16_t kPartTracks[] = { 0x0100, 0x0400, 0x0600, 0x0401, 0x0300, 0x0200, 0x0402, 0x0500 };
 } // namespace
 
 void CStaffSettings::SetDefaults()
@@ -26,6 +27,9 @@ void CStaffSettings::SetDefaults()
         auto item = NewTrackItem();
         item->trackId = trackId;
         item->active = everyPart || trackId == 0x0100 || trackId == 0x0400 || trackId == 0x0600;
+        // A chord written with its bass ("D/F#") shows it.
+        if (trackId == 0x0100)
+            item->slash = 1;
         AppendItem(std::move(item));
     }
 }

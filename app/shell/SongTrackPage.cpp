@@ -399,6 +399,7 @@ void CSongTrackPage::CommitRows()
     CRynSongParts& parts = settings_->GetParts();
     const std::string mainStyle = settings_->GetMainStyleName();
     int position = 0;
+    std::vector<uint16_t> added;
     for (int row = 0; row < kRowCount; ++row) {
         const Row& r = kRows[size_t(row)];
         const bool included = IsIncluded(row);
@@ -422,9 +423,7 @@ void CSongTrackPage::CommitRows()
             }
             record.firstLink = record.secondLink = record.linkFlags = 0;
             parts.InsertAt(std::min(position, parts.GetCount()), record);
-            int count = 0;
-            const RynLinkEntry* table = settings_->GetLinkTable(count);
-            parts.ApplyLinks(table, count, r.trackId);
+            added.push_back(r.trackId);
             if (styled && !record.styleName.empty())
                 ApplyStylePart(r.trackId);
         } else if (included && lamps_[size_t(row)] != nullptr && channels_[size_t(row)] != nullptr
@@ -446,6 +445,13 @@ void CSongTrackPage::CommitRows()
             parts.RemoveAt(parts.Find(r.trackId));
         }
     }
+    // The default links of the parts taken in, once every part is there: words taken in with a
+    // melody follow that melody (a link table entry matches a part by kind, so the lyrics would
+    // otherwise follow any other melody part already in the song).
+    int count = 0;
+    const RynLinkEntry* table = settings_->GetLinkTable(count);
+    for (const uint16_t id : added)
+        parts.ApplyLinks(table, count, id);
 }
 
 void CSongTrackPage::OnIncludeClicked(int row, bool fromLabel)

@@ -16,6 +16,8 @@
 namespace {
 constexpr uint16_t kFileId = 2090;
 constexpr int kMaxFileTracks = 64;
+constexpr uint32_t kTimeSignature = KEP_MIDI_META + 0x58;
+constexpr uint32_t kKeySignature = KEP_MIDI_META + 0x59;
 // The bullet of the file list, in Windows-1252 like every text shown.
 constexpr std::string_view kBullet = "\x95 ";
 
@@ -40,12 +42,16 @@ void CRynMidiExporter::Prepare(std::vector<CKepMidiTrack>& tracks, const std::ve
 {
     CVrxTraceScope trace(kFileId, 1);
     m_tempo.RemoveAll();
+    m_signatures.RemoveAll();
     if (tracks.empty())
         return;
     CKepMidiTrack& first = tracks.front();
     for (int i = 0; i < first.GetCount(); ++i) {
-        if (first.GetTypeAt(i) == KEP_MIDI_META_TEMPO)
+        const uint32_t kind = first.GetTypeAt(i);
+        if (kind == KEP_MIDI_META_TEMPO)
             m_tempo.Insert(first.GetTime(i), first.GetEvent(i), false);
+        else if (kind == kTimeSignature || kind == kKeySignature)
+            m_signatures.Insert(first.GetTime(i), first.GetEvent(i), false);
     }
     // Before the first track's own events at tick 0, in the order given.
     for (auto credit = credits.rbegin(); credit != credits.rend(); ++credit)
@@ -123,15 +129,20 @@ bool CRynMidiExporter::Write(const std::vector<CKepMidiTrack>& tracks, const std
         content.push_back(nameOf(i));
     const std::vector<std::string> paths = FilePaths(content, options);
     for (size_t i = first; i < tracks.size(); ++i) {
-        CKepMidiTrack track;
-        CopyNamed(track, tracks[i], nameOf(i));
-        std::vector<const CKepEventArray*> list {&track};
-        CKepMidiTrack withTempo;
-        if (i > 0 && options.exportTempo && !m_tempo.IsEmpty()) {
-            const CKepEventArray* both[2] = {&m_tempo, &track};
-            withTempo.Merge(2, both);
-            list[0] = &withTempo;
+        // A part's file is read in the song's meter and key wherever it is opened; the tempo
+        // goes with it when the options ask for it. They stand before the part's own events.
+        std::vector<const CKepEventArray*> parts;
+        if (i > 0) {
+            parts.push_back(&m_signatures);
+            if (options.exportTempo)
+                parts.push_back(&m_tempo);
         }
+        parts.push_back(&tracks[i]);
+        CKepMidiTrack merged;
+        merged.Merge(int(parts.size()), parts.data());
+        CKepMidiTrack track;
+        CopyNamed(track, merged, nameOf(i));
+        const std::vector<const CKepEventArray*> list {&track};
         if (!WriteFile(paths[i - first], list, 0, division, endTick))
             return false;
     }

@@ -15,7 +15,8 @@ class CRynMidiExporter {
 public:
     static constexpr uint16_t kOneFilePerTrack = 0x8000;
 
-    // Keeps the first track's tempo events for the files of later tracks and puts the credit
+    // Keeps the first track's tempo, time and key signature events for the files of later
+    // tracks and puts the credit
     // events at the start of the first track.
     void Prepare(std::vector<CKepMidiTrack>& tracks, const std::vector<CKepEventKernel>& credits);
     // False with the message in the error text when a file could not be opened or written;
@@ -42,6 +43,7 @@ private:
                    int32_t division, int32_t endTick);
 
     CKepMidiTrack m_tempo;
+    CKepMidiTrack m_signatures;
     std::vector<std::string> m_fileNames;
     std::string m_errorText;
 };

@@ -96,13 +96,13 @@ int32_t CRynBriefDrawer::GetRowHeight(int kind) const
     }
 }
 
-void CRynBriefDrawer::AddItem(int kind, int32_t tick, const std::string& text, int32_t width)
+void CRynBriefDrawer::AddItem(int kind, int32_t tick, const std::string& text, int32_t width, bool beatMark)
 {
     std::vector<Item>& items = kind == kLabels ? labels_ : kind == kLyrics ? lyrics_ : chords_;
     if (!items.empty())
         items.back().end = tick;
     if (!text.empty())
-        items.push_back(Item {text, tick, tick, width});
+        items.push_back(Item {text, tick, tick, width, beatMark, {}, 0});
 }
 
 void CRynBriefDrawer::Layout(KepDC& dc, const Request& request, const CRynBriefSettings& settings,
@@ -248,13 +248,20 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
                     PitchToNote(bass) != pattern.GetRoot())
                     text += "/" + FormatPitchCode(type->GetPitchSpelling(root, bass, request.preference, 0), false);
             }
-            AddItem(kChords, start, text, dc.GetTextExtent(text).cx);
+            // Measured as drawn: the flats and sharps are signs, not letters.
+            AddItem(kChords, start, text, CRynChordText::Measure(dc, text));
             if (settings.beatMarks && beat > 0) {
                 const int32_t end = start + array.GetLength(i);
                 const int32_t marks = (end - start - beat / 2) / beat;
-                const int32_t markWidth = dc.GetTextExtent(beatText).cx;
-                for (int32_t k = 1; k <= marks; ++k)
-                    AddItem(kChords, start + k * beat, beatText, markWidth);
+                const int32_t markWidth = CRynChordText::Measure(dc, beatText);
+                // A line that starts inside the chord names it again, in parentheses.
+                const std::string reminder = "(" + text + ")";
+                const int32_t reminderWidth = CRynChordText::Measure(dc, reminder);
+                for (int32_t k = 1; k <= marks; ++k) {
+                    AddItem(kChords, start + k * beat, beatText, markWidth, true);
+                    chords_.back().reminder = reminder;
+                    chords_.back().reminderWidth = reminderWidth;
+                }
             }
         }
     }
@@ -281,9 +288,16 @@ void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
         rows_.push_back(Row {kLineGap, {}, {}});
         return;
     }
+    // What the row being built holds of each kind, by item index; a lyric that joined the
+    // syllable before it took that syllable's final hyphen.
+    struct Placed {
+        size_t item;
+        bool joined;
+    };
     Row labelRow {kLabels, {}, {}};
     Row lyricRow {kLyrics, {}, {}};
     Row chordRow {kChords, {}, {}};
+    std::vector<Placed> placedLabels, placedLyrics, placedChords;
     int32_t z = 0;
     int32_t c = 0;
     int32_t t0 = 0, t1 = 0, x0 = 0, x1 = 0;
@@ -301,12 +315,72 @@ void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
             rows_.push_back(firstRow);
         if (!secondRow.texts.empty())
             rows_.push_back(secondRow);
-        labelRow.texts.clear(), labelRow.xs.clear();
-        lyricRow.texts.clear(), lyricRow.xs.clear();
-        chordRow.texts.clear(), chordRow.xs.clear();
+        for (Row* row : {&labelRow, &lyricRow, &chordRow})
+            row->texts.clear(), row->xs.clear();
+        placedLabels.clear(), placedLyrics.clear(), placedChords.clear();
         z = c = 0;
         x0 = x1 = 0;
         t1 = t0;
+    };
+
+    // A full row ends before the item at tick that does not fit. Its line breaks with what
+    // belongs to that item: the chord sounding there comes along with every word and beat under
+    // it, and so does a heading with no words or chords after it yet, so that a chord never
+    // stands apart from its words nor a heading over another section's words. When that would
+    // leave the row empty, only the items from the tick on move.
+    const auto wrapBefore = [&](int32_t tick) {
+        int32_t from = tick;
+        for (auto it = placedChords.rbegin(); it != placedChords.rend(); ++it) {
+            const Item& chord = chords_[it->item];
+            if (chord.beatMark || chord.start > tick)
+                continue;
+            size_t next = it->item + 1;
+            while (next < chords_.size() && chords_[next].beatMark)
+                ++next;
+            if (next == chords_.size() || chords_[next].start > tick)
+                from = chord.start;
+            break;
+        }
+        const auto wordsOrChordsFrom = [&](int32_t at) {
+            for (const Placed& p : placedLyrics)
+                if (lyrics_[p.item].start >= at && lyrics_[p.item].start < from)
+                    return true;
+            for (const Placed& p : placedChords)
+                if (chords_[p.item].start >= at && chords_[p.item].start < from)
+                    return true;
+            return false;
+        };
+        for (auto it = placedLabels.rbegin(); it != placedLabels.rend(); ++it) {
+            const int32_t at = labels_[it->item].start;
+            if (at < from && !wordsOrChordsFrom(at))
+                from = at;
+        }
+        int32_t rowStart = INT_MAX;
+        for (const auto* placed : {&placedLabels, &placedLyrics, &placedChords})
+            if (!placed->empty()) {
+                const std::vector<Item>& items = placed == &placedLabels ? labels_
+                                                 : placed == &placedLyrics ? lyrics_
+                                                                          : chords_;
+                rowStart = std::min(rowStart, items[placed->front().item].start);
+            }
+        if (from <= rowStart)
+            from = tick > rowStart ? tick : INT_MAX;
+        const auto takeBack = [&](std::vector<Placed>& placed, Row& row, const std::vector<Item>& items,
+                                  size_t& next) {
+            while (!placed.empty() && items[placed.back().item].start >= from) {
+                if (placed.back().joined && row.texts.size() > 1)
+                    row.texts[row.texts.size() - 2] += '-';
+                next = placed.back().item;
+                placed.pop_back();
+                row.texts.pop_back();
+                row.xs.pop_back();
+            }
+        };
+        takeBack(placedLabels, labelRow, labels_, nextLabel);
+        takeBack(placedLyrics, lyricRow, lyrics_, nextLyric);
+        takeBack(placedChords, chordRow, chords_, nextChord);
+        wrap = true;
+        flush();
     };
 
     for (;;) {
@@ -347,6 +421,7 @@ void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
             x = item.width > w ? 0 : std::clamp(x, 0, w - item.width);
             labelRow.texts.push_back(item.text);
             labelRow.xs.push_back(x);
+            placedLabels.push_back({nextLabel, false});
             t0 = item.start, t1 = item.end, x0 = x, x1 = std::min(x + item.width, w);
             ++nextLabel;
             break;
@@ -363,14 +438,14 @@ void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
                 }
             }
             if (x + item.width > w && item.width <= w) {
-                wrap = true;
-                flush();
+                wrapBefore(item.start);
                 break;
             }
             if (join)
                 lyricRow.texts.back().pop_back();
             lyricRow.texts.push_back(item.text);
             lyricRow.xs.push_back(x);
+            placedLyrics.push_back({nextLyric, join});
             const int32_t gap = item.text.back() == '_' ? 0 : lyricGap_;
             z = std::min(w, x + item.width + gap);
             t0 = item.start, t1 = item.end, x0 = x, x1 = z;
@@ -379,15 +454,18 @@ void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
         }
         default: {
             const Item& item = chords_[nextChord];
+            const bool remind = item.beatMark && chordRow.texts.empty();
+            const std::string& text = remind ? item.reminder : item.text;
+            const int32_t width = remind ? item.reminderWidth : item.width;
             x = std::max(x, c);
-            if (x + item.width > w && item.width <= w) {
-                wrap = true;
-                flush();
+            if (x + width > w && width <= w) {
+                wrapBefore(item.start);
                 break;
             }
-            chordRow.texts.push_back(item.text);
+            chordRow.texts.push_back(text);
             chordRow.xs.push_back(x);
-            c = std::min(w, x + chordGap_ + item.width);
+            placedChords.push_back({nextChord, false});
+            c = std::min(w, x + chordGap_ + width);
             t0 = item.start, t1 = item.end, x0 = x, x1 = c;
             ++nextChord;
             break;

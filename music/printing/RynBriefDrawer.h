@@ -22,6 +22,9 @@ public:
         int32_t start = 0;
         int32_t end = 0;
         int32_t width = 0;
+        bool beatMark = false;  // a chord's further beat, not a chord of its own
+        std::string reminder;   // a beat mark's chord, shown instead where a line starts with it
+        int32_t reminderWidth = 0;
     };
     struct Row {
         int kind = 0;
@@ -60,7 +63,7 @@ public:
 
 private:
     void CollectItems(KepDC& dc, const Request& request, const CRynBriefSettings& settings);
-    void AddItem(int kind, int32_t tick, const std::string& text, int32_t width);
+    void AddItem(int kind, int32_t tick, const std::string& text, int32_t width, bool beatMark = false);
     void BuildRows(const CRynBriefSettings& settings);
     void DrawRow(KepDC& dc, const Row& row, int32_t x, int32_t y, const CRynBriefSettings& settings) const;
 

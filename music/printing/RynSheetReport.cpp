@@ -57,6 +57,49 @@ const CRynStaffSettings& CRynSheetReport::StaffInForce() const
     return staff_->IsUsingSong() && source_.songStaff != nullptr ? *source_.songStaff : *staff_;
 }
 
+// The parts the staff sheet shows, as the printout lists them. A song that has none of the note
+// parts listed (an imported song without a melody) shows the note parts it has, those its own
+// staff view shows, rather than chord names over nothing.
+const CRynStaffSettings& CRynSheetReport::StaffParts()
+{
+    const CRynSection& section = *source_.section;
+    const auto isNotePart = [&section](uint16_t trackId) {
+        const int kind = trackId >> 8;
+        return (kind == 2 || kind == 4) && section.FindTrack(trackId) >= 0;
+    };
+    for (int i = 0; i < staff_->GetItemCount(); ++i)
+        if (staff_->GetItem(i).active && isNotePart(staff_->GetItem(i).trackId))
+            return *staff_;
+    std::vector<uint16_t> held;
+    if (source_.songStaff != nullptr) {
+        for (int i = 0; i < source_.songStaff->GetItemCount(); ++i) {
+            const StaffTrackItem& item = source_.songStaff->GetItem(i);
+            if (item.active && isNotePart(item.trackId))
+                held.push_back(item.trackId);
+        }
+    } else {
+        for (int t = 0; t < section.GetTrackCount(); ++t)
+            if (isNotePart(section.GetTrackId(t)))
+                held.push_back(section.GetTrackId(t));
+    }
+    if (held.empty())
+        return *staff_;
+    songParts_ = std::make_unique<CRynStaffSettings>();
+    songParts_->CopyFrom(*staff_, true);
+    for (const uint16_t trackId : held) {
+        const int index = songParts_->FindItem(trackId);
+        if (index != KEP_NONE) {
+            songParts_->SetItemActive(index, true);
+            continue;
+        }
+        auto item = CRynStaffSettings::NewTrackItem();
+        item->trackId = trackId;
+        item->active = true;
+        songParts_->AppendItem(std::move(item));
+    }
+    return *songParts_;
+}
+
 void CRynSheetReport::PaginateStaff(KepDC& dc, const KepRect& content)
 {
     // The drawer lays the systems out from the area's corner; pages draw them at the corner
@@ -67,7 +110,7 @@ void CRynSheetReport::PaginateStaff(KepDC& dc, const KepRect& content)
         elements.resize(parts, 0);
     staffDrawer_.LayoutSong(dc, source_.gridKind, *source_.section, source_.firstBar, source_.lastBar, elements, 0,
                             0, content.right - content.left, content.bottom - content.top, 0, 0, StaffInForce(),
-                            *staff_, source_.blackKeys, source_.display, &format_);
+                            StaffParts(), source_.blackKeys, source_.display, &format_);
     staffDrawer_.AddPages(staffPages_, 0);
     for (const StaffPage& page : staffPages_)
         pages_.AddPage(nullptr, page.firstSystem, nullptr, page.lastSystem, page_.footer, false, false);

@@ -4,9 +4,11 @@
 #include "framework/reports/KepReportIndex.h"
 #include "music/printing/RynBriefDrawer.h"
 #include "music/printing/RynFrameDrawer.h"
+#include "music/notation/RynStaffSettings.h"
 #include "music/staff/RynStaffDrawer.h"
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,7 @@ private:
     std::string FooterText(uint16_t code, int pageNumber) const;
     void PaginateStaff(KepDC& dc, const KepRect& content);
     const CRynStaffSettings& StaffInForce() const;
+    const CRynStaffSettings& StaffParts();
 
     const CKepPageSettings& page_;
     const CKepFormatSettings& format_;
@@ -97,5 +100,6 @@ private:
     CRynBriefDrawer brief_;
     CRynStaffDrawer staffDrawer_;
     std::vector<StaffPage> staffPages_;
+    std::unique_ptr<CRynStaffSettings> songParts_;
     std::time_t moment_ = 0;
 };

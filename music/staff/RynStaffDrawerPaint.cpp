@@ -407,6 +407,7 @@ void CRynStaffDrawer::DrawControlRow(CRynStaffDC& dc, const CRynStaffTrack& trac
     struct Mark {
         int kind; // 0 dynamics, 1 tempo, 2 marker
         std::string text;
+        bool dotted = false;
     };
     std::vector<Mark> marks;
     CKepRectArray rects;
@@ -426,8 +427,8 @@ void CRynStaffDrawer::DrawControlRow(CRynStaffDC& dc, const CRynStaffTrack& trac
         const int32_t volume = CRynStaffEvent::Volume(item);
         const int32_t tempo = CRynStaffEvent::Tempo(item);
         const std::string label = CRynStaffEvent::Text(item);
-        auto add = [&](int kind, const std::string& text, int32_t width) {
-            marks.push_back({kind, text});
+        auto add = [&](int kind, const std::string& text, int32_t width, bool dotted = false) {
+            marks.push_back({kind, text, dotted});
             rects.Add({x, centre - markHeight / 2, x + width, centre - markHeight / 2 + markHeight});
             x += width;
         };
@@ -436,9 +437,12 @@ void CRynStaffDrawer::DrawControlRow(CRynStaffDC& dc, const CRynStaffTrack& trac
             if (!mark.empty()) add(0, mark, m_graphics.DrawDynamics(dc, {}, mark));
         }
         if (tempo != KEP_NONE) {
+            // The song's tempo counts quarter notes; a compound meter is read in its dotted
+            // quarter beats, two thirds as many.
+            const bool compound = bar < m_timeSigs.GetBarCount() && IsCompoundTimeSig(m_timeSigs.GetTimeSig(bar));
             char text[32];
-            std::snprintf(text, sizeof text, "=%d", int(tempo));
-            add(1, text, m_graphics.DrawTempo(dc, {}, text));
+            std::snprintf(text, sizeof text, "=%d", int(compound ? MulDiv(tempo, 2, 3) : tempo));
+            add(1, text, m_graphics.DrawTempo(dc, {}, text, compound), compound);
         }
         if (!label.empty()) add(2, label, m_graphics.DrawMarker(dc, {}, label));
     }
@@ -448,7 +452,7 @@ void CRynStaffDrawer::DrawControlRow(CRynStaffDC& dc, const CRynStaffTrack& trac
         const KepRect& place = rects.GetAt(i);
         switch (marks[size_t(i)].kind) {
         case 0: m_graphics.DrawDynamics(dc, place, marks[size_t(i)].text); break;
-        case 1: m_graphics.DrawTempo(dc, place, marks[size_t(i)].text); break;
+        case 1: m_graphics.DrawTempo(dc, place, marks[size_t(i)].text, marks[size_t(i)].dotted); break;
         default: m_graphics.DrawMarker(dc, place, marks[size_t(i)].text); break;
         }
     }

@@ -117,7 +117,8 @@ public:
     void DrawTrackTitle(CRynStaffDC& dc, uint16_t trackId, int32_t x, int32_t top, bool above,
                         const std::string& text, uint16_t key) const;
     int32_t DrawDynamics(CRynStaffDC& dc, const KepRect& rect, const std::string& mark) const;
-    int32_t DrawTempo(CRynStaffDC& dc, const KepRect& rect, const std::string& text) const;
+    // A dotted note stands for the beat of a compound meter (a dotted quarter).
+    int32_t DrawTempo(CRynStaffDC& dc, const KepRect& rect, const std::string& text, bool dotted = false) const;
     int32_t DrawMarker(CRynStaffDC& dc, const KepRect& rect, const std::string& label) const;
     // A glyph at its origin in an element's colour.
     void DrawGlyphAt(CRynStaffDC& dc, uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -224,11 +224,13 @@ int32_t CRynStaffGraphics::DrawDynamics(CRynStaffDC& dc, const KepRect& rect, co
     return w;
 }
 
-int32_t CRynStaffGraphics::DrawTempo(CRynStaffDC& dc, const KepRect& rect, const std::string& text) const
+int32_t CRynStaffGraphics::DrawTempo(CRynStaffDC& dc, const KepRect& rect, const std::string& text, bool dotted) const
 {
     const bool measureOnly = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
     const int32_t b = MulDiv(m_metrics.tempoFont, 1, 2);
     const int32_t gap = std::max<int32_t>(b / 5, 1);
+    const int32_t dot = dotted ? std::max<int32_t>(b * 2 / 5, 2) : 0;
+    const int32_t noteWidth = dotted ? b + gap + dot : b;
     const int32_t stem = std::max<int32_t>(b / 8, 1);
     const int oldMode = dc.SetBkMode(TRANSPARENT);
     const KepLogFont oldFont = dc.SelectFont(m_tempoFont);
@@ -244,14 +246,20 @@ int32_t CRynStaffGraphics::DrawTempo(CRynStaffDC& dc, const KepRect& rect, const
         }
         const int32_t stemX = rect.left + b - stem / 2;
         Fill(dc, {stemX, rect.top, stemX + stem, rect.bottom - h + h / 3}, GetColor(0, 221));
-        KepRect place {rect.left + b + gap, rect.top, rect.right + b + gap, rect.bottom};
+        if (dotted) {
+            const int32_t dx = rect.left + b + gap;
+            const int32_t dy = rect.bottom - h / 2 - dot / 2;
+            ElementInk ink(dc, *this, 0, 221);
+            dc.Ellipse({dx, dy, dx + dot, dy + dot});
+        }
+        KepRect place {rect.left + noteWidth + gap, rect.top, rect.right + noteWidth + gap, rect.bottom};
         dc.DrawText(text, place, 0x124);
     }
     dc.SetTextAlign(oldAlign);
     dc.SetTextColor(oldColor);
     dc.SelectFont(oldFont);
     dc.SetBkMode(oldMode);
-    return extent.cx + gap + b;
+    return extent.cx + gap + noteWidth;
 }
 
 int32_t CRynStaffGraphics::DrawMarker(CRynStaffDC& dc, const KepRect& rect, const std::string& label) const

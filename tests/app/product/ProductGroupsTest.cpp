@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <filesystem>
 #include <set>
 #include <unistd.h>
@@ -148,6 +150,15 @@ TEST(ProductGroups, ProductTablesAnswerAsTheyShould)
     EXPECT_EQ(sheet.FindItem(0x0500), KEP_NONE);
     EXPECT_FALSE(sheet.GetItem(sheet.FindItem(0x0200)).active);
     EXPECT_TRUE(sheet.GetItem(sheet.FindItem(0x0600)).active);
+    // Both read as a lead sheet: the control line, the chord symbols right over the melody, the
+    // words under it; a chord written with its bass shows it.
+    for (const CStaffSettings* defaults : {&song, &sheet}) {
+        std::vector<uint16_t> top;
+        for (int i = 0; i < 4; ++i)
+            top.push_back(defaults->GetItem(i).trackId);
+        EXPECT_EQ(top, (std::vector<uint16_t> {0x0000, 0x0100, 0x0400, 0x0600}));
+        EXPECT_EQ(defaults->GetItem(defaults->FindItem(0x0100)).slash, 1);
+    }
 
     CTitleSettings title;
     title.Init(1, 0);

@@ -464,6 +464,43 @@ TEST_F(SongSheetTest, NewSongWizardMakesTheChosenSongAndCancelKeepsTheOpenOne)
     EXPECT_EQ(credits, (std::vector<uint16_t>{10, 20, 30, 40}));
 }
 
+// Words taken into a new style song with a melody follow that melody: Show Melody and Snap to
+// Notes are on, whatever other melody parts (a bass, a riff) the style brings.
+TEST_F(SongSheetTest, NewSongWizardLinksTheWordsToTheMelodyTakenInWithThem)
+{
+    Start();
+    app_->GetStyleManager()->SetFolder(KES_STYLES_DIR);
+    app_->GetStyleManager()->Refresh();
+    app_->plainNew = false;
+    QTimer::singleShot(0, [] {
+        auto* sheet = dynamic_cast<CSongSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        KepDeliverPosted();
+        sheet->GetTypePage()->GetTypeList()->setCurrentRow(1);
+        KepDeliverPosted();
+        ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        ASSERT_EQ(sheet->GetActivePage(), sheet->GetTrackPage());
+        const CRynSongParts& offered = sheet->GetSongSettings().GetParts();
+        ASSERT_EQ(offered.Lookup(0x0600), nullptr);
+        if (offered.Lookup(0x0400) == nullptr)
+            Click(Button(*sheet->GetTrackPage(), 27649));
+        Click(Button(*sheet->GetTrackPage(), 27648));
+        ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
+        KepDeliverPosted();
+        EXPECT_TRUE(sheet->PressButton(ID_WIZFINISH));
+        if (QApplication::activeModalWidget() == sheet)
+            sheet->PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Command(kKepCmdFileNew));
+    KepDeliverPosted();
+    const CRynSongParts& parts = Song().GetSongSettings().GetParts();
+    ASSERT_NE(parts.Lookup(0x0600), nullptr);
+    ASSERT_NE(parts.Lookup(0x0400), nullptr);
+    EXPECT_EQ(parts.Lookup(0x0600)->secondLink, 0x0400);
+    EXPECT_EQ(parts.GetLinkFlags(0x0400, 0x0600), 0x0088) << "Show Melody and Snap to Notes";
+}
+
 // What each bar of a track plays: the number of events its cells sound there, autostyle
 // and repeat cells through their renderings.
 std::vector<int> EventsPerBar(const CRynSection& section, int track)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -57,6 +58,26 @@ bool Has(const CKepEventArray& track, uint32_t kind)
             return true;
     }
     return false;
+}
+
+// The events of a track of these kinds only, or of every other kind.
+CKepMidiTrack Filtered(const CKepEventArray& track, std::initializer_list<uint32_t> kinds, bool keep)
+{
+    CKepMidiTrack result;
+    for (int i = 0; i < track.GetCount(); ++i) {
+        const bool listed = std::find(kinds.begin(), kinds.end(), track.GetTypeAt(i)) != kinds.end();
+        if (listed == keep)
+            result.Insert(track.GetTime(i), track.GetEvent(i), false);
+    }
+    return result;
+}
+CKepMidiTrack Only(const CKepEventArray& track, std::initializer_list<uint32_t> kinds)
+{
+    return Filtered(track, kinds, true);
+}
+CKepMidiTrack Without(const CKepEventArray& track, std::initializer_list<uint32_t> kinds)
+{
+    return Filtered(track, kinds, false);
 }
 
 struct ReadBack {
@@ -254,7 +275,14 @@ TEST_F(MidiExporter, OneFilePerTrackWithCleanNamesAndTempo)
     ASSERT_TRUE(m_exporter.Write(m_tracks, m_names, m_end, sectiontest::kTpq, m_options));
     rhythm = Read(m_folder / files[0]);
     EXPECT_FALSE(Has(rhythm.tracks[0], KEP_MIDI_META_TEMPO));
-    EXPECT_EQ(FileText(rhythm.tracks[0]), Named(m_tracks[1], m_names[1]));
+    // Every part's file still reads in the song's meter and key, and holds its own events.
+    for (size_t f = 0; f < files.size(); ++f) {
+        ReadBack part = Read(m_folder / files[f]);
+        EXPECT_EQ(FileText(Only(part.tracks[0], {kTimeSignature, kKeySignature})),
+                  FileText(Only(m_tracks[0], {kTimeSignature, kKeySignature})))
+            << files[f];
+    }
+    EXPECT_EQ(FileText(Without(rhythm.tracks[0], {kTimeSignature, kKeySignature})), Named(m_tracks[1], m_names[1]));
 
     EXPECT_EQ(m_exporter.GetSuccessText(m_options).rfind("The song was successfully exported to:\n\n", 0), 0u);
     EXPECT_NE(m_exporter.GetSuccessText(m_options).find("\x95 Rhythm-x.mid\n"), std::string::npos);

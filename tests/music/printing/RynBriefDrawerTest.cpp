@@ -100,6 +100,55 @@ TEST(RynBriefDrawerTest, ChordsWithoutWordsStartEachSectionUnderItsHeading)
               (Rows {"3:Theme|", "5:Cmaj|Fmaj|Gmaj|Cmaj|", "1", "5:Cmaj|", "2", "3:Middle|", "5:Fmaj|Gmaj|Cmaj|"}));
 }
 
+// Lays the sheet out so narrow that a row holds the lyrics up to the one at index `last` and
+// no more. The sheet's type sizes follow width + height, which stays the same.
+void LayoutUpTo(Brief& brief, size_t last)
+{
+    brief.Layout(1000, 1400);
+    const auto& lyrics = brief.drawer.GetItems(CRynBriefDrawer::kLyrics);
+    for (const auto& row : brief.drawer.GetRows()) {
+        if (row.kind == CRynBriefDrawer::kLyrics) {
+            const int32_t width = row.xs.at(last) + lyrics.at(last).width + 1;
+            brief.Layout(width, 2400 - width);
+            return;
+        }
+    }
+}
+
+// A line that is full breaks where a chord begins: the chord comes along with its words and
+// beats, and never a beat mark or a chord stands alone over the next line's words.
+TEST(RynBriefDrawerTest, AFullLineBreaksWithTheChordAndItsWords)
+{
+    Brief brief(2);
+    brief.settings.chords = true;
+    brief.sheet.AddLyrics({{0, "a"}, {kTpq, "b"}, {2 * kTpq, "c"}, {3 * kTpq, "d"}, {kBar, "e"},
+                           {kBar + kTpq, "f"}, {kBar + 2 * kTpq, "g"}, {kBar + 3 * kTpq, "h"}});
+    LayoutUpTo(brief, 6);
+    EXPECT_EQ(brief.Rows(), (Rows {"5:Cmaj|/|/|/|", "4:a|b|c|d|", "1", "5:Fmaj|/|/|/|", "4:e|f|g|h|"}));
+
+    // A chord that fills more than a line is named again, in parentheses, where the next starts.
+    Brief held(1);
+    held.settings.chords = true;
+    held.sheet.AddLyrics({{0, "a"}, {kTpq, "b"}, {2 * kTpq, "c"}, {3 * kTpq, "d"}});
+    LayoutUpTo(held, 2);
+    EXPECT_EQ(held.Rows(), (Rows {"5:Cmaj|/|/|", "4:a|b|c|", "1", "5:(Cmaj)|", "4:d|"}));
+}
+
+// Words only: a heading whose first words do not fit on the line goes with them to the next,
+// instead of standing over the end of the section before.
+TEST(RynBriefDrawerTest, AHeadingStaysWithTheWordsOfItsSection)
+{
+    Brief brief(4);
+    CRynSection& section = *brief.sheet.song.section;
+    CRynSegmentEvent maker;
+    section.SetBarControl(3, CRynControlSegment::kSectionMarker, maker.MakeSectionMarker(0, 0, 0, "Bridge"));
+    // Bar 2 has no words; the bridge starts singing on its second beat.
+    brief.sheet.AddLyrics({{0, "one"}, {kTpq, "two"}, {kBar, "three"}, {kBar + kTpq, "four"},
+                           {3 * kBar + kTpq, "Sail"}, {3 * kBar + 2 * kTpq, "away"}});
+    LayoutUpTo(brief, 3);
+    EXPECT_EQ(brief.Rows(), (Rows {"4:one|two|three|four|", "2", "3:Bridge|", "4:Sail|away|"}));
+}
+
 TEST(RynBriefDrawerTest, HyphenatedSyllablesJoinIntoOneWord)
 {
     Brief brief;

@@ -164,3 +164,56 @@ TEST(RynStaffSheetTest, UsesTheSongsStaffSettingsOnlyWhenThePrintoutAsksForThem)
         EXPECT_EQ(melody->GetClef(0) == CRynStaffTrack::kBass, useSong) << "use song " << useSong;
     }
 }
+
+// An imported song often has no melody: its sheet shows the note parts the song has (those its
+// own staff view shows), instead of the chord names over nothing.
+TEST(RynStaffSheetTest, ASongWithoutTheListedNotePartsPrintsThoseItHas)
+{
+    staffsong::Song song({{0x100, "Chords"}, {0x401, "Bass"}, {0x402, "Piano"}}, 4);
+    sheettest::RegisterSheetElements();
+    CRynFormatSettings format;
+    CRynPageSettings page;
+    format.Init(7, 0);
+    page.Init(7, 0);
+    song.SetChords(0x100, {0x89000001u, 0x89000006u, 0x89000008u, 0x89000001u});
+    song.SetNotes(0x401, {{0, 4 * staffsong::kTpq, 36}, {4 * staffsong::kTpq, 4 * staffsong::kTpq, 41}});
+    song.SetNotes(0x402, {{0, 2 * staffsong::kTpq, 64}, {2 * staffsong::kTpq, 2 * staffsong::kTpq, 67}});
+    // The printout lists the chords and the first melody; the other parts are listed hidden.
+    CRynStaffSettings printout;
+    printout.CopyFrom(song.settings, false);
+    auto melody = CRynStaffSettings::NewTrackItem();
+    melody->trackId = 0x400;
+    melody->active = true;
+    printout.AppendItem(std::move(melody));
+    printout.SetItemActive(printout.FindItem(0x401), false);
+    printout.SetItemActive(printout.FindItem(0x402), false);
+    // The song's own staff view hides the piano.
+    CRynStaffSettings own;
+    own.CopyFrom(song.settings, false);
+    own.SetItemActive(own.FindItem(0x402), false);
+
+    RynSheetSource source;
+    source.section = song.section.get();
+    source.partElements = song.Colours();
+    source.display = &song.display;
+    KepRecordingDC dc {1240, 1754, 150};
+    for (const bool withOwn : {false, true}) {
+        source.songStaff = withOwn ? &own : nullptr;
+        CRynSheetReport report(page, format, printout);
+        ASSERT_EQ(report.Paginate(dc, {1240, 1754, 150, 150}, source, ""), 1);
+        const CRynStaffDrawer& drawer = report.GetStaffDrawer();
+        std::vector<uint16_t> shown;
+        for (int t = 0; t < drawer.GetTrackCount(); ++t)
+            shown.push_back(drawer.GetTrackId(t));
+        const std::vector<uint16_t> expected = withOwn ? std::vector<uint16_t> {0, 0x100, 0x401}
+                                                       : std::vector<uint16_t> {0, 0x100, 0x401, 0x402};
+        EXPECT_EQ(shown, expected) << "with the song's own settings " << withOwn;
+    }
+
+    // A song that has the listed melody keeps the printout's choice.
+    printout.SetItemActive(printout.FindItem(0x401), true);
+    printout.SetItemActive(printout.FindItem(0x402), false);
+    CRynSheetReport report(page, format, printout);
+    report.Paginate(dc, {1240, 1754, 150, 150}, source, "");
+    EXPECT_EQ(report.GetStaffDrawer().FindTrack(0x402), INT32_MIN);
+}

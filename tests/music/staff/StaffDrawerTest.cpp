@@ -2,6 +2,8 @@
 #include "StaffSongFixture.h"
 #include "tests/support/AssertCapture.h"
 
+#include "platform/gdi/KepRecordingDC.h"
+
 #include "music/notation/RynStaffTrack.h"
 
 using namespace staffsong;
@@ -223,3 +225,33 @@ TEST_F(StaffDrawer, HitTestsOfCellsAndHeaders)
 }
 
 } // namespace
+
+// A song turned from 4/4 into 12/8: each beat became a dotted quarter, so a pair of eighths
+// became a pair of dotted eighths. The tempo mark counts dotted quarters, as a player of the
+// meter reads it (120 quarters a minute are 80 dotted quarters), and the beams stay within the
+// beat.
+TEST_F(StaffDrawer, GoldenCompoundMeterCountsAndBeamsDottedQuarters)
+{
+    Song song({{0x400, "Melody"}}, 2, 0x0C08);
+    std::vector<Note> pairs;
+    const int pitches[] = {67, 69, 71, 72, 74, 72, 71, 69};
+    for (int i = 0; i < 8; ++i) {
+        pairs.push_back({i * 3 * q / 2, 3 * q / 4, pitches[i]});
+        pairs.push_back({i * 3 * q / 2 + 3 * q / 4, 3 * q / 4, pitches[(i + 1) % 8]});
+    }
+    song.SetNotes(0x400, pairs);
+    KepRecordingDC dc {800, 720, 96};
+    song.Layout(dc, 800, 720);
+    CRynStaffDC staff;
+    staff.BeginMagnify(&dc, nullptr, 0, 0, 1);
+    for (int system = 0; system < song.drawer.GetSystemCount(); ++system)
+        song.drawer.DrawRange(staff, song.drawer.GetSystemBar(system, true), song.drawer.GetSystemBar(system, false),
+                              system == 0, 0xFFFFFF, KepColor(-1), 0, -1, song.settings, 0, 0);
+    staff.EndMagnify();
+    std::vector<std::string> tempos;
+    for (const KepDrawCall& call : dc.Calls())
+        if (!call.text.empty() && call.text[0] == '=')
+            tempos.push_back(call.text);
+    EXPECT_EQ(tempos, std::vector<std::string> {"=80"});
+    EXPECT_TRUE(MatchesStaffGolden(song.Picture(800, 720), "compound_meter"));
+}
