@@ -130,6 +130,37 @@ std::string HeldRow(const std::string& name, int sustain, const Figures& f, doub
     return text;
 }
 
+// A style's row of the table as heard: its levels from Main A's render, its sixteen bars and
+// its fills into the next chord.
+std::string HeardRow(CRynStyleManager& library, const std::string& name, const Take& mainA, const Figures& a)
+{
+    const Figures sixteen = Measure(StyleTake(library, name, 1, 1.0, false, {}, 16, true));
+    const Take fills = StyleTake(library, name, kFillPass, 1.0, false);
+    std::string reach;
+    int steps = 0;
+    for (int bar = 1; bar < fills.bars - 1; bar += 2) {
+        const TakeNote* last = nullptr;
+        for (const TakeNote& n : fills.notes) {
+            if (n.part == kBass && n.beat >= bar * fills.beatsPerBar && n.beat < (bar + 1) * fills.beatsPerBar
+                && (last == nullptr || n.beat >= last->beat))
+                last = &n;
+        }
+        if (last == nullptr) {
+            reach += reach.empty() ? "-" : " / -";
+            continue;
+        }
+        const int distance = ((ChordRootOfBar(bar + 1) - last->pitch) % 12 + 18) % 12 - 6;
+        steps += std::abs(distance) == 1 || std::abs(distance) == 2 ? 1 : 0;
+        reach += (reach.empty() ? "" : " / ") + std::string(distance > 0 ? "+" : "") + std::to_string(distance);
+    }
+    char text[320];
+    std::snprintf(text, sizeof text, "| %s | %s | %d / %d / %d | %.1f / %d-%d / %d | %s (%d by step) |", name.c_str(),
+        Db(mainA.levelDb[kComp] - mainA.levelDb[kBass]).c_str(), sixteen.distinctDrumBars, sixteen.distinctBassBars,
+        sixteen.distinctCompBars, a.drumVelocityDeviation, a.drumVelocityLowest, a.drumVelocityHighest, a.drumLanes,
+        reach.c_str(), steps);
+    return text;
+}
+
 std::string FileName(const std::string& name)
 {
     std::string file;
@@ -172,6 +203,7 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<double>> registerByInstrument;
     std::vector<std::string> swinging;
     std::ostringstream held;
+    std::ostringstream heard;
     std::map<std::string, std::vector<std::array<double, 3>>> heldByFamily;
     int fullyVaried = 0;
     double loudest = -1000;
@@ -193,7 +225,9 @@ int main(int argc, char** argv)
         registerByInstrument[InstrumentOf(take.compProgram)].push_back(f.compHighest);
         if (f.swing > 0)
             swinging.push_back(name);
-        const Figures mainA = Measure(StyleTake(library, name, 1, 1.0, false));
+        const Take mainATake = StyleTake(library, name, 1, 1.0, true);
+        const Figures mainA = Measure(mainATake);
+        heard << HeardRow(library, name, mainATake, mainA) << "\n";
         const int a = mainA.distinctDrumBars;
         const int d = Measure(StyleTake(library, name, 4, 1.0, false)).distinctDrumBars;
         held << HeldRow(name, take.compSustain, f, mainA.drumVelocitySpread) << "\n";
@@ -242,6 +276,15 @@ int main(int argc, char** argv)
              "mean, pooled over the drums (the styles: over eight bars of Main A).\n\n"
              "| take | auto sustain | comping heard | bass held | drum velocity spread |\n|---|---|---|---|---|\n"
           << held.str() << peerHeld.str();
+
+    table << "\nBy style, as heard. Comping over bass: the comping's RMS less the bass's over eight bars of Main A, "
+             "dB. Distinct bars: of sixteen bars of Main A over one chord, drums / bass / comping. Drums: the "
+             "standard deviation of all the drum velocities of Main A, their range, and the lanes that play. Fills: "
+             "from the last bass note of each of the fills A to B, B to C and C to D (over Am, G7 and Am) to the "
+             "nearest root of the next chord (F, C and F), in semitones, and how many arrive by step.\n\n"
+             "| take | comping over bass dB | distinct bars of 16 | drum velocities: spread / range / lanes | "
+             "fills into the next chord |\n|---|---|---|---|---|\n"
+          << heard.str();
 
     table << "\nComping note length by family (median of the styles' median notes, in beats):\n\n| family | beats |\n|---|---|\n";
     for (const auto& [family, lengths] : lengthByFamily) {
