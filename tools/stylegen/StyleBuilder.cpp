@@ -940,7 +940,8 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
                                 PartPan(MixPart::Comp)});
     SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
     SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
-    SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
+    SetVoice(parts, 0x0500, {0, int(std::lround(PartLevel(MixPart::Drums, 0) * std::pow(10.0, family.feel.drumsDb / 40.0))),
+                                PartPan(MixPart::Drums)});
     SetAutoSustain(parts, family.feel.autoSustain);
     SetVoicing(parts, family.feel, variation.compProgram, PlaysMontuno(family, variation));
     SetBassRange(parts, variation.bassProgram);

@@ -102,6 +102,9 @@ struct FamilyFeel {
     // pattern notes spread over the fill (see Bass above).
     const char* approach = "567";
     IntroKind intro = IntroKind::Plain;
+    // dB the drums sit over the kit's usual level: a ride-and-feathered-kick groove is heard
+    // softer than a backbeat.
+    int drumsDb = 0;
 };
 
 struct StyleFamily {

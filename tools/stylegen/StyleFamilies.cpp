@@ -776,7 +776,7 @@ const std::vector<StyleFamily>& StyleFamilies()
             "....|..8-|7-5-|----|....|..5-|6-5-|3---"),
         With(Swing(), {.spreadMs = 7, .backbeatMs = 2, .crashFrom = 5, .fill = F::Brushes, .swingSlow = 2.0,
             .swingFast = 1.5, .slowTempo = 110, .fastTempo = 220,
-            .bassHold = 0.9, .approach = "3456", .intro = I::WalkUp}, "8..|7..|6..|5..|3..|5..|6..|5.."),
+            .bassHold = 0.9, .approach = "3456", .intro = I::WalkUp, .drumsDb = 3}, "8..|7..|6..|5..|3..|5..|6..|5.."),
         With(Tango(), {.spreadMs = 4, .crashFrom = 5, .fill = F::Tango, .compHold = 0.4,
             .bassHold = 0.55, .approach = "5R"}, "8.7.|6.5.|4.3.|2.R."),
         With(Techno(), {.spreadMs = 1, .crashFrom = 4, .fill = F::Electronic, .compHold = 0.5,
