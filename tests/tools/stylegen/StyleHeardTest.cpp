@@ -130,3 +130,48 @@ TEST_F(StylesAsHeard, LongMainsPlaySixteenDifferentBars)
 }
 
 } // namespace
+
+namespace {
+
+// The share of a rendering's comping chords that stack a second or a third under C3, where
+// such a close interval only rumbles.
+double LowCloseShare(const std::vector<Note>& voiced)
+{
+    int chords = 0;
+    int muddy = 0;
+    for (size_t i = 0; i < voiced.size();) {
+        std::vector<int> pitches;
+        const int32_t start = voiced[i].tick;
+        while (i < voiced.size() && voiced[i].tick - start <= 24)
+            pitches.push_back(voiced[i++].pitch);
+        if (pitches.size() < 2)
+            continue;
+        std::sort(pitches.begin(), pitches.end());
+        ++chords;
+        for (size_t k = 0; k + 1 < pitches.size(); ++k) {
+            if (pitches[k] < 48 && pitches[k + 1] - pitches[k] <= 4) {
+                ++muddy;
+                break;
+            }
+        }
+    }
+    return chords > 0 ? double(muddy) / chords : 0;
+}
+
+// Chords open up low: a second or a third under C3 in fewer than one chord in six, over
+// triads and over sevenths.
+TEST_F(StylesAsHeard, ChordsOpenUpLow)
+{
+    for (const std::string& name : LibraryNames(*s_library)) {
+        SCOPED_TRACE(name);
+        for (const Progression* chords : {&kTriads, &kSevenths}) {
+            const Rendering r = Render(*s_library, name, MeterOf(name), MainOnly(1), *chords);
+            const double share = LowCloseShare(r.voicedComp);
+            if (share > 0)
+                std::printf("%-16s low close chords %.2f\n", name.c_str(), share);
+            EXPECT_LT(share, 1.0 / 6) << (chords == &kTriads ? "triads" : "sevenths");
+        }
+    }
+}
+
+} // namespace
