@@ -134,9 +134,10 @@ public:
         }
         const PartPair& bass = m_family.bass[size_t(m_variation.bass)];
         const PartPair& comp = m_family.comp[size_t(m_variation.comp)];
-        for (const char* p = m_family.feel.approach; *p != '\0'; ++p) {
-            if (std::string_view("R23456789T").find(*p) == std::string_view::npos) {
-                error = std::string(m_variation.name) + ": the approach \"" + m_family.feel.approach + "\" is not a bass line";
+        for (const char* figure : {m_family.feel.approach, m_family.feel.approach2}) {
+            if (std::string_view(figure).empty()
+                || std::string_view(figure).find_first_not_of("R23456789T") != std::string_view::npos) {
+                error = std::string(m_variation.name) + ": the approach \"" + figure + "\" is not a bass line";
                 return false;
             }
         }
@@ -196,7 +197,7 @@ public:
         AddDrumFill(material, m_family, region);
         // The bass plays the family's own figure into the next bar.
         Cut(material.bass, region);
-        Approach(material.bass, region);
+        Approach(material.bass, region, full || to % 2 == 0 ? m_family.feel.approach2 : m_family.feel.approach);
         // The comping stabs with the fill.
         Cut(material.comp, region);
         material.comp[size_t(region)] = 'X';
@@ -369,15 +370,22 @@ private:
     // The family's approach figure over the steps from `region` to the bar's end: up to three
     // notes fall as a long note and two short ones (a half bar: a quarter and two eighths),
     // more notes evenly.
-    void Approach(std::string& bass, int region) const
+    void Approach(std::string& bass, int region, const char* notes) const
     {
         const int length = m_family.steps - region;
-        std::string figure = Clean(m_family.feel.approach);
-        if (int(figure.size()) > length)
-            figure.erase(0, figure.size() - size_t(length));
+        std::string figure = Clean(notes);
+        // A walking line walks into the next bar in quarter notes: its figure's last notes on
+        // the beats.
+        const bool walks = m_family.feel.intro == IntroKind::WalkUp;
+        const int room = walks ? std::max(1, length / m_stepsPerBeat) : length;
+        if (int(figure.size()) > room)
+            figure.erase(0, figure.size() - size_t(room));
         const int count = int(figure.size());
         std::vector<int> at;
-        if (count <= 3) {
+        if (walks) {
+            for (int i = 0; i < count; ++i)
+                at.push_back(length - (count - i) * m_stepsPerBeat);
+        } else if (count <= 3) {
             const int quarter = std::max(1, length / 4);
             for (const int offset : {0, length / 2, length / 2 + quarter})
                 at.push_back(offset);

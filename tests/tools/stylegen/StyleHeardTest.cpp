@@ -175,3 +175,37 @@ TEST_F(StylesAsHeard, ChordsOpenUpLow)
 }
 
 } // namespace
+
+namespace {
+
+// Over C Am F G twice, Main A to D with their fills (Am into F, G into C, Am into F): each
+// fill's last bass note lies a step from the next chord's root, and a walking bass walks
+// into it on the beats rather than in eighths.
+TEST_F(StylesAsHeard, FillsArriveAtTheNextChordByStep)
+{
+    for (const std::string& name : LibraryNames(*s_library)) {
+        SCOPED_TRACE(name);
+        const Rendering r = Render(*s_library, name, MeterOf(name), kMainsPass);
+        const std::string family = FamilyOf(name);
+        const bool walks = family == "Swing" || family == "Dixie" || family == "Blues";
+        for (int bar = 1; bar < kBars - 1; bar += 2) {
+            const Note* last = nullptr;
+            for (const Note& n : r.voicedBass) {
+                if (n.tick / r.barTicks != bar)
+                    continue;
+                last = &n;
+                const int32_t within = n.tick % r.quarter;
+                if (walks && n.tick % r.barTicks >= r.barTicks / 2)
+                    EXPECT_TRUE(within < r.quarter / 8 || within > r.quarter * 7 / 8)
+                        << "bar " << bar << ": the walking fill plays off the beat at tick " << n.tick;
+            }
+            ASSERT_NE(last, nullptr) << "bar " << bar << " has no bass";
+            const int root = kTriads[size_t(bar + 1)].root;
+            const int distance = std::abs(((root - last->pitch) % 12 + 18) % 12 - 6);
+            EXPECT_TRUE(distance == 1 || distance == 2) << "bar " << bar << ": the fill ends " << distance
+                                                        << " semitones from the next root";
+        }
+    }
+}
+
+} // namespace
