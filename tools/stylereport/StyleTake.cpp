@@ -109,6 +109,15 @@ Take StyleTake(CRynStyleManager& library, const std::string& name, int substyle,
     auto song = MakeSong(library, name, take.bars, substyle, oneChord);
     if (!song)
         return take;
+    if (tempoScale != 1.0) {
+        // The song's own tempo, which the style's swing follows.
+        CRynSection& played = *song->GetSections().GetAt(0);
+        const auto scaled = uint16_t(std::lround(song->GetSongSettings().GetTempo() * tempoScale));
+        song->GetSongSettings().SetTempo(scaled);
+        played.SetTempoOrVolume(true, scaled);
+        played.UpdateAutostyles(nullptr, false);
+        tempoScale = 1.0;
+    }
     const CRynSongSettings& settings = song->GetSongSettings();
     const CRynSection& section = *song->GetSections().GetAt(0);
     const int tempo = int(std::lround(settings.GetTempo() * tempoScale));

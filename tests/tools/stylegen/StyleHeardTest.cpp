@@ -209,3 +209,49 @@ TEST_F(StylesAsHeard, FillsArriveAtTheNextChordByStep)
 }
 
 } // namespace
+
+namespace {
+
+// The swing of a song's accompaniment (long to short eighth): the median place of the notes
+// on the second half of the beat, over every part but the pad.
+double SongSwing(const CRynSong& song)
+{
+    const CRynSection& section = *song.GetSections().GetAt(0);
+    std::vector<double> shares;
+    for (const uint16_t part : {kDrums, kBass, kComp}) {
+        for (const Note& n : Collect(section, part)) {
+            const double within = double(n.tick % section.GetTicksPerQuarter()) / section.GetTicksPerQuarter();
+            if (within > 0.55 && within < 0.72)
+                shares.push_back(within);
+        }
+    }
+    if (shares.empty())
+        return 0;
+    std::nth_element(shares.begin(), shares.begin() + long(shares.size() / 2), shares.end());
+    const double share = shares[shares.size() / 2];
+    return share / (1 - share);
+}
+
+// A swinging style swings by the song's tempo: as written at its own, lighter in a faster
+// song, harder in a slower one.
+TEST_F(StylesAsHeard, SwingFollowsTheSongsTempo)
+{
+    for (const char* name : {"Swing 2", "Blues 1", "Rock & Roll 1", "Dixie 1"}) {
+        SCOPED_TRACE(name);
+        const int own = (s_library->GetStyle(name)->GetSongSettings()->GetTempo() + 5) / 10;
+        auto swing = [&](int tempo) {
+            return SongSwing(*StyledSong(*s_library, name, 0x0404, kBars, {1},
+                std::vector<Chord>(kTriads.begin(), kTriads.end()), 0, tempo));
+        };
+        const double slow = swing(own * 7 / 10);
+        const double at = swing(own);
+        const double fast = swing(own * 14 / 10);
+        std::printf("%-14s swing %.2f at %d, %.2f at %d, %.2f at %d bpm\n", name, slow, own * 7 / 10, at, own, fast,
+            own * 14 / 10);
+        EXPECT_GT(at, 1.4) << "the style swings at its own tempo";
+        EXPECT_LT(fast, at - 0.1) << "a faster song swings as hard";
+        EXPECT_GT(slow, at + 0.05) << "a slower song swings as lightly";
+    }
+}
+
+} // namespace

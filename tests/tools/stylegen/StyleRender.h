@@ -168,8 +168,10 @@ inline std::vector<Note> Compile(const CRynSection& section, uint16_t trackId,
 
 // A song of `bars` bars in the meter with the substyle markers (by bar, 0 none) over the
 // chords (by bar, round again), every styled part playing the style.
+// A song tempo (beats per minute) replaces the style's.
 inline std::unique_ptr<CRynSong> StyledSong(CRynStyleManager& library, const std::string& name, uint16_t meter,
-    int bars, const std::vector<int>& markers, const std::vector<Chord>& chords, int32_t songResolution = 0)
+    int bars, const std::vector<int>& markers, const std::vector<Chord>& chords, int32_t songResolution = 0,
+    int tempo = 0)
 {
     CRynSong::SetStyleManager(&library);
     auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
@@ -209,6 +211,10 @@ inline std::unique_ptr<CRynSong> StyledSong(CRynStyleManager& library, const std
     // Then the note parts' cells play the style (the chord track keeps the song's chords).
     for (const uint16_t id : {kComp, kBass, kPad, kDrums})
         song->ChangeStyle(id, name.c_str(), flags | CRynSongSettings::kApplyToEachTrack, true, true);
+    if (tempo > 0) {
+        settings.SetTempo(uint16_t(tempo * 10));
+        section.SetTempoOrVolume(true, uint16_t(tempo * 10));
+    }
     section.UpdateAutostyles(nullptr, false);
     return song;
 }
