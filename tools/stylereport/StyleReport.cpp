@@ -6,7 +6,10 @@
 // family and register by instrument, the swing at 0.75, 1 and 1.5 times each swinging
 // style's tempo, and, given the sample songs, the melody against the accompaniment in every
 // chorus; and, by style, the comping part's Auto Sustain setting, how long its chords are
-// heard, how long the bass holds its notes and the spread of the drum velocities. Writes the
+// heard, how long the bass holds its notes and the spread of the drum velocities; and, as
+// heard, the comping's level over the bass, the distinct bars of a sixteen-bar Main, the
+// drum velocities' spread and lanes and how each fill's last bass note reaches the next
+// chord (the swing table is taken at the song's tempo, which the style follows). Writes the
 // tables as Markdown, and a piano-roll picture and a WAVE file of each take it lists.
 //
 //   kes_stylereport <styles folder> <output folder> [<songs folder>]
@@ -334,15 +337,16 @@ int main(int argc, char** argv)
 
     if (argc == 4) {
         table << "\nMelody against accompaniment in every chorus of the sample songs (RMS, dBFS):\n\n"
-              << "| song | bars | melody | loudest part | melody over it dB | mix | mix change dB |\n|---|---|---|---|---|---|---|\n";
+              << "| song | bars | melody | loudest part | melody over it dB | quietest of drums, bass, comping under "
+                 "the melody dB | mix | mix change dB |\n|---|---|---|---|---|---|---|---|\n";
         std::string song;
         double before = 0;
         for (const ChorusLevel& c : SongLevels(library, argv[3])) {
             const bool same = c.song == song;
             char text[256];
-            std::snprintf(text, sizeof text, "| %s | %d-%d | %.1f | %.1f | %.1f | %.1f | %s |", c.song.c_str(), c.first + 1,
-                c.last + 1, c.melodyDb, c.loudestDb, c.melodyDb - c.loudestDb, c.mixDb,
-                same ? Db(c.mixDb - before).c_str() : "");
+            std::snprintf(text, sizeof text, "| %s | %d-%d | %.1f | %.1f | %.1f | %.1f | %.1f | %s |", c.song.c_str(),
+                c.first + 1, c.last + 1, c.melodyDb, c.loudestDb, c.melodyDb - c.loudestDb, c.melodyDb - c.quietestDb,
+                c.mixDb, same ? Db(c.mixDb - before).c_str() : "");
             table << text << "\n";
             song = c.song;
             before = c.mixDb;

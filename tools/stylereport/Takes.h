@@ -28,14 +28,15 @@ int ChordRootOfBar(int bar);
 // by it to a MIDI file in the folder and read back; the take is empty when it cannot run.
 Take PeerTake(const std::string& groove, int tempo, const std::string& folder, bool render = true);
 
-// One chorus of a sample song: the RMS of its melody, of its loudest accompaniment part and
-// of the whole mix, dBFS.
+// One chorus of a sample song: the RMS of its melody, of its loudest and quietest
+// accompaniment parts and of the whole mix, dBFS.
 struct ChorusLevel {
     std::string song;
     int first = 0;
     int last = 0;
     double melodyDb = 0;
     double loudestDb = 0;
+    double quietestDb = 0; // the quietest of the drums, bass and comping (the pad aside)
     double mixDb = 0;
 };
 
