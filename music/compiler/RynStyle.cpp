@@ -473,6 +473,40 @@ const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context) con
     return FindStylePart(context.part->stylePart, kind);
 }
 
+void CRynStyle::SwingToTempo(CRynSegment& scratch, int32_t tempo) const
+{
+    // A style writes its swing as played at its own tempo; players swing lighter as the tempo
+    // rises and harder as it falls. The off-beat eighths (between 55 and 72 hundredths of
+    // their beat) move, their distance from the middle of the beat scaled by the tempo ratio
+    // to the power 0.74 (half as fast again takes a 2:1 shuffle to about 1.6:1), never past
+    // the triplet's 2:1.
+    const CRynSongSettings* settings = GetSongSettings();
+    const int32_t quarter = GetResolution();
+    if (settings == nullptr || tempo <= 0 || settings->GetTempo() == 0 || quarter <= 0 || GetSwing() < kSwingingShare
+        || tempo == settings->GetTempo())
+        return;
+    const double scale = std::pow(double(settings->GetTempo()) / tempo, 0.74);
+    const int32_t low = quarter * 55 / 100;
+    const int32_t high = quarter * 72 / 100;
+    for (int k = scratch.GetCount() - 1; k >= 0; --k) {
+        const int32_t tick = scratch.GetTime(k);
+        const int32_t within = tick % quarter;
+        if (within <= low || within >= high)
+            continue;
+        const double share = std::clamp(0.5 + (double(within) / quarter - 0.5) * scale, 0.52, 2.0 / 3);
+        const int32_t moved = tick - within + int32_t(std::lround(share * quarter));
+        if (moved == tick || moved >= scratch.GetLength())
+            continue;
+        CKepEventKernel event(*scratch.GetEvent(k));
+        // A note keeps its end where it was, so that it neither overlaps the next beat nor
+        // leaves a gap before it.
+        if (RynHasDuration(event.GetType()))
+            RynSetValue(event, RYN_ATTR_DURATION, std::max(1, RynGetDuration(event) - (moved - tick)));
+        scratch.RemoveAt(k);
+        scratch.Insert(moved, &event, false);
+    }
+}
+
 bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
                               const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop) const
 {
@@ -483,6 +517,7 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
     std::unique_ptr<CRynSegment> scratch = context.track->CreateSegment();
     scratch->SetLength(plan.GetTotalLength(), GetResolution());
     CopyFragmentEvents(*scratch, plan, stylePart.trackId);
+    SwingToTempo(*scratch, context.tempo);
     if (GetResolution() != context.resolution) {
         scratch->ChangeResolution(GetResolution(), context.resolution);
     } else {

@@ -91,6 +91,11 @@ private:
                      bool firstBar) const;
     const RynPartRecord* FindFillPart(const RynStyleContext& context) const;
     // Copies along the plan, converts to the target resolution and fits the part.
+    // The swing share (percent) from which a style counts as swinging.
+    static constexpr int32_t kSwingingShare = 55;
+    // Moves the swung eighths of a scratch segment (style ticks) from the style's tempo to the
+    // song's (tenths of a beat per minute; 0 leaves them).
+    void SwingToTempo(CRynSegment& scratch, int32_t tempo) const;
     bool FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
                        const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop) const;
     // The style's harmony along the plan, as scale cells at the target resolution.

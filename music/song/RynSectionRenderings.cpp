@@ -220,6 +220,7 @@ void CRynSection::FillStyleContext(RynStyleContext& context, int track) const
     const CKepEventKernel* linked = m_parts->GetLinkedRange(part.trackId);
     context.range = !part.rangeSetting.IsNull() || linked == nullptr ? &part.rangeSetting : linked;
     context.part = &part;
+    context.tempo = m_tempo;
 }
 
 const CRynSegment* CRynSection::ResolveSegment(int track, int segment) const

@@ -16,6 +16,9 @@ struct RynStyleContext {
     const CRynSegmentArray* track = nullptr;
     const CKepEventKernel* range = nullptr;
     const RynPartRecord* part = nullptr;
+    // The song's tempo in tenths of a beat per minute (0 unknown): a swinging style swings
+    // by it.
+    int32_t tempo = 0;
 };
 
 // Renders a track's autostyles: empties the rendering, then fills it with one segment per

@@ -13,6 +13,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSongParts.h"
+#include "music/events/SegmentEventValues.h"
 #include "music/grid/drawer/RynHarmonyName.h"
 #include "music/services/RynStyleManager.h"
 #include "music/song/RynSection.h"
@@ -209,9 +210,11 @@ void PlayStyle(CRynSong& song, const std::string& name)
 }
 
 // The bars from `first` up to `end` keep what the style played there as events of their
-// own, so that a later style leaves them as they are.
-void KeepStyleBars(CRynSection& section, int first, int end)
+// own, so that a later style leaves them as they are; their notes `db` louder or softer (the
+// synthesizer's velocity curve, like its volume curve, is 40 log10 of the value).
+void KeepStyleBars(CRynSection& section, int first, int end, int db)
 {
+    const double scale = std::pow(10.0, db / 40.0);
     section.UpdateAutostyles(nullptr, false);
     for (const uint16_t id : kStyled) {
         const int track = section.FindTrack(id);
@@ -225,8 +228,14 @@ void KeepStyleBars(CRynSection& section, int first, int end)
             std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
             cell->Copy(*section.GetSegment(track, index), true);
             cell->SetFillMode(CRynSegment::kFillEvents);
-            for (int e = 0; e < played->GetCount(); ++e)
-                cell->Insert(played->GetTime(e), played->GetEvent(e), false);
+            for (int e = 0; e < played->GetCount(); ++e) {
+                CKepEventKernel event(*played->GetEvent(e));
+                if (db != 0 && RynHasVelocity(event.GetType())) {
+                    const long velocity = std::lround(RynGetValue(event, RYN_ATTR_VELOCITY) * scale);
+                    RynSetValue(event, RYN_ATTR_VELOCITY, int32_t(std::clamp(velocity, 1L, 127L)));
+                }
+                cell->Insert(played->GetTime(e), &event, false);
+            }
             section.SetSegment(track, index, *cell);
         }
     }
@@ -253,7 +262,7 @@ bool PlayStyles(CRynSong& song, CRynSection& section, const SongChart& chart, CR
             continue;
         const int end = i + 1 < chart.styles.size() ? chart.styles[i + 1].bar : chart.bars;
         PlayStyle(song, style.name);
-        KeepStyleBars(section, style.bar, end);
+        KeepStyleBars(section, style.bar, end, style.bandDb);
     }
     PlayStyle(song, chart.styles[0].name);
     section.UpdateAutostyles(nullptr, false);

@@ -244,6 +244,16 @@ private:
             m_chart.styles.push_back({m_chart.bars, name});
             return true;
         }
+        if (words.size() == 2 && words[0] == "band") {
+            // The level of the style that a style change starts at this bar.
+            if (m_chart.styles.size() < 2 || m_chart.styles.back().bar != m_chart.bars)
+                return Fail("a band level goes with a style change at its bar");
+            int db = 0;
+            if (!ToInt(words[1], db) || db < -12 || db > 6)
+                return Fail("the band's level must be -12 to +6 dB");
+            m_chart.styles.back().bandDb = db;
+            return true;
+        }
         if (words.size() == 2 && words[0] == "again")
             return Again(words[1]);
         if (words.size() == 2 && words[0] == "velocity") {

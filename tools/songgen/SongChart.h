@@ -43,10 +43,12 @@ struct ChartTempo {
     bool ramp = false;
 };
 
-// From this bar on the accompaniment plays another style.
+// From this bar on the accompaniment plays another style, at its own level against the Band
+// heading's (a chorus in a quieter style brought up, a louder one down).
 struct ChartStyle {
     int bar = 0;
     std::string name;
+    int bandDb = 0;
 };
 
 struct SongChart {

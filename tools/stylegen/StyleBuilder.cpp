@@ -22,17 +22,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace stylegen {
 namespace {
 
 constexpr int kSubstyles = 4;
-// A Main is an eight-bar phrase: its first bar may mark the phrase with a crash, its fourth
-// opens the hi-hat and picks up into the second half, its last varies the groove and the
-// bass's approach to the next phrase. Every bar has its own seeded timing and velocities.
-constexpr int kMainBars = 8;
+// A Main is two eight-bar phrases, the second answering the first: its first bar may mark the
+// Main with a crash; each phrase's fourth bar opens the hi-hat and picks up into its second
+// half, its last varies the groove and the bass's approach to the next phrase. The answer
+// moves the time-keeper's accents, the bass's octaves and the comping's accents, so that a
+// long Main plays sixteen different bars before it comes round again. Every bar has its own
+// seeded timing and velocities.
+constexpr int kMainBars = 16;
+constexpr int kPhraseBars = 8;
 constexpr int kPickupBar = 3;
 // Ticks per quarter note: fine enough for the feel to move by a millisecond.
 constexpr int32_t kResolution = 576;
@@ -128,9 +134,10 @@ public:
         }
         const PartPair& bass = m_family.bass[size_t(m_variation.bass)];
         const PartPair& comp = m_family.comp[size_t(m_variation.comp)];
-        for (const char* p = m_family.feel.approach; *p != '\0'; ++p) {
-            if (std::string_view("R23456789T").find(*p) == std::string_view::npos) {
-                error = std::string(m_variation.name) + ": the approach \"" + m_family.feel.approach + "\" is not a bass line";
+        for (const char* figure : {m_family.feel.approach, m_family.feel.approach2}) {
+            if (std::string_view(figure).empty()
+                || std::string_view(figure).find_first_not_of("R23456789T") != std::string_view::npos) {
+                error = std::string(m_variation.name) + ": the approach \"" + figure + "\" is not a bass line";
                 return false;
             }
         }
@@ -152,6 +159,8 @@ public:
         const PartPair& comp = m_family.comp[size_t(m_variation.comp)];
         material.bass = Slice(level >= 3 ? bass.busy : bass.calm, bar);
         material.comp = Slice(level >= 3 ? comp.busy : comp.calm, bar);
+        if (bar >= kPhraseBars)
+            Answer(material, level);
         SoundWholeChord(material.comp);
         if (m_variation.pad >= 0 && level >= 2) {
             const std::string pad = Slice(m_family.pads[size_t(m_variation.pad)], bar);
@@ -165,15 +174,15 @@ public:
             }
         }
         material.boost = (level - 1) * 4;
-        const int phraseBar = bar % kMainBars;
-        if (phraseBar == 0 && level >= m_family.feel.crashFrom) {
+        const int phraseBar = bar % kPhraseBars;
+        if (bar == 0 && level >= m_family.feel.crashFrom) {
             std::string crash(size_t(m_family.steps), '.');
             crash[0] = 'X';
             material.drums.emplace_back(kCrash, crash);
         }
         if (phraseBar == kPickupBar)
             Pickup(material);
-        if (phraseBar == kMainBars - 1)
+        if (phraseBar == kPhraseBars - 1)
             Vary(material);
         return material;
     }
@@ -183,12 +192,12 @@ public:
     BarMaterial Fill(int from, int to, bool full) const
     {
         const int steps = m_family.steps;
-        BarMaterial material = Main(std::max(from, to), kMainBars - 1);
+        BarMaterial material = Main(std::max(from, to), kPhraseBars - 1);
         const int region = full || to > from ? steps / 2 : steps * 3 / 4;
         AddDrumFill(material, m_family, region);
         // The bass plays the family's own figure into the next bar.
         Cut(material.bass, region);
-        Approach(material.bass, region);
+        Approach(material.bass, region, full || to % 2 == 0 ? m_family.feel.approach2 : m_family.feel.approach);
         // The comping stabs with the fill.
         Cut(material.comp, region);
         material.comp[size_t(region)] = 'X';
@@ -361,15 +370,22 @@ private:
     // The family's approach figure over the steps from `region` to the bar's end: up to three
     // notes fall as a long note and two short ones (a half bar: a quarter and two eighths),
     // more notes evenly.
-    void Approach(std::string& bass, int region) const
+    void Approach(std::string& bass, int region, const char* notes) const
     {
         const int length = m_family.steps - region;
-        std::string figure = Clean(m_family.feel.approach);
-        if (int(figure.size()) > length)
-            figure.erase(0, figure.size() - size_t(length));
+        std::string figure = Clean(notes);
+        // A walking line walks into the next bar in quarter notes: its figure's last notes on
+        // the beats.
+        const bool walks = m_family.feel.intro == IntroKind::WalkUp;
+        const int room = walks ? std::max(1, length / m_stepsPerBeat) : length;
+        if (int(figure.size()) > room)
+            figure.erase(0, figure.size() - size_t(room));
         const int count = int(figure.size());
         std::vector<int> at;
-        if (count <= 3) {
+        if (walks) {
+            for (int i = 0; i < count; ++i)
+                at.push_back(length - (count - i) * m_stepsPerBeat);
+        } else if (count <= 3) {
             const int quarter = std::max(1, length / 4);
             for (const int offset : {0, length / 2, length / 2 + quarter})
                 at.push_back(offset);
@@ -421,6 +437,71 @@ private:
                 c = c == 'U' ? 'X' : 'x';
                 return;
             }
+        }
+    }
+
+    // The second phrase of a Main answers the first: the time-keeper's accents fall on the
+    // backbeats (the hi-hat moves to the ride in the busier substyles), the bass swaps its
+    // octaves after the downbeat and the comping moves its accents.
+    void Answer(BarMaterial& material, int level) const
+    {
+        auto& drums = material.drums;
+        auto keeper = std::find_if(drums.begin(), drums.end(), [](const auto& lane) {
+            return lane.first == kHatClosed || lane.first == kRide;
+        });
+        if (keeper == drums.end()) {
+            // Without a hi-hat or a ride, the busiest lane that is neither the clave nor the
+            // kick keeps time.
+            long most = 1;
+            for (auto it = drums.begin(); it != drums.end(); ++it) {
+                const long hits = std::count_if(it->second.begin(), it->second.end(), IsNote) - (it->first == kKick ? 100 : 0);
+                if (!IsClave(it->first) && hits > most) {
+                    most = hits;
+                    keeper = it;
+                }
+            }
+        }
+        const bool hasRide = std::any_of(drums.begin(), drums.end(), [](const auto& lane) { return lane.first == kRide; });
+        if (keeper != drums.end()) {
+            if (keeper->first == kHatClosed && level >= 3 && !hasRide)
+                keeper->first = kRide;
+            // On the beats where the lane plays them, else on its off-beats.
+            std::string& text = keeper->second;
+            bool beats = false;
+            for (size_t i = 0; i < text.size(); i += size_t(m_stepsPerBeat))
+                beats = beats || text[i] == 'x' || text[i] == 'X';
+            for (size_t i = 0; i < text.size(); ++i) {
+                if ((text[i] != 'x' && text[i] != 'X') || (beats && int(i) % m_stepsPerBeat != 0))
+                    continue;
+                text[i] = int(i) / m_stepsPerBeat % 2 == 1 ? 'X' : 'o';
+            }
+        }
+        bool moved = false;
+        for (size_t i = 1; i < material.bass.size(); ++i) {
+            char& c = material.bass[i];
+            if (c == 'R' || c == '8') {
+                c = c == 'R' ? '8' : 'R';
+                moved = true;
+            }
+        }
+        for (size_t i = 1; !moved && i < material.bass.size(); ++i) {
+            if (material.bass[i] == '5') {
+                material.bass[i] = '3';
+                moved = true;
+            }
+        }
+        // The comping leans on its off-beat hits and lets its on-beat accents go; a montuno
+        // turns its figure upside down.
+        const int voices = m_family.feel.voices;
+        for (size_t i = 0; i < material.comp.size(); ++i) {
+            char& c = material.comp[i];
+            const bool onBeat = int(i) % m_stepsPerBeat == 0;
+            if (c >= '0' && c <= '3' && c - '0' < voices)
+                c = char('0' + voices - 1 - (c - '0'));
+            else if (!onBeat && (c == 'x' || c == 'u' || c == 's'))
+                c = char(c - 'a' + 'A');
+            else if (onBeat && (c == 'X' || c == 'U' || c == 'S'))
+                c = char(c - 'A' + 'a');
         }
     }
 
@@ -543,6 +624,32 @@ struct PartSound {
     double bassHold;
 };
 
+// A bar of one part as heard: each note's place in the bar, pitch (or comping mark) and
+// velocity.
+using BarPrint = std::vector<std::tuple<int32_t, int, int>>;
+
+// The bars of a part within one block, so that no bar of a long Main plays another's notes
+// with the same velocities and timing: a bar that would gets its first note a touch louder
+// or softer.
+class Distinct {
+public:
+    template <typename Print>
+    int Nudge(Print print)
+    {
+        int nudge = 0;
+        BarPrint bar = print(0);
+        for (int tries = 1; !bar.empty() && m_heard.count(bar) != 0 && tries < 12; ++tries) {
+            nudge = tries % 2 == 1 ? (tries + 1) / 2 : -(tries / 2);
+            bar = print(nudge);
+        }
+        m_heard.insert(bar);
+        return nudge;
+    }
+
+private:
+    std::set<BarPrint> m_heard;
+};
+
 class CellWriter {
 public:
     CellWriter(CRynSection& section, const StyleFeel& feel, const PartSound& sound)
@@ -589,18 +696,28 @@ public:
             }
         });
         Fill(0x0402, firstBar, [&](CRynSegment& cell) {
-            for (size_t b = 0; b < bars.size(); ++b)
-                WriteNotes(cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, m_sound.bassBase, true, bars[b].boost);
+            Distinct heard;
+            for (size_t b = 0; b < bars.size(); ++b) {
+                const int nudge = heard.Nudge([&](int n) {
+                    return WriteNotes(nullptr, firstBar + int(b), bars[b].bass, 0, m_sound.bassBase, true, bars[b].boost, n);
+                });
+                WriteNotes(&cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, m_sound.bassBase, true, bars[b].boost, nudge);
+            }
         });
         Fill(0x0401, firstBar, [&](CRynSegment& cell) {
             for (size_t b = 0; b < bars.size(); ++b) {
                 for (const std::string& voice : bars[b].pad)
-                    WriteNotes(cell, firstBar + int(b), voice, int32_t(b) * barTicks, 60, false, bars[b].boost);
+                    WriteNotes(&cell, firstBar + int(b), voice, int32_t(b) * barTicks, 60, false, bars[b].boost);
             }
         });
         Fill(0x0200, firstBar, [&](CRynSegment& cell) {
-            for (size_t b = 0; b < bars.size(); ++b)
-                WriteHits(cell, firstBar + int(b), bars[b].comp, int32_t(b) * barTicks, bars[b].boost);
+            Distinct heard;
+            for (size_t b = 0; b < bars.size(); ++b) {
+                const int nudge = heard.Nudge([&](int n) {
+                    return WriteHits(nullptr, firstBar + int(b), bars[b].comp, 0, bars[b].boost, n);
+                });
+                WriteHits(&cell, firstBar + int(b), bars[b].comp, int32_t(b) * barTicks, bars[b].boost, nudge);
+            }
         });
     }
 
@@ -624,8 +741,12 @@ private:
         return end - m_feel.StepTick(int(at));
     }
 
-    void WriteNotes(CRynSegment& cell, int bar, const std::string& text, int32_t start, int base, bool bass, int boost)
+    // Writes a bar's notes into the cell (none: only says what it would write). `nudge` moves
+    // the velocity of the bar's first note.
+    BarPrint WriteNotes(CRynSegment* cell, int bar, const std::string& text, int32_t start, int base, bool bass, int boost,
+        int nudge = 0)
     {
+        BarPrint print;
         for (size_t i = 0; i < text.size(); ++i) {
             const int pitch = BassPitch(text[i], base);
             if (pitch < 0)
@@ -637,13 +758,18 @@ private:
             if (bass && !shortNote)
                 duration = std::max(duration, int32_t(std::lround(GapToNextNote(text, i) * m_sound.bassHold)));
             const int32_t late = bass ? m_feel.LateOffset(true, seed) : 0;
-            const int velocity = bass ? m_feel.BassVelocity(int(i), shortNote, boost, seed) : m_feel.PadVelocity(boost, seed);
-            cell.Insert(start + m_feel.StepTick(int(i)) + late, m_event.MakeNote(std::max<int32_t>(1, duration - late), pitch, velocity), false);
+            const int velocity = std::clamp((bass ? m_feel.BassVelocity(int(i), shortNote, boost, seed) : m_feel.PadVelocity(boost, seed))
+                    + (print.empty() ? nudge : 0), 1, 127);
+            print.emplace_back(m_feel.StepTick(int(i)) + late, pitch, velocity);
+            if (cell != nullptr)
+                cell->Insert(start + m_feel.StepTick(int(i)) + late, m_event.MakeNote(std::max<int32_t>(1, duration - late), pitch, velocity), false);
         }
+        return print;
     }
 
-    void WriteHits(CRynSegment& cell, int bar, const std::string& text, int32_t start, int boost)
+    BarPrint WriteHits(CRynSegment* cell, int bar, const std::string& text, int32_t start, int boost, int nudge = 0)
     {
+        BarPrint print;
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
             if (!IsNote(c))
@@ -665,9 +791,13 @@ private:
             const int32_t duration = std::max<int32_t>(1, (held ? length : c == 'g' ? length / 2 : length - length / 5) - late);
             const int32_t tick = start + m_feel.StepTick(int(i)) + late;
             const bool accent = c == 'X' || c == 'U' || c == 'S';
-            const int velocity = c == 'g' ? m_feel.GhostVelocity(boost, seed) : m_feel.CompVelocity(accent, int(i), boost, seed);
+            const int velocity = std::clamp((c == 'g' ? m_feel.GhostVelocity(boost, seed) : m_feel.CompVelocity(accent, int(i), boost, seed))
+                    + (print.empty() ? nudge : 0), 1, 127);
+            print.emplace_back(tick - start, int(c), velocity);
+            if (cell == nullptr)
+                continue;
             if (c >= '0' && c <= '3') {
-                cell.Insert(tick, m_event.MakeChordHit(duration, c - '0', c - '0', velocity, 0, 0), false);
+                cell->Insert(tick, m_event.MakeChordHit(duration, c - '0', c - '0', velocity, 0, 0), false);
                 continue;
             }
             // Within the family's voices, so that the song keeps the voice count it takes.
@@ -675,12 +805,13 @@ private:
             const int low = c == 'u' || c == 'U' || c == 'g' ? 1 : 0;
             const int high = c == 'l' ? voices - 2 : voices - 1;
             if (m_sound.pedal && c != 'g')
-                cell.Insert(tick, m_event.MakeSustainChord(duration, low, high, velocity, 0, 0, kPedalDownUp), false);
+                cell->Insert(tick, m_event.MakeSustainChord(duration, low, high, velocity, 0, 0, kPedalDownUp), false);
             else if (c == 's' || c == 'S')
-                cell.Insert(tick, m_event.MakeStrumChord(duration, m_feel.ChordSpread() * 3, low, high, velocity, 0, 0), false);
+                cell->Insert(tick, m_event.MakeStrumChord(duration, m_feel.ChordSpread() * 3, low, high, velocity, 0, 0), false);
             else
-                cell.Insert(tick, m_event.MakeHumanChord(duration, m_feel.ChordSpread(), low, high, velocity, 0, 0), false);
+                cell->Insert(tick, m_event.MakeHumanChord(duration, m_feel.ChordSpread(), low, high, velocity, 0, 0), false);
         }
+        return print;
     }
 
     template <typename Writer>
@@ -817,7 +948,8 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
                                 PartPan(MixPart::Comp)});
     SetVoice(parts, 0x0402, mix(MixPart::Bass, variation.bassProgram));
     SetVoice(parts, 0x0401, mix(MixPart::Pad, variation.padProgram));
-    SetVoice(parts, 0x0500, mix(MixPart::Drums, 0));
+    SetVoice(parts, 0x0500, {0, int(std::lround(PartLevel(MixPart::Drums, 0) * std::pow(10.0, family.feel.drumsDb / 40.0))),
+                                PartPan(MixPart::Drums)});
     SetAutoSustain(parts, family.feel.autoSustain);
     SetVoicing(parts, family.feel, variation.compProgram, PlaysMontuno(family, variation));
     SetBassRange(parts, variation.bassProgram);
@@ -851,6 +983,13 @@ std::unique_ptr<CRynSong> BuildStyle(const StyleFamily& family, const StyleVaria
             gain += writer.BassHoldGain(Clean(line.calm).substr(size_t(b * family.steps), size_t(family.steps)));
         Mix bass = mix(MixPart::Bass, variation.bassProgram);
         bass.level = int(std::lround(bass.level * std::pow(gain / std::max(1, bars), -5.0 / 40.0)));
+        // The comping where it is heard beside the bass; what its channel cannot give, the
+        // bass gives way.
+        const double comp = PartLevel(MixPart::Comp, variation.compProgram, !family.feel.autoSustain)
+            * std::pow(10.0, CompTrimDb(variation.name) / 40.0);
+        if (comp > 127)
+            bass.level = int(std::lround(bass.level * 127 / comp));
+        SetVoice(parts, 0x0200, {variation.compProgram, std::clamp(int(std::lround(comp)), 1, 127), PartPan(MixPart::Comp)});
         if (bass.level == PartLevel(MixPart::Drums, 0))
             --bass.level; // a place of its own, under the drums
         SetVoice(parts, 0x0402, bass);

@@ -98,10 +98,17 @@ struct FamilyFeel {
     // end of its bar, where the chord may change), at least as written. Walking and tumbao
     // lines are legato; boom-chick and pumping lines leave air. Lower-case notes stay short.
     double bassHold = 0.6;
-    // The bass figure that ends a fill or an intro, over the bar's chord and into the next:
-    // pattern notes spread over the fill (see Bass above).
+    // The bass figures that end a fill or an intro, over the bar's chord and into the next:
+    // pattern notes spread over the fill (see Bass above). Fills into Main A and C take the
+    // first, fills into B and D and the intros the second. Each ends on the chord's fifth,
+    // a step from the root of the chord a third below or a fourth above it, where most
+    // progressions go.
     const char* approach = "567";
+    const char* approach2 = "865";
     IntroKind intro = IntroKind::Plain;
+    // dB the drums sit over the kit's usual level: a ride-and-feathered-kick groove is heard
+    // softer than a backbeat.
+    int drumsDb = 0;
 };
 
 struct StyleFamily {

@@ -48,6 +48,106 @@ int PartLevel(MixPart part, uint8_t program, bool stabs)
     return std::clamp(int(std::lround(level)), 1, 127);
 }
 
+double CompTrimDb(std::string_view style)
+{
+    struct Trim {
+        std::string_view style;
+        double db;
+    };
+    static constexpr Trim kTrims[] = {
+        {"(default)", 2.8},
+        {"Ballad 1", 1.9},
+        {"Ballad 2", 5.4},
+        {"Ballad 3", 0.4},
+        {"Ballad 4", 3.8},
+        {"Blues 1", 7.5},
+        {"Blues 2", 4.1},
+        {"Blues 3", 10.9},
+        {"Blues 4", 3.3},
+        {"Blues 5", 6.7},
+        {"Bossa Nova 1", 0.8},
+        {"Bossa Nova 2", 0.0},
+        {"Cha Cha 1", 6.8},
+        {"Cha Cha 2", 1.8},
+        {"Country 1", 4.4},
+        {"Country 2", -1.1},
+        {"Country 3", -0.7},
+        {"Country 4", -0.8},
+        {"Country 5", 4.6},
+        {"Country 6", 7.7},
+        {"Country 7", -6.4},
+        {"Dance 1", 1.7},
+        {"Dance 2", -6.5},
+        {"Dance 3", 3.1},
+        {"Dance 4", -3.7},
+        {"Dance 5", -9.4},
+        {"Disco 1", 2.5},
+        {"Disco 2", 1.5},
+        {"Dixie 1", 2.6},
+        {"Folk 1", -0.1},
+        {"Folk 2", -6.6},
+        {"Folk 3", 1.0},
+        {"Funk 1", -0.8},
+        {"Funk 2", 1.6},
+        {"Funk 3", -2.8},
+        {"Funk 4", 2.0},
+        {"Latin 1", 5.7},
+        {"Latin 2", -3.1},
+        {"Latin Rock 1", 9.2},
+        {"Latin Rock 2", 5.4},
+        {"Pop 1", 3.8},
+        {"Pop 2", 1.8},
+        {"Pop 3", -1.1},
+        {"Pop 4", 4.0},
+        {"Pop 5", 3.5},
+        {"Reggae 1", 5.4},
+        {"Reggae 2", 3.8},
+        {"Reggae 3", 0.6},
+        {"Rhumba 1", -0.1},
+        {"Rhumba 2", 1.0},
+        {"Rock & Roll 1", 3.1},
+        {"Rock & Roll 2", 8.7},
+        {"Rock & Roll 3", 2.4},
+        {"Rock & Roll 4", 14.0},
+        {"Rock & Roll 5", 8.3},
+        {"Rock 1", 9.5},
+        {"Rock 2", 5.6},
+        {"Rock 3", 2.4},
+        {"Rock 4", 8.9},
+        {"Rock 5", 1.9},
+        {"Rock Ballad 1", 6.6},
+        {"Rock Ballad 2", 5.2},
+        {"Salsa 1", 3.8},
+        {"Salsa 2", 4.2},
+        {"Salsa 3", 3.8},
+        {"Samba 1", -2.2},
+        {"Samba 2", 2.3},
+        {"Samba 3", 2.3},
+        {"Soul 1", -1.7},
+        {"Soul 2", 0.6},
+        {"Soul 3", 3.7},
+        {"Soul 4", 1.6},
+        {"Swing 1", 4.4},
+        {"Swing 2", 5.6},
+        {"Swing 3", 4.2},
+        {"Swing 4", 4.5},
+        {"Swing 5", 4.2},
+        {"Swing 6", 5.9},
+        {"Tango 1", 2.4},
+        {"Tango 2", 2.6},
+        {"Techno 1", -3.3},
+        {"Techno 2", -2.0},
+        {"Techno 3", 4.8},
+        {"Waltz 1", 2.2},
+        {"Waltz 2", 3.2},
+    };
+    for (const Trim& trim : kTrims) {
+        if (trim.style == style)
+            return trim.db;
+    }
+    return 0;
+}
+
 int PartPan(MixPart part)
 {
     switch (part) {

@@ -3,6 +3,7 @@
 // differ in loudness by more than 10 dB (a clean or driven guitar or a synth lead against a
 // piano), so each part's channel volume takes its instrument's trim.
 #include <cstdint>
+#include <string_view>
 
 namespace stylegen {
 
@@ -13,5 +14,13 @@ enum class MixPart { Drums, Bass, Comp, Pad };
 // than a held one.
 int PartLevel(MixPart part, uint8_t program, bool stabs = false);
 int PartPan(MixPart part);
+
+// dB the comping part of a style is set above the level its instrument gives it, so that it
+// is heard where its family wants it beside the bass: its RMS in the offline render over
+// Main A, against the bass's, 0 to 4 dB over it for a rock or blues guitar, within 2 dB of
+// it otherwise. How short its chords are, how many voices they have and how its instrument
+// decays all count, so the figure is measured (kes_stylereport's "comping over bass" column,
+// and the style tests hold it), not worked out from the notes.
+double CompTrimDb(std::string_view style);
 
 } // namespace stylegen

@@ -6,7 +6,7 @@ CompRegister CompRegisterOf(uint8_t program)
 {
     switch (program) {
     case 0: case 1: case 2: case 3:
-        return {48, 6}; // a pianist's two hands: a low voice under an open right hand
+        return {52, 6}; // a pianist's two hands: a low voice under an open right hand
     case 4: case 5:
         return {50, 5};
     case 11:
@@ -14,7 +14,7 @@ CompRegister CompRegisterOf(uint8_t program)
     case 16: case 17: case 18: case 19:
         return {55, 5}; // organ chords above the bass and the piano's left hand
     case 21: case 22: case 23:
-        return {53, 4};
+        return {53, 5};
     case 28:
         return {52, 5}; // funk chops on the upper strings
     case 29: case 30:

@@ -80,18 +80,47 @@ Figures Measure(const Take& take)
     } else {
         f.compLowest = 0;
     }
-    // A drum bar as heard: each note's drum, place (to a 960th of a beat) and velocity.
-    std::map<int, std::multiset<std::tuple<int, long, int>>> bars;
-    for (const TakeNote& n : take.notes) {
-        if (n.part != kDrums)
-            continue;
-        const int bar = int(std::floor(n.beat / take.beatsPerBar + 1e-9));
-        bars[bar].insert({n.pitch, std::lround((n.beat - bar * take.beatsPerBar) * 960), n.velocity});
+    // A bar as heard: each note's pitch, place (to a 960th of a beat) and velocity.
+    auto distinctBars = [&](int part) {
+        std::map<int, std::multiset<std::tuple<int, long, int>>> bars;
+        for (const TakeNote& n : take.notes) {
+            if (n.part != part)
+                continue;
+            const int bar = int(std::floor(n.beat / take.beatsPerBar + 1e-9));
+            bars[bar].insert({n.pitch, std::lround((n.beat - bar * take.beatsPerBar) * 960), n.velocity});
+        }
+        std::set<std::multiset<std::tuple<int, long, int>>> distinct;
+        for (const auto& [bar, notes] : bars)
+            distinct.insert(notes);
+        return int(distinct.size());
+    };
+    f.distinctDrumBars = distinctBars(kDrums);
+    f.distinctBassBars = distinctBars(kBass);
+    f.distinctCompBars = distinctBars(kComp);
+    {
+        double total = 0;
+        double squares = 0;
+        int count = 0;
+        std::set<int> lanes;
+        f.drumVelocityLowest = 128;
+        for (const TakeNote& n : take.notes) {
+            if (n.part != kDrums)
+                continue;
+            total += n.velocity;
+            squares += double(n.velocity) * n.velocity;
+            ++count;
+            lanes.insert(n.pitch);
+            f.drumVelocityLowest = std::min(f.drumVelocityLowest, n.velocity);
+            f.drumVelocityHighest = std::max(f.drumVelocityHighest, n.velocity);
+        }
+        if (count > 0) {
+            const double mean = total / count;
+            f.drumVelocityDeviation = std::sqrt(std::max(0.0, squares / count - mean * mean));
+        } else {
+            f.drumVelocityLowest = 0;
+        }
+        f.drumLanes = int(lanes.size());
     }
-    std::set<std::multiset<std::tuple<int, long, int>>> distinct;
-    for (const auto& [bar, notes] : bars)
-        distinct.insert(notes);
-    f.distinctDrumBars = int(distinct.size());
 
     std::vector<double> changes;
     for (int bar = 1; bar <= take.bars; ++bar)

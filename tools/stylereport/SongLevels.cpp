@@ -61,8 +61,13 @@ std::vector<ChorusLevel> SongLevels(CRynStyleManager& library, const std::string
             if (chorus.melodyDb < -60 || chorus.last - chorus.first < 3)
                 continue;
             chorus.loudestDb = -1000;
-            for (const uint16_t part : {0x0200, 0x0401, 0x0402, 0x0500})
-                chorus.loudestDb = std::max(chorus.loudestDb, level({part}, chorus.first, chorus.last));
+            chorus.quietestDb = 1000;
+            for (const uint16_t part : {0x0200, 0x0401, 0x0402, 0x0500}) {
+                const double db = level({part}, chorus.first, chorus.last);
+                chorus.loudestDb = std::max(chorus.loudestDb, db);
+                if (part != 0x0401)
+                    chorus.quietestDb = std::min(chorus.quietestDb, db);
+            }
             chorus.mixDb = level({}, chorus.first, chorus.last);
             levels.push_back(chorus);
         }

@@ -6,7 +6,10 @@
 // family and register by instrument, the swing at 0.75, 1 and 1.5 times each swinging
 // style's tempo, and, given the sample songs, the melody against the accompaniment in every
 // chorus; and, by style, the comping part's Auto Sustain setting, how long its chords are
-// heard, how long the bass holds its notes and the spread of the drum velocities. Writes the
+// heard, how long the bass holds its notes and the spread of the drum velocities; and, as
+// heard, the comping's level over the bass, the distinct bars of a sixteen-bar Main, the
+// drum velocities' spread and lanes and how each fill's last bass note reaches the next
+// chord (the swing table is taken at the song's tempo, which the style follows). Writes the
 // tables as Markdown, and a piano-roll picture and a WAVE file of each take it lists.
 //
 //   kes_stylereport <styles folder> <output folder> [<songs folder>]
@@ -130,6 +133,37 @@ std::string HeldRow(const std::string& name, int sustain, const Figures& f, doub
     return text;
 }
 
+// A style's row of the table as heard: its levels from Main A's render, its sixteen bars and
+// its fills into the next chord.
+std::string HeardRow(CRynStyleManager& library, const std::string& name, const Take& mainA, const Figures& a)
+{
+    const Figures sixteen = Measure(StyleTake(library, name, 1, 1.0, false, {}, 16, true));
+    const Take fills = StyleTake(library, name, kFillPass, 1.0, false);
+    std::string reach;
+    int steps = 0;
+    for (int bar = 1; bar < fills.bars - 1; bar += 2) {
+        const TakeNote* last = nullptr;
+        for (const TakeNote& n : fills.notes) {
+            if (n.part == kBass && n.beat >= bar * fills.beatsPerBar && n.beat < (bar + 1) * fills.beatsPerBar
+                && (last == nullptr || n.beat >= last->beat))
+                last = &n;
+        }
+        if (last == nullptr) {
+            reach += reach.empty() ? "-" : " / -";
+            continue;
+        }
+        const int distance = ((ChordRootOfBar(bar + 1) - last->pitch) % 12 + 18) % 12 - 6;
+        steps += std::abs(distance) == 1 || std::abs(distance) == 2 ? 1 : 0;
+        reach += (reach.empty() ? "" : " / ") + std::string(distance > 0 ? "+" : "") + std::to_string(distance);
+    }
+    char text[320];
+    std::snprintf(text, sizeof text, "| %s | %s | %d / %d / %d | %.1f / %d-%d / %d | %s (%d by step) |", name.c_str(),
+        Db(mainA.levelDb[kComp] - mainA.levelDb[kBass]).c_str(), sixteen.distinctDrumBars, sixteen.distinctBassBars,
+        sixteen.distinctCompBars, a.drumVelocityDeviation, a.drumVelocityLowest, a.drumVelocityHighest, a.drumLanes,
+        reach.c_str(), steps);
+    return text;
+}
+
 std::string FileName(const std::string& name)
 {
     std::string file;
@@ -172,6 +206,7 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<double>> registerByInstrument;
     std::vector<std::string> swinging;
     std::ostringstream held;
+    std::ostringstream heard;
     std::map<std::string, std::vector<std::array<double, 3>>> heldByFamily;
     int fullyVaried = 0;
     double loudest = -1000;
@@ -193,7 +228,9 @@ int main(int argc, char** argv)
         registerByInstrument[InstrumentOf(take.compProgram)].push_back(f.compHighest);
         if (f.swing > 0)
             swinging.push_back(name);
-        const Figures mainA = Measure(StyleTake(library, name, 1, 1.0, false));
+        const Take mainATake = StyleTake(library, name, 1, 1.0, true);
+        const Figures mainA = Measure(mainATake);
+        heard << HeardRow(library, name, mainATake, mainA) << "\n";
         const int a = mainA.distinctDrumBars;
         const int d = Measure(StyleTake(library, name, 4, 1.0, false)).distinctDrumBars;
         held << HeldRow(name, take.compSustain, f, mainA.drumVelocitySpread) << "\n";
@@ -243,6 +280,15 @@ int main(int argc, char** argv)
              "| take | auto sustain | comping heard | bass held | drum velocity spread |\n|---|---|---|---|---|\n"
           << held.str() << peerHeld.str();
 
+    table << "\nBy style, as heard. Comping over bass: the comping's RMS less the bass's over eight bars of Main A, "
+             "dB. Distinct bars: of sixteen bars of Main A over one chord, drums / bass / comping. Drums: the "
+             "standard deviation of all the drum velocities of Main A, their range, and the lanes that play. Fills: "
+             "from the last bass note of each of the fills A to B, B to C and C to D (over Am, G7 and Am) to the "
+             "nearest root of the next chord (F, C and F), in semitones, and how many arrive by step.\n\n"
+             "| take | comping over bass dB | distinct bars of 16 | drum velocities: spread / range / lanes | "
+             "fills into the next chord |\n|---|---|---|---|---|\n"
+          << heard.str();
+
     table << "\nComping note length by family (median of the styles' median notes, in beats):\n\n| family | beats |\n|---|---|\n";
     for (const auto& [family, lengths] : lengthByFamily) {
         char text[64];
@@ -291,15 +337,16 @@ int main(int argc, char** argv)
 
     if (argc == 4) {
         table << "\nMelody against accompaniment in every chorus of the sample songs (RMS, dBFS):\n\n"
-              << "| song | bars | melody | loudest part | melody over it dB | mix | mix change dB |\n|---|---|---|---|---|---|---|\n";
+              << "| song | bars | melody | loudest part | melody over it dB | quietest of drums, bass, comping under "
+                 "the melody dB | mix | mix change dB |\n|---|---|---|---|---|---|---|---|\n";
         std::string song;
         double before = 0;
         for (const ChorusLevel& c : SongLevels(library, argv[3])) {
             const bool same = c.song == song;
             char text[256];
-            std::snprintf(text, sizeof text, "| %s | %d-%d | %.1f | %.1f | %.1f | %.1f | %s |", c.song.c_str(), c.first + 1,
-                c.last + 1, c.melodyDb, c.loudestDb, c.melodyDb - c.loudestDb, c.mixDb,
-                same ? Db(c.mixDb - before).c_str() : "");
+            std::snprintf(text, sizeof text, "| %s | %d-%d | %.1f | %.1f | %.1f | %.1f | %.1f | %s |", c.song.c_str(),
+                c.first + 1, c.last + 1, c.melodyDb, c.loudestDb, c.melodyDb - c.loudestDb, c.melodyDb - c.quietestDb,
+                c.mixDb, same ? Db(c.mixDb - before).c_str() : "");
             table << text << "\n";
             song = c.song;
             before = c.mixDb;

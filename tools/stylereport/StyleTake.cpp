@@ -28,7 +28,7 @@ namespace {
 constexpr uint32_t kPatterns[] = {0x89000001, 0x9100000A, 0x89000006, 0x89200008};
 constexpr uint16_t kTracks[kParts] = {0x0500, 0x0402, 0x0200, 0x0401};
 
-std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string& name, int bars, int substyle)
+std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string& name, int bars, int substyle, bool oneChord)
 {
     CRynSong::SetStyleManager(&library);
     auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
@@ -48,12 +48,14 @@ std::unique_ptr<CRynSong> MakeSong(CRynStyleManager& library, const std::string&
     section.SetBarControl(0, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(substyle > 0 ? substyle : 1, 0, 0, ""));
     if (substyle == 0)
         section.SetBarControl(bars / 2, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(4, 0, 0, ""));
+    for (int bar = 2; substyle == kFillPass && bar < bars; bar += 2)
+        section.SetBarControl(bar, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(bar / 2 % 4 + 1, 0, 0, ""));
     const int track = section.FindTrack(0x0100);
     for (int b = 0; b < section.GetSegmentCount(track); ++b) {
         std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
         cell->Copy(*section.GetSegment(track, b), true);
         cell->SetFillMode(CRynSegment::kFillEvents);
-        cell->SetPattern(kPatterns[b % 4]);
+        cell->SetPattern(kPatterns[oneChord ? 0 : b % 4]);
         section.SetSegment(track, b, *cell);
     }
     song->UpdateFormulaSets();
@@ -92,14 +94,30 @@ PedalSpanList PedalSpans(const CRynMusicTrack& track, double quarter)
 
 } // namespace
 
+int ChordRootOfBar(int bar)
+{
+    static constexpr int kRoots[] = {0, 9, 5, 7};
+    return kRoots[bar % 4];
+}
+
 Take StyleTake(CRynStyleManager& library, const std::string& name, int substyle, double tempoScale, bool render,
-    const std::string& wavePath)
+    const std::string& wavePath, int bars, bool oneChord)
 {
     Take take;
     take.name = name;
-    auto song = MakeSong(library, name, take.bars, substyle);
+    take.bars = bars;
+    auto song = MakeSong(library, name, take.bars, substyle, oneChord);
     if (!song)
         return take;
+    if (tempoScale != 1.0) {
+        // The song's own tempo, which the style's swing follows.
+        CRynSection& played = *song->GetSections().GetAt(0);
+        const auto scaled = uint16_t(std::lround(song->GetSongSettings().GetTempo() * tempoScale));
+        song->GetSongSettings().SetTempo(scaled);
+        played.SetTempoOrVolume(true, scaled);
+        played.UpdateAutostyles(nullptr, false);
+        tempoScale = 1.0;
+    }
     const CRynSongSettings& settings = song->GetSongSettings();
     const CRynSection& section = *song->GetSections().GetAt(0);
     const int tempo = int(std::lround(settings.GetTempo() * tempoScale));

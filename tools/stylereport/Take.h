@@ -46,12 +46,19 @@ struct Figures {
     int compHighest = 0;
     double compMean = 0;
     int distinctDrumBars = 0; // bars whose drums (notes, places, velocities) no other bar repeats
+    int distinctBassBars = 0; // the same of the bass and of the comping
+    int distinctCompBars = 0;
     // Median shares of the time a note could sound (the chords change every bar): the comping
     // heard to the next chord change, its pedal applied; the bass held to its next note or
     // the next chord change.
     double compHeard = 0;
     double bassHeld = 0;
     double drumVelocitySpread = 0; // standard deviation of the drum velocities
+    // All the drum velocities together: their standard deviation and range, and the lanes.
+    double drumVelocityDeviation = 0;
+    int drumVelocityLowest = 0;
+    int drumVelocityHighest = 0;
+    int drumLanes = 0;
 };
 
 Figures Measure(const Take& take);

@@ -208,9 +208,9 @@ TEST_F(SampleSongs, EachOpensHasMelodyAndChordsCreditsAndSounds)
     }
 }
 
-// In every chorus of every song the melody sounds at least 2 dB over the loudest part of
-// its accompaniment, and a song that changes styles from chorus to chorus keeps its level
-// within 2 dB from one to the next.
+// In every chorus of every song the melody sounds 3 to 9 dB over the loudest part of its
+// accompaniment, its drums, bass and comping no more than 15 dB under it, and a song that changes
+// styles from chorus to chorus keeps its level within 2 dB from one to the next.
 TEST_F(SampleSongs, TheMelodyCarriesOverTheBandInEveryChorus)
 {
     constexpr uint16_t kAccompaniment[] = {0x0200, 0x0401, 0x0402, 0x0500};
@@ -241,10 +241,24 @@ TEST_F(SampleSongs, TheMelodyCarriesOverTheBandInEveryChorus)
             if (melody < -60 || last - first < 3)
                 continue; // an intro or ending without the tune
             double loudest = -1000;
-            for (const uint16_t part : kAccompaniment)
-                loudest = std::max(loudest, level({part}, first, last));
-            std::printf("%-26s bars %2d-%2d  melody %6.1f  loudest part %6.1f dBFS\n", title, first, last, melody, loudest);
-            EXPECT_GE(melody, loudest + 2.0) << "bars " << first << "-" << last << ": the melody is under its band";
+            std::string parts;
+            for (const uint16_t part : kAccompaniment) {
+                const double db = level({part}, first, last);
+                loudest = std::max(loudest, db);
+                char text[32];
+                std::snprintf(text, sizeof text, " %6.1f", db);
+                parts += text;
+                // The drums, bass and comping are heard under the tune, not lost 15 dB below
+                // it (the pad is a background: it sustains a chord tone or two, and only from
+                // Main B on).
+                if (part != 0x0401)
+                    EXPECT_GE(db, melody - 15.0) << "bars " << first << "-" << last << ": part " << std::hex << part
+                                                 << std::dec << " is lost under the melody";
+            }
+            std::printf("%-26s bars %2d-%2d  melody %6.1f  parts (comp, pad, bass, drums)%s dBFS\n", title, first, last,
+                melody, parts.c_str());
+            EXPECT_GE(melody, loudest + 3.0) << "bars " << first << "-" << last << ": the melody is under its band";
+            EXPECT_LE(melody, loudest + 9.0) << "bars " << first << "-" << last << ": the band is thin under the melody";
             const std::string style = std::string(title).rfind("Styles of", 0) == 0 ? "styled" : "";
             if (!style.empty()) {
                 const double mix = level({}, first, last);

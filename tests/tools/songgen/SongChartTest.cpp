@@ -24,6 +24,7 @@ TEST(SongChartTest, ReadsBarsWithChordsMelodyLyricsMarkersAndTempo)
         "Em . D | >e5q f#5e g5e a5q~ | Sing a _ song\n"
         "! tempo ~80\n"
         "! style Waltz 2\n"
+        "! band -4\n"
         "C/E | a5h rq\n");
     SongChart chart;
     std::string error;
@@ -54,6 +55,8 @@ TEST(SongChartTest, ReadsBarsWithChordsMelodyLyricsMarkersAndTempo)
     ASSERT_EQ(chart.styles.size(), 2u);
     EXPECT_EQ(chart.styles[1].name, "Waltz 2");
     EXPECT_EQ(chart.styles[1].bar, 2);
+    EXPECT_EQ(chart.styles[1].bandDb, -4);
+    EXPECT_EQ(chart.styles[0].bandDb, 0);
 }
 
 // A mistake in a chart names its line, so that the build says where to look.
@@ -74,6 +77,9 @@ TEST(SongChartTest, MistakesNameTheirLine)
         {"Tempi: 90\n", "line 7: unknown heading"},
         {"Copyright: Words and music (c) 2026 by somebody with a long name\n", "line 7: the copyright credit has more"},
         {"Copyright: (c) 2026 Somebody\n", "line 7: the copyright credit begins with its year"},
+        {"! band -3\nC\n", "line 7: a band level goes with a style change at its bar"},
+        {"! style Pop 2\nC\n! band -3\nC\n", "line 9: a band level goes with a style change at its bar"},
+        {"! style Pop 2\n! band 9\nC\n", "line 8: the band's level must be -12 to +6 dB"},
     };
     for (const auto& c : kCases) {
         SongChart chart;

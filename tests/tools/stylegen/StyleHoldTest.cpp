@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -155,7 +156,8 @@ TEST_F(StyleHolds, MontunoPlaysInTheRightHandsRegister)
 }
 
 // Latin hand percussion plays with dynamics in its calmest Main: accents on the beat, lighter
-// strokes between.
+// strokes between, and quiet time-keeping lanes (a shaker, cascara ghost notes) under the
+// accents.
 TEST_F(StyleHolds, LatinPercussionPlaysWithDynamics)
 {
     for (const char* family : {"Cha Cha", "Latin", "Latin Rock", "Rhumba", "Salsa", "Samba"}) {
@@ -167,6 +169,24 @@ TEST_F(StyleHolds, LatinPercussionPlaysWithDynamics)
             const double spread = VelocitySpread(r.drums);
             EXPECT_GE(spread, 8) << "the percussion plays every stroke alike";
             EXPECT_LE(spread, 20) << "the percussion jumps between loud and soft";
+            // All the strokes together: the lanes under the accents.
+            double sum = 0;
+            double squares = 0;
+            std::set<int> lanes;
+            int softest = 127;
+            for (const Note& n : r.drums) {
+                sum += n.velocity;
+                squares += double(n.velocity) * n.velocity;
+                lanes.insert(n.pitch);
+                softest = std::min(softest, n.velocity);
+            }
+            const double mean = sum / double(r.drums.size());
+            const double deviation = std::sqrt(squares / double(r.drums.size()) - mean * mean);
+            std::printf("%-14s velocity spread %.1f, %zu lanes, softest %d\n", name.c_str(), deviation, lanes.size(), softest);
+            EXPECT_GE(deviation, 14) << "the strokes all sit at one level";
+            EXPECT_LE(deviation, 26) << "the strokes jump between loud and soft";
+            EXPECT_GE(lanes.size(), 4u) << "too few lanes keep time";
+            EXPECT_LE(softest, 50) << "no quiet lane under the accents";
         }
     }
 }

@@ -166,9 +166,12 @@ inline std::vector<Note> Compile(const CRynSection& section, uint16_t trackId,
     return notes;
 }
 
-// Renders eight bars in the meter with the markers over the progression.
-inline Rendering Render(CRynStyleManager& library, const std::string& name, uint16_t meter, const Markers& markers,
-    const Progression& chords = kTriads, int32_t songResolution = 0)
+// A song of `bars` bars in the meter with the substyle markers (by bar, 0 none) over the
+// chords (by bar, round again), every styled part playing the style.
+// A song tempo (beats per minute) replaces the style's.
+inline std::unique_ptr<CRynSong> StyledSong(CRynStyleManager& library, const std::string& name, uint16_t meter,
+    int bars, const std::vector<int>& markers, const std::vector<Chord>& chords, int32_t songResolution = 0,
+    int tempo = 0)
 {
     CRynSong::SetStyleManager(&library);
     auto song = std::make_unique<CRynSong>(false, CSongSettings::ThisClass(), CStaffSettings::ThisClass());
@@ -180,15 +183,12 @@ inline Rendering Render(CRynStyleManager& library, const std::string& name, uint
         settings.resolution = style->GetSongSettings()->resolution;
     if (songResolution > 0)
         settings.resolution = songResolution;
-    song->GetSections().RefreshSection(0, settings, kBars, nullptr);
+    song->GetSections().RefreshSection(0, settings, bars, nullptr);
     CRynSection& section = *song->GetSections().GetAt(0);
-    Rendering rendering;
-    rendering.barTicks = section.GetBarTicks();
-    rendering.quarter = section.GetTicksPerQuarter();
-    for (int bar = 1; bar < kBars; ++bar)
-        section.SplitAllAt(bar * rendering.barTicks);
+    for (int bar = 1; bar < bars; ++bar)
+        section.SplitAllAt(bar * section.GetBarTicks());
     CRynSegmentEvent event;
-    for (int bar = 0; bar < kBars; ++bar) {
+    for (int bar = 0; bar < bars && bar < int(markers.size()); ++bar) {
         if (markers[size_t(bar)] != 0)
             section.SetBarControl(bar, CRynControlSegment::kSectionMarker, event.MakeSectionMarker(markers[size_t(bar)], 0, 0, ""));
     }
@@ -211,7 +211,25 @@ inline Rendering Render(CRynStyleManager& library, const std::string& name, uint
     // Then the note parts' cells play the style (the chord track keeps the song's chords).
     for (const uint16_t id : {kComp, kBass, kPad, kDrums})
         song->ChangeStyle(id, name.c_str(), flags | CRynSongSettings::kApplyToEachTrack, true, true);
+    if (tempo > 0) {
+        settings.SetTempo(uint16_t(tempo * 10));
+        section.SetTempoOrVolume(true, uint16_t(tempo * 10));
+    }
     section.UpdateAutostyles(nullptr, false);
+    return song;
+}
+
+// Renders eight bars in the meter with the markers over the progression.
+inline Rendering Render(CRynStyleManager& library, const std::string& name, uint16_t meter, const Markers& markers,
+    const Progression& chords = kTriads, int32_t songResolution = 0)
+{
+    const auto song = StyledSong(library, name, meter, kBars, std::vector<int>(markers.begin(), markers.end()),
+        std::vector<Chord>(chords.begin(), chords.end()), songResolution);
+    const CRynSongSettings& settings = song->GetSongSettings();
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    Rendering rendering;
+    rendering.barTicks = section.GetBarTicks();
+    rendering.quarter = section.GetTicksPerQuarter();
     rendering.tempo = (library.GetStyle(name)->GetSongSettings()->GetTempo() + 5) / 10;
     rendering.drums = Collect(section, kDrums);
     rendering.bass = Collect(section, kBass);
