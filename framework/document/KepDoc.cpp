@@ -9,6 +9,7 @@
 #include "platform/shell/ShellFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 
 namespace {
@@ -106,6 +107,37 @@ void CKepDoc::SetPathAndTitle(std::string_view path, std::string_view title)
 {
     m_path = path;
     m_title = title;
+    m_stamp = m_path.empty() ? DiskFileStamp() : DiskFileStampOf(m_path);
+}
+
+void CKepDoc::ShowWriteError(std::string_view path, const CPlatformFile& file) const
+{
+    const int error = file.GetError();
+    if (error != ENOSPC && error != EDQUOT) {
+        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        return;
+    }
+    // The message and its cause, as one text.
+    std::string text = KepLoadString(kKepMsgWriteError);
+    const size_t field = text.find("%s");
+    if (field != std::string::npos)
+        text.replace(field, 2, path);
+    text += "\n\n" + KepLoadString(kKepMsgDiskFull);
+    Message(0, {text}, kKepMbOk | kKepMbIconExclamation);
+}
+
+bool CKepDoc::ConfirmReplaceChanged()
+{
+    if (!m_interactive || m_stamp.IsNone() || m_path.empty())
+        return true;
+    const DiskFileStamp now = DiskFileStampOf(m_path);
+    if (now.IsNone() || now == m_stamp)
+        return true;
+    std::string typeName;
+    std::string extension;
+    GetTypeNames(typeName, extension);
+    const int answer = Message(kKepMsgChangedOnDisk, {m_path, ToLower(typeName)}, kKepMbYesNo | kKepMbIconExclamation);
+    return answer == kKepIdYes;
 }
 
 std::string CKepDoc::GetTitle() const
@@ -182,6 +214,7 @@ void CKepDoc::DeleteContents()
     m_serial = 0;
     m_path.clear();
     m_title.clear();
+    m_stamp = {};
 }
 
 bool CKepDoc::SetModifiedFlag(bool modified)
@@ -254,12 +287,14 @@ bool CKepDoc::OnOpenDocument(std::string_view pathIn)
         Message(kKepMsgCannotOpen, {path}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
+    const DiskFileStamp opened = DiskFileStampOf(path);
     if (!ReadFromFile(file, path)) {
         file.Abort();
         return false;
     }
     file.Close();
     m_path = temporary ? std::string() : path;
+    m_stamp = temporary ? DiskFileStamp() : opened;
     if (m_interactive && !temporary) {
         if (CKepDocHost* host = KepGetDocHost())
             host->AddRecentFile(path);
@@ -282,6 +317,7 @@ bool CKepDoc::OpenFromFile(CPlatformFile& file, std::string_view name)
     if (!ReadFromFile(file, name))
         return false;
     m_path.clear();
+    m_stamp = {};
     m_title = MakeTitleFromPath(name);
     if (m_interactive) {
         if (CKepDocHost* host = KepGetDocHost())
@@ -318,7 +354,7 @@ bool CKepDoc::WriteToFile(CPlatformFile& file, std::string_view path, std::strin
     CKepArchive archive(VrxGetArchiveSignature());
     WriteContents(archive);
     if (!archive.Write(file)) {
-        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        ShowWriteError(path, file);
         return false;
     }
     return true;
@@ -345,7 +381,7 @@ bool CKepDoc::WriteNewFile(std::string_view path, std::string_view extension)
         return false;
     }
     if (!file.Close()) {
-        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        ShowWriteError(path, file);
         return false;
     }
     return true;
@@ -356,8 +392,11 @@ bool CKepDoc::DoFileSave()
     CVrxTraceScope trace(kFileId, 12);
     if (m_path.empty())
         return DoSaveAs({});
+    if (!ConfirmReplaceChanged())
+        return false;
     if (!WriteNewFile(m_path, {}))
         return false;
+    m_stamp = DiskFileStampOf(m_path);
     SetModifiedFlag(false);
     return true;
 }
@@ -379,6 +418,7 @@ bool CKepDoc::DoSaveAs(std::string_view pathIn)
         return false;
     SetModifiedFlag(false);
     m_path = path;
+    m_stamp = DiskFileStampOf(m_path);
     m_title = MakeTitleFromPath(path);
     if (m_interactive) {
         if (CKepDocHost* host = KepGetDocHost()) {

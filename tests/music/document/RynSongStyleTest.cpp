@@ -152,6 +152,71 @@ TEST_F(SongStyleTest, ChangeStyleFillsEmptyCellsAndUndoesAsOneStep)
     EXPECT_EQ(m_host.confirmed, std::vector<int>{233});
 }
 
+// A styled drum track as a wizard makes it: one autostyle cell over the whole section. A hit
+// drawn into one bar of it, as the segment editor hands the cell back (the style's events with
+// the hit among them), takes that bar alone out of the style.
+TEST_F(SongStyleTest, AHitDrawnIntoAnAutostyleCellTakesOnlyItsBarOutOfTheStyle)
+{
+    const uint16_t oneTrack = CRynSongSettings::kApplyToEachTrack | CRynSongSettings::kUpdateTrackSetup;
+    m_song->ChangeStyle(0x500, "Beat", oneTrack, false, true);
+    CRynSection& section = Section();
+    if (section.GetBarCount() < 6)
+        section.InsertBars(section.GetBarCount(), 6 - section.GetBarCount(), section.GetMeter());
+    const int drums = section.FindTrack(0x500);
+    const int bars = section.GetBarCount();
+    const int32_t bar = section.GetBarTicks();
+    struct Case {
+        int hitBar;
+        std::vector<uint16_t> modes;  // of the cells afterwards
+        int edited;
+    };
+    const uint16_t style = CRynSegment::kFillAutostyle;
+    const uint16_t events = CRynSegment::kFillEvents;
+    for (const Case& c : {Case{2, {style, events, style}, 1}, Case{0, {events, style}, 0},
+                          Case{bars - 1, {style, events}, 1}}) {
+        SCOPED_TRACE(c.hitBar);
+        std::unique_ptr<CRynSegmentArray> whole = section.GetTrackArray(drums)->CreateLike();
+        whole->ResetSingle(section.GetLength(), section.GetTicksPerQuarter(), style);
+        section.SetTrackArray(drums, *whole);
+        const CRynSegment* rendering = section.GetAutostyleSegment(drums, 0);
+        ASSERT_NE(rendering, nullptr);
+        ASSERT_FALSE(rendering->IsEmpty());
+        std::unique_ptr<CRynSegment> edited = section.GetTrackArray(drums)->CreateSegment();
+        edited->SetLength(section.GetLength(), section.GetTicksPerQuarter());
+        edited->FillFrom(rendering, false);
+        CRynSegmentEvent e;
+        const int32_t hitTick = c.hitBar * bar + bar / 8;
+        edited->Insert(hitTick, e.MakeDrumBeat(36, 42, 100), false);
+        const std::string before = [&] { std::string t; section.GetSegment(drums, 0)->ToText(t); return t; }();
+
+        Begin(129);
+        int index = KEP_NONE;
+        section.SetEditedSegment(drums, 0, *edited, index);
+        End();
+
+        ASSERT_EQ(section.GetSegmentCount(drums), int(c.modes.size()));
+        for (size_t i = 0; i < c.modes.size(); ++i)
+            EXPECT_EQ(section.GetSegment(drums, int(i))->GetFillMode(), c.modes[i]) << "cell " << i;
+        ASSERT_EQ(index, c.edited);
+        EXPECT_EQ(section.GetSegmentRange(drums, index), (KepRange{c.hitBar * bar, (c.hitBar + 1) * bar}));
+        // The bar holds what the style played there, and the hit.
+        const CRynSegment& cell = *section.GetSegment(drums, index);
+        int expected = 0;
+        for (int k = edited->FindTime(c.hitBar * bar); k < edited->GetCount() && edited->GetTime(k) < (c.hitBar + 1) * bar; ++k)
+            ++expected;
+        EXPECT_EQ(cell.GetCount(), expected);
+        const int hit = cell.FindTime(bar / 8);
+        ASSERT_LT(hit, cell.GetCount());
+        EXPECT_GT(expected, 1) << "the style's own beats stay in the bar";
+
+        ASSERT_TRUE(m_song->Undo(true));
+        ASSERT_EQ(section.GetSegmentCount(drums), 1);
+        std::string after;
+        section.GetSegment(drums, 0)->ToText(after);
+        EXPECT_EQ(after, before);
+    }
+}
+
 TEST_F(SongStyleTest, ChoosingAStyleThatCannotBeLoadedTellsItsProblemEachTime)
 {
     std::ofstream(m_styleFolder / "Ballad 1.vry") << "[Header]\r\nType=vry\r\n";

@@ -251,6 +251,60 @@ TEST(SectionRanges, FillModeSwitchesOffWhenPresent)
     EXPECT_EQ(f.section->GetSegment(drums, 1)->GetCount(), 4) << "the cell keeps what it played";
 }
 
+// A melody as three recording takes and a Split leave it: cells of 4, 1, 8 and 1 bars, each
+// with a note on every beat. Repeat or Autostyle on one bar changes that bar alone.
+TEST(SectionRanges, RepeatOrAutostyleOnOneBarOfALongCellLeavesTheOtherBarsTheirNotes)
+{
+    struct Case {
+        RynFillMode mode;
+        int bar;
+    };
+    for (const Case c : {Case{RynFillMode::kRepeat, 5}, Case{RynFillMode::kRepeat, 4},
+                         Case{RynFillMode::kRepeat, 12}, Case{RynFillMode::kAutostyle, 7}}) {
+        SCOPED_TRACE(c.bar);
+        Fixture f(14);
+        const int melody = f.Track(0x400);
+        std::unique_ptr<CRynSegmentArray> takes = f.section->GetTrackArray(melody)->CreateLike();
+        int32_t start = 0;
+        for (const int bars : {4, 1, 8, 1}) {
+            std::unique_ptr<CRynSegment> cell = takes->CreateSegment();
+            cell->SetLength(bars * kBar, kTpq);
+            for (int beat = 0; beat < bars * 4; ++beat) {
+                const CKepEventKernel note = Note(kTpq / 2, 60 + (start / kTpq + beat) % 12);
+                cell->Insert(beat * kTpq, &note, false);
+            }
+            takes->Add(std::move(cell));
+            start += bars * kBar;
+        }
+        f.section->SetTrackArray(melody, *takes);
+        const std::unique_ptr<CRynSegment> before = f.section->RenderTrack(melody);
+        const std::string text = SectionText(*f.section);
+
+        f.undo.BeginTransaction(122, 1, kRynNoneCell, kRynNoneCellRange, nullptr);
+        f.section->SetFillMode({c.bar * kBar, melody, (c.bar + 1) * kBar, melody}, c.mode);
+        f.undo.EndTransaction(1, kRynNoneCell, kRynNoneCellRange, nullptr);
+
+        const RynCell chosen = f.section->CellAtBar(melody, c.bar, false);
+        EXPECT_EQ(f.section->GetSegmentRange(melody, chosen.segment), (KepRange{c.bar * kBar, (c.bar + 1) * kBar}));
+        EXPECT_EQ(f.section->GetSegment(melody, chosen.segment)->GetFillMode(), uint16_t(c.mode));
+        // Every other bar sounds the notes it had.
+        const std::unique_ptr<CRynSegment> after = f.section->RenderTrack(melody);
+        for (int bar = 0; bar < 14; ++bar) {
+            if (bar == c.bar)
+                continue;
+            std::string had;
+            std::string has;
+            for (int k = before->FindTime(bar * kBar); k < before->GetCount() && before->GetTime(k) < (bar + 1) * kBar; ++k)
+                had += std::to_string(before->GetTime(k)) + ":" + std::to_string(RynGetValue(*before->GetEvent(k), RYN_ATTR_PITCH)) + " ";
+            for (int k = after->FindTime(bar * kBar); k < after->GetCount() && after->GetTime(k) < (bar + 1) * kBar; ++k)
+                has += std::to_string(after->GetTime(k)) + ":" + std::to_string(RynGetValue(*after->GetEvent(k), RYN_ATTR_PITCH)) + " ";
+            EXPECT_EQ(has, had) << "bar " << bar;
+        }
+        Replay(*f.section, f.undo, true);
+        EXPECT_EQ(SectionText(*f.section), text);
+    }
+}
+
 TEST(SectionRanges, ClearMarksTheSectionModifiedOnlyWhenSomethingWasCleared)
 {
     Fixture f;
