@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepArchive.h"
 #include "framework/foundation/KepTextUtility.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/ShellFolders.h"
@@ -34,6 +35,24 @@ std::string_view FileNameOf(std::string_view path)
 {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the bytes are UTF-8 with at least one character beyond ASCII.
+bool IsWideUtf8(std::string_view text)
+{
+    bool wide = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        wide = wide || length > 1;
+        i += length;
+    }
+    return wide;
 }
 
 std::string_view FolderOf(std::string_view path)
@@ -163,7 +182,9 @@ std::string CKepDoc::GetDefaultFileName() const
 std::string CKepDoc::MakeTitleFromPath(std::string_view path) const
 {
     CVrxTraceScope trace(kFileId, 3);
-    std::string_view name = FileNameOf(path);
+    // File names are the file system's bytes; a title is the program's own text.
+    const std::string converted = IsWideUtf8(FileNameOf(path)) ? Utf8ToCp1252(FileNameOf(path)) : std::string();
+    std::string_view name = converted.empty() ? FileNameOf(path) : std::string_view(converted);
     std::string typeName;
     std::string extension;
     GetTypeNames(typeName, extension);

@@ -85,7 +85,8 @@ RynCellRange CRynSection::SetEditedSegment(int track, int segment, const CRynSeg
     std::unique_ptr<CRynSegment> played = array.CreateSegment();
     played->SetLength(cell.GetLength(), cell.GetResolution());
     const CRynSegment* rendering = GetAutostyleSegment(track, segment);
-    if (rendering != nullptr && typeid(*rendering) == typeid(*played) && !rendering->IsEmpty())
+    const CRynSegment& blank = *played;
+    if (rendering != nullptr && typeid(*rendering) == typeid(blank) && !rendering->IsEmpty())
         played->FillFrom(rendering, false);
     const KepRange span = array.GetRange(segment);
     int32_t first = KEP_NONE;

@@ -230,6 +230,9 @@ TEST_F(KepDocTest, TitlesCountNewDocumentsAndDropTheOwnExtension)
     EXPECT_EQ(doc.MakeTitleFromPath("/songs/Blue Moon.VRS"), "Blue Moon");
     EXPECT_EQ(doc.MakeTitleFromPath("/songs/Blue Moon.mid"), "Blue Moon.mid");
     EXPECT_EQ(doc.MakeTitleFromPath("noext"), "noext");
+    // A name the file system holds in UTF-8 is titled in the program's own text; other bytes stay.
+    EXPECT_EQ(doc.MakeTitleFromPath("/songs/Caf\xC3\xA9.vrs"), "Caf\xE9");
+    EXPECT_EQ(doc.MakeTitleFromPath("/songs/Caf\xE9.vrs"), "Caf\xE9");
 }
 
 TEST_F(KepDocTest, SaveAsWritesTheFileAndOpenReadsItBack)

@@ -4,6 +4,7 @@
 #include "music/events/RynControlSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventValues.h"
+#include "music/song/RynStyleContext.h"
 #include "music/theory/RynMusicEvent.h"
 #include "tests/support/AssertCapture.h"
 
@@ -303,6 +304,87 @@ TEST(SectionRanges, RepeatOrAutostyleOnOneBarOfALongCellLeavesTheOtherBarsTheirN
         Replay(*f.section, f.undo, true);
         EXPECT_EQ(SectionText(*f.section), text);
     }
+}
+
+// A style that plays a kick on every beat, cut into the track's cells as a style's track is.
+void RenderKicks(CRynStyleManager*, CRynSegmentArray& rendering, const RynStyleContext& context, int32_t)
+{
+    rendering.RemoveAll();
+    for (int i = 0; i < context.track->GetCount(); ++i) {
+        std::unique_ptr<CRynSegment> cell = rendering.CreateSegment();
+        cell->SetLength(context.track->GetLength(i), context.resolution);
+        for (int32_t tick = 0; tick < cell->GetLength(); tick += kTpq) {
+            const CKepEventKernel kick = Beat(36);
+            cell->Insert(tick, &kick, false);
+        }
+        rendering.Add(std::move(cell));
+    }
+}
+
+// A styled drum track as the wizard makes it: one autostyle cell over the section. A hit drawn
+// into one bar of it, as the segment editor hands the cell back (what the style played, with
+// the hit among it), takes that bar alone out of the style.
+TEST(SectionRanges, AHitDrawnIntoAnAutostyleCellTakesOnlyItsBarOutOfTheStyle)
+{
+    RynSetAutostyleRenderer(RenderKicks);
+    const uint16_t style = CRynSegment::kFillAutostyle;
+    const uint16_t events = CRynSegment::kFillEvents;
+    struct Case {
+        int hitBar;
+        std::vector<uint16_t> modes; // of the cells afterwards
+        int edited;
+    };
+    for (const Case& c : {Case{2, {style, events, style}, 1}, Case{0, {events, style}, 0}, Case{5, {style, events}, 1}}) {
+        SCOPED_TRACE(c.hitBar);
+        Fixture f(6);
+        f.refex.SetStyleManager(reinterpret_cast<CRynStyleManager*>(0x20));
+        const int drums = f.Track(0x500);
+        RynPartRecord part = *f.parts.Lookup(0x500);
+        part.styleName = "Kicks";
+        f.parts.SetAt(f.parts.Find(0x500), part);
+        RynSectionSetup setup;
+        setup.parts = &f.parts;
+        setup.descriptor = &f.descriptor;
+        setup.resolution = kTpq;
+        setup.meter = 0x0404;
+        f.section->ApplySongSettings(setup);
+        std::unique_ptr<CRynSegmentArray> whole = f.section->GetTrackArray(drums)->CreateLike();
+        whole->ResetSingle(6 * kBar, kTpq, style);
+        f.section->SetTrackArray(drums, *whole);
+        const std::vector<int> restyled{drums};
+        f.section->UpdateAutostyles(&restyled, false);
+        const std::string text = SectionText(*f.section);
+        const CRynSegment* rendering = f.section->GetAutostyleSegment(drums, 0);
+        ASSERT_NE(rendering, nullptr);
+        ASSERT_EQ(rendering->GetCount(), 24);
+
+        std::unique_ptr<CRynSegment> edited = f.section->GetTrackArray(drums)->CreateSegment();
+        edited->SetLength(6 * kBar, kTpq);
+        edited->FillFrom(rendering, false);
+        const CKepEventKernel hat = Beat(42);
+        edited->Insert(c.hitBar * kBar + kTpq / 2, &hat, false);
+        f.undo.BeginTransaction(129, 1, kRynNoneCell, kRynNoneCellRange, nullptr);
+        int index = KEP_NONE;
+        f.section->SetEditedSegment(drums, 0, *edited, index);
+        f.undo.EndTransaction(1, kRynNoneCell, kRynNoneCellRange, nullptr);
+
+        ASSERT_EQ(f.section->GetSegmentCount(drums), int(c.modes.size()));
+        for (size_t i = 0; i < c.modes.size(); ++i)
+            EXPECT_EQ(f.section->GetSegment(drums, int(i))->GetFillMode(), c.modes[i]) << "cell " << i;
+        ASSERT_EQ(index, c.edited);
+        EXPECT_EQ(f.section->GetSegmentRange(drums, index), (KepRange{c.hitBar * kBar, (c.hitBar + 1) * kBar}));
+        // The bar holds the style's four kicks and the hit; the whole track sounds as edited.
+        EXPECT_EQ(f.section->GetSegment(drums, index)->GetCount(), 5);
+        std::string sounding;
+        std::string wanted;
+        f.section->RenderTrack(drums)->ToText(sounding);
+        edited->ToText(wanted);
+        EXPECT_EQ(sounding, wanted);
+
+        Replay(*f.section, f.undo, true);
+        EXPECT_EQ(SectionText(*f.section), text);
+    }
+    RynSetAutostyleRenderer(nullptr);
 }
 
 TEST(SectionRanges, ClearMarksTheSectionModifiedOnlyWhenSomethingWasCleared)
