@@ -27,6 +27,7 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/windows/KepFileDialog.h"
+#include "platform/ui/VrxApp.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/ShellFolders.h"
@@ -612,7 +613,9 @@ bool CKepApp::PromptFileName(const KepFileDialogRequest& request, KepFileDialogR
     for (const KepFileFilter& filter : request.filters)
         setup.filters.push_back({static_cast<uint32_t>(filter.stringId), static_cast<uint16_t>(filter.folderId)});
     setup.initialFilter = request.filterIndex;
-    CKepFileDialog dialog(GetActivePopup());
+    // The dialog's controls take the program's normal interface font.
+    const QFont font = VrxGetAppFont(false, false);
+    CKepFileDialog dialog(&font, GetActivePopup());
     dialog.Prepare(setup);
     if (dialog.DoModal() != 1)
         return false;

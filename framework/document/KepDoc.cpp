@@ -4,11 +4,13 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepArchive.h"
 #include "framework/foundation/KepTextUtility.h"
+#include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
 #include "platform/shell/ShellFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 
 namespace {
@@ -33,6 +35,24 @@ std::string_view FileNameOf(std::string_view path)
 {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the bytes are UTF-8 with at least one character beyond ASCII.
+bool IsWideUtf8(std::string_view text)
+{
+    bool wide = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        wide = wide || length > 1;
+        i += length;
+    }
+    return wide;
 }
 
 std::string_view FolderOf(std::string_view path)
@@ -106,6 +126,37 @@ void CKepDoc::SetPathAndTitle(std::string_view path, std::string_view title)
 {
     m_path = path;
     m_title = title;
+    m_stamp = m_path.empty() ? DiskFileStamp() : DiskFileStampOf(m_path);
+}
+
+void CKepDoc::ShowWriteError(std::string_view path, const CPlatformFile& file) const
+{
+    const int error = file.GetError();
+    if (error != ENOSPC && error != EDQUOT) {
+        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        return;
+    }
+    // The message and its cause, as one text.
+    std::string text = KepLoadString(kKepMsgWriteError);
+    const size_t field = text.find("%s");
+    if (field != std::string::npos)
+        text.replace(field, 2, path);
+    text += "\n\n" + KepLoadString(kKepMsgDiskFull);
+    Message(0, {text}, kKepMbOk | kKepMbIconExclamation);
+}
+
+bool CKepDoc::ConfirmReplaceChanged()
+{
+    if (!m_interactive || m_stamp.IsNone() || m_path.empty())
+        return true;
+    const DiskFileStamp now = DiskFileStampOf(m_path);
+    if (now.IsNone() || now == m_stamp)
+        return true;
+    std::string typeName;
+    std::string extension;
+    GetTypeNames(typeName, extension);
+    const int answer = Message(kKepMsgChangedOnDisk, {m_path, ToLower(typeName)}, kKepMbYesNo | kKepMbIconExclamation);
+    return answer == kKepIdYes;
 }
 
 std::string CKepDoc::GetTitle() const
@@ -131,7 +182,9 @@ std::string CKepDoc::GetDefaultFileName() const
 std::string CKepDoc::MakeTitleFromPath(std::string_view path) const
 {
     CVrxTraceScope trace(kFileId, 3);
-    std::string_view name = FileNameOf(path);
+    // File names are the file system's bytes; a title is the program's own text.
+    const std::string converted = IsWideUtf8(FileNameOf(path)) ? Utf8ToCp1252(FileNameOf(path)) : std::string();
+    std::string_view name = converted.empty() ? FileNameOf(path) : std::string_view(converted);
     std::string typeName;
     std::string extension;
     GetTypeNames(typeName, extension);
@@ -182,6 +235,7 @@ void CKepDoc::DeleteContents()
     m_serial = 0;
     m_path.clear();
     m_title.clear();
+    m_stamp = {};
 }
 
 bool CKepDoc::SetModifiedFlag(bool modified)
@@ -254,12 +308,14 @@ bool CKepDoc::OnOpenDocument(std::string_view pathIn)
         Message(kKepMsgCannotOpen, {path}, kKepMbOk | kKepMbIconExclamation);
         return false;
     }
+    const DiskFileStamp opened = DiskFileStampOf(path);
     if (!ReadFromFile(file, path)) {
         file.Abort();
         return false;
     }
     file.Close();
     m_path = temporary ? std::string() : path;
+    m_stamp = temporary ? DiskFileStamp() : opened;
     if (m_interactive && !temporary) {
         if (CKepDocHost* host = KepGetDocHost())
             host->AddRecentFile(path);
@@ -282,6 +338,7 @@ bool CKepDoc::OpenFromFile(CPlatformFile& file, std::string_view name)
     if (!ReadFromFile(file, name))
         return false;
     m_path.clear();
+    m_stamp = {};
     m_title = MakeTitleFromPath(name);
     if (m_interactive) {
         if (CKepDocHost* host = KepGetDocHost())
@@ -318,7 +375,7 @@ bool CKepDoc::WriteToFile(CPlatformFile& file, std::string_view path, std::strin
     CKepArchive archive(VrxGetArchiveSignature());
     WriteContents(archive);
     if (!archive.Write(file)) {
-        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        ShowWriteError(path, file);
         return false;
     }
     return true;
@@ -345,7 +402,7 @@ bool CKepDoc::WriteNewFile(std::string_view path, std::string_view extension)
         return false;
     }
     if (!file.Close()) {
-        Message(kKepMsgWriteError, {std::string(path)}, kKepMbOk | kKepMbIconExclamation);
+        ShowWriteError(path, file);
         return false;
     }
     return true;
@@ -356,8 +413,11 @@ bool CKepDoc::DoFileSave()
     CVrxTraceScope trace(kFileId, 12);
     if (m_path.empty())
         return DoSaveAs({});
+    if (!ConfirmReplaceChanged())
+        return false;
     if (!WriteNewFile(m_path, {}))
         return false;
+    m_stamp = DiskFileStampOf(m_path);
     SetModifiedFlag(false);
     return true;
 }
@@ -379,6 +439,7 @@ bool CKepDoc::DoSaveAs(std::string_view pathIn)
         return false;
     SetModifiedFlag(false);
     m_path = path;
+    m_stamp = DiskFileStampOf(m_path);
     m_title = MakeTitleFromPath(path);
     if (m_interactive) {
         if (CKepDocHost* host = KepGetDocHost()) {

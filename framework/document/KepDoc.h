@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/document/KepDocHost.h"
+#include "platform/shell/DiskFile.h"
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ inline constexpr int kKepMsgCannotCreate = 6233;
 inline constexpr int kKepMsgWriteError = 6234;
 inline constexpr int kKepMsgCannotOpen = 6235;
 inline constexpr int kKepMsgReadError = 6236;
+inline constexpr int kKepMsgDiskFull = 6242;
+inline constexpr int kKepMsgChangedOnDisk = 6243;
 inline constexpr int kKepMsgFileType = 6255;
 inline constexpr int kKepMsgLoading = 6279;
 
@@ -75,12 +78,20 @@ protected:
     int Message(int stringId, const std::vector<KepMessageField>& fields, unsigned style) const;
     void SetPathAndTitle(std::string_view path, std::string_view title);
 
+    // The write-error message, with the cause when the file knows it.
+    void ShowWriteError(std::string_view path, const CPlatformFile& file) const;
+
 private:
     bool WriteNewFile(std::string_view path, std::string_view extension);
+    // Before Save writes over the document's file: when another window or program changed it
+    // since it was opened or saved here, asks whether to replace it. True to go on.
+    bool ConfirmReplaceChanged();
 
     bool m_interactive;
     bool m_modified = false;
     int m_serial = 0;
     std::string m_path;
     std::string m_title;
+    // The file as this document last read or wrote it.
+    DiskFileStamp m_stamp;
 };

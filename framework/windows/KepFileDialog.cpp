@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -14,13 +15,30 @@
 #include <QTreeView>
 #include <QGridLayout>
 
+#include <QFile>
+#include <QFont>
+
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 constexpr uint16_t kCheckBadFilter = 1131;
 
 QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string ToCp(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+// Whether the toolkit can spell these file-system bytes: they come back the same.
+bool Spells(const std::string& bytes) {
+    return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(bytes))).toStdString() == bytes;
+}
+
+// A name as the dialog shows it: as the file system spells it where it can, else read as the
+// program's own text (a title that became the proposed name).
+QString NameToQt(const std::string& bytes) {
+    return Spells(bytes) ? QFile::decodeName(QByteArray::fromStdString(bytes)) : FromCp(bytes);
+}
+
+std::string NameFromQt(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 std::string WithoutExtension(const std::string& name) {
     const size_t dot = name.find_last_of('.');
@@ -41,6 +59,50 @@ std::string KepField(const std::string& text, int position) {
     }
     const size_t end = text.find('|', start);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+CKepFileDialog::CKepFileDialog(const QFont* font, QWidget* parent)
+    : font_(font != nullptr ? std::make_unique<QFont>(*font) : nullptr), parent_(parent) {}
+
+CKepFileDialog::~CKepFileDialog() {
+    if (standInFd_ >= 0)
+        ::close(standInFd_);
+}
+
+QString CKepFileDialog::FolderForDialog(const std::string& folder) {
+    if (folder.empty() || Spells(folder))
+        return QFile::decodeName(QByteArray::fromStdString(folder));
+    // The toolkit cannot name this folder: it is shown the folder through a descriptor this
+    // process holds open while the dialog runs.
+    if (standInFd_ >= 0 && standInFolder_ == folder)
+        return standInPath_;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    if (standInFd_ >= 0)
+        ::close(standInFd_);
+    standInFd_ = fd;
+    standInFolder_ = folder;
+    standInPath_ = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    return standInPath_;
+}
+
+std::string CKepFileDialog::PathFromDialog(const QString& chosen) const {
+    QString rest = chosen;
+    std::string folder;
+    if (!standInPath_.isEmpty() && chosen.startsWith(standInPath_ + QLatin1Char('/'))) {
+        folder = standInFolder_ + "/";
+        rest = chosen.mid(standInPath_.size() + 1);
+    } else {
+        const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+        folder = NameFromQt(chosen.left(slash + 1));
+        rest = chosen.mid(slash + 1);
+    }
+    // The proposed name kept as it was shown is the name it was given, byte for byte.
+    if (!shownName_.isEmpty() && !Spells(givenName_) &&
+        (rest == shownName_ || rest.startsWith(shownName_ + QLatin1Char('.'))))
+        return folder + givenName_ + NameFromQt(rest.mid(shownName_.size()));
+    return folder + NameFromQt(rest);
 }
 
 std::string CKepFileDialog::FilterString(size_t index) const {
@@ -88,10 +150,10 @@ void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
     if (entry.folderId != 0 && entry.folderId != previousKind) {
         const auto& services = KepGetWindowServices();
         const std::string folder = services.getFolderMRU ? services.getFolderMRU(entry.folderId) : std::string();
-        if (!folder.empty())
-            dialog.setDirectory(FromCp(folder));
+        if (!folder.empty() && Spells(folder))
+            dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
         if (!setup_.open && !setup_.defaultName.empty())
-            dialog.selectFile(FromCp(WithoutExtension(setup_.defaultName)));
+            dialog.selectFile(NameToQt(WithoutExtension(setup_.defaultName)));
     }
     dialog.setDefaultSuffix(FromCp(GetFilterExtension() == "*" ? "" : GetFilterExtension()));
 }
@@ -135,10 +197,14 @@ int CKepFileDialog::DoModal() {
                               : 0;
     if (folder.empty() && kind != 0 && services.getFolderMRU)
         folder = services.getFolderMRU(kind);
-    if (!folder.empty())
-        dialog.setDirectory(FromCp(folder));
-    if (!setup_.open && !setup_.defaultName.empty())
-        dialog.selectFile(FromCp((std::filesystem::path(folder) / WithoutExtension(setup_.defaultName)).string()));
+    const QString shownFolder = FolderForDialog(folder);
+    if (!shownFolder.isEmpty())
+        dialog.setDirectory(shownFolder);
+    if (!setup_.open && !setup_.defaultName.empty()) {
+        givenName_ = WithoutExtension(setup_.defaultName);
+        shownName_ = NameToQt(givenName_);
+        dialog.selectFile(shownFolder.isEmpty() ? shownName_ : shownFolder + QLatin1Char('/') + shownName_);
+    }
 
     QCheckBox* check = nullptr;
     if (setup_.showCheckBox) {
@@ -148,6 +214,10 @@ int CKepFileDialog::DoModal() {
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
     }
+    if (font_ != nullptr) {
+        dialog.setFont(*font_);
+        VrxSetFontTree(&dialog, *font_);
+    }
     ShowWholeColumns(dialog);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [this, &dialog, filters](const QString& filter) { OnTypeChange(dialog, static_cast<int>(filters.indexOf(filter))); });
@@ -156,7 +226,7 @@ int CKepFileDialog::DoModal() {
         return result;
     openInNew_ = check != nullptr && check->isChecked();
     const QStringList files = dialog.selectedFiles();
-    path_ = files.isEmpty() ? std::string() : ToCp(files.front());
+    path_ = files.isEmpty() ? std::string() : PathFromDialog(files.front());
     const uint16_t kindNow = current_ >= 0 && static_cast<size_t>(current_) < setup_.filters.size()
                                  ? setup_.filters[static_cast<size_t>(current_)].folderId
                                  : 0;

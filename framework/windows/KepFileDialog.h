@@ -1,9 +1,13 @@
 #pragma once
+#include <QString>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QFileDialog;
+class QFont;
 class QWidget;
 
 // One file type of the dialog: a string "ext|Type name|Description" by id, and the kind of
@@ -27,10 +31,16 @@ struct KepFileDialogSetup {
 inline constexpr uint32_t KEP_ALL_FILES_STRING = 6251;
 
 // The program's open and save dialog: file types from string resources, each with its own
-// last folder, and in open mode a check box that asks for another window.
+// last folder, and in open mode a check box that asks for another window. Its controls take
+// the interface font it is given (none: the toolkit's own). Folders and names are file-system
+// bytes: a folder whose name the toolkit cannot spell is still where the dialog starts, and
+// what the user picks there is written where it was picked.
 class CKepFileDialog {
 public:
-    explicit CKepFileDialog(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit CKepFileDialog(const QFont* font = nullptr, QWidget* parent = nullptr);
+    ~CKepFileDialog();
+    CKepFileDialog(const CKepFileDialog&) = delete;
+    CKepFileDialog& operator=(const CKepFileDialog&) = delete;
 
     void Prepare(const KepFileDialogSetup& setup);
     // 1 for OK, 2 for Cancel.
@@ -48,7 +58,18 @@ private:
     std::string FilterString(size_t index) const;
     void ShowWholeColumns(QFileDialog& dialog);
 
+    // The folder as the toolkit can name it; a stand-in for one whose bytes it cannot spell.
+    QString FolderForDialog(const std::string& folder);
+    // The chosen path back as file-system bytes.
+    std::string PathFromDialog(const QString& chosen) const;
+
+    std::unique_ptr<QFont> font_;
     QWidget* parent_;
+    int standInFd_ = -1;
+    std::string standInFolder_;  // the folder the stand-in names
+    QString standInPath_;
+    QString shownName_;          // the proposed name as the dialog shows it
+    std::string givenName_;      // and as it was given
     KepFileDialogSetup setup_;
     std::vector<std::string> qtFilters_;
     std::string path_;

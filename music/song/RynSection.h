@@ -161,6 +161,11 @@ public:
 
     // Segment edits and paste.
     RynCellRange SetSegment(int track, int segment, const CRynSegment& replacement);
+    // A segment editor's edit of one cell. An autostyle cell that the editor turned into
+    // events keeps the style in every bar the edit left as the style played it: the cell is
+    // split around the changed bars and only those become events. `edited` answers the index
+    // of the cell that holds the edited bars.
+    RynCellRange SetEditedSegment(int track, int segment, const CRynSegment& replacement, int& edited);
     RynCellRange SetTrackArray(int track, const CRynSegmentArray& array);
     // As above, taking the array's cells instead of copying them (a track read from a file).
     RynCellRange SetTrackArray(int track, CRynSegmentArray&& array);

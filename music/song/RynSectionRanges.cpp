@@ -244,7 +244,21 @@ RynCellRange CRynSection::SetFillMode(const RynCellRange& range, RynFillMode mod
             changed.Union(array.ConvertFillMode(span, CRynSegment::kFillAutostyle, CRynSegment::kFillEvents,
                                                 GetRepeatArray(track), GetAutostyleArray(track)));
         } else {
-            changed = array.ConvertFillMode(span, fromMode, toMode, GetRepeatArray(track), GetAutostyleArray(track));
+            // A cell that reaches past the range is cut at its ends first, as Split cuts it:
+            // the new mode takes only the chosen bars, and the events of the others stay.
+            const uint32_t traits = Traits(GetTrackId(track));
+            const bool counts = toMode == CRynSegment::kFillRepeat ? KindHasRepeat(traits) != 0
+                              : toMode == CRynSegment::kFillAutostyle ? KindHasAutostyle(traits) != 0
+                                                                      : false;
+            if (counts) {
+                for (const int32_t tick : {range.firstPosition, range.lastPosition}) {
+                    if (tick > 0 && tick < array.GetTotalLength() && !array.IsBoundary(tick)) {
+                        changed.Union(array.SplitAt(tick));
+                        RynSectionEdit::AddOnce(scope.autostyleTracks, track);
+                    }
+                }
+            }
+            changed.Union(array.ConvertFillMode(span, fromMode, toMode, GetRepeatArray(track), GetAutostyleArray(track)));
         }
         if (changed.IsNone())
             continue;

@@ -4,6 +4,7 @@
 #include "common/VrxTraceScope.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynSegment.h"
+#include "music/events/SegmentEventValues.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynPasteData.h"
 #include "music/song/RynSectionEdit.h"
@@ -41,6 +42,96 @@ RynCellRange CRynSection::SetSegment(int track, int segment, const CRynSegment& 
     FinishFollowUp(scope, changed.first, changed.last, result);
     scope.harmonyChanged = IsHarmonyTrack(track);
     scope.repeatTracks.push_back(track);
+    RebuildAfter(scope, result);
+    m_modified = true;
+    return result;
+}
+
+namespace {
+// Whether the two segments hold the same events from offset from to offset to, flags aside.
+bool SameEvents(const CRynSegment& a, const CRynSegment& b, int32_t from, int32_t to)
+{
+    int i = a.FindTime(from);
+    int j = b.FindTime(from);
+    for (;; ++i, ++j) {
+        const bool aDone = i >= a.GetCount() || a.GetTime(i) >= to;
+        const bool bDone = j >= b.GetCount() || b.GetTime(j) >= to;
+        if (aDone || bDone)
+            return aDone && bDone;
+        if (a.GetTime(i) != b.GetTime(j))
+            return false;
+        CKepEventKernel left = *a.GetEvent(i);
+        CKepEventKernel right = *b.GetEvent(j);
+        left.ClearFlags();
+        right.ClearFlags();
+        if (!left.IsEqual(right))
+            return false;
+    }
+}
+} // namespace
+
+RynCellRange CRynSection::SetEditedSegment(int track, int segment, const CRynSegment& replacement, int& edited)
+{
+    CVrxTraceScope trace(kFileId, 5);
+    edited = segment;
+    if (!TrackOk(track, 1814) || segment < 0 || segment >= m_tracks[size_t(track)]->GetCount())
+        return SetSegment(track, segment, replacement);
+    CRynSegmentArray& array = *m_tracks[size_t(track)];
+    const CRynSegment& cell = *array.GetAt(segment);
+    if (cell.GetFillMode() != CRynSegment::kFillAutostyle || replacement.GetFillMode() != CRynSegment::kFillEvents ||
+        replacement.GetLength() != cell.GetLength() || !array.IsOfSegmentClass(&replacement))
+        return SetSegment(track, segment, replacement);
+    // What the cell played, as the editor took it over: the bars still equal to it keep the style.
+    std::unique_ptr<CRynSegment> played = array.CreateSegment();
+    played->SetLength(cell.GetLength(), cell.GetResolution());
+    const CRynSegment* rendering = GetAutostyleSegment(track, segment);
+    const CRynSegment& blank = *played;
+    if (rendering != nullptr && typeid(*rendering) == typeid(blank) && !rendering->IsEmpty())
+        played->FillFrom(rendering, false);
+    const KepRange span = array.GetRange(segment);
+    int32_t first = KEP_NONE;
+    int32_t end = KEP_NONE;
+    for (int bar = m_bars->IndexAt(span.first); bar != KEP_NONE && bar < m_bars->GetCount(); ++bar) {
+        KepRange piece = m_bars->GetRange(bar);
+        if (piece.first >= span.last)
+            break;
+        piece.Intersect(span);
+        if (SameEvents(*played, replacement, piece.first - span.first, piece.last - span.first))
+            continue;
+        if (first == KEP_NONE)
+            first = piece.first;
+        end = piece.last;
+    }
+    if (first == KEP_NONE || (first == span.first && end == span.last))
+        return SetSegment(track, segment, replacement);
+
+    EditScope scope;
+    BeginEdit(scope, track, track);
+    RecordTrack(track);
+    const int32_t resolution = cell.GetResolution();
+    if (first > span.first)
+        array.SplitAt(first);
+    if (end < span.last)
+        array.SplitAt(end);
+    edited = array.IndexAt(first);
+    // The edited bars as a cell of their own, durations cut to its length as Split cuts them.
+    std::unique_ptr<CRynSegment> piece = array.CreateSegment();
+    piece->SetLength(end - first, resolution);
+    for (int k = replacement.FindTime(first - span.first);
+         k < replacement.GetCount() && replacement.GetTime(k) < end - span.first; ++k) {
+        CKepEventKernel event = *replacement.GetEvent(k);
+        if (RynHasDuration(event.GetType()) && RynGetDuration(event) > piece->GetLength())
+            RynSetValue(event, RYN_ATTR_DURATION, piece->GetLength());
+        piece->Insert(replacement.GetTime(k) - (first - span.first), &event, false);
+    }
+    piece->SetFillMode(CRynSegment::kFillEvents);
+    array.SetAt(edited, *piece);
+    RynCellRange result = kRynNoneCellRange;
+    IncludeSpanOnTrack(result, span, track);
+    FinishFollowUp(scope, span.first, span.last, result);
+    scope.harmonyChanged = IsHarmonyTrack(track);
+    RynSectionEdit::AddOnce(scope.autostyleTracks, track);
+    RynSectionEdit::AddOnce(scope.repeatTracks, track);
     RebuildAfter(scope, result);
     m_modified = true;
     return result;

@@ -10,6 +10,7 @@
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepBrowseFolder.h"
 #include "framework/windows/KepFileDialog.h"
+#include "platform/ui/VrxApp.h"
 #include "music/exchange/RynMidiExporter.h"
 #include "music/settings/RynExportSettings.h"
 #include "music/song/RynSection.h"
@@ -516,7 +517,8 @@ void CRynExportFormatPage::OnBrowse()
     setup.folderOverride = m_options->folder;
     setup.defaultName = m_options->fileName;
     setup.filters = {{ExportFilterStringId(m_options->type), 0}, {KEP_ALL_FILES_STRING, 0}};
-    CKepFileDialog dialog(this);
+    const QFont font = VrxGetAppFont(false, false);
+    CKepFileDialog dialog(&font, this);
     dialog.Prepare(setup);
     if (dialog.DoModal() != 1)
         return;

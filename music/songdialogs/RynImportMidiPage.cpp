@@ -15,6 +15,7 @@
 #include "music/exchange/ImportAudition.h"
 #include "music/exchange/MidiListing.h"
 #include "music/exchange/MidiSourceTracks.h"
+#include "music/exchange/ExchangeMessages.h"
 #include "music/exchange/RynMidiFile.h"
 #include "music/events/RynSongParts.h"
 #include "music/settings/RynConfigManager.h"
@@ -214,7 +215,8 @@ int CRynImportMidiPage::LoadFile(const std::string* path, std::string* map)
     std::string error;
     if (!midi.Read(file, error) || midi.CountTrackChunks() == 0) {
         m_loadMessageId = kMsgReadFailed;
-        m_loadMessage = midi.CountTrackChunks() == 0 ? std::string() : error;
+        // The reader says why it failed; a file it read that holds no track says so too.
+        m_loadMessage = !error.empty() ? error : std::string(kTextTrackConfiguration);
         midi.Clear();
         return 2;
     }

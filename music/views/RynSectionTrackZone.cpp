@@ -637,11 +637,38 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
         std::unique_ptr<CRynSegment> copy = RynCloneSegment(*changed);
         for (int i = 0; i < copy->GetCount(); ++i)
             copy->GetEvent(i)->ClearFlags();
-        const RynCellRange range = section->SetSegment(cell.track, cell.segment, *copy);
+        const int32_t oldStart = section->GetSegmentRange(cell.track, cell.segment).first;
+        const int cellsBefore = section->GetSegmentCount(cell.track);
+        int edited = cell.segment;
+        const RynCellRange range = section->SetEditedSegment(cell.track, cell.segment, *copy, edited);
+        RynCell after = before.cursor;
+        const bool split = section->GetSegmentCount(cell.track) != cellsBefore;
+        if (split) {
+            // Only the edited bars left the style: the editor goes on with their new cell, its
+            // selection counted from that cell's first event.
+            const KepRange now = section->GetSegmentRange(cell.track, edited);
+            const int skipped = copy->FindTime(now.first - oldStart);
+            const int count = section->GetSegment(cell.track, edited)->GetCount();
+            std::vector<int32_t> kept;
+            for (int32_t index : eventsAfter_)
+                if (index - skipped >= 0 && index - skipped < count)
+                    kept.push_back(index - skipped);
+            eventsAfter_ = kept;
+            int firstBar = 0;
+            int lastBar = 0;
+            section->GetSegmentBars(cell.track, edited, firstBar, lastBar);
+            const int bar = editor->GetCursor() != KEP_NONE ? editor->GetCursor() : cell.bar;
+            after = RynCell{cell.track, edited, std::clamp(bar, firstBar, lastBar)};
+        }
         RaiseOtherRefreshLevels(2);
-        song->GetUndoManager().EndTransaction(GetCurrentSection(), before.cursor, before.range, &eventsAfter_);
+        song->GetUndoManager().EndTransaction(GetCurrentSection(), after, split ? kRynNoneCellRange : before.range,
+                                              &eventsAfter_);
         song->SetModifiedFlag(true);
         GetGrid()->InvalidateRange(range);
+        if (split) {
+            GetGrid()->SetSelection(after, kRynNoneCellRange, false);
+            UpdateEditors(false, &eventsAfter_);
+        }
         return true;
     }
     case CRynSegmentCtrl::kCursorChanged:

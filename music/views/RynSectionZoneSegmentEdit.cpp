@@ -19,6 +19,8 @@
 #include "music/tracks/RynLinkContext.h"
 #include "music/views/RynSongView.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint16_t kFileId = 3157;
 constexpr uint32_t kProtectEdit = 4;
@@ -99,13 +101,24 @@ void CRynSectionZone::EditSegment()
         std::string after;
         segment->ToText(before);
         copy->ToText(after);
+        const int cellsBefore = section->GetSegmentCount(cell.track);
         if (before != after || dialog.IsPartChanged()) {
             BeginEdit(kOpEditSegment, false);
             // Part Setup's changes go into the same step as the segment's.
             if (dialog.IsPartChanged())
                 song->ReplacePart(trackId, dialog.GetPart());
-            const RynCellRange changed = before != after ? section->SetSegment(cell.track, cell.segment, *copy)
-                                                          : section->GetWholeRange(false);
+            int edited = cell.segment;
+            const RynCellRange changed = before != after
+                                             ? section->SetEditedSegment(cell.track, cell.segment, *copy, edited)
+                                             : section->GetWholeRange(false);
+            if (edited != cell.segment || section->GetSegmentCount(cell.track) != cellsBefore) {
+                // The edited bars became a cell of their own: the cursor goes with them.
+                int firstBar = 0;
+                int lastBar = 0;
+                section->GetSegmentBars(cell.track, edited, firstBar, lastBar);
+                grid_->SetSelection(RynCell{cell.track, edited, std::clamp(cell.bar, firstBar, lastBar)},
+                                    kRynNoneCellRange, true);
+            }
             RynSongSelection now;
             GetSelection(now);
             EndEdit(false, now);

@@ -17,19 +17,41 @@ constexpr char kTempInfix[] = ".tmp";
 constexpr size_t kTempSuffixLength = 8;
 constexpr char kTempChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
+// The longest file name the folder of the path takes.
+size_t NameLimitBeside(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? size_t(limit) : 255;
+}
+
+// The base name as the temporary name starts: cut so that the whole temporary name fits the
+// folder's name limit, so that every name the folder takes can be saved.
+std::string TempPrefixOf(const std::string& base, size_t limit)
+{
+    const size_t room = limit > sizeof(kTempInfix) - 1 + kTempSuffixLength
+        ? limit - (sizeof(kTempInfix) - 1) - kTempSuffixLength
+        : 1;
+    return base.substr(0, room) + kTempInfix;
+}
+
 std::string TempNameBeside(const std::string& path)
 {
     static std::mt19937 generator { std::random_device {}() };
-    std::string name = path + kTempInfix;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = folder + TempPrefixOf(base, NameLimitBeside(path));
     for (size_t i = 0; i < kTempSuffixLength; ++i)
         name.push_back(kTempChars[generator() % 36]);
     return name;
 }
 
 // A name TempNameBeside makes for the file with this base name.
-bool IsTempNameOf(const std::string& entry, const std::string& base)
+bool IsTempNameOf(const std::string& entry, const std::string& base, size_t limit)
 {
-    const std::string prefix = base + kTempInfix;
+    const std::string prefix = TempPrefixOf(base, limit);
     if (entry.size() != prefix.size() + kTempSuffixLength || entry.compare(0, prefix.size(), prefix) != 0)
         return false;
     return entry.find_first_not_of(kTempChars, prefix.size()) == std::string::npos;
@@ -55,8 +77,9 @@ void RemoveStaleTempFiles(const std::string& target, const std::string& own)
     if (dir == nullptr)
         return;
     std::vector<std::string> stale;
+    const size_t limit = NameLimitBeside(target);
     while (const dirent* entry = ::readdir(dir)) {
-        if (IsTempNameOf(entry->d_name, base))
+        if (IsTempNameOf(entry->d_name, base, limit))
             stale.push_back((slash == std::string::npos ? std::string() : folder) + entry->d_name);
     }
     ::closedir(dir);
@@ -110,6 +133,20 @@ bool MayReplace(const std::string& path, const struct stat& target)
 
 } // namespace
 
+DiskFileStamp DiskFileStampOf(const std::string& path)
+{
+    struct stat info {};
+    DiskFileStamp stamp;
+    if (::stat(path.c_str(), &info) != 0)
+        return stamp;
+    stamp.device = uint64_t(info.st_dev);
+    stamp.inode = uint64_t(info.st_ino);
+    stamp.size = int64_t(info.st_size);
+    stamp.seconds = int64_t(info.st_mtim.tv_sec);
+    stamp.nanoseconds = int64_t(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
 CDiskFile::~CDiskFile()
 {
     Abort();
@@ -120,9 +157,12 @@ bool CDiskFile::Open(const std::string& path, Mode mode)
     Abort();
     m_mode = mode;
     m_failed = false;
+    m_error = 0;
     m_path = path;
     if (mode != Mode::Save) {
         m_fd = ::open(path.c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (m_fd < 0)
+            m_error = errno;
         if (m_fd >= 0) {
             struct stat info {};
             if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -141,6 +181,8 @@ bool CDiskFile::Open(const std::string& path, Mode mode)
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         m_tempPath = TempNameBeside(m_path);
         m_fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+        if (m_fd < 0)
+            m_error = errno;
         if (m_fd < 0 && errno != EEXIST)
             break;
         // Held until the save ends, so another save sees the file is in use. Another save
@@ -165,13 +207,18 @@ bool CDiskFile::Close()
     if (m_fd < 0)
         return false;
     bool ok = !m_failed;
-    if (m_mode == Mode::Save)
-        ok = ok && ::fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
+    const auto failed = [this] {
+        if (m_error == 0)
+            m_error = errno;
+        return false;
+    };
+    if (m_mode == Mode::Save && ok)
+        ok = ::fsync(m_fd) == 0 || failed();
+    ok = (::close(m_fd) == 0 || failed()) && ok;
     m_fd = -1;
     if (m_mode == Mode::Save) {
         if (ok)
-            ok = ::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
+            ok = ::rename(m_tempPath.c_str(), m_path.c_str()) == 0 || failed();
         if (!ok)
             ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
@@ -218,6 +265,8 @@ bool CDiskFile::Write(const void* data, size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (!m_failed)
+                m_error = n < 0 ? errno : ENOSPC;
             m_failed = true;
             return false;
         }

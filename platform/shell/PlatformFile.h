@@ -17,4 +17,7 @@ public:
     virtual int64_t GetLength() = 0;
     // Cuts or extends the file to the length.
     virtual bool SetLength(uint64_t length) = 0;
+    // The system's error number of the first operation that failed (ENOSPC for a full disk);
+    // 0 when none did or the file cannot tell.
+    virtual int GetError() const { return 0; }
 };

@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cerrno>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +84,35 @@ public:
     std::vector<std::string> newWindows;
 };
 
+// A file that takes a budget of bytes and then fails as a full disk does.
+class FullDiskFile : public CPlatformFile {
+public:
+    FullDiskFile(CPlatformFile& file, size_t budget)
+        : m_file(file)
+        , m_budget(budget)
+    {
+    }
+    int64_t Read(void* buffer, size_t size) override { return m_file.Read(buffer, size); }
+    bool Write(const void* data, size_t size) override
+    {
+        if (size > m_budget) {
+            m_error = ENOSPC;
+            return false;
+        }
+        m_budget -= size;
+        return m_file.Write(data, size);
+    }
+    bool SeekTo(uint64_t position) override { return m_file.SeekTo(position); }
+    int64_t GetLength() override { return m_file.GetLength(); }
+    bool SetLength(uint64_t length) override { return m_file.SetLength(length); }
+    int GetError() const override { return m_error; }
+
+private:
+    CPlatformFile& m_file;
+    size_t m_budget;
+    int m_error = 0;
+};
+
 // A document whose contents are one text value in one section.
 class TextDoc : public CKepDoc {
 public:
@@ -118,6 +151,10 @@ public:
     // Fails after writing part of the file, as a full disk would.
     bool WriteToFile(CPlatformFile& file, std::string_view path, std::string_view extension) override
     {
+        if (fullDisk) {
+            FullDiskFile full(file, 16);
+            return CKepDoc::WriteToFile(full, path, extension);
+        }
         if (!failWrite)
             return CKepDoc::WriteToFile(file, path, extension);
         file.Write("[Vorlane", 8);
@@ -125,6 +162,7 @@ public:
     }
 
     bool failWrite = false;
+    bool fullDisk = false;
 
     std::string text;
     int replaced = 0;
@@ -192,6 +230,9 @@ TEST_F(KepDocTest, TitlesCountNewDocumentsAndDropTheOwnExtension)
     EXPECT_EQ(doc.MakeTitleFromPath("/songs/Blue Moon.VRS"), "Blue Moon");
     EXPECT_EQ(doc.MakeTitleFromPath("/songs/Blue Moon.mid"), "Blue Moon.mid");
     EXPECT_EQ(doc.MakeTitleFromPath("noext"), "noext");
+    // A name the file system holds in UTF-8 is titled in the program's own text; other bytes stay.
+    EXPECT_EQ(doc.MakeTitleFromPath("/songs/Caf\xC3\xA9.vrs"), "Caf\xE9");
+    EXPECT_EQ(doc.MakeTitleFromPath("/songs/Caf\xE9.vrs"), "Caf\xE9");
 }
 
 TEST_F(KepDocTest, SaveAsWritesTheFileAndOpenReadsItBack)
@@ -290,6 +331,134 @@ TEST_F(KepDocTest, FailedSaveLeavesTheOldFileByteForByte)
     EXPECT_FALSE(doc.DoSaveAs((m_folder / "no" / "such.vrs").string()));
     EXPECT_EQ(m_host.messages.back().id, kKepMsgCannotCreate);
     EXPECT_EQ(doc.GetPath(), path);
+}
+
+// Two windows on one song: the later save asks before it writes over what the other saved.
+TEST_F(KepDocTest, SaveAsksBeforeReplacingAFileChangedSinceItWasOpened)
+{
+    const std::string path = SavedSong("shared.vrs", "first");
+    TextDoc mine(true);
+    TextDoc theirs(true);
+    ASSERT_TRUE(mine.OnOpenDocument(path));
+    ASSERT_TRUE(theirs.OnOpenDocument(path));
+    theirs.text = "theirs";
+    theirs.SetModifiedFlag(true);
+    ASSERT_TRUE(theirs.DoFileSave());
+    EXPECT_TRUE(m_host.messages.empty()) << "nothing changed under the window that saved";
+
+    mine.text = "mine";
+    mine.SetModifiedFlag(true);
+    for (const int answer : {kKepIdNo, kKepIdCancel}) {
+        m_host.messages.clear();
+        m_host.answers = {answer};
+        EXPECT_FALSE(mine.DoFileSave());
+        ASSERT_EQ(m_host.messages.size(), 1u);
+        EXPECT_EQ(m_host.messages[0].id, kKepMsgChangedOnDisk);
+        EXPECT_EQ(m_host.messages[0].fields, (std::vector<std::string>{path, "song"}));
+        EXPECT_EQ(m_host.messages[0].style, kKepMbYesNo | kKepMbIconExclamation);
+        EXPECT_TRUE(mine.IsModified());
+        TextDoc reread(false);
+        ASSERT_TRUE(reread.OnOpenDocument(path));
+        EXPECT_EQ(reread.text, "theirs");
+    }
+    // Closing asks to save; the save asks again, and No there keeps both the file and the song.
+    m_host.messages.clear();
+    m_host.answers = {kKepIdYes, kKepIdNo};
+    EXPECT_FALSE(mine.CanClose());
+    EXPECT_EQ(m_host.messages.back().id, kKepMsgChangedOnDisk);
+
+    m_host.messages.clear();
+    m_host.answers = {kKepIdYes};
+    EXPECT_TRUE(mine.DoFileSave());
+    EXPECT_FALSE(mine.IsModified());
+    TextDoc reread(false);
+    ASSERT_TRUE(reread.OnOpenDocument(path));
+    EXPECT_EQ(reread.text, "mine");
+    // Its own file again: the next save asks nothing.
+    m_host.messages.clear();
+    mine.SetModifiedFlag(true);
+    EXPECT_TRUE(mine.DoFileSave());
+    EXPECT_TRUE(m_host.messages.empty());
+}
+
+// The temporary file's name must fit wherever the song's own name fits.
+TEST_F(KepDocTest, SongsWithNamesUpToTheFileSystemsLimitSave)
+{
+    for (const size_t length : {100u, 243u, 244u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".vrs";
+        TextDoc doc(true);
+        doc.text = "long";
+        const std::string path = (m_folder / name).string();
+        m_host.messages.clear();
+        ASSERT_TRUE(doc.DoSaveAs(path)) << length;
+        EXPECT_TRUE(m_host.messages.empty());
+        doc.text = "again";
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(doc.DoFileSave()) << length;
+        TextDoc reread(false);
+        ASSERT_TRUE(reread.OnOpenDocument(path));
+        EXPECT_EQ(reread.text, "again");
+        fs::remove(path);
+        EXPECT_TRUE(fs::is_empty(m_folder)) << "no temporary file left beside " << length;
+    }
+}
+
+TEST_F(KepDocTest, ASaveOnAFullDiskSaysTheDiskIsFull)
+{
+    const std::string path = SavedSong("full.vrs", "original");
+    const std::string before = Slurp(path);
+    TextDoc doc(true);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    doc.text = "changed";
+    doc.SetModifiedFlag(true);
+    doc.fullDisk = true;
+    EXPECT_FALSE(doc.DoFileSave());
+    ASSERT_EQ(m_host.messages.size(), 1u);
+    const ShownMessage& shown = m_host.messages[0];
+    // The write-error message with the cause after it, as one text.
+    EXPECT_EQ(shown.id, 0);
+    ASSERT_EQ(shown.fields.size(), 1u);
+    EXPECT_NE(shown.fields[0].find(path), std::string::npos);
+    EXPECT_NE(shown.fields[0].find("disk is full"), std::string::npos) << shown.fields[0];
+    EXPECT_EQ(shown.style, kKepMbOk | kKepMbIconExclamation);
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+// A real full disk: a small file system of its own, mounted where only this test sees it.
+TEST_F(KepDocTest, ASaveOnARealFullFileSystemSaysTheDiskIsFull)
+{
+    const fs::path mountPoint = m_folder / "small";
+    fs::create_directories(mountPoint);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        const bool privateMounts = uid == 0 ? ::unshare(CLONE_NEWNS) == 0 : [&] {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return false;
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+            return true;
+        }();
+        if (!privateMounts || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0)
+            ::_exit(77);
+        TextDoc doc(true);
+        doc.text = std::string(64 * 1024, 'x');
+        const bool saved = doc.DoSaveAs((mountPoint / "big.vrs").string());
+        const bool said = !m_host.messages.empty() && m_host.messages.back().id == 0 &&
+                          m_host.messages.back().fields[0].find("disk is full") != std::string::npos;
+        ::_exit(saved ? 1 : !said ? 2 : !fs::is_empty(mountPoint) ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private file system can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 saved, 2 no disk-full message, 3 a file left behind";
 }
 
 TEST_F(KepDocTest, SaveRefusesAReadOnlyFileAndKeepsTheModeOfAWritableOne)

@@ -22,7 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <map>
 
 namespace {
@@ -163,6 +165,68 @@ TEST_F(FileDialogTest, TheOpenDialogShowsWholeNamesAndEveryDetailColumn) {
         qt->reject();
     });
     EXPECT_EQ(dlg.DoModal(), 2);
+}
+
+TEST_F(FileDialogTest, EveryControlTakesTheInterfaceFontItIsGiven) {
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(19);
+    KepFileDialogSetup setup;
+    setup.showCheckBox = true;
+    setup.filters = {{6001, 203}, {6251, 0}};
+    CKepFileDialog dlg(&font);
+    dlg.Prepare(setup);
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(qt, nullptr);
+        int checked = 0;
+        for (QWidget* child : qt->findChildren<QWidget*>()) {
+            if (child->isWindow())
+                continue;
+            EXPECT_EQ(child->font().pointSize(), 19) << child->metaObject()->className() << " " << child->objectName().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 10);
+        auto* box = qt->findChild<QCheckBox*>(QStringLiteral("1040"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->font().pointSize(), 19);
+        qt->reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), 2);
+}
+
+// File names are bytes: a song in a folder whose name is not UTF-8 is saved where it lies.
+TEST_F(FileDialogTest, SaveAsStartsInAFolderWhoseNameIsNotUtf8AndWritesThere) {
+    const std::string folder = dir.path().toStdString() + "/Mus\xE9" "e";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(std::ofstream(folder + "/inside.vrs").good());
+    struct Case {
+        QString typed;  // empty: the proposed name is kept
+        std::string saved;
+    };
+    for (const Case& c : {Case{QString(), folder + "/Caf\xE9.vrs"}, Case{QStringLiteral("Neu"), folder + "/Neu.vrs"}}) {
+        KepFileDialogSetup setup;
+        setup.open = false;
+        setup.folderOverride = folder;
+        setup.defaultName = "Caf\xE9.vrs";
+        setup.filters = {{6002, 201}};
+        CKepFileDialog dlg;
+        dlg.Prepare(setup);
+        QStringList listed;
+        WhenModal([&](QWidget* w) {
+            auto* qt = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(qt, nullptr);
+            listed = qt->directory().entryList(QDir::Files);
+            auto* name = qt->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QStringLiteral("Caf\u00E9"));
+            if (!c.typed.isEmpty())
+                name->setText(c.typed);
+            QMetaObject::invokeMethod(qt, "accept");
+        });
+        ASSERT_EQ(dlg.DoModal(), 1);
+        EXPECT_EQ(listed, QStringList{QStringLiteral("inside.vrs")}) << "the dialog starts in the song's folder";
+        EXPECT_EQ(dlg.GetFilePath(), c.saved);
+    }
 }
 
 TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {

@@ -4,6 +4,7 @@
 #include "music/events/RynControlSegment.h"
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventValues.h"
+#include "music/song/RynStyleContext.h"
 #include "music/theory/RynMusicEvent.h"
 #include "tests/support/AssertCapture.h"
 
@@ -249,6 +250,141 @@ TEST(SectionRanges, FillModeSwitchesOffWhenPresent)
     f.section->SetFillMode({kBar, drums, 2 * kBar, drums}, RynFillMode::kRepeat);
     EXPECT_EQ(f.section->GetSegment(drums, 1)->GetFillMode(), CRynSegment::kFillEvents);
     EXPECT_EQ(f.section->GetSegment(drums, 1)->GetCount(), 4) << "the cell keeps what it played";
+}
+
+// A melody as three recording takes and a Split leave it: cells of 4, 1, 8 and 1 bars, each
+// with a note on every beat. Repeat or Autostyle on one bar changes that bar alone.
+TEST(SectionRanges, RepeatOrAutostyleOnOneBarOfALongCellLeavesTheOtherBarsTheirNotes)
+{
+    struct Case {
+        RynFillMode mode;
+        int bar;
+    };
+    for (const Case c : {Case{RynFillMode::kRepeat, 5}, Case{RynFillMode::kRepeat, 4},
+                         Case{RynFillMode::kRepeat, 12}, Case{RynFillMode::kAutostyle, 7}}) {
+        SCOPED_TRACE(c.bar);
+        Fixture f(14);
+        const int melody = f.Track(0x400);
+        std::unique_ptr<CRynSegmentArray> takes = f.section->GetTrackArray(melody)->CreateLike();
+        int32_t start = 0;
+        for (const int bars : {4, 1, 8, 1}) {
+            std::unique_ptr<CRynSegment> cell = takes->CreateSegment();
+            cell->SetLength(bars * kBar, kTpq);
+            for (int beat = 0; beat < bars * 4; ++beat) {
+                const CKepEventKernel note = Note(kTpq / 2, 60 + (start / kTpq + beat) % 12);
+                cell->Insert(beat * kTpq, &note, false);
+            }
+            takes->Add(std::move(cell));
+            start += bars * kBar;
+        }
+        f.section->SetTrackArray(melody, *takes);
+        const std::unique_ptr<CRynSegment> before = f.section->RenderTrack(melody);
+        const std::string text = SectionText(*f.section);
+
+        f.undo.BeginTransaction(122, 1, kRynNoneCell, kRynNoneCellRange, nullptr);
+        f.section->SetFillMode({c.bar * kBar, melody, (c.bar + 1) * kBar, melody}, c.mode);
+        f.undo.EndTransaction(1, kRynNoneCell, kRynNoneCellRange, nullptr);
+
+        const RynCell chosen = f.section->CellAtBar(melody, c.bar, false);
+        EXPECT_EQ(f.section->GetSegmentRange(melody, chosen.segment), (KepRange{c.bar * kBar, (c.bar + 1) * kBar}));
+        EXPECT_EQ(f.section->GetSegment(melody, chosen.segment)->GetFillMode(), uint16_t(c.mode));
+        // Every other bar sounds the notes it had.
+        const std::unique_ptr<CRynSegment> after = f.section->RenderTrack(melody);
+        for (int bar = 0; bar < 14; ++bar) {
+            if (bar == c.bar)
+                continue;
+            std::string had;
+            std::string has;
+            for (int k = before->FindTime(bar * kBar); k < before->GetCount() && before->GetTime(k) < (bar + 1) * kBar; ++k)
+                had += std::to_string(before->GetTime(k)) + ":" + std::to_string(RynGetValue(*before->GetEvent(k), RYN_ATTR_PITCH)) + " ";
+            for (int k = after->FindTime(bar * kBar); k < after->GetCount() && after->GetTime(k) < (bar + 1) * kBar; ++k)
+                has += std::to_string(after->GetTime(k)) + ":" + std::to_string(RynGetValue(*after->GetEvent(k), RYN_ATTR_PITCH)) + " ";
+            EXPECT_EQ(has, had) << "bar " << bar;
+        }
+        Replay(*f.section, f.undo, true);
+        EXPECT_EQ(SectionText(*f.section), text);
+    }
+}
+
+// A style that plays a kick on every beat, cut into the track's cells as a style's track is.
+void RenderKicks(CRynStyleManager*, CRynSegmentArray& rendering, const RynStyleContext& context, int32_t)
+{
+    rendering.RemoveAll();
+    for (int i = 0; i < context.track->GetCount(); ++i) {
+        std::unique_ptr<CRynSegment> cell = rendering.CreateSegment();
+        cell->SetLength(context.track->GetLength(i), context.resolution);
+        for (int32_t tick = 0; tick < cell->GetLength(); tick += kTpq) {
+            const CKepEventKernel kick = Beat(36);
+            cell->Insert(tick, &kick, false);
+        }
+        rendering.Add(std::move(cell));
+    }
+}
+
+// A styled drum track as the wizard makes it: one autostyle cell over the section. A hit drawn
+// into one bar of it, as the segment editor hands the cell back (what the style played, with
+// the hit among it), takes that bar alone out of the style.
+TEST(SectionRanges, AHitDrawnIntoAnAutostyleCellTakesOnlyItsBarOutOfTheStyle)
+{
+    RynSetAutostyleRenderer(RenderKicks);
+    const uint16_t style = CRynSegment::kFillAutostyle;
+    const uint16_t events = CRynSegment::kFillEvents;
+    struct Case {
+        int hitBar;
+        std::vector<uint16_t> modes; // of the cells afterwards
+        int edited;
+    };
+    for (const Case& c : {Case{2, {style, events, style}, 1}, Case{0, {events, style}, 0}, Case{5, {style, events}, 1}}) {
+        SCOPED_TRACE(c.hitBar);
+        Fixture f(6);
+        f.refex.SetStyleManager(reinterpret_cast<CRynStyleManager*>(0x20));
+        const int drums = f.Track(0x500);
+        RynPartRecord part = *f.parts.Lookup(0x500);
+        part.styleName = "Kicks";
+        f.parts.SetAt(f.parts.Find(0x500), part);
+        RynSectionSetup setup;
+        setup.parts = &f.parts;
+        setup.descriptor = &f.descriptor;
+        setup.resolution = kTpq;
+        setup.meter = 0x0404;
+        f.section->ApplySongSettings(setup);
+        std::unique_ptr<CRynSegmentArray> whole = f.section->GetTrackArray(drums)->CreateLike();
+        whole->ResetSingle(6 * kBar, kTpq, style);
+        f.section->SetTrackArray(drums, *whole);
+        const std::vector<int> restyled{drums};
+        f.section->UpdateAutostyles(&restyled, false);
+        const std::string text = SectionText(*f.section);
+        const CRynSegment* rendering = f.section->GetAutostyleSegment(drums, 0);
+        ASSERT_NE(rendering, nullptr);
+        ASSERT_EQ(rendering->GetCount(), 24);
+
+        std::unique_ptr<CRynSegment> edited = f.section->GetTrackArray(drums)->CreateSegment();
+        edited->SetLength(6 * kBar, kTpq);
+        edited->FillFrom(rendering, false);
+        const CKepEventKernel hat = Beat(42);
+        edited->Insert(c.hitBar * kBar + kTpq / 2, &hat, false);
+        f.undo.BeginTransaction(129, 1, kRynNoneCell, kRynNoneCellRange, nullptr);
+        int index = KEP_NONE;
+        f.section->SetEditedSegment(drums, 0, *edited, index);
+        f.undo.EndTransaction(1, kRynNoneCell, kRynNoneCellRange, nullptr);
+
+        ASSERT_EQ(f.section->GetSegmentCount(drums), int(c.modes.size()));
+        for (size_t i = 0; i < c.modes.size(); ++i)
+            EXPECT_EQ(f.section->GetSegment(drums, int(i))->GetFillMode(), c.modes[i]) << "cell " << i;
+        ASSERT_EQ(index, c.edited);
+        EXPECT_EQ(f.section->GetSegmentRange(drums, index), (KepRange{c.hitBar * kBar, (c.hitBar + 1) * kBar}));
+        // The bar holds the style's four kicks and the hit; the whole track sounds as edited.
+        EXPECT_EQ(f.section->GetSegment(drums, index)->GetCount(), 5);
+        std::string sounding;
+        std::string wanted;
+        f.section->RenderTrack(drums)->ToText(sounding);
+        edited->ToText(wanted);
+        EXPECT_EQ(sounding, wanted);
+
+        Replay(*f.section, f.undo, true);
+        EXPECT_EQ(SectionText(*f.section), text);
+    }
+    RynSetAutostyleRenderer(nullptr);
 }
 
 TEST(SectionRanges, ClearMarksTheSectionModifiedOnlyWhenSomethingWasCleared)

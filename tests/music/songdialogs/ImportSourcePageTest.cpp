@@ -167,12 +167,22 @@ TEST_F(ImportSourcePageTest, ATroubledFileIsToldOnceThePageShowsAndLeavesNoTrack
         std::string bytes;
         bool exists;
         int message;
+        std::string why; // what a read failure says after the name
     };
+    const std::string notMidi = "It  is not a midi file or has an invalid midi file header.";
+    const std::string tracks = "It has an unknown or invalid midi file track configuration.";
+    std::string flipped = header;
+    flipped[2] = char(flipped[2] ^ 0x04);
     const std::vector<Case> cases = {
-        {"missing.mid", "", false, kMsgOpenFailed},
-        {"text.mid", "plain text, no MIDI at all", true, kMsgReadFailed},
+        {"missing.mid", "", false, kMsgOpenFailed, ""},
+        {"text.mid", "plain text, no MIDI at all", true, kMsgReadFailed, notMidi},
+        {"empty.mid", "", true, kMsgReadFailed, notMidi},
+        {"flipped.mid", flipped + std::string("MTrk\x00\x00\x00\x04\x00\xFF\x2F\x00", 12), true, kMsgReadFailed, notMidi},
+        {"twotracks.mid", std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x02\x00\x60", 14), true, kMsgReadFailed, tracks},
+        // The one chunk the header announces is not a track.
+        {"notrack.mid", header + std::string("XTrk\x00\x00\x00\x04\x00\xFF\x2F\x00", 12), true, kMsgReadFailed, tracks},
         // A note whose data byte is a status byte: the track cannot be decoded.
-        {"bad.mid", header + std::string("MTrk\x00\x00\x00\x08\x00\x90\x3C\x90\x00\xFF\x2F\x00", 16), true, kMsgBadData},
+        {"bad.mid", header + std::string("MTrk\x00\x00\x00\x08\x00\x90\x3C\x90\x00\xFF\x2F\x00", 16), true, kMsgBadData, ""},
     };
     for (const Case& c : cases) {
         const std::string path = c.exists ? Write(c.name, c.bytes) : (m_folder / c.name).string();
@@ -194,6 +204,10 @@ TEST_F(ImportSourcePageTest, ATroubledFileIsToldOnceThePageShowsAndLeavesNoTrack
         EXPECT_EQ(m_host.ids, std::vector<int>{c.message}) << c.name;
         ASSERT_FALSE(m_host.texts.empty()) << c.name;
         EXPECT_EQ(m_host.texts.front(), c.name);
+        if (c.message == kMsgReadFailed) {
+            ASSERT_EQ(m_host.texts.size(), 2u) << c.name;
+            EXPECT_EQ(m_host.texts[1], c.why) << c.name;
+        }
         EXPECT_TRUE(rows.empty()) << c.name;
         EXPECT_FALSE(next) << c.name;
         EXPECT_FALSE(map) << c.name;
