@@ -102,7 +102,8 @@ bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, in
         return false;
     auto stream = std::make_unique<CKepMidiStream>();
     int32_t countIn = 0;
-    if (!MakeCompiler(section)->CompileSpanStream(*stream, countIn, trackId, false, false, segment, bar, 1, 0, 100,
+    // The preview's compiler has no metronome channel, so the cell plays without clicks.
+    if (!MakeCompiler(section)->CompileSpanStream(*stream, countIn, trackId, false, false, segment, bar, 0, 0, 100,
                                                   false, nullptr, nullptr))
         return false;
     if (!app->StartStream(stream.get(), nullptr, 0, true, 0))

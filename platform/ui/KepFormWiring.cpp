@@ -25,6 +25,9 @@ void KepWireFormNotifications(QWidget* root) {
             QObject::connect(edit, &QLineEdit::textChanged, edit,
                              [edit] { KepNotifyParent(edit, EN_CHANGE); });
         } else if (auto* text = qobject_cast<QPlainTextEdit*>(child)) {
+            // A dialog's text box of several lines takes Enter for a new line, not Tab, which
+            // moves on to the next control.
+            text->setTabChangesFocus(true);
             QObject::connect(text, &QPlainTextEdit::textChanged, text,
                              [text] { KepNotifyParent(text, EN_CHANGE); });
         } else if (auto* list = qobject_cast<QListWidget*>(child)) {

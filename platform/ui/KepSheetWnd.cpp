@@ -126,9 +126,13 @@ bool KepSheetWnd::Build() {
         stack_->addWidget(page);
         tabs_->addTab(FromCp(page->GetCaption()));
     }
-    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index != active_)
-            SetActivePage(index);
+    // Clicks and the arrow keys both change the tab bar's current tab;
+    // the page follows, or the bar goes back when the page shown refuses to be left.
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index != active_ && active_ >= 0 && !SetActivePage(index)) {
+            const QSignalBlocker block(tabs_);
+            tabs_->setCurrentIndex(active_);
+        }
     });
     built_ = true;
     return true;

@@ -18,6 +18,7 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -453,6 +454,11 @@ bool CRynMatrixCtrl::event(QEvent* e)
     return CKepCtrl::event(e);
 }
 
+bool CRynMatrixCtrl::DialogTakesKeys() const
+{
+    return !dropMode_ && !wantAllKeys_ && qobject_cast<const QDialog*>(window()) != nullptr;
+}
+
 void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
 {
     if (readOnly_) {
@@ -468,10 +474,27 @@ void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Backtab: Report(RYN_MXN_TAB, KEP_DL_TAB, false); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (DialogTakesKeys()) {
+            e->ignore();
+            return;
+        }
         SelectCell(focus_, true, false);
         Report(RYN_MXN_COMMIT, KEP_DL_COMMIT, false);
         return;
-    case Qt::Key_Escape: Report(RYN_MXN_CANCEL, KEP_DL_CANCEL, false); return;
+    case Qt::Key_Escape:
+        if (DialogTakesKeys()) {
+            e->ignore();
+            return;
+        }
+        Report(RYN_MXN_CANCEL, KEP_DL_CANCEL, false);
+        return;
+    case Qt::Key_Space:
+        if (!DialogTakesKeys()) {
+            CKepCtrl::keyPressEvent(e);
+            return;
+        }
+        SelectCell(focus_, true, false);
+        return;
     case Qt::Key_PageUp: focus.row = focus.row < visible - 2 ? 0 : focus.row - (visible - 2); break;
     case Qt::Key_PageDown: focus.row = focus.row > n - visible + 2 ? n : focus.row + (visible - 2); break;
     case Qt::Key_Home: focus.column = left ? 0 : 1; break;

@@ -90,6 +90,10 @@ public:
     uint32_t CellToPattern(const RynMatrixCell& cell) const;
     bool SelectCell(const RynMatrixCell& cell, bool notify, bool byRightButton);
 
+    // A chooser opened over a dialog as its list keeps Enter and Escape; otherwise a dialog
+    // gets them for its default and Cancel buttons, and Space chooses the focus cell.
+    void SetWantAllKeys(bool want) { wantAllKeys_ = want; }
+
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -112,6 +116,7 @@ private:
         int tones = 0;
     };
     void Report(uint16_t code, uint16_t dropCode, bool send);
+    bool DialogTakesKeys() const;
     void Relayout();
     void ScrollToRow(int row);
     void Audition(int32_t x, int32_t y);
@@ -129,6 +134,7 @@ private:
     const CKepDisplaySettings* display_ = nullptr;
     QWidget* dropOwner_ = nullptr;
     bool dropMode_ = false;
+    bool wantAllKeys_ = false;
     bool scales_ = false;
     bool multiple_ = false;
     bool fitFonts_ = false;

@@ -31,6 +31,7 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QCursor>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QStyle>
 #include <QImage>
@@ -375,6 +376,13 @@ void CRynSectionCtrl::StepTab(bool backward)
 void CRynSectionCtrl::keyPressEvent(QKeyEvent* e)
 {
     CVrxTraceScope trace(kFileId, 1);
+    // In a dialog an Escape with nothing to undo here (no typed name, no range) is the
+    // dialog's, as is every Escape while the grid plays.
+    if (e->key() == Qt::Key_Escape && qobject_cast<const QDialog*>(window()) != nullptr && typing_.empty() &&
+        (playing_ || IsNoneRange(range_))) {
+        e->ignore();
+        return;
+    }
     if (section_ == nullptr || playing_ || dragMode_ != 0 || !IsCursorValid()) {
         e->accept();
         return;

@@ -12,6 +12,7 @@ bool CRynPatternPopup::Open(const QRect& rect, const CRynFormulaSettings* types)
     if (matrix_ == nullptr) {
         matrix_ = new CRynMatrixCtrl(dialog_);
         KepSetControlId(matrix_, kPopupId);
+        matrix_->SetWantAllKeys(true);
     }
     matrix_->SetData(false, true, false, types);
     matrix_->SetCellStyle(false, true, false);

@@ -64,16 +64,16 @@ void CRynRelationsDlg::ResetMatrices(bool initial)
     chordMatrix_->SetData(multiple_, true, false, ryntools::Formulas(true));
     const std::vector<uint32_t> scales = initial ? scales_ : std::vector<uint32_t>{scale};
     const std::vector<uint32_t> chords = initial ? chords_ : std::vector<uint32_t>{chord};
-    // With several handed in, each of them is selected, not only the last.
+    // Several patterns go to a matrix of several choices; one of single choice gets the first.
     const auto select = [this](CRynMarkedMatrixCtrl* matrix, const std::vector<uint32_t>& patterns) {
         std::vector<uint32_t> given;
         for (uint32_t pattern : patterns)
             if (pattern != 0)
                 given.push_back(pattern);
-        if (multiple_ && given.size() > 1)
+        if (multiple_)
             matrix->SetSelectedPatterns(given);
-        else if (!given.empty())
-            matrix->SelectPattern(given.back());
+        else
+            matrix->SelectPattern(given.empty() ? 0 : given.front());
     };
     select(scaleMatrix_, scales);
     select(chordMatrix_, chords);
@@ -95,9 +95,13 @@ uint32_t CRynRelationsDlg::CurrentPattern(bool scales) const
 {
     const CRynMarkedMatrixCtrl* matrix = GetMatrix(scales);
     if (matrix->IsMultiSelect()) {
+        // The first in the order of a pattern list, as the selection is handed around.
         std::vector<uint32_t> selected;
         matrix->GetSelectedPatterns(selected);
-        return selected.empty() ? 0 : selected.front();
+        CKepValueMap list;
+        for (uint32_t pattern : selected)
+            list.SetAt(pattern, 1);
+        return list.GetCount() == 0 ? 0 : list.GetKeyAt(0);
     }
     return matrix->GetSelectedPattern();
 }

@@ -558,6 +558,86 @@ TEST_F(ToolCommandsTest, RelationsMarkTheChordsOfTheChosenScaleAndTheChordCopies
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), undoBefore + 1);
 }
 
+// Multiple Selection ticked with a chord and a scale chosen keeps each of them as the one
+// selected pattern of its side, and unticked again keeps it chosen, whether clicked or
+// pressed with Space.
+TEST_F(ToolCommandsTest, RelationsSwitchMultipleSelectionKeepingTheChosenChordAndScale)
+{
+    Start();
+    OpenFixtureSong();
+    bool reached = false;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        for (const auto& [scales, pattern] : {std::pair{true, 0xAD500001u}, std::pair{false, 0x9100000Au}}) {
+            CRynMarkedMatrixCtrl* matrix = dialog.GetMatrix(scales);
+            matrix->SelectPattern(pattern);
+            matrix->SelectCell(matrix->GetChosenCell(), true, false);
+        }
+        KepDeliverPosted();
+        auto* multiple = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynRelationsDlg::kMultiple));
+        QTest::mouseClick(multiple, Qt::LeftButton);
+        KepDeliverPosted();
+        std::vector<uint32_t> selected;
+        ASSERT_TRUE(dialog.GetMatrix(true)->IsMultiSelect());
+        dialog.GetMatrix(true)->GetSelectedPatterns(selected);
+        EXPECT_EQ(selected, (std::vector<uint32_t>{0xAD500001u}));
+        dialog.GetMatrix(false)->GetSelectedPatterns(selected);
+        EXPECT_EQ(selected, (std::vector<uint32_t>{0x9100000Au}));
+        EXPECT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kChordName), " Am");
+        EXPECT_NE(dialog.GetMatrix(true)->GetMark(0xAD500001), 0); // C major holds A minor
+        multiple->setFocus();
+        QTest::keyClick(multiple, Qt::Key_Space);
+        KepDeliverPosted();
+        EXPECT_FALSE(dialog.GetMatrix(false)->IsMultiSelect());
+        EXPECT_EQ(dialog.GetMatrix(false)->GetSelectedPattern(), 0x9100000Au);
+        EXPECT_EQ(dialog.GetMatrix(true)->GetSelectedPattern(), 0xAD500001u);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynRelationsDlg::kScaleName), " C Major");
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+}
+
+// Walked by keys alone: the chord and scale choosers, which hold the focus when their dialog
+// opens, move their focus with the arrows, choose with Space, and leave Enter and Escape to the
+// dialog, which closes.
+TEST_F(ToolCommandsTest, TheToolChoosersLeaveEnterAndEscapeToTheirDialogs)
+{
+    Start();
+    OpenFixtureSong();
+    struct Case {
+        int command;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{kRelations, Qt::Key_Return}, Case{kRelations, Qt::Key_Escape},
+             Case{kNextChord, Qt::Key_Escape}}) {
+        SCOPED_TRACE(std::to_string(c.command) + " key " + std::to_string(int(c.key)));
+        // Next Chord walks the chord track, with the focus on its chooser.
+        PutCursor(ChordTrack(), 1);
+        bool reached = false;
+        bool chose = false;
+        bool closed = false;
+        WhenShown<CKepDialog>([&](CKepDialog& dialog) {
+            auto* matrix = dynamic_cast<CRynMatrixCtrl*>(dialog.focusWidget());
+            ASSERT_NE(matrix, nullptr) << "the chooser has the focus";
+            const uint32_t before = matrix->GetSelectedPattern();
+            QTest::keyClick(matrix, Qt::Key_Down);
+            QTest::keyClick(matrix, Qt::Key_Right);
+            QTest::keyClick(matrix, Qt::Key_Space);
+            KepDeliverPosted();
+            chose = matrix->GetSelectedPattern() != before && matrix->GetSelectedPattern() != 0;
+            QTest::keyClick(matrix, c.key);
+            KepDeliverPosted();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.EndDialog(2);
+        }, reached);
+        EXPECT_TRUE(Command(c.command));
+        ASSERT_TRUE(reached);
+        EXPECT_TRUE(chose);
+        EXPECT_TRUE(closed);
+    }
+}
+
 TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
 {
     Start();

@@ -4,6 +4,8 @@
 #include "framework/controls/KepPropGridCtrl.h"
 #include "music/songdialogs/RynExchangeSheet.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
+#include "music/grid/controls/RynSectionCtrl.h"
+#include "music/songdialogs/RynImportChordPage.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songdialogs/RynTrackKeys.h"
@@ -21,10 +23,12 @@
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/document/SongCommandFixture.h"
+#include "tests/music/songdialogs/PlayingApp.h"
 #include "tests/support/TestData.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTest>
 
 #include <cstdlib>
 #include <QTimer>
@@ -213,6 +217,53 @@ TEST_F(ChordWizardsTest, ImportSendsAMelodyToTheRhythmTrackAndGetsItsChords)
     for (int s = 0; s < Section().GetSegmentCount(rhythm); ++s)
         hits += Section().GetSegment(rhythm, s)->GetCount();
     EXPECT_GE(hits, 4) << "a hit where each chord was struck";
+}
+
+// The extraction step opens with the focus on its grid; Enter there plays the cursor's cell
+// through the output (the preview has no metronome) and leaves the wizard on its step, and
+// Escape there, while the grid plays too, cancels the wizard.
+TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
+{
+    PlayingApp app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    KepSetDocHost(&m_host);
+    const std::string path = (m_folder / "Four Chords.mid").string();
+    {
+        std::ofstream(path, std::ios::binary) << BlockChordFile();
+    }
+    m_host.chosenPath = path;
+    bool gridFocused = false;
+    bool started = false;
+    bool cancelled = false;
+    int step = -1;
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        PressSheetButton(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        CRynImportChordPage& chords = *sheet.GetChordPage();
+        chords.RunScheduled();
+        gridFocused = sheet.focusWidget() == chords.GetGrid();
+        QTest::keyClick(chords.GetGrid(), Qt::Key_Return);
+        KepDeliverPosted();
+        started = app.IsStreamActive(false);
+        step = sheet.GetActiveIndex();
+        QTest::mouseClick(chords.GetDlgItem(CRynImportChordPage::kPlayChords), Qt::LeftButton);
+        QWidget* stop = chords.GetDlgItem(CRynImportChordPage::kStop);
+        EXPECT_TRUE(QTest::qWaitFor([stop] {
+            KepDeliverPosted();
+            return stop->isEnabled();
+        }, 30000)) << "the chord rhythm plays";
+        QTest::keyClick(chords.GetGrid(), Qt::Key_Escape);
+        KepDeliverPosted();
+        cancelled = !sheet.isVisible();
+        if (!cancelled)
+            PressSheetButton(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    EXPECT_TRUE(gridFocused);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(step, 2);
+    EXPECT_TRUE(cancelled);
 }
 
 TEST_F(ChordWizardsTest, DestinationsAreChosenByKindPolyphonyAndPitch)

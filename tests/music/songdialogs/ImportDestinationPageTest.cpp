@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTest>
@@ -160,6 +161,26 @@ TEST_F(ImportDestinationPageTest, NextNeedsADestination)
     });
     EXPECT_EQ(stayed, 1);
     EXPECT_EQ(m_host.ids, std::vector<int>{kMsgNoDestination});
+}
+
+// The comments box takes Enter for a new line and lets Tab move on, so it never traps the keys.
+TEST_F(ImportDestinationPageTest, TheCommentsBoxTakesEnterAndLetsTabMoveOn)
+{
+    std::string comments;
+    bool movedOn = false;
+    OnDestinations([&](CRynImportSheet& sheet, CRynImportSectionPage& page) {
+        QWidget* box = page.GetDlgItem(CRynImportSectionPage::kComments);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, "one");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "two");
+        QTest::keyClick(box, Qt::Key_Tab);
+        movedOn = sheet.focusWidget() != box;
+        comments = qobject_cast<QPlainTextEdit*>(box)->toPlainText().toStdString();
+    });
+    EXPECT_TRUE(movedOn);
+    EXPECT_NE(comments.find("one\ntwo"), std::string::npos) << comments;
 }
 
 TEST_F(ImportDestinationPageTest, EachDestinationStandsBesideItsTrackRowInTheGrid)

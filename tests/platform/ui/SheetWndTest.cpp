@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTabBar>
 #include <QTimer>
 
@@ -89,6 +91,35 @@ TEST_F(SheetWnd, APageThatRefusesToBeLeftKeepsTheSheetOpen) {
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_EQ(g_log.back(), "A:cancel");
     EXPECT_FALSE(b.HasWindow());
+}
+
+// The arrow keys on the tab bar show the page of the tab they reach, as a click does; a page
+// that refuses to be left keeps both the page and its tab.
+TEST_F(SheetWnd, ArrowKeysOnTheTabsShowTheTabsPage) {
+    KepSheetWnd sheet("Options");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.AddPage(&c);
+    WhenSheetModal([&] {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        auto* stack = sheet.findChild<QStackedWidget*>();
+        QTest::keyClick(tabs, Qt::Key_Right);
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(stack->currentWidget(), &b);
+        QTest::keyClick(tabs, Qt::Key_Right);
+        EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        EXPECT_EQ(stack->currentWidget(), &c);
+        QTest::keyClick(tabs, Qt::Key_Left);
+        EXPECT_EQ(stack->currentWidget(), &b);
+        b.refuseLeave = true;
+        QTest::keyClick(tabs, Qt::Key_Left);
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        EXPECT_EQ(stack->currentWidget(), &b);
+        b.refuseLeave = false;
+        sheet.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 TEST_F(SheetWnd, WizardStepsThroughItsPages) {

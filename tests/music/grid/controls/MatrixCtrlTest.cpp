@@ -6,6 +6,9 @@
 #include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynFormulaSettings.h"
 
+#include <QDialog>
+#include <QPushButton>
+
 #include <algorithm>
 #include <vector>
 
@@ -54,6 +57,55 @@ TEST(MatrixCtrl, ChoosesPatternsByCellsKeysAndMouse)
     EXPECT_EQ(matrix->GetChosenCell(), (RynMatrixCell {3, 2}));
     KepDeliverPosted();
     EXPECT_EQ(owner.commands, (Commands {{77, RYN_MXN_CHOSEN}}));
+}
+
+// In a dialog the chooser leaves Enter and Escape to the dialog's default and Cancel buttons and
+// chooses the focus cell with Space; a chooser opened over the dialog as its list keeps them.
+TEST(MatrixCtrl, InADialogEnterAndEscapeReachTheDialogAndSpaceChooses)
+{
+    GridHarness h;
+    struct Case {
+        Qt::Key key;
+        bool listOfTheDialog;
+        int result;       // how the dialog ended, -1 still open
+        uint32_t chosen;  // the pattern chosen after the key
+        Commands reported;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, false, QDialog::Accepted, 0x89000001u, {}},
+        {Qt::Key_Escape, false, QDialog::Rejected, 0x89000001u, {}},
+        {Qt::Key_Space, false, -1, 0x89000002u, {{77, RYN_MXN_CHOSEN}}},
+        {Qt::Key_Return, true, -1, 0x89000002u, {{77, RYN_MXN_CHOSEN}, {77, RYN_MXN_COMMIT}}},
+        {Qt::Key_Escape, true, -1, 0x89000001u, {{77, RYN_MXN_CANCEL}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.key)) + (c.listOfTheDialog ? " in the list" : ""));
+        QDialog dialog;
+        auto* owner = new NotifySink;
+        owner->setParent(&dialog);
+        owner->setGeometry(0, 0, 400, 300);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        auto* matrix = new CRynMatrixCtrl(owner);
+        KepSetControlId(matrix, 77);
+        matrix->setGeometry(0, 0, 400, 300);
+        matrix->SetWantAllKeys(c.listOfTheDialog);
+        matrix->SetData(false, false, false, &h.song.chordTypes);
+        matrix->SelectPattern(0x89000001);
+        int result = -1;
+        QObject::connect(&dialog, &QDialog::finished, [&result](int r) { result = r; });
+        dialog.show();
+        matrix->setFocus();
+        QTest::keyClick(matrix, Qt::Key_Right);
+        QTest::keyClick(matrix, c.key);
+        KepDeliverPosted();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(matrix->GetSelectedPattern(), c.chosen);
+        // The focus leaving with the dialog is reported too; it is not what the key did.
+        std::erase_if(owner->commands, [](const auto& command) { return command.second == RYN_MXN_KILLFOCUS; });
+        EXPECT_EQ(owner->commands, c.reported);
+    }
 }
 
 TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
