@@ -29,13 +29,47 @@ CKepScrollCtrl::CKepScrollCtrl(bool hasScrollBars, QWidget* parent) : CKepCtrl(p
     if (hasBars_) {
         hbar_ = new QScrollBar(Qt::Horizontal, this);
         vbar_ = new QScrollBar(Qt::Vertical, this);
-        connect(hbar_, &QScrollBar::actionTriggered, this, [this](int) {
-            OnScroll(true, SB_THUMBTRACK, hbar_->sliderPosition());
+        connect(hbar_, &QScrollBar::actionTriggered, this, [this](int action) { OnBarAction(true, action); });
+        connect(vbar_, &QScrollBar::actionTriggered, this, [this](int action) { OnBarAction(false, action); });
+        connect(hbar_, &QScrollBar::sliderReleased, this, [this] {
+            OnScroll(true, SB_THUMBPOSITION, hbar_->sliderPosition());
         });
-        connect(vbar_, &QScrollBar::actionTriggered, this, [this](int) {
-            OnScroll(false, SB_THUMBTRACK, vbar_->sliderPosition());
+        connect(vbar_, &QScrollBar::sliderReleased, this, [this] {
+            OnScroll(false, SB_THUMBPOSITION, vbar_->sliderPosition());
         });
+        // The wheel over a bar scrolls as it does over the content.
+        hbar_->installEventFilter(this);
+        vbar_->installEventFilter(this);
     }
+}
+
+void CKepScrollCtrl::OnBarAction(bool horizontal, int action) {
+    QScrollBar* bar = horizontal ? hbar_ : vbar_;
+    int code = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    default: break;
+    }
+    if (code >= 0)
+        OnScroll(horizontal, code, bar->sliderPosition());
+    // The bar shows where the control went, not where the bar's own step would have put it
+    // (a refused or clamped scroll leaves the position as it was).
+    const QSignalBlocker block(bar);
+    bar->setValue((horizontal ? x_ / unitX_ : y_ / unitY_));
+}
+
+bool CKepScrollCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && (watched == hbar_ || watched == vbar_)) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return CKepCtrl::eventFilter(watched, event);
 }
 
 KepRect CKepScrollCtrl::GetAvailableClientRect() const {
@@ -74,9 +108,11 @@ void CKepScrollCtrl::SetScrollSizes(int32_t virtualWidth, int32_t virtualHeight,
         const QSignalBlocker blockV(vbar_);
         hbar_->setRange(0, rangeX_);
         hbar_->setPageStep(pageX_);
+        hbar_->setSingleStep(std::max(1, lineX_ / unitX_));
         hbar_->setValue(0);
         vbar_->setRange(0, rangeY_);
         vbar_->setPageStep(pageY_);
+        vbar_->setSingleStep(std::max(1, lineY_ / unitY_));
         vbar_->setValue(0);
         const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         hbar_->setGeometry(0, height() - extent, std::max(0, width() - extent), extent);

@@ -13,6 +13,8 @@ inline constexpr int SB_PAGEUP = 2;
 inline constexpr int SB_PAGEDOWN = 3;
 inline constexpr int SB_THUMBPOSITION = 4;
 inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_TOP = 6;
+inline constexpr int SB_BOTTOM = 7;
 
 // The base of controls that show a virtual surface larger than their window: a scroll
 // position in pixels mapped onto scroll bars of any extent, scrolling by lines, pages,
@@ -36,6 +38,7 @@ public:
     void ClearTileCache() { tiles_.clear(); }
     size_t TileCount() const { return tiles_.size(); }
     bool IsUpdatingScrollBars() const { return updatingBars_; }
+    QScrollBar* GetScrollBar(bool horizontal) const { return horizontal ? hbar_ : vbar_; }
 
 protected:
     virtual void PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX, int32_t offsetY);
@@ -43,6 +46,7 @@ protected:
     void OnDraw(KepDC& dc) override;
     void OnSize() override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Tile {
@@ -52,6 +56,7 @@ private:
     };
     void PaintTiles(KepDC& dc, const KepRect& update);
     const Tile& FetchTile(int column, int row);
+    void OnBarAction(bool horizontal, int action);
 
     bool hasBars_;
     QScrollBar* hbar_ = nullptr;

@@ -47,6 +47,11 @@ QCursor Make(int id)
         return Drawn(Polygon({{6, 1}, {10, 1}, {10, 8}, {14, 8}, {8, 15}, {2, 8}, {6, 8}}), 8, 15);
     case 8329: // a thick arrow right: pick a track
         return Drawn(Polygon({{1, 6}, {8, 6}, {8, 2}, {15, 8}, {8, 14}, {8, 10}, {1, 10}}), 15, 8);
+    case 8341: { // a short arrow right onto a bar: select a row's events
+        QPainterPath path = Polygon({{1, 6}, {6, 6}, {6, 2}, {12, 8}, {6, 14}, {6, 10}, {1, 10}});
+        path.addPath(Polygon({{13, 1}, {15, 1}, {15, 15}, {13, 15}}));
+        return Drawn(path, 12, 8);
+    }
     case 8330:
         return QCursor(Qt::ForbiddenCursor);
     case 4224:

@@ -8,11 +8,14 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/basics/NoteNames.h"
+#include "music/grid/controls/RynGridCursors.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -37,6 +41,15 @@ int32_t GeneralItem(int item, int32_t fallback)
 {
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
+}
+
+// The modifiers after the key: a Ctrl key's own event may or may not count it yet.
+Qt::KeyboardModifiers ModifiersAfter(const QKeyEvent& e)
+{
+    Qt::KeyboardModifiers modifiers = e.modifiers();
+    if (e.key() == Qt::Key_Control)
+        modifiers.setFlag(Qt::ControlModifier, e.type() == QEvent::KeyPress);
+    return modifiers;
 }
 } // namespace
 
@@ -155,7 +168,46 @@ void CRynMatrixCtrl::SetData(bool multiple, bool headings, bool fitFonts, const 
     chosen_ = {};
     focus_ = {};
     top_ = 1;
+    if (fitFonts_)
+        RebuildFonts();
     Relayout();
+    update();
+}
+
+void CRynMatrixCtrl::RebuildFonts()
+{
+    if (!fitFonts_)
+        return;
+    Element(202, 206); // finds the display settings
+    const int gridWidth = GridRight();
+    const auto elementFont = [&](uint16_t id) {
+        const CKepDisplayElement* element = display_ != nullptr ? display_->GetElement(id) : nullptr;
+        KepLogFont font = element != nullptr ? CKepDisplaySettings::GetElementLogFont(*element) : KepLogFont{};
+        if (gridWidth < 280)
+            font.weight = FW_NORMAL; // bold letters do not fit a narrow chooser
+        return font;
+    };
+    KepLogFont text = elementFont(scales_ ? 207 : 203);
+    text.height = 100;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    KepPainterDC dc(probe);
+    dc.SelectFont(text);
+    const int zeroWidth = std::max(1, dc.GetTextExtent("0").cx);
+    // Scale names are longer: they get a smaller share of the width per character.
+    text.height = std::max(1, MulDiv(35, gridWidth, (scales_ ? 21 : 18) * zeroWidth));
+    KepLogFont value = elementFont(scales_ ? 208 : 204);
+    value.height = text.height;
+    textFont_ = text;
+    valueFont_ = value;
+    setFont(dc.ResolveFont(text));
+}
+
+void CRynMatrixCtrl::OnSettingsChanged()
+{
+    if (fitFonts_) {
+        RebuildFonts();
+        Relayout();
+    }
     update();
 }
 
@@ -176,7 +228,10 @@ void CRynMatrixCtrl::SetLabelOptions(bool keepScrollBarSpace, bool showToneCount
 
 void CRynMatrixCtrl::Relayout()
 {
-    rowHeight_ = std::max(1, QFontMetrics(font()).height() + 3);
+    if (fitFonts_ && textFont_.height != 0)
+        rowHeight_ = std::max(1, textFont_.height < 0 ? MulDiv(textFont_.height, -3, 2) : MulDiv(textFont_.height, 5, 4));
+    else
+        rowHeight_ = std::max(1, QFontMetrics(font()).height() + 3);
     const int last = LastTopRow();
     top_ = std::clamp(top_, 1, last);
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -188,7 +243,19 @@ void CRynMatrixCtrl::Relayout()
     bar_->setVisible(last > 1);
 }
 
-void CRynMatrixCtrl::OnSize() { Relayout(); }
+void CRynMatrixCtrl::OnSize()
+{
+    if (!fitFonts_) {
+        Relayout();
+        return;
+    }
+    // The fonts follow the width; the chosen cell stays in view.
+    RebuildFonts();
+    Relayout();
+    if (!multiple_ && chosen_.row > 0)
+        SelectCell(chosen_, false, false);
+    update();
+}
 
 int CRynMatrixCtrl::GetIdealHeight() const { return (int(rows_.size()) + 1) * rowHeight_ + 1 + 2; }
 
@@ -465,6 +532,7 @@ void CRynMatrixCtrl::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    UpdateCursorShape(ModifiersAfter(*e));
     const int n = int(rows_.size());
     const int visible = VisibleRows();
     const bool left = HeadingsLeft();
@@ -539,6 +607,20 @@ void CRynMatrixCtrl::Audition(int32_t x, int32_t y)
     }
 }
 
+void CRynMatrixCtrl::UpdateCursorShape(Qt::KeyboardModifiers modifiers)
+{
+    // The hand while a drag auditions, or while Ctrl would start one inside the chooser.
+    const bool inside = underMouse() || rect().contains(mapFromGlobal(QCursor::pos()));
+    const bool hand = auditioning_ || ((modifiers & Qt::ControlModifier) != 0 && inside);
+    setCursor(hand ? RynGridCursor(4224) : QCursor(Qt::ArrowCursor));
+}
+
+void CRynMatrixCtrl::keyReleaseEvent(QKeyEvent* e)
+{
+    UpdateCursorShape(ModifiersAfter(*e));
+    CKepCtrl::keyReleaseEvent(e);
+}
+
 void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
 {
     if (readOnly_ || auditioning_)
@@ -547,6 +629,7 @@ void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
     const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
     if (e->button() == Qt::MiddleButton || (e->button() == Qt::LeftButton && ctrl)) {
         auditioning_ = true;
+        UpdateCursorShape(e->modifiers());
         Audition(p.x(), p.y());
         return;
     }
@@ -562,6 +645,7 @@ void CRynMatrixCtrl::mousePressEvent(QMouseEvent* e)
 void CRynMatrixCtrl::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
+    UpdateCursorShape(e->modifiers());
     if (auditioning_)
         Audition(p.x(), p.y());
     const RynMatrixCell cell = HitTest(p.x(), p.y());
@@ -577,6 +661,7 @@ void CRynMatrixCtrl::mouseReleaseEvent(QMouseEvent* e)
     if (auditioning_ && (e->button() == Qt::MiddleButton || e->button() == Qt::LeftButton)) {
         auditioning_ = false;
         audition_ = 0;
+        UpdateCursorShape(e->modifiers());
     }
 }
 
@@ -627,7 +712,7 @@ void CRynMatrixCtrl::OnDraw(KepDC& dc)
     dc.SetBkMode(TRANSPARENT);
     KepLogFont font;
     font.height = -std::max(1, (h - 3) * 2 / 3);
-    dc.SelectFont(font);
+    dc.SelectFont(fitFonts_ ? textFont_ : font);
 
     auto mark = [&](const RynMatrixCell& cell) {
         const KepRect r = GetCellRect(cell);

@@ -82,6 +82,12 @@ public:
     bool IsCellSelected(const RynMatrixCell& cell) const { return selection_.count({cell.column, cell.row}) != 0; }
     int GetRowCount() const { return int(rows_.size()); }
     int GetIdealHeight() const;
+    int GetRowHeight() const { return rowHeight_; }
+    // The fonts fitted to the width in fit-fonts mode (the row headings and the counts).
+    const KepLogFont& GetTextFont() const { return textFont_; }
+    const KepLogFont& GetValueFont() const { return valueFont_; }
+    // The display settings changed: fitted fonts are made anew from their elements.
+    void OnSettingsChanged();
     RynMatrixCell GetChosenCell() const { return chosen_; }
     RynMatrixCell GetFocusCell() const { return focus_; }
     int GetFirstVisibleRow() const { return top_; }
@@ -100,6 +106,7 @@ protected:
     void OnDraw(KepDC& dc) override;
     void OnSize() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -118,6 +125,8 @@ private:
     void Report(uint16_t code, uint16_t dropCode, bool send);
     bool DialogTakesKeys() const;
     void Relayout();
+    void UpdateCursorShape(Qt::KeyboardModifiers modifiers);
+    void RebuildFonts();
     void ScrollToRow(int row);
     void Audition(int32_t x, int32_t y);
     int Unit() const;
@@ -132,6 +141,8 @@ private:
     void DrawCounts(KepDC& dc, KepColor background);
 
     const CKepDisplaySettings* display_ = nullptr;
+    KepLogFont textFont_;
+    KepLogFont valueFont_;
     QWidget* dropOwner_ = nullptr;
     bool dropMode_ = false;
     bool wantAllKeys_ = false;

@@ -67,7 +67,7 @@ void CRynMatrixCtrl::DrawCounts(KepDC& dc, KepColor background)
     KepLogFont bold;
     bold.height = -std::max(1, (h - 3) * 2 / 3);
     bold.weight = 700;
-    dc.SelectFont(bold);
+    dc.SelectFont(fitFonts_ ? valueFont_ : bold);
     for (const auto& [cellKey, count] : counts_) {
         const int row = cellKey.first;
         if (count == 0 || row < top_)

@@ -384,11 +384,11 @@ void CRynSectionDrawer::DrawTracks(KepDC& dc, int32_t scrollX, int32_t scrollY, 
             if (count == 0)
                 continue;
             const KepRange span = section_->GetSegmentRange(track, segment);
-            int firstBar = 0;
-            int lastBar = 0;
-            section_->GetSegmentBars(track, segment, firstBar, lastBar);
-            request.firstCell = span.first < spanStart ? first - firstBar : 0;
-            request.lastCell = span.last > spanEnd ? last - firstBar : count - 1;
+            // A segment that reaches beyond the drawn bars draws its cells from the bar holding
+            // the span's start to the bar before the one holding the span's end.
+            request.firstCell = span.first < spanStart ? section_->GetBarInSegment(track, segment, spanStart - span.first) : 0;
+            request.lastCell =
+                span.last > spanEnd ? section_->GetBarInSegment(track, segment, spanEnd - span.first) - 1 : count - 1;
             const CRynSegment* sounding = section_->ResolveSegment(track, segment);
             request.content = sounding != own ? sounding : nullptr;
             own->DrawCells(request);

@@ -579,15 +579,11 @@ bool CRynPatternBar::StepBass(bool up)
         VoiceEvent(voicing);
         from = voicing.IsEmpty() ? kNoPitch : voicing.GetLowest();
     }
-    const uint16_t classes = CRynPattern(pattern_).GetPitchClasses();
-    if (from != kNoPitch && classes != 0) {
-        for (int pitch = from + (up ? 1 : -1); up ? pitch <= kHighestBass : pitch >= kLowestBass; pitch += up ? 1 : -1) {
-            if ((classes & (0x8000u >> (PitchToNote(pitch) - 1))) != 0) {
-                newBass_ = uint8_t(pitch);
-                Notify(kBassChanged);
-                return true;
-            }
-        }
+    const int to = from != kNoPitch ? CRynPattern(pattern_).FindNextPitch(from, up, kLowestBass, kHighestBass) : 128;
+    if (to < 128) {
+        newBass_ = uint8_t(to);
+        Notify(kBassChanged);
+        return true;
     }
     QApplication::beep();
     return false;

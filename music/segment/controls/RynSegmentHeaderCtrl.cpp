@@ -1,11 +1,14 @@
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 
+#include "music/grid/controls/RynGridCursors.h"
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -98,6 +101,7 @@ void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
     recordMode_ = on;
     markFrom_ = markTo_ = hoverRow_ = KEP_NONE;
     sounding_.fill(0);
+    UpdateCursorShape(QGuiApplication::queryKeyboardModifiers());
     update();
 }
 
@@ -162,6 +166,19 @@ void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t
     }
 }
 
+void CRynSegmentHeaderCtrl::UpdateCursorShape(Qt::KeyboardModifiers modifiers)
+{
+    // The arrow while recording; the selecting cursor for a Shift press, or for Shift held
+    // before a press; otherwise the hand that auditions a row.
+    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    if (recordMode_)
+        setCursor(Qt::ArrowCursor);
+    else if (pressState_ == 2 || (pressState_ == 0 && shift))
+        setCursor(RynGridCursor(kSelectCursor));
+    else
+        setCursor(RynGridCursor(kAuditionCursor));
+}
+
 void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
@@ -174,15 +191,18 @@ void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
         pressState_ = shift ? 2 : 1;
+        UpdateCursorShape(event->modifiers());
         KepPostNotify(this, shift ? kShiftPressed : kPressed);
     } else if (event->button() == Qt::MiddleButton) {
         pressState_ = 1;
+        UpdateCursorShape(event->modifiers());
         KepPostNotify(this, kPressed);
     }
 }
 
 void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    UpdateCursorShape(event->modifiers());
     if (layout_ == nullptr || !layout_->IsValid() || recordMode_)
         return;
     int32_t row = layout_->ViewYToRow(int32_t(event->position().y()), GetScrollY());
@@ -198,6 +218,7 @@ void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
         KepPostNotify(this, kReleased);
     } else if (event->button() == Qt::MiddleButton && pressState_ == 1) {
         pressState_ = 0;
+        UpdateCursorShape(event->modifiers());
         KepPostNotify(this, kMiddleReleased);
     }
 }
@@ -213,7 +234,7 @@ void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
 {
     if (recordMode_ || layout_ == nullptr)
         return;
-    if (ScrollBy(0, event->angleDelta().y() / 120 * layout_->GetLineY(), true)) {
+    if (ScrollBy(0, MulDiv(layout_->GetLineY(), event->angleDelta().y(), 120), true)) {
         KepPostNotify(this, kWheelScrolled);
         QToolTip::hideText();
     }

@@ -40,6 +40,9 @@ public:
     virtual void RepaintRow(int32_t row);
     // The row's tooltip text: its full label.
     std::string GetRowTip(int32_t row) const;
+    // The program's cursors: a row to audition, a row whose events Shift selects.
+    static constexpr int kAuditionCursor = 4224;
+    static constexpr int kSelectCursor = 8341;
 
 protected:
     // Only a keyboard's keys are too narrow for their names; boxed labels need no tip.
@@ -58,6 +61,8 @@ protected:
     int32_t labelFont_ = 8;
 
 private:
+    void UpdateCursorShape(Qt::KeyboardModifiers modifiers);
+
     int pressState_ = 0;
     int32_t hoverRow_ = KEP_NONE;
     bool recordMode_ = false;

@@ -161,16 +161,9 @@ bool CRynPatternPage::OnShiftInversion(bool raise)
         VoiceWithContext(voiced);
         from = voiced.GetVoicing().IsEmpty() ? kNoPitch : voiced.GetVoicing().GetLowest();
     }
-    const uint16_t classes = chord != nullptr ? chord->GetPitchClasses() : 0;
     int to = kNoPitch;
-    if (from < kNoPitch && chord->GetPattern() != 0) {
-        for (int pitch = from + (raise ? 1 : -1); raise ? pitch <= kHighestBass : pitch >= kLowestBass;
-             pitch += raise ? 1 : -1)
-            if (InClasses(pitch, classes)) {
-                to = pitch;
-                break;
-            }
-    }
+    if (from < kNoPitch && chord->GetPattern() != 0)
+        to = CRynPattern(chord->GetPattern()).FindNextPitch(from, raise, kLowestBass, kHighestBass);
     if (to == kNoPitch) {
         QApplication::beep();
         Changed();

@@ -1,12 +1,17 @@
 #include "framework/controls/KepForm.h"
 #include "framework/controls/KepScrollCtrl.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/KepReadableText.h"
 
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
-
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 
 #include "ControlTestSupport.h"
 
@@ -15,7 +20,7 @@ namespace {
 // A surface that records what it was asked to paint.
 class Surface : public CKepScrollCtrl {
 public:
-    Surface() : CKepScrollCtrl(false) {}
+    explicit Surface(bool bars = false) : CKepScrollCtrl(bars) {}
     std::vector<std::pair<int32_t, int32_t>> painted;
 
 protected:
@@ -53,6 +58,61 @@ TEST(ScrollCtrl, ScrollingStaysInRangeAndPagesMoveNinetyFivePercent) {
     QApplication::sendEvent(&s, &wheel);
     EXPECT_EQ(s.GetScrollY(), 190);  // a notch toward the user is one line further down
     EXPECT_FALSE(s.ScrollTo(20, 190));
+}
+
+// The centre of a part of a vertical scroll bar, as the style draws it.
+QPoint PartOf(QScrollBar& bar, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar).center();
+}
+
+TEST(ScrollCtrl, TheBarsArrowsTroughKeysAndWheelScrollByLinesAndPages) {
+    Surface s(true);
+    s.resize(300, 200);
+    s.show();
+    s.SetScrollSizes(300, 2000, 5, 7);
+    QScrollBar& bar = *s.GetScrollBar(false);
+    const int page = MulDiv(s.PageY(), 95, 100);  // 95 % of the visible height
+    ASSERT_GT(page, 100);
+    const std::function<void()> wheelOverBar = [&] {
+        QWheelEvent wheel(QPointF(2, 2), bar.mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&bar, &wheel);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int moved;
+    } cases[] = {
+        {"Down key", [&] { QTest::keyClick(&bar, Qt::Key_Down); }, 7},
+        {"down arrow", [&] { QTest::mouseClick(&bar, Qt::LeftButton, {}, PartOf(bar, QStyle::SC_ScrollBarAddLine)); }, 7},
+        {"Page Down key", [&] { QTest::keyClick(&bar, Qt::Key_PageDown); }, page},
+        {"click in the trough", [&] { QTest::mouseClick(&bar, Qt::LeftButton, {}, PartOf(bar, QStyle::SC_ScrollBarAddPage)); }, page},
+        {"Up key", [&] { QTest::keyClick(&bar, Qt::Key_Up); }, -7},
+        {"Page Up key", [&] { QTest::keyClick(&bar, Qt::Key_PageUp); }, -page},
+        {"wheel over the bar", wheelOverBar, 7},
+        {"End key", [&] { QTest::keyClick(&bar, Qt::Key_End); }, 0},
+    };
+    for (const auto& c : cases) {
+        const int before = s.GetScrollY();
+        c.act();
+        EXPECT_EQ(s.GetScrollY() - before, c.moved) << c.what;
+        EXPECT_EQ(bar.value(), s.GetScrollY()) << c.what << ": the bar shows the position";
+    }
+    // The thumb dragged goes where it is put.
+    bar.setSliderDown(true);
+    bar.setSliderPosition(300);
+    bar.setSliderDown(false);
+    EXPECT_EQ(s.GetScrollY(), 300);
 }
 
 TEST(ScrollCtrl, TilesArePaintedOnceAndTheLeastRecentGo) {

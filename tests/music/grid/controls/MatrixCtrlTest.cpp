@@ -260,3 +260,88 @@ TEST(MatrixCtrl, CellCountsMarkTheirPatternsAndAreClearedWithNewData)
 }
 
 } // namespace
+
+namespace {
+
+// The Track view's choosers fit their fonts to their width, from the display elements of their
+// kind, and take changed elements at once.
+TEST(MatrixCtrl, FittedFontsFollowTheWidthAndTheDisplayElements)
+{
+    GridHarness h;
+    for (uint16_t id : {uint16_t(203), uint16_t(204), uint16_t(207), uint16_t(208)}) {
+        ASSERT_NE(h.display.GetElement(id), nullptr) << id;
+        h.display.GetElement(id)->SetFace(id < 205 ? "DejaVu Sans" : "DejaVu Serif");
+        h.display.GetElement(id)->SetBold(true);
+    }
+    NotifySink owner;
+    owner.resize(900, 400);
+    owner.show();
+    for (const bool scales : {false, true}) {
+        auto* matrix = new CRynMatrixCtrl(&owner);
+        matrix->SetDisplaySettings(&h.display);
+        matrix->setGeometry(0, 0, 600, 300);
+        matrix->show();
+        matrix->SetData(false, true, true, scales ? &h.song.scaleTypes : &h.song.chordTypes);
+        const std::string face = scales ? "DejaVu Serif" : "DejaVu Sans";
+        const KepLogFont wide = matrix->GetTextFont();
+        EXPECT_EQ(wide.faceName, face) << scales;
+        EXPECT_EQ(wide.weight, 700) << "bold as the element";
+        EXPECT_EQ(matrix->GetValueFont().faceName, face);
+        EXPECT_EQ(matrix->GetValueFont().height, wide.height);
+        EXPECT_EQ(matrix->GetRowHeight(), (wide.height * 5 + 2) / 4);
+        // A narrower chooser writes smaller, and not bold below 280 pixels.
+        matrix->resize(250, 300);
+        EXPECT_LT(matrix->GetTextFont().height, wide.height * 2 / 3) << scales;
+        EXPECT_EQ(matrix->GetTextFont().weight, FW_NORMAL);
+        // A changed element is taken when the host passes the settings change on.
+        matrix->resize(600, 300);
+        h.display.GetElement(scales ? 207 : 203)->SetFace("DejaVu Sans Mono");
+        EXPECT_EQ(matrix->GetTextFont().faceName, face);
+        matrix->OnSettingsChanged();
+        EXPECT_EQ(matrix->GetTextFont().faceName, "DejaVu Sans Mono");
+        delete matrix;
+    }
+    // Outside fit-fonts mode the chooser keeps the font it is given.
+    auto* plain = new CRynMatrixCtrl(&owner);
+    plain->SetDisplaySettings(&h.display);
+    plain->setGeometry(0, 0, 600, 300);
+    plain->SetData(false, true, false, &h.song.chordTypes);
+    EXPECT_EQ(plain->GetTextFont().height, 0);
+    delete plain;
+}
+
+} // namespace
+
+namespace {
+
+// The pointing hand tells that a drag auditions: while one lasts, or while Ctrl is held over the
+// chooser; the arrow otherwise.
+TEST(MatrixCtrl, TheHandShowsWhileCtrlIsHeldAndWhileADragAuditions)
+{
+    GridHarness h;
+    NotifySink owner;
+    owner.resize(400, 300);
+    owner.show();
+    auto* matrix = new CRynMatrixCtrl(&owner);
+    matrix->setGeometry(0, 0, 400, 300);
+    matrix->SetData(false, false, false, &h.song.chordTypes);
+    matrix->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const KepRect cell = matrix->GetCellRect({2, 1});
+    const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QCursor::setPos(matrix->mapToGlobal(at));
+    const auto shape = [matrix] { return matrix->cursor().shape(); };
+    QTest::mouseMove(matrix, at);
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+    QTest::keyPress(matrix, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(shape(), Qt::PointingHandCursor) << "Ctrl held over the chooser";
+    QTest::keyRelease(matrix, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(shape(), Qt::ArrowCursor) << "Ctrl let go";
+    QTest::mousePress(matrix, Qt::MiddleButton, {}, at);
+    QTest::mouseMove(matrix, at + QPoint(1, 0));
+    EXPECT_EQ(shape(), Qt::PointingHandCursor) << "a middle-button drag";
+    QTest::mouseRelease(matrix, Qt::MiddleButton, {}, at);
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+}
+
+} // namespace

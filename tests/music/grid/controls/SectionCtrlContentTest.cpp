@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/music/grid/controls/GridHarness.h"
+#include "platform/core/MulDiv.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -52,6 +56,32 @@ TEST(SectionCtrlContent, PlayPositionAtTheStartTwiceMovesOnlyOnce)
     EXPECT_EQ(h.grid->GetScrollY(), moved);
     // The user cannot scroll while playing; the play position can.
     EXPECT_FALSE(h.grid->ScrollBy(0, -40, true));
+}
+
+// The grid's scroll bar steps by half a row, pages by 95 % of the view, and the wheel moves one
+// step a notch; while the song plays the user's scrolling is refused and the bar stays put.
+TEST(SectionCtrlContent, TheScrollBarAndWheelStepByHalfARow)
+{
+    GridHarness h(64);
+    QScrollBar& bar = *h.grid->GetScrollBar(false);
+    ASSERT_TRUE(bar.isVisibleTo(h.grid));
+    const int step = std::max(1, h.grid->GetDrawer().GetRowHeight() / 2);
+    ASSERT_GT(step, 1);
+    QTest::keyClick(&bar, Qt::Key_Down);
+    EXPECT_EQ(h.grid->GetScrollY(), step);
+    QTest::keyClick(&bar, Qt::Key_PageDown);
+    const int page = MulDiv(h.grid->PageY(), 95, 100);
+    EXPECT_EQ(h.grid->GetScrollY(), step + page);
+    QWheelEvent notch(QPointF(5, 5), h.grid->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(h.grid, &notch);
+    EXPECT_EQ(h.grid->GetScrollY(), 2 * step + page);
+    EXPECT_EQ(bar.value(), h.grid->GetScrollY());
+    h.grid->Refresh(false, true, 1, 0);
+    const int32_t playing = h.grid->GetScrollY();
+    QTest::keyClick(&bar, Qt::Key_Down);
+    EXPECT_EQ(h.grid->GetScrollY(), playing);
+    EXPECT_EQ(bar.value(), playing);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "SegmentEditorHarness.h"
 
 #include "music/events/SegmentEventKinds.h"
+#include "music/grid/controls/RynGridCursors.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 
 namespace {
@@ -158,4 +160,37 @@ TEST(SegmentEditorMouse, OnlyTheKeyboardHeaderTipsItsRowNames)
         EXPECT_EQ(QToolTip::isVisible(), !drums) << drums;
         QToolTip::hideText();
     }
+}
+
+// The row header's cursor tells what a press will do: audition the row, select its events
+// with Shift, nothing while recording.
+TEST(SegmentEditorMouse, TheRowHeaderCursorFollowsShiftAndRecordMode)
+{
+    Harness h;
+    h.Load();
+    CRynSegmentHeaderCtrl* header = h.editor->GetHeader();
+    const QPointF at(header->width() / 2.0, header->height() / 2.0);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, header->mapToGlobal(at), button, held, modifiers);
+        QApplication::sendEvent(header, &event);
+    };
+    const auto shows = [&](int id) {
+        const QCursor expected = RynGridCursor(id);
+        return header->cursor().shape() == expected.shape() && header->cursor().hotSpot() == expected.hotSpot();
+    };
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(header->cursor().shape(), Qt::PointingHandCursor) << "a row to audition";
+    send(QEvent::MouseMove, Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_TRUE(shows(CRynSegmentHeaderCtrl::kSelectCursor)) << "Shift held";
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::ShiftModifier);
+    send(QEvent::MouseMove, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(shows(CRynSegmentHeaderCtrl::kSelectCursor)) << "a Shift press lasts after Shift is let go";
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoModifier);
+    send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::ShiftModifier);
+    EXPECT_EQ(header->cursor().shape(), Qt::PointingHandCursor) << "a middle press auditions";
+    send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoModifier);
+    h.editor->SetRecordMode(true);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_EQ(header->cursor().shape(), Qt::ArrowCursor) << "recording";
 }
