@@ -21,11 +21,14 @@
 
 namespace {
 
-// Values of a record, each of its 32-bit parameters.
+// Values of a record: its int values, then its small values, each by its own accessor.
 std::vector<int32_t> ValuesOf(const CKepEventKernel& record)
 {
     std::vector<int32_t> values;
-    for (int i = 0; i < KepEventParamCount(record.GetType()); ++i)
+    const int ints = KepEventIntCount(record.GetType());
+    for (int i = 0; i < ints; ++i)
+        values.push_back(record.GetInt(i));
+    for (int i = ints; i < KepEventValueCount(record.GetType()); ++i)
         values.push_back(record.GetLong(i));
     return values;
 }

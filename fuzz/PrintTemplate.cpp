@@ -6,6 +6,7 @@
 #include "common/VrxProduct.h"
 #include "framework/foundation/KepArchive.h"
 #include "framework/reports/KepPrintTemplate.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/printing/RynReportManager.h"
 #include "platform/shell/MemoryFile.h"
 
@@ -28,6 +29,9 @@ std::string Written(const CConfigManager& store, uint16_t type, const std::vecto
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The event kinds are registered at start-up, before any settings are made.
+    static const bool registered = (RegisterSegmentEventKindsOnce(), true);
+    (void)registered;
     if (size == 0)
         return 0;
     static const uint16_t kTypes[] = {1, 5, 6, 7};

@@ -5,6 +5,7 @@
 #include "FuzzNumbers.h"
 
 #include "app/product/SongSettings.h"
+#include "app/product/SoundSettings.h"
 #include "app/product/StaffSettings.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/compiler/RynStyle.h"
@@ -33,7 +34,12 @@ const std::string& Folder()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterSegmentEventKinds(), true);
+    // The program's start-up: the event kinds and the sound elements (the metronome's among them).
+    static const bool registered = [] {
+        RegisterSegmentEventKindsOnce();
+        const CSoundSettings sounds;
+        return true;
+    }();
     (void)registered;
     const std::string path = Folder() + "/Fuzzed.vry";
     FuzzWriteFile(path, data, size);

@@ -33,6 +33,30 @@ bool HeaderField(std::string_view header, int n, std::string_view& field) {
     field = header.substr(0, header.find(','));
     return true;
 }
+
+// Events of kinds the segment does not take are converted from an older kind where they can
+// be, else removed and counted: the kind's own operations read every event as one of theirs,
+// so none may stay, even in a segment whose text is refused.
+void KeepAcceptedKinds(CRynSegment& segment, int& dropped) {
+    CVrxTraceScope trace(kFileId, 11);
+    for (int i = 0; i < segment.GetCount();) {
+        const CKepEventKernel* record = segment.GetEvent(i);
+        if (segment.AcceptsKind(record->GetType())) {
+            ++i;
+            continue;
+        }
+        CRynSegmentEvent upgraded;
+        // An upgraded record must still be one this segment accepts.
+        if (upgraded.Upgrade(record) && upgraded.GetKernel() != nullptr &&
+            segment.AcceptsKind(upgraded.GetKernel()->GetType())) {
+            segment.SetAt(i, upgraded.GetKernel());
+            ++i;
+            continue;
+        }
+        ++dropped;
+        segment.RemoveAt(i);
+    }
+}
 }  // namespace
 
 void CRynSegment::ToText(std::string& text) const {
@@ -59,8 +83,11 @@ bool CRynSegment::FromText(int& dropped, std::string_view text) {
         AssertFail(1);
         return false;
     }
-    if (!CKepEventArray::FromText(events))
+    if (!CKepEventArray::FromText(events)) {
+        KeepAcceptedKinds(*this, dropped);
         return false;
+    }
+    KeepAcceptedKinds(*this, dropped);
     m_length = 0;
     std::string_view field;
     int length = 0;
@@ -73,24 +100,6 @@ bool CRynSegment::FromText(int& dropped, std::string_view text) {
         return false;
     // Set directly: the mode must not empty the events just read, validation judges them.
     m_fillMode = fillMode;
-
-    for (int i = 0; i < GetCount();) {
-        const CKepEventKernel* record = GetEvent(i);
-        if (AcceptsKind(record->GetType())) {
-            ++i;
-            continue;
-        }
-        CRynSegmentEvent upgraded;
-        // An upgraded record must still be one this segment accepts.
-        if (upgraded.Upgrade(record) && upgraded.GetKernel() != nullptr &&
-            AcceptsKind(upgraded.GetKernel()->GetType())) {
-            SetAt(i, upgraded.GetKernel());
-            ++i;
-            continue;
-        }
-        ++dropped;
-        RemoveAt(i);
-    }
     return Validate();
 }
 
@@ -153,11 +162,18 @@ int CRynSegment::PasteClipboardText(std::string_view text, int32_t position) {
         AssertFail(2);
         return 2;
     }
-    if (!CKepEventArray::FromText(events))
+    // Text that is refused leaves no event of another kind behind.
+    const auto refuse = [this] {
+        for (int i = GetCount() - 1; i >= 0; --i)
+            if (!AcceptsKind(GetTypeAt(i)))
+                RemoveAt(i);
         return 2;
+    };
+    if (!CKepEventArray::FromText(events))
+        return refuse();
     for (int i = 0; i < GetCount(); ++i)
         if (!AcceptsKind(GetTypeAt(i)))
-            return 2;
+            return refuse();
     // A shift that would carry a tick past the 32-bit range is no usable text.
     const int64_t delta = int64_t(position) - offset;
     if (!IsEmpty()) {

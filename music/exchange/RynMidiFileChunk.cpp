@@ -263,7 +263,9 @@ void CRynMidiFileChunk::WriteTrack(const CKepEventArray& events, int32_t endTick
         AssertFail(346);
         endTick = lastTick;
     }
-    WriteVarLen(uint32_t(endTick - lastTick));
+    // A track whose end lies further past its last event than a delta time can say (a file's
+    // tracks all end with the longest) ends as far out as one can: nothing sounds in between.
+    WriteVarLen(std::min(uint32_t(endTick - lastTick), kMaxVarLen));
     m_body.push_back(0xFF);
     m_body.push_back(0x2F);
     m_body.push_back(0x00);

@@ -148,9 +148,9 @@ TEST_F(HarmonyToolsTest, EachTheoryToolStartsFromTheSelectedCells)
         multiple = dialog.IsDlgButtonChecked(CRynRelationsDlg::kMultiple);
         dialog.GetMatrix(false)->GetSelectedPatterns(related);
         // Chosen cells are outlined, with their cross, in both matrices.
-        for (const bool scales : {false, true}) {
-            EXPECT_TRUE(dialog.GetMatrix(scales)->IsBoxStyle()) << scales;
-            EXPECT_TRUE(dialog.GetMatrix(scales)->IsSelectionShown()) << scales;
+        for (const bool scaleMatrix : {false, true}) {
+            EXPECT_TRUE(dialog.GetMatrix(scaleMatrix)->IsBoxStyle()) << scaleMatrix;
+            EXPECT_TRUE(dialog.GetMatrix(scaleMatrix)->IsSelectionShown()) << scaleMatrix;
         }
         Picture(dialog, "relations_from_song.png");
         dialog.EndDialog(2);

@@ -139,6 +139,38 @@ TEST(SegmentText, ForeignKindsAreDroppedAndCountedLegacyKindsUpgraded) {
     EXPECT_EQ(TextOf(melody), "780,0|0,34120001,1E0,3C,64");
 }
 
+// A refused text leaves no event of a kind the segment does not take: the harmony cells'
+// operations read the first event as their chord or scale, and may run on what was read.
+TEST(SegmentText, RefusedTextsLeaveOnlyEventsTheSegmentTakes) {
+    const struct {
+        int kind;
+        const char* text;
+    } cases[] = {
+        {1, "|0,3"},                                    // no header, an event of no kind
+        {3, "|0,3"},
+        {1, "780|0,34120001,1E0,3C,64"},                // no fill mode, a note
+        {3, "780,0|0,3|0,34120001,1E0"},                // a bad second item after a foreign one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<CRynSegment> segment = MakeSegment(c.kind);
+        int dropped = 0;
+        EXPECT_FALSE(segment->FromText(dropped, c.text));
+        EXPECT_TRUE(segment->IsEmpty());
+        segment->Transpose(0, segment->GetLength(), 5);
+        segment->Validate();
+        segment->SetPattern(c.kind == 1 ? 0x89000001u : 0xAD500001u);
+        if (auto* chord = dynamic_cast<CRynChordSegment*>(segment.get()))
+            chord->SetBass(CRynChordSegment::kNoPitch);
+    }
+    // A paste that is refused keeps no foreign event either.
+    CRynChordSegment chord;
+    chord.SetLength(1920, 480);
+    EXPECT_EQ(chord.PasteClipboardText("1,0|0,31830001,89000001,100,80,|0,3", 0), 2);
+    ASSERT_EQ(chord.GetCount(), 1);
+    EXPECT_EQ(chord.GetTypeAt(0), 0x31830001u);
+}
+
 TEST(SegmentText, ReadingWithoutResolutionIsAnInternalFault) {
     AssertCapture capture;
     CRynMelodySegment segment;

@@ -236,6 +236,26 @@ TEST(RynMidiFileWrite, EmptyTrackAndLargestDelta)
     EXPECT_EQ(Encode({&empty}, 1, 96, 0x0FFFFFFF), Header(1, 1, 96) + Track(FileBytes({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0})));
 }
 
+// A track ends with the file's longest: one that ends further past its last event than a
+// delta time can say ends as far out as one can, and the file reads back whole.
+TEST(RynMidiFileWrite, ATrackEndingBeyondTheLargestDeltaEndsAtIt)
+{
+    CKepMidiTrack shortTrack;
+    CKepMidiTrack longTrack;
+    CKepMidiEvent e;
+    shortTrack.Insert(0, e.SetNoteOn(0, 60, 1), false);
+    longTrack.Insert(0x0FFFFFFF, e.SetNoteOn(1, 62, 2), false);
+    longTrack.Insert(0x1FFFFFFE, e.SetNoteOff(1, 62, 0), false);
+    const std::string bytes = Encode({&shortTrack, &longTrack}, 1, 96, KEP_NONE);
+    EXPECT_NE(bytes.find(FileBytes({0, 0x90, 60, 1, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0})), std::string::npos);
+    const Decoded back = Decode(bytes);
+    ASSERT_TRUE(back.read) << back.error;
+    ASSERT_EQ(back.tracks.size(), 2u);
+    EXPECT_EQ(back.end, 0x1FFFFFFE);
+    EXPECT_EQ(TextOf(back.tracks[0]), "0,10030090,0,3C,1");
+    EXPECT_EQ(TextOf(back.tracks[1]), "FFFFFFF,10030090,1,3E,2|1FFFFFFE,10030080,1,3E,0");
+}
+
 TEST(RynMidiFileWrite, FormatsAndEndTicks)
 {
     CKepMidiTrack a;
