@@ -422,13 +422,18 @@ void CKestrovaView::OnNotice(int id)
             panel->OnSettingsChanged();
         staff_->RefreshColors();
         staffBar_->RefreshColors();
+        // The choosers' fitted fonts come from the display elements.
+        firstMatrix_->OnSettingsChanged();
+        secondMatrix_->OnSettingsChanged();
         break;
     case 0xD003:
         mixerPanel_->Refresh();
         break;
     case 0xD004:
-        // Smoothed staff symbols.
+        // Smoothed staff symbols; the side of the choosers' row headings.
         staff_->RefreshTiles();
+        firstMatrix_->update();
+        secondMatrix_->update();
         break;
     case 0xD005:
         grid_->OnSchemeChanged();

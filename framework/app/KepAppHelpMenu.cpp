@@ -1,5 +1,6 @@
 // The application's Help-menu commands and its idle processing.
 #include "framework/app/KepApp.h"
+#include "framework/drawing/KepVgaColours.h"
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepAppCommands.h"
@@ -34,27 +35,6 @@ constexpr int kItemIconDepth = 109;
 constexpr uint16_t kHiddenBookmarkSwitch = 109;
 constexpr uint16_t kHiddenBookmark = 110;
 constexpr int32_t kNone = INT32_MIN;
-
-// The 16 colours of the VGA palette, for icons drawn without the screen's depth.
-QImage ToVgaColours(const QImage& image)
-{
-    static const QVector<QRgb> kVga = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
-        0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF,
-        0xFFFFFFFF};
-    QImage indexed = image.convertToFormat(QImage::Format_Indexed8, kVga, Qt::ThresholdDither | Qt::AvoidDither);
-    // Transparent pixels stay transparent.
-    QImage result = indexed.convertToFormat(QImage::Format_ARGB32);
-    const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < result.height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-        const auto* in = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
-        for (int x = 0; x < result.width(); ++x) {
-            if (qAlpha(in[x]) < 128)
-                out[x] = 0;
-        }
-    }
-    return result;
-}
 
 // The build's date and time in the compiler's forms ("Mar  4 2026", "17:05:09").
 const char* BuildDate()
@@ -228,7 +208,7 @@ QIcon CKepApp::GetMessageBoxIcon(uint32_t iconCode)
     const QPixmap pixmap = icon.pixmap(32, 32);
     if (GetGeneralItem(kItemIconDepth, 0) != 0)
         return QIcon(pixmap);
-    return QIcon(QPixmap::fromImage(ToVgaColours(pixmap.toImage())));
+    return QIcon(QPixmap::fromImage(KepToVgaColours(pixmap.toImage())));
 }
 
 int32_t CKepApp::TutorialBookmark(int32_t topic)

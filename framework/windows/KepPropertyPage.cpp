@@ -28,7 +28,6 @@ CKepPropertyPage::CKepPropertyPage(int dialogId, uint16_t helpId) : CVrxProperty
 void CKepPropertyPage::SetHelp(int dialogId, uint16_t helpId) {
     dialogId_ = dialogId;
     helpId_ = helpId;
-    modified_ = false;
     hasHelp_ = GetHelpTopic() != 0;
 }
 

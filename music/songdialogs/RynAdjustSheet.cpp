@@ -232,9 +232,7 @@ void CRynAdjustSheet::RefreshFromSelection()
     const CRynSongParts& parts = m_section->GetParts();
     bool harmony = false;
     if (m_allTracks) {
-        harmony = parts.GetCount() > 0;
-        for (int i = 0; i < parts.GetCount(); ++i)
-            harmony = harmony && KindIsHarmony(GetKindTraits(parts.GetAt(i)->trackId >> 8)) != 0;
+        harmony = parts.HasOnlyHarmonyParts();
     } else {
         harmony = KindIsHarmony(GetKindTraits(m_trackId >> 8)) != 0;
     }

@@ -192,6 +192,7 @@ bool CRynExportFormatPage::OnSetActive()
 {
     if (m_options == nullptr)
         return false;
+    SetHelp(kDialogId, m_options->type); // each export type has its own topic
     m_firstBar = int32_t(SendToSheet(kRynAskSpanBound, 1));
     m_lastBar = int32_t(SendToSheet(kRynAskSpanBound, 0));
     if (m_options->type == 3) {

@@ -60,7 +60,7 @@ CRynImportOptionsDlg::CRynImportOptionsDlg(const ChordExtractOptions* options, Q
 }
 
 CRynImportOptionsDlg::CRynImportOptionsDlg(const MidiImportOptions* options, QWidget* parent)
-    : CKepDialog(kDialogId, parent)
+    : CKepDialog(kDialogId, parent, 1) // Help tells the import options from the extraction ones
     , m_importMode(true)
 {
     if (options != nullptr)

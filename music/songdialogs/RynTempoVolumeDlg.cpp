@@ -39,7 +39,7 @@ bool PercentShown()
 } // namespace
 
 CRynTempoVolumeDlg::CRynTempoVolumeDlg(QWidget* parent)
-    : CKepDialog(kDialogId, parent)
+    : CKepDialog(kDialogId, parent, 1)
 {
 }
 
@@ -49,6 +49,7 @@ void CRynTempoVolumeDlg::Setup(
     bool tempo, int32_t pickupBars, int32_t firstBar, int32_t lastBar, int32_t baseValue, const CRynControlArray& bars)
 {
     m_units = { tempo, baseValue, PercentShown() };
+    SetHelpContext(tempo ? 1 : 0); // the tempo or the volume topic
     m_array = &bars;
     m_pickupBars = pickupBars;
     m_barCount = bars.GetCount();

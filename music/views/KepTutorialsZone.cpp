@@ -147,6 +147,7 @@ void CKepTutorialsZone::RefreshDisplay()
     const bool insets = GeneralItem(kItemInsets, 1) != 0;
     tree_->RefreshTitles(numbering);
     tree_->ApplyDisplaySettings();
+    tree_->RefreshImages();
     page_->SetSource(GetTopicManager(), insets, numbering);
     page_->ApplyFonts();
     page_->ShowTopic(tree_->GetSelectedTopic());

@@ -18,6 +18,8 @@
 #include "music/views/RynSongView.h"
 #include "music/views/RynTransportBar.h"
 
+#include <algorithm>
+
 using namespace rynsongcmd;
 
 namespace {
@@ -214,14 +216,19 @@ bool CRynSectionMixerZone::OnPanelNotify(uint16_t code)
         return true;
     }
     case RYN_MXN_TRACK_SETUP:
-        // The sheet's changes are one undo step, as from the Track Setup command.
+        // The sheet's changes are one undo step, as from the Track Setup command; its bar
+        // tests play the grid's cursor bar of the section shown.
         if (const RynMixerStrip* strip = panel_->GetCurrentStrip()) {
             const uint16_t trackId = strip->trackId;
-            songEdit(112, [&] { song->SetupPart(trackId, 0, 0, 0); });
+            RynSongSelection selection;
+            GetSelection(selection);
+            const uint16_t section = GetCurrentSection();
+            const int bar = std::max(0, selection.cursor.bar);
+            songEdit(112, [&] { song->SetupPart(trackId, section, bar, 0); });
         }
         return true;
     case RYN_MXN_CHORDS_SETUP:
-        songEdit(112, [&] { song->SetupPart(0x100, 0, 0, 0); });
+        songEdit(112, [&] { song->SetupPart(0x100, 0, KEP_NONE, 0); });
         return true;
     default:
         return false;

@@ -1,4 +1,5 @@
 #include "music/views/RynStaffCtrl.h"
+#include "music/grid/controls/RynGridCursors.h"
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
@@ -260,34 +261,36 @@ void CRynStaffCtrl::UpdatePointer(int32_t x, int32_t y, bool control)
     const bool column = hit && cell.track == -1;
     const bool row = hit && cell.track >= 0 && cell.bar == KEP_NONE;
     const bool inCell = hit && cell.track >= 0 && cell.bar != KEP_NONE;
-    Qt::CursorShape shape = Qt::ArrowCursor;
+    // The song grid's cursors: 8328 a bar, 8329 a track, 8326 a cell, 8330 nowhere to drag
+    // to, 4224 the hand.
+    int shape = 0;
     if (dragMode_ == 1) {
         if (anchor_.track == -1)
-            shape = hit && cell.bar != KEP_NONE ? Qt::SizeVerCursor : Qt::ForbiddenCursor;
+            shape = hit && cell.bar != KEP_NONE ? 8328 : 8330;
         else if (anchor_.bar == KEP_NONE)
-            shape = hit && cell.track >= 0 ? Qt::SizeHorCursor : Qt::ForbiddenCursor;
+            shape = hit && cell.track >= 0 ? 8329 : 8330;
         else
-            shape = inCell ? Qt::CrossCursor : Qt::ForbiddenCursor;
+            shape = inCell ? 8326 : 8330;
     } else if (dragMode_ == 2 || (control && rect().contains(x, y))) {
-        shape = Qt::PointingHandCursor;
+        shape = 4224;
     } else if (column) {
-        shape = Qt::SizeVerCursor;
+        shape = 8328;
     } else if (inCell) {
-        shape = Qt::CrossCursor;
+        shape = 8326;
     } else if (row) {
-        shape = Qt::SizeHorCursor;
+        shape = 8329;
     } else {
         const int32_t vx = x + GetScrollX();
         const int32_t vy = y + GetScrollY();
         auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
         if ((protected_ && inside(drawer_.GetBannerIconRect(false))) ||
             (published_ && inside(drawer_.GetBannerIconRect(true))))
-            shape = Qt::PointingHandCursor;
+            shape = 4224;
     }
-    if (shape == Qt::ArrowCursor)
+    if (shape == 0)
         unsetCursor();
     else
-        setCursor(shape);
+        setCursor(RynGridCursor(shape));
 }
 
 void CRynStaffCtrl::CheckAutoScroll(int32_t x, int32_t y)

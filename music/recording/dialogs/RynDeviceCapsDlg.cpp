@@ -55,6 +55,7 @@ void CRynDeviceCapsDlg::SetupOutput(uint32_t deviceId, const std::string& name, 
                                     const RynMidiOutputRecord& record)
 {
     output_flag_ = true;
+    SetHelpContext(1);
     deviceId_ = deviceId;
     name_ = name;
     settingsChanged_ = settingsChanged;
@@ -66,6 +67,7 @@ void CRynDeviceCapsDlg::SetupInput(uint32_t deviceId, const std::string& name, b
                                    const RynMidiInputRecord& record)
 {
     output_flag_ = false;
+    SetHelpContext(0);
     deviceId_ = deviceId;
     name_ = name;
     settingsChanged_ = false;

@@ -46,6 +46,7 @@ CRynNotesToPatternsDlg::CRynNotesToPatternsDlg(QWidget* parent)
 void CRynNotesToPatternsDlg::Setup(bool chords, uint16_t part, uint16_t notes, bool apply)
 {
     chords_ = chords;
+    SetHelpContext(chords ? 1 : 0);
     part_ = part;
     notes_ = notes;
     apply_ = apply;

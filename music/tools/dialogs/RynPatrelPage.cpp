@@ -39,7 +39,7 @@ void ReplaceWord(std::string& text, const std::string& word)
 } // namespace
 
 CRynPatrelPage::CRynPatrelPage(bool scaleCell, bool chordFirst, uint16_t chordTrackId, const CRynLinkContext* linked)
-    : CKepPropertyPage(kDialogId, 0), scaleCell_(scaleCell), chordFirst_(chordFirst), chordTrackId_(chordTrackId),
+    : CKepPropertyPage(kDialogId, scaleCell ? 0 : 1), scaleCell_(scaleCell), chordFirst_(chordFirst), chordTrackId_(chordTrackId),
       linked_(linked), own_(std::make_unique<CRynLinkContext>())
 {
 }

@@ -74,7 +74,7 @@ void ReplaceWord(QWidget* item, const std::string& word)
 
 CRynPatternPage::CRynPatternPage(bool scale, uint16_t chordTrackId, uint16_t scaleTrackId, CRynSegment* cell,
     const CRynSegment* repeatSource, const CRynLinkContext* linked, const CRynInverter* voicing)
-    : CKepPropertyPage(kDialogId, 0)
+    : CKepPropertyPage(kDialogId, scale ? 0 : 1) // the chord or the scale topic
     , scale_(scale)
     , chordTrackId_(chordTrackId)
     , scaleTrackId_(scaleTrackId)

@@ -77,6 +77,7 @@ void CRynPatternRecordDlg::Setup(uint16_t track, int voiceCount, int inversionMo
     CVrxTraceScope trace(kFileId, 1);
     track_ = track;
     chords_ = (track >> 8) != 3;
+    SetHelpContext(chords_ ? 1 : 0);
     voiceCount_ = std::clamp(voiceCount, 1, 12);
     inversionMode_ = std::clamp(inversionMode, 0, 2);
     CRynApp* app = App();

@@ -3,6 +3,8 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/devices/KepInstanceGateway.h"
+#include "framework/drawing/KepIcon.h"
+#include "framework/drawing/KepVgaColours.h"
 #include "framework/frame/KepButtonBar.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplayElement.h"
@@ -21,6 +23,9 @@ namespace {
 constexpr uint16_t kFileId = 1107;
 constexpr uint16_t kTutorialsBackground = 102;
 constexpr uint16_t kTutorialsText = 103;
+constexpr int kItemHighColour = 109;
+// The item's image in the list: 0 page, 1 closed book, 2 open book.
+constexpr int kImageRole = Qt::UserRole + 1;
 
 QString ToQt(const std::string& text)
 {
@@ -70,17 +75,44 @@ bool CKepTopicTreeCtrl::Create(QWidget* parent, int id)
 
 void CKepTopicTreeCtrl::LoadImages()
 {
+    // With high-colour images off the icons' 16-colour forms are shown, in VGA colours.
+    CKepApp* app = KepGetApp();
+    highColour_ = app == nullptr || app->GetGeneralItem(kItemHighColour, 1) != 0;
     for (int i = 0; i < 3; ++i) {
-        QIcon disabled;
-        if (!KepLoadIconResource(iconIds_[i], icons_[i], disabled))
+        const KepBitmap bitmap = LoadIconImage(iconIds_[i], 16, 16, highColour_);
+        if (bitmap.IsEmpty()) {
             icons_[i] = QIcon();
+            continue;
+        }
+        QImage image = QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                              bitmap.Width() * 4, QImage::Format_ARGB32)
+                           .copy();
+        if (!highColour_)
+            image = KepToVgaColours(image);
+        icons_[i] = QIcon(QPixmap::fromImage(image));
     }
+}
+
+void CKepTopicTreeCtrl::RefreshImages()
+{
+    LoadImages();
+    for (QTreeWidgetItem* item : items_)
+        SetImage(item, item->data(0, kImageRole).toInt());
+    viewport()->update();
 }
 
 void CKepTopicTreeCtrl::SetImage(QTreeWidgetItem* item, int image)
 {
-    if (item != nullptr)
-        item->setIcon(0, icons_[image]);
+    if (item == nullptr)
+        return;
+    item->setData(0, kImageRole, image);
+    item->setIcon(0, icons_[image]);
+}
+
+QIcon CKepTopicTreeCtrl::GetItemIcon(int index) const
+{
+    const QTreeWidgetItem* item = GetItem(index);
+    return item != nullptr ? item->icon(0) : QIcon();
 }
 
 int CKepTopicTreeCtrl::IndexOf(const QTreeWidgetItem* item) const

@@ -32,6 +32,11 @@ public:
     void ExpandAll(bool expand);
     bool CanExpandAll(bool expand) const;
     void LoadImages();
+    // The icons loaded again (the high-colour option changed) and shown on every item.
+    void RefreshImages();
+    bool IsHighColour() const { return highColour_; }
+    // The icon an item shows.
+    QIcon GetItemIcon(int index) const;
     void ApplyFont();
     void ApplyDisplaySettings();
     // The item of a topic index (tests look at it).
@@ -49,4 +54,5 @@ private:
     std::vector<int32_t> numbers_;
     bool filling_ = false;
     int itemHeight_ = 19;
+    bool highColour_ = true;
 };

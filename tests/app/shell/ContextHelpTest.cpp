@@ -5,6 +5,14 @@
 #include "framework/app/KepView.h"
 #include "framework/controls/KepDropComboCtrl.h"
 #include "framework/windows/KepDialog.h"
+#include "music/recording/dialogs/RynDeviceCapsDlg.h"
+#include "music/songdialogs/RynImportOptionsDlg.h"
+#include "music/songdialogs/RynTempoVolumeDlg.h"
+#include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynPatrelPage.h"
+#include "music/tools/dialogs/RynPatternPage.h"
+#include "music/tools/dialogs/RynPatternRecordDlg.h"
+#include "music/tracks/RynControlArray.h"
 #include "music/views/RynTransportBar.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/KepForms.h"
@@ -23,6 +31,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -156,6 +166,40 @@ TEST_F(ContextHelpTest, ADialogAnswersWithItsTopicAndOneWithoutShowsNothing)
     EXPECT_TRUE(frame.OnCmdMsg(58546));
     EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 102}, {3, 0}}));
     EXPECT_TRUE(app_->shown.empty());
+}
+
+// Dialogs and pages that serve two uses open the topic of the use they were set up for.
+TEST_F(ContextHelpTest, DialogsWithTwoUsesShowTheTopicOfTheirUse)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    const CRynControlArray bars;
+    const auto dialogTopic = [this](CKepDialog& dialog) {
+        recorder_.asked.clear();
+        dialog.WindowProc(WM_COMMANDHELP, 0, 0);
+        return recorder_.asked.size() == 1 ? uint32_t(recorder_.asked[0].second) : 0u;
+    };
+    const struct {
+        const char* use;
+        std::function<uint32_t()> topic;
+        uint32_t expected;
+    } cases[] = {
+        {"Tempo Change", [&] { CRynTempoVolumeDlg d(&frame); d.Setup(true, 0, 0, 0, 120, bars); return dialogTopic(d); }, 2059},
+        {"Volume Change", [&] { CRynTempoVolumeDlg d(&frame); d.Setup(false, 0, 0, 0, 100, bars); return dialogTopic(d); }, 2060},
+        {"Notes To Chords", [&] { CRynNotesToPatternsDlg d(&frame); d.Setup(true, 0x100, 0x91, true); return dialogTopic(d); }, 2080},
+        {"Notes To Scales", [&] { CRynNotesToPatternsDlg d(&frame); d.Setup(false, 0x300, 0x91, true); return dialogTopic(d); }, 2081},
+        {"Import Midi Options", [&] { CRynImportOptionsDlg d(static_cast<const MidiImportOptions*>(nullptr), &frame); return dialogTopic(d); }, 2076},
+        {"Extract Chord Options", [&] { CRynImportOptionsDlg d(static_cast<const ChordExtractOptions*>(nullptr), &frame); return dialogTopic(d); }, 2077},
+        {"Midi Output Details", [&] { CRynDeviceCapsDlg d(&frame); d.SetupOutput(0, "Out", false, {}); return dialogTopic(d); }, 2067},
+        {"Midi Input Details", [&] { CRynDeviceCapsDlg d(&frame); d.SetupInput(0, "In", false, {}); return dialogTopic(d); }, 2068},
+        {"Record Chord", [&] { CRynPatternRecordDlg d(&frame); d.Setup(0x100, 4, 0); return dialogTopic(d); }, 2046},
+        {"Record Scale", [&] { CRynPatternRecordDlg d(&frame); d.Setup(0x300, 4, 0); return dialogTopic(d); }, 2047},
+        {"chord pattern page", [] { return CRynPatternPage(false, 0x100, 0x300, nullptr, nullptr, nullptr, nullptr).GetHelpTopic(); }, 2044},
+        {"scale pattern page", [] { return CRynPatternPage(true, 0x100, 0x300, nullptr, nullptr, nullptr, nullptr).GetHelpTopic(); }, 2045},
+        {"chord relations page", [] { return CRynPatrelPage(false, true, 0x100, nullptr).GetHelpTopic(); }, 2084},
+        {"scale relations page", [] { return CRynPatrelPage(true, true, 0x100, nullptr).GetHelpTopic(); }, 2085},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.topic(), c.expected) << c.use;
 }
 
 // F1 reaches a modal dialog's topic, and a window of its own, as the help window is, takes clicks

@@ -12,11 +12,14 @@
 #include "music/events/RynPartRecord.h"
 #include "music/grid/drawer/RynSectionDrawer.h"
 #include "music/services/RynStyleManager.h"
+#include "music/songdialogs/RynPartSetupPage.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynSectionMixerZone.h"
 #include "music/views/RynSegmentBar.h"
 #include "music/views/RynTransportBar.h"
 #include "platform/ui/VrxApp.h"
+#include "tests/app/shell/ModalDialogWatch.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -256,6 +259,36 @@ TEST_F(SongViewTest, TheMixerLevelAndPanAreOneUndoStepEach)
     KepDeliverPosted();
     EXPECT_EQ(panel.GetStrip(0).level, level);
     EXPECT_EQ(slider->GetPos(), CRynMixerPanel::ValueToPosition(uint16_t(level)));
+}
+
+// A strip's Setup button opens the track's sheet ready to test the bar under the grid's cursor.
+TEST_F(SongViewTest, TheMixerStripSetupSheetTestsTheCursorBar)
+{
+    Start();
+    OpenFixtureSong();
+    CRynSection& section = Section();
+    CRynMixerPanel& panel = *View().GetMixerPanel();
+    ASSERT_EQ(panel.GetStrip(0).trackId, 0x0400);
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0400), 2, false), kRynNoneCellRange, false);
+    KepDeliverPosted();
+    QWidget* setup = KepGetDlgItem(&panel, CRynMixerPanel::kSetupId);
+    ASSERT_NE(setup, nullptr);
+    bool reached = false;
+    std::vector<bool> enabled;
+    songview::WhenShown<CRynPartSetupSheet>([&](CRynPartSetupSheet& sheet) {
+        CRynPartSetupPage* page = sheet.GetSetupPage();
+        for (int i = 0; page != nullptr && i < sheet.GetPageCount(); ++i)
+            if (sheet.GetPage(i) == page)
+                sheet.SetActivePage(i);
+        KepDeliverPosted();
+        if (page != nullptr)
+            for (int id : {CRynPartSetupPage::kTestBar, CRynPartSetupPage::kTestBarSolo})
+                enabled.push_back(page->GetDlgItem(id) != nullptr && page->GetDlgItem(id)->isEnabled());
+        sheet.PressButton(IDCANCEL);
+    }, reached);
+    QTest::mouseClick(setup, Qt::LeftButton, {}, setup->rect().center());
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true})) << "Test Bar and Test Bar Solo";
 }
 
 TEST_F(SongViewTest, ClearMuteAndMetronomeAreUndoableSteps)

@@ -15,6 +15,7 @@
 #include "music/views/RynSegmentBar.h"
 #include "framework/controls/KepButton.h"
 #include "music/events/RynChordSegment.h"
+#include "music/theory/RynPattern.h"
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
 #include "music/views/RynTransportBar.h"
@@ -206,7 +207,14 @@ TEST_F(SongViewTest, TheRelationPanelNamesTheHarmonyAndRaisesTheChordsBass)
     ASSERT_NE(raised, 128);
     QTest::mouseClick(panel.Button(CRynPatrelPanel::kRaiseInversion), Qt::LeftButton);
     KepDeliverPosted();
-    EXPECT_GT(chord()->GetBass(), raised);
+    // The bass steps to the next tone of the chord above it, skipping the notes between.
+    const int second = chord()->GetBass();
+    const uint16_t tones = RynGetPatternPitchClasses(chord()->GetPattern());
+    const auto inChord = [tones](int pitch) { return (tones & (0x8000u >> (pitch % 12))) != 0; };
+    EXPECT_GT(second, raised);
+    EXPECT_TRUE(inChord(second)) << second;
+    for (int pitch = raised + 1; pitch < second; ++pitch)
+        EXPECT_FALSE(inChord(pitch)) << pitch;
     EXPECT_TRUE(Command(kUndo));
     EXPECT_EQ(chord()->GetBass(), raised);
     EXPECT_TRUE(Command(kUndo));

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <set>
 
 namespace {
 constexpr int kShowTutorials = 60676;
@@ -386,4 +387,40 @@ TEST_F(TutorialsZoneTest, TheScopeChosenInThePreviewsOptionsIsTheOnePrinted)
     EXPECT_GE(topicPages, 1);
     EXPECT_GT(allPages, topicPages);
     EXPECT_EQ(store->GetTopicSettings()->scope, 2);
+}
+
+// With High Color Icons off the tree's books and pages are drawn in the 16 VGA colours; the
+// option is taken when it changes, and turning it on again brings back the full colours.
+TEST_F(TutorialsZoneTest, TheTreeIconsFollowTheHighColourOption)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    static const std::set<QRgb> kVga = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
+        0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF,
+        0xFFFFFFFF};
+    CKepTopicTreeCtrl& tree = *Zone().GetTree();
+    const int cover = CKepTutorialsZone::GetTopicManager()->FindTopic(1);
+    const auto offPalette = [&] {
+        const QImage image = tree.GetItemIcon(cover).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) >= 128 && kVga.count(image.pixel(x, y) | 0xFF000000u) == 0)
+                    ++count;
+        return count;
+    };
+    const auto setHighColour = [&](int on) {
+        app_->GetSettingsStore()->SetGeneralItem(109, on);
+        app_->GetFrame()->OnCmdMsg(0xD005);
+        KepDeliverPosted();
+    };
+    setHighColour(1);
+    ASSERT_TRUE(tree.IsHighColour());
+    ASSERT_GT(offPalette(), 0) << "the full-colour page icon has colours beyond the 16";
+    setHighColour(0);
+    EXPECT_FALSE(tree.IsHighColour());
+    EXPECT_EQ(offPalette(), 0);
+    setHighColour(1);
+    EXPECT_GT(offPalette(), 0);
 }

@@ -342,6 +342,27 @@ TEST_F(ViewNoticesTest, TheTrackViewTakesTheVelocityFormAndTheNoteOrderAtOnce)
     EXPECT_EQ(velocity(), 100) << "the lane reads its value in the form it now shows";
 }
 
+// The Track view's chord chooser writes in the chord element's face, fitted to its width, and
+// takes a new face as soon as the display options are applied.
+TEST_F(ViewNoticesTest, TheChordChooserTakesTheChordElementsFontAtOnce)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    CRynMatrixCtrl* chooser = nullptr;
+    for (CRynMatrixCtrl* matrix : ChildrenOf<CRynMatrixCtrl>(view, Qt::FindDirectChildrenOnly))
+        if (matrix->isVisible())
+            chooser = matrix;
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_GT(chooser->GetTextFont().height, 0) << "fitted to the width";
+    ApplyDisplay([](CKepDisplaySettings& display) { display.GetElement(203)->SetFace("DejaVu Serif"); });
+    EXPECT_EQ(chooser->GetTextFont().faceName, "DejaVu Serif");
+}
+
 TEST_F(ViewNoticesTest, TheDrumRowsTakeTheNamesOfTheOutputsNewDrumDefinition)
 {
     Start();

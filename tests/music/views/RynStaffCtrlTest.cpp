@@ -1,8 +1,11 @@
 #include "music/views/RynStaffCtrl.h"
+#include "music/grid/controls/RynGridCursors.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 #include "tests/music/staff/StaffSongFixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,26 @@ TEST(RynStaffCtrl, ClickMovesTheCursorAndAsksToPlayTheBar)
     EXPECT_TRUE(h.staff->GetBarSpan(first, last));
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 4);
+}
+
+// Over a cell the staff shows the song grid's cell cursor, and with Ctrl held the hand that
+// auditions, as the grid does.
+TEST(RynStaffCtrl, ThePointerShowsTheGridsCursors)
+{
+    StaffHarness h;
+    h.sink.show();
+    const auto shows = [&](int id) {
+        const QCursor expected = RynGridCursor(id);
+        return h.staff->cursor().shape() == expected.shape() && h.staff->cursor().hotSpot() == expected.hotSpot();
+    };
+    const QPoint cell = h.CellPoint(1, 2);
+    QMouseEvent over(QEvent::MouseMove, cell, h.staff->mapToGlobal(cell), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(h.staff, &over);
+    EXPECT_TRUE(shows(8326)) << "a cell";
+    QMouseEvent control(QEvent::MouseMove, cell + QPoint(1, 0), h.staff->mapToGlobal(cell + QPoint(1, 0)), Qt::NoButton,
+                        Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(h.staff, &control);
+    EXPECT_EQ(h.staff->cursor().shape(), Qt::PointingHandCursor) << "Ctrl held";
 }
 
 TEST(RynStaffCtrl, KeysMoveStepAndNotify)
