@@ -791,7 +791,7 @@ const std::vector<StyleFamily>& StyleFamilies()
         With(Tango(), {.spreadMs = 4, .crashFrom = 5, .fill = F::Tango, .compHold = 0.4,
             .bassHold = 0.55, .approach = "5R5", .approach2 = "R85"}, "8.7.|6.5.|4.3.|2.R."),
         With(Techno(), {.spreadMs = 1, .crashFrom = 4, .fill = F::Electronic, .compHold = 0.5,
-            .bassHold = 0.55, .approach = "RR85", .approach2 = "R885", .intro = I::Build}),
+            .bassHold = 0.55, .approach = "RR85", .approach2 = "R535", .intro = I::Build}),
         With(Waltz(), {.spreadMs = 6, .crashFrom = 5, .fill = F::Waltz, .compHold = 0.6,
             .bassHold = 0.75, .approach = "3R5", .approach2 = "865"}, "5---|3---|R---|3---|5---|8---"),
     };

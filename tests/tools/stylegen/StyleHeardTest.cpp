@@ -179,13 +179,26 @@ TEST_F(StylesAsHeard, ChordsOpenUpLow)
 namespace {
 
 // Over C Am F G twice, Main A to D with their fills (Am into F, G into C, Am into F): each
-// fill's last bass note lies a step from the next chord's root, and a walking bass walks
-// into it on the beats rather than in eighths.
+// fill's last bass note lies a step from the next chord's root, a walking bass walks into it
+// on the beats rather than in eighths, and the fills into B and into C play two figures.
 TEST_F(StylesAsHeard, FillsArriveAtTheNextChordByStep)
 {
     for (const std::string& name : LibraryNames(*s_library)) {
         SCOPED_TRACE(name);
         const Rendering r = Render(*s_library, name, MeterOf(name), kMainsPass);
+        auto figure = [&](int bar) {
+            std::vector<int> intervals;
+            int before = -1;
+            for (const Note& n : r.bass) {
+                if (n.tick / r.barTicks != bar || n.tick % r.barTicks < r.barTicks / 2)
+                    continue;
+                if (before >= 0)
+                    intervals.push_back(n.pitch - before);
+                before = n.pitch;
+            }
+            return intervals;
+        };
+        EXPECT_NE(figure(1), figure(3)) << "one figure for every fill";
         const std::string family = FamilyOf(name);
         const bool walks = family == "Swing" || family == "Dixie" || family == "Blues";
         for (int bar = 1; bar < kBars - 1; bar += 2) {
