@@ -445,13 +445,37 @@ void CSongTrackPage::CommitRows()
             parts.RemoveAt(parts.Find(r.trackId));
         }
     }
-    // The default links of the parts taken in, once every part is there: words taken in with a
-    // melody follow that melody (a link table entry matches a part by kind, so the lyrics would
-    // otherwise follow any other melody part already in the song).
+    // The default links of the parts taken in, once every part is there. A link table entry
+    // also matches a part of the named part's kind, so words taken in before the melody follow
+    // a bass or riff part; the default link gives way to the part the table names when that
+    // part comes in (words follow the melody, with Show Melody and Snap to Notes).
     int count = 0;
     const RynLinkEntry* table = settings_->GetLinkTable(count);
-    for (const uint16_t id : added)
+    for (const uint16_t id : added) {
+        for (int e = 0; e < count; ++e) {
+            const RynLinkEntry& entry = table[e];
+            if (entry.sourceId != id)
+                continue;
+            for (int i = 0; i < parts.GetCount(); ++i) {
+                RynPartRecord* target = parts.GetAt(i);
+                if (target->trackId != entry.targetId && RynTrackKind(target->trackId) != int(entry.targetKind))
+                    continue;
+                const auto byKindOnly = [&](uint16_t link, uint16_t group) {
+                    return link != 0 && link != id && RynTrackKind(link) == RynTrackKind(id)
+                           && (entry.flags & group) != 0 && (target->linkFlags & group) == (entry.flags & group);
+                };
+                if (byKindOnly(target->firstLink, RYN_LINK1_GROUP)) {
+                    target->firstLink = 0;
+                    target->linkFlags = uint16_t(target->linkFlags & ~RYN_LINK1_GROUP);
+                }
+                if (byKindOnly(target->secondLink, RYN_LINK2_GROUP)) {
+                    target->secondLink = 0;
+                    target->linkFlags = uint16_t(target->linkFlags & ~RYN_LINK2_GROUP);
+                }
+            }
+        }
         parts.ApplyLinks(table, count, id);
+    }
 }
 
 void CSongTrackPage::OnIncludeClicked(int row, bool fromLabel)

@@ -483,9 +483,11 @@ TEST_F(SongSheetTest, NewSongWizardLinksTheWordsToTheMelodyTakenInWithThem)
         ASSERT_EQ(sheet->GetActivePage(), sheet->GetTrackPage());
         const CRynSongParts& offered = sheet->GetSongSettings().GetParts();
         ASSERT_EQ(offered.Lookup(0x0600), nullptr);
-        if (offered.Lookup(0x0400) == nullptr)
-            Click(Button(*sheet->GetTrackPage(), 27649));
+        ASSERT_EQ(offered.Lookup(0x0400), nullptr);
+        ASSERT_NE(offered.Lookup(0x0402), nullptr) << "the style's bass, a part of the melody kind";
+        // The words first, then the melody, top to bottom as the page lists them.
         Click(Button(*sheet->GetTrackPage(), 27648));
+        Click(Button(*sheet->GetTrackPage(), 27649));
         ASSERT_TRUE(sheet->PressButton(ID_WIZNEXT));
         KepDeliverPosted();
         EXPECT_TRUE(sheet->PressButton(ID_WIZFINISH));
