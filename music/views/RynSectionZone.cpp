@@ -491,8 +491,16 @@ void CRynSectionZone::SegmentMode(RynFillMode mode)
     GetSelection(selection);
     if (mode == RynFillMode::kAutostyle)
         WarnIfAutostyleIdle(selection.range);
+    const RynCell cursor = grid_->GetCursor();
+    const int32_t tick = section->GetCellRange(cursor).first;
     BeginEdit(uint16_t(operation), false);
     const RynCellRange changed = section->SetFillMode(selection.range, mode);
+    // A longer cell is cut at the chosen bars: the cursor stays on its bar, in the cell now there.
+    const RynCell after = tick != KEP_NONE ? section->CellAt(cursor.track, tick) : cursor;
+    if (!after.IsNone() && (after.segment != cursor.segment || after.bar != cursor.bar)) {
+        selection.cursor = after;
+        grid_->RestoreSelection(after, IsNoneRange(grid_->GetRange()) ? kRynNoneCellRange : selection.range);
+    }
     EndEdit(false, selection);
     Song()->SetModifiedFlag(true);
     SetSelection(2, changed, RynSongSelection{});
