@@ -1,6 +1,6 @@
 // Every item of the menu bar and every button of the bars, in every zone of the main window,
 // brought up to date as opening the menu and idle time do and then chosen (a modal window it
-// opens is cancelled), on an empty new song, on each sample song with a cell, a range of bars
+// opens is walked by keys and cancelled), on an empty new song, on each sample song with a cell, a range of bars
 // and a whole track selected, while a song plays, and on a protected song. No failed check, no
 // crash, and the song the commands edited saves, reopens and saves to the same bytes.
 #include "tests/app/shell/CommandSweepHarness.h"
