@@ -111,10 +111,12 @@ protected:
         }
     }
 
+    // With a MIDI output open, as on a desktop, so that what plays and auditions is compiled.
     void StartSweep()
     {
         Start();
         NoteStartWindows();
+        RecordOutput();
     }
 };
 
@@ -154,7 +156,6 @@ TEST_F(SweepTest, APlayingSongAnswersEveryCommandOfEveryZone)
     const std::vector<std::string> songs = commandsweep::SampleSongs();
     ASSERT_FALSE(songs.empty());
     StartSweep();
-    RecordOutput();
     OpenSample(songs.front());
     SweepEveryZone([this] {
         Select(Selected::Cell, 0);
