@@ -455,7 +455,8 @@ void CRynPartSetupPage::TestBar(bool solo)
         return;
     auto stream = std::make_unique<CKepMidiStream>();
     int32_t countIn = 0;
-    if (app->CompileSection(*stream, countIn, m_sectionId, m_trackId, solo, true, m_bar, m_bar, false, 0, 100, false,
+    // The cell is the track's cell at the bar; the compiler finds its index.
+    if (app->CompileSection(*stream, countIn, m_sectionId, m_trackId, solo, true, KEP_NONE, m_bar, false, 0, 100, false,
                             m_segment, &m_edited)
         == 0)
         return;

@@ -401,10 +401,10 @@ void CRynSongView::OnStreamNotice(uint64_t value)
 void CRynSongView::OnStreamEnded(int64_t reason)
 {
     CVrxTraceScope trace(kFileId, 9);
-    if (playCommand_ == 0) {
-        AssertFail(1228);
+    // The end of a play whose state was already reset (a dialog's preview took the output
+    // over while it stopped) has nothing left to end.
+    if (playCommand_ == 0)
         return;
-    }
     CKepApp* app = KepGetApp();
     if (playCommand_ == kPlaySpecial && reason == 0 && (loopChoice_ == 0 || plays_ < loopChoice_)) {
         if (loopStream_->GetBufferSize() == 0) {

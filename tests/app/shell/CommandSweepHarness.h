@@ -1,7 +1,7 @@
 #pragma once
 // The running program driven through everything a user can reach: each item of the menu bar
-// and each button of the bars, in every zone, with every modal window cancelled as it opens
-// and every address the program would hand to the desktop refused. The sample songs are
+// and each button of the bars, in every zone, with every modal window walked by keys and then
+// cancelled, and every address the program would hand to the desktop refused. The sample songs are
 // opened from copies in the test's folder, so that what the commands save stays there.
 #include "tests/app/shell/SongViewHarness.h"
 #include "tests/support/ChildrenOf.h"
@@ -10,20 +10,31 @@
 #include "framework/controls/KepButton.h"
 #include "framework/devices/KepInstanceGateway.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "platform/ui/KepSheetWnd.h"
+#include "platform/ui/UiDefs.h"
 
 #include <QDesktopServices>
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,8 +45,169 @@ namespace commandsweep {
 inline constexpr uint16_t kZones[] = {201, 202, 203, 204, 101};
 inline constexpr int kCmdPlay = 59904;
 
-// Cancels each modal window as soon as it shows, the way Escape or Cancel does, and closes
-// each context menu unchosen. A window that will not go is ended after a while and reported.
+// Walks a modal window by keys, as a user without a mouse does: on every step of a wizard and
+// every tab of a property sheet, the arrows and Space on what has the focus when the page
+// opens, then Tab and Space from control to control; Enter on each wizard step as it opens.
+// Escape at the end must reach the window (a control may keep the first for itself, as an
+// editor does to drop its edit); a window that never gets it traps its user.
+class KeyWalker {
+public:
+    static constexpr int kTabStops = 10;
+    static constexpr int kWizardSteps = 8;
+
+    void Walk(const QPointer<QWidget>& window)
+    {
+        if (!Open(window))
+            return;
+        const QPointer<QWidget> first = window->focusWidget();
+        if (auto* sheet = dynamic_cast<KepSheetWnd*>(window.data()); sheet != nullptr && sheet->IsWizardMode())
+            WalkWizard(window, *sheet);
+        else if (sheet != nullptr)
+            WalkSheet(window, *sheet);
+        else
+            WalkPage(window);
+        // Escape goes where the focus was when the window opened, as it does for a user who
+        // changes their mind at once.
+        if (first != nullptr && first->isVisible() && first->isEnabled())
+            first->setFocus();
+        Leave(window);
+    }
+
+private:
+    static bool Open(const QPointer<QWidget>& window) { return window != nullptr && window->isVisible(); }
+
+    static QWidget* Focus(QWidget& window)
+    {
+        QWidget* focus = window.focusWidget();
+        return focus != nullptr && focus->isVisible() ? focus : &window;
+    }
+
+    // The key goes to what has the focus, and what it posted is delivered.
+    static void Press(const QPointer<QWidget>& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        if (!Open(window))
+            return;
+        QTest::keyClick(Focus(*window), key, modifiers);
+        KepDeliverPosted();
+        QCoreApplication::processEvents();
+        KepDeliverPosted();
+    }
+
+    // The buttons that end the window or step a wizard are left to Enter and Escape; Help
+    // only opens the help window.
+    static bool LeftAlone(QWidget* widget)
+    {
+        if (qobject_cast<QPushButton*>(widget) == nullptr)
+            return false;
+        const int id = KepControlId(widget);
+        return id == IDOK || id == IDCANCEL || id == IDHELP || id == 57670 || id == ID_APPLY_NOW ||
+               id == ID_WIZBACK || id == ID_WIZNEXT || id == ID_WIZFINISH;
+    }
+
+    static void WalkPage(const QPointer<QWidget>& window)
+    {
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right, Qt::Key_Space})
+            Press(window, key);
+        for (int stop = 0; stop < kTabStops && Open(window); ++stop) {
+            Press(window, Qt::Key_Tab);
+            if (!Open(window))
+                return;
+            QWidget* focus = Focus(*window);
+            if (LeftAlone(focus))
+                continue;
+            // A list box opens its list on Space; Down chooses in it as well.
+            const bool list = qobject_cast<QComboBox*>(focus) != nullptr || qobject_cast<QAbstractSpinBox*>(focus) != nullptr;
+            Press(window, list ? Qt::Key_Down : Qt::Key_Space);
+        }
+    }
+
+    static void WalkSheet(const QPointer<QWidget>& window, KepSheetWnd& sheet)
+    {
+        auto* tabs = window->findChild<QTabBar*>();
+        for (int page = 0; Open(window) && page < sheet.GetPageCount(); ++page) {
+            if (page > 0 && tabs != nullptr) {
+                tabs->setFocus();
+                Press(window, Qt::Key_Right);
+                if (Open(window))
+                    Press(window, Qt::Key_Tab);
+            }
+            WalkPage(window);
+        }
+        if (Open(window))
+            sheet.SetActivePage(0);
+    }
+
+    static void WalkWizard(const QPointer<QWidget>& window, KepSheetWnd& wizard)
+    {
+        for (int step = 0; step < kWizardSteps && Open(window); ++step) {
+            // What a page runs as soon as it shows (a timer) runs before the keys.
+            QTest::qWait(5);
+            KepDeliverPosted();
+            const int index = wizard.GetActiveIndex();
+            Press(window, Qt::Key_Return);
+            if (!Open(window))
+                return;
+            if (wizard.GetActiveIndex() != index)
+                continue;
+            WalkPage(window);
+            if (!Open(window) || wizard.GetActiveIndex() != index)
+                continue;
+            if (!wizard.PressButton(ID_WIZNEXT))
+                return;
+            KepDeliverPosted();
+            if (!Open(window) || wizard.GetActiveIndex() == index)
+                return;
+        }
+    }
+
+    // Escape, pressed up to three times, must reach the window; Enter is tried where Escape
+    // does not end it (a sheet whose Cancel became Close).
+    void Leave(const QPointer<QWidget>& window)
+    {
+        if (!Open(window))
+            return;
+        reached_ = false;
+        const QString title = window->windowTitle();
+        std::string keeper;
+        window->installEventFilter(&watch_);
+        for (int i = 0; i < 3 && Open(window) && !reached_; ++i) {
+            const QWidget* focus = Focus(*window);
+            keeper = std::string(focus->metaObject()->className()) + " " + std::to_string(KepControlId(focus));
+            Press(window, Qt::Key_Escape);
+        }
+        if (window != nullptr)
+            window->removeEventFilter(&watch_);
+        if (Open(window) && !reached_)
+            ADD_FAILURE() << "Escape never reaches the window \"" << title.toStdString() << "\": " << keeper
+                          << " keeps it";
+        if (Open(window))
+            Press(window, Qt::Key_Return);
+    }
+
+    // Notes an Escape that reached the window itself.
+    class EscapeWatch : public QObject {
+    public:
+        explicit EscapeWatch(bool& reached) : reached_(reached) { }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                reached_ = true;
+            return false;
+        }
+
+    private:
+        bool& reached_;
+    };
+
+    bool reached_ = false;
+    EscapeWatch watch_{reached_};
+};
+
+// Walks each modal window by keys as soon as it shows and then cancels it, the way Escape or
+// Cancel does, and closes each context menu unchosen. A window that will not go is ended
+// after a while and reported.
 class ModalCanceller : public QObject {
 public:
     ModalCanceller()
@@ -49,6 +221,8 @@ public:
     ModalCanceller(const ModalCanceller&) = delete;
     ModalCanceller& operator=(const ModalCanceller&) = delete;
 
+    // Whether each modal window is walked by keys before it is cancelled.
+    void SetPressKeys(bool press) { pressKeys_ = press; }
     // The titles of the modal windows cancelled so far.
     const std::vector<std::string>& Cancelled() const { return cancelled_; }
     // Texts shown as the form holds them, never filled in: "window: text".
@@ -72,6 +246,16 @@ protected:
             cancelled_.push_back(widget->windowTitle().toStdString());
             QTimer::singleShot(0, widget, [this, window] {
                 Inspect(window);
+                // Windows that the walk's keys open are only cancelled, and a window is walked
+                // a few times a test, which keeps the sweep's time within bounds.
+                if (pressKeys_ && depth_ == 0 && window != nullptr &&
+                    ++walks_[window->windowTitle().toStdString()] <= kWalksPerWindow) {
+                    ++depth_;
+                    walking_ = window;
+                    keys_.Walk(window);
+                    walking_ = nullptr;
+                    --depth_;
+                }
                 Cancel(window);
             });
         }
@@ -114,7 +298,8 @@ private:
     void Retry()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal != lastModal_) {
+        // The window the keys walk goes when they are done.
+        if (modal == nullptr || modal != lastModal_ || modal == walking_) {
             lastModal_ = modal;
             tries_ = 0;
             return;
@@ -130,7 +315,14 @@ private:
         tries_ = 0;
     }
 
+    static constexpr int kWalksPerWindow = 3;
+
     QTimer stuck_;
+    KeyWalker keys_;
+    std::map<std::string, int> walks_;
+    bool pressKeys_ = true;
+    int depth_ = 0;
+    QPointer<QWidget> walking_;
     QPointer<QWidget> lastModal_;
     int tries_ = 0;
     std::vector<std::string> cancelled_;
@@ -159,6 +351,26 @@ private:
     // Has no method of that name: the desktop's answer is "not opened".
     QObject refuser_;
 };
+
+inline constexpr int kCmdImportMidi = 59776;
+
+// A MIDI file for Import Midi: a bar of 4/4 for each of four block chords, struck together
+// and held, which the wizard sends to the Rhythm track and so takes through chord extraction.
+inline std::string BlockChordMidi()
+{
+    std::string track("\x00\xFF\x58\x04\x04\x02\x18\x08\x00\xC0\x00", 11);
+    for (const auto& chord : {std::array{60, 64, 67}, std::array{55, 59, 62}, std::array{57, 60, 64}, std::array{53, 57, 60}}) {
+        for (const int pitch : chord)
+            track += std::string{'\0', char(0x90), char(pitch), char(100)};
+        // 1920 ticks (a bar at 480 a quarter) as a variable-length number, then the other two at once.
+        for (size_t i = 0; i < chord.size(); ++i)
+            track += (i == 0 ? std::string("\x8F\x00", 2) : std::string(1, '\0')) + std::string{char(0x80), char(chord[i]), '\0'};
+    }
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    const auto size = uint32_t(track.size());
+    return std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0MTrk", 18) +
+           std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} + track;
+}
 
 // Window > New Window starts another copy of the program, which in a test is the test program
 // itself: the sweep leaves it out.
@@ -228,6 +440,8 @@ protected:
     {
         SongViewTest::SetUp();
         std::filesystem::create_directories(folder_.Path() / "songs");
+        importMidi_ = (folder_.Path() / "Four Chords.mid").string();
+        std::ofstream(importMidi_, std::ios::binary) << BlockChordMidi();
     }
 
     // A copy of the sample song in the test's folder, opened through File > Open.
@@ -285,7 +499,13 @@ protected:
             QAction* item = FindMenuItem(menu, command, path);
             if (item == nullptr || !item->isEnabled() || !item->isVisible())
                 return false;
+            // Import Midi reads a file of chords; every other file name asked for is cancelled.
+            const bool import = command == kCmdImportMidi && app_->dialogPath.empty();
+            if (import)
+                app_->dialogPath = importMidi_;
             item->trigger();
+            if (import)
+                app_->dialogPath.clear();
             Settle();
             return true;
         }
@@ -347,6 +567,7 @@ protected:
         WaitFor([this] { return View().IsPlaying(); }, 30000);
     }
 
+    std::string importMidi_;
     ModalCanceller canceller_;
     NoDesktopHandlers noDesktop_;
     QSet<QWidget*> startWindows_;

@@ -1,6 +1,6 @@
 // Every item of the menu bar and every button of the bars, in every zone of the main window,
 // brought up to date as opening the menu and idle time do and then chosen (a modal window it
-// opens is cancelled), on an empty new song, on each sample song with a cell, a range of bars
+// opens is walked by keys and cancelled), on an empty new song, on each sample song with a cell, a range of bars
 // and a whole track selected, while a song plays, and on a protected song. No failed check, no
 // crash, and the song the commands edited saves, reopens and saves to the same bytes.
 #include "tests/app/shell/CommandSweepHarness.h"
@@ -111,10 +111,12 @@ protected:
         }
     }
 
+    // With a MIDI output open, as on a desktop, so that what plays and auditions is compiled.
     void StartSweep()
     {
         Start();
         NoteStartWindows();
+        RecordOutput();
     }
 };
 
@@ -154,7 +156,6 @@ TEST_F(SweepTest, APlayingSongAnswersEveryCommandOfEveryZone)
     const std::vector<std::string> songs = commandsweep::SampleSongs();
     ASSERT_FALSE(songs.empty());
     StartSweep();
-    RecordOutput();
     OpenSample(songs.front());
     SweepEveryZone([this] {
         Select(Selected::Cell, 0);

@@ -1,6 +1,6 @@
 // A user's afternoon, compressed: thousands of menu commands, bar buttons, clicks, drags and
 // keys at random over the sample songs, in every zone, the grid and the editors, with every
-// modal window cancelled as it opens. No failed check, no crash, and the song saves, reopens
+// modal window walked by keys and cancelled as it opens. No failed check, no crash, and the song saves, reopens
 // and saves to the same bytes along the way.
 //
 // The walk is split over several seeds that run as tests of their own. A failing walk names its

@@ -1,6 +1,7 @@
 // The pattern sheet works on a copy of the cell, names its tabs and caption by the cell's
 // kind, and hands the Relations page the edited harmony (the previous one for a repeat cell).
 #include "music/tools/dialogs/RynPatternSheet.h"
+#include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynScaleSegment.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -95,6 +97,36 @@ TEST_F(PatternSheetTest, TheSheetEditsACopyAndNamesItsTabsAndCaptionByTheKind)
     });
     EXPECT_EQ(scaleSheet.DoModal(), IDCANCEL);
     EXPECT_FALSE(applyShown);
+}
+
+// The sheet opens with the focus on the page's chooser; Enter there is the sheet's OK and
+// Escape its Cancel, for a chord cell and a scale cell alike.
+TEST_F(PatternSheetTest, EnterAndEscapeOnTheChooserEndTheSheet)
+{
+    CRynScaleSegment scaleCell;
+    scaleCell.SetLength(1920, 480);
+    for (const bool scale : {false, true})
+        for (const auto& [key, result] : {std::pair{Qt::Key_Return, int(IDOK)}, std::pair{Qt::Key_Escape, int(IDCANCEL)}}) {
+            SCOPED_TRACE(std::string(scale ? "scale" : "chord") + " key " + std::to_string(int(key)));
+            RynPatternSheetArgs args = Args();
+            if (scale) {
+                args.scale = true;
+                args.scaleTrackId = 0x300;
+                args.cell = &scaleCell;
+            }
+            CRynPatternSheet sheet;
+            sheet.SetPattern(args);
+            bool focused = false;
+            QTimer::singleShot(0, &sheet, [&, key = key] {
+                QWidget* focus = sheet.focusWidget();
+                focused = dynamic_cast<CRynMatrixCtrl*>(focus) != nullptr;
+                QTest::keyClick(focus != nullptr ? focus : &sheet, key);
+                if (sheet.isVisible())
+                    sheet.EndDialog(-5);
+            });
+            EXPECT_EQ(sheet.DoModal(), result);
+            EXPECT_TRUE(focused);
+        }
 }
 
 TEST_F(PatternSheetTest, ThePreviewIsTheVoicedCellOrThePreviousChordUnvoicedForARepeatCell)
