@@ -319,6 +319,10 @@ void CKestrovaView::OnSongChanged(bool replaced)
     if (trackZone_ != nullptr && GetCurrentZoneObject() == trackZone_) {
         grid_->Refresh(true, true, IsPlaying() ? 1 : 0, 0);
         trackZone_->UpdateEditors(replaced, nullptr);
+    } else if (trackZone_ != nullptr) {
+        // Hidden editors keep nothing of a song that may be gone; the zone hands them the
+        // cursor's cell again when it shows.
+        trackZone_->ClearEditors();
     }
 }
 

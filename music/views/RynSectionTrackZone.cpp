@@ -231,14 +231,19 @@ void CRynSectionTrackZone::OnActivate(int group, int entry)
     CVrxTraceScope trace(kFileId, 1);
     // The song may have changed while another zone was shown: the segment an editor still holds
     // may be gone, so none is laid out again before UpdateEditors hands it the cursor's cell.
-    for (CRynSegmentCtrl* editor : {lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_})
-        if (editor != nullptr)
-            editor->ClearSegment();
+    ClearEditors();
     SetCurrentTrack(GetGrid()->HasSection() ? GetGrid()->GetCursorTrack() : 0);
     ForgetHarmonyCell();
     CreateLayouts();
     CRynSectionZone::OnActivate(group, entry);
     UpdateEditors(true, nullptr);
+}
+
+void CRynSectionTrackZone::ClearEditors()
+{
+    for (CRynSegmentCtrl* editor : {lyricEditor_, melodyEditor_, rhythmEditor_, drumEditor_})
+        if (editor != nullptr)
+            editor->ClearSegment();
 }
 
 bool CRynSectionTrackZone::GetDividerLimits(uint32_t& limits, uint16_t layoutId, int item)

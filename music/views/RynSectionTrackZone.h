@@ -37,6 +37,8 @@ public:
     CRynSegmentCtrl* GetCurrentEditor() const;
     CRynMatrixCtrl* GetCurrentChooser() const;
     void UpdateEditors(bool reset, const std::vector<int32_t>* events);
+    // The editors let go of their cells, as when the song they came from is replaced.
+    void ClearEditors();
     void ApplySegmentView(const uint32_t* tool);
 
     // CKepViewZone

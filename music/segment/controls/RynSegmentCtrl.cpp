@@ -106,14 +106,14 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
         SetRecordMode(false, false, true);
     if (segment == nullptr)
         return;
-    part_ = part;
+    part_ = part != nullptr ? std::make_unique<RynPartRecord>(*part) : nullptr;
     if (partSetting != nullptr)
         grid_->Model().SetPartSetting(partSetting);
     std::vector<std::string> labels;
     std::vector<uint8_t> values;
     grid_->PrepareRows();
-    grid_->Model().BuildRows(labels, values, part);
-    layout_.SetContext(part, &placement, linkContext, &labels, &values);
+    grid_->Model().BuildRows(labels, values, part_.get());
+    layout_.SetContext(part_.get(), &placement, linkContext, &labels, &values);
     state_.readOnly = readOnly;
     state_.cursorBar = cursorBar;
     working_ = RynCloneSegment(*segment);
@@ -144,6 +144,10 @@ void CRynSegmentCtrl::ClearSegment()
     snapshotSelection_.clear();
     grid_->Model().RebuildSelection();
     layout_.SetContext(nullptr, nullptr, nullptr, nullptr, nullptr);
+    // A row still sounding is silenced on the part's channel before the part is let go.
+    if (soundingPitch_ < 128)
+        PlayRowNote(KEP_NONE);
+    part_.reset();
     UpdatePropertyLane(false);
     update();
 }
@@ -193,7 +197,7 @@ void CRynSegmentCtrl::RefreshRows()
     std::vector<std::string> labels;
     std::vector<uint8_t> values;
     grid_->PrepareRows();
-    grid_->Model().BuildRows(labels, values, part_);
+    grid_->Model().BuildRows(labels, values, part_.get());
     layout_.SetRows(labels, values);
     header_->update();
     grid_->Redraw();

@@ -192,7 +192,9 @@ private:
     std::unique_ptr<CRynSegment> working_;
     std::unique_ptr<CRynSegment> snapshot_;
     std::vector<int32_t> snapshotSelection_;
-    const RynPartRecord* part_ = nullptr;
+    // The shown cell's part, copied: the song it came from may be replaced while the editor is
+    // hidden, and the layout and the rows are built from this copy.
+    std::unique_ptr<RynPartRecord> part_;
     SegmentViewSettings view_;
     KepRect glyphBox_{};
     int32_t centreRow_ = KEP_NONE;

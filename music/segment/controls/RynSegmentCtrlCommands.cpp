@@ -287,7 +287,7 @@ void CRynSegmentCtrl::FillContextMenu(QMenu& menu) const
     menu.addSeparator();
     add(menu, 2, kCmdSelectAll);
     add(menu, 3, kCmdSelectEvents);
-    if (PartHasNotes(part_)) {
+    if (PartHasNotes(part_.get())) {
         menu.addSeparator();
         add(menu, 4, kCmdLouder);
         add(menu, 5, kCmdSofter);
@@ -320,7 +320,7 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
     const bool editable = working_ != nullptr && !state_.readOnly;
     const bool hasEvents = working_ != nullptr && !working_->IsEmpty();
     const bool selected = HasSelection();
-    const bool notes = PartHasNotes(part_);
+    const bool notes = PartHasNotes(part_.get());
     switch (id) {
     case kCmdSelectAll:
     case kCmdSelectEvents:

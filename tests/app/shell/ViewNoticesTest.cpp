@@ -41,6 +41,7 @@
 namespace viewnotices {
 
 constexpr int kStaffView = 60674;
+constexpr uint16_t kMixerZone = 201;
 constexpr uint16_t kTrackZone = 202;
 constexpr int kWorkspaceOptions = 60704;
 constexpr int kApplyDisplay = 0xC000;
@@ -456,6 +457,62 @@ TEST_F(ViewNoticesTest, BannersAndSheetsShowTheSongsCreditLines)
         EXPECT_EQ(source.credits, c.lines);
         EXPECT_EQ(source.creditLine, c.footer);
         EXPECT_EQ(source.copyright, rights);
+    }
+}
+
+// An editor of the Track view keeps nothing of a song that File > New or Open replaced while
+// another view was shown: the rows it names anew when the output's definitions change come
+// from no part of the song that is gone.
+TEST_F(ViewNoticesTest, HiddenSegmentEditorsLetGoOfAReplacedSong)
+{
+    Start();
+    OpenFixtureSong();
+    const std::string fixture = Song().GetPath();
+    const std::filesystem::path copy = Path("Another Song.vrs");
+    std::filesystem::copy_file(fixture, copy);
+    CKestrovaView& view = View();
+    const struct {
+        const char* name;
+        uint16_t track;
+        CRynSegmentCtrl* editor;
+        int replace;
+    } cases[] = {
+        {"melody, New", 0x0400, view.GetMelodyEditor(), kKepCmdFileNew},
+        {"drums, Open", 0x0500, view.GetDrumEditor(), kKepCmdFileOpen},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int track = Section().FindTrack(c.track);
+        ASSERT_GE(track, 0);
+        Grid().SetSelection(Section().CellAtBar(track, 0, false), kRynNoneCellRange, false);
+        ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+        KepDeliverPosted();
+        ASSERT_TRUE(c.editor->HasSegment());
+        ASSERT_TRUE(view.SelectEntryByKey(kMixerZone, true));
+        KepDeliverPosted();
+        app_->dialogPath = copy.string();
+        ASSERT_TRUE(Command(c.replace));
+        KepDeliverPosted();
+        EXPECT_FALSE(c.editor->HasSegment()) << "the hidden editor shows nothing of the song that is gone";
+        EXPECT_EQ(c.editor->GetLayout().GetPart(), nullptr);
+        notices_->notices.clear();
+        ApplyMidi([round](CRynMidiSettings& midi) {
+            RynMidiOutputRecord record = RynDefaultOutputRecord(midi.outputDevice);
+            if (const RynMidiOutputRecord* own = midi.FindOutputRecord(midi.outputDevice))
+                record = *own;
+            record.defineDrums = round % 2 == 0 ? "Other Drums" : "";
+            midi.SetOutputRecord(midi.outputDevice, record);
+        });
+        EXPECT_NE(std::find(notices_->notices.begin(), notices_->notices.end(), 0xD10B), notices_->notices.end());
+        EXPECT_FALSE(c.editor->HasSegment());
+        ++round;
+        if (c.replace == kKepCmdFileNew) {
+            // The fixture song again, for the next round.
+            app_->dialogPath = fixture;
+            ASSERT_TRUE(Command(kKepCmdFileOpen));
+            KepDeliverPosted();
+        }
     }
 }
 
