@@ -3,6 +3,7 @@
 #include "common/VrxTrace.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -17,12 +18,23 @@
 #include <filesystem>
 
 namespace {
+constexpr uint16_t kFileId = 1087;
+}  // namespace
+
+namespace {
 constexpr uint16_t kCheckBadFilter = 1131;
 
-QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string ToCp(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+QString FromCp(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 1);
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
+std::string ToCp(const QString& text) {
+    CVrxTraceScope trace(kFileId, 2);
+    return Utf8ToCp1252(text.toStdString());
+}
 
 std::string WithoutExtension(const std::string& name) {
+    CVrxTraceScope trace(kFileId, 3);
     const size_t dot = name.find_last_of('.');
     const size_t slash = name.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -32,6 +44,7 @@ std::string WithoutExtension(const std::string& name) {
 }  // namespace
 
 std::string KepField(const std::string& text, int position) {
+    CVrxTraceScope trace(kFileId, 4);
     size_t start = 0;
     for (int i = 0; i < position; ++i) {
         const size_t bar = text.find('|', start);
@@ -44,11 +57,13 @@ std::string KepField(const std::string& text, int position) {
 }
 
 std::string CKepFileDialog::FilterString(size_t index) const {
+    CVrxTraceScope trace(kFileId, 5);
     const uint32_t id = setup_.filters[index].stringId;
     return KepLoadStringOr(id, id == KEP_ALL_FILES_STRING ? "*|File|All Files (*.*)" : "");
 }
 
 void CKepFileDialog::Prepare(const KepFileDialogSetup& setup) {
+    CVrxTraceScope trace(kFileId, 6);
     setup_ = setup;
     openInNew_ = false;
     // Any number of types fits: the list is built as texts, not into a fixed buffer.
@@ -68,12 +83,14 @@ void CKepFileDialog::Prepare(const KepFileDialogSetup& setup) {
 }
 
 std::string CKepFileDialog::GetFilterExtension() const {
+    CVrxTraceScope trace(kFileId, 7);
     if (current_ < 0 || static_cast<size_t>(current_) >= setup_.filters.size())
         return {};
     return KepField(FilterString(static_cast<size_t>(current_)), 0);
 }
 
 void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
+    CVrxTraceScope trace(kFileId, 8);
     if (index < 0 || static_cast<size_t>(index) >= setup_.filters.size()) {
         AssertFail(kCheckBadFilter);
         return;
@@ -97,6 +114,7 @@ void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
 }
 
 void CKepFileDialog::ShowWholeColumns(QFileDialog& dialog) {
+    CVrxTraceScope trace(kFileId, 9);
     // Qt's own size leaves the names cut and the dates hidden: the details in a window large
     // enough for them, the name taking the room the other columns leave.
     dialog.setViewMode(QFileDialog::Detail);
@@ -112,6 +130,7 @@ void CKepFileDialog::ShowWholeColumns(QFileDialog& dialog) {
 }
 
 int CKepFileDialog::DoModal() {
+    CVrxTraceScope trace(kFileId, 10);
     const auto& services = KepGetWindowServices();
     QFileDialog dialog(parent_, FromCp(setup_.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -5,6 +5,7 @@
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -14,12 +15,17 @@
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2313;
+}  // namespace
+
+namespace {
 constexpr uint16_t kLabelElement = 215;
 }
 
 CRynSegmentHeaderCtrl::CRynSegmentHeaderCtrl(QWidget* parent)
     : CKepScrollCtrl(false, parent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     setMouseTracking(true);
 }
 
@@ -27,6 +33,7 @@ CRynSegmentHeaderCtrl::~CRynSegmentHeaderCtrl() = default;
 
 void CRynSegmentHeaderCtrl::UpdateLayout()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (layout_ == nullptr || !layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetHeaderRect();
@@ -43,6 +50,7 @@ void CRynSegmentHeaderCtrl::UpdateLayout()
 
 void CRynSegmentHeaderCtrl::SetMarkRange(int32_t from, int32_t to)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (from == markFrom_ && to == markTo_)
         return;
     markFrom_ = from;
@@ -52,6 +60,7 @@ void CRynSegmentHeaderCtrl::SetMarkRange(int32_t from, int32_t to)
 
 void CRynSegmentHeaderCtrl::SetHeldRows(const std::array<uint8_t, 128>& held)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (held != held_) {
         held_ = held;
         update();
@@ -60,6 +69,7 @@ void CRynSegmentHeaderCtrl::SetHeldRows(const std::array<uint8_t, 128>& held)
 
 void CRynSegmentHeaderCtrl::SetSoundingRows(const std::array<uint8_t, 128>& sounding)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!recordMode_)
         return;
     for (size_t row = 0; row < sounding.size(); ++row) {
@@ -72,6 +82,7 @@ void CRynSegmentHeaderCtrl::SetSoundingRows(const std::array<uint8_t, 128>& soun
 
 int32_t CRynSegmentHeaderCtrl::GetAverageLitRow() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     int32_t sum = 0;
     int32_t count = 0;
     for (size_t row = 0; row < sounding_.size(); ++row) {
@@ -85,6 +96,7 @@ int32_t CRynSegmentHeaderCtrl::GetAverageLitRow() const
 
 void CRynSegmentHeaderCtrl::RepaintRow(int32_t row)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (row == KEP_NONE || layout_ == nullptr || !layout_->IsValid())
         return;
     const int32_t grow = RowOverlap() + 2;
@@ -95,6 +107,7 @@ void CRynSegmentHeaderCtrl::RepaintRow(int32_t row)
 
 void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
 {
+    CVrxTraceScope trace(kFileId, 8);
     recordMode_ = on;
     markFrom_ = markTo_ = hoverRow_ = KEP_NONE;
     sounding_.fill(0);
@@ -103,6 +116,7 @@ void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
 
 bool CRynSegmentHeaderCtrl::IsRowHighlighted(int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (row < 0 || row >= 128)
         return false;
     if (held_[size_t(row)] != 0)
@@ -118,6 +132,7 @@ bool CRynSegmentHeaderCtrl::IsRowHighlighted(int32_t row) const
 
 std::string CRynSegmentHeaderCtrl::GetRowTip(int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (layout_ == nullptr || row == KEP_NONE || recordMode_ || row < 0 || row >= layout_->GetRows())
         return {};
     return layout_->GetRowLabels()[size_t(row)].substr(0, 79);
@@ -125,6 +140,7 @@ std::string CRynSegmentHeaderCtrl::GetRowTip(int32_t row) const
 
 void CRynSegmentHeaderCtrl::SetHoverRow(int32_t row)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (row == hoverRow_)
         return;
     hoverRow_ = row;
@@ -135,6 +151,7 @@ void CRynSegmentHeaderCtrl::SetHoverRow(int32_t row)
 
 void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : 0xFFFFFF;
     dc.FillSolidRect(rect, back);
     if (layout_ == nullptr || !layout_->IsValid())
@@ -164,6 +181,7 @@ void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t
 
 void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (event->button() == Qt::RightButton) {
         if (pressState_ == 0)
             KepPostNotify(this, kRightButton);
@@ -183,6 +201,7 @@ void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (layout_ == nullptr || !layout_->IsValid() || recordMode_)
         return;
     int32_t row = layout_->ViewYToRow(int32_t(event->position().y()), GetScrollY());
@@ -193,6 +212,7 @@ void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (event->button() == Qt::LeftButton && pressState_ != 0) {
         pressState_ = 0;
         KepPostNotify(this, kReleased);
@@ -204,6 +224,7 @@ void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CRynSegmentHeaderCtrl::leaveEvent(QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (pressState_ == 0)
         SetHoverRow(KEP_NONE);
     CKepScrollCtrl::leaveEvent(event);
@@ -211,6 +232,7 @@ void CRynSegmentHeaderCtrl::leaveEvent(QEvent* event)
 
 void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (recordMode_ || layout_ == nullptr)
         return;
     if (ScrollBy(0, event->angleDelta().y() / 120 * layout_->GetLineY(), true)) {
@@ -221,6 +243,7 @@ void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
 
 bool CRynSegmentHeaderCtrl::event(QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (event->type() == QEvent::ToolTip && !WantsToolTips())
         return true;
     if (event->type() == QEvent::ToolTip && layout_ != nullptr && layout_->IsValid()) {
