@@ -122,6 +122,7 @@ const RynLinkEntry* CSongSettings::GetLinkTable(int& count) const
 
 uint16_t CSongSettings::GetPartColourId(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const PartType* type = FindType(trackId);
     if (type == nullptr) {
         AssertFail(404);
@@ -132,6 +133,7 @@ uint16_t CSongSettings::GetPartColourId(uint16_t trackId) const
 
 uint16_t CSongSettings::GetPartShadeId(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const PartType* type = FindType(trackId);
     if (type == nullptr) {
         AssertFail(427);
@@ -142,6 +144,7 @@ uint16_t CSongSettings::GetPartShadeId(uint16_t trackId) const
 
 uint16_t CSongSettings::GetPartIconId(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const PartType* type = FindType(trackId);
     if (type == nullptr) {
         AssertFail(450);

@@ -63,6 +63,7 @@ CGeneralPage::CGeneralPage(CGeneralSettings* settings)
 
 uint16_t CGeneralPage::GetRow(int index, std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (index < 0 || index >= kRowCount) {
         AssertFail(145);
         text.clear();

@@ -1,4 +1,9 @@
 #include "app/shell/IconManager.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 9201;
+}  // namespace
 
 namespace {
 constexpr KepIconEntry kProductIcons[] = {
@@ -9,6 +14,7 @@ constexpr KepIconEntry kProductIcons[] = {
 
 CIconManager::CIconManager()
 {
+    CVrxTraceScope trace(kFileId, 1);
     static const bool registered = [] {
         RegisterIcons(2, kProductIcons);
         return true;

@@ -29,6 +29,7 @@
 #include "music/tools/dialogs/RynToolRunner.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepForms.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -36,6 +37,10 @@
 #include <QTimer>
 
 #include <array>
+
+namespace {
+constexpr uint16_t kFileId = 9223;
+}  // namespace
 
 namespace {
 
@@ -58,6 +63,7 @@ constexpr uint16_t kItemDefinesFolder = 206;
 
 const ZoneRow* RowAt(int row)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (row < 0 || row >= static_cast<int>(kZones.size()))
         return nullptr;
     return &kZones[static_cast<size_t>(row)];
@@ -70,6 +76,7 @@ CKestrovaApp::CKestrovaApp()
     , songCommands_(std::make_unique<CKestrovaSongCommands>())
     , problemContext_(std::make_unique<QObject>())
 {
+    CVrxTraceScope trace(kFileId, 8);
     KesInstallLayoutOptions();
 }
 
@@ -77,29 +84,34 @@ CKestrovaApp::~CKestrovaApp() = default;
 
 int CKestrovaApp::GetZoneCount()
 {
+    CVrxTraceScope trace(kFileId, 9);
     return static_cast<int>(kZones.size());
 }
 
 uint16_t CKestrovaApp::GetZoneKey(int row)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const ZoneRow* zone = RowAt(row);
     return zone != nullptr ? zone->key : 0;
 }
 
 uint16_t CKestrovaApp::GetZoneLayout(int row)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const ZoneRow* zone = RowAt(row);
     return zone != nullptr ? zone->layout : 0;
 }
 
 int CKestrovaApp::GetZoneCommandAt(int row)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const ZoneRow* zone = RowAt(row);
     return zone != nullptr ? zone->command : 0;
 }
 
 std::string CKestrovaApp::GetZoneName(int row)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (RowAt(row) == nullptr)
         return {};
     const std::string names = KepLoadString(kZoneNamesString);
@@ -115,6 +127,7 @@ std::string CKestrovaApp::GetZoneName(int row)
 
 int CKestrovaApp::GetZoneCommand(uint16_t key)
 {
+    CVrxTraceScope trace(kFileId, 14);
     for (const ZoneRow& zone : kZones) {
         if (zone.key == key)
             return zone.command;
@@ -124,6 +137,7 @@ int CKestrovaApp::GetZoneCommand(uint16_t key)
 
 uint16_t CKestrovaApp::GetZoneKeyOfCommand(int command)
 {
+    CVrxTraceScope trace(kFileId, 15);
     for (const ZoneRow& zone : kZones) {
         if (zone.command == command)
             return zone.key;
@@ -133,21 +147,25 @@ uint16_t CKestrovaApp::GetZoneKeyOfCommand(int command)
 
 std::unique_ptr<CKepDoc> CKestrovaApp::CreateDocument()
 {
+    CVrxTraceScope trace(kFileId, 16);
     return std::make_unique<CKestrovaSong>(true);
 }
 
 std::unique_ptr<CKepSplashScreen> CKestrovaApp::CreateSplash()
 {
+    CVrxTraceScope trace(kFileId, 17);
     return std::make_unique<CSplashScreen>();
 }
 
 std::unique_ptr<CKepFrame> CKestrovaApp::CreateFrame()
 {
+    CVrxTraceScope trace(kFileId, 18);
     return std::make_unique<CKestrovaFrame>();
 }
 
 bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 {
+    CVrxTraceScope trace(kFileId, 19);
     // Once per process: the kinds are process-wide and a second registration is a fault.
     RegisterSegmentEventKindsOnce();
     CreateUiFonts({"Tahoma", "MS Sans Serif", "Arial"});
@@ -186,11 +204,13 @@ bool CKestrovaApp::InitInstance(const std::vector<std::string>& args)
 
 void CKestrovaApp::OnNoStartupFile()
 {
+    CVrxTraceScope trace(kFileId, 20);
     PostAppCommand(kRynCmdWelcome, false);
 }
 
 void CKestrovaApp::CreateManagers()
 {
+    CVrxTraceScope trace(kFileId, 21);
     std::string styles;
     std::string defines;
     GetGeneralString(kItemStylesFolder, styles);
@@ -208,11 +228,13 @@ void CKestrovaApp::CreateManagers()
 
 bool CKestrovaApp::IsNewSongPlain() const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
 bool CKestrovaApp::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (id == kKepCmdFileNew)
         if (auto* song = dynamic_cast<CKestrovaSong*>(GetDocument())) {
             song->NewSong(IsNewSongPlain());
@@ -234,6 +256,7 @@ bool CKestrovaApp::OnCmdMsg(int id)
 
 bool CKestrovaApp::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (id == kKesCmdDevTools)
         return dynamic_cast<CRynSong*>(GetDocument()) != nullptr;
     return GetZoneKeyOfCommand(id) != 0 || id == 57607 || id == 57609 || CRynApp::HasCommandHandler(id);
@@ -241,11 +264,13 @@ bool CKestrovaApp::HasCommandHandler(int id)
 
 CConfigManager* CKestrovaApp::GetConfigManager() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     return static_cast<CConfigManager*>(GetSettingsStore());
 }
 
 void CKestrovaApp::GetStartPlacement(bool& maximised, QPoint& point) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     CRynApp::GetStartPlacement(maximised, point);
     const CConfigManager* store = GetConfigManager();
     const CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
@@ -258,6 +283,7 @@ void CKestrovaApp::GetStartPlacement(bool& maximised, QPoint& point) const
 
 void CKestrovaApp::StorePlacement(bool maximised, QPoint centre)
 {
+    CVrxTraceScope trace(kFileId, 27);
     CConfigManager* store = GetConfigManager();
     if (store == nullptr)
         return;
@@ -268,6 +294,7 @@ void CKestrovaApp::StorePlacement(bool maximised, QPoint centre)
 
 bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)
 {
+    CVrxTraceScope trace(kFileId, 28);
     CRynApp::ReloadSettingsScope(scope);
     CConfigManager* store = GetConfigManager();
     if (store == nullptr)
@@ -295,6 +322,7 @@ bool CKestrovaApp::ReloadSettingsScope(uint32_t scope)
 
 void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 {
+    CVrxTraceScope trace(kFileId, 29);
     CRynApp::OnUpdateCommand(id, enabled);
     OnUpdateOptionsCommand(id, enabled);
     OnUpdatePrintCommand(id, enabled);
@@ -302,6 +330,7 @@ void CKestrovaApp::OnUpdateCommand(int id, bool& enabled)
 
 void CKestrovaApp::ShowNetworkZone()
 {
+    CVrxTraceScope trace(kFileId, 30);
     CKepFrame* frame = GetFrame();
     CKepView* view = frame != nullptr ? frame->GetView() : nullptr;
     if (view == nullptr)
@@ -316,6 +345,7 @@ void CKestrovaApp::ShowNetworkZone()
 
 int CKestrovaApp::GetNetworkState() const
 {
+    CVrxTraceScope trace(kFileId, 31);
     const CKepFrame* frame = GetFrame();
     const auto* view = frame != nullptr ? dynamic_cast<const CKestrovaView*>(frame->GetView()) : nullptr;
     const CRynNetworkZone* zone = view != nullptr ? view->GetNetworkZone() : nullptr;
@@ -324,6 +354,7 @@ int CKestrovaApp::GetNetworkState() const
 
 int CKestrovaApp::ExitInstance()
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (GetFrame() != nullptr && GetFrame()->GetView() != nullptr)
         GetFrame()->GetView()->OnAppExit();
     songCommands_->Uninstall();

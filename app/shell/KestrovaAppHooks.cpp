@@ -11,10 +11,15 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+
+namespace {
+constexpr uint16_t kFileId = 9223;
+}  // namespace
 
 namespace {
 constexpr int kViewPlaceholder = 60144;
@@ -24,6 +29,7 @@ constexpr int kMsgTutorialsBlocked = 6301;
 
 bool CKestrovaApp::OnIdle(int count)
 {
+    CVrxTraceScope trace(kFileId, 33);
     const bool playing = HasPlayingStream();
     if (!playing)
         playbackSeen_ = false;
@@ -39,6 +45,7 @@ bool CKestrovaApp::OnIdle(int count)
 
 void CKestrovaApp::BuildDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (menu == nullptr || position < 0 || position >= menu->actions().size()
         || KepMenuCommandId(menu->actions().at(position)) != kViewPlaceholder) {
         CRynApp::BuildDynamicMenu(menu, position);
@@ -60,6 +67,7 @@ void CKestrovaApp::BuildDynamicMenu(QMenu* menu, int position)
 
 bool CKestrovaApp::ShowHelpTopicRequest(uint32_t topic)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (CRynApp::ShowHelpTopicRequest(topic))
         return true;
     CKepFrame* frame = GetFrame();
@@ -79,5 +87,6 @@ bool CKestrovaApp::ShowHelpTopicRequest(uint32_t topic)
 
 std::vector<uint32_t> CKestrovaApp::GetResetScopes() const
 {
+    CVrxTraceScope trace(kFileId, 36);
     return {kKepScopeWorkspaceGroups, kKepScopeReportGroups, kKepScopeOtherGroups, kKepScopeLayoutGroups, kKepScopeMusic};
 }

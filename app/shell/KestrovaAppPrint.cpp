@@ -28,9 +28,14 @@
 #include "music/settings/RynFormatSettings.h"
 #include "music/views/RynSongZone.h"
 #include "framework/settings/KepGeneralSettings.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
+
+namespace {
+constexpr uint16_t kFileId = 9223;
+}  // namespace
 
 namespace {
 constexpr int kCmdPrint = 57607;
@@ -46,6 +51,7 @@ constexpr int32_t kKindLyric = 6;
 
 RynSheetSource CKestrovaApp::MakeSheetSource() const
 {
+    CVrxTraceScope trace(kFileId, 37);
     RynSheetSource source;
     CRynSong* song = GetCurrentSong();
     if (song == nullptr || song->GetSections().GetCount() == 0)
@@ -89,6 +95,7 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
 
 bool CKestrovaApp::OnPrintCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 38);
     if (id != kCmdPrint && id != kCmdPrintPreview)
         return false;
     // Whatever the active zone lists: the song's sheets, the tutorials or the network page.
@@ -114,6 +121,7 @@ bool CKestrovaApp::OnPrintCommand(int id)
 
 bool CKestrovaApp::AllowsPrint()
 {
+    CVrxTraceScope trace(kFileId, 39);
     uint16_t key = 0;
     CRynSong* song = GetCurrentSong();
     if (dynamic_cast<CRynSongZone*>(GetActiveZone(key)) == nullptr || song == nullptr)
@@ -123,6 +131,7 @@ bool CKestrovaApp::AllowsPrint()
 
 bool CKestrovaApp::HasPrintableReport() const
 {
+    CVrxTraceScope trace(kFileId, 40);
     int count = 0;
     uint16_t flags = 0;
     return CReportManager::ZoneReports(count, flags) != nullptr;
@@ -130,6 +139,7 @@ bool CKestrovaApp::HasPrintableReport() const
 
 void CKestrovaApp::OnUpdatePrintCommand(int id, bool& enabled) const
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (id != kCmdPrint && id != kCmdPrintPreview && id != kCmdPrintingOptions)
         return;
     int count = 0;
@@ -145,6 +155,7 @@ void CKestrovaApp::OnUpdatePrintCommand(int id, bool& enabled) const
 
 void CKestrovaApp::RunPrintingOptions()
 {
+    CVrxTraceScope trace(kFileId, 42);
     CConfigManager* store = GetConfigManager();
     CKepReportManager* reports = GetReportManager();
     // One printing sheet at a time across the program's windows.
@@ -164,6 +175,7 @@ void CKestrovaApp::RunPrintingOptions()
 
 bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
 {
+    CVrxTraceScope trace(kFileId, 43);
     CConfigManager* store = GetConfigManager();
     // Another window showing its printing sheet keeps this one closed, also from the preview.
     if (store == nullptr || printingSheet_ != nullptr || IsMutexEngaged(kFlagPrinting))
@@ -182,6 +194,7 @@ bool CKestrovaApp::RunPrintingSheet(uint16_t type, CKepTutorialsZone* tutorials)
 
 bool CKestrovaApp::ApplyPrintingCopy(int id)
 {
+    CVrxTraceScope trace(kFileId, 44);
     CConfigManager* store = GetConfigManager();
     if (printingSheet_ == nullptr || store == nullptr)
         return false;

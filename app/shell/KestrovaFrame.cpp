@@ -10,12 +10,17 @@
 #include "framework/help/KepHelpManager.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
+
+namespace {
+constexpr uint16_t kFileId = 9215;
+}  // namespace
 
 namespace {
 constexpr int kCmdWorkspaceOptions = 60704;
@@ -53,6 +58,7 @@ void AppendCommands(QMenu* menu, const std::vector<int>& commands, const std::ve
 
 const std::vector<KepButtonEntry>& CKestrovaFrame::GetButtonTable()
 {
+    CVrxTraceScope trace(kFileId, 1);
     static const std::vector<KepButtonEntry> table{
         {57600, 9478, 0}, {57601, 5394, 0}, {57603, 5395, 0}, {0, 0, 0},
         {57607, 5396, 0}, {57609, 5389, 0}, {0, 0, 0},
@@ -69,6 +75,7 @@ const std::vector<KepButtonEntry>& CKestrovaFrame::GetButtonTable()
 
 bool CKestrovaFrame::CreateBars()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (CreateStatusBar() != 0 || CreateButtonBar(GetButtonTable(), 532, 18, KepRect{3, 1, 530, 17}) != 0)
         return false;
     SetButtonTexts();
@@ -77,6 +84,7 @@ bool CKestrovaFrame::CreateBars()
 
 void CKestrovaFrame::SetButtonTexts()
 {
+    CVrxTraceScope trace(kFileId, 3);
     // Insert and Delete Bars name what the song counts in.
     for (const int command : {59913, 59914}) {
         std::string text = KepLoadString(static_cast<uint32_t>(command));
@@ -90,6 +98,7 @@ void CKestrovaFrame::SetButtonTexts()
 
 bool CKestrovaFrame::OnNotification(int id)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (id != kBarTermChanged)
         return false;
     if (GetButtonBar() != nullptr)
@@ -102,12 +111,14 @@ bool CKestrovaFrame::OnNotification(int id)
 
 CKepView* CKestrovaFrame::CreateView()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepApp* app = KepGetApp();
     return new CKestrovaView(app != nullptr ? app->GetDocument() : nullptr, this);
 }
 
 void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
 {
+    CVrxTraceScope trace(kFileId, 6);
     // Out of the bar first, then out of the owner-drawn records, and only then deleted.
     std::vector<QMenu*> old;
     for (QAction* action : zoneMenus_) {
@@ -157,6 +168,7 @@ void CKestrovaFrame::BuildZoneMenus(uint16_t zone, QMenuBar* menuBar)
 
 void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
 {
+    CVrxTraceScope trace(kFileId, 7);
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
     KepAppendMenuCommand(file, kKepCmdFileNew, "&New Song\tCtrl+N");
     KepAppendMenuCommand(file, kKepCmdFileOpen, "&Open Song...\tCtrl+O");
@@ -221,6 +233,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
 
 void CKestrovaFrame::ResetViewPlaceholder()
 {
+    CVrxTraceScope trace(kFileId, 8);
     // The zone fills the end of the View menu (Time Location, zoom and grid) afresh each time.
     if (viewMenu_ == nullptr)
         return;

@@ -2,13 +2,19 @@
 
 #include "common/VrxProduct.h"
 #include "common/VrxRegistry.h"
+#include "common/VrxTraceScope.h"
 
 #include <filesystem>
 #include <system_error>
 
+namespace {
+constexpr uint16_t kFileId = 9216;
+}  // namespace
+
 bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, const std::string& midiOut,
     const std::string& midiIn, int level)
 {
+    CVrxTraceScope trace(kFileId, 1);
     std::error_code error;
     const std::filesystem::path root = std::filesystem::absolute(prefix, error);
     if (error)
@@ -29,6 +35,7 @@ bool KesWriteInstallValues(const std::string& prefix, const std::string& stamp, 
 
 bool KesParseRegisterArgs(const std::vector<std::string>& args, KesRegisterArgs& parsed, std::string& error)
 {
+    CVrxTraceScope trace(kFileId, 2);
     parsed = {};
     bool havePrefix = false;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -3,9 +3,14 @@
 #include "framework/app/KepApp.h"
 
 #include "platform/core/Cp1252.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAction>
 #include <QMenu>
+
+namespace {
+constexpr uint16_t kFileId = 9217;
+}  // namespace
 
 namespace {
 using Item = CKestrovaMenus::Item;
@@ -17,6 +22,7 @@ constexpr const char* kRawText = "kesRawText";
 
 const std::vector<Item>& CKestrovaMenus::EditItems()
 {
+    CVrxTraceScope trace(kFileId, 1);
     static const std::vector<Item> items{
         {57643, "&Undo\tCtrl+Z"}, {57644, "&Redo\tCtrl+Y"}, {0, ""},
         {57635, "Cu&t\tCtrl+X"}, {57634, "&Copy\tCtrl+C"}, {57637, "&Paste\tCtrl+V"},
@@ -29,6 +35,7 @@ const std::vector<Item>& CKestrovaMenus::EditItems()
 
 const std::vector<Item>& CKestrovaMenus::SongItems()
 {
+    CVrxTraceScope trace(kFileId, 2);
     static const std::vector<Item> items{
         {59904, "&Play\tF5"}, {59905, "P&ause\tF9"}, {59906, "&Stop\tF10"}, {59916, "&Play #Bar#\tF7"},
         {59907, "Play &Loop...\tCtrl+L"}, {59912, "Metro&nome\tF12"}, {0, ""},
@@ -45,6 +52,7 @@ const std::vector<Item>& CKestrovaMenus::SongItems()
 
 const std::vector<Item>& CKestrovaMenus::TrackItems()
 {
+    CVrxTraceScope trace(kFileId, 3);
     static const std::vector<Item> items{
         {59936, "&Setup...\tCtrl+T"}, {59937, "&Mute\tCtrl+M"}, {0, ""},
         {59938, "&Play Solo\tF6"}, {59946, "P&lay #Bar# Solo\tF8"}, {0, ""},
@@ -57,6 +65,7 @@ const std::vector<Item>& CKestrovaMenus::TrackItems()
 
 const std::vector<Item>& CKestrovaMenus::SegmentItems()
 {
+    CVrxTraceScope trace(kFileId, 4);
     // The placeholder at the end takes the segment editor's Tools and Events in the Track view.
     static const std::vector<Item> items{
         {59968, "&Edit...\tCtrl+E"}, {59969, "Re&cord...\tCtrl+R"}, {0, ""},
@@ -69,6 +78,7 @@ const std::vector<Item>& CKestrovaMenus::SegmentItems()
 
 const std::vector<KepAccelerator>& CKestrovaMenus::Accelerators()
 {
+    CVrxTraceScope trace(kFileId, 5);
     // Del and Esc are left to the focused control: the grid clears its range or cancels its
     // list, the segment editor deletes its events or drops its tool.
     static const std::vector<KepAccelerator> keys{
@@ -85,6 +95,7 @@ const std::vector<KepAccelerator>& CKestrovaMenus::Accelerators()
 
 void CKestrovaMenus::Append(QMenu* menu, const std::vector<Item>& items)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::vector<QMenu*> open{menu};
     CKepApp* app = KepGetApp();
     for (const Item& item : items) {
@@ -103,6 +114,7 @@ void CKestrovaMenus::Append(QMenu* menu, const std::vector<Item>& items)
 
 void CKestrovaMenus::ExpandAgain(QMenu* menu)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepApp* app = KepGetApp();
     if (menu == nullptr || app == nullptr)
         return;

@@ -3,6 +3,11 @@
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "framework/document/KepDocHost.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 9218;
+}  // namespace
 
 namespace {
 constexpr int kSongTypeString = 10309;
@@ -20,6 +25,7 @@ CKestrovaSong::CKestrovaSong(bool interactive)
 
 std::vector<KepFileFilter> CKestrovaSong::GetFileFilter(int& folderId, std::string& typeName, bool open) const
 {
+    CVrxTraceScope trace(kFileId, 1);
     std::vector<KepFileFilter> filters = CRynSong::GetFileFilter(folderId, typeName, open);
     for (KepFileFilter& filter : filters)
         filter.folderId = filter.stringId == kSongTypeString ? kSongsFolder : kStylesFolder;
@@ -30,11 +36,13 @@ std::vector<KepFileFilter> CKestrovaSong::GetFileFilter(int& folderId, std::stri
 
 bool CKestrovaSong::AcceptsSectionCount(int count) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return count < 2;
 }
 
 bool CKestrovaSong::ShowProtection()
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (IsProtected())
         return CRynSong::ShowProtection();
     std::string typeName;

@@ -16,9 +16,14 @@
 #include "music/views/RynSongView.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QMenu>
+
+namespace {
+constexpr uint16_t kFileId = 9219;
+}  // namespace
 
 
 namespace {
@@ -26,6 +31,7 @@ constexpr uint16_t kFolderExport = 204;
 
 bool ChoosePlaySpecial(QWidget* window, const RynPlaySpecialRequest& request, RynPlaySpecialChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynPlayLoopDlg dialog(window);
     dialog.Setup({request.pickupBars, request.barCount, request.markers, request.firstBar, request.lastBar},
                  request.trackName, request.trackHasNotes, true, request.loopChoice, request.transpose);
@@ -44,11 +50,13 @@ CKestrovaSongCommands::CKestrovaSongCommands() = default;
 
 CKestrovaSongCommands::~CKestrovaSongCommands()
 {
+    CVrxTraceScope trace(kFileId, 2);
     Uninstall();
 }
 
 void CKestrovaSongCommands::Install(CRynConfigManager* store, QWidget* window)
 {
+    CVrxTraceScope trace(kFileId, 3);
     Uninstall();
     m_dialogs = std::make_unique<CRynSongDialogSet>(window);
     CRynSong::SetDialogs(m_dialogs.get());
@@ -72,6 +80,7 @@ void CKestrovaSongCommands::Install(CRynConfigManager* store, QWidget* window)
 
 void CKestrovaSongCommands::Uninstall()
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (m_dialogs && CRynSong::GetDialogs() == m_dialogs.get())
         CRynSong::SetDialogs(nullptr);
     if (m_playSpecial)
@@ -86,6 +95,7 @@ void CKestrovaSongCommands::Uninstall()
 
 bool CKestrovaSongCommands::Run(int id, CRynSong& song)
 {
+    CVrxTraceScope trace(kFileId, 5);
     switch (id) {
     case kKesCmdSongProtection:
         song.ShowProtection();
@@ -112,6 +122,7 @@ bool CKestrovaSongCommands::Run(int id, CRynSong& song)
 
 void CKestrovaSongCommands::AppendFileItems(QMenu* file)
 {
+    CVrxTraceScope trace(kFileId, 6);
     file->addSeparator();
     KepAppendMenuCommand(file, kKesCmdImportMidi, "&Import Midi File...");
     KepAppendMenuCommand(file, kKesCmdExportSong, "&Export Song...");

@@ -20,6 +20,11 @@
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tracks/RynSegmentArray.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 9218;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckSheetOpen = 443;
@@ -34,6 +39,7 @@ constexpr uint32_t kFirstScale = 0xAD500001;
 
 void CKestrovaSong::OnSongSetup()
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (m_sheet != nullptr || !IsInteractive()) {
         AssertFail(kCheckSheetOpen);
         return;
@@ -53,6 +59,7 @@ void CKestrovaSong::OnSongSetup()
 
 void CKestrovaSong::NewSong(bool plain)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (plain || !IsInteractive()) {
         OnNewDocument();
         return;
@@ -93,6 +100,7 @@ void CKestrovaSong::NewSong(bool plain)
 
 void CKestrovaSong::TakeWizardCopies(const CSongSheet& sheet)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const RynSongTypeChoices* choices = sheet.GetChosenType();
     CRynSongSettings& settings = GetSongSettings();
     settings.CopyFrom(sheet.GetSongSettings(), false);
@@ -148,6 +156,7 @@ void CKestrovaSong::TakeWizardCopies(const CSongSheet& sheet)
 
 void CKestrovaSong::OnSongSheetApply()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!IsInteractive()) {
         AssertFail(kCheckNotInteractive);
         return;
@@ -161,6 +170,7 @@ void CKestrovaSong::OnSongSheetApply()
 
 void CKestrovaSong::TakeSetupCopies(const CSongSheet& sheet)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynUndoManager& undo = GetUndoManager();
     CRynSongSettings& settings = GetSongSettings();
     const CRynSongSettings& edited = sheet.GetSongSettings();

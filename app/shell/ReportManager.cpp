@@ -19,10 +19,15 @@
 #include "music/views/KepTutorialsZone.h"
 #include "music/views/RynSongZone.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+
+namespace {
+constexpr uint16_t kFileId = 9220;
+}  // namespace
 
 namespace {
 constexpr uint32_t kFooterNotice = 26639;
@@ -30,6 +35,7 @@ constexpr uint32_t kFooterNotice = 26639;
 void PreparePrinter(CKestrovaApp& app, QPrinter& printer, const CKepConfigManager* store, uint16_t type,
                     const std::string& title)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepAppPrinter::ApplyTo(app.GetPrinter().GetDevMode(), printer);
     if (const CKepPageSettings* page = store != nullptr ? store->GetPageSettings(type) : nullptr)
         printer.setPageOrientation(page->IsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -46,6 +52,7 @@ CReportManager::~CReportManager() = default;
 
 CKepTutorialsZone* CReportManager::TutorialsZone()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKestrovaApp* app = App();
     uint16_t key = 0;
     return app != nullptr ? dynamic_cast<CKepTutorialsZone*>(app->GetActiveZone(key)) : nullptr;
@@ -53,6 +60,7 @@ CKepTutorialsZone* CReportManager::TutorialsZone()
 
 bool CReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!CRynReportManager::RunModeDialog(mode, dialog))
         return false;
     if (GetActiveReportType() == CKepTopicReport::kReportType) {
@@ -64,6 +72,7 @@ bool CReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
 
 int CReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer, bool preview)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (GetActiveReportType() != CKepTopicReport::kReportType)
         return CRynReportManager::OnBeginPrinting(dc, printer, preview);
     // The zone's print options and the stored settings as they are now: the preview lays
@@ -80,6 +89,7 @@ int CReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer,
 
 void CReportManager::OnPrint(KepDC& dc, int pageNumber)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (GetActiveReportType() != CKepTopicReport::kReportType)
         CRynReportManager::OnPrint(dc, pageNumber);
     else if (topics_)
@@ -88,17 +98,20 @@ void CReportManager::OnPrint(KepDC& dc, int pageNumber)
 
 void CReportManager::OnEndPrinting(bool continuing)
 {
+    CVrxTraceScope trace(kFileId, 6);
     topics_.reset();
     CRynReportManager::OnEndPrinting(continuing);
 }
 
 int CReportManager::GetPageCount() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return topics_ ? topics_->GetPageCount() : CRynReportManager::GetPageCount();
 }
 
 std::string CReportManager::GetReportTitle() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (GetActiveReportType() != CKepTopicReport::kReportType)
         return CRynReportManager::GetReportTitle();
     return topics_ ? topics_->GetReportTitle() : std::string("Tutorials");
@@ -106,16 +119,19 @@ std::string CReportManager::GetReportTitle() const
 
 void CReportManager::GetFooterNotice(std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 9);
     text = VrxExpandPlaceholders(KepLoadString(kFooterNotice), VrxGetProductCode(), VrxGetBuildWord());
 }
 
 CKestrovaApp* CReportManager::App()
 {
+    CVrxTraceScope trace(kFileId, 10);
     return dynamic_cast<CKestrovaApp*>(KepGetApp());
 }
 
 bool CReportManager::GetReportTypeTable(KepReportTypeTable& table) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     table = {};
     int count = 0;
     uint16_t flags = 0;
@@ -130,6 +146,7 @@ bool CReportManager::GetReportTypeTable(KepReportTypeTable& table) const
 
 const KepZoneReport* CReportManager::ZoneReports(int& count, uint16_t& flags)
 {
+    CVrxTraceScope trace(kFileId, 12);
     count = 0;
     flags = 0;
     CKestrovaApp* app = App();
@@ -149,6 +166,7 @@ const KepZoneReport* CReportManager::ZoneReports(int& count, uint16_t& flags)
 
 void CReportManager::RunZoneReport(int mode, bool showOptions)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CKestrovaApp* app = App();
     uint16_t key = 0;
     CKepViewZone* zone = app != nullptr ? app->GetActiveZone(key) : nullptr;
@@ -164,6 +182,7 @@ void CReportManager::RunZoneReport(int mode, bool showOptions)
 
 std::unique_ptr<CKepReportModeChoice> CReportManager::CreateModeDialog()
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKestrovaApp* app = App();
     if (app == nullptr)
         return std::make_unique<CKepReportModeDlg>();
@@ -179,12 +198,14 @@ std::unique_ptr<CKepReportModeChoice> CReportManager::CreateModeDialog()
 
 void CReportManager::PostCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (CKestrovaApp* app = App())
         app->PostAppCommand(id, false);
 }
 
 bool CReportManager::GetSheetSource(RynSheetSource& source) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const CKestrovaApp* app = App();
     if (app == nullptr)
         return false;
@@ -194,6 +215,7 @@ bool CReportManager::GetSheetSource(RynSheetSource& source) const
 
 bool CReportManager::RunPrintJob()
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKestrovaApp* app = App();
     if (app == nullptr)
         return false;
@@ -210,6 +232,7 @@ bool CReportManager::RunPrintJob()
 
 bool CReportManager::RunPreview()
 {
+    CVrxTraceScope trace(kFileId, 18);
     CKestrovaApp* app = App();
     if (app == nullptr)
         return false;
@@ -238,5 +261,6 @@ bool CReportManager::RunPreview()
 
 bool CReportManager::OnSettingsChanged(int id)
 {
+    CVrxTraceScope trace(kFileId, 19);
     return preview_ != nullptr && preview_->OnSettingsChanged(id);
 }

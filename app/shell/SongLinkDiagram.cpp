@@ -3,8 +3,13 @@
 #include "common/VrxTrace.h"
 #include "music/events/RynSongParts.h"
 #include "platform/gdi/KepDC.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 9225;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckFirstBox = 409;
@@ -15,6 +20,7 @@ constexpr int kArrowGap = 3;
 
 int SlotOf(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 1);
     for (size_t i = 0; i < kSongLinkParts.size(); ++i)
         if (kSongLinkParts[i] == trackId)
             return int(i);
@@ -23,11 +29,13 @@ int SlotOf(uint16_t trackId)
 
 bool Exists(const CRynSongParts& parts, uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return parts.Lookup(trackId) != nullptr;
 }
 
 void DrawArrow(KepDC& dc, const KepRect& from, const KepRect& box, const KepRect& to, KepColor colour)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t startX = (from.left + from.right) / 2;
     const int32_t startY = from.top + from.Height() * 60 / 100;
     const int32_t middleX = (box.left + box.right) / 2;
@@ -49,6 +57,7 @@ void DrawArrow(KepDC& dc, const KepRect& from, const KepRect& box, const KepRect
 
 KepRect SongLinkSlot(const KepRect& area, uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int slot = SlotOf(trackId);
     if (slot < 0)
         return KepRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
@@ -58,6 +67,7 @@ KepRect SongLinkSlot(const KepRect& area, uint16_t trackId)
 
 KepColor SongLinkPairColour(const SongLinkColours& colours, int pair)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int slot = SlotOf(kSongLinkPairs[size_t(pair)].first);
     return slot >= 0 ? colours.text[size_t(slot)] : 0;
 }
@@ -65,6 +75,7 @@ KepColor SongLinkPairColour(const SongLinkColours& colours, int pair)
 void DrawSongLinkDiagram(KepDC& dc, const SongLinkLayout& layout, const CRynSongParts& parts,
                          const SongLinkColours& colours, const KepLogFont& font, const std::string& emptyText)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const int saved = dc.SaveDC();
     dc.SelectFont(font);
     dc.SetBkMode(TRANSPARENT);

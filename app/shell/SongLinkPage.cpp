@@ -11,6 +11,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -19,18 +20,24 @@
 #include <QPainter>
 
 namespace {
+constexpr uint16_t kFileId = 9226;
+}  // namespace
+
+namespace {
 constexpr uint16_t kCheckBadRow = 279;
 constexpr int kNoLinkableParts = 26637;
 constexpr std::array<int, 6> kLinkBoxes = {27689, 27701, 27706, 27709, 27726, 27715};
 
 KepRect RectOf(const QWidget* widget)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const QRect r = widget->geometry();
     return KepRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 KepLogFont DiagramFont()
 {
+    CVrxTraceScope trace(kFileId, 2);
     KepLogFont font;
     const QFont large = VrxGetAppFont(true, true);
     font.faceName = large.family().toStdString();
@@ -64,12 +71,14 @@ CSongLinkPage::CSongLinkPage()
 
 void CSongLinkPage::Attach(CRynSongSettings* settings, bool partsLocked)
 {
+    CVrxTraceScope trace(kFileId, 3);
     settings_ = settings;
     partsLocked_ = partsLocked;
 }
 
 SongLinkColours CSongLinkPage::GetColours() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     SongLinkColours colours;
     colours.face = KepGetSysColor(COLOR_BTNFACE);
     for (size_t slot = 0; slot < kSongLinkParts.size(); ++slot) {
@@ -83,6 +92,7 @@ SongLinkColours CSongLinkPage::GetColours() const
 
 bool CSongLinkPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepPropertyPage::OnInitDialog();
     if (QWidget* area = GetDlgItem(kDiagramArea)) {
         layout_.area = RectOf(area);
@@ -108,12 +118,14 @@ bool CSongLinkPage::OnInitDialog()
 
 bool CSongLinkPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 6);
     RefreshRows();
     return CKepPropertyPage::OnSetActive();
 }
 
 void CSongLinkPage::RefreshRows()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!HasWindow() || settings_ == nullptr)
         return;
     const CRynSongParts& parts = settings_->GetParts();
@@ -135,6 +147,7 @@ void CSongLinkPage::RefreshRows()
 
 bool CSongLinkPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (code == BN_CLICKED)
         for (size_t row = 0; row < kOptions.size(); ++row)
             if (kOptions[row].check == id) {
@@ -146,6 +159,7 @@ bool CSongLinkPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CSongLinkPage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         for (size_t row = 0; row < kOptions.size(); ++row)
             if (GetDlgItem(kOptions[row].label) == watched) {
@@ -158,6 +172,7 @@ bool CSongLinkPage::eventFilter(QObject* watched, QEvent* event)
 
 void CSongLinkPage::OnCheck(int row, bool fromLabel)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (row < 0 || row >= int(kOptions.size())) {
         AssertFail(kCheckBadRow);
         return;
@@ -177,6 +192,7 @@ void CSongLinkPage::OnCheck(int row, bool fromLabel)
 
 void CSongLinkPage::DrawDiagram(KepDC& dc) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (settings_ == nullptr)
         return;
     DrawSongLinkDiagram(dc, layout_, settings_->GetParts(), GetColours(), DiagramFont(),
@@ -185,6 +201,7 @@ void CSongLinkPage::DrawDiagram(KepDC& dc) const
 
 void CSongLinkPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
     KepPainterDC dc(painter);

@@ -18,8 +18,13 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 9227;
+}  // namespace
 
 namespace {
 constexpr int kCaption = 26645;
@@ -31,6 +36,7 @@ constexpr size_t kTitleWidth = 12;
 
 std::string Caption()
 {
+    CVrxTraceScope trace(kFileId, 1);
     const std::string text = KepLoadString(kCaption);
     return text.empty() ? "Song Setup" : text;
 }
@@ -46,6 +52,7 @@ CSongSheet::CSongSheet(bool wizard, QWidget* parent)
     , chords_(std::make_unique<CRynFormulaSettings>())
     , scales_(std::make_unique<CRynFormulaSettings>())
 {
+    CVrxTraceScope trace(kFileId, 2);
     song_->Init(0, 0);
     // The staff defaults of a song's own kind show every part.
     staff_->Init(1, 0);
@@ -78,6 +85,7 @@ void CSongSheet::Attach(const CRynSongSettings& song, const CRynCreditSettings& 
                         const CRynFormulaSettings& chords, const CRynFormulaSettings& scales, const CRynSection* section,
                         const std::string& title)
 {
+    CVrxTraceScope trace(kFileId, 3);
     song_->CopyFrom(song, false);
     credits_->CopyFrom(credits, false);
     staff_->CopyFrom(staff, false);
@@ -103,11 +111,13 @@ void CSongSheet::Attach(const CRynSongSettings& song, const CRynCreditSettings& 
 
 const RynSongTypeChoices* CSongSheet::GetChosenType() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return wizard_ && typePage_ ? &typePage_->GetChoices() : nullptr;
 }
 
 int CSongSheet::DoModal()
 {
+    CVrxTraceScope trace(kFileId, 5);
     uint16_t zone = 0;
     if (CKepApp* app = KepGetApp(); app != nullptr && !wizard_ && staffPage_) {
         app->GetActiveZone(zone);
@@ -119,6 +129,7 @@ int CSongSheet::DoModal()
 
 bool CSongSheet::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepPropertySheet::OnInitDialog();
     SetTitle(caption_);
     // The wizard names its step from the start, before the first page reports itself active.
@@ -130,6 +141,7 @@ bool CSongSheet::OnInitDialog()
 
 void CSongSheet::OnPageActivated(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepPropertySheet::OnPageActivated(page);
     if (wizard_)
         UpdateWizardCaption(page);
@@ -137,6 +149,7 @@ void CSongSheet::OnPageActivated(CKepPropertyPage* page)
 
 void CSongSheet::UpdateWizardCaption(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int index = GetPageIndex(page);
     if (index < 0)
         return;
@@ -148,6 +161,7 @@ void CSongSheet::UpdateWizardCaption(CKepPropertyPage* page)
 
 void CSongSheet::SendApply()
 {
+    CVrxTraceScope trace(kFileId, 9);
     ++applied_;
     if (CKepApp* app = KepGetApp())
         app->PostAppCommand(kApplyCommand, true);
@@ -155,6 +169,7 @@ void CSongSheet::SendApply()
 
 bool CSongSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (code == BN_CLICKED && id == ID_APPLY_NOW && !wizard_) {
         if (!Apply())
             return true;
@@ -176,6 +191,7 @@ bool CSongSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CSongSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (message == KEP_PAGE_ASK_SHEET)
         return OnPageQuestion(wParam, lParam);
     return CKepPropertySheet::OnMessage(message, wParam, lParam);
@@ -183,6 +199,7 @@ LRESULT CSongSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CSongSheet::OnPageQuestion(WPARAM code, LPARAM argument)
 {
+    CVrxTraceScope trace(kFileId, 12);
     (void)argument;
     switch (code) {
     case kKesAskSongType: {
@@ -203,6 +220,7 @@ LRESULT CSongSheet::OnPageQuestion(WPARAM code, LPARAM argument)
 
 void CSongSheet::TakeStyleSettings()
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynApp* app = GetRynApp();
     CRynStyleManager* manager = app != nullptr ? app->GetStyleManager() : nullptr;
     const std::string name = song_->GetMainStyleName();

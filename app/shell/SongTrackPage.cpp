@@ -21,12 +21,17 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+constexpr uint16_t kFileId = 9228;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckNoRow = 1209;
@@ -44,29 +49,34 @@ constexpr int kStyleHeading = 27685;
 
 QColor Colour(KepColor colour)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return QColor(int(KepRed(colour)), int(KepGreen(colour)), int(KepBlue(colour)));
 }
 
 KepColor Blend(KepColor from, KepColor to, int percent)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const auto mix = [percent](uint32_t a, uint32_t b) { return uint32_t((int(a) * (100 - percent) + int(b) * percent) / 100); };
     return KepRgb(mix(KepRed(from), KepRed(to)), mix(KepGreen(from), KepGreen(to)), mix(KepBlue(from), KepBlue(to)));
 }
 
 bool HoldsAutostyle(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t kind = RynTrackKind(trackId);
     return kind == 2 || kind == 4 || kind == 5;
 }
 
 CRynStyleManager* Styles()
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetStyleManager() : nullptr;
 }
 
 void SetTextColour(QWidget* widget, KepColor colour)
 {
+    CVrxTraceScope trace(kFileId, 5);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, Colour(colour));
     palette.setColor(QPalette::Text, Colour(colour));
@@ -90,12 +100,14 @@ CSongTrackPage::CSongTrackPage(bool wizard)
     : CKepPropertyPage(kDialogId, 0)
     , wizard_(wizard)
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (CKepMidiMap& notes : notes_)
         notes.Fill(0);
 }
 
 CSongTrackPage::~CSongTrackPage()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (auditioning_)
         if (CRynApp* app = GetRynApp(); app != nullptr && app->IsStreamActive(true))
             app->CancelStream();
@@ -103,6 +115,7 @@ CSongTrackPage::~CSongTrackPage()
 
 int CSongTrackPage::FindRow(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 8);
     for (int row = 0; row < kRowCount; ++row)
         if (kRows[size_t(row)].trackId == trackId)
             return row;
@@ -111,12 +124,14 @@ int CSongTrackPage::FindRow(uint16_t trackId)
 
 CKepComboBox* CSongTrackPage::GetChannelCombo(int row) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return channels_[size_t(row)];
 }
 
 void CSongTrackPage::Attach(CRynSongSettings* settings, CRynFormulaSettings* chords, CRynFormulaSettings* scales,
                             const CRynSection* section, bool partsLocked, bool setupLocked)
 {
+    CVrxTraceScope trace(kFileId, 10);
     settings_ = settings;
     chords_ = chords;
     scales_ = scales;
@@ -140,34 +155,40 @@ void CSongTrackPage::Attach(CRynSongSettings* settings, CRynFormulaSettings* cho
 
 void CSongTrackPage::SetChosenType(uint16_t type, const std::string& styleName)
 {
+    CVrxTraceScope trace(kFileId, 11);
     type_ = type;
     typeStyle_ = styleName;
 }
 
 KepColor CSongTrackPage::RowText(int row) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const uint16_t id = kRows[size_t(row)].trackId;
     return settings_ != nullptr ? rynpart::DisplayColor(settings_->GetPartColourId(id), 0x000000) : 0;
 }
 
 KepColor CSongTrackPage::RowBack(int row) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const uint16_t id = kRows[size_t(row)].trackId;
     return settings_ != nullptr ? rynpart::DisplayColor(settings_->GetPartShadeId(id), 0xFFFFFF) : 0xFFFFFF;
 }
 
 bool CSongTrackPage::IsStyleDocument() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return settings_ != nullptr && settings_->isStyle;
 }
 
 bool CSongTrackPage::OwnStyles() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return settings_ != nullptr && settings_->TestStyleFlag(CRynSongSettings::kApplyToEachTrack);
 }
 
 bool CSongTrackPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 16);
     CKepPropertyPage::OnInitDialog();
     const QFont headingFont = VrxGetAppFont(false, true);
     for (int id : kHeadings)
@@ -266,6 +287,7 @@ bool CSongTrackPage::OnInitDialog()
 
 bool CSongTrackPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (wizard_) {
         const auto* choice = reinterpret_cast<const KesSongTypeChoice*>(SendToSheet(kKesAskSongType, 0));
         if (choice != nullptr)
@@ -284,6 +306,7 @@ bool CSongTrackPage::OnSetActive()
 
 void CSongTrackPage::ColourStyleCombos()
 {
+    CVrxTraceScope trace(kFileId, 18);
     for (int row = 0; row < kRowCount; ++row)
         if (CKepValueComboBox* combo = styles_[size_t(row)])
             combo->SetColors(OwnStyles() ? RowText(row) : KepGetSysColor(COLOR_WINDOWTEXT), RowBack(row),
@@ -292,6 +315,7 @@ void CSongTrackPage::ColourStyleCombos()
 
 void CSongTrackPage::ApplyMainStyle()
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (settings_ == nullptr)
         return;
     const std::string name = settings_->GetMainStyleName();
@@ -306,24 +330,28 @@ void CSongTrackPage::ApplyMainStyle()
 
 void CSongTrackPage::ApplyStylePart(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 20);
     const int row = FindRow(trackId);
     settings_->ApplyStylePart(trackId, Styles(), row >= 0 ? &notes_[size_t(row)] : nullptr);
 }
 
 bool CSongTrackPage::IsIncluded(int row) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const auto* box = qobject_cast<const QAbstractButton*>(GetDlgItem(kRows[size_t(row)].include));
     return box != nullptr && box->isChecked();
 }
 
 void CSongTrackPage::SetIncluded(int row, bool on)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(kRows[size_t(row)].include)))
         box->setChecked(on);
 }
 
 void CSongTrackPage::RefreshRows()
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (!HasWindow() || settings_ == nullptr)
         return;
     refreshing_ = true;
@@ -385,6 +413,7 @@ void CSongTrackPage::RefreshRows()
 
 void CSongTrackPage::ColourTestButton(int row)
 {
+    CVrxTraceScope trace(kFileId, 24);
     CKepButton* test = testButtons_[size_t(row)];
     if (test == nullptr)
         return;
@@ -394,6 +423,7 @@ void CSongTrackPage::ColourTestButton(int row)
 
 void CSongTrackPage::CommitRows()
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (!HasWindow() || settings_ == nullptr)
         return;
     CRynSongParts& parts = settings_->GetParts();
@@ -480,6 +510,7 @@ void CSongTrackPage::CommitRows()
 
 void CSongTrackPage::OnIncludeClicked(int row, bool fromLabel)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (partsLocked_ || refreshing_)
         return;
     if (fromLabel)
@@ -505,6 +536,7 @@ void CSongTrackPage::OnIncludeClicked(int row, bool fromLabel)
 
 void CSongTrackPage::OnChannelChanged(int row)
 {
+    CVrxTraceScope trace(kFileId, 27);
     (void)row;
     CommitRows();
     SetModified(true);
@@ -512,6 +544,7 @@ void CSongTrackPage::OnChannelChanged(int row)
 
 void CSongTrackPage::OnStyleChanged(int row)
 {
+    CVrxTraceScope trace(kFileId, 28);
     CKepValueComboBox* chosen = styles_[size_t(row)];
     if (chosen == nullptr || settings_ == nullptr)
         return;
@@ -541,6 +574,7 @@ void CSongTrackPage::OnStyleChanged(int row)
 
 void CSongTrackPage::OnMuteClicked(int row)
 {
+    CVrxTraceScope trace(kFileId, 29);
     CommitRows();
     SetModified(true);
     ColourTestButton(row);
@@ -549,6 +583,7 @@ void CSongTrackPage::OnMuteClicked(int row)
 
 void CSongTrackPage::OnSetupClicked(int row)
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (row < 0 || row >= kRowCount) {
         AssertFail(kCheckNoRow);
         return;
@@ -616,6 +651,7 @@ void CSongTrackPage::OnSetupClicked(int row)
 
 void CSongTrackPage::OnTestClicked(int row)
 {
+    CVrxTraceScope trace(kFileId, 31);
     const RynPartRecord* part = settings_ != nullptr ? settings_->GetParts().Lookup(kRows[size_t(row)].trackId) : nullptr;
     if (part == nullptr || !rynpart::HasOutput(true))
         return;
@@ -636,6 +672,7 @@ void CSongTrackPage::OnTestClicked(int row)
 
 void CSongTrackPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (IsModified())
         CommitRows();
     CKepPropertyPage::OnOK();
@@ -643,6 +680,7 @@ void CSongTrackPage::OnOK()
 
 void CSongTrackPage::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (CRynApp* app = GetRynApp(); app != nullptr && app->IsStreamActive(false))
         app->CancelStream();
     CKepPropertyPage::OnCancel();
@@ -650,6 +688,7 @@ void CSongTrackPage::OnCancel()
 
 bool CSongTrackPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (code == BN_CLICKED)
         for (int row = 0; row < kRowCount; ++row) {
             const Row& r = kRows[size_t(row)];
@@ -675,6 +714,7 @@ bool CSongTrackPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CSongTrackPage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         for (int row = 0; row < kRowCount; ++row)
             if (GetDlgItem(kRows[size_t(row)].label) == watched) {
@@ -687,6 +727,7 @@ bool CSongTrackPage::eventFilter(QObject* watched, QEvent* event)
 
 QRect CSongTrackPage::RowBand(int row) const
 {
+    CVrxTraceScope trace(kFileId, 36);
     const auto centre = [this](int r) {
         const QWidget* label = GetDlgItem(kRows[size_t(r)].label);
         return label != nullptr ? label->geometry().center().y() : 0;
@@ -703,6 +744,7 @@ QRect CSongTrackPage::RowBand(int row) const
 
 void CSongTrackPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 37);
     CKepPropertyPage::paintEvent(event);
     if (settings_ == nullptr || !HasWindow())
         return;

@@ -1,6 +1,11 @@
 #include "app/shell/SplashScreen.h"
 
 #include "common/VrxRegistry.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 9229;
+}  // namespace
 
 namespace {
 
@@ -20,6 +25,7 @@ constexpr ItemRect kItems[] = {
 
 bool CSplashScreen::GetLineText(std::string& text, int line) const
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (line != 7)
         return false;
     // The address without its scheme ("https://" as well as "http://").
@@ -31,6 +37,7 @@ bool CSplashScreen::GetLineText(std::string& text, int line) const
 
 KepRect CSplashScreen::GetItemRect(bool, int item) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (const ItemRect& entry : kItems)
         if (entry.item == item)
             return entry.rect;
@@ -39,6 +46,7 @@ KepRect CSplashScreen::GetItemRect(bool, int item) const
 
 KepSplashLineStyle CSplashScreen::GetLineStyle(int line) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepSplashLineStyle style = CKepSplashScreen::GetLineStyle(line);
     if (line == 2 || (line >= 5 && line <= 8))
         style.format = 0;

@@ -35,6 +35,7 @@
 #include "platform/ui/UiDefs.h"
 #include "platform/vrmulti/VrmRuntime.h"
 #include "platform/vrmulti/Vrmulti.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -53,6 +54,10 @@
 #include <unistd.h>
 
 namespace {
+constexpr uint16_t kFileId = 9265;
+}  // namespace
+
+namespace {
 
 CKepApp* g_app = nullptr;
 constexpr int kMsgMaxWindows = 6145;
@@ -62,6 +67,7 @@ constexpr int kVersionCheckDelayMs = 1500;
 
 std::string LoadText(int id)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return VrxLoadExpandedString(static_cast<uint32_t>(id), VrxGetProductCode(), VrxGetBuildWord());
 }
 
@@ -69,12 +75,14 @@ std::string LoadText(int id)
 
 CKepApp* KepGetApp()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return g_app;
 }
 
 CKepApp::CKepApp(std::string appName)
     : CVrxApp(std::move(appName))
 {
+    CVrxTraceScope trace(kFileId, 5);
     g_app = this;
     KepSetDocHost(this);
     theme_ = std::make_unique<CKepThemeXP>();
@@ -82,6 +90,7 @@ CKepApp::CKepApp(std::string appName)
 
 CKepApp::~CKepApp()
 {
+    CVrxTraceScope trace(kFileId, 6);
     ExitInstance();
     // The controls' theme and icons go with the application.
     if (CKepCtrl::Theme() == theme_.get())
@@ -99,16 +108,19 @@ CKepApp::~CKepApp()
 
 std::unique_ptr<CKepFrame> CKepApp::CreateFrame()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return std::make_unique<CKepFrame>();
 }
 
 void CKepApp::ConfigureService(const VrmConfig& config)
 {
+    CVrxTraceScope trace(kFileId, 8);
     serviceConfig_ = config;
 }
 
 void CKepApp::SetConfigManager(std::unique_ptr<CKepConfigManager> store)
 {
+    CVrxTraceScope trace(kFileId, 9);
     SetSettingsStore(store.get());
     store_ = std::move(store);
     LoadRecentFiles();
@@ -116,6 +128,7 @@ void CKepApp::SetConfigManager(std::unique_ptr<CKepConfigManager> store)
 
 bool CKepApp::InitInstance(const std::vector<std::string>& args)
 {
+    CVrxTraceScope trace(kFileId, 10);
     sink_ = std::make_unique<CKepVrmSink>();
     Vrm_Configure(serviceConfig_);
     Vrm_SetMessageSink(sink_.get());
@@ -186,27 +199,32 @@ void CKepApp::OnNoStartupFile()
 
 bool CKepApp::OpenDocumentFile(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return document_ && document_->OnOpenDocument(path);
 }
 
 std::unique_ptr<CKepSplashScreen> CKepApp::CreateSplash()
 {
+    CVrxTraceScope trace(kFileId, 12);
     return nullptr;
 }
 
 void CKepApp::CloseSplashLater(int milliseconds)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (splash_ && splash_->IsShown())
         splash_->CloseAfter(milliseconds);
 }
 
 void CKepApp::ShowAbout()
 {
+    CVrxTraceScope trace(kFileId, 14);
     OnHelpMenuCommand(kKepCmdHelpAbout);
 }
 
 std::string CKepApp::GetInstallationNumber() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const auto key = VrxOpenInstallKey(VrxGetProductName(VrxGetProductCode(), false), false);
     std::string number;
     if (key)
@@ -216,6 +234,7 @@ std::string CKepApp::GetInstallationNumber() const
 
 void CKepApp::GetStartPlacement(bool& maximised, QPoint& point) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     maximised = false;
     point = QPoint();
 }
@@ -226,6 +245,7 @@ void CKepApp::StorePlacement(bool, QPoint)
 
 void CKepApp::InstallWindowServices()
 {
+    CVrxTraceScope trace(kFileId, 17);
     KepWindowServices& services = KepGetWindowServices();
     services.getFolderMRU = [this](uint16_t kind) {
         std::string path;
@@ -239,6 +259,7 @@ void CKepApp::InstallWindowServices()
 
 std::string CKepApp::GetRecoveryFolder()
 {
+    CVrxTraceScope trace(kFileId, 18);
     std::string data;
     if (!ShellGetFolder(ShellFolder::Data, data))
         return {};
@@ -247,6 +268,7 @@ std::string CKepApp::GetRecoveryFolder()
 
 bool CKepApp::SaveRecoveryCopy(std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 19);
     path.clear();
     if (!document_)
         return false;
@@ -278,11 +300,13 @@ bool CKepApp::SaveRecoveryCopy(std::string& path)
 
 bool CKepApp::IsFaultReported() const
 {
+    CVrxTraceScope trace(kFileId, 20);
     return ::IsFaultReported();
 }
 
 void CKepApp::LeaveAfterFault()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (registered_) {
         registered_ = false;
         std::remove(TitlePath(GetMainWindowHandle()).c_str());
@@ -292,6 +316,7 @@ void CKepApp::LeaveAfterFault()
 
 void CKepApp::SetIconManager(std::unique_ptr<CKepIconManager> icons)
 {
+    CVrxTraceScope trace(kFileId, 22);
     iconManager_ = std::move(icons);
     if (!iconManager_)
         return;
@@ -307,6 +332,7 @@ void CKepApp::SetIconManager(std::unique_ptr<CKepIconManager> icons)
 
 int CKepApp::ExitInstance()
 {
+    CVrxTraceScope trace(kFileId, 23);
     KepGetWindowServices() = KepWindowServices{};
     if (registered_) {
         registered_ = false;
@@ -319,6 +345,7 @@ int CKepApp::ExitInstance()
 
 bool CKepApp::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (id == ID_HELP)
         return OnHelp();
     if (id >= kKepHelpCmdFirst && id <= kKepHelpCmdLast)
@@ -363,6 +390,7 @@ bool CKepApp::OnCmdMsg(int id)
 
 void CKepApp::OnUpdateCommand(int id, bool& enabled)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (id >= kKepCmdFileMruFirst && id <= kKepCmdFileMruLast)
         enabled = static_cast<size_t>(id - kKepCmdFileMruFirst) < GetRecentFiles().size();
     else if (id == kKepCmdNewWindow)
@@ -373,6 +401,7 @@ void CKepApp::OnUpdateCommand(int id, bool& enabled)
 
 bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (ui.m_nID >= kKepHelpCmdFirst && ui.m_nID <= kKepHelpCmdLast) {
         if (helpManager_)
             helpManager_->OnUpdateHelpCommand(ui);
@@ -397,6 +426,7 @@ bool CKepApp::OnUpdateCmdUI(CKepCmdUI& ui)
 
 bool CKepApp::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 27);
     switch (id) {
     case kKepCmdFileNew:
     case kKepCmdFileOpen:
@@ -424,6 +454,7 @@ bool CKepApp::HasCommandHandler(int id)
 
 void CKepApp::BuildDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 28);
     uint16_t key = 0;
     if (CKepViewZone* zone = GetActiveZone(key); zone != nullptr && menu != nullptr) {
         zone->FillDynamicMenu(menu, position);
@@ -436,6 +467,7 @@ void CKepApp::BuildDynamicMenu(QMenu* menu, int position)
 
 void CKepApp::BuildWindowMenu(QMenu* menu)
 {
+    CVrxTraceScope trace(kFileId, 29);
     menu->clear();
     KepAppendMenuCommand(menu, kKepCmdNewWindow, "&New Window");
     KepAppendMenuCommand(menu, kKepCmdCascade, "&Cascade");
@@ -463,6 +495,7 @@ void CKepApp::BuildWindowMenu(QMenu* menu)
 
 std::string CKepApp::TitlePath(KepWindow window) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     const std::string folder = VrmRuntime::Folder(serviceConfig_.runtimeFolder);
     if (folder.empty() || window == 0)
         return {};
@@ -471,6 +504,7 @@ std::string CKepApp::TitlePath(KepWindow window) const
 
 void CKepApp::PublishTitle(const std::string& title)
 {
+    CVrxTraceScope trace(kFileId, 31);
     const std::string path = TitlePath(GetMainWindowHandle());
     if (path.empty() || !registered_)
         return;
@@ -487,6 +521,7 @@ void CKepApp::PublishTitle(const std::string& title)
 
 std::string CKepApp::GetWindowTitle(KepWindow window) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (window == GetMainWindowHandle() && frame_)
         return frame_->windowTitle().toStdString();
     const std::string path = TitlePath(window);
@@ -504,11 +539,13 @@ std::string CKepApp::GetWindowTitle(KepWindow window) const
 
 std::string CKepApp::StripAppName(const std::string& title) const
 {
+    CVrxTraceScope trace(kFileId, 33);
     return KepStripAppTitle(title, GetAppName());
 }
 
 void CKepApp::BringWindowToFront(KepWindow window)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (window == GetMainWindowHandle() && frame_) {
         frame_->showNormal();
         frame_->raise();
@@ -518,6 +555,7 @@ void CKepApp::BringWindowToFront(KepWindow window)
 
 void CKepApp::OnServiceMessage(uint32_t message, uint64_t first, int64_t second, const std::vector<uint8_t>&)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (message >= 0x14E0 && message <= 0x14E5) {
         OnStreamNotify(message, first, second);
         return;
@@ -543,6 +581,7 @@ void CKepApp::OnServiceMessage(uint32_t message, uint64_t first, int64_t second,
 
 void CKepApp::ArrangeWindow(int index, int count, bool tile, bool horizontal)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (!frame_ || count <= 0 || index < 0 || index >= count)
         return;
     const QScreen* screen = frame_->screen() != nullptr ? frame_->screen() : QGuiApplication::primaryScreen();
@@ -554,6 +593,7 @@ void CKepApp::ArrangeWindow(int index, int count, bool tile, bool horizontal)
 
 bool CKepApp::CanExit()
 {
+    CVrxTraceScope trace(kFileId, 37);
     // A song playing in this window stops first; it would otherwise play on unowned.
     if (GetMainWindowHandle() != 0 && IsStreamActive(true))
         CancelStream();
@@ -566,11 +606,13 @@ bool CKepApp::CanExit()
 
 void CKepApp::PostAppCommand(int commandId, bool send)
 {
+    CVrxTraceScope trace(kFileId, 38);
     SendAppCommand(commandId, !send);
 }
 
 std::string CKepApp::FormatMessage(int stringId, const std::vector<KepMessageField>& fields)
 {
+    CVrxTraceScope trace(kFileId, 39);
     // String id 0 carries its text in the first field, as it stands (a song's comments).
     if (stringId == 0)
         return fields.empty() ? std::string() : fields.front().text;
@@ -599,11 +641,13 @@ std::string CKepApp::FormatMessage(int stringId, const std::vector<KepMessageFie
 
 int CKepApp::ShowMessage(int stringId, const std::vector<KepMessageField>& fields, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 40);
     return DoMessageBox(FormatMessage(stringId, fields), style, static_cast<uint32_t>(stringId));
 }
 
 bool CKepApp::PromptFileName(const KepFileDialogRequest& request, KepFileDialogResult& result)
 {
+    CVrxTraceScope trace(kFileId, 41);
     KepFileDialogSetup setup;
     setup.open = request.open;
     setup.title = FormatMessage(request.captionId, {request.typeName});
@@ -627,6 +671,7 @@ bool CKepApp::PromptFileName(const KepFileDialogRequest& request, KepFileDialogR
 
 int CKepApp::GetNewDocCount(int add)
 {
+    CVrxTraceScope trace(kFileId, 42);
     // Shared by the instances, so that two windows never both show "Untitled2". The service
     // answers the number after adding; the document wants the one before.
     return CKepInstanceGateway::GetNewDocCount(add) - add;
@@ -634,6 +679,7 @@ int CKepApp::GetNewDocCount(int add)
 
 void CKepApp::UpdateFrameTitle()
 {
+    CVrxTraceScope trace(kFileId, 43);
     if (frame_ && document_) {
         frame_->SetDocTitle(document_->GetTitle());
         PublishTitle(frame_->windowTitle().toStdString());
@@ -642,16 +688,19 @@ void CKepApp::UpdateFrameTitle()
 
 void CKepApp::AddRecentFile(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 44);
     AddToRecentFileList(path);
 }
 
 void CKepApp::NewWindow(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 45);
     CKepInstanceGateway::NewWindow(path.c_str());
 }
 
 void CKepApp::SendAppCommand(int commandId, bool post)
 {
+    CVrxTraceScope trace(kFileId, 46);
     if (!frame_)
         return;
     if (!post) {
@@ -664,30 +713,35 @@ void CKepApp::SendAppCommand(int commandId, bool post)
 
 void CKepApp::BeginStatusProgress(int labelId, int steps)
 {
+    CVrxTraceScope trace(kFileId, 47);
     if (frame_ && frame_->GetStatusBar() != nullptr)
         frame_->GetStatusBar()->BeginProgress(LoadText(labelId), steps);
 }
 
 void CKepApp::EndStatusProgress()
 {
+    CVrxTraceScope trace(kFileId, 48);
     if (frame_ && frame_->GetStatusBar() != nullptr)
         frame_->GetStatusBar()->EndProgress();
 }
 
 void CKepApp::BeginWaitCursor()
 {
+    CVrxTraceScope trace(kFileId, 49);
     if (waitDepth_++ == 0 && QApplication::instance() != nullptr)
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void CKepApp::EndWaitCursor()
 {
+    CVrxTraceScope trace(kFileId, 50);
     if (waitDepth_ > 0 && --waitDepth_ == 0 && QApplication::instance() != nullptr)
         QApplication::restoreOverrideCursor();
 }
 
 int32_t CKepApp::GetGeneralItem(int itemId, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 51);
     const CKepGeneralSettings* general = store_ ? store_->GetGeneralSettings() : nullptr;
     if (general == nullptr || itemId <= 0 || itemId > 0xFFFF || !general->IsItem(static_cast<uint16_t>(itemId)))
         return fallback;

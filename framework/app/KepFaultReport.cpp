@@ -7,6 +7,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/document/KepDocHost.h"
 #include "platform/ui/VrxShellUi.h"
+#include "common/VrxTraceScope.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,6 +17,10 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+constexpr uint16_t kFileId = 1029;
+}  // namespace
 
 namespace {
 
@@ -36,12 +41,14 @@ constexpr unsigned kSecondDefault = 0x100;
 
 std::string LoadText(int id)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return VrxLoadExpandedString(static_cast<uint32_t>(id), VrxGetProductCode(), VrxGetBuildWord());
 }
 
 // The exception code a crash signal stands for.
 unsigned CodeOfSignal(int signal)
 {
+    CVrxTraceScope trace(kFileId, 2);
     switch (signal) {
     case SIGSEGV:
     case SIGBUS:
@@ -57,6 +64,7 @@ unsigned CodeOfSignal(int signal)
 
 void OnCrashSignal(int signal)
 {
+    CVrxTraceScope trace(kFileId, 3);
     // A second crash inside the report ends the process at once.
     std::signal(signal, SIG_DFL);
     char text[32];
@@ -66,11 +74,13 @@ void OnCrashSignal(int signal)
 
 void OnFailedCheck(const char* errorText)
 {
+    CVrxTraceScope trace(kFileId, 4);
     ReportFault(errorText);
 }
 
 std::string Fill(const std::string& format, const std::vector<std::string>& fields)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::string text;
     size_t next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -90,6 +100,7 @@ std::string Fill(const std::string& format, const std::vector<std::string>& fiel
 
 void EnableFaultReport()
 {
+    CVrxTraceScope trace(kFileId, 6);
     g_enabled = true;
     VrxSetFaultHandler(&OnFailedCheck);
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
@@ -98,11 +109,13 @@ void EnableFaultReport()
 
 bool IsFaultReported()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return g_reported;
 }
 
 std::string KepPercentEncode(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 8);
     static const char kDigits[] = "0123456789ABCDEF";
     std::string encoded;
     for (const char c : text) {
@@ -122,6 +135,7 @@ std::string KepPercentEncode(const std::string& text)
 std::string KepFaultReportUrl(const std::string& base, const std::string& error, const std::string& installation,
     const std::string& build, const std::string& product, const std::string& trace)
 {
+    CVrxTraceScope traceScope(kFileId, 9);
     std::string address = base + "?err=" + KepPercentEncode(error) + "&iid=" + KepPercentEncode(installation)
         + "&bvr=" + KepPercentEncode(build) + "&eid=" + KepPercentEncode(product) + "&cst=" + KepPercentEncode(trace);
     if (address.size() > kMaxAddress) {
@@ -136,6 +150,7 @@ std::string KepFaultReportUrl(const std::string& base, const std::string& error,
 
 std::string KepReserveRecoveryPath(const std::string& folder, const std::string& name, const std::string& extension)
 {
+    CVrxTraceScope trace(kFileId, 10);
     for (int number = 1; number < 1000; ++number) {
         std::string path = folder + "/" + name;
         if (number > 1)
@@ -156,6 +171,7 @@ std::string KepReserveRecoveryPath(const std::string& folder, const std::string&
 
 void ReportFault(const char* errorText)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepApp* app = KepGetApp();
     if (!g_reported) {
         g_error = std::string(errorText != nullptr ? errorText : "").substr(0, kMaxErrorText);

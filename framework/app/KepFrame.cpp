@@ -18,6 +18,7 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +30,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
+
+namespace {
+constexpr uint16_t kFileId = 1030;
+}  // namespace
 
 namespace {
 
@@ -44,6 +49,7 @@ constexpr int kDisplayChanged = 0xD005;
 
 QIcon ToIcon(const KepBitmap& bitmap)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
                        bitmap.Width() * 4, QImage::Format_ARGB32);
     return QIcon(QPixmap::fromImage(image.copy()));
@@ -52,6 +58,7 @@ QIcon ToIcon(const KepBitmap& bitmap)
 // The buttons' icons in the colours of the icon manager's scheme, with its disabled look.
 bool ManagerIcon(uint32_t imageId, QIcon& normal, QIcon& disabled)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepApp* app = KepGetApp();
     CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
     KepBitmap on;
@@ -65,6 +72,7 @@ bool ManagerIcon(uint32_t imageId, QIcon& normal, QIcon& disabled)
 
 int HiddenItem(uint16_t id, int fallback)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepApp* app = KepGetApp();
     const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
     const CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr;
@@ -75,11 +83,13 @@ int HiddenItem(uint16_t id, int fallback)
 
 CKepFrame* KepGetMainFrame()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return g_mainFrame;
 }
 
 std::string KepStripAppTitle(const std::string& title, const std::string& appName)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::string text = title;
     if (text.size() > appName.size() && text.compare(text.size() - appName.size(), appName.size(), appName) == 0)
         text.erase(text.size() - appName.size());
@@ -92,6 +102,7 @@ std::string KepStripAppTitle(const std::string& title, const std::string& appNam
 CKepFrame::CKepFrame(QWidget* parent)
     : QMainWindow(parent)
 {
+    CVrxTraceScope trace(kFileId, 6);
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (g_mainFrame == nullptr)
         g_mainFrame = this;
@@ -99,6 +110,7 @@ CKepFrame::CKepFrame(QWidget* parent)
 
 CKepFrame::~CKepFrame()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (g_mainFrame == this) {
         g_mainFrame = nullptr;
         KepSetStatusProgressHandler(nullptr);
@@ -109,6 +121,7 @@ CKepFrame::~CKepFrame()
 bool CKepFrame::CreateMainWindow(const std::string& appTitle, bool maximised, QPoint point, const QRect& rect,
                                  int othersOpen)
 {
+    CVrxTraceScope trace(kFileId, 8);
     appTitle_ = appTitle;
     ApplyMenuSettings();
     pane_ = new QWidget(this);
@@ -166,17 +179,20 @@ void CKepFrame::BuildZoneMenus(uint16_t, QMenuBar*)
 
 bool CKepFrame::OnNotification(int)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return false;
 }
 
 void CKepFrame::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 10);
     QMainWindow::resizeEvent(event);
     CentreOwnedWindows();
 }
 
 void CKepFrame::CentreOwnedWindows()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const QPoint centre = frameGeometry().center();
     const QScreen* screen = QGuiApplication::screenAt(centre);
     if (screen == nullptr)
@@ -209,6 +225,7 @@ void CKepFrame::CentreOwnedWindows()
 
 void CKepFrame::HookMenu(QMenu* menu)
 {
+    CVrxTraceScope trace(kFileId, 12);
     // Submenus (Select, Go To, the zoom steps) show their items' states as well.
     for (QAction* action : menu->actions()) {
         if (QMenu* sub = action->menu())
@@ -236,6 +253,7 @@ void CKepFrame::HookMenu(QMenu* menu)
 
 void CKepFrame::ActivateZoneMenu(uint16_t zone)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (menuWrapper_ == nullptr)
         return;
     BuildZoneMenus(zone, menuBar());
@@ -250,6 +268,7 @@ void CKepFrame::ActivateZoneMenu(uint16_t zone)
 
 bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     // A modal window opened over the frame: the view stops what must not run on unseen.
     if (watched == this && event->type() == QEvent::WindowBlocked && view_ != nullptr)
         view_->OnFrameDisabled();
@@ -274,6 +293,7 @@ bool CKepFrame::eventFilter(QObject* watched, QEvent* event)
 
 bool CKepFrame::WantsSpaceAsText(QWidget* widget, const QKeyEvent& key)
 {
+    CVrxTraceScope trace(kFileId, 15);
     // A control being typed into claims the key the way it claims any shortcut's key.
     QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
     claim.ignore();
@@ -283,6 +303,7 @@ bool CKepFrame::WantsSpaceAsText(QWidget* widget, const QKeyEvent& key)
 
 void CKepFrame::SendActivation(bool active)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CKepApp* app = KepGetApp();
     if (app == nullptr || app->IsDeferringMessageBoxes())
         return;
@@ -298,11 +319,13 @@ void CKepFrame::SendActivation(bool active)
 
 bool CKepFrame::CreateBars()
 {
+    CVrxTraceScope trace(kFileId, 17);
     return CreateStatusBar() == 0;
 }
 
 int CKepFrame::CreateStatusBar()
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (statusBar_ != nullptr)
         AssertFail(586);
     statusBar_ = new CKepStatusBar(this);
@@ -327,6 +350,7 @@ int CKepFrame::CreateStatusBar()
 
 int CKepFrame::CreateButtonBar(const std::vector<KepButtonEntry>& table, int barWidth, int barHeight, const KepRect& buttonArea)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (buttonBar_ != nullptr)
         AssertFail(608);
     CKepButtonBar::SetIconSource(&ManagerIcon);
@@ -346,6 +370,7 @@ int CKepFrame::CreateButtonBar(const std::vector<KepButtonEntry>& table, int bar
 
 void CKepFrame::SaveBarVisibility()
 {
+    CVrxTraceScope trace(kFileId, 20);
     CKepApp* app = KepGetApp();
     CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
     if (store == nullptr)
@@ -356,6 +381,7 @@ void CKepFrame::SaveBarVisibility()
 
 void CKepFrame::OnDesktopColorsChanged()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (inColorChange_)
         return;
     inColorChange_ = true;
@@ -365,6 +391,7 @@ void CKepFrame::OnDesktopColorsChanged()
 
 void CKepFrame::ApplyMenuSettings()
 {
+    CVrxTraceScope trace(kFileId, 22);
     KepBarLook look;
     CKepApp* app = KepGetApp();
     const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
@@ -385,6 +412,7 @@ void CKepFrame::ApplyMenuSettings()
 
 void CKepFrame::ExpandDynamicMenus(QWidget* menu)
 {
+    CVrxTraceScope trace(kFileId, 23);
     KepExpandDynamicMenus(menu, [this](QMenu* popup, int position) {
         // The current zone fills the placeholder with its own items; without one the application does.
         if (view_ != nullptr && view_->FillDynamicMenu(popup, position))
@@ -396,12 +424,14 @@ void CKepFrame::ExpandDynamicMenus(QWidget* menu)
 
 void CKepFrame::UpdateBars()
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (buttonBar_ != nullptr && !buttonBar_->isHidden())
         buttonBar_->OnUpdateCmdUI(*this);
 }
 
 bool CKepFrame::OnUpdateCmdUI(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 25);
     // The view's zone knows its own commands' states better than the application's fallback,
     // which enables whatever it can run.
     if (view_ != nullptr && view_->OnUpdateCmdUI(ui))
@@ -422,6 +452,7 @@ bool CKepFrame::OnUpdateCmdUI(CKepCmdUI& ui)
 
 bool CKepFrame::HasCommandHandler(int id)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (id == kKepCmdAppExit || id == kKepCmdButtonBar || id == kKepCmdStatusBar || id == kDisplayChanged)
         return true;
     CKepApp* app = KepGetApp();
@@ -430,12 +461,14 @@ bool CKepFrame::HasCommandHandler(int id)
 
 CKepView* CKepFrame::CreateView()
 {
+    CVrxTraceScope trace(kFileId, 27);
     CKepApp* app = KepGetApp();
     return new CKepView(app != nullptr ? app->GetDocument() : nullptr, this);
 }
 
 LRESULT CKepFrame::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 28);
     switch (message) {
     case WM_COMMAND:
         return OnCmdMsg(static_cast<int>(wParam & 0xFFFF)) ? 1 : 0;
@@ -459,6 +492,7 @@ LRESULT CKepFrame::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 
 bool CKepFrame::OnCmdMsg(int id)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (!IsCommandEnabled(id))
         return false;
     if (CKepApp* app = KepGetApp(); app != nullptr && app->OnCmdMsg(id))
@@ -490,6 +524,7 @@ bool CKepFrame::OnCmdMsg(int id)
 
 bool CKepFrame::IsCommandEnabled(int id) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     bool enabled = true;
     if (CKepApp* app = KepGetApp())
         app->OnUpdateCommand(id, enabled);
@@ -498,6 +533,7 @@ bool CKepFrame::IsCommandEnabled(int id) const
 
 void CKepFrame::UpdateMenuState(QMenu* menu)
 {
+    CVrxTraceScope trace(kFileId, 31);
     for (QAction* action : menu->actions()) {
         const int id = KepMenuCommandId(action);
         if (id == 0)
@@ -520,18 +556,21 @@ void CKepFrame::UpdateMenuState(QMenu* menu)
 
 void CKepFrame::SetDocTitle(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 32);
     docTitle_ = text;
     UpdateTitle();
 }
 
 void CKepFrame::UpdateTitle()
 {
+    CVrxTraceScope trace(kFileId, 33);
     const std::string title = docTitle_.empty() ? appTitle_ : docTitle_ + " - " + appTitle_;
     setWindowTitle(QString::fromStdString(title));
 }
 
 void CKepFrame::SetMessageText(int id)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (statusBar_ == nullptr || statusBar_->InProgress())
         return;
     std::string text;
@@ -547,6 +586,7 @@ void CKepFrame::SetMessageText(int id)
 
 void CKepFrame::UpdateStatusPanes()
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (view_ == nullptr || statusBar_ == nullptr)
         return;
     std::vector<std::string> texts;
@@ -567,6 +607,7 @@ void CKepFrame::UpdateStatusPanes()
 
 void CKepFrame::closeEvent(QCloseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 36);
     CKepApp* app = KepGetApp();
     if (app != nullptr && !app->CanExit()) {
         event->ignore();

@@ -2,9 +2,14 @@
 
 #include "common/VrxTrace.h"
 #include "framework/app/KepView.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAction>
 #include <QMenu>
+
+namespace {
+constexpr uint16_t kFileId = 1034;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckNoView = 41;
@@ -13,6 +18,7 @@ constexpr uint16_t kCheckNoView = 41;
 CKepViewZone::CKepViewZone(CKepView* view)
     : view_(view)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (view_ == nullptr)
         AssertFail(kCheckNoView);
 }
@@ -21,11 +27,13 @@ CKepViewZone::~CKepViewZone() = default;
 
 bool CKepViewZone::OnSpaceKey()
 {
+    CVrxTraceScope trace(kFileId, 2);
     return false;
 }
 
 void CKepViewZone::FillDynamicMenu(QMenu* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (menu == nullptr)
         return;
     const QList<QAction*> actions = menu->actions();
@@ -43,17 +51,20 @@ void CKepViewZone::OnViewFocus(QWidget*) {}
 
 bool CKepViewZone::CanActivate(int, int)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return true;
 }
 
 void CKepViewZone::OnActivate(int, int)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (view_ != nullptr)
         view_->Relayout();
 }
 
 bool CKepViewZone::GetDividerLimits(uint32_t&, uint16_t, int)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return true;
 }
 
@@ -61,11 +72,13 @@ void CKepViewZone::OnDividerMoved(uint16_t, int, int) {}
 
 bool CKepViewZone::OnControlCommand(int, uint16_t)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return false;
 }
 
 bool CKepViewZone::OnControlNotify(int, const void*, LRESULT* result)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (result != nullptr)
         *result = 0;
     return false;
@@ -73,6 +86,7 @@ bool CKepViewZone::OnControlNotify(int, const void*, LRESULT* result)
 
 const void* CKepViewZone::GetReportInfo(int& count, uint16_t& flags)
 {
+    CVrxTraceScope trace(kFileId, 9);
     count = 0;
     flags = 0;
     return nullptr;
@@ -84,15 +98,18 @@ void CKepViewZone::PageSetup() {}
 
 bool CKepViewZone::OnCmdMsg(int)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return false;
 }
 
 bool CKepViewZone::OnUpdateCmdUI(CKepCmdUI&)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return false;
 }
 
 bool CKepViewZone::HasCommandHandler(int)
 {
+    CVrxTraceScope trace(kFileId, 12);
     return false;
 }

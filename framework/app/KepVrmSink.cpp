@@ -2,9 +2,14 @@
 
 #include "framework/app/KepApp.h"
 #include "platform/vrmulti/VrmMessages.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+
+namespace {
+constexpr uint16_t kFileId = 1036;
+}  // namespace
 
 CKepVrmSink::CKepVrmSink()
     : pendingPositions_(std::make_shared<std::atomic<int>>(0))
@@ -13,6 +18,7 @@ CKepVrmSink::CKepVrmSink()
 
 void CKepVrmSink::Post(VrmMessage message)
 {
+    CVrxTraceScope trace(kFileId, 1);
     QCoreApplication* qt = QCoreApplication::instance();
     if (qt == nullptr)
         return;
@@ -35,6 +41,7 @@ void CKepVrmSink::Post(VrmMessage message)
 
 void CKepVrmSink::Deliver(CKepApp& app, const VrmMessage& message)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const void* data = message.data.empty() ? nullptr : message.data.data();
     switch (message.message) {
     case VRM_AUDIO_LEVELS:

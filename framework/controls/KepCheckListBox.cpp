@@ -83,6 +83,7 @@ CKepCheckListBox::CKepCheckListBox(QWidget* parent) : QListWidget(parent) {
 int CKepCheckListBox::MinimumItemHeight() const { return std::max(fontMetrics().height(), kCheckHeight + 1); }
 
 bool CKepCheckListBox::Valid(int index, uint16_t check) const {
+    CVrxTraceScope trace(kFileId, 2);
     if (index < 0 || index >= count()) {
         AssertFail(check);
         return false;

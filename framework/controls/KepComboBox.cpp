@@ -11,8 +11,18 @@
 #include <strings.h>
 
 namespace {
-QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
-QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+constexpr uint16_t kFileId = 1038;
+}  // namespace
+
+namespace {
+QColor Q(KepColor c) {
+    CVrxTraceScope trace(kFileId, 1);
+    return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c)));
+}
+QString FromCp(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 2);
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
 }  // namespace
 
 CKepComboBox::CKepComboBox(QWidget* parent)
@@ -21,10 +31,12 @@ CKepComboBox::CKepComboBox(QWidget* parent)
       background_(KepGetSysColor(COLOR_WINDOW)),
       disabledText_(KepGetSysColor(COLOR_BTNSHADOW)),
       disabledBackground_(KepGetSysColor(COLOR_BTNFACE)) {
+          CVrxTraceScope trace(kFileId, 3);
     Apply();
 }
 
 bool CKepComboBox::SetColors(KepColor text, KepColor background, KepColor disabledText, KepColor disabledBackground) {
+    CVrxTraceScope trace(kFileId, 4);
     if (text == text_ && background == background_ && disabledText == disabledText_ &&
         disabledBackground == disabledBackground_)
         return false;
@@ -37,6 +49,7 @@ bool CKepComboBox::SetColors(KepColor text, KepColor background, KepColor disabl
 }
 
 void CKepComboBox::Apply() {
+    CVrxTraceScope trace(kFileId, 5);
     const bool enabled = isEnabled();
     QPalette colors = palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -53,14 +66,19 @@ void CKepComboBox::Apply() {
 }
 
 void CKepComboBox::changeEvent(QEvent* event) {
+    CVrxTraceScope trace(kFileId, 6);
     QComboBox::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         Apply();
 }
 
-std::string CKepValueComboBox::Text(int index) const { return Utf8ToCp1252(itemText(index).toStdString()); }
+std::string CKepValueComboBox::Text(int index) const {
+    CVrxTraceScope trace(kFileId, 7);
+    return Utf8ToCp1252(itemText(index).toStdString());
+}
 
 bool CKepValueComboBox::IsEmptyItem(int index) const {
+    CVrxTraceScope trace(kFileId, 8);
     return index >= 0 && index < count() && itemData(index).toInt() == KEP_NONE;
 }
 
@@ -79,6 +97,7 @@ void CKepValueComboBox::FillValues(const std::vector<std::string>& values, const
 }
 
 std::string CKepValueComboBox::GetValueText() const {
+    CVrxTraceScope trace(kFileId, 9);
     const int sel = currentIndex();
     if (sel < 0 || sel >= count() || IsEmptyItem(sel))
         return {};

@@ -13,6 +13,10 @@
 #include <strings.h>
 
 namespace {
+constexpr uint16_t kFileId = 1058;
+}  // namespace
+
+namespace {
 constexpr uint16_t kComboFile = 1021;
 constexpr uint16_t kValueFile = 1025;
 constexpr int kOwnerId = 1;
@@ -21,19 +25,25 @@ constexpr int kOwnerId = 1;
 CKepDropComboCtrl::CKepDropComboCtrl(QWidget* parent)
     : CKepDropCtrl(false, true, true, parent), holder_(new CKepDropHolder), holderAlive_(holder_) {}
 
-CKepDropComboCtrl::~CKepDropComboCtrl() { delete holderAlive_.get(); }
+CKepDropComboCtrl::~CKepDropComboCtrl() {
+    CVrxTraceScope trace(kFileId, 1);
+    delete holderAlive_.get();
+}
 
 void CKepDropComboCtrl::Renumber() {
+    CVrxTraceScope trace(kFileId, 2);
     positions_.resize(texts_.size());
     for (size_t i = 0; i < positions_.size(); ++i)
         positions_[i] = static_cast<int32_t>(i);
 }
 
 void CKepDropComboCtrl::ShowSelection() {
+    CVrxTraceScope trace(kFileId, 3);
     CKepDropCtrl::SetText(selection_ >= 0 ? texts_[static_cast<size_t>(selection_)] : std::string());
 }
 
 int CKepDropComboCtrl::AddString(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 4);
     texts_.push_back(text);
     data_.push_back(0);
     Renumber();
@@ -41,6 +51,7 @@ int CKepDropComboCtrl::AddString(const std::string& text) {
 }
 
 int CKepDropComboCtrl::InsertString(int index, const std::string& text) {
+    CVrxTraceScope trace(kFileId, 5);
     if (index == -1)
         return AddString(text);
     if (index < 0 || index >= GetCount())
@@ -52,6 +63,7 @@ int CKepDropComboCtrl::InsertString(int index, const std::string& text) {
 }
 
 int CKepDropComboCtrl::DeleteString(int index) {
+    CVrxTraceScope trace(kFileId, 6);
     if (index < 0 || index >= GetCount())
         return -1;
     texts_.erase(texts_.begin() + index);
@@ -67,6 +79,7 @@ int CKepDropComboCtrl::DeleteString(int index) {
 }
 
 void CKepDropComboCtrl::ResetContent() {
+    CVrxTraceScope trace(kFileId, 7);
     holder_->CancelDrop(true);
     texts_.clear();
     data_.clear();
@@ -76,6 +89,7 @@ void CKepDropComboCtrl::ResetContent() {
 }
 
 int CKepDropComboCtrl::SetCurSel(int index) {
+    CVrxTraceScope trace(kFileId, 8);
     holder_->CancelDrop(true);
     if (index < 0 || index >= GetCount()) {
         selection_ = -1;
@@ -88,6 +102,7 @@ int CKepDropComboCtrl::SetCurSel(int index) {
 }
 
 int CKepDropComboCtrl::SetItemData(int index, int32_t value) {
+    CVrxTraceScope trace(kFileId, 9);
     if (index < 0 || index >= GetCount())
         return -1;
     data_[static_cast<size_t>(index)] = value;
@@ -95,14 +110,17 @@ int CKepDropComboCtrl::SetItemData(int index, int32_t value) {
 }
 
 int32_t CKepDropComboCtrl::GetItemData(int index) const {
+    CVrxTraceScope trace(kFileId, 10);
     return index >= 0 && index < GetCount() ? data_[static_cast<size_t>(index)] : -1;
 }
 
 std::string CKepDropComboCtrl::GetItemText(int index) const {
+    CVrxTraceScope trace(kFileId, 11);
     return index >= 0 && index < GetCount() ? texts_[static_cast<size_t>(index)] : std::string();
 }
 
 int CKepDropComboCtrl::SelectItemData(int32_t value) {
+    CVrxTraceScope trace(kFileId, 12);
     if (selection_ >= 0 && data_[static_cast<size_t>(selection_)] == value)
         return 0;
     const auto it = std::find(data_.begin(), data_.end(), value);
@@ -115,10 +133,12 @@ int CKepDropComboCtrl::SelectItemData(int32_t value) {
 }
 
 int32_t CKepDropComboCtrl::GetCurItemData(int32_t fallback) const {
+    CVrxTraceScope trace(kFileId, 13);
     return selection_ >= 0 ? data_[static_cast<size_t>(selection_)] : fallback;
 }
 
 int32_t CKepDropComboCtrl::GetAdjacentItemData(bool forward, int32_t fallback) const {
+    CVrxTraceScope trace(kFileId, 14);
     if (selection_ < 0)
         return fallback;
     const int index = selection_ + (forward ? 1 : -1);
@@ -126,6 +146,7 @@ int32_t CKepDropComboCtrl::GetAdjacentItemData(bool forward, int32_t fallback) c
 }
 
 void CKepDropComboCtrl::ShowDropDown(bool show) {
+    CVrxTraceScope trace(kFileId, 15);
     if (show && !holder_->IsOpen()) {
         OnDropDown(false);
         OnDropRelease(false);
@@ -170,9 +191,13 @@ void CKepDropComboCtrl::OnDropDown(bool) {
         holder_->SetOwner(this);
 }
 
-void CKepDropComboCtrl::OnDropRelease(bool) { holder_->FocusList(); }
+void CKepDropComboCtrl::OnDropRelease(bool) {
+    CVrxTraceScope trace(kFileId, 16);
+    holder_->FocusList();
+}
 
 LRESULT CKepDropComboCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 17);
     if (message == WM_COMMAND && LoWord(wParam) == kOwnerId &&
         reinterpret_cast<CKepDropHolder*>(lParam) == holder_) {
         switch (HiWord(wParam)) {
@@ -199,6 +224,7 @@ LRESULT CKepDropComboCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lP
 }
 
 std::string CKepDropValueCtrl::Format(int32_t value) const {
+    CVrxTraceScope trace(kFileId, 18);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format_.empty() ? "%d" : format_.c_str(), value);
     return buffer;
@@ -217,6 +243,7 @@ void CKepDropValueCtrl::FillValues(const std::vector<int32_t>& values, const cha
 }
 
 void CKepDropValueCtrl::FillRange(int32_t first, int32_t last, const char* format) {
+    CVrxTraceScope trace(kFileId, 19);
     std::vector<int32_t> values;
     for (int64_t v = first; v <= last; ++v)
         values.push_back(static_cast<int32_t>(v));
@@ -239,6 +266,7 @@ void CKepDropValueCtrl::FillStrings(const std::vector<std::string>& texts, const
 }
 
 int32_t CKepDropValueCtrl::GetValue(int32_t fallback) const {
+    CVrxTraceScope trace(kFileId, 20);
     return valueMode_ ? GetCurItemData(fallback) : fallback;
 }
 
@@ -279,6 +307,7 @@ void CKepDropValueCtrl::SetValue(int32_t value) {
 }
 
 std::string CKepDropValueCtrl::GetText() const {
+    CVrxTraceScope trace(kFileId, 21);
     const int sel = GetCurSel();
     if (sel < 0 || GetItemData(sel) == KEP_NONE)
         return {};

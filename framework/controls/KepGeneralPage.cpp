@@ -11,10 +11,15 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepSheetWnd.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <algorithm>
 #include <QApplication>
+
+namespace {
+constexpr uint16_t kFileId = 1059;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckNoSettings = 1149;
@@ -28,17 +33,20 @@ constexpr uint16_t kSchemeItem = 108;
 }  // namespace
 
 CKepGeneralPage::CKepGeneralPage(CKepItemSettings* settings) : CKepPropertyPage(4371, 0), settings_(settings) {
+    CVrxTraceScope trace(kFileId, 1);
     if (settings_ == nullptr)
         AssertFail(kCheckNoSettings);
     grid_ = new CKepPropGridCtrl;
 }
 
 CKepGeneralPage::~CKepGeneralPage() {
+    CVrxTraceScope trace(kFileId, 2);
     if (grid_ != nullptr && grid_->parent() == nullptr)
         delete grid_;
 }
 
 QWidget* CKepGeneralPage::GetButton(int index) const {
+    CVrxTraceScope trace(kFileId, 3);
     QWidget* button = index >= 0 && index <= 5 ? GetDlgItem(kFirstButton + index) : nullptr;
     if (button == nullptr)
         AssertFail(kCheckButtonIndex);
@@ -46,6 +54,7 @@ QWidget* CKepGeneralPage::GetButton(int index) const {
 }
 
 bool CKepGeneralPage::OnInitDialog() {
+    CVrxTraceScope trace(kFileId, 4);
     CKepPropertyPage::OnInitDialog();
     if (!grid_->CreateFromItem(this, kGridId))
         return true;
@@ -60,6 +69,7 @@ bool CKepGeneralPage::OnInitDialog() {
 }
 
 void CKepGeneralPage::FillRows() {
+    CVrxTraceScope trace(kFileId, 5);
     if (settings_ == nullptr)
         return;
     const auto& services = KepGetWindowServices();
@@ -85,6 +95,7 @@ void CKepGeneralPage::FillRows() {
 }
 
 int32_t CKepGeneralPage::MakeRow(CKepPropRow& row, uint16_t itemId) {
+    CVrxTraceScope trace(kFileId, 6);
     const KepItemDef* def = settings_->GetItemDef(itemId);
     if (def == nullptr) {
         AssertFail(kCheckNoDefinition);
@@ -109,6 +120,7 @@ int32_t CKepGeneralPage::MakeRow(CKepPropRow& row, uint16_t itemId) {
 }
 
 const KepChoiceList* CKepGeneralPage::BuildChoiceList(uint16_t itemId) {
+    CVrxTraceScope trace(kFileId, 7);
     const KepItemDef* def = settings_->GetItemDef(itemId);
     if (def == nullptr || (def->allowed == nullptr && def->choiceText == 0)) {
         AssertFail(kCheckNoValues);
@@ -133,6 +145,7 @@ const KepChoiceList* CKepGeneralPage::BuildChoiceList(uint16_t itemId) {
 }
 
 void CKepGeneralPage::SetupButtons() {
+    CVrxTraceScope trace(kFileId, 8);
     // The shown buttons in a row from the first one's place, each as wide as its caption needs,
     // so that a caption such as "Note Names..." is never cut at both ends.
     int x = -1;
@@ -163,6 +176,7 @@ void CKepGeneralPage::SetupButtons() {
 void CKepGeneralPage::OnButton(int) {}
 
 bool CKepGeneralPage::OnCommand(int id, uint16_t code, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 9);
     if (id >= kFirstButton && id <= kFirstButton + 5 && code == BN_CLICKED) {
         OnButton(id - kFirstButton);
         return true;
@@ -182,6 +196,7 @@ bool CKepGeneralPage::OnCommand(int id, uint16_t code, LPARAM lParam) {
 }
 
 void CKepGeneralPage::OnGridChanged() {
+    CVrxTraceScope trace(kFileId, 10);
     const int row = grid_->GetCurrentRow();
     if (row != KEP_NONE && grid_->GetRowId(row) != 0 && !grid_->IsValueUnset(row))
         settings_->SetItem(static_cast<uint16_t>(grid_->GetRowId(row)), grid_->GetValue(row));
@@ -189,6 +204,7 @@ void CKepGeneralPage::OnGridChanged() {
 }
 
 void CKepGeneralPage::OnGridTab(uint16_t code) {
+    CVrxTraceScope trace(kFileId, 11);
     bool backward = code == KEP_GN_UPOUT;
     if (code == KEP_GN_TABOUT)
         backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
@@ -203,6 +219,7 @@ void CKepGeneralPage::OnGridTab(uint16_t code) {
 }
 
 void CKepGeneralPage::OnDefaults() {
+    CVrxTraceScope trace(kFileId, 12);
     for (int i = 0; i < settings_->GetItemCount(); ++i) {
         const uint16_t id = settings_->GetItemIdAt(i);
         if (const KepItemDef* def = settings_->GetItemDef(id))
@@ -217,6 +234,7 @@ void CKepGeneralPage::OnDefaults() {
 }
 
 void CKepGeneralPage::OnOK() {
+    CVrxTraceScope trace(kFileId, 13);
     CKepPropertyPage::OnOK();
     if (!IsModified())
         return;
@@ -226,6 +244,7 @@ void CKepGeneralPage::OnOK() {
 }
 
 void CKepGeneralPage::EditFolders() {
+    CVrxTraceScope trace(kFileId, 14);
     auto* general = dynamic_cast<CKepGeneralSettings*>(settings_);
     if (general == nullptr)
         return;

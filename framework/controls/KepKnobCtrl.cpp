@@ -98,6 +98,7 @@ void CKepKnobCtrl::RebuildFaces() {
 }
 
 double CKepKnobCtrl::ValueToAngle(int32_t v) const {
+    CVrxTraceScope trace(kFileId, 7);
     if (v < min_ || v > max_)
         AssertFail(292);
     double a = kHalfPi;

@@ -4,6 +4,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -11,9 +12,17 @@
 #include <QStyledItemDelegate>
 
 namespace {
-QColor Q(KepColor c) { return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c))); }
+constexpr uint16_t kFileId = 1068;
+}  // namespace
+
+namespace {
+QColor Q(KepColor c) {
+    CVrxTraceScope trace(kFileId, 1);
+    return QColor(static_cast<int>(KepRed(c)), static_cast<int>(KepGreen(c)), static_cast<int>(KepBlue(c)));
+}
 
 void ApplyColors(QWidget* widget, KepColor text, KepColor background) {
+    CVrxTraceScope trace(kFileId, 2);
     QPalette colors = widget->palette();
     colors.setColor(QPalette::Text, Q(text));
     colors.setColor(QPalette::Base, Q(background));
@@ -66,12 +75,17 @@ private:
 }  // namespace
 
 CKepListBox::CKepListBox(QWidget* parent) : QListWidget(parent) {
+    CVrxTraceScope trace(kFileId, 3);
     ApplyColors(this, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW));
 }
 
-void CKepListBox::SetColors(KepColor text, KepColor background) { ApplyColors(this, text, background); }
+void CKepListBox::SetColors(KepColor text, KepColor background) {
+    CVrxTraceScope trace(kFileId, 4);
+    ApplyColors(this, text, background);
+}
 
 void CKepListBox::SetReadOnly(bool on) {
+    CVrxTraceScope trace(kFileId, 5);
     readOnly_ = on;
     if (on) {
         setCurrentRow(-1);
@@ -80,33 +94,42 @@ void CKepListBox::SetReadOnly(bool on) {
 }
 
 void CKepListBox::mousePressEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 6);
     if (!readOnly_)
         QListWidget::mousePressEvent(event);
 }
 
 void CKepListBox::mouseReleaseEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 7);
     if (!readOnly_)
         QListWidget::mouseReleaseEvent(event);
 }
 
 void CKepListBox::mouseMoveEvent(QMouseEvent* event) {
+    CVrxTraceScope trace(kFileId, 8);
     if (!readOnly_)
         QListWidget::mouseMoveEvent(event);
 }
 
-CKepListViewCtrl::CKepListViewCtrl(QWidget* parent) : QTreeWidget(parent) { setRootIsDecorated(false); }
+CKepListViewCtrl::CKepListViewCtrl(QWidget* parent) : QTreeWidget(parent) {
+    CVrxTraceScope trace(kFileId, 9);
+    setRootIsDecorated(false);
+}
 
 void CKepListViewCtrl::CheckAll(bool on) {
+    CVrxTraceScope trace(kFileId, 10);
     for (int i = 0; i < topLevelItemCount(); ++i)
         topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
 }
 
 bool CKepListViewCtrl::IsItemSelected(int index) const {
+    CVrxTraceScope trace(kFileId, 11);
     const QTreeWidgetItem* it = topLevelItem(index);
     return it != nullptr && it->isSelected();
 }
 
 void CKepListViewCtrl::SetHeaderFont(const QFont* font) {
+    CVrxTraceScope trace(kFileId, 12);
     if (header() == nullptr) {
         AssertFail(129);
         return;
@@ -115,6 +138,7 @@ void CKepListViewCtrl::SetHeaderFont(const QFont* font) {
 }
 
 void CKepListViewCtrl::SetHeaderStyle(bool buttons, bool drag) {
+    CVrxTraceScope trace(kFileId, 13);
     if (header() == nullptr) {
         AssertFail(129);
         return;
@@ -128,6 +152,7 @@ CKepIconListBox::CKepIconListBox(KepIconSource icons, QWidget* parent)
       icons_(std::move(icons)),
       text_(KepGetSysColor(COLOR_BTNHIGHLIGHT)),
       back_(KepGetSysColor(COLOR_3DDKSHADOW)) {
+          CVrxTraceScope trace(kFileId, 14);
     if (!icons_)
         AssertFail(46);
     setItemDelegate(new IconDelegate(this));
@@ -139,6 +164,7 @@ CKepIconListBox::CKepIconListBox(KepIconProvider* provider, QWidget* parent)
       provider_(provider),
       text_(KepGetSysColor(COLOR_BTNHIGHLIGHT)),
       back_(KepGetSysColor(COLOR_3DDKSHADOW)) {
+          CVrxTraceScope trace(kFileId, 15);
     if (provider_ == nullptr)
         AssertFail(46);
     setItemDelegate(new IconDelegate(this));
@@ -146,6 +172,7 @@ CKepIconListBox::CKepIconListBox(KepIconProvider* provider, QWidget* parent)
 }
 
 int CKepIconListBox::AddItem(const std::string& caption, uint32_t iconId) {
+    CVrxTraceScope trace(kFileId, 16);
     auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(caption)), this);
     item->setData(Qt::UserRole, iconId);
     return row(item);

@@ -161,11 +161,13 @@ int CKepPropGridCtrl::GetRowHeight() const {
 int CKepPropGridCtrl::GetTotalHeight() const { return GetRowCount() * (GetRowHeight() + lineWidth_); }
 
 void CKepPropGridCtrl::CheckIndex(int index, uint16_t check) const {
+    CVrxTraceScope trace(kFileId, 7);
     if (index < 0 || index >= GetRowCount())
         AssertFail(check);
 }
 
 void CKepPropGridCtrl::AddRow(const CKepPropRow& row, int32_t value, bool unset) {
+    CVrxTraceScope trace(kFileId, 8);
     if (row.Type() == KEP_ROW_LIST && row.values == nullptr) {
         AssertFail(494);
         return;
@@ -177,6 +179,7 @@ void CKepPropGridCtrl::AddRow(const CKepPropRow& row, int32_t value, bool unset)
 }
 
 void CKepPropGridCtrl::InsertRow(int index, const CKepPropRow& row, int32_t value, bool unset) {
+    CVrxTraceScope trace(kFileId, 9);
     if (row.Type() == KEP_ROW_LIST && row.values == nullptr) {
         AssertFail(539);
         return;
@@ -192,6 +195,7 @@ void CKepPropGridCtrl::InsertRow(int index, const CKepPropRow& row, int32_t valu
 }
 
 void CKepPropGridCtrl::RemoveRow(int index) {
+    CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(518);
         return;
@@ -219,6 +223,7 @@ void CKepPropGridCtrl::Restart(int row) {
 }
 
 void CKepPropGridCtrl::SetRow(int index, const CKepPropRow& row) {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(811);
         return;
@@ -239,6 +244,7 @@ void CKepPropGridCtrl::SetRowEnabled(int index, bool enabled) {
 }
 
 const CKepPropRow& CKepPropGridCtrl::GetRow(int index) const {
+    CVrxTraceScope trace(kFileId, 12);
     static const CKepPropRow none;
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(913);
@@ -256,6 +262,7 @@ int CKepPropGridCtrl::FindRow(int32_t id) const {
 }
 
 int32_t CKepPropGridCtrl::GetValue(int index) const {
+    CVrxTraceScope trace(kFileId, 13);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(646);
         return 0;
@@ -266,6 +273,7 @@ int32_t CKepPropGridCtrl::GetValue(int index) const {
 }
 
 bool CKepPropGridCtrl::IsValueUnset(int index) const {
+    CVrxTraceScope trace(kFileId, 14);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(759);
         return true;
@@ -279,6 +287,7 @@ bool CKepPropGridCtrl::IsValueUnsetById(int32_t id) const {
 }
 
 void CKepPropGridCtrl::SetValue(int index, int32_t value) {
+    CVrxTraceScope trace(kFileId, 15);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(646);
         return;
@@ -294,6 +303,7 @@ void CKepPropGridCtrl::SetValue(int index, int32_t value) {
 }
 
 void CKepPropGridCtrl::SetValueUnset(int index) {
+    CVrxTraceScope trace(kFileId, 16);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(785);
         return;
@@ -317,6 +327,7 @@ int CKepPropGridCtrl::FindRowByValue(int32_t value) const {
 }
 
 void CKepPropGridCtrl::RedrawRow(int index) {
+    CVrxTraceScope trace(kFileId, 17);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(924);
         return;
@@ -440,6 +451,7 @@ void CKepPropGridCtrl::RecalcLayout() {
 }
 
 KepRect CKepPropGridCtrl::GetRowRect(bool nameCell, int index) const {
+    CVrxTraceScope trace(kFileId, 18);
     if (index < 0 || index >= GetRowCount())
         AssertFail(1071);
     EnsureLayout();
@@ -478,6 +490,7 @@ std::string CKepPropGridCtrl::FormatValue(int32_t value, const CKepPropRow& row)
 }
 
 std::string CKepPropGridCtrl::GetValueText(int index) const {
+    CVrxTraceScope trace(kFileId, 19);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(1253);
         return {};
@@ -753,6 +766,7 @@ void CKepPropGridCtrl::BeginEdit(int newRow) {
 }
 
 void CKepPropGridCtrl::SelectRow(int row) {
+    CVrxTraceScope trace(kFileId, 20);
     if (row < 0 || row >= GetRowCount()) {
         AssertFail(597);
         return;

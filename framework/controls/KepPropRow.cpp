@@ -1,6 +1,12 @@
 #include "framework/controls/KepPropRow.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 1069;
+}  // namespace
 
 void CKepPropRow::Clear() {
+    CVrxTraceScope trace(kFileId, 1);
     id = 0;
     type = 0;
     minimum = 0;

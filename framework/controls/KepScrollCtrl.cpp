@@ -192,6 +192,7 @@ void CKepScrollCtrl::OnSize() {
 }
 
 void CKepScrollCtrl::SetTileCache(bool enable, int capacity) {
+    CVrxTraceScope trace(kFileId, 3);
     if (capacity < 0) {
         AssertFail(477);
         return;
@@ -202,7 +203,10 @@ void CKepScrollCtrl::SetTileCache(bool enable, int capacity) {
     tileRect_ = capacity_ > 0 ? GetViewRect() : KepRect{};
 }
 
-void CKepScrollCtrl::PaintContent(KepDC&, const KepRect&, int32_t, int32_t) { AssertFail(142); }
+void CKepScrollCtrl::PaintContent(KepDC&, const KepRect&, int32_t, int32_t) {
+    CVrxTraceScope trace(kFileId, 4);
+    AssertFail(142);
+}
 
 void CKepScrollCtrl::PaintOverlay(KepDC&, const KepRect&, int32_t, int32_t) {}
 

@@ -1,13 +1,19 @@
 #include "framework/devices/KepDeviceStrings.h"
 
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 
+namespace {
+constexpr uint16_t kFileId = 1125;
+}  // namespace
+
 const char* KepDeviceString(int stringId)
 {
+    CVrxTraceScope trace(kFileId, 1);
     // Texts live as long as the program: the callers keep the pointer.
     static std::mutex lock;
     static std::map<int, std::string> cache;

@@ -94,6 +94,7 @@ bool CKepMixerControl::IsOpen() const
 
 bool CKepMixerControl::CheckOpen(int index) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!IsOpen() || index < -1 || index >= int(m_values.size())) {
         AssertFail(2);
         return false;

@@ -1,13 +1,19 @@
 #include "framework/drawing/KepAppIcon.h"
 
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
 #include <QPixmap>
 
+namespace {
+constexpr uint16_t kFileId = 1070;
+}  // namespace
+
 QIcon KepIconFromResource(uint32_t groupId) {
+    CVrxTraceScope trace(kFileId, 1);
     const std::string_view bytes = KepFindResource("ICON", groupId);
     if (bytes.empty())
         return {};

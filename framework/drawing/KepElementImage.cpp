@@ -2,9 +2,15 @@
 
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepDrawing.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 1072;
+}  // namespace
 
 bool KepLoadElementImage(KepBitmap* bitmap, KepColor* average, uint16_t imageId, bool turn)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (bitmap == nullptr || imageId == 0)
         return false;
     KepBitmap loaded;
@@ -16,6 +22,7 @@ bool KepLoadElementImage(KepBitmap* bitmap, KepColor* average, uint16_t imageId,
 
 bool KepLoadTintedImage(KepBitmap* bitmap, uint16_t imageId, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (!KepLoadElementImage(bitmap, nullptr, imageId, false))
         return false;
     const uint32_t hls = ColorToHls(color);
@@ -24,6 +31,7 @@ bool KepLoadTintedImage(KepBitmap* bitmap, uint16_t imageId, KepColor color)
 
 KepBitmap KepTurnElementImage(const KepBitmap& source)
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepBitmap turned(source.Width(), source.Height());
     for (int32_t y = 0; y < source.Height(); ++y) {
         for (int32_t x = 0; x < source.Width(); ++x) {

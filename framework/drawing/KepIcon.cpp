@@ -172,6 +172,7 @@ int CKepIcon::FindBestImageBySize(int32_t width, int32_t height, int32_t depth) 
 }
 
 bool CKepIcon::PrepareImage(int index) {
+    CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= int(m_images.size())) {
         AssertFail(887);
         return false;
@@ -180,6 +181,7 @@ bool CKepIcon::PrepareImage(int index) {
 }
 
 bool CKepIcon::PrepareImageHueReplaced(int index, uint8_t hue, KepColor target) {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= int(m_images.size())) {
         AssertFail(938);
         return false;
@@ -192,6 +194,7 @@ bool CKepIcon::PrepareImageHueReplaced(int index, uint8_t hue, KepColor target) 
 }
 
 bool CKepIcon::PrepareImageDuotone(int index, KepColor dark, KepColor light) {
+    CVrxTraceScope trace(kFileId, 12);
     if (index < 0 || index >= int(m_images.size())) {
         AssertFail(991);
         return false;

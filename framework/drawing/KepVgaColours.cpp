@@ -1,9 +1,15 @@
 #include "framework/drawing/KepVgaColours.h"
+#include "common/VrxTraceScope.h"
 
 #include <QList>
 
+namespace {
+constexpr uint16_t kFileId = 1087;
+}  // namespace
+
 QImage KepToVgaColours(const QImage& image)
 {
+    CVrxTraceScope trace(kFileId, 1);
     static const QList<QRgb> kVga = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
         0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF,
         0xFFFFFFFF};

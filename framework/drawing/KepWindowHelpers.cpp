@@ -5,6 +5,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepScreens.h"
 #include "platform/ui/KepForms.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -13,22 +14,32 @@
 #include <memory>
 
 namespace {
+constexpr uint16_t kFileId = 1074;
+}  // namespace
+
+namespace {
 intptr_t DataOf(const QVariant& data, intptr_t fallback) {
+    CVrxTraceScope trace(kFileId, 1);
     bool ok = false;
     const qlonglong value = data.toLongLong(&ok);
     return ok ? static_cast<intptr_t>(value) : fallback;
 }
 
 bool SameData(const QVariant& data, intptr_t value) {
+    CVrxTraceScope trace(kFileId, 2);
     bool ok = false;
     const qlonglong stored = data.toLongLong(&ok);
     return ok && static_cast<intptr_t>(stored) == value;
 }
 
-QString FromAnsi(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString FromAnsi(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 3);
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
 }  // namespace
 
 bool ListBoxSelectByData(QListWidget* list, intptr_t value) {
+    CVrxTraceScope trace(kFileId, 4);
     if (list == nullptr)
         return false;
     // Selecting from code does not notify the owner, as a click would.
@@ -45,6 +56,7 @@ bool ListBoxSelectByData(QListWidget* list, intptr_t value) {
 }
 
 bool ComboBoxSelectByData(QComboBox* combo, intptr_t value) {
+    CVrxTraceScope trace(kFileId, 5);
     if (combo == nullptr)
         return false;
     for (int row = 0; row < combo->count(); ++row) {
@@ -58,6 +70,7 @@ bool ComboBoxSelectByData(QComboBox* combo, intptr_t value) {
 }
 
 intptr_t ListBoxGetSelData(const QListWidget* list, intptr_t fallback) {
+    CVrxTraceScope trace(kFileId, 6);
     if (list == nullptr)
         return fallback;
     const QListWidgetItem* item = list->currentItem();
@@ -67,12 +80,14 @@ intptr_t ListBoxGetSelData(const QListWidget* list, intptr_t fallback) {
 }
 
 intptr_t ComboBoxGetSelData(const QComboBox* combo, intptr_t fallback) {
+    CVrxTraceScope trace(kFileId, 7);
     if (combo == nullptr || combo->currentIndex() < 0)
         return fallback;
     return DataOf(combo->itemData(combo->currentIndex()), fallback);
 }
 
 void FillFontCombo(QComboBox* combo, bool clear, int charset) {
+    CVrxTraceScope trace(kFileId, 8);
     if (combo == nullptr)
         return;
     if (clear && combo->count() > 0)
@@ -82,6 +97,7 @@ void FillFontCombo(QComboBox* combo, bool clear, int charset) {
 }
 
 void FillChoiceCombo(QComboBox* combo, int last, int select) {
+    CVrxTraceScope trace(kFileId, 9);
     if (combo == nullptr)
         return;
     combo->clear();
@@ -91,6 +107,7 @@ void FillChoiceCombo(QComboBox* combo, int last, int select) {
 }
 
 bool GetDialogTemplateRect(KepRect& rect, int formId) {
+    CVrxTraceScope trace(kFileId, 10);
     // The form is built without a window of its own only to read its geometry.
     std::unique_ptr<QWidget> form(KepForms::Load(formId, nullptr));
     if (form == nullptr)
@@ -106,6 +123,7 @@ bool GetDialogTemplateRect(KepRect& rect, int formId) {
 }
 
 QWidget* GetParentOrOwner(const QWidget* window) {
+    CVrxTraceScope trace(kFileId, 11);
     // A child's parent widget is its parent; a top-level window's is its owner.
     return window != nullptr ? window->parentWidget() : nullptr;
 }

@@ -11,6 +11,7 @@ constexpr uint16_t kFileId = 1053;
 // An index with bit 7 set is a caller's fault: reported, and the access is dropped.
 bool IndexOk(uint8_t index, uint16_t check)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (index & 0x80) {
         AssertFail(check);
         return false;

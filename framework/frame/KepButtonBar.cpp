@@ -9,6 +9,7 @@
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QIcon>
 #include <QImage>
@@ -16,10 +17,15 @@
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 1007;
+}  // namespace
+
 CKepButtonBar::IconSource CKepButtonBar::iconSource_ = &KepLoadIconResource;
 
 bool KepLoadIconResource(uint32_t imageId, QIcon& normal, QIcon& disabled)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const KepBitmap bitmap = LoadIconImage(imageId, 16, 16, true);
     if (bitmap.IsEmpty())
         return false;
@@ -40,6 +46,7 @@ CKepButtonBar::~CKepButtonBar() = default;
 void CKepButtonBar::SetUp(bool centre, const std::vector<KepButtonEntry>& table, int barWidth, int barHeight,
                           const KepRect& buttonArea)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (table.empty() || !table_.empty()) {
         AssertFail(113);
         return;
@@ -67,6 +74,7 @@ void CKepButtonBar::SetUp(bool centre, const std::vector<KepButtonEntry>& table,
 
 bool CKepButtonBar::Create(int barId)
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepSetControlId(this, barId);
     std::vector<int> ids;
     for (const KepButtonEntry& entry : table_) {
@@ -99,6 +107,7 @@ bool CKepButtonBar::Create(int barId)
 
 void CKepButtonBar::SetToolTipText(int command, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (CKepButton* button = GetButton(command)) {
         button->SetText(text);
         button->setToolTip(QString::fromLatin1(text.c_str()));
@@ -107,6 +116,7 @@ void CKepButtonBar::SetToolTipText(int command, const std::string& text)
 
 CKepButton* CKepButtonBar::GetButton(int command) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (CKepButton* button : buttons_)
         if (KepControlId(button) == command)
             return button;
@@ -115,6 +125,7 @@ CKepButton* CKepButtonBar::GetButton(int command) const
 
 void CKepButtonBar::OnUpdateCmdUI(CKepCmdTarget& target)
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (CKepButton* button : buttons_) {
         CKepCmdUI ui(KepControlId(button), button);
         // A command that no update handler answers stays disabled and unchecked.
@@ -130,6 +141,7 @@ void CKepButtonBar::OnUpdateCmdUI(CKepCmdTarget& target)
 
 bool CKepButtonBar::OnCommand(int id, uint16_t, LPARAM)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const bool known = std::any_of(table_.begin(), table_.end(), [id](const KepButtonEntry& e) { return e.command == id; });
     if (!known)
         return false;
@@ -139,6 +151,7 @@ bool CKepButtonBar::OnCommand(int id, uint16_t, LPARAM)
 
 int CKepButtonBar::GetRowLength(int n) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int buttonGap = std::max(1, MulDiv(n, 5, 100));
     const int groupGap = MulDiv(n, 20, 100);
     return n * buttonCount_ + buttonGap * pairCount_ + groupGap * gapCount_;
@@ -146,6 +159,7 @@ int CKepButtonBar::GetRowLength(int n) const
 
 void CKepButtonBar::LayoutButtons()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (table_.empty())
         return;
     const KepSize topLeft = MapDialogUnits(KepSize{area_.left, area_.top});
@@ -193,6 +207,7 @@ void CKepButtonBar::LayoutButtons()
 
 void CKepButtonBar::GetSeparatorPositions(std::vector<int>& positions) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     positions.clear();
     const CKepButton* before = nullptr;
     size_t button = 0;
@@ -214,6 +229,7 @@ void CKepButtonBar::GetSeparatorPositions(std::vector<int>& positions) const
 
 void CKepButtonBar::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 11);
     LayoutButtons();
     CKepDialogBar::OnSize();
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -20,11 +21,16 @@
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 1009;
+}  // namespace
+
 KepBarLook CKepDialogBar::look_;
 
 CKepDialogBar::CKepDialogBar(QWidget* parent)
     : CKepCtrl(parent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     // The controls of a bar take the small interface font, unless a bar gives one its own.
     setFont(VrxGetAppFont(false, false));
     SetColorScheme(look_.scheme);
@@ -32,6 +38,7 @@ CKepDialogBar::CKepDialogBar(QWidget* parent)
 
 KepSize CKepDialogBar::CalcFixedLayout(bool stretch, bool horizontal) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const KepRect rect = GetDialogRect();
     KepSize size = MapDialogUnits(KepSize{rect.Width(), rect.Height()});
     if (stretch) {
@@ -45,18 +52,21 @@ KepSize CKepDialogBar::CalcFixedLayout(bool stretch, bool horizontal) const
 
 KepSize CKepDialogBar::MapDialogUnits(const KepSize& units)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const KepSize base = KepGetDialogBaseUnits();
     return {MulDiv(units.cx, base.cx, 4), MulDiv(units.cy, base.cy, 8)};
 }
 
 QSize CKepDialogBar::sizeHint() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const KepSize size = CalcFixedLayout(false, true);
     return {size.cx, size.cy};
 }
 
 void CKepDialogBar::UpdateColors()
 {
+    CVrxTraceScope trace(kFileId, 5);
     SetColorScheme(look_.scheme);
     BuildGradient();
     CentreChildren();
@@ -66,6 +76,7 @@ void CKepDialogBar::UpdateColors()
 
 LRESULT CKepDialogBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (message != WM_COMMANDHELP)
         return CKepCtrl::WindowProc(message, wParam, lParam);
     const uint32_t topic = templateId_ != 0 ? KepGetHelpTopic(templateId_, helpContext_) : 0;
@@ -78,6 +89,7 @@ LRESULT CKepDialogBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam
 
 void CKepDialogBar::AddToolTips(const std::vector<int>& ids)
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const int id = KepControlId(child);
         if (std::find(ids.begin(), ids.end(), id) == ids.end())
@@ -89,6 +101,7 @@ void CKepDialogBar::AddToolTips(const std::vector<int>& ids)
 
 void CKepDialogBar::BuildGradient()
 {
+    CVrxTraceScope trace(kFileId, 8);
     gradient_.clear();
     if (!look_.gradients)
         return;
@@ -100,6 +113,7 @@ void CKepDialogBar::BuildGradient()
 
 void CKepDialogBar::CentreChildren()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const KepRect rect = GetDialogRect();
     const KepSize own = MapDialogUnits(KepSize{rect.Width(), rect.Height()});
     const int thickness = horizontal_ ? height() : width();
@@ -121,6 +135,7 @@ void CKepDialogBar::CentreChildren()
 
 void CKepDialogBar::ApplyColors()
 {
+    CVrxTraceScope trace(kFileId, 10);
     const bool flat = look_.flat && !alwaysRaised_;
     const CKepThemeXP theme;
     const bool useGradient = !gradient_.empty() && (flat || theme.IsAppThemed());
@@ -141,6 +156,7 @@ void CKepDialogBar::ApplyColors()
 
 void CKepDialogBar::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 11);
     horizontal_ = width() >= height();
     BuildGradient();
     CentreChildren();
@@ -149,6 +165,7 @@ void CKepDialogBar::OnSize()
 
 void CKepDialogBar::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const KepRect client{0, 0, width(), height()};
     const CKepThemeXP theme;
     if (!gradient_.empty())
@@ -174,12 +191,14 @@ void CKepDialogBar::OnDraw(KepDC& dc)
 
 void CKepDialogBar::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CKepCtrl::resizeEvent(event);
     UpdateOverflow();
 }
 
 void CKepDialogBar::showEvent(QShowEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepCtrl::showEvent(event);
     EnsureLayout();
     UpdateOverflow();
@@ -187,6 +206,7 @@ void CKepDialogBar::showEvent(QShowEvent* event)
 
 std::vector<QWidget*> CKepDialogBar::CutControls(int room) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const bool across = width() >= height();
     std::vector<QWidget*> cut;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -201,6 +221,7 @@ std::vector<QWidget*> CKepDialogBar::CutControls(int room) const
 
 void CKepDialogBar::UpdateOverflow()
 {
+    CVrxTraceScope trace(kFileId, 16);
     const bool across = width() >= height();
     const int length = across ? width() : height();
     if (length <= 0 || CutControls(length).empty()) {
@@ -235,6 +256,7 @@ void CKepDialogBar::UpdateOverflow()
 
 void CKepDialogBar::BuildOverflowMenu(QMenu& menu) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (overflow_ == nullptr || overflow_->isHidden())
         return;
     for (QWidget* widget : CutControls(overflowRoom_)) {

@@ -11,6 +11,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepMenuUtility.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+
+namespace {
+constexpr uint16_t kFileId = 1011;
+}  // namespace
 
 namespace {
 
@@ -38,6 +43,7 @@ struct MenuLook {
 
 MenuLook& Look()
 {
+    CVrxTraceScope trace(kFileId, 1);
     static MenuLook look;
     return look;
 }
@@ -55,12 +61,14 @@ private:
 
 int MenuHeight()
 {
+    CVrxTraceScope trace(kFileId, 2);
     // The height of a menu-bar line: the menu text with its margins.
     return CKepMenu::GetMenuFont().height < 0 ? -CKepMenu::GetMenuFont().height + 10 : 19;
 }
 
 std::string LabelOf(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const size_t tab = text.find('\t');
     return tab == std::string::npos ? text : text.substr(0, tab);
 }
@@ -74,11 +82,13 @@ CKepMenu::CKepMenu(int menuBar)
 
 CKepMenu::~CKepMenu()
 {
+    CVrxTraceScope trace(kFileId, 4);
     DestroyAll();
 }
 
 void CKepMenu::InitMenus(CKepIconManager* icons, const std::string& faceName, bool gradients)
 {
+    CVrxTraceScope trace(kFileId, 5);
     MenuLook& look = Look();
     look.icons = icons;
     const QFont system = QApplication::font("QMenu");
@@ -93,6 +103,7 @@ void CKepMenu::InitMenus(CKepIconManager* icons, const std::string& faceName, bo
 
 void CKepMenu::BuildMenuBrushes(bool gradients)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CKepThemeXP theme;
     for (uint16_t scheme = 0; scheme < 4; ++scheme) {
         KepColorArray& gradient = Look().gradients[scheme];
@@ -105,11 +116,13 @@ void CKepMenu::BuildMenuBrushes(bool gradients)
 
 bool CKepMenu::IsThemed()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return CKepThemeXP().IsAppThemed();
 }
 
 const KepLogFont& CKepMenu::GetMenuFont()
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (!Look().ready)
         InitMenus(nullptr, {}, true);
     return Look().font;
@@ -117,6 +130,7 @@ const KepLogFont& CKepMenu::GetMenuFont()
 
 void CKepMenu::Attach(QWidget* menu)
 {
+    CVrxTraceScope trace(kFileId, 9);
     menu_ = menu;
     if (menu_ != nullptr) {
         menu_->setProperty(kWrapperProperty, QVariant::fromValue(static_cast<void*>(this)));
@@ -127,6 +141,7 @@ void CKepMenu::Attach(QWidget* menu)
 
 CKepMenu* CKepMenu::FromHandle(const QWidget* menu)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (menu == nullptr)
         return nullptr;
     return static_cast<CKepMenu*>(menu->property(kWrapperProperty).value<void*>());
@@ -134,16 +149,19 @@ CKepMenu* CKepMenu::FromHandle(const QWidget* menu)
 
 QList<QAction*> CKepMenu::Actions() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     return menu_ != nullptr ? menu_->actions() : QList<QAction*>{};
 }
 
 KepColor CKepMenu::Scheme(uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return CKepThemeXP().GetSchemeColor(element, scheme_);
 }
 
 void CKepMenu::SetColorScheme(uint16_t scheme)
 {
+    CVrxTraceScope trace(kFileId, 13);
     scheme_ = scheme;
     for (const auto& sub : submenus_)
         sub->SetColorScheme(scheme);
@@ -153,6 +171,7 @@ void CKepMenu::SetColorScheme(uint16_t scheme)
 
 QAction* CKepMenu::AppendItem(const std::string& text, uint32_t flags, int id, QMenu* submenu)
 {
+    CVrxTraceScope trace(kFileId, 14);
     auto* menu = qobject_cast<QMenu*>(menu_);
     auto* bar = qobject_cast<QMenuBar*>(menu_);
     if (menu == nullptr && bar == nullptr)
@@ -180,6 +199,7 @@ QAction* CKepMenu::AppendItem(const std::string& text, uint32_t flags, int id, Q
 
 int CKepMenu::FindRecord(const QAction* action) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     for (size_t i = 0; i < records_.size(); ++i)
         if (records_[i]->action == action)
             return static_cast<int>(i);
@@ -188,11 +208,13 @@ int CKepMenu::FindRecord(const QAction* action) const
 
 const KepMenuRecord* CKepMenu::GetRecord(int index) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return index >= 0 && index < GetItemCount() ? records_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void CKepMenu::MakeOwnerDraw()
 {
+    CVrxTraceScope trace(kFileId, 17);
     std::vector<std::unique_ptr<KepMenuRecord>> old = std::move(records_);
     records_.clear();
     for (QAction* action : Actions()) {
@@ -249,6 +271,7 @@ void CKepMenu::MakeOwnerDraw()
 
 bool CKepMenu::ReplacePopup(int position, QMenu* submenu, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 18);
     MakeOwnerDraw();
     if (submenu == nullptr || position < 0 || position >= GetItemCount())
         return false;
@@ -266,6 +289,7 @@ bool CKepMenu::ReplacePopup(int position, QMenu* submenu, const std::string& tex
 
 bool CKepMenu::DeleteSubmenuWrapper(int position)
 {
+    CVrxTraceScope trace(kFileId, 19);
     const KepMenuRecord* record = GetRecord(position);
     if (record == nullptr || record->submenu == nullptr)
         return false;
@@ -278,6 +302,7 @@ bool CKepMenu::DeleteSubmenuWrapper(int position)
 
 void CKepMenu::DestroyAll()
 {
+    CVrxTraceScope trace(kFileId, 20);
     while (!submenus_.empty())
         submenus_.pop_back();
     records_.clear();
@@ -287,6 +312,7 @@ void CKepMenu::DestroyAll()
 
 CKepMenu* CKepMenu::FindMenuWithSubmenu(const QMenu* submenu)
 {
+    CVrxTraceScope trace(kFileId, 21);
     for (const auto& record : records_)
         if (record->submenu == submenu)
             return this;
@@ -298,6 +324,7 @@ CKepMenu* CKepMenu::FindMenuWithSubmenu(const QMenu* submenu)
 
 std::string CKepMenu::GetItemText(QWidget* menu, int position)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (CKepMenu* wrapper = FromHandle(menu)) {
         const KepMenuRecord* record = wrapper->GetRecord(position);
         return record != nullptr ? record->text : std::string();
@@ -308,6 +335,7 @@ std::string CKepMenu::GetItemText(QWidget* menu, int position)
 
 std::string CKepMenu::StripMnemonics(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 23);
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size()) {
@@ -322,6 +350,7 @@ std::string CKepMenu::StripMnemonics(const std::string& text)
 
 void CKepMenu::AlignAccelerators()
 {
+    CVrxTraceScope trace(kFileId, 24);
     MeasureDC measure;
     int widest = 0;
     for (const auto& record : records_)
@@ -339,6 +368,7 @@ void CKepMenu::AlignAccelerators()
 
 uint32_t CKepMenu::OnMenuChar(char character)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (GetItemCount() != Actions().size())
         MakeOwnerDraw();
     const int wanted = std::tolower(static_cast<unsigned char>(character));
@@ -354,6 +384,7 @@ uint32_t CKepMenu::OnMenuChar(char character)
 
 KepSize CKepMenu::MeasureItem(int index) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const KepMenuRecord* record = GetRecord(index);
     if (record == nullptr)
         return {0, 0};
@@ -372,6 +403,7 @@ KepSize CKepMenu::MeasureItem(int index) const
 
 void CKepMenu::DrawCheckMark(KepDC& dc, const KepRect& rect, KepColor color, bool raised)
 {
+    CVrxTraceScope trace(kFileId, 27);
     const int cx = rect.left + rect.Width() / 2;
     const int cy = rect.top + rect.Height() / 2;
     const int k = raised ? 1 : 0;
@@ -382,6 +414,7 @@ void CKepMenu::DrawCheckMark(KepDC& dc, const KepRect& rect, KepColor color, boo
 
 void CKepMenu::DrawItem(KepDC& dc, int index, const KepRect& rect, uint32_t state) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const KepMenuRecord* record = GetRecord(index);
     if (record == nullptr)
         return;
@@ -397,6 +430,7 @@ void CKepMenu::DrawItem(KepDC& dc, int index, const KepRect& rect, uint32_t stat
 
 void CKepMenu::DrawLabel(KepDC& dc, const KepMenuRecord& record, KepRect text, uint32_t state, KepColor color) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     dc.SetTextColor(color);
     const size_t firstTab = record.text.find('\t');
     const size_t lastTab = record.text.rfind('\t');
@@ -417,6 +451,7 @@ void CKepMenu::DrawLabel(KepDC& dc, const KepMenuRecord& record, KepRect text, u
 
 void CKepMenu::DrawBarItem(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, uint32_t state, bool themed) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     KepRect r = rect;
     if (themed) {
         if (state & ODS_HOTLIGHT) {
@@ -453,6 +488,7 @@ void CKepMenu::DrawBarItem(KepDC& dc, const KepMenuRecord& record, const KepRect
 
 void CKepMenu::DrawPopupItem(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, uint32_t state, bool themed) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     const int l = rect.left;
     const int t = rect.top;
     const int r = rect.right;
@@ -545,6 +581,7 @@ void CKepMenu::DrawPopupItem(KepDC& dc, const KepMenuRecord& record, const KepRe
 
 void CKepMenu::DrawSubmenuArrow(KepDC& dc, const KepMenuRecord& record, const KepRect& rect, KepColor colour) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     // An item that opens a submenu says so with a small arrow at its right end.
     if ((record.flags & MF_POPUP) == 0 || menuBar_ != 0)
         return;
@@ -556,6 +593,7 @@ void CKepMenu::DrawSubmenuArrow(KepDC& dc, const KepMenuRecord& record, const Ke
 
 void CKepMenu::DrawMenuFrame(KepDC& dc, const KepRect& window, const KepRect& client) const
 {
+    CVrxTraceScope trace(kFileId, 33);
     const KepColor ring = Scheme(11);
     dc.FillSolidRect(KepRect{window.left, window.top, window.right, client.top}, ring);
     dc.FillSolidRect(KepRect{window.left, client.bottom, window.right, window.bottom}, ring);
@@ -566,6 +604,7 @@ void CKepMenu::DrawMenuFrame(KepDC& dc, const KepRect& window, const KepRect& cl
 
 void KepExpandDynamicMenus(QWidget* menu, const std::function<void(QMenu*, int)>& build)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (menu == nullptr)
         return;
     const std::string placeholder = KepLoadString(6286);

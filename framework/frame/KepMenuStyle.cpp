@@ -5,6 +5,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
@@ -17,10 +18,15 @@
 #include <QStyleOptionMenuItem>
 
 namespace {
+constexpr uint16_t kFileId = 1012;
+}  // namespace
+
+namespace {
 
 // The wrapper and record index of the item an option stands for; -1 when it is none of ours.
 int ItemOf(const QStyleOption* option, const QWidget* widget, const CKepMenu*& wrapper)
 {
+    CVrxTraceScope trace(kFileId, 1);
     wrapper = CKepMenu::FromHandle(widget);
     if (wrapper == nullptr)
         return -1;
@@ -35,6 +41,7 @@ int ItemOf(const QStyleOption* option, const QWidget* widget, const CKepMenu*& w
 // The record an item being measured stands for: found by its text, in order.
 int MeasuredItem(const QStyleOptionMenuItem* item, const QWidget* widget, const CKepMenu*& wrapper)
 {
+    CVrxTraceScope trace(kFileId, 2);
     wrapper = CKepMenu::FromHandle(widget);
     if (wrapper == nullptr)
         return -1;
@@ -53,6 +60,7 @@ int MeasuredItem(const QStyleOptionMenuItem* item, const QWidget* widget, const 
 
 KepRect ToKep(const QRect& r)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
@@ -65,6 +73,7 @@ KepMenuStyle::KepMenuStyle()
 
 KepMenuStyle* KepMenuStyle::Instance()
 {
+    CVrxTraceScope trace(kFileId, 4);
     static KepMenuStyle* style = [] {
         auto* created = new KepMenuStyle;
         created->setParent(qApp);
@@ -75,6 +84,7 @@ KepMenuStyle* KepMenuStyle::Instance()
 
 void KepMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const CKepMenu* wrapper = nullptr;
     if (element == CE_MenuItem || element == CE_MenuBarItem) {
         const int index = ItemOf(option, widget, wrapper);
@@ -115,6 +125,7 @@ void KepMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
 
 void KepMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CKepMenu* wrapper = CKepMenu::FromHandle(widget);
     if (wrapper != nullptr && CKepMenu::IsThemed() && (element == PE_FrameMenu || element == PE_PanelMenu)) {
         KepPainterDC dc(*painter);
@@ -131,6 +142,7 @@ void KepMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
 
 QSize KepMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (type == CT_MenuItem || type == CT_MenuBarItem) {
         const CKepMenu* wrapper = nullptr;
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -149,6 +161,7 @@ QSize KepMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
 
 int KepMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (CKepMenu::FromHandle(widget) != nullptr) {
         switch (metric) {
         case PM_MenuPanelWidth: return 2;

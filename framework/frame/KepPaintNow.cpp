@@ -1,4 +1,5 @@
 #include "framework/frame/KepPaintNow.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,8 +7,13 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+constexpr uint16_t kFileId = 1015;
+}  // namespace
+
 void KepPaintNow(QWidget& window, int waitMilliseconds)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (!window.isVisible())
         return;
     QElapsedTimer waited;

@@ -13,6 +13,7 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/VrxApp.h"
 #include "platform/ui/VrxShellUi.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -24,6 +25,10 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QWindow>
+
+namespace {
+constexpr uint16_t kFileId = 1016;
+}  // namespace
 
 namespace {
 
@@ -38,6 +43,7 @@ constexpr int kLinkLine = 7;
 // The text with its "%s" fields filled in order.
 std::string Fill(std::string text, std::initializer_list<std::string> values)
 {
+    CVrxTraceScope trace(kFileId, 1);
     size_t at = 0;
     for (const std::string& value : values) {
         at = text.find("%s", at);
@@ -51,6 +57,7 @@ std::string Fill(std::string text, std::initializer_list<std::string> values)
 
 bool Inside(const KepRect& r, QPoint p)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
 }
 
@@ -59,6 +66,7 @@ bool Inside(const KepRect& r, QPoint p)
 CKepSplashScreen::CKepSplashScreen()
     : KepWnd(nullptr)
 {
+    CVrxTraceScope trace(kFileId, 3);
     systemName_ = QSysInfo::prettyProductName().toStdString();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
@@ -72,11 +80,13 @@ void CKepSplashScreen::PaintExtra(KepDC&)
 
 bool CKepSplashScreen::GetLineText(std::string&, int) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return false;
 }
 
 KepSplashLineStyle CKepSplashScreen::GetLineStyle(int line) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const KepColor white = GetStandardColor(15);
     switch (line) {
     case 0:
@@ -94,6 +104,7 @@ KepSplashLineStyle CKepSplashScreen::GetLineStyle(int line) const
 
 void CKepSplashScreen::ComposeLines()
 {
+    CVrxTraceScope trace(kFileId, 6);
     lines_.fill({});
     const uint32_t product = VrxGetProductCode();
     const uint16_t build = VrxGetBuildWord();
@@ -113,6 +124,7 @@ void CKepSplashScreen::ComposeLines()
 
 KepLogFont CKepSplashScreen::GetLineFont(bool large, bool bold) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const QFont font = VrxGetAppFont(large, false);
     KepLogFont logFont;
     logFont.faceName = font.family().toStdString();
@@ -124,6 +136,7 @@ KepLogFont CKepSplashScreen::GetLineFont(bool large, bool bold) const
 
 bool CKepSplashScreen::Show(QWidget* parent, bool about, const QPoint* point)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (isVisible())
         Destroy();
     about_ = about;
@@ -181,6 +194,7 @@ bool CKepSplashScreen::Show(QWidget* parent, bool about, const QPoint* point)
 
 void CKepSplashScreen::CloseAfter(int milliseconds)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (milliseconds == 0)
         Destroy();
     else
@@ -189,6 +203,7 @@ void CKepSplashScreen::CloseAfter(int milliseconds)
 
 void CKepSplashScreen::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 10);
     KillTimer(id);
     if (id == kCloseTimer)
         Destroy();
@@ -196,6 +211,7 @@ void CKepSplashScreen::OnTimer(int id)
 
 void CKepSplashScreen::Destroy()
 {
+    CVrxTraceScope trace(kFileId, 11);
     KillTimer(kCloseTimer);
     hide();
     bitmap_ = KepBitmap();
@@ -209,12 +225,14 @@ void CKepSplashScreen::Destroy()
 
 void CKepSplashScreen::closeEvent(QCloseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     Destroy();
     event->accept();
 }
 
 void CKepSplashScreen::Render(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 13);
     const KepRect client{0, 0, width(), height()};
     if (!bitmapLoaded_) {
         bitmapLoaded_ = true;
@@ -243,6 +261,7 @@ void CKepSplashScreen::Render(KepDC& dc)
 
 void CKepSplashScreen::paintEvent(QPaintEvent*)
 {
+    CVrxTraceScope trace(kFileId, 14);
     QPainter painter(this);
     KepPainterDC dc(painter);
     Render(dc);
@@ -250,6 +269,7 @@ void CKepSplashScreen::paintEvent(QPaintEvent*)
 
 void CKepSplashScreen::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const bool overLink = about_ && Inside(GetItemRect(true, kLinkLine), event->position().toPoint());
     setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     KepWnd::mouseMoveEvent(event);
@@ -257,6 +277,7 @@ void CKepSplashScreen::mouseMoveEvent(QMouseEvent* event)
 
 void CKepSplashScreen::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (about_ && event->button() == Qt::LeftButton && Inside(GetItemRect(true, kLinkLine), event->position().toPoint()))
         VrxShellOpen(linkTarget_, true);  // the whole address, whatever the line shows
     KepWnd::mousePressEvent(event);
@@ -264,6 +285,7 @@ void CKepSplashScreen::mousePressEvent(QMouseEvent* event)
 
 void CKepSplashScreen::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (about_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)) {
         Destroy();
         return;

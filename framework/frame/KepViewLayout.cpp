@@ -3,33 +3,43 @@
 #include "framework/controls/KepForm.h"
 #include "framework/frame/KepDialogBar.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+constexpr uint16_t kFileId = 1018;
+}  // namespace
+
 CKepViewLayout::~CKepViewLayout()
 {
+    CVrxTraceScope trace(kFileId, 1);
     RemoveAllItems();
 }
 
 void CKepViewLayout::AddItem(QWidget* window, int side, int frameKind, int sizePercent)
 {
+    CVrxTraceScope trace(kFileId, 2);
     items_.push_back(std::make_unique<KepLayoutItem>(KepLayoutItem{window, side, frameKind, sizePercent}));
 }
 
 const KepLayoutItem* CKepViewLayout::GetItem(int index) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return index >= 0 && index < GetItemCount() ? items_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void CKepViewLayout::SetItemSize(int index, int percent)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (index >= 0 && index < GetItemCount())
         items_[static_cast<size_t>(index)]->sizePercent = percent;
 }
 
 bool CKepViewLayout::IsEqual(const CKepViewLayout* other) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (other == nullptr || other->wide_ != wide_ || other->items_.size() != items_.size())
         return false;
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -43,6 +53,7 @@ bool CKepViewLayout::IsEqual(const CKepViewLayout* other) const
 
 int CKepViewLayout::FixedSize(QWidget* window, bool horizontalSide)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const auto* bar = dynamic_cast<CKepDialogBar*>(window);
     if (bar == nullptr)
         return 0;
@@ -52,6 +63,7 @@ int CKepViewLayout::FixedSize(QWidget* window, bool horizontalSide)
 
 void CKepViewLayout::ComputeItemRects(const KepRect& area, std::vector<KepLayoutRect>& rects) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     rects.clear();
     KepRect free = area;
     const int inset = Inset();
@@ -121,6 +133,7 @@ void CKepViewLayout::ComputeItemRects(const KepRect& area, std::vector<KepLayout
 
 void CKepViewLayout::ComputeDividers(const KepRect& area, std::vector<KepLayoutDivider>& dividers) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     dividers.clear();
     std::vector<KepLayoutRect> rects;
     ComputeItemRects(area, rects);
@@ -171,22 +184,26 @@ namespace {
 
 KepRect Grown(const KepRect& r, int by)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return {r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
 
 bool Covers(const KepRect& r, int x, int y)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
 std::vector<KepPoint> RectOutline(const KepRect& u)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return {{u.left, u.top}, {u.right, u.top}, {u.right, u.bottom}, {u.left, u.bottom}, {u.left, u.top}};
 }
 
 // The L shape of the bounding rectangle of two rectangles, without the corner neither covers.
 std::vector<KepPoint> JoinedOutline(const KepRect& a, const KepRect& b)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const KepRect u{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
     if ((a.top == b.top && a.bottom == b.bottom) || (a.left == b.left && a.right == b.right))
         return RectOutline(u);
@@ -216,6 +233,7 @@ std::vector<KepPoint> JoinedOutline(const KepRect& a, const KepRect& b)
 
 void CKepViewLayout::ComputeFrames(const KepRect& area, std::vector<KepLayoutOutline>& outlines) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     outlines.clear();
     std::vector<KepLayoutRect> rects;
     ComputeItemRects(area, rects);

@@ -1,9 +1,14 @@
 #include "framework/frame/KepWindowPlacement.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 1027;
+}  // namespace
 
 namespace {
 
@@ -15,6 +20,7 @@ const QMargins kUsualFrame(4, 28, 4, 4);
 
 QMargins MarginsOf(const QWidget& window)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -23,6 +29,7 @@ QMargins MarginsOf(const QWidget& window)
 
 bool IsFramed(const QWidget& window)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return window.isVisible() && window.frameGeometry() != window.geometry();
 }
 
@@ -30,6 +37,7 @@ bool IsFramed(const QWidget& window)
 
 QRect KepStartFrameRect(const QRect& work, int othersOpen)
 {
+    CVrxTraceScope trace(kFileId, 3);
     QRect frame = work.adjusted(work.width() / 10, work.height() / 10, -(work.width() / 10), -(work.height() / 10));
     if (othersOpen <= 0)
         return frame;
@@ -43,6 +51,7 @@ QRect KepStartFrameRect(const QRect& work, int othersOpen)
 
 QRect KepFitInWorkArea(const QRect& frame, const QRect& work)
 {
+    CVrxTraceScope trace(kFileId, 4);
     QRect fitted(frame.topLeft(), QSize(std::min(frame.width(), work.width()), std::min(frame.height(), work.height())));
     if (fitted.right() > work.right())
         fitted.moveRight(work.right());
@@ -57,6 +66,7 @@ QRect KepFitInWorkArea(const QRect& frame, const QRect& work)
 
 QRect KepArrangedFrameRect(const QRect& work, int index, int count, bool tile, bool horizontal)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (count <= 0 || index < 0 || index >= count)
         return work;
     if (!tile) {
@@ -76,11 +86,13 @@ QRect KepArrangedFrameRect(const QRect& work, int index, int count, bool tile, b
 
 QRect KepClientRectOfFrame(const QRect& frame, const QMargins& margins)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return frame.marginsRemoved(margins);
 }
 
 QMargins KepFrameMargins(const QWidget& window)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (IsFramed(window))
         return MarginsOf(window);
     for (const QWidget* other : QApplication::topLevelWidgets()) {
@@ -96,5 +108,6 @@ QMargins KepFrameMargins(const QWidget& window)
 
 void KepPlaceFrame(QWidget& window, const QRect& frame)
 {
+    CVrxTraceScope trace(kFileId, 8);
     window.setGeometry(KepClientRectOfFrame(frame, KepFrameMargins(window)));
 }

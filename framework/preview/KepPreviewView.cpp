@@ -3,12 +3,17 @@
 #include "framework/reports/KepReportSource.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+constexpr uint16_t kFileId = 1122;
+}  // namespace
 
 namespace {
 
@@ -19,6 +24,7 @@ constexpr uint32_t kPagesOf = 6147;
 // Fills the "%u" of a text in order with the numbers; nothing else of it is a format.
 QString FillNumbers(const std::string& form, std::initializer_list<int> numbers)
 {
+    CVrxTraceScope trace(kFileId, 1);
     std::string text = form;
     for (const int number : numbers) {
         const size_t at = text.find("%u");
@@ -31,6 +37,7 @@ QString FillNumbers(const std::string& form, std::initializer_list<int> numbers)
 
 std::string Form(uint32_t id, const char* fallback)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const std::string text = KepLoadString(id);
     return text.empty() ? fallback : text;
 }
@@ -39,12 +46,14 @@ std::string Form(uint32_t id, const char* fallback)
 
 CKepPreviewView::CKepPreviewView(QWidget* parent) : QWidget(parent)
 {
+    CVrxTraceScope trace(kFileId, 3);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 int CKepPreviewView::SetReport(KepReportSource* source, const Paper& paper)
 {
+    CVrxTraceScope trace(kFileId, 4);
     source_ = source;
     paper_ = paper;
     current_ = 1;
@@ -53,12 +62,14 @@ int CKepPreviewView::SetReport(KepReportSource* source, const Paper& paper)
 
 int CKepPreviewView::SetPaper(const Paper& paper)
 {
+    CVrxTraceScope trace(kFileId, 5);
     paper_ = paper;
     return Repaginate();
 }
 
 int CKepPreviewView::Repaginate()
 {
+    CVrxTraceScope trace(kFileId, 6);
     pageCount_ = 0;
     if (source_ != nullptr && paper_.printable.width() > 0 && paper_.printable.height() > 0) {
         // Laid out with the printer's resolution, so that the pages break where they will print.
@@ -80,6 +91,7 @@ int CKepPreviewView::Repaginate()
 
 void CKepPreviewView::ShowPage(int page)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int page2 = std::clamp(page, 1, std::max(1, pageCount_));
     if (page2 == current_)
         return;
@@ -90,6 +102,7 @@ void CKepPreviewView::ShowPage(int page)
 
 void CKepPreviewView::SetTwoPages(bool two)
 {
+    CVrxTraceScope trace(kFileId, 8);
     twoPages_ = two;
     UpdateSize();
     UpdateStatus();
@@ -98,6 +111,7 @@ void CKepPreviewView::SetTwoPages(bool two)
 
 void CKepPreviewView::SetZoom(int zoom)
 {
+    CVrxTraceScope trace(kFileId, 9);
     zoom_ = std::clamp(zoom, 0, kMaxZoom);
     UpdateSize();
     update();
@@ -105,6 +119,7 @@ void CKepPreviewView::SetZoom(int zoom)
 
 double CKepPreviewView::FitScale() const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const QWidget* area = parentWidget() != nullptr ? parentWidget() : this;
     const int shown = GetShownPages();
     const double width = std::max(1, area->width() - kMargin * (shown + 1));
@@ -115,6 +130,7 @@ double CKepPreviewView::FitScale() const
 
 QRect CKepPreviewView::PageRect(int shown, double& scale) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     // Zooming in shows the page at twice and four times its whole-page size.
     scale = FitScale() * (zoom_ == 0 ? 1 : zoom_ == 1 ? 2 : 4);
     const int w = int(std::lround(paper_.full.width() * scale));
@@ -127,11 +143,13 @@ QRect CKepPreviewView::PageRect(int shown, double& scale) const
 
 QSize CKepPreviewView::sizeHint() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return QSize(600, 800);
 }
 
 void CKepPreviewView::UpdateSize()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (zoom_ == 0) {
         setMinimumSize(0, 0);
         return;
@@ -143,6 +161,7 @@ void CKepPreviewView::UpdateSize()
 
 void CKepPreviewView::UpdateStatus()
 {
+    CVrxTraceScope trace(kFileId, 14);
     // The two-page form stays while the last page stands alone.
     status_ = twoPages_ ? FillNumbers(Form(kPagesOf, "Pages %u, %u of %u"), {current_, current_ + 1, pageCount_})
                         : FillNumbers(Form(kPageOf, "Page %u of %u"), {current_, pageCount_});
@@ -152,6 +171,7 @@ void CKepPreviewView::UpdateStatus()
 
 void CKepPreviewView::paintEvent(QPaintEvent*)
 {
+    CVrxTraceScope trace(kFileId, 15);
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Dark));
     if (source_ == nullptr || pageCount_ <= 0)
@@ -186,6 +206,7 @@ void CKepPreviewView::paintEvent(QPaintEvent*)
 
 void CKepPreviewView::wheelEvent(QWheelEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     // Whole pages do not scroll; zoomed pages scroll in the surrounding area.
     if (zoom_ == 0) {
         event->accept();
@@ -196,6 +217,7 @@ void CKepPreviewView::wheelEvent(QWheelEvent* event)
 
 void CKepPreviewView::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     QWidget::resizeEvent(event);
     if (zoom_ != 0)
         UpdateSize();

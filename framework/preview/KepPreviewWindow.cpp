@@ -2,6 +2,7 @@
 
 #include "framework/reports/KepReportSource.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +10,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+constexpr uint16_t kFileId = 1123;
+}  // namespace
 
 namespace {
 
@@ -28,6 +33,7 @@ constexpr BarButton kButtons[] = {
 
 QString Text(uint32_t id, const char* fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const std::string text = KepLoadString(id);
     return QString::fromStdString(text.empty() ? fallback : text);
 }
@@ -36,6 +42,7 @@ QString Text(uint32_t id, const char* fallback)
 
 CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
 {
+    CVrxTraceScope trace(kFileId, 2);
     setWindowTitle(tr("Print Preview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,18 +84,21 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
 
 QPushButton* CKepPreviewWindow::Button(int id) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const auto found = buttons_.find(id);
     return found != buttons_.end() ? found->second : nullptr;
 }
 
 void CKepPreviewWindow::SetOptionsHandler(std::function<bool()> handler)
 {
+    CVrxTraceScope trace(kFileId, 4);
     options_ = std::move(handler);
     buttons_[kCmdOptions]->setEnabled(bool(options_));
 }
 
 QString CKepPreviewWindow::GetStatusText() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     QStringList panes {view_->GetStatusText()};
     if (KepReportSource* source = view_->GetSource()) {
         if (const std::string note = source->GetReportNote(); !note.empty())
@@ -101,6 +111,7 @@ QString CKepPreviewWindow::GetStatusText() const
 
 bool CKepPreviewWindow::OnSettingsChanged(int id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (id == kPrinterChanged) {
         if (!rebuild_ || !rebuild_()) {
             reject();
@@ -119,6 +130,7 @@ bool CKepPreviewWindow::OnSettingsChanged(int id)
 
 void CKepPreviewWindow::Command(int id)
 {
+    CVrxTraceScope trace(kFileId, 7);
     switch (id) {
     case kCmdPrint:
         done(kPrint);
@@ -154,6 +166,7 @@ void CKepPreviewWindow::Command(int id)
 
 void CKepPreviewWindow::UpdateButtons()
 {
+    CVrxTraceScope trace(kFileId, 8);
     buttons_[kCmdNext]->setEnabled(view_->CanGoNext());
     buttons_[kCmdPrior]->setEnabled(view_->CanGoPrior());
     buttons_[kCmdZoomIn]->setEnabled(view_->GetZoom() < CKepPreviewView::kMaxZoom);
@@ -165,6 +178,7 @@ void CKepPreviewWindow::UpdateButtons()
 
 void CKepPreviewWindow::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 9);
     switch (event->key()) {
     case Qt::Key_PageDown:
         Command(kCmdNext);

@@ -1,14 +1,20 @@
 #include "framework/preview/KepPrintPages.h"
 
 #include "platform/gdi/KepPainterDC.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 1124;
+}  // namespace
+
 int KepPrintPages(QPrinter& printer, const std::function<int(KepDC&, const KepPrinterMetrics&)>& paginate,
                   const std::function<void(KepDC&, int)>& drawPage)
 {
+    CVrxTraceScope trace(kFileId, 1);
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;

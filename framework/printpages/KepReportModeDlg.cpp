@@ -10,11 +10,16 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QListWidget>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 1083;
+}  // namespace
 
 namespace {
 constexpr int kCaptions = 6253;
@@ -23,6 +28,7 @@ constexpr uint16_t kBadRow = 122;
 
 std::string Field(const std::string& text, int index)
 {
+    CVrxTraceScope trace(kFileId, 1);
     size_t start = 0;
     for (int i = 0; i < index; ++i) {
         start = text.find('|', start);
@@ -35,6 +41,7 @@ std::string Field(const std::string& text, int index)
 
 std::string Trimmed(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return {};
@@ -49,6 +56,7 @@ CKepReportModeDlg::~CKepReportModeDlg() = default;
 void CKepReportModeDlg::SetupChoice(const KepReportTypeTable& table, int mode, int initialRow, bool previewFirst,
                                     bool showOptions, CKepReportManager* reports)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::vector<KepReportRow> rows;
     for (const KepReportTypeRow& row : table.rows)
         rows.push_back({row.type, row.name.empty() ? KepLoadString(row.nameId) : row.name, row.iconId});
@@ -59,6 +67,7 @@ void CKepReportModeDlg::SetupChoice(const KepReportTypeTable& table, int mode, i
 void CKepReportModeDlg::Setup(const std::vector<KepReportRow>& rows, int mode, int initialRow, uint32_t flags,
                               bool previewFirst, bool showOptions, KepReportTemplates* templates)
 {
+    CVrxTraceScope trace(kFileId, 4);
     rows_ = rows;
     mode_ = std::clamp(mode, int(kPrint), int(kOptions));
     flags_ = flags;
@@ -77,11 +86,13 @@ void CKepReportModeDlg::Setup(const std::vector<KepReportRow>& rows, int mode, i
 
 uint16_t CKepReportModeDlg::GetReportType() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return selected_ >= 0 && selected_ < int(rows_.size()) ? rows_[size_t(selected_)].type : 0;
 }
 
 bool CKepReportModeDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepDialog::OnInitDialog();
     setWindowTitle(QString::fromStdString(Cp1252ToUtf8(Field(KepLoadString(kCaptions), mode_ - 1))));
     if (auto* list = IconList()) {
@@ -125,6 +136,7 @@ bool CKepReportModeDlg::OnInitDialog()
 // The form's plain list becomes the list of large report icons, in its place and under its id.
 CKepIconListBox* CKepReportModeDlg::IconList()
 {
+    CVrxTraceScope trace(kFileId, 7);
     QWidget* item = GetDlgItem(kReportList);
     if (auto* list = dynamic_cast<CKepIconListBox*>(item))
         return list;
@@ -147,6 +159,7 @@ CKepIconListBox* CKepReportModeDlg::IconList()
 
 void CKepReportModeDlg::UpdateTemplateControls()
 {
+    CVrxTraceScope trace(kFileId, 8);
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTemplateList));
     if (ZonePrintsItself() || templates_ == nullptr || combo == nullptr) {
         EnableDlgItem(kTemplateGroup, false);
@@ -162,6 +175,7 @@ void CKepReportModeDlg::UpdateTemplateControls()
 
 void CKepReportModeDlg::OnPreviewFirst()
 {
+    CVrxTraceScope trace(kFileId, 9);
     previewFirst_ = IsDlgButtonChecked(kPreviewFirst);
     // In Print mode the options are only shown through the preview.
     if (!previewFirst_ && mode_ == kPrint) {
@@ -172,6 +186,7 @@ void CKepReportModeDlg::OnPreviewFirst()
 
 void CKepReportModeDlg::OnShowOptions()
 {
+    CVrxTraceScope trace(kFileId, 10);
     showOptions_ = IsDlgButtonChecked(kShowOptions);
     if (showOptions_ && mode_ == kPrint) {
         previewFirst_ = true;
@@ -181,6 +196,7 @@ void CKepReportModeDlg::OnShowOptions()
 
 void CKepReportModeDlg::OnSelectReport()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kReportList)); list != nullptr && list->currentRow() >= 0)
         selected_ = list->currentRow();
     UpdateTemplateControls();
@@ -188,12 +204,14 @@ void CKepReportModeDlg::OnSelectReport()
 
 void CKepReportModeDlg::OnSaveTemplate()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (templates_ != nullptr && templates_->SaveTemplate(GetReportType()))
         UpdateTemplateControls();
 }
 
 void CKepReportModeDlg::OnSelectTemplate()
 {
+    CVrxTraceScope trace(kFileId, 13);
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kTemplateList));
     if (combo == nullptr || templates_ == nullptr || combo->currentIndex() == templateSelection_)
         return;
@@ -208,6 +226,7 @@ void CKepReportModeDlg::OnSelectTemplate()
 
 bool CKepReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (id == kPreviewFirst && code == BN_CLICKED)
         OnPreviewFirst();
     else if (id == kShowOptions && code == BN_CLICKED)

@@ -5,11 +5,16 @@
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <array>
 #include <locale>
 #include <sstream>
 #include <iomanip>
+
+namespace {
+constexpr uint16_t kFileId = 1118;
+}  // namespace
 
 namespace {
 constexpr uint16_t kFooterElement = 101;
@@ -19,6 +24,7 @@ constexpr size_t kDateTextMax = 32;
 // "Page %u of %u": only the two numbers are put in; nothing else of the text is a format.
 std::string PageOf(int page, int count)
 {
+    CVrxTraceScope trace(kFileId, 1);
     std::string form = KepLoadString(kPageOfText);
     if (form.empty())
         form = "Page %u of %u";
@@ -37,6 +43,7 @@ std::string PageOf(int page, int count)
 
 std::string LocalText(std::time_t now, const char* format)
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::tm local {};
     localtime_r(&now, &local);
     std::ostringstream out;
@@ -55,6 +62,7 @@ std::string LocalText(std::time_t now, const char* format)
 
 std::string KepFormatFooterField(uint16_t code, const std::string& title, int page, int pageCount, std::time_t now)
 {
+    CVrxTraceScope trace(kFileId, 3);
     switch (code) {
     case kFooterTitle:
         return title;
@@ -71,6 +79,7 @@ std::string KepFormatFooterField(uint16_t code, const std::string& title, int pa
 
 KepRect CKepPageFooter::GetBand(const PageFrame& frame, int pageNumber)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const KepPageRect& area = frame.AreaOf(pageNumber);
     const int32_t f = frame.fontHeight;
     const int32_t top = frame.footerBase - (frame.footerGap + f) / 2;
@@ -79,6 +88,7 @@ KepRect CKepPageFooter::GetBand(const PageFrame& frame, int pageNumber)
 
 void CKepPageFooter::CreateFonts(KepDC& dc, const PageFrame& frame, const CKepFormatSettings& format, bool notice)
 {
+    CVrxTraceScope trace(kFileId, 5);
     fonts_.DeleteFonts();
     const KepLogFont font = format.GetFont(kFooterElement);
     if (frame.fontHeight > 0)
@@ -95,6 +105,7 @@ void CKepPageFooter::Draw(KepDC& dc, const PageFrame& frame, const CKepPageSetti
                           const CKepFormatSettings& format, int pageNumber, const std::string texts[3],
                           bool showFooter, const std::string& notice) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const KepColor color = format.GetColor(kFooterElement, true);
     const int saved = dc.SaveDC();
     dc.SetBkMode(TRANSPARENT);

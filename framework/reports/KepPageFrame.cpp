@@ -2,8 +2,13 @@
 
 #include "framework/settings/KepFormatSettings.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 1119;
+}  // namespace
 
 namespace {
 constexpr uint16_t kFooterElement = 101;
@@ -11,6 +16,7 @@ constexpr uint16_t kFooterElement = 101;
 
 int32_t KepPageSizeMeasure(const KepPageRect& paper, const KepPageRect& odd)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const int64_t sum = int64_t(odd.right - odd.left) + (odd.bottom - odd.top) + (paper.right - paper.left) +
                         (paper.bottom - paper.top);
     return int32_t(sum / 2);
@@ -19,6 +25,7 @@ int32_t KepPageSizeMeasure(const KepPageRect& paper, const KepPageRect& odd)
 void KepComputePageFrame(PageFrame& frame, const CKepPageSettings& page, const CKepFormatSettings& format,
                          const KepPrinterMetrics& printer, bool notice)
 {
+    CVrxTraceScope trace(kFileId, 2);
     KepPageRect paper {};
     page.GetPageRects(paper, frame.odd, frame.even, printer);
     const int32_t u = KepPageSizeMeasure(paper, frame.odd);

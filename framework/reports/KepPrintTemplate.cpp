@@ -3,12 +3,18 @@
 #include "framework/foundation/KepArchive.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepSettings.h"
+#include "common/VrxTraceScope.h"
 
 #include <memory>
+
+namespace {
+constexpr uint16_t kFileId = 1120;
+}  // namespace
 
 bool KepWriteTemplate(CKepArchive& archive, uint16_t reportType, const std::vector<KepTemplateGroup>& groups,
                       const CKepConfigManager& store, uint16_t version, std::string_view creator)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (groups.empty())
         return false;
     archive.SetHeader(kKepTemplateType, reportType, version, creator, "", 0);
@@ -28,6 +34,7 @@ bool KepWriteTemplate(CKepArchive& archive, uint16_t reportType, const std::vect
 bool KepApplyTemplate(const CKepArchive& archive, uint16_t reportType, const std::vector<KepTemplateGroup>& groups,
                       CKepConfigManager& store)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (groups.empty() || archive.GetType() != kKepTemplateType || archive.GetSubtype() != reportType ||
         archive.GetSectionCount() != int(groups.size()))
         return false;
@@ -50,6 +57,7 @@ bool KepApplyTemplate(const CKepArchive& archive, uint16_t reportType, const std
 
 bool KepTemplateGroupsAtDefaults(const std::vector<KepTemplateGroup>& groups, const CKepConfigManager& store)
 {
+    CVrxTraceScope trace(kFileId, 3);
     for (const KepTemplateGroup& group : groups) {
         const CKepSettings* live = store.GetGroup(group.id);
         if (live == nullptr)

@@ -1,6 +1,11 @@
 #include "framework/reports/KepReportIndex.h"
 
 #include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 1121;
+}  // namespace
 
 namespace {
 constexpr uint16_t kBadPage = 187;
@@ -11,17 +16,20 @@ const ReportEntry kEmptyEntry {};
 
 CKepReportIndex::CKepReportIndex()
 {
+    CVrxTraceScope trace(kFileId, 1);
     Reset();
 }
 
 CKepReportIndex::~CKepReportIndex()
 {
+    CVrxTraceScope trace(kFileId, 2);
     Reset();
 }
 
 void CKepReportIndex::AddPage(const void* startObject, int32_t firstItem, const void* endObject, int32_t lastItem,
                               bool showFooter, bool banner, bool nextPageOdd)
 {
+    CVrxTraceScope trace(kFileId, 3);
     auto page = std::make_unique<ReportPage>();
     page->startObject = startObject;
     page->firstItem = firstItem;
@@ -35,6 +43,7 @@ void CKepReportIndex::AddPage(const void* startObject, int32_t firstItem, const 
 
 void CKepReportIndex::AddEntry(const std::string& text, const void* item, int32_t flags)
 {
+    CVrxTraceScope trace(kFileId, 4);
     auto entry = std::make_unique<ReportEntry>();
     entry->pageIndex = GetPageCount();
     entry->text = text;
@@ -45,6 +54,7 @@ void CKepReportIndex::AddEntry(const std::string& text, const void* item, int32_
 
 const ReportPage& CKepReportIndex::GetPage(int index) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index >= GetPageCount()) {
         AssertFail(kBadPage);
         return kEmptyPage;
@@ -54,6 +64,7 @@ const ReportPage& CKepReportIndex::GetPage(int index) const
 
 const ReportEntry& CKepReportIndex::GetEntry(int index) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (index < 0 || index >= GetEntryCount()) {
         AssertFail(kBadEntry);
         return kEmptyEntry;
@@ -63,6 +74,7 @@ const ReportEntry& CKepReportIndex::GetEntry(int index) const
 
 void CKepReportIndex::InsertOddPageBreaks(bool parity)
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (int i = 0; i < GetPageCount(); ++i) {
         ReportPage& page = *pages_[size_t(i)];
         if (!page.nextPageOdd)
@@ -84,16 +96,19 @@ void CKepReportIndex::InsertOddPageBreaks(bool parity)
 
 void CKepReportIndex::RemovePages()
 {
+    CVrxTraceScope trace(kFileId, 8);
     pages_.clear();
 }
 
 void CKepReportIndex::RemoveEntries()
 {
+    CVrxTraceScope trace(kFileId, 9);
     entries_.clear();
 }
 
 void CKepReportIndex::Reset()
 {
+    CVrxTraceScope trace(kFileId, 10);
     RemovePages();
     RemoveEntries();
 }

@@ -3,6 +3,11 @@
 #include "common/VrxTrace.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepHiddenSettings.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 9241;
+}  // namespace
 
 namespace {
 constexpr uint16_t kItemPreviewFirst = 107;
@@ -19,11 +24,13 @@ CKepReportManager::~CKepReportManager() = default;
 
 void CKepReportManager::GetFooterNotice(std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 4);
     text.clear();
 }
 
 std::vector<KepTemplateGroup> CKepReportManager::GetTemplateGroups(uint16_t type) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (type == 1)
         return {{151, "Topic"}, {154, "Format"}, {153, "Page"}, {152, "Title"}};
     return {};
@@ -31,6 +38,7 @@ std::vector<KepTemplateGroup> CKepReportManager::GetTemplateGroups(uint16_t type
 
 void CKepReportManager::BeginReport(uint16_t type, bool previewFirst, bool showOptions)
 {
+    CVrxTraceScope trace(kFileId, 6);
     type_ = type;
     previewFirst_ = previewFirst;
     showOptions_ = showOptions;
@@ -39,6 +47,7 @@ void CKepReportManager::BeginReport(uint16_t type, bool previewFirst, bool showO
 
 int CKepReportManager::EndReport()
 {
+    CVrxTraceScope trace(kFileId, 7);
     active_ = false;
     type_ = 0;
     previewFirst_ = false;
@@ -49,6 +58,7 @@ int CKepReportManager::EndReport()
 
 bool CKepReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const CKepHiddenSettings* hidden = settings_ != nullptr ? settings_->GetHiddenSettings() : nullptr;
     const bool storedPreview = hidden == nullptr || hidden->GetItem(kItemPreviewFirst) != 0;
     const bool storedOptions = hidden == nullptr || hidden->GetItem(kItemShowOptions) != 0;
@@ -87,6 +97,7 @@ bool CKepReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
 
 void CKepReportManager::PrintReport()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (!active_) {
         if (!RunModeDialog(kModePrint, nullptr))
             return;
@@ -106,6 +117,7 @@ void CKepReportManager::PrintReport()
 
 void CKepReportManager::PreviewReport()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!active_ && !RunModeDialog(kModePreview, nullptr))
         return;
     if (printsItself_) {
@@ -128,12 +140,14 @@ void CKepReportManager::PreviewReport()
 
 void CKepReportManager::OnEndPrintPreview()
 {
+    CVrxTraceScope trace(kFileId, 11);
     previewing_ = false;
     OnEndPrinting(false);
 }
 
 bool CKepReportManager::PrepareOptions()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (!active_) {
         if (!RunModeDialog(kModeOptions, nullptr))
             return false;
@@ -152,6 +166,7 @@ bool CKepReportManager::PrepareOptions()
 
 int CKepReportManager::Paginate(KepDC& dc, const KepPrinterMetrics& printer)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!active_) {
         AssertFail(kCheckInactive);
         return 0;
@@ -161,26 +176,31 @@ int CKepReportManager::Paginate(KepDC& dc, const KepPrinterMetrics& printer)
 
 int CKepReportManager::GetPageCount() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return 0;
 }
 
 void CKepReportManager::DrawPage(KepDC& dc, int pageNumber)
 {
+    CVrxTraceScope trace(kFileId, 15);
     OnPrint(dc, pageNumber);
 }
 
 std::string CKepReportManager::GetReportNote() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return {};
 }
 
 std::string CKepReportManager::GetReportTitle() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return {};
 }
 
 int CKepReportManager::OnBeginPrinting(KepDC&, const KepPrinterMetrics&, bool)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return 0;
 }
 
@@ -190,18 +210,21 @@ void CKepReportManager::OnPrint(KepDC&, int)
 
 void CKepReportManager::OnEndPrinting(bool continuing)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (!continuing)
         EndReport();
 }
 
 bool CKepReportManager::GetReportTypeTable(KepReportTypeTable& table) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     table = {};
     return false;
 }
 
 std::unique_ptr<CKepReportModeChoice> CKepReportManager::CreateModeDialog()
 {
+    CVrxTraceScope trace(kFileId, 21);
     return nullptr;
 }
 
@@ -211,11 +234,13 @@ void CKepReportManager::PostCommand(int)
 
 bool CKepReportManager::RunPrintJob()
 {
+    CVrxTraceScope trace(kFileId, 22);
     return false;
 }
 
 bool CKepReportManager::RunPreview()
 {
+    CVrxTraceScope trace(kFileId, 23);
     return false;
 }
 

@@ -230,6 +230,7 @@ CKepTopicSettings* CKepConfigManager::GetTopicSettings() const
 
 CKepPageSettings* CKepConfigManager::GetPageSettings(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 37);
     const uint16_t id = PageGroupOf(reportKind);
     if (id == 0) {
         AssertFail(1627);
@@ -240,6 +241,7 @@ CKepPageSettings* CKepConfigManager::GetPageSettings(uint16_t reportKind) const
 
 CKepFormatSettings* CKepConfigManager::GetFormatSettings(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 38);
     const uint16_t id = FormatGroupOf(reportKind);
     if (id == 0) {
         AssertFail(1627);
@@ -250,6 +252,7 @@ CKepFormatSettings* CKepConfigManager::GetFormatSettings(uint16_t reportKind) co
 
 CKepTitleSettings* CKepConfigManager::GetTitleSettings(uint16_t reportKind) const
 {
+    CVrxTraceScope trace(kFileId, 39);
     const uint16_t id = TitleGroupOf(reportKind);
     if (id == 0) {
         AssertFail(1627);
@@ -269,6 +272,7 @@ bool CKepConfigManager::IsLandscape(uint16_t reportKind) const
 
 std::vector<const KepGroupRecord*> CKepConfigManager::RecordsOf(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 40);
     if (id == 0)
         return m_records;
     const int32_t index = IndexOfGroup(id);

@@ -10,6 +10,7 @@ constexpr uint16_t kInterfaceFont = 0xFFFF;
 }  // namespace
 
 KepLogFont CKepFormatSettings::GetFont(uint16_t id) const {
+    CVrxTraceScope trace(kFileId, 62);
     const CKepPrintElement* element = GetElement(id);
     if (element == nullptr) {
         AssertFail(1110);

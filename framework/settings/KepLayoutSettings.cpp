@@ -223,6 +223,7 @@ bool CKepLayoutSettings::GetChoices(KepLayoutChoices& choices, uint32_t mask) co
 
 uint32_t CKepLayoutSettings::GetItem(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 61);
     const int32_t index = IndexOfItem(id);
     if (index == INT32_MIN || size_t(index) >= m_values.size()) {
         AssertFail(1665);
@@ -233,6 +234,7 @@ uint32_t CKepLayoutSettings::GetItem(uint16_t id) const
 
 void CKepLayoutSettings::SetItem(uint16_t id, uint32_t value)
 {
+    CVrxTraceScope trace(kFileId, 62);
     const int32_t index = IndexOfItem(id);
     if (index == INT32_MIN || size_t(index) >= m_values.size()) {
         AssertFail(1665);

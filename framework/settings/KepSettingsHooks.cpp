@@ -2,18 +2,25 @@
 
 #include "common/VrxUtility.h"
 #include "platform/fonts/FontFaces.h"
+#include "common/VrxTraceScope.h"
 
 #include <strings.h>
+
+namespace {
+constexpr uint16_t kFileId = 1078;
+}  // namespace
 
 namespace {
 
 bool SameFace(std::string_view a, const std::string& b)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 KepSettingsHooks StandardHooks()
 {
+    CVrxTraceScope trace(kFileId, 2);
     KepSettingsHooks hooks;
     hooks.isFaceUsable = [](std::string_view face) {
         if (face.empty())
@@ -31,6 +38,7 @@ KepSettingsHooks StandardHooks()
 
 KepSettingsHooks& Hooks()
 {
+    CVrxTraceScope trace(kFileId, 3);
     static KepSettingsHooks hooks = StandardHooks();
     return hooks;
 }
@@ -39,11 +47,13 @@ KepSettingsHooks& Hooks()
 
 const KepSettingsHooks& KepGetSettingsHooks()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return Hooks();
 }
 
 void KepSetSettingsHooks(KepSettingsHooks hooks)
 {
+    CVrxTraceScope trace(kFileId, 5);
     KepSettingsHooks standard = StandardHooks();
     Hooks().isFaceUsable = hooks.isFaceUsable ? std::move(hooks.isFaceUsable) : std::move(standard.isFaceUsable);
     Hooks().contextImage = hooks.contextImage ? std::move(hooks.contextImage) : std::move(standard.contextImage);
@@ -56,5 +66,6 @@ void KepSetSettingsHooks(KepSettingsHooks hooks)
 
 bool KepIsFaceUsable(std::string_view face)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return Hooks().isFaceUsable(face);
 }

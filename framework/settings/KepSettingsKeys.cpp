@@ -1,14 +1,21 @@
 #include "framework/settings/KepSettingsKeys.h"
 
 #include "common/VrxUtility.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 1079;
+}  // namespace
 
 std::string KepItemKey(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return "Item" + std::to_string(id);
 }
 
 bool KepParseItemKey(std::string_view key, uint16_t& id)
 {
+    CVrxTraceScope trace(kFileId, 2);
     id = 0;
     if (key.substr(0, 4) != "Item")
         return false;
@@ -28,5 +35,6 @@ bool KepParseItemKey(std::string_view key, uint16_t& id)
 
 std::string KepNumberedKey(std::string_view prefix, int n)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return std::string(prefix) + std::to_string(n);
 }

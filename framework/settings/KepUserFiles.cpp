@@ -3,21 +3,28 @@
 #include "common/VrxUtility.h"
 #include "framework/foundation/KepFileUtility.h"
 #include "platform/shell/DiskFile.h"
+#include "common/VrxTraceScope.h"
 
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
+constexpr uint16_t kFileId = 1080;
+}  // namespace
+
+namespace {
 
 bool IsPlainFile(const std::string& path, struct stat& info)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // True when the copy holds the first bytes of the shipped file and nothing else.
 bool IsCutCopy(const std::string& shipped, const std::string& copy, int64_t copySize)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CDiskFile original;
     CDiskFile damaged;
     if (!original.Open(shipped, CDiskFile::Mode::Read) || !damaged.Open(copy, CDiskFile::Mode::Read))
@@ -38,12 +45,14 @@ bool IsCutCopy(const std::string& shipped, const std::string& copy, int64_t copy
 
 bool CKepUserFiles::Copy(const std::string& from, const std::string& to)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CDiskFile source;
     return source.Open(from, CDiskFile::Mode::Read) && KepWriteFile(source, to);
 }
 
 bool CKepUserFiles::CopyMissing(const std::string& source, const std::string& target)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::vector<std::string> names;
     KepListFolder(names, source, false, false, false);
     bool copied = true;
@@ -59,6 +68,7 @@ bool CKepUserFiles::CopyMissing(const std::string& source, const std::string& ta
 
 bool CKepUserFiles::RepairDamaged(const std::string& source, const std::string& target)
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::vector<std::string> names;
     KepListFolder(names, source, false, false, false);
     bool repaired = true;

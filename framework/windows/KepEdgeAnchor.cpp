@@ -1,8 +1,14 @@
 #include "framework/windows/KepEdgeAnchor.h"
+#include "common/VrxTraceScope.h"
 
 #include <cstring>
 
+namespace {
+constexpr uint16_t kFileId = 1086;
+}  // namespace
+
 QRect KepEdgeAnchor::Follow(int dx, int dy) const {
+    CVrxTraceScope trace(kFileId, 1);
     const bool left = std::strchr(edges, 'L') != nullptr;
     const bool right = std::strchr(edges, 'R') != nullptr;
     const bool top = std::strchr(edges, 'T') != nullptr;

@@ -4,6 +4,7 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -23,24 +24,37 @@
 #include <unistd.h>
 
 namespace {
+constexpr uint16_t kFileId = 1130;
+}  // namespace
+
+namespace {
 constexpr uint16_t kCheckBadFilter = 1131;
 
-QString FromCp(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString FromCp(const std::string& text) {
+    CVrxTraceScope trace(kFileId, 1);
+    return QString::fromStdString(Cp1252ToUtf8(text));
+}
 
 // Whether the toolkit can spell these file-system bytes: they come back the same.
 bool Spells(const std::string& bytes) {
+    CVrxTraceScope trace(kFileId, 2);
     return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(bytes))).toStdString() == bytes;
 }
 
 // A name as the dialog shows it: as the file system spells it where it can, else read as the
 // program's own text (a title that became the proposed name).
 QString NameToQt(const std::string& bytes) {
+    CVrxTraceScope trace(kFileId, 3);
     return Spells(bytes) ? QFile::decodeName(QByteArray::fromStdString(bytes)) : FromCp(bytes);
 }
 
-std::string NameFromQt(const QString& text) { return QFile::encodeName(text).toStdString(); }
+std::string NameFromQt(const QString& text) {
+    CVrxTraceScope trace(kFileId, 4);
+    return QFile::encodeName(text).toStdString();
+}
 
 std::string WithoutExtension(const std::string& name) {
+    CVrxTraceScope trace(kFileId, 5);
     const size_t dot = name.find_last_of('.');
     const size_t slash = name.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -50,6 +64,7 @@ std::string WithoutExtension(const std::string& name) {
 }  // namespace
 
 std::string KepField(const std::string& text, int position) {
+    CVrxTraceScope trace(kFileId, 6);
     size_t start = 0;
     for (int i = 0; i < position; ++i) {
         const size_t bar = text.find('|', start);
@@ -65,11 +80,13 @@ CKepFileDialog::CKepFileDialog(const QFont* font, QWidget* parent)
     : font_(font != nullptr ? std::make_unique<QFont>(*font) : nullptr), parent_(parent) {}
 
 CKepFileDialog::~CKepFileDialog() {
+    CVrxTraceScope trace(kFileId, 7);
     if (standInFd_ >= 0)
         ::close(standInFd_);
 }
 
 QString CKepFileDialog::FolderForDialog(const std::string& folder) {
+    CVrxTraceScope trace(kFileId, 8);
     if (folder.empty() || Spells(folder))
         return QFile::decodeName(QByteArray::fromStdString(folder));
     // The toolkit cannot name this folder: it is shown the folder through a descriptor this
@@ -88,6 +105,7 @@ QString CKepFileDialog::FolderForDialog(const std::string& folder) {
 }
 
 std::string CKepFileDialog::PathFromDialog(const QString& chosen) const {
+    CVrxTraceScope trace(kFileId, 9);
     QString rest = chosen;
     std::string folder;
     if (!standInPath_.isEmpty() && chosen.startsWith(standInPath_ + QLatin1Char('/'))) {
@@ -106,11 +124,13 @@ std::string CKepFileDialog::PathFromDialog(const QString& chosen) const {
 }
 
 std::string CKepFileDialog::FilterString(size_t index) const {
+    CVrxTraceScope trace(kFileId, 10);
     const uint32_t id = setup_.filters[index].stringId;
     return KepLoadStringOr(id, id == KEP_ALL_FILES_STRING ? "*|File|All Files (*.*)" : "");
 }
 
 void CKepFileDialog::Prepare(const KepFileDialogSetup& setup) {
+    CVrxTraceScope trace(kFileId, 11);
     setup_ = setup;
     openInNew_ = false;
     // Any number of types fits: the list is built as texts, not into a fixed buffer.
@@ -130,12 +150,14 @@ void CKepFileDialog::Prepare(const KepFileDialogSetup& setup) {
 }
 
 std::string CKepFileDialog::GetFilterExtension() const {
+    CVrxTraceScope trace(kFileId, 12);
     if (current_ < 0 || static_cast<size_t>(current_) >= setup_.filters.size())
         return {};
     return KepField(FilterString(static_cast<size_t>(current_)), 0);
 }
 
 void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
+    CVrxTraceScope trace(kFileId, 13);
     if (index < 0 || static_cast<size_t>(index) >= setup_.filters.size()) {
         AssertFail(kCheckBadFilter);
         return;
@@ -159,6 +181,7 @@ void CKepFileDialog::OnTypeChange(QFileDialog& dialog, int index) {
 }
 
 void CKepFileDialog::ShowWholeColumns(QFileDialog& dialog) {
+    CVrxTraceScope trace(kFileId, 14);
     // Qt's own size leaves the names cut and the dates hidden: the details in a window large
     // enough for them, the name taking the room the other columns leave.
     dialog.setViewMode(QFileDialog::Detail);
@@ -174,6 +197,7 @@ void CKepFileDialog::ShowWholeColumns(QFileDialog& dialog) {
 }
 
 int CKepFileDialog::DoModal() {
+    CVrxTraceScope trace(kFileId, 15);
     const auto& services = KepGetWindowServices();
     QFileDialog dialog(parent_, FromCp(setup_.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

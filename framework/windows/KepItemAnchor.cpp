@@ -1,20 +1,27 @@
 #include "framework/windows/KepItemAnchor.h"
 
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QWidget>
+
+namespace {
+constexpr uint16_t kFileId = 1088;
+}  // namespace
 
 namespace {
 // One axis of an anchor: start and extent from the control's span [lo, hi) in a client
 // span of the given size.
 void StoreAxis(int32_t lo, int32_t hi, int32_t client, bool holdsStart, bool holdsEnd, int32_t& start,
                int32_t& extent) {
+                   CVrxTraceScope trace(kFileId, 1);
     start = (holdsStart || !holdsEnd) ? lo : hi - lo;
     extent = holdsEnd ? client - hi : hi - lo;
 }
 
 void ApplyAxis(int32_t start, int32_t extent, int32_t client, bool holdsStart, bool holdsEnd, int32_t& lo,
                int32_t& hi) {
+                   CVrxTraceScope trace(kFileId, 2);
     if (holdsEnd && !holdsStart) {
         hi = client - extent;
         lo = hi - start;
@@ -30,6 +37,7 @@ void ApplyAxis(int32_t start, int32_t extent, int32_t client, bool holdsStart, b
 
 bool KepStoreItemAnchor(KepItemAnchor& anchor, QWidget* parent, int itemId, bool holdsLeft, bool holdsTop,
                         bool holdsRight, bool holdsBottom) {
+                            CVrxTraceScope trace(kFileId, 3);
     QWidget* item = KepGetDlgItem(parent, itemId);
     if (item == nullptr)
         return false;
@@ -43,6 +51,7 @@ bool KepStoreItemAnchor(KepItemAnchor& anchor, QWidget* parent, int itemId, bool
 
 bool KepApplyItemAnchor(const KepItemAnchor& anchor, QWidget* parent, int itemId, bool holdsLeft, bool holdsTop,
                         bool holdsRight, bool holdsBottom) {
+                            CVrxTraceScope trace(kFileId, 4);
     QWidget* item = KepGetDlgItem(parent, itemId);
     if (item == nullptr)
         return false;

@@ -7,14 +7,20 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWindowTheme.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPushButton>
+
+namespace {
+constexpr uint16_t kFileId = 1089;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckNotInSheet = 1147;
 }
 
 std::string KepPadText(const std::string& text, size_t minimum) {
+    CVrxTraceScope trace(kFileId, 1);
     std::string padded = text;
     while (padded.size() < minimum)
         padded = " " + padded + " ";
@@ -22,20 +28,24 @@ std::string KepPadText(const std::string& text, size_t minimum) {
 }
 
 CKepPropertyPage::CKepPropertyPage(int dialogId, uint16_t helpId) : CVrxPropertyPage(dialogId) {
+    CVrxTraceScope trace(kFileId, 2);
     SetHelp(dialogId, helpId);
 }
 
 void CKepPropertyPage::SetHelp(int dialogId, uint16_t helpId) {
+    CVrxTraceScope trace(kFileId, 3);
     dialogId_ = dialogId;
     helpId_ = helpId;
     hasHelp_ = GetHelpTopic() != 0;
 }
 
 uint32_t CKepPropertyPage::GetHelpTopic() const {
+    CVrxTraceScope trace(kFileId, 4);
     return KepGetHelpTopic(static_cast<uint32_t>(dialogId_), helpId_);
 }
 
 void CKepPropertyPage::SetModified(bool modified) {
+    CVrxTraceScope trace(kFileId, 5);
     CKepPropertySheet* sheet = GetSheet();
     if (sheet != nullptr && sheet->HasApply())
         SetModifiedState(modified);
@@ -43,6 +53,7 @@ void CKepPropertyPage::SetModified(bool modified) {
 }
 
 CKepPropertySheet* CKepPropertyPage::GetSheet() const {
+    CVrxTraceScope trace(kFileId, 6);
     KepSheetWnd* sheet = GetSheetWnd();
     if (sheet == nullptr)
         return nullptr;
@@ -53,19 +64,23 @@ CKepPropertySheet* CKepPropertyPage::GetSheet() const {
 }
 
 LRESULT CKepPropertyPage::SendToSheet(WPARAM first, LPARAM second) {
+    CVrxTraceScope trace(kFileId, 7);
     return KepSendMessage(GetSheetWnd(), KEP_PAGE_ASK_SHEET, first, second);
 }
 
 void CKepPropertyPage::SetFocusLater(int controlId) {
+    CVrxTraceScope trace(kFileId, 8);
     KepPostMessage(this, KEP_PAGE_FOCUS_LATER, static_cast<WPARAM>(controlId), 0);
 }
 
 void CKepPropertyPage::EnableSheetOK(bool enable) {
+    CVrxTraceScope trace(kFileId, 9);
     if (CKepPropertySheet* sheet = GetSheet())
         sheet->EnableOK(enable);
 }
 
 void CKepPropertyPage::AddToolTips(const std::vector<int>& controlIds) {
+    CVrxTraceScope trace(kFileId, 10);
     for (int id : controlIds) {
         QWidget* item = GetDlgItem(id);
         if (auto* button = qobject_cast<QAbstractButton*>(item))
@@ -76,14 +91,19 @@ void CKepPropertyPage::AddToolTips(const std::vector<int>& controlIds) {
 }
 
 std::string CKepPropertyPage::GetTitle() const {
+    CVrxTraceScope trace(kFileId, 11);
     if (!GetCaption().empty())
         return GetCaption();
     return KepForms::Title(GetDialogId());
 }
 
-void CKepPropertyPage::SetTitle(const std::string& title) { SetCaption(title); }
+void CKepPropertyPage::SetTitle(const std::string& title) {
+    CVrxTraceScope trace(kFileId, 12);
+    SetCaption(title);
+}
 
 void CKepPropertyPage::PadTitle(size_t minimum) {
+    CVrxTraceScope trace(kFileId, 13);
     const std::string title = GetTitle();
     const std::string padded = KepPadText(title, minimum);
     if (padded != title)
@@ -91,6 +111,7 @@ void CKepPropertyPage::PadTitle(size_t minimum) {
 }
 
 bool CKepPropertyPage::OnInitDialog() {
+    CVrxTraceScope trace(kFileId, 14);
     CVrxPropertyPage::OnInitDialog();
     // Pages draw their classic background, not the themed tab texture.
     KepSetWindowThemeOff(this);
@@ -98,6 +119,7 @@ bool CKepPropertyPage::OnInitDialog() {
 }
 
 bool CKepPropertyPage::OnSetActive() {
+    CVrxTraceScope trace(kFileId, 15);
     const bool answer = CVrxPropertyPage::OnSetActive();
     if (CKepPropertySheet* sheet = GetSheet())
         sheet->SetWizardButtonsFor(this);
@@ -105,6 +127,7 @@ bool CKepPropertyPage::OnSetActive() {
 }
 
 bool CKepPropertyPage::OnApply() {
+    CVrxTraceScope trace(kFileId, 16);
     OnOK();
     // Applied: a later Apply or OK has nothing of this page's left to store.
     modified_ = false;
@@ -112,6 +135,7 @@ bool CKepPropertyPage::OnApply() {
 }
 
 LRESULT CKepPropertyPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 17);
     if (message == KEP_PAGE_FOCUS_LATER) {
         if (QWidget* item = GetDlgItem(static_cast<int>(wParam)))
             item->setFocus();

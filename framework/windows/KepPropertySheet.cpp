@@ -4,21 +4,28 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
+namespace {
+constexpr uint16_t kFileId = 1113;
+}  // namespace
+
 CKepPropertySheet::CKepPropertySheet(const std::string& caption, QWidget* parent, int firstPage)
     : KepSheetWnd(caption, parent), font_(VrxGetAppFont(false, false)), firstPage_(firstPage) {}
 
 void CKepPropertySheet::EnableOK(bool enable) {
+    CVrxTraceScope trace(kFileId, 1);
     if (QPushButton* ok = GetButton(IDOK))
         ok->setEnabled(enable);
 }
 
 void CKepPropertySheet::ApplyAllPages(bool callOK) {
+    CVrxTraceScope trace(kFileId, 2);
     // The count is read again after each page: a page's OK may change the sheet.
     for (int i = 0; i < GetPageCount(); ++i) {
         auto* page = dynamic_cast<CKepPropertyPage*>(GetPage(i));
@@ -31,6 +38,7 @@ void CKepPropertySheet::ApplyAllPages(bool callOK) {
 }
 
 void CKepPropertySheet::PadPageTitles(size_t minimum) {
+    CVrxTraceScope trace(kFileId, 3);
     for (int i = 0; i < GetPageCount(); ++i) {
         if (auto* page = dynamic_cast<CKepPropertyPage*>(GetPage(i)))
             page->PadTitle(minimum);
@@ -38,6 +46,7 @@ void CKepPropertySheet::PadPageTitles(size_t minimum) {
 }
 
 void CKepPropertySheet::FitWidth(int width) {
+    CVrxTraceScope trace(kFileId, 4);
     KepPageWnd* page = GetActivePage();
     const int amount = page != nullptr ? page->width() - width : 0;
     if (amount > 0)
@@ -50,6 +59,7 @@ void CKepPropertySheet::FitWidth(int width) {
 }
 
 void CKepPropertySheet::SetWizardButtonsFor(CKepPropertyPage* page) {
+    CVrxTraceScope trace(kFileId, 5);
     if (!IsWizard())
         return;
     const int index = GetPageIndex(page);
@@ -67,12 +77,14 @@ void CKepPropertySheet::OnPageActivated(CKepPropertyPage*) {}
 void CKepPropertySheet::OnPageDeactivated(CKepPropertyPage*) {}
 
 int CKepPropertySheet::DoModal() {
+    CVrxTraceScope trace(kFileId, 6);
     if (firstPage_ > 0 && firstPage_ < GetPageCount())
         SetActivePage(firstPage_);
     return KepSheetWnd::DoModal();
 }
 
 bool CKepPropertySheet::OnInitDialog() {
+    CVrxTraceScope trace(kFileId, 7);
     for (QObject* child : children()) {
         if (auto* widget = qobject_cast<QWidget*>(child))
             widget->setFont(font_);
@@ -86,6 +98,7 @@ bool CKepPropertySheet::OnInitDialog() {
 }
 
 LRESULT CKepPropertySheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    CVrxTraceScope trace(kFileId, 8);
     switch (message) {
     case KEP_PAGE_ACTIVATED:
     case KEP_PAGE_DEACTIVATED: {
@@ -106,6 +119,7 @@ LRESULT CKepPropertySheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPa
 }
 
 bool CKepPropertySheet::OnCommandHelp() {
+    CVrxTraceScope trace(kFileId, 9);
     auto* page = dynamic_cast<CKepPropertyPage*>(GetActivePage());
     if (page == nullptr)
         return false;

@@ -1,6 +1,11 @@
 #include "music/app/RynIconManager.h"
+#include "common/VrxTraceScope.h"
 
 #include <iterator>
+
+namespace {
+constexpr uint16_t kFileId = 2017;
+}  // namespace
 
 namespace {
 
@@ -79,6 +84,7 @@ constexpr KepIconEntry kMusicIcons[] = {
 
 CRynIconManager::CRynIconManager()
 {
+    CVrxTraceScope trace(kFileId, 1);
     static const bool registered = [] {
         RegisterIcons(static_cast<int>(std::size(kMusicIcons)), kMusicIcons);
         return true;

@@ -1,8 +1,13 @@
 #include "music/app/RynPlayingLevelDlg.h"
 
 #include "platform/core/Cp1252.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2019;
+}  // namespace
 
 namespace {
 constexpr int kDialogId = 8461;
@@ -17,12 +22,14 @@ CRynPlayingLevelDlg::CRynPlayingLevelDlg(QWidget* parent)
 
 void CRynPlayingLevelDlg::SetLevel(uint16_t level, const char* caption)
 {
+    CVrxTraceScope trace(kFileId, 1);
     caption_ = caption != nullptr ? caption : "";
     level_ = std::clamp<uint16_t>(level, 1, 3);
 }
 
 bool CRynPlayingLevelDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepDialog::OnInitDialog();
     if (!caption_.empty())
         setWindowTitle(QString::fromStdString(Cp1252ToUtf8(caption_)));
@@ -33,6 +40,7 @@ bool CRynPlayingLevelDlg::OnInitDialog()
 
 void CRynPlayingLevelDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 3);
     for (int i = 0; i < kRadioCount; ++i) {
         if (IsDlgButtonChecked(kFirstRadio + i))
             choice_ = i;

@@ -19,10 +19,15 @@
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 #include "platform/audio/AudioMixer.h"
+#include "common/VrxTraceScope.h"
 
 #include <QGuiApplication>
 
 #include <memory>
+
+namespace {
+constexpr uint16_t kFileId = 2023;
+}  // namespace
 
 namespace {
 
@@ -38,6 +43,7 @@ constexpr int kNoticeMidiOutput = 53506;
 // A general item of the store, or its fallback when the store does not define it.
 int32_t GeneralItem(const CRynConfigManager* store, uint16_t id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const CKepGeneralSettings* general = store != nullptr ? store->GetGeneralSettings() : nullptr;
     if (general == nullptr || general->GetItemDef(id) == nullptr)
         return fallback;
@@ -53,22 +59,26 @@ CRynSoundApp::CRynSoundApp(std::string appName)
 
 CRynConfigManager* CRynSoundApp::SoundStore() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return dynamic_cast<CRynConfigManager*>(GetSettingsStore());
 }
 
 CRynSong* CRynSoundApp::SoundSong() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return dynamic_cast<CRynSong*>(GetDocument());
 }
 
 const CRynSongSettings* CRynSoundApp::SoundSongSettings() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CRynSong* song = SoundSong();
     return song != nullptr ? &song->GetSongSettings() : nullptr;
 }
 
 bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
 {
+    CVrxTraceScope trace(kFileId, 5);
     // What the MIDI settings ask of the devices: the synthesizer as the device layer names it.
     RynMidiDeviceHooks hooks = RynGetMidiDeviceHooks();
     hooks.softwareSynthName = kKepSoftSynthName;
@@ -93,6 +103,7 @@ bool CRynSoundApp::InitInstance(const std::vector<std::string>& args)
 
 void CRynSoundApp::OnMainWindowShown()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepApp::OnMainWindowShown();
     started_ = true;
     if (IsFirstInstance())
@@ -106,6 +117,7 @@ void CRynSoundApp::OnMainWindowShown()
 
 int CRynSoundApp::ExitInstance()
 {
+    CVrxTraceScope trace(kFileId, 7);
     // Only the last window keeps the thru's set-up; the others leave it to that one.
     if (started_ && IsFirstInstance())
         StoreThruSetup();
@@ -115,6 +127,7 @@ int CRynSoundApp::ExitInstance()
 
 uint16_t CRynSoundApp::GetDefaultReverb() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const CRynConfigManager* store = SoundStore();
     if (store == nullptr || store->GetSoundSettings() == nullptr)
         return CKepApp::GetDefaultReverb();
@@ -123,6 +136,7 @@ uint16_t CRynSoundApp::GetDefaultReverb() const
 
 uint8_t CRynSoundApp::GetPreviewChannel(int which) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynConfigManager* store = SoundStore();
     if (store == nullptr || store->GetMidiSettings() == nullptr)
         return CKepApp::GetPreviewChannel(which);
@@ -132,6 +146,7 @@ uint8_t CRynSoundApp::GetPreviewChannel(int which) const
 
 uint8_t CRynSoundApp::GetPreviewVolume() const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const CRynConfigManager* store = SoundStore();
     const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
     const CRynSoundElement* element = sound != nullptr ? sound->GetElement(kTutorialSound) : nullptr;
@@ -140,6 +155,7 @@ uint8_t CRynSoundApp::GetPreviewVolume() const
 
 uint32_t CRynSoundApp::GetThruSetting(uint32_t& channel, bool drums) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const CRynConfigManager* store = SoundStore();
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
     if (midi == nullptr)
@@ -151,6 +167,7 @@ uint32_t CRynSoundApp::GetThruSetting(uint32_t& channel, bool drums) const
 
 void CRynSoundApp::ApplyThru(bool suspend)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const CRynConfigManager* store = SoundStore();
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
     if (midi == nullptr) {
@@ -168,6 +185,7 @@ void CRynSoundApp::ApplyThru(bool suspend)
 
 void CRynSoundApp::SelectDefaultMidiOutput()
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynConfigManager* store = SoundStore();
     if (store == nullptr || store->GetMidiSettings() == nullptr)
         return;
@@ -180,12 +198,14 @@ void CRynSoundApp::SelectDefaultMidiOutput()
 
 void CRynSoundApp::ShowDeviceMessage(int stringId, const std::string& field, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepApp::ShowDeviceMessage(stringId, field, style);
     ShowMessage(stringId, {field}, style);
 }
 
 int CRynSoundApp::GetAuditionPitch(int root, bool scale) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const CRynConfigManager* store = SoundStore();
     int octave = 4;
     if (const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr) {
@@ -200,6 +220,7 @@ int CRynSoundApp::GetAuditionPitch(int root, bool scale) const
 
 int CRynSoundApp::GetAuditionVoice(bool scale) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const CRynConfigManager* store = SoundStore();
     const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
     const CRynSoundElement* element = sound != nullptr ? sound->GetElement(scale ? kScaleSound : kChordSound) : nullptr;
@@ -208,6 +229,7 @@ int CRynSoundApp::GetAuditionVoice(bool scale) const
 
 uint16_t CRynSoundApp::GetChordStyle() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     const CRynConfigManager* store = SoundStore();
     const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
     return sound != nullptr ? sound->chordStyle : 0;
@@ -216,6 +238,7 @@ uint16_t CRynSoundApp::GetChordStyle() const
 void CRynSoundApp::PlayEvents(int count, const CRynMusicTrack* const* tracks, const uint8_t* channels,
                               bool songValues, uint16_t reverbOverride)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (!HasMidiOut(false))
         return;
     const CRynConfigManager* store = SoundStore();
@@ -236,6 +259,7 @@ void CRynSoundApp::PlayEvents(int count, const CRynMusicTrack* const* tracks, co
 
 void CRynSoundApp::PlayChordSample(const CRynPattern& pattern, bool scale)
 {
+    CVrxTraceScope trace(kFileId, 19);
     const int voice = GetAuditionVoice(scale);
     const int chordStyle = GetChordStyle();
     const CRynConfigManager* store = SoundStore();
@@ -260,6 +284,7 @@ void CRynSoundApp::PlayChordSample(const CRynPattern& pattern, bool scale)
 
 uint8_t CRynSoundApp::GetPartChannel(uint16_t trackId, CKepEventState* events) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const CRynConfigManager* store = SoundStore();
     if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr)
         return kNoChannel;
@@ -270,6 +295,7 @@ uint8_t CRynSoundApp::GetPartChannel(uint16_t trackId, CKepEventState* events) c
 
 uint8_t CRynSoundApp::PrepareMetronome(CKepEventState* events, const CRynSongSettings* song) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const CRynConfigManager* store = SoundStore();
     if (store == nullptr || store->GetSoundSettings() == nullptr || store->GetMidiSettings() == nullptr)
         return kNoChannel;
@@ -280,6 +306,7 @@ uint8_t CRynSoundApp::PrepareMetronome(CKepEventState* events, const CRynSongSet
 
 void CRynSoundApp::SetThruSetupEvents(const CKepEventState& events)
 {
+    CVrxTraceScope trace(kFileId, 22);
     const CRynConfigManager* store = SoundStore();
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
     std::vector<uint32_t> words;
@@ -289,6 +316,7 @@ void CRynSoundApp::SetThruSetupEvents(const CKepEventState& events)
 
 void CRynSoundApp::ReadThruSetupEvents(CKepEventState& events) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     std::vector<uint32_t> words;
     GetThruSetupEvents(&words);
     RynReadThruSetup(events, words);
@@ -296,6 +324,7 @@ void CRynSoundApp::ReadThruSetupEvents(CKepEventState& events) const
 
 bool CRynSoundApp::ConfirmChannelConflict()
 {
+    CVrxTraceScope trace(kFileId, 24);
     // The question can be switched off in the general options; then the answer is Yes.
     if (GeneralItem(SoundStore(), kItemChannelConflicts, 1) == 0)
         return true;
@@ -307,6 +336,7 @@ int CRynSoundApp::CompileSection(CKepMidiStream& stream, int32_t& countInTicks, 
                                  bool metronome, int32_t countIn, int32_t tempoPercent, bool noLeadIn,
                                  const CRynSegment* override, const CKepEventState* stateOverride)
 {
+    CVrxTraceScope trace(kFileId, 25);
     countInTicks = 0;
     const CRynConfigManager* store = SoundStore();
     const CRynSong* song = SoundSong();
@@ -325,6 +355,7 @@ bool CRynSoundApp::CompileTrackRange(CKepMidiStream& stream, uint16_t sectionId,
                                      int32_t tick, const CKepEventState* stateOverride, const CKepEventKernel& event,
                                      const CKepEventKernel* second)
 {
+    CVrxTraceScope trace(kFileId, 26);
     const CRynConfigManager* store = SoundStore();
     const CRynSong* song = SoundSong();
     const CRynSection* section = song != nullptr ? song->FindSection(sectionId) : nullptr;
@@ -339,6 +370,7 @@ bool CRynSoundApp::CompileTrackRange(CKepMidiStream& stream, uint16_t sectionId,
 
 void CRynSoundApp::OpenMidiDevicesFromSettings()
 {
+    CVrxTraceScope trace(kFileId, 27);
     const CRynConfigManager* store = SoundStore();
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
     if (midi == nullptr)
@@ -351,6 +383,7 @@ void CRynSoundApp::OpenMidiDevicesFromSettings()
 
 void CRynSoundApp::StartMidiDevices()
 {
+    CVrxTraceScope trace(kFileId, 28);
     const CRynConfigManager* store = SoundStore();
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
     if (midi == nullptr)
@@ -362,6 +395,7 @@ void CRynSoundApp::StartMidiDevices()
 
 void CRynSoundApp::StoreThruSetup()
 {
+    CVrxTraceScope trace(kFileId, 29);
     CRynConfigManager* store = SoundStore();
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
     if (midi == nullptr || !midi->workspaceThru || !midi->updateDefault)
@@ -375,6 +409,7 @@ void CRynSoundApp::StoreThruSetup()
 
 void CRynSoundApp::OnActivateApp(bool active)
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (active) {
         ApplyThru(false);
         return;

@@ -3,10 +3,15 @@
 #include "music/app/RynApp.h"
 #include "music/services/RynStyleManager.h"
 #include "platform/core/Cp1252.h"
+#include "common/VrxTraceScope.h"
 
 #include <QListWidget>
 
 #include <climits>
+
+namespace {
+constexpr uint16_t kFileId = 2028;
+}  // namespace
 
 namespace {
 constexpr int kDialogId = 8532;
@@ -17,6 +22,7 @@ CRynStyleOptionsDlg::CRynStyleOptionsDlg(QWidget* parent, CRynStyleManager* styl
     : CKepDialog(kDialogId, parent)
     , styles_(styles)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (styles_ == nullptr) {
         if (CRynApp* app = GetRynApp())
             styles_ = app->GetStyleManager();
@@ -25,6 +31,7 @@ CRynStyleOptionsDlg::CRynStyleOptionsDlg(QWidget* parent, CRynStyleManager* styl
 
 bool CRynStyleOptionsDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepDialog::OnInitDialog();
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kStyleList));
     if (list == nullptr || styles_ == nullptr)
@@ -41,6 +48,7 @@ bool CRynStyleOptionsDlg::OnInitDialog()
 
 void CRynStyleOptionsDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 3);
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kStyleList));
     const QListWidgetItem* item = list != nullptr ? list->currentItem() : nullptr;
     name_.clear();

@@ -4,6 +4,7 @@
 #include "framework/document/KepDocHost.h"
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -11,13 +12,19 @@
 #include <QLabel>
 #include <QListWidget>
 
+namespace {
+constexpr uint16_t kFileId = 2032;
+}  // namespace
+
 std::string RynUiString(unsigned id)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return KepLoadString(id);
 }
 
 std::string RynUiField(unsigned id, size_t index)
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::vector<std::string> fields;
     VrxSplitText(fields, KepLoadString(id), "|");
     return index < fields.size() ? fields[index] : std::string();
@@ -25,12 +32,14 @@ std::string RynUiField(unsigned id, size_t index)
 
 void RynUiAddItem(QComboBox* combo, const std::string& text, long long data)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (combo != nullptr)
         combo->addItem(QString::fromStdString(Cp1252ToUtf8(text)), QVariant::fromValue<qlonglong>(data));
 }
 
 std::string RynUiControlText(const QWidget* control)
 {
+    CVrxTraceScope trace(kFileId, 4);
     QString text;
     if (const auto* combo = qobject_cast<const QComboBox*>(control))
         text = combo->currentText();
@@ -49,6 +58,7 @@ std::string RynUiControlText(const QWidget* control)
 
 void RynUiSetText(QWidget* control, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const QString utf8 = QString::fromStdString(Cp1252ToUtf8(text));
     if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(utf8);
@@ -62,6 +72,7 @@ void RynUiSetText(QWidget* control, const std::string& text)
 
 std::string RynUiReplace(std::string text, const std::string& value)
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + value.size()))
         text.replace(at, 2, value);
     return text;
@@ -69,6 +80,7 @@ std::string RynUiReplace(std::string text, const std::string& value)
 
 int RynUiMessage(int stringId, const std::vector<std::string>& fields, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepDocHost* host = KepGetDocHost();
     if (host == nullptr)
         return 0;

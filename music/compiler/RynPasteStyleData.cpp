@@ -9,10 +9,16 @@
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynUndoManager.h"
 #include "music/tracks/RynControlArray.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2319;
+}  // namespace
 
 void CRynPasteStyleData::Build(const CRynSection& section, const RynCellRange& range, const CRynStyle& style,
                                const RynPasteStyleValues& values, bool merge)
 {
+    CVrxTraceScope trace(kFileId, 1);
     Clear();
     const int32_t start = range.firstPosition;
     const int32_t end = range.lastPosition;
@@ -66,6 +72,7 @@ RynCellRange CRynPasteStyleData::PasteStyle(CRynSection& section, CRynUndoManage
                                             const RynCellRange& area, const CRynStyle& style,
                                             const RynPasteStyleValues& values, bool merge)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CRynPasteStyleData data;
     data.Build(section, area, style, values, merge);
     if (data.tracks.empty())

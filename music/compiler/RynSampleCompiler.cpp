@@ -11,6 +11,11 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tracks/RynTrackWriter.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2320;
+}  // namespace
 
 namespace {
 
@@ -24,6 +29,7 @@ constexpr uint16_t kSubaccent = 107;
 
 uint8_t Field(const CRynSoundSettings& sound, uint16_t id, uint8_t CRynSoundElement::*field)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const CRynSoundElement* element = sound.GetElement(id);
     if (element == nullptr) {
         AssertFail(1180);
@@ -34,6 +40,7 @@ uint8_t Field(const CRynSoundSettings& sound, uint16_t id, uint8_t CRynSoundElem
 
 int32_t SpacingFor(const CRynSoundSettings& sound, int element)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return element == kStrum || element == kArpeggio ? sound.GetElementSpacing(uint16_t(element)) : 0;
 }
 
@@ -42,6 +49,7 @@ int32_t SpacingFor(const CRynSoundSettings& sound, int element)
 CRynSampleCompiler::CRynSampleCompiler(CRynMusicTrack* target)
     : m_target(target)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (m_target == nullptr)
         AssertFail(50);
 }
@@ -50,11 +58,13 @@ CRynSampleCompiler::~CRynSampleCompiler() = default;
 
 void CRynSampleCompiler::Begin()
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_target->Clear(false);
 }
 
 void CRynSampleCompiler::Finish(const CKepEventState* state)
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepEventState initial(false);
     RynSetDefaultControllerState(initial);
     if (state != nullptr)
@@ -64,6 +74,7 @@ void CRynSampleCompiler::Finish(const CKepEventState* state)
 
 void CRynSampleCompiler::FinishWith(int voice, int reverb)
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepEventState initial(false);
     RynSetDefaultControllerState(initial);
     CKepEventKernel e;
@@ -79,6 +90,7 @@ void CRynSampleCompiler::FinishWith(int voice, int reverb)
 void CRynSampleCompiler::AddNotes(int32_t start, const std::vector<int>& pitches, int32_t lastLength,
                                   int32_t spacing, int velocity, bool held, bool pairs)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (pairs && pitches.size() % 2 != 0) {
         AssertFail(521);
         return;
@@ -104,6 +116,7 @@ void CRynSampleCompiler::AddNotes(int32_t start, const std::vector<int>& pitches
 void CRynSampleCompiler::CompileChord(const CKepEventState* state, const std::vector<int>& pitches,
                                       const CRynSoundSettings& sound)
 {
+    CVrxTraceScope trace(kFileId, 8);
     Begin();
     std::vector<int> arranged;
     const int element = RynArrangeChordPitches(arranged, sound.chordStyle, pitches);
@@ -114,6 +127,7 @@ void CRynSampleCompiler::CompileChord(const CKepEventState* state, const std::ve
 void CRynSampleCompiler::CompilePatternChord(const CKepEventState* state, const CRynPattern& pattern, int octave,
                                              const CRynSoundSettings& sound)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (octave == 128)
         octave = Field(sound, kChord, &CRynSoundElement::octave);
     CRynPitchArray spelled;
@@ -127,6 +141,7 @@ void CRynSampleCompiler::CompilePatternChord(const CKepEventState* state, const 
 void CRynSampleCompiler::CompileChordSample(const std::vector<int>& pitches, const CRynSoundSettings& sound,
                                             int voice, int chordStyle)
 {
+    CVrxTraceScope trace(kFileId, 10);
     Begin();
     std::vector<int> arranged;
     const int element = RynArrangeChordPitches(arranged, chordStyle, pitches);
@@ -139,6 +154,7 @@ void CRynSampleCompiler::CompileChordSample(const std::vector<int>& pitches, con
 void CRynSampleCompiler::CompileChordNotes(const std::vector<int>& pitches, int32_t length, int32_t spacing,
                                            int voice, int reverb, int level, bool upAndBack)
 {
+    CVrxTraceScope trace(kFileId, 11);
     Begin();
     std::vector<int> list = pitches;
     if (upAndBack && pitches.size() > 1)
@@ -150,6 +166,7 @@ void CRynSampleCompiler::CompileChordNotes(const std::vector<int>& pitches, int3
 void CRynSampleCompiler::CompileScale(const CKepEventState* state, const std::vector<int>& pitches,
                                       const CRynSoundSettings& sound)
 {
+    CVrxTraceScope trace(kFileId, 12);
     Begin();
     AddNotes(0, pitches, sound.GetElementLength(kScale), sound.GetElementSpacing(kScale), 100, false, false);
     Finish(state);
@@ -158,6 +175,7 @@ void CRynSampleCompiler::CompileScale(const CKepEventState* state, const std::ve
 void CRynSampleCompiler::CompileScaleSample(const std::vector<int>& pitches, const CRynSoundSettings& sound,
                                             int voice)
 {
+    CVrxTraceScope trace(kFileId, 13);
     Begin();
     AddNotes(0, pitches, sound.GetElementLength(kScale), sound.GetElementSpacing(kScale),
              Field(sound, kScale, &CRynSoundElement::level), false, false);
@@ -168,6 +186,7 @@ void CRynSampleCompiler::CompileScaleSample(const std::vector<int>& pitches, con
 void CRynSampleCompiler::CompileScaleNotes(const std::vector<int>& pitches, int32_t length, int32_t spacing,
                                            int voice, int reverb, int level)
 {
+    CVrxTraceScope trace(kFileId, 14);
     Begin();
     AddNotes(0, pitches, length, spacing, level, false, false);
     FinishWith(voice, reverb);
@@ -176,6 +195,7 @@ void CRynSampleCompiler::CompileScaleNotes(const std::vector<int>& pitches, int3
 void CRynSampleCompiler::CompileBlock(const CKepEventState* state, const std::vector<int>& pitches, int32_t length,
                                       int velocity)
 {
+    CVrxTraceScope trace(kFileId, 15);
     Begin();
     AddNotes(0, pitches, length, 0, velocity, false, false);
     Finish(state);
@@ -183,11 +203,13 @@ void CRynSampleCompiler::CompileBlock(const CKepEventState* state, const std::ve
 
 void CRynSampleCompiler::CompileNote(const CKepEventState* state, int pitch, int32_t length, int velocity)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CompileBlock(state, {pitch}, length, velocity);
 }
 
 void CRynSampleCompiler::CompileDrumBeat(const CKepEventState* state)
 {
+    CVrxTraceScope trace(kFileId, 17);
     Begin();
     AddNotes(0, std::vector<int>(4, 35), 100, 500, 100, false, false);
     AddNotes(500, std::vector<int>(2, 38), 100, 1000, 100, false, false);
@@ -197,6 +219,7 @@ void CRynSampleCompiler::CompileDrumBeat(const CKepEventState* state)
 
 void CRynSampleCompiler::CompileSnare()
 {
+    CVrxTraceScope trace(kFileId, 18);
     Begin();
     AddNotes(0, {38}, 100, 0, 127, false, false);
     Finish(nullptr);
@@ -204,6 +227,7 @@ void CRynSampleCompiler::CompileSnare()
 
 void CRynSampleCompiler::AddClick(int32_t tick, uint32_t click, int32_t length)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynTrackWriter out(*m_target);
     out.Note(tick, uint8_t(click >> 8), uint8_t(click & 0xFF), length);
 }
@@ -211,6 +235,7 @@ void CRynSampleCompiler::AddClick(int32_t tick, uint32_t click, int32_t length)
 void CRynSampleCompiler::CompileMetronome(const CKepEventState* state, const CRynSoundSettings& sound,
                                           bool subaccent)
 {
+    CVrxTraceScope trace(kFileId, 20);
     Begin();
     for (int i = 0; i < 6; ++i) {
         uint16_t element = kClick;
@@ -227,6 +252,7 @@ void CRynSampleCompiler::CompileMetronomeBar(uint16_t meter, uint16_t accents, i
                                              int32_t positionInterval, bool silent, int clickPattern,
                                              bool useAccents, const CRynSoundSettings& sound)
 {
+    CVrxTraceScope trace(kFileId, 21);
     Begin();
     m_target->SetInitialState(nullptr);
     const int numerator = meter >> 8;

@@ -15,23 +15,31 @@
 #include "music/tracks/RynControlArray.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/tracks/RynRenderRequest.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2321;
+}  // namespace
 
 namespace {
 
 uint16_t ChannelBit(uint8_t channel)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return channel < 16 ? uint16_t(1u << channel) : 0;
 }
 
 uint32_t TraitsOfTrack(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return GetKindTraits(RynTrackKind(trackId));
 }
 
 const RynMetronomeSetup& DefaultMetronome()
 {
+    CVrxTraceScope trace(kFileId, 3);
     static const RynMetronomeSetup setup = [] {
         CRynSoundSettings sound;
         sound.Init(0, 0);
@@ -65,23 +73,27 @@ CRynSectionCompiler::~CRynSectionCompiler() = default;
 
 void CRynSectionCompiler::SetProgressHook(ProgressHook hook, void* user)
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_progress = hook;
     m_progressUser = user;
 }
 
 void CRynSectionCompiler::Progress(int32_t position) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (m_progress != nullptr)
         m_progress(m_progressUser, position);
 }
 
 const RynPartRecord* CRynSectionCompiler::Part(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return m_section.GetParts().Lookup(trackId);
 }
 
 uint8_t CRynSectionCompiler::ChannelOf(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (trackId == kControlTrack)
         return 128;
     if (trackId == kMetronomeTrack)
@@ -92,6 +104,7 @@ uint8_t CRynSectionCompiler::ChannelOf(uint16_t trackId) const
 
 bool CRynSectionCompiler::HasChannelConflict(uint16_t trackId, uint8_t workspaceChannel) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     uint16_t mask = 0;
     if (trackId != 0) {
         const RynPartRecord* part = Part(trackId);
@@ -122,6 +135,7 @@ int CRynSectionCompiler::CollectTracks(std::vector<uint16_t>& out, bool sound, c
                                        bool control, bool lyrics, bool silenced, int32_t metronomeMode,
                                        int32_t countIn) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     out.clear();
     if (control)
         out.push_back(kControlTrack);
@@ -167,6 +181,7 @@ std::unique_ptr<CRynMusicTrack> CRynSectionCompiler::CompileTrack(uint16_t track
                                                                   int32_t tempoPercent, int32_t metronomeMode,
                                                                   bool notation) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (first < 0 || first >= end || end > m_section.GetLength()) {
         AssertFail(987);
         return nullptr;
@@ -253,6 +268,7 @@ std::unique_ptr<CRynMusicTrack> CRynSectionCompiler::CompileTrack(uint16_t track
 
 void CRynSectionCompiler::AddTimeSig(CRynMusicTrack& track, uint16_t timeSig) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepEventKernel e;
     e.SetType(RYN_MUSIC_TIME_SIG);
     e.SetWord(0, timeSig);
@@ -261,6 +277,7 @@ void CRynSectionCompiler::AddTimeSig(CRynMusicTrack& track, uint16_t timeSig) co
 
 void CRynSectionCompiler::StartAtFirstTempo(CRynMusicTrack& control, int32_t start)
 {
+    CVrxTraceScope trace(kFileId, 12);
     for (int i = control.FindTime(start); i < control.GetCount() && control.GetTime(i) == start; ++i) {
         if (control.GetTypeAt(i) != RYN_MUSIC_TEMPO)
             continue;
@@ -275,11 +292,13 @@ void CRynSectionCompiler::StartAtFirstTempo(CRynMusicTrack& control, int32_t sta
 
 bool CRynSectionCompiler::IsTransposed(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return trackId != kMetronomeTrack && RynTrackKind(trackId) != 5;
 }
 
 void CRynSectionCompiler::AddCountIn(CRynMusicTrack& track, uint16_t timeSig, int32_t bars) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     CRynControlArray::AddCountIn(track, m_section.GetDescriptor().id, 0, timeSig, GetTimeSigGroups(timeSig),
                                  m_section.GetTicksPerQuarter(), bars, m_positionRate, m_metronome.clicks);
     track.SetInitialState(&m_metronome.state);

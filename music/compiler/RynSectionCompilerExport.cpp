@@ -12,13 +12,19 @@
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2321;
+}  // namespace
 
 namespace {
 
 void AppendPair(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_t value, uint16_t base)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepEventKernel e;
     e.SetType(kind);
     e.SetWord(0, value);
@@ -32,6 +38,7 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
                                                               const RynExportOptions& options, int firstBar,
                                                               int lastBar, int32_t transpose) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     names.clear();
     endTick = 0;
     const CRynControlArray& bars = m_section.GetBarArray();
@@ -136,6 +143,7 @@ std::vector<CKepMidiTrack> CRynSectionCompiler::CompileExport(std::vector<std::s
 
 std::vector<uint16_t> CRynSectionCompiler::ExportTrackIds(const RynExportOptions& options) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     std::vector<uint16_t> ids;
     CollectTracks(ids, false, {}, true, options.lyricsTrack && options.type == 1, options.muteTracks,
                   options.metronome ? 2 : 0, std::clamp(options.countOff, 0, 2));
@@ -144,6 +152,7 @@ std::vector<uint16_t> CRynSectionCompiler::ExportTrackIds(const RynExportOptions
 
 std::string CRynSectionCompiler::ExportTrackName(uint16_t trackId) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (trackId == kControlTrack)
         return KepLoadString(kControlName);
     if (trackId == kMetronomeTrack)
@@ -155,6 +164,7 @@ std::string CRynSectionCompiler::ExportTrackName(uint16_t trackId) const
 std::vector<std::string> CRynSectionCompiler::ExportTrackNames(const CRynSection& section,
                                                                const RynExportOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 19);
     const CRynSectionCompiler compiler(section, 0, 0, 0, 16, 0, 0, 0, false);
     std::vector<std::string> names;
     for (const uint16_t id : compiler.ExportTrackIds(options))
@@ -164,6 +174,7 @@ std::vector<std::string> CRynSectionCompiler::ExportTrackNames(const CRynSection
 
 void CRynSectionCompiler::MergeLevels(std::vector<std::unique_ptr<CRynMusicTrack>>& tracks, uint16_t mode)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (mode != 1 && mode != 2) {
         AssertFail(1150);
         return;

@@ -14,8 +14,13 @@
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2321;
+}  // namespace
 
 
 bool CRynSectionCompiler::CompileSpanStream(CKepMidiStream& stream, int32_t& countInTicks, uint16_t trackId,
@@ -24,6 +29,7 @@ bool CRynSectionCompiler::CompileSpanStream(CKepMidiStream& stream, int32_t& cou
                                             bool noLeadIn, const CRynSegment* override,
                                             const CKepEventState* stateOverride) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     countInTicks = 0;
     const CRynControlArray& bars = m_section.GetBarArray();
     const int track = trackId == kControlTrack ? -1 : m_section.FindTrack(trackId);
@@ -120,6 +126,7 @@ bool CRynSectionCompiler::CompileEventPreview(CKepMidiStream& stream, uint16_t t
                                               int32_t tick, const CKepEventState* stateOverride,
                                               const CKepEventKernel& event, const CKepEventKernel* second) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (segmentIndex == KEP_NONE || tick == KEP_NONE) {
         AssertFail(753);
         return false;
@@ -197,6 +204,7 @@ bool CRynSectionCompiler::CompileEventPreview(CKepMidiStream& stream, uint16_t t
 std::unique_ptr<CRynMusicTrack> CRynSectionCompiler::CompileTrackBars(uint16_t trackId, int firstBar,
                                                                       int lastBar) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     const CRynControlArray& bars = m_section.GetBarArray();
     if (firstBar < 0 || firstBar > lastBar || lastBar >= bars.GetCount()) {
         AssertFail(852);

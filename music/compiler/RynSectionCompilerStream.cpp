@@ -10,19 +10,26 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2321;
+}  // namespace
 
 namespace {
 
 // Divides the progress steps over the tracks; a single track never divides by zero.
 int32_t Step(int i, int n, int32_t span)
 {
+    CVrxTraceScope trace(kFileId, 24);
     return i * span / std::max(1, n - 1);
 }
 
 void InsertPairAhead(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_t value, uint16_t base)
 {
+    CVrxTraceScope trace(kFileId, 25);
     CKepEventKernel e;
     e.SetType(kind);
     e.SetWord(0, value);
@@ -32,6 +39,7 @@ void InsertPairAhead(CRynMusicTrack& track, int32_t tick, uint32_t kind, uint16_
 
 void InsertSilence(CRynMusicTrack& track, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 26);
     CKepEventKernel e;
     e.SetType(RYN_MUSIC_CHAN_VOLUME);
     e.SetWord(0, 0);
@@ -45,6 +53,7 @@ bool CRynSectionCompiler::CompileStream(CKepMidiStream& stream, CKepMidiStream* 
                                         int32_t countIn, int32_t metronomeMode, uint16_t outputMode,
                                         int32_t transpose) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const CRynControlArray& bars = m_section.GetBarArray();
     if (firstBar < 0 || firstBar > lastBar || lastBar >= bars.GetCount()) {
         AssertFail(381);

@@ -14,8 +14,13 @@
 #include "music/song/RynSongSettings.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "common/VrxTraceScope.h"
 
 #include <vector>
+
+namespace {
+constexpr uint16_t kFileId = 2322;
+}  // namespace
 
 CRynSoundServices::CRynSoundServices(const CRynSoundSettings& sound, const CRynMidiSettings& midi)
     : m_sound(sound)
@@ -27,6 +32,7 @@ CRynSoundServices::~CRynSoundServices() = default;
 
 uint16_t CRynSoundServices::UsedChannels(const CRynSongSettings* song) const
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (song == nullptr)
         song = m_song;
     return song == nullptr ? 0 : song->GetUsedChannelMask();
@@ -34,16 +40,19 @@ uint16_t CRynSoundServices::UsedChannels(const CRynSongSettings* song) const
 
 uint16_t CRynSoundServices::GetDefaultReverb() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return m_sound.globalReverb;
 }
 
 uint8_t CRynSoundServices::GetSoundChannel(bool second) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return m_midi.GetSoundChannel(UsedChannels(nullptr), second);
 }
 
 uint8_t CRynSoundServices::GetPartChannel(uint16_t trackId, CKepEventState* events) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (m_song == nullptr || m_song->GetParts().Lookup(trackId) == nullptr)
         return kRynNoChannel;
     if (events != nullptr)
@@ -74,6 +83,7 @@ uint8_t CRynSoundServices::GetPartChannel(uint16_t trackId, CKepEventState* even
 
 uint8_t CRynSoundServices::PrepareMetronome(CKepEventState* events, const CRynSongSettings* song) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (events != nullptr)
         RynPrepareMetronomeState(*events, m_sound);
     return m_midi.GetMetronomeChannel(UsedChannels(song));
@@ -83,6 +93,7 @@ bool CRynSoundServices::BuildPreviewStream(CKepMidiStream& stream, int count, co
                                            const uint8_t* channels, bool songValues, uint16_t songVolume,
                                            uint16_t songReverb, uint16_t reverbOverride) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (count < 1 || count > 2 || tracks == nullptr) {
         AssertFail(728);
         return false;
@@ -108,6 +119,7 @@ bool CRynSoundServices::BuildPreviewStream(CKepMidiStream& stream, int count, co
 std::unique_ptr<CRynSectionCompiler> CRynSoundServices::MakeCompiler(const CRynSongSettings& song,
                                                                      const CRynSection& section) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const uint16_t used = song.GetUsedChannelMask();
     auto compiler = std::make_unique<CRynSectionCompiler>(
         section, uint16_t(song.GetTempo()), song.GetVolume(), uint16_t(song.songReverb),
@@ -125,6 +137,7 @@ int CRynSoundServices::CompileSection(CKepMidiStream& stream, int32_t& countInTi
                                       int32_t tempoPercent, bool noLeadIn, const CRynSegment* override,
                                       const CKepEventState* stateOverride, const std::function<bool()>& confirm) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     countInTicks = 0;
     const std::unique_ptr<CRynSectionCompiler> compiler = MakeCompiler(song, section);
     const uint8_t thru = m_midi.GetThruChannel(song.GetUsedChannelMask(), false, true);
@@ -142,6 +155,7 @@ bool CRynSoundServices::CompileTrackRange(CKepMidiStream& stream, const CRynSong
                                           int32_t tick, const CKepEventState* stateOverride,
                                           const CKepEventKernel& event, const CKepEventKernel* second) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return MakeCompiler(song, section)
         ->CompileEventPreview(stream, trackId, segmentIndex, tick, stateOverride, event, second);
 }

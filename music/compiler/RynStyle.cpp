@@ -24,10 +24,15 @@
 #include "music/song/RynSongSettings.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+
+namespace {
+constexpr uint16_t kFileId = 2323;
+}  // namespace
 
 namespace {
 
@@ -35,6 +40,7 @@ constexpr int32_t kNumeratorOrder[4][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 2,
 
 const int32_t* DenominatorOrder(int32_t denominator)
 {
+    CVrxTraceScope trace(kFileId, 1);
     static constexpr int32_t kHalves[3] = {2, 4, 8};
     static constexpr int32_t kQuarters[3] = {4, 2, 8};
     static constexpr int32_t kOthers[3] = {8, 4, 2};
@@ -43,6 +49,7 @@ const int32_t* DenominatorOrder(int32_t denominator)
 
 int32_t PartKind(const RynPartRecord& part)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return part.trackId >> 8;
 }
 
@@ -57,6 +64,7 @@ CRynStyle::~CRynStyle() = default;
 
 void CRynStyle::Clear()
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_scales.clear();
     m_song.reset();
     m_index.Clear();
@@ -66,6 +74,7 @@ void CRynStyle::Clear()
 bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t fileTimeHigh,
                      const CRynFormulaSettings* scaleCandidates)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (archive.GetType() != "vry")
         return false;
     Clear();
@@ -102,6 +111,7 @@ bool CRynStyle::Load(const CKepArchive& archive, uint32_t fileTimeLow, uint32_t 
 
 void CRynStyle::AddScaleTracks(const CRynFormulaSettings* candidates)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const CRynSectionArray& sections = m_song->GetSections();
     m_scales.clear();
     m_scales.resize(size_t(sections.GetCount()));
@@ -117,6 +127,7 @@ void CRynStyle::AddScaleTracks(const CRynFormulaSettings* candidates)
 
 const CRynSegmentArray* CRynStyle::GetScaleArray(int index) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynSection* section = m_song->GetSections().GetAt(index);
     if (section == nullptr)
         return nullptr;
@@ -130,21 +141,25 @@ const CRynSegmentArray* CRynStyle::GetScaleArray(int index) const
 
 const CRynSongSettings* CRynStyle::GetSongSettings() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return m_song ? &m_song->GetSongSettings() : nullptr;
 }
 
 const CRynStaffSettings* CRynStyle::GetStaffSettings() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return m_song ? &m_song->GetStaffSettings() : nullptr;
 }
 
 int32_t CRynStyle::GetResolution() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return m_song ? m_song->GetSongSettings().resolution : 0;
 }
 
 uint16_t CRynStyle::GetSubstyleMask() const
 {
+    CVrxTraceScope trace(kFileId, 10);
     uint16_t mask = 0;
     for (int i = 0; i < m_index.GetSubstyleCount(); ++i)
         mask |= uint16_t(0x8000u >> (m_index.GetSubstyleAt(i, false) - 1));
@@ -153,6 +168,7 @@ uint16_t CRynStyle::GetSubstyleMask() const
 
 const RynPartRecord* CRynStyle::FindStylePart(uint8_t slot, int32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!m_song)
         return nullptr;
     const CRynSongParts& parts = m_song->GetSongSettings().GetParts();
@@ -167,11 +183,13 @@ const RynPartRecord* CRynStyle::FindStylePart(uint8_t slot, int32_t kind) const
 
 const RynPartRecord* CRynStyle::FindStylePartFor(const RynPartRecord* part) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return part != nullptr ? FindStylePart(part->stylePart, PartKind(*part)) : nullptr;
 }
 
 void CRynStyle::GetFragmentNames(std::vector<std::string>& names) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     names.clear();
     for (int i = 0; i < m_index.GetCount(); ++i) {
         uint32_t key = 0;
@@ -187,6 +205,7 @@ void CRynStyle::GetFragmentNames(std::vector<std::string>& names) const
 
 bool CRynStyle::FindFragment(CRynStyleFragArray& plan, uint16_t code, uint16_t meter, bool compound) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     plan.RemoveAll();
     const int32_t resolution = m_index.GetResolution();
     if (const RynStyleFragment* direct = m_index.Lookup(CRynStyleFragIndex::MakeKey(code, meter))) {
@@ -246,12 +265,14 @@ bool CRynStyle::FindFragment(CRynStyleFragArray& plan, uint16_t code, uint16_t m
 
 int32_t CRynStyle::ToStyleTicks(int32_t ticks, int32_t resolution) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return MulDiv(ticks, m_index.GetResolution(), resolution);
 }
 
 void CRynStyle::PlanMeterRun(CRynStyleFragArray& plan, int32_t start, int32_t end, uint16_t meter, int32_t current,
                              uint16_t nextMeter, int32_t next, bool ending, int32_t resolution, bool compound) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     (void)nextMeter;
     const int32_t length = ToStyleTicks(end, resolution) - ToStyleTicks(start, resolution);
     if (current == 0 && next == 0) {
@@ -300,6 +321,7 @@ void CRynStyle::PlanMeterRun(CRynStyleFragArray& plan, int32_t start, int32_t en
 bool CRynStyle::PlanSegment(CRynStyleFragArray& plan, const CRynControlArray& bars, int32_t resolution, bool compound,
                             int32_t pickupBars) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     plan.RemoveAll();
     const int n = bars.GetCount();
     if (n == 0 || bars.GetTimeSig(0) == 0 || resolution < 1)
@@ -371,6 +393,7 @@ bool CRynStyle::PlanSegment(CRynStyleFragArray& plan, const CRynControlArray& ba
 bool CRynStyle::PlanFragmentRun(CRynStyleFragArray& plan, const CRynControlArray& bars, int32_t resolution,
                                 int32_t start, int32_t end, uint16_t code, bool loop, bool compound) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     plan.RemoveAll();
     const int n = bars.GetCount();
     if (n == 0 || end <= start || resolution < 1)
@@ -414,6 +437,7 @@ bool CRynStyle::PlanFragmentRun(CRynStyleFragArray& plan, const CRynControlArray
 
 int32_t CRynStyle::SwingFromTripletFeel(int32_t feel)
 {
+    CVrxTraceScope trace(kFileId, 19);
     // Off-beat eighths at a share p of the beat lie (p - 1/2) from a sixteenth and (2/3 - p)
     // from a triplet while p <= 5/8, (3/4 - p) and (2/3 - p) beyond: the measure's ratio of
     // the two distances, solved for p.
@@ -424,6 +448,7 @@ int32_t CRynStyle::SwingFromTripletFeel(int32_t feel)
 
 void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArray& plan, uint16_t styleTrackId) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const CRynSectionArray& sections = m_song->GetSections();
     int32_t position = 0;
     for (int p = 0; p < plan.GetCount(); ++p) {
@@ -464,6 +489,7 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
 
 const RynPartRecord* CRynStyle::FindFillPart(const RynStyleContext& context) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!m_song || context.part == nullptr || context.bars == nullptr || context.track == nullptr
         || context.resolution < 1)
         return nullptr;
@@ -510,6 +536,7 @@ void CRynStyle::SwingToTempo(CRynSegment& scratch, int32_t tempo) const
 bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& context, const CRynStyleFragArray& plan,
                               const RynPartRecord& stylePart, bool fitRange, int32_t spanStart, bool drop) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     const int32_t length = target.GetLength();
     if (plan.GetTotalLength() != ToStyleTicks(length, context.resolution))
         return false;
@@ -566,6 +593,7 @@ bool CRynStyle::FillAlongPlan(CRynSegment& target, const RynStyleContext& contex
 
 bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& context, int32_t pickupBars) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     const RynPartRecord* stylePart = FindFillPart(context);
     if (stylePart == nullptr || target.GetCount() != 0)
         return false;
@@ -578,6 +606,7 @@ bool CRynStyle::ApplyToSegment(CRynSegment& target, const RynStyleContext& conte
 bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& context, int32_t start, int32_t end,
                                uint16_t code, bool rangeFlag, bool loopFlag, bool melodyFlag) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const RynPartRecord* stylePart = FindFillPart(context);
     if (stylePart == nullptr || target.GetCount() != 0 || target.GetLength() != end - start)
         return false;
@@ -590,6 +619,7 @@ bool CRynStyle::PasteToSegment(CRynSegment& target, const RynStyleContext& conte
 
 bool CRynStyle::CopyFragmentCells(CRynSegmentArray& scales, const CRynStyleFragArray& plan, int32_t resolution) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const int32_t styleResolution = GetResolution();
     const auto toTarget = [&](int64_t ticks) { return MulDiv(int32_t(ticks), resolution, styleResolution); };
     int64_t position = 0;
@@ -633,6 +663,7 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
                                 const CRynStyleFragArray& plan, const RynPartRecord& stylePart, int32_t spanStart,
                                 bool drop) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const auto* songHarmony = dynamic_cast<const CRynHarmonyArray*>(context.harmony);
     const CKepEventKernel& songRange = context.range != nullptr ? *context.range : context.part->rangeSetting;
     if (songHarmony == nullptr || songRange.GetType() != RYN_SEG_NOTE_RANGE
@@ -675,6 +706,7 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
 
 const RynStyleFragment* CRynStyle::FindAnyMeter(uint16_t code, uint16_t meter) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     if (const RynStyleFragment* fragment = m_index.Lookup(CRynStyleFragIndex::MakeKey(code, meter)))
         return fragment;
     const uint32_t key = m_index.FindKeyForMarker(code);
@@ -684,6 +716,7 @@ const RynStyleFragment* CRynStyle::FindAnyMeter(uint16_t code, uint16_t meter) c
 bool CRynStyle::CompileBars(CKepMidiStream& stream, const RynStyleFragment& fragment,
                             const std::vector<uint16_t>& tracks, bool firstBar) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const CRynSection* section = m_song->GetSections().GetAt(fragment.section);
     if (section == nullptr)
         return false;
@@ -700,6 +733,7 @@ bool CRynStyle::CompileBars(CKepMidiStream& stream, const RynStyleFragment& frag
 
 bool CRynStyle::CompilePreview(CKepMidiStream& stream, const RynPartRecord* part, int32_t substyle) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (!m_song)
         return false;
     std::vector<uint16_t> tracks;
@@ -739,6 +773,7 @@ bool CRynStyle::CompilePreview(CKepMidiStream& stream, const RynPartRecord* part
 bool CRynStyle::CompileFragmentPreview(CKepMidiStream& stream, const std::vector<RynPartRecord>* parts, int first,
                                        int last, const std::string& name, uint16_t meter, bool firstBar) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     const uint16_t code = ParseFragmentName(name);
     if (!m_song || code == 0)
         return false;

@@ -1,26 +1,35 @@
 #include "music/compiler/RynStyleFragArray.h"
 
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2324;
+}  // namespace
 
 void CRynStyleFragArray::RemoveAll()
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_pieces.clear();
     m_total = 0;
 }
 
 void CRynStyleFragArray::Add(int32_t section, int32_t start, int32_t sourceLength, int32_t placedLength)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_pieces.push_back({section, start, sourceLength, placedLength});
     m_total += placedLength;
 }
 
 void CRynStyleFragArray::AddCopy(const RynStylePiece& piece)
 {
+    CVrxTraceScope trace(kFileId, 3);
     Add(piece.section, piece.start, piece.sourceLength, piece.placedLength);
 }
 
 void CRynStyleFragArray::TrimToLength(int32_t length)
 {
+    CVrxTraceScope trace(kFileId, 4);
     while (m_total > length && !m_pieces.empty()) {
         const int32_t excess = m_total - length;
         RynStylePiece& first = m_pieces.front();
@@ -40,6 +49,7 @@ void CRynStyleFragArray::TrimToLength(int32_t length)
 
 void CRynStyleFragArray::AppendRepeated(const CRynStyleFragArray& other, int32_t length)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (length == INT32_MIN) {
         for (const RynStylePiece& piece : other.m_pieces)
             AddCopy(piece);

@@ -4,11 +4,17 @@
 #include "music/basics/StyleFragment.h"
 #include "music/document/RynSectionArray.h"
 #include "music/tracks/RynControlArray.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2325;
+}  // namespace
+
 void CRynStyleFragIndex::Clear()
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_resolution = INT32_MIN;
     m_keys.clear();
     m_fragments.clear();
@@ -19,6 +25,7 @@ void CRynStyleFragIndex::Clear()
 void CRynStyleFragIndex::Add(int32_t kind, int32_t first, int32_t second, uint16_t meter, int32_t section,
                              int32_t start, int32_t length)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const uint32_t key = MakeKey(MakeFragmentCode(kind, first, second), meter);
     if (m_fragments.count(key) != 0)
         return;
@@ -32,6 +39,7 @@ void CRynStyleFragIndex::Add(int32_t kind, int32_t first, int32_t second, uint16
 
 void CRynStyleFragIndex::Build(const CRynSectionArray& sections)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!m_keys.empty())
         Clear();
     if (sections.GetCount() > 0)
@@ -76,12 +84,14 @@ void CRynStyleFragIndex::Build(const CRynSectionArray& sections)
 
 const RynStyleFragment* CRynStyleFragIndex::Lookup(uint32_t key) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const auto found = m_fragments.find(key);
     return found == m_fragments.end() ? nullptr : &found->second;
 }
 
 const RynStyleFragment* CRynStyleFragIndex::GetAt(uint32_t& key, int index) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index >= GetCount())
         return nullptr;
     key = m_keys[size_t(index)];
@@ -90,6 +100,7 @@ const RynStyleFragment* CRynStyleFragIndex::GetAt(uint32_t& key, int index) cons
 
 uint32_t CRynStyleFragIndex::FindKeyForMarker(uint16_t code) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (uint32_t key : m_keys)
         if (uint16_t(key >> 16) == code)
             return key;
@@ -98,6 +109,7 @@ uint32_t CRynStyleFragIndex::FindKeyForMarker(uint16_t code) const
 
 uint16_t CRynStyleFragIndex::GetMeterAt(int index, bool sorted) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (index < 0 || index >= GetMeterCount())
         return 0;
     if (!sorted)
@@ -109,6 +121,7 @@ uint16_t CRynStyleFragIndex::GetMeterAt(int index, bool sorted) const
 
 int32_t CRynStyleFragIndex::GetSubstyleAt(int index, bool sorted) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (index < 0 || index >= GetSubstyleCount())
         return 0;
     if (!sorted)

@@ -7,11 +7,17 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2326;
+}  // namespace
 
 namespace {
 
 void PackEvent(std::vector<uint32_t>& words, const CKepEventKernel* event)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynMusicEvent music;
     music.AttachKernel(const_cast<CKepEventKernel*>(event));
     CKepMidiEvent midi;
@@ -36,6 +42,7 @@ void PackEvent(std::vector<uint32_t>& words, const CKepEventKernel* event)
 
 void RynPackThruSetup(std::vector<uint32_t>& words, const CKepEventState& events, const CKepEventState* stored)
 {
+    CVrxTraceScope trace(kFileId, 2);
     words.clear();
     bool hasBendRange = false;
     for (int i = 0; i < events.GetCount(); ++i) {
@@ -54,6 +61,7 @@ void RynPackThruSetup(std::vector<uint32_t>& words, const CKepEventState& events
 
 void RynReadThruSetup(CKepEventState& events, const std::vector<uint32_t>& words)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepMidiTrack midi;
     midi.FromMessagesAt(words.data(), int(words.size() * sizeof(uint32_t)), 0, 0);
     CRynMusicTrack track;

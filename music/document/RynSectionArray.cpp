@@ -46,6 +46,7 @@ CRynSectionArray::CRynSectionArray(CRynSectionRefex* refex, CRynUndoManager* und
     : m_refex(refex)
     , m_undo(undo)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!refex)
         AssertFail(47);
 }
@@ -54,6 +55,7 @@ CRynSectionArray::~CRynSectionArray() = default;
 
 CRynSection* CRynSectionArray::GetAt(int index) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= GetCount()) {
         AssertFail(177);
         return nullptr;

@@ -76,6 +76,7 @@ std::unique_ptr<CRynFormulaSettings> NewFormulaSet(uint16_t kind)
 template <class T>
 std::unique_ptr<T> Create(const KepSettingsClass& settingsClass)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::unique_ptr<CKepSettings> created = settingsClass.create();
     T* typed = dynamic_cast<T*>(created.get());
     if (!typed) {
@@ -165,6 +166,7 @@ CRynSection* CRynSong::FindSection(uint16_t sectionId) const
 
 bool CRynSong::IsPartMuted(uint16_t partId) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const RynPartRecord* part = m_songSettings->GetParts().Lookup(partId);
     if (!part) {
         AssertFail(889);

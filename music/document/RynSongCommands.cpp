@@ -63,6 +63,7 @@ void CRynSong::ExportSong(uint16_t sectionId, int32_t firstBar, int32_t lastBar)
 
 void CRynSong::OnSongSetup()
 {
+    CVrxTraceScope trace(kFileId, 6);
     // A song class without a properties sheet is a programming fault: reported, nothing shown.
     AssertFail(939);
 }

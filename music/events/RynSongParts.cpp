@@ -95,6 +95,7 @@ CRynSongParts::~CRynSongParts()
 
 bool CRynSongParts::IndexOk(int index, uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (index >= 0 && index < GetCount())
         return true;
     AssertFail(check);
@@ -103,6 +104,7 @@ bool CRynSongParts::IndexOk(int index, uint16_t check) const
 
 bool CRynSongParts::NewIdOk(uint16_t id, uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 37);
     if (id != 0 && Find(id) == KEP_NONE)
         return true;
     AssertFail(check);

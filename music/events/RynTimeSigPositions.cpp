@@ -40,6 +40,7 @@ KepRange CRynTimeSigArray::GetBarsSpan(int32_t first, int32_t last) const {
 }
 
 int32_t CRynTimeSigArray::GetBarsLength(int32_t first, int32_t last) const {
+    CVrxTraceScope trace(kFileId, 4);
     if (first < 0 || first >= GetBarCount() || last < 0 || last >= GetBarCount() || last < first) {
         AssertFail(5);
         return 0;

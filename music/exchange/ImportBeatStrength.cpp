@@ -2,11 +2,17 @@
 
 #include "framework/foundation/KepRange.h"
 #include "music/events/RynTimeSigArray.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2255;
+}  // namespace
+
 int ImportBeatStrength(const CRynTimeSigArray& bars, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const int32_t bar = bars.FindBar(tick);
     if (bar == KEP_NONE)
         return 0;

@@ -264,6 +264,7 @@ int CRynAudioCodec::FindFirstFormat(int driverId, uint32_t formatTag) const
 
 const RynCodecEntry& CRynAudioCodec::GetEntry(int index) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (index < 0 || index >= int(m_entries.size())) {
         AssertFail(692);
         static const RynCodecEntry none;
@@ -274,6 +275,7 @@ const RynCodecEntry& CRynAudioCodec::GetEntry(int index) const
 
 const RynCodecFormat& CRynAudioCodec::GetFormat(int index) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= int(m_formats.size())) {
         AssertFail(751);
         static const RynCodecFormat none;

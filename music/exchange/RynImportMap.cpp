@@ -267,6 +267,7 @@ CRynImportMap::~CRynImportMap()
 
 bool CRynImportMap::IndexOk(int index, uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (index >= 0 && index < GetCount())
         return true;
     AssertFail(check);

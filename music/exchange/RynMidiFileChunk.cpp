@@ -166,6 +166,7 @@ void CRynMidiFileChunk::WriteWord(uint16_t value)
 
 void CRynMidiFileChunk::WriteVarLen(uint32_t value)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (value > kMaxVarLen) {
         AssertFail(1031);
         value = kMaxVarLen;

@@ -3,6 +3,7 @@
 #include "music/network/KepBrowserCtrl.h"
 #include "platform/core/Cp1252.h"
 #include "platform/shell/ShellFolders.h"
+#include "common/VrxTraceScope.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -13,6 +14,10 @@
 #include <QRect>
 
 #include <dlfcn.h>
+
+namespace {
+constexpr uint16_t kFileId = 2036;
+}  // namespace
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -27,6 +32,7 @@ constexpr char kOwnScheme[] = "kestrova-about";
 
 std::string Reported(const QUrl& url)
 {
+    CVrxTraceScope trace(kFileId, 1);
     std::string address = Utf8ToCp1252(url.toString().toStdString());
     const std::string own = std::string(kOwnScheme) + ":";
     if (address.rfind(own, 0) == 0)
@@ -36,6 +42,7 @@ std::string Reported(const QUrl& url)
 
 void DropShareContext()
 {
+    CVrxTraceScope trace(kFileId, 2);
     delete qt_gl_global_share_context();
     qt_gl_set_global_share_context(nullptr);
 }
@@ -45,6 +52,7 @@ void DropShareContext()
 // loads the graphics driver, which would cost every start that does not browse.
 void MakeShareContext()
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (qt_gl_global_share_context() != nullptr || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return;
     auto* context = new QOpenGLContext;
@@ -57,6 +65,7 @@ void MakeShareContext()
 // The module beside the program, loaded once and kept for the life of the process.
 KepMakeWebViewFn LoadViewModule()
 {
+    CVrxTraceScope trace(kFileId, 4);
     static const KepMakeWebViewFn make = []() -> KepMakeWebViewFn {
         MakeShareContext();
         std::string program;
@@ -75,6 +84,7 @@ KepMakeWebViewFn LoadViewModule()
 
 std::unique_ptr<KepBrowserEngine> KepBrowserEngine::Make(CKepBrowserCtrl& owner)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const KepMakeWebViewFn make = LoadViewModule();
     if (make == nullptr)
         return nullptr;
@@ -94,6 +104,7 @@ KepBrowserEngine::~KepBrowserEngine() = default;
 
 void KepBrowserEngine::Navigate(const std::string& address, const std::string& post, const std::string& headers)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const QUrl url(QString::fromStdString(Cp1252ToUtf8(address)));
     if (post.empty()) {
         postAddress_.clear();
@@ -122,6 +133,7 @@ void KepBrowserEngine::Navigate(const std::string& address, const std::string& p
 
 void KepBrowserEngine::WriteHtml(const std::string& html)
 {
+    CVrxTraceScope trace(kFileId, 7);
     QString text = QString::fromStdString(Cp1252ToUtf8(html));
     text.replace(QStringLiteral("\"about:"), QStringLiteral("\"") + kOwnScheme + ":");
     writing_ = true;
@@ -131,16 +143,19 @@ void KepBrowserEngine::WriteHtml(const std::string& html)
 
 void KepBrowserEngine::SetSilent(bool on)
 {
+    CVrxTraceScope trace(kFileId, 8);
     view_->SetErrorPages(!on);
 }
 
 void KepBrowserEngine::Action(Command command)
 {
+    CVrxTraceScope trace(kFileId, 9);
     view_->Trigger(static_cast<KepWebView::Action>(command));
 }
 
 void KepBrowserEngine::Print(bool preview)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (preview) {
@@ -160,6 +175,7 @@ void KepBrowserEngine::Print(bool preview)
 
 void KepBrowserEngine::PageSetup()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPageSetupDialog dialog(printer_.get(), &owner_);
@@ -168,11 +184,13 @@ void KepBrowserEngine::PageSetup()
 
 void KepBrowserEngine::Resize(const QSize& size)
 {
+    CVrxTraceScope trace(kFileId, 12);
     view_->SetGeometry(QRect(0, 0, size.width(), size.height()));
 }
 
 bool KepBrowserEngine::AcceptNavigation(const QUrl& url, bool mainFrame, bool formSubmitted)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!mainFrame || writing_)
         return true;
     const std::string address = Reported(url);
@@ -185,6 +203,7 @@ bool KepBrowserEngine::AcceptNavigation(const QUrl& url, bool mainFrame, bool fo
 
 void KepBrowserEngine::OnLoadStarted()
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (writing_)
         return;
     KepBrowserNotify notify;
@@ -194,6 +213,7 @@ void KepBrowserEngine::OnLoadStarted()
 
 void KepBrowserEngine::OnLoadProgress(int percent)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (writing_)
         return;
     KepBrowserNotify notify;
@@ -205,6 +225,7 @@ void KepBrowserEngine::OnLoadProgress(int percent)
 
 void KepBrowserEngine::OnLoadFinished()
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (writing_) {
         writing_ = false;
         return;
@@ -217,6 +238,7 @@ void KepBrowserEngine::OnLoadFinished()
 
 void KepBrowserEngine::OnUrlChanged(const QUrl& url)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (writing_)
         return;
     KepBrowserNotify notify;
@@ -227,6 +249,7 @@ void KepBrowserEngine::OnUrlChanged(const QUrl& url)
 
 void KepBrowserEngine::OnLinkHovered(const QString& url)
 {
+    CVrxTraceScope trace(kFileId, 18);
     KepBrowserNotify notify;
     notify.code = 7;
     notify.text = Utf8ToCp1252(url.toStdString());
@@ -235,6 +258,7 @@ void KepBrowserEngine::OnLinkHovered(const QString& url)
 
 void KepBrowserEngine::OnTitleChanged(const QString& title)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (writing_)
         return;
     KepBrowserNotify notify;
@@ -245,6 +269,7 @@ void KepBrowserEngine::OnTitleChanged(const QString& title)
 
 void KepBrowserEngine::OnProcessEnded()
 {
+    CVrxTraceScope trace(kFileId, 20);
     alive_ = false;
     view_->Hide();
     owner_.OnEngineFailed();

@@ -48,6 +48,7 @@ void SetBoldText(QWidget* dialog, int id, const std::string& text)
 CKepDownloadDlg::CKepDownloadDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
 {
+    CVrxTraceScope trace(kFileId, 6);
     CVrxHttpSocket::SetCheckReporter(&AssertFail);
 }
 

@@ -2,10 +2,16 @@
 
 #include "framework/foundation/KepPathUtility.h"
 #include "platform/ui/VrxShellUi.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2037;
+}  // namespace
 
 namespace {
 std::function<void(const std::string&)>& Opener()
 {
+    CVrxTraceScope trace(kFileId, 1);
     static std::function<void(const std::string&)> opener;
     return opener;
 }
@@ -13,6 +19,7 @@ std::function<void(const std::string&)>& Opener()
 
 std::string RynFillAddress(std::string_view format, std::initializer_list<std::string_view> values)
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::string text;
     auto next = values.begin();
     bool first = true;
@@ -33,6 +40,7 @@ std::string RynFillAddress(std::string_view format, std::initializer_list<std::s
 
 void RynOpenOutside(const std::string& address)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (Opener())
         Opener()(address);
     else
@@ -41,5 +49,6 @@ void RynOpenOutside(const std::string& address)
 
 void RynSetOutsideOpener(std::function<void(const std::string&)> opener)
 {
+    CVrxTraceScope trace(kFileId, 4);
     Opener() = std::move(opener);
 }

@@ -29,6 +29,7 @@ constexpr int32_t kMaxReply = 4096;
 CRynNetworkConnectDlg::CRynNetworkConnectDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CVrxHttpSocket::SetCheckReporter(&AssertFail);
 }
 

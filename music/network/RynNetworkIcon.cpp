@@ -2,12 +2,18 @@
 
 #include "framework/drawing/KepIcon.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QImage>
 #include <QWidget>
 
+namespace {
+constexpr uint16_t kFileId = 2038;
+}  // namespace
+
 QRect RynTakePlaceholder(QWidget* dialog, int controlId)
 {
+    CVrxTraceScope trace(kFileId, 1);
     QWidget* placeholder = KepGetDlgItem(dialog, controlId);
     if (placeholder == nullptr)
         return {};
@@ -18,6 +24,7 @@ QRect RynTakePlaceholder(QWidget* dialog, int controlId)
 
 QPixmap RynNetworkIcon(uint32_t imageId)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const KepBitmap bitmap = LoadIconImage(imageId, 32, 32, true);
     if (bitmap.IsEmpty())
         return {};

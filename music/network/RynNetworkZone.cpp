@@ -91,6 +91,7 @@ CRynNetworkZone::CRynNetworkZone(CKepView* view, CKepBrowserCtrl* browser, CRynN
     , bar_(bar)
     , upload_(std::make_unique<CKepUploadDlg>())
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (dynamic_cast<CRynSongView*>(view) == nullptr)
         AssertFail(91);
     if (browser_ != nullptr) {

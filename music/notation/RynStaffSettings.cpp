@@ -235,6 +235,7 @@ void CRynStaffSettings::CopyFrom(const CKepSettings& otherBase, bool copyVariant
 
 StaffTrackItem* CRynStaffSettings::ItemAt(int index, uint16_t check)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index >= GetItemCount()) {
         AssertFail(check);
         return nullptr;
@@ -244,6 +245,7 @@ StaffTrackItem* CRynStaffSettings::ItemAt(int index, uint16_t check)
 
 const StaffTrackItem& CRynStaffSettings::GetItem(int index) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (index < 0 || index >= GetItemCount()) {
         AssertFail(368);
         return DefaultItem();
@@ -346,6 +348,7 @@ bool CRynStaffSettings::DiffersInContent(const CRynStaffSettings& other) const
 
 int StaffQuantCommandId(int index)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (index < 0 || index > 6) {
         AssertFail(122);
         return 0;
@@ -355,6 +358,7 @@ int StaffQuantCommandId(int index)
 
 int StaffQuantIndexFromCommand(int commandId)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (commandId < 59874 || commandId > 59880) {
         AssertFail(133);
         return 0;
@@ -364,6 +368,7 @@ int StaffQuantIndexFromCommand(int commandId)
 
 int StaffQuantDivisor(int index)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (index < 0 || index > 6) {
         AssertFail(145);
         return kDivisors[0];
@@ -392,6 +397,7 @@ int StaveBarsFromCommand(int commandId)
 
 int StaffClefCommandId(int clef)
 {
+    CVrxTraceScope trace(kFileId, 10);
     switch (clef) {
     case 0:
         return 59884;

@@ -48,6 +48,7 @@ void CRynStaffTrack::Reset()
 void CRynStaffTrack::SetupStaves(uint16_t trackId, int32_t resolution, int32_t length, uint16_t clefCode,
                                  int32_t ledgersAbove, int32_t ledgersBelow, int32_t octaveShift)
 {
+    CVrxTraceScope trace(kFileId, 2);
     Reset();
     m_trackId = trackId;
     m_notation = true;
@@ -80,6 +81,7 @@ void CRynStaffTrack::SetupStaves(uint16_t trackId, int32_t resolution, int32_t l
 
 bool CRynStaffTrack::StaffOk(int staff, uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (staff < 0 || staff > 1) {
         AssertFail(check);
         return false;
@@ -111,6 +113,7 @@ const CKepSortIndex& CRynStaffTrack::GetTimeIndex(int staff) const
 
 bool CRynStaffTrack::GetItemRange(int& first, int& last, int staff, int32_t from, int32_t to) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     first = 0;
     last = -1;
     if (staff < 0 || staff >= m_staffCount) {
@@ -135,6 +138,7 @@ int CRynStaffTrack::GetItemCount(int staff) const
 
 const CKepEventKernel* CRynStaffTrack::GetItem(int staff, int index) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!StaffOk(staff, 1100)) return nullptr;
     const CKepEventArray& items = m_items[size_t(staff)];
     if (index < 0 || index >= items.GetCount()) {
@@ -146,6 +150,7 @@ const CKepEventKernel* CRynStaffTrack::GetItem(int staff, int index) const
 
 int32_t CRynStaffTrack::GetItemTime(int staff, int index) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!StaffOk(staff, 1112)) return KEP_NONE;
     const CKepEventArray& items = m_items[size_t(staff)];
     if (index < 0 || index >= items.GetCount()) {
@@ -184,6 +189,7 @@ int CRynStaffTrack::AddItem(int staff, int32_t tick, const CKepEventKernel& item
 
 void CRynStaffTrack::RemoveItem(int staff, int index)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!StaffOk(staff, 1971)) return;
     CKepEventArray& items = m_items[size_t(staff)];
     if (index < 0 || index >= items.GetCount()) {

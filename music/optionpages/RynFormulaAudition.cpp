@@ -10,6 +10,11 @@
 #include "music/theory/RynPattern.h"
 
 #include "framework/foundation/KepEventState.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2270;
+}  // namespace
 
 namespace {
 constexpr int kMsgPending = 10324;
@@ -17,6 +22,7 @@ constexpr int kItemRoot = 201;
 
 const CRynSoundSettings* SoundSettings()
 {
+    CVrxTraceScope trace(kFileId, 1);
     const CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr ? store->GetSoundSettings() : nullptr;
@@ -24,6 +30,7 @@ const CRynSoundSettings* SoundSettings()
 
 RynAuditionHooks StandardHooks()
 {
+    CVrxTraceScope trace(kFileId, 2);
     RynAuditionHooks hooks;
     hooks.soundAction = [] {
         const CRynSoundSettings* sound = SoundSettings();
@@ -59,6 +66,7 @@ RynAuditionHooks StandardHooks()
 
 RynAuditionHooks& Hooks()
 {
+    CVrxTraceScope trace(kFileId, 3);
     static RynAuditionHooks hooks = StandardHooks();
     return hooks;
 }
@@ -66,11 +74,13 @@ RynAuditionHooks& Hooks()
 
 const RynAuditionHooks& RynGetAuditionHooks()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return Hooks();
 }
 
 void RynSetAuditionHooks(RynAuditionHooks hooks)
 {
+    CVrxTraceScope trace(kFileId, 5);
     RynAuditionHooks standard = StandardHooks();
     Hooks().soundAction = hooks.soundAction ? std::move(hooks.soundAction) : std::move(standard.soundAction);
     Hooks().hasOutput = hooks.hasOutput ? std::move(hooks.hasOutput) : std::move(standard.hasOutput);
@@ -80,6 +90,7 @@ void RynSetAuditionHooks(RynAuditionHooks hooks)
 
 void RynFormulaAudition::Play(uint32_t mask, bool forced) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const RynAuditionHooks& hooks = Hooks();
     if (!forced && !hooks.soundAction())
         return;

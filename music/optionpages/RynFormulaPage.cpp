@@ -531,6 +531,7 @@ void CRynFormulaPage::MoveSelected(int step)
 
 void CRynFormulaPage::SetSelectedActive(bool active)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const CRynFormula* formula = SelectedFormula();
     if (formula == nullptr) {
         AssertFail(420);

@@ -2,8 +2,13 @@
 
 #include "music/optionpages/RynFormulaPage.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPainter>
+
+namespace {
+constexpr uint16_t kFileId = 2271;
+}  // namespace
 
 CRynFormulaRowDelegate::CRynFormulaRowDelegate(const CRynFormulaPage* page, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -14,6 +19,7 @@ CRynFormulaRowDelegate::CRynFormulaRowDelegate(const CRynFormulaPage* page, QObj
 void CRynFormulaRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const
 {
+    CVrxTraceScope trace(kFileId, 1);
     painter->save();
     KepPainterDC dc(*painter);
     const QRect r = option.rect;
@@ -24,5 +30,6 @@ void CRynFormulaRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
 QSize CRynFormulaRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return {option.rect.width(), page_->GetItemHeight()};
 }

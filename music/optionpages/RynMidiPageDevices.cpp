@@ -6,9 +6,15 @@
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
 #include "music/recording/dialogs/RynThruSheet.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2272;
+}  // namespace
 
 RynMidiPageDialogs RynDefaultMidiPageDialogs()
 {
+    CVrxTraceScope trace(kFileId, 1);
     RynMidiPageDialogs dialogs;
     dialogs.outputDetails = [](QWidget* parent, uint32_t deviceId, const std::string& name, bool pending,
                                RynMidiOutputRecord& record) {

@@ -19,9 +19,14 @@
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <climits>
+
+namespace {
+constexpr uint16_t kFileId = 2273;
+}  // namespace
 
 namespace {
 constexpr uint16_t kLabelElement = 209;
@@ -32,11 +37,13 @@ constexpr uint8_t kNoPitch = 128;
 // Step 1 adds a quarter, 2 a half; -1 and -2 take the same share away.
 int32_t ScaleByStep50(int32_t value, int step)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return KepScaleBySizeStep(value, step, 50);
 }
 
 KepLogFont FontAt(const CKepFormatSettings& format, uint16_t id, int32_t height)
 {
+    CVrxTraceScope trace(kFileId, 2);
     KepLogFont font = format.GetFont(id);
     font.height = height;
     font.width = 0;
@@ -45,6 +52,7 @@ KepLogFont FontAt(const CKepFormatSettings& format, uint16_t id, int32_t height)
 
 void AddTick(std::vector<int32_t>& ticks, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 3);
     auto at = std::lower_bound(ticks.begin(), ticks.end(), tick);
     if (at == ticks.end() || *at != tick)
         ticks.insert(at, tick);
@@ -52,6 +60,7 @@ void AddTick(std::vector<int32_t>& ticks, int32_t tick)
 
 int32_t FirstAtOrAfter(const std::vector<CRynBriefDrawer::Item>& items, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 4);
     for (const auto& item : items)
         if (item.start >= tick)
             return item.start;
@@ -63,11 +72,13 @@ CRynBriefDrawer::CRynBriefDrawer() = default;
 
 CRynBriefDrawer::~CRynBriefDrawer()
 {
+    CVrxTraceScope trace(kFileId, 5);
     Reset();
 }
 
 void CRynBriefDrawer::Reset()
 {
+    CVrxTraceScope trace(kFileId, 6);
     laidOut_ = false;
     content_ = {};
     breaks_.clear();
@@ -81,11 +92,13 @@ void CRynBriefDrawer::Reset()
 
 const std::vector<CRynBriefDrawer::Item>& CRynBriefDrawer::GetItems(int kind) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return kind == kLabels ? labels_ : kind == kLyrics ? lyrics_ : chords_;
 }
 
 int32_t CRynBriefDrawer::GetRowHeight(int kind) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     switch (kind) {
     case kLineGap: return lineGap_;
     case kSectionGap: return 2 * sectionGap_;
@@ -98,6 +111,7 @@ int32_t CRynBriefDrawer::GetRowHeight(int kind) const
 
 void CRynBriefDrawer::AddItem(int kind, int32_t tick, const std::string& text, int32_t width, bool beatMark)
 {
+    CVrxTraceScope trace(kFileId, 9);
     std::vector<Item>& items = kind == kLabels ? labels_ : kind == kLyrics ? lyrics_ : chords_;
     if (!items.empty())
         items.back().end = tick;
@@ -108,6 +122,7 @@ void CRynBriefDrawer::AddItem(int kind, int32_t tick, const std::string& text, i
 void CRynBriefDrawer::Layout(KepDC& dc, const Request& request, const CRynBriefSettings& settings,
                              const CKepFormatSettings& format)
 {
+    CVrxTraceScope trace(kFileId, 10);
     Reset();
     laidOut_ = true;
     content_ = request.content;
@@ -151,6 +166,7 @@ void CRynBriefDrawer::Layout(KepDC& dc, const Request& request, const CRynBriefS
 
 void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRynBriefSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const CRynSection& section = *request.section;
     if (lastBar_ < firstBar_)
         return;
@@ -283,6 +299,7 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
 
 void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int32_t w = content_.right - content_.left;
     if (labels_.empty() && lyrics_.empty() && chords_.empty()) {
         rows_.push_back(Row {kLineGap, {}, {}});
@@ -476,6 +493,7 @@ void CRynBriefDrawer::BuildRows(const CRynBriefSettings& settings)
 
 void CRynBriefDrawer::AddPages(CKepReportIndex& index, const CRynBriefSettings& settings, bool showFooter) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     struct Block {
         int first;  // first row
         int gap;    // its trailing gap row, -1 for none
@@ -547,6 +565,7 @@ void CRynBriefDrawer::DrawFirstPage(KepDC& dc, const ReportPage& page, const CRy
                                     int32_t y, const std::string& title,
                                     const std::vector<std::string>& credits) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     banner_.Draw(dc, x, y, title, false, false, credits);
     DrawPage(dc, page, settings, x, y, true);
 }
@@ -554,6 +573,7 @@ void CRynBriefDrawer::DrawFirstPage(KepDC& dc, const ReportPage& page, const CRy
 void CRynBriefDrawer::DrawPage(KepDC& dc, const ReportPage& page, const CRynBriefSettings& settings, int32_t x,
                                int32_t y, bool firstPage) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!laidOut_ || page.firstItem < 0 || page.lastItem >= int(rows_.size()))
         return;
     const int saved = dc.SaveDC();
@@ -571,6 +591,7 @@ void CRynBriefDrawer::DrawPage(KepDC& dc, const ReportPage& page, const CRynBrie
 
 void CRynBriefDrawer::DrawRow(KepDC& dc, const Row& row, int32_t x, int32_t y, const CRynBriefSettings& settings) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const bool label = row.kind == kLabels;
     const bool chord = row.kind == kChords;
     const KepLogFont previous = dc.SelectFont(label ? labelFont_ : chord ? chordFont_ : lyricFont_);

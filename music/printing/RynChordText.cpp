@@ -2,9 +2,14 @@
 
 #include "framework/drawing/KepGlyph.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cctype>
+
+namespace {
+constexpr uint16_t kFileId = 2274;
+}  // namespace
 
 namespace {
 
@@ -13,6 +18,7 @@ constexpr uint32_t kSharpGlyph = 8965;
 
 const CKepGlyph& Glyph(RynChordRun::Kind kind)
 {
+    CVrxTraceScope trace(kFileId, 1);
     struct Signs {
         CKepGlyph flat;
         CKepGlyph sharp;
@@ -26,12 +32,16 @@ const CKepGlyph& Glyph(RynChordRun::Kind kind)
     return kind == RynChordRun::kFlat ? signs.flat : signs.sharp;
 }
 
-bool IsNoteLetter(char c) { return c >= 'A' && c <= 'G'; }
+bool IsNoteLetter(char c) {
+    CVrxTraceScope trace(kFileId, 2);
+    return c >= 'A' && c <= 'G';
+}
 
 // The sign's box for the font: a flat stands on the baseline and reaches about the capital
 // height; a sharp is centred on the middle of the capitals.
 KepRect SignBox(const CKepGlyph& glyph, RynChordRun::Kind kind, int32_t x, int32_t top, const KepTextMetrics& tm)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t capitals = MulDiv(tm.tmAscent, 72, 100);
     const int32_t baseline = top + tm.tmAscent;
     const int32_t height = kind == RynChordRun::kFlat ? MulDiv(capitals, 110, 100) : MulDiv(capitals, 120, 100);
@@ -45,6 +55,7 @@ KepRect SignBox(const CKepGlyph& glyph, RynChordRun::Kind kind, int32_t x, int32
 
 std::vector<RynChordRun> CRynChordText::Split(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::vector<RynChordRun> runs;
     auto addText = [&](char c) {
         if (runs.empty() || runs.back().kind != RynChordRun::kText)
@@ -67,6 +78,7 @@ std::vector<RynChordRun> CRynChordText::Split(const std::string& name)
 
 int32_t CRynChordText::Measure(KepDC& dc, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const KepTextMetrics tm = dc.GetTextMetrics();
     int32_t width = 0;
     for (const RynChordRun& run : Split(name)) {
@@ -82,6 +94,7 @@ int32_t CRynChordText::Measure(KepDC& dc, const std::string& name)
 
 void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const KepTextMetrics tm = dc.GetTextMetrics();
     const int32_t top = centred ? box.top + (box.bottom - box.top - tm.tmHeight) / 2 : box.top;
     const int saved = dc.SaveDC();

@@ -19,8 +19,13 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2275;
+}  // namespace
 
 namespace {
 constexpr uint16_t kFrameElement = 201;
@@ -34,6 +39,7 @@ constexpr uint8_t kNoPitch = 128;
 
 int SizeStep(const CKepFormatSettings& format, uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const CKepPrintElement* element = format.GetElement(id);
     return element != nullptr ? element->GetSizeStep() : 0;
 }
@@ -41,11 +47,13 @@ int SizeStep(const CKepFormatSettings& format, uint16_t id)
 // Halves at -2, two thirds at -1, one and a half at 1, doubles at 2.
 int32_t ScaleByStep(int32_t value, int step)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return KepScaleBySizeStep(value, step, 100);
 }
 
 KepLogFont FontAt(const CKepFormatSettings& format, uint16_t id, int32_t height)
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepLogFont font = format.GetFont(id);
     font.height = height;
     font.width = 0;
@@ -55,6 +63,7 @@ KepLogFont FontAt(const CKepFormatSettings& format, uint16_t id, int32_t height)
 // Replaces the text at the same tick, else inserts it in tick order.
 void PutText(std::vector<RynSheetText>& texts, RynSheetText text, bool replace)
 {
+    CVrxTraceScope trace(kFileId, 4);
     auto at = std::lower_bound(texts.begin(), texts.end(), text.tick,
                                [](const RynSheetText& t, int32_t tick) { return t.tick < tick; });
     if (replace && at != texts.end() && at->tick == text.tick)
@@ -68,16 +77,19 @@ void PutText(std::vector<RynSheetText>& texts, RynSheetText text, bool replace)
 
 CRynFrameDrawer::CRynFrameDrawer() : chordFonts_(10), lyricFonts_(8)
 {
+    CVrxTraceScope trace(kFileId, 5);
     Reset();
 }
 
 CRynFrameDrawer::~CRynFrameDrawer()
 {
+    CVrxTraceScope trace(kFileId, 6);
     Reset();
 }
 
 void CRynFrameDrawer::Reset()
 {
+    CVrxTraceScope trace(kFileId, 7);
     laidOut_ = false;
     content_ = {};
     width_ = totalHeight_ = 0;
@@ -93,6 +105,7 @@ void CRynFrameDrawer::Reset()
 void CRynFrameDrawer::Layout(KepDC& dc, const Request& request, const CRynFrameSettings& settings,
                              const CKepFormatSettings& format)
 {
+    CVrxTraceScope trace(kFileId, 8);
     Reset();
     content_ = request.content;
     laidOut_ = true;
@@ -142,6 +155,7 @@ void CRynFrameDrawer::Layout(KepDC& dc, const Request& request, const CRynFrameS
 
 void CRynFrameDrawer::CreateTools(KepDC& dc, const CKepFormatSettings& format)
 {
+    CVrxTraceScope trace(kFileId, 9);
     frameColor_ = format.GetColor(kFrameElement, true);
     timeSigColor_ = format.GetColor(kTimeSigElement, true);
     barNumberColor_ = format.GetColor(kBarNumberElement, true);
@@ -161,6 +175,7 @@ void CRynFrameDrawer::CreateTools(KepDC& dc, const CKepFormatSettings& format)
 
 void CRynFrameDrawer::CollectTexts(const Request& request, const CRynFrameSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const CRynSection& section = *request.section;
     if (lastBar_ < firstBar_)
         return;
@@ -221,6 +236,7 @@ void CRynFrameDrawer::CollectTexts(const Request& request, const CRynFrameSettin
 
 int32_t CRynFrameDrawer::BarStart(int32_t bar) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (barStarts_.empty())
         return 0;
     return barStarts_[size_t(std::clamp<int32_t>(bar, 0, int32_t(barStarts_.size()) - 1))];
@@ -228,27 +244,32 @@ int32_t CRynFrameDrawer::BarStart(int32_t bar) const
 
 int32_t CRynFrameDrawer::BarEnd(int32_t bar) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return BarStart(bar + 1);
 }
 
 int32_t CRynFrameDrawer::LineStartTick(int line) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return BarStart(lines_[size_t(line)].startBar);
 }
 
 int32_t CRynFrameDrawer::LineEndTick(int line) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return line + 1 < int(lines_.size()) ? LineStartTick(line + 1) : BarEnd(lastBar_);
 }
 
 int32_t CRynFrameDrawer::TicksToX(int32_t ticks) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return MulDiv(ticks, 2 * measures_.eighthWidth, tpq_);
 }
 
 void CRynFrameDrawer::FitTexts(KepDC& dc, std::vector<RynSheetText>& texts, uint16_t mode,
                                const CKepCompressFonts& fonts)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (texts.empty() || fonts.GetFont() == nullptr)
         return;
     const int32_t u = measures_.eighthWidth;
@@ -331,6 +352,7 @@ void CRynFrameDrawer::FitTexts(KepDC& dc, std::vector<RynSheetText>& texts, uint
 
 void CRynFrameDrawer::AddPages(CKepReportIndex& index, const CRynFrameSettings& settings, bool showFooter) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     std::vector<std::pair<int, int>> pages;
     RynPaginateFrameLines(lines_, measures_.rowHeight, content_.bottom - content_.top, settings.sectionDivider,
                           pages);
@@ -342,6 +364,7 @@ void CRynFrameDrawer::DrawFirstPage(KepDC& dc, const ReportPage& page, const CRy
                                     int32_t y, const std::string& title,
                                     const std::vector<std::string>& credits) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     banner_.Draw(dc, x, y, title, false, false, credits);
     DrawPage(dc, page, settings, x, y, true);
 }
@@ -349,6 +372,7 @@ void CRynFrameDrawer::DrawFirstPage(KepDC& dc, const ReportPage& page, const CRy
 void CRynFrameDrawer::DrawPage(KepDC& dc, const ReportPage& page, const CRynFrameSettings& settings, int32_t x,
                                int32_t y, bool firstPage) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (!laidOut_ || page.firstItem < 0 || page.lastItem < page.firstItem ||
         page.lastItem >= int(lines_.size()))
         return;
@@ -389,6 +413,7 @@ void CRynFrameDrawer::DrawPage(KepDC& dc, const ReportPage& page, const CRynFram
 
 void CRynFrameDrawer::DrawBox(KepDC& dc, const KepRect& rect) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const KepBrush brush = KepBrush::Solid(frameColor_);
     const int32_t t = thickness_;
     dc.FillRect(KepRect {rect.left, rect.top, rect.right, rect.top + t}, brush);
@@ -400,6 +425,7 @@ void CRynFrameDrawer::DrawBox(KepDC& dc, const KepRect& rect) const
 void CRynFrameDrawer::DrawLabelStrip(KepDC& dc, int line, const KepRect& strip,
                                      const CRynFrameSettings& settings) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const int32_t h = strip.bottom - strip.top;
     const int32_t lineStart = LineStartTick(line);
     const int32_t end = line + 1 < int(lines_.size()) ? lines_[size_t(line) + 1].startBar : lastBar_ + 1;
@@ -430,6 +456,7 @@ void CRynFrameDrawer::DrawLabelStrip(KepDC& dc, int line, const KepRect& strip,
 
 int32_t CRynFrameDrawer::DrawTimeSig(KepDC& dc, uint16_t timeSig, KepRect rect, bool right) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     dc.SelectFont(timeSigFont_);
     dc.SetTextColor(timeSigColor_);
     const std::string upper = std::to_string(timeSig >> 8);
@@ -452,6 +479,7 @@ int32_t CRynFrameDrawer::DrawTimeSig(KepDC& dc, uint16_t timeSig, KepRect rect, 
 
 void CRynFrameDrawer::DrawTexts(KepDC& dc, int line, const KepRect& strip, bool chords) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     const std::vector<RynSheetText>& texts = chords ? chords_ : lyrics_;
     const CKepCompressFonts& fonts = chords ? chordFonts_ : lyricFonts_;
     if (texts.empty() || fonts.GetFont() == nullptr)
@@ -479,6 +507,7 @@ void CRynFrameDrawer::DrawTexts(KepDC& dc, int line, const KepRect& strip, bool 
 
 void CRynFrameDrawer::DrawBarMarks(KepDC& dc, int line, const KepRect& strip) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const KepBrush brush = KepBrush::Solid(frameColor_);
     const int32_t lineStart = LineStartTick(line);
     const int32_t end = line + 1 < int(lines_.size()) ? lines_[size_t(line) + 1].startBar : lastBar_ + 1;

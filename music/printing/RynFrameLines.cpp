@@ -1,10 +1,16 @@
 #include "music/printing/RynFrameLines.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2276;
+}  // namespace
+
+namespace {
 KepRect Union(const KepRect& a, const KepRect& b)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (a.right <= a.left && a.bottom <= a.top)
         return b;
     return KepRect {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -15,6 +21,7 @@ KepRect Union(const KepRect& a, const KepRect& b)
 int32_t RynLayoutFrameLines(const std::vector<RynFrameBar>& bars, int32_t pickupCount, int32_t first, int32_t last,
                             const RynFrameMeasures& m, std::vector<RynFrameLine>& lines)
 {
+    CVrxTraceScope trace(kFileId, 2);
     lines.clear();
     const int32_t count = int32_t(bars.size());
     if (count == 0)
@@ -69,6 +76,7 @@ int32_t RynLayoutFrameLines(const std::vector<RynFrameBar>& bars, int32_t pickup
 void RynPaginateFrameLines(const std::vector<RynFrameLine>& lines, int32_t rowHeight, int32_t contentHeight,
                            uint16_t sectionDivider, std::vector<std::pair<int, int>>& pages)
 {
+    CVrxTraceScope trace(kFileId, 3);
     pages.clear();
     int32_t available = contentHeight;
     int32_t prev = 0;

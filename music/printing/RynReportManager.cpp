@@ -2,6 +2,11 @@
 
 #include "music/printing/RynReportSpanChoice.h"
 #include "music/settings/RynConfigManager.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2277;
+}  // namespace
 
 CRynReportManager::CRynReportManager(CKepConfigManager* settings)
     : CKepReportManager(settings)
@@ -12,6 +17,7 @@ CRynReportManager::~CRynReportManager() = default;
 
 std::vector<KepTemplateGroup> CRynReportManager::GetTemplateGroups(uint16_t type) const
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (type) {
     case 5: return {{251, "Frame"}, {253, "Format"}, {252, "Page"}};
     case 6: return {{261, "Brief"}, {263, "Format"}, {262, "Page"}};
@@ -22,6 +28,7 @@ std::vector<KepTemplateGroup> CRynReportManager::GetTemplateGroups(uint16_t type
 
 bool CRynReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::unique_ptr<CKepReportModeChoice> own;
     if (dialog == nullptr) {
         own = CreateModeDialog();
@@ -36,11 +43,13 @@ bool CRynReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
 
 bool CRynReportManager::GetSheetSource(RynSheetSource&) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return false;
 }
 
 int CRynReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& printer, bool preview)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const uint16_t type = GetActiveReportType();
     if (!IsSheet(type))
         return CKepReportManager::OnBeginPrinting(dc, printer, preview);
@@ -73,6 +82,7 @@ int CRynReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& print
 
 void CRynReportManager::OnPrint(KepDC& dc, int pageNumber)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!IsSheet(GetActiveReportType())) {
         CKepReportManager::OnPrint(dc, pageNumber);
         return;
@@ -83,22 +93,26 @@ void CRynReportManager::OnPrint(KepDC& dc, int pageNumber)
 
 void CRynReportManager::OnEndPrinting(bool continuing)
 {
+    CVrxTraceScope trace(kFileId, 6);
     sheet_.reset();
     CKepReportManager::OnEndPrinting(continuing);
 }
 
 int CRynReportManager::GetPageCount() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return sheet_ ? sheet_->GetPageCount() : CKepReportManager::GetPageCount();
 }
 
 std::string CRynReportManager::GetReportNote() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return sheet_ && GetActiveReportType() == CRynSheetReport::kStaffSheet ? sheet_->GetReportNote() : std::string();
 }
 
 std::string CRynReportManager::GetReportTitle() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (!IsSheet(GetActiveReportType()))
         return CKepReportManager::GetReportTitle();
     RynSheetSource source;

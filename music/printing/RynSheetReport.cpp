@@ -8,8 +8,13 @@
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSection.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 2278;
+}  // namespace
 
 namespace {
 
@@ -17,6 +22,7 @@ namespace {
 template <typename Request>
 void SetSpan(Request& request, const RynSheetSource& source)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (source.firstBar == INT32_MIN || source.lastBar == INT32_MIN)
         return;
     request.firstBar = source.firstBar;
@@ -45,6 +51,7 @@ CRynSheetReport::CRynSheetReport(const CKepPageSettings& page, const CKepFormatS
 
 void CRynSheetReport::Reset()
 {
+    CVrxTraceScope trace(kFileId, 2);
     drawer_.Reset();
     brief_.Reset();
     staffDrawer_.Reset(true);
@@ -54,6 +61,7 @@ void CRynSheetReport::Reset()
 
 const CRynStaffSettings& CRynSheetReport::StaffInForce() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return staff_->IsUsingSong() && source_.songStaff != nullptr ? *source_.songStaff : *staff_;
 }
 
@@ -102,6 +110,7 @@ const CRynStaffSettings& CRynSheetReport::StaffParts()
 
 void CRynSheetReport::PaginateStaff(KepDC& dc, const KepRect& content)
 {
+    CVrxTraceScope trace(kFileId, 4);
     // The drawer lays the systems out from the area's corner; pages draw them at the corner
     // of their own (odd or even) area.
     std::vector<uint16_t> elements = source_.partElements;
@@ -118,6 +127,7 @@ void CRynSheetReport::PaginateStaff(KepDC& dc, const KepRect& content)
 
 std::string CRynSheetReport::GetReportNote() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (staff_ == nullptr || !staffDrawer_.HasSong())
         return {};
     std::string format = KepLoadString(10372);
@@ -132,6 +142,7 @@ std::string CRynSheetReport::GetReportNote() const
 int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const RynSheetSource& source,
                                    const std::string& notice)
 {
+    CVrxTraceScope trace(kFileId, 6);
     Reset();
     source_ = source;
     notice_ = notice;
@@ -168,6 +179,7 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
 
 std::string CRynSheetReport::FooterText(uint16_t code, int pageNumber) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     switch (code) {
     case kFooterCredits:
         return source_.creditLine;
@@ -181,6 +193,7 @@ std::string CRynSheetReport::FooterText(uint16_t code, int pageNumber) const
 
 void CRynSheetReport::PrintPage(KepDC& dc, int pageNumber) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (pageNumber < 1 || pageNumber > pages_.GetPageCount())
         return;
     const ReportPage& page = pages_.GetPage(pageNumber - 1);

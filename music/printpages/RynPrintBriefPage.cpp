@@ -6,10 +6,15 @@
 #include "music/settings/RynBriefSettings.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QWidget>
 
 #include <type_traits>
+
+namespace {
+constexpr uint16_t kFileId = 2266;
+}  // namespace
 
 using namespace RynPrintPageControls;
 
@@ -28,6 +33,7 @@ CRynPrintBriefPage::CRynPrintBriefPage() : CKepPropertyPage(kDialogId, 0) {}
 
 void CRynPrintBriefPage::Attach(CRynBriefSettings* settings, const CRynSongParts* parts)
 {
+    CVrxTraceScope trace(kFileId, 1);
     settings_ = settings;
     hasChord_ = parts != nullptr && parts->FindKind(kKindChord) >= 0;
     hasLyric_ = parts != nullptr && parts->FindKind(kKindLyric) >= 0;
@@ -35,6 +41,7 @@ void CRynPrintBriefPage::Attach(CRynBriefSettings* settings, const CRynSongParts
 
 bool CRynPrintBriefPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepPropertyPage::OnInitDialog();
     if (settings_ == nullptr)
         return true;
@@ -49,6 +56,7 @@ bool CRynPrintBriefPage::OnInitDialog()
 
 void CRynPrintBriefPage::FillLists()
 {
+    CVrxTraceScope trace(kFileId, 3);
     QWidget* sizing = GetDlgItem(kSizing);
     for (int step = kSmallestStep; step <= kLargestStep; ++step)
         AddItem(sizing, " " + std::to_string(CRynBriefSettings::GetSizePercent(step)) + "%", step);
@@ -63,6 +71,7 @@ void CRynPrintBriefPage::FillLists()
 
 void CRynPrintBriefPage::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CRynBriefSettings& s = *settings_;
     Check(GetDlgItem(kSections), s.sections);
     Check(GetDlgItem(kChords), s.chords);
@@ -81,6 +90,7 @@ void CRynPrintBriefPage::LoadControls()
 
 void CRynPrintBriefPage::SaveControls()
 {
+    CVrxTraceScope trace(kFileId, 5);
     // A list without a selection keeps its value; the beat character falls back to "/".
     CRynBriefSettings& s = *settings_;
     const auto take = [this](int id, auto& value, int offset) {
@@ -104,6 +114,7 @@ void CRynPrintBriefPage::SaveControls()
 
 void CRynPrintBriefPage::UpdateEnabling()
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynBriefSettings& s = *settings_;
     const bool chords = s.chords && hasChord_;
     const bool lyrics = s.lyrics && hasLyric_;
@@ -123,12 +134,14 @@ void CRynPrintBriefPage::UpdateEnabling()
 
 void CRynPrintBriefPage::OnChange()
 {
+    CVrxTraceScope trace(kFileId, 7);
     SaveControls();
     SetModified(true);
 }
 
 void CRynPrintBriefPage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 8);
     settings_->ResetDefaults();
     LoadControls();
     UpdateEnabling();
@@ -137,6 +150,7 @@ void CRynPrintBriefPage::OnReset()
 
 bool CRynPrintBriefPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (settings_ == nullptr)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     switch (id) {
@@ -179,6 +193,7 @@ bool CRynPrintBriefPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPrintBriefPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!IsModified())
         return;
     // Sent, not posted: the application stores the copy before the sheet goes.

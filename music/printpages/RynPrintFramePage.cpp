@@ -7,8 +7,13 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <type_traits>
+
+namespace {
+constexpr uint16_t kFileId = 2267;
+}  // namespace
 
 using namespace RynPrintPageControls;
 
@@ -31,6 +36,7 @@ CRynPrintFramePage::CRynPrintFramePage() : CKepPropertyPage(kDialogId, 0) {}
 
 void CRynPrintFramePage::Attach(CRynFrameSettings* settings, const CRynSongParts* parts)
 {
+    CVrxTraceScope trace(kFileId, 1);
     settings_ = settings;
     hasChord_ = parts != nullptr && parts->FindKind(kKindChord) >= 0;
     hasLyric_ = parts != nullptr && parts->FindKind(kKindLyric) >= 0;
@@ -38,6 +44,7 @@ void CRynPrintFramePage::Attach(CRynFrameSettings* settings, const CRynSongParts
 
 bool CRynPrintFramePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepPropertyPage::OnInitDialog();
     RynExpandItemText(this, kBarMarkersLabel);
     if (settings_ == nullptr)
@@ -50,6 +57,7 @@ bool CRynPrintFramePage::OnInitDialog()
 
 void CRynPrintFramePage::FillLists()
 {
+    CVrxTraceScope trace(kFileId, 3);
     FillFromString(GetDlgItem(kFrameAround), kTextFrames);
     FillFromString(GetDlgItem(kBarMarkers), kTextBarMarks);
     FillFromString(GetDlgItem(kFitLyrics), kTextFit);
@@ -72,6 +80,7 @@ void CRynPrintFramePage::FillLists()
 
 void CRynPrintFramePage::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CRynFrameSettings& s = *settings_;
     Select(GetDlgItem(kFrameAround), s.frameCover);
     Select(GetDlgItem(kBarMarkers), s.barMarks);
@@ -87,6 +96,7 @@ void CRynPrintFramePage::LoadControls()
 
 void CRynPrintFramePage::SaveControls()
 {
+    CVrxTraceScope trace(kFileId, 5);
     // A list without a selection keeps its value.
     CRynFrameSettings& s = *settings_;
     const auto take = [this](int id, auto& value, int offset) {
@@ -107,6 +117,7 @@ void CRynPrintFramePage::SaveControls()
 
 void CRynPrintFramePage::UpdateEnabling()
 {
+    CVrxTraceScope trace(kFileId, 6);
     // Bar markers and time signatures are drawn only inside frames.
     const bool framed = settings_ != nullptr && settings_->frameCover != 0;
     for (int id : {kBarMarkersLabel, kBarMarkers, kTimeSignatures})
@@ -119,12 +130,14 @@ void CRynPrintFramePage::UpdateEnabling()
 
 void CRynPrintFramePage::OnChange()
 {
+    CVrxTraceScope trace(kFileId, 7);
     SaveControls();
     SetModified(true);
 }
 
 void CRynPrintFramePage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 8);
     settings_->ResetDefaults();
     LoadControls();
     UpdateEnabling();
@@ -133,6 +146,7 @@ void CRynPrintFramePage::OnReset()
 
 bool CRynPrintFramePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (settings_ == nullptr)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     switch (id) {
@@ -172,6 +186,7 @@ bool CRynPrintFramePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPrintFramePage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!IsModified())
         return;
     // The command is sent, not posted: the application stores the copy before the sheet goes.

@@ -5,9 +5,14 @@
 #include "music/songdialogs/RynSectionRangeDlg.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
+
+namespace {
+constexpr uint16_t kFileId = 2269;
+}  // namespace
 
 namespace {
 constexpr int kSpanCaption = 10627;
@@ -17,11 +22,13 @@ CRynReportModeDlg::CRynReportModeDlg(const RynBarSpanSetup& playRange, QWidget* 
     : CKepReportModeDlg(parent)
     , m_range(new CRynRangeCtrl)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_range->SetRange(playRange, RynExpandBarWord("#Bar#"));
 }
 
 CRynReportModeDlg::~CRynReportModeDlg()
 {
+    CVrxTraceScope trace(kFileId, 2);
     // Once placed in the form the control belongs to the dialog's widgets.
     if (m_range->parent() == nullptr)
         delete m_range;
@@ -29,6 +36,7 @@ CRynReportModeDlg::~CRynReportModeDlg()
 
 bool CRynReportModeDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     const bool result = CKepReportModeDlg::OnInitDialog();
     auto* group = qobject_cast<QGroupBox*>(GetDlgItem(kExtraGroup));
     if (group == nullptr)
@@ -51,6 +59,7 @@ bool CRynReportModeDlg::OnInitDialog()
 
 bool CRynReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (id == kSpan && RynHandleRangeNotify(m_range, code, m_first, m_last))
         return true;
     return CKepReportModeDlg::OnCommand(id, code, lParam);

@@ -130,6 +130,7 @@ void CRynDefineBuffer::CopyFrom(const CRynDefineBuffer& other)
 
 const DefineEntry& CRynDefineBuffer::GetEntry(int index) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     static const DefineEntry empty;
     if (index < 0 || index >= GetCount()) {
         AssertFail(337);

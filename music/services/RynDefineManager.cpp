@@ -214,6 +214,7 @@ void CRynDefineManager::MergeSorted(std::vector<Added>& added)
 
 std::string CRynDefineManager::GetName(int index) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (index < 0 || index >= GetCount()) {
         AssertFail(159);
         return {};
@@ -223,6 +224,7 @@ std::string CRynDefineManager::GetName(int index) const
 
 const CRynDefineDevice& CRynDefineManager::GetDefinition(int index) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (index < 0 || index >= GetCount()) {
         AssertFail(181);
         return *m_default;
@@ -232,6 +234,7 @@ const CRynDefineDevice& CRynDefineManager::GetDefinition(int index) const
 
 bool CRynDefineManager::IsDrumDefinition(int index) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index >= GetCount()) {
         AssertFail(170);
         return false;

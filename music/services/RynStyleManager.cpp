@@ -15,6 +15,7 @@
 #include "music/tracks/RynSegmentArray.h"
 #include "platform/resources/KepResources.h"
 #include "platform/shell/DiskFile.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +23,10 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+namespace {
+constexpr uint16_t kFileId = 2006;
+}  // namespace
 
 namespace {
 
@@ -39,6 +44,7 @@ constexpr uint8_t kCandidates[kCandidateRows][7] = {
 
 bool LessNoCase(const std::string& a, const std::string& b)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
     });
@@ -47,12 +53,14 @@ bool LessNoCase(const std::string& a, const std::string& b)
 // A name that could leave the styles folder is never a style name.
 bool IsPlainName(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos
         && name.find('\0') == std::string::npos;
 }
 
 int64_t FileTime(const std::string& path, bool& exists)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::error_code error;
     const auto time = std::filesystem::last_write_time(path, error);
     exists = !error;
@@ -61,6 +69,7 @@ int64_t FileTime(const std::string& path, bool& exists)
 
 int64_t FileSize(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     return error ? -1 : int64_t(size);
@@ -69,6 +78,7 @@ int64_t FileSize(const std::string& path)
 void RenderWithManager(CRynStyleManager* manager, CRynSegmentArray& rendering, const RynStyleContext& context,
                        int32_t pickupBars)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (manager != nullptr) {
         manager->RenderStylePart(rendering, context, pickupBars);
         return;
@@ -86,16 +96,19 @@ void RenderWithManager(CRynStyleManager* manager, CRynSegmentArray& rendering, c
 
 const RynPartRecord* FindPartWithManager(CRynStyleManager* manager, const std::string& name, uint8_t slot, int32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return manager->FindStylePart(name, slot, kind);
 }
 
 const CRynSongSettings* SongSettingsWithManager(CRynStyleManager* manager, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return manager->GetStyleSongSettings(name);
 }
 
 const CRynStaffSettings* StaffSettingsWithManager(CRynStyleManager* manager, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 8);
     return manager->GetStyleStaffSettings(name);
 }
 } // namespace
@@ -104,6 +117,7 @@ CRynStyleManager::CRynStyleManager(const KepSettingsClass& songSettingsClass, co
                                    std::string folder)
     : m_songSettingsClass(songSettingsClass), m_staffSettingsClass(staffSettingsClass), m_folder(std::move(folder))
 {
+    CVrxTraceScope trace(kFileId, 9);
     InstallAutostyleRenderer();
     ScanStyles();
     m_scaleCandidates = std::make_unique<CRynFormulaSettings>();
@@ -121,11 +135,13 @@ CRynStyleManager::CRynStyleManager(const KepSettingsClass& songSettingsClass, co
 
 CRynStyleManager::~CRynStyleManager()
 {
+    CVrxTraceScope trace(kFileId, 10);
     UnloadStyle(nullptr);
 }
 
 void CRynStyleManager::ScanStyles()
 {
+    CVrxTraceScope trace(kFileId, 11);
     m_names.clear();
     std::vector<std::string> files;
     KepListFolder(files, m_folder, false, false, false);
@@ -144,17 +160,20 @@ void CRynStyleManager::ScanStyles()
 
 std::string CRynStyleManager::GetStyleName(int index) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return index >= 0 && index < GetStyleCount() ? m_names[size_t(index)] : std::string();
 }
 
 int CRynStyleManager::FindStyleName(std::string_view name) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const auto found = std::find(m_names.begin(), m_names.end(), name);
     return found == m_names.end() ? INT32_MIN : int(found - m_names.begin());
 }
 
 std::string CRynStyleManager::GetValidStyleName(const char* name) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (m_names.empty())
         return {};
     if (name != nullptr && FindStyleName(name) != INT32_MIN)
@@ -164,6 +183,7 @@ std::string CRynStyleManager::GetValidStyleName(const char* name) const
 
 void CRynStyleManager::FillStyleList(std::vector<int32_t>& indices, std::vector<std::string>& texts, bool withNone) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     indices.clear();
     texts.clear();
     if (withNone) {
@@ -178,6 +198,7 @@ void CRynStyleManager::FillStyleList(std::vector<int32_t>& indices, std::vector<
 
 bool CRynStyleManager::SyncStyleList(int32_t& stamp, std::vector<std::string>& list) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (stamp == m_listVersion)
         return false;
     stamp = m_listVersion;
@@ -187,6 +208,7 @@ bool CRynStyleManager::SyncStyleList(int32_t& stamp, std::vector<std::string>& l
 
 std::string CRynStyleManager::PathOf(const std::string& name) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     std::string path = m_folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
@@ -195,6 +217,7 @@ std::string CRynStyleManager::PathOf(const std::string& name) const
 
 bool CRynStyleManager::LoadStyle(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 18);
     UnloadStyle(name.c_str());
     if (!IsPlainName(name) || FindStyleName(name) == INT32_MIN)
         return false;
@@ -221,6 +244,7 @@ bool CRynStyleManager::LoadStyle(const std::string& name)
 // each version of its file, so that the renderings that ask again and again stay quiet.
 bool CRynStyleManager::FailLoad(const std::string& name, const std::string& path, int messageId)
 {
+    CVrxTraceScope trace(kFileId, 19);
     bool exists = false;
     LoadFailure failure { messageId, FileTime(path, exists), FileSize(path) };
     const auto known = m_failures.find(name);
@@ -234,6 +258,7 @@ bool CRynStyleManager::FailLoad(const std::string& name, const std::string& path
 
 bool CRynStyleManager::IsKnownFailure(const std::string& name) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const auto known = m_failures.find(name);
     if (known == m_failures.end())
         return false;
@@ -244,12 +269,14 @@ bool CRynStyleManager::IsKnownFailure(const std::string& name) const
 
 int CRynStyleManager::GetLoadProblem(const std::string& name) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const auto known = m_failures.find(name);
     return known != m_failures.end() && IsKnownFailure(name) ? known->second.messageId : 0;
 }
 
 void CRynStyleManager::UnloadStyle(const char* name)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (name == nullptr || *name == '\0')
         m_cache.clear();
     else
@@ -258,6 +285,7 @@ void CRynStyleManager::UnloadStyle(const char* name)
 
 std::shared_ptr<const CRynStyle> CRynStyleManager::GetStyle(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 23);
     auto found = m_cache.find(name);
     // A file that failed is read again only once it has changed.
     if (found == m_cache.end() && !IsKnownFailure(name) && LoadStyle(name))
@@ -267,6 +295,7 @@ std::shared_ptr<const CRynStyle> CRynStyleManager::GetStyle(const std::string& n
 
 bool CRynStyleManager::Refresh()
 {
+    CVrxTraceScope trace(kFileId, 24);
     ScanStyles();
     bool changed = false;
     std::vector<std::string> cached;
@@ -288,24 +317,28 @@ bool CRynStyleManager::Refresh()
 
 const RynPartRecord* CRynStyleManager::FindStylePart(const std::string& name, uint8_t slot, int32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const auto style = GetStyle(name);
     return style ? style->FindStylePart(slot, kind) : nullptr;
 }
 
 const CRynSongSettings* CRynStyleManager::GetStyleSongSettings(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 26);
     const auto style = GetStyle(name);
     return style ? style->GetSongSettings() : nullptr;
 }
 
 const CRynStaffSettings* CRynStyleManager::GetStyleStaffSettings(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 27);
     const auto style = GetStyle(name);
     return style ? style->GetStaffSettings() : nullptr;
 }
 
 uint16_t CRynStyleManager::GetCommonSubstyles(const std::vector<std::string>& names)
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (names.empty())
         return 0;
     uint16_t mask = 0xF000;
@@ -320,6 +353,7 @@ uint16_t CRynStyleManager::GetCommonSubstyles(const std::vector<std::string>& na
 
 void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynStyleContext& context, int32_t pickupBars)
 {
+    CVrxTraceScope trace(kFileId, 29);
     rendering.RemoveAll();
     if (context.track == nullptr || context.part == nullptr || context.part->styleName.empty())
         return;
@@ -372,6 +406,7 @@ void CRynStyleManager::RenderStylePart(CRynSegmentArray& rendering, const RynSty
 
 void CRynStyleManager::InstallAutostyleRenderer()
 {
+    CVrxTraceScope trace(kFileId, 30);
     RynSetAutostyleRenderer(RenderWithManager);
     // The song layer asks for style parts and a style's settings the same way.
     static const RynStyleLookup lookup{FindPartWithManager, SongSettingsWithManager, StaffSettingsWithManager,

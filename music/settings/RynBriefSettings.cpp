@@ -2,6 +2,11 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxUtility.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2257;
+}  // namespace
 
 namespace {
 
@@ -12,16 +17,19 @@ constexpr std::string_view kBeatChars = "/|\\.,:;";
 
 std::string_view CRynBriefSettings::GetBeatChars()
 {
+    CVrxTraceScope trace(kFileId, 1);
     return kBeatChars;
 }
 
 int CRynBriefSettings::GetSizePercent(int step)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return step >= -25 && step <= 25 ? 100 + 2 * step : 0;
 }
 
 void CRynBriefSettings::ResetDefaults()
 {
+    CVrxTraceScope trace(kFileId, 3);
     sections = true;
     chords = false;
     lyrics = true;
@@ -39,6 +47,7 @@ void CRynBriefSettings::ResetDefaults()
 
 void CRynBriefSettings::WriteToMap(KepStringMap& map) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const auto flag = [](bool on) { return VrxWordToText(on ? 1 : 0); };
     map.clear();
     map["Sect"] = flag(sections);
@@ -58,6 +67,7 @@ void CRynBriefSettings::WriteToMap(KepStringMap& map) const
 
 bool CRynBriefSettings::ReadFromMap(const KepStringMap& map)
 {
+    CVrxTraceScope trace(kFileId, 5);
     ResetDefaults();
     bool ok = true;
     const auto find = [&map](const char* key) -> const std::string* {
@@ -107,6 +117,7 @@ bool CRynBriefSettings::ReadFromMap(const KepStringMap& map)
 
 void CRynBriefSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const auto* source = dynamic_cast<const CRynBriefSettings*>(&other);
     if (source == nullptr) {
         AssertFail(kCheckCopy);

@@ -2,6 +2,11 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxUtility.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2258;
+}  // namespace
 
 namespace {
 
@@ -11,6 +16,7 @@ constexpr uint16_t kCheckCopy = 187;
 
 void CRynFrameSettings::ResetDefaults()
 {
+    CVrxTraceScope trace(kFileId, 1);
     lineQuarters = 0;
     sizeLine = 0;
     spaceLine = 0;
@@ -25,6 +31,7 @@ void CRynFrameSettings::ResetDefaults()
 
 void CRynFrameSettings::WriteToMap(KepStringMap& map) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     map.clear();
     map["LineQtn"] = VrxIntToText(lineQuarters);
     map["SizeLine"] = VrxShortToText(sizeLine);
@@ -40,6 +47,7 @@ void CRynFrameSettings::WriteToMap(KepStringMap& map) const
 
 bool CRynFrameSettings::ReadFromMap(const KepStringMap& map)
 {
+    CVrxTraceScope trace(kFileId, 3);
     ResetDefaults();
     bool ok = true;
     // Keys are read in the written order; after the first bad value the rest keep defaults.
@@ -84,6 +92,7 @@ bool CRynFrameSettings::ReadFromMap(const KepStringMap& map)
 
 void CRynFrameSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const auto* source = dynamic_cast<const CRynFrameSettings*>(&other);
     if (source == nullptr) {
         AssertFail(kCheckCopy);

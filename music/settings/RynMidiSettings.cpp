@@ -92,6 +92,7 @@ void RynSetMidiDeviceHooks(RynMidiDeviceHooks hooks)
 
 int RynTimerPeriodMs(int index)
 {
+    CVrxTraceScope trace(kFileId, 7);
     static constexpr int kPeriods[] = { 1, 2, 3, 4, 5, 10, 20, 30, 50, 100 };
     if (index < 0 || index > 9) {
         AssertFail(135);
@@ -102,6 +103,7 @@ int RynTimerPeriodMs(int index)
 
 int RynPositionRate(int index)
 {
+    CVrxTraceScope trace(kFileId, 8);
     static constexpr int kRates[] = { 6, 12, 24, 36, 48, 72 };
     if (index < 0 || index > 5) {
         AssertFail(162);

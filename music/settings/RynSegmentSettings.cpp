@@ -59,6 +59,7 @@ bool ReadView(std::string_view text, RynSegmentView& v)
 
 int GridCommandId(int index)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (index < 0 || index > 6) {
         AssertFail(58);
         return 59874;
@@ -68,6 +69,7 @@ int GridCommandId(int index)
 
 int GridIndexOfCommand(int command)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (command < 59874 || command > 59880) {
         AssertFail(69);
         return 0;
@@ -77,6 +79,7 @@ int GridIndexOfCommand(int command)
 
 int GridDivisions(int index)
 {
+    CVrxTraceScope trace(kFileId, 6);
     static constexpr int kDivisions[] = { 2, 4, 6, 8, 12, 16, 24 };
     if (index < 0 || index > 6) {
         AssertFail(93);

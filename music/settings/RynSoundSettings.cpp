@@ -52,6 +52,7 @@ void RegisterDefs()
 
 void RynDefineSoundElements(int count, const uint16_t* ids, const char* names)
 {
+    CVrxTraceScope trace(kFileId, 21);
     Tables& tables = GetTables();
     if (!tables.ids.empty()) {
         AssertFail(294);
@@ -94,6 +95,7 @@ std::string RynSoundElementName(uint16_t id)
 
 const RynSoundElementDefinition* RynGetSoundElementDef(uint16_t id)
 {
+    CVrxTraceScope trace(kFileId, 22);
     const auto found = GetTables().defs.find(id);
     if (found == GetTables().defs.end()) {
         AssertFail(323);
@@ -122,6 +124,7 @@ int RynTimingStepMs(int step)
 
 int RynArrangeChordPitches(std::vector<int>& target, int chordStyle, const std::vector<int>& source)
 {
+    CVrxTraceScope trace(kFileId, 23);
     target = source;
     switch (chordStyle) {
     case 0:
@@ -228,6 +231,7 @@ void CRynSoundSettings::CopyFrom(const CKepSettings& other, bool copyVariant)
 
 const CRynSoundElement* CRynSoundSettings::GetElement(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (id == 0)
         return nullptr;
     const auto found = m_elements.find(id);
@@ -252,6 +256,7 @@ void CRynSoundSettings::ResetElement(uint16_t id)
 
 int CRynSoundSettings::GetElementLength(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const Def* def = RynGetSoundElementDef(id);
     const CRynSoundElement* element = GetElement(id);
     if (def == nullptr || element == nullptr || (def->mask & CRynSoundElement::kDuration) == 0) {
@@ -263,6 +268,7 @@ int CRynSoundSettings::GetElementLength(uint16_t id) const
 
 int CRynSoundSettings::GetElementSpacing(uint16_t id) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const Def* def = RynGetSoundElementDef(id);
     const CRynSoundElement* element = GetElement(id);
     if (def == nullptr || element == nullptr || (def->mask & CRynSoundElement::kTiming) == 0) {

@@ -377,6 +377,7 @@ bool CRynPasteClipData::CheckFailure(bool show) const
 
 bool CRynPasteClipData::IsModeAllowed(uint16_t mode) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (mode < kReplace || mode > kAppend) {
         AssertFail(170);
         return false;

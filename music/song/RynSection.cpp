@@ -75,6 +75,7 @@ int32_t CRynSection::GetBarTicks() const
 
 bool CRynSection::TrackOk(int track, uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 53);
     if (track >= 0 && track < GetTrackCount())
         return true;
     AssertFail(check);
@@ -114,6 +115,7 @@ int CRynSection::GetSegmentCount(int track) const
 
 const CRynSegment* CRynSection::GetSegment(int track, int segment) const
 {
+    CVrxTraceScope trace(kFileId, 54);
     if (!TrackOk(track, 1523))
         return nullptr;
     if (segment < 0 || segment >= m_tracks[size_t(track)]->GetCount()) {
@@ -148,6 +150,7 @@ const CRynSegment* CRynSection::GetRepeatSegment(int track, int segment) const
 
 const CRynTimeSigArray& CRynSection::GetTimeline() const
 {
+    CVrxTraceScope trace(kFileId, 55);
     if (m_suspended)
         AssertFail(1010);
     return *m_timeline;
@@ -155,6 +158,7 @@ const CRynTimeSigArray& CRynSection::GetTimeline() const
 
 const CKepTempoArray& CRynSection::GetTempoMap() const
 {
+    CVrxTraceScope trace(kFileId, 56);
     if (m_suspended)
         AssertFail(1076);
     return *m_tempoMap;
@@ -162,6 +166,7 @@ const CKepTempoArray& CRynSection::GetTempoMap() const
 
 const CKepValueArray& CRynSection::GetFactorCurve(bool tempo) const
 {
+    CVrxTraceScope trace(kFileId, 57);
     if (m_suspended)
         AssertFail(1087);
     return tempo ? *m_tempoCurve : *m_volumeCurve;
@@ -188,6 +193,7 @@ int CRynSection::GetMarkerText(std::string& text, int bar) const
 
 std::string CRynSection::GetMarkerLabelAt(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 58);
     if (m_suspended)
         AssertFail(1049);
     const int index = m_markers->FindExact(bar);
@@ -196,6 +202,7 @@ std::string CRynSection::GetMarkerLabelAt(int bar) const
 
 std::string CRynSection::GetMarkerLabel(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 59);
     if (m_suspended)
         AssertFail(1064);
     const int index = m_markers->FindAtOrBefore(bar);

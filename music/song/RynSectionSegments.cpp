@@ -152,6 +152,7 @@ RynCellRange CRynSection::SetTrackArray(int track, CRynSegmentArray&& replacemen
 RynCellRange CRynSection::ReplaceTrackArray(int track, const CRynSegmentArray& replacement,
                                             const std::function<void(CRynSegmentArray&)>& store)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!TrackOk(track, 1871))
         return kRynNoneCellRange;
     CRynSegmentArray& array = *m_tracks[size_t(track)];

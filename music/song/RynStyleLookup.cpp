@@ -1,4 +1,9 @@
 #include "music/song/RynStyleLookup.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2034;
+}  // namespace
 
 namespace {
 RynStyleLookup g_lookup;
@@ -6,11 +11,13 @@ RynStyleLookup g_lookup;
 
 void RynSetStyleLookup(const RynStyleLookup* lookup)
 {
+    CVrxTraceScope trace(kFileId, 1);
     g_lookup = lookup ? *lookup : RynStyleLookup{};
 }
 
 const RynPartRecord* RynFindStylePart(CRynStyleManager* manager, const std::string& name, uint8_t slot, int32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (!manager || name.empty() || !g_lookup.findStylePart)
         return nullptr;
     return g_lookup.findStylePart(manager, name, slot, kind);
@@ -18,6 +25,7 @@ const RynPartRecord* RynFindStylePart(CRynStyleManager* manager, const std::stri
 
 const CRynSongSettings* RynGetStyleSongSettings(CRynStyleManager* manager, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!manager || name.empty() || !g_lookup.getSongSettings)
         return nullptr;
     return g_lookup.getSongSettings(manager, name);
@@ -25,6 +33,7 @@ const CRynSongSettings* RynGetStyleSongSettings(CRynStyleManager* manager, const
 
 const CRynStaffSettings* RynGetStyleStaffSettings(CRynStyleManager* manager, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (!manager || name.empty() || !g_lookup.getStaffSettings)
         return nullptr;
     return g_lookup.getStaffSettings(manager, name);
@@ -32,6 +41,7 @@ const CRynStaffSettings* RynGetStyleStaffSettings(CRynStyleManager* manager, con
 
 void RynForgetStyleProblem(CRynStyleManager* manager, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (manager && !name.empty() && g_lookup.forgetProblem)
         g_lookup.forgetProblem(manager, name);
 }

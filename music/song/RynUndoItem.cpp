@@ -126,6 +126,7 @@ void CRynUndoItem::SetSettings(uint16_t kind, const CKepSettings* settings)
 
 bool CRynUndoItem::KindIs(uint16_t kind, uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (m_kind == kind)
         return true;
     AssertFail(check);

@@ -261,6 +261,7 @@ void CRynUndoManager::SetLimit(int32_t limit)
 
 void CRynUndoManager::RemoveBottom(Stack& stack, uint16_t check)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (stack.empty()) {
         AssertFail(check);
         return;

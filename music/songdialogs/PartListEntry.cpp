@@ -3,10 +3,16 @@
 #include "framework/controls/KepDrawItem.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2039;
+}  // namespace
 
 void RynDrawPartListEntry(const KepDrawItemStruct& item, const std::string& text, const KepLogFont& font,
                           KepColor ink, KepColor back)
 {
+    CVrxTraceScope trace(kFileId, 1);
     KepDC& dc = *item.dc;
     if ((item.itemState & ODS_SELECTED) != 0) {
         ink = KepGetSysColor(COLOR_HIGHLIGHTTEXT);

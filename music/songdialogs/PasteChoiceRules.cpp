@@ -2,11 +2,17 @@
 
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2053;
+}  // namespace
+
 RynDestinationLists RynBuildDestinationLists(const CRynSongParts& parts, const std::string& noneText)
 {
+    CVrxTraceScope trace(kFileId, 1);
     RynDestinationLists lists;
     for (int i = 0; i < parts.GetCount(); ++i) {
         const RynPartRecord& part = *parts.GetAt(i);
@@ -25,12 +31,14 @@ RynDestinationLists RynBuildDestinationLists(const CRynSongParts& parts, const s
 
 const RynDestinationList& RynDestinationsFor(const RynDestinationLists& lists, uint16_t sourceId)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const auto found = lists.find(RynTrackKind(sourceId));
     return found != lists.end() ? found->second : lists.at(0);
 }
 
 void RynResolveDestinations(std::vector<int32_t>& destinations, size_t edited, const RynDestinationLists& lists)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (edited >= destinations.size() || destinations[edited] == 0)
         return;
     const int32_t value = destinations[edited];
@@ -54,6 +62,7 @@ void RynResolveDestinations(std::vector<int32_t>& destinations, size_t edited, c
 
 RynPasteChoiceState RynGetPasteChoiceState(const RynPasteChoiceFacts& facts)
 {
+    CVrxTraceScope trace(kFileId, 4);
     RynPasteChoiceState state;
     const bool ins = facts.operation == 3 || facts.operation == 4;
     state.controlEvents = ins || (!facts.singleCell && !(facts.metersDiffer && facts.barAlignment == 0));

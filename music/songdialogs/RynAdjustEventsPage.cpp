@@ -5,10 +5,15 @@
 #include "music/songdialogs/RynAdjustPage.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QWidget>
 
 #include <climits>
+
+namespace {
+constexpr uint16_t kFileId = 2059;
+}  // namespace
 
 namespace {
 constexpr uint16_t kOperations[CRynAdjustEventsPage::kRadioCount] = { RYN_ADJUST_VELOCITIZE, RYN_ADJUST_QUANTIZE,
@@ -16,6 +21,7 @@ constexpr uint16_t kOperations[CRynAdjustEventsPage::kRadioCount] = { RYN_ADJUST
 
 int IndexOf(uint16_t operation)
 {
+    CVrxTraceScope trace(kFileId, 1);
     for (int i = 0; i < CRynAdjustEventsPage::kRadioCount; ++i) {
         if (kOperations[i] == operation)
             return i;
@@ -31,6 +37,7 @@ CRynAdjustEventsPage::CRynAdjustEventsPage()
 
 void CRynAdjustEventsPage::SetTrack(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_trackId = trackId;
     m_hasNotes = KindHasNotes(GetKindTraits(trackId >> 8)) != 0;
     m_index = IndexOf(m_hasNotes ? RYN_ADJUST_VELOCITIZE : RYN_ADJUST_QUANTIZE);
@@ -38,11 +45,13 @@ void CRynAdjustEventsPage::SetTrack(uint16_t trackId)
 
 uint16_t CRynAdjustEventsPage::GetOperation() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return m_index >= 0 && m_index < kRadioCount ? kOperations[m_index] : 0;
 }
 
 bool CRynAdjustEventsPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepPropertyPage::OnInitDialog();
     if (m_index >= 0 && m_index < kRadioCount)
         RynCheck(GetDlgItem(kFirstRadio + m_index), true);
@@ -54,6 +63,7 @@ bool CRynAdjustEventsPage::OnInitDialog()
 
 bool CRynAdjustEventsPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (id >= kFirstRadio && id < kFirstRadio + kRadioCount && code == BN_CLICKED) {
         for (int i = 0; i < kRadioCount; ++i) {
             if (RynIsChecked(GetDlgItem(kFirstRadio + i)))

@@ -6,10 +6,15 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2074;
+}  // namespace
 
 namespace {
 constexpr int kQuarterPart = 10487;
@@ -23,6 +28,7 @@ CRynAdjustHumanizePage::CRynAdjustHumanizePage()
 
 void CRynAdjustHumanizePage::Init(bool segmentUse, int32_t gridDivisor)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_segmentUse = segmentUse;
     m_variance = MakeFraction(1, std::max(gridDivisor, 12));
     m_locations = true;
@@ -34,6 +40,7 @@ void CRynAdjustHumanizePage::Init(bool segmentUse, int32_t gridDivisor)
 
 void CRynAdjustHumanizePage::ReadInto(RynAdjustChoice& choice) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     choice.fraction = m_variance;
     choice.preserveSequence = m_sequence;
     choice.preserveOverlaps = m_overlaps;
@@ -44,6 +51,7 @@ void CRynAdjustHumanizePage::ReadInto(RynAdjustChoice& choice) const
 
 bool CRynAdjustHumanizePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CRynAdjustPage::OnInitDialog();
     auto* variance = qobject_cast<QComboBox*>(GetDlgItem(kVariance));
     variance->setFont(VrxGetAppFont(true, false));
@@ -60,6 +68,7 @@ bool CRynAdjustHumanizePage::OnInitDialog()
 
 bool CRynAdjustHumanizePage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (HasWindow())
         UpdateControls();
     return CRynAdjustPage::OnSetActive();
@@ -67,6 +76,7 @@ bool CRynAdjustHumanizePage::OnSetActive()
 
 void CRynAdjustHumanizePage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 5);
     RynCheck(GetDlgItem(kSequence), m_sequence);
     GetDlgItem(kSequence)->setEnabled(m_locations);
     RynCheck(GetDlgItem(kOverlaps), m_overlaps);
@@ -79,6 +89,7 @@ void CRynAdjustHumanizePage::UpdateControls()
 
 bool CRynAdjustHumanizePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (code == BN_CLICKED && (id == kLocations || id == kSequence || id == kDurations || id == kOverlaps)) {
         const bool on = RynIsChecked(GetDlgItem(id));
         if (id == kLocations) {

@@ -5,10 +5,15 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2075;
+}  // namespace
 
 namespace {
 constexpr int kQuarterPart = 10487;
@@ -30,6 +35,7 @@ CRynAdjustNormalizePage::CRynAdjustNormalizePage()
 
 void CRynAdjustNormalizePage::Init(bool segmentUse, int32_t gridDivisor)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_segmentUse = segmentUse;
     m_options = segmentUse ? 0x0081 : 0x0181;
     m_window = MakeFraction(1, std::max(gridDivisor, 4));
@@ -37,12 +43,14 @@ void CRynAdjustNormalizePage::Init(bool segmentUse, int32_t gridDivisor)
 
 void CRynAdjustNormalizePage::ReadInto(RynAdjustChoice& choice) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     choice.fraction = m_window;
     choice.normalizeOptions = m_options;
 }
 
 bool CRynAdjustNormalizePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     auto* window = qobject_cast<QComboBox*>(GetDlgItem(kWithin));
     for (const int n : kWindowDivisors)
         window->addItem(RynQText(" " + VrxFormatText(RynDialogText(kQuarterPart), { n })), MakeFraction(1, n));
@@ -54,6 +62,7 @@ bool CRynAdjustNormalizePage::OnInitDialog()
 
 void CRynAdjustNormalizePage::Load()
 {
+    CVrxTraceScope trace(kFileId, 4);
     for (const Box& box : kBoxes)
         RynCheck(GetDlgItem(box.id), (m_options & box.bit) != 0);
     auto* window = qobject_cast<QComboBox*>(GetDlgItem(kWithin));
@@ -62,6 +71,7 @@ void CRynAdjustNormalizePage::Load()
 
 void CRynAdjustNormalizePage::Save()
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_options = 0;
     for (const Box& box : kBoxes)
         if (RynIsChecked(GetDlgItem(box.id)))
@@ -72,6 +82,7 @@ void CRynAdjustNormalizePage::Save()
 
 bool CRynAdjustNormalizePage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (HasWindow())
         UpdateControls();
     return CRynAdjustPage::OnSetActive();
@@ -79,6 +90,7 @@ bool CRynAdjustNormalizePage::OnSetActive()
 
 void CRynAdjustNormalizePage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const bool truncate = (m_options & kTruncateBit) != 0;
     GetDlgItem(kWithin)->setEnabled(truncate);
     GetDlgItem(kWithinLabel)->setEnabled(truncate);
@@ -90,6 +102,7 @@ void CRynAdjustNormalizePage::UpdateControls()
 
 bool CRynAdjustNormalizePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const bool box = std::any_of(std::begin(kBoxes), std::end(kBoxes), [id](const Box& b) { return b.id == id; });
     if ((box && code == BN_CLICKED) || (id == kWithin && code == CBN_SELCHANGE)) {
         if (id == kTruncate && !RynIsChecked(GetDlgItem(kTruncate))) {

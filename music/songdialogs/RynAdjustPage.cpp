@@ -3,9 +3,14 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/BarSpanRules.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+
+namespace {
+constexpr uint16_t kFileId = 2076;
+}  // namespace
 
 namespace {
 constexpr int kLimitTexts = 10485;
@@ -14,6 +19,7 @@ constexpr int kNoNumber = INT32_MIN;
 
 void RynFillLimitModes(QWidget* combo, bool segmentUse)
 {
+    CVrxTraceScope trace(kFileId, 1);
     auto* box = qobject_cast<QComboBox*>(combo);
     if (box == nullptr)
         return;
@@ -25,17 +31,20 @@ void RynFillLimitModes(QWidget* combo, bool segmentUse)
 
 void RynSelectLimitMode(QWidget* combo, uint16_t mode)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (auto* box = qobject_cast<QComboBox*>(combo))
         box->setCurrentIndex(mode == 0 ? -1 : box->findData(mode));
 }
 
 uint16_t RynDefaultLimitMode(bool segmentUse)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return segmentUse ? 1 : 4;
 }
 
 bool RynReadEditNumber(QWidget* edit, int32_t& value)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const auto* line = qobject_cast<QLineEdit*>(edit);
     if (line == nullptr)
         return false;

@@ -7,11 +7,16 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2077;
+}  // namespace
 
 namespace {
 constexpr int kQuarterPart = 10487;
@@ -25,6 +30,7 @@ CRynAdjustQuantizePage::CRynAdjustQuantizePage()
 
 void CRynAdjustQuantizePage::Init(bool segmentUse, int32_t gridDivisor)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_segmentUse = segmentUse;
     m_grid = MakeFraction(1, gridDivisor == 0 ? 4 : gridDivisor);
     m_strength = 100;
@@ -35,6 +41,7 @@ void CRynAdjustQuantizePage::Init(bool segmentUse, int32_t gridDivisor)
 
 void CRynAdjustQuantizePage::ReadInto(RynAdjustChoice& choice) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     choice.fraction = m_grid;
     choice.strength = m_strength;
     choice.locations = m_locations;
@@ -44,6 +51,7 @@ void CRynAdjustQuantizePage::ReadInto(RynAdjustChoice& choice) const
 
 bool CRynAdjustQuantizePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CRynAdjustPage::OnInitDialog();
     auto* grid = qobject_cast<QComboBox*>(GetDlgItem(kGrid));
     grid->setFont(VrxGetAppFont(true, false));
@@ -68,6 +76,7 @@ bool CRynAdjustQuantizePage::OnInitDialog()
 
 bool CRynAdjustQuantizePage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (HasWindow())
         UpdateControls();
     return CRynAdjustPage::OnSetActive();
@@ -75,6 +84,7 @@ bool CRynAdjustQuantizePage::OnSetActive()
 
 void CRynAdjustQuantizePage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 5);
     GetDlgItem(kLimitLabel)->setEnabled(m_locations);
     GetDlgItem(kLimit)->setEnabled(m_locations);
     RynSelectLimitMode(GetDlgItem(kLimit), m_limit);
@@ -83,6 +93,7 @@ void CRynAdjustQuantizePage::UpdateControls()
 
 void CRynAdjustQuantizePage::ReadStrength()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!m_typed)
         return;
     m_typed = false;
@@ -99,6 +110,7 @@ void CRynAdjustQuantizePage::ReadStrength()
 
 bool CRynAdjustQuantizePage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (watched == m_strengthEdit && event->type() == QEvent::FocusOut)
         ReadStrength();
     return CRynAdjustPage::eventFilter(watched, event);
@@ -106,6 +118,7 @@ bool CRynAdjustQuantizePage::eventFilter(QObject* watched, QEvent* event)
 
 bool CRynAdjustQuantizePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (id == kLocations && code == BN_CLICKED) {
         m_locations = RynIsChecked(GetDlgItem(kLocations));
         m_limit = m_locations ? RynDefaultLimitMode(m_segmentUse) : 0;

@@ -5,6 +5,11 @@
 #include "music/songdialogs/RynSectionRangeDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2078;
+}  // namespace
 
 CRynAdjustSelectPage::CRynAdjustSelectPage()
     : CKepPropertyPage(kDialogId, 0)
@@ -14,6 +19,7 @@ CRynAdjustSelectPage::CRynAdjustSelectPage()
 
 CRynAdjustSelectPage::~CRynAdjustSelectPage()
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (m_range->parent() == nullptr)
         delete m_range;
 }
@@ -21,6 +27,7 @@ CRynAdjustSelectPage::~CRynAdjustSelectPage()
 void CRynAdjustSelectPage::Init(
     const RynBarSpanSetup& span, const std::string& trackName, bool takesOperation, bool allPreselected)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_range->SetRange(span, RynExpandBarWord("#Bar#"));
     m_trackName = trackName;
     m_takes = takesOperation;
@@ -29,6 +36,7 @@ void CRynAdjustSelectPage::Init(
 
 bool CRynAdjustSelectPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepPropertyPage::OnInitDialog();
     QWidget* trackOnly = GetDlgItem(kTrackOnly);
     std::string caption = RynCpText(trackOnly->property("text").toString());
@@ -47,6 +55,7 @@ bool CRynAdjustSelectPage::OnInitDialog()
 
 bool CRynAdjustSelectPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if ((id == kAllTracks || id == kTrackOnly) && code == BN_CLICKED) {
         m_allTracks = id == kAllTracks;
         SendToSheet(kRynAdjustScopeChanged, 0);

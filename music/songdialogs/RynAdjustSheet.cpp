@@ -18,8 +18,13 @@
 #include "music/songdialogs/RynAdjustVelocityPage.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPushButton>
+
+namespace {
+constexpr uint16_t kFileId = 2079;
+}  // namespace
 
 namespace {
 constexpr int kCaptions = 10484;
@@ -28,6 +33,7 @@ constexpr int kNormalizeWindowDivisor = 8;
 
 std::unique_ptr<CRynAdjustPage> MakePage(uint16_t operation, int32_t ticksPerQuarter)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (operation) {
     case RYN_ADJUST_TRANSPOSE:
         return std::make_unique<CRynAdjustTransposePage>();
@@ -68,6 +74,7 @@ std::unique_ptr<CRynAdjustPage> MakePage(uint16_t operation, int32_t ticksPerQua
 // The page of one operation for the selected events of a segment.
 std::unique_ptr<CRynAdjustPage> MakeSegmentPage(uint16_t operation, int32_t ticksPerQuarter, int32_t gridDivisor)
 {
+    CVrxTraceScope trace(kFileId, 2);
     switch (operation) {
     case RYN_ADJUST_QUANTIZE: {
         auto page = std::make_unique<CRynAdjustQuantizePage>();
@@ -111,6 +118,7 @@ constexpr uint16_t kCheckRefreshInSegmentUse = 522;
 CRynAdjustSheet::CRynAdjustSheet(QWidget* parent)
     : CKepPropertySheet(std::string(), parent)
 {
+    CVrxTraceScope trace(kFileId, 3);
     SetHasApply(false);
 }
 
@@ -119,6 +127,7 @@ CRynAdjustSheet::~CRynAdjustSheet() = default;
 void CRynAdjustSheet::InitForTracks(
     int command, uint16_t trackId, bool singleTrack, const CRynSection& section, const RynBarSpanSetup& span)
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_operation = AdjustOperationFromCommand(command);
     m_trackId = trackId;
     m_section = &section;
@@ -137,6 +146,7 @@ void CRynAdjustSheet::InitForTracks(
 void CRynAdjustSheet::InitForSegment(
     uint16_t trackId, const CRynSegment& segment, const std::vector<int32_t>& selection, int32_t gridDivisor)
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_operation = 0;
     m_trackId = trackId;
     m_segment = &segment;
@@ -149,6 +159,7 @@ void CRynAdjustSheet::InitForSegment(
 
 void CRynAdjustSheet::RebuildOperationPage()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (m_segment == nullptr || !m_events) {
         AssertFail(kCheckRebuildInTrackUse);
         return;
@@ -185,12 +196,14 @@ void CRynAdjustSheet::RebuildOperationPage()
 
 std::string CRynAdjustSheet::GetCaption() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     // The segment use keeps the caption "Adjust Events" whatever operation is picked.
     return RynTextField(RynDialogText(kCaptions), m_segment != nullptr ? 0 : m_operation);
 }
 
 bool CRynAdjustSheet::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const bool result = CKepPropertySheet::OnInitDialog();
     // The sheet applies only when it closes with OK.
     if (QPushButton* apply = GetButton(ID_APPLY_NOW))
@@ -201,6 +214,7 @@ bool CRynAdjustSheet::OnInitDialog()
 
 void CRynAdjustSheet::OnPageActivated(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 9);
     CKepPropertySheet::OnPageActivated(page);
     SetTitle(GetCaption());
     if (CRynAdjustPage* shown = GetOperationPage(); shown != nullptr && page == shown)
@@ -209,6 +223,7 @@ void CRynAdjustSheet::OnPageActivated(CKepPropertyPage* page)
 
 LRESULT CRynAdjustSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (message == KEP_PAGE_ASK_SHEET && wParam == kRynAdjustScopeChanged) {
         RefreshFromSelection();
         return 0;
@@ -222,6 +237,7 @@ LRESULT CRynAdjustSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lPara
 
 void CRynAdjustSheet::RefreshFromSelection()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (m_segment != nullptr)
         AssertFail(kCheckRefreshInSegmentUse);
     if (m_section == nullptr || !m_select)
@@ -249,6 +265,7 @@ void CRynAdjustSheet::RefreshFromSelection()
 
 bool CRynAdjustSheet::GetAdjustChoice(RynAdjustChoice& choice) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     choice = RynAdjustChoice {};
     choice.operation = m_operation;
     choice.trackId = m_allTracks ? 0 : m_trackId;
@@ -268,6 +285,7 @@ bool CRynAdjustSheet::GetAdjustChoice(RynAdjustChoice& choice) const
 
 bool CRynAdjustSheet::GetAdjustParams(RynAdjustParams& params) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     RynAdjustChoice choice;
     const bool something = GetAdjustChoice(choice);
     RynFillAdjustParams(choice, params);

@@ -7,11 +7,16 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2080;
+}  // namespace
 
 namespace {
 constexpr int kQuarterPart = 10487;
@@ -28,6 +33,7 @@ CRynAdjustShiftPage::CRynAdjustShiftPage()
 
 void CRynAdjustShiftPage::Init(bool segmentUse, int32_t ticksPerQuarter, int32_t gridDivisor)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_segmentUse = segmentUse;
     m_ticksPerQuarter = ticksPerQuarter;
     m_harmony = false;
@@ -38,6 +44,7 @@ void CRynAdjustShiftPage::Init(bool segmentUse, int32_t ticksPerQuarter, int32_t
 
 void CRynAdjustShiftPage::SetHarmony(bool harmony)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_harmony = harmony;
     if (harmony)
         m_limit = 0;
@@ -47,12 +54,14 @@ void CRynAdjustShiftPage::SetHarmony(bool harmony)
 
 void CRynAdjustShiftPage::ReadInto(RynAdjustChoice& choice) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     choice.amount = GetOffset();
     choice.limitMode = m_limit;
 }
 
 bool CRynAdjustShiftPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CRynAdjustPage::OnInitDialog();
     m_ticksEdit = new CVrxEditCtrl(this);
     m_ticksEdit->SetFilter(false, true, "", "");
@@ -78,6 +87,7 @@ bool CRynAdjustShiftPage::OnInitDialog()
 
 bool CRynAdjustShiftPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (HasWindow())
         UpdateControls();
     return CRynAdjustPage::OnSetActive();
@@ -85,6 +95,7 @@ bool CRynAdjustShiftPage::OnSetActive()
 
 void CRynAdjustShiftPage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 6);
     const bool byUnit = RynIsChecked(GetDlgItem(kUnitRadio));
     auto* units = qobject_cast<QComboBox*>(GetDlgItem(kUnit));
     units->setEnabled(byUnit);
@@ -100,6 +111,7 @@ void CRynAdjustShiftPage::UpdateControls()
 
 void CRynAdjustShiftPage::ReadTicks()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!m_typed)
         return;
     int32_t number = 0;
@@ -110,6 +122,7 @@ void CRynAdjustShiftPage::ReadTicks()
 
 bool CRynAdjustShiftPage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (watched == m_ticksEdit && event->type() == QEvent::FocusOut)
         ReadTicks();
     return CRynAdjustPage::eventFilter(watched, event);
@@ -117,6 +130,7 @@ bool CRynAdjustShiftPage::eventFilter(QObject* watched, QEvent* event)
 
 bool CRynAdjustShiftPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (code == BN_CLICKED && id == kUnitRadio) {
         // The shortest unit at least as long as the amount.
         for (int i = int(std::size(kUnits)) - 1; i >= 0; --i) {

@@ -5,9 +5,14 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QEvent>
+
+namespace {
+constexpr uint16_t kFileId = 2081;
+}  // namespace
 
 CRynAdjustStretchPage::CRynAdjustStretchPage()
     : CRynAdjustPage(kDialogId, 0)
@@ -16,6 +21,7 @@ CRynAdjustStretchPage::CRynAdjustStretchPage()
 
 void CRynAdjustStretchPage::Init(bool segmentUse, int32_t ticksPerQuarter)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_segmentUse = segmentUse;
     m_to = ticksPerQuarter;
     m_from = ticksPerQuarter;
@@ -27,6 +33,7 @@ void CRynAdjustStretchPage::Init(bool segmentUse, int32_t ticksPerQuarter)
 
 void CRynAdjustStretchPage::SetHarmony(bool harmony)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_harmony = harmony;
     if (harmony)
         m_durations = false;
@@ -38,6 +45,7 @@ void CRynAdjustStretchPage::SetHarmony(bool harmony)
 
 void CRynAdjustStretchPage::ReadInto(RynAdjustChoice& choice) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     choice.fraction = MakeFraction(m_to, m_from);
     choice.locations = m_locations;
     choice.durations = m_durations;
@@ -47,6 +55,7 @@ void CRynAdjustStretchPage::ReadInto(RynAdjustChoice& choice) const
 
 bool CRynAdjustStretchPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CRynAdjustPage::OnInitDialog();
     for (int i = 0; i < 2; ++i) {
         m_edits[i] = new CVrxEditCtrl(this);
@@ -68,6 +77,7 @@ bool CRynAdjustStretchPage::OnInitDialog()
 
 bool CRynAdjustStretchPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (HasWindow())
         UpdateControls();
     return CRynAdjustPage::OnSetActive();
@@ -75,6 +85,7 @@ bool CRynAdjustStretchPage::OnSetActive()
 
 void CRynAdjustStretchPage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 6);
     RynCheck(GetDlgItem(kShiftTail), m_shiftTail);
     GetDlgItem(kShiftTail)->setEnabled(m_locations && !m_segmentUse);
     RynCheck(GetDlgItem(kDurations), m_durations);
@@ -88,6 +99,7 @@ void CRynAdjustStretchPage::UpdateControls()
 
 void CRynAdjustStretchPage::ReadRatio(int index)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!m_typed[index])
         return;
     m_typed[index] = false;
@@ -101,6 +113,7 @@ void CRynAdjustStretchPage::ReadRatio(int index)
 
 bool CRynAdjustStretchPage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (event->type() == QEvent::FocusOut)
         for (int i = 0; i < 2; ++i)
             if (watched == m_edits[i])
@@ -110,6 +123,7 @@ bool CRynAdjustStretchPage::eventFilter(QObject* watched, QEvent* event)
 
 bool CRynAdjustStretchPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (id == kLocations && code == BN_CLICKED) {
         m_locations = RynIsChecked(GetDlgItem(kLocations));
         if (!m_locations || m_harmony)

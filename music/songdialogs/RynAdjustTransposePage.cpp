@@ -10,11 +10,16 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QListWidget>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2083;
+}  // namespace
 
 namespace {
 constexpr int kByInterval = 10480;
@@ -26,12 +31,14 @@ constexpr int kItemSpelling = 202;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->GetGeneralItem(item, fallback) : fallback;
 }
 
 std::string KeyName(int note, uint16_t spelling)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return GetNoteName(SpellNote(note, spelling));
 }
 } // namespace
@@ -43,6 +50,7 @@ CRynAdjustTransposePage::CRynAdjustTransposePage()
 
 void CRynAdjustTransposePage::SetStats(const RynAdjustStats& stats)
 {
+    CVrxTraceScope trace(kFileId, 3);
     // A limit the tracks do not set stays at an octave.
     m_maxUp = stats.upLimit == INT32_MIN ? 12 : std::min(stats.upLimit, 12);
     m_maxDown = stats.downLimit == INT32_MIN ? 12 : std::min(stats.downLimit, 12);
@@ -51,6 +59,7 @@ void CRynAdjustTransposePage::SetStats(const RynAdjustStats& stats)
 
 bool CRynAdjustTransposePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_spelling = uint16_t(GeneralItem(kItemSpelling, 0));
     m_firstNote = GeneralItem(kItemFirstNote, 1);
     CRynAdjustPage::OnInitDialog();
@@ -68,6 +77,7 @@ bool CRynAdjustTransposePage::OnInitDialog()
 
 bool CRynAdjustTransposePage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (HasWindow()) {
         FillIntervalList();
         UpdateIntervalLabel();
@@ -77,6 +87,7 @@ bool CRynAdjustTransposePage::OnSetActive()
 
 void CRynAdjustTransposePage::FillIntervalList()
 {
+    CVrxTraceScope trace(kFileId, 6);
     const auto* keys = qobject_cast<QComboBox*>(GetDlgItem(kKey));
     const int key = keys->currentIndex() >= 0 ? keys->currentData().toInt() : 0;
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kIntervals));
@@ -103,6 +114,7 @@ void CRynAdjustTransposePage::FillIntervalList()
 
 void CRynAdjustTransposePage::UpdateIntervalLabel()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const auto* keys = qobject_cast<QComboBox*>(GetDlgItem(kKey));
     const bool byKey = keys->currentIndex() > 0;
     RynSetWidgetText(GetDlgItem(kIntervalLabel), RynTextField(RynDialogText(kLabels), byKey ? 0 : 1));
@@ -111,6 +123,7 @@ void CRynAdjustTransposePage::UpdateIntervalLabel()
 
 bool CRynAdjustTransposePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (id == kKey && code == CBN_SELCHANGE) {
         FillIntervalList();
         UpdateIntervalLabel();

@@ -8,12 +8,17 @@
 #include "platform/core/MulDiv.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QEvent>
 #include <QGroupBox>
 #include <QPainter>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2084;
+}  // namespace
 
 namespace {
 constexpr int kLabels = 10461;
@@ -23,6 +28,7 @@ constexpr uint8_t kDefaultStep = 13;
 
 int ModeOf(int radio)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (radio) {
     case CRynAdjustVelocityPage::kRescale:
         return 1;
@@ -45,11 +51,13 @@ CRynAdjustVelocityPage::CRynAdjustVelocityPage()
 
 bool CRynAdjustVelocityPage::IsNothingToDo() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return m_count == 0 || m_mode == 0 || (m_mode == 1 && m_value1 == m_highest && m_value2 == m_lowest);
 }
 
 void CRynAdjustVelocityPage::ReadInto(RynAdjustChoice& choice) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     choice.velocityMode = m_mode;
     choice.velocity1 = m_value1;
     choice.velocity2 = m_value2;
@@ -57,6 +65,7 @@ void CRynAdjustVelocityPage::ReadInto(RynAdjustChoice& choice) const
 
 void CRynAdjustVelocityPage::SetStats(const RynAdjustStats& stats)
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_count = stats.eventCount;
     m_highest = stats.highest;
     m_lowest = stats.lowest;
@@ -67,11 +76,13 @@ void CRynAdjustVelocityPage::SetStats(const RynAdjustStats& stats)
 
 QString CRynAdjustVelocityPage::Shown(uint8_t velocity) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return QString::number(m_percent ? VelocityToPercent(std::min<int>(velocity, 127)) : velocity);
 }
 
 bool CRynAdjustVelocityPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepDocHost* host = KepGetDocHost();
     m_percent = host == nullptr || host->GetGeneralItem(kItemPercent, 1) != 0;
     CRynAdjustPage::OnInitDialog();
@@ -97,6 +108,7 @@ bool CRynAdjustVelocityPage::OnInitDialog()
 
 bool CRynAdjustVelocityPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (HasWindow()) {
         ShowStats();
         UpdateControls();
@@ -106,6 +118,7 @@ bool CRynAdjustVelocityPage::OnSetActive()
 
 void CRynAdjustVelocityPage::ChooseMode(int radio, bool clicked)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int mode = ModeOf(radio);
     if (clicked && mode == m_mode)
         return;
@@ -137,6 +150,7 @@ void CRynAdjustVelocityPage::ChooseMode(int radio, bool clicked)
 
 void CRynAdjustVelocityPage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 9);
     for (CVrxEditCtrl* edit : m_edits)
         edit->setEnabled(m_count > 0);
     UpdateSheetOK();
@@ -144,6 +158,7 @@ void CRynAdjustVelocityPage::UpdateControls()
 
 void CRynAdjustVelocityPage::ShowStats()
 {
+    CVrxTraceScope trace(kFileId, 10);
     RynSetWidgetText(GetDlgItem(kCount), std::to_string(m_count));
     const std::pair<int, uint8_t> figures[]
         = { { kHighest, m_highest }, { kAverage, m_average }, { kLowest, m_lowest } };
@@ -158,6 +173,7 @@ void CRynAdjustVelocityPage::ShowStats()
 
 void CRynAdjustVelocityPage::CheckEntry(bool first)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int index = first ? 0 : 1;
     if (!m_modified[index])
         return;
@@ -189,6 +205,7 @@ void CRynAdjustVelocityPage::CheckEntry(bool first)
 
 bool CRynAdjustVelocityPage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     for (int i = 0; i < 2; ++i) {
         if (watched != m_edits[i])
             continue;
@@ -204,6 +221,7 @@ bool CRynAdjustVelocityPage::eventFilter(QObject* watched, QEvent* event)
 
 bool CRynAdjustVelocityPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (ModeOf(id) != 0 && code == BN_CLICKED) {
         ChooseMode(id, true);
         return true;
@@ -213,6 +231,7 @@ bool CRynAdjustVelocityPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynAdjustVelocityPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CRynAdjustPage::paintEvent(event);
     if (m_edits[0] == nullptr || m_mode == 0)
         return;

@@ -4,9 +4,14 @@
 #include "music/basics/BarLabel.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
+
+namespace {
+constexpr uint16_t kFileId = 2085;
+}  // namespace
 
 namespace {
 constexpr int kLabelCharacters = 3; // the digits of 999
@@ -17,6 +22,7 @@ CRynBarComboBox::CRynBarComboBox(QWidget* parent)
     : QComboBox(parent)
     , m_edit(new CVrxEditCtrl(this))
 {
+    CVrxTraceScope trace(kFileId, 1);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     m_edit->SetCase(CVrxEditCtrl::Case::Lower);
@@ -38,6 +44,7 @@ CRynBarComboBox::CRynBarComboBox(QWidget* parent)
 
 bool CRynBarComboBox::CreateFromItem(int itemId, QWidget* parent, const QFont& font)
 {
+    CVrxTraceScope trace(kFileId, 2);
     setFont(font);
     m_edit->setFont(font);
     view()->setFont(font);
@@ -46,6 +53,7 @@ bool CRynBarComboBox::CreateFromItem(int itemId, QWidget* parent, const QFont& f
 
 void CRynBarComboBox::SetBars(int count, int pickups)
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_pickups = pickups;
     const QSignalBlocker block(this);
     clear();
@@ -58,12 +66,14 @@ void CRynBarComboBox::SetBars(int count, int pickups)
 
 void CRynBarComboBox::Confirmed()
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_previous = currentIndex();
     m_edited = false;
 }
 
 bool CRynBarComboBox::ConfirmTyped()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!m_edited)
         return false;
     m_edited = false;
@@ -87,6 +97,7 @@ bool CRynBarComboBox::ConfirmTyped()
 
 bool CRynBarComboBox::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (event->type() == QEvent::FocusIn && watched == m_edit && !m_edited)
         m_previous = currentIndex();
     else if (event->type() == QEvent::FocusOut && watched == m_edit)

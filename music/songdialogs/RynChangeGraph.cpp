@@ -1,16 +1,22 @@
 #include "music/songdialogs/RynChangeGraph.h"
 
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2086;
+}  // namespace
+
+namespace {
 constexpr int32_t kNone = INT32_MIN;
 
 QFont OfHeight(QFont font, int height)
 {
+    CVrxTraceScope trace(kFileId, 1);
     font.setPixelSize(std::max(height, 1));
     return font;
 }
@@ -18,6 +24,7 @@ QFont OfHeight(QFont font, int height)
 
 void RynChangeGraph::Draw(QPainter& painter, const QRect& p) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(p, background);

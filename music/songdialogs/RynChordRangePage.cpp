@@ -28,8 +28,13 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
+
+namespace {
+constexpr uint16_t kFileId = 2087;
+}  // namespace
 
 namespace {
 constexpr int kLabels = 10321;
@@ -42,12 +47,14 @@ constexpr uint32_t kChordRange = 0x31050000;
 
 CRynFormulaSettings* ChordTypes()
 {
+    CVrxTraceScope trace(kFileId, 1);
     const CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetActiveFormulas(true) : nullptr;
 }
 
 uint16_t NotePreference()
 {
+    CVrxTraceScope trace(kFileId, 2);
     return static_cast<uint16_t>(rynpart::GeneralItem(kItemNoteNames, 0));
 }
 } // namespace
@@ -55,6 +62,7 @@ uint16_t NotePreference()
 CRynChordRangePage::CRynChordRangePage()
     : CRynPartRangePage(8476)
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_grid = new CKepPropGridCtrl;
     m_staff = new CRynPatternStaffCtrl;
     m_sampleCtrl = new CKepDropCtrl(false, true, true);
@@ -72,6 +80,7 @@ CRynChordRangePage::CRynChordRangePage()
 
 CRynChordRangePage::~CRynChordRangePage()
 {
+    CVrxTraceScope trace(kFileId, 4);
     delete m_holder;
     for (QWidget* control : std::initializer_list<QWidget*>{m_grid, m_staff, m_sampleCtrl})
         if (control->parent() == nullptr)
@@ -80,6 +89,7 @@ CRynChordRangePage::~CRynChordRangePage()
 
 void CRynChordRangePage::GetRangeSetting(CKepEventKernel& setting) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!IsInitialised()) {
         setting = Stored();
         return;
@@ -90,6 +100,7 @@ void CRynChordRangePage::GetRangeSetting(CKepEventKernel& setting) const
 
 int32_t CRynChordRangePage::GetOctave() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (IsInitialised())
         return PitchToOctave(m_bass);
     return Stored().GetType() == kChordRange ? PitchToOctave(Stored().GetByte(1)) : 128;
@@ -97,6 +108,7 @@ int32_t CRynChordRangePage::GetOctave() const
 
 void CRynChordRangePage::LoadFromPart()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CKepEventKernel& stored = Stored();
     if (stored.GetType() == kChordRange) {
         m_voices = static_cast<int32_t>(stored.GetDword(0));
@@ -128,6 +140,7 @@ void CRynChordRangePage::LoadFromPart()
 
 bool CRynChordRangePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynPartRangePage::OnInitDialog();
     LoadFromPart();
     rynpart::SetupButtons(this, m_buttons, {kTestChord}, {5385});
@@ -155,6 +168,7 @@ bool CRynChordRangePage::OnInitDialog()
 
 void CRynChordRangePage::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 9);
     const std::string labels = RynDialogText(kLabels);
     const struct {
         int32_t id;
@@ -181,6 +195,7 @@ void CRynChordRangePage::BuildRows()
 
 void CRynChordRangePage::SetSample(uint32_t pattern)
 {
+    CVrxTraceScope trace(kFileId, 10);
     m_sample = pattern;
     const CRynFormulaSettings* types = ChordTypes();
     m_sampleCtrl->SetText(types != nullptr ? types->FormatChordSymbol(pattern, NotePreference(), false) : std::string());
@@ -188,6 +203,7 @@ void CRynChordRangePage::SetSample(uint32_t pattern)
 
 std::vector<int> CRynChordRangePage::Voice(uint32_t pattern) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     CRynSegmentEvent event;
     const CKepEventKernel setting =
         *event.MakeChordRange(m_voices, m_bass, m_interval, RynContinuityPercent(m_continuity), m_carried);
@@ -203,6 +219,7 @@ std::vector<int> CRynChordRangePage::Voice(uint32_t pattern) const
 
 void CRynChordRangePage::UpdateSample()
 {
+    CVrxTraceScope trace(kFileId, 12);
     m_voiced = Voice(m_sample);
     if (m_staff == nullptr)
         return;
@@ -220,6 +237,7 @@ void CRynChordRangePage::UpdateSample()
 
 void CRynChordRangePage::PlaySample(const std::vector<int>& pitches, bool always)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!rynpart::HasOutput(false) || (!always && !rynpart::SoundAction()))
         return;
     const CRynApp* app = GetRynApp();
@@ -235,6 +253,7 @@ void CRynChordRangePage::PlaySample(const std::vector<int>& pitches, bool always
 
 void CRynChordRangePage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepEventKernel setting;
     AskDefault(setting);
     if (setting.GetType() == kChordRange) {
@@ -254,6 +273,7 @@ void CRynChordRangePage::OnReset()
 
 void CRynChordRangePage::OpenChordList()
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (m_holder->IsOpen())
         return;
     static RynMatrixDropData listData;
@@ -282,6 +302,7 @@ void CRynChordRangePage::OpenChordList()
 
 void CRynChordRangePage::OnChordChosen(uint32_t pattern)
 {
+    CVrxTraceScope trace(kFileId, 16);
     // A value without a root or without intervals is none.
     if ((pattern & 0x0F) == 0 || (pattern & 0xFFFFFF00u) == 0)
         return;
@@ -295,6 +316,7 @@ void CRynChordRangePage::OnChordChosen(uint32_t pattern)
 
 void CRynChordRangePage::PreviewChord(uint32_t pattern)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if ((pattern & 0x0F) == 0 || (pattern & 0xFFFFFF00u) == 0)
         return;
     PlaySample(Voice(pattern), true);
@@ -302,6 +324,7 @@ void CRynChordRangePage::PreviewChord(uint32_t pattern)
 
 bool CRynChordRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 18);
     switch (id) {
     case kGrid:
         if (code == KEP_GN_CHANGED) {

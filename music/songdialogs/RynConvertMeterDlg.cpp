@@ -6,11 +6,16 @@
 #include "platform/core/MulDiv.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QLabel>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2088;
+}  // namespace
 
 namespace {
 
@@ -29,6 +34,7 @@ CRynConvertMeterDlg::CRynConvertMeterDlg(QWidget* parent)
 
 void CRynConvertMeterDlg::Setup(uint16_t meter, int32_t tempoTenths, int32_t pickupBars)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_meter = meter;
     m_tempo = tempoTenths / 10;
     m_pickupBars = pickupBars;
@@ -56,6 +62,7 @@ void CRynConvertMeterDlg::Setup(uint16_t meter, int32_t tempoTenths, int32_t pic
 
 void CRynConvertMeterDlg::Compute()
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int32_t n = TimeSigNumerator(m_meter);
     const int32_t d = TimeSigDenominator(m_meter);
     const int32_t n2 = TimeSigNumerator(m_newMeter);
@@ -81,6 +88,7 @@ void CRynConvertMeterDlg::Compute()
 
 void CRynConvertMeterDlg::ShowTempo(int id, int32_t tempo)
 {
+    CVrxTraceScope trace(kFileId, 3);
     auto* label = qobject_cast<QLabel*>(GetDlgItem(id));
     if (label == nullptr)
         return;
@@ -92,11 +100,13 @@ void CRynConvertMeterDlg::ShowTempo(int id, int32_t tempo)
 
 uint16_t CRynConvertMeterDlg::GetTempo() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return uint16_t(std::clamp(m_newTempo * 10, kLowestTempo * 10, kHighestTempo * 10));
 }
 
 void CRynConvertMeterDlg::SelectMeter(uint16_t meter)
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_newMeter = meter;
     if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(kNewMeter))) {
         const QSignalBlocker block(list);
@@ -107,6 +117,7 @@ void CRynConvertMeterDlg::SelectMeter(uint16_t meter)
 
 bool CRynConvertMeterDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepDialog::OnInitDialog();
     SetDlgItemText(kCurrentMeter, FormatTimeSig(m_meter));
     GetDlgItem(kCurrentMeter)->setFont(VrxGetAppFont(true, true));
@@ -122,6 +133,7 @@ bool CRynConvertMeterDlg::OnInitDialog()
 
 bool CRynConvertMeterDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (id == kNewMeter && code == CBN_SELCHANGE) {
         const auto* list = qobject_cast<QComboBox*>(GetDlgItem(kNewMeter));
         m_newMeter = uint16_t(list->currentData().toUInt());
@@ -133,6 +145,7 @@ bool CRynConvertMeterDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynConvertMeterDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (m_newMeter == m_meter || m_newMeter == 0) {
         RynAsk(kMsgSameMeter, {}, kKepMbOk | kKepMbIconInformation);
         return;

@@ -5,11 +5,16 @@
 #include "music/songedits/BarSpanRules.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+namespace {
+constexpr uint16_t kFileId = 2108;
+}  // namespace
 
 CRynDeleteBarsDlg::CRynDeleteBarsDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent)
@@ -18,6 +23,7 @@ CRynDeleteBarsDlg::CRynDeleteBarsDlg(QWidget* parent)
 
 void CRynDeleteBarsDlg::Setup(int32_t barCount, int32_t pickupBars, int32_t firstBar, int32_t lastBar)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_barCount = barCount;
     m_pickupBars = pickupBars;
     // Bars outside the section stand for its ends.
@@ -28,6 +34,7 @@ void CRynDeleteBarsDlg::Setup(int32_t barCount, int32_t pickupBars, int32_t firs
 
 bool CRynDeleteBarsDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepDialog::OnInitDialog();
     for (const int id : { kBarLabel, kCountLabel })
         RynExpandItemText(this, id);
@@ -49,6 +56,7 @@ bool CRynDeleteBarsDlg::OnInitDialog()
 
 void CRynDeleteBarsDlg::ShowCount()
 {
+    CVrxTraceScope trace(kFileId, 3);
     const std::string count = std::to_string(RynDeleteCount(m_barCount, m_first, m_last, m_except));
     if (GetDlgItemText(kCount) != count)
         SetDlgItemText(kCount, count);
@@ -56,6 +64,7 @@ void CRynDeleteBarsDlg::ShowCount()
 
 void CRynDeleteBarsDlg::Corrected(CRynBarComboBox* list, int32_t bar)
 {
+    CVrxTraceScope trace(kFileId, 4);
     {
         const QSignalBlocker block(list);
         list->setCurrentIndex(bar);
@@ -67,6 +76,7 @@ void CRynDeleteBarsDlg::Corrected(CRynBarComboBox* list, int32_t bar)
 
 bool CRynDeleteBarsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (id == kFrom && code == CBN_SELCHANGE && m_fromList->currentIndex() >= 0) {
         m_first = m_fromList->currentIndex();
         const int32_t last = RynDeleteLastBar(m_barCount, m_pickupBars, m_first, m_last);
@@ -97,6 +107,7 @@ bool CRynDeleteBarsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynDeleteBarsDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 6);
     m_fromList->ConfirmTyped();
     m_toList->ConfirmTyped();
     if (m_pending != nullptr)
@@ -106,6 +117,7 @@ void CRynDeleteBarsDlg::OnOK()
 
 void CRynDeleteBarsDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (id != 1)
         return CKepDialog::OnTimer(id);
     KillTimer(1);
@@ -114,6 +126,7 @@ void CRynDeleteBarsDlg::OnTimer(int id)
 
 void CRynDeleteBarsDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CKepDialog::paintEvent(event);
     // The count reads like a read-only edit box.
     QWidget* count = GetDlgItem(kCount);

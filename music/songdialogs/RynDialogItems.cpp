@@ -7,6 +7,7 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -14,8 +15,13 @@
 #include <QGroupBox>
 #include <QWidget>
 
+namespace {
+constexpr uint16_t kFileId = 2118;
+}  // namespace
+
 bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId)
 {
+    CVrxTraceScope trace(kFileId, 1);
     QWidget* item = KepGetDlgItem(parent, itemId);
     if (item == nullptr || replacement == nullptr)
         return false;
@@ -31,6 +37,7 @@ bool RynReplaceItem(QWidget* replacement, QWidget* parent, int itemId)
 
 void RynFocusPast(QWidget* control, bool previous)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (control == nullptr)
         return;
     const auto inside = [control](const QWidget* widget) { return widget == control || control->isAncestorOf(widget); };
@@ -56,6 +63,7 @@ void RynFocusPast(QWidget* control, bool previous)
 
 QColor RynElementColor(uint16_t element, const QColor& fallback)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const CKepApp* app = KepGetApp();
     const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
     const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -67,16 +75,19 @@ QColor RynElementColor(uint16_t element, const QColor& fallback)
 
 int RynDialogUnitsX(const QWidget* widget, int units)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return units * QFontMetrics(widget->font()).averageCharWidth() / 4;
 }
 
 int RynDialogUnitsY(const QWidget* widget, int units)
 {
+    CVrxTraceScope trace(kFileId, 5);
     return units * QFontMetrics(widget->font()).height() / 8;
 }
 
 std::string RynExpandBarWord(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::string expanded = text;
     if (const CKepDocHost* host = KepGetDocHost())
         expanded = host->ExpandPlaceholders(expanded);
@@ -88,6 +99,7 @@ std::string RynExpandBarWord(const std::string& text)
 
 void RynExpandItemText(QWidget* dialog, int itemId)
 {
+    CVrxTraceScope trace(kFileId, 7);
     QWidget* item = KepGetDlgItem(dialog, itemId);
     if (auto* group = qobject_cast<QGroupBox*>(item))
         group->setTitle(QString::fromStdString(RynExpandBarWord(group->title().toStdString())));
@@ -97,27 +109,32 @@ void RynExpandItemText(QWidget* dialog, int itemId)
 
 void RynExpandWindowTitle(QWidget* dialog)
 {
+    CVrxTraceScope trace(kFileId, 8);
     dialog->setWindowTitle(QString::fromStdString(RynExpandBarWord(dialog->windowTitle().toStdString())));
 }
 
 QString RynQText(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 9);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 std::string RynCpText(const QString& text)
 {
+    CVrxTraceScope trace(kFileId, 10);
     return Utf8ToCp1252(text.toStdString());
 }
 
 void RynCheck(QWidget* button, bool checked)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (auto* box = qobject_cast<QAbstractButton*>(button))
         box->setChecked(checked);
 }
 
 bool RynIsChecked(const QWidget* button)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const auto* box = qobject_cast<const QAbstractButton*>(button);
     return box != nullptr && box->isChecked();
 }

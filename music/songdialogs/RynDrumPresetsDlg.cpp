@@ -7,10 +7,15 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
+
+namespace {
+constexpr uint16_t kFileId = 2119;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckNoMaps = 240;
@@ -27,6 +32,7 @@ CRynDrumPresetsDlg::CRynDrumPresetsDlg(QWidget* parent)
 void CRynDrumPresetsDlg::Setup(const CRynMidiTextMap* names, const CRynMidiTextMap* kits, KepColor text,
                                KepColor back)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_names = names;
     m_kits = kits;
     m_text = text;
@@ -35,6 +41,7 @@ void CRynDrumPresetsDlg::Setup(const CRynMidiTextMap* names, const CRynMidiTextM
 
 bool CRynDrumPresetsDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (m_names == nullptr || m_kits == nullptr) {
         AssertFail(kCheckNoMaps);
         return false;
@@ -71,6 +78,7 @@ bool CRynDrumPresetsDlg::OnInitDialog()
 
 void CRynDrumPresetsDlg::ShowKit(int kit)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::string name;
     RynReadDrumKit(m_kits->GetNameOrEmpty(kit), name, m_drums);
     auto* drums = qobject_cast<QListWidget*>(GetDlgItem(kDrums));
@@ -92,6 +100,7 @@ void CRynDrumPresetsDlg::ShowKit(int kit)
 
 bool CRynDrumPresetsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (id == kKits && code == CBN_SELCHANGE) {
         if (auto* kits = qobject_cast<QComboBox*>(GetDlgItem(kKits)); kits != nullptr && kits->currentIndex() >= 0) {
             ShowKit(kits->currentData().toInt());

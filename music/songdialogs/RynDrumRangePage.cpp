@@ -13,11 +13,16 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2120;
+}  // namespace
 
 namespace {
 constexpr int kDrumFormat = 10361;
@@ -27,6 +32,7 @@ constexpr uint8_t kDrumChannel = 9;
 // The lists show the tab before a drum's name as a short fixed gap.
 QString Shown(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 1);
     QString shown = QString::fromStdString(Cp1252ToUtf8(text));
     shown.replace('\t', QStringLiteral("   "));
     return shown;
@@ -40,11 +46,13 @@ CRynDrumRangePage::CRynDrumRangePage()
 
 bool CRynDrumRangePage::IsUsed(int pitch) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return m_used != nullptr && m_used->GetAt(static_cast<uint8_t>(pitch)) != 0;
 }
 
 std::string CRynDrumRangePage::GetDrumText(int pitch) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (const std::string* name = m_names.GetName(pitch))
         return *name;
     char text[48];
@@ -54,6 +62,7 @@ std::string CRynDrumRangePage::GetDrumText(int pitch) const
 
 void CRynDrumRangePage::GetRangeSetting(CKepEventKernel& setting) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (!IsInitialised()) {
         setting = Stored();
         return;
@@ -65,11 +74,13 @@ void CRynDrumRangePage::GetRangeSetting(CKepEventKernel& setting) const
 
 QListWidget* CRynDrumRangePage::List(bool include) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return qobject_cast<QListWidget*>(GetDlgItem(include ? kInclude : kExclude));
 }
 
 bool CRynDrumRangePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CRynPartRangePage::OnInitDialog();
     if (m_kit.Build(&Stored(), m_used))
         MarkModifiedSoon();
@@ -94,6 +105,7 @@ bool CRynDrumRangePage::OnInitDialog()
 
 bool CRynDrumRangePage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const bool result = CRynPartRangePage::OnSetActive();
     const uint16_t bank = m_setupEvents.GetWord(RYN_MUSIC_VOICE_BANK, 0);
     const uint8_t program = static_cast<uint8_t>(m_setupEvents.GetWord(RYN_MUSIC_VOICE, 0));
@@ -115,6 +127,7 @@ bool CRynDrumRangePage::OnSetActive()
 
 std::vector<uint8_t> CRynDrumRangePage::Selected(bool include) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::vector<uint8_t> pitches;
     if (QListWidget* list = List(include))
         for (int i = 0; i < list->count(); ++i)
@@ -126,6 +139,7 @@ std::vector<uint8_t> CRynDrumRangePage::Selected(bool include) const
 void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
                                   const std::vector<uint8_t>& excludeSelection)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const auto reselect = [](QListWidget* list, const std::vector<uint8_t>& pitches) {
         for (int i = 0; i < list->count(); ++i) {
             const auto pitch = static_cast<uint8_t>(list->item(i)->data(Qt::UserRole).toInt());
@@ -180,12 +194,14 @@ void CRynDrumRangePage::FillLists(const std::vector<uint8_t>& includeSelection,
 
 void CRynDrumRangePage::Refresh()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (HasWindow())
         FillLists(Selected(true), Selected(false));
 }
 
 void CRynDrumRangePage::UpdateButtons()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const size_t s = Selected(true).size();
     const size_t x = Selected(false).size();
     const auto enable = [this](int id, bool on) {
@@ -206,6 +222,7 @@ void CRynDrumRangePage::UpdateButtons()
 
 void CRynDrumRangePage::OnAdd()
 {
+    CVrxTraceScope trace(kFileId, 12);
     const std::vector<uint8_t> adding = Selected(false);
     // The exclude list runs from high to low; its bottom item is appended first.
     for (auto it = adding.rbegin(); it != adding.rend(); ++it)
@@ -218,6 +235,7 @@ void CRynDrumRangePage::OnAdd()
 
 void CRynDrumRangePage::OnRemove()
 {
+    CVrxTraceScope trace(kFileId, 13);
     std::string report;
     std::vector<uint8_t> removed;
     std::vector<uint8_t> kept;
@@ -239,6 +257,7 @@ void CRynDrumRangePage::OnRemove()
 
 void CRynDrumRangePage::MoveSelected(bool up)
 {
+    CVrxTraceScope trace(kFileId, 14);
     QListWidget* list = List(true);
     if (list == nullptr)
         return;
@@ -267,6 +286,7 @@ void CRynDrumRangePage::MoveSelected(bool up)
 
 void CRynDrumRangePage::RebuildKit(const std::vector<uint8_t>& pitches)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CRynSegmentEvent event;
     const CKepEventKernel kit = *event.MakeDrumKit(static_cast<int32_t>(pitches.size()), pitches.data());
     m_kit.Build(&kit, m_used);
@@ -274,6 +294,7 @@ void CRynDrumRangePage::RebuildKit(const std::vector<uint8_t>& pitches)
 
 void CRynDrumRangePage::OnPresets()
 {
+    CVrxTraceScope trace(kFileId, 16);
     CRynDrumPresetsDlg dialog(this);
     dialog.Setup(&m_names, &m_kits, m_text, m_back);
     if (dialog.DoModal() != IDOK)
@@ -285,6 +306,7 @@ void CRynDrumRangePage::OnPresets()
 
 void CRynDrumRangePage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepEventKernel setting;
     AskDefault(setting);
     m_kit.Build(&setting, m_used);
@@ -294,6 +316,7 @@ void CRynDrumRangePage::OnReset()
 
 void CRynDrumRangePage::PlayDrums(bool include, bool fromButton)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (!rynpart::HasOutput(false) || (!fromButton && !rynpart::SoundAction()))
         return;
     std::vector<int> pitches;
@@ -308,6 +331,7 @@ void CRynDrumRangePage::PlayDrums(bool include, bool fromButton)
 
 bool CRynDrumRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (code != BN_CLICKED)
         return id == kInclude || id == kExclude || CRynPartRangePage::OnCommand(id, code, lParam);
     switch (id) {

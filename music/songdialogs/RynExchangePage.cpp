@@ -104,6 +104,7 @@ void CRynExchangePage::BuildRows()
 
 bool CRynExchangePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepPropertyPage::OnInitDialog();
     if (m_settings == nullptr) {
         AssertFail(406);

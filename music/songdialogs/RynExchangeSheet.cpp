@@ -6,6 +6,11 @@
 #include "music/song/RynSongSettings.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2121;
+}  // namespace
 
 namespace {
 constexpr int kCaption = 10473;
@@ -15,6 +20,7 @@ constexpr int kStepCaption = 10474;
 CRynExchangeSheet::CRynExchangeSheet(QWidget* parent)
     : CKepPropertySheet(RynDialogText(kCaption), parent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     SetWizardMode(true);
     m_preview = std::make_unique<CRynImportPreviewPage>(1);
     AddPage(&m_destinations);
@@ -25,6 +31,7 @@ CRynExchangeSheet::~CRynExchangeSheet() = default;
 
 void CRynExchangeSheet::Setup(const CRynSection& section, const CRynSongSettings& settings, const std::string& title)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_section = &section;
     m_settings = &settings;
     m_title = title;
@@ -33,6 +40,7 @@ void CRynExchangeSheet::Setup(const CRynSection& section, const CRynSongSettings
 
 void CRynExchangeSheet::SetChordPage(bool want)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (want == (m_chord != nullptr))
         return;
     while (GetPageCount() > 1)
@@ -51,6 +59,7 @@ void CRynExchangeSheet::SetChordPage(bool want)
 
 void CRynExchangeSheet::OnPageActivated(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int index = GetPageIndex(page);
     const int position = index < 0 ? GetPageCount() : index + 1;
     SetTitle(VrxFormatText(RynDialogText(kStepCaption), {position, GetPageCount(), page->GetTitle()}));
@@ -58,6 +67,7 @@ void CRynExchangeSheet::OnPageActivated(CKepPropertyPage* page)
 
 LRESULT CRynExchangeSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (message != KEP_PAGE_ASK_SHEET)
         return CKepPropertySheet::OnMessage(message, wParam, lParam);
     switch (int(wParam)) {

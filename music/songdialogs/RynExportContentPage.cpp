@@ -16,6 +16,11 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2122;
+}  // namespace
 
 namespace {
 
@@ -31,6 +36,7 @@ constexpr uint32_t kTypeIcons[] = {9550, 9549, 9582};
 
 CKepIconListBox* MakeTypeList()
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (KepIconProvider* icons = CKepCtrl::Icons())
         return new CKepIconListBox(icons);
     return new CKepIconListBox([](uint32_t id) { return KepIconFromResource(id); });
@@ -48,6 +54,7 @@ CRynExportContentPage::CRynExportContentPage()
 
 CRynExportContentPage::~CRynExportContentPage()
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (QWidget* control : std::initializer_list<QWidget*>{m_range, m_types, m_grid})
         if (control->parent() == nullptr)
             delete control;
@@ -55,17 +62,20 @@ CRynExportContentPage::~CRynExportContentPage()
 
 void CRynExportContentPage::Setup(const RynBarSpanSetup& span, RynExportOptions* options)
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_range->SetRange(span, RynExpandBarWord("#Bar#"));
     m_options = options;
 }
 
 int32_t CRynExportContentPage::GetBound(bool first) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return m_range->GetBound(first);
 }
 
 void CRynExportContentPage::BuildLists()
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_countOffValues = {0, 1, 2};
     const std::string bars = RynDialogText(kBarCount);
     std::string one = VrxFormatText(bars, {1});
@@ -86,6 +96,7 @@ void CRynExportContentPage::BuildLists()
 
 bool CRynExportContentPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (m_options == nullptr)
         AssertFail(259);
     CKepPropertyPage::OnInitDialog();
@@ -111,6 +122,7 @@ bool CRynExportContentPage::OnInitDialog()
 
 void CRynExportContentPage::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const std::string labels = RynDialogText(kRowLabels);
     const auto add = [&](int32_t id, uint32_t type, const std::vector<int32_t>* values,
                          const std::vector<std::string>* texts, int32_t value) {
@@ -137,6 +149,7 @@ void CRynExportContentPage::BuildRows()
 
 void CRynExportContentPage::OnOptionChanged()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int row = m_grid->GetCurrentRow();
     if (row == KEP_NONE || m_options == nullptr)
         return;
@@ -165,6 +178,7 @@ void CRynExportContentPage::OnOptionChanged()
 
 bool CRynExportContentPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (id == kGrid) {
         if (code == KEP_GN_CHANGED)
             OnOptionChanged();

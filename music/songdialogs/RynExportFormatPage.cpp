@@ -22,6 +22,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxShellUi.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -29,6 +30,10 @@
 
 #include <filesystem>
 #include <fstream>
+
+namespace {
+constexpr uint16_t kFileId = 2123;
+}  // namespace
 
 namespace {
 
@@ -56,6 +61,7 @@ constexpr char kBullet = '\x95';
 // The wave format code of a rate, resolution and channel count.
 uint16_t WaveFormatCode(int rate, bool sixteenBits, bool stereo)
 {
+    CVrxTraceScope trace(kFileId, 1);
     int shift = 0;
     switch (rate) {
     case 11025: shift = 0; break;
@@ -70,22 +76,26 @@ uint16_t WaveFormatCode(int rate, bool sixteenBits, bool stereo)
 
 QColor ToQColor(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
 // Paths and the codec are written in display colour 101.
 QColor PathColor(const QWidget* widget)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return RynElementColor(kColorPathText, widget->palette().color(QPalette::WindowText));
 }
 
 void FillChoices(const std::string& items, std::vector<int32_t>& values, std::vector<std::string>& texts)
 {
+    CVrxTraceScope trace(kFileId, 4);
     rynpart::FillChoices(items, 0, values, texts);
 }
 
 void FillCombo(QWidget* widget, int stringId, const std::vector<int>& data)
 {
+    CVrxTraceScope trace(kFileId, 5);
     auto* combo = qobject_cast<QComboBox*>(widget);
     if (combo == nullptr)
         return;
@@ -97,12 +107,14 @@ void FillCombo(QWidget* widget, int stringId, const std::vector<int>& data)
 
 void SelectData(QWidget* widget, int value)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (auto* combo = qobject_cast<QComboBox*>(widget))
         combo->setCurrentIndex(combo->findData(value));
 }
 
 std::string Trimmed(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return {};
@@ -113,6 +125,7 @@ std::string Trimmed(const std::string& text)
 // so the file stays until the new one is complete.
 bool CanReplace(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (error || std::filesystem::is_directory(status))
@@ -127,6 +140,7 @@ CRynExportFormatPage::CRynExportFormatPage()
     : CKepPropertyPage(kDialogId, 0)
     , m_grid(new CKepPropGridCtrl)
 {
+    CVrxTraceScope trace(kFileId, 9);
     FillChoices(RynDialogText(kIncludeTexts), m_includeValues, m_includeTexts);
     FillChoices(RynDialogText(kTempoTexts), m_tempoValues, m_tempoTexts);
     FillChoices(RynDialogText(kVolumeTexts), m_volumeValues, m_volumeTexts);
@@ -141,6 +155,7 @@ CRynExportFormatPage::CRynExportFormatPage()
 
 CRynExportFormatPage::~CRynExportFormatPage()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (m_grid->parent() == nullptr)
         delete m_grid;
 }
@@ -148,6 +163,7 @@ CRynExportFormatPage::~CRynExportFormatPage()
 void CRynExportFormatPage::Setup(RynExportOptions* options, int32_t manualGain, bool hasLyrics,
                                  const CRynSection* section)
 {
+    CVrxTraceScope trace(kFileId, 11);
     m_options = options;
     m_manualGain = manualGain;
     m_hasLyrics = hasLyrics;
@@ -156,6 +172,7 @@ void CRynExportFormatPage::Setup(RynExportOptions* options, int32_t manualGain, 
 
 bool CRynExportFormatPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (m_options == nullptr)
         AssertFail(636);
     CKepPropertyPage::OnInitDialog();
@@ -190,6 +207,7 @@ bool CRynExportFormatPage::OnInitDialog()
 
 bool CRynExportFormatPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (m_options == nullptr)
         return false;
     SetHelp(kDialogId, m_options->type); // each export type has its own topic
@@ -218,12 +236,14 @@ bool CRynExportFormatPage::OnSetActive()
 
 RynCodecChoice CRynExportFormatPage::Choice() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return {m_options->codecName, m_options->codecFormatTag, m_options->codecSampleRate, m_options->codecByteRate,
             m_options->codecChannels};
 }
 
 void CRynExportFormatPage::SetChoice(const RynCodecChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 15);
     m_options->codecName = choice.name;
     m_options->codecFormatTag = choice.formatTag;
     m_options->codecSampleRate = choice.samplesPerSecond;
@@ -233,6 +253,7 @@ void CRynExportFormatPage::SetChoice(const RynCodecChoice& choice)
 
 void CRynExportFormatPage::UpdateFormatControls()
 {
+    CVrxTraceScope trace(kFileId, 16);
     const uint16_t type = m_options->type;
     for (const int id : {kSmf0, kSmf1, kMultiple})
         GetDlgItem(id)->setVisible(type == 1);
@@ -264,6 +285,7 @@ void CRynExportFormatPage::UpdateFormatControls()
 
 void CRynExportFormatPage::WaveFormatFromControls()
 {
+    CVrxTraceScope trace(kFileId, 17);
     const auto* frequency = qobject_cast<QComboBox*>(GetDlgItem(kFrequency));
     const auto* resolution = qobject_cast<QComboBox*>(GetDlgItem(kResolution));
     const int rate = frequency != nullptr ? frequency->currentData().toInt() : 0;
@@ -275,6 +297,7 @@ void CRynExportFormatPage::WaveFormatFromControls()
 
 void CRynExportFormatPage::AddRow(int32_t id, int index)
 {
+    CVrxTraceScope trace(kFileId, 18);
     const std::string labels = RynDialogText(kRowLabels);
     static constexpr int32_t kLabelOf[] = {0, 1, 2, 3, 7}; // 101-105 by position in the labels
     CKepPropRow row;
@@ -337,6 +360,7 @@ void CRynExportFormatPage::AddRow(int32_t id, int index)
 
 void CRynExportFormatPage::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 19);
     m_grid->RemoveAllRows();
     if (m_options->type == 1) {
         const bool multiple = m_options->midiLayout == kMultipleSmf0;
@@ -358,6 +382,7 @@ void CRynExportFormatPage::BuildRows()
 
 void CRynExportFormatPage::OnOptionChanged()
 {
+    CVrxTraceScope trace(kFileId, 20);
     const int row = m_grid->GetCurrentRow();
     if (row == KEP_NONE)
         return;
@@ -401,6 +426,7 @@ void CRynExportFormatPage::OnOptionChanged()
 
 void CRynExportFormatPage::OnMidiFormat(uint16_t format)
 {
+    CVrxTraceScope trace(kFileId, 21);
     const bool wasMultiple = m_options->midiLayout == kMultipleSmf0;
     m_options->midiLayout = format;
     const bool multiple = format == kMultipleSmf0;
@@ -419,6 +445,7 @@ void CRynExportFormatPage::OnMidiFormat(uint16_t format)
 
 void CRynExportFormatPage::UpdateDestination()
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (m_list == nullptr)
         return;
     m_list->clear();
@@ -466,6 +493,7 @@ void CRynExportFormatPage::UpdateDestination()
 
 uint64_t CRynExportFormatPage::EstimateBytes() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (m_options == nullptr || m_options->type == 1 || m_section == nullptr)
         return 0;
     const int32_t start = m_section->TicksToMilliseconds(m_firstBar, 0);
@@ -480,6 +508,7 @@ uint64_t CRynExportFormatPage::EstimateBytes() const
 
 void CRynExportFormatPage::UpdateEstimate()
 {
+    CVrxTraceScope trace(kFileId, 24);
     QWidget* label = GetDlgItem(kEstimate);
     if (label == nullptr || m_options->type == 1)
         return;
@@ -489,6 +518,7 @@ void CRynExportFormatPage::UpdateEstimate()
 
 std::vector<std::string> CRynExportFormatPage::GetPaths() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     std::vector<std::string> paths;
     for (int i = 0; m_list != nullptr && i < m_list->count(); ++i)
         paths.push_back(Trimmed(RynCpText(m_list->item(i)->data(Qt::UserRole).toString())));
@@ -497,6 +527,7 @@ std::vector<std::string> CRynExportFormatPage::GetPaths() const
 
 std::vector<std::string> CRynExportFormatPage::DestinationPaths()
 {
+    CVrxTraceScope trace(kFileId, 26);
     std::vector<std::string> names;
     SendToSheet(kRynAskTrackNames, reinterpret_cast<LPARAM>(&names));
     return CRynMidiExporter::FilePaths(names, *m_options);
@@ -504,6 +535,7 @@ std::vector<std::string> CRynExportFormatPage::DestinationPaths()
 
 void CRynExportFormatPage::OnBrowse()
 {
+    CVrxTraceScope trace(kFileId, 27);
     if (m_options->type == 1 && m_options->midiLayout == kMultipleSmf0) {
         std::string folder = m_options->folder;
         if (KepBrowseFolder(folder, RynDialogText(kFolderTitle), this)) {
@@ -531,6 +563,7 @@ void CRynExportFormatPage::OnBrowse()
 
 void CRynExportFormatPage::OnSelectCodec()
 {
+    CVrxTraceScope trace(kFileId, 28);
     CRynAudioCodecDlg dialog(GetSheet());
     dialog.Setup(&m_codec, Choice());
     if (dialog.DoModal() != IDOK)
@@ -544,6 +577,7 @@ void CRynExportFormatPage::OnSelectCodec()
 
 bool CRynExportFormatPage::OnWizardFinish()
 {
+    CVrxTraceScope trace(kFileId, 29);
     std::vector<std::string> names;
     SendToSheet(kRynAskTrackNames, reinterpret_cast<LPARAM>(&names));
     if (names.empty()) {
@@ -577,6 +611,7 @@ bool CRynExportFormatPage::OnWizardFinish()
 
 bool CRynExportFormatPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 30);
     switch (id) {
     case kSmf0:
     case kSmf1:

@@ -6,8 +6,13 @@
 #include "music/song/RynSection.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/BarSpanChooser.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2124;
+}  // namespace
 
 namespace {
 
@@ -20,12 +25,14 @@ constexpr int32_t kLyricKind = 6;
 
 std::string RynExportTypeName(uint16_t type)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return RynTextField(RynDialogText(kTypeNames), int(type) - 1);
 }
 
 CRynExportSheet::CRynExportSheet(QWidget* parent)
     : CKepPropertySheet(RynDialogText(kCaption), parent)
 {
+    CVrxTraceScope trace(kFileId, 2);
     SetWizardMode(true);
     AddPage(&m_content);
     AddPage(&m_format);
@@ -36,6 +43,7 @@ CRynExportSheet::~CRynExportSheet() = default;
 void CRynExportSheet::Setup(const RynExportOptions& options, const CRynSection& section, int32_t firstBar,
                             int32_t lastBar, int32_t manualGain)
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_options = options;
     m_section = &section;
     RynBarSpanSetup span;
@@ -50,17 +58,20 @@ void CRynExportSheet::Setup(const RynExportOptions& options, const CRynSection& 
 
 const RynExportOptions& CRynExportSheet::GetOptions() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return m_options;
 }
 
 void CRynExportSheet::GetSpanBars(int32_t& first, int32_t& last) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     first = m_content.GetBound(true);
     last = m_content.GetBound(false);
 }
 
 void CRynExportSheet::ListTrackNames(std::vector<std::string>& names) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (m_section == nullptr)
         return;
     // The compiler's own list, so that the files shown are the files written.
@@ -72,6 +83,7 @@ void CRynExportSheet::ListTrackNames(std::vector<std::string>& names) const
 
 void CRynExportSheet::OnPageActivated(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int position = GetPageIndex(page) + 1;
     std::string title = page->GetTitle();
     if (page == &m_format)
@@ -81,6 +93,7 @@ void CRynExportSheet::OnPageActivated(CKepPropertyPage* page)
 
 LRESULT CRynExportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (message != KEP_PAGE_ASK_SHEET)
         return CKepPropertySheet::OnMessage(message, wParam, lParam);
     switch (int(wParam)) {

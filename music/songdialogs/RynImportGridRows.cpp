@@ -3,8 +3,13 @@
 #include "platform/ui/KepReadableText.h"
 
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2125;
+}  // namespace
 
 // The section grid's single-line layout: a margin of 5 % each side, whole eighth-note
 // units across, a row height from the width capped so that the rows and a header fit the
@@ -12,6 +17,7 @@
 RynImportGridRows RynSingleLineGridRows(int32_t boxWidth, int32_t boxHeight, int trackCount, int32_t lineQuarters,
                                         int32_t lineHeight)
 {
+    CVrxTraceScope trace(kFileId, 1);
     RynImportGridRows rows;
     if (boxWidth <= 0 || boxHeight <= 0 || trackCount <= 0)
         return rows;

@@ -32,6 +32,7 @@
 #include "platform/shell/MemoryFile.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -41,6 +42,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2067;
+}  // namespace
 
 namespace {
 constexpr int kColumns = 10318;
@@ -70,12 +75,14 @@ constexpr int kPositionPeriod = 50;
 
 int32_t GeneralItem(int id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 22);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->GetGeneralItem(id, fallback) : fallback;
 }
 
 MidiSourceLabels Labels()
 {
+    CVrxTraceScope trace(kFileId, 23);
     MidiSourceLabels labels;
     labels.chunkFormat = KepLoadString(kChunkLabel);
     labels.channelFormat = KepLoadString(kChannelLabel);
@@ -87,6 +94,7 @@ MidiSourceLabels Labels()
 // The program's General MIDI instrument names, for the listings.
 const MidiNameLookup& InstrumentNames()
 {
+    CVrxTraceScope trace(kFileId, 24);
     static const CRynMidiTextMap* table = [] {
         auto* names = new CRynMidiTextMap;
         names->Load(kRynResourceData, kRynInstrumentNamesId);
@@ -98,12 +106,14 @@ const MidiNameLookup& InstrumentNames()
 
 KepColor ElementColour(uint16_t element, const QColor& fallback)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const QColor colour = RynElementColor(element, fallback);
     return KepColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
 }
 
 int32_t OutputLatency()
 {
+    CVrxTraceScope trace(kFileId, 26);
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr && store->GetMidiSettings() != nullptr ? store->GetMidiSettings()->GetOutputLatency() : 0;
@@ -113,6 +123,7 @@ int32_t OutputLatency()
 // at the file's end is none of the file's.
 int CountControls(const CKepMidiTrack& events)
 {
+    CVrxTraceScope trace(kFileId, 27);
     int nulls = 0;
     for (int e = 0; e < events.GetCount(); ++e)
         nulls += events.GetTypeAt(e) == KEP_MIDI_NULL ? 1 : 0;
@@ -121,6 +132,7 @@ int CountControls(const CKepMidiTrack& events)
 
 QString Text(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 28);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 } // namespace
@@ -129,11 +141,13 @@ CRynImportMidiPage::CRynImportMidiPage()
     : CKepPropertyPage(kDialogId, 0)
     , m_file(std::make_unique<CRynMidiFile>())
 {
+    CVrxTraceScope trace(kFileId, 29);
     m_endTick = KEP_NONE;
 }
 
 CRynImportMidiPage::~CRynImportMidiPage()
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (m_playing || m_restartPending)
         if (CKepApp* app = KepGetApp())
             app->CancelStream();
@@ -141,6 +155,7 @@ CRynImportMidiPage::~CRynImportMidiPage()
 
 bool CRynImportMidiPage::SetFilePath(const std::string& path)
 {
+    CVrxTraceScope trace(kFileId, 31);
     m_presetResult = LoadFile(&path, nullptr);
     if (m_presetResult == 0 && GetSheet() != nullptr)
         Autoselect();
@@ -152,6 +167,7 @@ bool CRynImportMidiPage::SetFilePath(const std::string& path)
 
 bool CRynImportMidiPage::OpenFile(const std::string* path)
 {
+    CVrxTraceScope trace(kFileId, 32);
     std::string chosen;
     if (path == nullptr) {
         CKepDocHost* host = KepGetDocHost();
@@ -192,6 +208,7 @@ bool CRynImportMidiPage::OpenFile(const std::string* path)
 
 int CRynImportMidiPage::LoadFile(const std::string* path, std::string* map)
 {
+    CVrxTraceScope trace(kFileId, 33);
     const auto preference = uint16_t(GeneralItem(kItemNoteNames, 4256));
     const bool lowerOctave = GeneralItem(kItemOctave, 0) != 0;
     m_mapText.clear();
@@ -248,6 +265,7 @@ int CRynImportMidiPage::LoadFile(const std::string* path, std::string* map)
 
 void CRynImportMidiPage::ReportLoad(int result)
 {
+    CVrxTraceScope trace(kFileId, 34);
     const int id = m_loadMessageId;
     const std::string path = m_loadPath;
     m_loadMessageId = 0;
@@ -268,6 +286,7 @@ void CRynImportMidiPage::ReportLoad(int result)
 
 void CRynImportMidiPage::BuildSources(const std::vector<CKepMidiTrack>& tracks)
 {
+    CVrxTraceScope trace(kFileId, 35);
     BuildMidiSourceTracks(tracks, m_format, Labels(), m_sources);
     m_chosen.assign(m_sources.size(), false);
     m_tempoMap.RemoveAll();
@@ -288,6 +307,7 @@ void CRynImportMidiPage::BuildSources(const std::vector<CKepMidiTrack>& tracks)
 
 void CRynImportMidiPage::ClearSources()
 {
+    CVrxTraceScope trace(kFileId, 36);
     m_sources.clear();
     m_chosen.clear();
     m_title.clear();
@@ -300,6 +320,7 @@ void CRynImportMidiPage::ClearSources()
 
 int CRynImportMidiPage::GetSelection(RynSourceSelection& selection) const
 {
+    CVrxTraceScope trace(kFileId, 37);
     selection.sources.clear();
     for (size_t i = 0; i < m_sources.size(); ++i) {
         if (m_chosen[i])
@@ -312,6 +333,7 @@ int CRynImportMidiPage::GetSelection(RynSourceSelection& selection) const
 
 bool CRynImportMidiPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 38);
     CKepPropertyPage::OnInitDialog();
     if (auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources))) {
         const std::string columns = KepLoadString(kColumns);
@@ -400,6 +422,7 @@ bool CRynImportMidiPage::OnInitDialog()
 
 void CRynImportMidiPage::Autoselect()
 {
+    CVrxTraceScope trace(kFileId, 39);
     const auto* settingsClass = reinterpret_cast<const KepSettingsClass*>(SendToSheet(kRynAskSettingsClass, 0));
     int quota = 0;
     if (std::unique_ptr<CRynSongSettings> settings = RynMakeSongSettings(settingsClass)) {
@@ -419,6 +442,7 @@ void CRynImportMidiPage::Autoselect()
 
 void CRynImportMidiPage::FillTrackList()
 {
+    CVrxTraceScope trace(kFileId, 40);
     if (auto* name = qobject_cast<QLabel*>(GetDlgItem(kFileName))) {
         const QString path = m_path.empty() ? QString() : QStringLiteral(" %1 ").arg(Text(m_path));
         name->setText(name->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, name->width() - 8)));
@@ -462,6 +486,7 @@ void CRynImportMidiPage::FillTrackList()
 
 int32_t CRynImportMidiPage::GetTotalMs() const
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (m_tempoMap.GetCount() == 0 || m_endTick == KEP_NONE)
         return 0;
     const int32_t ms = m_tempoMap.TickToMs(m_endTick);
@@ -470,6 +495,7 @@ int32_t CRynImportMidiPage::GetTotalMs() const
 
 int32_t CRynImportMidiPage::GetPositionMs() const
 {
+    CVrxTraceScope trace(kFileId, 42);
     if (m_seeking || !m_playing)
         return m_positionBase;
     return std::max<int32_t>(0, m_positionBase + int32_t(m_clock.elapsed()) - OutputLatency());
@@ -477,6 +503,7 @@ int32_t CRynImportMidiPage::GetPositionMs() const
 
 std::vector<bool> CRynImportMidiPage::Highlighted() const
 {
+    CVrxTraceScope trace(kFileId, 43);
     std::vector<bool> rows(m_sources.size(), false);
     if (const auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources)))
         for (size_t i = 0; i < rows.size(); ++i)
@@ -487,6 +514,7 @@ std::vector<bool> CRynImportMidiPage::Highlighted() const
 
 void CRynImportMidiPage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 44);
     if (!HasWindow())
         return;
     const bool active = m_playing || m_seeking;
@@ -515,6 +543,7 @@ void CRynImportMidiPage::UpdateControls()
 
 void CRynImportMidiPage::SetAll(bool chosen)
 {
+    CVrxTraceScope trace(kFileId, 45);
     m_chosen.assign(m_sources.size(), chosen);
     ++m_revision;
     FillTrackList();
@@ -523,6 +552,7 @@ void CRynImportMidiPage::SetAll(bool chosen)
 
 bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 46);
     const bool idle = !m_busy && !m_playing && !m_seeking;
     switch (id) {
     case kOpenFile:
@@ -570,6 +600,7 @@ bool CRynImportMidiPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 std::string CRynImportMidiPage::GetEventText(int source) const
 {
+    CVrxTraceScope trace(kFileId, 47);
     if (source < 0 || source >= int(m_sources.size()))
         return {};
     CMemoryFile text;
@@ -580,6 +611,7 @@ std::string CRynImportMidiPage::GetEventText(int source) const
 
 const std::string& CRynImportMidiPage::GetMapText()
 {
+    CVrxTraceScope trace(kFileId, 48);
     if (m_mapText.empty() && !m_path.empty()) {
         CKepDocHost* host = KepGetDocHost();
         if (host != nullptr)
@@ -598,6 +630,7 @@ const std::string& CRynImportMidiPage::GetMapText()
 void CRynImportMidiPage::ShowLog(int captionId, const std::string& heading, const std::string& text, int columns,
                                  int rows)
 {
+    CVrxTraceScope trace(kFileId, 49);
     CKepTextLogDlg dialog(GetSheet() != nullptr ? static_cast<QWidget*>(GetSheet()) : this);
     dialog.SetContent(KepLoadString(captionId).c_str(), heading, text, QFontDatabase::systemFont(QFontDatabase::FixedFont),
                       ElementColour(kLogText, Qt::black), ElementColour(kLogBack, Qt::white), columns, rows);
@@ -606,6 +639,7 @@ void CRynImportMidiPage::ShowLog(int captionId, const std::string& heading, cons
 
 void CRynImportMidiPage::PlayButton(int button)
 {
+    CVrxTraceScope trace(kFileId, 50);
     if (m_active == button && (m_playing || m_seeking)) {
         StartPlay(button, 0);
         return;
@@ -620,6 +654,7 @@ void CRynImportMidiPage::PlayButton(int button)
 
 void CRynImportMidiPage::StartPlay(int button, int32_t startTick)
 {
+    CVrxTraceScope trace(kFileId, 51);
     CKepApp* app = KepGetApp();
     if (m_playing || m_restartPending) {
         // Pressing the running button again stops; the stop finishes the work.
@@ -657,6 +692,7 @@ void CRynImportMidiPage::StartPlay(int button, int32_t startTick)
 
 void CRynImportMidiPage::OnStreamStarted()
 {
+    CVrxTraceScope trace(kFileId, 52);
     m_playing = true;
     m_seeking = false;
     m_restartPending = false;
@@ -668,6 +704,7 @@ void CRynImportMidiPage::OnStreamStarted()
 
 void CRynImportMidiPage::OnStreamStopped()
 {
+    CVrxTraceScope trace(kFileId, 53);
     m_playing = false;
     if (!m_seeking) {
         if (m_positionTimer != 0) {
@@ -687,6 +724,7 @@ void CRynImportMidiPage::OnStreamStopped()
 
 void CRynImportMidiPage::OnSlider(int action)
 {
+    CVrxTraceScope trace(kFileId, 54);
     if (!m_playing && !m_seeking)
         return;
     auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
@@ -733,6 +771,7 @@ void CRynImportMidiPage::OnSlider(int action)
 
 void CRynImportMidiPage::EndSeek()
 {
+    CVrxTraceScope trace(kFileId, 55);
     m_seeking = true;
     const CKepApp* app = KepGetApp();
     if (app != nullptr && app->IsStreamActive(true)) {
@@ -745,6 +784,7 @@ void CRynImportMidiPage::EndSeek()
 
 void CRynImportMidiPage::ShowPosition(bool current, int32_t ms, bool moveSlider)
 {
+    CVrxTraceScope trace(kFileId, 56);
     CKepPositionCtrl* display = current ? m_position : m_total;
     if (display != nullptr)
         display->SetText(AuditionPositionText(KepLoadString(kPositionFormat), ms));
@@ -761,6 +801,7 @@ void CRynImportMidiPage::ShowPosition(bool current, int32_t ms, bool moveSlider)
 
 void CRynImportMidiPage::timerEvent(QTimerEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 57);
     if (event->timerId() == m_openTimer) {
         RunScheduled();
         return;
@@ -781,6 +822,7 @@ void CRynImportMidiPage::timerEvent(QTimerEvent* event)
 
 void CRynImportMidiPage::RunScheduled()
 {
+    CVrxTraceScope trace(kFileId, 58);
     if (m_openTimer == 0)
         return;
     killTimer(m_openTimer);
@@ -796,6 +838,7 @@ void CRynImportMidiPage::RunScheduled()
 
 void CRynImportMidiPage::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 59);
     if (m_playing || m_restartPending)
         if (CKepApp* app = KepGetApp())
             app->CancelStream();
@@ -806,6 +849,7 @@ void CRynImportMidiPage::OnCancel()
 
 LRESULT CRynImportMidiPage::OnWizardNext()
 {
+    CVrxTraceScope trace(kFileId, 60);
     if (m_openPending)
         return -1;
     if (m_playing || m_restartPending) {
@@ -837,6 +881,7 @@ LRESULT CRynImportMidiPage::OnWizardNext()
 
 bool CRynImportMidiPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 61);
     const bool answer = CKepPropertyPage::OnSetActive();
     // Without a file's tracks the wizard cannot go on.
     if (GetSheet() != nullptr)

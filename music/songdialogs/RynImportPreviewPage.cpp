@@ -18,11 +18,16 @@
 #include "music/songdialogs/RynSongSettingsOf.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QLineEdit>
 #include <QTimerEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2126;
+}  // namespace
 
 CRynImportPreviewPage::CRynImportPreviewPage(int mode)
     : CKepPropertyPage(kDialogId, 0)
@@ -30,6 +35,7 @@ CRynImportPreviewPage::CRynImportPreviewPage(int mode)
     , m_refex(std::make_unique<CRynSectionRefex>())
     , m_undo(std::make_unique<CRynUndoManager>())
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_refex->SetFormulaSet(1, &RynWizardFormulas(true));
     m_refex->SetFormulaSet(3, &RynWizardFormulas(false));
     m_player.SetListener([this](uint32_t message, int64_t second) { OnStreamMessage(message, second); });
@@ -37,11 +43,13 @@ CRynImportPreviewPage::CRynImportPreviewPage(int mode)
 
 CRynImportPreviewPage::~CRynImportPreviewPage()
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_player.Stop();
 }
 
 std::string CRynImportPreviewPage::GetSongTitle() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (HasWindow())
         return RynWidgetText(GetDlgItem(kTitle)).substr(0, kTitleLimit);
     return m_title;
@@ -49,6 +57,7 @@ std::string CRynImportPreviewPage::GetSongTitle() const
 
 bool CRynImportPreviewPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepPropertyPage::OnInitDialog();
     m_grid = new CRynSectionCtrl(this);
     m_grid->CreateFromItem(0, this, kTracks);
@@ -62,6 +71,7 @@ bool CRynImportPreviewPage::OnInitDialog()
 // True when the preview was built anew.
 bool CRynImportPreviewPage::Rebuild()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CRynImportRequest request;
     const int revision = int(SendToSheet(kRynAskRequest, reinterpret_cast<LPARAM>(&request)));
     CRynImportRequest chordRequest;
@@ -101,6 +111,7 @@ bool CRynImportPreviewPage::Rebuild()
 
 void CRynImportPreviewPage::Show()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (m_grid != nullptr) {
         if (m_built) {
             std::vector<uint16_t> colours;
@@ -124,6 +135,7 @@ void CRynImportPreviewPage::Show()
 
 void CRynImportPreviewPage::UpdateButtons()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (!HasWindow())
         return;
     const bool has = m_built;
@@ -138,6 +150,7 @@ void CRynImportPreviewPage::UpdateButtons()
 
 void CRynImportPreviewPage::Play(bool solo)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (m_pollTimer != 0) {
         m_player.Stop();
         return;
@@ -156,6 +169,7 @@ void CRynImportPreviewPage::Play(bool solo)
 
 void CRynImportPreviewPage::OnStreamMessage(uint32_t message, int64_t second)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (m_grid == nullptr || !m_built)
         return;
     switch (message) {
@@ -181,6 +195,7 @@ void CRynImportPreviewPage::OnStreamMessage(uint32_t message, int64_t second)
 // After a cancel the cursor goes to the bar where the marker stood.
 void CRynImportPreviewPage::EndPlay(bool cancelled)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (m_pollTimer != 0) {
         killTimer(m_pollTimer);
         m_pollTimer = 0;
@@ -194,6 +209,7 @@ void CRynImportPreviewPage::EndPlay(bool cancelled)
 
 void CRynImportPreviewPage::timerEvent(QTimerEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (event->timerId() != m_pollTimer) {
         CKepPropertyPage::timerEvent(event);
         return;
@@ -208,6 +224,7 @@ void CRynImportPreviewPage::timerEvent(QTimerEvent* event)
 
 bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 12);
     // A click on a cell, or Enter, auditions it.
     if (id == kTracks && (code == RYN_SCN_PLAYCELL || code == RYN_SCN_ENTER)) {
         if (m_grid != nullptr && m_built) {
@@ -238,6 +255,7 @@ bool CRynImportPreviewPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynImportPreviewPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 13);
     // Coming back without a change keeps the preview and the title the user typed.
     if (Rebuild())
         Show();
@@ -249,6 +267,7 @@ bool CRynImportPreviewPage::OnSetActive()
 
 LRESULT CRynImportPreviewPage::OnWizardBack()
 {
+    CVrxTraceScope trace(kFileId, 14);
     m_player.Stop();
     EndPlay(false);
     return CKepPropertyPage::OnWizardBack();
@@ -256,6 +275,7 @@ LRESULT CRynImportPreviewPage::OnWizardBack()
 
 bool CRynImportPreviewPage::OnWizardFinish()
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!m_built)
         return false;
     m_player.Stop();
@@ -266,6 +286,7 @@ bool CRynImportPreviewPage::OnWizardFinish()
 
 void CRynImportPreviewPage::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 16);
     m_player.Stop();
     EndPlay(false);
     CKepPropertyPage::OnCancel();

@@ -37,6 +37,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -45,6 +46,10 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QTimerEvent>
+
+namespace {
+constexpr uint16_t kFileId = 2127;
+}  // namespace
 
 namespace {
 
@@ -71,12 +76,14 @@ constexpr uint16_t kLogBack = 223;
 
 int32_t GeneralItem(int id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->GetGeneralItem(id, fallback) : fallback;
 }
 
 KepColor ElementColour(uint16_t element, const QColor& fallback)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const QColor colour = RynElementColor(element, fallback);
     return KepColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
 }
@@ -84,6 +91,7 @@ KepColor ElementColour(uint16_t element, const QColor& fallback)
 // The program's General MIDI instrument names, for the log.
 const MidiNameLookup& InstrumentNames()
 {
+    CVrxTraceScope trace(kFileId, 3);
     static const CRynMidiTextMap* table = [] {
         auto* names = new CRynMidiTextMap;
         names->Load(kRynResourceData, kRynInstrumentNamesId);
@@ -95,12 +103,14 @@ const MidiNameLookup& InstrumentNames()
 
 QString Text(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 // Which of the three destination lists an imported track of this id chooses from.
 int ListOf(uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int32_t kind = RynTrackKind(trackId);
     return kind == 5 ? 1 : kind == 6 ? 2 : 0;
 }
@@ -112,6 +122,7 @@ CRynImportSectionPage::CRynImportSectionPage()
     , m_refex(std::make_unique<CRynSectionRefex>())
     , m_undo(std::make_unique<CRynUndoManager>())
 {
+    CVrxTraceScope trace(kFileId, 6);
     m_player.SetListener([this](uint32_t message, int64_t second) {
         if (message == kMsgStarted)
             OnStreamStarted();
@@ -126,6 +137,7 @@ CRynImportSectionPage::~CRynImportSectionPage() = default;
 
 void CRynImportSectionPage::Rebuild()
 {
+    CVrxTraceScope trace(kFileId, 7);
     RynSourceSelection selection;
     const int revision = int(SendToSheet(kRynAskSelection, reinterpret_cast<LPARAM>(&selection)));
     if (m_section && revision == m_sourceRevision)
@@ -141,6 +153,7 @@ void CRynImportSectionPage::Rebuild()
 
 void CRynImportSectionPage::Import()
 {
+    CVrxTraceScope trace(kFileId, 8);
     StopPlay();
     ++m_revision;
     if (!m_layout)
@@ -199,6 +212,7 @@ void CRynImportSectionPage::Import()
 
 void CRynImportSectionPage::SetImportOptions(const MidiImportOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 9);
     m_options = options;
     Import();
     if (HasWindow()) {
@@ -210,6 +224,7 @@ void CRynImportSectionPage::SetImportOptions(const MidiImportOptions& options)
 
 std::string CRynImportSectionPage::GetImportLog()
 {
+    CVrxTraceScope trace(kFileId, 10);
     CRynSection scratch(m_refex.get(), m_undo.get());
     CRynMidiImporter importer;
     importer.SetSources(m_sources, m_division, m_endTick);
@@ -225,6 +240,7 @@ std::string CRynImportSectionPage::GetImportLog()
 
 void CRynImportSectionPage::Autoselect()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!m_section)
         return;
     std::vector<RynImportDestination> destinations;
@@ -243,6 +259,7 @@ void CRynImportSectionPage::Autoselect()
 
 void CRynImportSectionPage::ShowRows()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (m_destinations != nullptr) {
         const int current = m_destinations->GetCurrentRow();
         m_destinations->BeginEdit(KEP_NONE);
@@ -270,6 +287,7 @@ void CRynImportSectionPage::ShowRows()
 
 void CRynImportSectionPage::SetDestination(int row, uint32_t key)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].destination == key)
         return;
     m_rows[size_t(row)].destination = key;
@@ -282,6 +300,7 @@ void CRynImportSectionPage::SetDestination(int row, uint32_t key)
 
 void CRynImportSectionPage::UpdateChordPage()
 {
+    CVrxTraceScope trace(kFileId, 14);
     bool rhythm = false;
     for (const Row& row : m_rows)
         rhythm = rhythm || RynTrackKind(uint16_t(row.destination)) == kRhythmKind;
@@ -290,6 +309,7 @@ void CRynImportSectionPage::UpdateChordPage()
 
 int CRynImportSectionPage::GetRequest(CRynImportRequest& request) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     request.settings = nullptr;
     request.options = nullptr;
     request.section = m_section.get();
@@ -306,11 +326,13 @@ int CRynImportSectionPage::GetRequest(CRynImportRequest& request) const
 
 std::string CRynImportSectionPage::GetCreditText(int index) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return index == 0 ? m_comments : m_copyright;
 }
 
 bool CRynImportSectionPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 17);
     const bool answer = CKepPropertyPage::OnSetActive();
     const int revision = m_revision;
     Rebuild();
@@ -328,6 +350,7 @@ bool CRynImportSectionPage::OnSetActive()
 
 bool CRynImportSectionPage::OnKillActive()
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (HasWindow()) {
         m_comments = RynWidgetText(GetDlgItem(kComments));
         m_copyright = RynWidgetText(GetDlgItem(kCopyright));
@@ -337,6 +360,7 @@ bool CRynImportSectionPage::OnKillActive()
 
 bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 19);
     const bool has = m_section != nullptr && m_error.empty();
     const bool playing = m_pollTimer != 0;
     if (id == kDestinations && m_destinations != nullptr) {
@@ -410,6 +434,7 @@ bool CRynImportSectionPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynImportSectionPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 20);
     CKepPropertyPage::OnInitDialog();
     m_grid = new CRynSectionCtrl(this);
     m_grid->CreateFromItem(0, this, kGrid);
@@ -438,6 +463,7 @@ bool CRynImportSectionPage::OnInitDialog()
 
 void CRynImportSectionPage::ShowSection()
 {
+    CVrxTraceScope trace(kFileId, 21);
     auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress));
     const bool has = m_section != nullptr && m_error.empty();
     if (progress != nullptr)
@@ -462,6 +488,7 @@ void CRynImportSectionPage::ShowSection()
 
 void CRynImportSectionPage::PlaceDestinations()
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (m_grid == nullptr || m_destinations == nullptr || !m_section)
         return;
     // From the grid's size and the track count, not from what the grid has laid out or
@@ -479,6 +506,7 @@ void CRynImportSectionPage::PlaceDestinations()
 
 void CRynImportSectionPage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (!HasWindow())
         return;
     const bool has = m_section != nullptr && m_error.empty() && m_section->GetTrackCount() > 0;
@@ -496,6 +524,7 @@ void CRynImportSectionPage::UpdateControls()
 
 void CRynImportSectionPage::Play(bool solo)
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (m_pollTimer != 0) {
         // The running button stops its playback; the other one is off meanwhile.
         StopPlay();
@@ -518,6 +547,7 @@ void CRynImportSectionPage::Play(bool solo)
 
 void CRynImportSectionPage::OnStreamStarted()
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (m_pollTimer == 0)
         return;
     m_playing = true;
@@ -529,6 +559,7 @@ void CRynImportSectionPage::OnStreamStarted()
 
 void CRynImportSectionPage::OnStreamPosition(int64_t packed)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (!m_playing || m_grid == nullptr || !m_section)
         return;
     m_player.MoveMarker(*m_grid, *m_section, packed);
@@ -536,6 +567,7 @@ void CRynImportSectionPage::OnStreamPosition(int64_t packed)
 
 void CRynImportSectionPage::OnStreamStopped(bool cancelled)
 {
+    CVrxTraceScope trace(kFileId, 27);
     const bool wasPlaying = m_playing;
     m_playing = false;
     if (m_pollTimer != 0) {
@@ -551,6 +583,7 @@ void CRynImportSectionPage::OnStreamStopped(bool cancelled)
 
 void CRynImportSectionPage::StopPlay()
 {
+    CVrxTraceScope trace(kFileId, 28);
     m_player.Stop();
     if (m_pollTimer != 0) {
         killTimer(m_pollTimer);
@@ -565,6 +598,7 @@ void CRynImportSectionPage::StopPlay()
 
 LRESULT CRynImportSectionPage::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (message == WM_DRAWITEM && int(wParam) == kDestinations) {
         if (const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam); item != nullptr && item->dc != nullptr)
             DrawDestination(*item);
@@ -576,6 +610,7 @@ LRESULT CRynImportSectionPage::WindowProc(uint32_t message, WPARAM wParam, LPARA
 // A destination in its track's colours and bold, "(none)" plain in the window's colours.
 void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     const auto key = uint32_t(item.itemData);
     const RynLayoutTrack* found = nullptr;
     for (const RynLayoutTrack& track : m_layoutTracks)
@@ -602,6 +637,7 @@ void CRynImportSectionPage::DrawDestination(const KepDrawItemStruct& item) const
 
 void CRynImportSectionPage::timerEvent(QTimerEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (event->timerId() != m_pollTimer) {
         CKepPropertyPage::timerEvent(event);
         return;
@@ -615,6 +651,7 @@ void CRynImportSectionPage::timerEvent(QTimerEvent* event)
 
 bool CRynImportSectionPage::MoveTrack(bool down)
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (m_grid == nullptr || !m_section)
         return false;
     const RynCell cursor = m_grid->GetCursor();
@@ -654,6 +691,7 @@ bool CRynImportSectionPage::MoveTrack(bool down)
 
 void CRynImportSectionPage::ShowLog()
 {
+    CVrxTraceScope trace(kFileId, 33);
     CKepDocHost* host = KepGetDocHost();
     if (host != nullptr)
         host->BeginWaitCursor();
@@ -670,6 +708,7 @@ void CRynImportSectionPage::ShowLog()
 
 void CRynImportSectionPage::EditOptions()
 {
+    CVrxTraceScope trace(kFileId, 34);
     CRynImportOptionsDlg dialog(&m_options, this);
     if (dialog.DoModal() != IDOK)
         return;
@@ -679,6 +718,7 @@ void CRynImportSectionPage::EditOptions()
 
 void CRynImportSectionPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 35);
     CKepPropertyPage::paintEvent(event);
     KepPainterDC dc(*static_cast<QPaintDevice*>(this));
     const CKepThemeXP theme;
@@ -725,18 +765,21 @@ void CRynImportSectionPage::paintEvent(QPaintEvent* event)
 
 LRESULT CRynImportSectionPage::OnWizardBack()
 {
+    CVrxTraceScope trace(kFileId, 36);
     StopPlay();
     return CKepPropertyPage::OnWizardBack();
 }
 
 void CRynImportSectionPage::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 37);
     StopPlay();
     CKepPropertyPage::OnCancel();
 }
 
 LRESULT CRynImportSectionPage::OnWizardNext()
 {
+    CVrxTraceScope trace(kFileId, 38);
     if (!m_error.empty())
         return -1;
     CRynImportRequest request;

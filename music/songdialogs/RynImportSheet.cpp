@@ -2,6 +2,11 @@
 
 #include "common/VrxFormat.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2128;
+}  // namespace
 
 namespace {
 constexpr int kCaption = 10287;
@@ -11,6 +16,7 @@ constexpr int kStepCaption = 10340;
 CRynImportSheet::CRynImportSheet(QWidget* parent)
     : CKepPropertySheet(RynDialogText(kCaption), parent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     SetWizardMode(true);
     m_preview = std::make_unique<CRynImportPreviewPage>(0);
     AddPage(&m_sources);
@@ -22,12 +28,14 @@ CRynImportSheet::~CRynImportSheet() = default;
 
 void CRynImportSheet::Setup(const std::string& path, const KepSettingsClass& settingsClass)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_settingsClass = &settingsClass;
     m_sources.SetFilePath(path);
 }
 
 void CRynImportSheet::SetChordPage(bool want)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (want == (m_chord != nullptr))
         return;
     // The two fixed pages stay; whatever follows them is made anew.
@@ -47,6 +55,7 @@ void CRynImportSheet::SetChordPage(bool want)
 
 void CRynImportSheet::OnPageActivated(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int index = GetPageIndex(page);
     const int position = index < 0 ? GetPageCount() : index + 1;
     SetTitle(VrxFormatText(RynDialogText(kStepCaption), {position, GetPageCount(), page->GetTitle()}));
@@ -54,6 +63,7 @@ void CRynImportSheet::OnPageActivated(CKepPropertyPage* page)
 
 LRESULT CRynImportSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (message != KEP_PAGE_ASK_SHEET)
         return CKepPropertySheet::OnMessage(message, wParam, lParam);
     switch (int(wParam)) {

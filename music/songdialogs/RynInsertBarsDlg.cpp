@@ -9,12 +9,17 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QRadioButton>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2129;
+}  // namespace
 
 namespace {
 constexpr int kMsgSongFull = 10335;
@@ -28,6 +33,7 @@ CRynInsertBarsDlg::CRynInsertBarsDlg(QWidget* parent)
 
 bool CRynInsertBarsDlg::Setup(int32_t barCount, int32_t pickupBars, int32_t firstBar, int32_t lastBar, uint16_t timeSig)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_barCount = barCount;
     m_pickupBars = pickupBars;
     m_locationBar = firstBar;
@@ -44,6 +50,7 @@ bool CRynInsertBarsDlg::Setup(int32_t barCount, int32_t pickupBars, int32_t firs
 
 void CRynInsertBarsDlg::GetInsertion(int32_t& location, int32_t& count, uint16_t& timeSig) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     location = m_locationBar;
     count = m_count;
     timeSig = m_timeSig;
@@ -51,6 +58,7 @@ void CRynInsertBarsDlg::GetInsertion(int32_t& location, int32_t& count, uint16_t
 
 bool CRynInsertBarsDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepDialog::OnInitDialog();
     const QFont large = VrxGetAppFont(true, false);
     m_location = new CRynBarComboBox(this);
@@ -75,6 +83,7 @@ bool CRynInsertBarsDlg::OnInitDialog()
 
 void CRynInsertBarsDlg::ShowValues()
 {
+    CVrxTraceScope trace(kFileId, 4);
     const bool atEnd = m_locationBar == m_barCount;
     CheckDlgButton(kAtEnd, atEnd);
     CheckDlgButton(kAtBar, !atEnd);
@@ -96,6 +105,7 @@ void CRynInsertBarsDlg::ShowValues()
 
 void CRynInsertBarsDlg::ReadCount()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!m_typed)
         return;
     m_typed = false;
@@ -110,6 +120,7 @@ void CRynInsertBarsDlg::ReadCount()
 
 bool CRynInsertBarsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if ((id == kAtBar || id == kAtEnd) && code == BN_CLICKED) {
         const bool atBar = IsDlgButtonChecked(kAtBar);
         if (!atBar && m_locationBar < m_barCount)
@@ -134,6 +145,7 @@ bool CRynInsertBarsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynInsertBarsDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (watched == m_countEdit && event->type() == QEvent::FocusOut)
         ReadCount();
     return CKepDialog::eventFilter(watched, event);
@@ -141,6 +153,7 @@ bool CRynInsertBarsDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CRynInsertBarsDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 8);
     // What is still being typed counts first, as leaving the box would make it count.
     ReadCount();
     if (m_location->isEnabled())
@@ -152,6 +165,7 @@ void CRynInsertBarsDlg::OnOK()
 
 void CRynInsertBarsDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (id != 1)
         return CKepDialog::OnTimer(id);
     KillTimer(1);

@@ -7,8 +7,13 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPainter>
+
+namespace {
+constexpr uint16_t kFileId = 2130;
+}  // namespace
 
 namespace {
 constexpr int kLabels = 10431;
@@ -22,6 +27,7 @@ constexpr int32_t kDurations[][2] = {{1, 24}, {1, 16}, {1, 12}, {1, 8}, {1, 6}, 
 
 QColor Colour(KepColor c)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 } // namespace
@@ -29,6 +35,7 @@ QColor Colour(KepColor c)
 CRynLyricRangePage::CRynLyricRangePage()
     : CRynPartRangePage(8490)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_grid = new CKepPropGridCtrl;
     const std::string qtn = RynDialogText(kQtn);
     const std::string fraction = RynDialogText(kFraction);
@@ -46,12 +53,14 @@ CRynLyricRangePage::CRynLyricRangePage()
 
 CRynLyricRangePage::~CRynLyricRangePage()
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (m_grid->parent() == nullptr)
         delete m_grid;
 }
 
 void CRynLyricRangePage::LoadValues(const CKepEventKernel& setting)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (setting.GetType() != 0x36080000)
         return;
     m_width = static_cast<int32_t>(setting.GetDword(0));
@@ -62,6 +71,7 @@ void CRynLyricRangePage::LoadValues(const CKepEventKernel& setting)
 
 void CRynLyricRangePage::GetRangeSetting(CKepEventKernel& setting) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!IsInitialised()) {
         setting = Stored();
         return;
@@ -72,6 +82,7 @@ void CRynLyricRangePage::GetRangeSetting(CKepEventKernel& setting) const
 
 bool CRynLyricRangePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CRynPartRangePage::OnInitDialog();
     LoadValues(Stored());
     if (QWidget* group = GetDlgItem(kPreview)) {
@@ -89,6 +100,7 @@ bool CRynLyricRangePage::OnInitDialog()
 
 void CRynLyricRangePage::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const std::string labels = RynDialogText(kLabels);
     const auto add = [&](int32_t id, uint32_t type, int label) {
         CKepPropRow row;
@@ -122,6 +134,7 @@ void CRynLyricRangePage::BuildRows()
 
 void CRynLyricRangePage::OnGridChanged()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int row = m_grid->GetCurrentRow();
     if (row == KEP_NONE)
         return;
@@ -143,6 +156,7 @@ void CRynLyricRangePage::OnGridChanged()
 
 void CRynLyricRangePage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 9);
     CKepEventKernel setting;
     AskDefault(setting);
     LoadValues(setting);
@@ -157,6 +171,7 @@ void CRynLyricRangePage::OnReset()
 
 bool CRynLyricRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (id == kGrid) {
         if (code == KEP_GN_CHANGED)
             OnGridChanged();
@@ -173,6 +188,7 @@ bool CRynLyricRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 QRect CRynLyricRangePage::InnerRect() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int dx = m_preview.width() / 8;
     const int dy = m_preview.height() / 6;
     return QRect(QPoint(m_preview.left() + dx, m_preview.top() + dy),
@@ -181,12 +197,14 @@ QRect CRynLyricRangePage::InnerRect() const
 
 std::string CRynLyricRangePage::GetPreviewText() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const std::string digits = RynDialogText(kDigits);
     return digits.substr(0, static_cast<size_t>(std::max(0, m_width * 2)));
 }
 
 QRect CRynLyricRangePage::GetBoxRect() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const QRect r = InnerRect();
     const int u = r.height() / 10;
     const int e = r.bottom() - 2 * u;
@@ -203,11 +221,13 @@ QRect CRynLyricRangePage::GetBoxRect() const
 
 QFont CRynLyricRangePage::GetPreviewFont() const
 {
+    CVrxTraceScope trace(kFileId, 14);
     return rynpart::DisplayFont(m_element, font());
 }
 
 void CRynLyricRangePage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CRynPartRangePage::paintEvent(event);
     if (m_preview.isEmpty())
         return;

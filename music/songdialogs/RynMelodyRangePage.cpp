@@ -13,9 +13,14 @@
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QComboBox>
+
+namespace {
+constexpr uint16_t kFileId = 2131;
+}  // namespace
 
 namespace {
 constexpr int kOctaveFormats = 10332;
@@ -26,6 +31,7 @@ constexpr uint32_t kNoteRange = 0x34020000;
 
 std::string PitchText(int pitch)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const uint16_t preference = static_cast<uint16_t>(rynpart::GeneralItem(kItemNoteNames, 0));
     (void)kItemOctaves; // the octave numbering is the one FormatPitch keeps
     return " " + FormatPitch(pitch, preference, false);
@@ -40,12 +46,14 @@ CRynMelodyRangePage::CRynMelodyRangePage()
 
 CRynMelodyRangePage::~CRynMelodyRangePage()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (m_staff->parent() == nullptr)
         delete m_staff;
 }
 
 void CRynMelodyRangePage::GetRangeSetting(CKepEventKernel& setting) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!IsInitialised()) {
         setting = Stored();
         return;
@@ -56,6 +64,7 @@ void CRynMelodyRangePage::GetRangeSetting(CKepEventKernel& setting) const
 
 int32_t CRynMelodyRangePage::GetOctave() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     int bottom = m_bottom;
     int top = m_top;
     if (!IsInitialised()) {
@@ -69,11 +78,13 @@ int32_t CRynMelodyRangePage::GetOctave() const
 
 QComboBox* CRynMelodyRangePage::Combo(bool bottom) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return qobject_cast<QComboBox*>(GetDlgItem(bottom ? kBottom : kTop));
 }
 
 void CRynMelodyRangePage::Select(QComboBox* combo, uint8_t pitch)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (combo == nullptr)
         return;
     const QSignalBlocker blocker(combo);
@@ -82,6 +93,7 @@ void CRynMelodyRangePage::Select(QComboBox* combo, uint8_t pitch)
 
 bool CRynMelodyRangePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CRynPartRangePage::OnInitDialog();
     if (m_used != nullptr) {
         for (int p = 0; p < 128 && m_lowest == 128; ++p)
@@ -127,6 +139,7 @@ bool CRynMelodyRangePage::OnInitDialog()
 
 bool CRynMelodyRangePage::OnPitchChanged(bool bottom)
 {
+    CVrxTraceScope trace(kFileId, 8);
     QComboBox* combo = Combo(bottom);
     const int chosen = combo != nullptr && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 128;
     (bottom ? m_bottom : m_top) = static_cast<uint8_t>(chosen);
@@ -142,6 +155,7 @@ bool CRynMelodyRangePage::OnPitchChanged(bool bottom)
 
 void CRynMelodyRangePage::OnRaiseLower(bool bottom, bool up, int buttonId)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const uint8_t current = bottom ? m_bottom : m_top;
     const uint8_t next = RynStepRangePitch(current, up, bottom, m_lowest, m_highest);
     if (next == current) {
@@ -157,6 +171,7 @@ void CRynMelodyRangePage::OnRaiseLower(bool bottom, bool up, int buttonId)
 
 void CRynMelodyRangePage::UpdatePreview()
 {
+    CVrxTraceScope trace(kFileId, 10);
     // The bottom and the top note side by side, over a band of the pitches the part uses.
     m_staff->SetStaffMode(2, rynpart::GeneralItem(kItemLineLabels, 1) != 0);
     int row = 0;
@@ -174,6 +189,7 @@ void CRynMelodyRangePage::UpdatePreview()
 
 void CRynMelodyRangePage::PlayNote(bool bottom, bool always)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!rynpart::HasOutput(false) || (!always && !rynpart::SoundAction()))
         return;
     QComboBox* combo = Combo(bottom);
@@ -184,6 +200,7 @@ void CRynMelodyRangePage::PlayNote(bool bottom, bool always)
 
 void CRynMelodyRangePage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 12);
     CKepEventKernel setting;
     AskDefault(setting);
     if (setting.GetType() == kNoteRange) {
@@ -198,6 +215,7 @@ void CRynMelodyRangePage::OnReset()
 
 bool CRynMelodyRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 13);
     switch (id) {
     case kBottom:
     case kTop:

@@ -3,9 +3,14 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QEvent>
 #include <QLineEdit>
+
+namespace {
+constexpr uint16_t kFileId = 2132;
+}  // namespace
 
 namespace {
 constexpr uint32_t kLockCredits = 0x0001;
@@ -21,6 +26,7 @@ void CRynPackagePreparePage::Setup(const std::string& documentTitle, const std::
                                    bool styleDetachUnavailable, uint32_t protectionFlags, uint32_t publisher,
                                    uint32_t member)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_documentTitle = documentTitle;
     m_songTitle = songTitle;
     m_styleUnavailable = styleDetachUnavailable;
@@ -31,11 +37,13 @@ void CRynPackagePreparePage::Setup(const std::string& documentTitle, const std::
 
 std::string CRynPackagePreparePage::DefaultTitle() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return !m_songTitle.empty() ? m_songTitle : m_documentTitle.substr(0, kTitleLimit);
 }
 
 bool CRynPackagePreparePage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepPropertyPage::OnInitDialog();
     m_title = DefaultTitle();
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTitle));
@@ -65,12 +73,14 @@ bool CRynPackagePreparePage::OnInitDialog()
 
 void CRynPackagePreparePage::ReportToSheet()
 {
+    CVrxTraceScope trace(kFileId, 4);
     const bool publish = m_linkPublisher && m_publisher == 0;
     SendToSheet(kAskOptionalPages, LPARAM((publish ? 65536 : 0) + (m_applyProtection ? 1 : 0)));
 }
 
 void CRynPackagePreparePage::TakeTitle()
 {
+    CVrxTraceScope trace(kFileId, 5);
     QWidget* edit = GetDlgItem(kTitle);
     m_title = RynWidgetText(edit);
     if (m_title.empty()) {
@@ -81,6 +91,7 @@ void CRynPackagePreparePage::TakeTitle()
 
 bool CRynPackagePreparePage::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (event->type() == QEvent::FocusOut && watched == GetDlgItem(kTitle))
         TakeTitle();
     return CKepPropertyPage::eventFilter(watched, event);
@@ -88,6 +99,7 @@ bool CRynPackagePreparePage::eventFilter(QObject* watched, QEvent* event)
 
 bool CRynPackagePreparePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (code != BN_CLICKED)
         return CKepPropertyPage::OnCommand(id, code, lParam);
     const bool on = RynIsChecked(GetDlgItem(id));
@@ -117,12 +129,14 @@ bool CRynPackagePreparePage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynPackagePreparePage::OnWizardNext()
 {
+    CVrxTraceScope trace(kFileId, 8);
     TakeTitle();
     return CKepPropertyPage::OnWizardNext();
 }
 
 bool CRynPackagePreparePage::OnWizardFinish()
 {
+    CVrxTraceScope trace(kFileId, 9);
     TakeTitle();
     return CKepPropertyPage::OnWizardFinish();
 }

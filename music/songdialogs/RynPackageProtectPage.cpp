@@ -3,8 +3,13 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QLineEdit>
+
+namespace {
+constexpr uint16_t kFileId = 2133;
+}  // namespace
 
 namespace {
 
@@ -32,6 +37,7 @@ CRynPackageProtectPage::CRynPackageProtectPage()
 
 void CRynPackageProtectPage::Setup(bool creditsComplete, uint32_t currentFlags)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_creditsComplete = creditsComplete;
     m_current = currentFlags;
     if (currentFlags != 0)
@@ -40,6 +46,7 @@ void CRynPackageProtectPage::Setup(bool creditsComplete, uint32_t currentFlags)
 
 bool CRynPackageProtectPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepPropertyPage::OnInitDialog();
     for (const Box& box : kBoxes) {
         RynCheck(GetDlgItem(box.id), (m_flags & box.bit) != 0);
@@ -56,6 +63,7 @@ bool CRynPackageProtectPage::OnInitDialog()
 
 void CRynPackageProtectPage::Refresh()
 {
+    CVrxTraceScope trace(kFileId, 3);
     // Permit cannot stand alone.
     if ((m_flags & ~kPermitBit) == 0)
         m_flags = 0;
@@ -75,6 +83,7 @@ void CRynPackageProtectPage::Refresh()
 
 bool CRynPackageProtectPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (id == kPassword && code == EN_CHANGE) {
         if (!m_refreshing)
             m_password = RynWidgetText(GetDlgItem(kPassword));
@@ -99,6 +108,7 @@ bool CRynPackageProtectPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynPackageProtectPage::Validate()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (m_flags == 0) {
         RynAsk(kMsgNotProtected, {}, kKepMbOk | kKepMbIconExclamation);
         return false;
@@ -116,10 +126,12 @@ bool CRynPackageProtectPage::Validate()
 
 LRESULT CRynPackageProtectPage::OnWizardNext()
 {
+    CVrxTraceScope trace(kFileId, 6);
     return Validate() ? CKepPropertyPage::OnWizardNext() : -1;
 }
 
 bool CRynPackageProtectPage::OnWizardFinish()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return Validate() && CKepPropertyPage::OnWizardFinish();
 }

@@ -8,8 +8,13 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QListWidget>
+
+namespace {
+constexpr uint16_t kFileId = 2134;
+}  // namespace
 
 namespace {
 constexpr int kNone = 6144;
@@ -24,6 +29,7 @@ CRynPackagePublishPage::CRynPackagePublishPage()
 
 void CRynPackagePublishPage::Setup(uint32_t publisher, uint32_t member, const CRynNetworkSettings* network)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_publisher = publisher;
     m_member = member;
     m_network = network;
@@ -31,6 +37,7 @@ void CRynPackagePublishPage::Setup(uint32_t publisher, uint32_t member, const CR
 
 const std::map<uint32_t, std::string>* CRynPackagePublishPage::Accounts() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const CRynNetworkSettings* network = m_network;
     if (network == nullptr) {
         const CRynApp* app = GetRynApp();
@@ -42,6 +49,7 @@ const std::map<uint32_t, std::string>* CRynPackagePublishPage::Accounts() const
 
 bool CRynPackagePublishPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepPropertyPage::OnInitDialog();
     if (QWidget* label = GetDlgItem(kLabel)) {
         const std::string text = RynCpText(label->property("text").toString());
@@ -84,6 +92,7 @@ bool CRynPackagePublishPage::OnInitDialog()
 
 bool CRynPackagePublishPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (id == kAccounts && code == LBN_SELCHANGE) {
         const auto* list = qobject_cast<QListWidget*>(GetDlgItem(kAccounts));
         const QListWidgetItem* item = list->currentItem();
@@ -95,6 +104,7 @@ bool CRynPackagePublishPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynPackagePublishPage::OnWizardFinish()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (m_chosen == 0) {
         RynAsk(kMsgNoPublisher, {}, kKepMbOk | kKepMbIconExclamation);
         return false;

@@ -6,6 +6,11 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2135;
+}  // namespace
 
 namespace {
 constexpr int kPageWidth = 218 * 3 / 2; // dialog units at the interface font's average width
@@ -15,6 +20,7 @@ CRynPackageSheet::CRynPackageSheet(int captionId, QWidget* parent)
     : CKepPropertySheet(RynDialogText(captionId), parent)
     , m_caption(RynDialogText(captionId))
 {
+    CVrxTraceScope trace(kFileId, 1);
     SetWizardMode(true);
 }
 
@@ -24,6 +30,7 @@ void CRynPackageSheet::Setup(const std::string& documentTitle, const std::string
                              bool creditsComplete, bool generalMidi, uint32_t protectionFlags, uint32_t publisher,
                              uint32_t member, const CRynNetworkSettings* network)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_generalMidi = generalMidi;
     m_prepare.Setup(documentTitle, songTitle, isStyle, protectionFlags, publisher, member);
     m_protect.Setup(creditsComplete, protectionFlags);
@@ -33,6 +40,7 @@ void CRynPackageSheet::Setup(const std::string& documentTitle, const std::string
 
 int CRynPackageSheet::DoModal()
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!m_generalMidi) {
         CKepDocHost* host = KepGetDocHost();
         const int answer = host != nullptr
@@ -46,6 +54,7 @@ int CRynPackageSheet::DoModal()
 
 bool CRynPackageSheet::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepPropertySheet::OnInitDialog();
     FitWidth(kPageWidth);
     return true;
@@ -53,6 +62,7 @@ bool CRynPackageSheet::OnInitDialog()
 
 void CRynPackageSheet::GetPackageOptions(RynPackageOptions& options) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     options.title = m_prepare.GetTitle();
     options.detachStyles = m_prepare.GetDetachStyles();
     options.joinSegments = m_prepare.GetJoinSegments();
@@ -66,6 +76,7 @@ void CRynPackageSheet::GetPackageOptions(RynPackageOptions& options) const
 
 void CRynPackageSheet::SetOptionalPages(bool protect, bool publish)
 {
+    CVrxTraceScope trace(kFileId, 6);
     bool hasProtect = GetPageIndex(&m_protect) >= 0;
     bool hasPublish = GetPageIndex(&m_publish) >= 0;
     if (hasProtect == protect && hasPublish == publish)
@@ -82,6 +93,7 @@ void CRynPackageSheet::SetOptionalPages(bool protect, bool publish)
 
 void CRynPackageSheet::SetWizardButtonsFor(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int index = GetPageIndex(page);
     if (index != GetPageCount() - 1) {
         CKepPropertySheet::SetWizardButtonsFor(page);
@@ -92,12 +104,14 @@ void CRynPackageSheet::SetWizardButtonsFor(CKepPropertyPage* page)
 
 void CRynPackageSheet::OnPageActivated(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int position = GetPageIndex(page) + 1;
     SetTitle(VrxFormatText(m_caption, {position, GetPageCount(), page->GetTitle()}));
 }
 
 LRESULT CRynPackageSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (message == KEP_PAGE_ASK_SHEET) {
         if (int(wParam) == CRynPackagePreparePage::kAskOptionalPages)
             SetOptionalPages((lParam & 0xFFFF) != 0, ((lParam >> 16) & 0xFFFF) != 0);

@@ -4,15 +4,21 @@
 #include "framework/windows/KepPropertyPage.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
+
+namespace {
+constexpr uint16_t kFileId = 2136;
+}  // namespace
 
 namespace RynPageButtons {
 
 void Setup(CKepPropertyPage& page, const std::vector<int>& ids, const std::vector<uint32_t>& images,
            const std::vector<int>& toggles)
 {
+    CVrxTraceScope trace(kFileId, 1);
     // A checkable form button becomes a button the page presses and releases.
     for (const int id : toggles)
         if (auto* button = qobject_cast<QPushButton*>(page.GetDlgItem(id)))
@@ -24,6 +30,7 @@ void Setup(CKepPropertyPage& page, const std::vector<int>& ids, const std::vecto
 
 void Set(QWidget* item, bool enabled, bool pressed)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (item == nullptr)
         return;
     item->setEnabled(enabled);

@@ -12,19 +12,26 @@
 #include "music/theory/RynMusicTrack.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
+
+namespace {
+constexpr uint16_t kFileId = 2140;
+}  // namespace
 
 namespace rynpart {
 
 int32_t GeneralItem(int itemId, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->GetGeneralItem(itemId, fallback) : fallback;
 }
 
 KepColor DisplayColor(uint16_t element, KepColor fallback)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -33,6 +40,7 @@ KepColor DisplayColor(uint16_t element, KepColor fallback)
 
 QFont DisplayFont(uint16_t element, const QFont& fallback)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -50,18 +58,21 @@ QFont DisplayFont(uint16_t element, const QFont& fallback)
 
 bool SoundAction()
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CRynApp* app = GetRynApp();
     return app != nullptr && app->GetSoundAction();
 }
 
 bool HasOutput(bool report)
 {
+    CVrxTraceScope trace(kFileId, 5);
     CRynApp* app = GetRynApp();
     return app != nullptr && app->HasMidiOut(report);
 }
 
 void PlayTrack(const CRynMusicTrack& track, uint8_t channel)
 {
+    CVrxTraceScope trace(kFileId, 6);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return;
@@ -73,6 +84,7 @@ void PlayTrack(const CRynMusicTrack& track, uint8_t channel)
 void PlayPitches(const std::vector<int>& pitches, int32_t length, int velocity, const CKepEventState* state,
                  uint8_t channel)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (pitches.empty())
         return;
     CRynMusicTrack track;
@@ -83,6 +95,7 @@ void PlayPitches(const std::vector<int>& pitches, int32_t length, int velocity, 
 
 void ColourGrid(CKepPropGridCtrl& grid, KepColor text, KepColor back, int nameShare, int valueShare)
 {
+    CVrxTraceScope trace(kFileId, 8);
     grid.SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE), true, text, back,
                    KepGetSysColor(COLOR_HIGHLIGHTTEXT), KepGetSysColor(COLOR_BTNSHADOW), false, true,
                    KepGetSysColor(COLOR_BTNFACE), back);
@@ -91,6 +104,7 @@ void ColourGrid(CKepPropGridCtrl& grid, KepColor text, KepColor back, int nameSh
 
 void TabOutOfGrid(CKepPropGridCtrl& grid, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 9);
     bool backward = code == KEP_GN_UPOUT;
     if (code == KEP_GN_TABOUT)
         backward = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
@@ -107,6 +121,7 @@ void TabOutOfGrid(CKepPropGridCtrl& grid, uint16_t code)
 void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::vector<int>& ids,
                   const std::vector<uint32_t>& images)
 {
+    CVrxTraceScope trace(kFileId, 10);
     constexpr int kImageLeftOfText = 3;
     KepSetupButtons(page, buttons, ids, images, 16, 16);
     for (CKepButton* button : buttons)
@@ -117,6 +132,7 @@ void SetupButtons(QWidget* page, std::vector<CKepButton*>& buttons, const std::v
 void FillChoices(const std::string& items, int32_t first, std::vector<int32_t>& values,
                  std::vector<std::string>& texts)
 {
+    CVrxTraceScope trace(kFileId, 11);
     values.clear();
     texts.clear();
     size_t start = 0;

@@ -23,10 +23,15 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPainter>
 
 #include <memory>
+
+namespace {
+constexpr uint16_t kFileId = 2171;
+}  // namespace
 
 namespace {
 constexpr int kItemPercent = 208;
@@ -57,6 +62,7 @@ constexpr EventRow kEventRows[] = {
 
 CKepEventKernel MakeEvent(uint32_t type, int32_t value, int32_t second = 0)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepEventKernel kernel;
     kernel.SetType(type);
     kernel.SetWord(0, static_cast<uint16_t>(value));
@@ -67,12 +73,14 @@ CKepEventKernel MakeEvent(uint32_t type, int32_t value, int32_t second = 0)
 
 void SetEventOf(CKepEventState& state, uint32_t type, int32_t value, int32_t second = 0)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const CKepEventKernel kernel = MakeEvent(type, value, second);
     state.SetEvent(&kernel);
 }
 
 const CRynDefineDevice* Definition(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const CRynApp* app = GetRynApp();
     return app != nullptr ? app->FindInstrumentDefinition(name) : nullptr;
 }
@@ -81,6 +89,7 @@ const CRynDefineDevice* Definition(const std::string& name)
 CRynPartSetupPage::CRynPartSetupPage()
     : CKepPropertyPage(8460, 0)
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_level = new CKepSliderCtrl;
     m_pan = new CKepKnobCtrl;
     m_grid = new CKepPropGridCtrl;
@@ -88,6 +97,7 @@ CRynPartSetupPage::CRynPartSetupPage()
 
 CRynPartSetupPage::~CRynPartSetupPage()
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (QWidget* control : std::initializer_list<QWidget*>{m_level, m_pan, m_grid})
         if (control->parent() == nullptr)
             delete control;
@@ -97,6 +107,7 @@ void CRynPartSetupPage::Attach(const RynPartRecord* part, const CKepEventState& 
                                const CKepEventState* defaults, KepColor text, KepColor back, uint16_t sectionId,
                                int32_t bar, const CRynSegment* segment, bool readOnly, bool isProtected, bool limited)
 {
+    CVrxTraceScope trace(kFileId, 6);
     m_trackId = part != nullptr ? part->trackId : 0;
     m_kind = static_cast<uint8_t>(m_trackId >> 8);
     m_channel = part != nullptr ? part->channel : 128;
@@ -115,6 +126,7 @@ void CRynPartSetupPage::Attach(const RynPartRecord* part, const CKepEventState& 
 
 void CRynPartSetupPage::SetPartSettings(const CKepEventState& settings)
 {
+    CVrxTraceScope trace(kFileId, 7);
     m_edited.Copy(settings);
     if (HasWindow())
         LoadControls();
@@ -122,11 +134,13 @@ void CRynPartSetupPage::SetPartSettings(const CKepEventState& settings)
 
 bool CRynPartSetupPage::Percent() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return rynpart::GeneralItem(kItemPercent, 1) != 0;
 }
 
 void CRynPartSetupPage::BuildChoiceLists()
 {
+    CVrxTraceScope trace(kFileId, 9);
     rynpart::FillChoices(RynDialogText(kSustainText), 0, m_sustainValues, m_sustainTexts);
     rynpart::FillChoices(RynDialogText(kChangeText), 0, m_changeValues, m_changeTexts);
     rynpart::FillChoices(RynDialogText(kRepeatText), 0, m_repeatValues, m_repeatTexts);
@@ -143,6 +157,7 @@ void CRynPartSetupPage::BuildChoiceLists()
 
 bool CRynPartSetupPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepPropertyPage::OnInitDialog();
     if (m_level->CreateFromItem(this, kLevel)) {
         m_level->SetBackgroundColor(m_back);
@@ -176,6 +191,7 @@ bool CRynPartSetupPage::OnInitDialog()
 
 void CRynPartSetupPage::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 11);
     const std::string names = RynDialogText(kEventNames);
     CKepPropRow bank;
     bank.id = kRowBank;
@@ -219,6 +235,7 @@ void CRynPartSetupPage::BuildRows()
 
 bool CRynPartSetupPage::OnSetActive()
 {
+    CVrxTraceScope trace(kFileId, 12);
     int32_t octave = 5;
     SendToSheet(kRynAskTestOctave, reinterpret_cast<LPARAM>(&octave));
     m_testOctave = static_cast<uint8_t>(octave);
@@ -244,6 +261,7 @@ bool CRynPartSetupPage::OnSetActive()
 
 void CRynPartSetupPage::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 13);
     m_level->SetPos((m_edited.GetWord(RYN_MUSIC_CHAN_VOLUME, 0) >> 7) & 0x7F);
     m_pan->SetPos((m_edited.GetWord(RYN_MUSIC_PAN, 0) >> 7) & 0x7F);
     SelectBankAndVoice(KEP_NONE, m_edited.GetWord(RYN_MUSIC_VOICE_BANK, 0),
@@ -264,6 +282,7 @@ void CRynPartSetupPage::LoadControls()
 
 void CRynPartSetupPage::SelectBankAndVoice(uint32_t choice, uint16_t bank, uint8_t program)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const CRynDefineDevice* definition = Definition(m_definition);
     if (choice == static_cast<uint32_t>(KEP_NONE))
         choice = definition != nullptr && definition->HasPatchName(bank, program, false) ? kDefineAllBanks
@@ -309,6 +328,7 @@ void CRynPartSetupPage::SelectBankAndVoice(uint32_t choice, uint16_t bank, uint8
 
 void CRynPartSetupPage::GetBankProgram(uint16_t& bank, uint8_t& program) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     bank = 0;
     program = 0;
     const int bankRow = m_grid->FindRow(kRowBank);
@@ -325,6 +345,7 @@ void CRynPartSetupPage::GetBankProgram(uint16_t& bank, uint8_t& program) const
 
 void CRynPartSetupPage::SaveControls()
 {
+    CVrxTraceScope trace(kFileId, 16);
     SetEventOf(m_edited, RYN_MUSIC_CHAN_VOLUME, m_level->GetPos() * 129);
     SetEventOf(m_edited, RYN_MUSIC_PAN, m_pan->GetPos() * 129);
     uint16_t bank = 0;
@@ -346,6 +367,7 @@ void CRynPartSetupPage::SaveControls()
 
 void CRynPartSetupPage::OnGridChanged()
 {
+    CVrxTraceScope trace(kFileId, 17);
     const int row = m_grid->GetCurrentRow();
     if (row == KEP_NONE)
         return;
@@ -372,6 +394,7 @@ void CRynPartSetupPage::OnGridChanged()
 
 void CRynPartSetupPage::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (m_defaults != nullptr)
         m_edited.Copy(*m_defaults);
     LoadControls();
@@ -381,6 +404,7 @@ void CRynPartSetupPage::OnReset()
 
 void CRynPartSetupPage::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (IsModified())
         SaveControls();
     CKepPropertyPage::OnOK();
@@ -388,6 +412,7 @@ void CRynPartSetupPage::OnOK()
 
 bool CRynPartSetupPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 20);
     switch (id) {
     case kLevel:
     case kPan:
@@ -425,6 +450,7 @@ bool CRynPartSetupPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPartSetupPage::TestVoice(bool always)
 {
+    CVrxTraceScope trace(kFileId, 21);
     // The output is checked first, so that a missing one is reported even for automatic tests.
     if (!rynpart::HasOutput(true) || (!always && !rynpart::SoundAction()) || m_kind == 0)
         return;
@@ -450,6 +476,7 @@ void CRynPartSetupPage::TestVoice(bool always)
 
 void CRynPartSetupPage::TestBar(bool solo)
 {
+    CVrxTraceScope trace(kFileId, 22);
     CRynApp* app = GetRynApp();
     if (app == nullptr || m_sectionId == 0 || m_bar == INT32_MIN)
         return;
@@ -466,6 +493,7 @@ void CRynPartSetupPage::TestBar(bool solo)
 
 QRect CRynPartSetupPage::LevelRect() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     // Just below the slider, as wide as it.
     const QRect slider = m_level->geometry();
     return QRect(slider.left(), slider.bottom() + 4, slider.width(), fontMetrics().height() + 2);
@@ -473,6 +501,7 @@ QRect CRynPartSetupPage::LevelRect() const
 
 std::string CRynPartSetupPage::GetLevelText() const
 {
+    CVrxTraceScope trace(kFileId, 24);
     char text[16];
     if (Percent())
         std::snprintf(text, sizeof text, "%d%%", VelocityToPercent(m_level->GetPos()));
@@ -483,6 +512,7 @@ std::string CRynPartSetupPage::GetLevelText() const
 
 void CRynPartSetupPage::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 25);
     CKepPropertyPage::paintEvent(event);
     QPainter painter(this);
     const QRect rect = LevelRect();

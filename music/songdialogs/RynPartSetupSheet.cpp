@@ -17,6 +17,11 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/PartRangeRules.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2172;
+}  // namespace
 
 namespace {
 constexpr uint16_t kCheckNotSongBound = 349;
@@ -29,6 +34,7 @@ constexpr uint8_t kDrumChannel = 9;
 
 std::unique_ptr<CRynPartRangePage> MakeRangePage(int kind)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (kind) {
     case 1:
         return std::make_unique<CRynChordRangePage>();
@@ -49,6 +55,7 @@ CRynPartSetupSheet::CRynPartSetupSheet(bool songBound, bool pageOnly, QWidget* p
     , m_songBound(songBound)
     , m_pageOnly(pageOnly)
 {
+    CVrxTraceScope trace(kFileId, 2);
     SetHasApply(songBound);
 }
 
@@ -57,6 +64,7 @@ CRynPartSetupSheet::~CRynPartSetupSheet() = default;
 void CRynPartSetupSheet::Setup(const RynPartContext& context, const CKepMidiMap& notes,
                                CRynFormulaSettings* formulas, int page, int option, bool readOnly)
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_part = context.part;
     m_partId = m_part != nullptr ? m_part->trackId : 0;
     m_followerState = context.followerState;
@@ -108,6 +116,7 @@ void CRynPartSetupSheet::Setup(const RynPartContext& context, const CKepMidiMap&
 
 bool CRynPartSetupSheet::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepPropertySheet::OnInitDialog();
     SetTitle(m_caption);
     return true;
@@ -115,11 +124,13 @@ bool CRynPartSetupSheet::OnInitDialog()
 
 void CRynPartSetupSheet::DoModal()
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_result = CKepPropertySheet::DoModal();
 }
 
 void CRynPartSetupSheet::SendApply()
 {
+    CVrxTraceScope trace(kFileId, 6);
     ++m_applied;
     if (CKepApp* app = KepGetApp())
         app->PostAppCommand(kApplyCommand, true);
@@ -127,6 +138,7 @@ void CRynPartSetupSheet::SendApply()
 
 bool CRynPartSetupSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (code == BN_CLICKED && id == ID_APPLY_NOW) {
         if (!m_songBound) {
             AssertFail(kCheckNotSongBound);
@@ -153,6 +165,7 @@ bool CRynPartSetupSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynPartSetupSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (message == KEP_PAGE_ASK_SHEET)
         return OnPageQuery(wParam, lParam);
     return CKepPropertySheet::OnMessage(message, wParam, lParam);
@@ -160,6 +173,7 @@ LRESULT CRynPartSetupSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lP
 
 LRESULT CRynPartSetupSheet::OnPageQuery(WPARAM code, LPARAM out)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (out == 0)
         return 1;
     switch (code) {
@@ -196,6 +210,7 @@ LRESULT CRynPartSetupSheet::OnPageQuery(WPARAM code, LPARAM out)
 
 void CRynPartSetupSheet::GetRangeEvents(CKepEventKernel& range) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     range.Reset();
     if (m_rangePage)
         m_rangePage->GetRangeSetting(range);
@@ -203,6 +218,7 @@ void CRynPartSetupSheet::GetRangeEvents(CKepEventKernel& range) const
 
 void CRynPartSetupSheet::GetSetupEvents(CKepEventState& events) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     events.RemoveAll();
     if (m_setupPage)
         events.Copy(m_setupPage->GetPartSettings());
@@ -210,6 +226,7 @@ void CRynPartSetupSheet::GetSetupEvents(CKepEventState& events) const
 
 void CRynPartSetupSheet::GetFormulas(CRynFormulaSettings& formulas) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (m_formulaPage)
         formulas.CopyFrom(m_formulas, true);
     else

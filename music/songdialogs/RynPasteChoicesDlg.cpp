@@ -15,11 +15,16 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2173;
+}  // namespace
 
 namespace {
 constexpr int kNoneText = 6144;
@@ -38,6 +43,7 @@ constexpr uint16_t OperationOf(int id)
 
 KepColor ToKepColor(const QColor& colour)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return KepColor(uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16));
 }
 } // namespace
@@ -48,6 +54,7 @@ CRynPasteChoicesDlg::CRynPasteChoicesDlg(CRynPasteClipData& paste, const CRynSon
     , m_settings(settings)
     , m_grid(new CKepPropGridCtrl)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (const CRynSongParts* parts = paste.GetTargetParts())
         m_lists = RynBuildDestinationLists(*parts, RynDialogText(kNoneText));
     else
@@ -56,17 +63,20 @@ CRynPasteChoicesDlg::CRynPasteChoicesDlg(CRynPasteClipData& paste, const CRynSon
 
 CRynPasteChoicesDlg::~CRynPasteChoicesDlg()
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (m_grid->parent() == nullptr)
         delete m_grid;
 }
 
 QComboBox* CRynPasteChoicesDlg::Combo(int id) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return qobject_cast<QComboBox*>(GetDlgItem(id));
 }
 
 bool CRynPasteChoicesDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepDialog::OnInitDialog();
     if (m_grid->CreateFromItem(this, kGrid)) {
         rynpart::ColourGrid(*m_grid, KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_WINDOW), 14,
@@ -89,6 +99,7 @@ bool CRynPasteChoicesDlg::OnInitDialog()
 
 void CRynPasteChoicesDlg::ShowControls()
 {
+    CVrxTraceScope trace(kFileId, 6);
     const uint16_t operation = m_paste.pasteMode;
     for (int id : { kReplace, kMerge, kInsert, kAppend })
         RynCheck(GetDlgItem(id), OperationOf(id) == operation);
@@ -131,6 +142,7 @@ void CRynPasteChoicesDlg::ShowControls()
 
 void CRynPasteChoicesDlg::AddRows()
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (size_t k = 0; k < m_paste.tracks.size(); ++k) {
         const RynPasteTrack& track = m_paste.tracks[k];
         const RynDestinationList& list = RynDestinationsFor(m_lists, track.partId);
@@ -147,6 +159,7 @@ void CRynPasteChoicesDlg::AddRows()
 
 void CRynPasteChoicesDlg::OnGridChanged()
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::vector<int32_t> values;
     for (int i = 0; i < m_grid->GetRowCount(); ++i)
         values.push_back(m_grid->GetValue(i));
@@ -163,6 +176,7 @@ void CRynPasteChoicesDlg::OnGridChanged()
 
 bool CRynPasteChoicesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     switch (id) {
     case kReplace:
     case kMerge:
@@ -211,6 +225,7 @@ bool CRynPasteChoicesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynPasteChoicesDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (message == WM_DRAWITEM && int(wParam) == kGrid) {
         if (const auto* item = reinterpret_cast<const KepDrawItemStruct*>(lParam);
             item != nullptr && item->dc != nullptr)
@@ -223,6 +238,7 @@ LRESULT CRynPasteChoicesDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM 
 // A destination in the song's colours of its track, "(none)" in the window's.
 void CRynPasteChoicesDlg::DrawValue(const KepDrawItemStruct& item) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const auto trackId = uint16_t(item.itemData);
     const CRynSongParts* parts = m_paste.GetTargetParts();
     const RynPartRecord* part = trackId != 0 && parts != nullptr ? parts->Lookup(trackId) : nullptr;

@@ -11,10 +11,15 @@
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 
 #include <memory>
+
+namespace {
+constexpr uint16_t kFileId = 2174;
+}  // namespace
 
 namespace {
 constexpr int kNoneText = 6144;
@@ -22,6 +27,7 @@ constexpr int32_t kMelodyKind = 4;
 
 CRynStyleManager* Styles()
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetStyleManager() : nullptr;
 }
@@ -35,6 +41,7 @@ CRynPasteStyleDlg::CRynPasteStyleDlg(const RynPasteStyleRequest& request, QWidge
 
 CRynPasteStyleDlg::~CRynPasteStyleDlg()
 {
+    CVrxTraceScope trace(kFileId, 2);
     // The audition ends with the dialog.
     CRynApp* app = GetRynApp();
     if (m_started && app != nullptr)
@@ -43,11 +50,13 @@ CRynPasteStyleDlg::~CRynPasteStyleDlg()
 
 QComboBox* CRynPasteStyleDlg::Combo(int id) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return qobject_cast<QComboBox*>(GetDlgItem(id));
 }
 
 uint16_t CRynPasteStyleDlg::GetFragmentCode() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (m_sectionIndex < 0 || m_sectionIndex >= static_cast<int>(m_sections.size()))
         return 0;
     return ParseFragmentName(m_sections[size_t(m_sectionIndex)]);
@@ -55,6 +64,7 @@ uint16_t CRynPasteStyleDlg::GetFragmentCode() const
 
 bool CRynPasteStyleDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepDialog::OnInitDialog();
     RynCheck(GetDlgItem(kRepeat), m_repeat);
     RynCheck(GetDlgItem(kExpandScope), !m_keepScope);
@@ -81,6 +91,7 @@ bool CRynPasteStyleDlg::OnInitDialog()
 
 void CRynPasteStyleDlg::OnStyleChanged()
 {
+    CVrxTraceScope trace(kFileId, 6);
     QComboBox* styles = Combo(kStyle);
     m_styleName = styles != nullptr && styles->currentIndex() >= 0 ? RynCpText(styles->currentData().toString())
                                                                    : std::string();
@@ -93,6 +104,7 @@ void CRynPasteStyleDlg::OnStyleChanged()
 
 void CRynPasteStyleDlg::FillSections()
 {
+    CVrxTraceScope trace(kFileId, 7);
     m_sections.clear();
     QComboBox* sections = Combo(kSection);
     if (sections == nullptr)
@@ -117,6 +129,7 @@ void CRynPasteStyleDlg::FillSections()
 
 void CRynPasteStyleDlg::SaveData()
 {
+    CVrxTraceScope trace(kFileId, 8);
     QComboBox* sections = Combo(kSection);
     m_sectionIndex = sections != nullptr ? sections->currentIndex() : -1;
     m_keepScope = !RynIsChecked(GetDlgItem(kExpandScope));
@@ -127,6 +140,7 @@ void CRynPasteStyleDlg::SaveData()
 
 void CRynPasteStyleDlg::UpdateEnabled()
 {
+    CVrxTraceScope trace(kFileId, 9);
     bool fits = false;
     bool melody = false;
     CRynStyleManager* manager = Styles();
@@ -158,6 +172,7 @@ void CRynPasteStyleDlg::UpdateEnabled()
 
 void CRynPasteStyleDlg::Audition(bool asked)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!asked && !rynpart::SoundAction())
         return;
     if (!rynpart::HasOutput(asked))
@@ -182,12 +197,14 @@ void CRynPasteStyleDlg::Audition(bool asked)
 
 void CRynPasteStyleDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 11);
     SaveData();
     CKepDialog::OnOK();
 }
 
 bool CRynPasteStyleDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (id == kStyle && code == CBN_SELCHANGE) {
         OnStyleChanged();
         return true;

@@ -7,10 +7,15 @@
 #include "music/songdialogs/RynSectionRangeDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2175;
+}  // namespace
 
 namespace {
 constexpr int kLoopTexts = 10452;
@@ -26,6 +31,7 @@ CRynPlayLoopDlg::CRynPlayLoopDlg(QWidget* parent)
 
 CRynPlayLoopDlg::~CRynPlayLoopDlg()
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (m_range->parent() == nullptr)
         delete m_range;
 }
@@ -33,6 +39,7 @@ CRynPlayLoopDlg::~CRynPlayLoopDlg()
 void CRynPlayLoopDlg::Setup(const RynBarSpanSetup& span, const std::string& trackName, bool soloAllowed,
     bool allTracks, int32_t loopChoice, int32_t transpose)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_range->SetRange(span, RynExpandBarWord("#Bar#"));
     m_trackName = trackName;
     m_soloAllowed = soloAllowed;
@@ -44,6 +51,7 @@ void CRynPlayLoopDlg::Setup(const RynBarSpanSetup& span, const std::string& trac
 
 bool CRynPlayLoopDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepDialog::OnInitDialog();
     std::string caption = GetDlgItemText(kTrackSolo);
     for (size_t at = caption.find("%s"); at != std::string::npos; at = caption.find("%s", at + m_trackName.size()))
@@ -71,6 +79,7 @@ bool CRynPlayLoopDlg::OnInitDialog()
 
 bool CRynPlayLoopDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (id == kAllTracks && code == BN_CLICKED) {
         m_allTracks = true;
         return true;
@@ -94,6 +103,7 @@ bool CRynPlayLoopDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPlayLoopDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 5);
     RynTakeRange(m_range, m_first, m_last);
     CKepDialog::OnOK();
 }

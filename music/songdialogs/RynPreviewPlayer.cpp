@@ -9,8 +9,13 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSection.h"
+#include "common/VrxTraceScope.h"
 
 #include <memory>
+
+namespace {
+constexpr uint16_t kFileId = 2176;
+}  // namespace
 
 namespace {
 
@@ -22,6 +27,7 @@ constexpr uint32_t kMsgStopped = 0x140D;
 // metronome, a lead-in of a twelfth of a quarter.
 std::unique_ptr<CRynSectionCompiler> MakeCompiler(const CRynSection& section)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const int32_t resolution = section.GetTicksPerQuarter();
     return std::make_unique<CRynSectionCompiler>(section, section.GetTempo(), section.GetVolume(), 40, 128,
                                                  resolution / 24 > 0 ? resolution / 24 : 1, resolution / 12, 1, false);
@@ -31,6 +37,7 @@ std::unique_ptr<CRynSectionCompiler> MakeCompiler(const CRynSection& section)
 // so that the end of a stream already cancelled is not taken for the end of the next one.
 uint32_t NextStreamValue()
 {
+    CVrxTraceScope trace(kFileId, 2);
     static uint32_t value = 0x50520000;
     return ++value;
 }
@@ -52,6 +59,7 @@ public:
 
 CRynPreviewPlayer::~CRynPreviewPlayer()
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (m_streamValue == 0)
         return;
     static CDrainSink drain;
@@ -61,6 +69,7 @@ CRynPreviewPlayer::~CRynPreviewPlayer()
 
 bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint16_t>& tracks, int firstBar)
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepApp* app = KepGetApp();
     if (app == nullptr || !app->HasMidiOut(true))
         return false;
@@ -91,6 +100,7 @@ bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint1
 
 bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, int segment, int bar, bool force)
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepApp* app = KepGetApp();
     if (app == nullptr || !app->HasMidiOut(false) || track < 0 || track >= section.GetTrackCount())
         return false;
@@ -114,6 +124,7 @@ bool CRynPreviewPlayer::AuditionCursor(const CRynSection& section, int track, in
 
 void CRynPreviewPlayer::Stop()
 {
+    CVrxTraceScope trace(kFileId, 6);
     // The sink stays until the stopped message of the cancelled stream has come.
     if (m_started)
         if (CKepApp* app = KepGetApp())
@@ -124,12 +135,14 @@ void CRynPreviewPlayer::Stop()
 
 bool CRynPreviewPlayer::IsPlaying() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CKepApp* app = m_started ? KepGetApp() : nullptr;
     return app != nullptr && app->IsStreamActive(true);
 }
 
 void CRynPreviewPlayer::Release()
 {
+    CVrxTraceScope trace(kFileId, 8);
     m_streamValue = 0;
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
@@ -137,6 +150,7 @@ void CRynPreviewPlayer::Release()
 
 LRESULT CRynPreviewPlayer::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (m_streamValue == 0 || message < kMsgStarted || message > kMsgStopped)
         return 0;
     // Started and stopped echo the stream's caller value; a position (which carries the
@@ -155,6 +169,7 @@ LRESULT CRynPreviewPlayer::WindowProc(uint32_t message, WPARAM wParam, LPARAM lP
 void CRynPreviewPlayer::MarkerPosition(const CRynSection& section, int32_t latencyMs, int startBar, int& bar,
                                        int32_t& tick)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (latencyMs >= 1) {
         const int32_t ms = section.TicksToMilliseconds(bar, tick) - latencyMs;
         section.MillisecondsToPosition(ms, bar, tick);
@@ -167,6 +182,7 @@ void CRynPreviewPlayer::MarkerPosition(const CRynSection& section, int32_t laten
 
 void CRynPreviewPlayer::MoveMarker(CRynSectionCtrl& grid, const CRynSection& section, int64_t position) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     const int32_t latency = store != nullptr && store->GetMidiSettings() != nullptr

@@ -7,12 +7,17 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+
+namespace {
+constexpr uint16_t kFileId = 2177;
+}  // namespace
 
 namespace {
 constexpr int kCaptions = 10479;
@@ -38,17 +43,20 @@ constexpr ChildRect kRows[] = {
 CRynRangeCtrl::CRynRangeCtrl(QWidget* parent)
     : QWidget(parent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     setFocusPolicy(Qt::TabFocus);
 }
 
 void CRynRangeCtrl::SetRange(const RynBarSpanSetup& setup, const std::string& barWord)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_chooser.SetRange(setup);
     m_barWord = barWord;
 }
 
 bool CRynRangeCtrl::CreateFromItem(QWidget* parent, int itemId)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (KepGetDlgItem(parent, itemId) == nullptr)
         return false;
     setFont(VrxGetAppFont(false, false));
@@ -63,11 +71,13 @@ bool CRynRangeCtrl::CreateFromItem(QWidget* parent, int itemId)
 
 QRadioButton* CRynRangeCtrl::GetRadio(int mode) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return mode >= 1 && mode <= 3 ? m_radios[mode - 1] : nullptr;
 }
 
 void CRynRangeCtrl::Build()
 {
+    CVrxTraceScope trace(kFileId, 5);
     const std::string captions = RynDialogText(kCaptions);
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
@@ -136,6 +146,7 @@ void CRynRangeCtrl::Build()
 
 void CRynRangeCtrl::ConfirmTyped()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (m_chooser.GetMode() != CRynBarSpanChooser::kBars)
         return;
     m_from->ConfirmTyped();
@@ -144,6 +155,7 @@ void CRynRangeCtrl::ConfirmTyped()
 
 void CRynRangeCtrl::Layout()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int dx = (width() - RynDialogUnitsX(this, kDesignWidth)) / 2;
     const int dy = (height() - RynDialogUnitsY(this, kDesignHeight)) / 2;
     QWidget* children[] = { m_radios[0], m_radios[1], m_radios[2], m_from, m_label, m_to, m_markerBox };
@@ -159,6 +171,7 @@ void CRynRangeCtrl::Layout()
 
 void CRynRangeCtrl::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 8);
     QWidget::resizeEvent(event);
     if (m_from != nullptr)
         Layout();
@@ -166,6 +179,7 @@ void CRynRangeCtrl::resizeEvent(QResizeEvent* event)
 
 void CRynRangeCtrl::SetMode(int mode)
 {
+    CVrxTraceScope trace(kFileId, 9);
     m_chooser.SetMode(mode);
     for (int i = 0; i < 3; ++i)
         m_radios[i]->setChecked(i + 1 == m_chooser.GetMode());
@@ -174,6 +188,7 @@ void CRynRangeCtrl::SetMode(int mode)
 
 void CRynRangeCtrl::ShowSpan()
 {
+    CVrxTraceScope trace(kFileId, 10);
     const bool bars = m_chooser.GetMode() == CRynBarSpanChooser::kBars;
     const bool marker = m_chooser.GetMode() == CRynBarSpanChooser::kMarker;
     const QSignalBlocker blockFrom(m_from);
@@ -193,11 +208,13 @@ void CRynRangeCtrl::ShowSpan()
 
 void CRynRangeCtrl::Notify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 11);
     KepPostNotify(this, code);
 }
 
 int CRynRangeCtrl::FocusRow(QObject* watched) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     for (int i = 0; i < 3; ++i)
         if (watched == m_radios[i])
             return i;
@@ -212,6 +229,7 @@ int CRynRangeCtrl::FocusRow(QObject* watched) const
 
 bool CRynRangeCtrl::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -237,6 +255,7 @@ bool CRynRangeCtrl::eventFilter(QObject* watched, QEvent* event)
 
 void CRynRangeCtrl::focusInEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     QWidget::focusInEvent(event);
     for (QRadioButton* radio : m_radios)
         if (radio != nullptr && radio->isChecked()) {

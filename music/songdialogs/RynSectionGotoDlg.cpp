@@ -5,8 +5,13 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songedits/BarSpanChooser.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
+
+namespace {
+constexpr uint16_t kFileId = 2178;
+}  // namespace
 
 namespace {
 constexpr uint16_t kMarkerText = 225;
@@ -20,6 +25,7 @@ CRynSectionGotoDlg::CRynSectionGotoDlg(QWidget* parent)
 void CRynSectionGotoDlg::Setup(
     int32_t pickups, int32_t bars, const std::string& markers, int32_t bar, bool preferBar, bool preferMarker)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_pickups = pickups;
     m_bars = bars;
     if (!m_markers.FromText(markers))
@@ -31,6 +37,7 @@ void CRynSectionGotoDlg::Setup(
 
 bool CRynSectionGotoDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepDialog::OnInitDialog();
     RynExpandItemText(this, kBar);
     m_barList = new CRynBarComboBox(this);
@@ -52,6 +59,7 @@ bool CRynSectionGotoDlg::OnInitDialog()
 
 int CRynSectionGotoDlg::Mode() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int ids[] = { kStart, kBar, kMarker, kEnd };
     for (int i = 0; i < 4; ++i)
         if (IsDlgButtonChecked(ids[i]))
@@ -61,6 +69,7 @@ int CRynSectionGotoDlg::Mode() const
 
 void CRynSectionGotoDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 4);
     auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));
     const int mode = Mode();
     {
@@ -82,6 +91,7 @@ void CRynSectionGotoDlg::UpdateControls()
 
 bool CRynSectionGotoDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if ((id == kStart || id == kBar || id == kMarker || id == kEnd) && code == BN_CLICKED) {
         if (id == kStart)
             m_location = 0;
@@ -105,6 +115,7 @@ bool CRynSectionGotoDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSectionGotoDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 6);
     // A label still being typed counts (or falls back) before the bar is read.
     m_barList->ConfirmTyped();
     const auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));

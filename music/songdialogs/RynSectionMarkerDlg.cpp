@@ -10,6 +10,7 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,10 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
+
+namespace {
+constexpr uint16_t kFileId = 2179;
+}  // namespace
 
 namespace {
 constexpr int kSubstyleText = 10357;
@@ -29,6 +34,7 @@ constexpr uint8_t kEnding = 16;
 
 std::string Trimmed(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
@@ -38,6 +44,7 @@ std::string Trimmed(const std::string& text)
 
 QFont FontOfHeight(const QFont& base, int height, bool bold)
 {
+    CVrxTraceScope trace(kFileId, 2);
     QFont font = base;
     font.setPixelSize(std::max(height, 1));
     font.setBold(bold);
@@ -53,6 +60,7 @@ CRynSectionMarkerDlg::CRynSectionMarkerDlg(QWidget* parent)
 void CRynSectionMarkerDlg::Setup(int32_t pickupBars, int32_t bar, uint16_t substyleMask, bool styleDocument,
     uint16_t defaultKey, const CKepEventKernel* marker)
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_pickupBars = pickupBars;
     m_bar = bar;
     m_substyleMask = substyleMask;
@@ -67,6 +75,7 @@ void CRynSectionMarkerDlg::Setup(int32_t pickupBars, int32_t bar, uint16_t subst
 
 bool CRynSectionMarkerDlg::GetMarker(CKepEventKernel& marker) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (m_substyle == 0 && m_key == 0 && m_label.empty() && !m_newLine)
         return false;
     CRynSegmentEvent event;
@@ -76,6 +85,7 @@ bool CRynSectionMarkerDlg::GetMarker(CKepEventKernel& marker) const
 
 std::string CRynSectionMarkerDlg::SubstyleText(int substyle) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (substyle == kEnding)
         return RynDialogText(kEndingText);
     return VrxFormatText(RynDialogText(kSubstyleText), { std::string(1, SubstyleLetter(substyle)) });
@@ -83,6 +93,7 @@ std::string CRynSectionMarkerDlg::SubstyleText(int substyle) const
 
 bool CRynSectionMarkerDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepDialog::OnInitDialog();
     auto* substyles = qobject_cast<QComboBox*>(GetDlgItem(kSubstyle));
     for (int n = 1; n <= 4; ++n)
@@ -122,6 +133,7 @@ bool CRynSectionMarkerDlg::OnInitDialog()
 
 void CRynSectionMarkerDlg::ShowValues(bool labelWanted)
 {
+    CVrxTraceScope trace(kFileId, 7);
     m_updating = true;
     const bool substyleShown = m_substyle != 0 && !m_styleDocument;
     CheckDlgButton(kSubstyleCheck, substyleShown);
@@ -150,6 +162,7 @@ void CRynSectionMarkerDlg::ShowValues(bool labelWanted)
 
 bool CRynSectionMarkerDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     auto* label = qobject_cast<QLineEdit*>(GetDlgItem(kLabel));
     if (id == kSubstyleCheck && code == BN_CLICKED) {
         const bool on = IsDlgButtonChecked(kSubstyleCheck);
@@ -209,6 +222,7 @@ bool CRynSectionMarkerDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSectionMarkerDlg::LabelFocusLeft(QWidget* next)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (!m_label.empty() || next == GetDlgItem(kLabel) || next == GetDlgItem(kLabelCheck))
         return;
     ShowValues(false);
@@ -216,6 +230,7 @@ void CRynSectionMarkerDlg::LabelFocusLeft(QWidget* next)
 
 bool CRynSectionMarkerDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (event->type() == QEvent::FocusOut && (watched == GetDlgItem(kLabel) || watched == GetDlgItem(kLabelCheck))) {
         // The label switches itself off once the focus has gone elsewhere.
         QMetaObject::invokeMethod(
@@ -226,6 +241,7 @@ bool CRynSectionMarkerDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CKepDialog::paintEvent(event);
     if (m_preview.isEmpty())
         return;

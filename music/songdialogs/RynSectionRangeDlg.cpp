@@ -3,11 +3,17 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynRangeCtrl.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 
+namespace {
+constexpr uint16_t kFileId = 2180;
+}  // namespace
+
 bool RynHandleRangeNotify(CRynRangeCtrl* range, uint16_t code, int32_t& first, int32_t& last)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (code) {
     case kRynRangeChanged:
         first = range->GetBound(true);
@@ -27,6 +33,7 @@ bool RynHandleRangeNotify(CRynRangeCtrl* range, uint16_t code, int32_t& first, i
 
 void RynTakeRange(CRynRangeCtrl* range, int32_t& first, int32_t& last)
 {
+    CVrxTraceScope trace(kFileId, 2);
     range->ConfirmTyped();
     first = range->GetBound(true);
     last = range->GetBound(false);
@@ -40,6 +47,7 @@ CRynSectionRangeDlg::CRynSectionRangeDlg(QWidget* parent)
 
 CRynSectionRangeDlg::~CRynSectionRangeDlg()
 {
+    CVrxTraceScope trace(kFileId, 3);
     // Once placed in the form the control belongs to the dialog's widgets.
     if (m_range->parent() == nullptr)
         delete m_range;
@@ -48,6 +56,7 @@ CRynSectionRangeDlg::~CRynSectionRangeDlg()
 void CRynSectionRangeDlg::Setup(
     const RynBarSpanSetup& span, const std::string& trackName, bool trackOnlyAllowed, bool allTracks)
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_range->SetRange(span, RynExpandBarWord("#Bar#"));
     m_trackName = trackName;
     m_trackOnlyAllowed = trackOnlyAllowed;
@@ -56,6 +65,7 @@ void CRynSectionRangeDlg::Setup(
 
 bool CRynSectionRangeDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CKepDialog::OnInitDialog();
     std::string caption = GetDlgItemText(kTrackOnly);
     if (const size_t at = caption.find("%s"); at != std::string::npos)
@@ -72,6 +82,7 @@ bool CRynSectionRangeDlg::OnInitDialog()
 
 bool CRynSectionRangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (id == kAllTracks && code == BN_CLICKED) {
         m_allTracks = true;
         return true;
@@ -87,6 +98,7 @@ bool CRynSectionRangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSectionRangeDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 7);
     RynTakeRange(m_range, m_first, m_last);
     CKepDialog::OnOK();
 }

@@ -11,6 +11,11 @@
 #include "music/songdialogs/RynStyleVerifyDlg.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2181;
+}  // namespace
 
 namespace {
 constexpr int kPackageCaption = 10497;
@@ -25,6 +30,7 @@ CRynSongDialogSet::~CRynSongDialogSet() = default;
 
 bool CRynSongDialogSet::ConvertMeter(const RynMeterDialogState& state, RynMeterChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynConvertMeterDlg dialog(m_parent);
     dialog.Setup(state.meter, state.tempo, state.pickupBars);
     if (dialog.DoModal() != IDOK)
@@ -38,6 +44,7 @@ bool CRynSongDialogSet::ConvertMeter(const RynMeterDialogState& state, RynMeterC
 
 bool CRynSongDialogSet::VerifyStyle(const std::string& path, const CRynSectionArray& sections)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CRynStyleVerifyDlg dialog(m_parent);
     dialog.Setup(path, sections);
     return dialog.DoModal() == IDOK;
@@ -46,6 +53,7 @@ bool CRynSongDialogSet::VerifyStyle(const std::string& path, const CRynSectionAr
 bool CRynSongDialogSet::ImportMidi(const std::string& path, const KepSettingsClass& settingsClass,
                                    RynImportChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 3);
     m_import = std::make_unique<CRynImportSheet>(m_parent);
     m_import->Setup(path, settingsClass);
     if (m_import->DoModal() != ID_WIZFINISH || m_import->GetSection() == nullptr)
@@ -61,6 +69,7 @@ bool CRynSongDialogSet::ImportMidi(const std::string& path, const KepSettingsCla
 bool CRynSongDialogSet::ExchangeTracks(const CRynSection& section, const CRynSongSettings& settings,
                                        const std::string& fileTitle, RynExchangeChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_exchange = std::make_unique<CRynExchangeSheet>(m_parent);
     m_exchange->Setup(section, settings, fileTitle);
     if (m_exchange->DoModal() != ID_WIZFINISH || m_exchange->GetSection() == nullptr)
@@ -72,6 +81,7 @@ bool CRynSongDialogSet::ExchangeTracks(const CRynSection& section, const CRynSon
 
 bool CRynSongDialogSet::PackageSong(const RynPackageState& state, RynPackageOptions& options)
 {
+    CVrxTraceScope trace(kFileId, 5);
     CRynPackageSheet sheet(kPackageCaption, m_parent);
     sheet.Setup(state.fileTitle, state.songTitle, state.isStyle, state.creditsComplete, state.generalMidi,
                 state.protectionFlags, state.publisher, 0);
@@ -83,6 +93,7 @@ bool CRynSongDialogSet::PackageSong(const RynPackageState& state, RynPackageOpti
 
 bool CRynSongDialogSet::ShowProtection(CRynSong& song, const std::string& kindWord)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynSongSettings& settings = song.GetSongSettings();
     CRynSongProtectionDlg dialog(m_parent);
     dialog.Setup(kindWord, settings.protectionFlags, !settings.protectionPassword.empty(),
@@ -94,6 +105,7 @@ bool CRynSongDialogSet::ShowProtection(CRynSong& song, const std::string& kindWo
 bool CRynSongDialogSet::ExportSong(RynExportOptions& options, const CRynSection& section, int32_t& firstBar,
                                    int32_t& lastBar, int32_t gain)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CRynExportSheet sheet(m_parent);
     sheet.Setup(options, section, firstBar, lastBar, gain);
     if (sheet.DoModal() != ID_WIZFINISH)
@@ -106,6 +118,7 @@ bool CRynSongDialogSet::ExportSong(RynExportOptions& options, const CRynSection&
 bool CRynSongDialogSet::RenderAudio(const std::vector<CKepMidiTrack>& tracks, const RynRenderRequest& request,
                                     const RynExportOptions& options, int32_t& gain)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynRenderWaveDlg dialog(m_parent);
     dialog.Setup(tracks, request, options);
     if (dialog.DoModal() != IDOK)

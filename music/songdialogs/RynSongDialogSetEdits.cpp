@@ -14,14 +14,20 @@
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <iterator>
 
+namespace {
+constexpr uint16_t kFileId = 2181;
+}  // namespace
+
 bool CRynSongDialogSet::HasDialog(int command) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     // Go To Location, Select Range, Go To Bar, Go To Marker, Tempo and Volume Change, Section
     // Marker, Insert and Delete Bars.
     static constexpr int kCommands[] = { 59811, 59815, 59816, 59817, 59909, 59910, 59911, 59913, 59914 };
@@ -34,6 +40,7 @@ bool CRynSongDialogSet::HasDialog(int command) const
 
 bool CRynSongDialogSet::InsertBars(const RynBarsRequest& request, RynInsertBarsChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CRynInsertBarsDlg dialog(m_parent);
     if (!dialog.Setup(request.barCount, request.pickupBars, request.firstBar, request.lastBar, request.timeSig)
         || dialog.DoModal() != IDOK)
@@ -44,6 +51,7 @@ bool CRynSongDialogSet::InsertBars(const RynBarsRequest& request, RynInsertBarsC
 
 bool CRynSongDialogSet::DeleteBars(const RynBarsRequest& request, RynDeleteBarsChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 11);
     CRynDeleteBarsDlg dialog(m_parent);
     dialog.Setup(request.barCount, request.pickupBars, request.firstBar, request.lastBar);
     if (dialog.DoModal() != IDOK)
@@ -56,6 +64,7 @@ bool CRynSongDialogSet::DeleteBars(const RynBarsRequest& request, RynDeleteBarsC
 
 bool CRynSongDialogSet::SectionMarker(const RynMarkerRequest& request, CKepEventKernel& marker, RynMarkerChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CRynSectionMarkerDlg dialog(m_parent);
     dialog.Setup(request.pickupBars, request.bar, request.substyleMask, request.styleDocument, request.defaultKey,
         request.marker);
@@ -68,6 +77,7 @@ bool CRynSongDialogSet::SectionMarker(const RynMarkerRequest& request, CKepEvent
 
 bool CRynSongDialogSet::ChangeTempoOrVolume(const RynChangeRequest& request, RynChangeChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (request.bars == nullptr || request.bars->GetCount() == 0)
         return false;
     CRynTempoVolumeDlg dialog(m_parent);
@@ -82,6 +92,7 @@ bool CRynSongDialogSet::ChangeTempoOrVolume(const RynChangeRequest& request, Ryn
 
 bool CRynSongDialogSet::GoToLocation(const RynGotoRequest& request, int32_t& bar)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CRynSectionGotoDlg dialog(m_parent);
     dialog.Setup(
         request.pickupBars, request.barCount, request.markers, request.bar, request.preferBar, request.preferMarker);
@@ -94,6 +105,7 @@ bool CRynSongDialogSet::GoToLocation(const RynGotoRequest& request, int32_t& bar
 bool CRynSongDialogSet::SelectRange(
     const RynBarSpanSetup& span, const std::string& trackName, bool allTracks, RynRangeChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CRynSectionRangeDlg dialog(m_parent);
     dialog.Setup(span, trackName, true, allTracks);
     if (dialog.DoModal() != IDOK)
@@ -107,6 +119,7 @@ bool CRynSongDialogSet::SelectRange(
 bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, const CRynSection& section,
     const RynBarSpanSetup& span, RynAdjustParams& params)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CRynAdjustSheet sheet(m_parent);
     sheet.InitForTracks(command, trackId, singleTrack, section, span);
     return sheet.DoModal() == IDOK && sheet.GetAdjustParams(params);
@@ -115,6 +128,7 @@ bool CRynSongDialogSet::Adjust(int command, uint16_t trackId, bool singleTrack, 
 bool CRynSongDialogSet::AdjustEvents(uint16_t trackId, const CRynSegment& segment,
     const std::vector<int32_t>& selection, int32_t gridDivisor, RynAdjustParams& params)
 {
+    CVrxTraceScope trace(kFileId, 17);
     // Over the segment editor's window, which is the active one while it asks.
     QWidget* parent = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : m_parent;
     CRynAdjustSheet sheet(parent);
@@ -124,12 +138,14 @@ bool CRynSongDialogSet::AdjustEvents(uint16_t trackId, const CRynSegment& segmen
 
 std::unique_ptr<CRynPartSheet> CRynSongDialogSet::CreatePartSheet(uint32_t sheetFlags)
 {
+    CVrxTraceScope trace(kFileId, 18);
     return std::make_unique<CRynPartSetupSheet>(true, sheetFlags != 0, m_parent);
 }
 
 bool CRynSongDialogSet::SetupPartCopy(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
     CKepEventState& setup)
 {
+    CVrxTraceScope trace(kFileId, 19);
     QWidget* parent = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : m_parent;
     CRynPartSetupSheet sheet(false, false, parent);
     sheet.Setup(context, notes, nullptr, 0, 0, false);
@@ -143,6 +159,7 @@ bool CRynSongDialogSet::SetupPartCopy(const RynPartContext& context, const CKepM
 
 bool CRynSongDialogSet::PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 20);
     CRynPasteStyleDlg dialog(request, m_parent);
     if (dialog.DoModal() != IDOK)
         return false;
@@ -157,12 +174,14 @@ bool CRynSongDialogSet::PasteStyle(const RynPasteStyleRequest& request, RynPaste
 
 bool CRynSongDialogSet::PasteChoices(CRynPasteClipData& paste, const CRynSongSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 21);
     CRynPasteChoicesDlg dialog(paste, &settings, m_parent);
     return dialog.DoModal() == IDOK;
 }
 
 bool CRynSongDialogSet::ChangeStyle(const RynStyleChangeRequest& request, RynStyleChangeChoice& choice)
 {
+    CVrxTraceScope trace(kFileId, 22);
     CRynStyleChangeDlg dialog(request, m_parent);
     if (request.preset >= 0)
         dialog.Setup(request.preset == 1);

@@ -5,6 +5,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -13,6 +14,10 @@
 
 #include <algorithm>
 #include <cctype>
+
+namespace {
+constexpr uint16_t kFileId = 2182;
+}  // namespace
 
 namespace {
 
@@ -36,6 +41,7 @@ CRynSongProtectionDlg::CRynSongProtectionDlg(QWidget* parent)
 void CRynSongProtectionDlg::Setup(const std::string& kindWord, uint32_t flags, bool hasPassword, PasswordCheck check,
                                   bool published)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_kind = kindWord;
     std::transform(m_kind.begin(), m_kind.end(), m_kind.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     m_flags = flags;
@@ -47,6 +53,7 @@ void CRynSongProtectionDlg::Setup(const std::string& kindWord, uint32_t flags, b
 
 std::vector<std::string> CRynSongProtectionDlg::ListAspects() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const std::string names = RynDialogText(kAspectNames);
     std::vector<std::string> aspects;
     for (size_t i = 0; i < std::size(kAspectBits); ++i) {
@@ -60,6 +67,7 @@ std::vector<std::string> CRynSongProtectionDlg::ListAspects() const
 
 bool CRynSongProtectionDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepDialog::OnInitDialog();
     const int message = !m_permit ? kMsgNoRemove : (m_hasPassword ? kMsgPasswordRemove : kMsgFreeRemove);
     QWidget* text = GetDlgItem(kMessage);
@@ -81,6 +89,7 @@ bool CRynSongProtectionDlg::OnInitDialog()
 
 bool CRynSongProtectionDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (id == kPassword && code == EN_CHANGE) {
         EnableDlgItem(IDOK, m_permit && !GetDlgItemText(kPassword).empty());
         return true;
@@ -90,6 +99,7 @@ bool CRynSongProtectionDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSongProtectionDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!m_permit)
         return;
     if (!m_hasPassword || (m_check && m_check(GetDlgItemText(kPassword)))) {
@@ -104,6 +114,7 @@ void CRynSongProtectionDlg::OnOK()
 
 void CRynSongProtectionDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepDialog::paintEvent(event);
     if (m_area.isEmpty())
         return;

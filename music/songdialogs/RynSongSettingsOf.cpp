@@ -2,9 +2,15 @@
 
 #include "framework/settings/KepSettings.h"
 #include "music/song/RynSongSettings.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2183;
+}  // namespace
 
 std::unique_ptr<CRynSongSettings> RynMakeSongSettings(const KepSettingsClass* settingsClass)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (settingsClass == nullptr || settingsClass->create == nullptr)
         return nullptr;
     std::unique_ptr<CKepSettings> made = settingsClass->create();

@@ -15,8 +15,13 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
+
+namespace {
+constexpr uint16_t kFileId = 2185;
+}  // namespace
 
 namespace {
 constexpr int kNoneText = 6144;
@@ -28,6 +33,7 @@ constexpr uint32_t kMbIconInformation = 0x40;
 
 CRynStyleManager* Styles()
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetStyleManager() : nullptr;
 }
@@ -48,12 +54,14 @@ CRynStyleChangeDlg::CRynStyleChangeDlg(const RynStyleChangeRequest& request, QWi
 
 void CRynStyleChangeDlg::Setup(bool trackOnly)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_preset = true;
     m_all = !trackOnly;
 }
 
 uint16_t CRynStyleChangeDlg::GetStyleFlags() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     uint16_t flags = m_request.styleFlags
         & ~uint16_t(CRynSongSettings::kApplyToEachTrack | CRynSongSettings::kUpdateSongSettings
             | CRynSongSettings::kUpdateTrackSetup | CRynSongSettings::kUpdateTrackScope);
@@ -66,6 +74,7 @@ uint16_t CRynStyleChangeDlg::GetStyleFlags() const
 
 bool CRynStyleChangeDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepDialog::OnInitDialog();
     const std::string trackName = m_request.part != nullptr ? m_request.part->name : std::string();
     std::string caption = GetDlgItemText(kTrackOnly);
@@ -105,6 +114,7 @@ bool CRynStyleChangeDlg::OnInitDialog()
 
 CRynStyleChangeDlg::~CRynStyleChangeDlg()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CRynApp* app = GetRynApp();
     if (m_auditioning && app != nullptr)
         app->CancelStream();
@@ -112,6 +122,7 @@ CRynStyleChangeDlg::~CRynStyleChangeDlg()
 
 void CRynStyleChangeDlg::Audition(bool forced)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const QWidget* test = GetDlgItem(kTest);
     if (test == nullptr || !test->isEnabled() || (!forced && !rynpart::SoundAction()) || !rynpart::HasOutput(forced))
         return;
@@ -131,6 +142,7 @@ void CRynStyleChangeDlg::Audition(bool forced)
 
 void CRynStyleChangeDlg::ReadControls()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const auto* styles = qobject_cast<QComboBox*>(GetDlgItem(kStyle));
     m_styleName = styles->currentIndex() >= 0 ? RynCpText(styles->currentData().toString()) : std::string();
     m_empty = IsDlgButtonChecked(kEmpty);
@@ -143,6 +155,7 @@ void CRynStyleChangeDlg::ReadControls()
 
 void CRynStyleChangeDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const bool named = !m_styleName.empty();
     bool found = false;
     if (CRynStyleManager* manager = Styles(); manager != nullptr && named && m_request.part != nullptr)
@@ -164,6 +177,7 @@ void CRynStyleChangeDlg::UpdateControls()
 
 std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 9);
     CRynStyleManager* manager = Styles();
     const std::shared_ptr<const CRynStyle> style = manager != nullptr ? manager->GetStyle(name) : nullptr;
     if (!style || style->GetSong() == nullptr)
@@ -185,6 +199,7 @@ std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
 
 bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if ((id == kStyle && code == CBN_SELCHANGE) || ((id == kTrackOnly || id == kAllTracks) && code == BN_CLICKED)) {
         ReadControls();
         UpdateControls();

@@ -7,6 +7,7 @@
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -17,12 +18,17 @@
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2187;
+}  // namespace
+
+namespace {
 constexpr int kNotSaved = 10576;
 constexpr uint16_t kHeadingColour = 217;
 constexpr uint16_t kTitleColour = 101;
 
 QColor ToneColour(RynVerifyTone tone, const QPalette& palette)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (tone) {
     case RynVerifyTone::Missing:
         return QColor(255, 0, 255);
@@ -81,6 +87,7 @@ CRynStyleVerifyDlg::CRynStyleVerifyDlg(QWidget* parent)
 
 void CRynStyleVerifyDlg::Setup(const std::string& title, const CRynSectionArray& sections)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_setUp = true;
     m_title = title;
     m_grid.Build(sections);
@@ -88,6 +95,7 @@ void CRynStyleVerifyDlg::Setup(const std::string& title, const CRynSectionArray&
 
 bool CRynStyleVerifyDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepDialog::OnInitDialog();
     if (!m_setUp)
         AssertFail(382);
@@ -115,6 +123,7 @@ bool CRynStyleVerifyDlg::OnInitDialog()
 
 void CRynStyleVerifyDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepDialog::paintEvent(event);
     if (m_columnWidth == 0)
         return;

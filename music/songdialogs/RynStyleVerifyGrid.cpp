@@ -8,6 +8,11 @@
 #include "music/events/RynSegment.h"
 #include "music/song/RynSection.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2189;
+}  // namespace
 
 namespace {
 constexpr int kLegendTexts = 10574;
@@ -23,6 +28,7 @@ constexpr int kDrumKind = 5;
 template <class Visit>
 void ForEachSegment(const CRynSection& section, int track, int32_t start, int32_t end, Visit visit)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const int first = section.SegmentIndexAt(track, start);
     for (int i = first < 0 ? 0 : first; i < section.GetSegmentCount(track); ++i) {
         const KepRange range = section.GetSegmentRange(track, i);
@@ -36,6 +42,7 @@ void ForEachSegment(const CRynSection& section, int track, int32_t start, int32_
 
 bool HasEventsIn(const CRynSection& section, int track, int32_t start, int32_t end)
 {
+    CVrxTraceScope trace(kFileId, 2);
     bool found = false;
     ForEachSegment(section, track, start, end, [&](const CRynSegment* segment, int32_t offset) {
         for (int e = 0; segment != nullptr && !found && e < segment->GetCount(); ++e) {
@@ -49,6 +56,7 @@ bool HasEventsIn(const CRynSection& section, int track, int32_t start, int32_t e
 
 std::string CRynStyleVerifyGrid::RowName(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 3);
     int32_t substyle = 0;
     int32_t second = 0;
     const int32_t kind = SplitFragmentCode(code, substyle, second);
@@ -57,12 +65,14 @@ std::string CRynStyleVerifyGrid::RowName(uint16_t code)
 
 uint32_t CRynStyleVerifyGrid::GetStatus(uint16_t code, uint16_t meter) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const auto found = m_statuses.find(CRynStyleFragIndex::MakeKey(code, meter));
     return found == m_statuses.end() ? 0 : found->second;
 }
 
 void CRynStyleVerifyGrid::Build(const CRynSectionArray& sections)
 {
+    CVrxTraceScope trace(kFileId, 5);
     *this = CRynStyleVerifyGrid();
     if (sections.GetCount() == 0)
         return;
@@ -142,6 +152,7 @@ void CRynStyleVerifyGrid::Build(const CRynSectionArray& sections)
 
 std::vector<std::string> CRynStyleVerifyGrid::GetLegend() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const std::string texts = RynDialogText(kLegendTexts);
     std::vector<std::string> legend;
     if (m_missing)
@@ -158,6 +169,7 @@ std::vector<std::string> CRynStyleVerifyGrid::GetLegend() const
 
 RynVerifyCell CRynStyleVerifyGrid::FormatCell(uint16_t code, uint16_t meter) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const uint32_t status = GetStatus(code, meter);
     int32_t substyle = 0;
     int32_t second = 0;

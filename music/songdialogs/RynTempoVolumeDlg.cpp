@@ -14,6 +14,7 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -25,6 +26,10 @@
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2192;
+}  // namespace
+
+namespace {
 constexpr int kKindWords = 10355;
 constexpr int kItemPercent = 208;
 constexpr int32_t kNone = INT32_MIN;
@@ -33,6 +38,7 @@ constexpr uint16_t kVolumeColour = 220;
 
 bool PercentShown()
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepDocHost* host = KepGetDocHost();
     return host == nullptr || host->GetGeneralItem(kItemPercent, 1) != 0;
 }
@@ -48,6 +54,7 @@ CRynTempoVolumeDlg::~CRynTempoVolumeDlg() = default;
 void CRynTempoVolumeDlg::Setup(
     bool tempo, int32_t pickupBars, int32_t firstBar, int32_t lastBar, int32_t baseValue, const CRynControlArray& bars)
 {
+    CVrxTraceScope trace(kFileId, 2);
     m_units = { tempo, baseValue, PercentShown() };
     SetHelpContext(tempo ? 1 : 0); // the tempo or the volume topic
     m_array = &bars;
@@ -60,12 +67,14 @@ void CRynTempoVolumeDlg::Setup(
 
 void CRynTempoVolumeDlg::GetSpan(int32_t& firstBar, int32_t& lastBar) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     firstBar = m_first;
     lastBar = m_last;
 }
 
 bool CRynTempoVolumeDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepDialog::OnInitDialog();
     RynExpandItemText(this, kSpanGroup);
     m_fromList = new CRynBarComboBox(this);
@@ -107,6 +116,7 @@ bool CRynTempoVolumeDlg::OnInitDialog()
 
 std::vector<int32_t> CRynTempoVolumeDlg::BarEnds() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     std::vector<int32_t> ends;
     const int32_t start = m_array->GetStart(m_first);
     for (int32_t bar = m_first; bar <= m_last; ++bar)
@@ -116,6 +126,7 @@ std::vector<int32_t> CRynTempoVolumeDlg::BarEnds() const
 
 void CRynTempoVolumeDlg::SetBoxStates(bool threeState)
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (const int id : { kStepCheck, kGradientCheck }) {
         auto* box = qobject_cast<QCheckBox*>(GetDlgItem(id));
         box->setTristate(threeState);
@@ -126,6 +137,7 @@ void CRynTempoVolumeDlg::SetBoxStates(bool threeState)
 
 void CRynTempoVolumeDlg::LoadChanges()
 {
+    CVrxTraceScope trace(kFileId, 7);
     {
         const QSignalBlocker blockFrom(m_fromList);
         const QSignalBlocker blockTo(m_toList);
@@ -151,6 +163,7 @@ void CRynTempoVolumeDlg::LoadChanges()
 
 void CRynTempoVolumeDlg::ShowValues()
 {
+    CVrxTraceScope trace(kFileId, 8);
     const bool step = m_change.mode == kRynChangeStep || m_change.mode == kRynChangeStepRamp;
     const bool end = m_change.mode == kRynChangeRamp || m_change.mode == kRynChangeStepRamp;
     m_stepEdit->setEnabled(step);
@@ -164,12 +177,14 @@ void CRynTempoVolumeDlg::ShowValues()
 
 void CRynTempoVolumeDlg::BuildChanges()
 {
+    CVrxTraceScope trace(kFileId, 9);
     m_bars = RynBuildBarChanges(m_change, m_current, BarEnds());
     update();
 }
 
 void CRynTempoVolumeDlg::ReadValue(bool step)
 {
+    CVrxTraceScope trace(kFileId, 10);
     bool& typed = step ? m_typedStep : m_typedEnd;
     if (!typed)
         return;
@@ -188,6 +203,7 @@ void CRynTempoVolumeDlg::ReadValue(bool step)
 
 bool CRynTempoVolumeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if ((id == kFrom || id == kTo) && code == CBN_SELCHANGE) {
         CRynBarComboBox* list = id == kFrom ? m_fromList : m_toList;
         const int32_t bar = list->currentIndex();
@@ -229,6 +245,7 @@ bool CRynTempoVolumeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynTempoVolumeDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (event->type() == QEvent::FocusOut && (watched == m_stepEdit || watched == m_endEdit))
         ReadValue(watched == m_stepEdit);
     return CKepDialog::eventFilter(watched, event);
@@ -236,6 +253,7 @@ bool CRynTempoVolumeDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CRynTempoVolumeDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 13);
     // A value still being typed is checked before the dialog may close.
     ReadValue(true);
     ReadValue(false);
@@ -249,6 +267,7 @@ void CRynTempoVolumeDlg::OnOK()
 
 void CRynTempoVolumeDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (id != 1)
         return CKepDialog::OnTimer(id);
     KillTimer(1);
@@ -263,6 +282,7 @@ void CRynTempoVolumeDlg::OnTimer(int id)
 
 RynChangeGraph CRynTempoVolumeDlg::MakeGraph() const
 {
+    CVrxTraceScope trace(kFileId, 15);
     RynChangeGraph graph;
     graph.tempo = m_units.tempo;
     graph.change = m_change;
@@ -282,6 +302,7 @@ RynChangeGraph CRynTempoVolumeDlg::MakeGraph() const
 
 void CRynTempoVolumeDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CKepDialog::paintEvent(event);
     if (m_preview.isEmpty() || m_stepEdit == nullptr)
         return;

@@ -4,9 +4,15 @@
 #include "music/events/RynSongParts.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/song/RynSongSettings.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2193;
+}  // namespace
 
 uint32_t RynTrackKey(const RynPartRecord& part)
 {
+    CVrxTraceScope trace(kFileId, 1);
     uint32_t key = part.trackId;
     // A rhythm's first link is the chord track whose voicing it plays.
     if (RynTrackKind(part.trackId) == 2 && part.firstLink != 0)
@@ -16,6 +22,7 @@ uint32_t RynTrackKey(const RynPartRecord& part)
 
 std::vector<RynLayoutTrack> RynLayoutTracks(const CRynSongSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CRynSongParts layout;
     for (int i = 0; i < settings.GetLayoutCount(); ++i) {
         RynPartRecord record;

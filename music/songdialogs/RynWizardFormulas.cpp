@@ -3,11 +3,17 @@
 #include "music/app/RynApp.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
+#include "common/VrxTraceScope.h"
 
 #include <memory>
 
+namespace {
+constexpr uint16_t kFileId = 2195;
+}  // namespace
+
 CRynFormulaSettings& RynWizardFormulas(bool chords)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (const CRynApp* app = GetRynApp())
         if (CRynFormulaSettings* active = app->GetActiveFormulas(chords))
             return *active;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -10,9 +11,14 @@
 #include <QPlainTextEdit>
 
 namespace {
+constexpr uint16_t kFileId = 2196;
+}  // namespace
+
+namespace {
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
+    CVrxTraceScope trace(kFileId, 1);
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
@@ -21,6 +27,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string RynDialogText(int stringId)
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::string text = KepLoadString(uint32_t(stringId));
     // The application words bars as the options say; without it they are bars.
     if (const CKepDocHost* host = KepGetDocHost())
@@ -32,6 +39,7 @@ std::string RynDialogText(int stringId)
 
 std::string RynTextField(const std::string& text, int index)
 {
+    CVrxTraceScope trace(kFileId, 3);
     size_t start = 0;
     for (int i = 0; i < index; ++i) {
         start = text.find('|', start);
@@ -45,12 +53,14 @@ std::string RynTextField(const std::string& text, int index)
 
 int RynAsk(int stringId, const std::vector<KepMessageField>& fields, unsigned style)
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepDocHost* host = KepGetDocHost();
     return host != nullptr ? host->ShowMessage(stringId, fields, style) : kKepIdCancel;
 }
 
 std::string RynWidgetText(const QWidget* widget)
 {
+    CVrxTraceScope trace(kFileId, 5);
     QString text;
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         text = edit->text();
@@ -67,6 +77,7 @@ std::string RynWidgetText(const QWidget* widget)
 
 void RynSetWidgetText(QWidget* widget, const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const QString value = QString::fromStdString(Cp1252ToUtf8(text));
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->setText(value);

@@ -1,6 +1,11 @@
 #include "music/songedits/AdjustChoice.h"
 
 #include "music/tracks/RynSegmentArray.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2288;
+}  // namespace
 
 namespace {
 struct Operation {
@@ -22,6 +27,7 @@ constexpr Operation kOperations[] = {
 
 uint16_t AdjustOperationFromCommand(int command)
 {
+    CVrxTraceScope trace(kFileId, 1);
     for (const Operation& entry : kOperations)
         if (entry.command == command)
             return entry.operation;
@@ -30,6 +36,7 @@ uint16_t AdjustOperationFromCommand(int command)
 
 uint16_t AdjustUndoKind(uint16_t operation)
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (const Operation& entry : kOperations)
         if (entry.operation == operation)
             return entry.undoKind;
@@ -38,6 +45,7 @@ uint16_t AdjustUndoKind(uint16_t operation)
 
 void RynFillAdjustParams(const RynAdjustChoice& choice, RynAdjustParams& params)
 {
+    CVrxTraceScope trace(kFileId, 3);
     InitAdjustParams(params);
     params.operation = choice.operation;
     params.option = choice.trackId;

@@ -1,6 +1,11 @@
 #include "music/songedits/BarSpanChooser.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2289;
+}  // namespace
 
 namespace {
 constexpr int32_t kNone = INT32_MIN;
@@ -8,6 +13,7 @@ constexpr int32_t kNone = INT32_MIN;
 
 void CRynBarSpanChooser::SetRange(const RynBarSpanSetup& setup)
 {
+    CVrxTraceScope trace(kFileId, 1);
     m_setup = setup;
     if (!m_markers.FromText(setup.markers))
         m_markers.RemoveAll();
@@ -15,11 +21,13 @@ void CRynBarSpanChooser::SetRange(const RynBarSpanSetup& setup)
 
 int32_t CRynBarSpanChooser::MarkerEnd(int index) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return m_markers.GetLastPosition(index, m_setup.bars);
 }
 
 void CRynBarSpanChooser::SetMode(int mode)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t first = m_setup.first;
     const int32_t last = m_setup.last;
     if (mode == 0) {
@@ -54,6 +62,7 @@ void CRynBarSpanChooser::SetMode(int mode)
 
 void CRynBarSpanChooser::SetFirst(int32_t bar)
 {
+    CVrxTraceScope trace(kFileId, 4);
     m_first = bar;
     if (m_last < bar)
         m_last = bar;
@@ -61,6 +70,7 @@ void CRynBarSpanChooser::SetFirst(int32_t bar)
 
 void CRynBarSpanChooser::SetLast(int32_t bar)
 {
+    CVrxTraceScope trace(kFileId, 5);
     m_last = bar;
     if (m_first > bar)
         m_first = bar;
@@ -68,6 +78,7 @@ void CRynBarSpanChooser::SetLast(int32_t bar)
 
 void CRynBarSpanChooser::SetMarker(int index)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (index < 0 || index >= m_markers.GetCount())
         return;
     m_marker = index;
@@ -77,6 +88,7 @@ void CRynBarSpanChooser::SetMarker(int index)
 
 int RynGotoOpeningMode(const CRynMarkerIndex& markers, int32_t location, bool preferBar, bool preferMarker)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (preferBar || markers.GetCount() == 0 || location < 0)
         return 1;
     if (preferMarker)

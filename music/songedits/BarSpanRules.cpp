@@ -1,8 +1,13 @@
 #include "music/songedits/BarSpanRules.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+
+namespace {
+constexpr uint16_t kFileId = 2290;
+}  // namespace
 
 namespace {
 constexpr int32_t kMaxMainBars = 999;
@@ -10,11 +15,13 @@ constexpr int32_t kMaxMainBars = 999;
 
 int32_t RynMaxInsertCount(int32_t barCount, int32_t pickupBars)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return kMaxMainBars - (barCount - pickupBars);
 }
 
 RynCountEntry RynReadCount(std::string_view text, int32_t previous, int32_t minimum, int32_t maximum)
 {
+    CVrxTraceScope trace(kFileId, 2);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
     int64_t number = 0;
@@ -33,6 +40,7 @@ RynCountEntry RynReadCount(std::string_view text, int32_t previous, int32_t mini
 
 int32_t RynDeleteLastBar(int32_t barCount, int32_t pickupBars, int32_t firstBar, int32_t proposedLast)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t keep = pickupBars + 1;
     const int32_t highest = barCount - 1 - std::max(0, keep - firstBar);
     return proposedLast > highest ? highest : std::max(proposedLast, firstBar);
@@ -40,6 +48,7 @@ int32_t RynDeleteLastBar(int32_t barCount, int32_t pickupBars, int32_t firstBar,
 
 int32_t RynDeleteFirstBar(int32_t barCount, int32_t pickupBars, int32_t proposedFirst, int32_t lastBar)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int32_t keep = pickupBars + 1;
     if (lastBar < proposedFirst)
         return lastBar;
@@ -48,6 +57,7 @@ int32_t RynDeleteFirstBar(int32_t barCount, int32_t pickupBars, int32_t proposed
 
 int32_t RynDeleteCount(int32_t barCount, int32_t firstBar, int32_t lastBar, bool exceptSpan)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int32_t span = lastBar - firstBar + 1;
     return exceptSpan ? barCount - span : span;
 }

@@ -1,10 +1,16 @@
 #include "music/songedits/PartRangeRules.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+constexpr uint16_t kFileId = 2291;
+}  // namespace
+
 RynPartPages RynPartPagesOf(int kind)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (kind) {
     case 0:
     case 2:
@@ -25,6 +31,7 @@ RynPartPages RynPartPagesOf(int kind)
 
 bool RynFitNoteRange(uint8_t& bottom, uint8_t& top, uint8_t lowest, uint8_t highest, bool bottomChanged)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int low = lowest > 127 ? 127 : lowest;
     const int high = highest > 127 ? 0 : highest;
     int b = std::min<int>(bottom, 127);
@@ -45,6 +52,7 @@ bool RynFitNoteRange(uint8_t& bottom, uint8_t& top, uint8_t lowest, uint8_t high
 
 uint8_t RynStepRangePitch(uint8_t pitch, bool up, bool bottom, uint8_t lowest, uint8_t highest)
 {
+    CVrxTraceScope trace(kFileId, 3);
     int first = 0;
     int last = 127;
     if (bottom)
@@ -68,6 +76,7 @@ uint8_t RynStepRangePitch(uint8_t pitch, bool up, bool bottom, uint8_t lowest, u
 
 std::string RynRangeOctaveText(int semitones, const std::string& formats)
 {
+    CVrxTraceScope trace(kFileId, 4);
     std::vector<std::string> items;
     size_t start = 0;
     for (;;) {
@@ -90,6 +99,7 @@ std::string RynRangeOctaveText(int semitones, const std::string& formats)
 
 int32_t RynContinuityLevel(int32_t percent)
 {
+    CVrxTraceScope trace(kFileId, 5);
     percent = std::clamp(percent, 0, 100);
     for (int32_t level = 0; level < 3; ++level)
         if (RynContinuityPercent(level) >= percent)
@@ -99,12 +109,14 @@ int32_t RynContinuityLevel(int32_t percent)
 
 int32_t RynContinuityPercent(int32_t level)
 {
+    CVrxTraceScope trace(kFileId, 6);
     static constexpr int32_t kPercent[] = {0, 33, 66, 100};
     return kPercent[std::clamp(level, 0, 3)];
 }
 
 bool RynReadDrumKit(const std::string& text, std::string& name, std::vector<uint8_t>& pitches)
 {
+    CVrxTraceScope trace(kFileId, 7);
     name.clear();
     pitches.clear();
     std::vector<std::string> pieces;
@@ -139,6 +151,7 @@ bool RynReadDrumKit(const std::string& text, std::string& name, std::vector<uint
 
 std::vector<uint8_t> RynTakeDrumKit(const std::vector<uint8_t>& current, const std::vector<uint8_t>& kit, bool merge)
 {
+    CVrxTraceScope trace(kFileId, 8);
     std::vector<uint8_t> result = merge ? current : std::vector<uint8_t>{};
     for (uint8_t pitch : kit)
         if (std::find(result.begin(), result.end(), pitch) == result.end())

@@ -3,8 +3,13 @@
 #include "music/basics/MusicValueTypes.h"
 #include "music/songedits/BarSpanRules.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2292;
+}  // namespace
 
 namespace {
 constexpr int32_t kNone = INT32_MIN;
@@ -15,16 +20,19 @@ constexpr int32_t kTempoMaximum = 4000000;
 
 int32_t RynChangeUnits::Minimum() const
 {
+    CVrxTraceScope trace(kFileId, 1);
     return tempo ? kTempoMinimum : 0;
 }
 
 int32_t RynChangeUnits::Maximum() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return tempo ? kTempoMaximum : kUnit;
 }
 
 int32_t RynChangeUnits::ToUser(int32_t factor) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t value = MulDiv(factor, baseValue, kUnit);
     if (tempo)
         return value / 10;
@@ -34,6 +42,7 @@ int32_t RynChangeUnits::ToUser(int32_t factor) const
 
 int32_t RynChangeUnits::ToFactor(int32_t user) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     int32_t value = 0;
     if (tempo) {
         value = user * 10;
@@ -48,6 +57,7 @@ int32_t RynChangeUnits::ToFactor(int32_t user) const
 
 RynFactorEntry RynReadFactor(const RynChangeUnits& units, std::string_view text, int32_t previous)
 {
+    CVrxTraceScope trace(kFileId, 5);
     // Typed values are whole numbers; anything past the range of a factor is held by the limits.
     const RynCountEntry number = RynReadCount(text, kNone, -100000, 100000);
     if (number.count == kNone)
@@ -62,6 +72,7 @@ RynFactorEntry RynReadFactor(const RynChangeUnits& units, std::string_view text,
 
 RynSpanChange RynDecideSpanChange(const std::vector<RynBarChange>& bars)
 {
+    CVrxTraceScope trace(kFileId, 6);
     int changes = 0;
     for (const RynBarChange& bar : bars)
         changes += bar.mode != kRynChangeNone ? 1 : 0;
@@ -76,6 +87,7 @@ RynSpanChange RynDecideSpanChange(const std::vector<RynBarChange>& bars)
 std::vector<RynBarChange> RynBuildBarChanges(
     const RynSpanChange& change, int32_t current, const std::vector<int32_t>& barEnds)
 {
+    CVrxTraceScope trace(kFileId, 7);
     std::vector<RynBarChange> bars(barEnds.size());
     if (bars.empty() || change.mode == kRynChangeMixed)
         return bars;
@@ -100,6 +112,7 @@ std::vector<RynBarChange> RynBuildBarChanges(
 RynSpanChange RynClickChangeBox(
     const RynSpanChange& change, bool clickedStep, bool stepTicked, bool gradientTicked, int32_t current)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (change.mode == kRynChangeMixed)
         return clickedStep ? RynSpanChange { kRynChangeStep, current, kNone }
                            : RynSpanChange { kRynChangeRamp, kNone, current };

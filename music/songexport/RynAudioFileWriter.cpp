@@ -2,19 +2,26 @@
 
 #include "platform/audio/AudioFileOutput.h"
 #include "platform/audio/WaveFileWriter.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2327;
+}  // namespace
 
 CRynAudioFileWriter::CRynAudioFileWriter() = default;
 
 CRynAudioFileWriter::~CRynAudioFileWriter()
 {
+    CVrxTraceScope trace(kFileId, 1);
     Abort();
 }
 
 bool CRynAudioFileWriter::OpenWave(const std::string& path, const std::vector<int16_t>& samples, int sampleRate,
                                    int channels, int bits)
 {
+    CVrxTraceScope trace(kFileId, 2);
     Abort();
     if (samples.empty())
         return false;
@@ -32,6 +39,7 @@ bool CRynAudioFileWriter::OpenWave(const std::string& path, const std::vector<in
 bool CRynAudioFileWriter::OpenBytes(const std::string& path, const std::vector<uint8_t>& bytes,
                                     std::vector<uint8_t> trailer)
 {
+    CVrxTraceScope trace(kFileId, 3);
     Abort();
     if (bytes.empty())
         return false;
@@ -47,11 +55,13 @@ bool CRynAudioFileWriter::OpenBytes(const std::string& path, const std::vector<u
 
 bool CRynAudioFileWriter::IsOpen() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return m_output != nullptr && m_output->IsOpen();
 }
 
 bool CRynAudioFileWriter::Step(int& percent)
 {
+    CVrxTraceScope trace(kFileId, 5);
     percent = 0;
     if (!IsOpen())
         return true;
@@ -85,6 +95,7 @@ bool CRynAudioFileWriter::Step(int& percent)
 
 bool CRynAudioFileWriter::Close()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!IsOpen())
         return false;
     m_wave.reset();
@@ -98,6 +109,7 @@ bool CRynAudioFileWriter::Close()
 
 void CRynAudioFileWriter::Abort()
 {
+    CVrxTraceScope trace(kFileId, 7);
     m_wave.reset();
     if (m_output)
         m_output->Abort();

@@ -1,10 +1,16 @@
 #include "music/songexport/RynRecordingGain.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+constexpr uint16_t kFileId = 2328;
+}  // namespace
+
 int64_t RynScaleRounded(int64_t a, int64_t b, int64_t c)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (c == 0)
         return 0;
     const int64_t product = a * b;
@@ -17,6 +23,7 @@ int64_t RynScaleRounded(int64_t a, int64_t b, int64_t c)
 int32_t RynNormalizeRecording(std::vector<int16_t>& samples, int32_t target, int32_t audioGain,
                               const std::function<bool(int32_t maximumPercent)>& useMaximum)
 {
+    CVrxTraceScope trace(kFileId, 2);
     int32_t loudest = 0;
     for (const int16_t sample : samples)
         loudest = std::max(loudest, std::abs(int32_t(sample)));

@@ -5,6 +5,11 @@
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2287;
+}  // namespace
 
 namespace {
 constexpr int kBarsFormat = 10334;
@@ -16,6 +21,7 @@ namespace rynsong {
 
 std::string BarCountText(int32_t bars)
 {
+    CVrxTraceScope trace(kFileId, 1);
     std::string text = RynDialogText(kBarsFormat);
     if (const size_t at = text.find("%d"); at != std::string::npos)
         text.replace(at, 2, std::to_string(bars));
@@ -27,6 +33,7 @@ std::string BarCountText(int32_t bars)
 
 void FillBarCounts(const std::vector<int32_t>& counts, std::vector<int32_t>& values, std::vector<std::string>& texts)
 {
+    CVrxTraceScope trace(kFileId, 2);
     values.clear();
     texts.clear();
     for (int32_t count : counts) {
@@ -37,6 +44,7 @@ void FillBarCounts(const std::vector<int32_t>& counts, std::vector<int32_t>& val
 
 void FillMeters(bool withNone, std::vector<int32_t>& values, std::vector<std::string>& texts)
 {
+    CVrxTraceScope trace(kFileId, 3);
     values.clear();
     texts.clear();
     if (withNone) {
@@ -51,6 +59,7 @@ void FillMeters(bool withNone, std::vector<int32_t>& values, std::vector<std::st
 
 KepLogFont BoldOf(const KepLogFont& font)
 {
+    CVrxTraceScope trace(kFileId, 4);
     KepLogFont bold = font;
     bold.weight = FW_BOLD;
     return bold;
@@ -58,6 +67,7 @@ KepLogFont BoldOf(const KepLogFont& font)
 
 void DrawMeterItem(const KepDrawItemStruct& item, const KepLogFont& normal, const KepLogFont& bold)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (item.dc == nullptr)
         return;
     KepDC& dc = *item.dc;

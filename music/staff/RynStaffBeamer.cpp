@@ -25,6 +25,7 @@ void Fill(CRynStaffDC& dc, const KepRect& rect, KepColor color)
 CRynStaffBeamer::CRynStaffBeamer(const CRynStaffGraphics* graphics)
     : m_graphics(graphics)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (graphics == nullptr) AssertFail(71);
 }
 
@@ -107,6 +108,7 @@ int CRynStaffBeamer::AddColumn(const StaffColumn* column, int32_t x, int32_t tic
 
 const CRynStaffBeamer::Entry* CRynStaffBeamer::GetColumnEntry(int index) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index >= int(m_entries.size())) {
         AssertFail(361);
         return nullptr;
@@ -116,6 +118,7 @@ const CRynStaffBeamer::Entry* CRynStaffBeamer::GetColumnEntry(int index) const
 
 const CRynStaffBeamer::Group* CRynStaffBeamer::GetGroup(int index) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (index < 0 || index >= int(m_groups.size())) {
         AssertFail(382);
         return nullptr;
@@ -125,6 +128,7 @@ const CRynStaffBeamer::Group* CRynStaffBeamer::GetGroup(int index) const
 
 int CRynStaffBeamer::FindGroup(int column) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (column < 0 || column >= int(m_entries.size())) {
         AssertFail(394);
         return KEP_NONE;
@@ -142,6 +146,7 @@ int CRynStaffBeamer::GroupEnd(int group) const
 
 bool CRynStaffBeamer::IsStemDown(int column) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (column < 0 || column >= int(m_entries.size())) {
         AssertFail(250);
         return false;
@@ -235,6 +240,7 @@ void CRynStaffBeamer::DrawSingle(CRynStaffDC& dc, int index, int32_t barLeft, in
 
 void CRynStaffBeamer::DrawBeamed(CRynStaffDC& dc, int g, int32_t barLeft, int32_t staffTop, KepColor color) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const Group& group = m_groups[size_t(g)];
     const int first = group.first;
     const int end = GroupEnd(g);

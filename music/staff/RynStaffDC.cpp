@@ -1,15 +1,21 @@
 #include "music/staff/RynStaffDC.h"
 
 #include "music/events/RynCellDrawing.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
+namespace {
+constexpr uint16_t kFileId = 2260;
+}  // namespace
+
 CRynStaffDC::~CRynStaffDC() = default;
 
 void CRynStaffDC::DrawLabel(std::string_view text, const KepRect& rect, int widthPercent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     KepDC* target = GetTarget();
     if (target == nullptr) return;
     // Without magnification the signs are drawn as vector glyphs at any size.
@@ -18,6 +24,7 @@ void CRynStaffDC::DrawLabel(std::string_view text, const KepRect& rect, int widt
 
 std::array<KepPoint, 4> CRynStaffDC::BeamCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int32_t t = std::abs(thickness);
     int32_t top = std::min(y1, y2);
     int32_t bottom = std::max(y1, y2);
@@ -34,6 +41,7 @@ std::array<KepPoint, 4> CRynStaffDC::BeamCorners(int32_t x1, int32_t y1, int32_t
 
 void CRynStaffDC::DrawBeam(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (x2 - 1 <= x1) return;
     const std::array<KepPoint, 4> corners = BeamCorners(x1, y1, x2, y2, thickness);
     Polygon(corners.data(), 4);
@@ -41,12 +49,14 @@ void CRynStaffDC::DrawBeam(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
 
 void CRynStaffDC::FillRect(const KepRect& rect, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
     FillSolidRect(rect, color);
 }
 
 void CRynStaffDC::Polygon(const KepPoint* points, int count)
 {
+    CVrxTraceScope trace(kFileId, 5);
     KepDC* target = GetTarget();
     if (target == nullptr) return;
     // While magnifying, pens and brushes go to the work bitmap: the polygon, drawn straight on

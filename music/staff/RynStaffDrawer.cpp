@@ -262,6 +262,7 @@ void CRynStaffDrawer::BuildBarRecords(const CRynSection& section)
 
 KepRect CRynStaffDrawer::GetSystemRect(int system) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (system < 0 || system >= m_systemCount) {
         AssertFail(826);
         return {};
@@ -271,6 +272,7 @@ KepRect CRynStaffDrawer::GetSystemRect(int system) const
 
 int CRynStaffDrawer::FindSystem(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (bar < m_firstBar || bar > m_lastBar || m_systemCount == 0) {
         AssertFail(837);
         return KEP_NONE;
@@ -284,6 +286,7 @@ int CRynStaffDrawer::FindSystem(int bar) const
 
 int CRynStaffDrawer::GetSystemBar(int system, bool first) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (system < 0 || system >= m_systemCount) {
         AssertFail(852);
         return KEP_NONE;
@@ -300,6 +303,7 @@ bool CRynStaffDrawer::IsSystemEdgeBar(int bar, bool last) const
 
 int32_t CRynStaffDrawer::GetSystemLength(int system) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (system < 0 || system >= m_systemCount) {
         AssertFail(874);
         return 0;
@@ -311,6 +315,7 @@ int32_t CRynStaffDrawer::GetSystemLength(int system) const
 
 KepRect CRynStaffDrawer::GetBarRect(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int index = bar - m_firstBar;
     if (m_firstBar == INT32_MIN || index < 0 || index >= m_barRects.GetCount()) {
         AssertFail(913);
@@ -321,6 +326,7 @@ KepRect CRynStaffDrawer::GetBarRect(int bar) const
 
 const StaffBarRecord* CRynStaffDrawer::GetBarRecord(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const int index = bar - m_firstBar;
     if (m_firstBar == INT32_MIN || index < 0 || index >= int(m_bars.size())) {
         AssertFail(1981);
@@ -331,6 +337,7 @@ const StaffBarRecord* CRynStaffDrawer::GetBarRecord(int bar) const
 
 uint16_t CRynStaffDrawer::GetShownKey(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     const int index = bar - m_firstBar;
     if (m_firstBar == INT32_MIN || index < 0 || index >= int(m_shownKeys.size())) {
         AssertFail(913);
@@ -363,6 +370,7 @@ int32_t CRynStaffDrawer::GetColumnX(int32_t tick) const
 
 const CRynStaffTrack* CRynStaffDrawer::GetTrack(int index) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= int(m_tracks.size())) {
         AssertFail(1207);
         return nullptr;
@@ -372,6 +380,7 @@ const CRynStaffTrack* CRynStaffDrawer::GetTrack(int index) const
 
 uint16_t CRynStaffDrawer::GetTrackId(int index) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (index < 0 || index >= int(m_tracks.size())) {
         AssertFail(1218);
         return 0;

@@ -8,14 +8,20 @@
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 3114;
+}  // namespace
+
+namespace {
 bool Contains(const KepRect& rect, int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 13);
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 } // namespace
 
 int CRynStaffDrawer::SystemAtPoint(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (m_systemTops.GetCount() == 0) return KEP_NONE;
     int index = 0;
     if (!m_systemTops.Find(y, index)) --index;
@@ -25,6 +31,7 @@ int CRynStaffDrawer::SystemAtPoint(int32_t x, int32_t y) const
 
 int CRynStaffDrawer::BarAtPoint(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const int system = SystemAtPoint(x, y);
     if (system == KEP_NONE) return KEP_NONE;
     for (int bar = GetSystemBar(system, true); bar <= GetSystemBar(system, false); ++bar)
@@ -35,6 +42,7 @@ int CRynStaffDrawer::BarAtPoint(int32_t x, int32_t y) const
 
 int CRynStaffDrawer::TrackAtPoint(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const int system = SystemAtPoint(x, y);
     if (system == KEP_NONE) return KEP_NONE;
     const int32_t inside = y - m_systemRects.GetAt(system).top;
@@ -46,6 +54,7 @@ int CRynStaffDrawer::TrackAtPoint(int32_t x, int32_t y) const
 
 bool CRynStaffDrawer::HitTest(int& track, int& bar, int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     track = KEP_NONE;
     bar = KEP_NONE;
     if (!m_tracksBuilt || !m_laidOut || m_systemCount == 0) return false;
@@ -68,6 +77,7 @@ bool CRynStaffDrawer::HitTest(int& track, int& bar, int32_t x, int32_t y) const
 
 int CRynStaffDrawer::GetNeighbourBar(int bar, bool below) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     const KepRect rect = GetBarRect(bar);
     const int32_t step = (m_systemHeight + GetLineGap()) * (below ? 1 : -1);
     const int32_t x = (rect.left + rect.right) / 2;
@@ -89,6 +99,7 @@ int CRynStaffDrawer::GetNeighbourBar(int bar, bool below) const
 
 KepRect CRynStaffDrawer::GetStaffRect(int track, int bar) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     KepRect rect = GetBarRect(bar);
     if (track == INT32_MIN) {
         if (m_staffCount > 0) rect = {rect.left, rect.top + m_stavesTop, rect.right, rect.top + m_stavesBottom};
@@ -108,6 +119,7 @@ KepRect CRynStaffDrawer::GetStaffRect(int track, int bar) const
 
 KepRect CRynStaffDrawer::GetCellRect(int track, int bar) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (track < 0 || track >= int(m_tracks.size())) {
         AssertFail(971);
         return {};
@@ -125,6 +137,7 @@ KepRect CRynStaffDrawer::GetCellRect(int track, int bar) const
 
 KepRect CRynStaffDrawer::GetCellSpanRect(int firstBar, int firstTrack, int lastBar, int lastTrack, bool widen) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const KepRect a = GetCellRect(firstTrack, firstBar);
     const KepRect b = GetCellRect(lastTrack, lastBar);
     KepRect rect {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -139,6 +152,7 @@ KepRect CRynStaffDrawer::GetCellSpanRect(int firstBar, int firstTrack, int lastB
 
 CRynStaffDrawer::Bands CRynStaffDrawer::GetBarLineBands(uint16_t barDiv) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     Bands bands;
     const int32_t s = GetStaffSpace();
     int32_t end = 0;
@@ -168,6 +182,7 @@ CRynStaffDrawer::Bands CRynStaffDrawer::GetBarLineBands(uint16_t barDiv) const
 
 int32_t CRynStaffDrawer::GetTickX(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (m_barStarts.size() < 2) return 0;
     const auto it = std::upper_bound(m_barStarts.begin(), m_barStarts.end() - 1, tick);
     const int index = std::max(0, int(it - m_barStarts.begin()) - 1);

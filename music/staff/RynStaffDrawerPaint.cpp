@@ -145,6 +145,7 @@ void CRynStaffDrawer::DrawNoteRow(CRynStaffDC& dc, const CRynStaffTrack& track, 
                                   int32_t barLeft, int32_t staffTop, bool opensSystem,
                                   const CRynStaffSettings& settings) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const uint16_t clef = track.GetClef(staff);
     if (clef != CRynStaffTrack::kTreble && clef != CRynStaffTrack::kBass) return;
     const StaffMetrics& m = m_graphics.GetMetrics();

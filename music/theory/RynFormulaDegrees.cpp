@@ -55,6 +55,7 @@ constexpr const char* kKindWords[4] = { "scale", "Scale", "chord", "Chord" };
 
 const Degree* Lookup(int index, bool chord, uint16_t check)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= (chord ? 18 : 12)) {
         AssertFail(check);
         return nullptr;

@@ -71,6 +71,7 @@ void CRynFormulaSettings::WriteToMap(KepStringMap& map, int form) const
 
 std::string CRynFormulaSettings::UnusedRenamedName() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     for (long n = 1; n <= 999; ++n) {
         std::string name = "renamed" + std::to_string(n);
         if (FindIndexByName(name) == KEP_NONE)

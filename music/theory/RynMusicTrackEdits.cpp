@@ -196,6 +196,7 @@ void CRynMusicTrack::GetNoteStats(RynNoteStats& stats, CKepMidiMap& pitches, int
 }
 
 void CRynMusicTrack::CaptureFirstState(CKepEventState* state, const std::vector<uint32_t>* kinds) const {
+    CVrxTraceScope trace(kFileId, 7);
     if (state == nullptr) {
         AssertFail(300);
         return;
@@ -216,6 +217,7 @@ void CRynMusicTrack::CaptureFirstState(CKepEventState* state, const std::vector<
 }
 
 void CRynMusicTrack::CaptureMaxState(CKepEventState* state, const std::vector<uint32_t>* kinds) const {
+    CVrxTraceScope trace(kFileId, 8);
     if (state == nullptr) {
         AssertFail(334);
         return;
@@ -242,6 +244,7 @@ void CRynMusicTrack::CaptureMaxState(CKepEventState* state, const std::vector<ui
 }
 
 void CRynMusicTrack::CaptureStateAt(CKepEventState* state, int32_t tick, const std::vector<uint32_t>* kinds) const {
+    CVrxTraceScope trace(kFileId, 9);
     if (state == nullptr) {
         AssertFail(380);
         return;

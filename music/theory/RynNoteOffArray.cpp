@@ -2,14 +2,20 @@
 
 #include "common/VrxTrace.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2265;
+}  // namespace
 
 CRynNoteOffArray::CRynNoteOffArray() = default;
 
 CRynNoteOffArray::~CRynNoteOffArray() = default;
 
 void CRynNoteOffArray::Add(uint8_t pitch, int32_t tick) {
+    CVrxTraceScope trace(kFileId, 1);
     // Stored latest first: the new entry goes after every entry with a tick at or below
     // its own in list order, that is in front of them here.
     const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), tick,
@@ -18,6 +24,7 @@ void CRynNoteOffArray::Add(uint8_t pitch, int32_t tick) {
 }
 
 int CRynNoteOffArray::FindPitch(uint8_t pitch) const {
+    CVrxTraceScope trace(kFileId, 2);
     for (int i = 0; i < GetCount(); ++i) {
         if (m_entries[size_t(Physical(i))].pitch == pitch)
             return i;
@@ -26,6 +33,7 @@ int CRynNoteOffArray::FindPitch(uint8_t pitch) const {
 }
 
 void CRynNoteOffArray::RemoveAt(int index) {
+    CVrxTraceScope trace(kFileId, 3);
     if (index < 0 || index >= GetCount()) {
         AssertFail(2162);
         return;
@@ -34,6 +42,7 @@ void CRynNoteOffArray::RemoveAt(int index) {
 }
 
 int32_t CRynNoteOffArray::GetTick(int index) const {
+    CVrxTraceScope trace(kFileId, 4);
     if (index < 0 || index >= GetCount()) {
         AssertFail(2163);
         return KEP_NONE;
@@ -42,6 +51,7 @@ int32_t CRynNoteOffArray::GetTick(int index) const {
 }
 
 uint8_t CRynNoteOffArray::GetPitch(int index) const {
+    CVrxTraceScope trace(kFileId, 5);
     if (index < 0 || index >= GetCount()) {
         AssertFail(2164);
         return 128;
@@ -50,14 +60,17 @@ uint8_t CRynNoteOffArray::GetPitch(int index) const {
 }
 
 int32_t CRynNoteOffArray::GetFirstTick() const {
+    CVrxTraceScope trace(kFileId, 6);
     return m_entries.empty() ? KEP_NONE : m_entries.back().tick;
 }
 
 uint8_t CRynNoteOffArray::GetFirstPitch() const {
+    CVrxTraceScope trace(kFileId, 7);
     return m_entries.empty() ? uint8_t(128) : uint8_t(m_entries.back().pitch);
 }
 
 void CRynNoteOffArray::RemoveFirst() {
+    CVrxTraceScope trace(kFileId, 8);
     if (m_entries.empty()) {
         AssertFail(136);
         return;
@@ -66,5 +79,6 @@ void CRynNoteOffArray::RemoveFirst() {
 }
 
 void CRynNoteOffArray::RemoveAll() {
+    CVrxTraceScope trace(kFileId, 9);
     m_entries.clear();
 }

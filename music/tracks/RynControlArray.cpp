@@ -120,6 +120,7 @@ std::string CRynControlArray::GetMarkerLabel(int bar) const {
 }
 
 uint16_t CRynControlArray::GetKeyBefore(int bar, uint16_t defaultKey) const {
+    CVrxTraceScope trace(kFileId, 12);
     if (bar < 0 || bar > GetCount()) {
         AssertFail(331);
         return defaultKey;

@@ -30,6 +30,7 @@ struct ControlState {
 // A tempo or volume change at tick t of a bar of length L: a jump, a ramp or both.
 void RenderChange(CRynTrackWriter& out, const CKepEventKernel& change, uint32_t kind, uint16_t current, int32_t base,
                   int32_t t, int32_t length, int32_t step) {
+                      CVrxTraceScope trace(kFileId, 5);
     const int mode = change.GetByte(0);
     int64_t c = current;
     int64_t ramp = -1;
@@ -153,6 +154,7 @@ std::unique_ptr<CRynMusicTrack> CRynControlArray::Render(const RynRenderRequest&
 void CRynControlArray::AddPositionMarks(CRynMusicTrack& track, uint16_t sectionId, int32_t bar, int32_t barStart,
                                         int32_t barLength, int32_t from, int32_t to, int32_t resolution,
                                         int32_t perQuarter) {
+                                            CVrxTraceScope trace(kFileId, 6);
     if (perQuarter <= 0) {
         AssertFail(2156);
         return;

@@ -2,12 +2,18 @@
 
 #include "music/events/RynDrumSegment.h"
 #include "music/theory/RynDrumKitIndex.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2148;
+}  // namespace
 
 namespace {
 constexpr uint32_t kKitSetting = 0x35800000;
 }  // namespace
 
 KepRange CRynDrumArray::ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings*) {
+    CVrxTraceScope trace(kFileId, 2);
     if (setting == nullptr || setting->GetType() != kKitSetting)
         return KepNoneRange;
     CRynDrumKitIndex kit;
@@ -27,5 +33,6 @@ KepRange CRynDrumArray::ApplyPartChange(const CKepEventKernel* setting, bool fla
 }
 
 CRynDrumSegment* CRynDrumArray::GetDrumSegment(int index) const {
+    CVrxTraceScope trace(kFileId, 3);
     return dynamic_cast<CRynDrumSegment*>(GetAt(index));
 }

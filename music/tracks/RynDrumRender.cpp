@@ -47,6 +47,7 @@ std::unique_ptr<CRynMusicTrack> CRynDrumArray::Render(const RynRenderRequest& re
 
 void CRynDrumArray::RenderBeat(CRynTrackWriter& out, int32_t a, const CKepEventKernel& beat,
                                const RynRenderRequest& request) const {
+                                   CVrxTraceScope trace(kFileId, 6);
     const uint32_t kind = beat.GetType();
     const uint32_t family = KepEventFamily(kind);
     if (family == 0x10 || family == 0x20) {

@@ -7,12 +7,18 @@
 #include "music/tracks/RynMelodyArray.h"
 #include "music/tracks/RynRhythmArray.h"
 #include "music/tracks/RynScaleArray.h"
+#include "common/VrxTraceScope.h"
 
 #include <array>
 
 namespace {
+constexpr uint16_t kFileId = 2261;
+}  // namespace
+
+namespace {
 template <class Array>
 std::unique_ptr<CRynSegmentArray> Create() {
+    CVrxTraceScope trace(kFileId, 1);
     return std::make_unique<Array>();
 }
 
@@ -28,14 +34,17 @@ const std::array<RynArrayClass, 7> kClasses{{
 }  // namespace
 
 bool RynKindIsValid(int32_t kind) {
+    CVrxTraceScope trace(kFileId, 2);
     return (kind & 0xFF) < int32_t(kClasses.size());
 }
 
 const RynArrayClass* RynGetKindArrayClass(int32_t kind) {
+    CVrxTraceScope trace(kFileId, 3);
     return RynKindIsValid(kind) ? &kClasses[size_t(kind & 0xFF)] : nullptr;
 }
 
 std::unique_ptr<CRynSegmentArray> RynCreateKindArray(int32_t kind) {
+    CVrxTraceScope trace(kFileId, 4);
     const RynArrayClass* arrayClass = RynGetKindArrayClass(kind);
     return arrayClass != nullptr ? arrayClass->create() : nullptr;
 }

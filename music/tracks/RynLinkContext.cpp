@@ -152,6 +152,7 @@ void CRynLinkContext::ClearItems() {
 }
 
 const CRynLinkContext::Item& CRynLinkContext::GetItem(int index) const {
+    CVrxTraceScope trace(kFileId, 2);
     if (index < 0 || index >= GetItemCount()) {
         AssertFail(333);
         static const Item none;
@@ -165,6 +166,7 @@ int32_t CRynLinkContext::GetItemStart(int index) const {
 }
 
 int32_t CRynLinkContext::GetItemEnd(int index) const {
+    CVrxTraceScope trace(kFileId, 3);
     if (index < 0 || index >= GetItemCount()) {
         AssertFail(355);
         return KEP_NONE;

@@ -1,8 +1,14 @@
 #include "music/tracks/RynLyricArray.h"
 
 #include "music/events/RynLyricSegment.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2154;
+}  // namespace
 
 KepRange CRynLyricArray::FitDurationsInRange(int32_t first, int32_t end) {
+    CVrxTraceScope trace(kFileId, 22);
     const KepRange span = ResolveRange(first, end);
     KepRange changed = KepNoneRange;
     if (span.first >= span.last)
@@ -16,6 +22,7 @@ KepRange CRynLyricArray::FitDurationsInRange(int32_t first, int32_t end) {
 }
 
 KepRange CRynLyricArray::MergeSegments(int first, int last) {
+    CVrxTraceScope trace(kFileId, 23);
     KepRange changed = CRynSegmentArray::MergeSegments(first, last);
     if (!changed.IsNone())
         changed.Union(FitDurationsInRange(changed.first, changed.last));
@@ -23,6 +30,7 @@ KepRange CRynLyricArray::MergeSegments(int first, int last) {
 }
 
 KepRange CRynLyricArray::PasteArray(int32_t tick, bool overlay, int32_t resolution, const CRynSegmentArray& source) {
+    CVrxTraceScope trace(kFileId, 24);
     KepRange changed = CRynSegmentArray::PasteArray(tick, overlay, resolution, source);
     if (!changed.IsNone())
         changed.Union(FitDurationsInRange(changed.first, changed.last));
@@ -31,6 +39,7 @@ KepRange CRynLyricArray::PasteArray(int32_t tick, bool overlay, int32_t resoluti
 
 KepRange CRynLyricArray::ShiftRange(int32_t first, int32_t end, const RynAdjustParams& params,
                                     const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles) {
+                                        CVrxTraceScope trace(kFileId, 25);
     KepRange changed = CRynSegmentArray::ShiftRange(first, end, params, repeats, autostyles);
     if (!changed.IsNone())
         changed.Union(FitDurationsInRange(changed.first, changed.last));
@@ -39,6 +48,7 @@ KepRange CRynLyricArray::ShiftRange(int32_t first, int32_t end, const RynAdjustP
 
 KepRange CRynLyricArray::StretchRange(int32_t first, int32_t end, const RynAdjustParams& params,
                                       const CRynSegmentArray* repeats, const CRynSegmentArray* autostyles) {
+                                          CVrxTraceScope trace(kFileId, 26);
     KepRange changed = CRynSegmentArray::StretchRange(first, end, params, repeats, autostyles);
     if (!changed.IsNone())
         changed.Union(FitDurationsInRange(changed.first, changed.last));

@@ -48,6 +48,7 @@ std::unique_ptr<CRynMusicTrack> CRynLyricArray::Render(const RynRenderRequest& r
 }
 
 void CRynLyricArray::RenderText(CRynMusicTrack& track, int32_t tick, const CKepEventKernel& text) const {
+    CVrxTraceScope trace(kFileId, 29);
     CRynTrackWriter out(track);
     const uint32_t kind = text.GetType();
     const uint32_t family = KepEventFamily(kind);

@@ -4,20 +4,27 @@
 #include "common/VrxUtility.h"
 #include "framework/foundation/KepTextUtility.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
+
+namespace {
+constexpr uint16_t kFileId = 2262;
+}  // namespace
 
 CRynMarkerIndex::CRynMarkerIndex() = default;
 
 CRynMarkerIndex::~CRynMarkerIndex() = default;
 
 int32_t CRynMarkerIndex::GetTick(int index) const {
+    CVrxTraceScope trace(kFileId, 1);
     return index >= 0 && index < GetCount() ? m_positions[size_t(index)] : KEP_NONE;
 }
 
 std::string CRynMarkerIndex::GetLabel(int index) const {
+    CVrxTraceScope trace(kFileId, 2);
     if (index < 0 || index >= GetCount()) {
         AssertFail(2170);
         return {};
@@ -26,6 +33,7 @@ std::string CRynMarkerIndex::GetLabel(int index) const {
 }
 
 int32_t CRynMarkerIndex::GetLastPosition(int index, int32_t end) const {
+    CVrxTraceScope trace(kFileId, 3);
     if (index < 0 || index >= GetCount()) {
         AssertFail(2171);
         return KEP_NONE;
@@ -34,6 +42,7 @@ int32_t CRynMarkerIndex::GetLastPosition(int index, int32_t end) const {
 }
 
 int CRynMarkerIndex::FindExact(int32_t position) const {
+    CVrxTraceScope trace(kFileId, 4);
     if (position < 0) {
         AssertFail(117);
         return KEP_NONE;
@@ -46,6 +55,7 @@ int CRynMarkerIndex::FindExact(int32_t position) const {
 }
 
 int CRynMarkerIndex::FindAtOrBefore(int32_t position) const {
+    CVrxTraceScope trace(kFileId, 5);
     if (position < 0) {
         AssertFail(118);
         return KEP_NONE;
@@ -57,6 +67,7 @@ int CRynMarkerIndex::FindAtOrBefore(int32_t position) const {
 }
 
 void CRynMarkerIndex::Add(int32_t position, std::string_view label) {
+    CVrxTraceScope trace(kFileId, 6);
     if (!m_positions.empty() && position <= m_positions.back()) {
         AssertFail(2172);
         return;
@@ -66,17 +77,20 @@ void CRynMarkerIndex::Add(int32_t position, std::string_view label) {
 }
 
 void CRynMarkerIndex::RemoveAll() {
+    CVrxTraceScope trace(kFileId, 7);
     m_positions.clear();
     m_labels.clear();
 }
 
 void CRynMarkerIndex::ToText(std::string& text) const {
+    CVrxTraceScope trace(kFileId, 8);
     text.clear();
     for (int i = 0; i < GetCount(); ++i)
         text += std::to_string(m_positions[size_t(i)]) + ',' + KepTextToHex(m_labels[size_t(i)]) + '|';
 }
 
 bool CRynMarkerIndex::FromText(std::string_view text) {
+    CVrxTraceScope trace(kFileId, 9);
     RemoveAll();
     size_t at = 0;
     while (at < text.size()) {

@@ -1,8 +1,14 @@
 #include "music/tracks/RynMelodyArray.h"
 
 #include "music/events/RynMelodySegment.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2147;
+}  // namespace
 
 KepRange CRynMelodyArray::ApplyPartChange(const CKepEventKernel* setting, bool flag, const CRynFormulaSettings*) {
+    CVrxTraceScope trace(kFileId, 2);
     if (setting == nullptr || setting->GetType() != CRynMelodySegment::kNoteRange)
         return KepNoneRange;
     const uint8_t lowest = setting->GetByte(0);
@@ -22,5 +28,6 @@ KepRange CRynMelodyArray::ApplyPartChange(const CKepEventKernel* setting, bool f
 }
 
 CRynMelodySegment* CRynMelodyArray::GetMelodySegment(int index) const {
+    CVrxTraceScope trace(kFileId, 3);
     return dynamic_cast<CRynMelodySegment*>(GetAt(index));
 }

@@ -71,6 +71,7 @@ std::unique_ptr<CRynMusicTrack> CRynMelodyArray::Render(const RynRenderRequest& 
 void CRynMelodyArray::RenderNote(CRynTrackWriter& out, const CKepEventState& state, int32_t a,
                                  const CKepEventKernel& note, const CKepEventKernel* previous, int32_t ticksPerSecond,
                                  const RynRenderRequest& request) const {
+                                     CVrxTraceScope trace(kFileId, 6);
     uint32_t kind = note.GetType();
     const uint32_t family = KepEventFamily(kind);
     if (family == 0x10 || family == 0x20) {

@@ -31,6 +31,7 @@ void CRynMidiTextMap::RemoveAll() {
 }
 
 void CRynMidiTextMap::SetName(int number, std::optional<std::string_view> text) {
+    CVrxTraceScope trace(kFileId, 2);
     if (number < 0 || number > 127) {
         AssertFail(2160);
         return;
@@ -47,6 +48,7 @@ void CRynMidiTextMap::SetName(int number, std::optional<std::string_view> text) 
 }
 
 const std::string* CRynMidiTextMap::GetName(int number) const {
+    CVrxTraceScope trace(kFileId, 3);
     if (number < 0 || number > 127) {
         AssertFail(2161);
         return nullptr;

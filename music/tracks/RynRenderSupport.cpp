@@ -10,14 +10,21 @@
 #include "music/tracks/RynRenderRequest.h"
 #include "music/tracks/RynSegmentArray.h"
 #include "music/tracks/RynTrackWriter.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2263;
+}  // namespace
+
 bool RynSpanIsInside(const RynRenderRequest& request, const CRynSegmentArray& array) {
+    CVrxTraceScope trace(kFileId, 1);
     return request.start >= 0 && request.start < request.end && request.end <= array.GetTotalLength();
 }
 
 void RynWalkSounding(const CRynSegmentArray& array, const RynRenderRequest& request, const RynEventVisitor& visit) {
+    CVrxTraceScope trace(kFileId, 2);
     int first = 0;
     if (request.fromStartCell != 0) {
         first = array.IndexAt(request.start);
@@ -61,6 +68,7 @@ void RynWalkSounding(const CRynSegmentArray& array, const RynRenderRequest& requ
 }
 
 void RynAddAutoPedal(CRynTrackWriter& out, const RynRenderRequest& request) {
+    CVrxTraceScope trace(kFileId, 3);
     const CKepSortIndex* positions = request.changePositions;
     if (positions == nullptr || positions->GetCount() < 2)
         return;
@@ -82,6 +90,7 @@ void RynAddAutoPedal(CRynTrackWriter& out, const RynRenderRequest& request) {
 }
 
 void RynAddSustainPedal(CRynTrackWriter& out, int32_t a, int32_t d, int32_t sustain) {
+    CVrxTraceScope trace(kFileId, 4);
     const auto press = [&](int32_t point) {
         out.Byte(point - 1, RYN_MUSIC_SUSTAIN, 0);
         out.Byte(point, RYN_MUSIC_SUSTAIN, 1);
@@ -115,6 +124,7 @@ void RynAddSustainPedal(CRynTrackWriter& out, int32_t a, int32_t d, int32_t sust
 }
 
 uint16_t RynGetStateWord(const CKepEventState* state, uint32_t kind) {
+    CVrxTraceScope trace(kFileId, 5);
     if (state == nullptr)
         return 0;
     const CKepEventKernel* event = state->Find(kind);
@@ -122,11 +132,13 @@ uint16_t RynGetStateWord(const CKepEventState* state, uint32_t kind) {
 }
 
 int32_t RynCurveSteps(int32_t duration, int32_t step) {
+    CVrxTraceScope trace(kFileId, 6);
     // A duration read from a file sizes this loop: no curve needs more steps than this.
     return step > 0 && duration >= step ? std::clamp(duration / step, 2, kRynMaxCurveSteps) : 2;
 }
 
 int32_t RynRollCount(int32_t tick, int32_t duration, int32_t timing, int32_t end) {
+    CVrxTraceScope trace(kFileId, 7);
     if (timing <= 0 || duration < timing)
         return 1;
     // Strokes that would start past the span's end are never heard; a stored duration
@@ -136,6 +148,7 @@ int32_t RynRollCount(int32_t tick, int32_t duration, int32_t timing, int32_t end
 }
 
 void RynFinishInitialState(CRynMusicTrack& track, CKepEventState& state, int32_t start) {
+    CVrxTraceScope trace(kFileId, 8);
     CKepEventState inForce(false);
     track.CaptureStateAt(&inForce, start, nullptr);
     state.Append(inForce);
@@ -143,23 +156,28 @@ void RynFinishInitialState(CRynMusicTrack& track, CKepEventState& state, int32_t
 }
 
 int32_t RynRollStride(int32_t duration, int32_t timing) {
+    CVrxTraceScope trace(kFileId, 9);
     if (timing <= 0)
         return duration;
     return std::max(timing, int32_t((int64_t(duration) + kRynMaxRollStrokes - 1) / kRynMaxRollStrokes));
 }
 
 int32_t RynRenderLength(int32_t duration) {
+    CVrxTraceScope trace(kFileId, 10);
     return std::clamp(duration, 0, kRynMaxRenderLength);
 }
 
 int32_t RynRenderTiming(int32_t timing) {
+    CVrxTraceScope trace(kFileId, 11);
     return std::clamp(timing, -kRynMaxTiming, kRynMaxTiming);
 }
 
 int32_t RynRenderDepth(int32_t depth) {
+    CVrxTraceScope trace(kFileId, 12);
     return VelocityToPercent(std::clamp(depth, 0, 127));
 }
 
 int RynBendPointCount(const CKepEventKernel& event, int32_t precision) {
+    CVrxTraceScope trace(kFileId, 13);
     return std::clamp(precision, 0, event.GetDataSize() / 2);
 }

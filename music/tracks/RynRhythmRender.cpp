@@ -106,6 +106,7 @@ std::unique_ptr<CRynMusicTrack> CRynRhythmArray::Render(const RynRenderRequest& 
 
 void CRynRhythmArray::RenderHit(CRynTrackWriter& out, const CKepEventState& state, int32_t a, int32_t resolution,
                                 const CKepEventKernel& hit, const RynRenderRequest& request) const {
+                                    CVrxTraceScope trace(kFileId, 6);
     const uint32_t kind = hit.GetType();
     const uint32_t family = KepEventFamily(kind);
     if (family == 0x10 || family == 0x20) {

@@ -10,5 +10,6 @@ namespace {
 }  // namespace
 
 std::unique_ptr<CRynMusicTrack> CRynScaleArray::Render(const RynRenderRequest& request) const {
+    CVrxTraceScope trace(kFileId, 1);
     return RenderEmpty(request);
 }

@@ -41,6 +41,7 @@ void CRynSegmentArray::CollectConflicts(std::vector<int32_t>& ticks, bool, const
 }
 
 CRynSegment* CRynSegmentArray::GetAt(int index) const {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= GetCount()) {
         AssertFail(215);
         return nullptr;
@@ -49,6 +50,7 @@ CRynSegment* CRynSegmentArray::GetAt(int index) const {
 }
 
 int32_t CRynSegmentArray::GetStart(int index) const {
+    CVrxTraceScope trace(kFileId, 12);
     if (index < 0 || index >= GetCount()) {
         AssertFail(507);
         return KEP_NONE;
@@ -62,6 +64,7 @@ int32_t CRynSegmentArray::GetLength(int index) const {
 }
 
 KepRange CRynSegmentArray::GetRange(int index) const {
+    CVrxTraceScope trace(kFileId, 13);
     if (index < 0 || index >= GetCount()) {
         AssertFail(578);
         return KepNoneRange;

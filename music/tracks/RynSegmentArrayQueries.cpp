@@ -28,6 +28,7 @@ bool CellSpan(const CRynSegmentArray& array, const KepRange& range, int& first, 
 
 const CRynSegment* CRynSegmentArray::ResolveSegment(int index, const CRynSegmentArray* repeats,
                                                     const CRynSegmentArray* autostyles) const {
+                                                        CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= GetCount()) {
         AssertFail(1393);
         return nullptr;
@@ -51,6 +52,7 @@ const CRynSegment* CRynSegmentArray::ResolveSegment(int index, const CRynSegment
 }
 
 int CRynSegmentArray::FindRepeatSource(int index) const {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= GetCount()) {
         AssertFail(1488);
         return 0;
@@ -63,6 +65,7 @@ int CRynSegmentArray::FindRepeatSource(int index) const {
 }
 
 KepRange CRynSegmentArray::GetRepeatRange(int index) const {
+    CVrxTraceScope trace(kFileId, 12);
     if (index < 0 || index >= GetCount()) {
         AssertFail(620);
         return KepNoneRange;

@@ -116,6 +116,7 @@ void CRynTranslator::AddSlot(int32_t start, int32_t end, uint32_t sourceValue, u
 }
 
 const CRynTranslator::Slot& CRynTranslator::GetSlot(int index) const {
+    CVrxTraceScope trace(kFileId, 4);
     if (index < 0 || index >= GetSlotCount()) {
         AssertFail(519);
         static const Slot none;

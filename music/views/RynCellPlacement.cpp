@@ -3,9 +3,15 @@
 #include "music/events/RynSegment.h"
 #include "music/song/RynCell.h"
 #include "music/song/RynSection.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2008;
+}  // namespace
 
 SegmentPlacement RynCellPlacement(const CRynSection& section, const RynCell& cell)
 {
+    CVrxTraceScope trace(kFileId, 1);
     SegmentPlacement placement;
     placement.resolution = section.GetTicksPerQuarter();
     placement.meter = section.GetMeter();

@@ -696,6 +696,7 @@ bool CRynSectionTrackZone::OnEditorNotify(uint16_t code)
 
 void CRynSectionTrackZone::FollowStripClick(CRynSegmentCtrl& editor)
 {
+    CVrxTraceScope trace(kFileId, 61);
     // The grid's cursor goes to the linked track's cell at the clicked place.
     const CRynSection* section = Section();
     const int32_t tick = editor.TakeClickedTick();

@@ -478,6 +478,7 @@ RynFillMode CRynSectionZone::SegmentModeOf(int command)
 
 void CRynSectionZone::SegmentMode(RynFillMode mode)
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int operation = mode == RynFillMode::kRepeat      ? 122
                           : mode == RynFillMode::kAutostyle ? 123
                           : mode == RynFillMode::kClear     ? 124

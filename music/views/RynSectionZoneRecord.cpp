@@ -20,6 +20,11 @@
 #include "music/song/RynUndoManager.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/views/RynSongView.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 3155;
+}  // namespace
 
 namespace {
 
@@ -36,6 +41,7 @@ constexpr int kItemDialogHeight = 209;
 
 bool CRynSectionZone::CanRecordSegment() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const CRynSection* section = Section();
     CRynApp* app = GetRynApp();
     if (section == nullptr || IsPlaying() || app == nullptr || app->IsMutexEngaged(kRecordingActivity))
@@ -52,6 +58,7 @@ bool CRynSectionZone::CanRecordSegment() const
 
 bool CRynSectionZone::CheckRecordInput() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return false;
@@ -69,6 +76,7 @@ bool CRynSectionZone::CheckRecordInput() const
 
 void CRynSectionZone::RecordSegment()
 {
+    CVrxTraceScope trace(kFileId, 10);
     CRynSong* song = Song();
     CRynSection* section = Section();
     if (song == nullptr || section == nullptr || !CanRecordSegment())
@@ -86,6 +94,7 @@ void CRynSectionZone::RecordSegment()
 
 void CRynSectionZone::RecordCell()
 {
+    CVrxTraceScope trace(kFileId, 11);
     CRynSong* song = Song();
     CRynSection* section = Section();
     const RynCell cell = grid_->GetCursor();
@@ -148,6 +157,7 @@ void CRynSectionZone::RecordCell()
 
 void CRynSectionZone::StoreTake(const CRynSegmentRecordDlg& dialog, const RynCell& cell, uint16_t trackId)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CRynSong* song = Song();
     CRynSection* section = Section();
     std::unique_ptr<CRynSegment> recorded = dialog.GetSegment();
@@ -170,6 +180,7 @@ void CRynSectionZone::StoreTake(const CRynSegmentRecordDlg& dialog, const RynCel
 
 void CRynSectionZone::StoreRecordView(uint16_t trackId, const RynSegmentView& view)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (CRynApp* app = GetRynApp())
         app->SetSegmentView(trackId, &view);
 }

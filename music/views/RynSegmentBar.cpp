@@ -11,6 +11,7 @@
 #include "music/settings/RynSegmentSettings.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -18,6 +19,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+
+namespace {
+constexpr uint16_t kFileId = 2009;
+}  // namespace
 
 namespace {
 constexpr int kButtonSize = 24;
@@ -74,6 +79,7 @@ constexpr std::array<ButtonDef, 15> kButtons{{
 
 int ButtonCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (id) {
     case CRynSegmentBar::kZoomToWidthId: return kZoomToWidth;
     case CRynSegmentBar::kZoomToHeightId: return kZoomToHeight;
@@ -90,6 +96,7 @@ int ButtonCommand(int id)
 
 std::string Expanded(const char* text)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->ExpandPlaceholders(text) : std::string(text);
 }
@@ -98,11 +105,13 @@ std::string Expanded(const char* text)
 CRynSegmentBar::CRynSegmentBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    CVrxTraceScope trace(kFileId, 3);
     SetHelp(8464, 0);
 }
 
 bool CRynSegmentBar::Create(QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 4);
     setParent(parent);
     KepSetControlId(this, id);
     const auto makeList = [this](int listId, const char* tip) {
@@ -139,6 +148,7 @@ bool CRynSegmentBar::Create(QWidget* parent, int id)
 
 void CRynSegmentBar::RefreshToolTips()
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
         std::string tip = Expanded(kButtons[i].text);
         if (!name_.empty() && kButtons[i].id == kPartSetupId)
@@ -151,6 +161,7 @@ void CRynSegmentBar::RefreshToolTips()
 
 CKepButton* CRynSegmentBar::GetButton(int id) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     for (size_t i = 0; i < kButtons.size() && i < buttons_.size(); ++i) {
         if (kButtons[i].id == id)
             return buttons_[i];
@@ -160,6 +171,7 @@ CKepButton* CRynSegmentBar::GetButton(int id) const
 
 QComboBox* CRynSegmentBar::GetList(int id) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     switch (id) {
     case kHZoomListId: return hzoom_;
     case kVZoomListId: return vzoom_;
@@ -171,6 +183,7 @@ QComboBox* CRynSegmentBar::GetList(int id) const
 void CRynSegmentBar::SetPart(uint16_t trackId, const std::string& name, uint32_t imageId,
                              const CKepToolList& tools)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (trackId == 0 || trackId == trackId_)
         return;
     tools_ = tools;
@@ -189,6 +202,7 @@ void CRynSegmentBar::SetPart(uint16_t trackId, const std::string& name, uint32_t
 
 int CRynSegmentBar::CommandOf(int id) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const auto step = [](const QComboBox* list, int delta, int first) {
         const int index = list->currentIndex() + delta;
         return index >= 0 && index < list->count() ? first + index : 0;
@@ -206,6 +220,7 @@ int CRynSegmentBar::CommandOf(int id) const
 
 void CRynSegmentBar::Send(int command)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (command == 0)
         return;
     if (CKepApp* app = KepGetApp())
@@ -214,6 +229,7 @@ void CRynSegmentBar::Send(int command)
 
 void CRynSegmentBar::Picked(int listId, int index)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (updating_ || index < 0)
         return;
     switch (listId) {
@@ -226,6 +242,7 @@ void CRynSegmentBar::Picked(int listId, int index)
 
 bool CRynSegmentBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (id == kToolBoxId) {
         // The position in the whole list, also for a tool picked from the drop-down list.
         const int index = toolBox_->GetCurrentIndex();
@@ -245,6 +262,7 @@ bool CRynSegmentBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 bool CRynSegmentBar::CancelDropDown()
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (isVisible()) {
         for (QComboBox* list : {hzoom_, vzoom_, grid_}) {
             if (list != nullptr && list->view() != nullptr && list->view()->isVisible()) {
@@ -258,6 +276,7 @@ bool CRynSegmentBar::CancelDropDown()
 
 void CRynSegmentBar::OnUpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepFrame* frame = KepGetMainFrame();
     if (frame == nullptr)
         return;
@@ -312,6 +331,7 @@ void CRynSegmentBar::OnUpdateControls()
 
 KepSize CRynSegmentBar::CalcFixedLayout(bool stretch, bool horizontal) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     KepSize size{int32_t(kButtons.size()) * kButtonSize + 3 * kListWidth + kToolWidth + 12 * kGap, kBarHeight};
     if (stretch)
         (horizontal ? size.cx : size.cy) = 32767;
@@ -320,6 +340,7 @@ KepSize CRynSegmentBar::CalcFixedLayout(bool stretch, bool horizontal) const
 
 void CRynSegmentBar::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 16);
     CKepDialogBar::OnSize();
     if (toolBox_ != nullptr)
         toolBox_->CloseDropList();
@@ -358,6 +379,7 @@ void CRynSegmentBar::OnSize()
 
 void CRynSegmentBar::moveEvent(QMoveEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepDialogBar::moveEvent(event);
     if (toolBox_ != nullptr)
         toolBox_->CloseDropList();
@@ -365,6 +387,7 @@ void CRynSegmentBar::moveEvent(QMoveEvent* event)
 
 void CRynSegmentBar::GetSeparatorPositions(std::vector<int>& positions) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     positions.clear();
     if (buttons_.empty())
         return;
@@ -379,6 +402,7 @@ void CRynSegmentBar::GetSeparatorPositions(std::vector<int>& positions) const
 
 void CRynSegmentBar::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CKepDialogBar::OnDraw(dc);
     CKepApp* app = KepGetApp();
     const uint16_t scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kWorkspaceColorsItem, 1) : 1);
@@ -387,6 +411,7 @@ void CRynSegmentBar::OnDraw(KepDC& dc)
 
 LRESULT CRynSegmentBar::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (message == kKepWmIdleUpdateCmdUI) {
         OnUpdateControls();
         return 0;

@@ -60,6 +60,7 @@ CRynSongView::~CRynSongView() = default;
 
 CRynSection* CRynSongView::GetSection(uint16_t sectionId) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (song_ == nullptr) {
         AssertFail(205);
         return nullptr;
@@ -173,6 +174,7 @@ bool CRynSongView::CanActivate(int group, int entry)
 
 void CRynSongView::UndoRedo(bool undo)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CRynUndoManager* manager = GetUndoManager();
     if (manager == nullptr || manager->GetCount(undo) == 0) {
         AssertFail(966);

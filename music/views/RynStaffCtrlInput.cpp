@@ -46,6 +46,7 @@ bool CRynStaffCtrl::HitCell(StaffCell& cell, int32_t x, int32_t y) const
 
 StaffRange CRynStaffCtrl::MakeRange(const StaffCell& a, const StaffCell& b) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (section_ == nullptr) return {};
     const int parts = section_->GetParts().GetCount();
     const int bars = section_->GetBarCount();
@@ -96,6 +97,7 @@ void CRynStaffCtrl::SetCurrentCell(const StaffCell& cell, bool keepSelection, bo
 
 void CRynStaffCtrl::SetSelection(const StaffRange& range)
 {
+    CVrxTraceScope trace(kFileId, 3);
     StaffRange next = range;
     if (!next.IsNone() && !next.Contains(cursor_)) {
         AssertFail(1265);
@@ -111,6 +113,7 @@ void CRynStaffCtrl::SetSelection(const StaffRange& range)
 
 void CRynStaffCtrl::SelectBarColumn(int bar, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (section_ == nullptr || bar < 0 || bar >= section_->GetBarCount()) {
         AssertFail(1346);
         return;
@@ -122,6 +125,7 @@ void CRynStaffCtrl::SelectBarColumn(int bar, bool notify)
 
 void CRynStaffCtrl::SelectTrackRow(int track, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (section_ == nullptr || track < 0 || track >= section_->GetParts().GetCount()) {
         AssertFail(1378);
         return;
@@ -133,6 +137,7 @@ void CRynStaffCtrl::SelectTrackRow(int track, bool notify)
 
 void CRynStaffCtrl::SetCursorAndSelection(const StaffCell& cell, const StaffRange& range, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (section_ == nullptr) return;
     SetCurrentCell(cell, range == selection_, notify);
     if (!(range == selection_) && !range.IsNone()) {

@@ -22,6 +22,10 @@
 #include "music/views/RynTransportBar.h"
 
 namespace {
+constexpr uint16_t kFileId = 2015;
+}  // namespace
+
+namespace {
 constexpr uint16_t kLayoutId = 203;
 constexpr uint16_t kItemTransport = 20300;
 constexpr uint16_t kItemStaffBar = 20301;
@@ -34,6 +38,7 @@ constexpr int kItemFlatFrames = 107;
 
 uint32_t LayoutItem(uint16_t id, uint32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     return store != nullptr && store->GetLayoutSettings() != nullptr ? store->GetLayoutSettings()->GetItem(id) : fallback;
@@ -52,6 +57,7 @@ CRynStaffEditorZone::~CRynStaffEditorZone() = default;
 
 void CRynStaffEditorZone::CreateLayouts()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CKepApp* app = KepGetApp();
     const bool wide = (app != nullptr ? app->GetGeneralItem(kItemFlatFrames, 0) : 0) == 0;
     auto* layout = new CKepViewLayout(wide);
@@ -67,6 +73,7 @@ void CRynStaffEditorZone::CreateLayouts()
 
 void CRynStaffEditorZone::Initialize(bool focus)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CreateLayouts();
     if (focus) {
         GetStaffCtrl()->SetPlayState(0, 0);
@@ -76,6 +83,7 @@ void CRynStaffEditorZone::Initialize(bool focus)
 
 bool CRynStaffEditorZone::OnControlCommand(int id, uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (CRynStaffZone::OnControlCommand(id, code))
         return true;
     if (transportBar_ != nullptr && id == transportBar_->GetDlgCtrlID())
@@ -85,6 +93,7 @@ bool CRynStaffEditorZone::OnControlCommand(int id, uint16_t code)
 
 bool CRynStaffEditorZone::OnTransportNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (code != CRynTransportBar::kStyleChosen)
         return false;
     ChangeStyleTo(transportBar_->GetStyleText());
@@ -94,6 +103,7 @@ bool CRynStaffEditorZone::OnTransportNotify(uint16_t code)
 
 bool CRynStaffEditorZone::UpdateCommand(CKepCmdUI& ui)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (ui.m_nID == kGuitarChord || ui.m_nID == kNextChord) {
         ui.Enable(true);
         ui.SetCheck(0);
@@ -104,6 +114,7 @@ bool CRynStaffEditorZone::UpdateCommand(CKepCmdUI& ui)
 
 bool CRynStaffEditorZone::ExecuteCommand(int id, bool skipCheck)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (id == kGuitarChord || id == kNextChord) {
         CommitEdits();
         OpenChordTool(id);
@@ -118,6 +129,7 @@ bool CRynStaffEditorZone::ExecuteCommand(int id, bool skipCheck)
 
 void CRynStaffEditorZone::OnCurrentTrackChanged()
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (staffBar_ == nullptr) return;
     const uint16_t trackId = GetCurrentTrack();
     const CRynSection* section = Section();
@@ -136,6 +148,7 @@ void CRynStaffEditorZone::OnCurrentTrackChanged()
 
 void CRynStaffEditorZone::OpenChordTool(int id)
 {
+    CVrxTraceScope trace(kFileId, 9);
     RynHarmonyContext context;
     GetHarmonyContext(context);
     if (id == kGuitarChord) {

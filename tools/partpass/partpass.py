@@ -15,7 +15,10 @@ in another class under the same name: an override or a namesake), settled-by-ids
 under that name, but every id and quoted text of the lines naming it is in the
 product), partly-by-ids, unused (defined, no caller), declared-only, missing,
 resource-only (an id only in a form or string file), no-sender / no-handler
-(numbered notices). The rest is for a person to settle.
+(numbered notices), namesake-only (every use may be another class's operation of that
+name), text-differs (the product holds another text under the message or string id).
+A class counts as used only outside its own header and source. The rest is for a person
+to settle; names that two verdict files settle differently are listed in conflicts.tsv.
 
 A person's verdicts live in tools/partpass/settled/*.tsv, one row per name:
     kind<TAB>name<TAB>verdict<TAB>where<TAB>why
@@ -187,6 +190,27 @@ def check_operation(index, name):
         return "settled", defs[:1], []
     if not uses:
         return "unused", defs[:2], []
+    namesakes = {re.search(r"\b(\w+)::%s\s*\(" % re.escape(op), h[2]).group(1)
+                 for h in product(index.lines(r"\b\w+::%s\s*\(" % re.escape(op), [op]))} - {cls}
+    if namesakes:
+        # Another class has an operation of that name: count only the uses that can be this one's.
+        own_stem = cls[1:] if cls.startswith("C") else cls
+        namesake_stems = {n[1:] if n.startswith("C") else n for n in namesakes}
+
+        def ours(h):
+            base = os.path.splitext(os.path.basename(h[0]))[0]
+            if re.search(r"\b%s::%s\b" % (re.escape(cls), re.escape(op)), h[2]):
+                return True
+            if any(re.search(r"\b%s::%s\b" % (re.escape(n), re.escape(op)), h[2]) for n in namesakes):
+                return False
+            if base.startswith(own_stem):
+                return True
+            return not any(base.startswith(st) for st in namesake_stems) and re.search(
+                r"(\.|->)%s\s*\(" % re.escape(op), h[2]) is not None
+        mine = [h for h in uses if ours(h)]
+        if not mine:
+            return "namesake-only", defs[:1], uses[:2]
+        uses = mine
     return "settled", defs[:1], uses[:2]
 
 
@@ -196,6 +220,17 @@ def check_name(index, name):
     if not any_use:
         res = index.lines(r"\b%s\b" % re.escape(name), [name], resources=True)
         return ("resource-only", res[:2], []) if res else ("missing", [], [])
+    class_defs = [h for h in defs if re.search(r"\b(class|struct)\s+%s\b" % re.escape(name), h[2])]
+    if class_defs:
+        # A class used only by its own header and source is not used: its members name it.
+        own = set()
+        for h in class_defs:
+            stem = os.path.splitext(h[0])[0]
+            own |= {stem + ext for ext in CODE_EXT}
+        outside = [h for h in any_use if h[0] not in own]
+        if not outside:
+            return "unused", class_defs[:1], []
+        return "settled", class_defs[:1], outside[:1]
     if len({h[0] for h in any_use}) < 2 and len(any_use) < 3:
         return "settled-weak", any_use[:2], []
     return "settled", (defs or any_use)[:1], any_use[:1]
@@ -256,6 +291,38 @@ def evidence(index, lines):
     return sorted(set(found)), sorted(set(lost))
 
 
+STRING_LINE = re.compile(r"^(\d+)\t(.*)$")
+
+
+def product_strings(index):
+    if not hasattr(index, "_strings"):
+        index._strings = collections.defaultdict(list)
+        for path, text in index.resources.items():
+            if os.sep + "strings" + os.sep in path or path.startswith("setup" + os.sep):
+                for line in text.splitlines():
+                    m = STRING_LINE.match(line)
+                    if m:
+                        index._strings[m.group(1)].append(m.group(2))
+    return index._strings
+
+
+def normal_text(text):
+    text = re.sub(r"#(\w+)#", r"\1", text.replace("&", "").replace("\\n", " "))
+    return re.sub(r"\s+", " ", text).strip().lower()
+
+
+def text_differs(index, section_text, number):
+    """The text a section gives for a message or string id, when the product holds another under it."""
+    m = re.search(r"\b%s\s*\(?\s*\"([^\"\n]{4,})\"" % re.escape(number), section_text)
+    if not m:
+        return None
+    given = normal_text(m.group(1))[:40]
+    held = product_strings(index).get(number, [])
+    if not held or any(given[:25] in normal_text(t) for t in held):
+        return None
+    return m.group(1)
+
+
 def check_setting(index, name):
     hits = product(index.lines(r'"%s"' % re.escape(name), [name]))
     if not hits:
@@ -269,6 +336,8 @@ VERDICTS = ("renamed", "merged", "built", "kept", "platform", "dropped")
 def read_hand(folder, index, root):
     """(kind, name) -> (status, where) from the person's verdict files."""
     hand = {}
+    read_hand.conflicts = []
+    verdicts = collections.defaultdict(list)
     if not os.path.isdir(folder):
         return hand
     for fn in sorted(os.listdir(folder)):
@@ -282,6 +351,7 @@ def read_hand(folder, index, root):
                 if len(cols) < 4 or cols[2] not in VERDICTS:
                     sys.exit("%s:%d: expected kind, name, verdict (%s), where, why" % (fn, number, "|".join(VERDICTS)))
                 kind, name, verdict, where = cols[:4]
+                verdicts[(kind, name)].append((verdict, fn, number))
                 status = "hand-" + verdict
                 if where and where != "-":
                     path, _, symbol = where.partition(":")
@@ -296,6 +366,10 @@ def read_hand(folder, index, root):
                 if (kind, name) in hand and hand[(kind, name)][0] == "hand-built" and status != "hand-stale":
                     continue
                 hand[(kind, name)] = (status, [(fn, number, "")], [(where, 0, "")])
+    # One name, two verdicts: the built one is used, but a person must settle which holds.
+    for (kind, name), given in sorted(verdicts.items()):
+        if len({v for v, _, _ in given}) > 1:
+            read_hand.conflicts.append((kind, name, "; ".join("%s %s:%d" % g for g in given)))
     return hand
 
 
@@ -344,6 +418,12 @@ def main():
                 where = [("found: " + " ".join(found), 0, "")] if found else []
                 used = [("not found: " + " ".join(lost), 0, "")] if lost else []
                 counts_by_ids[(kind, name)] = status
+            if kind in ("message", "string") and status == "settled":
+                given = text_differs(index, s["text"], name)
+                if given is not None:
+                    status = "text-differs"
+                    used = [('given "%s"' % given[:60], 0, "")]
+                    counts_by_ids[key] = status
             if key in hand and status not in ("settled",):
                 status, where, used = hand[key]
                 counts_by_ids[key] = status
@@ -360,8 +440,12 @@ def main():
         with open(os.path.join(args.out, status + ".tsv"), "w", encoding="utf-8") as f:
             for row in items:
                 f.write("\t".join(row) + "\n")
+    with open(os.path.join(args.out, "conflicts.tsv"), "w", encoding="utf-8") as f:
+        for row in read_hand.conflicts:
+            f.write("\t".join(row) + "\n")
     with open(os.path.join(args.out, "summary.txt"), "w", encoding="utf-8") as f:
         f.write("sections %d, distinct names %d\n" % (len(sections), len(seen)))
+        f.write("names with conflicting verdicts %d (conflicts.tsv)\n" % len(read_hand.conflicts))
         for (kind, status), n in sorted(counts.items()):
             f.write("%-12s %-14s %d\n" % (kind, status, n))
     sys.stdout.write(open(os.path.join(args.out, "summary.txt"), encoding="utf-8").read())

@@ -1,4 +1,5 @@
 #include "music/grid/controls/RynGridCursors.h"
+#include "common/VrxTraceScope.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,10 +8,15 @@
 #include <map>
 
 namespace {
+constexpr uint16_t kFileId = 2284;
+}  // namespace
+
+namespace {
 
 // A 32 x 32 picture drawn on a 16 x 16 grid, black with a white rim so it shows on any cell.
 QCursor Drawn(const QPainterPath& shape, int hotX, int hotY)
 {
+    CVrxTraceScope trace(kFileId, 1);
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -25,6 +31,7 @@ QCursor Drawn(const QPainterPath& shape, int hotX, int hotY)
 
 QPainterPath Polygon(std::initializer_list<QPointF> points)
 {
+    CVrxTraceScope trace(kFileId, 2);
     QPainterPath path;
     path.addPolygon(QPolygonF(QList<QPointF>(points)));
     path.closeSubpath();
@@ -33,6 +40,7 @@ QPainterPath Polygon(std::initializer_list<QPointF> points)
 
 QCursor Make(int id)
 {
+    CVrxTraceScope trace(kFileId, 3);
     switch (id) {
     case 8326: // a fat cross: pick a cell
         return Drawn(Polygon({{6, 1}, {10, 1}, {10, 6}, {15, 6}, {15, 10}, {10, 10}, {10, 15}, {6, 15}, {6, 10},
@@ -65,6 +73,7 @@ QCursor Make(int id)
 
 QCursor RynGridCursor(int id)
 {
+    CVrxTraceScope trace(kFileId, 4);
     static std::map<int, QCursor> cursors;
     auto found = cursors.find(id);
     if (found == cursors.end())

@@ -319,6 +319,7 @@ uint32_t CRynMatrixCtrl::CellToPattern(const RynMatrixCell& cell) const
 
 void CRynMatrixCtrl::SelectPattern(uint32_t pattern)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (multiple_) {
         AssertFail(353);
         return;
@@ -484,6 +485,7 @@ void CRynMatrixCtrl::Report(uint16_t code, uint16_t dropCode, bool send)
 
 LRESULT CRynMatrixCtrl::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (message == KEP_DROP_FILL) {
         const auto& fill = *reinterpret_cast<const KepDropFill*>(lParam);
         const auto* dropData = static_cast<const RynMatrixDropData*>(fill.listData);

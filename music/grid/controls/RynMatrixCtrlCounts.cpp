@@ -8,13 +8,19 @@
 #include "music/theory/RynPattern.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <string>
 
+namespace {
+constexpr uint16_t kFileId = 3136;
+}  // namespace
+
 void CRynMatrixCtrl::SetCellCounts(const CKepValueMap* counts, bool dotsMode, uint32_t reference,
                                    uint16_t countColour, uint16_t matchColour)
 {
+    CVrxTraceScope trace(kFileId, 6);
     counts_.clear();
     for (int i = 0; counts != nullptr && i < counts->GetCount(); ++i) {
         const uint32_t key = counts->GetKeyAt(i);
@@ -39,12 +45,14 @@ void CRynMatrixCtrl::SetCellCounts(const CKepValueMap* counts, bool dotsMode, ui
 
 int32_t CRynMatrixCtrl::GetCellCount(const RynMatrixCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const auto it = counts_.find({cell.row, PitchClassOfColumn(cell.column)});
     return it != counts_.end() ? it->second : 0;
 }
 
 KepColor CRynMatrixCtrl::ElementColour(uint16_t id, KepColor fallback) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (id == 0)
         return fallback;
     const CKepDisplaySettings* display = display_;
@@ -58,6 +66,7 @@ KepColor CRynMatrixCtrl::ElementColour(uint16_t id, KepColor fallback) const
 
 void CRynMatrixCtrl::DrawCounts(KepDC& dc, KepColor background)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (counts_.empty() || !isEnabled())
         return;
     const KepColor countColour = ElementColour(countColour_, background);

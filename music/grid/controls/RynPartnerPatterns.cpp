@@ -6,8 +6,13 @@
 #include "music/theory/RynMatcher.h"
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynLinkContext.h"
+#include "common/VrxTraceScope.h"
 
 #include <vector>
+
+namespace {
+constexpr uint16_t kFileId = 2285;
+}  // namespace
 
 namespace {
 constexpr uint16_t kChordTrack = 0x0100;
@@ -20,6 +25,7 @@ constexpr int kTolerance = 12;
 RynPartnerMarks RynFindPartnerPatterns(const CRynSection& section, int track, int segment, bool chords,
                                        uint16_t linkMask, const CRynFormulaSettings& types, CKepValueMap& counts)
 {
+    CVrxTraceScope trace(kFileId, 1);
     RynPartnerMarks marks;
     counts.RemoveAll();
     const uint16_t partner = chords ? kScaleTrack : kChordTrack;

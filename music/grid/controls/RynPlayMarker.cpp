@@ -3,20 +3,27 @@
 #include "framework/drawing/KepColors.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2286;
+}  // namespace
+
 CRynPlayMarker::CRynPlayMarker(QWidget* parent) : KepWnd(parent), color_(GetStandardColor(12))
 {
+    CVrxTraceScope trace(kFileId, 1);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 }
 
 bool CRynPlayMarker::Create(QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 2);
     setParent(parent);
     KepSetControlId(this, id);
     setGeometry(0, 0, 0, 0);
@@ -26,6 +33,7 @@ bool CRynPlayMarker::Create(QWidget* parent, int id)
 
 void CRynPlayMarker::SetMarkerColor(KepColor color, bool shaded)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (color == color_ && shaded == shaded_)
         return;
     color_ = color;
@@ -36,6 +44,7 @@ void CRynPlayMarker::SetMarkerColor(KepColor color, bool shaded)
 
 void CRynPlayMarker::MoveMarker(const KepRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (parentWidget() == nullptr)
         return;
     const bool empty = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
@@ -52,6 +61,7 @@ void CRynPlayMarker::MoveMarker(const KepRect& rect)
 
 void CRynPlayMarker::Draw(KepDC& dc) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int32_t w = width();
     const int32_t h = height();
     if (shaded_ && w >= 3) {
@@ -66,6 +76,7 @@ void CRynPlayMarker::Draw(KepDC& dc) const
 
 void CRynPlayMarker::paintEvent(QPaintEvent*)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (width() <= 0 || height() <= 0)
         return;
     QImage image(width(), height(), QImage::Format_RGB32);

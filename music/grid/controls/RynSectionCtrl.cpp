@@ -269,6 +269,7 @@ void CRynSectionCtrl::Refresh(bool singleLine, bool interactive, int state, uint
 
 void CRynSectionCtrl::SetSelection(const RynCell& cell, const RynCellRange& range, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 5);
     CancelTyping();
     CancelChooser(false);
     if (section_ == nullptr || !section_->IsCellValid(cell.track, cell.segment, cell.bar))

@@ -117,6 +117,7 @@ bool LeavesCell(int key)
 
 void CRynSectionCtrl::SetCursorCell(const RynCell& cell, bool keepRange, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (section_ == nullptr)
         return;
     if (!section_->IsCellValid(cell.track, cell.segment, cell.bar)) {
@@ -136,6 +137,7 @@ void CRynSectionCtrl::SetCursorCell(const RynCell& cell, bool keepRange, bool no
 
 void CRynSectionCtrl::SetRange(const RynCellRange& range)
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (section_ == nullptr)
         return;
     if (!IsNoneRange(range) && !section_->IsCellInRange(cursor_, range)) {
@@ -153,6 +155,7 @@ void CRynSectionCtrl::SetRange(const RynCellRange& range)
 
 void CRynSectionCtrl::SelectBar(int bar, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (section_ == nullptr || bar < 0 || bar >= section_->GetBarCount()) {
         AssertFail(1534);
         return;
@@ -165,6 +168,7 @@ void CRynSectionCtrl::SelectBar(int bar, bool notify)
 
 void CRynSectionCtrl::SelectTrack(int track, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (section_ == nullptr || track < 0 || track >= section_->GetTrackCount()) {
         AssertFail(1568);
         return;

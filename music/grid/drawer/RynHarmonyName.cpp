@@ -3,8 +3,13 @@
 #include "music/basics/NoteSpelling.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
+#include "common/VrxTraceScope.h"
 
 #include <string>
+
+namespace {
+constexpr uint16_t kFileId = 2283;
+}  // namespace
 
 namespace {
 
@@ -13,6 +18,7 @@ constexpr uint8_t kBassOctaveBase = 48;  // the bass of a slash chord sounds in 
 
 std::string_view Trim(std::string_view text)
 {
+    CVrxTraceScope trace(kFileId, 1);
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -23,6 +29,7 @@ std::string_view Trim(std::string_view text)
 // Reads a note letter and its accidentals from the front of text; 0 when there is none.
 uint16_t ReadNote(std::string_view& text)
 {
+    CVrxTraceScope trace(kFileId, 2);
     static constexpr char kLetters[] = "CDEFGAB";
     static constexpr uint8_t kNaturals[] = {1, 3, 5, 6, 8, 10, 12};
     if (text.empty())
@@ -44,6 +51,7 @@ uint16_t ReadNote(std::string_view& text)
 
 const CRynFormula* FindType(const CRynFormulaSettings& formulas, std::string_view name)
 {
+    CVrxTraceScope trace(kFileId, 3);
     for (int i = 0; i < formulas.GetCount(); ++i) {
         const CRynFormula* formula = formulas.GetAt(i);
         if (formula == nullptr)
@@ -58,6 +66,7 @@ const CRynFormula* FindType(const CRynFormulaSettings& formulas, std::string_vie
 
 bool RynParseHarmonyName(std::string_view text, const CRynFormulaSettings& formulas, RynHarmonyName& result)
 {
+    CVrxTraceScope trace(kFileId, 4);
     text = Trim(text);
     std::string_view rest = text;
     const uint16_t root = ReadNote(rest);
@@ -92,6 +101,7 @@ bool RynSplitHarmonyNames(std::string_view text,
                           const std::function<bool(std::string_view, RynHarmonyName&)>& parse,
                           RynHarmonyName& first, RynHarmonyName& second)
 {
+    CVrxTraceScope trace(kFileId, 5);
     for (size_t cut = text.find(' '); cut != std::string_view::npos; cut = text.find(' ', cut + 1)) {
         RynHarmonyName left;
         RynHarmonyName right;

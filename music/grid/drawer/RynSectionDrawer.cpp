@@ -224,6 +224,7 @@ void CRynSectionDrawer::LayoutSingleLine(int32_t gridWidth, int32_t centring, bo
 
 int CRynSectionDrawer::GetLineOfBar(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (bar < 0 || bar >= barCount_) {
         AssertFail(1259);
         return KEP_NONE;
@@ -235,6 +236,7 @@ int CRynSectionDrawer::GetLineOfBar(int bar) const
 
 int CRynSectionDrawer::GetLineBar(int line, bool first) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (line < 0 || line >= lineCount_) {
         AssertFail(1260);
         return KEP_NONE;
@@ -246,6 +248,7 @@ int CRynSectionDrawer::GetLineBar(int line, bool first) const
 
 int32_t CRynSectionDrawer::GetLineTick(int line, bool end) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (line < 0 || line >= lineCount_) {
         AssertFail(1260);
         return KEP_NONE;

@@ -18,6 +18,7 @@ namespace {
 
 KepRect CRynSectionDrawer::GetLineRect(int line) const
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (line < 0 || line >= lineCount_) {
         AssertFail(1260);
         return {};
@@ -27,6 +28,7 @@ KepRect CRynSectionDrawer::GetLineRect(int line) const
 
 KepRect CRynSectionDrawer::GetBarRect(int bar, int part) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (bar < 0 || bar >= barCount_ || part < 0 || part > 2) {
         AssertFail(1259);
         return {};
@@ -41,6 +43,7 @@ KepRect CRynSectionDrawer::GetBarRect(int bar, int part) const
 
 KepRect CRynSectionDrawer::GetCellRect(int row, int bar) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     KepRect rect = GetBarRect(bar, 1);
     rect.top += (row + 1) * rowHeight_;
     rect.bottom = rect.top + rowHeight_;
@@ -49,6 +52,7 @@ KepRect CRynSectionDrawer::GetCellRect(int row, int bar) const
 
 KepRect CRynSectionDrawer::GetHeaderBandRect(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     KepRect rect = GetBarRect(bar, 1);
     rect.bottom = rect.top + rowHeight_;
     rect.top -= rowHeight_;
@@ -57,6 +61,7 @@ KepRect CRynSectionDrawer::GetHeaderBandRect(int bar) const
 
 KepRect CRynSectionDrawer::GetBarNumberRect(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const KepRect column = GetBarRect(bar, 1);
     KepRect rect;
     rect.left = column.left - rowHeight_ / 2 + 1;
@@ -68,6 +73,7 @@ KepRect CRynSectionDrawer::GetBarNumberRect(int bar) const
 
 KepRect CRynSectionDrawer::GetMarkerRect(int bar) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     KepRect rect = GetBarRect(bar, 2);
     rect.bottom = rect.top + rowHeight_;
     const int last = GetLineBar(GetLineOfBar(bar), false);
@@ -82,6 +88,7 @@ KepRect CRynSectionDrawer::GetMarkerRect(int bar) const
 
 int32_t CRynSectionDrawer::XOfTick(int bar, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const KepRect& column = barRects_.GetAt(bar);
     const int32_t length = GetBarLength(bar);
     return column.left + (length > 0 ? MulDiv(column.Width(), tick - GetBarStart(bar), length) : 0);
@@ -89,6 +96,7 @@ int32_t CRynSectionDrawer::XOfTick(int bar, int32_t tick) const
 
 KepRect CRynSectionDrawer::GetSegmentCellRect(const RynCell& cell) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (section_ == nullptr || cell.track < 0 || cell.track >= trackCount_ || cell.bar < 0 || cell.bar >= barCount_)
         return {};
     KepRect rect = GetCellRect(cell.track, cell.bar);
@@ -105,6 +113,7 @@ KepRect CRynSectionDrawer::GetSegmentCellRect(const RynCell& cell) const
 
 KepRect CRynSectionDrawer::GetRangeRect(const RynCellRange& range) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (section_ == nullptr || IsNoneRange(range) || range.lastPosition <= range.firstPosition)
         return {};
     const CRynTimeSigArray& timeline = section_->GetTimeline();
@@ -127,6 +136,7 @@ int CRynSectionDrawer::GetSegmentCells(CKepRectArray& rects, int& firstSelected,
                                        int track, int segment, int32_t scrollX, int32_t scrollY,
                                        const RynCell& currentCell, const RynCellRange& selection) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     rects.RemoveAll();
     firstSelected = lastSelected = current = KEP_NONE;
     int firstBar = 0;
@@ -153,6 +163,7 @@ int CRynSectionDrawer::GetSegmentCells(CKepRectArray& rects, int& firstSelected,
 bool CRynSectionDrawer::GetVisibleBars(const KepRect& area, int32_t scrollX, int32_t scrollY, int& first,
                                        int& last) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     first = last = KEP_NONE;
     for (int line = 0; line < lineCount_; ++line) {
         KepRect band = gridrect::Offset(lineRects_.GetAt(line), -scrollX, -scrollY);
@@ -177,6 +188,7 @@ bool CRynSectionDrawer::GetVisibleBars(const KepRect& area, int32_t scrollX, int
 
 int CRynSectionDrawer::LineAtPoint(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const std::vector<int32_t>& tops = lineTops_.GetArray();
     auto it = std::upper_bound(tops.begin(), tops.end(), y);
     if (it == tops.begin())
@@ -187,6 +199,7 @@ int CRynSectionDrawer::LineAtPoint(int32_t x, int32_t y) const
 
 int CRynSectionDrawer::BarAtPoint(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const int line = LineAtPoint(x, y);
     if (line == KEP_NONE)
         return KEP_NONE;
@@ -201,16 +214,21 @@ int CRynSectionDrawer::BarAtPoint(int32_t x, int32_t y) const
 
 int CRynSectionDrawer::RowAtPoint(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const int line = LineAtPoint(x, y);
     if (line == KEP_NONE)
         return KEP_NONE;
     return (y - lineRects_.GetAt(line).top) / rowHeight_ - 1;
 }
 
-int32_t CRynSectionDrawer::TrackRowsTop(int line) const { return lineRects_.GetAt(line).top + rowHeight_; }
+int32_t CRynSectionDrawer::TrackRowsTop(int line) const {
+    CVrxTraceScope trace(kFileId, 15);
+    return lineRects_.GetAt(line).top + rowHeight_;
+}
 
 bool CRynSectionDrawer::HitTestCell(RynCell& cell, int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     cell = kRynNoneCell;
     if (section_ == nullptr || barCount_ == 0)
         return false;
@@ -240,6 +258,7 @@ bool CRynSectionDrawer::HitTestCell(RynCell& cell, int32_t x, int32_t y) const
 
 int32_t CRynSectionDrawer::TickAtPoint(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     int bar = BarAtPoint(x, y);
     if (bar == KEP_NONE)
         bar = BarAtPoint(x - 1, y);
@@ -251,6 +270,7 @@ int32_t CRynSectionDrawer::TickAtPoint(int32_t x, int32_t y) const
 
 int32_t CRynSectionDrawer::GetTickX(int32_t tick, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (section_ == nullptr || barCount_ == 0 || tick < 0 || tick > barStarts_.back())
         return -1;
     int bar = section_->GetTimeline().FindBar(tick);
@@ -268,6 +288,7 @@ int32_t CRynSectionDrawer::GetTickX(int32_t tick, int32_t y) const
 
 bool CRynSectionDrawer::IsHarmonyTrack(int track) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     const CRynSegmentArray* array = section_->GetTrackArray(track);
     return array != nullptr && (array->GetKind() == 1 || array->GetKind() == 3);
 }
@@ -275,6 +296,7 @@ bool CRynSectionDrawer::IsHarmonyTrack(int track) const
 bool CRynSectionDrawer::HitTestBoundary(RynCellRange& range, int32_t& boundary, int32_t x, int32_t y,
                                         const RynCellRange& selection, int32_t tolerance) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     range = kRynNoneCellRange;
     boundary = KEP_NONE;
     if (section_ == nullptr)

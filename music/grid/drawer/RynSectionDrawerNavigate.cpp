@@ -16,6 +16,7 @@ namespace {
 
 RynCell CRynSectionDrawer::CellAtTick(int track, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (section_ == nullptr || tick < 0 || tick >= barStarts_.back())
         return kRynNoneCell;
     if (track == -1) {
@@ -27,6 +28,7 @@ RynCell CRynSectionDrawer::CellAtTick(int track, int32_t tick) const
 
 RynCellRange CRynSectionDrawer::GetCellSpanRange(const RynCell& a, const RynCell& b) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (a.IsNone() || b.IsNone()) {
         AssertFail(1973);
         return kRynNoneCellRange;
@@ -71,6 +73,7 @@ RynCellRange CRynSectionDrawer::GetCellSpanRange(const RynCell& a, const RynCell
 
 RynCell CRynSectionDrawer::GetVerticalNeighbour(const RynCell& cell, bool down) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (section_ == nullptr || cell.IsNone())
         return kRynNoneCell;
     int32_t tick = cell.track == -1 ? GetBarStart(cell.bar) : section_->GetCellRange(cell).first;
@@ -92,6 +95,7 @@ RynCell CRynSectionDrawer::GetVerticalNeighbour(const RynCell& cell, bool down) 
 
 RynCell CRynSectionDrawer::GetLineNeighbour(const RynCell& cell, bool next) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (section_ == nullptr || cell.IsNone() || cell.bar < 0 || cell.bar >= barCount_)
         return kRynNoneCell;
     const int line = GetLineOfBar(cell.bar);
@@ -106,6 +110,7 @@ RynCell CRynSectionDrawer::GetLineNeighbour(const RynCell& cell, bool next) cons
 
 RynCell CRynSectionDrawer::GetLineEdgeCell(int track, int line, bool last) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (section_ == nullptr || line < 0 || line >= lineCount_)
         return kRynNoneCell;
     return CellAtTick(track, last ? GetLineTick(line, true) - 1 : GetLineTick(line, false));

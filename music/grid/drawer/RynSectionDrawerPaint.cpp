@@ -57,6 +57,7 @@ std::string Decimal(int32_t value)
 
 KepColor CRynSectionDrawer::GetElementColor(uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const auto* entry = std::find_if(std::begin(kColorMap), std::end(kColorMap),
                                      [&](const ColorMap& m) { return m.display == element; });
     if (entry == std::end(kColorMap)) {
@@ -73,6 +74,7 @@ KepColor CRynSectionDrawer::GetElementColor(uint16_t element) const
 
 KepLogFont CRynSectionDrawer::GetElementFont(uint16_t element) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     KepLogFont font;
     if (kind_ == kScreen) {
         if (display_ == nullptr)

@@ -9,12 +9,17 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/audio/AudioMixer.h"
+#include "common/VrxTraceScope.h"
 
 #include <QLabel>
 #include <QProgressBar>
 
 #include <algorithm>
 #include <chrono>
+
+namespace {
+constexpr uint16_t kFileId = 2033;
+}  // namespace
 
 namespace {
 
@@ -34,6 +39,7 @@ constexpr int kHeard = 5;
 CRynDeviceCalibDlg::CRynDeviceCalibDlg(QWidget* parent)
     : CKepDialog(kDialogId, parent), testNote_(std::make_unique<CRynMusicTrack>())
 {
+    CVrxTraceScope trace(kFileId, 1);
     // The test note: a low drum note, loud and short, at once.
     CRynMusicEvent note;
     testNote_->Insert(0, note.SetNote(38, 127, 100), false);
@@ -41,11 +47,13 @@ CRynDeviceCalibDlg::CRynDeviceCalibDlg(QWidget* parent)
 
 CRynDeviceCalibDlg::~CRynDeviceCalibDlg()
 {
+    CVrxTraceScope trace(kFileId, 2);
     CRynLiveInputRoute::SetLevelListener(nullptr);
 }
 
 void CRynDeviceCalibDlg::Setup(uint32_t deviceId, const std::string& name, std::vector<std::string> monitorLines)
 {
+    CVrxTraceScope trace(kFileId, 3);
     deviceId_ = deviceId;
     name_ = name;
     lines_ = std::move(monitorLines);
@@ -53,6 +61,7 @@ void CRynDeviceCalibDlg::Setup(uint32_t deviceId, const std::string& name, std::
 
 bool CRynDeviceCalibDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepDialog::OnInitDialog();
     if (auto* icon = qobject_cast<QLabel*>(GetDlgItem(kIcon)))
         icon->setPixmap(KepIconFromResource(kIconImage).pixmap(32, 32));
@@ -86,11 +95,13 @@ bool CRynDeviceCalibDlg::OnInitDialog()
 
 std::string CRynDeviceCalibDlg::LineName(int line) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return line >= 0 && size_t(line) < lines_.size() ? lines_[size_t(line)] : RynUiString(kStrDefault);
 }
 
 void CRynDeviceCalibDlg::StartTrial()
 {
+    CVrxTraceScope trace(kFileId, 6);
     midiStart_ = midiHeard_ = waveStart_ = waveHeard_ = 0;
     midiPeak_ = wavePeak_ = 0;
     while (!StartMonitor(lines_.empty() ? INT32_MIN : line_)) {
@@ -113,6 +124,7 @@ void CRynDeviceCalibDlg::StartTrial()
 
 void CRynDeviceCalibDlg::OnLevels(uint64_t levels)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (finished_)
         return;
     const int32_t level = (int32_t(levels & 0xFF) + int32_t(levels >> 8 & 0xFF)) / 2;
@@ -137,6 +149,7 @@ void CRynDeviceCalibDlg::OnLevels(uint64_t levels)
 
 void CRynDeviceCalibDlg::EndTrial()
 {
+    CVrxTraceScope trace(kFileId, 8);
     RynCalibrationTrial trial;
     trial.peak = midiPeak_;
     trial.midiDelayMs = RynCalibrationDelayMs(midiStart_, midiHeard_, Frequency(), midiPeak_);
@@ -147,6 +160,7 @@ void CRynDeviceCalibDlg::EndTrial()
 
 void CRynDeviceCalibDlg::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (id != kTimerId || finished_)
         return;
     ++step_;
@@ -169,12 +183,14 @@ void CRynDeviceCalibDlg::OnTimer(int id)
 
 void CRynDeviceCalibDlg::ShowProgress()
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress)))
         progress->setValue(std::clamp(step_ + line_ * 8, 0, progress->maximum()));
 }
 
 void CRynDeviceCalibDlg::Finish()
 {
+    CVrxTraceScope trace(kFileId, 11);
     finished_ = true;
     KillTimer(kTimerId);
     CRynLiveInputRoute::SetLevelListener(nullptr);
@@ -193,6 +209,7 @@ void CRynDeviceCalibDlg::Finish()
 
 void CRynDeviceCalibDlg::NoAudioInput()
 {
+    CVrxTraceScope trace(kFileId, 12);
     finished_ = true;
     KillTimer(kTimerId);
     CRynLiveInputRoute::SetLevelListener(nullptr);
@@ -202,6 +219,7 @@ void CRynDeviceCalibDlg::NoAudioInput()
 
 void CRynDeviceCalibDlg::OnCancel()
 {
+    CVrxTraceScope trace(kFileId, 13);
     KillTimer(kTimerId);
     finished_ = true;
     CRynLiveInputRoute::SetLevelListener(nullptr);
@@ -212,6 +230,7 @@ void CRynDeviceCalibDlg::OnCancel()
 
 void CRynDeviceCalibDlg::GetResult(RynMidiOutputRecord& record) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (deviceId_ != kSoftSynth)
         record.latencyOut = result_.latencyMs;
     record.monitorLine = result_.monitorLine;
@@ -221,6 +240,7 @@ void CRynDeviceCalibDlg::GetResult(RynMidiOutputRecord& record) const
 
 LRESULT CRynDeviceCalibDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (message == kMsgAudioLevels) {
         OnLevels(uint64_t(wParam));
         return 0;
@@ -230,18 +250,21 @@ LRESULT CRynDeviceCalibDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM l
 
 bool CRynDeviceCalibDlg::StartMonitor(int line)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CRynApp* app = GetRynApp();
     return app != nullptr && app->StartAudioMonitor(app->GetMainWindowHandle(), line, 100, 5, 2, 0) == 0;
 }
 
 void CRynDeviceCalibDlg::StopMonitor(bool forget)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (CRynApp* app = GetRynApp())
         app->StopAudioMonitor(forget);
 }
 
 void CRynDeviceCalibDlg::PlayTestNote()
 {
+    CVrxTraceScope trace(kFileId, 18);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return;
@@ -252,6 +275,7 @@ void CRynDeviceCalibDlg::PlayTestNote()
 
 void CRynDeviceCalibDlg::PlayReferenceSound()
 {
+    CVrxTraceScope trace(kFileId, 19);
     // The sound card's own delay: what the test note's delay is measured against. Where
     // nothing plays it (or no monitor hears it) its delay stays unmeasured and the latency is
     // taken from the test note alone.
@@ -260,12 +284,14 @@ void CRynDeviceCalibDlg::PlayReferenceSound()
 
 void CRynDeviceCalibDlg::CancelPlaying()
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (CRynApp* app = GetRynApp())
         app->CancelStream();
 }
 
 bool CRynDeviceCalibDlg::HasAudioInput() const
 {
+    CVrxTraceScope trace(kFileId, 21);
     const std::unique_ptr<AudioMixer> mixer = AudioMixer::Open(0);
     if (mixer == nullptr)
         return false;
@@ -277,11 +303,13 @@ bool CRynDeviceCalibDlg::HasAudioInput() const
 
 int64_t CRynDeviceCalibDlg::Now() const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 int64_t CRynDeviceCalibDlg::Frequency() const
 {
+    CVrxTraceScope trace(kFileId, 23);
     using Period = std::chrono::steady_clock::period;
     return int64_t(Period::den / Period::num);
 }

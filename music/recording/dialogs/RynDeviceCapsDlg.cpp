@@ -5,11 +5,16 @@
 #include "framework/document/KepDocHost.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QListWidget>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2249;
+}  // namespace
 
 namespace {
 
@@ -32,6 +37,7 @@ enum RowId : int32_t {
 
 std::string ChannelText(int channel, bool fromOne)
 {
+    CVrxTraceScope trace(kFileId, 1);
     std::string text = RynUiString(kStrChannel);
     char number[8];
     std::snprintf(number, sizeof number, "%02d", channel + (fromOne ? 1 : 0));
@@ -47,6 +53,7 @@ CRynDeviceCapsDlg::CRynDeviceCapsDlg(QWidget* parent) : CKepDialog(kDialogId, pa
 
 CRynDeviceCapsDlg::~CRynDeviceCapsDlg()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (grid_->parent() == nullptr)
         delete grid_;
 }
@@ -54,6 +61,7 @@ CRynDeviceCapsDlg::~CRynDeviceCapsDlg()
 void CRynDeviceCapsDlg::SetupOutput(uint32_t deviceId, const std::string& name, bool settingsChanged,
                                     const RynMidiOutputRecord& record)
 {
+    CVrxTraceScope trace(kFileId, 3);
     output_flag_ = true;
     SetHelpContext(1);
     deviceId_ = deviceId;
@@ -66,6 +74,7 @@ void CRynDeviceCapsDlg::SetupOutput(uint32_t deviceId, const std::string& name, 
 void CRynDeviceCapsDlg::SetupInput(uint32_t deviceId, const std::string& name, bool channelsFromOne,
                                    const RynMidiInputRecord& record)
 {
+    CVrxTraceScope trace(kFileId, 4);
     output_flag_ = false;
     SetHelpContext(0);
     deviceId_ = deviceId;
@@ -78,6 +87,7 @@ void CRynDeviceCapsDlg::SetupInput(uint32_t deviceId, const std::string& name, b
 void CRynDeviceCapsDlg::SetSources(std::string caps, std::vector<std::string> melodic, std::vector<std::string> drums,
                                    std::vector<std::string> monitorLines)
 {
+    CVrxTraceScope trace(kFileId, 5);
     caps_ = std::move(caps);
     melodicNames_ = std::move(melodic);
     drumNames_ = std::move(drums);
@@ -87,6 +97,7 @@ void CRynDeviceCapsDlg::SetSources(std::string caps, std::vector<std::string> me
 
 void CRynDeviceCapsDlg::ReadSources()
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!sourcesGiven_) {
         if (CRynApp* app = GetRynApp()) {
             app->GetMidiCaps(caps_, deviceId_);
@@ -123,6 +134,7 @@ void CRynDeviceCapsDlg::ReadSources()
 
 int32_t CRynDeviceCapsDlg::FindDefinitionIndex(const std::vector<std::string>& names, const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 7);
     for (size_t i = 1; i < names.size(); ++i) {
         if (names[i] == name)
             return int32_t(i);
@@ -132,6 +144,7 @@ int32_t CRynDeviceCapsDlg::FindDefinitionIndex(const std::vector<std::string>& n
 
 bool CRynDeviceCapsDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 8);
     CKepDialog::OnInitDialog();
     const std::string kind = RynUiField(kStrKinds, output_flag_ ? 1 : 0);
     setWindowTitle(QString::fromStdString(RynUiReplace(RynUiControlText(this), kind)));
@@ -161,6 +174,7 @@ void CRynDeviceCapsDlg::AddRow(int32_t id, uint32_t type, const std::string& nam
                                const std::vector<int32_t>* values, const std::vector<std::string>* texts,
                                int32_t minimum, int32_t maximum, const std::string& suffix)
 {
+    CVrxTraceScope trace(kFileId, 9);
     CKepPropRow row;
     row.Clear();
     row.id = id;
@@ -179,6 +193,7 @@ void CRynDeviceCapsDlg::AddRow(int32_t id, uint32_t type, const std::string& nam
 
 void CRynDeviceCapsDlg::BuildRows()
 {
+    CVrxTraceScope trace(kFileId, 10);
     grid_->RemoveAllRows();
     const std::string ms = " " + RynUiString(kStrMs);
     if (output_flag_) {
@@ -206,6 +221,7 @@ void CRynDeviceCapsDlg::BuildRows()
 
 void CRynDeviceCapsDlg::ShowValues()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (output_flag_) {
         grid_->SetValueById(kVoices, FindDefinitionIndex(melodicNames_, output_.defineVoices));
         grid_->SetValueById(kDrums, FindDefinitionIndex(drumNames_, output_.defineDrums));
@@ -227,6 +243,7 @@ void CRynDeviceCapsDlg::ShowValues()
 
 void CRynDeviceCapsDlg::UpdateMonitorLevelRow()
 {
+    CVrxTraceScope trace(kFileId, 12);
     const int row = grid_->FindRow(kMonitorLevel);
     if (row >= 0)
         grid_->SetRowEnabled(row, output_.monitorLine != kNoLine);
@@ -234,6 +251,7 @@ void CRynDeviceCapsDlg::UpdateMonitorLevelRow()
 
 void CRynDeviceCapsDlg::OnGridChange()
 {
+    CVrxTraceScope trace(kFileId, 13);
     const int row = grid_->GetCurrentRow();
     if (row < 0 || row >= grid_->GetRowCount())
         return;
@@ -292,6 +310,7 @@ void CRynDeviceCapsDlg::OnGridChange()
 
 void CRynDeviceCapsDlg::OnReset()
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (output_flag_) {
         output_ = RynDefaultOutputRecord(name_);
     } else {
@@ -303,6 +322,7 @@ void CRynDeviceCapsDlg::OnReset()
 
 void CRynDeviceCapsDlg::OnCalibrate()
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (!output_flag_)
         return;
     if (settingsChanged_) {
@@ -326,6 +346,7 @@ void CRynDeviceCapsDlg::OnCalibrate()
 
 bool CRynDeviceCapsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (id == kGrid) {
         if (code == KEP_GN_CHANGED) {
             OnGridChange();

@@ -2,14 +2,20 @@
 
 #include "framework/devices/KepRecordGateway.h"
 #include "platform/ui/KepMessageTarget.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+constexpr uint16_t kFileId = 2250;
+}  // namespace
+
+namespace {
 
 std::vector<KepMessageTarget*>& Stack()
 {
+    CVrxTraceScope trace(kFileId, 1);
     static std::vector<KepMessageTarget*> targets;
     return targets;
 }
@@ -18,6 +24,7 @@ std::vector<KepMessageTarget*>& Stack()
 
 void CRynLiveInputRoute::Push(KepMessageTarget* target)
 {
+    CVrxTraceScope trace(kFileId, 2);
     Remove(target);
     if (target != nullptr)
         Stack().push_back(target);
@@ -25,11 +32,13 @@ void CRynLiveInputRoute::Push(KepMessageTarget* target)
 
 void CRynLiveInputRoute::Remove(KepMessageTarget* target)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::erase(Stack(), target);
 }
 
 KepMessageTarget* CRynLiveInputRoute::Current()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return Stack().empty() ? nullptr : Stack().back();
 }
 
@@ -37,6 +46,7 @@ namespace {
 
 KepMessageTarget*& LevelListener()
 {
+    CVrxTraceScope trace(kFileId, 5);
     static KepMessageTarget* listener = nullptr;
     return listener;
 }
@@ -45,11 +55,13 @@ KepMessageTarget*& LevelListener()
 
 void CRynLiveInputRoute::SetLevelListener(KepMessageTarget* target)
 {
+    CVrxTraceScope trace(kFileId, 6);
     LevelListener() = target;
 }
 
 bool CRynLiveInputRoute::Forward(uint32_t message, uint64_t first, int64_t second)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (message == kKepMsgAudioLevels && LevelListener() != nullptr) {
         LevelListener()->WindowProc(message, static_cast<WPARAM>(first), static_cast<LPARAM>(second));
         return true;

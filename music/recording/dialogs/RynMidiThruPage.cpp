@@ -7,11 +7,16 @@
 #include "music/recording/model/RynRecordOptionRules.h"
 #include "music/settings/RynMidiSettings.h"
 #include "platform/core/Cp1252.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 
 #include <cctype>
+
+namespace {
+constexpr uint16_t kFileId = 2099;
+}  // namespace
 
 namespace {
 
@@ -21,6 +26,7 @@ constexpr int kStrMainDevice = 10581;
 
 bool SameText(const std::string& a, const std::string& b)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -34,18 +40,21 @@ bool SameText(const std::string& a, const std::string& b)
 
 void CRynMidiThruPage::Check(int id, bool on)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
         button->setChecked(on);
 }
 
 bool CRynMidiThruPage::Checked(int id) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const auto* button = qobject_cast<const QAbstractButton*>(GetDlgItem(id));
     return button != nullptr && button->isChecked();
 }
 
 void CRynMidiThruPage::Enable(int id, bool on)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (QWidget* item = GetDlgItem(id))
         item->setEnabled(on);
 }
@@ -57,12 +66,14 @@ CRynMidiThruPage::CRynMidiThruPage(CRynMidiSettings* record, bool keyboardInput,
 
 void CRynMidiThruPage::SetOutputs(std::vector<std::string> outputs)
 {
+    CVrxTraceScope trace(kFileId, 6);
     outputs_ = std::move(outputs);
     outputsGiven_ = true;
 }
 
 bool CRynMidiThruPage::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepPropertyPage::OnInitDialog();
     if (hideRecording_)
         GetDlgItem(kRecording)->hide();
@@ -92,6 +103,7 @@ bool CRynMidiThruPage::OnInitDialog()
 
 void CRynMidiThruPage::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 8);
     Check(kWorkspace, record_->workspaceThru);
     Check(kRetain, record_->retainDeactivated);
     Check(kRecording, record_->recordingThru);
@@ -110,6 +122,7 @@ void CRynMidiThruPage::LoadControls()
 
 void CRynMidiThruPage::SaveControls()
 {
+    CVrxTraceScope trace(kFileId, 9);
     record_->workspaceThru = Checked(kWorkspace);
     record_->retainDeactivated = Checked(kRetain);
     record_->recordingThru = Checked(kRecording);
@@ -132,6 +145,7 @@ void CRynMidiThruPage::SaveControls()
 
 void CRynMidiThruPage::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 10);
     Enable(kWorkspace, !keyboardInput_);
     const bool active = record_->workspaceThru && !keyboardInput_;
     for (int id : {kRetain, kSetupGroup, kIgnore, kSessionOnly, kUpdateDefault})
@@ -142,6 +156,7 @@ void CRynMidiThruPage::UpdateControls()
 
 bool CRynMidiThruPage::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const bool button = code == BN_CLICKED && (id == kWorkspace || id == kRetain || id == kRecording || id == kIgnore ||
                                                id == kSessionOnly || id == kUpdateDefault);
     const bool list = code == CBN_SELCHANGE && (id == kOutput || id == kChannel);

@@ -3,10 +3,15 @@
 #include "framework/drawing/KepColors.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QMouseEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2251;
+}  // namespace
 
 namespace {
 
@@ -16,6 +21,7 @@ constexpr uint8_t kNoKey = CRynPianoLayout::kNoKey;
 
 int32_t EventX(const QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return int32_t(event->position().x());
 }
 
@@ -24,6 +30,7 @@ int32_t EventX(const QMouseEvent* event)
 CRynPianoCtrl::CRynPianoCtrl(QWidget* parent)
     : CKepScrollCtrl(false, parent), pressed_(GetStandardColor(7)), background_(GetStandardColor(15))
 {
+    CVrxTraceScope trace(kFileId, 2);
     enabled_.Fill(CKepMidiMap::kUnmapped);
     states_.Fill(0);
     marks_.Fill(0);
@@ -32,12 +39,14 @@ CRynPianoCtrl::CRynPianoCtrl(QWidget* parent)
 
 bool CRynPianoCtrl::CreateOverItem(QWidget* dialog, int itemId)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return ReplaceItem(dialog, itemId);
 }
 
 bool CRynPianoCtrl::Setup(uint8_t lowest, uint8_t highest, int32_t keyWidth, KepColor pressed, KepColor background,
                           const CKepMidiMap& enabled, bool readOnly, const std::string& labels)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (lowest > 127 || highest > 127 || lowest > highest || keyWidth < 1)
         return false;
     // A label text longer than the range has no key for its last characters.
@@ -53,6 +62,7 @@ bool CRynPianoCtrl::Setup(uint8_t lowest, uint8_t highest, int32_t keyWidth, Kep
 
 void CRynPianoCtrl::RecalcLayout()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!layout_.IsSetUp())
         return;
     const int32_t total = layout_.Layout(layout_.GetLowest(), layout_.GetHighest(), layout_.GetKeyWidth(), width(), height());
@@ -63,22 +73,26 @@ void CRynPianoCtrl::RecalcLayout()
 
 void CRynPianoCtrl::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 6);
     CKepScrollCtrl::OnSize();
     RecalcLayout();
 }
 
 bool CRynPianoCtrl::IsKeyDown(uint8_t key) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return key < 128 && (key == selected_ || states_.GetAt(key) != 0);
 }
 
 bool CRynPianoCtrl::IsKeyEnabled(uint8_t key) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return key < 128 && enabled_.GetAt(key) != CKepMidiMap::kUnmapped;
 }
 
 void CRynPianoCtrl::SetKeyStates(const CKepMidiMap& states)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (!layout_.IsSetUp())
         return;
     for (int key = layout_.GetLowest(); key <= layout_.GetHighest(); ++key) {
@@ -91,12 +105,14 @@ void CRynPianoCtrl::SetKeyStates(const CKepMidiMap& states)
 
 void CRynPianoCtrl::SetKeyMarks(const CKepMidiMap& marks)
 {
+    CVrxTraceScope trace(kFileId, 10);
     marks_ = marks;
     update();
 }
 
 void CRynPianoCtrl::InvalidateKey(uint8_t key)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const KepRect r = layout_.GetKeyUpdateRect(key, GetScrollX(), width());
     if (r.Width() > 0)
         update(r.left, r.top, r.Width(), r.Height());
@@ -104,6 +120,7 @@ void CRynPianoCtrl::InvalidateKey(uint8_t key)
 
 void CRynPianoCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX, int32_t)
 {
+    CVrxTraceScope trace(kFileId, 12);
     dc.FillSolidRect(rect, background_);
     if (!layout_.IsSetUp())
         return;
@@ -170,6 +187,7 @@ void CRynPianoCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
 
 void CRynPianoCtrl::DrawMark(KepDC& dc, const KepRect& r, int kind) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const KepColor maroon = GetStandardColor(4);
     switch (kind) {
     case 1:
@@ -209,6 +227,7 @@ void CRynPianoCtrl::DrawMark(KepDC& dc, const KepRect& r, int kind) const
 
 void CRynPianoCtrl::DrawLabel(KepDC& dc, uint8_t key, char label, int32_t scrollX) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     KepRect r = layout_.GetMarkRect(key, false, scrollX);
     const int32_t grow = 3;
     r = {r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
@@ -223,12 +242,14 @@ void CRynPianoCtrl::DrawLabel(KepDC& dc, uint8_t key, char label, int32_t scroll
 
 void CRynPianoCtrl::UpdateCursor(uint8_t keyUnderMouse)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const bool play = playing_ || (!readOnly_ && IsKeyEnabled(keyUnderMouse));
     setCursor(play ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void CRynPianoCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     const uint8_t key = layout_.HitTest(EventX(event), GetScrollX());
     if (event->button() == Qt::RightButton && !playing_) {
         KepPostNotify(this, kRightClick);
@@ -249,6 +270,7 @@ void CRynPianoCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynPianoCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     uint8_t key = layout_.HitTest(EventX(event), GetScrollX());
     UpdateCursor(key);
     if (!playing_)
@@ -273,6 +295,7 @@ void CRynPianoCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynPianoCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (event->button() != Qt::LeftButton || !playing_)
         return;
     playing_ = false;

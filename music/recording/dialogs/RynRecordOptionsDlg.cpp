@@ -12,12 +12,17 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/model/RynRecordOptionRules.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2252;
+}  // namespace
 
 namespace {
 
@@ -37,17 +42,20 @@ constexpr uint8_t kHookStatuses[] = {0x90, 0x80, 0};
 
 bool KeyKinds(int kind)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return kind == 2 || kind == 4 || kind == 5;
 }
 
 void AddFields(QComboBox* combo, int stringId, int count)
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (int i = 0; i < count; ++i)
         RynUiAddItem(combo, " " + RynUiField(unsigned(stringId), size_t(i)), i);
 }
 
 std::string KeyName(int key)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CKepDocHost* host = KepGetDocHost();
     const uint16_t naming = uint16_t(host != nullptr ? host->GetGeneralItem(202, 0) : 0);
     const bool lower = host != nullptr && host->GetGeneralItem(212, 0) != 0;
@@ -58,11 +66,13 @@ std::string KeyName(int key)
 
 CRynRecordOptionsDlg::CRynRecordOptionsDlg(QWidget* parent) : CKepDialog(kDialogId, parent), piano_(new CRynPianoCtrl)
 {
+    CVrxTraceScope trace(kFileId, 4);
     rowMap_.Fill(CKepMidiMap::kUnmapped);
 }
 
 CRynRecordOptionsDlg::~CRynRecordOptionsDlg()
 {
+    CVrxTraceScope trace(kFileId, 5);
     HookInput(false);
     if (piano_->parent() == nullptr)
         delete piano_;
@@ -72,6 +82,7 @@ void CRynRecordOptionsDlg::Setup(const CRynRecordSettings& settings, int kind, i
                                  KepColor pressed, uint16_t scale, const std::vector<uint8_t>& marks,
                                  uint16_t inputChannels)
 {
+    CVrxTraceScope trace(kFileId, 6);
     settings_.CopyFrom(settings, true);
     kind_ = kind;
     rows_ = rows;
@@ -86,11 +97,13 @@ void CRynRecordOptionsDlg::Setup(const CRynRecordSettings& settings, int kind, i
 
 QComboBox* CRynRecordOptionsDlg::Combo(int id) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return qobject_cast<QComboBox*>(GetDlgItem(id));
 }
 
 bool CRynRecordOptionsDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 8);
     CKepDialog::OnInitDialog();
     piano_->CreateOverItem(this, kPiano);
     FillLists();
@@ -105,6 +118,7 @@ bool CRynRecordOptionsDlg::OnInitDialog()
 
 void CRynRecordOptionsDlg::FillLists()
 {
+    CVrxTraceScope trace(kFileId, 9);
     for (int id : {kFrom, kTo}) {
         for (int key = 127; key >= 0; --key)
             RynUiAddItem(Combo(id), " " + KeyName(key), key);
@@ -170,6 +184,7 @@ void CRynRecordOptionsDlg::FillLists()
 
 void CRynRecordOptionsDlg::LoadControls()
 {
+    CVrxTraceScope trace(kFileId, 10);
     const bool qwerty = qwerty_ != nullptr;
     ComboBoxSelectByData(Combo(kFrom), qwerty ? QwertyMapNoteBound(1) : settings_.keyLeft);
     ComboBoxSelectByData(Combo(kTo), qwerty ? QwertyMapNoteBound(0) : settings_.keyRight);
@@ -206,6 +221,7 @@ void CRynRecordOptionsDlg::LoadControls()
 
 void CRynRecordOptionsDlg::StoreControls()
 {
+    CVrxTraceScope trace(kFileId, 11);
     auto value = [this](int id) { return ComboBoxGetSelData(Combo(id), 0); };
     const bool qwerty = qwerty_ != nullptr;
     if (!qwerty) {
@@ -247,6 +263,7 @@ void CRynRecordOptionsDlg::StoreControls()
 
 void CRynRecordOptionsDlg::EnableControls()
 {
+    CVrxTraceScope trace(kFileId, 12);
     const bool keys = KeyKinds(kind_);
     const bool qwerty = qwerty_ != nullptr;
     auto enable = [this](int id, bool on) {
@@ -269,6 +286,7 @@ void CRynRecordOptionsDlg::EnableControls()
 
 void CRynRecordOptionsDlg::UpdatePiano()
 {
+    CVrxTraceScope trace(kFileId, 13);
     CKepMidiMap enabled;
     CKepMidiMap marks;
     marks.Fill(0);
@@ -299,6 +317,7 @@ void CRynRecordOptionsDlg::UpdatePiano()
 
 void CRynRecordOptionsDlg::OnListChange(int id)
 {
+    CVrxTraceScope trace(kFileId, 14);
     StoreControls();
     if (id == kFrom || id == kTo) {
         if (RynCheckKeyRange(settings_.keyLeft, settings_.keyRight, id == kFrom)) {
@@ -315,6 +334,7 @@ void CRynRecordOptionsDlg::OnListChange(int id)
 
 bool CRynRecordOptionsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (id == kReset && code == BN_CLICKED) {
         settings_.ResetForKind(kind_);
         LoadControls();
@@ -336,6 +356,7 @@ bool CRynRecordOptionsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynRecordOptionsDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (message == kKepMsgMidiHook) {
         // 128 channel masks, one per key; a key is held when one of its channels is taken.
         const auto* masks = reinterpret_cast<const uint16_t*>(lParam);
@@ -356,6 +377,7 @@ LRESULT CRynRecordOptionsDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM
 
 void CRynRecordOptionsDlg::HookInput(bool on)
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepApp* app = KepGetApp();
     if (on) {
         CRynLiveInputRoute::Push(this);
@@ -371,12 +393,14 @@ void CRynRecordOptionsDlg::HookInput(bool on)
 
 void CRynRecordOptionsDlg::done(int result)
 {
+    CVrxTraceScope trace(kFileId, 18);
     HookInput(false);
     CKepDialog::done(result);
 }
 
 bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (qwerty_ == nullptr || event->isAutoRepeat())
         return false;
     uint32_t message = 0;
@@ -392,12 +416,14 @@ bool CRynRecordOptionsDlg::ForwardKey(QKeyEvent* event, bool down)
 
 void CRynRecordOptionsDlg::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (!ForwardKey(event, true))
         CKepDialog::keyPressEvent(event);
 }
 
 void CRynRecordOptionsDlg::keyReleaseEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!ForwardKey(event, false))
         CKepDialog::keyReleaseEvent(event);
 }

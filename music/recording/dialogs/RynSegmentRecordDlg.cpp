@@ -24,12 +24,17 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2253;
+}  // namespace
 
 namespace {
 
@@ -39,6 +44,7 @@ constexpr int kAppDeactivated = 59106;
 
 CRynConfigManager* Store()
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynApp* app = GetRynApp();
     return app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
 }
@@ -47,11 +53,13 @@ CRynConfigManager* Store()
 
 CRynSegmentRecordDlg::CRynSegmentRecordDlg(QWidget* parent) : CKepDialog(kDialogId, parent), piano_(new CRynPianoCtrl)
 {
+    CVrxTraceScope trace(kFileId, 2);
     settings_.ResetDefaults();
 }
 
 CRynSegmentRecordDlg::~CRynSegmentRecordDlg()
 {
+    CVrxTraceScope trace(kFileId, 3);
     TakeInput(false);
     if (piano_->parent() == nullptr)
         delete piano_;
@@ -59,6 +67,7 @@ CRynSegmentRecordDlg::~CRynSegmentRecordDlg()
 
 void CRynSegmentRecordDlg::SetSegment(const RynRecordRequest& request)
 {
+    CVrxTraceScope trace(kFileId, 4);
     request_ = request;
     // The dialog works on a copy of the part: Part Setup changes only the copy.
     if (request.part != nullptr) {
@@ -89,12 +98,14 @@ void CRynSegmentRecordDlg::SetSegment(const RynRecordRequest& request)
 
 bool CRynSegmentRecordDlg::IsQwertyInput() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     CRynApp* app = GetRynApp();
     return app != nullptr && app->IsQwertyInput();
 }
 
 std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::GetSegment() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (cell_ == nullptr)
         return nullptr;
     return take_.BuildSegment(*cell_, keepOriginal_, request_.partSetting, settings_.joinTones);
@@ -102,6 +113,7 @@ std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::GetSegment() const
 
 bool CRynSegmentRecordDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepDialog::OnInitDialog();
     setSizeGripEnabled(true);
     initialSize_ = size();
@@ -147,6 +159,7 @@ bool CRynSegmentRecordDlg::OnInitDialog()
 
 void CRynSegmentRecordDlg::ShowSegment(bool reset)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (control_ == nullptr || cell_ == nullptr)
         return;
     const std::unique_ptr<CRynSegment> shown = BuildShownSegment();
@@ -165,11 +178,13 @@ void CRynSegmentRecordDlg::ShowSegment(bool reset)
 
 void CRynSegmentRecordDlg::RebuildMaps()
 {
+    CVrxTraceScope trace(kFileId, 9);
     RebuildMapsAt(StartOffsetOfCurrentBar());
 }
 
 void CRynSegmentRecordDlg::RebuildMapsAt(int32_t cellTick)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     maps_ = RynBuildRecordMaps(settings_, kind, request_.partSetting, VoicingAt(cellTick), qwerty_ != nullptr,
                                HarmonyMaskAt(cellTick));
@@ -179,6 +194,7 @@ void CRynSegmentRecordDlg::RebuildMapsAt(int32_t cellTick)
 
 void CRynSegmentRecordDlg::ApplyThru()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!listening_ || !recordingThru_)
         return;
     if (CRynApp* app = GetRynApp()) {
@@ -191,6 +207,7 @@ void CRynSegmentRecordDlg::ApplyThru()
 
 KepColor CRynSegmentRecordDlg::KeyColour() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     // The part's colour, lighter: held keys show whose notes they play.
     if (request_.colourElement == 0)
         return 0x8080FF;
@@ -201,6 +218,7 @@ KepColor CRynSegmentRecordDlg::KeyColour() const
 
 void CRynSegmentRecordDlg::UpdatePiano()
 {
+    CVrxTraceScope trace(kFileId, 13);
     const bool qwerty = qwerty_ != nullptr;
     const uint8_t lowest = qwerty ? uint8_t(QwertyMapNoteBound(1)) : settings_.keyLeft;
     const uint8_t highest = qwerty ? uint8_t(QwertyMapNoteBound(0)) : settings_.keyRight;
@@ -215,6 +233,7 @@ void CRynSegmentRecordDlg::UpdatePiano()
 
 void CRynSegmentRecordDlg::UpdateKeyMarks()
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepMidiMap marks = maps_.functionMap;
     for (int key = 0; key < 128; ++key) {
         const uint8_t code = marks.GetAt(uint8_t(key));
@@ -227,6 +246,7 @@ void CRynSegmentRecordDlg::UpdateKeyMarks()
 
 void CRynSegmentRecordDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 15);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     const bool makesNotes = kind == 2 || kind == 4 || kind == 5;
     for (int id : {kRecord, kRecordLoop, kPlay, kPlaySolo}) {
@@ -250,6 +270,7 @@ void CRynSegmentRecordDlg::UpdateControls()
 
 void CRynSegmentRecordDlg::SetTempoStep(int step)
 {
+    CVrxTraceScope trace(kFileId, 16);
     settings_.tempoAdj = std::clamp(step, -10, 10);
     if (CRynConfigManager* store = Store())
         store->SetRecordSettings(settings_);
@@ -258,6 +279,7 @@ void CRynSegmentRecordDlg::SetTempoStep(int step)
 
 void CRynSegmentRecordDlg::MoveBar(int bar)
 {
+    CVrxTraceScope trace(kFileId, 17);
     currentBar_ = std::clamp(bar, request_.placement.firstBar, request_.placement.lastBar);
     barChanged_ = true;
     if (control_ != nullptr)
@@ -269,6 +291,7 @@ void CRynSegmentRecordDlg::MoveBar(int bar)
 
 bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (code == CBN_SELCHANGE && id == kTempoList) {
         SetTempoStep(int(ComboBoxGetSelData(tempoList_, 0)));
         return true;
@@ -342,6 +365,7 @@ bool CRynSegmentRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSegmentRecordDlg::OnRecordOptions()
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynRecordOptionsDlg options(this);
     TakeInput(false);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
@@ -359,6 +383,7 @@ void CRynSegmentRecordDlg::OnRecordOptions()
 
 void CRynSegmentRecordDlg::TakeInput(bool on)
 {
+    CVrxTraceScope trace(kFileId, 20);
     CRynApp* app = GetRynApp();
     if (on == listening_)
         return;
@@ -390,6 +415,7 @@ void CRynSegmentRecordDlg::TakeInput(bool on)
 
 void CRynSegmentRecordDlg::done(int result)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (busy_)
         CancelStream();
     TakeInput(false);
@@ -401,6 +427,7 @@ void CRynSegmentRecordDlg::done(int result)
 
 bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (event->key() == Qt::Key_Escape && down) {
         if (busy_)
             CancelStream();
@@ -422,6 +449,7 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
 
 void CRynSegmentRecordDlg::showEvent(QShowEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 23);
     CKepDialog::showEvent(event);
     if (qwerty_ != nullptr)
         qApp->installEventFilter(this);
@@ -429,6 +457,7 @@ void CRynSegmentRecordDlg::showEvent(QShowEvent* event)
 
 bool CRynSegmentRecordDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 24);
     const QEvent::Type type = event->type();
     if (qwerty_ != nullptr && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
         // Only keys meant for this dialog, whichever of its controls has the focus.
@@ -442,18 +471,21 @@ bool CRynSegmentRecordDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CRynSegmentRecordDlg::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 25);
     if (!ForwardKey(event, true))
         CKepDialog::keyPressEvent(event);
 }
 
 void CRynSegmentRecordDlg::keyReleaseEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (!ForwardKey(event, false))
         CKepDialog::keyReleaseEvent(event);
 }
 
 LRESULT CRynSegmentRecordDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 27);
     switch (message) {
     case 0x140A:
         OnStreamStarted();

@@ -17,16 +17,23 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/tracks/RynLinkContext.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2253;
+}  // namespace
+
 int32_t CRynSegmentRecordDlg::BarStart(int32_t bar) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     return MakeTiming().PositionToTick({bar, 0});
 }
 
 CRynRecordTiming CRynSegmentRecordDlg::MakeTiming() const
 {
+    CVrxTraceScope trace(kFileId, 29);
     CKepTempoArray scaled;
     int32_t usPerQuarter = 500000;
     if (request_.tempoMap != nullptr && request_.tempoMap->IsFinished()) {
@@ -51,6 +58,7 @@ CRynRecordTiming CRynSegmentRecordDlg::MakeTiming() const
 int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,
                                               const CRynSegment& override)
 {
+    CVrxTraceScope trace(kFileId, 30);
     CRynApp* app = GetRynApp();
     if (app == nullptr || !app->HasMidiOut(true))
         return KEP_NONE;
@@ -71,24 +79,28 @@ int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome
 
 void CRynSegmentRecordDlg::CancelStream()
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (CRynApp* app = GetRynApp())
         app->CancelStream();
 }
 
 bool CRynSegmentRecordDlg::StartCapture()
 {
+    CVrxTraceScope trace(kFileId, 32);
     CRynApp* app = GetRynApp();
     return app != nullptr && app->StartRecord(app->GetMainWindowHandle());
 }
 
 void CRynSegmentRecordDlg::SendInput(uint32_t shortMessage)
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (CRynApp* app = GetRynApp())
         app->SendQwertyEvent(shortMessage);
 }
 
 int32_t CRynSegmentRecordDlg::GetOutputLatencyMs() const
 {
+    CVrxTraceScope trace(kFileId, 34);
     CRynApp* app = GetRynApp();
     const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
@@ -97,6 +109,7 @@ int32_t CRynSegmentRecordDlg::GetOutputLatencyMs() const
 
 int32_t CRynSegmentRecordDlg::GetLatencyMs() const
 {
+    CVrxTraceScope trace(kFileId, 35);
     CRynApp* app = GetRynApp();
     const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
@@ -105,6 +118,7 @@ int32_t CRynSegmentRecordDlg::GetLatencyMs() const
 
 void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (busy_ || running_ != 0) {
         CancelStream();
         return;
@@ -145,6 +159,7 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
 bool CRynSegmentRecordDlg::CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent,
                                        const CRynSegment& playing)
 {
+    CVrxTraceScope trace(kFileId, 37);
     CRynApp* app = GetRynApp();
     int32_t leadIn = 0;
     return app != nullptr && app->CompileSection(stream, leadIn, request_.sectionId, request_.trackId, false, false,
@@ -154,6 +169,7 @@ bool CRynSegmentRecordDlg::CompileLoop(CKepMidiStream& stream, bool metronome, i
 
 bool CRynSegmentRecordDlg::StartLoopStream(CKepMidiStream& stream)
 {
+    CVrxTraceScope trace(kFileId, 38);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return false;
@@ -166,6 +182,7 @@ bool CRynSegmentRecordDlg::StartLoopStream(CKepMidiStream& stream)
 
 uint8_t CRynSegmentRecordDlg::GetOverdubChannel() const
 {
+    CVrxTraceScope trace(kFileId, 39);
     if (request_.partChannel == 9)
         return 9;
     // Clear of the song, the metronome and the thru.
@@ -184,6 +201,7 @@ uint8_t CRynSegmentRecordDlg::GetOverdubChannel() const
 
 void CRynSegmentRecordDlg::FreeLoop()
 {
+    CVrxTraceScope trace(kFileId, 40);
     loopStream_.reset();
     loopCapture_.reset();
     passStream_.reset();
@@ -191,6 +209,7 @@ void CRynSegmentRecordDlg::FreeLoop()
 
 bool CRynSegmentRecordDlg::StartNextLoopPass()
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (loopStream_ == nullptr || loopCapture_ == nullptr) {
         AssertFail(2235);
         return false;
@@ -220,6 +239,7 @@ bool CRynSegmentRecordDlg::StartNextLoopPass()
 
 void CRynSegmentRecordDlg::OnStreamStarted()
 {
+    CVrxTraceScope trace(kFileId, 42);
     ++passes_;
     busy_ = true;
     UpdateControls();
@@ -236,6 +256,7 @@ void CRynSegmentRecordDlg::OnStreamStarted()
 
 void CRynSegmentRecordDlg::PrepareCaptureState()
 {
+    CVrxTraceScope trace(kFileId, 43);
     // What sounds before the first note: the part's set-up and the input's controllers now.
     captureState_ = CKepEventState();
     if (request_.part != nullptr)
@@ -254,6 +275,7 @@ void CRynSegmentRecordDlg::PrepareCaptureState()
 
 void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
 {
+    CVrxTraceScope trace(kFileId, 44);
     if (!busy_)
         return;
     const auto word = static_cast<int32_t>(packed);
@@ -295,6 +317,7 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
 
 void CRynSegmentRecordDlg::OnStreamStopped(int64_t reason)
 {
+    CVrxTraceScope trace(kFileId, 45);
     // A pass's capture is converted before its end is handled.
     if (capturePending_ && reason == 0) {
         endWaiting_ = true;
@@ -305,6 +328,7 @@ void CRynSegmentRecordDlg::OnStreamStopped(int64_t reason)
 
 void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
 {
+    CVrxTraceScope trace(kFileId, 46);
     endWaiting_ = false;
     if (ranToEnd && running_ == kRecordLoop && cell_ != nullptr) {
         // Later passes start at the cell's first bar without count-in.
@@ -337,6 +361,7 @@ void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
 
 void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
 {
+    CVrxTraceScope trace(kFileId, 47);
     if (masks != nullptr) {
         CKepMidiMap states;
         for (int key = 0; key < 128; ++key)
@@ -362,6 +387,7 @@ void CRynSegmentRecordDlg::OnLiveInput(uint32_t message, const uint16_t* masks)
 
 RynCaptureSetup CRynSegmentRecordDlg::MakeCaptureSetup(bool stopped) const
 {
+    CVrxTraceScope trace(kFileId, 48);
     const CRynRecordTiming timing = MakeTiming();
     RynCaptureSetup setup;
     setup.cellStart = request_.cellStart;
@@ -416,6 +442,7 @@ RynCaptureSetup CRynSegmentRecordDlg::MakeCaptureSetup(bool stopped) const
 
 void CRynSegmentRecordDlg::OnCapture(uint64_t first, const void* captured)
 {
+    CVrxTraceScope trace(kFileId, 49);
     const uint32_t items = uint32_t(first & 0x7FFFFFFF);
     const bool stopped = (first & 0x80000000u) != 0;
     std::vector<RynCapturedMessage> messages;

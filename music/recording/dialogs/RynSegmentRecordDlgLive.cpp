@@ -8,11 +8,17 @@
 #include "music/song/RynSegmentFactory.h"
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2253;
+}  // namespace
+
 std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::BuildShownSegment() const
 {
+    CVrxTraceScope trace(kFileId, 50);
     if (cell_ == nullptr)
         return nullptr;
     const RynTakeMarks marks{kMarkPrevious, kMarkStored, kMarkCapture};
@@ -46,6 +52,7 @@ std::unique_ptr<CRynSegment> CRynSegmentRecordDlg::BuildShownSegment() const
 
 int32_t CRynSegmentRecordDlg::PlayTickInCell() const
 {
+    CVrxTraceScope trace(kFileId, 51);
     if (lastPosition_.bar == KEP_NONE || lastPosition_.tick == KEP_NONE || lastPosition_.bar < request_.placement.firstBar)
         return KEP_NONE;
     const int32_t tick = MakeTiming().PositionToTick(lastPosition_) - BarStart(request_.placement.firstBar);
@@ -54,6 +61,7 @@ int32_t CRynSegmentRecordDlg::PlayTickInCell() const
 
 void CRynSegmentRecordDlg::RecordNote(uint8_t row, bool down, uint8_t velocity, uint8_t key)
 {
+    CVrxTraceScope trace(kFileId, 52);
     const int32_t tick = PlayTickInCell();
     if (row >= 128 || tick == KEP_NONE)
         return;
@@ -70,6 +78,7 @@ void CRynSegmentRecordDlg::RecordNote(uint8_t row, bool down, uint8_t velocity, 
 
 void CRynSegmentRecordDlg::ExtendLiveNotes(int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 53);
     if (tick == KEP_NONE)
         return;
     bool changed = false;
@@ -85,6 +94,7 @@ void CRynSegmentRecordDlg::ExtendLiveNotes(int32_t tick)
 
 void CRynSegmentRecordDlg::ReleaseMissingNotes(const CKepMidiMap& keyMap, int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 54);
     for (LiveNote& live : held_) {
         if (live.start == KEP_NONE || keyMap.GetAt(live.key) == live.row)
             continue;
@@ -97,18 +107,21 @@ void CRynSegmentRecordDlg::ReleaseMissingNotes(const CKepMidiMap& keyMap, int32_
 
 bool CRynSegmentRecordDlg::HasLiveNotes() const
 {
+    CVrxTraceScope trace(kFileId, 55);
     return !finished_.empty() ||
            std::any_of(held_.begin(), held_.end(), [](const LiveNote& live) { return live.start != KEP_NONE; });
 }
 
 void CRynSegmentRecordDlg::ClearLiveNotes()
 {
+    CVrxTraceScope trace(kFileId, 56);
     held_.fill(LiveNote());
     finished_.clear();
 }
 
 void CRynSegmentRecordDlg::ShowHeldRows(const uint16_t* masks)
 {
+    CVrxTraceScope trace(kFileId, 57);
     if (control_ == nullptr || control_->GetHeader() == nullptr)
         return;
     std::array<uint8_t, 128> rows{};

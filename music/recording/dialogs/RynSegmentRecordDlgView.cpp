@@ -20,12 +20,17 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2253;
+}  // namespace
 
 namespace {
 
@@ -77,6 +82,7 @@ constexpr int kImageLeftOfText = 3;
 
 void CRynSegmentRecordDlg::SetupButtons()
 {
+    CVrxTraceScope trace(kFileId, 58);
     for (const ButtonDef& def : kImageButtons) {
         QWidget* item = GetDlgItem(def.id);
         const QString tip = item != nullptr ? item->property("text").toString() : QString();
@@ -105,18 +111,21 @@ void CRynSegmentRecordDlg::SetupButtons()
 
 void CRynSegmentRecordDlg::SetButtonCheck(int id, bool checked)
 {
+    CVrxTraceScope trace(kFileId, 59);
     if (auto button = buttons_.find(id); button != buttons_.end())
         button->second->SetCheck(checked);
 }
 
 bool CRynSegmentRecordDlg::IsButtonChecked(int id) const
 {
+    CVrxTraceScope trace(kFileId, 60);
     const auto button = buttons_.find(id);
     return button != buttons_.end() && button->second->GetCheck();
 }
 
 void CRynSegmentRecordDlg::SetupViewControls()
 {
+    CVrxTraceScope trace(kFileId, 61);
     SetupButtons();
     hzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kHZoomList));
     vzoom_ = qobject_cast<QComboBox*>(GetDlgItem(kVZoomList));
@@ -151,6 +160,7 @@ void CRynSegmentRecordDlg::SetupViewControls()
 
 void CRynSegmentRecordDlg::ShowView()
 {
+    CVrxTraceScope trace(kFileId, 62);
     updatingView_ = true;
     if (hzoom_ != nullptr)
         hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
@@ -164,6 +174,7 @@ void CRynSegmentRecordDlg::ShowView()
 
 void CRynSegmentRecordDlg::ViewEdited()
 {
+    CVrxTraceScope trace(kFileId, 63);
     viewChanged_ = true;
     if (control_ != nullptr && control_->HasSegment()) {
         control_->ApplyViewSettings(view_, SegmentElementColour(request_.colourElement, 0x404040),
@@ -176,6 +187,7 @@ void CRynSegmentRecordDlg::ViewEdited()
 
 void CRynSegmentRecordDlg::StepZoom(bool horizontal, int steps)
 {
+    CVrxTraceScope trace(kFileId, 64);
     int32_t& zoom = horizontal ? view_.horizontalZoom : view_.verticalZoom;
     const int index = FindZoomStep(zoom, false) + steps;
     if (index < 0 || index > 12 || GetZoomStep(index) == zoom)
@@ -186,6 +198,7 @@ void CRynSegmentRecordDlg::StepZoom(bool horizontal, int steps)
 
 bool CRynSegmentRecordDlg::RunViewControl(int id)
 {
+    CVrxTraceScope trace(kFileId, 65);
     if (updatingView_)
         return false;
     switch (id) {
@@ -219,6 +232,7 @@ bool CRynSegmentRecordDlg::RunViewControl(int id)
 
 void CRynSegmentRecordDlg::RecordAnchors()
 {
+    CVrxTraceScope trace(kFileId, 66);
     struct Group {
         const char* edges;
         std::initializer_list<int> ids;
@@ -244,6 +258,7 @@ void CRynSegmentRecordDlg::RecordAnchors()
 
 void CRynSegmentRecordDlg::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 67);
     CKepDialog::resizeEvent(event);
     if (!initialSize_.isEmpty())
         size_ = event->size();
@@ -264,6 +279,7 @@ void CRynSegmentRecordDlg::resizeEvent(QResizeEvent* event)
 
 void CRynSegmentRecordDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 68);
     CKepDialog::paintEvent(event);
     // Edit frames around the editor and the lists, in the workspace colours.
     QPainter painter(this);
@@ -276,6 +292,7 @@ void CRynSegmentRecordDlg::paintEvent(QPaintEvent* event)
 
 bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& usedNotes)
 {
+    CVrxTraceScope trace(kFileId, 69);
     CRynPartSetupSheet sheet(false, false, this);
     RynPartContext context;
     context.part = &part;
@@ -296,6 +313,7 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
 
 void CRynSegmentRecordDlg::OnPartSetup()
 {
+    CVrxTraceScope trace(kFileId, 70);
     if (busy_ || cell_ == nullptr || request_.part == nullptr)
         return;
     CKepMidiMap notes;
@@ -324,11 +342,13 @@ void CRynSegmentRecordDlg::OnPartSetup()
 
 int32_t CRynSegmentRecordDlg::StartOffsetOfCurrentBar() const
 {
+    CVrxTraceScope trace(kFileId, 71);
     return BarStart(currentBar_) - BarStart(request_.placement.firstBar);
 }
 
 uint16_t CRynSegmentRecordDlg::HarmonyMaskAt(int32_t cellTick) const
 {
+    CVrxTraceScope trace(kFileId, 72);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     if (kind != 4 || request_.harmony == nullptr || settings_.esmMel == 0)
         return 0;
@@ -341,6 +361,7 @@ uint16_t CRynSegmentRecordDlg::HarmonyMaskAt(int32_t cellTick) const
 
 const std::vector<uint8_t>* CRynSegmentRecordDlg::VoicingAt(int32_t cellTick) const
 {
+    CVrxTraceScope trace(kFileId, 73);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
     if (kind != 2 || request_.harmony == nullptr)
         return nullptr;
@@ -353,6 +374,7 @@ const std::vector<uint8_t>* CRynSegmentRecordDlg::VoicingAt(int32_t cellTick) co
 
 int CRynSegmentRecordDlg::HarmonyItemAt(const RynRecordPosition& position) const
 {
+    CVrxTraceScope trace(kFileId, 74);
     if (request_.harmony == nullptr || position.bar == KEP_NONE || position.bar < request_.placement.firstBar ||
         position.bar > request_.placement.lastBar)
         return KEP_NONE;
@@ -361,6 +383,7 @@ int CRynSegmentRecordDlg::HarmonyItemAt(const RynRecordPosition& position) const
 
 void CRynSegmentRecordDlg::OnPositionHarmony(const RynRecordPosition& position)
 {
+    CVrxTraceScope trace(kFileId, 75);
     if (!busy_ || request_.harmony == nullptr)
         return;
     const int item = HarmonyItemAt(position);

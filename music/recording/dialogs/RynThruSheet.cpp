@@ -10,6 +10,11 @@
 #include "music/songdialogs/RynPartRangePage.h"
 #include "music/songdialogs/RynPartSetupPage.h"
 #include "platform/gdi/KepSysColors.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2254;
+}  // namespace
 
 namespace {
 
@@ -29,11 +34,13 @@ CRynThruSheet::CRynThruSheet(QWidget* parent) : CKepPropertySheet(RynUiString(kC
 
 CRynThruSheet::~CRynThruSheet()
 {
+    CVrxTraceScope trace(kFileId, 1);
     HookInput(false);
 }
 
 void CRynThruSheet::Setup(const CRynMidiSettings& settings, bool hideRecording)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const KepColor shadow = KepGetSysColor(COLOR_3DDKSHADOW);
     const KepColor light = BlendColors(KepGetSysColor(COLOR_3DLIGHT), GetStandardColor(15), 40);
     SetHasApply(false);
@@ -64,12 +71,14 @@ void CRynThruSheet::Setup(const CRynMidiSettings& settings, bool hideRecording)
 
 void CRynThruSheet::ReadCurrentSetup(CKepEventState& events) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (CRynApp* app = GetRynApp())
         app->ReadThruSetupEvents(events);
 }
 
 LRESULT CRynThruSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (message == KEP_PAGE_ASK_SHEET) {
         switch (wParam) {
         case WPARAM(CRynMidiThruPage::kAskSetupPages):
@@ -97,6 +106,7 @@ LRESULT CRynThruSheet::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 
 void CRynThruSheet::ShowSetupPages(int wanted)
 {
+    CVrxTraceScope trace(kFileId, 5);
     // 0 shows no set-up page, 2 both, anything else the default set-up alone.
     const int total = wanted == 0 ? 1 : wanted == 2 ? 3 : 2;
     for (int i = GetPageCount() - 1; i >= total; --i) {
@@ -114,6 +124,7 @@ void CRynThruSheet::ShowSetupPages(int wanted)
 
 std::string CRynThruSheet::DefinitionName() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (settings_ == nullptr)
         return {};
     const std::string& device = record_.thruDevice.empty() ? settings_->outputDevice : record_.thruDevice;
@@ -125,12 +136,14 @@ std::string CRynThruSheet::DefinitionName() const
 
 void CRynThruSheet::KeepDefaultSetup()
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (defaultPage_ != nullptr && defaultPage_->HasWindow())
         record_.thruEvents = defaultPage_->GetPartSettings();
 }
 
 void CRynThruSheet::OnPageDeactivated(CKepPropertyPage* page)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (page == defaultPage_.get())
         KeepDefaultSetup();
     CKepPropertySheet::OnPageDeactivated(page);
@@ -138,6 +151,7 @@ void CRynThruSheet::OnPageDeactivated(CKepPropertyPage* page)
 
 bool CRynThruSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (id == IDOK)
         KeepDefaultSetup();
     return CKepPropertySheet::OnCommand(id, code, lParam);
@@ -145,6 +159,7 @@ bool CRynThruSheet::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 LRESULT CRynThruSheet::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (message == kKepMsgMidiHook) {
         OnMidiInput(uint32_t(wParam));
         return 0;
@@ -158,6 +173,7 @@ LRESULT CRynThruSheet::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam
 
 void CRynThruSheet::OnMidiInput(uint32_t message)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const uint8_t status = uint8_t(message);
     const uint8_t kind = status >= 0xF0 ? status : status & 0xF0;
     const uint8_t controller = uint8_t(message >> 8) & 0x7F;
@@ -180,6 +196,7 @@ void CRynThruSheet::OnMidiInput(uint32_t message)
 
 void CRynThruSheet::HookInput(bool on)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (on == hooked_)
         return;
     hooked_ = on;
@@ -198,12 +215,14 @@ void CRynThruSheet::HookInput(bool on)
 
 void CRynThruSheet::showEvent(QShowEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 13);
     CKepPropertySheet::showEvent(event);
     HookInput(true);
 }
 
 void CRynThruSheet::done(int result)
 {
+    CVrxTraceScope trace(kFileId, 14);
     // The pages saved their controls on OK: the default set-up is what its page shows.
     if (result == IDOK)
         KeepDefaultSetup();

@@ -1,14 +1,20 @@
 #include "music/recording/model/RynCalibration.h"
 
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
+constexpr uint16_t kFileId = 2197;
+}  // namespace
+
+namespace {
 
 std::string Lower(std::string text)
 {
+    CVrxTraceScope trace(kFileId, 1);
     for (char& c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -17,6 +23,7 @@ std::string Lower(std::string text)
 // The first line whose name matches one of the names, in the names' order; -1 for none.
 int FindLine(const std::vector<std::string>& lines, std::initializer_list<const char*> names)
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (const char* name : names) {
         for (size_t i = 0; i < lines.size(); ++i) {
             if (Lower(lines[i]) == Lower(name))
@@ -30,6 +37,7 @@ int FindLine(const std::vector<std::string>& lines, std::initializer_list<const 
 
 int32_t RynCalibrationDelayMs(int64_t start, int64_t detected, int64_t frequency, int32_t peak)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (start == 0 || detected == 0 || peak <= 0 || frequency <= 0 || detected < start)
         return 0;
     return int32_t(std::min<int64_t>((detected - start) * 1000 / frequency, INT32_MAX));
@@ -38,6 +46,7 @@ int32_t RynCalibrationDelayMs(int64_t start, int64_t detected, int64_t frequency
 RynCalibrationResult RynEvaluateCalibration(const std::vector<std::string>& lines,
                                             const std::vector<RynCalibrationTrial>& trials)
 {
+    CVrxTraceScope trace(kFileId, 4);
     RynCalibrationResult result;
     auto peakOf = [&](int line) { return line >= 0 && size_t(line) < trials.size() ? trials[size_t(line)].peak : 0; };
     int chosen = -1;

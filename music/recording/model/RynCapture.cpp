@@ -5,10 +5,15 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+namespace {
+constexpr uint16_t kFileId = 2198;
+}  // namespace
 
 namespace {
 
@@ -28,6 +33,7 @@ struct PlayedNote {
 
 bool RynReadCapture(const void* data, size_t bytes, uint32_t itemCount, std::vector<RynCapturedMessage>& items)
 {
+    CVrxTraceScope trace(kFileId, 1);
     items.clear();
     const uint64_t needed = uint64_t(itemCount) * 8;
     if (needed > bytes || (itemCount > 0 && data == nullptr))
@@ -49,6 +55,7 @@ CRynCaptureConverter::CRynCaptureConverter(const CRynRecordTiming& timing, const
 
 int32_t CRynCaptureConverter::GridRound(int32_t tick, bool up) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int32_t g = setup_.gridStep;
     if (tick == KEP_NONE || g <= 0)
         return tick;
@@ -58,6 +65,7 @@ int32_t CRynCaptureConverter::GridRound(int32_t tick, bool up) const
 
 int32_t CRynCaptureConverter::GridNearest(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (tick == KEP_NONE || setup_.gridStep <= 0)
         return tick;
     const int32_t lower = GridRound(tick, false);
@@ -67,6 +75,7 @@ int32_t CRynCaptureConverter::GridNearest(int32_t tick) const
 
 const CKepMidiMap& CRynCaptureConverter::KeyMapAt(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CKepMidiMap* map = &setup_.keyMap;
     for (const RynCaptureSetup::HarmonyKeys& item : setup_.harmonyKeys) {
         if (item.start > tick)
@@ -78,6 +87,7 @@ const CKepMidiMap& CRynCaptureConverter::KeyMapAt(int32_t tick) const
 
 int32_t CRynCaptureConverter::CorrectTime(int32_t streamTick) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int32_t c = setup_.cellStart;
     int32_t time = streamTick + setup_.leadInOffset + setup_.startOffset;
     if (setup_.latencyMs > 0)
@@ -94,6 +104,7 @@ int32_t CRynCaptureConverter::CorrectTime(int32_t streamTick) const
 void CRynCaptureConverter::AddPlayback(CRynMusicTrack& playback, int32_t w, uint8_t row, uint8_t velocity,
                                        int32_t d) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const std::vector<RynCaptureSetup::HarmonyRows>& stretches = setup_.harmonyRows;
     size_t at = 0;
     while (at + 1 < stretches.size() && stretches[at + 1].start <= w)
@@ -127,6 +138,7 @@ void CRynCaptureConverter::AddPlayback(CRynMusicTrack& playback, int32_t w, uint
 int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, CKepEventState& initialState,
                                   CRynMusicTrack& track, CRynMusicTrack* playback) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (setup_.harmonyRows.empty())
         playback = nullptr;
     track.Clear(false);

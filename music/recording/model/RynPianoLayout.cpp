@@ -1,11 +1,17 @@
 #include "music/recording/model/RynPianoLayout.h"
 
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2199;
+}  // namespace
+
 bool CRynPianoLayout::IsBlack(uint8_t key)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (NoteClass(key)) {
     case 2:
     case 4:
@@ -21,6 +27,7 @@ bool CRynPianoLayout::IsBlack(uint8_t key)
 int32_t CRynPianoLayout::Layout(uint8_t lowest, uint8_t highest, int32_t keyWidth, int32_t clientWidth,
                                 int32_t clientHeight)
 {
+    CVrxTraceScope trace(kFileId, 2);
     lowest_ = lowest;
     highest_ = highest;
     keyWidth_ = keyWidth;
@@ -37,11 +44,13 @@ int32_t CRynPianoLayout::Layout(uint8_t lowest, uint8_t highest, int32_t keyWidt
 
 int32_t CRynPianoLayout::MiddleScroll() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return std::max(0, totalWidth_ - clientWidth_) / 2;
 }
 
 int32_t CRynPianoLayout::GetKeyX(uint8_t key, int32_t scrollX) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (!IsSetUp() || key < lowest_ || key > highest_)
         return KEP_NONE;
     return leftMargin_ + (int32_t(key) - lowest_) * keyWidth_ - scrollX;
@@ -49,6 +58,7 @@ int32_t CRynPianoLayout::GetKeyX(uint8_t key, int32_t scrollX) const
 
 KepRect CRynPianoLayout::GetKeyRect(uint8_t key, int32_t scrollX) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const int32_t x = GetKeyX(key, scrollX);
     if (x == KEP_NONE)
         return {};
@@ -76,6 +86,7 @@ KepRect CRynPianoLayout::GetKeyRect(uint8_t key, int32_t scrollX) const
 
 uint8_t CRynPianoLayout::HitTest(int32_t x, int32_t scrollX) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (!IsSetUp() || keyWidth_ < 1)
         return kNoKey;
     const int32_t at = x + scrollX;
@@ -86,6 +97,7 @@ uint8_t CRynPianoLayout::HitTest(int32_t x, int32_t scrollX) const
 
 KepRect CRynPianoLayout::GetMarkRect(uint8_t key, bool raised, int32_t scrollX) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int32_t slot = GetKeyX(key, scrollX);
     if (slot == KEP_NONE)
         return {};
@@ -116,6 +128,7 @@ KepRect CRynPianoLayout::GetMarkRect(uint8_t key, bool raised, int32_t scrollX) 
 
 KepRect CRynPianoLayout::GetKeyUpdateRect(uint8_t key, int32_t scrollX, int32_t clientWidth) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int32_t x = GetKeyX(key, scrollX);
     if (x == KEP_NONE)
         return {};

@@ -3,6 +3,11 @@
 #include "music/events/RynSegment.h"
 #include "music/song/RynSection.h"
 #include "music/song/RynUndoManager.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2243;
+}  // namespace
 
 namespace {
 
@@ -15,6 +20,7 @@ RynCellRange RynStoreRecordedCell(CRynSection& section, CRynUndoManager& undo, c
                                   int32_t track, int32_t segment, const CRynSegment& recorded,
                                   const std::function<void()>& alsoInStep)
 {
+    CVrxTraceScope trace(kFileId, 1);
     undo.BeginTransaction(kOpRecordEdit, place.zoneId, place.cursor, place.range, nullptr);
     if (alsoInStep)
         alsoInStep();

@@ -1,11 +1,17 @@
 #include "music/recording/model/RynRecordOptionRules.h"
 
 #include "music/settings/RynRecordSettings.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2244;
+}  // namespace
+
 bool RynCheckKeyRange(uint8_t& lowest, uint8_t& highest, bool lowestChanged)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const uint8_t oldLowest = lowest, oldHighest = highest;
     if (lowestChanged) {
         lowest = std::min<uint8_t>(lowest, 115);
@@ -19,6 +25,7 @@ bool RynCheckKeyRange(uint8_t& lowest, uint8_t& highest, bool lowestChanged)
 
 bool RynStartKeyApplies(int kind, const CRynRecordSettings& settings)
 {
+    CVrxTraceScope trace(kFileId, 2);
     switch (kind) {
     case 2:
         return !IsGuitarRhythmMapping(settings.rkm);
@@ -33,6 +40,7 @@ bool RynStartKeyApplies(int kind, const CRynRecordSettings& settings)
 
 int RynThruPagesWanted(bool workspaceThru, bool keyboardInput, bool updateSetup, bool updateDefault)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!workspaceThru || keyboardInput)
         return 0;
     return !updateSetup || updateDefault ? 1 : 2;

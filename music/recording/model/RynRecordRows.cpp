@@ -5,6 +5,11 @@
 #include "music/events/RynMelodySegment.h"
 #include "music/settings/RynRecordSettings.h"
 #include "music/theory/RynDrumKitIndex.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2245;
+}  // namespace
 
 namespace {
 
@@ -14,6 +19,7 @@ const std::vector<uint8_t> kDefaultVoicing{48, 52, 55, 60, 64, 67};
 
 int RynBuildRowMap(int kind, const CKepEventKernel* partSetting, const std::vector<uint8_t>* voicing, CKepMidiMap& rows)
 {
+    CVrxTraceScope trace(kFileId, 1);
     rows.Fill(CKepMidiMap::kUnmapped);
     int count = 0;
     if (kind == 4) {
@@ -41,6 +47,7 @@ int RynBuildRowMap(int kind, const CKepEventKernel* partSetting, const std::vect
 RynRecordMaps RynBuildRecordMaps(const CRynRecordSettings& settings, int kind, const CKepEventKernel* partSetting,
                                  const std::vector<uint8_t>* voicing, bool qwertyInput, uint16_t scaleMask)
 {
+    CVrxTraceScope trace(kFileId, 2);
     RynRecordMaps maps;
     maps.keyMap.Fill(CKepMidiMap::kUnmapped);
     maps.thruMap.Fill(CKepMidiMap::kUnmapped);

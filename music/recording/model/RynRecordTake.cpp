@@ -4,14 +4,20 @@
 #include "music/events/RynSegment.h"
 #include "music/song/RynSegmentFactory.h"
 #include "music/theory/RynMusicTrack.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2246;
+}  // namespace
 
 CRynRecordTake::CRynRecordTake() = default;
 CRynRecordTake::~CRynRecordTake() = default;
 
 void CRynRecordTake::AddCapture(std::unique_ptr<CRynMusicTrack> capture)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (capture == nullptr || capture->IsEmpty())
         return;
     captures_.push_back({std::move(capture), false});
@@ -19,22 +25,26 @@ void CRynRecordTake::AddCapture(std::unique_ptr<CRynMusicTrack> capture)
 
 void CRynRecordTake::ClearUnstored()
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::erase_if(captures_, [](const Capture& c) { return !c.stored; });
 }
 
 void CRynRecordTake::StoreAll()
 {
+    CVrxTraceScope trace(kFileId, 3);
     for (Capture& c : captures_)
         c.stored = true;
 }
 
 bool CRynRecordTake::HasUnstored() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return std::any_of(captures_.begin(), captures_.end(), [](const Capture& c) { return !c.stored; });
 }
 
 bool CRynRecordTake::HasStored() const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return std::any_of(captures_.begin(), captures_.end(), [](const Capture& c) { return c.stored; });
 }
 
@@ -42,6 +52,7 @@ std::unique_ptr<CRynSegment> CRynRecordTake::BuildSegment(const CRynSegment& cel
                                                           const CKepEventKernel* partSetting, bool joinTones,
                                                           const RynTakeMarks* marks) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     std::unique_ptr<CRynSegment> result = RynCreateSegment(cell.GetKind());
     if (result == nullptr)
         return nullptr;

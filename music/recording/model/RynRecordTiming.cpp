@@ -1,6 +1,11 @@
 #include "music/recording/model/RynRecordTiming.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2247;
+}  // namespace
 
 CRynRecordTiming::CRynRecordTiming(const CKepTempoArray& tempoMap, int32_t usPerQuarter, int32_t barTicks)
     : map_(tempoMap), usPerQuarter_(std::max<int32_t>(usPerQuarter, 1)), barTicks_(std::max<int32_t>(barTicks, 1)),
@@ -10,6 +15,7 @@ CRynRecordTiming::CRynRecordTiming(const CKepTempoArray& tempoMap, int32_t usPer
 
 void CRynRecordTiming::SetBarStarts(std::vector<int32_t> starts)
 {
+    CVrxTraceScope trace(kFileId, 1);
     barStarts_ = std::move(starts);
     if (barStarts_.size() < 2)
         barStarts_.clear();
@@ -17,6 +23,7 @@ void CRynRecordTiming::SetBarStarts(std::vector<int32_t> starts)
 
 int32_t CRynRecordTiming::TickToMs(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (tick == KEP_NONE)
         return KEP_NONE;
     if (tick < 0)
@@ -28,6 +35,7 @@ int32_t CRynRecordTiming::TickToMs(int32_t tick) const
 
 int32_t CRynRecordTiming::MsToTick(int32_t ms) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (ms == KEP_NONE)
         return KEP_NONE;
     if (ms < 0)
@@ -40,6 +48,7 @@ int32_t CRynRecordTiming::MsToTick(int32_t ms) const
 
 int32_t CRynRecordTiming::PositionToTick(const RynRecordPosition& position) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (position.bar == KEP_NONE || position.tick == KEP_NONE)
         return KEP_NONE;
     if (position.bar < 0)
@@ -58,6 +67,7 @@ int32_t CRynRecordTiming::PositionToTick(const RynRecordPosition& position) cons
 
 RynRecordPosition CRynRecordTiming::TickToPosition(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (tick == KEP_NONE)
         return {};
     if (tick < 0) {

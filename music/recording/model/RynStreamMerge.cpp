@@ -3,10 +3,15 @@
 #include "framework/foundation/KepMidiRecord.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepMidiTrack.h"
+#include "common/VrxTraceScope.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace {
+constexpr uint16_t kFileId = 2248;
+}  // namespace
 
 namespace {
 
@@ -18,6 +23,7 @@ struct Record {
 
 bool ReadRecords(const CKepMidiStream& stream, int32_t scaleTo, std::vector<Record>& records)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const uint32_t* words = stream.GetBuffer();
     const size_t count = stream.GetBufferSize() / 4;
     const int32_t from = stream.GetTicksPerQuarter();
@@ -41,6 +47,7 @@ bool ReadRecords(const CKepMidiStream& stream, int32_t scaleTo, std::vector<Reco
 
 bool RynMergeStreams(const CKepMidiStream& first, const CKepMidiStream& second, CKepMidiStream& merged)
 {
+    CVrxTraceScope trace(kFileId, 2);
     merged.Reset();
     if (!first.IsReady() || !second.IsReady())
         return false;

@@ -9,10 +9,15 @@
 
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynStandardFormulas.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <array>
 #include <memory>
+
+namespace {
+constexpr uint16_t kFileId = 2301;
+}  // namespace
 
 namespace {
 constexpr int kItemScheme = 108;
@@ -24,6 +29,7 @@ constexpr uint16_t kShadingElement = 243;
 
 int32_t GeneralItem(int item, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(item, fallback) : fallback;
 }
@@ -32,6 +38,7 @@ int32_t GeneralItem(int item, int32_t fallback)
 bool RynVisibleHarmonyItems(const CRynSegmentLayout& layout, const CRynLinkContext& harmony, const KepRect& rect,
                             int32_t scrollX, int& first, int& last)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int count = harmony.GetItemCount();
     if (count == 0)
         return false;
@@ -51,17 +58,20 @@ bool RynVisibleHarmonyItems(const CRynSegmentLayout& layout, const CRynLinkConte
 
 KepColor RynSchemeColour(uint16_t element)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return GetSchemeElementColor(element, uint16_t(GeneralItem(kItemScheme, 0)));
 }
 
 KepColor RynHarmonyElementColour(const CRynLinkContext& harmony, bool first, KepColor fallback)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const uint16_t element = harmony.GetColorElement(first);
     return element != 0 ? SegmentElementColour(element, fallback) : fallback;
 }
 
 const CRynFormulaSettings* RynActiveFormulas(bool chords)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (CRynApp* app = GetRynApp())
         return app->GetActiveFormulas(chords);
     // Without the program (a control on its own) the standard types name the harmony.
@@ -78,20 +88,24 @@ const CRynFormulaSettings* RynActiveFormulas(bool chords)
 
 uint16_t RynNoteNaming()
 {
+    CVrxTraceScope trace(kFileId, 6);
     return uint16_t(GeneralItem(kItemNoteNames, kDefaultNoteNames));
 }
 
 uint16_t RynHarmonyNaming()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return uint16_t(GeneralItem(kItemHarmonyNames, 0));
 }
 
 bool RynLowerOctaves()
 {
+    CVrxTraceScope trace(kFileId, 8);
     return GeneralItem(kItemLowerOctaves, 0) != 0;
 }
 
 bool RynCellShading()
 {
+    CVrxTraceScope trace(kFileId, 9);
     return SegmentElementIs3D(kShadingElement);
 }

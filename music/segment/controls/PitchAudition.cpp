@@ -3,11 +3,17 @@
 #include "framework/foundation/KepMidiBatch.h"
 #include "framework/foundation/KepMidiEvent.h"
 #include "music/app/RynApp.h"
+#include "common/VrxTraceScope.h"
 
 #include <QTimer>
 
+namespace {
+constexpr uint16_t kFileId = 2302;
+}  // namespace
+
 void RynSoundPitch(uint8_t channel, uint8_t pitch, int startMs, int lengthMs)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const auto send = [channel, pitch](bool on) {
         if (CRynApp* current = GetRynApp()) {
             CKepMidiBatch batch;

@@ -14,10 +14,15 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCheckBox>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2303;
+}  // namespace
 
 namespace {
 constexpr int kCheckPlace = 11567;
@@ -30,6 +35,7 @@ constexpr int32_t kNoPitch = 128;
 
 int32_t GeneralItem(int id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
 }
@@ -47,6 +53,7 @@ CRynCustomInversionDlg::~CRynCustomInversionDlg() = default;
 void CRynCustomInversionDlg::BuildToneList(uint32_t pattern, uint16_t rootName, const CRynFormulaSettings* formulas,
                                            std::vector<int32_t>& values, std::vector<std::string>& texts)
 {
+    CVrxTraceScope trace(kFileId, 2);
     values.clear();
     texts.clear();
     const uint16_t preference = uint16_t(GeneralItem(kItemNamePreference, 0));
@@ -73,6 +80,7 @@ void CRynCustomInversionDlg::BuildToneList(uint32_t pattern, uint16_t rootName, 
 
 bool CRynCustomInversionDlg::IsPlainInversion(const CRynPitchArray& pitches, bool patternValid)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (!patternValid || pitches.IsEmpty())
         return false;
     for (int i = 0; i < pitches.GetCount(); ++i) {
@@ -87,6 +95,7 @@ bool CRynCustomInversionDlg::IsPlainInversion(const CRynPitchArray& pitches, boo
 void CRynCustomInversionDlg::Setup(const CKepEventKernel* event, const CRynInverter* voicingContext,
                                    KepColor textColour, KepColor backColour, const CRynFormulaSettings* formulas)
 {
+    CVrxTraceScope trace(kFileId, 4);
     event_ = event;
     voicingContext_ = voicingContext;
     textColour_ = textColour;
@@ -106,16 +115,19 @@ void CRynCustomInversionDlg::Setup(const CKepEventKernel* event, const CRynInver
 
 QCheckBox* CRynCustomInversionDlg::GetCheck(int voice) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return voice >= 0 && voice < int(checks_.size()) ? checks_[size_t(voice)] : nullptr;
 }
 
 int32_t CRynCustomInversionDlg::GetVoice(int voice) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return grid_ != nullptr && voice >= 0 && voice < voiceCount_ ? grid_->GetValue(RowOf(voice)) : kNoPitch;
 }
 
 bool CRynCustomInversionDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepDialog::OnInitDialog();
     grid_ = new CKepPropGridCtrl(this);
     grid_->CreateFromItem(this, kGridPlace);
@@ -162,6 +174,7 @@ bool CRynCustomInversionDlg::OnInitDialog()
 
 void CRynCustomInversionDlg::SetVoice(int voice, int32_t pitch)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (voice < 0 || voice >= voiceCount_ || grid_ == nullptr)
         return;
     const bool set = pitch != kNoPitch;
@@ -179,6 +192,7 @@ void CRynCustomInversionDlg::SetVoice(int voice, int32_t pitch)
 
 void CRynCustomInversionDlg::OnCheck(int voice)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (!checks_[size_t(voice)]->isChecked()) {
         SetVoice(voice, kNoPitch);
         return;
@@ -194,6 +208,7 @@ void CRynCustomInversionDlg::OnCheck(int voice)
 
 bool CRynCustomInversionDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (code == BN_CLICKED && id >= kFirstCheck && id < kFirstCheck + voiceCount_) {
         OnCheck(id - kFirstCheck);
         return true;
@@ -203,6 +218,7 @@ bool CRynCustomInversionDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynCustomInversionDlg::OnOK()
 {
+    CVrxTraceScope trace(kFileId, 11);
     result_.RemoveAll();
     for (int voice = 0; voice < voiceCount_; ++voice)
         result_.Add(uint8_t(GetVoice(voice)));
@@ -211,6 +227,7 @@ void CRynCustomInversionDlg::OnOK()
 
 bool CRynCustomInversionDlg::GetResult(CRynPitchArray& pitches) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     pitches.Copy(result_);
     return !IsPlainInversion(result_, patternValid_);
 }

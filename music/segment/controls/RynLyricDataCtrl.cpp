@@ -16,6 +16,7 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -23,6 +24,10 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2304;
+}  // namespace
 
 // The in-place syllable edit: it hands navigation keys and the characters that end a
 // syllable to the grid before it types them.
@@ -77,6 +82,7 @@ constexpr uint16_t kStripFontElement = 203;
 
 std::string TextOf(const CKepEventKernel& event)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return event.GetDataString();
 }
 } // namespace
@@ -85,6 +91,7 @@ CRynLyricDataCtrl::CRynLyricDataCtrl(QWidget* parent)
     : CRynSegmentDataCtrl(std::make_unique<CRynLyricGridModel>(), parent)
     , edit_(new CRynLyricEdit(this))
 {
+    CVrxTraceScope trace(kFileId, 2);
     KepSetControlId(edit_, kEditId);
 }
 
@@ -92,16 +99,19 @@ CRynLyricDataCtrl::~CRynLyricDataCtrl() = default;
 
 CRynLyricGridModel& CRynLyricDataCtrl::LyricModel() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return static_cast<CRynLyricGridModel&>(Model());
 }
 
 QLineEdit* CRynLyricDataCtrl::GetEdit() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return edit_;
 }
 
 void CRynLyricDataCtrl::UpdateLayout()
 {
+    CVrxTraceScope trace(kFileId, 5);
     CRynSegmentDataCtrl::UpdateLayout();
     if (Model().GetLayout() != nullptr)
         LyricModel().RebuildPositions(Model().GetLayout()->GetHarmony());
@@ -111,6 +121,7 @@ void CRynLyricDataCtrl::UpdateLayout()
 
 KepRect CRynLyricDataCtrl::EditRect() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynSegment* segment = Model().GetSegment();
     KepRect rect;
     if (editedEvent_ != KEP_NONE && segment != nullptr) {
@@ -137,6 +148,7 @@ KepRect CRynLyricDataCtrl::EditRect() const
 
 void CRynLyricDataCtrl::PlaceEdit()
 {
+    CVrxTraceScope trace(kFileId, 7);
     const KepRect rect = EditRect();
     edit_->setGeometry(rect.left, rect.top, rect.Width(), std::max(1, rect.Height()));
     QFont font = edit_->font();
@@ -147,6 +159,7 @@ void CRynLyricDataCtrl::PlaceEdit()
 
 void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynSegment* segment = Model().GetSegment();
     if (IsEditing() || segment == nullptr)
         return;
@@ -182,6 +195,7 @@ void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
 
 bool CRynLyricDataCtrl::CloseEdit(bool silent)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (!IsEditing())
         return false;
     bool removed = false;
@@ -215,6 +229,7 @@ bool CRynLyricDataCtrl::CloseEdit(bool silent)
 
 bool CRynLyricDataCtrl::Commit(bool enter)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CRynSegment* segment = Model().GetSegment();
     if (segment == nullptr || !IsEditing())
         return false;
@@ -246,6 +261,7 @@ bool CRynLyricDataCtrl::Commit(bool enter)
 
 void CRynLyricDataCtrl::SoundSyllable(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     CRynApp* app = GetRynApp();
     const CRynSegmentLayout* layout = Model().GetLayout();
     const CRynLinkContext* context = layout != nullptr ? layout->GetHarmony() : nullptr;
@@ -278,12 +294,14 @@ void CRynLyricDataCtrl::SoundSyllable(int32_t tick) const
 
 void CRynLyricDataCtrl::OnEditChanged()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (!suppress_)
         Commit(false);
 }
 
 void CRynLyricDataCtrl::MoveNext(int mode)
 {
+    CVrxTraceScope trace(kFileId, 13);
     const CRynSegment* segment = Model().GetSegment();
     if (segment == nullptr || !IsEditing())
         return;
@@ -319,6 +337,7 @@ void CRynLyricDataCtrl::MoveNext(int mode)
 
 void CRynLyricDataCtrl::MovePrevious(int mode)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const CRynSegment* segment = Model().GetSegment();
     if (segment == nullptr || !IsEditing())
         return;
@@ -363,6 +382,7 @@ void CRynLyricDataCtrl::MovePrevious(int mode)
 
 bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
+    CVrxTraceScope trace(kFileId, 15);
     const bool atStart = edit_->cursorPosition() == 0 && !edit_->hasSelectedText();
     const bool atEnd = edit_->cursorPosition() == edit_->text().size() && !edit_->hasSelectedText();
     const bool shift = (modifiers & Qt::ShiftModifier) != 0;
@@ -421,6 +441,7 @@ bool CRynLyricDataCtrl::OnEditKey(int key, Qt::KeyboardModifiers modifiers, cons
 
 void CRynLyricDataCtrl::OnEditFocusLost()
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (!IsEditing())
         return;
     if (QApplication::focusWidget() == this)
@@ -431,6 +452,7 @@ void CRynLyricDataCtrl::OnEditFocusLost()
 
 void CRynLyricDataCtrl::OnToolChanged()
 {
+    CVrxTraceScope trace(kFileId, 17);
     CRynSegmentDataCtrl::OnToolChanged();
     const SegmentEditState* state = Model().GetState();
     if (state != nullptr && state->tool == 0 && IsEditing()) {
@@ -445,6 +467,7 @@ void CRynLyricDataCtrl::OnToolChanged()
 
 void CRynLyricDataCtrl::CancelEdit()
 {
+    CVrxTraceScope trace(kFileId, 18);
     CloseEdit(true);
     SegmentEditState* state = Model().GetState();
     if (state != nullptr && state->tool != 0) {
@@ -457,6 +480,7 @@ void CRynLyricDataCtrl::CancelEdit()
 
 void CRynLyricDataCtrl::SetRecordDisplay(bool recording, bool live)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (recording)
         CloseEdit(false);
     CRynSegmentDataCtrl::SetRecordDisplay(recording, live);
@@ -464,6 +488,7 @@ void CRynLyricDataCtrl::SetRecordDisplay(bool recording, bool live)
 
 void CRynLyricDataCtrl::ReleaseTool()
 {
+    CVrxTraceScope trace(kFileId, 20);
     SegmentEditState* state = Model().GetState();
     if (state == nullptr)
         return;
@@ -478,6 +503,7 @@ void CRynLyricDataCtrl::ReleaseTool()
 
 bool CRynLyricDataCtrl::ScrollBy(int32_t dx, int32_t dy, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 21);
     const bool moved = CRynSegmentDataCtrl::ScrollBy(dx, dy, notify);
     if (moved && IsEditing())
         PlaceEdit();
@@ -486,11 +512,13 @@ bool CRynLyricDataCtrl::ScrollBy(int32_t dx, int32_t dy, bool notify)
 
 bool CRynLyricDataCtrl::HasSelection() const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return IsEditing() || CRynSegmentDataCtrl::HasSelection();
 }
 
 void CRynLyricDataCtrl::GetLaneValues(RynLaneValues& out) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     const SegmentEditState* state = Model().GetState();
     if (state != nullptr && state->tool == RYN_SEG_TEXT)
         LyricModel().DescribeEdit(out, editedEvent_, pendingTick_);
@@ -500,6 +528,7 @@ void CRynLyricDataCtrl::GetLaneValues(RynLaneValues& out) const
 
 void CRynLyricDataCtrl::SwitchTool(uint32_t tool)
 {
+    CVrxTraceScope trace(kFileId, 24);
     SegmentEditState* state = Model().GetState();
     if (state->tool != tool) {
         state->tool = tool;
@@ -509,6 +538,7 @@ void CRynLyricDataCtrl::SwitchTool(uint32_t tool)
 
 void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 25);
     SegmentEditState* state = Model().GetState();
     const KepRect strip = Model().GetStripRect(Client(), GetScrollX(), GetScrollY());
     const QPoint at = event->position().toPoint();
@@ -554,6 +584,7 @@ void CRynLyricDataCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynLyricDataCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 26);
     SegmentEditState* state = Model().GetState();
     if (event->button() != Qt::LeftButton || state == nullptr || state->tool != 0 || state->readOnly ||
         state->segment == nullptr || IsRecordDisplay())
@@ -575,6 +606,7 @@ void CRynLyricDataCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CRynLyricDataCtrl::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 27);
     SegmentEditState* state = Model().GetState();
     if (event->key() == Qt::Key_F2 && state != nullptr && state->tool == 0 && Model().HasSelection() &&
         !IsRecordDisplay()) {
@@ -589,6 +621,7 @@ void CRynLyricDataCtrl::keyPressEvent(QKeyEvent* event)
 
 void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 28);
     const CRynSegmentLayout& layout = *Model().GetLayout();
     const CRynLinkContext* harmony = layout.GetShownHarmony();
     int first = 0;
@@ -673,6 +706,7 @@ void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t s
 
 void CRynLyricDataCtrl::DrawBackground(KepDC& dc, const KepRect&, int32_t, int32_t)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (!IsEditing())
         return;
     KepRect frame = EditRect();

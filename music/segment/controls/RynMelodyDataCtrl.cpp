@@ -22,8 +22,13 @@
 #include "music/tracks/RynLinkContext.h"
 #include "music/tracks/RynMidiTextMap.h"
 #include "platform/gdi/KepSavedDC.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2305;
+}  // namespace
 
 namespace {
 constexpr uint16_t kDegreeElement = 215;
@@ -41,6 +46,7 @@ CRynMelodyDataCtrl::CRynMelodyDataCtrl(QWidget* parent)
 
 void CRynMelodyDataCtrl::PrepareRows()
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepApp* app = KepGetApp();
     const int32_t preference = app != nullptr ? app->GetGeneralItem(kItemBlackKeys, kDefaultBlackKeys) : kDefaultBlackKeys;
     const bool lower = app != nullptr && app->GetGeneralItem(kItemMiddleC, 0) != 0;
@@ -51,11 +57,13 @@ CRynMelodyDataCtrl::~CRynMelodyDataCtrl() = default;
 
 CRynMelodyGridModel& CRynMelodyDataCtrl::MelodyModel() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return static_cast<CRynMelodyGridModel&>(Model());
 }
 
 std::string CRynMelodyDataCtrl::GetDegreeName(uint32_t pattern, int note)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int root = int(RynGetPatternRoot(pattern));
     const uint32_t mask = RynGetPatternMask(pattern);
     if (root == 0 || mask == 0 || note == 0)
@@ -73,6 +81,7 @@ std::string CRynMelodyDataCtrl::GetDegreeName(uint32_t pattern, int note)
 
 void CRynMelodyDataCtrl::DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CRynSegmentLayout* layout = Model().GetLayout();
     const CRynLinkContext* harmony = layout->GetShownHarmony();
     int first = 0;
@@ -153,6 +162,7 @@ void CRynMelodyDataCtrl::DrawBackground(KepDC& dc, const KepRect& rect, int32_t 
 CRynDrumDataCtrl::CRynDrumDataCtrl(QWidget* parent)
     : CRynSegmentDataCtrl(std::make_unique<CRynDrumGridModel>(), parent)
 {
+    CVrxTraceScope trace(kFileId, 5);
     // The rows carry the names the output device gives the kit the part plays.
     static_cast<CRynDrumGridModel&>(Model()).SetDrumNamer([](int pitch, const RynPartRecord* part) {
         const CRynApp* app = GetRynApp();

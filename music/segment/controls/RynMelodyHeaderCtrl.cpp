@@ -3,13 +3,19 @@
 #include "framework/drawing/KepColors.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "platform/gdi/KepSavedDC.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2306;
+}  // namespace
 
 namespace {
 // Semitones above C that are black keys.
 bool IsBlack(int pitch)
 {
+    CVrxTraceScope trace(kFileId, 1);
     switch (pitch % 12) {
     case 1: case 3: case 6: case 8: case 10:
         return true;
@@ -26,11 +32,13 @@ CRynMelodyHeaderCtrl::CRynMelodyHeaderCtrl(QWidget* parent)
 
 int32_t CRynMelodyHeaderCtrl::RowOverlap() const
 {
+    CVrxTraceScope trace(kFileId, 2);
     return layout_ != nullptr ? layout_->GetRowHeight() / 2 : 0;
 }
 
 void CRynMelodyHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : 0xFFFFFF;
     dc.FillSolidRect(rect, back);
     if (layout_ == nullptr || !layout_->IsValid() || layout_->GetRows() == 0 || layout_->GetRowBytes().empty())

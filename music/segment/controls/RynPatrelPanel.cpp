@@ -19,8 +19,13 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2307;
+}  // namespace
 
 namespace {
 constexpr uint32_t kStrToolTips = 10322;
@@ -57,12 +62,14 @@ constexpr KepRect kPlays[2] = {{570, 25, 660, 115}, {1270, 25, 1360, 115}};
 
 int32_t GeneralItem(int id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
 }
 
 KepColor DisplayColour(uint16_t id, KepColor fallback)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (CKepApp* app = KepGetApp())
         if (const auto* store = app->GetSettingsStore())
             if (const auto* display = store->GetDisplaySettings())
@@ -72,6 +79,7 @@ KepColor DisplayColour(uint16_t id, KepColor fallback)
 
 std::string TipItem(int index)
 {
+    CVrxTraceScope trace(kFileId, 3);
     std::string all = KepLoadString(kStrToolTips);
     for (int i = 0; i < index; ++i) {
         const size_t bar = all.find('|');
@@ -84,6 +92,7 @@ std::string TipItem(int index)
 
 KepRect Shifted(const KepRect& rect, int dx)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return {rect.left + dx, rect.top, rect.right + dx, rect.bottom};
 }
 } // namespace
@@ -97,6 +106,7 @@ CRynPatrelPanel::~CRynPatrelPanel() = default;
 
 bool CRynPatrelPanel::Create(QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 5);
     setParent(parent);
     KepSetControlId(this, id);
     staff_ = new CRynPatternStaffCtrl(100, this);
@@ -121,17 +131,20 @@ bool CRynPatrelPanel::Create(QWidget* parent, int id)
 
 CKepButton* CRynPatrelPanel::Button(int id) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return dynamic_cast<CKepButton*>(KepGetDlgItem(this, id));
 }
 
 void CRynPatrelPanel::SetFormulas(const CRynFormulaSettings* chords, const CRynFormulaSettings* scales)
 {
+    CVrxTraceScope trace(kFileId, 7);
     chords_ = chords;
     scales_ = scales;
 }
 
 const CRynFormulaSettings* CRynPatrelPanel::Formulas(bool chord) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (const CRynFormulaSettings* given = chord ? chords_ : scales_)
         return given;
     CRynApp* app = GetRynApp();
@@ -140,6 +153,7 @@ const CRynFormulaSettings* CRynPatrelPanel::Formulas(bool chord) const
 
 const CRynLinkContext* CRynPatrelPanel::Context(bool chord) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return chord ? chordContext_.get() : scaleContext_.get();
 }
 
@@ -147,6 +161,7 @@ void CRynPatrelPanel::SetCell(bool chordCell, bool placementRight, bool hideButt
                               uint32_t setupImage, const CRynLinkContext* chordContext,
                               const CRynLinkContext* scaleContext)
 {
+    CVrxTraceScope trace(kFileId, 10);
     const auto copy = [](std::unique_ptr<CRynLinkContext>& own, const CRynLinkContext* given) {
         if (given == nullptr) {
             own.reset();
@@ -174,6 +189,7 @@ void CRynPatrelPanel::SetCell(bool chordCell, bool placementRight, bool hideButt
 
 void CRynPatrelPanel::OnSettingsChanged()
 {
+    CVrxTraceScope trace(kFileId, 11);
     // The panel background follows the display settings even while the panel is hidden.
     UpdateBackground();
     if (!isVisible())
@@ -188,6 +204,7 @@ void CRynPatrelPanel::OnSettingsChanged()
 
 void CRynPatrelPanel::RefreshStaff()
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (!isVisible())
         return;
     UpdateStaff();
@@ -196,6 +213,7 @@ void CRynPatrelPanel::RefreshStaff()
 
 void CRynPatrelPanel::ApplyColorScheme()
 {
+    CVrxTraceScope trace(kFileId, 13);
     const auto scheme = uint16_t(GeneralItem(kItemColorScheme, 1));
     PropagateColorScheme(scheme);
     SetColorScheme(scheme);
@@ -206,6 +224,7 @@ void CRynPatrelPanel::ApplyColorScheme()
 
 void CRynPatrelPanel::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepForm::OnSize();
     UpdateBackgrounds();
 }
@@ -214,6 +233,7 @@ void CRynPatrelPanel::OnSize()
 // paint the part of that run at their height, or the plain middle colour without gradients.
 void CRynPatrelPanel::UpdateBackgrounds()
 {
+    CVrxTraceScope trace(kFileId, 15);
     gradient_.clear();
     const KepRect band = DesignToPixelRect(kHeaderRect);
     if (GeneralItem(kItemGradients, 1) != 0 && band.Height() > 0)
@@ -226,6 +246,7 @@ void CRynPatrelPanel::UpdateBackgrounds()
 
 void CRynPatrelPanel::UpdateStaff()
 {
+    CVrxTraceScope trace(kFileId, 16);
     chordPitches_.RemoveAll();
     scalePitches_.RemoveAll();
     if (staff_ == nullptr)
@@ -260,6 +281,7 @@ void CRynPatrelPanel::UpdateStaff()
 
 void CRynPatrelPanel::RebuildLayout()
 {
+    CVrxTraceScope trace(kFileId, 17);
     ClearItems();
     if (Button(kPlayChord) == nullptr)
         return;
@@ -283,6 +305,7 @@ void CRynPatrelPanel::RebuildLayout()
 
 void CRynPatrelPanel::UpdateButtons()
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (Button(kPlayChord) == nullptr)
         return;
     const CRynLinkContext* chord = chordContext_.get();
@@ -305,6 +328,7 @@ void CRynPatrelPanel::UpdateButtons()
 
 std::string CRynPatrelPanel::GetBoxText(bool chord) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     const CRynLinkContext* context = Context(chord);
     if (context == nullptr || context->GetItemCount() == 0)
         return std::string();
@@ -331,6 +355,7 @@ std::string CRynPatrelPanel::GetBoxText(bool chord) const
 
 void CRynPatrelPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (!gradient_.empty())
         DrawGradient(dc, {0, rect.top, width(), rect.top + int(gradient_.size())}, &gradient_, 0, true);
     else
@@ -341,6 +366,7 @@ void CRynPatrelPanel::PaintDecoration(KepDC& dc, const KepRect& rect)
 
 void CRynPatrelPanel::PaintHalf(KepDC& dc, bool chord)
 {
+    CVrxTraceScope trace(kFileId, 21);
     const int half = HalfOf(chord);
     const CRynLinkContext* context = Context(chord);
     const KepColor frame = KepGetSysColor(COLOR_BTNSHADOW);
@@ -367,6 +393,7 @@ void CRynPatrelPanel::PaintHalf(KepDC& dc, bool chord)
 
 bool CRynPatrelPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (code != BN_CLICKED)
         return CKepForm::OnCommand(id, code, lParam);
     switch (id) {
@@ -391,6 +418,7 @@ bool CRynPatrelPanel::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPatrelPanel::Play(bool chord)
 {
+    CVrxTraceScope trace(kFileId, 23);
     CRynApp* app = GetRynApp();
     const CRynLinkContext* context = Context(chord);
     if (app == nullptr || context == nullptr || !app->HasMidiOut(true))

@@ -24,12 +24,17 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2308;
+}  // namespace
 
 namespace {
 constexpr uint8_t kNoPitch = 128;
@@ -63,17 +68,20 @@ constexpr int kLeastFieldWidth = 20;
 
 int32_t GeneralItem(int id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
 }
 
 uint16_t Preference()
 {
+    CVrxTraceScope trace(kFileId, 2);
     return uint16_t(GeneralItem(kItemNamePreference, 0));
 }
 
 KepColor DisplayColour(uint16_t id, KepColor fallback)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (CKepApp* app = KepGetApp())
         if (const auto* store = app->GetSettingsStore())
             if (const auto* display = store->GetDisplaySettings())
@@ -85,18 +93,21 @@ KepColor DisplayColour(uint16_t id, KepColor fallback)
 CRynPatternBar::CRynPatternBar(QWidget* parent)
     : CKepDialogBar(parent)
 {
+    CVrxTraceScope trace(kFileId, 4);
     SetTemplateSize(kTemplateSize.cx, kTemplateSize.cy);
     SetHelp(8477, 0);
 }
 
 CRynPatternBar::~CRynPatternBar()
 {
+    CVrxTraceScope trace(kFileId, 5);
     // The holder lives in the main window while a list is open; it goes with the bar.
     delete holder_;
 }
 
 bool CRynPatternBar::Create(QWidget* parent, int id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     setParent(parent);
     KepSetControlId(this, id);
     for (const Place& place : kPlaces) {
@@ -130,6 +141,7 @@ bool CRynPatternBar::Create(QWidget* parent, int id)
 
 void CRynPatternBar::ArrangeControls()
 {
+    CVrxTraceScope trace(kFileId, 7);
     int missing = std::max(0, MapDialogUnits(kTemplateSize).cx - width());
     int shrink[std::size(kPlaces)] = {};
     for (int id : {kInversion, kBass, kRootName}) {
@@ -155,12 +167,14 @@ void CRynPatternBar::ArrangeControls()
 
 void CRynPatternBar::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 8);
     ArrangeControls();
     CKepDialogBar::OnSize();
 }
 
 std::string CRynPatternBar::ToolTipText(int id) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     for (const Place& place : kPlaces) {
         if (place.id != id)
             continue;
@@ -177,6 +191,7 @@ std::string CRynPatternBar::ToolTipText(int id) const
 
 bool CRynPatternBar::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 10);
     // Disabled controls are asked too: a cut-off voicing is worth reading when it cannot change.
     if (event->type() == QEvent::ToolTip) {
         auto* control = qobject_cast<QWidget*>(watched);
@@ -192,6 +207,7 @@ bool CRynPatternBar::eventFilter(QObject* watched, QEvent* event)
 
 bool CRynPatternBar::CloseDropLists()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (holder_ == nullptr || !holder_->IsOpen())
         return false;
     holder_->CancelDrop(false);
@@ -200,6 +216,7 @@ bool CRynPatternBar::CloseDropLists()
 
 void CRynPatternBar::FillBassList(std::vector<int32_t>& values, std::vector<std::string>& texts) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     values.assign(1, kNoPitch);
     texts.assign(1, " ");
     const uint16_t classes = CRynPattern(pattern_).GetPitchClasses();
@@ -219,12 +236,14 @@ void CRynPatternBar::FillBassList(std::vector<int32_t>& values, std::vector<std:
 
 const CRynFormula* CRynPatternBar::PatternFormula() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const CRynPattern pattern(pattern_);
     return formulas_ != nullptr && pattern.IsValid() ? formulas_->FindById(pattern.GetMask()) : nullptr;
 }
 
 QRect CRynPatternBar::DropListRect(const QWidget* control, int width, bool& downward) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const QWidget* main = window();
     const QPoint origin = control->mapTo(main, QPoint(0, 0));
     const int height = 12 * control->height() + 1;
@@ -246,6 +265,7 @@ QRect CRynPatternBar::DropListRect(const QWidget* control, int width, bool& down
 
 void CRynPatternBar::OpenBassList()
 {
+    CVrxTraceScope trace(kFileId, 15);
     CKepDropCtrl* bass = Drop(kBass);
     if (holder_ == nullptr || holder_->IsOpen() || bass == nullptr || !chord_ || event_ == nullptr)
         return;
@@ -269,6 +289,7 @@ void CRynPatternBar::OpenBassList()
 
 void CRynPatternBar::FillInversionList(CRynPitchArray& pitches) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     pitches.RemoveAll();
     const uint16_t classes = CRynPattern(pattern_).GetPitchClasses();
     int from = EventBass();
@@ -287,6 +308,7 @@ void CRynPatternBar::FillInversionList(CRynPitchArray& pitches) const
 
 void CRynPatternBar::OpenInversionList()
 {
+    CVrxTraceScope trace(kFileId, 17);
     CKepDropCtrl* inversion = Drop(kInversion);
     if (holder_ == nullptr || holder_->IsOpen() || inversion == nullptr || !chord_ || event_ == nullptr)
         return;
@@ -327,6 +349,7 @@ void CRynPatternBar::OpenInversionList()
 
 void CRynPatternBar::OnInversionListReport(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (code == KEP_DH_VALUE) {
         auto* list = dynamic_cast<CRynPitchListBox*>(holder_->GetList());
         if (holder_->IsCancelling() || list == nullptr) {
@@ -369,6 +392,7 @@ void CRynPatternBar::OnInversionListReport(uint16_t code)
 
 void CRynPatternBar::AuditionPitch(uint8_t pitch) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynApp* app = GetRynApp();
     if (app == nullptr || !app->GetSoundAction() || !app->HasMidiOut(false))
         return;
@@ -380,6 +404,7 @@ void CRynPatternBar::AuditionPitch(uint8_t pitch) const
 
 void CRynPatternBar::OnBassListReport(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (code == KEP_DH_VALUE) {
         newBass_ = uint8_t(holder_->GetValue());
         const auto at = std::find(listValues_.begin(), listValues_.end(), int32_t(newBass_));
@@ -398,22 +423,26 @@ void CRynPatternBar::OnBassListReport(uint16_t code)
 
 KepSize CRynPatternBar::CalcFixedLayout(bool, bool) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     return MapDialogUnits(kTemplateSize);
 }
 
 CKepButton* CRynPatternBar::Button(int id) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return dynamic_cast<CKepButton*>(KepGetDlgItem(this, id));
 }
 
 CKepDropCtrl* CRynPatternBar::Drop(int id) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     return dynamic_cast<CKepDropCtrl*>(KepGetDlgItem(this, id));
 }
 
 void CRynPatternBar::SetEvent(const CKepEventKernel* event, uint16_t trackId, bool repeatCell, bool readOnly,
                               const CRynInverter* voicingContext, const CRynFormulaSettings* formulas)
 {
+    CVrxTraceScope trace(kFileId, 24);
     trackId_ = trackId;
     chord_ = (trackId >> 8) == 1;
     // Chord and scale patterns have help topics of their own.
@@ -445,28 +474,33 @@ void CRynPatternBar::SetEvent(const CKepEventKernel* event, uint16_t trackId, bo
 
 uint16_t CRynPatternBar::EventRootName() const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const uint16_t code = uint16_t(UnpackRootCode(event_->GetWord(1)));
     return IsNoNote(code) ? 0 : code;
 }
 
 uint8_t CRynPatternBar::EventBass() const
 {
+    CVrxTraceScope trace(kFileId, 26);
     return event_ != nullptr && chord_ ? event_->GetByte(2) : kNoPitch;
 }
 
 bool CRynPatternBar::HasExplicitVoicing() const
 {
+    CVrxTraceScope trace(kFileId, 27);
     return event_ != nullptr && chord_ && event_->GetDataSize() > 0;
 }
 
 uint16_t CRynPatternBar::DefaultSpelling() const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const int root = CRynPattern(pattern_).GetRoot();
     return root == 0 ? 0 : SpellNote(root, Preference());
 }
 
 void CRynPatternBar::VoiceEvent(CRynPitchArray& voicing) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     voicing.RemoveAll();
     if (!context_ || event_ == nullptr || !chord_)
         return;
@@ -479,6 +513,7 @@ void CRynPatternBar::VoiceEvent(CRynPitchArray& voicing) const
 
 void CRynPatternBar::UpdateBarColors()
 {
+    CVrxTraceScope trace(kFileId, 30);
     text_ = DisplayColour(chord_ ? 203 : 207, KepGetSysColor(COLOR_WINDOWTEXT));
     back_ = DisplayColour(chord_ ? 202 : 206, KepGetSysColor(COLOR_WINDOW));
     for (int id : {kRootName, kBass, kInversion}) {
@@ -491,12 +526,14 @@ void CRynPatternBar::UpdateBarColors()
 
 void CRynPatternBar::OnSettingsChanged()
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (isVisible())
         UpdateBarColors();
 }
 
 void CRynPatternBar::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 32);
     CKepButton* setRoot = Button(kSetRootName);
     if (setRoot == nullptr)
         return;
@@ -566,11 +603,13 @@ void CRynPatternBar::UpdateControls()
 
 void CRynPatternBar::Notify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 33);
     KepPostNotify(this, code);
 }
 
 bool CRynPatternBar::StepBass(bool up)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (!chord_ || event_ == nullptr)
         return false;
     int from = EventBass();
@@ -591,6 +630,7 @@ bool CRynPatternBar::StepBass(bool up)
 
 void CRynPatternBar::OnCustomInversion()
 {
+    CVrxTraceScope trace(kFileId, 35);
     CRynCustomInversionDlg dialog(this);
     dialog.Setup(event_, context_.get(), text_, back_, formulas_);
     if (dialog.DoModal() != IDOK)
@@ -601,6 +641,7 @@ void CRynPatternBar::OnCustomInversion()
 
 bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 36);
     if (readOnly_)
         return CKepDialogBar::OnCommand(id, code, lParam);
     if (holder_ != nullptr && id == kBass && (code == KEP_DH_VALUE || code == KEP_DH_CLOSED || code == KEP_DH_COMMITTED)) {
@@ -675,6 +716,7 @@ bool CRynPatternBar::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynPatternBar::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 37);
     CKepDialogBar::OnDraw(dc);
     // The fields that take a value get edit frames; a scale has no bass or inversion of its
     // own, so those two only get a plain line around them.

@@ -17,8 +17,13 @@
 #include "music/tracks/RynLinkContext.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/resources/KepResources.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2309;
+}  // namespace
 
 namespace {
 constexpr uint16_t kRuleElement = 33;
@@ -30,6 +35,7 @@ constexpr uint32_t kText = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
 // The strip's fill: the background a thirtieth darker.
 KepColor StripFill(KepColor background)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const uint32_t hls = ColorToHls(background);
     const uint32_t luminance = ((hls >> 16) & 0xFF) * 29 / 30;
     return HlsToColor((hls & 0xFFFF) | (luminance << 16));
@@ -38,6 +44,7 @@ KepColor StripFill(KepColor background)
 // Only a cell of its own events names its chord; a context hands resolved cells.
 bool HasChord(const CRynSegment* segment)
 {
+    CVrxTraceScope trace(kFileId, 2);
     return segment != nullptr && segment->GetFillMode() == CRynSegment::kFillEvents &&
            RynGetPatternMask(segment->GetPattern()) != 0;
 }
@@ -52,11 +59,13 @@ CRynRhythmDataCtrl::~CRynRhythmDataCtrl() = default;
 
 CRynRhythmGridModel& CRynRhythmDataCtrl::RhythmModel() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return static_cast<CRynRhythmGridModel&>(Model());
 }
 
 std::string CRynRhythmDataCtrl::GetToneLabel(const CRynLinkContext& harmony, int item, int voice) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const CRynLinkContext::Item& entry = harmony.GetItem(item);
     const CRynPitchArray& voicing = entry.pitches;
     if (voice < 0 || voice >= voicing.GetCount())
@@ -90,6 +99,7 @@ std::string CRynRhythmDataCtrl::GetToneLabel(const CRynLinkContext& harmony, int
 
 void CRynRhythmDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 5);
     const CRynSegmentLayout& layout = *Model().GetLayout();
     const CRynLinkContext* harmony = layout.GetShownHarmony();
     int first = 0;
@@ -118,6 +128,7 @@ void CRynRhythmDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t 
 void CRynRhythmDataCtrl::DrawChordCell(KepDC& dc, const CRynLinkContext& harmony, int item,
                                        const KepRect& cell) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynSegmentLayout& layout = *Model().GetLayout();
     const KepColor fill = StripFill(layout.GetColour(false));
     const CRynSegment* segment = harmony.GetItem(item).segment;
@@ -152,6 +163,7 @@ void CRynRhythmDataCtrl::DrawChordCell(KepDC& dc, const CRynLinkContext& harmony
 void CRynRhythmDataCtrl::DrawToneLabels(KepDC& dc, const CRynLinkContext& harmony, int item, int32_t x1, int32_t x2,
                                         int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const CRynSegmentLayout& layout = *Model().GetLayout();
     const int32_t rows = layout.GetRows();
     const int32_t rowHeight = layout.GetRowHeight();

@@ -23,6 +23,7 @@
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -33,10 +34,15 @@
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2310;
+}  // namespace
+
+namespace {
 constexpr int kItemRulerOnTop = 205;
 
 int32_t ScrollBarExtent(const QWidget* widget)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget);
 }
 } // namespace
@@ -51,6 +57,7 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
     , vbar_(new QScrollBar(Qt::Vertical, this))
     , view_(DefaultSegmentView())
 {
+    CVrxTraceScope trace(kFileId, 2);
     header_->setParent(this);
     grid_->setParent(this);
     KepSetControlId(ruler_, kRulerId);
@@ -75,6 +82,7 @@ CRynSegmentCtrl::CRynSegmentCtrl(CRynSegmentHeaderCtrl* header, CRynSegmentDataC
 
 CRynSegmentCtrl::~CRynSegmentCtrl()
 {
+    CVrxTraceScope trace(kFileId, 3);
     grid_->CancelEdit();
     // The children point at the layout and the state: they go before those members do.
     delete lane_;
@@ -86,6 +94,7 @@ CRynSegmentCtrl::~CRynSegmentCtrl()
 
 void CRynSegmentCtrl::Notify(uint16_t code, bool send)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (send)
         KepNotifyParent(this, code);
     else
@@ -97,6 +106,7 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
                                  int32_t cursorBar, const CRynLinkContext* linkContext, bool readOnly,
                                  uint16_t keepFlags)
 {
+    CVrxTraceScope trace(kFileId, 5);
     grid_->CancelEdit();
     // The old cell's part may have gone with the song it came from: its context is dropped
     // before leaving record mode refreshes the lane.
@@ -133,6 +143,7 @@ void CRynSegmentCtrl::SetSegment(const CRynSegment* segment, const RynPartRecord
 
 void CRynSegmentCtrl::ClearSegment()
 {
+    CVrxTraceScope trace(kFileId, 6);
     grid_->CancelEdit();
     state_.cursorBar = KEP_NONE;
     centreRow_ = KEP_NONE;
@@ -154,11 +165,13 @@ void CRynSegmentCtrl::ClearSegment()
 
 const CRynSegment* CRynSegmentCtrl::GetSegment() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return working_.get();
 }
 
 void CRynSegmentCtrl::ReplaceSegment(const CRynSegment* segment, const std::vector<int32_t>* indices)
 {
+    CVrxTraceScope trace(kFileId, 8);
     grid_->CancelEdit();
     if (working_ == nullptr)
         return;
@@ -191,6 +204,7 @@ void CRynSegmentCtrl::ReplaceSegment(const CRynSegment* segment, const std::vect
 
 void CRynSegmentCtrl::RefreshRows()
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (working_ == nullptr)
         return;
     // The same rows under the names the settings now give them (drum names of the output).
@@ -206,6 +220,7 @@ void CRynSegmentCtrl::RefreshRows()
 
 void CRynSegmentCtrl::ShowRecordedEvents(const CRynSegment& segment)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (working_ == nullptr)
         return;
     if (segment.GetLength() != working_->GetLength() || segment.GetKind() != working_->GetKind()) {
@@ -220,6 +235,7 @@ void CRynSegmentCtrl::ShowRecordedEvents(const CRynSegment& segment)
 
 void CRynSegmentCtrl::TakeSnapshot()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (snapshot_ == nullptr || working_ == nullptr)
         return;
     snapshot_->Copy(*working_, true);
@@ -228,16 +244,19 @@ void CRynSegmentCtrl::TakeSnapshot()
 
 bool CRynSegmentCtrl::HasSelection() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     return grid_->Model().HasSelection();
 }
 
 std::vector<int32_t> CRynSegmentCtrl::GetSelection() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     return grid_->Model().GetSelection();
 }
 
 void CRynSegmentCtrl::SetCursor(int32_t bar)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const SegmentPlacement* placement = layout_.GetPlacement();
     if (placement == nullptr) {
         AssertFail(949);
@@ -258,6 +277,7 @@ void CRynSegmentCtrl::SetCursor(int32_t bar)
 void CRynSegmentCtrl::ApplyViewSettings(const SegmentViewSettings& settings, KepColor foreColour,
                                         KepColor backColour)
 {
+    CVrxTraceScope trace(kFileId, 15);
     view_ = settings;
     const int result = layout_.SetView(settings, 0, 0, foreColour, backColour, 0xE0E0E0, nullptr);
     if (result == CRynSegmentLayout::kViewRelayout || recording_)
@@ -272,11 +292,13 @@ void CRynSegmentCtrl::ApplyViewSettings(const SegmentViewSettings& settings, Kep
 
 int32_t CRynSegmentCtrl::ViewToLayoutHeight() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     return height() - ScrollBarExtent(this);
 }
 
 void CRynSegmentCtrl::RecalcLayout()
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (!layout_.HasPlacement() || working_ == nullptr)
         return;
     const int32_t extent = ScrollBarExtent(this);
@@ -335,6 +357,7 @@ void CRynSegmentCtrl::RecalcLayout()
 
 bool CRynSegmentCtrl::ScrollTo(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (!layout_.IsValid())
         return false;
     x = std::clamp(x, 0, layout_.GetMaxScrollX());
@@ -360,6 +383,7 @@ bool CRynSegmentCtrl::ScrollTo(int32_t x, int32_t y)
 
 void CRynSegmentCtrl::OnScrollBar(bool horizontal, int value)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (updatingBars_ || !layout_.IsValid())
         return;
     if (horizontal) {
@@ -377,6 +401,7 @@ void CRynSegmentCtrl::OnScrollBar(bool horizontal, int value)
 
 void CRynSegmentCtrl::ScrollBarIntoView(int32_t bar)
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (!layout_.IsValid())
         return;
     if (layout_.GetRangeX() == 0 || bar == KEP_NONE) {
@@ -400,6 +425,7 @@ void CRynSegmentCtrl::ScrollBarIntoView(int32_t bar)
 
 void CRynSegmentCtrl::ScrollEventIntoView(int index)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (!layout_.IsValid() || working_ == nullptr || index < 0 || index >= working_->GetCount())
         return;
     const KepRange span = working_->GetEventSpan(index);
@@ -413,6 +439,7 @@ void CRynSegmentCtrl::ScrollEventIntoView(int index)
 
 int32_t CRynSegmentCtrl::GetCentreTick() const
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (!layout_.IsValid())
         return KEP_NONE;
     const int32_t tick = grid_->TickAtX(grid_->width() / 2);
@@ -421,6 +448,7 @@ int32_t CRynSegmentCtrl::GetCentreTick() const
 
 void CRynSegmentCtrl::ScrollToTick(int32_t songTick)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (recording_ || !layout_.IsValid() || songTick == KEP_NONE)
         return;
     const int32_t tick = songTick - layout_.GetStart();
@@ -431,6 +459,7 @@ void CRynSegmentCtrl::ScrollToTick(int32_t songTick)
 
 int32_t CRynSegmentCtrl::GetBestZoom(bool horizontal) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (!layout_.IsValid())
         return 100;
     const CRynEventGridModel& model = grid_->Model();
@@ -464,6 +493,7 @@ int32_t CRynSegmentCtrl::GetBestZoom(bool horizontal) const
 
 void CRynSegmentCtrl::ZoomBy(int steps)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const int index = std::clamp(FindZoomStep(view_.horizontalZoom, false) + steps, 0, 12);
     if (GetZoomStep(index) == view_.horizontalZoom)
         return;
@@ -474,6 +504,7 @@ void CRynSegmentCtrl::ZoomBy(int steps)
 
 void CRynSegmentCtrl::ShowPlayPosition(int32_t bar, int32_t tick, bool markOnly)
 {
+    CVrxTraceScope trace(kFileId, 26);
     const SegmentPlacement* placement = layout_.GetPlacement();
     if (placement == nullptr || !layout_.IsValid() || working_ == nullptr)
         return;
@@ -512,6 +543,7 @@ void CRynSegmentCtrl::ShowPlayPosition(int32_t bar, int32_t tick, bool markOnly)
 
 void CRynSegmentCtrl::FollowPosition(int32_t bar, int32_t tick, int32_t& x, int32_t& y) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     int32_t step = 12;
     bool continuous = true;
     GetFollowSettings(step, continuous);
@@ -573,6 +605,7 @@ void CRynSegmentCtrl::FollowPosition(int32_t bar, int32_t tick, int32_t& x, int3
 
 void CRynSegmentCtrl::GetFollowSettings(int32_t& step, bool& continuous) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const CRynMidiSettings* midi = nullptr;
     if (CRynApp* app = GetRynApp())
         if (const auto* store = dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()))
@@ -583,6 +616,7 @@ void CRynSegmentCtrl::GetFollowSettings(int32_t& step, bool& continuous) const
 
 void CRynSegmentCtrl::SetRecordMode(bool on, bool live, bool keepView)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (on == recording_)
         return;
     recording_ = on;
@@ -610,11 +644,13 @@ void CRynSegmentCtrl::SetRecordMode(bool on, bool live, bool keepView)
 
 int32_t CRynSegmentCtrl::TakeClickedTick()
 {
+    CVrxTraceScope trace(kFileId, 30);
     return grid_->TakeClickedTick();
 }
 
 uint16_t CRynSegmentCtrl::GetSelectedPitchClasses() const
 {
+    CVrxTraceScope trace(kFileId, 31);
     uint16_t mask = 0;
     if (working_ == nullptr)
         return mask;
@@ -629,6 +665,7 @@ uint16_t CRynSegmentCtrl::GetSelectedPitchClasses() const
 
 bool CRynSegmentCtrl::HasFlaggedEvents(uint16_t bits) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (working_ == nullptr)
         return false;
     for (int i = 0; i < working_->GetCount(); ++i)
@@ -639,6 +676,7 @@ bool CRynSegmentCtrl::HasFlaggedEvents(uint16_t bits) const
 
 QImage CRynSegmentCtrl::RenderImage(double pixelRatio)
 {
+    CVrxTraceScope trace(kFileId, 33);
     EnsureLayout();
     QImage image(int(width() * pixelRatio), int(height() * pixelRatio), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -665,11 +703,13 @@ QImage CRynSegmentCtrl::RenderImage(double pixelRatio)
 
 void CRynSegmentCtrl::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 34);
     RecalcLayout();
 }
 
 void CRynSegmentCtrl::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 35);
     const KepRect client{0, 0, width(), height()};
     dc.FillSolidRect(client, layout_.GetColour(false));
     if (working_ == nullptr || !layout_.IsValid())
@@ -727,6 +767,7 @@ void CRynSegmentCtrl::OnDraw(KepDC& dc)
 
 void CRynSegmentCtrl::wheelEvent(QWheelEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 36);
     // Ctrl+wheel over the grid zooms horizontally; the host stores and applies the view.
     if ((event->modifiers() & Qt::ControlModifier) != 0 && working_ != nullptr) {
         const int steps = event->angleDelta().y() / 120;
@@ -740,12 +781,14 @@ void CRynSegmentCtrl::wheelEvent(QWheelEvent* event)
 
 void CRynSegmentCtrl::focusInEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 37);
     CKepCtrl::focusInEvent(event);
     grid_->setFocus();
 }
 
 void CRynSegmentCtrl::PlayEvent(int32_t index, bool ask)
 {
+    CVrxTraceScope trace(kFileId, 38);
     CRynApp* app = GetRynApp();
     const SegmentPlacement* placement = layout_.GetPlacement();
     if (app == nullptr || working_ == nullptr || part_ == nullptr || placement == nullptr || index < 0 ||
@@ -772,6 +815,7 @@ void CRynSegmentCtrl::PlayEvent(int32_t index, bool ask)
 
 void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)
 {
+    CVrxTraceScope trace(kFileId, 39);
     const bool valid = row != KEP_NONE && row >= 0 && row < layout_.GetRows();
     header_->SetHoverRow(valid ? row : KEP_NONE);
     if (sound || !valid)
@@ -780,6 +824,7 @@ void CRynSegmentCtrl::SetHoverRow(int32_t row, bool sound)
 
 void CRynSegmentCtrl::PlayRowNote(int32_t row)
 {
+    CVrxTraceScope trace(kFileId, 40);
     CRynApp* app = GetRynApp();
     if (app == nullptr || part_ == nullptr)
         return;
@@ -801,6 +846,7 @@ void CRynSegmentCtrl::PlayRowNote(int32_t row)
 
 void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 41);
     const QPoint at = event->position().toPoint();
     const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
     if (event->button() == Qt::LeftButton && lane_->isVisible() && at.x() >= band.left && at.x() < band.right &&
@@ -814,6 +860,7 @@ void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 42);
     const QPoint at = event->position().toPoint();
     const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
     const bool over = splitterStartX_ != KEP_NONE ||
@@ -825,6 +872,7 @@ void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 43);
     if (splitterStartX_ == KEP_NONE) {
         CKepCtrl::mouseReleaseEvent(event);
         return;

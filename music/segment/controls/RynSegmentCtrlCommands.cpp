@@ -24,6 +24,7 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxMessageBox.h"
+#include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -31,6 +32,10 @@
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 2310;
+}  // namespace
 
 namespace {
 constexpr uint32_t kMsgOtherKind = 10429;
@@ -43,6 +48,7 @@ constexpr uint32_t kStrContextMenu = 10289;
 
 std::string Field(const std::string& list, int index)
 {
+    CVrxTraceScope trace(kFileId, 44);
     size_t start = 0;
     for (int i = 0; i < index; ++i) {
         start = list.find('|', start);
@@ -55,6 +61,7 @@ std::string Field(const std::string& list, int index)
 
 std::string WithSuffix(const std::string& name)
 {
+    CVrxTraceScope trace(kFileId, 45);
     std::string format = KepLoadString(kStrToolSuffix);
     const size_t at = format.find("%s");
     if (at == std::string::npos)
@@ -65,12 +72,14 @@ std::string WithSuffix(const std::string& name)
 
 bool PartHasNotes(const RynPartRecord* part)
 {
+    CVrxTraceScope trace(kFileId, 46);
     return part != nullptr && KindHasNotes(GetKindTraits(RynTrackKind(part->trackId)));
 }
 
 // Velocity and duration are what a pasted note can carry; anything else is no usable text.
 bool EventValuesInRange(const CKepEventKernel& event)
 {
+    CVrxTraceScope trace(kFileId, 47);
     CRynSegmentEvent facade;
     facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
     const uint32_t attributes = facade.GetAttributes();
@@ -88,6 +97,7 @@ bool EventValuesInRange(const CKepEventKernel& event)
 
 int CRynSegmentCtrl::AskUser(const std::string& text, uint32_t type)
 {
+    CVrxTraceScope trace(kFileId, 48);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->DoMessageBox(text, type) : IDNO;
 }
@@ -95,6 +105,7 @@ int CRynSegmentCtrl::AskUser(const std::string& text, uint32_t type)
 int CRynSegmentCtrl::BuildToolList(std::vector<uint32_t>& kinds, std::vector<std::string>& names,
                                    bool suffix) const
 {
+    CVrxTraceScope trace(kFileId, 49);
     kinds.clear();
     names.clear();
     if (working_ == nullptr) {
@@ -120,6 +131,7 @@ int CRynSegmentCtrl::BuildToolList(std::vector<uint32_t>& kinds, std::vector<std
 
 int CRynSegmentCtrl::BuildToolList(CKepToolList& list, bool suffix) const
 {
+    CVrxTraceScope trace(kFileId, 50);
     list = CKepToolList{};
     const int count = BuildToolList(list.ids, list.names, suffix);
     if (count == 0)
@@ -136,6 +148,7 @@ int CRynSegmentCtrl::BuildToolList(CKepToolList& list, bool suffix) const
 
 void CRynSegmentCtrl::SetToolState(const uint32_t* tool, const CKepEventKernel* defaults)
 {
+    CVrxTraceScope trace(kFileId, 51);
     if (tool != nullptr && *tool != state_.tool) {
         state_.tool = *tool;
         grid_->OnToolChanged();
@@ -151,11 +164,13 @@ void CRynSegmentCtrl::SetToolState(const uint32_t* tool, const CKepEventKernel* 
 
 const CKepEventKernel* CRynSegmentCtrl::GetToolEventDefaults() const
 {
+    CVrxTraceScope trace(kFileId, 52);
     return state_.defaultPresent ? &state_.defaultEvent : nullptr;
 }
 
 bool CRynSegmentCtrl::CancelAction()
 {
+    CVrxTraceScope trace(kFileId, 53);
     if (!isVisible())
         return false;
     if (grid_->CancelDrag())
@@ -178,6 +193,7 @@ bool CRynSegmentCtrl::CancelAction()
 
 void CRynSegmentCtrl::CommitPendingEdit()
 {
+    CVrxTraceScope trace(kFileId, 54);
     // A drag or key edit in progress keeps running; the lane's open editor is ended, and so
     // is a syllable being typed in the grid.
     QWidget* focus = QApplication::focusWidget();
@@ -189,6 +205,7 @@ void CRynSegmentCtrl::CommitPendingEdit()
 
 void CRynSegmentCtrl::CopySelection(bool cut)
 {
+    CVrxTraceScope trace(kFileId, 55);
     if (working_ == nullptr || state_.cursorBar == KEP_NONE || !HasSelection())
         return;
     const std::vector<int32_t> selection = GetSelection();
@@ -200,6 +217,7 @@ void CRynSegmentCtrl::CopySelection(bool cut)
 
 bool CRynSegmentCtrl::Paste()
 {
+    CVrxTraceScope trace(kFileId, 56);
     if (working_ == nullptr || state_.cursorBar == KEP_NONE || state_.readOnly)
         return false;
     std::unique_ptr<CRynSegment> pasted = RynCreateSegment(working_->GetKind());
@@ -247,6 +265,7 @@ bool CRynSegmentCtrl::Paste()
 
 void CRynSegmentCtrl::FillToolMenu(QMenu& menu) const
 {
+    CVrxTraceScope trace(kFileId, 57);
     menu.clear();
     std::vector<uint32_t> kinds;
     std::vector<std::string> names;
@@ -262,6 +281,7 @@ void CRynSegmentCtrl::FillToolMenu(QMenu& menu) const
 
 void CRynSegmentCtrl::FillContextMenu(QMenu& menu) const
 {
+    CVrxTraceScope trace(kFileId, 58);
     menu.clear();
     const std::string texts = KepLoadString(kStrContextMenu);
     const auto add = [&](QMenu& into, int field, int id) {
@@ -301,6 +321,7 @@ void CRynSegmentCtrl::FillContextMenu(QMenu& menu) const
 
 void CRynSegmentCtrl::ShowContextMenu(bool tools)
 {
+    CVrxTraceScope trace(kFileId, 59);
     if (working_ == nullptr || state_.readOnly || recording_)
         return;
     grid_->setFocus();
@@ -316,6 +337,7 @@ void CRynSegmentCtrl::ShowContextMenu(bool tools)
 
 void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
 {
+    CVrxTraceScope trace(kFileId, 60);
     const int id = ui.m_nID;
     const bool editable = working_ != nullptr && !state_.readOnly;
     const bool hasEvents = working_ != nullptr && !working_->IsEmpty();
@@ -361,6 +383,7 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
 
 bool CRynSegmentCtrl::ExecuteCommand(int id)
 {
+    CVrxTraceScope trace(kFileId, 61);
     if (working_ == nullptr)
         return false;
     switch (id) {
@@ -429,6 +452,7 @@ bool CRynSegmentCtrl::ExecuteCommand(int id)
 
 bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
 {
+    CVrxTraceScope trace(kFileId, 62);
     switch (id) {
     case kRulerId:
         if (code == CRynSegmentTimeCtrl::kDragScrolled) {
@@ -533,12 +557,14 @@ bool CRynSegmentCtrl::OnCommand(int id, uint16_t code, LPARAM)
 
 bool CRynSegmentCtrl::LaneShown() const
 {
+    CVrxTraceScope trace(kFileId, 63);
     return view_.properties != 0 && working_ != nullptr &&
            (working_->GetFillMode() != 0 || state_.cursorBar != KEP_NONE);
 }
 
 void CRynSegmentCtrl::UpdatePropertyLane(bool relayout, bool rebuild)
 {
+    CVrxTraceScope trace(kFileId, 64);
     RynLaneValues values;
     int mode = 0;
     const int32_t resolution = std::max(1, layout_.GetResolution());
@@ -573,6 +599,7 @@ void CRynSegmentCtrl::UpdatePropertyLane(bool relayout, bool rebuild)
 
 void CRynSegmentCtrl::OnLaneValues()
 {
+    CVrxTraceScope trace(kFileId, 65);
     RynLaneValues values;
     lane_->GetValues(values);
     if (lane_->GetMode() == 1) {
@@ -599,6 +626,7 @@ void CRynSegmentCtrl::OnLaneValues()
 
 bool CRynSegmentCtrl::ChooseCriteria(RynSelectCriteria& criteria)
 {
+    CVrxTraceScope trace(kFileId, 66);
     const SegmentPlacement* placement = layout_.GetPlacement();
     if (placement == nullptr)
         return false;
@@ -616,6 +644,7 @@ bool CRynSegmentCtrl::ChooseCriteria(RynSelectCriteria& criteria)
 
 bool CRynSegmentCtrl::ChooseAdjustment(RynAdjustParams& params)
 {
+    CVrxTraceScope trace(kFileId, 67);
     CRynSongDialogs* dialogs = CRynSong::GetDialogs();
     if (dialogs == nullptr || part_ == nullptr)
         return false;
@@ -625,6 +654,7 @@ bool CRynSegmentCtrl::ChooseAdjustment(RynAdjustParams& params)
 
 void CRynSegmentCtrl::AdjustEvents()
 {
+    CVrxTraceScope trace(kFileId, 68);
     if (working_ == nullptr || state_.readOnly || !HasSelection())
         return;
     RynAdjustParams params;
@@ -637,6 +667,7 @@ void CRynSegmentCtrl::AdjustEvents()
 
 void CRynSegmentCtrl::SelectEvents()
 {
+    CVrxTraceScope trace(kFileId, 69);
     if (working_ == nullptr || state_.readOnly)
         return;
     RynSelectCriteria criteria;

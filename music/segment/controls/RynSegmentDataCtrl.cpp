@@ -10,8 +10,13 @@
 #include "music/theory/RynPitchBend.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2311;
+}  // namespace
 
 namespace {
 constexpr uint16_t kBarLineElement = 211;
@@ -21,6 +26,7 @@ constexpr int kRecordTiles = 4;
 
 void VerticalLine(KepDC& dc, int32_t x, int32_t top, int32_t bottom, int32_t width, KepColor colour)
 {
+    CVrxTraceScope trace(kFileId, 1);
     dc.FillSolidRect(KepRect{x - width / 2, top, x - width / 2 + width, bottom}, colour);
 }
 } // namespace
@@ -29,6 +35,7 @@ CRynSegmentDataCtrl::CRynSegmentDataCtrl(std::unique_ptr<CRynEventGridModel> mod
     : CKepScrollCtrl(false, parent)
     , model_(std::move(model))
 {
+    CVrxTraceScope trace(kFileId, 2);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }
@@ -37,6 +44,7 @@ CRynSegmentDataCtrl::~CRynSegmentDataCtrl() = default;
 
 void CRynSegmentDataCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* state)
 {
+    CVrxTraceScope trace(kFileId, 3);
     layout_ = layout;
     state_ = state;
     model_->Attach(layout, state);
@@ -44,6 +52,7 @@ void CRynSegmentDataCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* st
 
 void CRynSegmentDataCtrl::UpdateLayout()
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (layout_ == nullptr || !layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetGridRect();
@@ -62,22 +71,26 @@ void CRynSegmentDataCtrl::UpdateLayout()
 
 void CRynSegmentDataCtrl::Send(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 5);
     KepNotifyParent(this, code);
 }
 
 void CRynSegmentDataCtrl::Post(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 6);
     KepPostNotify(this, code);
 }
 
 bool CRynSegmentDataCtrl::CanEdit() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return state_ != nullptr && state_->segment != nullptr && !state_->readOnly && layout_ != nullptr &&
            layout_->IsValid();
 }
 
 bool CRynSegmentDataCtrl::ScrollBy(int32_t dx, int32_t dy, bool notify)
 {
+    CVrxTraceScope trace(kFileId, 8);
     const bool moved = CKepScrollCtrl::ScrollBy(dx, dy, notify);
     if (notify) {
         if (dx != 0)
@@ -90,6 +103,7 @@ bool CRynSegmentDataCtrl::ScrollBy(int32_t dx, int32_t dy, bool notify)
 
 int32_t CRynSegmentDataCtrl::TickAtX(int32_t x) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (state_ == nullptr || state_->segment == nullptr || !layout_->IsValid())
         return KEP_NONE;
     return std::clamp(layout_->ViewXToTick(x, GetScrollX()), 0, layout_->GetLength());
@@ -97,11 +111,13 @@ int32_t CRynSegmentDataCtrl::TickAtX(int32_t x) const
 
 int32_t CRynSegmentDataCtrl::GetRowMark(bool creation) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     return creation && creationRow_ != KEP_NONE ? creationRow_ : hoveredRow_;
 }
 
 void CRynSegmentDataCtrl::MovePlayMarker(int32_t tick)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (tick == playTick_)
         return;
     // Only the old and the new marker bands change; with the tile cache the rest is a copy.
@@ -115,6 +131,7 @@ void CRynSegmentDataCtrl::MovePlayMarker(int32_t tick)
 
 KepRect CRynSegmentDataCtrl::GetPlayMarkerRect() const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (playTick_ == KEP_NONE || layout_ == nullptr || !layout_->IsValid())
         return KepRect{};
     const int32_t x = layout_->TickToViewX(playTick_, GetScrollX());
@@ -130,6 +147,7 @@ KepRect CRynSegmentDataCtrl::GetPlayMarkerRect() const
 
 void CRynSegmentDataCtrl::SetRecordDisplay(bool recording, bool live)
 {
+    CVrxTraceScope trace(kFileId, 13);
     recordDisplay_ = recording;
     const uint16_t element = live ? kLiveMarkerElement : kRecordMarkerElement;
     if (live || recording) {
@@ -142,6 +160,7 @@ void CRynSegmentDataCtrl::SetRecordDisplay(bool recording, bool live)
 
 int32_t CRynSegmentDataCtrl::TakeClickedTick()
 {
+    CVrxTraceScope trace(kFileId, 14);
     const int32_t tick = clickedTick_;
     clickedTick_ = KEP_NONE;
     return tick;
@@ -149,6 +168,7 @@ int32_t CRynSegmentDataCtrl::TakeClickedTick()
 
 void CRynSegmentDataCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr) {
         dc.FillSolidRect(rect, layout_ != nullptr ? layout_->GetColour(false) : 0xFFFFFF);
         return;
@@ -230,6 +250,7 @@ void CRynSegmentDataCtrl::DrawBackground(KepDC&, const KepRect&, int32_t, int32_
 void CRynSegmentDataCtrl::DrawOneEvent(KepDC& dc, const CKepEventKernel& event, int32_t tick, int32_t drawTick,
                                        int32_t scrollX, int32_t scrollY, bool marked)
 {
+    CVrxTraceScope trace(kFileId, 16);
     int32_t low = 0;
     int32_t high = 0;
     if (!model_->GetEventRows(event, low, high))
@@ -255,6 +276,7 @@ void CRynSegmentDataCtrl::DrawOneEvent(KepDC& dc, const CKepEventKernel& event, 
 
 void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 17);
     const CRynSegmentLayout& l = *layout_;
     const CRynSegment* segment = state_->segment;
     const int32_t from = std::max(0, l.ViewXToTick(rect.left, scrollX) - 1);
@@ -328,6 +350,7 @@ void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scr
 
 void CRynSegmentDataCtrl::PaintOverlay(KepDC& dc, const KepRect&, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr)
         return;
     if (newEvent_ != nullptr && newEventTick_ != KEP_NONE)
@@ -357,6 +380,7 @@ void CRynSegmentDataCtrl::PaintOverlay(KepDC& dc, const KepRect&, int32_t scroll
 
 KepRect CRynSegmentDataCtrl::GetDragRect() const
 {
+    CVrxTraceScope trace(kFileId, 19);
     return KepRect{std::min(dragStart_.x, dragPoint_.x), std::min(dragStart_.y, dragPoint_.y),
                    std::max(dragStart_.x, dragPoint_.x) + 1, std::max(dragStart_.y, dragPoint_.y) + 1};
 }

@@ -7,6 +7,7 @@
 #include "music/settings/RynSegmentSettings.h"
 
 #include "platform/core/Cp1252.h"
+#include "common/VrxTraceScope.h"
 
 #include <QDialog>
 #include <QHelpEvent>
@@ -19,23 +20,30 @@
 #include <chrono>
 
 namespace {
+constexpr uint16_t kFileId = 2311;
+}  // namespace
+
+namespace {
 constexpr int kHoverTimer = 1;
 constexpr int kScrollTimer = 2;
 
 bool InRect(const KepRect& rect, int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 20);
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 } // namespace
 
 void CRynSegmentDataCtrl::PlaySelected()
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (playHook_ && model_->GetSelectedCount() == 1)
         playHook_(model_->GetSelection().front());
 }
 
 void CRynSegmentDataCtrl::BeginEditOnce()
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (!editBegun_) {
         Send(kEditBegins);
         editBegun_ = true;
@@ -44,6 +52,7 @@ void CRynSegmentDataCtrl::BeginEditOnce()
 
 void CRynSegmentDataCtrl::SetCursorBarOf(int32_t bar)
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (bar == KEP_NONE || state_ == nullptr || bar == state_->cursorBar)
         return;
     state_->cursorBar = bar;
@@ -53,6 +62,7 @@ void CRynSegmentDataCtrl::SetCursorBarOf(int32_t bar)
 
 void CRynSegmentDataCtrl::OnToolChanged()
 {
+    CVrxTraceScope trace(kFileId, 24);
     if (state_ != nullptr && state_->tool != 0 && model_->SelectAll(false))
         update();
     UpdateCursor(mapFromGlobal(QCursor::pos()).x(), mapFromGlobal(QCursor::pos()).y(), Qt::NoModifier);
@@ -60,6 +70,7 @@ void CRynSegmentDataCtrl::OnToolChanged()
 
 void CRynSegmentDataCtrl::CancelEdit()
 {
+    CVrxTraceScope trace(kFileId, 25);
     keyEditKey_ = 0;
     keyEditChanged_ = false;
     newEvent_.reset();
@@ -71,6 +82,7 @@ void CRynSegmentDataCtrl::CancelEdit()
 
 bool CRynSegmentDataCtrl::CancelDrag()
 {
+    CVrxTraceScope trace(kFileId, 26);
     if (mouseState_ == kIdle)
         return false;
     if (mouseState_ == kListening && auditionHook_)
@@ -94,6 +106,7 @@ bool CRynSegmentDataCtrl::CancelDrag()
 
 void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGridHit& hit)
 {
+    CVrxTraceScope trace(kFileId, 27);
     mouseState_ = state;
     hit_ = hit;
     dragStart_ = KepPoint{x, y};
@@ -109,6 +122,7 @@ void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGr
 
 void CRynSegmentDataCtrl::EndDrag()
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (scrollTimer_) {
         KillTimer(kScrollTimer);
         scrollTimer_ = false;
@@ -123,6 +137,7 @@ void CRynSegmentDataCtrl::EndDrag()
 
 void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 29);
     const int32_t x = int32_t(event->position().x());
     const int32_t y = int32_t(event->position().y());
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
@@ -202,6 +217,7 @@ void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool ctrl)
 {
+    CVrxTraceScope trace(kFileId, 30);
     const bool copy = ctrl && model_->CanCopyDrag();
     RynGridHit hit;
     model_->HitTestSelection(hit, x, y, Client(), GetScrollX(), GetScrollY(), handleUnit_);
@@ -257,6 +273,7 @@ void CRynSegmentDataCtrl::SelectToolDown(int32_t x, int32_t y, bool shift, bool 
 
 void CRynSegmentDataCtrl::BeginCreate(int32_t x, int32_t y, bool shift)
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (newEvent_ != nullptr)
         return;
     if (!InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y)) {
@@ -288,6 +305,7 @@ void CRynSegmentDataCtrl::BeginCreate(int32_t x, int32_t y, bool shift)
 
 void CRynSegmentDataCtrl::CreateMove(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (newEvent_ == nullptr)
         return;
     dragPoint_ = KepPoint{x, y};
@@ -319,6 +337,7 @@ void CRynSegmentDataCtrl::CreateMove(int32_t x, int32_t y)
 
 void CRynSegmentDataCtrl::CreateUp()
 {
+    CVrxTraceScope trace(kFileId, 33);
     std::unique_ptr<CKepEventKernel> created = std::move(newEvent_);
     const int32_t tick = newEventTick_;
     newEventTick_ = KEP_NONE;
@@ -339,6 +358,7 @@ void CRynSegmentDataCtrl::CreateUp()
 
 void CRynSegmentDataCtrl::DragMove(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 34);
     const int handle = hit_.handle;
     const int32_t t = layout_->ViewXToTick(x, GetScrollX());
     const int32_t rowHeight = layout_->GetRowHeight();
@@ -372,6 +392,7 @@ void CRynSegmentDataCtrl::DragMove(int32_t x, int32_t y)
 
 void CRynSegmentDataCtrl::BendPointMove(int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 35);
     const CRynSegment* segment = state_->segment;
     if (segment == nullptr || hit_.index == KEP_NONE || hit_.index >= segment->GetCount())
         return;
@@ -399,6 +420,7 @@ void CRynSegmentDataCtrl::BendPointMove(int32_t y)
 
 void CRynSegmentDataCtrl::DragUp()
 {
+    CVrxTraceScope trace(kFileId, 36);
     const bool changed = dragChanged_;
     if (changed) {
         SetCursorBarOf(model_->GetSelectionBar());
@@ -411,6 +433,7 @@ void CRynSegmentDataCtrl::DragUp()
 
 void CRynSegmentDataCtrl::BandUp()
 {
+    CVrxTraceScope trace(kFileId, 37);
     if (model_->SelectInBand(GetDragRect(), GetScrollX(), GetScrollY()))
         Post(kSelectionChanged);
     EndDrag();
@@ -418,6 +441,7 @@ void CRynSegmentDataCtrl::BandUp()
 
 void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 38);
     if (mouseState_ == kListening) {
         ListenMove(y);
         return;
@@ -450,6 +474,7 @@ void CRynSegmentDataCtrl::HandleMove(int32_t x, int32_t y)
 
 void CRynSegmentDataCtrl::ListenMove(int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 39);
     const int32_t row = layout_->ViewYToRowClamped(y, GetScrollY());
     if (row != listenRow_) {
         listenRow_ = row;
@@ -460,6 +485,7 @@ void CRynSegmentDataCtrl::ListenMove(int32_t y)
 
 void CRynSegmentDataCtrl::TimingMove(int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 40);
     const int handle = hit_.handle;
     const int32_t t = layout_->ViewXToTick(x, GetScrollX());
     const int32_t s = layout_->ViewXToTick(dragStart_.x, GetScrollX());
@@ -491,6 +517,7 @@ void CRynSegmentDataCtrl::TimingMove(int32_t x, int32_t y)
 
 void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 41);
     if (layout_ == nullptr || !layout_->IsValid())
         return;
     const int32_t x = int32_t(event->position().x());
@@ -520,6 +547,7 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 42);
     if (event->button() == Qt::MiddleButton && mouseState_ == kListening) {
         if (auditionHook_)
             auditionHook_(KEP_NONE);
@@ -550,6 +578,7 @@ void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CRynSegmentDataCtrl::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 43);
     if (id == kHoverTimer) {
         const QPoint point = mapFromGlobal(QCursor::pos());
         if (!InRect(Client(), point.x(), point.y())) {
@@ -566,6 +595,7 @@ void CRynSegmentDataCtrl::OnTimer(int id)
 
 void CRynSegmentDataCtrl::DragScrollStep()
 {
+    CVrxTraceScope trace(kFileId, 44);
     const QPoint point = mapFromGlobal(QCursor::pos());
     const int32_t x = point.x();
     const int32_t y = point.y();
@@ -595,6 +625,7 @@ void CRynSegmentDataCtrl::DragScrollStep()
 
 void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
 {
+    CVrxTraceScope trace(kFileId, 45);
     if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr)
         return;
     Qt::CursorShape shape = Qt::ArrowCursor;
@@ -631,12 +662,14 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
 
 void CRynSegmentDataCtrl::SelectAllEvents(bool select)
 {
+    CVrxTraceScope trace(kFileId, 46);
     if (model_->SelectAll(select))
         update();
 }
 
 void CRynSegmentDataCtrl::ChangeVelocity(bool louder)
 {
+    CVrxTraceScope trace(kFileId, 47);
     if (!CanEdit() || !model_->HasSelection())
         return;
     Send(kEditBegins);
@@ -651,6 +684,7 @@ void CRynSegmentDataCtrl::ChangeVelocity(bool louder)
 
 void CRynSegmentDataCtrl::AdjustSelection(const RynAdjustParams& params)
 {
+    CVrxTraceScope trace(kFileId, 48);
     if (!CanEdit() || !model_->HasSelection())
         return;
     const RynAdjustRequest request = RynAdjustRequestFromParams(params);
@@ -668,6 +702,7 @@ void CRynSegmentDataCtrl::AdjustSelection(const RynAdjustParams& params)
 
 void CRynSegmentDataCtrl::ConvertSelection(uint32_t kind)
 {
+    CVrxTraceScope trace(kFileId, 49);
     if (!CanEdit() || !model_->HasSelection())
         return;
     Send(kEditBegins);
@@ -684,6 +719,7 @@ void CRynSegmentDataCtrl::ConvertSelection(uint32_t kind)
 
 void CRynSegmentDataCtrl::DeleteSelection()
 {
+    CVrxTraceScope trace(kFileId, 50);
     if (!CanEdit() || mouseState_ != kIdle || !model_->HasSelection())
         return;
     Send(kEditBegins);
@@ -696,6 +732,7 @@ void CRynSegmentDataCtrl::DeleteSelection()
 
 bool CRynSegmentDataCtrl::PasteEvents(const CKepEventArray& events)
 {
+    CVrxTraceScope trace(kFileId, 51);
     Send(kEditBegins);
     CancelEdit();
     model_->PasteEvents(events);
@@ -706,6 +743,7 @@ bool CRynSegmentDataCtrl::PasteEvents(const CKepEventArray& events)
 
 void CRynSegmentDataCtrl::SelectNext(bool backwards)
 {
+    CVrxTraceScope trace(kFileId, 52);
     const CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
     if (segment == nullptr || !model_->HasSelection())
         return;
@@ -730,6 +768,7 @@ void CRynSegmentDataCtrl::SelectNext(bool backwards)
 
 void CRynSegmentDataCtrl::KeyMove(int key, bool ctrl)
 {
+    CVrxTraceScope trace(kFileId, 53);
     const KepRect limits = model_->GetMoveLimits();
     int32_t rowDelta = 0;
     int32_t tickDelta = 0;
@@ -771,6 +810,7 @@ void CRynSegmentDataCtrl::KeyMove(int key, bool ctrl)
 
 void CRynSegmentDataCtrl::KeyResize(int key, bool ctrl)
 {
+    CVrxTraceScope trace(kFileId, 54);
     const int handle = key == Qt::Key_Left || key == Qt::Key_Right ? 4 : 6;
     const KepRect limits = model_->GetResizeLimits(handle);
     int32_t tickDelta = 0;
@@ -798,6 +838,7 @@ void CRynSegmentDataCtrl::KeyResize(int key, bool ctrl)
 
 void CRynSegmentDataCtrl::EndKeyEdit()
 {
+    CVrxTraceScope trace(kFileId, 55);
     if (keyEditKey_ != 0 && keyEditChanged_) {
         SetCursorBarOf(model_->GetSelectionBar());
         Send(kEditEnded);
@@ -809,6 +850,7 @@ void CRynSegmentDataCtrl::EndKeyEdit()
 
 void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 56);
     const int key = event->key();
     if (key == Qt::Key_Escape && mouseState_ != kIdle) {
         CancelDrag();
@@ -854,6 +896,7 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
 
 void CRynSegmentDataCtrl::keyReleaseEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 57);
     if (!event->isAutoRepeat() && event->key() == keyEditKey_) {
         EndKeyEdit();
         return;
@@ -863,6 +906,7 @@ void CRynSegmentDataCtrl::keyReleaseEvent(QKeyEvent* event)
 
 bool CRynSegmentDataCtrl::focusNextPrevChild(bool next)
 {
+    CVrxTraceScope trace(kFileId, 58);
     // Tab steps through the events while some are selected.
     if (model_->HasSelection() && mouseState_ == kIdle && CanEdit())
         return false;
@@ -871,6 +915,7 @@ bool CRynSegmentDataCtrl::focusNextPrevChild(bool next)
 
 void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 59);
     if (layout_ == nullptr || !layout_->IsValid() || recordDisplay_)
         return;
     const int32_t steps = event->angleDelta().y() / 120;
@@ -889,6 +934,7 @@ void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
 
 std::string CRynSegmentDataCtrl::GetRowTip() const
 {
+    CVrxTraceScope trace(kFileId, 60);
     if (!rowTips_ || layout_ == nullptr || hoveredRow_ == KEP_NONE)
         return std::string();
     const std::vector<std::string>& labels = layout_->GetRowLabels();
@@ -901,6 +947,7 @@ std::string CRynSegmentDataCtrl::GetRowTip() const
 
 bool CRynSegmentDataCtrl::event(QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 61);
     if (event->type() != QEvent::ToolTip || !rowTips_)
         return CKepScrollCtrl::event(event);
     const std::string tip = GetRowTip();
@@ -917,12 +964,14 @@ bool CRynSegmentDataCtrl::event(QEvent* event)
 
 void CRynSegmentDataCtrl::focusInEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 62);
     CKepScrollCtrl::focusInEvent(event);
     update();
 }
 
 void CRynSegmentDataCtrl::focusOutEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 63);
     CKepScrollCtrl::focusOutEvent(event);
     // A drag that loses the window leaves the segment as it was.
     if (mouseState_ != kIdle)
@@ -933,6 +982,7 @@ void CRynSegmentDataCtrl::focusOutEvent(QFocusEvent* event)
 
 void CRynSegmentDataCtrl::GetLaneValues(RynLaneValues& out) const
 {
+    CVrxTraceScope trace(kFileId, 64);
     if (newEvent_ != nullptr)
         model_->DescribeEvent(out, newEventTick_, *newEvent_);
     else
@@ -941,6 +991,7 @@ void CRynSegmentDataCtrl::GetLaneValues(RynLaneValues& out) const
 
 bool CRynSegmentDataCtrl::ApplyLaneValues(const RynLaneValues& values)
 {
+    CVrxTraceScope trace(kFileId, 65);
     if (!CanEdit() || !model_->HasSelection())
         return false;
     const uint32_t kind = model_->GetSelectedKind();

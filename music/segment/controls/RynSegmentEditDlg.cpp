@@ -23,6 +23,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxMessageBox.h"
+#include "common/VrxTraceScope.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -30,6 +31,10 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2312;
+}  // namespace
 
 namespace {
 constexpr int kHZoomList = 11387;
@@ -85,6 +90,7 @@ constexpr ButtonDef kButtons[] = {
 
 bool IsCheckButton(int id)
 {
+    CVrxTraceScope trace(kFileId, 1);
     for (int check : {kSnap, kProperties, kRepeat, kAutostyle, kPlay, kPlaySolo, kPlayBar, kPlayBarSolo})
         if (id == check)
             return true;
@@ -93,6 +99,7 @@ bool IsCheckButton(int id)
 
 std::string Field(const std::string& list, int index)
 {
+    CVrxTraceScope trace(kFileId, 2);
     size_t start = 0;
     for (int i = 0; i < index; ++i) {
         start = list.find('|', start);
@@ -105,11 +112,13 @@ std::string Field(const std::string& list, int index)
 
 QString Ui(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 3);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 CRynSegmentCtrl* MakeEditor(int kind, QWidget* parent)
 {
+    CVrxTraceScope trace(kFileId, 4);
     switch (kind) {
     case 2: return new CRynSegmentCtrl(new CRynSegmentHeaderCtrl(), new CRynRhythmDataCtrl(), parent);
     case 4: return new CRynSegmentCtrl(new CRynMelodyHeaderCtrl(), new CRynMelodyDataCtrl(), parent);
@@ -128,6 +137,7 @@ CRynSegmentEditDlg::CRynSegmentEditDlg(QWidget* parent)
 
 CRynSegmentEditDlg::~CRynSegmentEditDlg()
 {
+    CVrxTraceScope trace(kFileId, 5);
     // A play still running ends with the dialog.
     if (playing_ || playingCommand_ != 0)
         if (CRynApp* app = GetRynApp()) {
@@ -142,6 +152,7 @@ void CRynSegmentEditDlg::SetSegment(const CRynSegment* segment, const RynPartRec
                                     int32_t currentBar, const SegmentViewSettings& view,
                                     const CKepEventKernel* toolDefaults, bool clipboardKeys)
 {
+    CVrxTraceScope trace(kFileId, 6);
     segment_ = segment;
     part_ = part;
     rangeSetting_ = rangeSetting != nullptr ? rangeSetting : &part_.rangeSetting;
@@ -164,17 +175,20 @@ void CRynSegmentEditDlg::SetSegment(const CRynSegment* segment, const RynPartRec
 
 const CRynSegment* CRynSegmentEditDlg::GetSegment() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return editor_ != nullptr ? editor_->GetSegment() : nullptr;
 }
 
 CKepButton* CRynSegmentEditDlg::Button(int id) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const auto it = buttons_.find(id);
     return it != buttons_.end() ? it->second : nullptr;
 }
 
 bool CRynSegmentEditDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 9);
     CKepDialog::OnInitDialog();
     setSizeGripEnabled(true);
     initialSize_ = size();
@@ -292,6 +306,7 @@ bool CRynSegmentEditDlg::OnInitDialog()
 
 void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepDialog::resizeEvent(event);
     size_ = event->size();
     if (initialSize_.isEmpty())
@@ -308,6 +323,7 @@ void CRynSegmentEditDlg::resizeEvent(QResizeEvent* event)
 
 void CRynSegmentEditDlg::ApplyView()
 {
+    CVrxTraceScope trace(kFileId, 11);
     // The part's colour and background elements from its context: the editor shows the part as
     // the song grid and the Track view do.
     const uint16_t colour = hasContext_ ? contextValues_[0] : 0;
@@ -319,6 +335,7 @@ void CRynSegmentEditDlg::ApplyView()
 
 void CRynSegmentEditDlg::ShowView()
 {
+    CVrxTraceScope trace(kFileId, 12);
     updating_ = true;
     hzoom_->setCurrentIndex(hzoom_->findData(view_.horizontalZoom));
     vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
@@ -332,6 +349,7 @@ void CRynSegmentEditDlg::ShowView()
 
 void CRynSegmentEditDlg::ViewEdited()
 {
+    CVrxTraceScope trace(kFileId, 13);
     viewChanged_ = true;
     ApplyView();
     ShowView();
@@ -340,6 +358,7 @@ void CRynSegmentEditDlg::ViewEdited()
 
 void CRynSegmentEditDlg::StepZoom(bool horizontal, int steps)
 {
+    CVrxTraceScope trace(kFileId, 14);
     int32_t& zoom = horizontal ? view_.horizontalZoom : view_.verticalZoom;
     const int index = FindZoomStep(zoom, false) + steps;
     if (index < 0 || index > 12 || GetZoomStep(index) == zoom)
@@ -350,6 +369,7 @@ void CRynSegmentEditDlg::StepZoom(bool horizontal, int steps)
 
 void CRynSegmentEditDlg::RunControl(int id)
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (editor_ == nullptr || updating_)
         return;
     switch (id) {
@@ -405,6 +425,7 @@ void CRynSegmentEditDlg::RunControl(int id)
 
 bool CRynSegmentEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (id == kEditorItem) {
         OnEditorNotify(code);
         return true;
@@ -423,6 +444,7 @@ bool CRynSegmentEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSegmentEditDlg::OnEditorNotify(uint16_t code)
 {
+    CVrxTraceScope trace(kFileId, 17);
     switch (code) {
     case CRynSegmentCtrl::kViewChanged:
         view_ = editor_->GetViewSettings();
@@ -453,6 +475,7 @@ void CRynSegmentEditDlg::OnEditorNotify(uint16_t code)
 
 void CRynSegmentEditDlg::PushUndo(const CRynSegment& segment, const std::vector<int32_t>& selection)
 {
+    CVrxTraceScope trace(kFileId, 18);
     Step step;
     step.segment = RynCloneSegment(segment);
     step.selection = selection;
@@ -465,6 +488,7 @@ void CRynSegmentEditDlg::PushUndo(const CRynSegment& segment, const std::vector<
 
 void CRynSegmentEditDlg::UndoRedo(bool undo)
 {
+    CVrxTraceScope trace(kFileId, 19);
     std::vector<Step>& from = undo ? undo_ : redo_;
     std::vector<Step>& to = undo ? redo_ : undo_;
     if (from.empty() || editor_ == nullptr || editor_->GetSegment() == nullptr)
@@ -496,6 +520,7 @@ void CRynSegmentEditDlg::UndoRedo(bool undo)
 
 void CRynSegmentEditDlg::SetFillMode(uint16_t mode)
 {
+    CVrxTraceScope trace(kFileId, 20);
     const CRynSegment* working = editor_->GetSegment();
     if (working == nullptr)
         return;
@@ -514,6 +539,7 @@ void CRynSegmentEditDlg::SetFillMode(uint16_t mode)
 
 void CRynSegmentEditDlg::MoveToBar(int32_t bar)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (bar < placement_.firstBar || bar > placement_.lastBar || bar == currentBar_)
         return;
     currentBar_ = bar;
@@ -525,6 +551,7 @@ void CRynSegmentEditDlg::MoveToBar(int32_t bar)
 
 void CRynSegmentEditDlg::UpdateControls()
 {
+    CVrxTraceScope trace(kFileId, 22);
     if (editor_ == nullptr || editor_->GetSegment() == nullptr)
         return;
     const uint16_t mode = editor_->GetSegment()->GetFillMode();
@@ -563,12 +590,14 @@ void CRynSegmentEditDlg::UpdateControls()
 
 int CRynSegmentEditDlg::AskUser(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 23);
     CKepApp* app = KepGetApp();
     return app != nullptr ? app->DoMessageBox(text, MB_YESNO | MB_ICONQUESTION) : IDYES;
 }
 
 void CRynSegmentEditDlg::closeEvent(QCloseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 24);
     // The close box asks before edits are thrown away; Cancel never asks.
     if ((!undo_.empty() || partChanged_) && AskUser(KepLoadString(kMsgLoseChanges)) != IDYES) {
         event->ignore();
@@ -580,6 +609,7 @@ void CRynSegmentEditDlg::closeEvent(QCloseEvent* event)
 
 void CRynSegmentEditDlg::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 25);
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     if (event->key() == Qt::Key_Escape) {
         // Escape stops a play, else picks the selection tool; it never closes the dialog.

@@ -15,9 +15,14 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/song/RynSegmentFactory.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+constexpr uint16_t kFileId = 2312;
+}  // namespace
 
 namespace {
 constexpr int kPlay = 11486;
@@ -27,12 +32,14 @@ constexpr int kPlayBarSolo = 11483;
 
 int PlayCommand(bool barOnly, bool solo)
 {
+    CVrxTraceScope trace(kFileId, 26);
     return barOnly ? (solo ? kPlayBarSolo : kPlayBar) : (solo ? kPlaySolo : kPlay);
 }
 } // namespace
 
 void CRynSegmentEditDlg::SetPartContext(const RynPartContext& context, const CKepMidiMap* usedNotes)
 {
+    CVrxTraceScope trace(kFileId, 27);
     hasContext_ = true;
     std::copy(std::begin(context.values), std::end(context.values), std::begin(contextValues_));
     defaultRange_.Copy(context.record);
@@ -46,6 +53,7 @@ void CRynSegmentEditDlg::SetPartContext(const RynPartContext& context, const CKe
 
 void CRynSegmentEditDlg::Play(bool barOnly, bool solo)
 {
+    CVrxTraceScope trace(kFileId, 28);
     // While a stream runs any play button stops it; the state clears when it has stopped.
     if (playingCommand_ != 0 || playing_) {
         CancelStream();
@@ -62,6 +70,7 @@ void CRynSegmentEditDlg::Play(bool barOnly, bool solo)
 
 bool CRynSegmentEditDlg::StartStream(bool barOnly, bool solo)
 {
+    CVrxTraceScope trace(kFileId, 29);
     CRynApp* app = GetRynApp();
     if (app == nullptr || !app->HasMidiOut(true))
         return false;
@@ -81,12 +90,14 @@ bool CRynSegmentEditDlg::StartStream(bool barOnly, bool solo)
 
 void CRynSegmentEditDlg::CancelStream()
 {
+    CVrxTraceScope trace(kFileId, 30);
     if (CRynApp* app = GetRynApp())
         app->CancelStream();
 }
 
 int32_t CRynSegmentEditDlg::GetOutputLatencyMs() const
 {
+    CVrxTraceScope trace(kFileId, 31);
     CRynApp* app = GetRynApp();
     const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
@@ -95,6 +106,7 @@ int32_t CRynSegmentEditDlg::GetOutputLatencyMs() const
 
 LRESULT CRynSegmentEditDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 32);
     switch (message) {
     case 0x140A:
         OnStreamStarted();
@@ -112,6 +124,7 @@ LRESULT CRynSegmentEditDlg::WindowProc(uint32_t message, WPARAM wParam, LPARAM l
 
 void CRynSegmentEditDlg::OnStreamStarted()
 {
+    CVrxTraceScope trace(kFileId, 33);
     playing_ = true;
     UpdateControls();
     if (editor_ != nullptr)
@@ -120,6 +133,7 @@ void CRynSegmentEditDlg::OnStreamStarted()
 
 void CRynSegmentEditDlg::OnStreamPosition(int64_t position)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (!playing_ || editor_ == nullptr)
         return;
     int32_t bar = int16_t((uint64_t(position) >> 16) & 0xFFFF);
@@ -138,6 +152,7 @@ void CRynSegmentEditDlg::OnStreamPosition(int64_t position)
 
 void CRynSegmentEditDlg::OnStreamStopped(int64_t stopped)
 {
+    CVrxTraceScope trace(kFileId, 35);
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
     if (!playing_ && playingCommand_ == 0)
@@ -160,12 +175,14 @@ void CRynSegmentEditDlg::OnStreamStopped(int64_t stopped)
 bool CRynSegmentEditDlg::RunPartSheet(const RynPartContext& context, const CKepMidiMap& notes,
                                       CKepEventKernel& range, CKepEventState& setup)
 {
+    CVrxTraceScope trace(kFileId, 36);
     CRynSongDialogs* dialogs = CRynSong::GetDialogs();
     return dialogs != nullptr && dialogs->SetupPartCopy(context, notes, range, setup);
 }
 
 void CRynSegmentEditDlg::OnPartSetup()
 {
+    CVrxTraceScope trace(kFileId, 37);
     if (editor_ == nullptr || editor_->GetSegment() == nullptr || playing_)
         return;
     const uint32_t tool = editor_->GetCurrentTool();
@@ -213,6 +230,7 @@ void CRynSegmentEditDlg::OnPartSetup()
 
 void CRynSegmentEditDlg::ResetControl(uint32_t tool, const std::vector<int32_t>* selection)
 {
+    CVrxTraceScope trace(kFileId, 38);
     if (editor_ == nullptr || editor_->GetSegment() == nullptr)
         return;
     // The control starts again on a copy of its working segment under the part as it is now.

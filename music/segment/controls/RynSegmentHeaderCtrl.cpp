@@ -7,6 +7,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -17,12 +18,17 @@
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2005;
+}  // namespace
+
+namespace {
 constexpr uint16_t kLabelElement = 215;
 }
 
 CRynSegmentHeaderCtrl::CRynSegmentHeaderCtrl(QWidget* parent)
     : CKepScrollCtrl(false, parent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     setMouseTracking(true);
 }
 
@@ -30,6 +36,7 @@ CRynSegmentHeaderCtrl::~CRynSegmentHeaderCtrl() = default;
 
 void CRynSegmentHeaderCtrl::UpdateLayout()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (layout_ == nullptr || !layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetHeaderRect();
@@ -46,6 +53,7 @@ void CRynSegmentHeaderCtrl::UpdateLayout()
 
 void CRynSegmentHeaderCtrl::SetMarkRange(int32_t from, int32_t to)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (from == markFrom_ && to == markTo_)
         return;
     markFrom_ = from;
@@ -55,6 +63,7 @@ void CRynSegmentHeaderCtrl::SetMarkRange(int32_t from, int32_t to)
 
 void CRynSegmentHeaderCtrl::SetHeldRows(const std::array<uint8_t, 128>& held)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (held != held_) {
         held_ = held;
         update();
@@ -63,6 +72,7 @@ void CRynSegmentHeaderCtrl::SetHeldRows(const std::array<uint8_t, 128>& held)
 
 void CRynSegmentHeaderCtrl::SetSoundingRows(const std::array<uint8_t, 128>& sounding)
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!recordMode_)
         return;
     for (size_t row = 0; row < sounding.size(); ++row) {
@@ -75,6 +85,7 @@ void CRynSegmentHeaderCtrl::SetSoundingRows(const std::array<uint8_t, 128>& soun
 
 int32_t CRynSegmentHeaderCtrl::GetAverageLitRow() const
 {
+    CVrxTraceScope trace(kFileId, 6);
     int32_t sum = 0;
     int32_t count = 0;
     for (size_t row = 0; row < sounding_.size(); ++row) {
@@ -88,6 +99,7 @@ int32_t CRynSegmentHeaderCtrl::GetAverageLitRow() const
 
 void CRynSegmentHeaderCtrl::RepaintRow(int32_t row)
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (row == KEP_NONE || layout_ == nullptr || !layout_->IsValid())
         return;
     const int32_t grow = RowOverlap() + 2;
@@ -98,6 +110,7 @@ void CRynSegmentHeaderCtrl::RepaintRow(int32_t row)
 
 void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
 {
+    CVrxTraceScope trace(kFileId, 8);
     recordMode_ = on;
     markFrom_ = markTo_ = hoverRow_ = KEP_NONE;
     sounding_.fill(0);
@@ -107,6 +120,7 @@ void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
 
 bool CRynSegmentHeaderCtrl::IsRowHighlighted(int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (row < 0 || row >= 128)
         return false;
     if (held_[size_t(row)] != 0)
@@ -122,6 +136,7 @@ bool CRynSegmentHeaderCtrl::IsRowHighlighted(int32_t row) const
 
 std::string CRynSegmentHeaderCtrl::GetRowTip(int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (layout_ == nullptr || row == KEP_NONE || recordMode_ || row < 0 || row >= layout_->GetRows())
         return {};
     return layout_->GetRowLabels()[size_t(row)].substr(0, 79);
@@ -129,6 +144,7 @@ std::string CRynSegmentHeaderCtrl::GetRowTip(int32_t row) const
 
 void CRynSegmentHeaderCtrl::SetHoverRow(int32_t row)
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (row == hoverRow_)
         return;
     hoverRow_ = row;
@@ -139,6 +155,7 @@ void CRynSegmentHeaderCtrl::SetHoverRow(int32_t row)
 
 void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 12);
     const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : 0xFFFFFF;
     dc.FillSolidRect(rect, back);
     if (layout_ == nullptr || !layout_->IsValid())
@@ -168,6 +185,7 @@ void CRynSegmentHeaderCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t
 
 void CRynSegmentHeaderCtrl::UpdateCursorShape(Qt::KeyboardModifiers modifiers)
 {
+    CVrxTraceScope trace(kFileId, 13);
     // The arrow while recording; the selecting cursor for a Shift press, or for Shift held
     // before a press; otherwise the hand that auditions a row.
     const bool shift = (modifiers & Qt::ShiftModifier) != 0;
@@ -181,6 +199,7 @@ void CRynSegmentHeaderCtrl::UpdateCursorShape(Qt::KeyboardModifiers modifiers)
 
 void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (event->button() == Qt::RightButton) {
         if (pressState_ == 0)
             KepPostNotify(this, kRightButton);
@@ -202,6 +221,7 @@ void CRynSegmentHeaderCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 15);
     UpdateCursorShape(event->modifiers());
     if (layout_ == nullptr || !layout_->IsValid() || recordMode_)
         return;
@@ -213,6 +233,7 @@ void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (event->button() == Qt::LeftButton && pressState_ != 0) {
         pressState_ = 0;
         KepPostNotify(this, kReleased);
@@ -225,6 +246,7 @@ void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CRynSegmentHeaderCtrl::leaveEvent(QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (pressState_ == 0)
         SetHoverRow(KEP_NONE);
     CKepScrollCtrl::leaveEvent(event);
@@ -232,6 +254,7 @@ void CRynSegmentHeaderCtrl::leaveEvent(QEvent* event)
 
 void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (recordMode_ || layout_ == nullptr)
         return;
     if (ScrollBy(0, MulDiv(layout_->GetLineY(), event->angleDelta().y(), 120), true)) {
@@ -242,6 +265,7 @@ void CRynSegmentHeaderCtrl::wheelEvent(QWheelEvent* event)
 
 bool CRynSegmentHeaderCtrl::event(QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (event->type() == QEvent::ToolTip && !WantsToolTips())
         return true;
     if (event->type() == QEvent::ToolTip && layout_ != nullptr && layout_->IsValid()) {

@@ -17,6 +17,7 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -25,6 +26,10 @@
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 2314;
+}  // namespace
 
 namespace {
 constexpr uint32_t kStrHeader = 10399;
@@ -39,6 +44,7 @@ constexpr int kTextChars = 16;
 
 std::string Field(const std::string& list, int index)
 {
+    CVrxTraceScope trace(kFileId, 1);
     size_t start = 0;
     for (int i = 0; i < index; ++i) {
         start = list.find('|', start);
@@ -51,6 +57,7 @@ std::string Field(const std::string& list, int index)
 
 std::string Fill2(const std::string& format, const std::string& a, const std::string& b)
 {
+    CVrxTraceScope trace(kFileId, 2);
     std::string text = format;
     size_t at = text.find("%s");
     if (at != std::string::npos) {
@@ -64,6 +71,7 @@ std::string Fill2(const std::string& format, const std::string& a, const std::st
 
 int Digits(int64_t value)
 {
+    CVrxTraceScope trace(kFileId, 3);
     int digits = 1;
     for (value = value < 0 ? -value : value; value >= 10; value /= 10)
         ++digits;
@@ -72,12 +80,14 @@ int Digits(int64_t value)
 
 std::string IntervalName(int semitones)
 {
+    CVrxTraceScope trace(kFileId, 4);
     return GetDegreeText(MakeDegreeCode(semitones + 1, true));
 }
 
 // Quarters and ticks, "%d.%03d", with a leading "-" when negative.
 std::string QuarterTicks(int32_t value, int32_t resolution)
 {
+    CVrxTraceScope trace(kFileId, 5);
     resolution = std::max(1, resolution);
     const int64_t magnitude = value < 0 ? -int64_t(value) : value;
     const std::string ticks = std::to_string(magnitude % resolution);
@@ -88,6 +98,7 @@ std::string QuarterTicks(int32_t value, int32_t resolution)
 // Quarters, a full stop and ticks; either part may be empty; an optional leading "-".
 bool ParseQuarterTicks(std::string text, int32_t resolution, int32_t& value)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const size_t first = text.find_first_not_of(" \t");
     const size_t last = text.find_last_not_of(" \t");
     if (first == std::string::npos)
@@ -132,11 +143,13 @@ constexpr uint32_t kRowOrder[] = {RYN_ATTR_LOCATION,   RYN_ATTR_TYPE,         RY
 
 bool Inside(const KepRect& rect, const QPoint& point)
 {
+    CVrxTraceScope trace(kFileId, 7);
     return point.x() >= rect.left && point.x() < rect.right && point.y() >= rect.top && point.y() < rect.bottom;
 }
 
 bool HasRowFor(uint32_t attribute, const RynLaneValues& values)
 {
+    CVrxTraceScope trace(kFileId, 8);
     return values.values.count(attribute) != 0 || (attribute != 0 && attribute == values.dataAttribute);
 }
 } // namespace
@@ -145,6 +158,7 @@ CRynSegmentPropCtrl::CRynSegmentPropCtrl(QWidget* parent)
     : CKepCtrl(parent)
     , grid_(new CKepPropGridCtrl(this))
 {
+    CVrxTraceScope trace(kFileId, 9);
     KepSetControlId(grid_, kGridId);
     setMouseTracking(true);
     for (int i = 0; i <= 4; ++i)
@@ -171,12 +185,14 @@ CRynSegmentPropCtrl::~CRynSegmentPropCtrl() = default;
 
 bool CRynSegmentPropCtrl::PercentVelocities() const
 {
+    CVrxTraceScope trace(kFileId, 10);
     CKepApp* app = KepGetApp();
     return app != nullptr && app->GetGeneralItem(kItemPercentVelocities, 0) != 0;
 }
 
 void CRynSegmentPropCtrl::Reposition()
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (layout_ == nullptr)
         return;
     const KepRect& lane = layout_->GetLaneRect();
@@ -191,11 +207,13 @@ void CRynSegmentPropCtrl::Reposition()
 
 void CRynSegmentPropCtrl::OnSize()
 {
+    CVrxTraceScope trace(kFileId, 12);
     ArrangeParts();
 }
 
 void CRynSegmentPropCtrl::ArrangeParts()
 {
+    CVrxTraceScope trace(kFileId, 13);
     const int32_t w = width();
     const int32_t h = height();
     const int32_t rowHeight = std::max(1, grid_->GetRowHeight());
@@ -217,12 +235,14 @@ void CRynSegmentPropCtrl::ArrangeParts()
 
 KepRect CRynSegmentPropCtrl::GetSplitterRect(int32_t width) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     // The whole docked pane can be dragged wider or narrower.
     return KepRect{x() - width, y() + headerRect_.top, x(), y() + height()};
 }
 
 bool CRynSegmentPropCtrl::NeedsRebuild(int mode, const RynLaneValues& values, int32_t timingLimit) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     if (mode == 0 || mode != mode_ || timingLimit != timingLimit_ || values.minimumDuration != minimumDuration_ ||
         values.lowestHighTone != lowCeiling_ || values.highestLowTone != highFloor_)
         return true;
@@ -235,6 +255,7 @@ bool CRynSegmentPropCtrl::NeedsRebuild(int mode, const RynLaneValues& values, in
 
 void CRynSegmentPropCtrl::Update(int mode, const RynLaneValues& values, int32_t timingLimit, bool force)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (layout_ == nullptr || !layout_->HasPlacement()) {
         if (mode != 0)
             AssertFail(235);
@@ -274,6 +295,7 @@ void CRynSegmentPropCtrl::Update(int mode, const RynLaneValues& values, int32_t 
 
 void CRynSegmentPropCtrl::BuildToneList(bool low)
 {
+    CVrxTraceScope trace(kFileId, 17);
     std::vector<int32_t>& values = low ? lowValues_ : highValues_;
     std::vector<std::string>& texts = low ? lowTexts_ : highTexts_;
     values.clear();
@@ -291,6 +313,7 @@ void CRynSegmentPropCtrl::BuildToneList(bool low)
 
 void CRynSegmentPropCtrl::BuildRows(const RynLaneValues& values)
 {
+    CVrxTraceScope trace(kFileId, 18);
     const std::vector<std::string>& labels = layout_->GetRowLabels();
     const std::vector<uint8_t>& bytes = layout_->GetRowBytes();
     pitchValues_.clear();
@@ -316,6 +339,7 @@ void CRynSegmentPropCtrl::BuildRows(const RynLaneValues& values)
 
 void CRynSegmentPropCtrl::SetKinds(const std::vector<uint32_t>& kinds)
 {
+    CVrxTraceScope trace(kFileId, 19);
     typeValues_.clear();
     typeTexts_.clear();
     CRynSegmentEvent facade;
@@ -329,6 +353,7 @@ void CRynSegmentPropCtrl::SetKinds(const std::vector<uint32_t>& kinds)
 
 void CRynSegmentPropCtrl::AddRow(uint32_t attribute, const RynLaneValues& values)
 {
+    CVrxTraceScope trace(kFileId, 20);
     const SegmentPlacement* placement = layout_->GetPlacement();
     if (placement == nullptr)
         return;
@@ -435,6 +460,7 @@ void CRynSegmentPropCtrl::AddRow(uint32_t attribute, const RynLaneValues& values
 
 int32_t CRynSegmentPropCtrl::ShownValue(uint32_t attribute, int32_t value) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     switch (attribute) {
     case RYN_ATTR_SLIDE_RATE: return 100 - VelocityToPercent((value >> 7) & 0x7F);
     case RYN_ATTR_VELOCITY: return PercentVelocities() ? VelocityToPercent(value) : value;
@@ -446,6 +472,7 @@ int32_t CRynSegmentPropCtrl::ShownValue(uint32_t attribute, int32_t value) const
 
 void CRynSegmentPropCtrl::RefreshValues(const RynLaneValues& values)
 {
+    CVrxTraceScope trace(kFileId, 22);
     for (uint32_t attribute : kRowOrder) {
         const int row = grid_->FindRow(int32_t(attribute));
         if (row == KEP_NONE || !HasRowFor(attribute, values))
@@ -466,6 +493,7 @@ void CRynSegmentPropCtrl::RefreshValues(const RynLaneValues& values)
 
 void CRynSegmentPropCtrl::GetValues(RynLaneValues& out) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     out.values.clear();
     out.dataAttribute = 0;
     out.dataBytes.clear();
@@ -492,6 +520,7 @@ void CRynSegmentPropCtrl::GetValues(RynLaneValues& out) const
 
 void CRynSegmentPropCtrl::EditCurrentRow()
 {
+    CVrxTraceScope trace(kFileId, 24);
     const int row = grid_->GetCurrentRow();
     if (row != KEP_NONE)
         grid_->BeginEdit(row);
@@ -499,12 +528,14 @@ void CRynSegmentPropCtrl::EditCurrentRow()
 
 std::string CRynSegmentPropCtrl::GetRowText(uint32_t attribute) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const int row = grid_->FindRow(int32_t(attribute));
     return row == KEP_NONE ? std::string() : grid_->GetValueText(row);
 }
 
 std::string CRynSegmentPropCtrl::FormatRow(uint32_t attribute, int32_t value) const
 {
+    CVrxTraceScope trace(kFileId, 26);
     const int32_t resolution = layout_ != nullptr ? layout_->GetResolution() : 1;
     switch (attribute) {
     case RYN_ATTR_LOCATION: {
@@ -530,6 +561,7 @@ std::string CRynSegmentPropCtrl::FormatRow(uint32_t attribute, int32_t value) co
 
 int32_t CRynSegmentPropCtrl::ParseRow(uint32_t attribute, const std::string& text) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const int32_t resolution = layout_ != nullptr ? layout_->GetResolution() : 1;
     switch (attribute) {
     case RYN_ATTR_LOCATION: {
@@ -565,6 +597,7 @@ int32_t CRynSegmentPropCtrl::ParseRow(uint32_t attribute, const std::string& tex
 
 LRESULT CRynSegmentPropCtrl::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 28);
     if (message == KEP_GRID_PARSE) {
         const auto* text = reinterpret_cast<const char*>(lParam);
         return LRESULT(uint32_t(ParseRow(uint32_t(wParam), text != nullptr ? text : "")));
@@ -599,6 +632,7 @@ LRESULT CRynSegmentPropCtrl::OnMessage(uint32_t message, WPARAM wParam, LPARAM l
 
 bool CRynSegmentPropCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (id != kGridId)
         return CKepCtrl::OnCommand(id, code, lParam);
     switch (code) {
@@ -641,6 +675,7 @@ bool CRynSegmentPropCtrl::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 void CRynSegmentPropCtrl::focusInEvent(QFocusEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 30);
     CKepCtrl::focusInEvent(event);
     if (grid_->GetRowCount() > 0)
         grid_->setFocus();
@@ -650,6 +685,7 @@ void CRynSegmentPropCtrl::focusInEvent(QFocusEvent* event)
 
 void CRynSegmentPropCtrl::keyPressEvent(QKeyEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 31);
     if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && grid_->GetCurrentRow() != KEP_NONE) {
         EditCurrentRow();
         event->accept();
@@ -660,6 +696,7 @@ void CRynSegmentPropCtrl::keyPressEvent(QKeyEvent* event)
 
 void CRynSegmentPropCtrl::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 32);
     const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : KepGetSysColor(COLOR_WINDOW);
     const KepColor text = layout_ != nullptr ? layout_->GetForeColour() : KepGetSysColor(COLOR_WINDOWTEXT);
     const KepColor faint = layout_ != nullptr ? layout_->GetLightFore() : text;
@@ -708,6 +745,7 @@ void CRynSegmentPropCtrl::OnDraw(KepDC& dc)
 
 void CRynSegmentPropCtrl::SetHover(bool hover)
 {
+    CVrxTraceScope trace(kFileId, 33);
     if (hover == hover_)
         return;
     hover_ = hover;
@@ -722,6 +760,7 @@ void CRynSegmentPropCtrl::SetHover(bool hover)
 
 void CRynSegmentPropCtrl::OnTimer(int id)
 {
+    CVrxTraceScope trace(kFileId, 34);
     if (id != kHoverTimer)
         return;
     const QPoint at = mapFromGlobal(QCursor::pos());
@@ -731,6 +770,7 @@ void CRynSegmentPropCtrl::OnTimer(int id)
 
 void CRynSegmentPropCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 35);
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         KepPostNotify(this, kRightButton);
@@ -746,6 +786,7 @@ void CRynSegmentPropCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynSegmentPropCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 36);
     QToolTip::hideText();
     const QPoint at = event->position().toPoint();
     SetHover(Inside(hideRect_, at));
@@ -753,6 +794,7 @@ void CRynSegmentPropCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynSegmentPropCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 37);
     const QPoint at = event->position().toPoint();
     const bool inside = Inside(hideRect_, at);
     if (event->button() == Qt::LeftButton && inside && pressed_)
@@ -763,6 +805,7 @@ void CRynSegmentPropCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 bool CRynSegmentPropCtrl::event(QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 38);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (hover_ && Inside(hideRect_, help->pos()))

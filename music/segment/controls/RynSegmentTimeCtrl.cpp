@@ -7,11 +7,16 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <string>
+
+namespace {
+constexpr uint16_t kFileId = 2315;
+}  // namespace
 
 namespace {
 constexpr uint16_t kBarElement = 211;
@@ -21,6 +26,7 @@ constexpr uint16_t kBeatMarkScheme = 33;
 
 bool InRect(const KepRect& rect, int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 } // namespace
@@ -28,6 +34,7 @@ bool InRect(const KepRect& rect, int32_t x, int32_t y)
 CRynSegmentTimeCtrl::CRynSegmentTimeCtrl(QWidget* parent)
     : CKepScrollCtrl(false, parent)
 {
+    CVrxTraceScope trace(kFileId, 2);
     setMouseTracking(true);
 }
 
@@ -35,12 +42,14 @@ CRynSegmentTimeCtrl::~CRynSegmentTimeCtrl() = default;
 
 void CRynSegmentTimeCtrl::Attach(CRynSegmentLayout* layout, SegmentEditState* state)
 {
+    CVrxTraceScope trace(kFileId, 3);
     layout_ = layout;
     state_ = state;
 }
 
 void CRynSegmentTimeCtrl::UpdateLayout()
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (layout_ == nullptr || !layout_->IsValid())
         return;
     const KepRect& rect = layout_->GetRulerRect();
@@ -57,6 +66,7 @@ void CRynSegmentTimeCtrl::UpdateLayout()
 
 void CRynSegmentTimeCtrl::SetRecordMode(bool on)
 {
+    CVrxTraceScope trace(kFileId, 5);
     recordMode_ = on;
     SetTileCache(on, 2);
     setCursor(Qt::ArrowCursor);
@@ -64,6 +74,7 @@ void CRynSegmentTimeCtrl::SetRecordMode(bool on)
 
 bool CRynSegmentTimeCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
 {
+    CVrxTraceScope trace(kFileId, 6);
     const bool moved = CKepScrollCtrl::ScrollBy(dx, dy, fromUser);
     if (moved)
         repaint();
@@ -72,6 +83,7 @@ bool CRynSegmentTimeCtrl::ScrollBy(int32_t dx, int32_t dy, bool fromUser)
 
 KepRect CRynSegmentTimeCtrl::GetBarBox(int32_t bar, int32_t originX) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int32_t half = barFont_ * 7 / 8;
     const int32_t x = layout_->TickToViewX(layout_->BarToTick(bar), originX);
     const int32_t top = layout_->IsRulerOnTop() ? height() * 7 / 10 - barFont_ - 1 : height() * 3 / 10;
@@ -80,6 +92,7 @@ KepRect CRynSegmentTimeCtrl::GetBarBox(int32_t bar, int32_t originX) const
 
 int32_t CRynSegmentTimeCtrl::HitBar(int32_t x, int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (layout_ == nullptr || !layout_->IsValid())
         return KEP_NONE;
     const SegmentPlacement* placement = layout_->GetPlacement();
@@ -100,6 +113,7 @@ int32_t CRynSegmentTimeCtrl::HitBar(int32_t x, int32_t y) const
 
 void CRynSegmentTimeCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t)
 {
+    CVrxTraceScope trace(kFileId, 9);
     const KepColor back = layout_ != nullptr ? layout_->GetColour(false) : 0xFFFFFF;
     dc.FillSolidRect(rect, back);
     if (layout_ == nullptr || !layout_->IsValid() || layout_->GetPlacement() == nullptr ||
@@ -199,6 +213,7 @@ void CRynSegmentTimeCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
 
 void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr)
         return;
     const int32_t x = int32_t(event->position().x());
@@ -225,6 +240,7 @@ void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynSegmentTimeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int32_t x = int32_t(event->position().x());
     if (dragState_ == 1) {
         if (x != lastX_) {
@@ -247,6 +263,7 @@ void CRynSegmentTimeCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CRynSegmentTimeCtrl::mouseReleaseEvent(QMouseEvent*)
 {
+    CVrxTraceScope trace(kFileId, 12);
     dragState_ = 0;
     setCursor(RangeX() > 0 ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }

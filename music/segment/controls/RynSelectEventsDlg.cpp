@@ -8,6 +8,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/UiDefs.h"
+#include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,6 +17,10 @@
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2316;
+}  // namespace
 
 namespace {
 constexpr int kLocationRadio = 11843;
@@ -45,11 +50,13 @@ constexpr int kEdits[5][2] = {{kFromLocation, kToLocation}, {0, 0}, {kShortest, 
 
 QString Ui(const std::string& text)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return QString::fromStdString(Cp1252ToUtf8(text));
 }
 
 int CriterionOfEdit(int id)
 {
+    CVrxTraceScope trace(kFileId, 2);
     for (int c = 0; c < 5; ++c)
         if (kEdits[c][0] == id || kEdits[c][1] == id)
             return c + 1;
@@ -58,6 +65,7 @@ int CriterionOfEdit(int id)
 
 bool ParseQuarters(std::string text, int32_t resolution, int32_t& value)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const size_t dot = text.find('.');
     const std::string quarters = text.substr(0, dot);
     const std::string ticks = dot == std::string::npos ? std::string() : text.substr(dot + 1);
@@ -86,6 +94,7 @@ bool ParseQuarters(std::string text, int32_t resolution, int32_t& value)
 CRynSelectEventsDlg::CRynSelectEventsDlg(QWidget* parent)
     : CKepDialog(kTemplateId, parent)
 {
+    CVrxTraceScope trace(kFileId, 4);
     CKepApp* app = KepGetApp();
     percent_ = app != nullptr && app->GetGeneralItem(kItemPercentVelocities, 0) != 0;
 }
@@ -93,6 +102,7 @@ CRynSelectEventsDlg::CRynSelectEventsDlg(QWidget* parent)
 void CRynSelectEventsDlg::Setup(int partKind, const SegmentPlacement& placement,
                                 const std::vector<std::string>& rowLabels, const std::vector<uint32_t>& kinds)
 {
+    CVrxTraceScope trace(kFileId, 5);
     placement_ = &placement;
     rows_ = &rowLabels;
     kinds_ = &kinds;
@@ -102,11 +112,13 @@ void CRynSelectEventsDlg::Setup(int partKind, const SegmentPlacement& placement,
 
 QLineEdit* CRynSelectEventsDlg::Edit(int id) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     return qobject_cast<QLineEdit*>(GetDlgItem(id));
 }
 
 bool CRynSelectEventsDlg::OnInitDialog()
 {
+    CVrxTraceScope trace(kFileId, 7);
     CKepDialog::OnInitDialog();
     auto* types = qobject_cast<QComboBox*>(GetDlgItem(kTypeList));
     auto* rows = qobject_cast<QComboBox*>(GetDlgItem(kRowList));
@@ -159,6 +171,7 @@ bool CRynSelectEventsDlg::OnInitDialog()
 
 bool CRynSelectEventsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (code == BN_CLICKED) {
         for (int c = 0; c < 5; ++c)
             if (id == kRadios[c]) {
@@ -175,6 +188,7 @@ bool CRynSelectEventsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 
 std::string CRynSelectEventsDlg::FormatValue(int id, int32_t value) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     switch (CriterionOfEdit(id)) {
     case 1: {
         if (value == KEP_NONE || placement_ == nullptr || placement_->timeSigs == nullptr)
@@ -205,6 +219,7 @@ std::string CRynSelectEventsDlg::FormatValue(int id, int32_t value) const
 
 bool CRynSelectEventsDlg::ParseValue(int id, const std::string& text, int32_t& value) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     switch (CriterionOfEdit(id)) {
     case 1: {
         if (placement_ == nullptr || placement_->timeSigs == nullptr)
@@ -249,6 +264,7 @@ bool CRynSelectEventsDlg::ParseValue(int id, const std::string& text, int32_t& v
 
 void CRynSelectEventsDlg::EditFinished(int id)
 {
+    CVrxTraceScope trace(kFileId, 11);
     QLineEdit* edit = Edit(id);
     if (edit == nullptr || !edit->isModified())
         return;
@@ -280,6 +296,7 @@ void CRynSelectEventsDlg::EditFinished(int id)
 
 void CRynSelectEventsDlg::SetCriterion(int criterion)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (criterion < 1 || criterion > 5) {
         AssertFail(218);
         return;
@@ -341,6 +358,7 @@ void CRynSelectEventsDlg::SetCriterion(int criterion)
 
 RynSelectCriteria CRynSelectEventsDlg::GetCriteria() const
 {
+    CVrxTraceScope trace(kFileId, 13);
     RynSelectCriteria criteria;
     criteria.criterion = int16_t(criterion_);
     criteria.mode = int16_t(combine_);
@@ -360,6 +378,7 @@ RynSelectCriteria CRynSelectEventsDlg::GetCriteria() const
 
 void CRynSelectEventsDlg::paintEvent(QPaintEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CKepDialog::paintEvent(event);
     if (noRowCriterion_ || !initialised_)
         return;

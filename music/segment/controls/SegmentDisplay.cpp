@@ -3,10 +3,16 @@
 #include "framework/app/KepApp.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
+#include "common/VrxTraceScope.h"
+
+namespace {
+constexpr uint16_t kFileId = 2317;
+}  // namespace
 
 namespace {
 const CKepDisplaySettings* DisplaySettings()
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (CKepApp* app = KepGetApp())
         if (const auto* store = app->GetSettingsStore())
             return store->GetDisplaySettings();
@@ -16,12 +22,14 @@ const CKepDisplaySettings* DisplaySettings()
 
 KepColor SegmentElementColour(uint16_t element, KepColor fallback)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const CKepDisplaySettings* display = DisplaySettings();
     return display != nullptr && display->GetElement(element) != nullptr ? display->GetColor(element) : fallback;
 }
 
 bool SegmentElementIs3D(uint16_t element)
 {
+    CVrxTraceScope trace(kFileId, 3);
     const CKepDisplaySettings* display = DisplaySettings();
     const CKepDisplayElement* own = display != nullptr ? display->GetElement(element) : nullptr;
     return own != nullptr && own->Is3D();
@@ -29,6 +37,7 @@ bool SegmentElementIs3D(uint16_t element)
 
 KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight)
 {
+    CVrxTraceScope trace(kFileId, 4);
     KepLogFont font;
     const CKepDisplaySettings* display = DisplaySettings();
     if (display != nullptr)

@@ -3,8 +3,13 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2294;
+}  // namespace
 
 namespace {
 // Bits 2 and 3 carry data bytes, never a value; the bend curve is not a lane row.
@@ -12,6 +17,7 @@ constexpr uint32_t kBendCurveBit = 0x4;
 
 std::string DataOf(const CKepEventKernel& event)
 {
+    CVrxTraceScope trace(kFileId, 1);
     return KepEventHasData(event.GetType()) ? event.GetDataString() : std::string();
 }
 
@@ -19,6 +25,7 @@ std::string DataOf(const CKepEventKernel& event)
 void Describe(RynLaneValues& out, const std::vector<std::pair<int32_t, const CKepEventKernel*>>& events,
               int32_t rows)
 {
+    CVrxTraceScope trace(kFileId, 2);
     out.values.clear();
     out.dataAttribute = 0;
     out.dataBytes.clear();
@@ -81,6 +88,7 @@ void Describe(RynLaneValues& out, const std::vector<std::pair<int32_t, const CKe
 
 void CRynEventGridModel::GetSelectionAttributes(RynLaneValues& out) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const CRynSegment* segment = GetSegment();
     std::vector<std::pair<int32_t, const CKepEventKernel*>> events;
     if (segment != nullptr) {
@@ -92,6 +100,7 @@ void CRynEventGridModel::GetSelectionAttributes(RynLaneValues& out) const
 
 void CRynEventGridModel::DescribeEvent(RynLaneValues& out, int32_t tick, const CKepEventKernel& event) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     Describe(out, {{tick, &event}}, GetLayout() != nullptr ? GetLayout()->GetRows() : 0);
     out.dataAttribute = 0;
     out.dataBytes.clear();
@@ -99,6 +108,7 @@ void CRynEventGridModel::DescribeEvent(RynLaneValues& out, int32_t tick, const C
 
 RynLaneApplied CRynEventGridModel::ApplyAttributes(const RynLaneValues& in, const CKepEventKernel* defaults)
 {
+    CVrxTraceScope trace(kFileId, 5);
     RynLaneApplied result;
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || !HasSelection())

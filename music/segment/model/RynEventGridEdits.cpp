@@ -12,14 +12,20 @@
 #include "framework/foundation/KepSortIndex.h"
 #include "framework/foundation/KepSoundTrack.h"
 #include "common/VrxTrace.h"
+#include "common/VrxTraceScope.h"
 
 #include <memory>
 
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2294;
+}  // namespace
+
+namespace {
 int32_t Attribute(const CKepEventKernel& event, uint32_t bit)
 {
+    CVrxTraceScope trace(kFileId, 6);
     CRynSegmentEvent facade;
     facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
     const int32_t value = facade.GetAttribute(bit);
@@ -31,6 +37,7 @@ int32_t Attribute(const CKepEventKernel& event, uint32_t bit)
 template <typename Change>
 CKepEventKernel Changed(const CKepEventKernel& event, Change change)
 {
+    CVrxTraceScope trace(kFileId, 7);
     CRynSegmentEvent facade;
     facade.SetKernel(&event);
     change(facade);
@@ -42,11 +49,13 @@ CKepEventKernel Changed(const CKepEventKernel& event, Change change)
 
 int32_t CRynEventGridModel::GetSnapStep() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return layout_->GetView().snap != 0 ? layout_->GetGridStep() : 1;
 }
 
 KepRect CRynEventGridModel::GetMoveLimits() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || !HasSelection())
         return KepRect{};
@@ -68,6 +77,7 @@ KepRect CRynEventGridModel::GetMoveLimits() const
 
 KepRect CRynEventGridModel::GetResizeLimits(int handle) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (handle < 1 || handle > 8) {
         AssertFail(2037);
         return KepRect{};
@@ -109,12 +119,14 @@ KepRect CRynEventGridModel::GetResizeLimits(int handle) const
 
 int32_t CRynEventGridModel::ClampRowDelta(int32_t delta, const KepRect& limits)
 {
+    CVrxTraceScope trace(kFileId, 11);
     return std::clamp(delta, -limits.bottom, limits.top);
 }
 
 int32_t CRynEventGridModel::ComputeDragTickDelta(int handle, int32_t t, int32_t referenceTick,
                                                  const KepRect& limits) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (t == referenceTick || handle == 2 || handle == 6)
         return 0;
     const bool snapping = layout_->GetView().snap != 0;
@@ -143,6 +155,7 @@ int32_t CRynEventGridModel::ComputeDragTickDelta(int handle, int32_t t, int32_t 
 
 int32_t CRynEventGridModel::ComputeKeyStep(bool right, bool ctrl, bool resize) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const int32_t g = std::max(1, layout_->GetGridStep());
     if (layout_->GetView().snap == 0)
         return ctrl ? g : std::max(1, layout_->PixelsToTicks(1));
@@ -159,6 +172,7 @@ int32_t CRynEventGridModel::ComputeKeyStep(bool right, bool ctrl, bool resize) c
 
 int CRynEventGridModel::InsertEvent(int32_t tick, const CKepEventKernel& event)
 {
+    CVrxTraceScope trace(kFileId, 14);
     CRynSegment* segment = GetSegment();
     // Every tool that adds an event adds it here: a repeated or autostyled cell keeps what it played.
     RynTakeOverFill(*segment, layout_ != nullptr ? layout_->GetPlacement() : nullptr);
@@ -171,6 +185,7 @@ int CRynEventGridModel::InsertEvent(int32_t tick, const CKepEventKernel& event)
 void CRynEventGridModel::ReplaceSelected(std::vector<std::pair<int32_t, CKepEventKernel>>& versions,
                                          bool keepSources)
 {
+    CVrxTraceScope trace(kFileId, 15);
     CRynSegment* segment = GetSegment();
     const std::vector<int32_t> selected = GetSelection();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
@@ -190,6 +205,7 @@ void CRynEventGridModel::ReplaceSelected(std::vector<std::pair<int32_t, CKepEven
 
 void CRynEventGridModel::MoveSelection(int32_t tickDelta, int32_t rowDelta, bool copy)
 {
+    CVrxTraceScope trace(kFileId, 16);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || !HasSelection())
         return;
@@ -214,6 +230,7 @@ void CRynEventGridModel::MoveSelection(int32_t tickDelta, int32_t rowDelta, bool
 
 void CRynEventGridModel::ResizeSelection(int handle, int32_t tickDelta, int32_t toneDelta)
 {
+    CVrxTraceScope trace(kFileId, 17);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || !HasSelection())
         return;
@@ -246,6 +263,7 @@ void CRynEventGridModel::ResizeSelection(int handle, int32_t tickDelta, int32_t 
 
 bool CRynEventGridModel::ChangeVelocity(bool louder)
 {
+    CVrxTraceScope trace(kFileId, 18);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || !HasSelection())
         return false;
@@ -268,6 +286,7 @@ bool CRynEventGridModel::ChangeVelocity(bool louder)
 
 void CRynEventGridModel::DeleteSelection()
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr)
         return;
@@ -280,6 +299,7 @@ void CRynEventGridModel::DeleteSelection()
 
 void CRynEventGridModel::PasteEvents(const CKepEventArray& events)
 {
+    CVrxTraceScope trace(kFileId, 20);
     SelectAll(false);
     for (int i = 0; i < events.GetCount(); ++i) {
         CKepEventKernel copy;
@@ -291,6 +311,7 @@ void CRynEventGridModel::PasteEvents(const CKepEventArray& events)
 
 bool CRynEventGridModel::ConvertSelection(uint32_t kind, const CKepEventKernel* defaults)
 {
+    CVrxTraceScope trace(kFileId, 21);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || kind == 0)
         return false;
@@ -312,6 +333,7 @@ bool CRynEventGridModel::ConvertSelection(uint32_t kind, const CKepEventKernel* 
 
 RynAdjustRequest RynAdjustRequestFromParams(const RynAdjustParams& params)
 {
+    CVrxTraceScope trace(kFileId, 22);
     RynAdjustRequest request;
     request.code = params.operation;
     int32_t* v = request.values;
@@ -366,6 +388,7 @@ RynAdjustRequest RynAdjustRequestFromParams(const RynAdjustParams& params)
 
 bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32_t seed)
 {
+    CVrxTraceScope trace(kFileId, 23);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || !HasSelection()) {
         AssertFail(868);
@@ -438,6 +461,7 @@ bool CRynEventGridModel::AdjustSelection(const RynAdjustRequest& request, uint32
 
 uint32_t CRynEventGridModel::CommonAttributes() const
 {
+    CVrxTraceScope trace(kFileId, 24);
     const CRynSegment* segment = GetSegment();
     uint32_t mask = HasSelection() ? 0xFFFFFFFF : 0;
     for (int32_t index : GetSelection()) {

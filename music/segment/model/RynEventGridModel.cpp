@@ -5,18 +5,25 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/theory/RynPitchBend.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 
 namespace {
+constexpr uint16_t kFileId = 2294;
+}  // namespace
+
+namespace {
 bool InRect(const KepRect& rect, int32_t x, int32_t y)
 {
+    CVrxTraceScope trace(kFileId, 25);
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
 // Reads one value of a list's record through the facade.
 int32_t ReadAttribute(const CKepEventKernel& event, uint32_t bit)
 {
+    CVrxTraceScope trace(kFileId, 26);
     CRynSegmentEvent facade;
     facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
     const int32_t value = facade.GetAttribute(bit);
@@ -26,6 +33,7 @@ int32_t ReadAttribute(const CKepEventKernel& event, uint32_t bit)
 
 bool KindHas(const CKepEventKernel& event, uint32_t bit)
 {
+    CVrxTraceScope trace(kFileId, 27);
     CRynSegmentEvent facade;
     facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
     const bool has = (facade.GetAttributes() & bit) != 0;
@@ -39,29 +47,34 @@ CRynEventGridModel::~CRynEventGridModel() = default;
 
 void CRynEventGridModel::Attach(CRynSegmentLayout* layout, SegmentEditState* state)
 {
+    CVrxTraceScope trace(kFileId, 28);
     layout_ = layout;
     state_ = state;
 }
 
 CRynSegment* CRynEventGridModel::GetSegment() const
 {
+    CVrxTraceScope trace(kFileId, 29);
     return state_ != nullptr ? state_->segment : nullptr;
 }
 
 int32_t CRynEventGridModel::RowToPitch(int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 30);
     AssertFail(1740);
     return 128;
 }
 
 int32_t CRynEventGridModel::PitchToRow(int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 31);
     AssertFail(1752);
     return KEP_NONE;
 }
 
 bool CRynEventGridModel::GetEventRows(const CKepEventKernel& event, int32_t& low, int32_t& high) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     if (KindHas(event, RYN_ATTR_LOW_TONE)) {
         low = ReadAttribute(event, RYN_ATTR_LOW_TONE);
         high = ReadAttribute(event, RYN_ATTR_HIGH_TONE);
@@ -73,11 +86,13 @@ bool CRynEventGridModel::GetEventRows(const CKepEventKernel& event, int32_t& low
 
 KepRect CRynEventGridModel::GetStripRect(const KepRect&, int32_t, int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 33);
     return KepRect{};
 }
 
 void CRynEventGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 34);
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || index < 0 || index >= segment->GetCount())
         return;
@@ -96,6 +111,7 @@ void CRynEventGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int index
 CKepQuadril CRynEventGridModel::GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                                               int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 35);
     CKepQuadril shape;
     int32_t low = 0;
     int32_t high = 0;
@@ -114,11 +130,13 @@ CKepQuadril CRynEventGridModel::GetEventShape(const CKepEventKernel& event, int3
 KepRect CRynEventGridModel::GetEventRect(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                                          int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 36);
     return GetEventShape(event, tick, scrollX, scrollY).GetBoundingRect();
 }
 
 uint32_t CRynEventGridModel::GetHandleAttribute(const CKepEventKernel&, int handle) const
 {
+    CVrxTraceScope trace(kFileId, 37);
     switch (handle) {
     case 1: case 3: case 4: case 5: case 7: case 8:
         return RYN_ATTR_DURATION;
@@ -129,11 +147,13 @@ uint32_t CRynEventGridModel::GetHandleAttribute(const CKepEventKernel&, int hand
 
 std::unique_ptr<CKepEventKernel> CRynEventGridModel::CreateToolEvent(uint32_t, int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 38);
     return nullptr;
 }
 
 bool CRynEventGridModel::IsSelected(int index) const
 {
+    CVrxTraceScope trace(kFileId, 39);
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || index < 0 || index >= segment->GetCount()) {
         AssertFail(2790);
@@ -144,6 +164,7 @@ bool CRynEventGridModel::IsSelected(int index) const
 
 void CRynEventGridModel::UpdateSelectionIndex(int32_t oldIndex, int32_t newIndex)
 {
+    CVrxTraceScope trace(kFileId, 40);
     const CRynSegment* segment = GetSegment();
     const int count = segment != nullptr ? segment->GetCount() : 0;
     if (oldIndex == KEP_NONE && newIndex == KEP_NONE) {
@@ -186,6 +207,7 @@ void CRynEventGridModel::UpdateSelectionIndex(int32_t oldIndex, int32_t newIndex
 
 void CRynEventGridModel::RebuildSelection()
 {
+    CVrxTraceScope trace(kFileId, 41);
     selection_.RemoveAll();
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr)
@@ -198,6 +220,7 @@ void CRynEventGridModel::RebuildSelection()
 
 bool CRynEventGridModel::SelectAll(bool select)
 {
+    CVrxTraceScope trace(kFileId, 42);
     selection_.RemoveAll();
     CRynSegment* segment = GetSegment();
     if (segment == nullptr)
@@ -216,6 +239,7 @@ bool CRynEventGridModel::SelectAll(bool select)
 
 bool CRynEventGridModel::SetSelected(int index, bool select)
 {
+    CVrxTraceScope trace(kFileId, 43);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || index < 0 || index >= segment->GetCount()) {
         AssertFail(2790);
@@ -230,6 +254,7 @@ bool CRynEventGridModel::SetSelected(int index, bool select)
 
 bool CRynEventGridModel::SelectRow(int32_t row)
 {
+    CVrxTraceScope trace(kFileId, 44);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || row < 0 || row >= layout_->GetRows())
         return false;
@@ -246,6 +271,7 @@ bool CRynEventGridModel::SelectRow(int32_t row)
 
 bool CRynEventGridModel::SelectByCriteria(const RynSelectCriteria& c)
 {
+    CVrxTraceScope trace(kFileId, 45);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr)
         return false;
@@ -295,6 +321,7 @@ bool CRynEventGridModel::SelectByCriteria(const RynSelectCriteria& c)
 
 uint32_t CRynEventGridModel::GetSelectedKind() const
 {
+    CVrxTraceScope trace(kFileId, 46);
     const CRynSegment* segment = GetSegment();
     uint32_t kind = 0;
     for (int32_t index : GetSelection()) {
@@ -308,6 +335,7 @@ uint32_t CRynEventGridModel::GetSelectedKind() const
 
 int32_t CRynEventGridModel::GetSelectionBar() const
 {
+    CVrxTraceScope trace(kFileId, 47);
     const CRynSegment* segment = GetSegment();
     int32_t bar = KEP_NONE;
     for (int32_t index : GetSelection()) {
@@ -321,6 +349,7 @@ int32_t CRynEventGridModel::GetSelectionBar() const
 
 KepRect CRynEventGridModel::GetDataRect(bool whole, const KepRect& client, int32_t scrollX, int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 48);
     KepRect rect{layout_->TickToViewX(0, scrollX), layout_->RowToViewY(layout_->GetRows(), scrollY) + 1,
                  layout_->TickToViewX(layout_->GetLength(), scrollX), layout_->RowToViewY(0, scrollY)};
     if (!whole) {
@@ -335,6 +364,7 @@ KepRect CRynEventGridModel::GetDataRect(bool whole, const KepRect& client, int32
 int CRynEventGridModel::EventAtPoint(int32_t x, int32_t y, const KepRect& client, int32_t scrollX,
                                      int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 49);
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || !InRect(client, x, y))
         return KEP_NONE;
@@ -359,6 +389,7 @@ int CRynEventGridModel::EventAtPoint(int32_t x, int32_t y, const KepRect& client
 bool CRynEventGridModel::HitTestSelection(RynGridHit& hit, int32_t x, int32_t y, const KepRect& client,
                                           int32_t scrollX, int32_t scrollY, int32_t handleUnit) const
 {
+    CVrxTraceScope trace(kFileId, 50);
     hit = RynGridHit{};
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || !InRect(client, x, y))
@@ -410,6 +441,7 @@ bool CRynEventGridModel::HitTestSelection(RynGridHit& hit, int32_t x, int32_t y,
 bool CRynEventGridModel::GetBendCurve(const CKepEventKernel& event, int32_t tick, int32_t scrollX, int32_t scrollY,
                                       CRynPitchBend& curve, int32_t& left, int32_t& middle, int32_t& range) const
 {
+    CVrxTraceScope trace(kFileId, 51);
     if (!KindHas(event, RYN_ATTR_PRECISION))
         return false;
     const KepRect bounds = GetEventShape(event, tick, scrollX, scrollY).GetBoundingRect();
@@ -430,12 +462,14 @@ bool CRynEventGridModel::GetBendCurve(const CKepEventKernel& event, int32_t tick
 
 int16_t CRynEventGridModel::BendValueAt(int32_t y, int32_t middle, int32_t range)
 {
+    CVrxTraceScope trace(kFileId, 52);
     const int32_t n = std::clamp(middle - y, -range, range);
     return int16_t(MulDiv(8191, n, std::max(1, range)));
 }
 
 bool CRynEventGridModel::SetBendPoint(int index, int point, int16_t value)
 {
+    CVrxTraceScope trace(kFileId, 53);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || index < 0 || index >= segment->GetCount() || point < 0)
         return false;
@@ -457,6 +491,7 @@ bool CRynEventGridModel::SetBendPoint(int index, int point, int16_t value)
 
 bool CRynEventGridModel::SelectInBand(const KepRect& band, int32_t scrollX, int32_t scrollY)
 {
+    CVrxTraceScope trace(kFileId, 54);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr)
         return false;

@@ -1,11 +1,17 @@
 #include "music/segment/model/RynFillTakeOver.h"
 
 #include "music/events/RynSegment.h"
+#include "common/VrxTraceScope.h"
 
 #include <typeinfo>
 
+namespace {
+constexpr uint16_t kFileId = 2295;
+}  // namespace
+
 bool RynTakeOverFill(CRynSegment& segment, const SegmentPlacement* placement)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const uint16_t mode = segment.GetFillMode();
     if (mode != CRynSegment::kFillRepeat && mode != CRynSegment::kFillAutostyle)
         return false;

@@ -5,8 +5,13 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/tracks/RynLinkContext.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2296;
+}  // namespace
 
 namespace {
 constexpr int32_t kZoomSteps[] = {25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 320, 400};
@@ -14,6 +19,7 @@ constexpr uint16_t kLinkNotes = 0x80;
 
 int32_t EventEnd(const CRynSegment& segment, int index)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynSegmentEvent facade;
     facade.AttachKernel(segment.GetEvent(index));
     const int32_t end = segment.GetTime(index) + facade.GetDuration();
@@ -27,6 +33,7 @@ CRynLyricGridModel::~CRynLyricGridModel() = default;
 
 int CRynLyricGridModel::SetPartSetting(const CKepEventKernel* setting)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (setting != nullptr && setting->GetType() == RYN_SEG_LYRIC_LAYOUT) {
         characterWidth_ = std::max(1, int32_t(setting->GetDword(0)));
         minDurationFraction_ = setting->GetLong(1);
@@ -37,28 +44,33 @@ int CRynLyricGridModel::SetPartSetting(const CKepEventKernel* setting)
 void CRynLyricGridModel::BuildRows(std::vector<std::string>& labels, std::vector<uint8_t>& values,
                                    const RynPartRecord*) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     labels.assign(1, std::string());
     values.assign(1, 128);
 }
 
 int32_t CRynLyricGridModel::GetRowHeight(int32_t height, int32_t, int32_t zoom) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return MulDiv(height, zoom, 200);
 }
 
 int CRynLyricGridModel::GetToolCursor(uint32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     return kind == RYN_SEG_TEXT ? 8333 : 0;
 }
 
 bool CRynLyricGridModel::GetEventRows(const CKepEventKernel&, int32_t& low, int32_t& high) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     low = high = 0;
     return true;
 }
 
 int32_t CRynLyricGridModel::GetBoxHeight(int32_t n) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const int32_t zoom = GetLayout()->GetView().horizontalZoom;
     const int32_t* step = std::upper_bound(std::begin(kZoomSteps), std::end(kZoomSteps), zoom);
     const int32_t s = int32_t(std::max<std::ptrdiff_t>(0, step - std::begin(kZoomSteps) - 1));
@@ -76,6 +88,7 @@ int32_t CRynLyricGridModel::GetBoxHeight(int32_t n) const
 CKepQuadril CRynLyricGridModel::GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                                               int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const CRynSegmentLayout* layout = GetLayout();
     CRynSegmentEvent facade;
     facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
@@ -93,6 +106,7 @@ CKepQuadril CRynLyricGridModel::GetEventShape(const CKepEventKernel& event, int3
 
 KepRect CRynLyricGridModel::GetMoveLimits() const
 {
+    CVrxTraceScope trace(kFileId, 9);
     KepRect limits = CRynEventGridModel::GetMoveLimits();
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr)
@@ -117,6 +131,7 @@ KepRect CRynLyricGridModel::GetMoveLimits() const
 
 KepRect CRynLyricGridModel::GetResizeLimits(int handle) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     KepRect limits = CRynEventGridModel::GetResizeLimits(handle);
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || (handle != 4 && handle != 8))
@@ -139,12 +154,14 @@ KepRect CRynLyricGridModel::GetResizeLimits(int handle) const
 
 int32_t CRynLyricGridModel::GetMinDuration() const
 {
+    CVrxTraceScope trace(kFileId, 11);
     const int32_t resolution = GetLayout() != nullptr ? GetLayout()->GetResolution() : 0;
     return std::max(1, ScaleByFraction(minDurationFraction_, resolution));
 }
 
 void CRynLyricGridModel::RebuildPositions(const CRynLinkContext* context)
 {
+    CVrxTraceScope trace(kFileId, 12);
     positions_.RemoveAll();
     if (context == nullptr || context->IsEmpty() || !context->TestLinkFlags(kLinkNotes))
         return;
@@ -176,6 +193,7 @@ void CRynLyricGridModel::RebuildPositions(const CRynLinkContext* context)
 
 int32_t CRynLyricGridModel::FindPosition(int32_t tick, bool forward, bool positionsOnly, int32_t limit) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     const int32_t length = GetLayout()->GetLength();
     const auto inside = [length](int32_t value) { return value >= 0 && value < length ? value : KEP_NONE; };
     const std::vector<int32_t>& ticks = positions_.GetArray();
@@ -210,12 +228,14 @@ int32_t CRynLyricGridModel::FindPosition(int32_t tick, bool forward, bool positi
 
 int CRynLyricGridModel::FirstEventFrom(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const CRynSegment* segment = GetSegment();
     return segment != nullptr ? segment->FindTime(tick) : 0;
 }
 
 bool CRynLyricGridModel::IsFree(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || tick < 0 || tick >= GetLayout()->GetLength())
         return false;
@@ -227,6 +247,7 @@ bool CRynLyricGridModel::IsFree(int32_t tick) const
 
 int32_t CRynLyricGridModel::SyllableDuration(int index, int32_t characters) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     const CRynSegment* segment = GetSegment();
     const CRynSegmentLayout* layout = GetLayout();
     const int32_t tick = segment->GetTime(index);
@@ -244,6 +265,7 @@ int32_t CRynLyricGridModel::SyllableDuration(int index, int32_t characters) cons
 
 void CRynLyricGridModel::GetSelectionAttributes(RynLaneValues& out) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     CRynEventGridModel::GetSelectionAttributes(out);
     out.minimumDuration = std::max(1, GetMinDuration());
     out.lowestHighTone = 0;
@@ -252,6 +274,7 @@ void CRynLyricGridModel::GetSelectionAttributes(RynLaneValues& out) const
 
 void CRynLyricGridModel::DescribeEdit(RynLaneValues& out, int32_t editedEvent, int32_t pendingTick) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     out = RynLaneValues{};
     out.minimumDuration = std::max(1, GetMinDuration());
     out.lowestHighTone = 0;
@@ -274,6 +297,7 @@ void CRynLyricGridModel::DescribeEdit(RynLaneValues& out, int32_t editedEvent, i
 
 RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, const CKepEventKernel* defaults)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynSegment* segment = GetSegment();
     if (segment == nullptr || !HasSelection())
         return {};
@@ -326,6 +350,7 @@ RynLaneApplied CRynLyricGridModel::ApplyAttributes(const RynLaneValues& in, cons
 
 KepRect CRynLyricGridModel::GetStripRect(const KepRect&, int32_t scrollX, int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     const CRynSegmentLayout* layout = GetLayout();
     if (layout == nullptr || !layout->IsValid() || layout->GetShownHarmony() == nullptr)
         return KepRect{};

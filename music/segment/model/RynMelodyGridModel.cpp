@@ -6,8 +6,13 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2297;
+}  // namespace
 
 namespace {
 struct ToolCursor {
@@ -22,6 +27,7 @@ constexpr ToolCursor kMelodyCursors[] = {
 
 int32_t DefaultValue(const CKepEventKernel* defaults, uint32_t bit, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (defaults == nullptr || defaults->IsNull())
         return fallback;
     CRynSegmentEvent facade;
@@ -35,6 +41,7 @@ int32_t DefaultValue(const CKepEventKernel* defaults, uint32_t bit, int32_t fall
 std::unique_ptr<CKepEventKernel> RynMakeToolEvent(uint32_t kind, int32_t pitch, int32_t duration,
                                                   int32_t resolution, const CKepEventKernel* defaults)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int32_t velocity = DefaultValue(defaults, RYN_ATTR_VELOCITY, 100);
     const int32_t packedTiming = DefaultValue(defaults, RYN_ATTR_TIMING, 0);
     const int32_t timing = packedTiming != 0 ? ScaleByFraction(packedTiming, resolution) : resolution / 8;
@@ -84,6 +91,7 @@ CRynMelodyGridModel::~CRynMelodyGridModel() = default;
 
 int CRynMelodyGridModel::SetPartSetting(const CKepEventKernel* setting)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (setting == nullptr || setting->GetType() != RYN_SEG_NOTE_RANGE) {
         AssertFail(125);
         return 0;
@@ -96,6 +104,7 @@ int CRynMelodyGridModel::SetPartSetting(const CKepEventKernel* setting)
 void CRynMelodyGridModel::BuildRows(std::vector<std::string>& labels, std::vector<uint8_t>& values,
                                     const RynPartRecord*) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     labels.clear();
     values.clear();
     if (lowest_ > highest_ || highest_ >= 128)
@@ -108,6 +117,7 @@ void CRynMelodyGridModel::BuildRows(std::vector<std::string>& labels, std::vecto
 
 bool CRynMelodyGridModel::AcceptsEvent(const CKepEventKernel& event) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     CRynSegmentEvent facade;
     facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
     const bool accepted = (facade.GetAttributes() & RYN_ATTR_PITCH) != 0 && PitchToRow(facade.GetPitch()) != KEP_NONE;
@@ -117,6 +127,7 @@ bool CRynMelodyGridModel::AcceptsEvent(const CKepEventKernel& event) const
 
 int32_t CRynMelodyGridModel::RowToPitch(int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (lowest_ >= 128 || row < 0 || row > highest_ - lowest_) {
         AssertFail(186);
         return 128;
@@ -126,6 +137,7 @@ int32_t CRynMelodyGridModel::RowToPitch(int32_t row) const
 
 int32_t CRynMelodyGridModel::PitchToRow(int32_t pitch) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (lowest_ >= 128 || pitch < lowest_ || pitch > highest_)
         return KEP_NONE;
     return pitch - lowest_;
@@ -133,16 +145,19 @@ int32_t CRynMelodyGridModel::PitchToRow(int32_t pitch) const
 
 int32_t CRynMelodyGridModel::GetRowHeight(int32_t height, int32_t, int32_t zoom) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return MulDiv(height, zoom, 2400);
 }
 
 int32_t CRynMelodyGridModel::GetHeaderWidth(int32_t rowHeight, int32_t width, int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     return std::min(width / 10, MulDiv(rowHeight, 9, 2));
 }
 
 int CRynMelodyGridModel::GetToolCursor(uint32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     for (const ToolCursor& entry : kMelodyCursors) {
         if (entry.kind == kind)
             return entry.cursor;
@@ -153,6 +168,7 @@ int CRynMelodyGridModel::GetToolCursor(uint32_t kind) const
 KepRect CRynMelodyGridModel::GetEventRect(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                                           int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     KepRect rect = CRynEventGridModel::GetEventRect(event, tick, scrollX, scrollY);
     const int32_t h = GetLayout()->GetRowHeight();
     CRynSegmentEvent facade;
@@ -189,6 +205,7 @@ KepRect CRynMelodyGridModel::GetEventRect(const CKepEventKernel& event, int32_t 
 
 std::unique_ptr<CKepEventKernel> CRynMelodyGridModel::CreateToolEvent(uint32_t kind, int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (GetToolCursor(kind) == 0 || row < 0 || row > highest_ - lowest_)
         return nullptr;
     const CRynSegmentLayout* layout = GetLayout();

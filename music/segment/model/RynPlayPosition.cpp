@@ -3,8 +3,13 @@
 #include "framework/foundation/KepTempoArray.h"
 #include "music/events/RynTimeSigArray.h"
 #include "platform/core/MulDiv.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2298;
+}  // namespace
 
 CRynPlayPosition::CRynPlayPosition(const CRynTimeSigArray& timeSigs, const CKepTempoArray& tempoMap,
                                    uint16_t masterTempo, uint16_t meter)
@@ -12,6 +17,7 @@ CRynPlayPosition::CRynPlayPosition(const CRynTimeSigArray& timeSigs, const CKepT
     , tempoMap_(tempoMap)
     , usPerQuarter_(600000000 / std::max<int32_t>(1, masterTempo))
 {
+    CVrxTraceScope trace(kFileId, 1);
     const int32_t numerator = std::max(1, meter >> 8);
     const int32_t denominator = std::max(1, meter & 0xFF);
     barTicks_ = std::max<int32_t>(1, timeSigs.GetResolution() * 4 * numerator / denominator);
@@ -19,6 +25,7 @@ CRynPlayPosition::CRynPlayPosition(const CRynTimeSigArray& timeSigs, const CKepT
 
 int32_t CRynPlayPosition::PositionToMs(int32_t bar, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int32_t resolution = std::max<int32_t>(1, timeSigs_.GetResolution());
     const int32_t bars = timeSigs_.GetBarCount();
     if (bar < 0)
@@ -30,6 +37,7 @@ int32_t CRynPlayPosition::PositionToMs(int32_t bar, int32_t tick) const
 
 void CRynPlayPosition::MsToPosition(int32_t ms, int32_t& bar, int32_t& tick) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int32_t resolution = std::max<int32_t>(1, timeSigs_.GetResolution());
     const int32_t bars = timeSigs_.GetBarCount();
     if (ms < 0) {
@@ -51,6 +59,7 @@ void CRynPlayPosition::MsToPosition(int32_t ms, int32_t& bar, int32_t& tick) con
 
 void CRynPlayPosition::Corrected(int32_t& bar, int32_t& tick, int32_t latencyMs, int32_t firstBar, bool& leadIn) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     leadIn = false;
     if (latencyMs < 1)
         return;

@@ -8,9 +8,14 @@
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/tracks/RynLinkContext.h"
 #include "music/theory/RynPitchArray.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+constexpr uint16_t kFileId = 2299;
+}  // namespace
 
 namespace {
 struct ToolCursor {
@@ -25,6 +30,7 @@ constexpr ToolCursor kCursors[] = {
 
 int32_t Value(const CKepEventKernel* event, uint32_t bit, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (event == nullptr || event->IsNull())
         return fallback;
     CRynSegmentEvent facade;
@@ -40,6 +46,7 @@ CRynRhythmGridModel::~CRynRhythmGridModel() = default;
 
 int CRynRhythmGridModel::SetPartSetting(const CKepEventKernel* setting)
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (setting == nullptr || setting->GetType() != RYN_SEG_CHORD_RANGE) {
         AssertFail(130);
         return toneCount_ = 0;
@@ -51,6 +58,7 @@ int CRynRhythmGridModel::SetPartSetting(const CKepEventKernel* setting)
 void CRynRhythmGridModel::BuildRows(std::vector<std::string>& labels, std::vector<uint8_t>& values,
                                     const RynPartRecord*) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     labels.clear();
     values.clear();
     for (int32_t tone = 1; tone <= toneCount_; ++tone) {
@@ -63,6 +71,7 @@ void CRynRhythmGridModel::BuildRows(std::vector<std::string>& labels, std::vecto
 
 bool CRynRhythmGridModel::AcceptsEvent(const CKepEventKernel& event) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     const int32_t low = Value(&event, RYN_ATTR_LOW_TONE, -1);
     const int32_t high = Value(&event, RYN_ATTR_HIGH_TONE, -1);
     return low >= 0 && high >= low && high < toneCount_;
@@ -70,6 +79,7 @@ bool CRynRhythmGridModel::AcceptsEvent(const CKepEventKernel& event) const
 
 int32_t CRynRhythmGridModel::RowToPitch(int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 5);
     const CRynLinkContext* context = GetLayout() != nullptr ? GetLayout()->GetHarmony() : nullptr;
     if (context == nullptr || row < 0)
         return 128;
@@ -82,6 +92,7 @@ int32_t CRynRhythmGridModel::RowToPitch(int32_t row) const
 
 int32_t CRynRhythmGridModel::PitchToRow(int32_t pitch) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     const CRynLinkContext* context = GetLayout() != nullptr ? GetLayout()->GetHarmony() : nullptr;
     if (context == nullptr)
         return KEP_NONE;
@@ -98,11 +109,13 @@ int32_t CRynRhythmGridModel::PitchToRow(int32_t pitch) const
 
 int32_t CRynRhythmGridModel::GetRowHeight(int32_t height, int32_t rows, int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return std::max(0, height * 13 / 16 / std::max(1, rows));
 }
 
 int32_t CRynRhythmGridModel::GetHeaderWidth(int32_t rowHeight, int32_t width, int32_t) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     const int32_t header = MulDiv(width + 560, 1, 19);
     stripHeight_ = std::min(rowHeight, header / 3);
     return header;
@@ -110,6 +123,7 @@ int32_t CRynRhythmGridModel::GetHeaderWidth(int32_t rowHeight, int32_t width, in
 
 KepRect CRynRhythmGridModel::GetStripRect(const KepRect& client, int32_t scrollX, int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const CRynSegmentLayout* layout = GetLayout();
     if (layout == nullptr || !layout->IsValid() || layout->GetShownHarmony() == nullptr || stripHeight_ <= 0)
         return KepRect{};
@@ -130,11 +144,13 @@ KepRect CRynRhythmGridModel::GetStripRect(const KepRect& client, int32_t scrollX
 
 int32_t CRynRhythmGridModel::GetLeftMargin(int32_t halfQuarter) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     return MulDiv(halfQuarter, 3, 2);
 }
 
 int CRynRhythmGridModel::GetToolCursor(uint32_t kind) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     for (const ToolCursor& entry : kCursors) {
         if (entry.kind == kind)
             return entry.cursor;
@@ -145,6 +161,7 @@ int CRynRhythmGridModel::GetToolCursor(uint32_t kind) const
 CKepQuadril CRynRhythmGridModel::GetEventShape(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                                                int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     const CRynSegmentLayout* layout = GetLayout();
     const int32_t low = Value(&event, RYN_ATTR_LOW_TONE, 0);
     const int32_t high = Value(&event, RYN_ATTR_HIGH_TONE, 0);
@@ -170,6 +187,7 @@ CKepQuadril CRynRhythmGridModel::GetEventShape(const CKepEventKernel& event, int
 KepRect CRynRhythmGridModel::GetEventRect(const CKepEventKernel& event, int32_t tick, int32_t scrollX,
                                           int32_t scrollY) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     KepRect rect = CRynEventGridModel::GetEventRect(event, tick, scrollX, scrollY);
     if (event.GetType() == RYN_SEG_HUMAN_CHORD) {
         const int32_t spread = Value(&event, RYN_ATTR_TIMING, 0) *
@@ -181,6 +199,7 @@ KepRect CRynRhythmGridModel::GetEventRect(const CKepEventKernel& event, int32_t 
 
 uint32_t CRynRhythmGridModel::GetHandleAttribute(const CKepEventKernel& event, int handle) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     const bool strum = event.GetType() == RYN_SEG_STRUM_CHORD;
     switch (handle) {
     case 1: case 7:
@@ -200,6 +219,7 @@ uint32_t CRynRhythmGridModel::GetHandleAttribute(const CKepEventKernel& event, i
 
 void CRynRhythmGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int index, int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     const CRynSegment* segment = GetSegment();
     if (segment == nullptr || index < 0 || index >= segment->GetCount())
         return;
@@ -237,17 +257,20 @@ void CRynRhythmGridModel::MarkSounding(std::array<uint8_t, 128>& marks, int inde
 
 int32_t CRynRhythmGridModel::GetSoundingLead() const
 {
+    CVrxTraceScope trace(kFileId, 16);
     // The spread per voice is at most the timing limit; half the voices come before the tick.
     return GetTimingLimit() * std::max(1, toneCount_) / 2 + 1;
 }
 
 int32_t CRynRhythmGridModel::GetTimingLimit() const
 {
+    CVrxTraceScope trace(kFileId, 17);
     return std::max(1, GetLayout()->GetResolution() / 4);
 }
 
 KepRect CRynRhythmGridModel::GetTimingLimits(int handle) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (handle != 1 && handle != 7) {
         AssertFail(652);
         return KepRect{};
@@ -269,6 +292,7 @@ KepRect CRynRhythmGridModel::GetTimingLimits(int handle) const
 
 void CRynRhythmGridModel::ShiftTiming(int32_t delta)
 {
+    CVrxTraceScope trace(kFileId, 19);
     CRynSegment* segment = GetSegment();
     const int32_t b = GetTimingLimit();
     for (int32_t index : GetSelection()) {
@@ -283,6 +307,7 @@ void CRynRhythmGridModel::ShiftTiming(int32_t delta)
 
 std::unique_ptr<CKepEventKernel> CRynRhythmGridModel::CreateToolEvent(uint32_t kind, int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (GetToolCursor(kind) == 0 || row < 0 || row >= toneCount_)
         return nullptr;
     const CRynSegmentLayout* layout = GetLayout();

@@ -6,8 +6,13 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/settings/RynSegmentSettings.h"
 #include "music/tracks/RynLinkContext.h"
+#include "common/VrxTraceScope.h"
 
 #include <algorithm>
+
+namespace {
+constexpr uint16_t kFileId = 2300;
+}  // namespace
 
 namespace {
 constexpr int32_t kMaxScrollUnits = 32700;
@@ -15,6 +20,7 @@ constexpr int32_t kMaxScrollUnits = 32700;
 
 KepColor RynRaiseColour(KepColor colour, int percent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     const uint32_t hls = ColorToHls(colour);
     const uint32_t l = (hls >> 16) & 0xFF;
     const uint32_t raised = l + (240 - l) * uint32_t(percent) / 100;
@@ -24,6 +30,7 @@ KepColor RynRaiseColour(KepColor colour, int percent)
 CRynSegmentLayout::CRynSegmentLayout()
     : view_(DefaultSegmentView())
 {
+    CVrxTraceScope trace(kFileId, 2);
     divisions_ = GridDivisions(view_.grid);
 }
 
@@ -33,6 +40,7 @@ void CRynSegmentLayout::SetContext(const RynPartRecord* part, const SegmentPlace
                                    const CRynLinkContext* harmony, const std::vector<std::string>* rowLabels,
                                    const std::vector<uint8_t>* rowBytes)
 {
+    CVrxTraceScope trace(kFileId, 3);
     part_ = part;
     if (placement != nullptr)
         placement_ = *placement;
@@ -58,6 +66,7 @@ void CRynSegmentLayout::SetContext(const RynPartRecord* part, const SegmentPlace
 
 void CRynSegmentLayout::SetRows(const std::vector<std::string>& rowLabels, const std::vector<uint8_t>& rowBytes)
 {
+    CVrxTraceScope trace(kFileId, 4);
     rowLabels_ = rowLabels;
     rowBytes_ = rowBytes;
     rowLabels_.resize(size_t(rows_));
@@ -68,6 +77,7 @@ int CRynSegmentLayout::SetView(const SegmentViewSettings& view, uint16_t foreEle
                                KepColor foreColour, KepColor backColour, KepColor specialColour,
                                const KepLogFont* font)
 {
+    CVrxTraceScope trace(kFileId, 5);
     int result = kViewSame;
     if (view.horizontalZoom != view_.horizontalZoom || view.verticalZoom != view_.verticalZoom ||
         view.properties != view_.properties || view.size != view_.size)
@@ -101,6 +111,7 @@ void CRynSegmentLayout::Compute(int32_t W, int32_t H, int32_t a, int32_t b, int3
                                 int32_t RH, int32_t HW, int32_t GW, int32_t L, int32_t Z, int32_t M,
                                 bool rulerOnTop, int32_t vScrollWidth)
 {
+    CVrxTraceScope trace(kFileId, 6);
     (void)W;
     if (!placement_) {
         AssertFail(243);
@@ -162,16 +173,19 @@ void CRynSegmentLayout::Compute(int32_t W, int32_t H, int32_t a, int32_t b, int3
 
 int32_t CRynSegmentLayout::GetResolution() const
 {
+    CVrxTraceScope trace(kFileId, 7);
     return placement_ ? placement_->resolution : 0;
 }
 
 int32_t CRynSegmentLayout::GetGridStep() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return std::max(1, GetResolution() / std::max(1, divisions_));
 }
 
 bool CRynSegmentLayout::CheckValid(uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (valid_)
         return true;
     AssertFail(check);
@@ -180,6 +194,7 @@ bool CRynSegmentLayout::CheckValid(uint16_t check) const
 
 int32_t CRynSegmentLayout::TicksToPixels(int32_t ticks) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!CheckValid(362))
         return 0;
     return MulDiv(ticks, 2 * Z_, GetResolution());
@@ -187,6 +202,7 @@ int32_t CRynSegmentLayout::TicksToPixels(int32_t ticks) const
 
 int32_t CRynSegmentLayout::PixelsToTicks(int32_t pixels) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!CheckValid(373) || Z_ == 0)
         return 0;
     return MulDiv(pixels, GetResolution(), 2 * Z_);
@@ -194,6 +210,7 @@ int32_t CRynSegmentLayout::PixelsToTicks(int32_t pixels) const
 
 int32_t CRynSegmentLayout::TickToX(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (!CheckValid(384))
         return 0;
     return TicksToPixels(tick) + M_;
@@ -201,6 +218,7 @@ int32_t CRynSegmentLayout::TickToX(int32_t tick) const
 
 int32_t CRynSegmentLayout::XToTick(int32_t x) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (!CheckValid(395))
         return 0;
     return PixelsToTicks(x - M_);
@@ -208,6 +226,7 @@ int32_t CRynSegmentLayout::XToTick(int32_t x) const
 
 int32_t CRynSegmentLayout::BarToTick(int32_t bar) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (!CheckValid(406) || placement_->timeSigs == nullptr)
         return 0;
     return placement_->timeSigs->GetBarStart(bar) - start_;
@@ -215,12 +234,14 @@ int32_t CRynSegmentLayout::BarToTick(int32_t bar) const
 
 bool CRynSegmentLayout::HasBar(int32_t bar) const
 {
+    CVrxTraceScope trace(kFileId, 15);
     return valid_ && placement_.has_value() && placement_->timeSigs != nullptr && bar >= 0
         && bar <= placement_->timeSigs->GetBarCount();
 }
 
 int32_t CRynSegmentLayout::TickToBar(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (!CheckValid(417) || tick == KEP_NONE || placement_->timeSigs == nullptr)
         return KEP_NONE;
     if (tick < 0 || tick >= length_)
@@ -233,6 +254,7 @@ int32_t CRynSegmentLayout::TickToBar(int32_t tick) const
 
 int32_t CRynSegmentLayout::SnapTick(int32_t tick, bool up) const
 {
+    CVrxTraceScope trace(kFileId, 17);
     if (!CheckValid(429) || tick == KEP_NONE)
         return tick;
     const int32_t step = GetGridStep();
@@ -242,6 +264,7 @@ int32_t CRynSegmentLayout::SnapTick(int32_t tick, bool up) const
 
 int32_t CRynSegmentLayout::TickInBar(int32_t tick) const
 {
+    CVrxTraceScope trace(kFileId, 18);
     if (!CheckValid(473) || tick == KEP_NONE || tick < 0 || tick >= length_)
         return KEP_NONE;
     const int32_t bar = TickToBar(tick);
@@ -250,6 +273,7 @@ int32_t CRynSegmentLayout::TickInBar(int32_t tick) const
 
 int32_t CRynSegmentLayout::RowToY(int32_t row) const
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (row < 0 || row > rows_) {
         AssertFail(490);
         return rowsTop_;
@@ -259,6 +283,7 @@ int32_t CRynSegmentLayout::RowToY(int32_t row) const
 
 int32_t CRynSegmentLayout::YToRow(int32_t y) const
 {
+    CVrxTraceScope trace(kFileId, 20);
     if (RH_ <= 0 || y <= rowsTop_ || y > rowsTop_ + rows_ * RH_)
         return KEP_NONE;
     return rows_ - (y - rowsTop_ - 1) / RH_ - 1;
@@ -266,6 +291,7 @@ int32_t CRynSegmentLayout::YToRow(int32_t y) const
 
 int32_t CRynSegmentLayout::TickToViewX(int32_t tick, int32_t originX) const
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (tick == KEP_NONE) {
         AssertFail(527);
         return 0;
@@ -275,11 +301,13 @@ int32_t CRynSegmentLayout::TickToViewX(int32_t tick, int32_t originX) const
 
 int32_t CRynSegmentLayout::ViewXToTick(int32_t x, int32_t originX) const
 {
+    CVrxTraceScope trace(kFileId, 22);
     return XToTick(x + originX);
 }
 
 int32_t CRynSegmentLayout::RowToViewY(int32_t row, int32_t originY) const
 {
+    CVrxTraceScope trace(kFileId, 23);
     if (row < 0 || row > rows_) {
         AssertFail(548);
         return 0;
@@ -289,11 +317,13 @@ int32_t CRynSegmentLayout::RowToViewY(int32_t row, int32_t originY) const
 
 int32_t CRynSegmentLayout::ViewYToRow(int32_t y, int32_t originY) const
 {
+    CVrxTraceScope trace(kFileId, 24);
     return YToRow(y + originY);
 }
 
 int32_t CRynSegmentLayout::ViewYToRowClamped(int32_t y, int32_t originY) const
 {
+    CVrxTraceScope trace(kFileId, 25);
     const int32_t row = ViewYToRow(y, originY);
     if (row != KEP_NONE)
         return row;
@@ -302,11 +332,13 @@ int32_t CRynSegmentLayout::ViewYToRowClamped(int32_t y, int32_t originY) const
 
 int32_t CRynSegmentLayout::GetLineWidth() const
 {
+    CVrxTraceScope trace(kFileId, 26);
     return Z_ <= 15 ? 1 : Z_ <= 47 ? 2 : 3;
 }
 
 KepColor CRynSegmentLayout::GetColour(bool highlight) const
 {
+    CVrxTraceScope trace(kFileId, 27);
     const bool special = part_ != nullptr && (part_->stateFlags & 0x8000) != 0;
     if (!highlight)
         return special ? specialColour_ : backColour_;
@@ -315,6 +347,7 @@ KepColor CRynSegmentLayout::GetColour(bool highlight) const
 
 KepColor CRynSegmentLayout::GetLineColour(bool light) const
 {
+    CVrxTraceScope trace(kFileId, 28);
     const uint32_t hls = ColorToHls(foreColour_);
     uint32_t saturation = (hls >> 8) & 0xFF;
     if (saturation > 10)
@@ -324,6 +357,7 @@ KepColor CRynSegmentLayout::GetLineColour(bool light) const
 
 uint16_t CRynSegmentLayout::GetTimeSig(int32_t bar) const
 {
+    CVrxTraceScope trace(kFileId, 29);
     if (!placement_)
         return 0x0404;
     const CRynTimeSigArray* sigs = placement_->timeSigs;
@@ -334,6 +368,7 @@ uint16_t CRynSegmentLayout::GetTimeSig(int32_t bar) const
 
 const CRynLinkContext* CRynSegmentLayout::GetShownHarmony() const
 {
+    CVrxTraceScope trace(kFileId, 30);
     constexpr uint16_t kHarmonyShown = 0x08;
     const CRynLinkContext* harmony = harmony_.get();
     if (harmony == nullptr || harmony->IsEmpty() || harmony->GetItemCount() == 0)

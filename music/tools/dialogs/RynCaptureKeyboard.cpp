@@ -2,24 +2,32 @@
 
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QMouseEvent>
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2279;
+}  // namespace
+
 CRynCaptureKeyboard::CRynCaptureKeyboard(QWidget* parent) : CKepCtrl(parent)
 {
+    CVrxTraceScope trace(kFileId, 1);
     setFocusPolicy(Qt::NoFocus);
 }
 
 bool CRynCaptureKeyboard::IsBlack(int key)
 {
+    CVrxTraceScope trace(kFileId, 2);
     const int n = key % 12;
     return n == 1 || n == 3 || n == 6 || n == 8 || n == 10;
 }
 
 void CRynCaptureKeyboard::SetRange(int lowest, int highest)
 {
+    CVrxTraceScope trace(kFileId, 3);
     lowest_ = std::clamp(lowest, 0, 127);
     highest_ = std::clamp(highest, lowest_, 127);
     // Whole white keys at both ends.
@@ -32,24 +40,28 @@ void CRynCaptureKeyboard::SetRange(int lowest, int highest)
 
 void CRynCaptureKeyboard::SetPressedColor(KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 4);
     pressed_ = color;
     update();
 }
 
 void CRynCaptureKeyboard::SetKeyLabels(const std::string& labels)
 {
+    CVrxTraceScope trace(kFileId, 5);
     labels_ = labels;
     update();
 }
 
 void CRynCaptureKeyboard::SetKeyStates(const std::array<bool, 128>& held)
 {
+    CVrxTraceScope trace(kFileId, 6);
     held_ = held;
     update();
 }
 
 int CRynCaptureKeyboard::WhiteIndex(int key) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     int index = 0;
     for (int k = lowest_; k < key; ++k)
         index += IsBlack(k) ? 0 : 1;
@@ -58,11 +70,13 @@ int CRynCaptureKeyboard::WhiteIndex(int key) const
 
 int CRynCaptureKeyboard::WhiteCount() const
 {
+    CVrxTraceScope trace(kFileId, 8);
     return std::max(WhiteIndex(highest_ + 1), 1);
 }
 
 KepRect CRynCaptureKeyboard::KeyRect(int key) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     const int w = std::max(width() / WhiteCount(), 1);
     const int left = WhiteIndex(key) * w;
     if (!IsBlack(key))
@@ -73,6 +87,7 @@ KepRect CRynCaptureKeyboard::KeyRect(int key) const
 
 int CRynCaptureKeyboard::KeyAtPoint(const QPoint& point) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     auto inside = [&](int key) {
         const KepRect r = KeyRect(key);
         return point.x() >= r.left && point.x() < r.right && point.y() >= r.top && point.y() < r.bottom;
@@ -88,6 +103,7 @@ int CRynCaptureKeyboard::KeyAtPoint(const QPoint& point) const
 
 void CRynCaptureKeyboard::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 11);
     dc.FillSolidRect({0, 0, width(), height()}, KepGetSysColor(COLOR_BTNFACE));
     const KepPen outline {PS_SOLID, 1, 0x404040};
     const KepPen oldPen = dc.SelectPen(outline);
@@ -115,6 +131,7 @@ void CRynCaptureKeyboard::OnDraw(KepDC& dc)
 
 void CRynCaptureKeyboard::mousePressEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (event->button() != Qt::LeftButton || !isEnabled())
         return;
     const int key = KeyAtPoint(event->position().toPoint());
@@ -127,6 +144,7 @@ void CRynCaptureKeyboard::mousePressEvent(QMouseEvent* event)
 
 void CRynCaptureKeyboard::mouseReleaseEvent(QMouseEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (event->button() != Qt::LeftButton || selected_ == kNoKey)
         return;
     selected_ = kNoKey;

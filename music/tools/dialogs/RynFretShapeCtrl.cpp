@@ -66,6 +66,7 @@ void CRynFretShapeCtrl::SetColors(KepColor text, KepColor background)
 
 uint8_t CRynFretShapeCtrl::GetStringFret(int string) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (string < 0 || string >= GetStringCount()) {
         AssertFail(331);
         return kMuted;
@@ -75,6 +76,7 @@ uint8_t CRynFretShapeCtrl::GetStringFret(int string) const
 
 void CRynFretShapeCtrl::SetStringFret(int string, uint8_t fret)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (string < 0 || string >= GetStringCount()) {
         AssertFail(331);
         return;

@@ -2,11 +2,17 @@
 
 #include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynPattern.h"
+#include "common/VrxTraceScope.h"
 
 #include <string>
 
+namespace {
+constexpr uint16_t kFileId = 2280;
+}  // namespace
+
 void CRynMarkedMatrixCtrl::SetMarks(const CKepValueMap* marks, bool numbers, uint32_t rootFilter, KepColor color)
 {
+    CVrxTraceScope trace(kFileId, 1);
     marks_.clear();
     for (int i = 0; marks != nullptr && i < marks->GetCount(); ++i)
         marks_[marks->GetKeyAt(i)] = marks->GetValue(marks->GetKeyAt(i));
@@ -18,12 +24,14 @@ void CRynMarkedMatrixCtrl::SetMarks(const CKepValueMap* marks, bool numbers, uin
 
 int32_t CRynMarkedMatrixCtrl::GetMark(uint32_t pattern) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const auto it = marks_.find(pattern);
     return it != marks_.end() ? it->second : 0;
 }
 
 void CRynMarkedMatrixCtrl::OnDraw(KepDC& dc)
 {
+    CVrxTraceScope trace(kFileId, 3);
     CRynMatrixCtrl::OnDraw(dc);
     if (marks_.empty())
         return;

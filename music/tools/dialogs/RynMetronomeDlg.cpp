@@ -67,6 +67,7 @@ CRynMetronomeDlg::~CRynMetronomeDlg()
 
 int32_t CRynMetronomeDlg::GetItemValue(int item) const
 {
+    CVrxTraceScope trace(kFileId, 4);
     switch (item) {
     case 201:
         return tempo_;
@@ -246,6 +247,7 @@ bool CRynMetronomeDlg::StartBar()
 
 void CRynMetronomeDlg::Stop()
 {
+    CVrxTraceScope trace(kFileId, 5);
     if (!playing_) {
         AssertFail(651);
         return;

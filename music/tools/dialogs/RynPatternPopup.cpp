@@ -2,11 +2,17 @@
 
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QRect>
 
+namespace {
+constexpr uint16_t kFileId = 2281;
+}  // namespace
+
 bool CRynPatternPopup::Open(const QRect& rect, const CRynFormulaSettings* types)
 {
+    CVrxTraceScope trace(kFileId, 1);
     if (types == nullptr)
         return false;
     if (matrix_ == nullptr) {
@@ -25,16 +31,19 @@ bool CRynPatternPopup::Open(const QRect& rect, const CRynFormulaSettings* types)
 
 void CRynPatternPopup::Close()
 {
+    CVrxTraceScope trace(kFileId, 2);
     if (matrix_ != nullptr)
         matrix_->hide();
 }
 
 bool CRynPatternPopup::IsOpen() const
 {
+    CVrxTraceScope trace(kFileId, 3);
     return matrix_ != nullptr && matrix_->isVisible();
 }
 
 uint32_t CRynPatternPopup::GetChosenPattern() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     return matrix_ != nullptr ? matrix_->GetSelectedPattern() : 0;
 }

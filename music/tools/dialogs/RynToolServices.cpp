@@ -18,65 +18,80 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
+#include "common/VrxTraceScope.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPalette>
 
+namespace {
+constexpr uint16_t kFileId = 2282;
+}  // namespace
+
 namespace ryntools {
 
 const CRynFormulaSettings* Formulas(bool chords)
 {
+    CVrxTraceScope trace(kFileId, 1);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetActiveFormulas(chords) : nullptr;
 }
 
 int32_t GeneralItem(int id, int32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 2);
     CRynApp* app = GetRynApp();
     return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
 }
 
 int FirstNote()
 {
+    CVrxTraceScope trace(kFileId, 3);
     const int note = GeneralItem(201, 1);
     return note >= 1 && note <= 12 ? note : 1;
 }
 
 uint16_t Flats()
 {
+    CVrxTraceScope trace(kFileId, 4);
     return uint16_t(GeneralItem(202, 0x10A0));
 }
 
 int NamingStyle()
 {
+    CVrxTraceScope trace(kFileId, 5);
     return GeneralItem(203, 1);
 }
 
 bool GeneralItemOn(int id)
 {
+    CVrxTraceScope trace(kFileId, 6);
     return GeneralItem(id, 0) != 0;
 }
 
 bool LowerOctaves()
 {
+    CVrxTraceScope trace(kFileId, 7);
     return GeneralItem(212, 0) != 0;
 }
 
 bool SoundAction()
 {
+    CVrxTraceScope trace(kFileId, 8);
     CRynApp* app = GetRynApp();
     return app != nullptr && app->GetSoundAction();
 }
 
 bool HasOutput(bool asking)
 {
+    CVrxTraceScope trace(kFileId, 9);
     CRynApp* app = GetRynApp();
     return app != nullptr && app->HasMidiOut(asking);
 }
 
 void PlayPattern(uint32_t pattern, bool scale, uint16_t part)
 {
+    CVrxTraceScope trace(kFileId, 10);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return;
@@ -97,12 +112,14 @@ void PlayPattern(uint32_t pattern, bool scale, uint16_t part)
 
 int PartPitch(uint16_t part)
 {
+    CVrxTraceScope trace(kFileId, 11);
     const CRynApp* app = GetRynApp();
     return app != nullptr && part != 0 ? app->GetPartCentrePitch(part) : 128;
 }
 
 void PlayPitches(const std::vector<int>& pitches, bool scale)
 {
+    CVrxTraceScope trace(kFileId, 12);
     CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     if (store == nullptr || store->GetSoundSettings() == nullptr || pitches.empty() || !app->HasMidiOut(false))
@@ -120,6 +137,7 @@ void PlayPitches(const std::vector<int>& pitches, bool scale)
 
 const CKepDisplaySettings* DisplaySettings()
 {
+    CVrxTraceScope trace(kFileId, 13);
     CRynApp* app = GetRynApp();
     const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
     return store != nullptr ? store->GetDisplaySettings() : nullptr;
@@ -127,6 +145,7 @@ const CKepDisplaySettings* DisplaySettings()
 
 uint32_t DisplayColour(uint16_t element, uint32_t fallback)
 {
+    CVrxTraceScope trace(kFileId, 14);
     const CKepDisplaySettings* display = DisplaySettings();
     return display != nullptr ? display->GetColor(element) : fallback;
 }
@@ -134,12 +153,14 @@ uint32_t DisplayColour(uint16_t element, uint32_t fallback)
 namespace {
 QColor ToQColor(uint32_t colour)
 {
+    CVrxTraceScope trace(kFileId, 15);
     return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
 }
 } // namespace
 
 void SetTextColour(QWidget* widget, uint32_t colour)
 {
+    CVrxTraceScope trace(kFileId, 16);
     if (widget == nullptr)
         return;
     QPalette colours = widget->palette();
@@ -150,6 +171,7 @@ void SetTextColour(QWidget* widget, uint32_t colour)
 
 void SetupButtons(CKepDialog* window, const std::vector<int>& ids, const std::vector<uint32_t>& images)
 {
+    CVrxTraceScope trace(kFileId, 17);
     // The buttons belong to the window, which deletes them with it.
     std::vector<CKepButton*> buttons;
     KepSetupButtons(window, buttons, ids, images, INT32_MIN, INT32_MIN);
@@ -158,6 +180,7 @@ void SetupButtons(CKepDialog* window, const std::vector<int>& ids, const std::ve
 
 void SetupButtons(CKepPropertyPage* window, const std::vector<int>& ids, const std::vector<uint32_t>& images)
 {
+    CVrxTraceScope trace(kFileId, 18);
     std::vector<CKepButton*> buttons;
     KepSetupButtons(window, buttons, ids, images, INT32_MIN, INT32_MIN);
     window->AddToolTips(ids);
@@ -165,6 +188,7 @@ void SetupButtons(CKepPropertyPage* window, const std::vector<int>& ids, const s
 
 void SetListColours(QWidget* list, uint32_t text, uint32_t background)
 {
+    CVrxTraceScope trace(kFileId, 19);
     if (list == nullptr)
         return;
     SetTextColour(list, text);
@@ -175,6 +199,7 @@ void SetListColours(QWidget* list, uint32_t text, uint32_t background)
 
 void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)
 {
+    CVrxTraceScope trace(kFileId, 20);
     CRynApp* app = GetRynApp();
     const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     if (trackId == 0) {
@@ -195,12 +220,14 @@ void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)
 
 void CopyPattern(uint32_t pattern, bool scale)
 {
+    CVrxTraceScope trace(kFileId, 21);
     if (CRynApp* app = GetRynApp())
         app->CopyFormulaToClipboard(scale, pattern);
 }
 
 std::string Text(int stringId, const char* fallback)
 {
+    CVrxTraceScope trace(kFileId, 22);
     CRynApp* app = GetRynApp();
     std::string text = app != nullptr ? app->LoadExpandedString(stringId) : std::string();
     return text.empty() ? fallback : text;
@@ -208,11 +235,13 @@ std::string Text(int stringId, const char* fallback)
 
 std::string KindWord(bool chords)
 {
+    CVrxTraceScope trace(kFileId, 23);
     return chords ? "Chord" : "Scale";
 }
 
 void ReplaceInTitle(QWidget* window, const std::string& word)
 {
+    CVrxTraceScope trace(kFileId, 24);
     QString title = window->windowTitle();
     title.replace(QStringLiteral("%s"), QString::fromStdString(word));
     window->setWindowTitle(title);
@@ -220,6 +249,7 @@ void ReplaceInTitle(QWidget* window, const std::string& word)
 
 uint32_t FillList(QListWidget* list, const std::vector<RynToolEntry>& entries, uint32_t keep)
 {
+    CVrxTraceScope trace(kFileId, 25);
     list->setUpdatesEnabled(false);
     const QSignalBlocker quiet(list);
     list->clear();
@@ -237,12 +267,14 @@ uint32_t FillList(QListWidget* list, const std::vector<RynToolEntry>& entries, u
 
 uint32_t CurrentData(const QListWidget* list)
 {
+    CVrxTraceScope trace(kFileId, 26);
     const QListWidgetItem* item = list != nullptr ? list->currentItem() : nullptr;
     return item != nullptr ? uint32_t(item->data(Qt::UserRole).toLongLong()) : 0;
 }
 
 void FillKeys(QComboBox* combo, bool romanFirst)
 {
+    CVrxTraceScope trace(kFileId, 27);
     const QSignalBlocker quiet(combo);
     combo->clear();
     if (romanFirst)

@@ -23,6 +23,7 @@ CRynGuitarShape::CRynGuitarShape()
 
 uint8_t CRynGuitarShape::GetFret(int string) const
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (string < 0 || string >= kStrings) {
         AssertFail(331);
         return kMuted;
@@ -32,6 +33,7 @@ uint8_t CRynGuitarShape::GetFret(int string) const
 
 void CRynGuitarShape::SetFret(int string, uint8_t fret)
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (string < 0 || string >= kStrings) {
         AssertFail(331);
         return;

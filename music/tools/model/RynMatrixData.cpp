@@ -98,6 +98,7 @@ void CRynMatrixData::RemoveAll()
 
 CRynMatrixData::Row* CRynMatrixData::RowAt(int index, uint16_t check) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (index < 0 || index >= GetRowCount()) {
         AssertFail(check);
         return nullptr;
@@ -138,6 +139,7 @@ uint16_t CRynMatrixData::GetRowSize(int index) const
 
 uint16_t CRynMatrixData::GetCell(int row, int pitchClass) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     const Row* record = RowAt(row, 771);
     if (record == nullptr)
         return 0;
@@ -150,6 +152,7 @@ uint16_t CRynMatrixData::GetCell(int row, int pitchClass) const
 
 void CRynMatrixData::SetCell(int row, int pitchClass, uint16_t value)
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (row < 0 || row >= GetRowCount()) {
         AssertFail(486);
         return;
@@ -163,6 +166,7 @@ void CRynMatrixData::SetCell(int row, int pitchClass, uint16_t value)
 
 void CRynMatrixData::SetRow(int row, uint16_t value)
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (row < 0 || row >= GetRowCount()) {
         AssertFail(544);
         return;
@@ -173,6 +177,7 @@ void CRynMatrixData::SetRow(int row, uint16_t value)
 
 int CRynMatrixData::SetColumn(int pitchClass, uint16_t value)
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (!IsPitchClass(pitchClass)) {
         AssertFail(622);
         return GetRowCount();
@@ -202,6 +207,7 @@ bool CRynMatrixData::IsRowFull(int row) const
 
 bool CRynMatrixData::IsColumnFull(int pitchClass) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (!IsPitchClass(pitchClass)) {
         AssertFail(587);
         return false;

@@ -19,6 +19,7 @@ bool CKepTopicDrawer::IsHeadingForScope(int32_t index, int scope) const
 
 bool CKepTopicDrawer::FitLines(int32_t& lineIndex, int32_t& remaining, bool& newPage) const
 {
+    CVrxTraceScope trace(kFileId, 32);
     const auto count = static_cast<int32_t>(lines_.size());
     if (lineIndex < 0 || lineIndex > count) {
         AssertFail(1192);

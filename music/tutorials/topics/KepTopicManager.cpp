@@ -187,6 +187,7 @@ bool CKepTopicManager::LoadResourceText(std::string& out, uint32_t type, uint32_
 
 int32_t CKepTopicManager::GetImageResourceId(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 6);
     if (index < 0 || index >= imageCount_)
         AssertFail(454);
     return firstImageId_ + index;
@@ -203,6 +204,7 @@ int32_t CKepTopicManager::FindTopic(int32_t number) const
 
 int32_t CKepTopicManager::GetTopicNumber(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 7);
     if (index < 0 || index >= GetTopicCount()) {
         AssertFail(167);
         return 0;
@@ -212,6 +214,7 @@ int32_t CKepTopicManager::GetTopicNumber(int32_t index) const
 
 bool CKepTopicManager::IsTopLevelTopic(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 8);
     if (index < 0 || index >= GetTopicCount()) {
         AssertFail(191);
         return false;
@@ -221,6 +224,7 @@ bool CKepTopicManager::IsTopLevelTopic(int32_t index) const
 
 bool CKepTopicManager::IsTutorialTopic(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 9);
     if (index < 0 || index >= GetTopicCount()) {
         AssertFail(179);
         return false;
@@ -230,6 +234,7 @@ bool CKepTopicManager::IsTutorialTopic(int32_t index) const
 
 int32_t CKepTopicManager::GetTutorialStart(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 10);
     if (index < 0 || index >= GetTopicCount()) {
         AssertFail(209);
         return KEP_NONE;
@@ -245,6 +250,7 @@ int32_t CKepTopicManager::GetTutorialStart(int32_t index) const
 
 int32_t CKepTopicManager::GetTutorialEnd(int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 11);
     if (index < 0 || index >= GetTopicCount()) {
         AssertFail(240);
         return KEP_NONE;
@@ -278,6 +284,7 @@ int32_t CKepTopicManager::GetRangeEnd(int32_t number, int scope) const
 
 bool CKepTopicManager::LoadTopicEntry(std::string& out, int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 12);
     if (index < 0 || index >= topicCount_) {
         AssertFail(307);
         return false;
@@ -329,6 +336,7 @@ int32_t CKepTopicManager::FindImage(std::string_view name) const
 
 bool CKepTopicManager::LoadImageEntry(std::string& out, int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 13);
     if (index < 0 || index >= imageCount_) {
         AssertFail(487);
         return false;
@@ -376,6 +384,7 @@ bool CKepTopicManager::LoadHotSpotBitmap(KepSize& size, KepBitmap& bitmap, bool 
 
 bool CKepTopicManager::LoadSoundEntry(std::string& out, int32_t index) const
 {
+    CVrxTraceScope trace(kFileId, 14);
     if (index < 0 || index >= soundCount_) {
         AssertFail(587);
         return false;

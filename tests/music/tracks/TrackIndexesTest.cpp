@@ -5,7 +5,9 @@
 #include "music/theory/RynNoteOffArray.h"
 #include "music/tracks/RynMarkerIndex.h"
 #include "music/tracks/RynMidiTextMap.h"
+#include "AssertCapture.h"
 #include "TrackFixtures.h"
+#include "common/VrxTraceScope.h"
 
 using namespace tracktest;
 
@@ -45,6 +47,18 @@ TEST_F(MarkerIndex, BadTextLeavesNothing) {
         EXPECT_EQ(index.GetCount(), 0) << text;
     }
     EXPECT_TRUE(index.FromText(""));
+}
+
+// A failed check names the function it failed in, not the caller that last opened a scope.
+TEST(MarkerIndexTrace, AFailedCheckNamesTheFunctionItFailedIn) {
+    AssertCapture faults;
+    CVrxTraceScope caller(2071, 1);
+    CRynMarkerIndex index;
+    EXPECT_EQ(index.GetLabel(3), "");
+    EXPECT_EQ(index.GetLastPosition(-1, 32), KEP_NONE);
+    ASSERT_EQ(faults.Count(), 2u);
+    EXPECT_EQ(faults.Faults()[0], "A2170@2262002");
+    EXPECT_EQ(faults.Faults()[1], "A2171@2262003");
 }
 
 TEST_F(NoteOffArray, EqualTicksKeepTheirOrder) {

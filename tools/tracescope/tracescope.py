@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""Keeps the program's call trace whole.
+
+Every own function opens a trace scope, so that a failed internal check or a crash is
+reported with the code of the function it happened in, not that of a caller.
+
+  tracescope.py --check        lists the functions that fail an internal check without a
+                               scope of their own, and the source files that open none;
+                               exits 1 when there are any
+  tracescope.py --fix          opens a scope in each of them (numbers continue the file's
+                               own numbering; a file without a number gets a free one)
+
+Only framework/, music/ (less the browser's module) and app/ are read: the common library and Setup keep their own
+scopes, and platform/ is the layer underneath the trace.
+"""
+import argparse
+import os
+import re
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+FOLDERS = ('framework', 'music', 'app')
+# The browser's engine is a module loaded at run time that links none of the program's
+# libraries: it cannot reach the trace stack.
+SKIP = (os.path.join('music', 'webengine'),)
+# Where a layer's new file numbers come from, and the numbers fixed for known classes.
+RANGES = {'framework': (1001, 1115), 'music': (2001, 2240), 'app': (9201, 9228)}
+FIXED = {'CRynDeviceCalibDlg': 2033, 'CRynImportMap': 2066, 'CRynImportMidiPage': 2067,
+         'CRynMidiFile': 2092, 'CRynMidiFileChunk': 2093, 'CRynMidiImporter': 2094,
+         'CRynMidiThruPage': 2099, 'CRynSectionImporter': 2160}
+SCOPE = 'CVrxTraceScope'
+FILE_ID = re.compile(r'constexpr\s+uint16_t\s+kFileId\s*=\s*(\d+)\s*;')
+SCOPE_NUMBER = re.compile(r'CVrxTraceScope\s+\w+\s*\(\s*kFileId\s*,\s*(\d+)\s*\)')
+NOT_FUNCTION = re.compile(r'^\s*(template\s*<.*>\s*)?(class|struct|union|enum|namespace|extern)\b')
+
+
+def blank_literals(text):
+    """The text with comments, strings and character literals blanked (lines kept)."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            j = n if j < 0 else j
+            out.append(' ' * (j - i))
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r'[^\n]', ' ', text[i:j]))
+            i = j
+        elif c == 'R' and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            k = text.find('(', i)
+            delim = ')' + text[i + 2:k] + '"'
+            j = text.find(delim, k)
+            j = n if j < 0 else j + len(delim)
+            out.append(re.sub(r'[^\n]', ' ', text[i:j]))
+            i = j
+        elif c in '"\'':
+            if c == "'" and i > 0 and text[i - 1].isalnum() and i + 1 < n and text[i + 1].isalnum():
+                out.append(c)  # a digit separator
+                i += 1
+                continue
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == '\\' else 1
+            j = min(j + 1, n)
+            out.append(c + ' ' * (j - i - 2) + c if j - i >= 2 else ' ' * (j - i))
+            i = j
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+def matching(code, i, open_c, close_c):
+    depth = 0
+    for j in range(i, len(code)):
+        if code[j] == open_c:
+            depth += 1
+        elif code[j] == close_c:
+            depth -= 1
+            if depth == 0:
+                return j
+    return len(code) - 1
+
+
+def functions(code):
+    """(header start, body open, body close, header) of each function defined at namespace level."""
+    found = []
+    i, n = 0, len(code)
+    start = 0
+    while i < n:
+        c = code[i]
+        if c in ';}':
+            start = i + 1
+            i += 1
+            continue
+        if c == '#':  # a preprocessor line
+            j = code.find('\n', i)
+            i = n if j < 0 else j
+            start = i
+            continue
+        if c != '{':
+            i += 1
+            continue
+        header = code[start:i]
+        if re.search(r'\bnamespace\b[^;]*$', header) or re.search(r'extern\s*"\s*"\s*$', header) \
+                or re.match(r'^\s*extern\s+"', code[start:i + 1]):
+            start = i + 1  # a namespace: its functions are at namespace level too
+            i += 1
+            continue
+        close = matching(code, i, '{', '}')
+        paren = header.find('(')
+        if paren < 0 or NOT_FUNCTION.match(header) or '=' in header[:paren].replace('operator=', '') \
+                or re.search(r'\b(constexpr|consteval)\b', header):
+            i = close + 1
+            start = i
+            continue
+        params_end = matching(code, start + paren, '(', ')')
+        if re.match(r'\s*(noexcept\s*)?:(?!:)', code[params_end + 1:i]):
+            body = body_after_initialisers(code, start, i)
+            if body is None:
+                i = close + 1
+                start = i
+                continue
+            i = body
+            close = matching(code, i, '{', '}')
+            header = code[start:i]
+        found.append((start, i, close, header))
+        i = close + 1
+        start = i
+    return found
+
+
+def body_after_initialisers(code, start, brace):
+    """The body's brace of a constructor whose initialiser list holds braces, else None."""
+    header = code[start:brace]
+    paren = header.find('(')
+    if paren < 0 or NOT_FUNCTION.match(header) or '=' in header[:paren].replace('operator=', ''):
+        return None
+    end = matching(code, start + paren, '(', ')')
+    rest = code[end + 1:brace]
+    if not re.match(r'\s*(noexcept\s*)?:(?!:)', rest):
+        return None
+    i = brace
+    while i < len(code):
+        prev = code[:i].rstrip()
+        if code[i] == '{':
+            if prev and (prev[-1].isalnum() or prev[-1] in '_>'):
+                i = matching(code, i, '{', '}') + 1  # a member's braced initialiser
+                continue
+            return i
+        if code[i] == '(':
+            i = matching(code, i, '(', ')') + 1
+            continue
+        if code[i] == ';':
+            return None
+        i += 1
+    return None
+
+
+def owner_class(header):
+    m = re.search(r'\b(C[A-Z]\w*)(?:<[^>]*>)?::~?\w+\s*\(', header)
+    return m.group(1) if m else None
+
+
+class Source:
+    def __init__(self, path):
+        self.path = path
+        with open(path, encoding='utf-8', errors='surrogateescape') as f:
+            self.text = f.read()
+        self.code = blank_literals(self.text)
+        self.funcs = functions(self.code)
+        m = FILE_ID.search(self.code)
+        self.file_id = int(m.group(1)) if m else None
+        self.numbers = [int(x) for x in SCOPE_NUMBER.findall(self.code)]
+        classes = [owner_class(h) for _, _, _, h in self.funcs]
+        classes = [c for c in classes if c]
+        self.main_class = max(set(classes), key=classes.count) if classes else None
+
+    def layer(self):
+        return os.path.relpath(self.path, ROOT).split(os.sep)[0]
+
+    def needs(self, every):
+        """The functions without a scope that need one."""
+        result = []
+        for f in self.funcs:
+            body = self.code[f[1] + 1:f[2]]
+            if not body.strip() or SCOPE in body:
+                continue
+            if every or 'AssertFail' in body:
+                result.append(f)
+        return result
+
+
+def sources():
+    for folder in FOLDERS:
+        for base, _, files in os.walk(os.path.join(ROOT, folder)):
+            if os.path.relpath(base, ROOT).startswith(SKIP):
+                continue
+            for name in sorted(files):
+                if name.endswith('.cpp') and name != 'main.cpp' and not name.startswith('register_'):
+                    yield Source(os.path.join(base, name))
+
+
+def plan(all_sources):
+    """For each source to change: (its file id, the functions to open a scope in)."""
+    by_id, class_id = {}, dict(FIXED)
+    for s in all_sources:
+        if s.file_id is not None:
+            by_id.setdefault(s.file_id, []).append(s)
+            if s.main_class and s.numbers:
+                class_id.setdefault(s.main_class, s.file_id)
+    used = set(by_id) | set(FIXED.values())
+    work = []
+    for s in all_sources:
+        every = not s.numbers
+        todo = s.needs(every)
+        if not todo:
+            continue
+        file_id = s.file_id
+        if file_id is None:
+            file_id = class_id.get(s.main_class) if s.main_class else None
+        if file_id is None:
+            lo, hi = RANGES[s.layer()]
+            # Past the layer's range, numbers go on upward inside the layer's thousand.
+            file_id = next(i for i in range(lo, lo // 1000 * 1000 + 1000) if i not in used)
+            used.add(file_id)
+            if s.main_class:
+                class_id[s.main_class] = file_id
+        by_id.setdefault(file_id, [])
+        if s not in by_id[file_id]:
+            by_id[file_id].append(s)
+        work.append((s, file_id, todo))
+    return work, by_id
+
+
+def scope_name(header, body):
+    return 'traceScope' if re.search(r'\btrace\b', header + body) else 'trace'
+
+
+def apply(work, by_id):
+    next_number = {i: max([n for s in ss for n in s.numbers] + [0]) + 1 for i, ss in by_id.items()}
+    for s, file_id, todo in work:
+        text = s.text
+        inserts = []
+        for start, open_at, close, header in todo:
+            number = next_number[file_id]
+            next_number[file_id] += 1
+            body = s.code[open_at + 1:close]
+            line = f'CVrxTraceScope {scope_name(header, body)}(kFileId, {number});'
+            inserts.append((open_at, close, line))
+        for open_at, close, line in reversed(inserts):
+            line_start = text.rfind('\n', 0, open_at) + 1
+            indent = re.match(r'\s*', text[line_start:]).group(0)
+            inner = indent + '    '
+            if '\n' in text[open_at:close]:
+                text = text[:open_at + 1] + '\n' + inner + line + text[open_at + 1:]
+            else:  # a body on one line becomes a block
+                body = text[open_at + 1:close].strip()
+                text = text[:open_at + 1] + '\n' + inner + line + '\n' + inner + body + '\n' + indent + text[close:]
+        if s.file_id is None:
+            text = add_file_id(text, file_id)
+        if 'common/VrxTraceScope.h' not in text:
+            text = add_include(text)
+        with open(s.path, 'w', encoding='utf-8', errors='surrogateescape') as f:
+            f.write(text)
+
+
+def add_include(text):
+    lines = text.split('\n')
+    last = max((i for i, l in enumerate(lines) if l.startswith('#include "')), default=None)
+    if last is None:
+        last = max((i for i, l in enumerate(lines) if l.startswith('#include')), default=-1)
+    lines.insert(last + 1, '#include "common/VrxTraceScope.h"')
+    return '\n'.join(lines)
+
+
+def add_file_id(text, file_id):
+    lines = text.split('\n')
+    last = max((i for i, l in enumerate(lines) if l.startswith('#include')), default=-1)
+    block = ['', 'namespace {', f'constexpr uint16_t kFileId = {file_id};', '}  // namespace']
+    lines[last + 1:last + 1] = block
+    return '\n'.join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--check', action='store_true')
+    parser.add_argument('--fix', action='store_true')
+    args = parser.parse_args()
+    all_sources = list(sources())
+    work, by_id = plan(all_sources)
+    if args.fix:
+        apply(work, by_id)
+        print(f'{sum(len(t) for _, _, t in work)} scopes opened in {len(work)} files')
+        return 0
+    for s, file_id, todo in work:
+        rel = os.path.relpath(s.path, ROOT)
+        for start, open_at, close, header in todo:
+            line = s.text.count('\n', 0, open_at) + 1
+            name = re.sub(r'\s+', ' ', header.strip())[:90]
+            print(f'{rel}:{line}: no trace scope: {name}')
+    return 1 if work else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
