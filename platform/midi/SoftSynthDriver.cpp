@@ -142,6 +142,7 @@ bool SoftSynthDriver::OpenLocked()
             [] { RaiseAudioPriority(); });
         if (m_pulse->Open()) {
             m_system = kOwnStream;
+            RaiseSoundClientThreads();
             return true;
         }
         m_pulse.reset();
