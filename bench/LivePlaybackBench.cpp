@@ -1,10 +1,12 @@
-// Live playback on a busy machine: a dense band plays for 60 seconds through the sound service
-// (the program's own, started for the benchmark) and its software synthesizer into the
-// desktop's sound server, while the sound server's monitor of the output is recorded; every
-// run of exact silence over 5 ms inside the music is a drop-out. Then the service sits stopped
-// and its processor time is read from /proc.
+// Live playback on a busy machine: a dense band plays (60 seconds, or KES_LIVE_SECONDS) through
+// the sound service (the program's own, started for the benchmark) and its software
+// synthesizer into the desktop's sound server, while the server records the synthesizer's own
+// stream; every run of exact silence over 5 ms inside the music is a drop-out. A sine that
+// pacat plays into the same sink meanwhile is recorded and counted the same way, as the
+// figure of a player with an ordinary buffer. Then the service sits stopped and its processor
+// time is read from /proc.
 //
-// Run with a sound server whose default output is a null sink, the machine loaded, e.g.:
+// bench/dropouts.sh sets the sound server, the sine and the load up and runs this; by hand:
 //   pulseaudio --start; pactl load-module module-null-sink sink_name=bench
 //   pactl set-default-sink bench; stress-ng --cpu $(nproc) &
 //   build/release/bench/bench_LivePlaybackBench
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +35,16 @@ extern char** environ;
 
 namespace {
 
-constexpr int kBars = 30; // 4/4 at 120 beats per minute: 60 seconds
 constexpr int kRate = 44100;
+
+// 4/4 at 120 beats per minute: two seconds a bar.
+int Bars()
+{
+    const char* seconds = std::getenv("KES_LIVE_SECONDS");
+    const int value = seconds != nullptr ? std::atoi(seconds) : 60;
+    return std::max(1, value / 2);
+}
+
 constexpr int kGapFrames = kRate * 5 / 1000;
 
 // User and system time of a process, in seconds, from /proc.
@@ -63,6 +74,31 @@ pid_t Spawn(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     pid_t pid = 0;
     return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+// The sound server's number of the playing stream of the application named, -1 when none.
+int FindSinkInput(const std::string& application)
+{
+    FILE* list = popen("pactl list sink-inputs 2>/dev/null", "r");
+    if (list == nullptr)
+        return -1;
+    int index = -1, found = -1;
+    char line[1024];
+    while (found < 0 && fgets(line, sizeof line, list) != nullptr) {
+        const std::string text(line);
+        if (text.rfind("Sink Input #", 0) == 0)
+            index = std::atoi(text.c_str() + 12);
+        else if (text.find("application.name = \"" + application + "\"") != std::string::npos)
+            found = index;
+    }
+    pclose(list);
+    return found;
+}
+
+pid_t RecordStream(int sinkInput, const std::string& path)
+{
+    return Spawn({"parec", "--monitor-stream=" + std::to_string(sinkInput), "--format=s16le", "--rate=44100",
+                  "--channels=2", "--raw", path});
 }
 
 // Runs of exact silence between the first and the last sound of the recording.
@@ -95,12 +131,13 @@ void CountGaps(const std::string& path, int& gaps, double& longestMs)
 
 void BM_LivePlayback60s(benchmark::State& state)
 {
-    const bandsong::Band band = bandsong::MakeBand(kBars, false);
+    const bandsong::Band band = bandsong::MakeBand(Bars(), false);
     const VrmStreamJob job = bandsong::MakeStream(band);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kes-live-bench";
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    const std::string raw = (folder / "monitor.raw").string();
+    const std::string raw = (folder / "synth.raw").string();
+    const std::string sineRaw = (folder / "sine.raw").string();
     for (auto _ : state) {
         const pid_t service = Spawn({KES_SOUND_SERVICE, "--folder", folder.string()});
         VrmConfig config;
@@ -113,27 +150,43 @@ void BM_LivePlayback60s(benchmark::State& state)
             return;
         }
         Vrm_RegisterAppMainWnd(1);
-        const pid_t recorder = Spawn({"parec", "--device=@DEFAULT_MONITOR@", "--format=s16le", "--rate=44100",
-                                      "--channels=2", "--raw", raw});
-        if (recorder == 0) {
-            state.SkipWithError("parec could not start");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         Vrm_StartStream(1, job.ticksPerQuarter, job.tempo, job.masterVolume, job.reverb, job.first.data(),
                         uint32_t(job.first.size() * 4), nullptr, 0, 0);
-        // The SoundFont loads first; the stream waits for it.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // The SoundFont loads first; the stream waits for it. The synthesizer's stream (our own,
+        // or the synthesizer library's) is recorded alone, and so is the sine beside it.
+        int synth = -1;
+        for (int i = 0; i < 100 && synth < 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            synth = FindSinkInput("Kestrova");
+            if (synth < 0)
+                synth = FindSinkInput("FluidSynth");
+        }
+        const int sine = FindSinkInput("pacat");
+        const pid_t recorder = synth >= 0 ? RecordStream(synth, raw) : 0;
+        const pid_t sineRecorder = sine >= 0 ? RecordStream(sine, sineRaw) : 0;
+        if (recorder == 0) {
+            state.SkipWithError("the synthesizer's stream could not be recorded");
+            return;
+        }
         while (Vrm_IsStreamActive(0))
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        kill(recorder, SIGINT);
-        waitpid(recorder, nullptr, 0);
+        for (const pid_t pid : {recorder, sineRecorder}) {
+            if (pid != 0) {
+                kill(pid, SIGINT);
+                waitpid(pid, nullptr, 0);
+            }
+        }
         int gaps = 0;
         double longest = 0;
         CountGaps(raw, gaps, longest);
         state.counters["gaps_over_5ms"] = gaps;
         state.counters["longest_silence_ms"] = longest;
+        if (sineRecorder != 0) {
+            CountGaps(sineRaw, gaps, longest);
+            state.counters["sine_gaps_over_5ms"] = gaps;
+            state.counters["sine_longest_silence_ms"] = longest;
+        }
 
         // Stopped: once the last note has died away the service lets the sound device go.
         std::this_thread::sleep_for(std::chrono::seconds(8));

@@ -154,8 +154,9 @@ int CKepRecordGateway::StartAudioMonitor(KepWindow window, int monitorLine, int 
         return 2;
     }
     // The monitor renders the output through the software synthesizer, so a machine without a
-    // mixer can still render; a mixer that is there is set up as asked.
-    if (auto mixer = OpenMixer()) {
+    // mixer can still render; a mixer that is there is set up as asked. Without a line (the
+    // synthesizer's own levels are read) the recording mixer is left as the user set it.
+    if (auto mixer = monitorLine != KEP_NONE ? OpenMixer() : nullptr) {
         CKepMixerControl mute, volume;
         if (mute.Open(mixer.get(), kMixerDestWaveIn, CKepMixerControl::kDestinationItself, kMixerCtlMute)) {
             mute.SetValue(0, -1);

@@ -38,6 +38,8 @@ constexpr int kMsgCompressFailed = 10543;
 constexpr int kStatusWriting = 10588;
 // Timers: 2 render progress, 4 compression, 5 writing.
 constexpr int kTimerRender = 2;
+constexpr int kRingOutMs = 5000;
+constexpr int kQuietMs = 200;
 constexpr int kTimerCompress = 4;
 constexpr int kTimerWrite = 5;
 
@@ -144,8 +146,9 @@ bool CRynRenderWaveDlg::OnInitDialog()
     job.first.assign(m_stream->GetBuffer(), m_stream->GetBuffer() + m_stream->GetBufferSize() / 4);
     job.callerValue = m_stream->GetUserValue();
     m_job = std::make_unique<VrmRenderJob>(m_soundFont, KepWaveRate(m_captureFormat));
-    // The stream is padded to its end: what sounds after it is not part of the song.
-    if (!m_job->Start(std::move(job), 0)) {
+    // The last notes ring out: the render goes on after the song's end until their sound has
+    // died away, at most as long as the recording has room for after the song.
+    if (!m_job->Start(std::move(job), kRingOutMs, kQuietMs)) {
         EndDialog(IDCANCEL);
         return true;
     }
@@ -246,9 +249,10 @@ void CRynRenderWaveDlg::OnRendered()
         host->BeginWaitCursor();
     m_recording = m_job->TakeSamples();
     m_job.reset();
-    // Exactly the song's length, whatever the last chunk held.
+    // The song's length at least, with the sound that rings on after its end.
     const int channels = KepWaveChannels(m_captureFormat);
-    const size_t frames = size_t(int64_t(m_duration) * KepWaveRate(m_captureFormat) / 1000);
+    const size_t frames =
+        std::max(size_t(int64_t(m_duration) * KepWaveRate(m_captureFormat) / 1000), m_recording.size() / 2);
     m_recording.resize(frames * 2, 0);
     if (channels == 1) {
         for (size_t i = 0; i < frames; ++i)

@@ -64,6 +64,7 @@ public:
     void OnSchemeChanged();
     void SetSong(const CRynSong* song) { song_ = song; }
     void SetLevels(int left, int right);
+    CKepLevelMeter* GetMeter(bool right) const { return right ? rightMeter_ : leftMeter_; }
     // which 1: tempo factor, 0: volume factor, in millionths.
     void SetFactor(int which, int32_t millionths);
     uint16_t GetMasterVolume() const { return masterVolume_; }

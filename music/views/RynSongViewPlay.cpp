@@ -442,11 +442,18 @@ int32_t CRynSongView::OutputLatency() const
 
 int32_t CRynSongView::MeterPercent() const
 {
-    // Only an output device whose record names a line to monitor has meters.
+    // Only an output device whose record names a line to monitor has meters; the software
+    // synthesizer's levels are read from what it renders, whatever line the mixer offers.
     CRynConfigManager* store = Store();
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
-    const RynMidiOutputRecord* record = midi != nullptr ? midi->FindOutputRecord(midi->outputDevice) : nullptr;
-    return record != nullptr && record->monitorLine != KEP_NONE ? record->monitorGain : 0;
+    if (midi == nullptr)
+        return 0;
+    // A device without a stored record has the default one.
+    const RynMidiOutputRecord* stored = midi->FindOutputRecord(midi->outputDevice);
+    const RynMidiOutputRecord fallback = stored == nullptr ? RynDefaultOutputRecord(midi->outputDevice) : RynMidiOutputRecord();
+    const RynMidiOutputRecord* record = stored != nullptr ? stored : &fallback;
+    const bool synthesizer = midi->outputDevice == kKepSoftSynthName;
+    return record->monitorLine != KEP_NONE || synthesizer ? record->monitorGain : 0;
 }
 
 std::string CRynSongView::GetLocationText(uint16_t sectionId, int bar) const

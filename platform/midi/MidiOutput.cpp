@@ -1,5 +1,10 @@
 #include "platform/midi/MidiOutput.h"
 
+bool MidiOutput::SetLevelTap(Levels)
+{
+    return false;
+}
+
 void MidiOutput::SetMasterVolume(uint16_t volume)
 {
     if (volume > 0x3FFF)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // A MIDI output as the player and the batch sender see it: raw messages in, sound or
 // bytes on a port out. Implementations are called from one thread at a time.
@@ -20,6 +21,11 @@ public:
     // False while the device is still being prepared (a synthesizer reading its SoundFont);
     // what is sent meanwhile is kept or dropped as the device decides.
     virtual bool IsReady() const { return true; }
+    // The peaks of the sound the device makes (16-bit magnitudes per channel), reported about
+    // every period from the device's own thread until an empty function stops them. False for
+    // devices whose sound is made elsewhere (a port to an outside synthesizer).
+    using Levels = std::function<void(int peakLeft, int peakRight)>;
+    virtual bool SetLevelTap(Levels levels);
 
     // Sends a packed short message (status in bits 0-7, data in 8-15 and 16-23).
     void SendShort(uint32_t message);

@@ -177,6 +177,14 @@ void SoftSynth::SetReverb(uint16_t percent)
     Fluid().fluid_synth_set_reverb_group_level(m_state->synth, -1, percent / 100.0);
 }
 
+bool SoftSynth::SetLevelTap(Levels levels)
+{
+    if (!m_state->driver)
+        return false;
+    m_state->driver->SetLevelTap(std::move(levels));
+    return true;
+}
+
 void SoftSynth::Silence()
 {
     if (m_state->driver)

@@ -32,6 +32,8 @@ public:
     void SetMasterVolume(uint16_t volume) override;
     void SetReverb(uint16_t percent) override;
     void Silence() override;
+    // Live with a sound device: the levels of what it plays.
+    bool SetLevelTap(Levels levels) override;
 
     // Back to the state it was opened in (voices, controllers, gain and reverb), the
     // SoundFont kept.

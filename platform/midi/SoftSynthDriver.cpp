@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,8 @@ void RaiseSoundClientThreads()
     }
 }
 
+// The sound server through our own stream first, then the synthesizer's drivers.
+const char* const kOwnStream = "own stream";
 const char* const kSystems[] = {"pipewire", "pulseaudio", "alsa"};
 
 } // namespace
@@ -109,9 +112,9 @@ bool SoftSynthDriver::Queue(const uint8_t* bytes, size_t count)
         std::lock_guard<std::mutex> guard(m_lock);
         m_lastSoundMs = NowMs();
         // Only a device that worked once is opened again: without one the synthesizer is silent.
-        if (m_driver == nullptr && m_system != nullptr)
+        if (!IsOpenLocked() && m_system != nullptr)
             OpenLocked();
-        if (m_driver == nullptr)
+        if (!IsOpenLocked())
             return false;
     }
     m_queue.Push(NowNs(), bytes, count);
@@ -126,13 +129,26 @@ void SoftSynthDriver::DropQueued()
 bool SoftSynthDriver::IsOpen() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_driver != nullptr;
+    return IsOpenLocked();
 }
 
 bool SoftSynthDriver::OpenLocked()
 {
-    if (m_driver != nullptr || m_stop)
-        return m_driver != nullptr;
+    if (IsOpenLocked() || m_stop)
+        return IsOpenLocked();
+    if (m_system == nullptr || m_system == kOwnStream) {
+        m_pulse = std::make_unique<SoftSynthPulseOutput>(
+            int(SampleRate(m_settings)), [this](float* left, float* right, int frames) { RenderPeriod(left, right, frames); },
+            [] { RaiseAudioPriority(); });
+        if (m_pulse->Open()) {
+            m_system = kOwnStream;
+            RaiseSoundClientThreads();
+            return true;
+        }
+        m_pulse.reset();
+        if (m_system == kOwnStream)
+            return false;
+    }
     const FluidLibrary& fluid = *FluidLibrary::Get();
     for (const char* system : kSystems) {
         if (m_system != nullptr && system != m_system)
@@ -154,6 +170,7 @@ void SoftSynthDriver::CloseLocked()
     if (m_driver != nullptr)
         FluidLibrary::Get()->delete_fluid_audio_driver(m_driver);
     m_driver = nullptr;
+    m_pulse.reset();
     m_queue.Restart();
     // Whatever was still on its way reaches the synthesizer now.
     for (const std::vector<uint8_t>& message : m_queue.TakeAll())
@@ -170,12 +187,38 @@ int SoftSynthDriver::Render(void* self, int frames, int, float*[], int outCount,
     }
     if (outCount < 2)
         return FLUID_FAILED;
-    std::memset(out[0], 0, sizeof(float) * size_t(frames));
-    std::memset(out[1], 0, sizeof(float) * size_t(frames));
-    driver.RenderSpan(out[0], out[1], frames);
-    if (FluidLibrary::Get()->fluid_synth_get_active_voice_count(driver.m_synth) > 0)
-        driver.m_lastSoundMs = NowMs();
+    driver.RenderPeriod(out[0], out[1], frames);
     return FLUID_OK;
+}
+
+void SoftSynthDriver::RenderPeriod(float* left, float* right, int frames)
+{
+    std::memset(left, 0, sizeof(float) * size_t(frames));
+    std::memset(right, 0, sizeof(float) * size_t(frames));
+    RenderSpan(left, right, frames);
+    ReportLevels(left, right, frames);
+    if (FluidLibrary::Get()->fluid_synth_get_active_voice_count(m_synth) > 0)
+        m_lastSoundMs = NowMs();
+}
+
+void SoftSynthDriver::SetLevelTap(std::function<void(int peakLeft, int peakRight)> levels)
+{
+    std::lock_guard<std::mutex> guard(m_tapLock);
+    m_levels = std::move(levels);
+}
+
+void SoftSynthDriver::ReportLevels(const float* left, const float* right, int frames)
+{
+    std::lock_guard<std::mutex> guard(m_tapLock);
+    if (!m_levels)
+        return;
+    float peaks[2] = {0, 0};
+    for (int i = 0; i < frames; ++i) {
+        peaks[0] = std::max(peaks[0], std::fabs(left[i]));
+        peaks[1] = std::max(peaks[1], std::fabs(right[i]));
+    }
+    const auto magnitude = [](float peak) { return int(std::lrint(std::min(peak, 1.0f) * 32767.0f)); };
+    m_levels(magnitude(peaks[0]), magnitude(peaks[1]));
 }
 
 void SoftSynthDriver::RenderSpan(float* left, float* right, int frames)
@@ -197,7 +240,7 @@ void SoftSynthDriver::WatchIdle()
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_stop) {
         m_wake.wait_for(lock, std::chrono::milliseconds(500));
-        if (m_driver != nullptr && NowMs() - m_lastSoundMs > kIdleCloseMs &&
+        if (IsOpenLocked() && NowMs() - m_lastSoundMs > kIdleCloseMs &&
             FluidLibrary::Get()->fluid_synth_get_active_voice_count(m_synth) == 0)
             CloseLocked();
     }

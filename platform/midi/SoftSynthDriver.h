@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/midi/SoftSynthPulseOutput.h"
 #include "platform/midi/SoftSynthQueue.h"
 
 #include <fluidsynth.h>
@@ -7,15 +8,17 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-// The live audio of the software synthesizer. It renders a whole period ahead of the sound
-// card on a thread raised to real-time (or at least above normal) priority where the system
-// allows, so that a busy machine does not break the sound; messages are not played the moment
-// they arrive but one period later at the sample offset where they arrived, so the long
-// period costs no timing. And it holds the sound device only while something sounds: a few
+// The live audio of the software synthesizer. Through the desktop's sound server it keeps a
+// player's buffer of rendered sound ahead of what is heard, rendering short periods on a thread
+// raised to real-time (or at least above normal) priority where the system allows, so that a
+// busy machine does not break the sound; elsewhere it renders a whole period ahead of the
+// sound card. Messages are not played the moment they arrive but one period later at the
+// sample offset where they arrived, so the period costs no timing. And it holds the sound device only while something sounds: a few
 // seconds after the last note has died away it lets go, so that a program sitting stopped
 // costs no processor time, and the next message opens it again.
 class SoftSynthDriver {
@@ -41,10 +44,17 @@ public:
     // Messages not yet played are dropped (everything is being silenced).
     void DropQueued();
     bool IsOpen() const;
+    // Peaks of every rendered period, as 16-bit magnitudes, from the audio thread; an empty
+    // function stops them.
+    void SetLevelTap(std::function<void(int peakLeft, int peakRight)> levels);
 
 private:
     static int Render(void* self, int frames, int fxCount, float* fx[], int outCount, float* out[]);
+    // One period of sound into the two channel buffers, whichever output asks for it.
+    void RenderPeriod(float* left, float* right, int frames);
+    bool IsOpenLocked() const { return m_driver != nullptr || m_pulse != nullptr; }
     void RenderSpan(float* left, float* right, int frames);
+    void ReportLevels(const float* left, const float* right, int frames);
     bool OpenLocked();
     void CloseLocked();
     void WatchIdle();
@@ -55,6 +65,9 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     fluid_audio_driver_t* m_driver = nullptr;
+    // The sound server's stream of our own, buffered as a player's; the synthesizer's own
+    // drivers serve where there is no such server.
+    std::unique_ptr<SoftSynthPulseOutput> m_pulse;
     // The sound system that worked, so that reopening does not try the others again.
     const char* m_system = nullptr;
     std::atomic<int64_t> m_lastSoundMs{0};
@@ -62,4 +75,6 @@ private:
     std::thread m_watcher;
 
     SoftSynthQueue m_queue;
+    std::mutex m_tapLock;
+    std::function<void(int, int)> m_levels;
 };

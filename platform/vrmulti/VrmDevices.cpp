@@ -46,6 +46,7 @@ VrmDevices::VrmDevices(const VrmConfig& config, Post post)
 
 VrmDevices::~VrmDevices()
 {
+    StopLevelTap();
     m_capture.reset();
     m_stopRender = true;
     if (m_render.joinable())
@@ -340,6 +341,16 @@ bool VrmDevices::StreamActive() const
     return m_player->IsActive() || m_rendering;
 }
 
+void VrmDevices::StopLevelTap()
+{
+    if (!m_tapping)
+        return;
+    m_tapping = false;
+    // The output may have changed since: the synthesizer itself stops reporting.
+    m_output.SetLevelTap({});
+    m_synthHost.SetLevelTap({});
+}
+
 bool VrmDevices::RendersForMonitor() const
 {
     return m_monitor.client >= 0 && !m_config.liveAudio;
@@ -454,17 +465,29 @@ int VrmDevices::StartAudioMonitor(int client, uint64_t window, uint32_t a, uint3
     if (m_rendering)
         return 1;
     m_capture.reset();
+    StopLevelTap();
+    const Target monitor{client, window};
+    const auto levels = [this, monitor](int peakLeft, int peakRight) {
+        m_post(monitor.client, monitor.window, VRM_AUDIO_LEVELS, VrmPackAudioLevels(peakLeft, peakRight), 0, {});
+    };
     if (m_config.liveAudio) {
-        const Target monitor{client, window};
-        m_capture = std::make_unique<VrmCaptureMonitor>([this, monitor](int peakLeft, int peakRight) {
-            m_post(monitor.client, monitor.window, VRM_AUDIO_LEVELS, VrmPackAudioLevels(peakLeft, peakRight), 0, {});
-        });
-        // No recording input: nothing to listen to.
-        if (!m_capture->Start(m_config.captureDevice)) {
-            m_capture.reset();
-            m_monitor = {};
-            return 1;
+        // The software synthesizer's sound is what it renders: its levels are read there, as
+        // the sound card's own mix would hear them. Another output is heard on the recording input.
+        m_tapping = m_output.SetLevelTap(levels);
+        if (!m_tapping) {
+            m_capture = std::make_unique<VrmCaptureMonitor>(levels);
+            // No recording input: nothing to listen to.
+            if (!m_capture->Start(m_config.captureDevice)) {
+                m_capture.reset();
+                m_monitor = {};
+                return 1;
+            }
         }
+    } else if (a >= kLevelsOnlyPeriodMs) {
+        // A silent service has nothing to meter; only a caller that takes the sound itself
+        // (short periods, as a calibration times it) has the next stream rendered for it.
+        m_monitor = {};
+        return 1;
     }
     m_monitor = {client, window};
     m_monitorValues[0] = a;
@@ -477,6 +500,7 @@ void VrmDevices::StopAudioMonitor()
 {
     Guard guard(m_lock);
     m_monitor = {};
+    StopLevelTap();
     // Its thread only posts levels: it never waits for this lock.
     m_capture.reset();
     if (m_rendering)

@@ -72,10 +72,14 @@ public:
     void SetStreamMasterTempo(uint16_t tempo);
     void SetStreamMasterVolume(uint16_t volume);
     int StartRecord(int client, uint64_t window);
-    // Live audio: listens to the recording device and reports its levels; 1 when there is no
-    // such input. Otherwise the next stream is rendered offline and its audio reported instead.
+    // Live audio: reports the levels of the software synthesizer when it is the output, else
+    // listens to the recording device; 1 when there is no such input. A silent service renders
+    // the next stream offline and reports its audio instead, for callers that time the sound
+    // (a level period below kLevelsOnlyPeriodMs); meters alone get 1.
     int StartAudioMonitor(int client, uint64_t window, uint32_t a, uint32_t b, uint32_t c);
     void StopAudioMonitor();
+    // A monitor asking for levels this far apart (milliseconds, its first value) only shows them.
+    static constexpr uint32_t kLevelsOnlyPeriodMs = 50;
 
     // An instance went away: what it asked for ends with it.
     void ClientGone(int client);
@@ -94,6 +98,7 @@ private:
     void JoinRender();
     bool StreamActive() const;
     bool RendersForMonitor() const;
+    void StopLevelTap();
 
     VrmConfig m_config;
     Post m_post;
@@ -126,6 +131,7 @@ private:
     Target m_monitor;
     uint32_t m_monitorValues[3] = {0, 0, 0};
     std::unique_ptr<VrmCaptureMonitor> m_capture;
+    bool m_tapping = false; // the monitor reads the synthesizer's own levels
     std::thread m_render;
     // The offline synthesizer, kept from one render to the next: its SoundFont is read once.
     std::unique_ptr<SoftSynth> m_offlineSynth;

@@ -51,3 +51,9 @@ bool VrmLockedOutput::IsReady() const
     std::lock_guard<std::mutex> guard(m_lock);
     return m_device == nullptr || m_device->IsReady();
 }
+
+bool VrmLockedOutput::SetLevelTap(Levels levels)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_device != nullptr && m_device->SetLevelTap(std::move(levels));
+}

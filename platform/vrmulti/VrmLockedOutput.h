@@ -16,6 +16,7 @@ public:
     void SetReverb(uint16_t percent) override;
     void Silence() override;
     bool IsReady() const override;
+    bool SetLevelTap(Levels levels) override;
 
 private:
     mutable std::mutex m_lock;

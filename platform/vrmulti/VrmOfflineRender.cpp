@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -42,7 +43,8 @@ VrmOfflineRender::VrmOfflineRender(SoftSynth& synth, int sampleRate, VrmPlayerLi
 {
 }
 
-bool VrmOfflineRender::Run(VrmStreamJob job, const Chunk& chunk, const std::atomic<bool>* stop, int tailMs)
+bool VrmOfflineRender::Run(VrmStreamJob job, const Chunk& chunk, const std::atomic<bool>* stop, int tailMs,
+                           int quietMs)
 {
     // The second stream, when there is one, follows once: a render must end.
     job.first.insert(job.first.end(), job.second.begin(), job.second.end());
@@ -55,6 +57,9 @@ bool VrmOfflineRender::Run(VrmStreamJob job, const Chunk& chunk, const std::atom
     std::vector<int16_t> samples(size_t(kChunkFrames) * 2);
     int64_t frame = 0;
     int64_t endFrame = -1;
+    // Frames since the last sample above the quiet floor.
+    int64_t quiet = 0;
+    const int64_t quietFrames = int64_t(quietMs) * m_sampleRate / 1000;
     auto frameNs = [this](int64_t f) { return f * 1000000000 / m_sampleRate; };
     while (endFrame < 0 || frame < endFrame) {
         if (stop && stop->load()) {
@@ -65,6 +70,8 @@ bool VrmOfflineRender::Run(VrmStreamJob job, const Chunk& chunk, const std::atom
         player.Pump(frameNs(frame));
         if (!player.IsActive() && endFrame < 0)
             endFrame = frame + int64_t(tailMs) * m_sampleRate / 1000;
+        if (endFrame >= 0 && quietFrames > 0 && quiet >= quietFrames)
+            break;
         // Render up to the next event (sample-exact to the frame), at most one chunk.
         int64_t frames = kChunkFrames;
         const int64_t due = player.NextDueNs();
@@ -74,7 +81,14 @@ bool VrmOfflineRender::Run(VrmStreamJob job, const Chunk& chunk, const std::atom
         }
         if (endFrame >= 0)
             frames = std::min(frames, endFrame - frame);
+        if (endFrame >= 0 && quietFrames > 0)
+            frames = std::min(frames, std::max<int64_t>(1, quietFrames - quiet));
         m_synth.Render(samples.data(), int(frames));
+        for (int64_t i = 0; i < frames; ++i) {
+            const bool loud = std::abs(int(samples[size_t(2 * i)])) > kQuietFloor ||
+                              std::abs(int(samples[size_t(2 * i + 1)])) > kQuietFloor;
+            quiet = loud ? 0 : quiet + 1;
+        }
         chunk(samples.data(), int(frames));
         frame += frames;
     }

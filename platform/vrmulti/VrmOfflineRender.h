@@ -16,8 +16,15 @@ public:
     using Chunk = std::function<void(const int16_t* samples, int frames)>;
 
     VrmOfflineRender(SoftSynth& synth, int sampleRate, VrmPlayerListener& listener);
-    // False when the stream is refused; the listener heard nothing then.
-    bool Run(VrmStreamJob job, const Chunk& chunk, const std::atomic<bool>* stop = nullptr, int tailMs = 1000);
+    // Magnitude of a 16-bit sample (about -60 dBFS) below which the sound has died away.
+    static constexpr int kQuietFloor = 32;
+
+    // False when the stream is refused; the listener heard nothing then. After the stream's
+    // end the rendering goes on for tailMs; with quietMs, it ends sooner once the sound has
+    // stayed under the quiet floor that long (counted back into the stream), so that a
+    // release is heard to its end without a long silence after it.
+    bool Run(VrmStreamJob job, const Chunk& chunk, const std::atomic<bool>* stop = nullptr, int tailMs = 1000,
+             int quietMs = 0);
 
 private:
     SoftSynth& m_synth;

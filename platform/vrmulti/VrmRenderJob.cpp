@@ -26,12 +26,12 @@ VrmRenderJob::~VrmRenderJob()
     Cancel();
 }
 
-bool VrmRenderJob::Start(VrmStreamJob job, int tailMs)
+bool VrmRenderJob::Start(VrmStreamJob job, int tailMs, int quietMs)
 {
     if (m_thread.joinable())
         return false;
     m_stop = false;
-    m_thread = std::thread([this, j = std::move(job), tailMs]() mutable { Run(std::move(j), tailMs); });
+    m_thread = std::thread([this, j = std::move(job), tailMs, quietMs]() mutable { Run(std::move(j), tailMs, quietMs); });
     return true;
 }
 
@@ -63,7 +63,7 @@ std::vector<int16_t> VrmRenderJob::TakeSamples()
     return m_done ? std::move(m_samples) : std::vector<int16_t>();
 }
 
-void VrmRenderJob::Run(VrmStreamJob job, int tailMs)
+void VrmRenderJob::Run(VrmStreamJob job, int tailMs, int quietMs)
 {
     std::unique_ptr<SoftSynth> synth =
         SoftSynth::OpenOffline(m_soundFont.empty() ? SoftSynth::DefaultSoundFont() : m_soundFont, m_sampleRate);
@@ -82,7 +82,7 @@ void VrmRenderJob::Run(VrmStreamJob job, int tailMs)
             m_peakLeft = std::max(m_peakLeft, left);
             m_peakRight = std::max(m_peakRight, right);
         },
-        &m_stop, tailMs);
+        &m_stop, tailMs, quietMs);
     std::lock_guard guard(m_lock);
     m_ok = ok && !m_stop;
     m_done = true;

@@ -27,15 +27,16 @@ public:
     VrmRenderJob(const VrmRenderJob&) = delete;
     VrmRenderJob& operator=(const VrmRenderJob&) = delete;
 
-    // False when a render runs already. The tail renders on after the stream's end.
-    bool Start(VrmStreamJob job, int tailMs);
+    // False when a render runs already. The tail renders on after the stream's end, at most
+    // tailMs, with quietMs until the sound has died away (VrmOfflineRender::Run).
+    bool Start(VrmStreamJob job, int tailMs, int quietMs = 0);
     void Cancel();
     Progress Poll();
     // Once done: the interleaved samples, moved out.
     std::vector<int16_t> TakeSamples();
 
 private:
-    void Run(VrmStreamJob job, int tailMs);
+    void Run(VrmStreamJob job, int tailMs, int quietMs);
 
     std::string m_soundFont;
     int m_sampleRate;

@@ -13,6 +13,7 @@ public:
     void SetReverb(uint16_t percent) override { m_host.SetReverb(percent); }
     void Silence() override { m_host.Silence(); }
     bool IsReady() const override { return m_host.IsReady(); }
+    bool SetLevelTap(Levels levels) override { return m_host.SetLevelTap(std::move(levels)); }
 
 private:
     VrmSynthHost& m_host;
@@ -56,6 +57,8 @@ void VrmSynthHost::Load()
     std::lock_guard<std::mutex> guard(m_lock);
     m_synth = std::move(synth);
     if (m_synth) {
+        if (m_levels)
+            m_synth->SetLevelTap(m_levels);
         for (const Waiting& waiting : m_waiting) {
             if (waiting.kind == Waiting::Volume)
                 m_synth->SetMasterVolume(waiting.value);
@@ -121,6 +124,16 @@ void VrmSynthHost::SetReverb(uint16_t percent)
     } else {
         Keep({Waiting::Reverb, {}, percent});
     }
+}
+
+bool VrmSynthHost::SetLevelTap(MidiOutput::Levels levels)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_ready) {
+        m_levels = std::move(levels);
+        return true;
+    }
+    return m_synth != nullptr && m_synth->SetLevelTap(std::move(levels));
 }
 
 void VrmSynthHost::Silence()

@@ -37,6 +37,9 @@ public:
     void SetMasterVolume(uint16_t volume);
     void SetReverb(uint16_t percent);
     void Silence();
+    // The synthesizer's levels (see MidiOutput::SetLevelTap); asked before it is ready, the
+    // tap is handed on when it is. False when its sound reaches no device.
+    bool SetLevelTap(MidiOutput::Levels levels);
 
 private:
     struct Waiting {
@@ -54,5 +57,6 @@ private:
     std::vector<Waiting> m_waiting;
     bool m_ready = false;
     bool m_loading = false;
+    MidiOutput::Levels m_levels;
     std::thread m_thread;
 };

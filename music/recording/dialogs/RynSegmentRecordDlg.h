@@ -102,6 +102,9 @@ public:
     // Whether a check button (Snap To Grid, the transport, "Keep Original Events") shows on.
     bool IsButtonChecked(int id) const;
 
+    // The channel that plays back the passes recorded so far; 128 for none.
+    virtual uint8_t GetOverdubChannel() const;
+
     // Starts, or while busy stops, a play or a recording (one of the four transport ids).
     void StartPlayOrRecord(int command);
 
@@ -133,11 +136,11 @@ protected:
     // count-in); and the start of a later pass's stream, which the dialog keeps.
     virtual bool CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent, const CRynSegment& playing);
     virtual bool StartLoopStream(CKepMidiStream& stream);
-    // The channel that plays back the passes recorded so far; 128 for none.
-    virtual uint8_t GetOverdubChannel() const;
     virtual void CancelStream();
     virtual bool StartCapture();
     virtual void SendInput(uint32_t shortMessage);
+    // The set-up events of the MIDI settings' thru.
+    virtual void ReadThruSetup(CKepEventState& events) const;
     // Input plus output latency in milliseconds.
     virtual int32_t GetLatencyMs() const;
     virtual int32_t GetOutputLatencyMs() const;

@@ -15,6 +15,7 @@
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/tracks/RynLinkContext.h"
 #include "common/VrxTraceScope.h"
@@ -105,6 +106,14 @@ int32_t CRynSegmentRecordDlg::GetOutputLatencyMs() const
     const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
     const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr;
     return midi != nullptr ? std::max(0, midi->GetOutputLatency()) : 0;
+}
+
+void CRynSegmentRecordDlg::ReadThruSetup(CKepEventState& events) const
+{
+    CRynApp* app = GetRynApp();
+    const auto* store = app != nullptr ? dynamic_cast<CRynConfigManager*>(app->GetSettingsStore()) : nullptr;
+    if (const CRynMidiSettings* midi = store != nullptr ? store->GetMidiSettings() : nullptr)
+        events.Copy(midi->thruEvents);
 }
 
 int32_t CRynSegmentRecordDlg::GetLatencyMs() const
@@ -261,6 +270,11 @@ void CRynSegmentRecordDlg::PrepareCaptureState()
     captureState_ = CKepEventState();
     if (request_.part != nullptr)
         captureState_.Copy(request_.part->controllerState);
+    // Bends are heard with the thru's bend range, and recorded as far as they were heard.
+    CKepEventState thru;
+    ReadThruSetup(thru);
+    if (const CKepEventKernel* limit = thru.Find(RYN_MUSIC_BEND_LIMITS))
+        captureState_.SetEvent(limit);
     CRynApp* app = GetRynApp();
     if (app == nullptr)
         return;

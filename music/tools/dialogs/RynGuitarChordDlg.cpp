@@ -3,6 +3,15 @@
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventKernel.h"
+#include "framework/foundation/KepEventState.h"
+#include "framework/foundation/KepMidiBatch.h"
+#include "framework/foundation/KepMidiEvent.h"
+#include "music/app/RynApp.h"
+#include "music/basics/MusicValueTypes.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynMusicTrack.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
@@ -13,11 +22,16 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace {
 constexpr uint16_t kFileId = 2223;
 constexpr int kStringInversions = 10463;
 constexpr int kStringClose = 6237;
 constexpr int kShownFingerings = 12;
+constexpr int kStringTimer = 1;
+constexpr int kStringRingMs = 1000;
+constexpr uint16_t kPreviewVolume = 0x3000;
 
 std::string FretText(const std::array<int8_t, 6>& frets)
 {
@@ -172,8 +186,93 @@ void CRynGuitarChordDlg::UpdateControls()
     }
 }
 
+uint8_t CRynGuitarChordDlg::StringChannel() const
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr)
+        return 0;
+    // A part without a channel of its own sounds on the preview channel.
+    const uint8_t channel = part_ != 0 ? app->GetPartChannel(part_, nullptr) : uint8_t(128);
+    return channel < 16 ? channel : app->GetPreviewChannel(0);
+}
+
+void CRynGuitarChordDlg::PlayStringNote(uint8_t pitch)
+{
+    CRynApp* app = GetRynApp();
+    if (app == nullptr || !app->HasMidiOut(false) || !ryntools::SoundAction() || pitch > 127)
+        return;
+    CKepMidiBatch batch;
+    uint8_t channel = 0;
+    if (!sounding_.empty()) {
+        // The notes before still ring: only the new note is sent.
+        KillTimer(kStringTimer);
+        channel = StringChannel();
+    } else {
+        if (app->IsStreamActive(true))
+            app->CancelStream();
+        CKepEventState setup;
+        if (part_ != 0) {
+            batch.SetMasterVolume(uint16_t(std::clamp<int32_t>(app->GetCurrentTempoOrVolume(false), 0, 0x3FFF)));
+            batch.SetReverb(uint16_t(app->GetCurrentSongReverb()));
+            app->GetPartChannel(part_, &setup);
+        } else {
+            const CRynConfigManager* store = app->GetMusicConfig();
+            const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+            const int32_t reverb = sound != nullptr ? int32_t(sound->globalReverb) : 0;
+            batch.SetMasterVolume(kPreviewVolume);
+            batch.SetReverb(uint16_t(reverb));
+            RynSetDefaultControllerState(setup);
+            CRynMusicEvent event;
+            setup.SetEvent(event.SetVoice(uint8_t(app->GetAuditionVoice(false) & 0x7F)));
+            setup.SetEvent(event.SetReverb(uint8_t(PercentToVelocity(reverb))));
+        }
+        channel = StringChannel();
+        if (channel > 15)
+            return;
+        RynOutputState(batch, setup, channel);
+    }
+    if (channel > 15)
+        return;
+    CKepMidiEvent midi;
+    batch.Add(midi.SetNoteOn(channel, pitch, 100));
+    sounding_.push_back(pitch);
+    app->OutputBatch(batch);
+    SetTimer(kStringTimer, kStringRingMs);
+}
+
+void CRynGuitarChordDlg::StopNotes()
+{
+    KillTimer(kStringTimer);
+    if (sounding_.empty())
+        return;
+    const uint8_t channel = StringChannel();
+    CKepMidiBatch batch;
+    CKepMidiEvent midi;
+    for (uint8_t pitch : sounding_)
+        if (channel < 16)
+            batch.Add(midi.SetNoteOff(channel, pitch, 0));
+    sounding_.clear();
+    if (CRynApp* app = GetRynApp(); app != nullptr && batch.GetBuffer() != nullptr)
+        app->OutputBatch(batch);
+}
+
+void CRynGuitarChordDlg::OnTimer(int id)
+{
+    StopNotes();
+    CKepDialog::OnTimer(id);
+}
+
+void CRynGuitarChordDlg::done(int result)
+{
+    // Nothing goes on ringing after the dialog closed.
+    StopNotes();
+    CKepDialog::done(result);
+}
+
 void CRynGuitarChordDlg::PlayChord(bool shape)
 {
+    if (!sounding_.empty())
+        StopNotes();
     if (shape) {
         CRynPitchArray pitches;
         GetShape().CollectPitches(pitches);
@@ -201,8 +300,8 @@ bool CRynGuitarChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kShape && code == RYN_FSN_CHANGED) {
         const int string = shape_->GetCurrentString();
         const uint8_t fret = shape_->GetStringFret(string);
-        if (fret <= CRynGuitarShape::kHighestFret && ryntools::SoundAction())
-            PlayPitches({CRynGuitarShape::kOpenPitches[size_t(string)] + fret});
+        if (fret <= CRynGuitarShape::kHighestFret)
+            PlayStringNote(uint8_t(CRynGuitarShape::kOpenPitches[size_t(string)] + fret));
         FillMatches();
         UpdateControls();
         return true;

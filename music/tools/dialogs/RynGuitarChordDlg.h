@@ -45,6 +45,8 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void OnTimer(int id) override;
+    void done(int result) override;
 
 private:
     void FillMatches();
@@ -53,6 +55,12 @@ private:
     void UpdateControls();
     void PlayChord(bool shape);
     void PlayPitches(const std::vector<int>& pitches) const;
+    // A string's note rings for about a second; strings entered one after another ring
+    // together, and the second after the last one they stop together.
+    void PlayStringNote(uint8_t pitch);
+    void StopNotes();
+    // The channel string notes sound on: the part's, else the preview channel.
+    uint8_t StringChannel() const;
     QListWidget* List(int id) const;
 
     CRynFretShapeCtrl* shape_ = nullptr;
@@ -63,4 +71,5 @@ private:
     uint32_t selected_ = 0;
     std::vector<RynFingering> fingerings_;
     std::unique_ptr<CKepEventKernel> result_;
+    std::vector<uint8_t> sounding_; // string notes whose note-off is still due, in order
 };

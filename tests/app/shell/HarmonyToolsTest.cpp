@@ -36,6 +36,7 @@
 namespace {
 
 using songview::SongViewTest;
+using songview::Timed;
 using songview::WhenShown;
 
 constexpr int kNotesToChords = 60032;
@@ -540,4 +541,62 @@ TEST_F(HarmonyToolsTest, TheFindersPlayChordsWithTheSongsChordPart)
     ASSERT_TRUE(reached);
     EXPECT_EQ(shape.programs, std::vector<int>{voice});
     EXPECT_EQ(shape.pitches, (std::vector<int>{48, 52, 55, 60, 64}));
+}
+
+// Strings entered one after another in the guitar chord finder ring together: the set-up goes
+// out once, before the first, each string adds its note, and a second after the last one all
+// stop at once.
+TEST_F(HarmonyToolsTest, GuitarStringsEnteredOneAfterAnotherRingTogether)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    app_->GetMusicConfig()->GetSoundSettings()->action = true;
+    const uint8_t channel = app_->GetPreviewChannel(0);
+    ASSERT_LT(channel, 16);
+    std::vector<Timed> heard;
+    bool reached = false;
+    WhenShown<CRynGuitarChordDlg>([&](CRynGuitarChordDlg& dialog) {
+        CRynFretShapeCtrl* frets = dialog.GetShapeCtrl();
+        frets->setFocus();
+        output_->Clear();
+        QTest::keyClicks(frets, "320"); // three frets in quick succession
+        KepDeliverPosted();
+        const auto offs = [&] {
+            heard = Received();
+            return std::count_if(heard.begin(), heard.end(), [&](const Timed& m) {
+                       return m.bytes.size() == 3 &&
+                              (m.bytes[0] == (0x80 | channel) || (m.bytes[0] == (0x90 | channel) && m.bytes[2] == 0));
+                   }) >= 3;
+        };
+        EXPECT_TRUE(WaitFor(offs, 10000));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(app_->RunTool(kGuitarChord));
+    ASSERT_TRUE(reached);
+    std::vector<int> ons;
+    std::vector<int> offs;
+    double lastOn = 0;
+    double firstOff = -1;
+    int programsAfterFirstNote = 0;
+    for (const Timed& m : heard) {
+        if (m.bytes.size() == 2 && (m.bytes[0] & 0xF0) == 0xC0 && !ons.empty())
+            ++programsAfterFirstNote;
+        if (m.bytes.size() != 3 || (m.bytes[0] & 0x0F) != channel)
+            continue;
+        const int kind = m.bytes[0] & 0xF0;
+        if (kind == 0x90 && m.bytes[2] != 0) {
+            EXPECT_TRUE(offs.empty()) << "a string sounds while the ones before still ring";
+            ons.push_back(m.bytes[1]);
+            lastOn = m.ms;
+        } else if (kind == 0x80 || kind == 0x90) {
+            if (firstOff < 0)
+                firstOff = m.ms;
+            offs.push_back(m.bytes[1]);
+        }
+    }
+    EXPECT_EQ(ons.size(), 3u) << "each entry sounds";
+    EXPECT_EQ(offs, ons) << "all stop together, in the order they began";
+    EXPECT_EQ(programsAfterFirstNote, 0) << "the set-up goes out once, before the first note";
+    EXPECT_GE(firstOff - lastOn, 900.0) << "the last string rings about a second";
 }

@@ -215,6 +215,113 @@ TEST_F(RecordSegmentCommandTest, ATakeFromBarFiveOfALongerCellLandsInBarsFiveAnd
     RecordRisingKeys(melody, 4, 6);
 }
 
+// Record Loop on a one-bar cell of bar 5: the first pass starts there after the count-in, each
+// later pass starts the cell again, the notes played so far sound again in every later pass on
+// a channel of their own, and every pass's notes are kept.
+TEST_F(RecordSegmentCommandTest, RecordLoopRepeatsTheCellAndPlaysBackAndKeepsEveryPass)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    Section().SplitAllAt(Section().GetTimeline().GetBarStart(4));
+    Section().SplitAllAt(Section().GetTimeline().GetBarStart(5));
+    const int melody = PutCursorOnEmptyMelody(4);
+    UseInput(kKepQwertyInputName);
+    constexpr int32_t kLatencyMs = 40;
+    SetOutputLatency(kLatencyMs);
+    const int32_t tpq = Section().GetTicksPerQuarter();
+    constexpr int kBeatMs = 250; // 240 beats a minute
+    constexpr int kCellMs = 3 * kBeatMs; // one bar of 3/4
+    const int countInMs = kCellMs;
+    struct Played {
+        Qt::Key key;
+        int pass;  // 1 for the first
+        int beat;  // in the cell, from 0
+        int64_t ms = 0; // from the first message of the stream
+    };
+    Played played[2] = {{Qt::Key_Q, 1, 1}, {Qt::Key_W, 2, 2}};
+    uint8_t overdub = 128;
+    int64_t startNs = 0;
+    size_t first = 0;
+    bool reached = false;
+    const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
+        first = output_->Messages().size();
+        overdub = dialog.GetOverdubChannel();
+        QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecordLoop), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > first; }, 30000));
+        startNs = output_->Messages()[first].timeNs;
+        const auto elapsedMs = [&] { return (VrmPlayerThread::NowNs() - startNs) / 1000000; };
+        // A pass starts again only after the one before has ended: each key waits for the
+        // pass it is played in, seen in the play marker going back to the cell's start.
+        int pass = 1;
+        int32_t previous = -1;
+        const auto passOf = [&] {
+            const int32_t marker = dialog.GetControl()->GetGrid()->GetPlayMarkerTick();
+            if (marker != KEP_NONE && previous != -1 && marker < previous)
+                ++pass;
+            if (marker != KEP_NONE)
+                previous = marker;
+            return pass;
+        };
+        for (Played& note : played) {
+            ASSERT_TRUE(WaitFor([&] { return passOf() >= note.pass; }, 30000));
+            const int64_t passStart = note.pass == 1 ? countInMs : elapsedMs() - (previous * kBeatMs / tpq);
+            ASSERT_TRUE(WaitFor([&] { passOf(); return elapsedMs() >= passStart + note.beat * kBeatMs + kLatencyMs; }, 30000));
+            note.ms = elapsedMs();
+            QTest::keyPress(QApplication::focusWidget(), note.key);
+            QTest::qWait(120);
+            QTest::keyRelease(QApplication::focusWidget(), note.key);
+        }
+        // The third pass plays both back.
+        ASSERT_TRUE(WaitFor([&] { return passOf() >= 3; }, 30000));
+        const int64_t third = elapsedMs();
+        ASSERT_TRUE(WaitFor([&] { passOf(); return elapsedMs() >= third + kCellMs; }, 30000));
+        EXPECT_EQ(passOf(), 3) << "one pass lasts the cell";
+        QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecordLoop), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
+        KepDeliverPosted();
+        QTest::mouseClick(dialog.GetDlgItem(1), Qt::LeftButton);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordSegment));
+    ASSERT_TRUE(reached);
+    KepDeliverPosted();
+    ASSERT_LT(overdub, 16);
+
+    // Both notes are in the cell, on the beats they were played on.
+    const CRynSegment& take = *Section().GetSegment(melody, Section().CellAtBar(melody, 4, false).segment);
+    ASSERT_EQ(take.GetCount(), 2) << "the notes of both passes";
+    CRynSegmentEvent note;
+    std::vector<int> pitches;
+    for (int i = 0; i < 2; ++i) {
+        note.AttachKernel(take.GetEvent(i));
+        pitches.push_back(note.GetPitch());
+        EXPECT_NEAR(take.GetTime(i), played[i].beat * tpq, tpq / 4) << i;
+    }
+
+    // Every later pass plays back what the passes before it recorded, on its own channel:
+    // the first key in passes 2 and 3, a cell apart; the second in pass 3.
+    std::vector<std::pair<int, double>> backs; // pitch, ms from the stream's start
+    const auto messages = output_->Messages();
+    for (size_t i = first; i < messages.size(); ++i) {
+        const auto& message = messages[i];
+        if (message.bytes.size() == 3 && message.bytes[0] == (0x90 | overdub) && message.bytes[2] != 0)
+            backs.push_back({message.bytes[1], double(message.timeNs - startNs) / 1e6});
+    }
+    std::vector<double> firstKey;
+    std::vector<double> secondKey;
+    for (const auto& [pitch, ms] : backs) {
+        if (pitch == pitches[0])
+            firstKey.push_back(ms);
+        else if (pitch == pitches[1])
+            secondKey.push_back(ms);
+    }
+    ASSERT_EQ(firstKey.size(), 2u) << "passes 2 and 3 play the first pass's note";
+    ASSERT_EQ(secondKey.size(), 1u) << "pass 3 plays the second pass's note";
+    EXPECT_NEAR(firstKey[1] - firstKey[0], kCellMs, 80) << "a pass lasts the cell";
+    EXPECT_NEAR(secondKey[0] - firstKey[1], kBeatMs, 60) << "a beat after the first key in the same pass";
+    EXPECT_NEAR(firstKey[0], played[0].ms + kCellMs, 120) << "where it was played, a cell later";
+}
+
 // The dialog opens at the size it had when it last closed, Cancel or Update, in the hidden
 // settings (items 208 and 209) that a restart reads.
 TEST_F(RecordSegmentCommandTest, TheRecordDialogOpensAtTheSizeItLastHad)

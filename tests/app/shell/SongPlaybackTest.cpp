@@ -8,6 +8,7 @@
 #include "music/compiler/RynSoundServices.h"
 #include "music/settings/RynSoundSettings.h"
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepLevelMeter.h"
 #include "music/views/RynMixerPanel.h"
 #include "music/views/RynTransportBar.h"
 #include "tests/support/AssertCapture.h"
@@ -142,6 +143,28 @@ TEST_F(SongPlaybackTest, TwoBarsReachTheOutputExactlyAsTheCompilerBuiltThem)
     ExpectStream(expected, Received());
     // The grid went back to its plain state after the natural end.
     EXPECT_FALSE(Grid().IsPlaying());
+}
+
+// The mixer's meters show the levels of the synthesizer's sound while the song plays, and
+// fall back to nothing when it stops.
+TEST_F(SongPlaybackTest, TheMixersMetersFollowTheSoundWhilePlayingAndFallBackWhenStopped)
+{
+    StartRecording();
+    ASSERT_TRUE(View().SelectEntryByKey(201, true)); // the mixer zone
+    KepDeliverPosted();
+    CRynMixerPanel& mixer = *View().GetMixerPanel();
+    ASSERT_NE(mixer.GetMeter(false), nullptr);
+    EXPECT_TRUE(Command(kPlay));
+    ASSERT_TRUE(WaitFor([this] { return View().IsPlaying(); }, 30000));
+    // The sound service reports the peaks of what it renders, as bytes of 128 for full scale.
+    app_->OnAudioLevels(64 | 32 << 8, 0);
+    KepDeliverPosted();
+    EXPECT_EQ(mixer.GetMeter(false)->GetLevel(), 64);
+    EXPECT_EQ(mixer.GetMeter(true)->GetLevel(), 32);
+    EXPECT_TRUE(Command(kStop));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(mixer.GetMeter(false)->GetLevel(), 0);
+    EXPECT_EQ(mixer.GetMeter(true)->GetLevel(), 0);
 }
 
 TEST_F(SongPlaybackTest, SpaceStartsPlayAndStopSilencesEveryChannel)

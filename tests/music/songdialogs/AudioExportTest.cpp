@@ -83,6 +83,7 @@ struct WaveInfo {
     int rate = 0;
     int channels = 0;
     int peak = 0;
+    int endPeak = 0; // the loudest sample of the last 50 ms
 };
 
 WaveInfo ReadWave(const std::string& path)
@@ -100,6 +101,9 @@ WaveInfo ReadWave(const std::string& path)
     sf_close(file);
     for (const int16_t s : samples)
         wave.peak = std::max(wave.peak, std::abs(int(s)));
+    const size_t end = size_t(info.samplerate / 20 * info.channels);
+    for (size_t i = samples.size() > end ? samples.size() - end : 0; i < samples.size(); ++i)
+        wave.endPeak = std::max(wave.endPeak, std::abs(int(samples[i])));
     return wave;
 }
 
@@ -159,6 +163,26 @@ TEST_F(AudioExportTest, WaveFilesLastTheSongsLengthAtItsTempiAndSound)
         EXPECT_GT(m_gain, 100);
         EXPECT_TRUE(m_host.ids.empty());
     }
+}
+
+// A note held to the song's last tick rings on after it: the file goes on until its sound
+// has died away, not a moment longer than it has room for.
+TEST_F(AudioExportTest, TheLastNoteRingsOutBeforeTheFileEnds)
+{
+    std::vector<CKepMidiTrack> tracks(2);
+    AddTempo(tracks[0], 0, 500000);
+    const uint32_t notes[] = {0, 0x000000C0, 0, 0x007F3C90, 0, 0x007F4090, 2 * kTicks, 0x00003C80, 0, 0x00004080};
+    tracks[1].FromShortMessages(notes, int(sizeof notes), 0, 128);
+    RynRenderRequest request = RenderRequest();
+    request.endTick = 2 * kTicks; // the notes end with the song: one second
+    CRynRenderWaveDlg dialog;
+    dialog.Setup(tracks, request, m_options);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    const WaveInfo wave = ReadWave((m_out / "Take.wav").string());
+    const double ms = double(wave.frames) * 1000 / wave.rate;
+    EXPECT_GT(ms, 1100.0) << "the release is heard";
+    EXPECT_LT(ms, 6000.0) << "at most five seconds after the end";
+    EXPECT_LT(wave.endPeak * 200, wave.peak) << "it ends where the sound has died away";
 }
 
 TEST_F(AudioExportTest, Mp3FilesCarryTheChosenBitRateAndTheCreditsTitle)

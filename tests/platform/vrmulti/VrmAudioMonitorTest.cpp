@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -240,3 +241,108 @@ TEST(VrmDevicesMonitor, WithoutLiveAudioTheRenderedStreamReportsByteLevels)
 }
 
 } // namespace
+
+namespace {
+
+// A synthesizer as the service sees it: what it is sent sounds at once, and while the
+// monitor taps it, each note-on reports its velocity as both channels' peak from a thread of
+// its own, as a rendering thread would; a note-off reports silence.
+class SoundingOutput : public RecordingMidiOutput {
+public:
+    bool SetLevelTap(Levels levels) override
+    {
+        std::lock_guard<std::mutex> guard(m_tapLock);
+        m_levels = std::move(levels);
+        return true;
+    }
+    void Send(const uint8_t* bytes, size_t count) override
+    {
+        RecordingMidiOutput::Send(bytes, count);
+        if (count != 3 || ((bytes[0] & 0xF0) != 0x90 && (bytes[0] & 0xF0) != 0x80))
+            return;
+        const int peak = (bytes[0] & 0xF0) == 0x90 ? bytes[2] * 256 : 0;
+        std::thread([this, peak] {
+            std::lock_guard<std::mutex> guard(m_tapLock);
+            if (m_levels)
+                m_levels(peak, peak);
+        }).join();
+    }
+
+private:
+    std::mutex m_tapLock;
+    Levels m_levels;
+};
+
+} // namespace
+
+// With the software synthesizer as the output, the meters read what it renders: the levels
+// rise with the notes of a playing stream, which still sounds on the output, and stop with
+// the monitor. No recording input is needed.
+TEST(VrmDevicesMonitor, TheSynthesizersOwnLevelsFeedTheMonitor)
+{
+    VrmConfig config;
+    config.liveAudio = true;
+    config.captureDevice = kMissingDevice;
+    Posted posted;
+    VrmDevices devices(config, posted.Sink());
+    auto* output = new SoundingOutput;
+    devices.SetOutputOpener([output](uint32_t) { return std::unique_ptr<MidiOutput>(output); });
+    ASSERT_EQ(devices.SetMidiOut(0x80010000, 0, 0), 0);
+    ASSERT_EQ(devices.StartAudioMonitor(1, 0x700, 50, 2, 0), 0);
+    VrmStreamJob job;
+    job.ticksPerQuarter = 480;
+    job.tempo = 1200;
+    job.first = {0, 0x00643C90, 48, 0x00003C80}; // velocity 100: a peak of 25600, level 100
+    ASSERT_EQ(devices.StartStream(1, 0x700, job), 0);
+    EXPECT_TRUE(WaitForPosted(posted, [](const Messages& messages) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.first == VRM_STREAM_ENDED; }) != messages.end();
+    }));
+    EXPECT_TRUE(WaitForPosted(posted, [](const Messages& messages) {
+        return std::count(messages.begin(), messages.end(), std::make_pair(VRM_AUDIO_LEVELS, uint64_t(100 | 100 << 8))) >= 1 &&
+               std::count(messages.begin(), messages.end(), std::make_pair(VRM_AUDIO_LEVELS, uint64_t(0))) >= 1;
+    })) << "the note's level, then silence";
+    const auto sent = output->Messages();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const RecordingMidiOutput::Message& m) {
+        return m.bytes.size() == 3 && m.bytes[0] == 0x90 && m.bytes[1] == 0x3C;
+    })) << "the stream plays on the output, not for the monitor";
+    devices.StopAudioMonitor();
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(posted.lock);
+        count = posted.messages.size();
+    }
+    output->Send(std::array<uint8_t, 3>{0x90, 0x40, 0x64}.data(), 3);
+    std::lock_guard<std::mutex> guard(posted.lock);
+    EXPECT_EQ(posted.messages.size(), count) << "stopped, no level comes";
+}
+
+// A silent service has nothing to meter: a monitor that only shows levels is refused, and the
+// next stream still plays on the output instead of being rendered for it.
+TEST(VrmDevicesMonitor, WithoutLiveAudioMetersAreRefusedAndStreamsStillPlay)
+{
+    VrmConfig config;
+    config.liveAudio = false;
+    Posted posted;
+    VrmDevices devices(config, posted.Sink());
+    auto* output = new RecordingMidiOutput;
+    devices.SetOutputOpener([output](uint32_t) { return std::unique_ptr<MidiOutput>(output); });
+    ASSERT_EQ(devices.SetMidiOut(0x80010000, 0, 0), 0);
+    EXPECT_EQ(devices.StartAudioMonitor(1, 0x700, 50, 2, 0), 1);
+    VrmStreamJob job;
+    job.ticksPerQuarter = 480;
+    job.tempo = 1200;
+    job.first = {0, 0x007F3C90, 48, 0x00003C80};
+    ASSERT_EQ(devices.StartStream(1, 0x700, job), 0);
+    EXPECT_TRUE(WaitForPosted(posted, [](const Messages& messages) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.first == VRM_STREAM_ENDED; }) != messages.end();
+    }));
+    const auto sent = output->Messages();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const RecordingMidiOutput::Message& m) {
+        return m.bytes.size() == 3 && m.bytes[0] == 0x90 && m.bytes[1] == 0x3C;
+    }));
+    std::lock_guard<std::mutex> guard(posted.lock);
+    EXPECT_TRUE(std::none_of(posted.messages.begin(), posted.messages.end(),
+                             [](const auto& m) { return m.first == VRM_AUDIO_DATA || m.first == VRM_AUDIO_LEVELS; }));
+}

@@ -93,6 +93,7 @@ protected:
     bool StartCapture() override { return true; }
     void SendInput(uint32_t message) override { sent.push_back(message); }
     int32_t GetLatencyMs() const override { return latencyMs; }
+    void ReadThruSetup(CKepEventState& events) const override { events.Copy(thruSetup); }
     void TakeInput(bool) override {}
     bool IsQwertyInput() const override { return qwerty; }
     // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
@@ -107,6 +108,7 @@ protected:
 
 public:
     bool qwerty = false;
+    CKepEventState thruSetup; // the MIDI settings' thru set-up
     std::optional<CKepEventState> sheetSetup;
     CKepMidiMap sheetNotes;
 };
@@ -242,6 +244,39 @@ TEST_F(SegmentRecord, RecordingWithCountInPutsNotesOnTheirTicks)
     ASSERT_EQ(segment->GetCount(), 2);
     EXPECT_EQ(segment->GetTime(0), 0);
     EXPECT_EQ(segment->GetTime(1), 960);
+}
+
+// What a recording starts from: the part's set-up, with the bend range of the thru the
+// player heard (the part's own where the thru sets none).
+TEST_F(SegmentRecord, TheCaptureStartsWithTheBendRangeOfTheThru)
+{
+    CRynMusicEvent music;
+    part.controllerState.SetEvent(music.SetBendLimits(2, 0));
+    part.controllerState.SetEvent(music.SetVoice(25));
+    struct Case {
+        std::optional<int> thruSemitones;
+        int recorded;
+    };
+    for (const Case& c : {Case{12, 12}, Case{std::nullopt, 2}}) {
+        SCOPED_TRACE(c.recorded);
+        TestRecordDlg dialog;
+        if (c.thruSemitones)
+            dialog.thruSetup.SetEvent(music.SetBendLimits(uint8_t(*c.thruSemitones), 0));
+        Open(dialog);
+        Press(dialog, CRynSegmentRecordDlg::kRecord);
+        Send(dialog, 0x140A);
+        CaptureData data;
+        data.Note(kBar + 480, 60, 200);
+        data.Deliver(dialog);
+        Send(dialog, 0x140D, 0);
+        ASSERT_EQ(dialog.GetTake().GetCaptureCount(), 1);
+        const CKepEventState* start = dialog.GetTake().GetCapture(0).GetInitialState();
+        ASSERT_NE(start, nullptr);
+        const CKepEventKernel* limit = start->Find(RYN_MUSIC_BEND_LIMITS);
+        ASSERT_NE(limit, nullptr);
+        EXPECT_EQ(limit->GetByte(0), c.recorded);
+        EXPECT_NE(start->Find(RYN_MUSIC_VOICE), nullptr) << "the part's set-up stays";
+    }
 }
 
 TEST_F(SegmentRecord, FourBarsPlayedWithCalibratedLatencyLandWithinATick)
