@@ -4,7 +4,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynTimeSigArray.h"
-#include "music/exchange/ImportMapFill.h"
+#include "music/exchange/ImportNotes.h"
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynSegmentArray.h"
 
@@ -27,23 +27,13 @@ struct Note {
 std::vector<Note> NotesOf(const CRynSegmentArray& array)
 {
     std::vector<Note> notes;
-    CRynSegmentEvent reader;
-    for (int s = 0; s < array.GetCount(); ++s) {
-        const CRynSegment* segment = array.GetAt(s);
-        const int32_t segmentStart = array.GetStart(s);
-        const int32_t segmentEnd = segmentStart + array.GetLength(s);
-        for (int e = 0; e < segment->GetCount(); ++e) {
-            if (!IsMelodyNoteKind(segment->GetTypeAt(e)))
-                continue;
-            reader.AttachKernel(segment->GetEvent(e));
-            const int32_t start = segmentStart + segment->GetTime(e);
-            const int32_t end
-                = int32_t(std::min<int64_t>(int64_t(start) + std::max(1, reader.GetDuration()), segmentEnd));
-            if (end > start)
-                notes.push_back({ start, end, uint8_t(std::clamp(reader.GetPitch(), 0, 127)) });
-        }
-        reader.AttachKernel(nullptr);
-    }
+    ForEachNote(
+        array,
+        [&notes](const NoteSpan& note) {
+            if (note.end > note.start)
+                notes.push_back({ note.start, note.end, note.pitch });
+        },
+        1);
     std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
     return notes;
 }

@@ -1,4 +1,5 @@
 #include "music/exchange/ImportMapFill.h"
+#include "music/exchange/ImportNotes.h"
 
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepValueMap.h"
@@ -15,34 +16,6 @@
 namespace {
 constexpr uint16_t kFileId = 2067;
 
-struct NoteSpan {
-    int32_t start;
-    int32_t end;
-    uint8_t pitch;
-    uint8_t velocity;
-};
-
-// Every note of the array at its tick in the array, cut at its segment's end.
-template <typename Visit>
-void ForEachNote(const CRynSegmentArray& array, Visit visit)
-{
-    CRynSegmentEvent reader;
-    for (int s = 0; s < array.GetCount(); ++s) {
-        const CRynSegment* segment = array.GetAt(s);
-        const int32_t segmentStart = array.GetStart(s);
-        const int32_t segmentEnd = segmentStart + array.GetLength(s);
-        for (int e = 0; e < segment->GetCount(); ++e) {
-            if (!IsMelodyNoteKind(segment->GetTypeAt(e)))
-                continue;
-            reader.AttachKernel(segment->GetEvent(e));
-            const int32_t start = segmentStart + segment->GetTime(e);
-            const int32_t end = std::min<int64_t>(int64_t(start) + std::max(0, reader.GetDuration()), segmentEnd);
-            visit(NoteSpan{start, end, uint8_t(std::clamp(reader.GetPitch(), 0, 127)),
-                           uint8_t(std::clamp(reader.GetVelocity(), 0, 127))});
-        }
-        reader.AttachKernel(nullptr);
-    }
-}
 } // namespace
 
 bool IsMelodyNoteKind(uint32_t kind)
