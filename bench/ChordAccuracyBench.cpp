@@ -1,7 +1,8 @@
 // How well chord extraction finds the chords of charts that another accompaniment
 // generator rendered (tests/data/chords): one row per chart and input (bass as guide, all
-// tracks, the Import Midi wizard's own choices, and those at a newcomer's playing level,
-// "wizard-beginner", which names major and minor chords alone), the share of the
+// tracks and the Import Midi wizard's own choices at a new installation's Intermediate level,
+// and the wizard's choices at its Beginner level, "wizard-beginner", which names major and
+// minor chords alone), the share of the
 // chart's chords whose root and family come out right ("right%"; at the first level the
 // family reduced to major or minor), and the time of the import and extraction. With KES_CHORD_SLOTS set in the environment every chart slot is
 // printed to the error output, the chord the chart asks for beside the one extracted.
@@ -48,7 +49,7 @@ const bool g_charts = [] {
         for (const chord_chart::Input input :
              {chord_chart::Input::BassGuide, chord_chart::Input::AllTracks, chord_chart::Input::Wizard}) {
             benchmark::RegisterBenchmark((std::string("ChordChart/") + chart + "/" + chord_chart::InputName(input)).c_str(),
-                                         BM_ChordChart, std::string(chart), input, uint16_t(3))
+                                         BM_ChordChart, std::string(chart), input, uint16_t(2))
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark((std::string("ChordChart/") + chart + "/wizard-beginner").c_str(), BM_ChordChart,

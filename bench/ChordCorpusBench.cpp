@@ -6,7 +6,8 @@
 //   python3 tools/chordgen/chordgen.py --set tune --count 160 --out DIR
 //   python3 tools/chordgen/chordgen.py --set held --count 160 --out DIR
 // (DIR is KES_CHORDGEN_DIR, by default chordgen in the build folder). KES_CHORD_MISSES=1
-// prints each wrong bar, the chart's chords beside the cells.
+// prints each wrong bar, the chart's chords beside the cells; KES_CHORD_ONLY=tune scores only
+// the charts whose names begin so, and KES_CHORD_RUNS=N only the first N ways in.
 #include "../tests/music/exchange/GeneratedChart.h"
 
 #include "music/events/SegmentEventKinds.h"
@@ -30,8 +31,11 @@ void BM_ChordCorpus(benchmark::State& state)
     std::string table;
     double held = 0;
     int charts = 0;
+    const char* only = std::getenv("KES_CHORD_ONLY");
+    const char* runs = std::getenv("KES_CHORD_RUNS");
     for (auto _ : state)
-        table = generated_chart::CorpusTable(folder, std::getenv("KES_CHORD_MISSES") != nullptr, &held, &charts);
+        table = generated_chart::CorpusTable(folder, std::getenv("KES_CHORD_MISSES") != nullptr, &held, &charts,
+            only != nullptr ? only : "", runs != nullptr ? size_t(std::atoi(runs)) : 4);
     if (charts == 0) {
         state.SkipWithError(("no charts in " + folder + ": run tools/chordgen/chordgen.py").c_str());
         return;

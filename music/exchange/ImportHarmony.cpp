@@ -340,8 +340,14 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         const int root = s == kNone ? -1 : s / kTypeCount;
         const int opening = beats[b].openingBass;
         const int interval = opening >= 0 && root >= 0 ? (opening - root + 12) % 12 : 0;
+        // A walking line that starts the chord on its third and moves on at the next beat
+        // names no inversion: only a bass that stays there, or plays its pattern on it (the
+        // note, then its fifth), does.
+        const int following = b + 1 < count && chosen[b + 1] == s ? beats[b + 1].openingBass : -1;
+        const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
+        const bool stays = step == 0 || step == 7 || step == 5;
         const int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
-                && interval != 6 && interval != 8
+                && interval != 6 && interval != 8 && stays
             ? opening
             : root;
         if (b > 0 && chosen[b - 1] == s) {

@@ -3,7 +3,9 @@
 // track: bar by bar, a bar right when its cells are the chart's chords, one cell for each at
 // its beat, each with the chart's bass. The same chord written another way (C6 as Am7/C,
 // F# as Gb) is right; a seventh read as a triad, a missing slash bass, a note list or an
-// extra cell is wrong. The chart's ninths, elevenths and thirteenths are read as the chord
+// extra cell is wrong, except that where no track of the file ever sounds a chord's seventh
+// under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
+// what a musician hearing the file writes, is right as well. The chart's ninths, elevenths and thirteenths are read as the chord
 // they extend (G7b9 is G7); at the first playing level every chord as its major or minor
 // triad. The accuracy test and the corpus benchmark share it.
 #include "ChordChart.h"
@@ -16,11 +18,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +37,8 @@ struct Reading {
     enum Kind { Silence, Notes, Chord } kind = Silence;
     uint16_t core = 0;
     int bass = -1;
+    int root = -1; // not compared: the same chord may be written on another root
+    uint16_t seventh = 0; // the bit of core that is its seventh or sixth, if any
     bool operator==(const Reading& other) const
     {
         return kind == other.kind && (kind != Chord || (core == other.core && bass == other.bass));
@@ -121,6 +127,9 @@ inline bool ParseChord(const std::string& symbol, bool beginner, Reading& readin
     reading.kind = Reading::Chord;
     reading.core = CoreOf(root, intervals, beginner);
     reading.bass = root;
+    reading.root = root;
+    const uint16_t triad = CoreOf(root, uint16_t(intervals & ~((1u << 9) | (1u << 10) | (1u << 11))), beginner);
+    reading.seventh = uint16_t(reading.core & ~triad);
     if (slash != std::string::npos) {
         size_t bassAt = slash + 1;
         reading.bass = NoteOf(symbol, bassAt);
@@ -148,6 +157,7 @@ inline Reading ReadCell(const CRynChordSegment* cell, bool beginner)
     reading.kind = Reading::Chord;
     reading.core = CoreOf(root, intervals, beginner);
     reading.bass = cell->GetBass() < 128 ? cell->GetBass() % 12 : root;
+    reading.root = root;
     return reading;
 }
 
@@ -203,8 +213,44 @@ struct BarScore {
     // seventh played somewhere under it), and how many of those were read right.
     int audible = 0;
     int audibleRight = 0;
-    std::string misses; // "bar: want | got" for every wrong bar
+    std::string misses; // "[class] bar: want | got" for every wrong bar
+    std::map<std::string, int> classes; // wrong bars by what went wrong
 };
+
+// What went wrong in a bar: its cells at other beats than the chart's chords ("timing"), or,
+// at the first chord that differs, a note list, silence, a chord on another root, the right
+// chord without the chart's bass or with one it does not have, or the right root read as
+// another chord (a seventh as its triad: "triad").
+inline std::string ErrorClass(
+    const std::vector<std::pair<int32_t, Reading>>& want, const std::vector<std::pair<int32_t, Reading>>& got)
+{
+    if (want.size() != got.size())
+        return want.size() < got.size() ? "timing-split" : "timing-merged";
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i].first != got[i].first)
+            return "timing-moved";
+    for (size_t i = 0; i < want.size(); ++i) {
+        const Reading& w = want[i].second;
+        const Reading& g = got[i].second;
+        if (w == g)
+            continue;
+        if (g.kind == Reading::Notes)
+            return "notes";
+        if (g.kind == Reading::Silence || w.kind != Reading::Chord)
+            return "silence";
+        if (g.core == w.core)
+            return w.bass != w.root && g.bass == g.root ? "slash-missed"
+                : w.bass == w.root && g.bass != g.root  ? "slash-extra"
+                                                        : "bass-other";
+        const uint16_t common = uint16_t(w.core & g.core);
+        if (common == g.core)
+            return "triad";
+        if (common == w.core)
+            return "extra-tone";
+        return std::popcount(common) >= 3 ? "relative" : "wrong-chord";
+    }
+    return "other";
+}
 
 // The chord track's readings through [from, to): the one sounding at from, then each change,
 // as (offset from from, reading), equal neighbours joined.
@@ -270,27 +316,59 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
     const CRynSegmentArray* chords = chordTrack != KEP_NONE ? section.GetTrackArray(chordTrack) : nullptr;
     const int32_t barTicks = section.GetTicksPerQuarter() * 4 * chart.numerator / chart.denominator;
     const int32_t beatTicks = barTicks / chart.numerator;
-    Reading current;
+    // The chart's chords over the piece, each as written and as the file sounds it.
+    struct Event {
+        int32_t start;
+        int32_t end;
+        Reading reading;
+        Reading heard;
+    };
+    std::vector<Event> events;
+    const int32_t pieceEnd = int32_t(chart.bars.size()) * barTicks;
     for (size_t bar = 0; bar < chart.bars.size(); ++bar) {
-        std::vector<std::pair<int32_t, Reading>> want;
-        std::string wantText;
         for (const auto& [beat, symbol] : chart.bars[bar]) {
             Reading reading;
             if (symbol != "-" && !ParseChord(symbol, beginner, reading))
                 reading.kind = Reading::Notes; // unknown to the scorer: never right
-            if (want.empty() && beat != 0)
-                want.emplace_back(0, current);
-            if (want.empty() || !(want.back().second == reading))
-                want.emplace_back(beat * beatTicks, reading);
-            current = reading;
+            if (!events.empty() && events.back().reading == reading)
+                continue;
+            const int32_t start = int32_t(bar) * barTicks + beat * beatTicks;
+            if (events.empty() && start > 0)
+                events.push_back({ 0, start, Reading(), Reading() });
+            if (!events.empty())
+                events.back().end = start;
+            events.push_back({ start, pieceEnd, reading, reading });
+        }
+    }
+    for (Event& event : events)
+        if (event.reading.kind == Reading::Chord
+            && (SoundingNotes(*import.section, event.start, event.end) & event.reading.seventh) == 0)
+            event.heard.core = uint16_t(event.heard.core & ~event.heard.seventh);
+    for (size_t bar = 0; bar < chart.bars.size(); ++bar) {
+        const int32_t from = int32_t(bar) * barTicks;
+        std::string wantText;
+        for (const auto& [beat, symbol] : chart.bars[bar])
             wantText += " " + symbol + "@" + std::to_string(beat * beatTicks);
+        if (wantText.empty())
+            wantText = " (held)";
+        // The chart's chords in the bar, and the same where the file never sounds a chord's
+        // seventh under it: a musician hearing the file writes the triad then, and either is right.
+        std::vector<std::pair<int32_t, Reading>> want;
+        std::vector<std::pair<int32_t, Reading>> heard;
+        for (const Event& event : events) {
+            if (event.end <= from || event.start >= from + barTicks)
+                continue;
+            const int32_t at = std::max(event.start, from) - from;
+            if (want.empty() || !(want.back().second == event.reading))
+                want.emplace_back(at, event.reading);
+            if (heard.empty() || !(heard.back().second == event.heard))
+                heard.emplace_back(at, event.heard);
         }
         if (want.empty()) {
-            want.emplace_back(0, current);
-            wantText = " (held)";
+            want.emplace_back(0, Reading());
+            heard.emplace_back(0, Reading());
         }
         ++score.total;
-        const int32_t from = int32_t(bar) * barTicks;
         bool audible = true;
         for (size_t w = 0; w < want.size(); ++w) {
             const int32_t to = w + 1 < want.size() ? from + want[w + 1].first : from + barTicks;
@@ -302,12 +380,16 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         score.audible += audible ? 1 : 0;
         std::string gotText;
         const auto got = CellsIn(chords, from, from + barTicks, beginner, gotText, formulas);
-        score.audibleRight += audible && got == want ? 1 : 0;
-        if (got == want)
+        const bool right = got == want || got == heard;
+        score.audibleRight += audible && right ? 1 : 0;
+        if (right) {
             ++score.right;
-        else
-            score.misses += std::string(audible ? "" : "(not heard whole) ") + std::to_string(bar + 1) + ":" + wantText
-                + " |" + gotText + "\n";
+        } else {
+            const std::string kind = ErrorClass(want, got);
+            ++score.classes[kind];
+            score.misses += "[" + kind + "] " + std::string(audible ? "" : "(not heard whole) ")
+                + std::to_string(bar + 1) + ":" + wantText + " |" + gotText + "\n";
+        }
     }
     return score;
 }
@@ -343,7 +425,9 @@ inline BarScore RunChart(const std::string& folder, const std::string& name, cho
 // Beginner levels, the bass as guide and every track at Intermediate. With misses, every
 // wrong bar goes to the error output. The table's text; held gets the held-out share of the
 // wizard at Intermediate.
-inline std::string CorpusTable(const std::string& folder, bool misses, double* held = nullptr, int* charts = nullptr)
+// Only the charts whose names begin with only, and the first runs ways in, where given.
+inline std::string CorpusTable(const std::string& folder, bool misses, double* held = nullptr, int* charts = nullptr,
+    const std::string& only = "", size_t runCount = 4)
 {
     struct Tally {
         int right = 0;
@@ -369,14 +453,15 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().extension() == ".chart")
+        if (entry.path().extension() == ".chart" && entry.path().stem().string().rfind(only, 0) == 0)
             names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     if (charts != nullptr)
         *charts = int(names.size());
     std::map<std::string, std::map<std::string, std::map<std::string, Tally>>> table;
     std::set<std::string> rows;
-    for (const Run& run : runs) {
+    runCount = std::min(runCount, std::size(runs));
+    for (const Run& run : std::span(runs, runCount)) {
         CRynFormulaSettings formulas;
         formulas.Init(1, run.level);
         for (const std::string& name : names) {
@@ -394,16 +479,27 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
             heard.right += score.audibleRight;
             heard.total += score.audible;
             rows.insert("heard whole");
+            for (const auto& [kind, bars] : score.classes) {
+                Tally& wrong = table[run.name][set]["wrong " + kind];
+                wrong.right += bars;
+                rows.insert("wrong " + kind);
+            }
             if (misses && score.right != score.total)
                 std::fprintf(stderr, "%s %s %s %s %d/%d\n%s", run.name, name.c_str(), chart.meter.c_str(),
                     chart.groove.c_str(), score.right, score.total, score.misses.c_str());
         }
     }
+    // Wrong bars of each kind as a share of all the set's bars.
+    for (auto& [run, sets] : table)
+        for (auto& [set, tallies] : sets)
+            for (auto& [row, tally] : tallies)
+                if (row.rfind("wrong ", 0) == 0)
+                    tally.total = tallies["all"].total;
     std::string text = "Bars right, bars: tuning set | held-out set\n";
     char cell[160];
     std::snprintf(cell, sizeof cell, "%-15s", "");
     text += cell;
-    for (const Run& run : runs) {
+    for (const Run& run : std::span(runs, runCount)) {
         std::snprintf(cell, sizeof cell, "| %-23s", run.name);
         text += cell;
     }
@@ -411,7 +507,7 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
     for (const std::string& row : rows) {
         std::snprintf(cell, sizeof cell, "%-15s", row.c_str());
         text += cell;
-        for (const Run& run : runs) {
+        for (const Run& run : std::span(runs, runCount)) {
             std::snprintf(cell, sizeof cell, "| %s %s ", table[run.name]["tune"][row].Text().c_str(),
                 table[run.name]["held"][row].Text().c_str());
             text += cell;

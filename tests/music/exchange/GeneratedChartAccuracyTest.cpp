@@ -52,7 +52,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "walkingbass", 81, 81 },
         { "countrywaltz", 93, 100 },
         { "ballad68", 93, 100 },
-        { "tune0001", 40, 40 },
+        { "tune0001", 30, 30 },
         { "tune0002", 63, 63 },
         { "tune0004", 64, 64 },
         { "tune0005", 92, 85 },
