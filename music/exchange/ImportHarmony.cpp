@@ -17,6 +17,8 @@
 namespace {
 constexpr uint16_t kFileId = 2074;
 constexpr int kSamples = 12; // moments a beat is looked at
+constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
+constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
 
 struct Note {
     int32_t start;
@@ -102,6 +104,8 @@ struct Beat {
     std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
     int openingBass = -1; // the bass note sounding where the beat begins
     bool struck = false; // a note begins in the beat
+    bool bassStruck = false; // the opening bass note is struck there, not held from before
+    double bassWeight = 2 * kSamples; // what the opening bass note weighs
     double upperTotal = 0;
     double bassTotal = 0;
 };
@@ -165,6 +169,7 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             beat.struck = beat.struck || note.start >= anticipated;
         }
     }
+    beat.bassStruck = opening < 128;
     if (opening == 128)
         opening = held;
     beat.openingBass = opening < 128 ? opening % 12 : -1;
@@ -173,7 +178,7 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         // notes it passes through after count little.
         beat.bassTotal -= beat.bass[size_t(beat.openingBass)];
         beat.bass[size_t(beat.openingBass)] = 0;
-        beat.bassTotal += 2 * kSamples;
+        beat.bassTotal += beat.bassWeight;
     }
 }
 
@@ -197,7 +202,7 @@ double Score(const Beat& beat, int state)
         const double passing = beat.bass[note];
         score += tone ? 0.3 * passing : tension ? -0.1 * passing : -0.3 * passing;
         if (note == beat.openingBass) {
-            const double bass = 2 * kSamples;
+            const double bass = beat.bassWeight;
             if (interval == 0)
                 score += bass;
             else if (tone && (interval == 7 || interval == 6 || interval == 8))
@@ -273,6 +278,24 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 nearBass.push_back(note);
         }
         Measure(beat, nearUpper, nearBass, guide != nullptr);
+    }
+    // A walking bass strikes another note on nearly every beat, passing notes among them: its
+    // note on the beat says less of the chord than a bass that plays the root and fifth.
+    int moves = 0;
+    int strikes = 0;
+    for (size_t b = 1; b < beats.size(); ++b) {
+        if (!beats[b].bassStruck || !beats[b - 1].bassStruck)
+            continue;
+        ++strikes;
+        moves += beats[b].openingBass != beats[b - 1].openingBass ? 1 : 0;
+    }
+    if (strikes > 8 && moves * 10 >= strikes * kWalkingShare) {
+        for (Beat& beat : beats) {
+            if (beat.openingBass < 0)
+                continue;
+            beat.bassTotal -= beat.bassWeight - kWalkingBass * kSamples;
+            beat.bassWeight = kWalkingBass * kSamples;
+        }
     }
     // A beat where the upper voices are silent (a stab on the bar line, then the bass alone)
     // still hears the chord last struck, fading.
