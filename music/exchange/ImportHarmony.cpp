@@ -17,6 +17,7 @@
 namespace {
 constexpr uint16_t kFileId = 2074;
 constexpr int kSamples = 12; // moments a beat is looked at
+constexpr double kLastOfThree = 0.75; // a change on beat three of three, in beats' notes
 constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
 constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
 
@@ -99,7 +100,7 @@ bool IsTone(int state, int note)
 struct Beat {
     int32_t start = 0;
     int32_t end = 0;
-    int strength = 0; // 2 on a bar line, 1 on a half bar, 0 elsewhere
+    int strength = 0; // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 0 elsewhere
     std::array<double, 12> upper {};
     std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
     int openingBass = -1; // the bass note sounding where the beat begins
@@ -212,7 +213,7 @@ double Score(const Beat& beat, int state)
             else if (tension)
                 score -= 0.3 * bass;
             else
-                score -= (beat.strength > 0 ? 1.0 : 0.5) * bass;
+                score -= (beat.strength == 1 || beat.strength == 2 ? 1.0 : 0.5) * bass;
         }
         if (tone && upper == 0 && note != beat.openingBass) {
             // A chord tone nobody plays: the root, third and seventh are what make the chord;
@@ -251,7 +252,9 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             Beat beat;
             beat.start = span.first + u * unit;
             beat.end = u + 1 == units ? span.last : beat.start + unit;
-            beat.strength = u == 0 ? 2 : units % 2 == 0 && u == units / 2 ? 1 : 0;
+            // The last beat of a bar of three is where it changes chord if it does within
+            // the bar (two beats and one), a little likelier than elsewhere.
+            beat.strength = u == 0 ? 2 : units % 2 == 0 && u == units / 2 ? 1 : units == 3 && u == 2 ? 3 : 0;
             beats.push_back(beat);
         }
     }
@@ -322,7 +325,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         }
     }
     typical = sounding != 0 ? typical / sounding : 1;
-    const double changeCost[3] = { 1.2 * typical, 0.6 * typical, 0.25 * typical };
+    const double changeCost[4] = { 1.2 * typical, 0.6 * typical, 0.25 * typical, kLastOfThree * typical };
 
     const size_t count = beats.size();
     std::vector<double> best(kStates, -changeCost[2]);
@@ -376,7 +379,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (b > 0 && chosen[b - 1] == s) {
             // The same chord goes on, unless the bass moves to another of its notes on a bar
             // line and stays there (C, then C over E): a walking line passes through them.
-            const bool steady = b + 1 < count && beats[b + 1].strength < 2 && beats[b + 1].openingBass == opening;
+            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && beats[b + 1].openingBass == opening;
             if (!(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
                 spans.back().end = beats[b].end;
                 continue;
