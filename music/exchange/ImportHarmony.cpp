@@ -218,8 +218,10 @@ double Score(const Beat& beat, int state)
         if (tone && upper == 0 && note != beat.openingBass) {
             // A chord tone nobody plays: the root, third and seventh are what make the chord;
             // a sixth chord without its fifth is the minor chord on its sixth.
+            // A suspended chord without its fifth is a bare fourth: the fifth of another root.
             const bool sixth = (type.tones & (1u << 9)) != 0 && (type.tones & (1u << 6)) == 0;
-            const bool fifth = interval == 7 && !sixth;
+            const bool suspended = (type.tones & ((1u << 3) | (1u << 4))) == 0;
+            const bool fifth = interval == 7 && !sixth && !suspended;
             score -= (fifth ? 0.05 : 0.3) * scale;
         }
     }
