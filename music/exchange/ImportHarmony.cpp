@@ -381,7 +381,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (b > 0 && chosen[b - 1] == s) {
             // The same chord goes on, unless the bass moves to another of its notes on a bar
             // line and stays there (C, then C over E): a walking line passes through them.
-            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && beats[b + 1].openingBass == opening;
+            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays;
             if (!(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
                 spans.back().end = beats[b].end;
                 continue;
