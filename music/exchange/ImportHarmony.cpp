@@ -371,7 +371,9 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // A walking line that starts the chord on its third and moves on at the next beat
         // names no inversion: only a bass that stays there, or plays its pattern on it (the
         // note, then its fifth), does.
-        const int following = b + 1 < count && chosen[b + 1] == s ? beats[b + 1].openingBass : -1;
+        int following = -1; // the next bass note struck on a beat of the chord in the bar
+        for (size_t k = b + 1; k < count && chosen[k] == s && beats[k].strength != 2 && following < 0; ++k)
+            following = beats[k].bassStruck ? beats[k].openingBass : -1;
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
         const bool stays = step == 0 || step == 7 || step == 5;
         const int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
