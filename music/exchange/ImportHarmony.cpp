@@ -76,6 +76,7 @@ const ChordType kTypes[] = {
     { Bits({ 0, 3, 7, 11 }), Bits({ 2 }), 0.08 }, // minor, major seventh
 };
 constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
+constexpr int kDiminishedSeventh = 10; // its index in kTypes
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
 
@@ -361,6 +362,22 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         = std::min(upper.empty() ? end : upper.front().start, bass.empty() ? end : bass.front().start);
     for (size_t b = 0; b < count && beats[b].end <= firstNote + (beats[b].end - beats[b].start) / 12; ++b)
         chosen[b] = kNone;
+    // A diminished seventh is the same four notes on any of them: without one of them in the
+    // bass it is named for where it leads, a semitone below the chord after it.
+    for (size_t b = 0; b < count;) {
+        size_t after = b;
+        while (after < count && chosen[after] == chosen[b])
+            ++after;
+        const int s = chosen[b];
+        const int opening = beats[b].openingBass;
+        if (s != kNone && s % kTypeCount == kDiminishedSeventh && (opening < 0 || !IsTone(s, opening)) && after < count
+            && chosen[after] != kNone) {
+            const int leading = (chosen[after] / kTypeCount + 11) % 12;
+            if (IsTone(s, leading))
+                std::fill(chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
+        }
+        b = after;
+    }
     // Spans of one chord, written over the bass note that begins it where that is its third or
     // seventh (C over E); a chord whose bass begins on its fifth is heard in root position.
     for (size_t b = 0; b < count; ++b) {
