@@ -492,3 +492,62 @@ TEST_F(ChordExtraction, RhythmNotesAtAChordChangeFollowTheChangeMode)
         reader.AttachKernel(nullptr);
     }
 }
+
+TEST_F(ChordExtraction, AnInversionIsWrittenOnlyWhereTheBassStaysOnTheNote)
+{
+    // C major held over a bar, the bass starting on E: held, or playing its pattern on E (E,
+    // then its fifth), it makes C over E; walking on from E, in quarters or halves, it names
+    // no inversion.
+    struct Case {
+        const char* name;
+        std::vector<int> bass; // pitches in the bar's equal parts
+        int written;           // the chord's bass note, or 128 for root position
+    };
+    const Case cases[] = {
+        {"held", {40}, 4},
+        {"pattern on the note", {40, 47, 40, 47}, 4},
+        {"walking in quarters", {40, 41, 43, 45}, 128},
+        {"walking in halves", {40, 41}, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (int pitch : {60, 64, 67})
+            notes.push_back({0, kBar, pitch});
+        std::vector<Note> bass;
+        const int32_t part = kBar / int32_t(c.bass.size());
+        for (size_t i = 0; i < c.bass.size(); ++i)
+            bass.push_back({int32_t(i) * part, part, c.bass[i]});
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes);
+        CRynMelodyArray guide;
+        MakeMelody(guide, bass);
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        ChordExtractOptions options;
+        importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        ASSERT_GE(chords.GetCount(), 1);
+        const auto* chord = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
+        ASSERT_NE(chord, nullptr);
+        EXPECT_EQ(m_chords.FormatChordSymbol(chord->GetPattern(), 4256, true), "Cmaj");
+        EXPECT_EQ(chord->GetBass() < 128 ? chord->GetBass() % 12 : 128, c.written);
+    }
+}
+
+TEST_F(ChordExtraction, ADiminishedSeventhOverNoneOfItsNotesIsNamedForWhereItLeads)
+{
+    // C, then D F Ab B while the bass rests, then C again: the diminished seventh that leads
+    // to C is B's.
+    std::vector<Note> notes;
+    for (int pitch : {60, 64, 67})
+        notes.push_back({0, kBar, pitch});
+    for (int pitch : {62, 65, 68, 71})
+        notes.push_back({kBar, kBar, pitch});
+    for (int pitch : {60, 64, 67})
+        notes.push_back({2 * kBar, 2 * kBar, pitch});
+    const std::vector<Note> bass = {{0, kBar, 36}, {2 * kBar, 2 * kBar, 36}};
+    ChordExtractOptions options;
+    EXPECT_EQ(Extract(notes, bass, options), "0:Cmaj " + std::to_string(kBar) + ":Bdim7 " + std::to_string(2 * kBar) + ":Cmaj ");
+}
