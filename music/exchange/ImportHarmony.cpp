@@ -18,6 +18,7 @@ namespace {
 constexpr uint16_t kFileId = 2074;
 constexpr int kSamples = 12; // moments a beat is looked at
 constexpr double kLastOfThree = 0.75; // a change on beat three of three, in beats' notes
+constexpr double kForeignUnplayed = 0.15; // an unplayed tone outside the key, in upper voices
 constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
 constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
 
@@ -184,7 +185,31 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
     }
 }
 
-double Score(const Beat& beat, int state)
+// The major scale (bit n for note n) that holds most of the piece's sound: its key, or the
+// relative major of its minor key.
+uint16_t KeyScale(const std::vector<Note>& upper, const std::vector<Note>& bass)
+{
+    std::array<double, 12> weight {};
+    for (const std::vector<Note>* notes : { &upper, &bass })
+        for (const Note& note : *notes)
+            weight[note.pitch % 12] += double(note.end - note.start);
+    constexpr uint16_t kMajor = Bits({ 0, 2, 4, 5, 7, 9, 11 });
+    uint16_t best = kMajor;
+    double bestWeight = -1;
+    for (int key = 0; key < 12; ++key) {
+        const uint16_t scale = uint16_t(((kMajor << key) | (kMajor >> (12 - key))) & 0xFFF);
+        double sum = 0;
+        for (int n = 0; n < 12; ++n)
+            sum += (scale & (1u << n)) != 0 ? weight[size_t(n)] : 0;
+        if (sum > bestWeight) {
+            bestWeight = sum;
+            best = scale;
+        }
+    }
+    return best;
+}
+
+double Score(const Beat& beat, int state, uint16_t key)
 {
     const double total = beat.upperTotal + beat.bassTotal;
     if (state == kNone)
@@ -224,6 +249,10 @@ double Score(const Beat& beat, int state)
             const bool suspended = (type.tones & ((1u << 3) | (1u << 4))) == 0;
             const bool fifth = interval == 7 && !sixth && !suspended;
             score -= (fifth ? 0.05 : 0.3) * scale;
+            // A tone nobody plays is heard as the key has it: a bare fifth in D major is B
+            // minor, not B major.
+            if ((key & (1u << note)) == 0)
+                score -= kForeignUnplayed * scale;
         }
     }
     return score - type.rarity * scale;
@@ -331,6 +360,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     const double changeCost[4] = { 1.2 * typical, 0.6 * typical, 0.25 * typical, kLastOfThree * typical };
 
     const size_t count = beats.size();
+    const uint16_t key = KeyScale(upper, bass);
     std::vector<double> best(kStates, -changeCost[2]);
     best[kNone] = 0;
     std::vector<std::vector<int16_t>> from(count, std::vector<int16_t>(kStates, -1));
@@ -346,7 +376,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             // Where nothing is struck only the tails of what came before sound: no new chord.
             const double change = beats[b].struck || b == 0 ? best[leader] - cost : -1e300;
             from[b][s] = int16_t(stay >= change || leader == s ? s : leader);
-            next[s] = std::max(stay, change) + Score(beats[b], s);
+            next[s] = std::max(stay, change) + Score(beats[b], s, key);
         }
         best.swap(next);
     }

@@ -551,3 +551,17 @@ TEST_F(ChordExtraction, ADiminishedSeventhOverNoneOfItsNotesIsNamedForWhereItLea
     ChordExtractOptions options;
     EXPECT_EQ(Extract(notes, bass, options), "0:Cmaj " + std::to_string(kBar) + ":Bdim7 " + std::to_string(2 * kBar) + ":Cmaj ");
 }
+
+TEST_F(ChordExtraction, ABareFifthTakesTheThirdTheKeyHas)
+{
+    // D, G, then B and F# alone, then A: in D major the bare fifth on B is B minor.
+    const std::vector<std::vector<int>> bars = {{62, 66, 69}, {55, 59, 62}, {59, 66}, {57, 61, 64}};
+    std::vector<Note> notes;
+    for (size_t bar = 0; bar < bars.size(); ++bar)
+        for (int pitch : bars[bar])
+            notes.push_back({int32_t(bar) * kBar, kBar, pitch});
+    ChordExtractOptions options;
+    EXPECT_EQ(Extract(notes, {}, options),
+              "0:Dmaj " + std::to_string(kBar) + ":Gmaj " + std::to_string(2 * kBar) + ":Bm " + std::to_string(3 * kBar)
+                  + ":Amaj ");
+}
