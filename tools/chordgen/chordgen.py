@@ -99,10 +99,11 @@ def meter_grooves(grooves):
     return meters
 
 
-# Chord qualities: (mma spelling, semitones above the root).
+# Chord qualities: (mma spelling, semitones above the root as mma plays them: its "dim" is a
+# diminished seventh).
 QUALITY = {
     "": (0, 4, 7), "m": (0, 3, 7), "7": (0, 4, 7, 10), "m7": (0, 3, 7, 10), "maj7": (0, 4, 7, 11),
-    "dim": (0, 3, 6), "dim7": (0, 3, 6, 9), "m7b5": (0, 3, 6, 10), "aug": (0, 4, 8), "7#5": (0, 4, 8, 10),
+    "dim": (0, 3, 6, 9), "dim7": (0, 3, 6, 9), "m7b5": (0, 3, 6, 10), "aug": (0, 4, 8), "7#5": (0, 4, 8, 10),
     "sus4": (0, 5, 7), "sus2": (0, 2, 7), "7sus4": (0, 5, 7, 10), "6": (0, 4, 7, 9), "m6": (0, 3, 7, 9),
     "add9": (0, 4, 7, 14), "7b9": (0, 4, 7, 10, 13), "7#9": (0, 4, 7, 10, 15), "7#11": (0, 4, 7, 10, 18),
     "13": (0, 4, 7, 10, 14, 21), "9": (0, 4, 7, 10, 14), "m9": (0, 3, 7, 10, 14), "maj9": (0, 4, 7, 11, 14),

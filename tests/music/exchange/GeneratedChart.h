@@ -76,7 +76,7 @@ inline bool QualityIntervals(const std::string& quality, uint16_t& intervals)
         { "7", { 0, 4, 7, 10 } },
         { "m7", { 0, 3, 7, 10 } },
         { "maj7", { 0, 4, 7, 11 } },
-        { "dim", { 0, 3, 6 } },
+        { "dim", { 0, 3, 6, 9 } }, // the renderer plays "dim" as a diminished seventh
         { "dim7", { 0, 3, 6, 9 } },
         { "m7b5", { 0, 3, 6, 10 } },
         { "aug", { 0, 4, 8 } },
