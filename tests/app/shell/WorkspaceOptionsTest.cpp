@@ -305,8 +305,12 @@ TEST_F(WorkspaceOptionsTest, BrowsingAnEmptyFolderStartsInTheProgramFolder)
         QTest::mouseClick(folders->GetDlgItem(7176), Qt::LeftButton);
         folders->WindowProc(WM_COMMAND, static_cast<WPARAM>(IDCANCEL), 0);
     };
+    // Run from another folder, as a user who starts the program from a launcher does.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(folder_.string()));
     QTimer::singleShot(0, answerFolders);
     page->OnButton(2);
+    QDir::setCurrent(previous);
     ASSERT_TRUE(browsed);
     EXPECT_EQ(start, QDir(QCoreApplication::applicationDirPath()).absolutePath());
     EXPECT_FALSE(page->IsModified());
