@@ -1,5 +1,6 @@
 #include "framework/controls/KepGeneralPage.h"
 
+#include "common/VrxSystem.h"
 #include "common/VrxTrace.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepItemSettings.h"
@@ -251,7 +252,11 @@ void CKepGeneralPage::EditFolders() {
     const KepFolderItems folders = general->GetFolderItems();
     if (folders.folderCount <= 0 || folders.ids == nullptr)
         return;
-    CKepFoldersDlg dialog(folders.folderCount, folders.namesId, std::string(), GetSheetWnd());
+    // A folder left empty means the program's own folder: browsing it starts there.
+    std::string programFolder;
+    if (VrxGetProgramFolder(programFolder) && programFolder.size() > 1 && programFolder.back() == '/')
+        programFolder.pop_back();
+    CKepFoldersDlg dialog(folders.folderCount, folders.namesId, programFolder, GetSheetWnd());
     for (int i = 0; i < folders.folderCount; ++i)
         dialog.paths[static_cast<size_t>(i)] = general->GetString(folders.ids[i]);
     if (dialog.DoModal() != IDOK || !dialog.IsModified())

@@ -14,6 +14,9 @@
 #include "platform/ui/KepDispatch.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include "framework/windows/KepFoldersDlg.h"
 #include <QListWidget>
 #include "framework/app/KepFrame.h"
 #include "music/document/RynSong.h"
@@ -270,6 +273,47 @@ TEST_F(WorkspaceOptionsTest, GeneralPageButtonsEditTheWorkingCopy)
     EXPECT_EQ(general->GetItem(216), 3) << "kept although the types are not reset";
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(app_->GetConfigManager()->GetGeneralSettings()->GetItem(216), 1) << "not applied yet";
+}
+
+TEST_F(WorkspaceOptionsTest, BrowsingAnEmptyFolderStartsInTheProgramFolder)
+{
+    CWorkspaceSheet sheet(*app_->GetConfigManager());
+    CGeneralPage* page = sheet.GetGeneralPage();
+    QString start;
+    bool browsed = false;
+    // Folders dialog: pick its first row, left empty, and browse; the browser is cancelled,
+    // then the dialog.
+    std::function<void()> answerBrowser = [&] {
+        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (browser == nullptr) {
+            QTimer::singleShot(0, answerBrowser);
+            return;
+        }
+        start = browser->directory().absolutePath();
+        browsed = true;
+        browser->reject();
+    };
+    std::function<void()> answerFolders = [&] {
+        auto* folders = dynamic_cast<CKepFoldersDlg*>(QApplication::activeModalWidget());
+        if (folders == nullptr) {
+            QTimer::singleShot(0, answerFolders);
+            return;
+        }
+        folders->paths[0].clear();
+        folders->List()->setCurrentRow(0);
+        QTimer::singleShot(0, answerBrowser);
+        QTest::mouseClick(folders->GetDlgItem(7176), Qt::LeftButton);
+        folders->WindowProc(WM_COMMAND, static_cast<WPARAM>(IDCANCEL), 0);
+    };
+    // Run from another folder, as a user who starts the program from a launcher does.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(folder_.string()));
+    QTimer::singleShot(0, answerFolders);
+    page->OnButton(2);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(browsed);
+    EXPECT_EQ(start, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+    EXPECT_FALSE(page->IsModified());
 }
 
 TEST_F(WorkspaceOptionsTest, TheDisplayPageAppliesOnlyWhatWasChanged)
