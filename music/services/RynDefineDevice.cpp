@@ -50,9 +50,8 @@ void CRynDefineDevice::Build(const CRynDefineBuffer& definition, const DefineLis
     for (int i = 0; i < definition.GetCount(); ++i) {
         const DefineEntry& entry = definition.GetEntry(i);
         if (entry.kind == 3) {
-            // A drum entry for every bank and program makes a drum instrument when its value says so.
-            bool drum = false;
-            if (entry.number == kDefineWildcard && entry.program == kDefineWildcard && VrxTextToBool(drum, entry.text) && drum)
+            // A drum entry for every bank and program makes a drum instrument, whatever its value.
+            if (entry.number == kDefineWildcard && entry.program == kDefineWildcard)
                 m_drum = true;
             continue;
         }

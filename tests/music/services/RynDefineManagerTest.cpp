@@ -151,7 +151,8 @@ TEST(DefineManagerTest, FileFormatDetails)
     dev.ListBanks(banks, true, true);
     EXPECT_EQ(banks.values, (std::vector<uint32_t>{kDefineCustomBank}));
     EXPECT_TRUE(dev.IsDrum());
-    EXPECT_FALSE(manager.GetDefinition(manager.FindName("Quiet Drums")).IsDrum());
+    // The entry's value is not read: "=0" still marks a drum instrument.
+    EXPECT_TRUE(manager.GetDefinition(manager.FindName("Quiet Drums")).IsDrum());
     EXPECT_FALSE(manager.GetDefinition(manager.FindName("Bare")).IsDrum());
 }
 
