@@ -3,6 +3,8 @@
 #include "common/VrxTrace.h"
 #include "framework/controls/KepCtrl.h"
 #include "framework/controls/KepListBox.h"
+#include "framework/drawing/KepThemeXP.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "framework/printpages/KepReportManagerTemplates.h"
 #include "framework/printpages/KepReportTemplates.h"
@@ -13,6 +15,7 @@
 #include "common/VrxTraceScope.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QListWidget>
 
 #include <algorithm>
@@ -222,6 +225,16 @@ void CKepReportModeDlg::OnSelectTemplate()
     }
     const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(templateSelection_);
+}
+
+// The report list sits in a frame like a read-only edit box.
+void CKepReportModeDlg::paintEvent(QPaintEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    CKepDialog::paintEvent(event);
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kReportList}, 2);
 }
 
 bool CKepReportModeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)

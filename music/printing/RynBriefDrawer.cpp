@@ -16,6 +16,7 @@
 #include "music/song/RynSection.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/core/MulDiv.h"
@@ -245,12 +246,23 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
     const CRynFormulaSettings* formulas = section.GetFormulaSet(true);
     if (track >= 0 && settings.chords && formulas != nullptr) {
         dc.SelectFont(chordFont_);
+        // The inversion choice prints the lowest note the chord part voices, each chord voiced
+        // after the ones before it as the part plays them.
+        CRynInverter inverter;
+        const RynPartRecord* part = section.GetParts().Lookup(request.chordTrack);
+        const bool inversions =
+            settings.slashBass == 2 && part != nullptr && part->rangeSetting.GetType() == RYN_SEG_CHORD_RANGE;
+        if (inversions)
+            inverter.Setup(formulas, &part->rangeSetting);
         const CRynSegmentArray& array = *section.GetTrackArray(track);
         for (int i = 0; i < array.GetCount(); ++i) {
             const int32_t start = array.GetStart(i);
+            const auto* voiced = dynamic_cast<const CRynChordSegment*>(array.GetAt(i));
+            if (inversions && voiced != nullptr)
+                voiced->VoiceInto(inverter, false);
             if (start < from || start >= to)
                 continue;
-            const auto* cell = dynamic_cast<const CRynChordSegment*>(array.GetAt(i));
+            const auto* cell = voiced;
             const CRynPattern pattern(cell != nullptr ? cell->GetPattern() : 0);
             std::string text = "(nc)";
             if (cell != nullptr && !cell->IsEmpty() && pattern.IsValid()) {
@@ -258,11 +270,15 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
                 if (IsNoNote(root))
                     root = SpellNote(pattern.GetRoot(), request.preference);
                 text = formulas->FormatScaleName(pattern.GetValue(), root);
-                const uint8_t bass = settings.slashBass != 0 ? cell->GetBass() : kNoPitch;
+                uint8_t bass = kNoPitch;
+                if (settings.slashBass == 1)
+                    bass = cell->GetBass();
+                else if (inversions)
+                    bass = inverter.GetVoicing().GetLowest();
                 const CRynFormula* type = formulas->FindById(pattern.GetMask());
                 if (bass != kNoPitch && type != nullptr && PitchToNote(bass) != 0 &&
                     PitchToNote(bass) != pattern.GetRoot())
-                    text += "/" + FormatPitchCode(type->GetPitchSpelling(root, bass, request.preference, 0), false);
+                    text += "/" + GetNoteName(uint16_t(type->GetPitchSpelling(root, bass, request.preference, 0) >> 8));
             }
             // Measured as drawn: the flats and sharps are signs, not letters.
             AddItem(kChords, start, text, CRynChordText::Measure(dc, text));

@@ -11,10 +11,13 @@
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynLyricSegment.h"
+#include "music/events/RynSongParts.h"
+#include "music/events/SegmentEventKinds.h"
 #include "music/settings/RynFrameSettings.h"
 #include "music/song/RynSection.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynInverter.h"
 #include "music/theory/RynPattern.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/tracks/RynControlArray.h"
@@ -206,12 +209,22 @@ void CRynFrameDrawer::CollectTexts(const Request& request, const CRynFrameSettin
     const CRynFormulaSettings* formulas = section.GetFormulaSet(true);
     if (track < 0 || formulas == nullptr)
         return;
+    // The inversion choice prints the lowest note the chord part voices.
+    CRynInverter inverter;
+    const RynPartRecord* part = section.GetParts().Lookup(request.chordTrack);
+    const bool inversions =
+        settings.slashChord == 2 && part != nullptr && part->rangeSetting.GetType() == RYN_SEG_CHORD_RANGE;
+    if (inversions)
+        inverter.Setup(formulas, &part->rangeSetting);
     const CRynSegmentArray& array = *section.GetTrackArray(track);
     for (int i = 0; i < array.GetCount(); ++i) {
         const int32_t start = array.GetStart(i);
+        const auto* cell = dynamic_cast<const CRynChordSegment*>(array.GetAt(i));
+        // Each chord is voiced after the ones before it, as the part plays them.
+        if (inversions && cell != nullptr)
+            cell->VoiceInto(inverter, false);
         if (start < from || start >= to)
             continue;
-        const auto* cell = dynamic_cast<const CRynChordSegment*>(array.GetAt(i));
         if (cell == nullptr)
             continue;
         const CRynPattern pattern(cell->GetPattern());
@@ -221,14 +234,17 @@ void CRynFrameDrawer::CollectTexts(const Request& request, const CRynFrameSettin
         if (IsNoNote(root))
             root = SpellNote(pattern.GetRoot(), request.preference);
         std::string text = " " + formulas->FormatScaleName(pattern.GetValue(), root);
-        // The inversion choice needs the voicing engine; both choices print a bass the
-        // cell names itself.
-        const uint8_t bass = settings.slashChord != 0 ? cell->GetBass() : kNoPitch;
+        uint8_t bass = kNoPitch;
+        if (settings.slashChord == 1) {
+            bass = cell->GetBass();
+        } else if (inversions) {
+            bass = inverter.GetVoicing().GetLowest();
+        }
         const CRynFormula* type = formulas->FindById(pattern.GetMask());
         if (bass != kNoPitch && type != nullptr) {
             const int note = PitchToNote(bass);
             if (note != 0 && note != int(pattern.GetRoot()))
-                text += "/" + FormatPitchCode(type->GetPitchSpelling(root, bass, request.preference, 0), false);
+                text += "/" + GetNoteName(uint16_t(type->GetPitchSpelling(root, bass, request.preference, 0) >> 8));
         }
         PutText(chords_, RynSheetText {start, std::move(text), array.GetLength(i)}, false);
     }

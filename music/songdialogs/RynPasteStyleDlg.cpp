@@ -11,6 +11,7 @@
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QComboBox>
@@ -75,6 +76,7 @@ bool CRynPasteStyleDlg::OnInitDialog()
     QComboBox* styles = Combo(kStyle);
     if (styles != nullptr) {
         styles->setMaxVisibleItems(25);
+        styles->setFont(VrxGetAppFont(true, false));
         styles->addItem(RynQText(RynDialogText(kNoneText)), QString());
         if (CRynStyleManager* manager = Styles())
             for (int i = 0; i < manager->GetStyleCount(); ++i)

@@ -548,6 +548,7 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
     const KepColor background = display != nullptr ? display->GetColor(kBackgroundElement) : 0xFFFFFF;
     dc.FillSolidRect(rect, background);
     if (section_ == nullptr || !drawer_.IsLaidOut()) return;
+    drawer_.SetIconProvider(Icons());
     drawer_.DrawBanner(dc, offsetX, offsetY, caption_, protected_, published_, credits_);
     CRynStaffDC staff;
     const int factor = MagnifyFactor(drawer_.GetStaffSpace());

@@ -246,11 +246,6 @@ void CRynBannerDrawer::DrawCredits(KepDC& dc, const KepRect& area, const std::ve
     dc.SelectFont(*font);
     dc.SetTextColor(creditColor_);
     const int lines = int(credits.size());
-    if (lines == 1) {
-        KepRect box = area;
-        dc.DrawText(credits.front(), box, kTextFlags);
-        return;
-    }
     std::vector<int32_t> widths;
     auto measure = [&] {
         widths.clear();
@@ -268,6 +263,11 @@ void CRynBannerDrawer::DrawCredits(KepDC& dc, const KepRect& area, const std::ve
             dc.SelectFont(*narrower);
             measure();
         }
+    }
+    if (lines == 1) {
+        KepRect box = area;
+        dc.DrawText(credits.front(), box, kTextFlags);
+        return;
     }
     CKepRectArray rects;
     for (int i = 0; i < lines; ++i) {

@@ -122,6 +122,29 @@ TEST_F(KepReportModeDlgTest, EachReportShowsItsIconAboveItsName)
     EXPECT_EQ(dialog.GetReportType(), 7);
 }
 
+// The report list stands in a frame like a read-only edit box, drawn by the dialog around it.
+TEST_F(KepReportModeDlgTest, TheReportListIsFramedLikeAnEditBox)
+{
+    CKepReportModeDlg dialog;
+    dialog.Setup(kRows, CKepReportModeDlg::kPrint, 0, kBoth, false, false, nullptr);
+    Run(dialog, [](CKepReportModeDlg& d) {
+        QWidget* list = d.GetDlgItem(CKepReportModeDlg::kReportList);
+        ASSERT_NE(list, nullptr);
+        const QImage picture = d.grab().toImage();
+        const QRect r(list->mapTo(&d, QPoint(0, 0)), list->size());
+        // A dark line two pixels out on every side, against the lighter pixel inside it.
+        const struct {
+            QPoint outer, inner;
+        } sides[] = {{{r.left() - 2, r.center().y()}, {r.left() - 1, r.center().y()}},
+                     {{r.right() + 2, r.center().y()}, {r.right() + 1, r.center().y()}},
+                     {{r.center().x(), r.top() - 2}, {r.center().x(), r.top() - 1}},
+                     {{r.center().x(), r.bottom() + 2}, {r.center().x(), r.bottom() + 1}}};
+        for (const auto& side : sides)
+            EXPECT_LT(picture.pixelColor(side.outer).lightness() + 20, picture.pixelColor(side.inner).lightness())
+                << side.outer.x() << "," << side.outer.y();
+    });
+}
+
 TEST_F(KepReportModeDlgTest, TheCheckBoxesFollowTheModeAndTheFlags)
 {
     const struct {

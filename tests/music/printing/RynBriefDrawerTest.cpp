@@ -81,6 +81,25 @@ TEST(RynBriefDrawerTest, ChordsStandAboveTheirLyricsWithBeatMarks)
     EXPECT_EQ(brief.Rows(), (Rows {"4:Sing|out|", "5:Cmaj|Fmaj|"}));
 }
 
+// The inversion choice names the lowest note the chord part voices; the bass choice only the
+// bass a chord names itself. A bass is named by its letter alone.
+TEST(RynBriefDrawerTest, SlashBassFollowsTheChosenSource)
+{
+    Brief brief(2);
+    brief.settings.chords = true;
+    brief.settings.beatMarks = false;
+    brief.sheet.VoiceChord(0, {52, 55, 60}); // C with E below: the first inversion
+    brief.sheet.SetBass(1, 57);              // F over A
+    brief.sheet.AddLyrics({{0, "Sing"}, {kBar, "out"}});
+    for (const auto& [slash, chords] :
+         {std::pair {0, "5:Cmaj|Fmaj|"}, {1, "5:Cmaj|Fmaj/A|"}, {2, "5:Cmaj/E|Fmaj/A|"}}) {
+        SCOPED_TRACE(slash);
+        brief.settings.slashBass = uint16_t(slash);
+        brief.Layout();
+        EXPECT_EQ(brief.Rows().at(0), chords);
+    }
+}
+
 // Sections of an instrumental song: each heading opens the line of its own chords, also where
 // the section before it wrapped and its last chords would share the heading's line.
 TEST(RynBriefDrawerTest, ChordsWithoutWordsStartEachSectionUnderItsHeading)

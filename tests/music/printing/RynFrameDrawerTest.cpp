@@ -48,6 +48,25 @@ TEST(RynFrameDrawerTest, CollectsChordNamesAndLyricsOfThePrintedBars)
     EXPECT_EQ(laid.drawer.GetLines().size(), 1u); // 16 quarter notes: four bars a line
 }
 
+// The inversion choice names the lowest note the chord part voices; the bass choice only the
+// bass a chord names itself; none names no bass. A bass is named by its letter alone.
+TEST(RynFrameDrawerTest, SlashBassFollowsTheChosenSource)
+{
+    Laid laid(2);
+    laid.sheet.VoiceChord(0, {52, 55, 60}); // C with E below: the first inversion
+    laid.sheet.SetBass(1, 57);              // F over A
+    const struct {
+        uint16_t slash;
+        const char* chords;
+    } cases[] = {{0, "0: Cmaj;576: Fmaj;"}, {1, "0: Cmaj;576: Fmaj/A;"}, {2, "0: Cmaj/E;576: Fmaj/A;"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slash);
+        laid.sheet.settings.slashChord = c.slash;
+        laid.Layout();
+        EXPECT_EQ(Texts(laid.drawer.GetChords()), c.chords);
+    }
+}
+
 TEST(RynFrameDrawerTest, LineLengthComesFromTheSongWhenTheSheetLeavesItOpen)
 {
     Laid laid(8);

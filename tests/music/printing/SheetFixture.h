@@ -2,9 +2,11 @@
 // A song section for the sheet tests: a chord track (C F G C ...) and a lyric track over
 // bars of 4/4 at 144 ticks per quarter, with the print elements of the chord sheet.
 #include "framework/settings/KepFormatSettings.h"
+#include "music/events/RynChordSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/settings/RynFormatSettings.h"
 #include "music/settings/RynFrameSettings.h"
+#include "music/theory/RynPitchArray.h"
 #include "tests/music/song/SectionFixture.h"
 
 #include <iterator>
@@ -87,6 +89,26 @@ struct Sheet {
             cell->SetPattern(kProgression[b % 4]);
             section.SetSegment(chord, b, *cell);
         }
+    }
+
+    // The chord of a bar gets its own voicing (pitches from the lowest up) or its own bass.
+    void VoiceChord(int bar, const std::vector<uint8_t>& pitches) { EditChord(bar, pitches, 128); }
+    void SetBass(int bar, uint8_t bass) { EditChord(bar, {}, bass); }
+    void EditChord(int bar, const std::vector<uint8_t>& pitches, uint8_t bass)
+    {
+        CRynSection& section = *song.section;
+        const int track = section.FindTrack(0x100);
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+        cell->Copy(*section.GetSegment(track, bar), true);
+        auto& chord = static_cast<CRynChordSegment&>(*cell);
+        if (!pitches.empty()) {
+            CRynPitchArray voicing;
+            voicing.SetBytes(pitches);
+            chord.SetVoicing(&voicing);
+        }
+        if (bass != 128)
+            chord.SetBass(bass);
+        section.SetSegment(track, bar, *cell);
     }
 
     // The lyric part's texts go into its first cell at section ticks.

@@ -10,6 +10,7 @@
 #include "music/songdialogs/RynPasteStyleDlg.h"
 #include "music/songdialogs/RynStyleChangeDlg.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,6 +140,7 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
         ASSERT_EQ(styles->count(), 2);
         EXPECT_EQ(styles->itemText(0), "(none)");
         EXPECT_EQ(styles->currentText(), " Beat") << "the first style is chosen";
+        EXPECT_EQ(styles->font(), VrxGetAppFont(true, false)) << "style names in the large interface font";
         auto* sections = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kSection));
         EXPECT_GT(sections->count(), 0);
         EXPECT_TRUE(ItemEnabled(dialog, IDOK));

@@ -1,5 +1,7 @@
 #include "music/views/RynStaffCtrl.h"
 #include "music/grid/controls/RynGridCursors.h"
+#include "framework/drawing/KepIconProvider.h"
+#include "music/grid/drawer/RynBannerDrawer.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 #include "tests/music/staff/StaffSongFixture.h"
@@ -170,6 +172,44 @@ TEST(RynStaffCtrl, PlaybackScrollsAOneLineStaffToKeepThePlayedBarInView)
     const KepRect cell = h.staff->GetDrawer().GetCellRect(h.staff->TrackToLine(1), 5);
     EXPECT_GE(cell.left - h.staff->GetScrollX(), 0);
     EXPECT_LE(cell.right - h.staff->GetScrollX(), 300);
+}
+
+// Records which icons are drawn and where.
+struct IconLog : KepIconProvider {
+    std::vector<std::pair<uint32_t, KepRect>> drawn;
+    bool DrawIcon(KepDC&, uint32_t id, const KepRect& rect, int, int) override
+    {
+        drawn.emplace_back(id, rect);
+        return true;
+    }
+    void GetIconSize(int32_t& w, int32_t& h, uint32_t, int32_t ww, int32_t wh) const override
+    {
+        w = ww;
+        h = wh;
+    }
+};
+
+// A protected, published song shows the lock and the published icon in the banner, at the
+// rectangles a click on them is tested against.
+TEST(RynStaffCtrl, TheBannerShowsTheProtectedAndPublishedIcons)
+{
+    IconLog icons;
+    CKepCtrl::SetGlobals(nullptr, &icons);
+    StaffHarness h;
+    const std::vector<uint16_t> colours(3, 239);
+    h.staff->SetSection(h.song.section.get(), colours, colours, true, true);
+    h.staff->SetTitle("Song", true, {});
+    h.staff->grab();
+    CKepCtrl::SetGlobals(nullptr, nullptr);
+    ASSERT_EQ(icons.drawn.size(), 2u);
+    const KepRect scroll {h.staff->GetScrollX(), h.staff->GetScrollY(), 0, 0};
+    auto shifted = [&](KepRect r) {
+        return KepRect {r.left - scroll.left, r.top - scroll.top, r.right - scroll.left, r.bottom - scroll.top};
+    };
+    EXPECT_EQ(icons.drawn[0].first, CRynBannerDrawer::kLeftIcon);
+    EXPECT_EQ(icons.drawn[0].second, shifted(h.staff->GetDrawer().GetBannerIconRect(false)));
+    EXPECT_EQ(icons.drawn[1].first, CRynBannerDrawer::kRightIcon);
+    EXPECT_EQ(icons.drawn[1].second, shifted(h.staff->GetDrawer().GetBannerIconRect(true)));
 }
 
 } // namespace

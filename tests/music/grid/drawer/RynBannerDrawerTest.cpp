@@ -224,6 +224,14 @@ TEST_F(BannerDrawerTest, CreditsSpreadLeftCentreRightAndNarrowWhenTooWide)
     dc.Clear();
     drawer.Draw(dc, 0, 0, "Song", false, false, {"Traditional"});
     EXPECT_EQ(Texts().at(1).args, Args(area));
+    EXPECT_EQ(Texts().at(1).font.width, 0);
+    // and a single line too wide for it takes a narrower font, as several lines do.
+    dc.Clear();
+    drawer.Draw(dc, 0, 0, "Song", false, false, {std::string(90, 'x')});
+    texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].args, Args(area));
+    EXPECT_GT(texts[1].font.width, 0);
 }
 
 TEST_F(BannerDrawerTest, PrintedBannerHasNoIconsNoBackgroundAndAFlatFrame)
