@@ -10,6 +10,7 @@
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepTempoArray.h"
 #include "music/document/RynSongDialogs.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songexport/RynAudioFileWriter.h"
 #include "music/songexport/RynRecordingGain.h"
@@ -122,7 +123,8 @@ bool CRynRenderWaveDlg::OnInitDialog()
     m_totalDisplay->CreateFromItem(this, kTotal);
     m_elapsedDisplay->SetColors(0x000000, 0xFFFFFF);
     const QColor face = palette().color(QPalette::Button);
-    m_totalDisplay->SetColors(0x800000, KepColor(face.red() | face.green() << 8 | face.blue() << 16));
+    // The total and the output path take the text colour of the first display element.
+    m_totalDisplay->SetColors(rynpart::DisplayColor(101, 0x800000), KepColor(face.red() | face.green() << 8 | face.blue() << 16));
     m_elapsedDisplay->SetTextFont(font);
     m_totalDisplay->SetTextFont(font);
     if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress)))
@@ -347,7 +349,8 @@ void CRynRenderWaveDlg::paintEvent(QPaintEvent* event)
     painter.drawRect(m_pathRect.adjusted(-1, -1, 0, 0));
     QFont font = VrxGetAppFont(false, true);
     painter.setFont(font);
-    painter.setPen(QColor(0x00, 0x00, 0x80));
+    const KepColor text = rynpart::DisplayColor(101, 0x800000);
+    painter.setPen(QColor(text & 0xFF, (text >> 8) & 0xFF, (text >> 16) & 0xFF));
     const QString path = QStringLiteral(" %1 ").arg(QString::fromStdString(Cp1252ToUtf8(m_path)));
     const QString shown = QFontMetrics(font).elidedText(path, Qt::ElideMiddle, m_pathRect.width());
     painter.drawText(m_pathRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
