@@ -260,6 +260,21 @@ TEST_F(StyleHolds, TheSalsaBassAnticipatesTheNextChordAcrossTheBarLine)
             }
         }
     }
+    // Where the Main comes round again, its last bar ties over into its first: C for sixteen
+    // bars, then F.
+    std::vector<Chord> sixteenThenF(17, chords[0]);
+    sixteenThenF.back() = chords[1];
+    auto song = StyledSong(*s_library, "Salsa 1", 0x404, 17, {1}, sixteenThenF);
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    const int32_t line = 16 * section.GetBarTicks();
+    const Note* last = nullptr;
+    for (const Note& n : Compile(section, kBass)) {
+        if (n.tick < line)
+            last = &n;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->pitch % 12, 5) << "the sixteenth bar's last note keeps its chord";
+    EXPECT_GE(last->tick + last->duration, line + section.GetTicksPerQuarter()) << "and stops where the Main ends";
 }
 
 } // namespace
