@@ -9,6 +9,7 @@
 #include "music/document/RynSectionArray.h"
 #include "music/document/RynSong.h"
 #include "music/events/RynDrumSegment.h"
+#include "music/events/RynMelodySegment.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSegment.h"
 #include "music/events/SegmentEventKinds.h"
@@ -32,9 +33,6 @@
 
 namespace {
 constexpr uint16_t kFileId = 2323;
-}  // namespace
-
-namespace {
 
 constexpr int32_t kNumeratorOrder[4][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 2, 1}, {4, 2, 3, 1}};
 
@@ -51,6 +49,17 @@ int32_t PartKind(const RynPartRecord& part)
 {
     CVrxTraceScope trace(kFileId, 2);
     return part.trackId >> 8;
+}
+
+// A note struck in the last beat before a bar line and held at least a sixteenth past it is
+// tied over: it belongs to the chord that comes at the bar line (a tumbao's last note).
+bool IsTiedOver(const CKepEventKernel& event, int32_t tick, int32_t barLine, int32_t quarter)
+{
+    const uint32_t kind = event.GetType();
+    if (!RynKindHas(kind, RYN_ATTR_PITCH) || !RynHasDuration(kind) || quarter < 4)
+        return false;
+    return tick < barLine && tick >= barLine - quarter
+        && int64_t(tick) + RynGetDuration(event) >= int64_t(barLine) + quarter / 4;
 }
 
 } // namespace
@@ -450,6 +459,9 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
 {
     CVrxTraceScope trace(kFileId, 20);
     const CRynSectionArray& sections = m_song->GetSections();
+    const bool melody = dynamic_cast<const CRynMelodySegment*>(&scratch) != nullptr;
+    // The notes tied over the end of their material (placed tick, pitch).
+    std::vector<std::pair<int32_t, int32_t>> tiedOver;
     int32_t position = 0;
     for (int p = 0; p < plan.GetCount(); ++p) {
         const RynStylePiece& piece = plan.GetAt(p);
@@ -464,6 +476,8 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
             continue;
         const bool stretched = piece.sourceLength != piece.placedLength;
         const int32_t sourceEnd = piece.start + piece.sourceLength;
+        const int32_t barTicks = section->GetBarTicks();
+        const bool endsOnBarLine = melody && barTicks > 0 && sourceEnd % barTicks == 0;
         // The source is in time order: only the piece's own events are visited.
         for (int i = source->FindTime(piece.start); i < source->GetCount(); ++i) {
             const int32_t tick = source->GetTime(i);
@@ -475,14 +489,34 @@ void CRynStyle::CopyFragmentEvents(CRynSegment& scratch, const CRynStyleFragArra
                 placedTick = at + MulDiv(tick - piece.start, piece.placedLength, piece.sourceLength);
                 event.ScaleInts(piece.sourceLength, piece.placedLength, 0, INT32_MAX);
             }
-            // A note never sounds past the end of the material it was taken from.
-            if (RynHasDuration(event.GetType())) {
+            // A note never sounds past the end of the material it was taken from, unless it is
+            // tied over the bar line there: it then rings into what follows.
+            if (endsOnBarLine && IsTiedOver(*source->GetEvent(i), tick, sourceEnd, GetResolution())) {
+                tiedOver.emplace_back(placedTick, RynGetValue(event, RYN_ATTR_PITCH));
+            } else if (RynHasDuration(event.GetType())) {
                 const int32_t rest = sourceEnd - tick;
                 const int32_t limit = stretched ? MulDiv(rest, piece.placedLength, piece.sourceLength) : rest;
                 if (RynGetDuration(event) > limit)
                     RynSetValue(event, RYN_ATTR_DURATION, limit);
             }
             scratch.Insert(placedTick, &event, true);
+        }
+    }
+    // A tied note stops where the next note is struck (the next material's downbeat, when it
+    // plays one), and at the end.
+    for (const auto& [tick, pitch] : tiedOver) {
+        int32_t next = scratch.GetLength();
+        for (int k = scratch.FindTime(tick + 1); k < scratch.GetCount(); ++k) {
+            if (RynKindHas(scratch.GetEvent(k)->GetType(), RYN_ATTR_PITCH)) {
+                next = std::min(next, scratch.GetTime(k));
+                break;
+            }
+        }
+        for (int k = scratch.FindTime(tick); k < scratch.GetCount() && scratch.GetTime(k) == tick; ++k) {
+            CKepEventKernel& note = *scratch.GetEvent(k);
+            if (RynHasDuration(note.GetType()) && RynKindHas(note.GetType(), RYN_ATTR_PITCH)
+                && RynGetValue(note, RYN_ATTR_PITCH) == pitch && RynGetDuration(note) > next - tick)
+                RynSetValue(note, RYN_ATTR_DURATION, std::max(1, next - tick));
         }
     }
 }
@@ -690,16 +724,54 @@ bool CRynStyle::TranslateMelody(CRynSegment& target, const CRynSegment& scratch,
                      songRange.GetByte(1));
     const CKepEventKernel* mode = context.part->controllerState.Find(RYN_MUSIC_CHANGE_MODE);
     const int changeMode = mode != nullptr ? mode->GetWord(0) : 0;
+    // A note tied over a bar line anticipates the chord that comes within its length (a
+    // tumbao's last note): it is fitted to that chord and held whole, never cut or struck
+    // again at the change; the other notes are fitted where they start.
+    std::vector<int> tied;
+    if (context.bars != nullptr) {
+        for (int bar = 1; bar < context.bars->GetCount(); ++bar) {
+            const int32_t line = context.bars->GetStart(bar) - spanStart;
+            if (line <= 0 || line >= length)
+                continue;
+            for (int k = scratch.FindTime(line - context.resolution); k < scratch.GetCount() && scratch.GetTime(k) < line; ++k) {
+                if (IsTiedOver(*scratch.GetEvent(k), scratch.GetTime(k), line, context.resolution))
+                    tied.push_back(k);
+            }
+        }
+    }
+    std::unique_ptr<CRynSegment> untied;
+    if (!tied.empty()) {
+        untied = context.track->CreateSegment();
+        untied->Copy(scratch, true);
+        for (auto k = tied.rbegin(); k != tied.rend(); ++k)
+            untied->RemoveAt(*k);
+    }
+    const auto fit = [&](CRynSegment& out) {
+        translator.Apply(out, 0, untied ? *untied : scratch, changeMode, drop, false);
+        for (const int k : tied) {
+            const int32_t tick = scratch.GetTime(k);
+            CKepEventKernel note(*scratch.GetEvent(k));
+            int slot = translator.SlotAt(tick);
+            if (slot != KEP_NONE && slot + 1 < translator.GetSlotCount()
+                && translator.GetSlot(slot + 1).start < tick + RynGetDuration(note))
+                ++slot;
+            const int32_t pitch = translator.MapPitch(slot, RynGetValue(note, RYN_ATTR_PITCH), drop);
+            if (pitch < 0)
+                continue;
+            RynSetValue(note, RYN_ATTR_PITCH, pitch);
+            out.Insert(tick, &note, true);
+        }
+    };
     // An empty target of the scratch's class and resolution takes the notes directly: a
     // segment of its own copied into it would hold the same events.
     if (target.IsEmpty() && typeid(target) == typeid(scratch) && target.GetResolution() == context.resolution) {
         target.SetFillMode(CRynSegment::kFillEvents);
-        translator.Apply(target, 0, scratch, changeMode, drop, false);
+        fit(target);
         return true;
     }
     std::unique_ptr<CRynSegment> fitted = context.track->CreateSegment();
     fitted->SetLength(length, context.resolution);
-    translator.Apply(*fitted, 0, scratch, changeMode, drop, false);
+    fit(*fitted);
     target.FillFrom(fitted.get(), true);
     return true;
 }

@@ -45,6 +45,8 @@ public:
     // The swing percentage: the share of a beat its first eighth lasts, 50 straight, 67 for
     // triplet eighths (a 2:1 shuffle).
     int32_t GetSwing() const { return SwingFromTripletFeel(m_tripletFeel); }
+    // The style swings, and swings by the song's tempo.
+    bool FollowsTempo() const { return GetSwing() >= kSwingingShare; }
     // The swing of eighths that give a triplet feel (0-100) of the section measure.
     static int32_t SwingFromTripletFeel(int32_t feel);
     const CRynSong* GetSong() const { return m_song.get(); }

@@ -410,6 +410,10 @@ void CRynStyleManager::InstallAutostyleRenderer()
     RynSetAutostyleRenderer(RenderWithManager);
     // The song layer asks for style parts and a style's settings the same way.
     static const RynStyleLookup lookup{FindPartWithManager, SongSettingsWithManager, StaffSettingsWithManager,
-        [](CRynStyleManager* manager, const std::string& name) { manager->ForgetLoadProblem(name); }};
+        [](CRynStyleManager* manager, const std::string& name) { manager->ForgetLoadProblem(name); },
+        [](CRynStyleManager* manager, const std::string& name) {
+            const auto style = manager->GetStyle(name);
+            return style && style->FollowsTempo();
+        }};
     RynSetStyleLookup(&lookup);
 }

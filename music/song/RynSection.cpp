@@ -232,8 +232,11 @@ void CRynSection::SetTempoOrVolume(bool tempo, uint16_t value)
         m_volume = value;
         return;
     }
+    const bool changed = m_tempo != value;
     m_tempo = value;
     m_bars->BuildTempoMap(*m_tempoMap, m_resolution, m_tempo, m_timingStep);
+    if (changed)
+        RestyleForTempo();
 }
 
 void CRynSection::GetInitialState(CKepEventState& state) const

@@ -184,6 +184,8 @@ public:
 
     // Renderings.
     RynCellRange UpdateAutostyles(const std::vector<int>* tracks, bool clear);
+    // Fills again the style cells of the parts whose style swings by the tempo.
+    void RestyleForTempo();
     RynCellRange UpdateRepeats(const std::vector<int>* tracks, bool clear);
     void FillStyleContext(RynStyleContext& context, int track) const;
     const CRynSegment* ResolveSegment(int track, int segment) const;

@@ -6,6 +6,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynSectionRefex.h"
+#include "music/song/RynStyleLookup.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/tracks/RynControlArray.h"
@@ -121,6 +122,21 @@ RynCellRange CRynSection::UpdateAutostyles(const std::vector<int>* tracks, bool 
         RynRenderAutostyles(manager, *m_autostyles[size_t(track)], context, m_descriptor.pickupBars);
     }
     return result;
+}
+
+void CRynSection::RestyleForTempo()
+{
+    CVrxTraceScope trace(kFileId, 7);
+    CRynStyleManager* manager = m_refex ? m_refex->GetStyleManager() : nullptr;
+    if (m_suspended || manager == nullptr || m_style != 0)
+        return;
+    std::vector<int> tracks;
+    for (int i = 0; i < GetTrackCount() && size_t(i) < m_autostyles.size(); ++i) {
+        if (m_autostyles[size_t(i)] && RynStyleFollowsTempo(manager, m_parts->GetAt(i)->styleName))
+            tracks.push_back(i);
+    }
+    if (!tracks.empty())
+        UpdateAutostyles(&tracks, false);
 }
 
 RynCellRange CRynSection::UpdateRepeats(const std::vector<int>* tracks, bool clear)

@@ -45,3 +45,9 @@ void RynForgetStyleProblem(CRynStyleManager* manager, const std::string& name)
     if (manager && !name.empty() && g_lookup.forgetProblem)
         g_lookup.forgetProblem(manager, name);
 }
+
+bool RynStyleFollowsTempo(CRynStyleManager* manager, const std::string& name)
+{
+    CVrxTraceScope trace(kFileId, 6);
+    return manager && !name.empty() && g_lookup.followsTempo && g_lookup.followsTempo(manager, name);
+}

@@ -17,6 +17,8 @@ struct RynStyleLookup {
     const CRynStaffSettings* (*getStaffSettings)(CRynStyleManager* manager, const std::string& name) = nullptr;
     // The user chose the style: one that failed is read, and its problem told, again.
     void (*forgetProblem)(CRynStyleManager* manager, const std::string& name) = nullptr;
+    // The style swings by the song's tempo: its cells change with the tempo.
+    bool (*followsTempo)(CRynStyleManager* manager, const std::string& name) = nullptr;
 };
 
 // Null puts back the answers of an empty library.
@@ -24,4 +26,5 @@ void RynSetStyleLookup(const RynStyleLookup* lookup);
 const RynPartRecord* RynFindStylePart(CRynStyleManager* manager, const std::string& name, uint8_t slot, int32_t kind);
 const CRynSongSettings* RynGetStyleSongSettings(CRynStyleManager* manager, const std::string& name);
 const CRynStaffSettings* RynGetStyleStaffSettings(CRynStyleManager* manager, const std::string& name);
+bool RynStyleFollowsTempo(CRynStyleManager* manager, const std::string& name);
 void RynForgetStyleProblem(CRynStyleManager* manager, const std::string& name);

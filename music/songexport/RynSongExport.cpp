@@ -107,7 +107,10 @@ void CRynSongExport::Run(CRynSong& song, const RynExportEnvironment& environment
         return;
     std::vector<std::string> names;
     int32_t endTick = 0;
+    // A long song takes a while to compile: the wait cursor shows meanwhile.
+    host->BeginWaitCursor();
     std::vector<CKepMidiTrack> tracks = compiler->CompileExport(names, endTick, options, first, last, options.transpose);
+    host->EndWaitCursor();
     if (tracks.empty())
         return;
     const CRynCreditSettings& credits = song.GetCredits();

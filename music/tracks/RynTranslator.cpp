@@ -136,6 +136,19 @@ int CRynTranslator::SlotAt(int32_t tick) const {
     return index;
 }
 
+int32_t CRynTranslator::MapPitch(int slot, int32_t pitch, bool drop) const {
+    if (slot < 0 || slot >= GetSlotCount())
+        return pitch;
+    const Slot& s = m_slots[size_t(slot)];
+    if (s.sourceValue == 0 || s.targetValue == 0)
+        return drop ? -1 : pitch;
+    const int32_t mapped = s.map.GetAt(uint8_t(pitch));
+    // A pitch outside the source range has no entry: dropped or kept as it is.
+    if (mapped > 127)
+        return drop ? -1 : pitch;
+    return mapped;
+}
+
 bool CRynTranslator::IsNeutral() const {
     return std::none_of(m_slots.begin(), m_slots.end(), [](const Slot& slot) {
         return slot.sourceValue != 0 && slot.targetValue != 0 && slot.sourceValue != slot.targetValue;
@@ -182,19 +195,9 @@ void CRynTranslator::Apply(CRynSegment& target, int32_t offset, const CRynSegmen
         if (n == KEP_NONE)
             n = to - 1 < m_range.first ? -1 : count;
         for (int s = m; s <= n; ++s) {
-            const bool inSlots = s >= 0 && s < count;
-            const bool mapped = inSlots && m_slots[size_t(s)].sourceValue != 0 && m_slots[size_t(s)].targetValue != 0;
-            int32_t pitch = p;
-            bool dropped = false;
-            if (mapped)
-                pitch = m_slots[size_t(s)].map.GetAt(uint8_t(p));
-            else if (inSlots && drop)
-                dropped = true;
-            // A pitch outside the source range has no entry: dropped or kept as it is.
-            if (pitch > 127) {
-                pitch = p;
-                dropped = drop;
-            }
+            const int32_t mapped = MapPitch(s, p, drop);
+            const bool dropped = mapped < 0;
+            const int32_t pitch = dropped ? p : mapped;
             int32_t partStart = t;
             int32_t partLength = h;
             bool insert = !dropped;

@@ -32,6 +32,9 @@ public:
     int GetSlotCount() const { return int(m_slots.size()); }
     const Slot& GetSlot(int index) const;
     int SlotAt(int32_t tick) const;
+    // The pitch a source pitch takes in a slot (outside the slots: itself); -1 when the
+    // drop flag leaves it out there.
+    int32_t MapPitch(int slot, int32_t pitch, bool drop) const;
     // True when no slot maps a harmony onto a different one.
     bool IsNeutral() const;
     const KepRange& GetRange() const { return m_range; }

@@ -13,6 +13,9 @@ struct BarMaterial {
     std::string comp;
     std::vector<std::string> pad; // one line a voice
     int boost = 0;                // velocity added for the busier substyles
+    // The bass's last note, held to the bar line, ties over into the next bar when that bar
+    // leaves its downbeat out (a tumbao), anticipating the next chord.
+    bool tiesOver = false;
 };
 
 } // namespace stylegen

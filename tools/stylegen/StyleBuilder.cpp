@@ -174,6 +174,7 @@ public:
             }
         }
         material.boost = (level - 1) * 4;
+        material.tiesOver = m_family.feel.anticipate;
         const int phraseBar = bar % kPhraseBars;
         if (bar == 0 && level >= m_family.feel.crashFrom) {
             std::string crash(size_t(m_family.steps), '.');
@@ -196,6 +197,7 @@ public:
         const int region = full || to > from ? steps / 2 : steps * 3 / 4;
         AddDrumFill(material, m_family, region);
         // The bass plays the family's own figure into the next bar.
+        material.tiesOver = false;
         Cut(material.bass, region);
         Approach(material.bass, region, full || to % 2 == 0 ? m_family.feel.approach2 : m_family.feel.approach);
         // The comping stabs with the fill.
@@ -276,6 +278,7 @@ public:
                                  [](const auto& lane) { return lane.first == kCrash; }),
             material.drums.end());
         AddDrumFill(material, m_family, 0);
+        material.tiesOver = false;
         material.bass = std::string(size_t(m_family.steps), '.');
         material.comp = material.bass;
         material.pad.clear();
@@ -529,7 +532,7 @@ private:
     }
 
     // The last bar of a phrase: a ghost note and a kick pickup lead into the next phrase, and
-    // the bass's last note steps up from the one before it.
+    // the bass's last note steps up from the one before it (unless it ties over).
     void Vary(BarMaterial& material) const
     {
         const int steps = m_family.steps;
@@ -574,7 +577,8 @@ private:
                 last = i;
             }
         }
-        if (before >= 0 && last > 0) {
+        // A tied last note already leads into the next phrase, on its chord.
+        if (before >= 0 && last > 0 && !material.tiesOver) {
             const char was = material.bass[size_t(last)];
             const char step = StepAbove(material.bass[size_t(before)]);
             material.bass[size_t(last)] = was >= 'a' && was <= 'z' && step >= 'A' && step <= 'Z' ? char(step - 'A' + 'a') : step;
@@ -701,7 +705,11 @@ public:
                 const int nudge = heard.Nudge([&](int n) {
                     return WriteNotes(nullptr, firstBar + int(b), bars[b].bass, 0, m_sound.bassBase, true, bars[b].boost, n);
                 });
-                WriteNotes(&cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, m_sound.bassBase, true, bars[b].boost, nudge);
+                // A Main comes round again: its last bar ties over into its first.
+                const BarMaterial& next = bars[(b + 1) % bars.size()];
+                const std::string* tiedInto = bars[b].tiesOver && next.tiesOver ? &next.bass : nullptr;
+                WriteNotes(&cell, firstBar + int(b), bars[b].bass, int32_t(b) * barTicks, m_sound.bassBase, true, bars[b].boost,
+                    nudge, tiedInto);
             }
         });
         Fill(0x0401, firstBar, [&](CRynSegment& cell) {
@@ -730,8 +738,8 @@ private:
         return m_feel.StepTick(int(at) + held - 1) + m_feel.StepLength(int(at) + held - 1) - m_feel.StepTick(int(at));
     }
 
-    // Ticks from a note to the next note of its bar, or to the bar's end: a bass note never
-    // rings into the next bar, whose chord may differ.
+    // Ticks from a note to the next note of its bar, or to the bar's end: a bass note does not
+    // ring into the next bar, whose chord may differ, unless it ties over into it.
     int32_t GapToNextNote(const std::string& text, size_t at) const
     {
         size_t next = at + 1;
@@ -741,10 +749,24 @@ private:
         return end - m_feel.StepTick(int(at));
     }
 
+    // The ticks a bar's last note, held to the bar line, sounds on into a next bar that leaves
+    // its downbeat out: up to that bar's first note. 0 when it does not tie over.
+    int32_t TieInto(const std::string& text, size_t at, const std::string* next) const
+    {
+        if (next == nullptr || next->empty() || BassPitch((*next)[0], 0) >= 0 || (*next)[0] == '-'
+            || at + size_t(HeldSteps(text, at)) < text.size())
+            return 0;
+        size_t first = 0;
+        while (first < next->size() && BassPitch((*next)[first], 0) < 0)
+            ++first;
+        return first < next->size() ? m_feel.StepTick(int(first)) : BarTicks();
+    }
+
     // Writes a bar's notes into the cell (none: only says what it would write). `nudge` moves
     // the velocity of the bar's first note.
+    // `tiedInto`: the next bar's line, into which the bar's last bass note may tie over.
     BarPrint WriteNotes(CRynSegment* cell, int bar, const std::string& text, int32_t start, int base, bool bass, int boost,
-        int nudge = 0)
+        int nudge = 0, const std::string* tiedInto = nullptr)
     {
         BarPrint print;
         for (size_t i = 0; i < text.size(); ++i) {
@@ -755,8 +777,10 @@ private:
             const bool shortNote = text[i] >= 'a' && text[i] <= 'z';
             const int32_t length = Duration(text, i);
             int32_t duration = shortNote ? length / 2 : length - std::max<int32_t>(1, length / 12);
-            if (bass && !shortNote)
-                duration = std::max(duration, int32_t(std::lround(GapToNextNote(text, i) * m_sound.bassHold)));
+            if (bass && !shortNote) {
+                const int32_t gap = GapToNextNote(text, i) + TieInto(text, i, tiedInto);
+                duration = std::max(duration, int32_t(std::lround(gap * m_sound.bassHold)));
+            }
             const int32_t late = bass ? m_feel.LateOffset(true, seed) : 0;
             const int velocity = std::clamp((bass ? m_feel.BassVelocity(int(i), shortNote, boost, seed) : m_feel.PadVelocity(boost, seed))
                     + (print.empty() ? nudge : 0), 1, 127);

@@ -103,6 +103,9 @@ struct FamilyFeel {
     // first, fills into B and D and the intros the second. Each ends on the chord's fifth,
     // a step from the root of the chord a third below or a fourth above it, where most
     // progressions go.
+    // The bass's last note of a bar, held to the bar line, ties over into a next bar that
+    // leaves its downbeat out and so anticipates that bar's chord: the tumbao.
+    bool anticipate = false;
     const char* approach = "567";
     const char* approach2 = "865";
     IntroKind intro = IntroKind::Plain;

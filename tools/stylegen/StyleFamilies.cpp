@@ -778,7 +778,7 @@ const std::vector<StyleFamily>& StyleFamilies()
         With(RockBallad(), {.spreadMs = 6, .backbeatMs = 6, .bassMs = 3, .crashFrom = 4, .compHold = 0.95,
             .autoSustain = true, .bassHold = 0.9, .approach = "8765", .approach2 = "R325", .intro = I::Pickup}),
         With(Salsa(), {.spreadMs = 4, .crashFrom = 5, .handAccent = 10, .fill = F::Timbales, .clave = Claves,
-            .bassHold = 0.9, .approach = "R65", .approach2 = "835", .intro = I::Break}),
+            .bassHold = 0.9, .anticipate = true, .approach = "R65", .approach2 = "835", .intro = I::Break}),
         With(Samba(), {.spreadMs = 4, .crashFrom = 5, .handAccent = 10, .fill = F::Samba, .clave = Stick,
             .compHold = 0.5,
             .bassHold = 0.7, .approach = "855", .approach2 = "R3R5", .intro = I::Break}),

@@ -31,7 +31,8 @@ inline double HeardEnd(const Sounding& note, const PedalSpans& pedal)
 
 // The median share, 0 to 1, of its notes; `changes` are the chord changes in ascending order
 // (the end of the music last). With `toNextNote` a note's time also ends at the part's next
-// note. A note after the last change counts for nothing; no notes give 0.
+// note, and a note tied over the change (a bass anticipating the next chord) has its time up
+// to its next note. A note after the last change counts for nothing; no notes give 0.
 inline double MedianHeldShare(std::vector<Sounding> notes, const PedalSpans& pedal, const std::vector<double>& changes,
     bool toNextNote)
 {
@@ -44,6 +45,9 @@ inline double MedianHeldShare(std::vector<Sounding> notes, const PedalSpans& ped
             continue;
         double until = *change;
         if (toNextNote) {
+            const bool tied = notes[i].start + notes[i].length > *change + notes[i].length / 4;
+            if (tied)
+                until = changes.back();
             for (size_t j = i + 1; j < notes.size(); ++j) {
                 if (notes[j].start > start) {
                     until = std::min(until, notes[j].start);

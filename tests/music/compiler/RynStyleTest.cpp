@@ -9,6 +9,7 @@
 #include "music/events/SegmentEventValues.h"
 #include "music/song/RynStyleContext.h"
 #include "music/song/RynUndoManager.h"
+#include "music/theory/RynMusicEventTypes.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +470,64 @@ TEST(Style, MelodiesFollowTheSongsHarmony)
     EXPECT_EQ(pitches[0], (std::vector<int> {48, 52, 55, 48, 52, 55, 48, 52, 55, 48, 52, 55}));
     ASSERT_EQ(pitches[1].size(), 12u);
     EXPECT_NE(pitches[1], pitches[0]);
+}
+
+// A style note struck on the last beat of a bar and tied over the bar line anticipates the
+// next bar's chord: it is fitted to that chord and sounds on whole, even in a part that cuts
+// its notes at every chord change; a note struck earlier keeps the chord it starts in.
+TEST(Style, ANoteTiedOverTheBarLineTakesTheNextChord)
+{
+    auto source = MakeBeatStyle();
+    {
+        CRynSection& section = *source->GetSections().GetAt(0);
+        const int melody = section.FindTrack(0x402);
+        std::unique_ptr<CRynSegment> line = section.GetTrackArray(melody)->CreateSegment();
+        line->Copy(*section.GetSegment(melody, 0), true);
+        CRynSegmentEvent e;
+        line->Insert(432, e.MakeNote(288, 48, 100), false);
+        section.SetSegment(melody, 0, *line);
+    }
+    auto style = Loaded(*source);
+    auto song = NewStyleSong();
+    song->GetSongSettings().isStyle = false;
+    CRynSection& section = *song->GetSections().GetAt(0);
+    // C in the even bars, F in the odd ones.
+    const int chords = section.FindTrack(0x100);
+    for (int b = 0; b < section.GetSegmentCount(chords); ++b) {
+        std::unique_ptr<CRynSegment> cell = section.GetTrackArray(chords)->CreateSegment();
+        cell->Copy(*section.GetSegment(chords, b), true);
+        cell->SetFillMode(CRynSegment::kFillEvents);
+        cell->SetPattern(section.GetSegmentRange(chords, b).first / kStyleBar % 2 == 0 ? 0x89000001 : 0x89000006);
+        section.SetSegment(chords, b, *cell);
+    }
+    const int track = section.FindTrack(0x402);
+    RynPartRecord truncating = *song->GetSongSettings().GetParts().Lookup(0x402);
+    CKepEventKernel mode;
+    mode.SetType(RYN_MUSIC_CHANGE_MODE);
+    mode.SetWord(0, 1);
+    truncating.controllerState.SetEvent(&mode);
+    RynStyleContext context;
+    section.FillStyleContext(context, track);
+    context.part = &truncating;
+    std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+    cell->SetLength(section.GetLength(), 144);
+    ASSERT_TRUE(style->ApplyToSegment(*cell, context, 0));
+    int tied = 0;
+    for (int i = 0; i < cell->GetCount(); ++i) {
+        const int32_t tick = cell->GetTime(i);
+        const int pitch = RynGetValue(*cell->GetEvent(i), RYN_ATTR_PITCH);
+        const int32_t duration = RynGetDuration(*cell->GetEvent(i));
+        const bool inF = tick / kStyleBar % 2 == 1;
+        if (tick % (2 * kStyleBar) == 432) {
+            ++tied;
+            EXPECT_EQ(pitch % 12, 5) << "at " << tick << ": the tied note keeps the chord it leaves";
+            EXPECT_EQ(duration, 288) << "at " << tick << ": the tied note stops at the chord change";
+        } else {
+            EXPECT_FALSE(inF) << "at " << tick;
+            EXPECT_TRUE(pitch % 12 == 0 || pitch % 12 == 4 || pitch % 12 == 7) << pitch << " at " << tick;
+        }
+    }
+    EXPECT_EQ(tied, section.GetLength() / (2 * kStyleBar));
 }
 
 // The distinct notes a stream plays.

@@ -60,8 +60,8 @@ public:
     void SendAppCommand(int id, bool) override { notices.push_back(id); }
     void BeginStatusProgress(int, int) override {}
     void EndStatusProgress() override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
+    void BeginWaitCursor() override { ++waitCursors; ++waitDepth; }
+    void EndWaitCursor() override { --waitDepth; }
     int32_t GetGeneralItem(int itemId, int32_t fallback) override
     {
         const auto found = items.find(itemId);
@@ -83,6 +83,8 @@ public:
     std::map<int, int32_t> items;
     std::vector<int> confirmed;
     std::map<int, int> confirmAnswers;
+    int waitCursors = 0; // times the wait cursor was shown
+    int waitDepth = 0;   // shown and not yet taken down
 };
 
 // Each dialog runs the test's function when one is set and answers Cancel otherwise.

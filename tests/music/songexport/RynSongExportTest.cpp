@@ -171,6 +171,8 @@ TEST_F(SongExportTest, WritesOneMidiFileAndRemembersTheOptions)
     };
     m_song->ExportSong(0, INT32_MIN, INT32_MIN);
     EXPECT_EQ(Files(), std::vector<std::string>{"My Song.mid"});
+    EXPECT_EQ(m_host.waitCursors, 1) << "the wait cursor shows while the song compiles";
+    EXPECT_EQ(m_host.waitDepth, 0);
     ASSERT_EQ(m_host.ids, std::vector<int>{0});
     EXPECT_NE(m_host.texts[0].find("My Song.mid"), std::string::npos) << m_host.texts[0];
     ASSERT_NE(m_exportSettings.Find(m_songPath), nullptr);

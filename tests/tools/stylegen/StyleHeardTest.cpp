@@ -267,4 +267,29 @@ TEST_F(StylesAsHeard, SwingFollowsTheSongsTempo)
     }
 }
 
+// The user changes the song's tempo: the swing follows at once, as if the song had been
+// styled at the new tempo, and a straight style's cells stay as they were.
+TEST_F(StylesAsHeard, ATempoChangeSwingsTheStyleAgain)
+{
+    const std::vector<Chord> chords(kTriads.begin(), kTriads.end());
+    const auto song = StyledSong(*s_library, "Swing 2", 0x0404, kBars, {1}, chords);
+    const double before = SongSwing(*song);
+    const int own = (s_library->GetStyle("Swing 2")->GetSongSettings()->GetTempo() + 5) / 10;
+    song->SetMasterValue(true, uint16_t(own * 14));
+    const double after = SongSwing(*song);
+    EXPECT_LT(after, before - 0.1) << "the swing waits for the next edit";
+    EXPECT_NEAR(after, SongSwing(*StyledSong(*s_library, "Swing 2", 0x0404, kBars, {1}, chords, 0, own * 14 / 10)), 0.01);
+
+    const auto straight = StyledSong(*s_library, "Rock 1", 0x0404, kBars, {1}, chords);
+    auto ticks = [&] {
+        std::vector<int32_t> at;
+        for (const Note& n : Collect(*straight->GetSections().GetAt(0), kBass))
+            at.push_back(n.tick);
+        return at;
+    };
+    const std::vector<int32_t> bass = ticks();
+    straight->SetMasterValue(true, uint16_t(own * 7));
+    EXPECT_EQ(ticks(), bass);
+}
+
 } // namespace

@@ -217,4 +217,64 @@ TEST_F(StyleHolds, FillsEndWithTheFamilysOwnBassFigure)
     EXPECT_GE(figures.size(), std::size(kHolds) - 2);
 }
 
+// A tumbao's last note anticipates: struck on the fourth beat, it plays the root of the chord
+// that comes at the bar line and rings across it, and the next bar's downbeat is not struck
+// again. Heard over C | F | G7 | C in the calm and the busy Main, and in a song whose bass
+// part re-strikes or cuts its notes at every chord change.
+TEST_F(StyleHolds, TheSalsaBassAnticipatesTheNextChordAcrossTheBarLine)
+{
+    const std::vector<Chord> chords {{0, 0x89000001}, {5, 0x89000006}, {7, 0x89200008}, {0, 0x89000001}};
+    for (const char* name : {"Salsa 1", "Salsa 2"}) {
+        for (int substyle : {1, 3}) {
+            for (int changeMode : {0, 1, 2}) {
+                SCOPED_TRACE(std::string(name) + ", Main " + char('A' + substyle - 1) + ", change mode "
+                    + std::to_string(changeMode));
+                auto song = StyledSong(*s_library, name, 0x404, 4, {substyle}, chords);
+                CRynSection& section = *song->GetSections().GetAt(0);
+                if (changeMode != 0) {
+                    RynPartRecord* bassPart = song->GetSongSettings().GetParts().Lookup(kBass);
+                    ASSERT_NE(bassPart, nullptr);
+                    CKepEventKernel mode;
+                    mode.SetType(RYN_MUSIC_CHANGE_MODE);
+                    mode.SetWord(0, uint16_t(changeMode));
+                    bassPart->controllerState.SetEvent(&mode);
+                    section.UpdateAutostyles(nullptr, false);
+                }
+                const std::vector<Note> bass = Compile(section, kBass);
+                const int32_t bar = section.GetBarTicks();
+                const int32_t quarter = section.GetTicksPerQuarter();
+                for (int line = 1; line < 4; ++line) {
+                    SCOPED_TRACE("bar line " + std::to_string(line));
+                    const Note* last = nullptr;
+                    for (const Note& n : bass) {
+                        if (n.tick < line * bar)
+                            last = &n;
+                        EXPECT_FALSE(n.tick >= line * bar && n.tick < line * bar + quarter / 2)
+                            << "the downbeat is struck with " << n.pitch;
+                    }
+                    ASSERT_NE(last, nullptr);
+                    EXPECT_GE(last->tick, line * bar - quarter);
+                    EXPECT_EQ(last->pitch % 12, chords[size_t(line)].root) << "the last note keeps the chord it leaves";
+                    EXPECT_GE(last->tick + last->duration, line * bar + quarter) << "the last note stops at the bar line";
+                }
+            }
+        }
+    }
+    // Where the Main comes round again, its last bar ties over into its first: C for sixteen
+    // bars, then F.
+    std::vector<Chord> sixteenThenF(17, chords[0]);
+    sixteenThenF.back() = chords[1];
+    auto song = StyledSong(*s_library, "Salsa 1", 0x404, 17, {1}, sixteenThenF);
+    const CRynSection& section = *song->GetSections().GetAt(0);
+    const int32_t line = 16 * section.GetBarTicks();
+    const Note* last = nullptr;
+    for (const Note& n : Compile(section, kBass)) {
+        if (n.tick < line)
+            last = &n;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->pitch % 12, 5) << "the sixteenth bar's last note keeps its chord";
+    EXPECT_GE(last->tick + last->duration, line + section.GetTicksPerQuarter()) << "and stops where the Main ends";
+}
+
 } // namespace

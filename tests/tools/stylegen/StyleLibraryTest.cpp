@@ -100,7 +100,11 @@ void CheckRendering(const std::string& name, const char* pass, const Rendering& 
     for (size_t i = 0; i < r.bass.size(); ++i) {
         const Note& note = r.bass[i];
         const int bar = note.tick / r.barTicks;
-        const Chord& chord = chords[size_t(bar)];
+        // A note tied over the bar line from the last beat (a tumbao's) anticipates the next
+        // bar's chord.
+        const bool tiedOver = bar + 1 < kBars && note.tick >= (bar + 1) * r.barTicks - r.quarter
+            && note.tick + note.duration >= (bar + 1) * r.barTicks + r.quarter / 4;
+        const Chord& chord = chords[size_t(bar + (tiedOver ? 1 : 0))];
         // The bass lays back a little, never ahead of its chord.
         if (note.tick % r.barTicks < r.quarter / 4 && started.insert(bar).second) {
             const bool root = note.pitch % 12 == chord.root || (chord.bass != 128 && note.pitch % 12 == chord.bass % 12);
