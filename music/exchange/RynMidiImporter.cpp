@@ -28,7 +28,8 @@ std::string PartName(const std::string& source)
     if (name.size() <= 10)
         return name;
     name.erase(0, name.size() - 10);
-    const auto word = std::find_if(name.begin(), name.end(), [](char c) { return std::ispunct(static_cast<unsigned char>(c)) == 0; });
+    const auto word =
+        std::find_if(name.begin(), name.end(), [](char c) { return std::ispunct(static_cast<unsigned char>(c)) == 0; });
     if (word != name.end())
         name.erase(name.begin(), word);
     return name;
