@@ -20,7 +20,7 @@ void RynPageAnchors::Record(QWidget& page, std::initializer_list<std::pair<int, 
     anchors_.clear();
     for (const auto& [id, edges] : items)
         if (const QWidget* control = KepGetDlgItem(&page, id))
-            anchors_.emplace_back(id, KepEdgeAnchor{control->geometry(), edges});
+            anchors_.emplace_back(id, KepEdgeAnchor { control->geometry(), edges });
     form_->installEventFilter(this);
     Follow();
 }
@@ -28,7 +28,7 @@ void RynPageAnchors::Record(QWidget& page, std::initializer_list<std::pair<int, 
 QRect RynPageAnchors::Place(const QRect& drawn, const char* edges) const
 {
     const QSize grown = Growth();
-    return KepEdgeAnchor{drawn, edges}.Follow(grown.width(), grown.height());
+    return KepEdgeAnchor { drawn, edges }.Follow(grown.width(), grown.height());
 }
 
 bool RynPageAnchors::eventFilter(QObject* watched, QEvent* event)
@@ -41,8 +41,8 @@ bool RynPageAnchors::eventFilter(QObject* watched, QEvent* event)
 QSize RynPageAnchors::Growth() const
 {
     if (form_ == nullptr || drawn_.isEmpty())
-        return {0, 0};
-    return {std::max(0, form_->width() - drawn_.width()), std::max(0, form_->height() - drawn_.height())};
+        return { 0, 0 };
+    return { std::max(0, form_->width() - drawn_.width()), std::max(0, form_->height() - drawn_.height()) };
 }
 
 void RynPageAnchors::Follow()

@@ -77,38 +77,42 @@ TEST_F(SongViewTest, CutThenPastePutsTheChordBackInItsCellWhicheverWayTheyAreGiv
         const char* name;
         std::function<void(int command, int bar)> give;
     };
-    const std::vector<Way> ways{
-        {"keys", [&](int command, int) {
-             QTest::keyClick(&Grid(), command == kCutCommand ? Qt::Key_X : Qt::Key_V, Qt::ControlModifier);
-         }},
-        {"Edit menu", [&](int command, int) {
-             QAction* item = EditMenuItem(frame, command);
-             ASSERT_NE(item, nullptr);
-             ASSERT_TRUE(item->isEnabled());
-             item->trigger();
-         }},
-        {"toolbar", [&](int command, int) {
-             frame.GetButtonBar()->OnUpdateCmdUI(frame);
-             CKepButton* button = frame.GetButtonBar()->GetButton(command);
-             ASSERT_NE(button, nullptr);
-             ASSERT_TRUE(button->isEnabled());
-             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-         }},
-        {"context menu", [&](int command, int bar) {
-             ChooseFromContextMenu(command);
-             clickBar(bar, Qt::RightButton);
-         }},
+    const std::vector<Way> ways {
+        { "keys",
+            [&](int command, int) {
+                QTest::keyClick(&Grid(), command == kCutCommand ? Qt::Key_X : Qt::Key_V, Qt::ControlModifier);
+            } },
+        { "Edit menu",
+            [&](int command, int) {
+                QAction* item = EditMenuItem(frame, command);
+                ASSERT_NE(item, nullptr);
+                ASSERT_TRUE(item->isEnabled());
+                item->trigger();
+            } },
+        { "toolbar",
+            [&](int command, int) {
+                frame.GetButtonBar()->OnUpdateCmdUI(frame);
+                CKepButton* button = frame.GetButtonBar()->GetButton(command);
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->isEnabled());
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            } },
+        { "context menu",
+            [&](int command, int bar) {
+                ChooseFromContextMenu(command);
+                clickBar(bar, Qt::RightButton);
+            } },
     };
-    for (const uint16_t zone : {201, 202}) {
+    for (const uint16_t zone : { 201, 202 }) {
         View().SelectEntryByKey(zone, true);
         KepDeliverPosted();
         // Shortcuts reach the window that is active.
         frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
         for (const Way& way : ways) {
-            for (const int bar : {1, 2, 3}) {
-                SCOPED_TRACE(std::string(way.name) + ", zone " + std::to_string(zone) + ", bar " +
-                             std::to_string(bar + 1));
+            for (const int bar : { 1, 2, 3 }) {
+                SCOPED_TRACE(
+                    std::string(way.name) + ", zone " + std::to_string(zone) + ", bar " + std::to_string(bar + 1));
                 clickBar(bar, Qt::LeftButton);
                 Grid().setFocus();
                 // A chord just typed in is cut as well.
@@ -133,4 +137,3 @@ TEST_F(SongViewTest, CutThenPastePutsTheChordBackInItsCellWhicheverWayTheyAreGiv
 }
 
 } // namespace
-

@@ -2,11 +2,11 @@
 // selects its label, so that what is typed next replaces it.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/controls/VrxEditCtrl.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynPlayLoopDlg.h"
 #include "music/songdialogs/RynRangeCtrl.h"
-#include "framework/controls/VrxEditCtrl.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/app/shell/ModalDialogWatch.h"
@@ -62,35 +62,37 @@ TEST_F(SongViewTest, AClickIntoEitherBarBoxOfPlayLoopSelectsItsLabel)
             item = MenuItem(*top->menu(), kPlayLoopCommand);
     ASSERT_NE(item, nullptr);
     const CRynTimeSigArray& timeline = Section().GetTimeline();
-    for (const bool span : {true, false}) {
+    for (const bool span : { true, false }) {
         SCOPED_TRACE(span ? "bars 2 to 3 chosen in the grid" : "the cursor on bar 2, Bars chosen in the dialog");
-        const RynCellRange bars{timeline.GetBarStart(1), 0, timeline.GetBarStart(3), Section().GetTrackCount() - 1};
+        const RynCellRange bars { timeline.GetBarStart(1), 0, timeline.GetBarStart(3), Section().GetTrackCount() - 1 };
         Grid().SetSelection(Section().CellAtBar(0, 1, false), span ? bars : kRynNoneCellRange, true);
         KepDeliverPosted();
         ASSERT_TRUE(Enabled(kPlayLoopCommand));
         std::vector<std::pair<std::string, std::string>> seen;
         bool shown = false;
-        songview::WhenShown<CRynPlayLoopDlg>([&](CRynPlayLoopDlg& dialog) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-            KepDeliverPosted();
-            auto* range = dynamic_cast<CRynRangeCtrl*>(dialog.GetDlgItem(CRynPlayLoopDlg::kSpan));
-            ASSERT_NE(range, nullptr);
-            auto* from = dynamic_cast<CRynBarComboBox*>(KepGetDlgItem(range, 4));
-            auto* to = dynamic_cast<CRynBarComboBox*>(KepGetDlgItem(range, 5));
-            QWidget* barsChoice = KepGetDlgItem(range, 2);
-            ASSERT_NE(from, nullptr);
-            ASSERT_NE(to, nullptr);
-            ASSERT_NE(barsChoice, nullptr);
-            if (!span)
-                ClickThroughWindow(dialog, *barsChoice);
-            for (CRynBarComboBox* box : {from, to, from}) {
-                CVrxEditCtrl* edit = box->GetEdit();
-                ASSERT_TRUE(edit->isEnabled());
-                ClickThroughWindow(dialog, *edit);
-                seen.emplace_back(edit->text().toStdString(), edit->selectedText().toStdString());
-            }
-            dialog.EndDialog(IDCANCEL);
-        }, shown);
+        songview::WhenShown<CRynPlayLoopDlg>(
+            [&](CRynPlayLoopDlg& dialog) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                KepDeliverPosted();
+                auto* range = dynamic_cast<CRynRangeCtrl*>(dialog.GetDlgItem(CRynPlayLoopDlg::kSpan));
+                ASSERT_NE(range, nullptr);
+                auto* from = dynamic_cast<CRynBarComboBox*>(KepGetDlgItem(range, 4));
+                auto* to = dynamic_cast<CRynBarComboBox*>(KepGetDlgItem(range, 5));
+                QWidget* barsChoice = KepGetDlgItem(range, 2);
+                ASSERT_NE(from, nullptr);
+                ASSERT_NE(to, nullptr);
+                ASSERT_NE(barsChoice, nullptr);
+                if (!span)
+                    ClickThroughWindow(dialog, *barsChoice);
+                for (CRynBarComboBox* box : { from, to, from }) {
+                    CVrxEditCtrl* edit = box->GetEdit();
+                    ASSERT_TRUE(edit->isEnabled());
+                    ClickThroughWindow(dialog, *edit);
+                    seen.emplace_back(edit->text().toStdString(), edit->selectedText().toStdString());
+                }
+                dialog.EndDialog(IDCANCEL);
+            },
+            shown);
         item->trigger();
         ASSERT_TRUE(WaitFor([&] {
             KepDeliverPosted();

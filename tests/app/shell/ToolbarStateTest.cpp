@@ -39,29 +39,29 @@ TEST_F(SongViewTest, TheToolbarsSaveAndUndoLightUpAfterAnEditInEveryZone)
         std::function<void()> show;
         std::function<void()> edit;
     };
-    const std::vector<Zone> zones{
-        {"Mixer", [&] { View().SelectEntryByKey(201, true); },
-         [&] {
-             Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, true);
-             Grid().setFocus();
-             QTest::keyClick(&Grid(), Qt::Key_Delete);
-         }},
-        {"Staff", [&] { ASSERT_TRUE(Command(kStaffViewCommand)); },
-         [&] {
-             CRynStaffCtrl& staff = *View().GetStaffCtrl();
-             // A click on the melody's second bar, which plays it.
-             for (int line = 0; line < staff.GetDrawer().GetTrackCount(); ++line) {
-                 const KepRect cell = staff.GetDrawer().GetCellRect(line, 1);
-                 QTest::mouseClick(&staff, Qt::LeftButton, {},
-                                   QPoint((cell.left + cell.right) / 2 - staff.GetScrollX(),
-                                          (cell.top + cell.bottom) / 2 - staff.GetScrollY()));
-                 KepDeliverPosted();
-                 if (staff.GetCurrentCell().track == melody)
-                     break;
-             }
-             ASSERT_EQ(staff.GetCurrentCell().track, melody);
-             QTest::keyClick(&staff, Qt::Key_Delete);
-         }},
+    const std::vector<Zone> zones {
+        { "Mixer", [&] { View().SelectEntryByKey(201, true); },
+            [&] {
+                Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, true);
+                Grid().setFocus();
+                QTest::keyClick(&Grid(), Qt::Key_Delete);
+            } },
+        { "Staff", [&] { ASSERT_TRUE(Command(kStaffViewCommand)); },
+            [&] {
+                CRynStaffCtrl& staff = *View().GetStaffCtrl();
+                // A click on the melody's second bar, which plays it.
+                for (int line = 0; line < staff.GetDrawer().GetTrackCount(); ++line) {
+                    const KepRect cell = staff.GetDrawer().GetCellRect(line, 1);
+                    QTest::mouseClick(&staff, Qt::LeftButton, {},
+                        QPoint((cell.left + cell.right) / 2 - staff.GetScrollX(),
+                            (cell.top + cell.bottom) / 2 - staff.GetScrollY()));
+                    KepDeliverPosted();
+                    if (staff.GetCurrentCell().track == melody)
+                        break;
+                }
+                ASSERT_EQ(staff.GetCurrentCell().track, melody);
+                QTest::keyClick(&staff, Qt::Key_Delete);
+            } },
     };
     for (const Zone& zone : zones) {
         SCOPED_TRACE(zone.name);
