@@ -88,8 +88,12 @@ void CVrxEditCtrl::focusInEvent(QFocusEvent* event) {
     if (acceptAll_ || navigation_ || event->reason() == Qt::PopupFocusReason)
         return;
     selectAll();
-    // The press that gave the focus would put the caret at the pointer.
-    selectOnPress_ = event->reason() == Qt::MouseFocusReason;
+    // The press that gave the focus would put the caret at the pointer. A focus the program
+    // gave (a dialog opening, a choice moving it here) has not been met by the user yet: their
+    // first click into the box selects its text as a click that brought the focus does.
+    const Qt::FocusReason reason = event->reason();
+    selectOnPress_ = reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason ||
+                     reason == Qt::ActiveWindowFocusReason;
 }
 
 void CVrxEditCtrl::mousePressEvent(QMouseEvent* event) {
@@ -113,6 +117,8 @@ bool CVrxEditCtrl::event(QEvent* e) {
 
 void CVrxEditCtrl::keyPressEvent(QKeyEvent* event) {
     CVrxTraceScope trace(kFileId, 3);
+    // Once the user types, a click places the caret.
+    selectOnPress_ = false;
     // The caret as it was when the key was pressed.
     caretAtStart_ = caretAtEnd_ = false;
     if (!hasSelectedText()) {

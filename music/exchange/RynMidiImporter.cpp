@@ -9,12 +9,15 @@
 #include "platform/shell/MemoryFile.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 constexpr uint16_t kFileId = 2094;
 constexpr uint8_t kDrumChannel = 9;
 
-// A part name from a source name: no blanks, at most its last 10 characters.
+// A part name from a source name: no blanks, at most its last 10 characters. A cut name does
+// not start on the punctuation that joined its words ("Honky-tonk Piano" gives "tonkPiano",
+// not "-tonkPiano"), unless nothing else is left.
 std::string PartName(const std::string& source)
 {
     std::string name;
@@ -22,7 +25,14 @@ std::string PartName(const std::string& source)
         if (c != ' ')
             name += c;
     }
-    return name.size() > 10 ? name.substr(name.size() - 10) : name;
+    if (name.size() <= 10)
+        return name;
+    name.erase(0, name.size() - 10);
+    const auto word =
+        std::find_if(name.begin(), name.end(), [](char c) { return std::ispunct(static_cast<unsigned char>(c)) == 0; });
+    if (word != name.end())
+        name.erase(name.begin(), word);
+    return name;
 }
 } // namespace
 

@@ -94,6 +94,13 @@ bool CRynImportChordPage::OnInitDialog()
     }
     RynPageButtons::Setup(*this, {kOptions, kGoToStart, kPlayChords, kPlaySources, kStop},
                           {9532, 9499, 9486, 9573, 9488}, {kPlayChords, kPlaySources});
+    // The grid takes the room a larger window gives.
+    const QRect status = m_statusRect;
+    m_anchors.SetFollowUp([this, status] {
+        if (!status.isEmpty())
+            m_statusRect = m_anchors.Place(status, "RB");
+    });
+    m_anchors.Record(*this, {{kGrid, "LTRB"}, {kProgress, "LRB"}});
     FetchSetup();
     ShowResult(false);
     Schedule();

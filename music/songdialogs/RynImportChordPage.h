@@ -3,6 +3,7 @@
 #include "music/exchange/ChordExtractOptions.h"
 #include "music/exchange/RynImportRequest.h"
 #include "music/exchange/RynSectionImporter.h"
+#include "music/songdialogs/RynPageAnchors.h"
 #include "music/songdialogs/RynPreviewPlayer.h"
 
 #include <QRect>
@@ -81,6 +82,7 @@ private:
     CRynPreviewPlayer m_player;
     CRynSectionCtrl* m_grid = nullptr;
     QRect m_statusRect;
+    RynPageAnchors m_anchors;
     int m_timer = 0;
     int m_pollTimer = 0;
     int m_polls = 0;

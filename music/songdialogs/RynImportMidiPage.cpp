@@ -331,6 +331,14 @@ int CRynImportMidiPage::GetSelection(RynSourceSelection& selection) const
     return m_revision;
 }
 
+void CRynImportMidiPage::SetColumnWidths(QTreeWidget& list)
+{
+    const int width = list.viewport()->width() > 0 ? list.width() : 400;
+    list.setColumnWidth(0, width * 57 / 100);
+    list.setColumnWidth(1, width * 14 / 100);
+    list.setColumnWidth(2, width * 17 / 100);
+}
+
 bool CRynImportMidiPage::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 38);
@@ -345,10 +353,7 @@ bool CRynImportMidiPage::OnInitDialog()
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->header()->setSectionsClickable(false);
         list->header()->setStretchLastSection(false);
-        const int width = list->viewport()->width() > 0 ? list->width() : 400;
-        list->setColumnWidth(0, width * 57 / 100);
-        list->setColumnWidth(1, width * 14 / 100);
-        list->setColumnWidth(2, width * 17 / 100);
+        SetColumnWidths(*list);
         list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         QFont font = VrxGetAppFont(true, true);
@@ -409,6 +414,17 @@ bool CRynImportMidiPage::OnInitDialog()
     }
     RynPageButtons::Setup(*this, {kOpenFile, kPlayAll, kPlaySelected, kPlaySolo}, {9530, 9486, 9527, 9526},
                           {kPlayAll, kPlaySelected, kPlaySolo});
+    // The track list takes the room a larger window gives; its columns keep their shares and
+    // the file's name shows as much of itself as the line now holds.
+    m_anchors.SetFollowUp([this] {
+        if (auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources)))
+            SetColumnWidths(*list);
+        ShowFileName();
+    });
+    m_anchors.Record(*this, {{kFileName, "LTR"}, {kSources, "LTRB"}, {kInfo, "TR"}, {kViewEvents, "TR"},
+                             {kMap, "TR"}, {kSelectNone, "TR"}, {kSelectAll, "TR"}, {kAutoselect, "TR"},
+                             {kPlayAll, "LB"}, {kPlaySelected, "LB"}, {kPlaySolo, "LB"}, {kPosition, "LB"},
+                             {kSlider, "LRB"}, {kTotal, "RB"}});
     // The sheet names the song's layout only now: the first choice of tracks waits for it.
     if (!m_sources.empty())
         Autoselect();
@@ -440,9 +456,8 @@ void CRynImportMidiPage::Autoselect()
         FillTrackList();
 }
 
-void CRynImportMidiPage::FillTrackList()
+void CRynImportMidiPage::ShowFileName()
 {
-    CVrxTraceScope trace(kFileId, 40);
     if (auto* name = qobject_cast<QLabel*>(GetDlgItem(kFileName))) {
         const QString path = m_path.empty() ? QString() : QStringLiteral(" %1 ").arg(Text(m_path));
         name->setText(name->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, name->width() - 8)));
@@ -451,6 +466,12 @@ void CRynImportMidiPage::FillTrackList()
         palette.setColor(QPalette::WindowText, RynElementColor(kTextColour, palette.color(QPalette::WindowText)));
         name->setPalette(palette);
     }
+}
+
+void CRynImportMidiPage::FillTrackList()
+{
+    CVrxTraceScope trace(kFileId, 40);
+    ShowFileName();
     if (auto* list = qobject_cast<QTreeWidget*>(GetDlgItem(kSources))) {
         const QSignalBlocker block(list);
         list->clear();

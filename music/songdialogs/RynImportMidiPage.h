@@ -2,6 +2,7 @@
 #include "framework/foundation/KepTempoArray.h"
 #include "framework/windows/KepPropertyPage.h"
 #include "music/exchange/MidiImportOptions.h"
+#include "music/songdialogs/RynPageAnchors.h"
 
 #include <QElapsedTimer>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class CKepPositionCtrl;
+class QTreeWidget;
 class CRynMidiFile;
 
 // The tracks of a MIDI file chosen for an import, with the file's timing.
@@ -87,6 +89,8 @@ private:
     void BuildSources(const std::vector<CKepMidiTrack>& tracks);
     void ClearSources();
     void FillTrackList();
+    void ShowFileName();
+    static void SetColumnWidths(QTreeWidget& list);
     void UpdateControls();
     std::vector<bool> Highlighted() const;
     void SetAll(bool chosen);
@@ -132,4 +136,5 @@ private:
     int m_positionTimer = 0;
     CKepPositionCtrl* m_position = nullptr;
     CKepPositionCtrl* m_total = nullptr;
+    RynPageAnchors m_anchors;
 };

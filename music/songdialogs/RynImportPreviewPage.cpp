@@ -65,6 +65,9 @@ bool CRynImportPreviewPage::OnInitDialog()
         title->setMaxLength(int(kTitleLimit));
     RynPageButtons::Setup(*this, {kGoToStart, kPlayAll, kPlaySolo, kStop}, {9499, 9486, 9526, 9488},
                           {kPlayAll, kPlaySolo});
+    // The grid takes the room a larger window gives.
+    m_anchors.Record(*this, {{kTitle, "LTR"}, {kTracks, "LTRB"}, {kGoToStart, "LB"}, {kPlayAll, "LB"},
+                             {kPlaySolo, "LB"}, {kStop, "LB"}, {kSummary, "LRB"}});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
+#include "music/songdialogs/RynPageAnchors.h"
 #include "music/songdialogs/RynPreviewPlayer.h"
 
 #include <memory>
@@ -67,4 +68,5 @@ private:
     bool m_playing = false;  // between the started and the stopped message
     int m_pollTimer = 0;
     int m_polls = 0;
+    RynPageAnchors m_anchors;
 };

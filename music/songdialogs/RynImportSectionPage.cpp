@@ -458,6 +458,20 @@ bool CRynImportSectionPage::OnInitDialog()
     }
     RynPageButtons::Setup(*this, {kGoToStart, kPlayAll, kPlaySolo, kStop, kOptions, kMoveUp, kMoveDown, kAutoselect},
                           {9499, 9486, 9526, 9488, 9532, 5417, 5413, 9693}, {kPlayAll, kPlaySolo});
+    // The grid takes the room a larger window gives; the destinations stay beside its rows.
+    const QRect destinations = m_destinations != nullptr ? m_destinations->geometry() : QRect();
+    const QRect status = m_statusRect;
+    m_anchors.SetFollowUp([this, destinations, status] {
+        if (!status.isEmpty())
+            m_statusRect = m_anchors.Place(status, "RB");
+        if (m_destinations == nullptr)
+            return;
+        const QRect now = m_anchors.Place(destinations, "TRB");
+        m_destinations->setGeometry(now.left(), m_destinations->y(), now.width(), m_destinations->height());
+        PlaceDestinations();
+    });
+    m_anchors.Record(*this, {{kAutoselect, "TR"}, {kGrid, "LTRB"}, {kProgress, "LRB"}, {kInfo, "LRB"},
+                             {kCommentsLabel, "LB"}, {kComments, "LRB"}, {kCopyrightLabel, "LB"}, {kCopyright, "LRB"}});
     return true;
 }
 

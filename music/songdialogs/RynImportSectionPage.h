@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/windows/KepPropertyPage.h"
 #include "music/exchange/MidiImportOptions.h"
+#include "music/songdialogs/RynPageAnchors.h"
 #include "music/songdialogs/RynPreviewPlayer.h"
 #include "music/songdialogs/RynTrackKeys.h"
 
@@ -28,6 +29,8 @@ public:
     static constexpr int kInfo = 12211;
     static constexpr int kComments = 12212;
     static constexpr int kCopyright = 12213;
+    static constexpr int kCommentsLabel = 12214;
+    static constexpr int kCopyrightLabel = 12215;
     static constexpr int kAutoselect = 11512;
     static constexpr int kGrid = 11550;
     static constexpr int kOptions = 11551;
@@ -134,4 +137,5 @@ private:
     bool m_playing = false;
     bool m_solo = false;
     QRect m_statusRect;
+    RynPageAnchors m_anchors;
 };

@@ -105,6 +105,30 @@ TEST_F(MidiImporter, PartsGetTrackIdsNamesAndCombinedDrums)
     EXPECT_EQ(m_result.parts[4].name, "Hats");
 }
 
+// Names are cut to their last 10 characters without blanks; a cut does not begin on the
+// punctuation between words, and a name that fits keeps every character.
+TEST_F(MidiImporter, PartNamesAreCutWithoutPunctuationLeftAtTheirStart)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Honky-tonk Piano", "tonkPiano"},
+        {"Acoustic Grand Piano", "GrandPiano"},
+        {"Track 12: \"Strings\"", "Strings\""},
+        {"Lead 3 (calliope)", "calliope)"},
+        {"Steel Str. Guitar", "Str.Guitar"},
+        {"-Lead-", "-Lead-"},
+        {"(Pad 2)", "(Pad2)"},
+        {"Tr. 1 ----------", "----------"},
+    };
+    for (const auto& [source, expected] : cases) {
+        SCOPED_TRACE(source);
+        m_sources.clear();
+        AddNote(AddSource(source, 0), 0, 96, 60);
+        ASSERT_EQ(Import(96, 384), 0);
+        ASSERT_EQ(m_result.parts.size(), 1u);
+        EXPECT_EQ(m_result.parts[0].name, expected);
+    }
+}
+
 TEST_F(MidiImporter, BarsFollowTheFilesTimeSignatures)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "music/songdialogs/RynImportOptionsDlg.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/songdialogs/RynImportChordPage.h"
+#include "music/songdialogs/RynImportPreviewPage.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongDialogSet.h"
 #include "music/songdialogs/RynTrackKeys.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLayout>
 #include <QTest>
 
 #include <cstdlib>
@@ -264,6 +266,70 @@ TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
     EXPECT_TRUE(started);
     EXPECT_EQ(step, 2);
     EXPECT_TRUE(cancelled);
+}
+
+// The form a wizard page was built from, which the page's layout sizes to the window.
+QWidget* PageForm(KepPageWnd& page)
+{
+    return page.layout() != nullptr && page.layout()->count() > 0 ? page.layout()->itemAt(0)->widget() : nullptr;
+}
+
+// Maximised, the wizard's lists and grids take the room on every page; what stands beside
+// or under them keeps its distance to the window's edges.
+TEST_F(ChordWizardsTest, TheImportWizardsListsAndGridsGrowWithItsWindow)
+{
+    const std::string path = (m_folder / "Four Chords.mid").string();
+    {
+        std::ofstream(path, std::ios::binary) << BlockChordFile();
+    }
+    m_host.chosenPath = path;
+    // Per page: the control that grows, its right and bottom margins as drawn, and a control
+    // that keeps its right margin with that margin.
+    struct Page {
+        int list;
+        QSize margins;
+        int rightHeld;
+        int rightMargin;
+    };
+    const Page pages[] = {
+        {CRynImportMidiPage::kSources, {130, 82}, CRynImportMidiPage::kAutoselect, 10},
+        {CRynImportSectionPage::kGrid, {260, 120}, CRynImportSectionPage::kAutoselect, 8},
+        {CRynImportChordPage::kGrid, {10, 46}, 0, 0},
+        {CRynImportPreviewPage::kTracks, {10, 44}, CRynImportPreviewPage::kTitle, 10},
+    };
+    int visited = 0;
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        const QSize before = sheet.size();
+        sheet.setWindowState(Qt::WindowMaximized);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.width() > before.width() + 100; }, 5000))
+            << "the screen gives the window more room";
+        for (const Page& expected : pages) {
+            SCOPED_TRACE(sheet.GetActiveIndex());
+            if (auto* chords = dynamic_cast<CRynImportChordPage*>(sheet.GetActivePage()))
+                chords->RunScheduled();
+            QApplication::processEvents();
+            KepPageWnd& page = *sheet.GetActivePage();
+            const QWidget* form = PageForm(page);
+            ASSERT_NE(form, nullptr);
+            ASSERT_GT(form->width(), form->minimumWidth() + 100) << "the page has grown";
+            const QWidget* list = page.GetDlgItem(expected.list);
+            ASSERT_NE(list, nullptr);
+            const QRect r = list->geometry();
+            EXPECT_EQ(form->width() - (r.x() + r.width()), expected.margins.width());
+            EXPECT_EQ(form->height() - (r.y() + r.height()), expected.margins.height());
+            if (expected.rightHeld != 0) {
+                const QWidget* held = page.GetDlgItem(expected.rightHeld);
+                ASSERT_NE(held, nullptr);
+                EXPECT_EQ(form->width() - (held->x() + held->width()), expected.rightMargin);
+            }
+            if (++visited < 4)
+                PressSheetButton(sheet, ID_WIZNEXT);
+        }
+        if (sheet.isVisible())
+            PressSheetButton(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    EXPECT_EQ(visited, 4);
 }
 
 TEST_F(ChordWizardsTest, DestinationsAreChosenByKindPolyphonyAndPitch)

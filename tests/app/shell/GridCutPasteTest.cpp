@@ -1,0 +1,139 @@
+// Cut and Paste in the song grid: a cell cut and pasted at once comes back where it was,
+// whichever way the user gives the two commands.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/controls/KepButton.h"
+#include "framework/frame/KepButtonBar.h"
+#include "platform/ui/KepMenuUtility.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kCutCommand = 57635;
+constexpr int kPasteCommand = 57637;
+
+QAction* EditMenuItem(CKepFrame& frame, int command)
+{
+    for (QAction* top : frame.menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (menu == nullptr)
+            continue;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && KepMenuCommandId(action) == command)
+                return action;
+    }
+    return nullptr;
+}
+
+// Chooses the item of the grid's context menu that runs the command, once the menu is up.
+void ChooseFromContextMenu(int command)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, command] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == command) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        menu->close();
+    });
+    poll->start(10);
+}
+
+TEST_F(SongViewTest, CutThenPastePutsTheChordBackInItsCellWhicheverWayTheyAreGiven)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
+            window->close();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CRynSection& section = Section();
+    const int chords = section.FindTrack(0x0100);
+    // Bars 3 and 4 as one cell.
+    section.JoinRange(section.MakeCellRange(chords, 2, 3), false);
+    Song().GetUndoManager().Clear();
+    const auto clickBar = [&](int bar, Qt::MouseButton button) {
+        const KepRect cell = Grid().GetDrawer().GetSegmentCellRect(section.CellAtBar(chords, bar, false));
+        const QPoint at(cell.left + 6 - Grid().GetScrollX(), (cell.top + cell.bottom) / 2 - Grid().GetScrollY());
+        QTest::mouseClick(&Grid(), button, Qt::NoModifier, at);
+        KepDeliverPosted();
+    };
+    struct Way {
+        const char* name;
+        std::function<void(int command, int bar)> give;
+    };
+    const std::vector<Way> ways {
+        { "keys",
+            [&](int command, int) {
+                QTest::keyClick(&Grid(), command == kCutCommand ? Qt::Key_X : Qt::Key_V, Qt::ControlModifier);
+            } },
+        { "Edit menu",
+            [&](int command, int) {
+                QAction* item = EditMenuItem(frame, command);
+                ASSERT_NE(item, nullptr);
+                ASSERT_TRUE(item->isEnabled());
+                item->trigger();
+            } },
+        { "toolbar",
+            [&](int command, int) {
+                frame.GetButtonBar()->OnUpdateCmdUI(frame);
+                CKepButton* button = frame.GetButtonBar()->GetButton(command);
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->isEnabled());
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            } },
+        { "context menu",
+            [&](int command, int bar) {
+                ChooseFromContextMenu(command);
+                clickBar(bar, Qt::RightButton);
+            } },
+    };
+    for (const uint16_t zone : { 201, 202 }) {
+        View().SelectEntryByKey(zone, true);
+        KepDeliverPosted();
+        // Shortcuts reach the window that is active.
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        for (const Way& way : ways) {
+            for (const int bar : { 1, 2, 3 }) {
+                SCOPED_TRACE(
+                    std::string(way.name) + ", zone " + std::to_string(zone) + ", bar " + std::to_string(bar + 1));
+                clickBar(bar, Qt::LeftButton);
+                Grid().setFocus();
+                // A chord just typed in is cut as well.
+                if (bar == 1) {
+                    QTest::keyClicks(&Grid(), "Dm");
+                    QTest::keyClick(&Grid(), Qt::Key_Return);
+                    KepDeliverPosted();
+                }
+                const std::string before = songview::SectionText(section);
+                way.give(kCutCommand, bar);
+                KepDeliverPosted();
+                EXPECT_NE(songview::SectionText(section), before) << "the cell is cut";
+                way.give(kPasteCommand, bar);
+                KepDeliverPosted();
+                EXPECT_EQ(songview::SectionText(section), before);
+                // The cursor stays on the cell it was cut from.
+                EXPECT_EQ(Grid().GetCursor().segment, section.CellAtBar(chords, bar, false).segment);
+                EXPECT_EQ(Grid().GetCursor().track, chords);
+            }
+        }
+    }
+}
+
+} // namespace

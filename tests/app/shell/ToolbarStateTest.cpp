@@ -1,0 +1,83 @@
+// The main window's toolbar follows the song as it is edited, in every zone, without a menu
+// being opened first.
+#include "tests/app/shell/SongViewHarness.h"
+
+#include "framework/controls/KepButton.h"
+#include "framework/frame/KepButtonBar.h"
+#include "music/views/RynStaffCtrl.h"
+
+#include <QApplication>
+#include <QDialog>
+
+namespace {
+
+using songview::SongViewTest;
+
+constexpr int kSave = 57603;
+constexpr int kUndo = 57643;
+constexpr int kStaffViewCommand = 60674;
+
+TEST_F(SongViewTest, TheToolbarsSaveAndUndoLightUpAfterAnEditInEveryZone)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    RecordOutput();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
+            window->close();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    CKepButtonBar& bar = *frame.GetButtonBar();
+    const auto lit = [&](int command) {
+        const CKepButton* button = bar.GetButton(command);
+        return button != nullptr && button->isEnabled();
+    };
+    struct Zone {
+        const char* name;
+        std::function<void()> show;
+        std::function<void()> edit;
+    };
+    const std::vector<Zone> zones {
+        { "Mixer", [&] { View().SelectEntryByKey(201, true); },
+            [&] {
+                Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, true);
+                Grid().setFocus();
+                QTest::keyClick(&Grid(), Qt::Key_Delete);
+            } },
+        { "Staff", [&] { ASSERT_TRUE(Command(kStaffViewCommand)); },
+            [&] {
+                CRynStaffCtrl& staff = *View().GetStaffCtrl();
+                // A click on the melody's second bar, which plays it.
+                for (int line = 0; line < staff.GetDrawer().GetTrackCount(); ++line) {
+                    const KepRect cell = staff.GetDrawer().GetCellRect(line, 1);
+                    QTest::mouseClick(&staff, Qt::LeftButton, {},
+                        QPoint((cell.left + cell.right) / 2 - staff.GetScrollX(),
+                            (cell.top + cell.bottom) / 2 - staff.GetScrollY()));
+                    KepDeliverPosted();
+                    if (staff.GetCurrentCell().track == melody)
+                        break;
+                }
+                ASSERT_EQ(staff.GetCurrentCell().track, melody);
+                QTest::keyClick(&staff, Qt::Key_Delete);
+            } },
+    };
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.name);
+        zone.show();
+        KepDeliverPosted();
+        ASSERT_TRUE(Song().DoSaveAs(Song().GetPath()));
+        Song().GetUndoManager().Clear();
+        ASSERT_TRUE(WaitFor([&] { return !lit(kUndo); }, 3000));
+        const std::string before = songview::SectionText(section);
+        zone.edit();
+        KepDeliverPosted();
+        ASSERT_NE(songview::SectionText(section), before) << "the edit is made";
+        ASSERT_TRUE(Song().IsModified());
+        EXPECT_TRUE(WaitFor([&] { return lit(kSave) && lit(kUndo); }, 15000))
+            << "Save " << lit(kSave) << ", Undo " << lit(kUndo);
+    }
+}
+
+} // namespace
