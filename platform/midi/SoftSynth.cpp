@@ -185,10 +185,10 @@ bool SoftSynth::SetLevelTap(Levels levels)
     return true;
 }
 
-void SoftSynth::SetSongBuffering(bool on)
+void SoftSynth::SetSongBuffering(bool on, bool now)
 {
     if (m_state->driver)
-        m_state->driver->SetSongBuffering(on);
+        m_state->driver->SetSongBuffering(on, now);
 }
 
 int SoftSynth::GetAudioBufferMs() const

@@ -34,7 +34,7 @@ public:
     void Silence() override;
     // Live with a sound device: the levels of what it plays.
     bool SetLevelTap(Levels levels) override;
-    void SetSongBuffering(bool on) override;
+    void SetSongBuffering(bool on, bool now) override;
     // See SoftSynthDriver::GetBufferMs.
     int GetAudioBufferMs() const;
 

@@ -129,11 +129,11 @@ void SoftSynthDriver::DropQueued()
     m_queue.Clear();
 }
 
-void SoftSynthDriver::SetSongBuffering(bool on)
+void SoftSynthDriver::SetSongBuffering(bool on, bool now)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_songBuffering = on;
-    RebufferLocked(on);
+    RebufferLocked(now);
 }
 
 void SoftSynthDriver::RebufferLocked(bool evenWhileSounding)

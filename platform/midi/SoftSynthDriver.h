@@ -45,9 +45,8 @@ public:
     void DropQueued();
     bool IsOpen() const;
     // A song's buffer while a song plays with nothing played live, the live one otherwise (see
-    // SoftSynthPulseOutput). The song's is taken at once, before the song's first notes; the
-    // live one once nothing sounds, so that no note is cut.
-    void SetSongBuffering(bool on);
+    // SoftSynthPulseOutput): at once, or else once nothing sounds, so that no note is cut.
+    void SetSongBuffering(bool on, bool now);
     // The sound the server holds for the synthesizer's own stream, in ms; 0 when that stream
     // is not open.
     int GetBufferMs() const;

@@ -58,9 +58,9 @@ bool VrmLockedOutput::SetLevelTap(Levels levels)
     return m_device != nullptr && m_device->SetLevelTap(std::move(levels));
 }
 
-void VrmLockedOutput::SetSongBuffering(bool on)
+void VrmLockedOutput::SetSongBuffering(bool on, bool now)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_device != nullptr)
-        m_device->SetSongBuffering(on);
+        m_device->SetSongBuffering(on, now);
 }

@@ -42,7 +42,7 @@ public:
     bool SetLevelTap(MidiOutput::Levels levels);
     // See MidiOutput::SetSongBuffering; asked before the synthesizer is ready, it is handed on
     // when it is.
-    void SetSongBuffering(bool on);
+    void SetSongBuffering(bool on, bool now);
 
 private:
     struct Waiting {

@@ -78,7 +78,7 @@ TEST(SoftSynthDriver, BuffersASongAsAPlayerAndGoesBackToTheLiveBufferOnceItHasDi
     if (!synth->HasAudio() || synth->GetAudioBufferMs() == 0)
         GTEST_SKIP() << "no sound server of the kind the synthesizer streams to";
     EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kLive.bufferMs);
-    synth->SetSongBuffering(true);
+    synth->SetSongBuffering(true, true);
     EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
     const uint8_t organ[] = {0xC0, 19};
     synth->Send(organ, sizeof organ);
@@ -86,7 +86,7 @@ TEST(SoftSynthDriver, BuffersASongAsAPlayerAndGoesBackToTheLiveBufferOnceItHasDi
     synth->Send(on, sizeof on);
     ASSERT_TRUE(WaitFor([&] { return synth->IsAudioOpen(); }, 2000));
     std::this_thread::sleep_for(std::chrono::milliseconds(SoftSynthPulseOutput::kSong.bufferMs));
-    synth->SetSongBuffering(false);
+    synth->SetSongBuffering(false, false);
     // The organ holds its note: the song's buffer stays while it sounds.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
