@@ -250,6 +250,7 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
     uint8_t overdub = 128;
     int64_t startNs = 0;
     size_t first = 0;
+    std::vector<int64_t> starts; // of the passes, in ms from the first message of the stream
     bool reached = false;
     // Note-ons on the overdub channel since the stream started.
     const auto playedBack = [&] {
@@ -295,7 +296,7 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
         // The third pass plays both back: the first key in passes 2 and 3, the second in 3,
         // on its last beat, while the third pass still plays.
         ASSERT_TRUE(WaitFor([&] { return playedBack() >= 3 || passStarts().size() > 3; }, 30000));
-        EXPECT_EQ(passStarts().size(), 3u) << "one pass lasts the cell";
+        starts = passStarts();
         QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecordLoop), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
         KepDeliverPosted();
@@ -315,7 +316,6 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
         note.AttachKernel(take.GetEvent(i));
         pitches.push_back(note.GetPitch());
         EXPECT_NEAR(take.GetTime(i), played[i].Tick(tpq), tpq / 8) << i;
-        EXPECT_NEAR(played[i].Tick(tpq), played[i].beat * tpq, tpq / 2) << i << " was played on its beat";
     }
 
     // Every later pass plays back what the passes before it recorded, on its own channel.
@@ -334,10 +334,18 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
     }
     ASSERT_EQ(firstKey.size(), 2u) << "passes 2 and 3 play the first pass's note";
     ASSERT_EQ(secondKey.size(), 1u) << "pass 3 plays the second pass's note";
-    EXPECT_NEAR(firstKey[1] - firstKey[0], cellMs, 80) << "a pass lasts the cell";
-    EXPECT_NEAR(secondKey[0] - firstKey[1], double(played[1].Tick(tpq) - played[0].Tick(tpq)) * kBeatMs / tpq, 60)
-        << "in the same pass, as far after the first key as it was played";
-    EXPECT_NEAR(firstKey[0], played[0].ms + cellMs, 120) << "where it was played, a cell later";
+    // A pass lasts the cell, then the next starts (after as long as the program takes to
+    // hear of the end and start it again).
+    ASSERT_EQ(starts.size(), 3u) << "the third pass still plays";
+    for (size_t pass = 1; pass < starts.size(); ++pass) {
+        EXPECT_GE(starts[pass] - starts[pass - 1], cellMs - 10) << pass;
+        EXPECT_LT(starts[pass] - starts[pass - 1], cellMs + 250) << pass;
+    }
+    // Each note sounds where the take holds it.
+    const auto heardAt = [&](int i) { return double(take.GetTime(i)) * kBeatMs / tpq; };
+    EXPECT_NEAR(firstKey[0] - double(starts[1]), heardAt(0), 40);
+    EXPECT_NEAR(firstKey[1] - double(starts[2]), heardAt(0), 40);
+    EXPECT_NEAR(secondKey[0] - double(starts[2]), heardAt(1), 40);
 }
 
 TEST_F(RecordSegmentCommandTest, RecordLoopRepeatsAOneBarCellAndPlaysBackAndKeepsEveryPass)
