@@ -26,6 +26,11 @@ public:
     // devices whose sound is made elsewhere (a port to an outside synthesizer).
     using Levels = std::function<void(int peakLeft, int peakRight)>;
     virtual bool SetLevelTap(Levels levels);
+    // True while a song plays and nothing is played live: a device that buffers its sound may
+    // then hold as much of it as a media player does, so that a busy machine does not break
+    // it; false when what is played must be heard at once (recording, thru, auditioning). A
+    // change that is not asked for now waits until nothing sounds, so that no note is cut.
+    virtual void SetSongBuffering(bool, bool /*now*/) {}
 
     // Sends a packed short message (status in bits 0-7, data in 8-15 and 16-23).
     void SendShort(uint32_t message);

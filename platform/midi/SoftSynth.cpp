@@ -185,6 +185,17 @@ bool SoftSynth::SetLevelTap(Levels levels)
     return true;
 }
 
+void SoftSynth::SetSongBuffering(bool on, bool now)
+{
+    if (m_state->driver)
+        m_state->driver->SetSongBuffering(on, now);
+}
+
+int SoftSynth::GetAudioBufferMs() const
+{
+    return m_state->driver ? m_state->driver->GetBufferMs() : 0;
+}
+
 void SoftSynth::Silence()
 {
     if (m_state->driver)

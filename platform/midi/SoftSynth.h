@@ -34,6 +34,9 @@ public:
     void Silence() override;
     // Live with a sound device: the levels of what it plays.
     bool SetLevelTap(Levels levels) override;
+    void SetSongBuffering(bool on, bool now) override;
+    // See SoftSynthDriver::GetBufferMs.
+    int GetAudioBufferMs() const;
 
     // Back to the state it was opened in (voices, controllers, gain and reverb), the
     // SoundFont kept.

@@ -114,6 +114,9 @@ bool SoftSynthDriver::Queue(const uint8_t* bytes, size_t count)
         // Only a device that worked once is opened again: without one the synthesizer is silent.
         if (!IsOpenLocked() && m_system != nullptr)
             OpenLocked();
+        // Back to the live buffer as soon as the song has died away: this may be a key played.
+        if (!m_songBuffering)
+            RebufferLocked(false);
         if (!IsOpenLocked())
             return false;
     }
@@ -124,6 +127,32 @@ bool SoftSynthDriver::Queue(const uint8_t* bytes, size_t count)
 void SoftSynthDriver::DropQueued()
 {
     m_queue.Clear();
+}
+
+void SoftSynthDriver::SetSongBuffering(bool on, bool now)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_songBuffering = on;
+    RebufferLocked(now);
+}
+
+void SoftSynthDriver::RebufferLocked(bool evenWhileSounding)
+{
+    if (m_pulse == nullptr)
+        return;
+    const SoftSynthPulseOutput::Buffering wanted = m_songBuffering ? SoftSynthPulseOutput::kSong : SoftSynthPulseOutput::kLive;
+    if (m_pulse->GetBuffering().bufferMs == wanted.bufferMs)
+        return;
+    if (!evenWhileSounding && FluidLibrary::Get()->fluid_synth_get_active_voice_count(m_synth) > 0)
+        return;
+    CloseLocked();
+    OpenLocked();
+}
+
+int SoftSynthDriver::GetBufferMs() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pulse != nullptr ? m_pulse->GetBuffering().bufferMs : 0;
 }
 
 bool SoftSynthDriver::IsOpen() const
@@ -138,7 +167,8 @@ bool SoftSynthDriver::OpenLocked()
         return IsOpenLocked();
     if (m_system == nullptr || m_system == kOwnStream) {
         m_pulse = std::make_unique<SoftSynthPulseOutput>(
-            int(SampleRate(m_settings)), [this](float* left, float* right, int frames) { RenderPeriod(left, right, frames); },
+            int(SampleRate(m_settings)), m_songBuffering ? SoftSynthPulseOutput::kSong : SoftSynthPulseOutput::kLive,
+            [this](float* left, float* right, int frames) { RenderPeriod(left, right, frames); },
             [] { RaiseAudioPriority(); });
         if (m_pulse->Open()) {
             m_system = kOwnStream;
@@ -243,5 +273,7 @@ void SoftSynthDriver::WatchIdle()
         if (IsOpenLocked() && NowMs() - m_lastSoundMs > kIdleCloseMs &&
             FluidLibrary::Get()->fluid_synth_get_active_voice_count(m_synth) == 0)
             CloseLocked();
+        else
+            RebufferLocked(false);
     }
 }

@@ -44,6 +44,12 @@ public:
     // Messages not yet played are dropped (everything is being silenced).
     void DropQueued();
     bool IsOpen() const;
+    // A song's buffer while a song plays with nothing played live, the live one otherwise (see
+    // SoftSynthPulseOutput): at once, or else once nothing sounds, so that no note is cut.
+    void SetSongBuffering(bool on, bool now);
+    // The sound the server holds for the synthesizer's own stream, in ms; 0 when that stream
+    // is not open.
+    int GetBufferMs() const;
     // Peaks of every rendered period, as 16-bit magnitudes, from the audio thread; an empty
     // function stops them.
     void SetLevelTap(std::function<void(int peakLeft, int peakRight)> levels);
@@ -58,6 +64,8 @@ private:
     bool OpenLocked();
     void CloseLocked();
     void WatchIdle();
+    // The sound server's stream opened again with the buffer asked for, when it has another.
+    void RebufferLocked(bool evenWhileSounding);
 
     fluid_settings_t* m_settings;
     fluid_synth_t* m_synth;
@@ -72,6 +80,7 @@ private:
     const char* m_system = nullptr;
     std::atomic<int64_t> m_lastSoundMs{0};
     bool m_stop = false;
+    bool m_songBuffering = false;
     std::thread m_watcher;
 
     SoftSynthQueue m_queue;

@@ -11,8 +11,9 @@ pa_simple* Stream(void* stream)
 
 } // namespace
 
-SoftSynthPulseOutput::SoftSynthPulseOutput(int sampleRate, Render render, std::function<void()> onThreadStart)
-    : m_sampleRate(sampleRate), m_render(std::move(render)), m_onThreadStart(std::move(onThreadStart))
+SoftSynthPulseOutput::SoftSynthPulseOutput(int sampleRate, Buffering buffering, Render render,
+                                           std::function<void()> onThreadStart)
+    : m_sampleRate(sampleRate), m_buffering(buffering), m_render(std::move(render)), m_onThreadStart(std::move(onThreadStart))
 {
 }
 
@@ -41,9 +42,9 @@ bool SoftSynthPulseOutput::Open()
     const uint32_t frameBytes = sizeof(float) * 2;
     pa_buffer_attr buffer{};
     buffer.maxlength = uint32_t(-1);
-    buffer.tlength = uint32_t(int64_t(m_sampleRate) * kBufferMs / 1000) * frameBytes;
+    buffer.tlength = uint32_t(int64_t(m_sampleRate) * m_buffering.bufferMs / 1000) * frameBytes;
     // The server asks for more as soon as a period's room is free, so the buffer stays full.
-    buffer.minreq = uint32_t(kPeriodFrames) * frameBytes;
+    buffer.minreq = uint32_t(m_buffering.periodFrames) * frameBytes;
     buffer.prebuf = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
     int error = 0;
@@ -61,10 +62,12 @@ void SoftSynthPulseOutput::Run()
     if (m_onThreadStart)
         m_onThreadStart();
     const PulseLibrary& pulse = *PulseLibrary::Get();
-    std::vector<float> left(kPeriodFrames), right(kPeriodFrames), interleaved(size_t(kPeriodFrames) * 2);
+    const int frames = m_buffering.periodFrames;
+    const size_t count = static_cast<size_t>(frames);
+    std::vector<float> left(count), right(count), interleaved(count * 2);
     while (!m_stop) {
-        m_render(left.data(), right.data(), kPeriodFrames);
-        for (size_t i = 0; i < size_t(kPeriodFrames); ++i) {
+        m_render(left.data(), right.data(), frames);
+        for (size_t i = 0; i < count; ++i) {
             interleaved[2 * i] = left[i];
             interleaved[2 * i + 1] = right[i];
         }

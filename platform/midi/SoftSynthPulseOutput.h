@@ -5,20 +5,24 @@
 #include <thread>
 #include <vector>
 
-// The synthesizer's stream to the desktop's sound server, buffered as a player's is: the
-// server holds a generous amount of rendered sound, so that a thread kept waiting on a busy
-// machine finds it still playing, while the sound is rendered in short periods, so that a
-// message waits little for its period. Rendering runs on a thread of its own.
+// The synthesizer's stream to the desktop's sound server. The server holds rendered sound
+// ahead of what is heard, so that a thread kept waiting on a busy machine finds it still
+// playing: while something is played live, a short buffer rendered in short periods, so that
+// a key is heard at once; while a song plays, a media player's buffer in longer periods.
+// Rendering runs on a thread of its own.
 class SoftSynthPulseOutput {
 public:
-    // Frames rendered at a time.
-    static constexpr int kPeriodFrames = 256;
-    // Sound the server holds ahead of what is heard.
-    static constexpr int kBufferMs = 80;
+    struct Buffering {
+        int bufferMs; // sound the server holds ahead of what is heard
+        int periodFrames; // frames rendered at a time
+    };
+    static constexpr Buffering kLive{80, 256};
+    static constexpr Buffering kSong{400, 1024};
     // Fills separate left and right buffers of the given number of frames.
     using Render = std::function<void(float* left, float* right, int frames)>;
 
-    SoftSynthPulseOutput(int sampleRate, Render render, std::function<void()> onThreadStart);
+    SoftSynthPulseOutput(int sampleRate, Buffering buffering, Render render, std::function<void()> onThreadStart);
+    const Buffering& GetBuffering() const { return m_buffering; }
     ~SoftSynthPulseOutput();
     SoftSynthPulseOutput(const SoftSynthPulseOutput&) = delete;
     SoftSynthPulseOutput& operator=(const SoftSynthPulseOutput&) = delete;
@@ -30,6 +34,7 @@ private:
     void Run();
 
     int m_sampleRate;
+    Buffering m_buffering;
     Render m_render;
     std::function<void()> m_onThreadStart;
     void* m_stream = nullptr; // the library's connection; its type stays in the source

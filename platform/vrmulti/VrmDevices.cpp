@@ -296,6 +296,7 @@ int VrmDevices::SetThruMode(int client, uint32_t channel, uint32_t flags, uint32
     m_thruChannel = channel;
     m_thruRouter.SetMode(uint8_t(channel), flags, keyMap);
     m_thruOwner = {client, 0};
+    m_output.SetSongBuffering(false, true);
     MidiOutput& target = m_thruOutput.IsOpen() ? static_cast<MidiOutput&>(m_thruOutput) : m_output;
     for (uint32_t event : m_thruSetup)
         target.SendShort((event & 0xFFFFFFF0u) | channel);
@@ -376,6 +377,8 @@ int VrmDevices::StartStream(int client, uint64_t window, VrmStreamJob job)
     if (!m_output.IsOpen())
         return 1;
     m_streamOwner = {client, window};
+    // A song heard with nothing played along may be buffered as a media player buffers.
+    m_output.SetSongBuffering(!PlayedLive(), true);
     if (!m_player->Start(std::move(job))) {
         m_streamOwner = {};
         return 1;
@@ -456,6 +459,7 @@ int VrmDevices::StartRecord(int client, uint64_t window)
     Guard guard(m_lock);
     m_record = {client, window};
     m_recorded.clear();
+    m_output.SetSongBuffering(false, true);
     return 0;
 }
 
@@ -530,6 +534,7 @@ void VrmDevices::OnStreamMessage(uint32_t message, uint32_t first, uint32_t seco
         DeliverRecording(message == VRM_STREAM_CANCELLED);
     if (message == VRM_STREAM_ENDED) {
         m_streamOwner = {};
+        m_output.SetSongBuffering(false, false);
         // The instance whose cancel ended the stream may have one queued behind it.
         if (m_canceller >= 0 && m_canceller != owner.client)
             m_post(m_canceller, 0, message, first, second, {});

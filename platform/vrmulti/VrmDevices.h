@@ -97,6 +97,8 @@ private:
     void RenderWorker(VrmStreamJob job, Target monitor);
     void JoinRender();
     bool StreamActive() const;
+    // Something played now must be heard now: a recording or the thru.
+    bool PlayedLive() const { return m_record.client >= 0 || m_thruChannel <= 15; }
     bool RendersForMonitor() const;
     void StopLevelTap();
 

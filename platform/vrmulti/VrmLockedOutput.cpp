@@ -57,3 +57,10 @@ bool VrmLockedOutput::SetLevelTap(Levels levels)
     std::lock_guard<std::mutex> guard(m_lock);
     return m_device != nullptr && m_device->SetLevelTap(std::move(levels));
 }
+
+void VrmLockedOutput::SetSongBuffering(bool on, bool now)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_device != nullptr)
+        m_device->SetSongBuffering(on, now);
+}

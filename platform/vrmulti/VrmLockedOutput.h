@@ -17,6 +17,7 @@ public:
     void Silence() override;
     bool IsReady() const override;
     bool SetLevelTap(Levels levels) override;
+    void SetSongBuffering(bool on, bool now) override;
 
 private:
     mutable std::mutex m_lock;

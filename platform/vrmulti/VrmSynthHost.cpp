@@ -14,6 +14,7 @@ public:
     void Silence() override { m_host.Silence(); }
     bool IsReady() const override { return m_host.IsReady(); }
     bool SetLevelTap(Levels levels) override { return m_host.SetLevelTap(std::move(levels)); }
+    void SetSongBuffering(bool on, bool now) override { m_host.SetSongBuffering(on, now); }
 
 private:
     VrmSynthHost& m_host;
@@ -57,6 +58,7 @@ void VrmSynthHost::Load()
     std::lock_guard<std::mutex> guard(m_lock);
     m_synth = std::move(synth);
     if (m_synth) {
+        m_synth->SetSongBuffering(m_songBuffering, true);
         if (m_levels)
             m_synth->SetLevelTap(m_levels);
         for (const Waiting& waiting : m_waiting) {
@@ -134,6 +136,14 @@ bool VrmSynthHost::SetLevelTap(MidiOutput::Levels levels)
         return true;
     }
     return m_synth != nullptr && m_synth->SetLevelTap(std::move(levels));
+}
+
+void VrmSynthHost::SetSongBuffering(bool on, bool now)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_songBuffering = on;
+    if (m_ready && m_synth)
+        m_synth->SetSongBuffering(on, now);
 }
 
 void VrmSynthHost::Silence()

@@ -40,6 +40,9 @@ public:
     // The synthesizer's levels (see MidiOutput::SetLevelTap); asked before it is ready, the
     // tap is handed on when it is. False when its sound reaches no device.
     bool SetLevelTap(MidiOutput::Levels levels);
+    // See MidiOutput::SetSongBuffering; asked before the synthesizer is ready, it is handed on
+    // when it is.
+    void SetSongBuffering(bool on, bool now);
 
 private:
     struct Waiting {
@@ -58,5 +61,6 @@ private:
     bool m_ready = false;
     bool m_loading = false;
     MidiOutput::Levels m_levels;
+    bool m_songBuffering = false;
     std::thread m_thread;
 };

@@ -417,7 +417,7 @@ void CRynSegmentRecordDlg::done(int result)
 {
     CVrxTraceScope trace(kFileId, 21);
     if (busy_)
-        CancelStream();
+        StopRunning();
     TakeInput(false);
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
@@ -430,7 +430,7 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
     CVrxTraceScope trace(kFileId, 22);
     if (event->key() == Qt::Key_Escape && down) {
         if (busy_)
-            CancelStream();
+            StopRunning();
         return busy_;
     }
     if (qwerty_ == nullptr)

@@ -155,6 +155,8 @@ private:
     // The next loop pass: the cell with what was recorded so far played back; false when it
     // could not start.
     bool StartNextLoopPass();
+    // Stops what runs at the user's word.
+    void StopRunning();
     void FreeLoop();
     // What a capture is converted against: timing, start, maps and loop playback.
     RynCaptureSetup MakeCaptureSetup(bool stopped) const;
@@ -256,6 +258,8 @@ private:
     int32_t startOffset_ = 0;
     bool capturePending_ = false;
     bool endWaiting_ = false;
+    // The user stopped: a loop pass whose end is still on its way starts no other.
+    bool stopAsked_ = false;
     RynRecordPosition lastPosition_;
     // Record Loop: the cell compiled for repetition, the notes recorded so far in the pitches
     // they sound at (played back in later passes) and the stream of the running later pass.

@@ -125,11 +125,18 @@ int32_t CRynSegmentRecordDlg::GetLatencyMs() const
     return midi != nullptr ? std::max(0, midi->GetInputLatency()) + std::max(0, midi->GetOutputLatency()) : 0;
 }
 
+void CRynSegmentRecordDlg::StopRunning()
+{
+    CVrxTraceScope trace(kFileId, 76);
+    stopAsked_ = true;
+    CancelStream();
+}
+
 void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
 {
     CVrxTraceScope trace(kFileId, 36);
     if (busy_ || running_ != 0) {
-        CancelStream();
+        StopRunning();
         return;
     }
     if (cell_ == nullptr)
@@ -158,6 +165,7 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
         return;
     }
     running_ = command;
+    stopAsked_ = false;
     passes_ = 0;
     lastPosition_ = {};
     leadInOffset_ = recording ? -leadIn : 0;
@@ -344,7 +352,7 @@ void CRynSegmentRecordDlg::EndPass(bool ranToEnd)
 {
     CVrxTraceScope trace(kFileId, 46);
     endWaiting_ = false;
-    if (ranToEnd && running_ == kRecordLoop && cell_ != nullptr) {
+    if (ranToEnd && running_ == kRecordLoop && cell_ != nullptr && !stopAsked_) {
         // Later passes start at the cell's first bar without count-in.
         if (StartNextLoopPass()) {
             leadInOffset_ = 0;

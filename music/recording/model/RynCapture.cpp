@@ -206,8 +206,14 @@ int CRynCaptureConverter::Convert(const std::vector<RynCapturedMessage>& items, 
         int32_t finish = std::min(note.end, end);
         if (setup_.gridStep > 0) {
             w = GridNearest(w);
-            if (w >= end)
-                continue;
+            if (w >= end) {
+                // Round a loop the cell's end is its start: a note played just before the
+                // next pass, which the grid puts on the end, starts the cell instead.
+                if (playback == nullptr || end != setup_.cellLength)
+                    continue;
+                finish = std::max(1, finish - note.start);
+                w = 0;
+            }
         }
         if (finish <= s)
             continue;

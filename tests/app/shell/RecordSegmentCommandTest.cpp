@@ -139,6 +139,7 @@ protected:
             EXPECT_GE(pressedTick[i], i * tpq - tpq / 8) << i;
         }
     }
+    void RecordLoopOnCellOf(int bars);
     void SetOutputLatency(int32_t ms)
     {
         RynMidiOutputRecord record = RynDefaultOutputRecord(Midi().outputDevice);
@@ -215,37 +216,50 @@ TEST_F(RecordSegmentCommandTest, ATakeFromBarFiveOfALongerCellLandsInBarsFiveAnd
     RecordRisingKeys(melody, 4, 6);
 }
 
-// Record Loop on a one-bar cell of bar 5: the first pass starts there after the count-in, each
-// later pass starts the cell again, the notes played so far sound again in every later pass on
-// a channel of their own, and every pass's notes are kept.
-// Disabled while loop recording is mended: on most runs the second pass's note is not heard in
-// the third pass, which is the overdub fault itself.
-TEST_F(RecordSegmentCommandTest, DISABLED_RecordLoopRepeatsTheCellAndPlaysBackAndKeepsEveryPass)
+// Record Loop on a cell from bar 5: the first pass starts there after the count-in, each later
+// pass starts the cell again once the one before has played to the cell's end, the notes played
+// so far sound again in every later pass on a channel of their own, and every pass's notes are
+// kept. One key on the second beat of the first pass, one on the last beat of the second
+// (the test takes the cell's bars to be of one tempo).
+void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
 {
     Start();
     OpenFixtureSong();
     RecordOutput();
     Section().SplitAllAt(Section().GetTimeline().GetBarStart(4));
-    Section().SplitAllAt(Section().GetTimeline().GetBarStart(5));
+    Section().SplitAllAt(Section().GetTimeline().GetBarStart(4 + bars));
     const int melody = PutCursorOnEmptyMelody(4);
     UseInput(kKepQwertyInputName);
     constexpr int32_t kLatencyMs = 40;
     SetOutputLatency(kLatencyMs);
     const int32_t tpq = Section().GetTicksPerQuarter();
     constexpr int kBeatMs = 250; // 240 beats a minute
-    constexpr int kCellMs = 3 * kBeatMs; // one bar of 3/4
-    const int countInMs = kCellMs;
+    const int cellBeats = 3 * bars; // bars of 3/4
+    const int cellMs = cellBeats * kBeatMs;
+    const int countInMs = 3 * kBeatMs;
     struct Played {
         Qt::Key key;
         int pass;  // 1 for the first
         int beat;  // in the cell, from 0
-        int64_t ms = 0; // from the first message of the stream
+        int64_t ms = 0; // when pressed, from the first message of the stream
+        int64_t passMs = 0; // when its pass started to sound
+        // Where it was played in the cell, the output's latency taken off.
+        int32_t Tick(int32_t tpq) const { return int32_t((ms - passMs - kLatencyMs) * tpq / kBeatMs); }
     };
-    Played played[2] = {{Qt::Key_Q, 1, 1}, {Qt::Key_W, 2, 2}};
+    Played played[2] = {{Qt::Key_Q, 1, 1}, {Qt::Key_W, 2, cellBeats - 1}};
     uint8_t overdub = 128;
     int64_t startNs = 0;
     size_t first = 0;
+    std::vector<int64_t> starts; // of the passes, in ms from the first message of the stream
     bool reached = false;
+    // Note-ons on the overdub channel since the stream started.
+    const auto playedBack = [&] {
+        int count = 0;
+        const auto messages = output_->Messages();
+        for (size_t i = first; i < messages.size(); ++i)
+            count += messages[i].bytes.size() == 3 && messages[i].bytes[0] == (0x90 | overdub) && messages[i].bytes[2] != 0;
+        return count;
+    };
     const auto watch = WhenRecording([&](CRynSegmentRecordDlg& dialog) {
         first = output_->Messages().size();
         overdub = dialog.GetOverdubChannel();
@@ -253,33 +267,36 @@ TEST_F(RecordSegmentCommandTest, DISABLED_RecordLoopRepeatsTheCellAndPlaysBackAn
         ASSERT_TRUE(WaitFor([&] { return dialog.IsBusy() && output_->Messages().size() > first; }, 30000));
         startNs = output_->Messages()[first].timeNs;
         const auto elapsedMs = [&] { return (VrmPlayerThread::NowNs() - startNs) / 1000000; };
-        // A pass starts again only after the one before has ended: each key waits for the
-        // pass it is played in, seen in the play marker going back to the cell's start.
-        int pass = 1;
-        int32_t previous = -1;
-        const auto passOf = [&] {
-            const int32_t marker = dialog.GetControl()->GetGrid()->GetPlayMarkerTick();
-            if (marker != KEP_NONE && previous != -1 && marker < previous)
-                ++pass;
-            if (marker != KEP_NONE)
-                previous = marker;
-            return pass;
+        // Where each pass started in the stream: every pass's stream opens with the song's
+        // set-up (pitch bends to the centre among it), the first pass's before the count-in.
+        const auto passStarts = [&] {
+            std::vector<int64_t> starts;
+            const auto messages = output_->Messages();
+            for (size_t i = first; i < messages.size(); ++i) {
+                const int64_t ms = (messages[i].timeNs - startNs) / 1000000;
+                if (!messages[i].bytes.empty() && (messages[i].bytes[0] & 0xF0) == 0xE0 &&
+                    (starts.empty() || ms > starts.back() + cellMs / 2))
+                    starts.push_back(ms);
+            }
+            if (!starts.empty())
+                starts[0] = countInMs;
+            return starts;
         };
+        // Each key waits for the pass it is played in: a pass starts again only after the one
+        // before has ended.
         for (Played& note : played) {
-            ASSERT_TRUE(WaitFor([&] { return passOf() >= note.pass; }, 30000));
-            const int64_t passStart = note.pass == 1 ? countInMs : elapsedMs() - (previous * kBeatMs / tpq);
-            ASSERT_TRUE(WaitFor([&] { passOf(); return elapsedMs() >= passStart + note.beat * kBeatMs + kLatencyMs; }, 30000));
+            ASSERT_TRUE(WaitFor([&] { return passStarts().size() >= size_t(note.pass); }, 30000));
+            note.passMs = passStarts()[size_t(note.pass - 1)];
+            ASSERT_TRUE(WaitFor([&] { return elapsedMs() >= note.passMs + note.beat * kBeatMs + kLatencyMs; }, 30000));
             note.ms = elapsedMs();
             QTest::keyPress(QApplication::focusWidget(), note.key);
             QTest::qWait(120);
             QTest::keyRelease(QApplication::focusWidget(), note.key);
         }
-        // The third pass plays both back.
-        ASSERT_TRUE(WaitFor([&] { return passOf() >= 3; }, 30000));
-        // The third pass is seen some time after it began: half a cell later it still plays.
-        const int64_t third = elapsedMs();
-        ASSERT_TRUE(WaitFor([&] { passOf(); return elapsedMs() >= third + kCellMs / 2; }, 30000));
-        EXPECT_EQ(passOf(), 3) << "one pass lasts the cell";
+        // The third pass plays both back: the first key in passes 2 and 3, the second in 3,
+        // on its last beat, while the third pass still plays.
+        ASSERT_TRUE(WaitFor([&] { return playedBack() >= 3 || passStarts().size() > 3; }, 30000));
+        starts = passStarts();
         QTest::mouseClick(dialog.GetDlgItem(CRynSegmentRecordDlg::kRecordLoop), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return !dialog.IsBusy(); }, 30000));
         KepDeliverPosted();
@@ -290,7 +307,7 @@ TEST_F(RecordSegmentCommandTest, DISABLED_RecordLoopRepeatsTheCellAndPlaysBackAn
     KepDeliverPosted();
     ASSERT_LT(overdub, 16);
 
-    // Both notes are in the cell, on the beats they were played on.
+    // Both notes are in the cell where they were played, within a thirty-second note.
     const CRynSegment& take = *Section().GetSegment(melody, Section().CellAtBar(melody, 4, false).segment);
     ASSERT_EQ(take.GetCount(), 2) << "the notes of both passes";
     CRynSegmentEvent note;
@@ -298,31 +315,48 @@ TEST_F(RecordSegmentCommandTest, DISABLED_RecordLoopRepeatsTheCellAndPlaysBackAn
     for (int i = 0; i < 2; ++i) {
         note.AttachKernel(take.GetEvent(i));
         pitches.push_back(note.GetPitch());
-        EXPECT_NEAR(take.GetTime(i), played[i].beat * tpq, tpq / 4) << i;
+        EXPECT_NEAR(take.GetTime(i), played[i].Tick(tpq), tpq / 8) << i;
     }
 
-    // Every later pass plays back what the passes before it recorded, on its own channel:
-    // the first key in passes 2 and 3, a cell apart; the second in pass 3.
-    std::vector<std::pair<int, double>> backs; // pitch, ms from the stream's start
+    // Every later pass plays back what the passes before it recorded, on its own channel.
+    std::vector<double> firstKey;
+    std::vector<double> secondKey;
     const auto messages = output_->Messages();
     for (size_t i = first; i < messages.size(); ++i) {
         const auto& message = messages[i];
-        if (message.bytes.size() == 3 && message.bytes[0] == (0x90 | overdub) && message.bytes[2] != 0)
-            backs.push_back({message.bytes[1], double(message.timeNs - startNs) / 1e6});
-    }
-    std::vector<double> firstKey;
-    std::vector<double> secondKey;
-    for (const auto& [pitch, ms] : backs) {
-        if (pitch == pitches[0])
+        if (message.bytes.size() != 3 || message.bytes[0] != (0x90 | overdub) || message.bytes[2] == 0)
+            continue;
+        const double ms = double(message.timeNs - startNs) / 1e6;
+        if (message.bytes[1] == pitches[0])
             firstKey.push_back(ms);
-        else if (pitch == pitches[1])
+        else if (message.bytes[1] == pitches[1])
             secondKey.push_back(ms);
     }
     ASSERT_EQ(firstKey.size(), 2u) << "passes 2 and 3 play the first pass's note";
     ASSERT_EQ(secondKey.size(), 1u) << "pass 3 plays the second pass's note";
-    EXPECT_NEAR(firstKey[1] - firstKey[0], kCellMs, 80) << "a pass lasts the cell";
-    EXPECT_NEAR(secondKey[0] - firstKey[1], kBeatMs, 60) << "a beat after the first key in the same pass";
-    EXPECT_NEAR(firstKey[0], played[0].ms + kCellMs, 120) << "where it was played, a cell later";
+    // A pass lasts the cell, then the next starts (after as long as the program takes to
+    // hear of the end and start it again).
+    ASSERT_EQ(starts.size(), 3u) << "the third pass still plays";
+    for (size_t pass = 1; pass < starts.size(); ++pass) {
+        EXPECT_GE(starts[pass] - starts[pass - 1], cellMs - 10) << pass;
+        EXPECT_LT(starts[pass] - starts[pass - 1], cellMs + 250) << pass;
+    }
+    // Each note sounds where the take holds it.
+    const auto heardAt = [&](int i) { return double(take.GetTime(i)) * kBeatMs / tpq; };
+    EXPECT_NEAR(firstKey[0] - double(starts[1]), heardAt(0), 40);
+    EXPECT_NEAR(firstKey[1] - double(starts[2]), heardAt(0), 40);
+    EXPECT_NEAR(secondKey[0] - double(starts[2]), heardAt(1), 40);
+}
+
+TEST_F(RecordSegmentCommandTest, RecordLoopRepeatsAOneBarCellAndPlaysBackAndKeepsEveryPass)
+{
+    RecordLoopOnCellOf(1);
+}
+
+// Bars 5 and 6 share the song's tempo: the second key is on the cell's last beat.
+TEST_F(RecordSegmentCommandTest, RecordLoopRepeatsACellOfTwoBarsFromItsEnd)
+{
+    RecordLoopOnCellOf(2);
 }
 
 // The dialog opens at the size it had when it last closed, Cancel or Update, in the hidden

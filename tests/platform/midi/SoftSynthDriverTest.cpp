@@ -66,4 +66,34 @@ TEST(SoftSynthDriver, LetsTheDeviceGoWhenSilentAndTakesItForTheNextNote)
     synth->Silence();
 }
 
+// A song is buffered as a media player buffers it, so that a busy machine does not break it;
+// once it has died away the buffer is the short one again, so that a key is heard at once.
+// A note still sounding is never cut by the change.
+TEST(SoftSynthDriver, BuffersASongAsAPlayerAndGoesBackToTheLiveBufferOnceItHasDiedAway)
+{
+    if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    ReachDesktopSound();
+    auto synth = SoftSynth::OpenLive(SoftSynth::DefaultSoundFont(), true);
+    if (!synth->HasAudio() || synth->GetAudioBufferMs() == 0)
+        GTEST_SKIP() << "no sound server of the kind the synthesizer streams to";
+    EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kLive.bufferMs);
+    synth->SetSongBuffering(true, true);
+    EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+    const uint8_t organ[] = {0xC0, 19};
+    synth->Send(organ, sizeof organ);
+    const uint8_t on[] = {0x90, 60, 100};
+    synth->Send(on, sizeof on);
+    ASSERT_TRUE(WaitFor([&] { return synth->IsAudioOpen(); }, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(SoftSynthPulseOutput::kSong.bufferMs));
+    synth->SetSongBuffering(false, false);
+    // The organ holds its note: the song's buffer stays while it sounds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+    const uint8_t off[] = {0x80, 60, 0};
+    synth->Send(off, sizeof off);
+    EXPECT_TRUE(WaitFor([&] { return synth->GetAudioBufferMs() == SoftSynthPulseOutput::kLive.bufferMs; }, 5000));
+    synth->Silence();
+}
+
 } // namespace

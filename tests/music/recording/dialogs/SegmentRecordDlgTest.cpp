@@ -358,6 +358,26 @@ TEST_F(SegmentRecord, LoopPassesOverdubAndTheEndWaitsForItsCapture)
     EXPECT_EQ(dialog.GetTake().GetCaptureCount(), 2);
 }
 
+// Stop pressed between two passes, while the ended pass's capture is still on its way, stops
+// the loop: the capture is kept and no further pass starts.
+TEST_F(SegmentRecord, StopBetweenLoopPassesEndsTheLoopOnceTheCaptureArrives)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
+    Send(dialog, 0x140A);
+    Send(dialog, 0x140D, 0);
+    Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
+    EXPECT_EQ(dialog.cancels, 1);
+    CaptureData first;
+    first.Note(kBar + 480, 60, 200);
+    first.Deliver(dialog);
+    EXPECT_TRUE(dialog.loopPasses.empty()) << "no pass after the stop";
+    EXPECT_FALSE(dialog.IsBusy());
+    ASSERT_EQ(dialog.GetSegment()->GetCount(), 1);
+    EXPECT_EQ(dialog.GetSegment()->GetTime(0), 480);
+}
+
 TEST_F(SegmentRecord, LoopPlaybackOfAHeldRhythmNoteFollowsTheChordChangeAsThePartSays)
 {
     // A rhythm cell over C major for two bars, then F major: its first row sounds 48, then 53.

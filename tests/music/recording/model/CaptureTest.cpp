@@ -243,6 +243,30 @@ TEST_F(Capture, LoopPassPutsAnEarlyNoteAtTheEndOfTheCell)
     EXPECT_NEAR(notes[0].tick, 4 * kBar - 10, 1);
 }
 
+// With the grid on, a loop pass's note played just before the next pass would snap onto the
+// cell's end: round the loop that is the cell's start, where it is kept and played back.
+TEST_F(Capture, LoopPassPutsANoteSnappedOntoTheCellsEndAtItsStart)
+{
+    LiveInput input(timing, 0, 0);
+    input.Deliver(-10, 0x90, 60, 90);
+    input.Deliver(200, 0x80, 60, 0);
+    RynCaptureSetup setup = MakeSetup(0, 0);
+    setup.pass = 2;
+    setup.gridStep = 240;
+    CKepMidiMap rows; // row r sounds pitch 36 + r
+    rows.Fill(CKepMidiMap::kUnmapped);
+    for (uint8_t row = 0; row < 48; ++row)
+        rows.SetAt(row, uint8_t(36 + row));
+    setup.harmonyRows.push_back({0, setup.cellLength, rows});
+    std::vector<Note> playback;
+    const std::vector<Note> notes = Convert(input, setup, &playback);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].tick, 0);
+    EXPECT_EQ(notes[0].length, 240);
+    ASSERT_EQ(playback.size(), 1u);
+    EXPECT_EQ(playback[0].tick, 0);
+}
+
 TEST_F(Capture, KeysOutsideTheMapAreDropped)
 {
     LiveInput input(timing, 0, 0);
