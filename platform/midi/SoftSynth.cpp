@@ -196,6 +196,11 @@ int SoftSynth::GetAudioBufferMs() const
     return m_state->driver ? m_state->driver->GetBufferMs() : 0;
 }
 
+int SoftSynth::GetAudioDropCount() const
+{
+    return m_state->driver ? m_state->driver->GetDropCount() : 0;
+}
+
 void SoftSynth::Silence()
 {
     if (m_state->driver)

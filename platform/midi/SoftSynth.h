@@ -37,6 +37,8 @@ public:
     void SetSongBuffering(bool on, bool now) override;
     // See SoftSynthDriver::GetBufferMs.
     int GetAudioBufferMs() const;
+    // See SoftSynthDriver::GetDropCount.
+    int GetAudioDropCount() const;
 
     // Back to the state it was opened in (voices, controllers, gain and reverb), the
     // SoundFont kept.

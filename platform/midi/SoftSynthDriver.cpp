@@ -127,6 +127,15 @@ bool SoftSynthDriver::Queue(const uint8_t* bytes, size_t count)
 void SoftSynthDriver::DropQueued()
 {
     m_queue.Clear();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_pulse != nullptr)
+        m_pulse->DropBuffered();
+}
+
+int SoftSynthDriver::GetDropCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pulse != nullptr ? m_pulse->GetDropCount() : 0;
 }
 
 void SoftSynthDriver::SetSongBuffering(bool on, bool now)

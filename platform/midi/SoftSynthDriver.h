@@ -50,6 +50,8 @@ public:
     // The sound the server holds for the synthesizer's own stream, in ms; 0 when that stream
     // is not open.
     int GetBufferMs() const;
+    // How often the server's buffer was dropped at a stop or pause, on the stream open now.
+    int GetDropCount() const;
     // Peaks of every rendered period, as 16-bit magnitudes, from the audio thread; an empty
     // function stops them.
     void SetLevelTap(std::function<void(int peakLeft, int peakRight)> levels);

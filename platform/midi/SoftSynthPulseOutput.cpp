@@ -71,6 +71,10 @@ void SoftSynthPulseOutput::Run()
             interleaved[2 * i] = left[i];
             interleaved[2 * i + 1] = right[i];
         }
+        if (m_drop.exchange(false)) {
+            pulse.pa_simple_flush(Stream(m_stream), nullptr);
+            ++m_drops;
+        }
         // Blocks while the server's buffer is full: that is the pace of the rendering.
         if (pulse.pa_simple_write(Stream(m_stream), interleaved.data(), interleaved.size() * sizeof(float), nullptr) < 0)
             break;

@@ -29,6 +29,10 @@ public:
 
     // Connects to the sound server and starts rendering; false when there is none.
     bool Open();
+    // Drops what the server still holds, before the next period is written: a stop or a pause
+    // is heard at once, not a song's buffer later.
+    void DropBuffered() { m_drop = true; }
+    int GetDropCount() const { return m_drops; }
 
 private:
     void Run();
@@ -38,6 +42,8 @@ private:
     Render m_render;
     std::function<void()> m_onThreadStart;
     void* m_stream = nullptr; // the library's connection; its type stays in the source
+    std::atomic<bool> m_drop{false};
+    std::atomic<int> m_drops{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -96,4 +96,23 @@ TEST(SoftSynthDriver, BuffersASongAsAPlayerAndGoesBackToTheLiveBufferOnceItHasDi
     synth->Silence();
 }
 
+TEST(SoftSynthDriver, AStopDropsTheSongsBufferSoItIsHeardAtOnce)
+{
+    if (!std::filesystem::exists(SoftSynth::DefaultSoundFont()))
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    ReachDesktopSound();
+    auto synth = SoftSynth::OpenLive(SoftSynth::DefaultSoundFont(), true);
+    if (!synth->HasAudio() || synth->GetAudioBufferMs() == 0)
+        GTEST_SKIP() << "no sound server of the kind the synthesizer streams to";
+    synth->SetSongBuffering(true, true);
+    const uint8_t on[] = {0x90, 60, 100};
+    synth->Send(on, sizeof on);
+    ASSERT_TRUE(WaitFor([&] { return synth->IsAudioOpen(); }, 2000));
+    EXPECT_EQ(synth->GetAudioDropCount(), 0);
+    // Else the 400 ms the server holds would still play the song after Stop or Pause.
+    synth->Silence();
+    EXPECT_TRUE(WaitFor([&] { return synth->GetAudioDropCount() == 1; }, 2000));
+    EXPECT_EQ(synth->GetAudioBufferMs(), SoftSynthPulseOutput::kSong.bufferMs);
+}
+
 } // namespace
