@@ -186,8 +186,8 @@ TEST(TextLog, HeadingTakesTheDisplaySettingsHeadingColour) {
         const QRect heading = dlg.HeadingRect();
         for (int y = heading.top(); y <= heading.bottom(); ++y)
             for (int x = heading.left(); x <= heading.right(); ++x)
-                if (face.pixelColor(x, y) == QColor(255, 0, 0))
-                    ++red;
+                if (const QColor ink = face.pixelColor(x, y); ink.red() > 160 && ink.green() < 100 && ink.blue() < 100)
+                    ++red;  // red ink, smoothed at the glyphs' edges
         QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
     });
     dlg.DoModal();
