@@ -60,7 +60,7 @@ TEST(SectionCtrlCursor, TheCursorSaysWhatAClickWouldPick)
 // A cell whose name is cut off shows it whole as its tip; a name that fits shows none.
 TEST(SectionCtrlTips, ACellsTipIsItsNameOnlyWhenTheCellCutsIt)
 {
-    GridHarness h(4, false, 200, 600);
+    GridHarness h(4, false, 120, 600);
     const int chords = h.song.Track(0x100);
     std::unique_ptr<CRynSegment> cell = h.song.section->GetTrackArray(chords)->CreateSegment();
     cell->Copy(*h.song.section->GetSegment(chords, 0), true);
