@@ -12,6 +12,7 @@
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/preview/KepPrintPages.h"
 #include "framework/printpages/KepReportModeDlg.h"
+#include "framework/windows/KepColorDialog.h"
 #include "framework/settings/KepPageSettings.h"
 #include "music/printpages/RynReportModeDlg.h"
 #include "music/songedits/BarSpanChooser.h"
@@ -21,7 +22,6 @@
 #include "platform/resources/KepResources.h"
 #include "common/VrxTraceScope.h"
 
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 
@@ -221,9 +221,8 @@ bool CReportManager::RunPrintJob()
         return false;
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(*app, printer, GetSettings(), GetActiveReportType(), GetReportTitle());
-    QPrintDialog dialog(&printer, app->GetFrame());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    if (dialog.exec() != QDialog::Accepted)
+    CKepPrintDialog dialog(false, CKepPrintDialog::kPrinting, &printer, app->GetFrame());
+    if (dialog.DoModal() != 1)
         return false;
     return KepPrintPages(
                printer, [this](KepDC& dc, const KepPrinterMetrics& metrics) { return Paginate(dc, metrics); },

@@ -25,6 +25,7 @@
 #include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "framework/settings/KepGeneralSettings.h"
 #include "framework/windows/KepFileDialog.h"
 #include "platform/ui/VrxApp.h"
@@ -255,6 +256,10 @@ void CKepApp::InstallWindowServices()
     services.setFolderMRU = [this](uint16_t kind, const std::string& folder) { SetFolderMRU(kind, folder); };
     services.isAtWindowLimit = [this] { return IsAtWindowLimit(); };
     services.isAppThemed = [this] { return theme_->IsAppThemed(); };
+    services.displayColor = [this](uint16_t element) -> uint32_t {
+        const CKepDisplaySettings* display = store_ != nullptr ? store_->GetDisplaySettings() : nullptr;
+        return display != nullptr ? display->GetColor(element) : 0xFFFFFFFF;
+    };
 }
 
 std::string CKepApp::GetRecoveryFolder()

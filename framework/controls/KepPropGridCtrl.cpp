@@ -85,6 +85,13 @@ CKepPropGridCtrl::CKepPropGridCtrl(QWidget* parent)
     scroll_ = new QScrollBar(Qt::Vertical, this);
     KepSetControlId(scroll_, KEP_GRID_SCROLL_ID);
     scroll_->hide();
+    // A page keeps one row of the last page in view.
+    connect(scroll_, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderPageStepAdd)
+            scroll_->setSliderPosition(std::min(largestTop_, topRow_ + std::max(1, visibleRows_ - 1)));
+        else if (action == QAbstractSlider::SliderPageStepSub)
+            scroll_->setSliderPosition(std::max(0, topRow_ + 1 - std::max(2, visibleRows_)));
+    });
     connect(scroll_, &QScrollBar::valueChanged, this, [this](int position) {
         if (position != topRow_)
             ScrollTo(std::min(largestTop_, position));
@@ -112,11 +119,25 @@ void CKepPropGridCtrl::CreateEditor(bool leftAligned) {
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, [this] { textChanged_ = true; });
     editLeft_ = leftAligned;
-    if (rowHeight_ > 0) {
-        QFont font(QString::fromStdString(normalFont_.faceName));
-        font.setPixelSize(std::max(1, -normalFont_.height));
-        edit_->setFont(font);
-    }
+    if (rowHeight_ > 0)
+        edit_->setFont(ValueFont());
+    ColourEditor();
+}
+
+void CKepPropGridCtrl::ColourEditor() {
+    // Typed text in the value cells' own colours, on the grid's value background.
+    QPalette palette = edit_->palette();
+    const auto qt = [](KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); };
+    palette.setColor(QPalette::Text, qt(valueText_));
+    palette.setColor(QPalette::Base, qt(valueBack_));
+    edit_->setPalette(palette);
+}
+
+QFont CKepPropGridCtrl::ValueFont() const {
+    // The font the value cells are drawn in, so that the editor's text matches theirs.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const KepPainterDC dc(probe);
+    return dc.ResolveFont(normalFont_);
 }
 
 void CKepPropGridCtrl::SetColors(KepColor nameText, KepColor nameBack, bool dotLeaders, KepColor valueText,
@@ -133,6 +154,8 @@ void CKepPropGridCtrl::SetColors(KepColor nameText, KepColor nameBack, bool dotL
     headingBold_ = headingBold;
     gridLine_ = gridLine;
     emptyArea_ = emptyArea;
+    if (edit_ != nullptr)
+        ColourEditor();
 }
 
 void CKepPropGridCtrl::Reset(int nameProportion, int valueProportion, int gridLineWidth) {
@@ -432,9 +455,7 @@ void CKepPropGridCtrl::RecalcLayout() {
     boldFont_ = normalFont_;
     boldFont_.weight = FW_BOLD;
     drop_->SetTextFont(normalFont_);
-    QFont editFont(QString::fromStdString(normalFont_.faceName));
-    editFont.setPixelSize(std::max(1, normalFont_.height * 3 / 4));
-    edit_->setFont(editFont);
+    edit_->setFont(ValueFont());
     scrollVisible_ = withBar;
     if (withBar) {
         scroll_->setGeometry(std::max(0, width() - s), 0, s, H);

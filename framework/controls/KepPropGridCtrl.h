@@ -112,6 +112,8 @@ private:
     void RecalcLayout();
     void PlaceEditor();
     void CreateEditor(bool leftAligned);
+    QFont ValueFont() const;
+    void ColourEditor();
     void OpenList();
     void OnListClosed(bool committed);
     void Navigate(uint16_t code);

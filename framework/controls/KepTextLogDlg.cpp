@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
@@ -116,6 +117,11 @@ void CKepTextLogDlg::paintEvent(QPaintEvent* event) {
         theme->DrawPanelFrames(dc, 0, this, rects, 1, 1);
     }
     painter.setFont(VrxGetVrxApp() != nullptr ? VrxGetVrxApp()->GetFont(true, true, false) : font());
+    // The heading in the colour of the display settings' heading element.
+    constexpr uint16_t kHeadingElement = 101;
+    const auto& displayColor = KepGetWindowServices().displayColor;
+    const uint32_t ink = displayColor ? displayColor(kHeadingElement) : 0xFFFFFFFF;
+    painter.setPen(ink != 0xFFFFFFFF ? Q(ink) : palette().color(QPalette::WindowText));
     painter.drawText(heading_, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      QString::fromStdString(Cp1252ToUtf8(headingText_)));
 }

@@ -33,8 +33,8 @@ int CKepColorDialog::DoModal() {
     return 1;
 }
 
-CKepPrintDialog::CKepPrintDialog(bool printSetupOnly, uint32_t, QPrinter* printer, QWidget* parent)
-    : setupOnly_(printSetupOnly), printer_(printer), parent_(parent) {}
+CKepPrintDialog::CKepPrintDialog(bool printSetupOnly, uint32_t flags, QPrinter* printer, QWidget* parent)
+    : setupOnly_(printSetupOnly), flags_(flags), printer_(printer), parent_(parent) {}
 
 int CKepPrintDialog::DoModal() {
     CVrxTraceScope trace(1066, 1);
@@ -45,7 +45,11 @@ int CKepPrintDialog::DoModal() {
     printer_->setFromTo(0, 0);
     QPrintDialog dialog(printer_, parent_);
     dialog.setFont(VrxGetAppFont(false, false));
-    if (setupOnly_)
+    if (!title_.isEmpty())
+        dialog.setWindowTitle(title_);
+    if (setupOnly_ || (flags_ & kNoPageNumbers) != 0)
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if ((flags_ & kNoSelection) != 0)
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }

@@ -1,6 +1,7 @@
 #include "framework/windows/KepFoldersDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/windows/KepBrowseFolder.h"
 #include "framework/windows/KepFileDialog.h"
 #include "framework/windows/KepWindowServices.h"
@@ -76,6 +77,15 @@ bool CKepFoldersDlg::OnInitDialog() {
     QWidget* location = GetDlgItem(7285);
     if (folder != nullptr && location != nullptr)
         columnOffset_ = location->mapToGlobal(QPoint(0, 0)).x() - folder->mapToGlobal(QPoint(0, 0)).x();
+    // The column headings in the theme's group text colour.
+    const KepColor heading = CKepThemeXP().GetGroupTextColor();
+    for (QWidget* label : {folder, location}) {
+        if (label == nullptr)
+            continue;
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(int(KepRed(heading)), int(KepGreen(heading)), int(KepBlue(heading))));
+        label->setPalette(palette);
+    }
     QListWidget* list = List();
     if (list != nullptr) {
         list->clear();

@@ -19,6 +19,8 @@ struct KepWindowServices {
     std::function<bool()> isAtWindowLimit;
     // Whether the program draws with the desktop's visual style; unset means it does.
     std::function<bool()> isAppThemed;
+    // The colour of an element of the live display settings; 0xFFFFFFFF when there is none.
+    std::function<uint32_t(uint16_t element)> displayColor;
     // A string in place of the compiled-in string table's (Windows-1252); empty when unknown.
     std::function<std::string(uint32_t id)> loadString;
 };

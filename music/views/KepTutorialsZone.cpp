@@ -10,6 +10,7 @@
 #include "framework/settings/KepHiddenSettings.h"
 #include "framework/settings/KepLayoutSettings.h"
 #include "framework/settings/KepTopicSettings.h"
+#include "framework/windows/KepColorDialog.h"
 #include "music/tutorials/controls/KepTopicCtrl.h"
 #include "music/tutorials/controls/KepTopicReport.h"
 #include "music/tutorials/controls/KepTopicSearchDlg.h"
@@ -21,7 +22,6 @@
 #include "platform/core/MulDiv.h"
 #include "platform/resources/KepResources.h"
 
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -400,9 +400,9 @@ void CKepTutorialsZone::Print()
 {
     CVrxTraceScope trace(kFileId, 7);
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, GetView());
-    dialog.setWindowTitle(QString::fromStdString(KepLoadString(kStrTutorials)));
+    CKepPrintDialog dialog(false, CKepPrintDialog::kPrinting, &printer, GetView());
+    dialog.SetTitle(QString::fromStdString(KepLoadString(kStrTutorials)));
     SyncPrintScope();
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.DoModal() == 1)
         CKepTopicReport::Print(printer, *GetTopicDrawer(), GetPrintOptions());
 }

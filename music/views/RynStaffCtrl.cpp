@@ -296,7 +296,9 @@ void CRynStaffCtrl::EnsureLayout()
 void CRynStaffCtrl::RefreshColors()
 {
     const CKepDisplaySettings* display = Display();
-    marker_->SetMarkerColor(display != nullptr ? display->GetColor(kMarkerElement) : 0xFF0000, false);
+    const CKepDisplayElement* element = display != nullptr ? display->GetElement(kMarkerElement) : nullptr;
+    marker_->SetMarkerColor(display != nullptr ? display->GetColor(kMarkerElement) : 0xFF0000,
+                            element != nullptr && element->Is3D());
     ClearTileCache();
     if (section_ != nullptr) Relayout(false);
     update();

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QStyle>
 
@@ -81,6 +82,10 @@ CRynSectionCtrl::CRynSectionCtrl(QWidget* parent) : CKepScrollCtrl(true, parent)
         editButton_->setToolTip(QString::fromStdString(Cp1252ToUtf8(app->LoadExpandedString(kEditTip))));
     marker_ = new CRynPlayMarker(this);
     marker_->Create(this, kMarkerId);
+    // The buttons wear the user's colour scheme from the start, not only after it changes.
+    const uint16_t scheme = uint16_t(GeneralItem(kSchemeItem, 0));
+    chooser_->SetColorScheme(scheme);
+    editButton_->SetColorScheme(scheme);
     OnColorsChanged();
 }
 
@@ -460,6 +465,14 @@ void CRynSectionCtrl::OnSize()
     UpdateLayout();
     if (playing_ && playBar_ != KEP_NONE)
         EnsureBarVisible(playBar_);
+    update();
+}
+
+void CRynSectionCtrl::moveEvent(QMoveEvent* event)
+{
+    CKepScrollCtrl::moveEvent(event);
+    // An open chord or scale list stays where the cell was: it closes, keeping what it chose.
+    CancelChooser(true);
     update();
 }
 

@@ -148,6 +148,7 @@ protected:
     void PaintOverlay(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     void paintEvent(QPaintEvent* event) override;
     void OnSize() override;
+    void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

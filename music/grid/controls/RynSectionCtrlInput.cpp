@@ -4,6 +4,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/foundation/KepRectArray.h"
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
@@ -62,6 +63,12 @@ constexpr const char* kBadNameText
 constexpr int kTooShortString = 10959;
 constexpr const char* kTooShortText = "The cell is too short to take the two names \"%s\": type one name, or make "
                                       "the cell longer first.";
+
+int32_t GeneralItem(int item)
+{
+    CKepApp* app = KepGetApp();
+    return app != nullptr ? app->GetGeneralItem(item, 0) : 0;
+}
 
 std::string TypedNameMessage(int stringId, const char* fallback, const std::string& typed)
 {
@@ -243,13 +250,25 @@ std::string CRynSectionCtrl::ToolTipAt(const QPoint& pos) const
     const CRynSegment* segment = section_->GetSegment(cell.track, cell.segment);
     if (segment == nullptr)
         return {};
-    const KepRect textRect = drawer_.GetCellTextRect(drawer_.GetSegmentCellRect(cell));
+    const KepRect cellRect = drawer_.GetSegmentCellRect(cell);
+    const KepRect textRect = drawer_.GetCellTextRect(cellRect);
     QImage probe(1, 1, QImage::Format_RGB32);
     KepPainterDC dc(probe);
+    // Measured as the cell draws it: its height, the track's font and the chosen note naming.
+    CKepRectArray cells;
+    cells.Add(cellRect);
     RynCellDrawRequest request;
     request.dc = &dc;
-    request.font.height = std::max<int32_t>(1, MulDiv(drawer_.GetRowHeight(), 70, 100));
+    request.cells = &cells;
+    if (size_t(cell.track) < trackColors_.size())
+        request.font = drawer_.GetTrackFont(trackColors_[size_t(cell.track)]);
+    if (request.font.height == 0)
+        request.font.height = std::max<int32_t>(1, MulDiv(drawer_.GetRowHeight(), 70, 100));
     const uint8_t kind = section_->GetTrackArray(cell.track)->GetKind();
+    const bool harmony = kind == 1 || kind == 3;
+    request.namingB = harmony ? uint16_t(GeneralItem(202)) : 0;
+    request.namingA = harmony ? uint16_t(GeneralItem(203)) : 0;
+    request.namingC = harmony ? uint32_t(GeneralItem(212)) : 0;
     request.formulas = kind == 1 ? Formulas(true) : (kind == 3 ? Formulas(false) : nullptr);
     return segment->MeasureLabel(request) > textRect.Width() ? segment->GetLabel(request) : std::string();
 }

@@ -104,6 +104,19 @@ TEST_F(SongViewTest, BarControlsTakeTheSmallInterfaceFont)
     EXPECT_EQ(View().GetTransportBar()->GetStyleList()->font().pointSizeF(), VrxGetAppFont(true, false).pointSizeF());
 }
 
+TEST_F(SongViewTest, TheGridButtonsWearTheColourSchemeFromTheStart)
+{
+    Start();
+    const int scheme = app_->GetGeneralItem(108, 0);
+    ASSERT_NE(scheme, 0) << "the default scheme is a coloured one";
+    const CRynSectionCtrl* grid = View().GetGrid();
+    for (int id : {CRynSectionCtrl::kChooserId, CRynSectionCtrl::kEditButtonId}) {
+        const auto* button = dynamic_cast<const CKepCtrl*>(KepGetDlgItem(grid, id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetColorScheme(), scheme) << id;
+    }
+}
+
 TEST_F(SongViewTest, MixerViewPictureAt100And200Percent)
 {
     Start();

@@ -1,6 +1,7 @@
 #include "framework/controls/KepCheckListBox.h"
 #include "framework/controls/KepListBox.h"
 #include "framework/controls/KepTextLogDlg.h"
+#include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 
@@ -170,6 +171,28 @@ TEST(TextLog, SizedInCharactersAndCopiesTheSelection) {
         QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(TextLog, HeadingTakesTheDisplaySettingsHeadingColour) {
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    KepGetWindowServices().displayColor = [](uint16_t element) -> uint32_t {
+        return element == 101 ? 0x0000FF : 0xFFFFFFFF;
+    };
+    CKepTextLogDlg dlg;
+    dlg.SetContent(nullptr, "Report Heading", "body", QFont(), 0, 0xFFFFFF, 20, 10);
+    int red = 0;
+    QTimer::singleShot(0, [&] {
+        const QImage face = dlg.grab().toImage();
+        const QRect heading = dlg.HeadingRect();
+        for (int y = heading.top(); y <= heading.bottom(); ++y)
+            for (int x = heading.left(); x <= heading.right(); ++x)
+                if (const QColor ink = face.pixelColor(x, y); ink.red() > 160 && ink.green() < 100 && ink.blue() < 100)
+                    ++red;  // red ink, smoothed at the glyphs' edges
+        QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
+    });
+    dlg.DoModal();
+    KepGetWindowServices().displayColor = nullptr;
+    EXPECT_GT(red, 10);
 }
 
 TEST(TextLog, TraceCollectsLinesWithCarriageReturns) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
@@ -218,7 +220,23 @@ TEST_F(GridEditTest, NavigationMovesBetweenEditableRowsAndOutAtTheEnds) {
     EXPECT_EQ(grid->FindEditableRow(5, true, true), 1);  // Enter on the last wraps to the first
 }
 
-TEST_F(GridEditTest, WheelScrollsWholeNotches) {
+TEST_F(GridEditTest, EveryEditorTypesInTheFontAndColoursOfTheValues) {
+    const KepColor text = 0x00E0FF;
+    const KepColor back = 0x402010;
+    grid->SetColors(0, 0xC0C0C0, true, text, back, 0, 0xC0C0C0, false, true, 0x808080, 0xC0C0C0);
+    // The number rows' editor is right-aligned, the text rows' left-aligned: made anew for each.
+    for (int row : {1, 3, 1}) {
+        grid->SelectRow(row);
+        EXPECT_EQ(grid->Editor()->palette().color(QPalette::Text), QColor(0xFF, 0xE0, 0x00)) << row;
+        EXPECT_EQ(grid->Editor()->palette().color(QPalette::Base), QColor(0x10, 0x20, 0x40)) << row;
+        const QFontInfo shown(grid->Editor()->font());
+        EXPECT_GT(shown.pixelSize(), grid->GetRowHeight() / 2) << row;
+        EXPECT_LE(shown.pixelSize(), grid->GetRowHeight()) << row;
+        EXPECT_EQ(grid->Editor()->font().family().toStdString(), grid->GetValueFont().faceName) << row;
+    }
+}
+
+TEST_F(GridEditTest, WheelScrollsWholeNotchesAndAPageKeepsOneRowInView) {
     for (int i = 0; i < 40; ++i)
         grid->AddRow(Row(100 + i, KEP_ROW_INTEGER, "More", 0, 9), 1, false);
     ASSERT_TRUE(grid->HasScrollBar());
@@ -228,6 +246,17 @@ TEST_F(GridEditTest, WheelScrollsWholeNotches) {
     EXPECT_EQ(grid->GetTopRow(), 2);
     grid->ScrollByWheel(120);
     EXPECT_EQ(grid->GetTopRow(), 1);
+
+    auto* bar = grid->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    const int visible = grid->GetVisibleRows();
+    ASSERT_GT(visible, 2);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(grid->GetTopRow(), visible);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(grid->GetTopRow(), visible - 1);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(grid->GetTopRow(), 0);
 }
 
 TEST_F(GridEditTest, Picture) {

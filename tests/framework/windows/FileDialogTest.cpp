@@ -4,6 +4,8 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/VrxApp.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "tests/support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include <QTreeView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,6 +242,11 @@ TEST_F(FileDialogTest, FoldersDialogBrowsesOnlyASelectedRow) {
     EXPECT_EQ(dlg.Names(), (std::vector<std::string>{"Songs", "Styles", "Templates"}));
     EXPECT_FALSE(dlg.GetDlgItem(7176)->isEnabled());
     EXPECT_GT(dlg.ColumnOffset(), 0);
+    const KepColor heading = CKepThemeXP().GetGroupTextColor();
+    for (int id : {7284, 7285})
+        EXPECT_EQ(dlg.GetDlgItem(id)->palette().color(QPalette::WindowText),
+                  QColor(int(KepRed(heading)), int(KepGreen(heading)), int(KepBlue(heading))))
+            << "heading " << id;
     dlg.List()->setCurrentRow(1);
     EXPECT_TRUE(dlg.GetDlgItem(7176)->isEnabled());
 
@@ -279,6 +288,29 @@ TEST_F(FileDialogTest, ColourDialogAnswersTheChosenColour) {
     WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(cancelled.DoModal(), 2);
     EXPECT_EQ(cancelled.GetColor(), 0x123456u);
+}
+
+TEST_F(FileDialogTest, PrintDialogOpensOnAllPagesInTheInterfaceFont) {
+    QPrinter printer;
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    CKepPrintDialog dlg(false, CKepPrintDialog::kPrinting, &printer);
+    dlg.SetTitle("Tutorials");
+    bool seen = false;
+    WhenModal([&](QWidget* w) {
+        auto* qt = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(qt, nullptr);
+        seen = true;
+        EXPECT_EQ(qt->font(), VrxGetAppFont(false, false));
+        EXPECT_EQ(qt->windowTitle(), "Tutorials");
+        EXPECT_EQ(qt->printRange(), QAbstractPrintDialog::AllPages);
+        EXPECT_EQ(qt->fromPage(), 0);
+        EXPECT_FALSE(qt->testOption(QAbstractPrintDialog::PrintSelection));
+        EXPECT_TRUE(qt->testOption(QAbstractPrintDialog::PrintPageRange));
+        qt->reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), 2);
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace

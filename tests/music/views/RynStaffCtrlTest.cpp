@@ -1,6 +1,7 @@
 #include "music/views/RynStaffCtrl.h"
 #include "music/grid/controls/RynGridCursors.h"
 #include "framework/drawing/KepIconProvider.h"
+#include "music/grid/controls/RynPlayMarker.h"
 #include "music/grid/drawer/RynBannerDrawer.h"
 #include "platform/ui/KepDispatch.h"
 #include "tests/framework/controls/ControlTestSupport.h"
@@ -136,6 +137,23 @@ TEST(RynStaffCtrl, PlayPositionShowsAndHidesTheMarker)
     h.staff->SetPlayState(2, 0);
     EXPECT_FALSE(h.staff->IsPlaying());
     EXPECT_EQ(h.staff->GetLayoutStatusText(), "0 ignored events, 0 octaved events");
+}
+
+// The marker wears the play marker element's colour and, with its 3-D effect, its shading.
+TEST(RynStaffCtrl, TheMarkerTakesThePlayMarkerElementsLook)
+{
+    StaffHarness h;
+    CKepDisplayElement* element = h.song.display.GetElement(219);
+    ASSERT_NE(element, nullptr);
+    const auto* marker = dynamic_cast<const CRynPlayMarker*>(KepGetDlgItem(h.staff, CRynStaffCtrl::kMarkerId));
+    ASSERT_NE(marker, nullptr);
+    for (const bool shaded : {true, false}) {
+        element->Set3D(shaded);
+        element->SetColor(shaded ? 0x0000C0 : 0x00C000);
+        h.staff->RefreshColors();
+        EXPECT_EQ(marker->IsShaded(), shaded);
+        EXPECT_EQ(marker->GetMarkerColor(), shaded ? 0x0000C0u : 0x00C000u);
+    }
 }
 
 // The marker of a part played alone stays on that part's staff when the staves are laid out

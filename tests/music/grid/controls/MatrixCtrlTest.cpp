@@ -127,6 +127,12 @@ TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
     EXPECT_EQ(h.grid->GetChosenValue() & 0xF, 2u);  // one column right: C#
     EXPECT_EQ(h.grid->GetTypedValue(), nullptr);
     EXPECT_EQ(h.grid->GetChooserList(), nullptr);
+
+    // The grid moving (its zone laid out anew) closes a list left open over the cell.
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
+    ASSERT_NE(h.grid->GetChooserList(), nullptr);
+    h.grid->move(h.grid->x(), h.grid->y() + 20);
+    EXPECT_EQ(h.grid->GetChooserList(), nullptr);
 }
 
 // The chooser's value belongs to the chord cell it was opened on, even when the cursor went to

@@ -57,4 +57,22 @@ TEST(SectionCtrlCursor, TheCursorSaysWhatAClickWouldPick)
     QTest::mouseRelease(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.x() + 60, cell.y()));
 }
 
+// A cell whose name is cut off shows it whole as its tip; a name that fits shows none.
+TEST(SectionCtrlTips, ACellsTipIsItsNameOnlyWhenTheCellCutsIt)
+{
+    GridHarness h(4, false, 120, 600);
+    const int chords = h.song.Track(0x100);
+    std::unique_ptr<CRynSegment> cell = h.song.section->GetTrackArray(chords)->CreateSegment();
+    cell->Copy(*h.song.section->GetSegment(chords, 0), true);
+    cell->SetPattern(0x92200001);  // C half-diminished seventh: a long name in a narrow bar
+    h.song.section->SetSegment(chords, 0, *cell);
+    h.Show();
+    const auto centre = [&](int bar) {
+        const KepRect r = h.grid->GetDrawer().GetSegmentCellRect(h.song.section->CellAtBar(chords, bar, false));
+        return QPoint((r.left + r.right) / 2 - h.grid->GetScrollX(), (r.top + r.bottom) / 2 - h.grid->GetScrollY());
+    };
+    EXPECT_EQ(h.grid->ToolTipAt(centre(0)), "Cm7b5");
+    EXPECT_EQ(h.grid->ToolTipAt(centre(1)), "") << "F fits its cell";
+}
+
 } // namespace
