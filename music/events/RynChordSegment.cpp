@@ -233,6 +233,10 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
     const int root = int(RynGetPatternRoot(pattern));
     if (root != 0)
         pattern = RynMakePattern(uint8_t(TransposeNote(root, semitones)), RynGetPatternMask(pattern));
+    // A chord whose pattern names no chord (read from a damaged file) is left as it is rather
+    // than emptied.
+    if (!CRynPattern(pattern).IsValid())
+        return false;
     std::vector<uint8_t> voicing = chord->GetDataArray();
     bool keepVoicing = !voicing.empty();
     uint8_t bass = chord->GetByte(2);
