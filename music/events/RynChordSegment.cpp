@@ -257,7 +257,13 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
                 lowest = std::min<int>(lowest, pitch);
                 highest = std::max<int>(highest, pitch);
             }
-        if (highest >= 0 && (int64_t(highest) + semitones > 127 || int64_t(lowest) + semitones < 0)) {
+        // A voicing with a tone outside its chord (read from a damaged file) is not kept either.
+        const uint16_t classes = RynGetPatternPitchClasses(pattern);
+        const bool outside = std::any_of(voicing.begin(), voicing.end(), [&](uint8_t pitch) {
+            return pitch > kNoPitch ||
+                   (pitch < kNoPitch && !InClasses(uint8_t((pitch + 120 + semitones % 12) % 120), classes));
+        });
+        if (outside || (highest >= 0 && (int64_t(highest) + semitones > 127 || int64_t(lowest) + semitones < 0))) {
             keepVoicing = false;
         } else {
             for (uint8_t& pitch : voicing)

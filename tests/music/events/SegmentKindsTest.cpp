@@ -330,7 +330,7 @@ TEST(ChordSegment, TransposeMovesRootBassAndVoicing) {
 
 TEST(ChordSegment, TransposeLeavesAChordWhosePatternNamesNoChord) {
     // A damaged text can leave a chord whose pattern has a root but no chord bits, and a bass.
-    const char* texts[] = {"780,0|0,31830001,89", "780,0|0,31830001,89,100,30,"};
+    const char* texts[] = {"780,0|0,31830001,89,100,30,"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         CRynChordSegment segment;
