@@ -249,6 +249,11 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
             keepVoicing = false;
         }
     }
+    // A stored bass outside the chord (from a damaged file) is dropped too, with its voicing.
+    if (bass != kNoPitch && !InClasses(bass, RynGetPatternPitchClasses(pattern))) {
+        bass = kNoPitch;
+        keepVoicing = false;
+    }
     if (keepVoicing) {
         int lowest = 128;
         int highest = -1;
