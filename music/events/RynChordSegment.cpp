@@ -233,6 +233,10 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
     const int root = int(RynGetPatternRoot(pattern));
     if (root != 0)
         pattern = RynMakePattern(uint8_t(TransposeNote(root, semitones)), RynGetPatternMask(pattern));
+    // A chord whose pattern names no chord (read from a damaged file) is left as it is rather
+    // than emptied.
+    if (!CRynPattern(pattern).IsValid())
+        return false;
     std::vector<uint8_t> voicing = chord->GetDataArray();
     bool keepVoicing = !voicing.empty();
     uint8_t bass = chord->GetByte(2);
@@ -245,6 +249,11 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
             keepVoicing = false;
         }
     }
+    // A stored bass outside the chord (from a damaged file) is dropped too, with its voicing.
+    if (bass != kNoPitch && !InClasses(bass, RynGetPatternPitchClasses(pattern))) {
+        bass = kNoPitch;
+        keepVoicing = false;
+    }
     if (keepVoicing) {
         int lowest = 128;
         int highest = -1;
@@ -253,7 +262,13 @@ bool CRynChordSegment::Transpose(int32_t, int32_t, int32_t semitones) {
                 lowest = std::min<int>(lowest, pitch);
                 highest = std::max<int>(highest, pitch);
             }
-        if (highest >= 0 && (int64_t(highest) + semitones > 127 || int64_t(lowest) + semitones < 0)) {
+        // A voicing with a tone outside its chord (read from a damaged file) is not kept either.
+        const uint16_t classes = RynGetPatternPitchClasses(pattern);
+        const bool outside = std::any_of(voicing.begin(), voicing.end(), [&](uint8_t pitch) {
+            return pitch > kNoPitch ||
+                   (pitch < kNoPitch && !InClasses(uint8_t((pitch + 120 + semitones % 12) % 120), classes));
+        });
+        if (outside || (highest >= 0 && (int64_t(highest) + semitones > 127 || int64_t(lowest) + semitones < 0))) {
             keepVoicing = false;
         } else {
             for (uint8_t& pitch : voicing)

@@ -19,6 +19,14 @@ bool IsHarmonyKind(uint16_t trackId) {
     const int kind = trackId >> 8;
     return kind == 1 || kind == 3;
 }
+
+// The chord the voicing follows: a stored chord whose pattern names no root and that keeps no
+// voicing of its own (a damaged file can hold one) has no tones to place, as no chord.
+const CKepEventKernel* Voiceable(const CKepEventKernel* chord) {
+    if (chord == nullptr || chord->GetDataSize() > 0 || CRynPattern(chord->GetDword(0)).IsValid())
+        return chord;
+    return nullptr;
+}
 }  // namespace
 
 CRynLinkContext::CRynLinkContext() : m_start(KEP_NONE), m_length(KEP_NONE) {}
@@ -65,7 +73,7 @@ void CRynLinkContext::Link(uint16_t trackId, const CKepEventKernel* rangeEvent, 
         for (int i = 0; i < first; ++i) {
             const CRynSegment& cell = *harmony.GetAt(i);
             if (cell.GetFillMode() != CRynSegment::kFillRepeat)
-                inverter.VoiceChord(cell.IsEmpty() ? nullptr : cell.GetEvent(0));
+                inverter.VoiceChord(Voiceable(cell.IsEmpty() ? nullptr : cell.GetEvent(0)));
         }
     }
     bool previousEmpty = false;
@@ -96,7 +104,7 @@ void CRynLinkContext::Link(uint16_t trackId, const CKepEventKernel* rangeEvent, 
                 continue;
         }
         if (voicing && cell.GetFillMode() != CRynSegment::kFillRepeat)
-            inverter.VoiceChord(cell.IsEmpty() ? nullptr : cell.GetEvent(0));
+            inverter.VoiceChord(Voiceable(cell.IsEmpty() ? nullptr : cell.GetEvent(0)));
         AddItem(offset, i, sounding, voicing ? &inverter.GetVoicing() : nullptr);
         previousEmpty = sounding == nullptr;
     }

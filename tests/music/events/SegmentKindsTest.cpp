@@ -328,6 +328,25 @@ TEST(ChordSegment, TransposeMovesRootBassAndVoicing) {
     EXPECT_FALSE(repeat.Transpose(0, 0, 2));
 }
 
+TEST(ChordSegment, TransposeLeavesAChordWhosePatternNamesNoChord) {
+    // A damaged text can leave a chord whose pattern has a root but no chord bits, and a bass.
+    const char* texts[] = {"780,0|0,31830001,89,100,30,"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CRynChordSegment segment;
+        segment.SetLength(0, 480);
+        int dropped = 0;
+        (void)segment.FromText(dropped, text);
+        ASSERT_FALSE(segment.IsEmpty());
+        std::string before;
+        segment.ToText(before);
+        segment.Transpose(0, 0, 5);
+        std::string after;
+        segment.ToText(after);
+        EXPECT_EQ(after, before);
+    }
+}
+
 TEST(ChordSegment, HarmonyQuestionsToOtherKindsAreInternalFaults) {
     AssertCapture capture;
     CRynMelodySegment melody;

@@ -114,4 +114,27 @@ TEST_F(ChordScaleArrays, LinkContextNamesItsSingleHarmony) {
     EXPECT_EQ(link.GetItem(1).pitches.GetPitchClasses() & ~CRynPattern(kTriadDMajor).GetPitchClasses(), 0);
 }
 
+
+TEST_F(ChordScaleArrays, AStoredChordWithoutARootVoicesNothing) {
+    // A damaged song or style can store a chord whose pattern has chord bits but no root.
+    constexpr uint32_t kRootless = 0x89000000;
+    CRynFormulaSettings chordSet;
+    LoadStandardSet(chordSet, true, 3);
+    CRynChordArray chords;
+    AddCell(chords, kBar, 0, {{0, Chord(kRootless)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kTriadCMajor)}});
+    AddCell(chords, kBar, 0, {{0, Chord(kRootless)}});
+    CRynSegmentEvent builder;
+    const CKepEventKernel setting = *builder.MakeChordRange(3, 128, 12, 50, 0);
+    CRynLinkContext link;
+    // From the start, and from a later bar, which voices the cells before it first.
+    for (const int32_t start : {0, 2 * kBar}) {
+        SCOPED_TRACE(start);
+        link.Link(0x100, &setting, chords, nullptr, nullptr, start, 3 * kBar - start, &chordSet);
+        ASSERT_GT(link.GetItemCount(), 0);
+        EXPECT_EQ(link.GetItem(link.GetItemCount() - 1).pitches.GetCount(), 0);
+    }
+    EXPECT_EQ(link.GetItemCount(), 1);
+}
+
 }  // namespace
