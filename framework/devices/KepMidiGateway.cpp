@@ -287,7 +287,7 @@ bool CKepMidiGateway::StartStream(CKepMidiStream* stream, CKepMidiStream* second
     }
     if (!HasMidiOut(false))
         return false;
-    const StreamSlot slot{stream, second, window, owned, callerValue};
+    const StreamSlot slot{stream, second, window, owned, callerValue, stream->GetUserValue()};
     // A stream whose end the service has not reported yet still holds the service: the next
     // one waits for that report, as behind a playing stream (a loop restarts from the stopped
     // report, which comes just before it).
@@ -324,7 +324,7 @@ void CKepMidiGateway::CancelStream()
     if (m_queued.stream && !m_playing.stream) {
         StreamSlot slot = m_queued;
         m_queued = {};
-        const uint32_t userValue = slot.stream->GetUserValue();
+        const uint32_t userValue = slot.userValue;
         const KepWindow target = slot.window && IsWindowHandle(slot.window) ? slot.window : 0;
         DeleteStreams(slot);
         if (target)
@@ -363,7 +363,7 @@ void CKepMidiGateway::OnStreamNotify(uint32_t message, uint64_t first, int64_t s
     switch (message) {
     case VRM_STREAM_STARTED:
         if (target)
-            SendToWindow(target, kKepMsgStreamStarted, m_playing.stream->GetUserValue(), 0);
+            SendToWindow(target, kKepMsgStreamStarted, m_playing.userValue, 0);
         break;
     case VRM_STREAM_POSITION:
         if (target)
@@ -377,7 +377,7 @@ void CKepMidiGateway::OnStreamNotify(uint32_t message, uint64_t first, int64_t s
     case VRM_STREAM_CANCELLED: {
         m_stopInProgress = true;
         m_endAwaited = true;
-        const uint32_t userValue = m_playing.stream->GetUserValue();
+        const uint32_t userValue = m_playing.userValue;
         DeleteStreams(m_playing);
         if (target)
             SendToWindow(target, kKepMsgStreamStopped, userValue, message == VRM_STREAM_DONE ? 0 : 1);

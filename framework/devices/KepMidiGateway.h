@@ -103,6 +103,9 @@ protected:
         KepWindow window = 0;
         bool owned = false;
         uint32_t callerValue = 0;
+        // Read when the stream is handed over: a caller's own stream may be gone before its
+        // stopped report arrives (a dialog closed after Stop).
+        uint32_t userValue = 0;
     };
     // Hands a slot's stream to the sound service; its answer (0 started).
     int StartSlot(const StreamSlot& slot);

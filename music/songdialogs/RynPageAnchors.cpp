@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynPageAnchors.h"
 
 #include "platform/ui/KepDispatch.h"
+#include "common/VrxTraceScope.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -8,8 +9,13 @@
 
 #include <algorithm>
 
+namespace {
+constexpr uint16_t kFileId = 2313;
+}  // namespace
+
 void RynPageAnchors::Record(QWidget& page, std::initializer_list<std::pair<int, const char*>> items)
 {
+    CVrxTraceScope trace(kFileId, 1);
     page_ = &page;
     // The page holds its form alone in its layout; the form's least size is its drawn size.
     QLayoutItem* item = page.layout() != nullptr && page.layout()->count() > 0 ? page.layout()->itemAt(0) : nullptr;
@@ -27,12 +33,14 @@ void RynPageAnchors::Record(QWidget& page, std::initializer_list<std::pair<int, 
 
 QRect RynPageAnchors::Place(const QRect& drawn, const char* edges) const
 {
+    CVrxTraceScope trace(kFileId, 2);
     const QSize grown = Growth();
     return KepEdgeAnchor { drawn, edges }.Follow(grown.width(), grown.height());
 }
 
 bool RynPageAnchors::eventFilter(QObject* watched, QEvent* event)
 {
+    CVrxTraceScope trace(kFileId, 3);
     if (watched == form_ && event->type() == QEvent::Resize)
         Follow();
     return QObject::eventFilter(watched, event);
@@ -40,6 +48,7 @@ bool RynPageAnchors::eventFilter(QObject* watched, QEvent* event)
 
 QSize RynPageAnchors::Growth() const
 {
+    CVrxTraceScope trace(kFileId, 4);
     if (form_ == nullptr || drawn_.isEmpty())
         return { 0, 0 };
     return { std::max(0, form_->width() - drawn_.width()), std::max(0, form_->height() - drawn_.height()) };
@@ -47,6 +56,7 @@ QSize RynPageAnchors::Growth() const
 
 void RynPageAnchors::Follow()
 {
+    CVrxTraceScope trace(kFileId, 5);
     const QSize grown = Growth();
     for (const auto& [id, anchor] : anchors_)
         if (QWidget* control = KepGetDlgItem(page_, id))

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST_F(KepMidiGatewayTest, StopWhileTheNextPassWaitsForTheEndReportEndsTheLoop)
                             [](const KepGatewayMessage& m) { return m.message == kKepMsgStreamStarted; }),
               1);
     EXPECT_TRUE(faults.Empty());
+}
+
+// A dialog that plays its own stream stops it and closes at once: the stopped report that comes
+// after must not read the stream it no longer has.
+TEST_F(KepMidiGatewayTest, AStoppedReportAfterTheCallersStreamIsGoneReadsNothingOfIt)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    alignas(CKepMidiStream) unsigned char storage[sizeof(CKepMidiStream)];
+    CKepMidiStream* own = Built(96000, 44, new (storage) CKepMidiStream);
+    ASSERT_TRUE(gateway.StartStream(own, nullptr, 0x601, false, 1));
+    Pump(gateway, VRM_STREAM_STARTED);
+    gateway.CancelStream();
+    own->~CKepMidiStream();
+    std::memset(storage, 0xA5, sizeof storage);
+    Pump(gateway, VRM_STREAM_ENDED);
+    ASSERT_EQ(gateway.SentMessages().size(), 2u);
+    EXPECT_EQ(gateway.SentMessages()[1].message, kKepMsgStreamStopped);
+    EXPECT_EQ(gateway.SentMessages()[1].first, 44u);
+    EXPECT_FALSE(gateway.HasPlayingStream());
 }
 
 TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
