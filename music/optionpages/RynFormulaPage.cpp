@@ -352,10 +352,15 @@ void CRynFormulaPage::DrawRow(KepDC& dc, const KepRect& rect, int row, bool sele
 bool CRynFormulaPage::OnSetActive()
 {
     octave_ = 128;
-    if (!song_)
+    if (!song_) {
         pending_ = SendToSheet(kAskPending, 0) != 0;
-    else if (chord_)
-        SendToSheet(kAskOctave, reinterpret_cast<LPARAM>(&octave_));
+    } else if (chord_) {
+        // The sheet answers in a 32-bit number: written into the byte it would overrun the
+        // read-only and pending flags beside it.
+        int32_t octave = 128;
+        SendToSheet(kAskOctave, reinterpret_cast<LPARAM>(&octave));
+        octave_ = uint8_t(std::clamp(octave, 0, 128));
+    }
     UpdateButtons();
     return CKepPropertyPage::OnSetActive();
 }

@@ -286,6 +286,19 @@ TEST_F(FormulaPageTest, SelectingAuditionsOnlyWhenSoundsAreOn)
     EXPECT_EQ(played.size(), 2u);
 }
 
+// The Part Setup sheet answers the test octave in a 32-bit number; the page must keep its own
+// flags whatever the sheet writes.
+TEST_F(FormulaPageTest, TheSheetsTestOctaveLeavesTheSongPageReadOnly)
+{
+    CFormulaSettings workspace;
+    workspace.Init(1, 3);
+    page.AttachSong(true, &set, &workspace, 0x000000, 0xFFFFFF, 7, true);
+    sheet.numberAnswers[1021] = 5;
+    Open();
+    SelectRow(0);
+    EXPECT_FALSE(Enabled(CRynFormulaPage::kEdit)) << "read-only";
+}
+
 TEST_F(FormulaPageTest, SongModeEditsOnlyWhatTheSongUses)
 {
     CFormulaSettings workspace;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -22,11 +23,16 @@ class QuerySheet : public CKepPropertySheet {
 public:
     QuerySheet() : CKepPropertySheet("Options") {}
     std::map<WPARAM, LRESULT> answers;
+    // Queries the sheet answers by writing a 32-bit number where the page points.
+    std::map<WPARAM, int32_t> numberAnswers;
 
 protected:
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == KEP_PAGE_ASK_SHEET) {
+            const auto number = numberAnswers.find(wParam);
+            if (number != numberAnswers.end() && lParam != 0)
+                std::memcpy(reinterpret_cast<void*>(lParam), &number->second, sizeof number->second);
             const auto found = answers.find(wParam);
             return found != answers.end() ? found->second : 0;
         }
