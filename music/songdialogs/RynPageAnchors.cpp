@@ -1,7 +1,7 @@
 #include "music/songdialogs/RynPageAnchors.h"
 
-#include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -10,8 +10,10 @@
 #include <algorithm>
 
 namespace {
+
 constexpr uint16_t kFileId = 2313;
-}  // namespace
+
+} // namespace
 
 void RynPageAnchors::Record(QWidget& page, std::initializer_list<std::pair<int, const char*>> items)
 {
