@@ -17,6 +17,8 @@ public:
     void SetPos(int32_t value);
     int32_t GetPos() const { return value_; }
     int32_t GetCentre() const { return centre_; }
+    KepColor GetMarkerColor() const { return marker_; }
+    KepColor GetBackgroundColor() const { return background_; }
     void SetLook(KepColor marker, KepColor background, KepColor face, char leftLabel, char rightLabel, int leftIndent,
                  int rightIndent, bool hoverHighlight);
 

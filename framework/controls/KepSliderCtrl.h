@@ -19,6 +19,7 @@ public:
     KepColor GetThumbColor() const { return thumbColor_; }
     void SetIndicatorRatio(int32_t ratio);
     void SetBackgroundColor(KepColor color);
+    KepColor GetBackgroundColor() const { return background_; }
     // Painted from the offset into the colours, row by row when vertical; the array must
     // outlive the slider or be replaced before it changes.
     void SetBackgroundGradient(const std::vector<KepColor>* colors, int offset, bool vertical);

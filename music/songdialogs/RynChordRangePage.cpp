@@ -4,6 +4,7 @@
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/app/RynApp.h"
@@ -25,6 +26,7 @@
 #include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
@@ -43,6 +45,7 @@ constexpr int kItemRoot = 201;
 constexpr int kItemNoteNames = 202;
 constexpr int kItemLineLabels = 206;
 constexpr int kItemToneLabels = 207;
+constexpr int kItemOctaveNumbers = 212;
 constexpr uint32_t kChordRange = 0x31050000;
 
 CRynFormulaSettings* ChordTypes()
@@ -67,9 +70,10 @@ CRynChordRangePage::CRynChordRangePage()
     m_staff = new CRynPatternStaffCtrl;
     m_sampleCtrl = new CKepDropCtrl(false, true, true);
     m_holder = new CKepDropHolder;
+    const bool lowerOctaves = rynpart::GeneralItem(kItemOctaveNumbers, 0) != 0;
     for (int pitch = 84; pitch >= 12; --pitch) {
         m_bassValues.push_back(pitch);
-        m_bassTexts.push_back(FormatPitch(pitch, NotePreference(), false));
+        m_bassTexts.push_back(FormatPitch(pitch, NotePreference(), lowerOctaves));
     }
     for (int interval = 2; interval <= 10; ++interval) {
         m_intervalValues.push_back(interval);
@@ -366,4 +370,15 @@ bool CRynChordRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
     default:
         return CRynPartRangePage::OnCommand(id, code, lParam);
     }
+}
+
+void CRynChordRangePage::paintEvent(QPaintEvent* event)
+{
+    CRynPartRangePage::paintEvent(event);
+    if (m_sampleCtrl == nullptr || !isAncestorOf(m_sampleCtrl))
+        return;
+    // The sample chord sits in a frame like an edit box.
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    const QRect r(m_sampleCtrl->mapTo(this, QPoint(0, 0)), m_sampleCtrl->size());
+    CKepThemeXP().DrawEditFrames(dc, 0, this, {KepRect {r.left(), r.top(), r.right() + 1, r.bottom() + 1}}, 1);
 }

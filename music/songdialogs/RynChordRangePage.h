@@ -31,10 +31,12 @@ public:
     uint32_t GetSample() const { return m_sample; }
     // The sample chord voiced with the page's values.
     const std::vector<int>& GetVoicedSample() const { return m_voiced; }
+    const std::vector<std::string>& GetBassTexts() const { return m_bassTexts; }
 
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void LoadFromPart();

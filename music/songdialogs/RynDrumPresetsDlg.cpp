@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynDrumPresetsDlg.h"
 
 #include "common/VrxTrace.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/PartRangeRules.h"
 #include "music/tracks/RynMidiTextMap.h"
@@ -59,8 +60,11 @@ bool CRynDrumPresetsDlg::OnInitDialog()
         bold.setBold(true);
         kits->setFont(bold);
     }
-    if (auto* drums = qobject_cast<QListWidget*>(GetDlgItem(kDrums)))
+    if (auto* drums = qobject_cast<QListWidget*>(GetDlgItem(kDrums))) {
         drums->setSelectionMode(QAbstractItemView::NoSelection);
+        // The kit's drums in the part's colours.
+        rynpart::ColourControl(drums, m_text, m_back);
+    }
     if (auto* merge = qobject_cast<QAbstractButton*>(GetDlgItem(kMerge)))
         merge->setChecked(m_merge);
     if (kits != nullptr && kits->count() > 0) {

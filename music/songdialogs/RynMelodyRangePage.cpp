@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynMelodyRangePage.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/basics/NoteArithmetic.h"
@@ -12,6 +13,7 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
@@ -33,9 +35,9 @@ std::string PitchText(int pitch)
 {
     CVrxTraceScope trace(kFileId, 1);
     const uint16_t preference = static_cast<uint16_t>(rynpart::GeneralItem(kItemNoteNames, 0));
-    (void)kItemOctaves; // the octave numbering is the one FormatPitch keeps
-    return " " + FormatPitch(pitch, preference, false);
+    return " " + FormatPitch(pitch, preference, rynpart::GeneralItem(kItemOctaves, 0) != 0);
 }
+
 } // namespace
 
 CRynMelodyRangePage::CRynMelodyRangePage()
@@ -119,6 +121,12 @@ bool CRynMelodyRangePage::OnInitDialog()
         for (int p = 127; p >= high; --p)
             top->addItem(QString::fromStdString(Cp1252ToUtf8(PitchText(p))), p);
         top->setEnabled(!m_readOnly);
+    }
+    rynpart::ColourControl(Combo(true), m_text, m_back);
+    rynpart::ColourControl(Combo(false), m_text, m_back);
+    if (QWidget* range = GetDlgItem(kRangeText)) {
+        rynpart::ColourControl(range, m_text, m_back);
+        range->setAutoFillBackground(true);
     }
     m_staff->CreateOverItem(this, kStaff);
     rynpart::SetupButtons(this, m_buttons, {kPlayTop, kRaiseTop, kLowerTop, kPlayBottom, kRaiseBottom, kLowerBottom}, {5385, 5418, 5414, 5385, 5418, 5414});
@@ -241,4 +249,12 @@ bool CRynMelodyRangePage::OnCommand(int id, uint16_t code, LPARAM lParam)
     default:
         return CRynPartRangePage::OnCommand(id, code, lParam);
     }
+}
+
+void CRynMelodyRangePage::paintEvent(QPaintEvent* event)
+{
+    CRynPartRangePage::paintEvent(event);
+    // The range text sits in a frame like a read-only edit box.
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    CKepThemeXP().DrawPanelFramesAroundItems(dc, 0, this, {kRangeText}, 1, 1);
 }

@@ -14,7 +14,9 @@
 #include "platform/gdi/KepSysColors.h"
 #include "common/VrxTraceScope.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 
 namespace {
 constexpr uint16_t kFileId = 2140;
@@ -144,6 +146,26 @@ void FillChoices(const std::string& items, int32_t first, std::vector<int32_t>& 
             break;
         start = bar + 1;
     }
+}
+
+void ColourControl(QWidget* control, KepColor text, KepColor back)
+{
+    const auto Rgb = [](KepColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    if (control == nullptr)
+        return;
+    QPalette colours = control->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool enabled = group != QPalette::Disabled;
+        const QColor ink = Rgb(enabled ? text : KepGetSysColor(COLOR_BTNSHADOW));
+        const QColor ground = Rgb(enabled ? back : KepGetSysColor(COLOR_BTNFACE));
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            colours.setColor(group, role, ink);
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+            colours.setColor(group, role, ground);
+    }
+    control->setPalette(colours);
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo != nullptr && combo->view() != nullptr)
+        combo->view()->setPalette(colours);
 }
 
 } // namespace rynpart

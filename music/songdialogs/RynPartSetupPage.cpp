@@ -164,8 +164,10 @@ bool CRynPartSetupPage::OnInitDialog()
         m_level->SetLook(110, 550, m_text, 0, 0, m_text, true);
         m_level->SetRange(0, 127, 1);
     }
-    if (m_pan->CreateFromItem(this, kPan))
+    if (m_pan->CreateFromItem(this, kPan)) {
+        m_pan->SetLook(m_text, m_back, m_back, 'L', 'R', 1, 0, true);
         m_pan->SetRange(0, 127);
+    }
     if (m_grid->CreateFromItem(this, kGrid))
         rynpart::ColourGrid(*m_grid, m_text, m_back, 14, 26);
     BuildRows();

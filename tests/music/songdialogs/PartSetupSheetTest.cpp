@@ -9,10 +9,12 @@
 #include "framework/controls/KepSliderCtrl.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
+#include "music/settings/RynConfigManager.h"
 #include "music/songdialogs/RynChordRangePage.h"
 #include "music/songdialogs/RynDrumPresetsDlg.h"
 #include "music/songdialogs/RynDrumRangePage.h"
 #include "framework/settings/KepDisplaySettings.h"
+#include "framework/settings/KepGeneralSettings.h"
 #include "music/songdialogs/RynLyricRangePage.h"
 #include "music/songdialogs/RynMelodyRangePage.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -321,6 +324,58 @@ TEST_F(PartSetupSheetTest, ValuesSetOnThePagesReachThePartAsOneUndoStep)
     }
 }
 
+// The pan knob is drawn in the part's colours, like the level slider beside it.
+TEST_F(PartSetupSheetTest, ThePanKnobTakesThePartsColours)
+{
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* controls = ShowPage<CRynPartSetupPage>(sheet, 8460);
+        ASSERT_NE(controls, nullptr);
+        EXPECT_EQ(controls->GetPan()->GetMarkerColor(), controls->GetLevel()->GetThumbColor());
+        EXPECT_EQ(controls->GetPan()->GetBackgroundColor(), controls->GetLevel()->GetBackgroundColor());
+    }));
+}
+
+// The bass pitches are numbered as the options say, and the sample chord sits in an edit frame.
+TEST_F(PartSetupSheetTest, TheInversionsPageNumbersOctavesAsSetAndFramesTheSample)
+{
+    app_->GetMusicConfig()->GetGeneralSettings()->SetItem(212, 1);
+    ASSERT_TRUE(Run(0x0100, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynChordRangePage>(sheet, 8476);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetBassTexts().size(), 73u);
+        EXPECT_EQ(page->GetBassTexts()[84 - 60], "C4") << "middle C one octave lower";
+        const QImage image = page->grab().toImage();
+        const QRect sample(page->GetSampleControl()->mapTo(page, QPoint(0, 0)), page->GetSampleControl()->size());
+        const QColor face = page->palette().color(QPalette::Window);
+        EXPECT_NE(image.pixelColor(sample.left() - 1, sample.center().y()), face);
+        EXPECT_NE(image.pixelColor(sample.center().x(), sample.bottom() + 1), face);
+    }));
+}
+
+// The note range lists number octaves as set and show in the part's colours, like its range text.
+TEST_F(PartSetupSheetTest, TheNoteRangeListsNumberOctavesAsSetAndTakeThePartsColours)
+{
+    app_->GetMusicConfig()->GetGeneralSettings()->SetItem(212, 1);
+    ASSERT_TRUE(Run(0x0400, [](CRynPartSetupSheet& sheet) {
+        auto* controls = ShowPage<CRynPartSetupPage>(sheet, 8460);
+        ASSERT_NE(controls, nullptr);
+        const KepColor back = controls->GetLevel()->GetBackgroundColor();
+        const QColor ground(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
+        auto* page = ShowPage<CRynMelodyRangePage>(sheet, 8467);
+        ASSERT_NE(page, nullptr);
+        auto* top = qobject_cast<QComboBox*>(KepGetDlgItem(page, CRynMelodyRangePage::kTop));
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(top->itemData(0).toInt(), 127);
+        EXPECT_EQ(top->itemText(0).toStdString(), " G9") << "pitch 127 one octave lower";
+        for (int id : {CRynMelodyRangePage::kTop, CRynMelodyRangePage::kBottom, CRynMelodyRangePage::kRangeText}) {
+            SCOPED_TRACE(id);
+            const QPalette colours = KepGetDlgItem(page, id)->palette();
+            EXPECT_EQ(colours.color(QPalette::Active, QPalette::Base), ground);
+            EXPECT_EQ(colours.color(QPalette::Active, QPalette::Window), ground);
+        }
+    }));
+}
+
 // The lyric layout's preview writes in the face the track's lyrics are shown in.
 TEST_F(PartSetupSheetTest, TheLyricPreviewWritesInTheTracksDisplayFont)
 {
@@ -440,7 +495,7 @@ TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
     kits.SetName(2, "Brushes,x");
     kits.SetName(3, "Jazz,51");
     CRynDrumPresetsDlg dialog;
-    dialog.Setup(&names, &kits, 0, 0xFFFFFF);
+    dialog.Setup(&names, &kits, 0x00102030, 0x00E0F0F8);
     const QObject context;
     QTimer::singleShot(0, &context, [&dialog] {
         auto* list = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kKits));
@@ -451,6 +506,8 @@ TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
         ASSERT_EQ(drums->count(), 3);
         EXPECT_EQ(drums->item(0)->text(), " Drum #36");
         EXPECT_EQ(drums->item(2)->text(), " Closed Hi-Hat");
+        EXPECT_EQ(drums->palette().color(QPalette::Text), QColor(0x30, 0x20, 0x10)) << "in the part's colours";
+        EXPECT_EQ(drums->palette().color(QPalette::Base), QColor(0xF8, 0xF0, 0xE0));
         ChooseItem(list, 1);
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kMerge))->click();
         KepDeliverPosted();
