@@ -3,11 +3,16 @@
 #include "framework/controls/VrxEditCtrl.h"
 #include "music/basics/BarLabel.h"
 #include "music/songdialogs/RynDialogItems.h"
+#include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace {
 constexpr uint16_t kFileId = 2085;
@@ -16,6 +21,43 @@ constexpr uint16_t kFileId = 2085;
 namespace {
 constexpr int kLabelCharacters = 3; // the digits of 999
 constexpr uint16_t kLabelElement = 211;
+constexpr int kIndentPercent = 20;
+
+QColor Rgb(KepColor color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+// The list's labels stand a fifth of the box's width in, in the bar label colour, four thirds
+// of the font's character height apart.
+class LabelDelegate : public QStyledItemDelegate {
+public:
+    explicit LabelDelegate(QComboBox* box)
+        : QStyledItemDelegate(box)
+        , m_box(box)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter->save();
+        painter->fillRect(option.rect, Rgb(KepGetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW)));
+        painter->setPen(selected ? Rgb(KepGetSysColor(COLOR_HIGHLIGHTTEXT)) : RynElementColor(kLabelElement, Qt::black));
+        painter->setFont(m_box->font());
+        painter->drawText(option.rect.adjusted(MulDiv(m_box->width(), kIndentPercent, 100), 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(MulDiv(QFontInfo(m_box->font()).pixelSize(), 4, 3));
+        return size;
+    }
+
+private:
+    QComboBox* m_box;
+};
 } // namespace
 
 CRynBarComboBox::CRynBarComboBox(QWidget* parent)
@@ -35,6 +77,7 @@ CRynBarComboBox::CRynBarComboBox(QWidget* parent)
     QPalette colours = palette();
     colours.setColor(QPalette::Text, RynElementColor(kLabelElement, Qt::black));
     setPalette(colours);
+    view()->setItemDelegate(new LabelDelegate(this));
     connect(m_edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(this, &QComboBox::activated, this, [this] {
         Confirmed();
@@ -93,6 +136,20 @@ bool CRynBarComboBox::ConfirmTyped()
     // The label counts as a choice in the list: the owner hears it the same way.
     emit activated(found);
     return true;
+}
+
+int CRynBarComboBox::GetLabelIndent() const
+{
+    CVrxTraceScope trace(kFileId, 7);
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return MulDiv(width() - scrollBar, kIndentPercent, 100);
+}
+
+void CRynBarComboBox::resizeEvent(QResizeEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 8);
+    QComboBox::resizeEvent(event);
+    m_edit->setTextMargins(GetLabelIndent(), 0, 0, 0);
 }
 
 bool CRynBarComboBox::eventFilter(QObject* watched, QEvent* event)

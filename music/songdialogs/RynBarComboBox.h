@@ -18,9 +18,12 @@ public:
     // Takes a typed label as the focus leaving the box does; true when it chose a bar.
     bool ConfirmTyped();
     CVrxEditCtrl* GetEdit() const { return m_edit; }
+    // Where the labels start, in the edit field and the list.
+    int GetLabelIndent() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Confirmed();

@@ -1,9 +1,15 @@
 #include "music/songdialogs/RynConvertMeterDlg.h"
 
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
+#include "music/events/RynCellDrawing.h"
+#include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -24,6 +30,26 @@ constexpr int kMsgTempoRange = 10558;
 constexpr int kMsgPickupTrimmed = 10559;
 constexpr int kMsgBarsHalved = 10560;
 constexpr int32_t kMaxPickupBars = 2;
+constexpr uint16_t kMeterElement = 217;
+constexpr uint16_t kTempoElement = 221;
+constexpr int kRatioLabel = 11736;
+constexpr int kRatioColon = 11811;
+constexpr int kFromHeading = 11809;
+constexpr int kToHeading = 11810;
+
+QColor Rgb(KepColor color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+void SetTextColour(QWidget* item, const QColor& colour)
+{
+    if (item == nullptr)
+        return;
+    QPalette colours = item->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    item->setPalette(colours);
+}
 
 } // namespace
 
@@ -95,7 +121,8 @@ void CRynConvertMeterDlg::ShowTempo(int id, int32_t tempo)
     label->setText(QStringLiteral("= %1").arg(tempo));
     // A tempo the song cannot play at is shown in red.
     const bool inRange = tempo >= kLowestTempo && tempo <= kHighestTempo;
-    label->setStyleSheet(inRange ? QString() : QStringLiteral("color: #FF0000"));
+    SetTextColour(label, inRange ? RynElementColor(kTempoElement, palette().color(QPalette::WindowText))
+                                 : QColor(255, 0, 0));
 }
 
 uint16_t CRynConvertMeterDlg::GetTempo() const
@@ -121,12 +148,29 @@ bool CRynConvertMeterDlg::OnInitDialog()
     CKepDialog::OnInitDialog();
     SetDlgItemText(kCurrentMeter, FormatTimeSig(m_meter));
     GetDlgItem(kCurrentMeter)->setFont(VrxGetAppFont(true, true));
+    const KepColor meterColour = rynpart::DisplayColor(kMeterElement, KepGetSysColor(COLOR_WINDOWTEXT));
+    SetTextColour(GetDlgItem(kCurrentMeter), Rgb(meterColour));
     auto* list = qobject_cast<QComboBox*>(GetDlgItem(kNewMeter));
     list->setFont(VrxGetAppFont(true, true));
+    rynpart::ColourControl(list, meterColour, KepGetSysColor(COLOR_WINDOW));
     for (const uint16_t meter : m_choices)
         list->addItem(QString::fromStdString(" " + FormatTimeSig(meter)), meter);
-    for (const int id : {kOldBars, kNewBars, kOldTempo, kNewTempo})
+    RynExpandItemText(this, kRatioLabel);
+    for (const int id : {kOldBars, kRatioColon, kNewBars, kOldTempo, kNewTempo})
         GetDlgItem(id)->setFont(VrxGetAppFont(false, true));
+    // The column headings stand out on the button face in the theme's group-text colour.
+    for (const int id : {kFromHeading, kToHeading})
+        if (QWidget* heading = GetDlgItem(id)) {
+            QPalette colours = heading->palette();
+            colours.setColor(QPalette::WindowText, Rgb(CKepThemeXP().GetGroupTextColor()));
+            colours.setColor(QPalette::Window, Rgb(KepGetSysColor(COLOR_BTNFACE)));
+            heading->setPalette(colours);
+            heading->setAutoFillBackground(true);
+        }
+    // The tempo follows a note symbol, a quarter of the way in.
+    for (const int id : {kOldTempo, kNewTempo})
+        if (auto* tempo = qobject_cast<QLabel*>(GetDlgItem(id)))
+            tempo->setIndent(tempo->width() / 4);
     SelectMeter(m_meter);
     return true;
 }
@@ -161,4 +205,21 @@ void CRynConvertMeterDlg::OnOK()
     if (m_oldBars == 2 && RynAsk(kMsgBarsHalved, {}, kKepMbYesNo | kKepMbIconQuestion) != kKepIdYes)
         return;
     EndDialog(IDOK);
+}
+
+void CRynConvertMeterDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    for (const int id : {kOldTempo, kNewTempo}) {
+        const QWidget* tempo = GetDlgItem(id);
+        if (tempo == nullptr)
+            continue;
+        const QRect area = tempo->geometry();
+        const int before = area.width() / 4;
+        const int left = area.left() + before / 3;
+        const int rise = area.height() / 8;
+        const KepRect icon {left, area.top() - rise, left + (before - before / 3) * 3 / 4, area.bottom() + 1 - rise};
+        DrawNoteIcon(dc, icon, rynpart::DisplayColor(kTempoElement, KepGetSysColor(COLOR_WINDOWTEXT)));
+    }
 }

@@ -4,8 +4,10 @@
 #include "music/basics/MusicTime.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/BarSpanRules.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
@@ -24,6 +26,7 @@ constexpr uint16_t kFileId = 2129;
 namespace {
 constexpr int kMsgSongFull = 10335;
 constexpr int kMaxMainBars = 999;
+constexpr uint16_t kTimeSigElement = 217;
 } // namespace
 
 CRynInsertBarsDlg::CRynInsertBarsDlg(QWidget* parent)
@@ -77,6 +80,9 @@ bool CRynInsertBarsDlg::OnInitDialog()
     meters->setFont(VrxGetAppFont(true, true));
     for (int32_t i = 0; GetTimeSigAt(i) != 0; ++i)
         meters->addItem(RynQText(" " + FormatTimeSig(GetTimeSigAt(i))), GetTimeSigAt(i));
+    // Time signatures show in the colour the song shows them in.
+    rynpart::ColourControl(meters, rynpart::DisplayColor(kTimeSigElement, KepGetSysColor(COLOR_WINDOWTEXT)),
+                           KepGetSysColor(COLOR_WINDOW));
     ShowValues();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -118,7 +119,8 @@ void CRynRangeCtrl::Build()
     KepSetControlId(m_markerBox, 6);
     m_markerBox->installEventFilter(this);
     const QColor text = RynElementColor(kMarkerText, Qt::black);
-    m_markerBox->SetColors(KepColor(text.red() | text.green() << 8 | text.blue() << 16), 0xFFFFFF, 0xA0A0A0, 0xF0F0F0);
+    m_markerBox->SetColors(KepColor(text.red() | text.green() << 8 | text.blue() << 16), KepGetSysColor(COLOR_WINDOW),
+                           KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
     const CRynMarkerIndex& markers = m_chooser.GetMarkers();
     for (int i = 0; i < markers.GetCount(); ++i)
         m_markerBox->addItem(RynQText(" " + markers.GetLabel(i)), markers.GetTick(i));

@@ -3,7 +3,9 @@
 #include "framework/controls/VrxEditCtrl.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songedits/BarSpanChooser.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
 
@@ -44,10 +46,9 @@ bool CRynSectionGotoDlg::OnInitDialog()
     m_barList->CreateFromItem(kBarList, this, dialogFont_);
     m_barList->SetBars(m_bars, m_pickups);
     auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));
-    QPalette colours = markers->palette();
-    colours.setColor(QPalette::Text, RynElementColor(kMarkerText, Qt::black));
-    colours.setColor(QPalette::ButtonText, RynElementColor(kMarkerText, Qt::black));
-    markers->setPalette(colours);
+    // Marker labels in their display colour; greyed in the system's colours while disabled.
+    rynpart::ColourControl(markers, rynpart::DisplayColor(kMarkerText, KepGetSysColor(COLOR_WINDOWTEXT)),
+                           KepGetSysColor(COLOR_WINDOW));
     for (int i = 0; i < m_markers.GetCount(); ++i)
         markers->addItem(RynQText(" " + m_markers.GetLabel(i)), m_markers.GetTick(i));
     const int mode = RynGotoOpeningMode(m_markers, m_location, m_preferBar, m_preferMarker);

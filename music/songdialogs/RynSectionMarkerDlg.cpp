@@ -1,13 +1,16 @@
 #include "music/songdialogs/RynSectionMarkerDlg.h"
 
 #include "common/VrxFormat.h"
+#include "framework/drawing/KepColors.h"
 #include "music/basics/BarLabel.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/basics/StyleFragment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -31,6 +34,8 @@ constexpr int kKeyText = 10511;
 constexpr int kPickupText = 10359;
 constexpr int kMainText = 10360;
 constexpr uint8_t kEnding = 16;
+constexpr int kItemScheme = 108;
+constexpr uint16_t kBracketColour = 33;
 
 std::string Trimmed(const std::string& text)
 {
@@ -42,13 +47,18 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-QFont FontOfHeight(const QFont& base, int height, bool bold)
+// The display element's face, weight and slant at the height.
+QFont FontOfHeight(const QFont& base, uint16_t element, int height)
 {
     CVrxTraceScope trace(kFileId, 2);
-    QFont font = base;
+    QFont font = rynpart::DisplayFont(element, base);
     font.setPixelSize(std::max(height, 1));
-    font.setBold(bold);
     return font;
+}
+
+QColor Rgb(KepColor color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 } // namespace
 
@@ -253,12 +263,13 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
     painter.fillRect(p, RynElementColor(210, QColor(255, 255, 255)));
     // The bracket of the bar, its label above it.
     const QRect bracket = p.adjusted(third, sixth, -third, -sixth);
-    painter.setPen(RynElementColor(0, QColor(128, 128, 128)));
+    const auto scheme = uint16_t(rynpart::GeneralItem(kItemScheme, 0));
+    painter.setPen(Rgb(GetSchemeElementColor(kBracketColour, scheme)));
     painter.drawLine(bracket.left(), bracket.bottom() - sixth, bracket.left(), bracket.bottom());
     painter.drawLine(bracket.left(), bracket.bottom(), bracket.right(), bracket.bottom());
     painter.drawLine(bracket.right(), bracket.bottom(), bracket.right(), bracket.bottom() - sixth);
     const QFont base = dialogFont_;
-    painter.setFont(FontOfHeight(base, 2 * sixth, false));
+    painter.setFont(FontOfHeight(base, 211, 2 * sixth));
     painter.setPen(RynElementColor(211, Qt::black));
     const int labelTop = bracket.bottom() - sixth - (5 * sixth) / 2;
     painter.drawText(QRect(bracket.left() - third + 1, labelTop, 2 * third, (5 * sixth) / 2), Qt::AlignCenter,
@@ -272,9 +283,9 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
         QRect square(m.left(), m.top(), mh, mh);
         square.adjust(mh / 8, mh / 8, -mh / 8, -mh / 8);
         const bool provided = m_substyle == kEnding || (m_substyle <= 4 && (m_substyleMask >> (16 - m_substyle)) & 1);
-        const QColor colour = provided ? RynElementColor(224, QColor(0, 0, 160)) : palette().color(QPalette::Mid);
+        const QColor colour = provided ? RynElementColor(224, QColor(0, 0, 160)) : Rgb(KepGetSysColor(COLOR_BTNSHADOW));
         painter.setPen(colour);
-        painter.setFont(FontOfHeight(base, square.height(), true));
+        painter.setFont(FontOfHeight(base, 224, square.height()));
         painter.drawText(square, Qt::AlignCenter, QString(QChar(SubstyleLetter(m_substyle))));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(square.translated(-1, 1));
@@ -283,7 +294,7 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
     if (m_key != 0) {
         const QColor colour = RynElementColor(234, QColor(160, 0, 0));
         QRect tag = m.adjusted(mh / 8, mh / 8, -mh / 8, -mh / 8);
-        const QFont font = FontOfHeight(base, tag.height(), false);
+        const QFont font = FontOfHeight(base, 234, tag.height());
         const QString text = RynQText(" " + FormatNoteName(m_key));
         tag.setRight(tag.left() + QFontMetrics(font).horizontalAdvance(text) + 3);
         painter.setFont(font);
@@ -305,7 +316,7 @@ void CRynSectionMarkerDlg::paintEvent(QPaintEvent* event)
     if (text.empty() || m.width() <= 0)
         return;
     // The widest of eight ever narrower faces that fits the row.
-    QFont font = FontOfHeight(base, mh * 8 / 9, false);
+    QFont font = FontOfHeight(base, 225, mh * 8 / 9);
     const QString shown = RynQText(text);
     for (int stretch = 100; stretch >= 44; stretch -= 8) {
         font.setStretch(stretch);

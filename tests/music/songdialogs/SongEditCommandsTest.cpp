@@ -7,6 +7,7 @@
 #include "music/basics/MusicTime.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynConvertMeterDlg.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
 #include "music/songdialogs/RynPlayLoopDlg.h"
@@ -17,10 +18,15 @@
 #include "music/songdialogs/RynStyleChangeDlg.h"
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 #include "platform/ui/UiDefs.h"
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/settings/RynConfigManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -166,6 +172,44 @@ TEST_F(SongEditCommandsTest, InsertBarsPutsTheChosenBarsWhereAsked)
     }
 }
 
+// The time signatures of new bars are listed in the colour the song shows time signatures in.
+TEST_F(SongEditCommandsTest, InsertBarsListsTimeSignaturesInTheirDisplayColour)
+{
+    CKepDisplayElement* element = app_->GetMusicConfig()->GetDisplaySettings()->GetElement(217);
+    ASSERT_NE(element, nullptr);
+    element->SetColor(0x00336699);
+    SelectBars(1, 1);
+    Run<CRynInsertBarsDlg>(59913, [](CRynInsertBarsDlg& d) {
+        const QPalette colours = EditItem<QComboBox>(d, CRynInsertBarsDlg::kTimeSig)->palette();
+        EXPECT_EQ(colours.color(QPalette::Active, QPalette::Text), QColor(0x99, 0x66, 0x33));
+        EXPECT_EQ(colours.color(QPalette::Active, QPalette::ButtonText), QColor(0x99, 0x66, 0x33));
+    });
+}
+
+// Convert Meter shows the meters and the tempi in the colours the song shows them in.
+TEST_F(SongEditCommandsTest, ConvertMeterShowsMetersAndTempiInTheirDisplayColours)
+{
+    CKepDisplaySettings& display = *app_->GetMusicConfig()->GetDisplaySettings();
+    ASSERT_NE(display.GetElement(217), nullptr);
+    ASSERT_NE(display.GetElement(221), nullptr);
+    display.GetElement(217)->SetColor(0x00336699);
+    display.GetElement(221)->SetColor(0x00114477);
+    CRynConvertMeterDlg dialog;
+    dialog.Setup(0x0404, 1200, 0);
+    const QObject context;
+    bool shown = false;
+    WhenDialogShown<CRynConvertMeterDlg>(context, [](CRynConvertMeterDlg& d) {
+        const QColor meter(0x99, 0x66, 0x33);
+        EXPECT_EQ(EditItem<QLabel>(d, CRynConvertMeterDlg::kCurrentMeter)->palette().color(QPalette::WindowText), meter);
+        EXPECT_EQ(EditItem<QComboBox>(d, CRynConvertMeterDlg::kNewMeter)->palette().color(QPalette::Text), meter);
+        EXPECT_EQ(EditItem<QLabel>(d, CRynConvertMeterDlg::kOldTempo)->palette().color(QPalette::WindowText),
+                  QColor(0x77, 0x44, 0x11));
+        EXPECT_EQ(EditItem<QLabel>(d, 11736)->text().toStdString(), "Bar Ratio :");
+    }, &shown);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(SongEditCommandsTest, DeleteBarsRemovesTheSpanOrEverythingElse)
 {
     const struct {
@@ -197,6 +241,34 @@ TEST_F(SongEditCommandsTest, DeleteBarsRemovesTheSpanOrEverythingElse)
         EXPECT_EQ(Meters(Section()), c.meters);
         ExpectUndoRestores();
     }
+}
+
+// The marker preview writes its bar label, substyle, key and label in their display fonts.
+TEST_F(SongEditCommandsTest, TheMarkerPreviewWritesInTheDisplayFonts)
+{
+    SelectBars(0, kNoValue);
+    const auto preview = [this] {
+        QImage image;
+        Run<CRynSectionMarkerDlg>(59911, [&image](CRynSectionMarkerDlg& d) {
+            PressButton(d, CRynSectionMarkerDlg::kKeyCheck);
+            const QWidget* group = KepGetDlgItem(&d, CRynSectionMarkerDlg::kPreview);
+            ASSERT_NE(group, nullptr);
+            image = d.grab(QRect(group->mapTo(&d, QPoint(0, 0)), group->size())).toImage();
+        });
+        return image;
+    };
+    const QImage before = preview();
+    CKepDisplaySettings& display = *app_->GetMusicConfig()->GetDisplaySettings();
+    for (const uint16_t id : {211, 224, 225, 234}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(display.GetElement(id), nullptr);
+        display.GetElement(id)->SetFace("Kestrova Test Face");
+        display.GetElement(id)->SetBold(!display.GetElement(id)->IsBold());
+        display.GetElement(id)->SetItalic(true);
+    }
+    const QImage after = preview();
+    ASSERT_FALSE(before.isNull());
+    EXPECT_NE(before, after);
 }
 
 TEST_F(SongEditCommandsTest, SectionMarkerSetsChangesAndRemovesTheMarkerOfTheCursorBar)

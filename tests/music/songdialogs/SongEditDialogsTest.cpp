@@ -28,12 +28,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -121,6 +123,25 @@ TEST_F(SongEditDialogsTest, TheBarListTakesOnlyLabelsItHolds)
         EXPECT_EQ(box.currentIndex(), c.selected);
         EXPECT_EQ(box.GetEdit()->text().toStdString(), c.shown);
     }
+}
+
+// Labels stand a fifth of the way in, and list rows are four thirds of the character height.
+TEST_F(SongEditDialogsTest, TheBarListIndentsItsLabelsAndSpacesItsRows)
+{
+    QWidget owner;
+    CRynBarComboBox box(&owner);
+    QFont font = box.font();
+    font.setPixelSize(12);
+    box.setFont(font);
+    box.SetBars(4, 0);
+    box.resize(120, 28);
+    owner.show();
+    EXPECT_GT(box.GetLabelIndent(), 0);
+    EXPECT_EQ(box.GetEdit()->textMargins().left(), box.GetLabelIndent());
+    QStyleOptionViewItem option;
+    option.font = font;
+    const QModelIndex first = box.model()->index(0, 0);
+    EXPECT_EQ(box.view()->itemDelegate()->sizeHint(option, first).height(), 16);
 }
 
 TEST_F(SongEditDialogsTest, InsertBarsCorrectsATypedCountAndHoldsOkBack)
