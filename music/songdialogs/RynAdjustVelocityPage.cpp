@@ -23,6 +23,7 @@ constexpr uint16_t kFileId = 2084;
 namespace {
 constexpr int kLabels = 10461;
 constexpr int kItemPercent = 208;
+constexpr uint16_t kFigureColour = 101;
 constexpr uint8_t kNone = 128;
 constexpr uint8_t kDefaultStep = 13;
 
@@ -99,6 +100,14 @@ bool CRynAdjustVelocityPage::OnInitDialog()
                 m_modified[i] = true;
         });
     }
+    // The figures stand out in the highlight text colour.
+    for (const int id : {kCount, kHighest, kAverage, kLowest})
+        if (QWidget* figure = GetDlgItem(id)) {
+            QPalette colours = figure->palette();
+            colours.setColor(QPalette::WindowText,
+                             RynElementColor(kFigureColour, colours.color(QPalette::WindowText)));
+            figure->setPalette(colours);
+        }
     m_mode = 0;
     ChooseMode(kRescale, false);
     RynCheck(GetDlgItem(kRescale), true);

@@ -2,6 +2,7 @@
 
 #include "framework/controls/KepDrawItem.h"
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
 #include "music/song/RynPasteClipData.h"
@@ -84,6 +85,14 @@ bool CRynPasteChoicesDlg::OnInitDialog()
         m_grid->SetFixedRowHeight(QFontMetrics(VrxGetAppFont(true, false)).height());
     }
     RynExpandItemText(this, kAlignLabel);
+    // The heading over the grid reads like a group box's caption, on its own ground.
+    if (QWidget* heading = GetDlgItem(kDestinationLabel)) {
+        const KepColor ink = CKepThemeXP().GetGroupTextColor();
+        QPalette colours = heading->palette();
+        colours.setColor(QPalette::WindowText, QColor(int(ink & 0xFF), int((ink >> 8) & 0xFF), int((ink >> 16) & 0xFF)));
+        heading->setPalette(colours);
+        heading->setAutoFillBackground(true);
+    }
     if (QComboBox* fit = Combo(kFitToTrack)) {
         const std::string texts = RynDialogText(kFitTexts);
         for (int k = 0; k < 3; ++k)

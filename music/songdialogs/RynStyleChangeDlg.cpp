@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynStyleChangeDlg.h"
 
 #include "common/VrxFormat.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/compiler/RynStyle.h"
 #include "music/document/RynCreditSettings.h"
@@ -13,6 +14,8 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -81,6 +84,8 @@ bool CRynStyleChangeDlg::OnInitDialog()
     if (const size_t at = caption.find("%s"); at != std::string::npos)
         caption.replace(at, 2, trackName);
     SetDlgItemText(kTrackOnly, caption);
+    rynpart::SetupButtons(this, m_buttons, {kTest}, {5385});
+    AddToolTips({kTest});
     auto* styles = qobject_cast<QComboBox*>(GetDlgItem(kStyle));
     styles->setFont(VrxGetAppFont(true, false));
     styles->setMaxVisibleItems(25);
@@ -104,7 +109,9 @@ bool CRynStyleChangeDlg::OnInitDialog()
     CheckDlgButton(kAllTracks, m_all);
     for (const int id : { kSongSettingsNote, kTrackSetupNote, kTrackScopeNote }) {
         QPalette colours = GetDlgItem(id)->palette();
-        colours.setColor(QPalette::WindowText, QColor(105, 105, 105));
+        const KepColor shadow = KepGetSysColor(COLOR_3DDKSHADOW);
+        colours.setColor(QPalette::WindowText,
+                         QColor(int(shadow & 0xFF), int((shadow >> 8) & 0xFF), int((shadow >> 16) & 0xFF)));
         GetDlgItem(id)->setPalette(colours);
     }
     UpdateControls();
@@ -169,10 +176,9 @@ void CRynStyleChangeDlg::UpdateControls()
     EnableDlgItem(kDetails, named);
     EnableDlgItem(kSongSettings, named && m_all);
     EnableDlgItem(kSongSettingsNote, named && m_all);
-    QPalette colours = GetDlgItem(kStyle)->palette();
-    colours.setColor(
-        QPalette::Text, m_all ? QColor(Qt::black) : RynElementColor(m_request.trackTextElement, Qt::black));
-    GetDlgItem(kStyle)->setPalette(colours);
+    // The chooser names the style in the track's colour when it applies to that track alone.
+    const KepColor ink = m_all ? KepColor(0) : rynpart::DisplayColor(m_request.trackTextElement, 0);
+    rynpart::ColourControl(GetDlgItem(kStyle), ink, KepGetSysColor(COLOR_WINDOW));
 }
 
 std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
@@ -223,4 +229,12 @@ bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynStyleChangeDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    // The style chooser sits in an edit box's frame.
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kStyle}, 1);
 }

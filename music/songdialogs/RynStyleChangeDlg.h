@@ -3,6 +3,9 @@
 #include "music/document/RynSongDialogs.h"
 
 #include <string>
+#include <vector>
+
+class CKepButton;
 
 // Change Style: which style the autostyle segments of the song, or of one track, use, which
 // segments become autostyle segments and what else the style updates.
@@ -37,6 +40,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ReadControls();
@@ -55,4 +59,5 @@ private:
     bool m_all = true;
     bool m_preset = false;
     bool m_auditioning = false;
+    std::vector<CKepButton*> m_buttons;
 };

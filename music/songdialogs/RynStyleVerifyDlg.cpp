@@ -1,11 +1,14 @@
 #include "music/songdialogs/RynStyleVerifyDlg.h"
 
 #include "common/VrxTrace.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/StyleFragment.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
@@ -36,8 +39,11 @@ QColor ToneColour(RynVerifyTone tone, const QPalette& palette)
         return QColor(255, 0, 0);
     case RynVerifyTone::Complete:
         return QColor(0, 128, 0);
-    default:
-        return palette.color(QPalette::Mid);
+    default: {
+        (void)palette;
+        const KepColor grey = KepGetSysColor(COLOR_BTNSHADOW);
+        return QColor(int(grey & 0xFF), int((grey >> 8) & 0xFF), int((grey >> 16) & 0xFF));
+    }
     }
 }
 
@@ -102,6 +108,14 @@ bool CRynStyleVerifyDlg::OnInitDialog()
     RynExpandItemText(this, kGrid);
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kList));
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Window text on the button face, like the rest of the dialog.
+    QPalette colours = list->palette();
+    const auto rgb = [](KepColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Text, rgb(KepGetSysColor(COLOR_WINDOWTEXT)));
+        colours.setColor(group, QPalette::Base, rgb(KepGetSysColor(COLOR_BTNFACE)));
+    }
+    list->setPalette(colours);
     list->setItemDelegate(new RowDelegate(*this));
     for (const uint16_t code : m_grid.GetRows()) {
         auto* item = new QListWidgetItem(list);
@@ -134,8 +148,12 @@ void CRynStyleVerifyDlg::paintEvent(QPaintEvent* event)
         painter.drawText(m_headingRect.translated(int(i) * m_columnWidth, 0), Qt::AlignCenter,
             RynQText(FormatTimeSig(m_grid.GetColumns()[i])));
     // The file: its path, or a note that the style was never saved.
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(m_titleRect.adjusted(-1, -1, 0, 0));
+    {
+        KepPainterDC dc(painter);
+        const QRect& t = m_titleRect;
+        CKepThemeXP().DrawPanelFrames(dc, 0, this, {KepRect {t.left() - 1, t.top() - 1, t.right() + 2, t.bottom() + 2}},
+                                      0, 0);
+    }
     const bool saved = !m_title.empty();
     painter.setFont(saved ? VrxGetAppFont(false, true) : dialogFont_);
     painter.setPen(RynElementColor(kTitleColour, Qt::black));

@@ -3,8 +3,11 @@
 // melody's notes are compared with what the operation must make of them.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/document/RynSongDialogs.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/settings/RynConfigManager.h"
 #include "music/songdialogs/RynAdjustSelectPage.h"
 #include "music/songdialogs/RynAdjustSheet.h"
 #include "music/songdialogs/RynAdjustShiftPage.h"
@@ -198,6 +201,23 @@ TEST_F(SongAdjustCommandsTest, TheOperationsChangeTheSelectedNotesAsTheirPagesSa
         EXPECT_TRUE(Command(57643));
         EXPECT_EQ(songview::SectionText(Section()), m_before) << "undo gives the song back";
     }
+}
+
+// The velocity figures stand out in the highlight text colour.
+TEST_F(SongAdjustCommandsTest, TheVelocityFiguresShowInTheHighlightTextColour)
+{
+    CKepDisplayElement* highlight = app_->GetMusicConfig()->GetDisplaySettings()->GetElement(101);
+    ASSERT_NE(highlight, nullptr);
+    highlight->SetColor(0x00204060);
+    SelectMelody();
+    ASSERT_TRUE(RunSheet(59940, [](CRynAdjustSheet& sheet, QWidget& page) {
+        for (int id : {CRynAdjustVelocityPage::kCount, CRynAdjustVelocityPage::kHighest,
+                       CRynAdjustVelocityPage::kAverage, CRynAdjustVelocityPage::kLowest}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(AdjustItem<QLabel>(page, id)->palette().color(QPalette::WindowText), QColor(0x60, 0x40, 0x20));
+        }
+        sheet.PressButton(IDCANCEL);
+    }));
 }
 
 TEST_F(SongAdjustCommandsTest, ATrackTheOperationDoesNotTouchLeavesAllTracks)

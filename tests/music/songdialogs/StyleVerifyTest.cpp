@@ -1,6 +1,7 @@
 // Verify Style on a stored style: one row per fragment of each substyle, one column per time
 // signature, each cell the fragment's bars, and the legend of what occurs.
 #include "music/songdialogs/RynStyleVerifyDlg.h"
+#include "platform/gdi/KepSysColors.h"
 
 #include "app/shell/KestrovaSong.h"
 #include "framework/document/KepDocHost.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TestData.h"
 
 #include <QListWidget>
+#include <QPalette>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,10 @@ TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
         rowCount = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList))->count();
         EXPECT_GT(dialog.GetColumnWidth(), 0);
         EXPECT_LE(dialog.GetColumnWidth(), dialog.GetDlgItem(CRynStyleVerifyDlg::kList)->width() / 5);
+        const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(dialog.GetDlgItem(CRynStyleVerifyDlg::kList)->palette().color(QPalette::Base),
+                  QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)))
+            << "the rows stand on the button face";
         dialog.EndDialog(IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
