@@ -3,9 +3,11 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 
 #include <QComboBox>
@@ -197,4 +199,12 @@ void CKepPrintTopicPage::OnOK()
     ReadBreakControls();
     if (CKepApp* app = KepGetApp())
         app->PostAppCommand(kApplyTopicSettings, true);
+}
+
+void CKepPrintTopicPage::paintEvent(QPaintEvent* event)
+{
+    CKepPropertyPage::paintEvent(event);
+    // What will be printed reads like a read-only edit box.
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    CKepThemeXP().DrawPanelFramesAroundItems(dc, 0, this, {kSelectionLabel}, 1, 1);
 }

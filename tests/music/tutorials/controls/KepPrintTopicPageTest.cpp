@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -62,6 +63,18 @@ TEST(KepPrintTopicPage, TheScopeButtonsShowWhatWillBePrinted)
     EXPECT_EQ(view.settings.scope, 2);
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Title :");
     EXPECT_TRUE(view.Item(CKepPrintTopicPage::kTutorialBreakCombo)->isEnabled());
+}
+
+TEST(KepPrintTopicPage, TheSelectionStandsInAReadOnlyFrame)
+{
+    PrintTopicPageUnderTest view(304);
+    const QWidget* label = view.Item(CKepPrintTopicPage::kSelectionLabel);
+    ASSERT_NE(label, nullptr);
+    const QImage image = view.page->grab().toImage();
+    const QRect at(label->mapTo(view.page.get(), QPoint(0, 0)), label->size());
+    const QColor face = view.page->palette().color(QPalette::Window);
+    EXPECT_NE(image.pixelColor(at.left() - 1, at.center().y()), face);
+    EXPECT_NE(image.pixelColor(at.center().x(), at.top() - 1), face);
 }
 
 TEST(KepPrintTopicPage, FromTheCoverOnlyAllTutorialsCanBePrinted)
