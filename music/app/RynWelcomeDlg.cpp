@@ -5,6 +5,7 @@
 #include "common/VrxUtility.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>
@@ -121,10 +122,9 @@ void CRynWelcomeDlg::ChooseRow(int buttonId)
 
 void CRynWelcomeDlg::UpdateTitleFonts()
 {
-    QFont small = dialogFont_;
-    small.setBold(true);
-    QFont large = small;
-    large.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 1.4 : 12.0);
+    // The application's interface fonts: the chosen way's title large, the others small.
+    const QFont small = VrxGetAppFont(false, true);
+    const QFont large = VrxGetAppFont(true, true);
     for (int r = 0; r < kRowCount; ++r) {
         if (!shown_[static_cast<size_t>(r)])
             continue;

@@ -6,7 +6,9 @@
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "framework/foundation/KepMidiStream.h"
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
 #include "music/basics/MusicValueTypes.h"
@@ -16,6 +18,7 @@
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynMusicTrack.h"
 #include "music/tracks/RynMidiTextMap.h"
+#include "music/tutorials/topics/KepTopicManager.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
@@ -28,6 +31,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr uint16_t kFileId = 5302;
@@ -44,6 +48,8 @@ constexpr WPARAM kAskDefinition = 1013;
 constexpr WPARAM kAskPitchNames = 1014;
 constexpr WPARAM kAskLowerOctaves = 1015;
 constexpr uint16_t kTutorialSound = 108;
+constexpr uint16_t kTutorialSample = 0; // the tutorial library's sound the element sounds like
+constexpr int kElementsHeading = 11495;
 constexpr int kPreviewVoice = 0;
 constexpr int kPreviewOctave = 5;
 
@@ -119,6 +125,12 @@ bool CRynSoundPage::OnInitDialog()
     if (auto* test = qobject_cast<QAbstractButton*>(GetDlgItem(kTest)))
         test->setIcon(KepIconFromResource(5385));
     AddToolTips({kTest});
+    if (auto* heading = qobject_cast<QLabel*>(GetDlgItem(kElementsHeading))) {
+        const KepColor group = CKepThemeXP().GetGroupTextColor();
+        QPalette palette = heading->palette();
+        palette.setColor(QPalette::WindowText, QColor(int(KepRed(group)), int(KepGreen(group)), int(KepBlue(group))));
+        heading->setPalette(palette);
+    }
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kElements))) {
         const QSignalBlocker quiet(list);
         for (int i = 0; i < RynSoundElementCount(); ++i) {
@@ -338,14 +350,33 @@ void CRynSoundPage::PlayTest(uint16_t id)
     CRynMusicTrack track;
     CRynSampleCompiler compiler(&track);
     if (id == kTutorialSound) {
-        // The tutorial sound: a single held note at the element's level.
         const CRynSoundElement* element = settings_->GetElement(id);
-        compiler.CompileNote(nullptr, 72, 600, element != nullptr ? element->level : 100);
+        const int level = element != nullptr ? element->level : 100;
+        if (PlayTutorialSound(level))
+            return;
+        // A library without the sample: a single held note at the element's level.
+        compiler.CompileNote(nullptr, 72, 600, level);
     } else if (settings_->PlayElement(compiler, id, kPreviewVoice, kPreviewOctave) == 0) {
         return;
     }
     const CRynMusicTrack* tracks[] = {&track};
     app->PlayEvents(1, tracks, nullptr, false, settings_->globalReverb);
+}
+
+bool CRynSoundPage::PlayTutorialSound(int level) const
+{
+    CRynApp* app = GetRynApp();
+    CKepTopicManager topics;
+    auto stream = std::make_unique<CKepMidiStream>();
+    const auto volume = static_cast<uint16_t>((level & 0x7F) * 129);
+    if (!topics.IsNoteListSound(kTutorialSample)
+        || !topics.LoadSoundTrack(*stream, kTutorialSample, volume, uint16_t(settings_->globalReverb),
+                                  app->GetPreviewChannel(0), app->GetPreviewChannel(1)))
+        return false;
+    // Once started or queued the application owns the stream.
+    if (app->StartStream(stream.get(), nullptr, 0, true, 0))
+        stream.release();
+    return true;
 }
 
 void CRynSoundPage::TestElement()

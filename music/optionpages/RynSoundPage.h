@@ -64,6 +64,7 @@ private:
     void SaveElement(uint16_t id);
     void SaveControls();
     void RefreshAll();
+    bool PlayTutorialSound(int level) const;
     void TestElement();
     QComboBox* Combo(int id) const;
 

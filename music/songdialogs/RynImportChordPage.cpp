@@ -5,6 +5,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepTextLogDlg.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/songdialogs/RynWizardFormulas.h"
 #include "music/events/RynPartRecord.h"
 #include "music/events/RynSongParts.h"
@@ -12,9 +13,11 @@
 #include "music/song/RynSection.h"
 #include "music/song/RynSectionRefex.h"
 #include "music/song/RynUndoManager.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 
@@ -27,6 +30,7 @@ namespace {
 
 constexpr uint16_t kFileId = 2225;
 constexpr int kMsgDropped = 10373;
+constexpr uint16_t kStatusColour = 101;
 constexpr int kMsgLogCaption = 10469;
 // Display elements of the source tracks and of the extracted ones.
 constexpr uint16_t kSourceColour = 229, kSourceShade = 230, kExtractColour = 203, kExtractShade = 202;
@@ -356,12 +360,19 @@ void CRynImportChordPage::paintEvent(QPaintEvent* event)
     CKepPropertyPage::paintEvent(event);
     if (m_statusRect.isEmpty())
         return;
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(m_statusRect.adjusted(-1, -1, 0, 0));
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    const CKepThemeXP theme;
+    if (m_grid != nullptr) {
+        const QRect grid = m_grid->geometry();
+        theme.DrawEditFrames(dc, 0, this, {KepRect {grid.left(), grid.top(), grid.right() + 1, grid.bottom() + 1}}, 0);
+    }
+    const QRect status = m_statusRect.adjusted(-1, -1, 1, 1);
+    theme.DrawPanelFrames(dc, 0, this, {KepRect {status.left(), status.top(), status.right() + 1, status.bottom() + 1}}, 1,
+                          1);
     if (!m_shown)
         return;
-    painter.setPen(QColor(0x00, 0x00, 0x80));
+    QPainter& painter = dc.Painter();
+    painter.setPen(RynElementColor(kStatusColour, palette().color(QPalette::WindowText)));
     const std::string text = VrxFormatText(KepLoadString(kMsgDropped), {m_dropped});
     painter.drawText(m_statusRect, Qt::AlignCenter, QString::fromStdString(text));
 }

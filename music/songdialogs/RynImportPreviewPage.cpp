@@ -3,6 +3,7 @@
 
 #include "common/VrxUtility.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
 #include "music/songdialogs/RynWizardFormulas.h"
 #include "music/events/RynPartRecord.h"
@@ -17,10 +18,13 @@
 #include "music/songdialogs/RynImportSheet.h"
 #include "music/songdialogs/RynSongSettingsOf.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -61,8 +65,10 @@ bool CRynImportPreviewPage::OnInitDialog()
     CKepPropertyPage::OnInitDialog();
     m_grid = new CRynSectionCtrl(this);
     m_grid->CreateFromItem(0, this, kTracks);
-    if (auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle)))
+    if (auto* title = qobject_cast<QLineEdit*>(GetDlgItem(kTitle))) {
+        title->setFont(VrxGetAppFont(true, false));
         title->setMaxLength(int(kTitleLimit));
+    }
     RynPageButtons::Setup(*this, {kGoToStart, kPlayAll, kPlaySolo, kStop}, {9499, 9486, 9526, 9488},
                           {kPlayAll, kPlaySolo});
     // The grid takes the room a larger window gives.
@@ -293,4 +299,12 @@ void CRynImportPreviewPage::OnCancel()
     m_player.Stop();
     EndPlay(false);
     CKepPropertyPage::OnCancel();
+}
+
+void CRynImportPreviewPage::paintEvent(QPaintEvent* event)
+{
+    CKepPropertyPage::paintEvent(event);
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kTracks}, 1);
 }

@@ -9,6 +9,7 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicTrack.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QLabel>
@@ -77,6 +78,9 @@ bool CRynDeviceCalibDlg::OnInitDialog()
         NoAudioInput();
         return true;
     }
+    for (const int id : {kDeviceName, kMonitorName})
+        if (QWidget* item = GetDlgItem(id))
+            item->setFont(VrxGetAppFont(false, true));
     RynUiSetText(GetDlgItem(kDeviceName), name_);
     RynUiSetText(GetDlgItem(kMonitorName), "");
     if (auto* progress = qobject_cast<QProgressBar*>(GetDlgItem(kProgress))) {

@@ -6,6 +6,7 @@
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynRelationFinder.h"
 #include "platform/core/Cp1252.h"
@@ -15,6 +16,8 @@
 
 namespace {
 constexpr uint16_t kFileId = 2227;
+constexpr int kShareColumn = 85; // dialog units: where a scale's share of the chords starts
+constexpr uint16_t kChordText = 203, kChordBack = 202, kScaleText = 207, kScaleBack = 206;
 } // namespace
 
 CRynChordsToScalesDlg::CRynChordsToScalesDlg(QWidget* parent)
@@ -42,6 +45,16 @@ bool CRynChordsToScalesDlg::OnInitDialog()
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
     ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kScaleRelations, kChordRelations, kClear, kCopyScale},
                            {5385, 5385, 9481, 9481, 5420, 5398});
+    // The counts and both lists in the large font, each side in its kind's colours.
+    for (const int id : {kChordCount, kScaleCount, kChords, kScales})
+        ryntools::SetInterfaceFont(GetDlgItem(id), true, false);
+    ryntools::SetTextColour(GetDlgItem(kChordCount), ryntools::DisplayColour(kChordText, 0));
+    ryntools::SetTextColour(GetDlgItem(kScaleCount), ryntools::DisplayColour(kScaleText, 0));
+    ryntools::SetListColours(List(kChords), ryntools::DisplayColour(kChordText, 0),
+                             ryntools::DisplayColour(kChordBack, 0xFFFFFF));
+    List(kScales)->setItemDelegate(new CRynTabbedItemDelegate(kShareColumn, List(kScales)));
+    ryntools::SetListColours(List(kScales), ryntools::DisplayColour(kScaleText, 0),
+                             ryntools::DisplayColour(kScaleBack, 0xFFFFFF));
     CheckDlgButton(kHideSynonyms, true);
     AddChords(starting_);
     UpdateControls();

@@ -17,6 +17,7 @@ public:
     void SetMarks(const CKepValueMap* marks, bool numbers, uint32_t rootFilter, KepColor color);
     int GetMarkCount() const { return int(marks_.size()); }
     int32_t GetMark(uint32_t pattern) const;
+    KepColor GetMarkColor() const { return color_; }
 
 protected:
     void OnDraw(KepDC& dc) override;

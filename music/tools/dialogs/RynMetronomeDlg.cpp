@@ -3,10 +3,13 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepAppIcon.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepMidiTrack.h"
 #include "framework/foundation/KepEventState.h"
+#include "framework/settings/KepDisplayElement.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
 #include "music/basics/MusicTime.h"
 #include "music/compiler/RynSampleCompiler.h"
@@ -20,6 +23,7 @@
 #include "music/tools/dialogs/RynToolServices.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QAbstractButton>
@@ -36,6 +40,13 @@ constexpr uint16_t kFileId = 2229;
 constexpr int kPositionInterval = 6;
 constexpr int kStringBeats = 10266;
 constexpr uint16_t kTempoColour = 221;
+constexpr uint16_t kBeatElement = 201;
+constexpr uint16_t kTimeSigElement = 217;
+
+QColor ToQ(KepColor colour)
+{
+    return QColor(int(KepRed(colour)), int(KepGreen(colour)), int(KepBlue(colour)));
+}
 constexpr uint32_t kMsgStarted = 0x140A;
 constexpr uint32_t kMsgPosition = 0x140B;
 constexpr uint32_t kMsgStopped = 0x140D;
@@ -114,6 +125,15 @@ bool CRynMetronomeDlg::OnInitDialog()
         times->addItem(QString::fromStdString(" " + std::to_string(TimeSigNumerator(sig)) + "/" +
             std::to_string(TimeSigDenominator(sig))), i);
     }
+    ryntools::SetInterfaceFont(times, true, true);
+    QPalette timeColours = times->palette();
+    timeColours.setColor(QPalette::Active, QPalette::Text, ToQ(ryntools::DisplayColour(kTimeSigElement, 0)));
+    timeColours.setColor(QPalette::Inactive, QPalette::Text, ToQ(ryntools::DisplayColour(kTimeSigElement, 0)));
+    timeColours.setColor(QPalette::Active, QPalette::Base, ToQ(KepGetSysColor(COLOR_WINDOW)));
+    timeColours.setColor(QPalette::Inactive, QPalette::Base, ToQ(KepGetSysColor(COLOR_WINDOW)));
+    timeColours.setColor(QPalette::Disabled, QPalette::Text, ToQ(KepGetSysColor(COLOR_BTNSHADOW)));
+    timeColours.setColor(QPalette::Disabled, QPalette::Base, ToQ(KepGetSysColor(COLOR_BTNFACE)));
+    times->setPalette(timeColours);
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTempoEdit));
     // Leaving the edit, or Enter in it, applies a typed tempo.
     QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyTempoText(); });
@@ -388,29 +408,36 @@ void CRynMetronomeDlg::paintEvent(QPaintEvent* event)
 {
     CKepDialog::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(grid_, palette().color(QPalette::Base));
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(grid_.adjusted(0, 0, -1, -1));
+    KepPainterDC dc(painter);
+    CKepThemeXP().DrawEditFrames(dc, 0, this, {KepRect {grid_.left(), grid_.top(), grid_.right() + 1, grid_.bottom() + 1}}, 1);
+    const KepColor window = KepGetSysColor(COLOR_WINDOW);
+    const KepColor windowText = KepGetSysColor(COLOR_WINDOWTEXT);
+    painter.fillRect(grid_, ToQ(window));
     int rows = 1;
     int columns = 1;
     GridShape(numerator_, rows, columns);
-    QFont numbers = font();
-    numbers.setPixelSize(std::max(8, grid_.height() / (3 * rows) * 2));
-    painter.setFont(numbers);
+    // The numbers in the beat font of the display settings, a third of the grid high.
+    KepLogFont numbers;
+    const CKepDisplaySettings* display = ryntools::DisplaySettings();
+    if (const CKepDisplayElement* element = display != nullptr ? display->GetElement(kBeatElement) : nullptr)
+        numbers = CKepDisplaySettings::GetElementLogFont(*element);
+    numbers.height = -std::max(8, grid_.height() / 3);
+    painter.setFont(dc.ResolveFont(numbers));
+    const KepColor beatColour = ryntools::DisplayColour(kBeatElement, 0x0000FF);
+    const bool lightBeat = int(KepRed(beatColour) + KepGreen(beatColour) + KepBlue(beatColour)) > 384;
     for (int beat = 1; beat <= numerator_; ++beat) {
         const QRect cell = BeatCell(beat);
         const bool current = beat == currentBeat_;
-        painter.fillRect(cell, current ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
-        painter.setPen(palette().color(QPalette::WindowText));
+        painter.fillRect(cell, ToQ(current ? beatColour : window));
+        painter.setPen(ToQ(KepGetSysColor(COLOR_WINDOWFRAME)));
         painter.drawRect(cell.adjusted(-1, -1, 0, 0));
-        painter.setPen(current ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
-        painter.drawText(cell, Qt::AlignCenter, QString::number(beat));
+        painter.setPen(ToQ(current && !lightBeat ? window : windowText));
+        painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(beat));
     }
     // The tempo's unit: a note in the left half of its place and "=" in the right half.
     const KepColor symbolColour = ryntools::DisplayColour(kTempoColour, 0xA00000);
     const int half = symbol_.width() / 2;
     const QRect note = symbol_.adjusted(0, symbol_.height() / 8, -(symbol_.width() - half), -symbol_.height() / 8);
-    KepPainterDC dc(painter);
     DrawNoteIcon(dc, KepRect {note.left(), note.top(), note.right() + 1, note.bottom() + 1}, symbolColour);
     painter.setFont(font());
     painter.setPen(QColor(int(KepRed(symbolColour)), int(KepGreen(symbolColour)), int(KepBlue(symbolColour))));

@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynNextChordDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepDropCtrl.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepValueMap.h"
 #include "framework/foundation/KepEventState.h"
@@ -16,7 +17,10 @@
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynNextChordFinder.h"
+#include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QComboBox>
 
@@ -25,7 +29,9 @@ constexpr uint16_t kFileId = 2231;
 constexpr int kStringSiblings = 10478;
 constexpr int kStringSelect = 6278;
 constexpr int kStringClose = 6237;
-constexpr KepColor kSiblingMarks = 0x0000C0;
+constexpr uint16_t kSiblingMarks = 204;
+constexpr uint16_t kChordText = 203;
+constexpr uint16_t kChordBack = 202;
 } // namespace
 
 CRynNextChordDlg::CRynNextChordDlg(QWidget* parent)
@@ -75,6 +81,16 @@ bool CRynNextChordDlg::OnInitDialog()
     CheckDlgButton(kUpdateMove, true);
     CheckDlgButton(kShowSizes, false);
     priorFrame_ = GetDlgItem(kPrior)->geometry();
+    // The prior chord is chosen from a drop-down box in the chord colours.
+    auto* priorBox = new CKepDropCtrl(false, true, true, this);
+    if (priorBox->CreateFromItem(this, kPrior, false)) {
+        priorBox->setFont(VrxGetAppFont(true, false));
+        priorBox->SetColors(false, ryntools::DisplayColour(kChordText, 0), ryntools::DisplayColour(kChordBack, 0xFFFFFF),
+                            KepGetSysColor(COLOR_HIGHLIGHTTEXT), KepGetSysColor(COLOR_HIGHLIGHT));
+        priorBox_ = priorBox;
+    } else {
+        delete priorBox;
+    }
     chordFrame_ = GetDlgItem(kChordFrame)->geometry();
     // The dialog draws the chord in its frame.
     GetDlgItem(kChordFrame)->hide();
@@ -102,7 +118,7 @@ void CRynNextChordDlg::UpdateHighlight()
     CKepValueMap siblings;
     if (chords != nullptr && CRynPattern(prior_).IsValid()) {
         CRynNextChordFinder::FindSiblings(prior_, std::max(degree, 0), IsDlgButtonChecked(kSameSizes), *chords, siblings);
-        matrix_->SetMarks(&siblings, false, prior_, kSiblingMarks);
+        matrix_->SetMarks(&siblings, false, prior_, ryntools::DisplayColour(kSiblingMarks, 0x0000C0));
     } else {
         matrix_->SetMarks(nullptr, false, 0, 0);
     }
@@ -121,8 +137,14 @@ void CRynNextChordDlg::UpdateControls()
     EnableDlgItem(kPlayPrior, prior);
     EnableDlgItem(kPlayChord, chord);
     EnableDlgItem(kPlayChange, prior && chord);
-    SetDlgItemText(kPrior, " " + (prior && chords != nullptr ? chords->FormatChordSymbol(prior_, ryntools::Flats(), false)
-                                                             : ryntools::Text(kStringSelect, "(select)")));
+    const std::string priorText = " " + (prior && chords != nullptr ? chords->FormatChordSymbol(prior_, ryntools::Flats(), false)
+                                                                    : ryntools::Text(kStringSelect, "(select)"));
+    if (priorBox_ != nullptr) {
+        priorBox_->SetText(priorText);
+        priorBox_->setAccessibleName(QString::fromStdString(Cp1252ToUtf8(priorText)));
+    } else {
+        SetDlgItemText(kPrior, priorText);
+    }
     update(chordFrame_.adjusted(-1, -1, 1, 1));
     EnableDlgItem(kSameSizes, qobject_cast<QComboBox*>(GetDlgItem(kHighlight))->currentIndex() > 0);
 }
@@ -194,6 +216,9 @@ bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     CVrxTraceScope trace(kFileId, 2);
     switch (id) {
     case kPrior:
+        // The box reports its press and its release; the list drops down on the press.
+        if (priorBox_ != nullptr && code != KEP_DC_DROPDOWN)
+            return true;
         if (popup_.IsOpen()) {
             popup_.Close();
         } else {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class CKepDropCtrl;
 class CRynMarkedMatrixCtrl;
 class CRynMusicTrack;
 class CRynSegment;
@@ -96,4 +97,5 @@ private:
     uint32_t prior_ = 0;
     CRynMarkedMatrixCtrl* matrix_ = nullptr;
     CRynPatternPopup popup_;
+    CKepDropCtrl* priorBox_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "music/tools/dialogs/RynNextChordDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/foundation/KepRectArray.h"
 #include "framework/settings/KepConfigManager.h"
@@ -195,6 +196,12 @@ void CRynNextChordDlg::paintEvent(QPaintEvent* event)
 {
     CKepDialog::paintEvent(event);
     QPainter painter(this);
+    {
+        KepPainterDC dc(painter);
+        CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kMatrix}, 1);
+        if (!IsSongMode())
+            CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kPrior}, 1);
+    }
     if (!IsSongMode()) {
         PaintCandidate(painter);
         return;

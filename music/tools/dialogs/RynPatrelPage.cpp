@@ -2,9 +2,13 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepThemeXP.h"
+#include "framework/foundation/KepRectArray.h"
 #include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplayElement.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
+#include "music/events/RynCellDrawing.h"
 #include "music/events/RynSegment.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
@@ -12,6 +16,7 @@
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tracks/RynLinkContext.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 
 #include <QAbstractButton>
@@ -28,6 +33,9 @@ constexpr uint16_t kChordMismatch = 208;
 constexpr int kStaffLineLabels = 206;
 constexpr int kStaffToneLabels = 207;
 constexpr int kStringMultiple = 6239;
+constexpr uint16_t kTrackBackgrounds = 243;
+constexpr int kItemNamingStyle = 203;
+constexpr int kItemOctaves = 212;
 
 QColor Q(KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); }
 
@@ -78,6 +86,8 @@ bool CRynPatrelPage::OnInitDialog()
             label->setText(QString::fromStdString(text));
     }
     ryntools::SetupButtons(this, {kLeftPlay, kRightPlay}, {5385, 5385});
+    ryntools::SetTextColour(GetDlgItem(chordFirst_ ? kLeftLabel : kRightLabel), DisplayColour(kChordText, 0));
+    ryntools::SetTextColour(GetDlgItem(chordFirst_ ? kRightLabel : kLeftLabel), DisplayColour(kScaleText, 0));
     auto frameOf = [this](int id) {
         QWidget* item = GetDlgItem(id);
         const QRect r = item != nullptr ? item->geometry() : QRect();
@@ -192,6 +202,9 @@ void CRynPatrelPage::paintEvent(QPaintEvent* event)
         {ChordSide(), chordFrame_, DisplayColour(kChordText, 0), DisplayColour(kChordBack, 0xFFFFFF), chords},
         {ScaleSide(), scaleFrame_, DisplayColour(kScaleText, 0), DisplayColour(kScaleBack, 0xFFFFFF), scales},
     };
+    const CKepDisplaySettings* display = ryntools::DisplaySettings();
+    const CKepDisplayElement* shading = display != nullptr ? display->GetElement(kTrackBackgrounds) : nullptr;
+    const bool shaded = shading != nullptr && shading->Is3D();
     for (const Side& side : sides) {
         const QRect r(side.frame.left, side.frame.top, side.frame.Width(), side.frame.Height());
         if (side.context == nullptr) {
@@ -200,18 +213,37 @@ void CRynPatrelPage::paintEvent(QPaintEvent* event)
             painter.drawRect(r.adjusted(0, 0, -1, -1));
             continue;
         }
-        painter.setPen(Q(KepGetSysColor(COLOR_BTNSHADOW)));
-        painter.setBrush(Q(side.back));
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
-        std::string text;
-        std::vector<uint32_t> patterns;
+        KepPainterDC dc(painter);
+        CKepThemeXP().DrawPanelFrames(dc, 0, this, {side.frame}, 1, 1);
         const CRynSegment* single = side.context->GetSingleHarmony();
-        if (single != nullptr && side.types != nullptr)
-            text = " " + side.types->FormatChordSymbol(single->GetPattern(), ryntools::Flats(), false);
-        else if (side.context->GetPatterns(patterns) > 1)
-            text = " " + ryntools::Text(kStringMultiple, "(multiple)");
-        painter.setPen(Q(side.text));
-        painter.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-            QString::fromStdString(Cp1252ToUtf8(text)));
+        const bool chordSide = side.types == chords;
+        if (single != nullptr) {
+            // One harmony: the cell as the song grid draws it.
+            CKepRectArray cells;
+            cells.Add(side.frame);
+            RynCellDrawRequest request;
+            request.dc = &dc;
+            request.cells = &cells;
+            const uint16_t fontElement = chordSide ? kChordText : kScaleText;
+            if (const CKepDisplayElement* element = display != nullptr ? display->GetElement(fontElement) : nullptr)
+                request.font = CKepDisplaySettings::GetElementLogFont(*element);
+            request.textColor = side.text;
+            request.backColor = side.back;
+            request.shaded = shaded;
+            request.namingA = uint16_t(ryntools::GeneralItem(kItemNamingStyle, 1));
+            request.namingB = ryntools::Flats();
+            request.namingC = uint32_t(ryntools::GeneralItem(kItemOctaves, 0));
+            request.formulas = side.types;
+            single->DrawCells(request);
+            continue;
+        }
+        FillCellBackground(dc, side.frame, side.back, shaded);
+        std::vector<uint32_t> patterns;
+        if (side.context->GetPatterns(patterns) > 1) {
+            painter.setFont(font());
+            painter.setPen(Q(side.text));
+            painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                QString::fromStdString(Cp1252ToUtf8(" " + ryntools::Text(kStringMultiple, "(multiple)"))));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -16,13 +17,16 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynCaptureKeyboard.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/basics/NoteSpelling.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -162,10 +166,12 @@ bool CRynPatternRecordDlg::OnInitDialog()
         colours.setColor(QPalette::Base, QColor(int(KepRed(listBackground_)), int(KepGreen(listBackground_)),
             int(KepBlue(listBackground_))));
         list->setPalette(colours);
-        QFont font = list->font();
-        font.setPointSizeF(font.pointSizeF() * 1.2);
-        list->setFont(font);
+        ryntools::SetInterfaceFont(list, true, false);
+        // A candidate's degrees (or a scale's notes) start at one column after its name.
+        list->setItemDelegate(new CRynTabbedItemDelegate(chords_ ? 54 : 88, list));
     }
+    for (const int id : {kKindLabel, kCaptureLabel})
+        ryntools::SetTextColour(GetDlgItem(id), ryntools::GroupTextColour());
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion))) {
         const std::string items = ryntools::Text(kStringInversions, "Ignore|Bass Pitch|Exact");
         size_t start = 0;
@@ -470,4 +476,12 @@ const CKepEventKernel* CRynPatternRecordDlg::GetPatternEvent(int* inversionMode)
         *inversionMode = inversionMode_;
     result_.reset(capture_.MakeEvent(selected_, inversionMode_));
     return result_.get();
+}
+
+void CRynPatternRecordDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kStaff, kCandidates}, 1);
 }

@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynRelationsDlg.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
@@ -8,7 +9,10 @@
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynRelationFinder.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
+
+#include <QPainter>
 
 #include <cstdio>
 
@@ -16,8 +20,10 @@ namespace {
 constexpr uint16_t kFileId = 2230;
 constexpr int kStringNoSelection = 10477;
 constexpr int kStringMultiple = 10270;
-constexpr KepColor kScaleMarks = 0xB04000; // the scale colour, on chords
-constexpr KepColor kChordMarks = 0x0000C0; // the chord colour, on scales
+// Display elements: the marks a scale puts on chords, and a chord on scales; the names
+// of the chosen scale and chord take the same colours.
+constexpr uint16_t kScaleMarks = 208;
+constexpr uint16_t kChordMarks = 204;
 } // namespace
 
 CRynRelationsDlg::CRynRelationsDlg(QWidget* parent)
@@ -48,6 +54,12 @@ bool CRynRelationsDlg::OnInitDialog()
     SetDlgItemText(kCopyScale, ryntools::Text(10612, "Copy Scale"));
     SetDlgItemText(kCopyChord, ryntools::Text(10613, "Copy Chord"));
     ryntools::SetupButtons(this, {kPlayScale, kPlayChord, kCopyScale, kCopyChord}, {5385, 5385, 5398, 5398});
+    ryntools::SetInterfaceFont(scaleMatrix_, false, false);
+    ryntools::SetInterfaceFont(chordMatrix_, false, false);
+    ryntools::SetInterfaceFont(GetDlgItem(kScaleName), true, false);
+    ryntools::SetInterfaceFont(GetDlgItem(kChordName), true, false);
+    ryntools::SetTextColour(GetDlgItem(kScaleName), ryntools::DisplayColour(kScaleMarks, 0xB04000));
+    ryntools::SetTextColour(GetDlgItem(kChordName), ryntools::DisplayColour(kChordMarks, 0x0000C0));
     CheckDlgButton(kMultiple, multiple_);
     ResetMatrices(true);
     MarkOtherSide(false);
@@ -125,7 +137,7 @@ void CRynRelationsDlg::MarkOtherSide(bool fromScales)
             CRynRelationFinder::MarkScalesOfChords(selected, *otherTypes, marks);
         const bool single = !GetMatrix(fromScales)->IsMultiSelect();
         other->SetMarks(&marks, !single, single ? RynMakePattern(uint8_t(RynGetPatternRoot(selected[0])), 0) : 0,
-            fromScales ? kScaleMarks : kChordMarks);
+            fromScales ? ryntools::DisplayColour(kScaleMarks, 0xB04000) : ryntools::DisplayColour(kChordMarks, 0x0000C0));
         if (selected.size() == 1) {
             name = ownTypes->FormatChordSymbol(selected[0], ryntools::Flats(), false);
         } else {
@@ -180,4 +192,12 @@ bool CRynRelationsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     default:
         return CKepDialog::OnCommand(id, code, lParam);
     }
+}
+
+void CRynRelationsDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, {kScaleMatrix, kChordMatrix}, 1);
 }

@@ -31,6 +31,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ResetMatrices(bool initial);

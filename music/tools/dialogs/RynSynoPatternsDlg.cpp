@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/basics/DegreeArithmetic.h"
 #include "music/basics/NoteNames.h"
@@ -15,7 +16,9 @@
 #include "music/tools/model/RynSynonymFinder.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -26,6 +29,7 @@
 
 namespace {
 constexpr uint16_t kFileId = 2228;
+constexpr uint16_t kTableTextElement = 101;
 
 int NoteAbove(int root, int semitones)
 {
@@ -69,6 +73,12 @@ bool CRynSynoPatternsDlg::OnInitDialog()
     SetDlgItemText(kCopyBase, copy);
     SetDlgItemText(kCopySynonym, copy);
     ryntools::SetupButtons(this, {kPlayBase, kPlaySynonym, kCopyBase, kCopySynonym}, {5385, 5385, 5398, 5398});
+    for (const int id : {kBaseName, kSynonymName, kSynonymRoot}) {
+        ryntools::SetInterfaceFont(GetDlgItem(id), false, true);
+        ryntools::SetTextColour(GetDlgItem(id), 0);
+    }
+    for (const int id : {kBaseTitle, kSynonymTitle})
+        ryntools::SetTextColour(GetDlgItem(id), ryntools::GroupTextColour());
     ryntools::FillKeys(Key(), true);
     Key()->setCurrentIndex(-1);
     // Both lists in the chord (or scale) colours of the song grid.
@@ -234,6 +244,11 @@ void CRynSynoPatternsDlg::paintEvent(QPaintEvent* event)
     const CRynFormula* synonym = types != nullptr ? types->FindById(RynGetPatternMask(synonym_)) : nullptr;
     const int columns = base != nullptr ? std::popcount(unsigned(RynGetPatternPitchClasses(base_))) : (scales_ ? 7 : 4);
     QPainter painter(this);
+    {
+        // The names and the root read like read-only edit boxes.
+        KepPainterDC dc(painter);
+        CKepThemeXP().DrawPanelFramesAroundItems(dc, 0, this, {kBaseName, kSynonymRoot, kSynonymName}, 1, 1);
+    }
     const QColor shadow = palette().color(QPalette::Mid);
     const QColor light = palette().color(QPalette::Light);
     const auto etched = [&](int x1, int y1, int x2, int y2) {
@@ -254,9 +269,9 @@ void CRynSynoPatternsDlg::paintEvent(QPaintEvent* event)
     if (base == nullptr)
         return;
     const int key = GetKeyRoot();
-    painter.setPen(palette().color(QPalette::WindowText));
-    QFont bold = font();
-    bold.setBold(true);
+    const uint32_t ink = ryntools::DisplayColour(kTableTextElement, 0);
+    painter.setPen(QColor(int(ink & 0xFF), int(ink >> 8 & 0xFF), int(ink >> 16 & 0xFF)));
+    const QFont bold = VrxGetAppFont(false, true);
     int column = 0;
     for (int slot = 0; slot < RynGetDegreeCount(!scales_) && column < columns; ++slot) {
         if (base->GetDegreeState(slot) == 0)

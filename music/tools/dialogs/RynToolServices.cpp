@@ -1,6 +1,7 @@
 #include "music/tools/dialogs/RynToolServices.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepEventState.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -18,6 +19,7 @@
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/model/RynToolEntry.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QComboBox>
@@ -195,6 +197,17 @@ void SetListColours(QWidget* list, uint32_t text, uint32_t background)
     QPalette colours = list->palette();
     colours.setColor(QPalette::Base, ToQColor(background));
     list->setPalette(colours);
+}
+
+void SetInterfaceFont(QWidget* widget, bool large, bool bold)
+{
+    if (widget != nullptr)
+        widget->setFont(VrxGetAppFont(large, bold));
+}
+
+uint32_t GroupTextColour()
+{
+    return CKepThemeXP().GetGroupTextColor();
 }
 
 void PlayChordOnPart(uint16_t trackId, const std::vector<int>& pitches)

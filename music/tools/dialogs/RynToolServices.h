@@ -35,6 +35,10 @@ void SetupButtons(CKepDialog* window, const std::vector<int>& ids, const std::ve
 void SetupButtons(CKepPropertyPage* window, const std::vector<int>& ids, const std::vector<uint32_t>& images);
 // A list's text and background in display colours.
 void SetListColours(QWidget* list, uint32_t text, uint32_t background);
+// The program's interface font, large or small, normal or bold, on a control.
+void SetInterfaceFont(QWidget* widget, bool large, bool bold);
+// The text colour of group-box captions in the visual theme.
+uint32_t GroupTextColour();
 // Whether a MIDI output is open; asking shows the message that none is.
 bool HasOutput(bool asking);
 // A chord or scale with the preview sound; a chord with a part (its track id) sounds with the

@@ -50,6 +50,10 @@ bool CRynTransposePatternsDlg::OnInitDialog()
         SetDlgItemText(id, text);
     }
     ryntools::SetupButtons(this, {kPlaySource, kPlayTarget}, {5385, 5385});
+    // Both lists in the colours of chords (or scales) in the song.
+    for (const int id : {kSourceList, kTargetList})
+        ryntools::SetListColours(GetDlgItem(id), ryntools::DisplayColour(scales_ ? 207 : 203, 0),
+                                 ryntools::DisplayColour(scales_ ? 206 : 202, 0xFFFFFF));
     for (int id : {kSourceKey, kTargetKey}) {
         auto* combo = qobject_cast<QComboBox*>(GetDlgItem(id));
         ryntools::FillKeys(combo, false);

@@ -4,8 +4,10 @@
 #include "tests/app/shell/ModalDialogWatch.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropCtrl.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
@@ -767,6 +769,104 @@ TEST_F(ToolCommandsTest, TheFindersShowNotesAndMatchesInTheDisplayColours)
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+}
+
+// The finders follow the display settings the user chose for chords, scales and their marks,
+// and write names and counts in the program's interface fonts.
+TEST_F(ToolCommandsTest, TheFindersFollowTheDisplayColoursAndInterfaceFonts)
+{
+    Start();
+    OpenFixtureSong();
+    CKepDisplaySettings& display = *app_->GetSettingsStore()->GetDisplaySettings();
+    // Marks in colours of the user's own, so that no built-in colour passes for them.
+    display.GetElement(208)->SetColor(0x123456);
+    display.GetElement(204)->SetColor(0x654321);
+    const auto colour = [&display](uint16_t element) {
+        const KepColor c = display.GetColor(element);
+        return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)).name().toStdString();
+    };
+    const auto shown = [](QWidget* widget, QPalette::ColorRole role) {
+        return widget->palette().color(role).name().toStdString();
+    };
+    const auto fontOf = [](QWidget* widget) { return widget->font().toString().toStdString(); };
+    const std::string large = VrxGetAppFont(true, false).toString().toStdString();
+    const std::string smallBold = VrxGetAppFont(false, true).toString().toStdString();
+    ASSERT_NE(large, fontOf(app_->GetFrame()));
+
+    bool reached = false;
+    WhenShown<CRynRelationsDlg>([&](CRynRelationsDlg& dialog) {
+        EXPECT_EQ(shown(dialog.GetDlgItem(CRynRelationsDlg::kScaleName), QPalette::WindowText), colour(208));
+        EXPECT_EQ(shown(dialog.GetDlgItem(CRynRelationsDlg::kChordName), QPalette::WindowText), colour(204));
+        EXPECT_EQ(fontOf(dialog.GetDlgItem(CRynRelationsDlg::kScaleName)), large);
+        CRynMarkedMatrixCtrl* scales = dialog.GetMatrix(true);
+        scales->SelectPattern(0xAD500001); // C major marks its chords
+        scales->SelectCell(scales->GetChosenCell(), true, false);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetMatrix(false)->GetMarkColor(), display.GetColor(208));
+        CRynMarkedMatrixCtrl* chords = dialog.GetMatrix(false);
+        chords->SelectPattern(0x9100000A); // A minor marks its scales
+        chords->SelectCell(chords->GetChosenCell(), true, false);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetMatrix(true)->GetMarkColor(), display.GetColor(204));
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRelations));
+    ASSERT_TRUE(reached);
+
+    reached = false;
+    WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& dialog) {
+        struct Side {
+            int list;
+            int count;
+            uint16_t text;
+            uint16_t back;
+        };
+        for (const Side& side : {Side{CRynChordsToScalesDlg::kChords, CRynChordsToScalesDlg::kChordCount, 203, 202},
+                                 Side{CRynChordsToScalesDlg::kScales, CRynChordsToScalesDlg::kScaleCount, 207, 206}}) {
+            EXPECT_EQ(shown(dialog.GetDlgItem(side.list), QPalette::Text), colour(side.text));
+            EXPECT_EQ(shown(dialog.GetDlgItem(side.list), QPalette::Base), colour(side.back));
+            EXPECT_EQ(shown(dialog.GetDlgItem(side.count), QPalette::WindowText), colour(side.text));
+            EXPECT_EQ(fontOf(dialog.GetDlgItem(side.list)), large);
+            EXPECT_EQ(fontOf(dialog.GetDlgItem(side.count)), large);
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+
+    reached = false;
+    WhenShown<CRynSynoPatternsDlg>([&](CRynSynoPatternsDlg& dialog) {
+        for (int id : {CRynSynoPatternsDlg::kBaseName, CRynSynoPatternsDlg::kSynonymName, CRynSynoPatternsDlg::kSynonymRoot}) {
+            EXPECT_EQ(fontOf(dialog.GetDlgItem(id)), smallBold);
+            EXPECT_EQ(shown(dialog.GetDlgItem(id), QPalette::WindowText), "#000000");
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kScaleSynonyms));
+    ASSERT_TRUE(reached);
+
+    reached = false;
+    WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
+        for (int id : {CRynTransposePatternsDlg::kSourceList, CRynTransposePatternsDlg::kTargetList}) {
+            EXPECT_EQ(shown(dialog.GetDlgItem(id), QPalette::Text), colour(203));
+            EXPECT_EQ(shown(dialog.GetDlgItem(id), QPalette::Base), colour(202));
+        }
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+
+    reached = false;
+    WhenShown<CRynNextChordDlg>([&](CRynNextChordDlg& dialog) {
+        const auto* prior = dynamic_cast<const CKepDropCtrl*>(dialog.GetDlgItem(CRynNextChordDlg::kPrior));
+        ASSERT_NE(prior, nullptr);
+        EXPECT_EQ(prior->GetTextColor(), display.GetColor(203));
+        EXPECT_EQ(prior->GetBackgroundColor(), display.GetColor(202));
+        EXPECT_EQ(fontOf(const_cast<CKepDropCtrl*>(prior)), large);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kNextChord));
     ASSERT_TRUE(reached);
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+#include <QStyledItemDelegate>
+
+// Draws a list entry whose text holds a tab with the part after the tab starting at a fixed
+// column, as a list with one tab stop shows it.
+class CRynTabbedItemDelegate : public QStyledItemDelegate {
+public:
+    // tabStop: the column in dialog units (a quarter of the list font's average character width).
+    CRynTabbedItemDelegate(int tabStop, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int tabStop_;
+};
