@@ -2,8 +2,12 @@
 
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "framework/controls/KepCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
+#include "framework/windows/KepWindowServices.h"
 #include "music/network/RynNetworkIcon.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/VrxApp.h"
 
@@ -75,11 +79,18 @@ void CRynDownloadActDlg::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     const QRect frame = panel_.adjusted(-1, -1, 1, 1);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    if (const CKepThemeXP* theme = CKepCtrl::Theme()) {
+        KepPainterDC dc(painter);
+        theme->DrawPanelFrames(dc, 0, this, {KepRect{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1}},
+                               0, 0);
+    }
     painter.setFont(VrxGetAppFont(false, true));
-    painter.setPen(palette().color(QPalette::Text));
+    // The file name in the colour of the display settings' heading element.
+    constexpr uint16_t kNameElement = 101;
+    const auto& displayColor = KepGetWindowServices().displayColor;
+    const uint32_t ink = displayColor ? displayColor(kNameElement) : 0xFFFFFFFF;
+    painter.setPen(ink != 0xFFFFFFFF ? QColor(int(ink & 0xFF), int(ink >> 8 & 0xFF), int(ink >> 16 & 0xFF))
+                                     : palette().color(QPalette::WindowText));
     painter.drawText(frame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QString::fromStdString(Cp1252ToUtf8(" " + fileTitle_ + " ")));
 }

@@ -78,7 +78,14 @@ bool CRynPreviewPlayer::Play(const CRynSection& section, const std::vector<uint1
     const int last = section.GetBarCount() - 1;
     if (firstBar < 0 || firstBar > last)
         firstBar = 0;
-    if (!MakeCompiler(section)->CompileStream(*stream, nullptr, tracks, firstBar, last, 0, 0, 2, 0))
+    // A long import takes a while to compile: the status bar shows how far it is.
+    const std::unique_ptr<CRynSectionCompiler> compiler = MakeCompiler(section);
+    app->BeginStatusProgress(CRynSectionCompiler::kCompilingLabel, 100);
+    compiler->SetProgressHook(
+        [](void* user, int32_t position) { static_cast<CKepApp*>(user)->StepStatusProgress(position); }, app);
+    const bool compiled = compiler->CompileStream(*stream, nullptr, tracks, firstBar, last, 0, 0, 2, 0);
+    app->EndStatusProgress();
+    if (!compiled)
         return false;
     // The stream's messages go to the main window, whose application hands them to this player.
     CRynApp* music = GetRynApp();

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -496,6 +497,39 @@ QByteArray IconFile(const std::vector<QImage>& images) {
     return file;
 }
 
+// The tutorials page's next-topic button: a raised push button, 100 x 25 at scale 1, with its
+// label and a green arrow. Its edges are the classic shadow and highlight, so that the icon
+// manager's recolouring gives them the system's button colours.
+QImage NextTopicButton(int scale) {
+    const int w = 100 * scale;
+    const int h = 25 * scale;
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(0xEC, 0xEC, 0xEC));
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(0, 0, w - 1, scale);
+    p.drawRect(0, 0, scale, h - 1);
+    p.setBrush(QColor(0x80, 0x80, 0x80));
+    p.drawRect(scale, h - 2 * scale, w - scale, scale);
+    p.drawRect(w - 2 * scale, scale, scale, h - scale);
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    p.drawRect(0, h - scale, w, scale);
+    p.drawRect(w - scale, 0, scale, h);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11 * scale);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(QRect(6 * scale, 0, 72 * scale, h), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Next Topic"));
+    p.scale(scale, scale);
+    p.translate(80, 4.5);
+    Arrow(p, 0, 8, 13, true, kGreen);
+    return image;
+}
+
 bool Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -542,6 +576,8 @@ int main(int argc, char** argv) {
             images.push_back(DrawAccidental(sign.sharp, height));
         ok &= Write(icons.filePath(QString("%1_%2.ico").arg(sign.id).arg(sign.name)), IconFile(images));
     }
+    ok &= Write(icons.filePath(QStringLiteral("5409_next_topic_button.ico")),
+                IconFile({NextTopicButton(1), NextTopicButton(2)}));
     // The window's icon as an icon group, and the desktop's sizes as PNG files.
     const Draw mark = [](QPainter& p) {
         p.translate(-0.5, -0.5);

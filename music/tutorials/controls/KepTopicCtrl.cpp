@@ -3,6 +3,7 @@
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
 #include "framework/devices/KepInstanceGateway.h"
+#include "framework/icons/KepIconManager.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplayElement.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -28,6 +29,7 @@ constexpr uint16_t kTopicTitle = 106;
 constexpr uint16_t kTopicInset = 107;
 constexpr uint16_t kCoverBackground = 108;
 constexpr int kItemHighColour = 109;
+constexpr uint32_t kNextButtonIcon = 5409;
 constexpr int32_t kMinimumWidth = 100;
 
 const CKepDisplaySettings* DisplaySettings()
@@ -315,8 +317,11 @@ QImage CKepTopicCtrl::Render()
     if (nextButton_.Width() > 0) {
         const KepRect button{nextButton_.left - scrollX, nextButton_.top - scrollY, nextButton_.right - scrollX,
                              nextButton_.bottom - scrollY};
-        if (Contains(client, {button.left, button.top}) || Contains(client, {button.right - 1, button.bottom - 1})) {
-            // A push button in its normal state: face, raised edge and its label.
+        CKepIconManager* icons = app != nullptr ? app->GetIconManager() : nullptr;
+        const bool shown =
+            Contains(client, {button.left, button.top}) || Contains(client, {button.right - 1, button.bottom - 1});
+        if (shown && (icons == nullptr || !icons->DrawIcon(dc, kNextButtonIcon, button, 1, 0))) {
+            // Without the button's picture: a push button drawn in its normal state.
             dc.FillSolidRect(button, 0xF0F0F0);
             dc.Draw3dRect(button, 0xFFFFFF, 0x808080);
             KepLogFont font;

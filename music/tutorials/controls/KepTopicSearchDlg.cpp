@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 
 #include <cstdio>
 
@@ -61,11 +60,6 @@ bool CKepTopicSearchDlg::OnInitDialog()
         results_->installEventFilter(this);
         connect(results_, &QListWidget::itemDoubleClicked, this,
                 [this] { OnCommand(kResultsId, kDoubleClick, 0); });
-    }
-    // Enter searches or goes to the topic by the rules below, never presses a default button.
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
     }
     Reset();
     return true;
@@ -158,9 +152,9 @@ bool CKepTopicSearchDlg::eventFilter(QObject* watched, QEvent* event)
                 OnSearch();
                 return true;
             }
-            if (watched == results_) {
-                if (chosenTopic_ != 0)
-                    EndDialog(IDOK);
+            // Without a chosen topic the key goes on to the dialog (its default button).
+            if (watched == results_ && chosenTopic_ != 0) {
+                EndDialog(IDOK);
                 return true;
             }
         }

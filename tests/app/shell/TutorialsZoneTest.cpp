@@ -101,6 +101,27 @@ TEST_F(TutorialsZoneTest, OpensOnTheCoverAndStepsThroughTheTopics)
     EXPECT_FALSE(Enabled(kCancelSound));
 }
 
+// The next-topic button below a topic is the program's button picture, green arrow and all.
+TEST_F(TutorialsZoneTest, TheNextTopicButtonShowsItsPicture)
+{
+    Start();
+    ASSERT_TRUE(Command(kShowTutorials));
+    KepDeliverPosted();
+    ASSERT_TRUE(Command(kNextTopic));
+    KepDeliverPosted();
+    CKepTopicCtrl& page = *Zone().GetPage();
+    page.resize(600, 4000); // the whole topic and its button in view
+    const KepRect button = page.GetNextButton();
+    ASSERT_GT(button.Width(), 0);
+    const QImage image = page.Render();
+    int green = 0;
+    for (int y = button.top; y < button.bottom && y < image.height(); ++y)
+        for (int x = std::max(0, button.left); x < button.right && x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.green() > 120 && c.red() < 100 && c.blue() < 100)
+                ++green;
+    EXPECT_GT(green, 10);
+}
+
 TEST_F(TutorialsZoneTest, TheBookmarkSwitchDecidesWhereTheNextStartOpens)
 {
     Start();

@@ -1,3 +1,4 @@
+#include "framework/windows/KepWindowServices.h"
 #include "music/network/RynDownloadActDlg.h"
 #include "music/network/RynNetworkConnectDlg.h"
 #include "music/network/RynNetworkJoinDlg.h"
@@ -5,6 +6,7 @@
 #include "NetworkFixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -176,4 +178,24 @@ TEST(DownloadActionDialog, NamesTheTypeAndPresetsTheChoice)
     EXPECT_EQ(song.GetDlgItemText(11739), " Save Song To File");
     EXPECT_EQ(song.GetDlgItemText(11738), " Open Song In New Window");
     song.EndDialog(IDCANCEL);
+}
+
+TEST(DownloadActionDialog, FileNameTakesTheDisplaySettingsHeadingColour)
+{
+    KepForms::AddFolder(std::string(KES_TEST_DATA) + "/../../app/resources/dialogs");
+    KepGetWindowServices().displayColor = [](uint16_t element) -> uint32_t {
+        return element == 101 ? 0x0000FF : 0xFFFFFFFF;
+    };
+    CRynDownloadActDlg song;
+    song.Setup("My Song.vrs", "Song", 10492, 1);
+    ASSERT_TRUE(song.Create());
+    const QImage face = song.grab().toImage();
+    KepGetWindowServices().displayColor = nullptr;
+    int red = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (const QColor ink = face.pixelColor(x, y); ink.red() > 160 && ink.green() < 100 && ink.blue() < 100)
+                ++red; // red ink, smoothed at the glyphs' edges
+    song.EndDialog(IDCANCEL);
+    EXPECT_GT(red, 10);
 }

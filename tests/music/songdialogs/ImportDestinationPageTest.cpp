@@ -318,3 +318,34 @@ TEST_F(ImportDestinationPageTest, PlayButtonsShowPicturesWithTipsAndTheRunningOn
         EXPECT_TRUE(page.GetDlgItem(CRynImportSectionPage::kPlayAll)->isEnabled());
     });
 }
+
+// Compiling the preview reports its progress in the status bar, as a play of the song does.
+TEST_F(ImportDestinationPageTest, PlayShowsTheCompileProgressInTheStatusBar)
+{
+    class ProgressApp : public PlayingApp {
+    public:
+        void BeginStatusProgress(int labelId, int steps) override
+        {
+            begun.emplace_back(labelId, steps);
+            PlayingApp::BeginStatusProgress(labelId, steps);
+        }
+        void EndStatusProgress() override
+        {
+            ++ended;
+            PlayingApp::EndStatusProgress();
+        }
+        std::vector<std::pair<int, int>> begun;
+        int ended = 0;
+    } app;
+    ASSERT_TRUE(app.HasMidiOut(false));
+    KepSetDocHost(&m_host);
+    OnDestinations([&app](CRynImportSheet&, CRynImportSectionPage& page) {
+        page.GetGrid()->SetCursorCell(page.GetSection()->CellAtBar(0, 0, false), false, false);
+        QTest::mouseClick(page.GetDlgItem(CRynImportSectionPage::kPlayAll), Qt::LeftButton);
+        KepDeliverPosted();
+        EXPECT_EQ(app.begun, (std::vector<std::pair<int, int>>{{10279, 100}}));
+        EXPECT_EQ(app.ended, 1);
+        QTest::mouseClick(page.GetDlgItem(CRynImportSectionPage::kStop), Qt::LeftButton);
+        KepDeliverPosted();
+    });
+}

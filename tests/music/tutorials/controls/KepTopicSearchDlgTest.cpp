@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -78,4 +79,19 @@ TEST_F(Search, TypingAfterASearchClearsItAndBlanksSearchNothing)
     // Enter in the list without a chosen topic does not end the dialog.
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(Search, EnterPressesTheFocusedButtonAndGoToIsTheDefault)
+{
+    auto* goTo = qobject_cast<QPushButton*>(dialog.GetDlgItem(1));
+    auto* search = qobject_cast<QPushButton*>(dialog.GetDlgItem(CKepTopicSearchDlg::kSearchId));
+    ASSERT_NE(goTo, nullptr);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(goTo->isDefault());
+    edit->setText("chord");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_GT(list->count(), 0);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(goTo, Qt::Key_Return);
+    EXPECT_EQ(dialog.GetResult(), IDOK);
 }
