@@ -234,6 +234,10 @@ double Score(const Beat& beat, int state, uint16_t key)
                 score += bass;
             else if (tone && (interval == 7 || interval == 6 || interval == 8))
                 score += 0.5 * bass;
+            else if (tone && interval == 5 && (type.tones & Bits({ 3, 4 })) == 0)
+                // A bass on a suspended chord's fourth is the root of a chord a fourth above:
+                // a bare fifth over its lower note is that note's chord.
+                score -= 0.3 * bass;
             else if (tone)
                 score += 0.35 * bass;
             else if (tension)

@@ -53,15 +53,17 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "countrywaltz", 93, 100 },
         { "ballad68", 93, 100 },
         { "tune0001", 30, 30 },
-        { "tune0002", 70, 70 },
-        { "tune0004", 64, 64 },
+        { "tune0002", 76, 76 },
+        { "tune0004", 70, 70 },
         { "tune0005", 100, 92 },
-        { "tune0006", 46, 69 },
+        { "tune0006", 46, 76 },
         { "tune0013", 93, 100 },
-        { "tune0018", 71, 85 },
+        { "tune0018", 71, 92 },
         { "tune0019", 75, 75 },
         { "tune0026", 50, 85 },
-        { "tune0025", 72, 72 },
+        { "tune0025", 81, 81 },
+        // Two-note chords, root and fifth, over a bass on the root.
+        { "tune0078", 81, 87 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
@@ -121,7 +123,13 @@ TEST_F(GeneratedChartAccuracy, WholeCorpusTable)
     const char* folder = std::getenv("KES_CHORDGEN_DIR");
     if (folder == nullptr)
         GTEST_SKIP() << "KES_CHORDGEN_DIR names the folder tools/chordgen rendered";
-    std::printf("%s", generated_chart::CorpusTable(folder, std::getenv("KES_CHORD_MISSES") != nullptr).c_str());
+    // KES_CHORD_ONLY and KES_CHORD_RUNS narrow it as they narrow the benchmark.
+    const char* only = std::getenv("KES_CHORD_ONLY");
+    const char* runs = std::getenv("KES_CHORD_RUNS");
+    std::printf("%s",
+        generated_chart::CorpusTable(folder, std::getenv("KES_CHORD_MISSES") != nullptr, nullptr, nullptr,
+            only != nullptr ? only : "", runs != nullptr ? size_t(std::atoi(runs)) : 4)
+            .c_str());
 }
 
 } // namespace
