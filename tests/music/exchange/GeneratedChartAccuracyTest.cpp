@@ -55,7 +55,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0001", 30, 30 },
         { "tune0002", 76, 76 },
         { "tune0004", 70, 70 },
-        { "tune0005", 100, 92 },
+        { "tune0005", 100, 100 },
         { "tune0006", 46, 76 },
         { "tune0013", 93, 100 },
         { "tune0018", 71, 92 },
