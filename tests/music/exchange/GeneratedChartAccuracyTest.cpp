@@ -67,6 +67,8 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0025", 81, 81 },
         // Two-note chords, root and fifth, over a bass on the root.
         { "tune0078", 81, 87 },
+        // A lone arpeggio in eighths under the middle of the keyboard.
+        { "tune0156", 68, 81 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
@@ -119,6 +121,26 @@ TEST_F(GeneratedChartAccuracy, EveryBassLineGoesToTheBassTrack)
         }
         EXPECT_GE(bassLines, 1);
     }
+}
+
+TEST_F(GeneratedChartAccuracy, AnArpeggioInTheBassRegisterFeedsTheChords)
+{
+    // The groove's only line is an arpeggio that leaps through each chord in eighths, low
+    // enough to be the lowest line of the file: it is harmony, not a bass, and goes to the
+    // Rhythm track that the chords are extracted from.
+    const std::vector<RynImportDestination> destinations = chord_chart::SongDestinations();
+    chord_chart::Import import;
+    std::string error;
+    ASSERT_TRUE(chord_chart::ImportFile(Folder() + "/tune0156.mid", import, error, true)) << error;
+    const std::vector<uint32_t> values = RynAutoselectDestinations(*import.section, destinations);
+    int lines = 0;
+    for (int t = 0; t < import.section->GetTrackCount() && size_t(t) < values.size(); ++t) {
+        if ((import.section->GetTrackId(t) >> 8) != 4)
+            continue;
+        ++lines;
+        EXPECT_EQ((values[size_t(t)] & 0xFFFF) >> 8, 2u) << "track " << t;
+    }
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(GeneratedChartAccuracy, WholeCorpusTable)
