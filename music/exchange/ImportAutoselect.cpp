@@ -32,11 +32,15 @@ constexpr int kBassPitch = 52;
 constexpr int kBassTrackPitch = 60;
 // Fewer moves than this say nothing about a line.
 constexpr int kLeastMoves = 8;
+// A line in the bass register that leaps like an arpeggio and moves on this many times in
+// two quarter notes or more, from its first note to its end, spells out chords rather than
+// a bass.
+constexpr int kArpeggioMoves = 3;
 
 // The share of the line's moves between successive struck notes (the highest of notes
 // struck together) that leap a minor third or more, repeated notes not counted; -1 for a
 // line with too few moves.
-int LeapPercent(const CRynImportMap& map)
+int LeapPercent(const CRynImportMap& map, int* movesOut = nullptr)
 {
     int previous = -1;
     int moves = 0;
@@ -55,6 +59,8 @@ int LeapPercent(const CRynImportMap& map)
         }
         previous = struck;
     }
+    if (movesOut != nullptr)
+        *movesOut = moves;
     return moves >= kLeastMoves ? leaps * 100 / moves : -1;
 }
 
@@ -77,6 +83,7 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
         int row;
         ImportMapStatistics statistics;
         int leapPercent = -1;
+        bool arpeggio = false; // moves on like an arpeggio where it plays
     };
     std::vector<Melody> melodies;
     for (int t = 0; t < count; ++t) {
@@ -90,7 +97,11 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
             CRynImportMap map;
             FillImportMap(*array, map);
             map.GetStatistics(melody.statistics);
-            melody.leapPercent = LeapPercent(map);
+            int moves = 0;
+            melody.leapPercent = LeapPercent(map, &moves);
+            const int64_t played = map.GetCount() > 0 ? int64_t(map.GetEndTick()) - map.GetSlice(0).start : 0;
+            melody.arpeggio = melody.leapPercent >= kArpeggioLeaps && played > 0
+                && int64_t(moves) * 2 * imported.GetTicksPerQuarter() >= kArpeggioMoves * played;
         }
         melodies.push_back(melody);
     }
@@ -134,7 +145,7 @@ std::vector<uint32_t> RynAutoselectDestinations(const CRynSection& imported,
     for (const Melody& m : melodies)
         if (bass == nullptr || m.statistics.averagePitch < bass->statistics.averagePitch)
             bass = &m;
-    if (bass != nullptr && bass->statistics.averagePitch >= kBassPitch)
+    if (bass != nullptr && (bass->statistics.averagePitch >= kBassPitch || bass->arpeggio))
         bass = nullptr;
     for (const Melody& m : melodies) {
         if (rhythm != destinations.end() && &m != bass && values[size_t(m.row)] == 0

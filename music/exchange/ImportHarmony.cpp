@@ -21,6 +21,8 @@ constexpr double kLastOfThree = 0.75; // a change on beat three of three, in bea
 constexpr double kForeignUnplayed = 0.15; // an unplayed tone outside the key, in upper voices
 constexpr int kWalkingShare = 7; // tenths of beats a walking bass moves on
 constexpr double kWalkingBass = 1.4; // a walking bass note's weight, in upper voices held
+constexpr double kStruckWhereChanging = 1.25; // a note struck on a bar line or half bar, in beats held
+constexpr double kStruckElsewhere = 0.5; // a note struck on another beat, in beats held
 
 struct Note {
     int32_t start;
@@ -103,6 +105,7 @@ struct Beat {
     int32_t start = 0;
     int32_t end = 0;
     int strength = 0; // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 0 elsewhere
+    bool lastInBar = false; // the next beat begins a bar
     std::array<double, 12> upper {};
     std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
     int openingBass = -1; // the bass note sounding where the beat begins
@@ -140,14 +143,21 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
             beat.bassTotal += 0.5;
         }
     }
-    // A note struck in the beat counts for a quarter of the beat more: short arpeggio notes
-    // and strums are heard as much as held chords.
+    // A note struck in the beat is heard more than one held into it: short arpeggio notes and
+    // strums as much as held chords, and where chords change (a bar line, a half bar) the
+    // notes struck there more than the tails of the chord before. A chord pushed ahead of the
+    // bar line (struck in the second half of the bar's last beat and sounding on into the next
+    // bar) belongs to the next bar, not to this one.
+    const int32_t half = length / 2;
     for (const Note& note : upper) {
         if (note.start >= beat.end)
             break;
-        if (note.start >= beat.start) {
-            beat.upper[note.pitch % 12] += kSamples / 4.0;
-            beat.upperTotal += kSamples / 4.0;
+        const bool pushed = beat.lastInBar && note.start >= beat.start + half && note.end > beat.end;
+        if (note.start >= beat.start && !pushed) {
+            const double struck
+                = kSamples * (beat.strength == 1 || beat.strength == 2 ? kStruckWhereChanging : kStruckElsewhere);
+            beat.upper[note.pitch % 12] += struck;
+            beat.upperTotal += struck;
         }
     }
     // The bass note struck where the beat begins (within its first twelfth: a late stroke),
@@ -234,6 +244,10 @@ double Score(const Beat& beat, int state, uint16_t key)
                 score += bass;
             else if (tone && (interval == 7 || interval == 6 || interval == 8))
                 score += 0.5 * bass;
+            else if (tone && interval == 5 && (type.tones & Bits({ 3, 4 })) == 0)
+                // A bass on a suspended chord's fourth is the root of a chord a fourth above:
+                // a bare fifth over its lower note is that note's chord.
+                score -= 0.3 * bass;
             else if (tone)
                 score += 0.35 * bass;
             else if (tension)
@@ -297,6 +311,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         beats.push_back(beat);
     }
     beats.back().end = std::max(beats.back().end, end);
+    for (size_t b = 0; b + 1 < beats.size(); ++b)
+        beats[b].lastInBar = beats[b + 1].strength == 2;
     for (Beat& beat : beats) {
         // Only the notes near the beat are looked at.
         const auto from = std::lower_bound(upper.begin(), upper.end(), beat.start - 64 * bars.GetResolution(),

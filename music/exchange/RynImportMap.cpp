@@ -258,6 +258,26 @@ std::string FormatTick(int32_t tick, const CRynTimeSigArray* bars)
                   inBar % beatTicks);
     return text;
 }
+
+// A chord over its third that holds a triad on that bass and the sixth above it (A minor
+// seventh over C, B half-diminished over D) is the sixth chord on the bass (C6, D minor six)
+// and is simplified as that; any other chord stays as it is.
+uint32_t SixthChordOnBass(uint32_t chord, int bass)
+{
+    const int root = int(RynGetPatternRoot(chord)) - 1;
+    if (bass < 0 || root < 0 || bass == root)
+        return chord;
+    const uint16_t tones = RynGetPatternPitchClasses(chord);
+    uint32_t mask = 0;
+    for (int n = 0; n < 12; ++n)
+        if ((tones & (0x8000u >> ((bass + n) % 12))) != 0)
+            mask |= 0x80000000u >> n;
+    const auto has = [mask](int n) { return (mask & (0x80000000u >> n)) != 0; };
+    const int count = std::popcount(mask);
+    if (count != 4 || !has(0) || !has(7) || !has(9) || has(3) == has(4))
+        return chord;
+    return RynMakePattern(uint8_t(bass + 1), mask);
+}
 } // namespace
 
 CRynImportMap::~CRynImportMap()
@@ -763,10 +783,14 @@ void CRynImportMap::NameWithActiveTypes(const CRynFormulaSettings& formulas)
     CVrxTraceScope trace(kFileId, 30);
     for (const auto& slice : m_slices) {
         std::vector<uint32_t> named;
+        // The chord's written bass: the guide's note, else the lowest played.
+        const int bass = slice->guideBass != 0 ? slice->guideBass - 1
+            : slice->noteCount > 0             ? slice->pitches[0] % 12
+                                               : -1;
         for (const uint32_t candidate : slice->candidates) {
             const CRynFormula* type = formulas.FindById(RynGetPatternMask(candidate));
-            const uint32_t chord = type != nullptr && type->IsActive() ? candidate
-                                                                       : ImportSimplerChord(candidate, formulas);
+            const bool active = type != nullptr && type->IsActive();
+            const uint32_t chord = active ? candidate : ImportSimplerChord(SixthChordOnBass(candidate, bass), formulas);
             if (chord != 0 && std::find(named.begin(), named.end(), chord) == named.end())
                 named.push_back(chord);
         }

@@ -5,9 +5,12 @@
 // F# as Gb) is right; a seventh read as a triad, a missing slash bass, a note list or an
 // extra cell is wrong, except that where no track of the file ever sounds a chord's seventh
 // under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
-// what a musician hearing the file writes, is right as well. The chart's ninths, elevenths and thirteenths are read as the chord
-// they extend (G7b9 is G7); at the first playing level every chord as its major or minor
-// triad. The accuracy test and the corpus benchmark share it.
+// what a musician hearing the file writes, is right as well; and where no track ever sounds a
+// slash chord's bass note as the lowest note under it (a walking bass that passes it by, a
+// bass pattern on the root), the chord in root position is right as well. The chart's ninths,
+// elevenths and thirteenths are read as the chord they extend (G7b9 is G7); at the first
+// playing level every chord as its major or minor triad. The accuracy test and the corpus
+// benchmark share it.
 #include "ChordChart.h"
 
 #include "music/events/RynSegment.h"
@@ -213,6 +216,11 @@ struct BarScore {
     // seventh played somewhere under it), and how many of those were read right.
     int audible = 0;
     int audibleRight = 0;
+    // The bars read right only because the file never sounds a slash chord's bass under it.
+    int unheardSlash = 0;
+    // The bars where the chart changes only on bar lines but a cell starts or ends inside.
+    int oneChordBars = 0;
+    int splitBars = 0;
     std::string misses; // "[class] bar: want | got" for every wrong bar
     std::map<std::string, int> classes; // wrong bars by what went wrong
 };
@@ -254,15 +262,20 @@ inline std::string ErrorClass(
 
 // The chord track's readings through [from, to): the one sounding at from, then each change,
 // as (offset from from, reading), equal neighbours joined.
+// Whether a cell starts or ends inside the bar goes to inside, when given.
 inline std::vector<std::pair<int32_t, Reading>> CellsIn(const CRynSegmentArray* chords, int32_t from, int32_t to,
-    bool beginner, std::string& text, const CRynFormulaSettings& formulas)
+    bool beginner, std::string& text, const CRynFormulaSettings& formulas, bool* inside = nullptr)
 {
     std::vector<std::pair<int32_t, Reading>> cells;
+    if (inside != nullptr)
+        *inside = false;
     for (int i = 0; chords != nullptr && i < chords->GetCount(); ++i) {
         const int32_t start = chords->GetStart(i);
         const int32_t end = start + chords->GetLength(i);
         if (end <= from || start >= to)
             continue;
+        if (inside != nullptr && ((start > from && start < to) || (end > from && end < to)))
+            *inside = true;
         const auto* cell = dynamic_cast<const CRynChordSegment*>(chords->GetAt(i));
         const Reading reading = ReadCell(cell, beginner);
         const int32_t at = std::max(start, from) - from;
@@ -307,6 +320,52 @@ inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t 
     return notes;
 }
 
+// The notes (bit n for note n) that sound as the lowest note of the file's melody tracks at
+// some moment of [from, to): where a note begins or the one under it ends.
+inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t to)
+{
+    struct Sound {
+        int32_t start;
+        int32_t end;
+        int pitch;
+    };
+    std::vector<Sound> sounds;
+    CRynSegmentEvent reader;
+    for (int t = 0; t < section.GetTrackCount(); ++t) {
+        if ((section.GetTrackId(t) >> 8) != 4)
+            continue;
+        const CRynSegmentArray* array = section.GetTrackArray(t);
+        for (int s = 0; array != nullptr && s < array->GetCount(); ++s) {
+            const CRynSegment* segment = array->GetAt(s);
+            for (int e = 0; e < segment->GetCount(); ++e) {
+                if (!IsMelodyNoteKind(segment->GetTypeAt(e)))
+                    continue;
+                reader.AttachKernel(segment->GetEvent(e));
+                const int32_t start = array->GetStart(s) + segment->GetTime(e);
+                const int32_t end = start + reader.GetDuration();
+                if (start < to && end > from && end > start)
+                    sounds.push_back({ start, end, std::clamp(reader.GetPitch(), 0, 127) });
+            }
+            reader.AttachKernel(nullptr);
+        }
+    }
+    std::vector<int32_t> moments { from };
+    for (const Sound& sound : sounds)
+        for (const int32_t tick : { sound.start, sound.end })
+            if (tick > from && tick < to)
+                moments.push_back(tick);
+    uint16_t notes = 0;
+    for (const int32_t tick : moments) {
+        int lowest = 128;
+        for (const Sound& sound : sounds)
+            if (sound.start <= tick && sound.end > tick)
+                lowest = std::min(lowest, sound.pitch);
+        if (lowest < 128)
+            notes = uint16_t(notes | (1u << (lowest % 12)));
+    }
+    return notes;
+}
+
 inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart, const CRynFormulaSettings& formulas)
 {
     BarScore score;
@@ -322,6 +381,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         int32_t end;
         Reading reading;
         Reading heard;
+        bool slashUnheard = false; // the file never sounds its slash bass as the lowest note
     };
     std::vector<Event> events;
     const int32_t pieceEnd = int32_t(chart.bars.size()) * barTicks;
@@ -334,16 +394,30 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
                 continue;
             const int32_t start = int32_t(bar) * barTicks + beat * beatTicks;
             if (events.empty() && start > 0)
-                events.push_back({ 0, start, Reading(), Reading() });
+                events.push_back({ 0, start, Reading(), Reading(), false });
             if (!events.empty())
                 events.back().end = start;
-            events.push_back({ start, pieceEnd, reading, reading });
+            events.push_back({ start, pieceEnd, reading, reading, false });
         }
     }
-    for (Event& event : events)
-        if (event.reading.kind == Reading::Chord
-            && (SoundingNotes(*import.section, event.start, event.end) & event.reading.seventh) == 0)
+    for (Event& event : events) {
+        if (event.reading.kind != Reading::Chord)
+            continue;
+        if ((SoundingNotes(*import.section, event.start, event.end) & event.reading.seventh) == 0)
             event.heard.core = uint16_t(event.heard.core & ~event.heard.seventh);
+        event.slashUnheard = event.reading.bass != event.reading.root
+            && (SoundingBass(*import.section, event.start, event.end) & (1u << event.reading.bass)) == 0;
+    }
+    // A cell's reading is the chart chord's when it is the chord as written or as heard (its
+    // triad where its seventh never sounds), over the chart's bass or, where that bass never
+    // sounds as the lowest note, over its root.
+    const auto accepts = [](const Event& event, const Reading& got, bool slashRule) {
+        if (got.kind != Reading::Chord || event.reading.kind != Reading::Chord)
+            return got == event.reading;
+        if (got.core != event.reading.core && got.core != event.heard.core)
+            return false;
+        return got.bass == event.reading.bass || (slashRule && event.slashUnheard && got.bass == event.reading.root);
+    };
     for (size_t bar = 0; bar < chart.bars.size(); ++bar) {
         const int32_t from = int32_t(bar) * barTicks;
         std::string wantText;
@@ -354,19 +428,20 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         // The chart's chords in the bar, and the same where the file never sounds a chord's
         // seventh under it: a musician hearing the file writes the triad then, and either is right.
         std::vector<std::pair<int32_t, Reading>> want;
-        std::vector<std::pair<int32_t, Reading>> heard;
+        std::vector<std::pair<int32_t, const Event*>> inBar;
         for (const Event& event : events) {
             if (event.end <= from || event.start >= from + barTicks)
                 continue;
             const int32_t at = std::max(event.start, from) - from;
-            if (want.empty() || !(want.back().second == event.reading))
+            if (want.empty() || !(want.back().second == event.reading)) {
                 want.emplace_back(at, event.reading);
-            if (heard.empty() || !(heard.back().second == event.heard))
-                heard.emplace_back(at, event.heard);
+                inBar.emplace_back(at, &event);
+            }
         }
+        const Event silence { from, from + barTicks, Reading(), Reading(), false };
         if (want.empty()) {
             want.emplace_back(0, Reading());
-            heard.emplace_back(0, Reading());
+            inBar.emplace_back(0, &silence);
         }
         ++score.total;
         bool audible = true;
@@ -379,8 +454,27 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         }
         score.audible += audible ? 1 : 0;
         std::string gotText;
-        const auto got = CellsIn(chords, from, from + barTicks, beginner, gotText, formulas);
-        const bool right = got == want || got == heard;
+        bool inside = false;
+        const auto got = CellsIn(chords, from, from + barTicks, beginner, gotText, formulas, &inside);
+        if (want.size() == 1 && want.front().second.kind == Reading::Chord) {
+            ++score.oneChordBars;
+            score.splitBars += inside ? 1 : 0;
+        }
+        // Each chart chord is met by a cell starting with it that reads it, or by the cell
+        // before going on where that reads it too (C7 then C, its seventh never sounding).
+        const auto matches = [&](bool slashRule) {
+            size_t cell = 0;
+            for (const auto& [at, event] : inBar) {
+                if (cell < got.size() && got[cell].first == at && accepts(*event, got[cell].second, slashRule))
+                    ++cell;
+                else if (!(cell > 0 && (cell == got.size() || got[cell].first > at)
+                             && accepts(*event, got[cell - 1].second, slashRule)))
+                    return false;
+            }
+            return cell == got.size();
+        };
+        const bool right = matches(true);
+        score.unheardSlash += right && !matches(false) ? 1 : 0;
         score.audibleRight += audible && right ? 1 : 0;
         if (right) {
             ++score.right;
@@ -474,6 +568,16 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
                 tally.total += score.total;
                 rows.insert(row);
             }
+            // The same without reading an unheard slash bass as root position, and the bars
+            // of one chord whose cells change inside them (their share of such bars).
+            Tally& strict = table[run.name][set]["all, slash kept"];
+            strict.right += score.right - score.unheardSlash;
+            strict.total += score.total;
+            rows.insert("all, slash kept");
+            Tally& split = table[run.name][set]["split in bar"];
+            split.right += score.splitBars;
+            split.total += score.oneChordBars;
+            rows.insert("split in bar");
             // The bars whose chords the file sounds whole: what a musician can hear.
             Tally& heard = table[run.name][set]["heard whole"];
             heard.right += score.audibleRight;
@@ -484,9 +588,10 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
                 wrong.right += bars;
                 rows.insert("wrong " + kind);
             }
-            if (misses && score.right != score.total)
-                std::fprintf(stderr, "%s %s %s %s %d/%d\n%s", run.name, name.c_str(), chart.meter.c_str(),
-                    chart.groove.c_str(), score.right, score.total, score.misses.c_str());
+            if (misses)
+                std::fprintf(stderr, "%s %s %s %s %s %d/%d unheard-slash %d split %d/%d\n%s", run.name, name.c_str(),
+                    chart.meter.c_str(), chart.groove.c_str(), chart.family.c_str(), score.right, score.total,
+                    score.unheardSlash, score.splitBars, score.oneChordBars, score.misses.c_str());
         }
     }
     // Wrong bars of each kind as a share of all the set's bars.
@@ -497,7 +602,7 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
                     tally.total = tallies["all"].total;
     std::string text = "Bars right, bars: tuning set | held-out set\n";
     char cell[160];
-    std::snprintf(cell, sizeof cell, "%-15s", "");
+    std::snprintf(cell, sizeof cell, "%-16s", "");
     text += cell;
     for (const Run& run : std::span(runs, runCount)) {
         std::snprintf(cell, sizeof cell, "| %-23s", run.name);
@@ -505,7 +610,7 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
     }
     text += "\n";
     for (const std::string& row : rows) {
-        std::snprintf(cell, sizeof cell, "%-15s", row.c_str());
+        std::snprintf(cell, sizeof cell, "%-16s", row.c_str());
         text += cell;
         for (const Run& run : std::span(runs, runCount)) {
             std::snprintf(cell, sizeof cell, "| %s %s ", table[run.name]["tune"][row].Text().c_str(),

@@ -3,6 +3,7 @@
 #include "framework/foundation/KepValueMap.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/theory/RynStandardFormulas.h"
 
@@ -697,5 +698,46 @@ TEST_F(ImportMap, AStrokeRingingIntoTheNextChordNamesNoChordOfItsOwn)
             map.ChooseChord(i, m_chords, noGuide);
         map.KeepHarmonyAtChanges(m_bars);
         EXPECT_EQ(Symbol(map.GetFirstCandidate(1)), c.chord);
+    }
+}
+
+TEST_F(ImportMap, AtAPlainerLevelASixthChordOnItsBassKeepsTheBassAsRoot)
+{
+    // Semitones above the root as a chord type's mask.
+    const auto chord = [](int root, std::initializer_list<int> semitones) {
+        uint32_t mask = 0;
+        for (const int n : semitones)
+            mask |= 0x80000000u >> n;
+        return RynMakePattern(uint8_t(root + 1), mask);
+    };
+    CRynFormulaSettings beginner;
+    beginner.Init(1, 1);
+    struct Case {
+        const char* name;
+        uint32_t read;
+        int bass; // the guide's note; -1 for the lowest played
+        std::vector<int> pitches;
+        uint32_t named;
+    };
+    const Case cases[] = {
+        // A minor seventh over C is C6: C, not A minor.
+        { "Am7 over C", chord(9, { 0, 3, 7, 10 }), 0, { 57, 60, 64, 67 }, chord(0, { 0, 4, 7 }) },
+        { "Am7 over its lowest C", chord(9, { 0, 3, 7, 10 }), -1, { 48, 57, 64, 67 }, chord(0, { 0, 4, 7 }) },
+        // B half-diminished over D is D minor six: D minor.
+        { "Bm7b5 over D", chord(11, { 0, 3, 6, 10 }), 2, { 59, 62, 65, 69 }, chord(2, { 0, 3, 7 }) },
+        // Other inversions keep their root.
+        { "Cmaj7 over E", chord(0, { 0, 4, 7, 11 }), 4, { 60, 64, 67, 71 }, chord(0, { 0, 4, 7 }) },
+        { "Am7 over A", chord(9, { 0, 3, 7, 10 }), 9, { 57, 60, 64, 67 }, chord(9, { 0, 3, 7 }) },
+        { "G7 over B", chord(7, { 0, 4, 7, 10 }), 11, { 59, 62, 65, 67 }, chord(7, { 0, 4, 7 }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRynImportMap map;
+        map.Clear(576);
+        map.AddSlice(0, Pitches({}), Pitches(c.pitches));
+        map.SetReading(0, c.read, c.bass);
+        map.NameWithActiveTypes(beginner);
+        ASSERT_EQ(map.GetSlice(0).candidates.size(), 1u);
+        EXPECT_EQ(Symbol(map.GetFirstCandidate(0)), Symbol(c.named));
     }
 }
