@@ -151,6 +151,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -188,6 +189,8 @@ private:
     void DragStep(int32_t x, int32_t y);
     KepRect InnerView() const;
     void UpdateCursorShape(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
+    // After a key: the shape for the pointer where it is, with the key's modifier as it now is.
+    void UpdateCursorShapeForKey(int key, bool down, Qt::KeyboardModifiers modifiers);
     void StartTyping(const std::string& text);
     void CommitTyping(bool reportBadName = true);
     void CancelTyping();

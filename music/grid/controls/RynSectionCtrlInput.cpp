@@ -6,6 +6,9 @@
 #include "common/VrxTraceScope.h"
 #include "framework/foundation/KepRectArray.h"
 #include "framework/app/KepApp.h"
+#include "framework/app/KepFrame.h"
+#include "framework/frame/KepDialogBar.h"
+#include "framework/frame/KepMenu.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
@@ -29,6 +32,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QCursor>
@@ -456,7 +460,28 @@ void CRynSectionCtrl::keyPressEvent(QKeyEvent* e)
     } else {
         MoveCursorByKey(key, ctrl);
     }
+    UpdateCursorShapeForKey(key, true, e->modifiers());
     e->accept();
+}
+
+void CRynSectionCtrl::keyReleaseEvent(QKeyEvent* e)
+{
+    // Ctrl let go ends the audition look of the pointer, without a mouse move.
+    UpdateCursorShapeForKey(e->key(), false, e->modifiers());
+    CKepScrollCtrl::keyReleaseEvent(e);
+}
+
+void CRynSectionCtrl::UpdateCursorShapeForKey(int key, bool down, Qt::KeyboardModifiers modifiers)
+{
+    if (section_ == nullptr || dragMode_ != 0)
+        return;
+    // The key's own modifier counts as it will be once the key has acted.
+    if (key == Qt::Key_Control)
+        modifiers.setFlag(Qt::ControlModifier, down);
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(at))
+        return;
+    UpdateCursorShape(at.x() + GetScrollX(), at.y() + GetScrollY(), modifiers);
 }
 
 // Typed names -----------------------------------------------------------------------------
@@ -801,6 +826,15 @@ void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
         QAction* action = menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)));
         action->setData(command);
     }
+    // The main window's route decides which items are available, as for its own menus.
+    KepTakeMenuCommandsFromData(&menu);
+    if (auto* frame = dynamic_cast<CKepFrame*>(window()))
+        frame->UpdateMenuState(&menu);
+    // Drawn as the program's own menus are; outside a dialog in the workspace colours.
+    CKepMenu look(0);
+    look.Attach(&menu);
+    if (qobject_cast<const QDialog*>(window()) == nullptr)
+        look.SetColorScheme(CKepDialogBar::GetLook().scheme);
     const int command = ChooseFromMenu(menu, globalPos);
     if (command != 0)
         KepSendCommand(window(), command);
@@ -810,8 +844,15 @@ void CRynSectionCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (section_ == nullptr || playing_ || protected_ || e->button() != Qt::LeftButton)
         return;
+    const int32_t x = int32_t(e->position().x()) + GetScrollX();
+    const int32_t y = int32_t(e->position().y()) + GetScrollY();
+    // A double click on a chord or scale boundary opens nothing: it is about the boundary.
+    RynCellRange limits;
+    int32_t boundary = KEP_NONE;
+    if (drawer_.HitTestBoundary(limits, boundary, x, y, range_, 1))
+        return;
     RynCell cell;
-    if (!drawer_.HitTestCell(cell, int32_t(e->position().x()) + GetScrollX(), int32_t(e->position().y()) + GetScrollY()))
+    if (!drawer_.HitTestCell(cell, x, y))
         return;
     if (cell.track == -1)
         Notify(RYN_SCN_MARKER);

@@ -37,6 +37,8 @@ namespace {
 constexpr int kGridModes = 7;
 constexpr uint32_t kStrGridItem = 10487;
 constexpr uint32_t kStrListTips = 10317;
+constexpr uint32_t kStrSetupPart = 10290;
+constexpr uint32_t kStrTempoTip = 10410;
 constexpr int kWorkspaceColorsItem = 108;
 
 // The buttons' pictures. Check buttons show pressed while their state is on; the dialog sets
@@ -155,7 +157,9 @@ void CRynSegmentRecordDlg::SetupViewControls()
     for (int id : {kZoomToHeight, kVZoomList, kVZoomIn, kVZoomOut})
         EnableDlgItem(id, vertical);
     if (QWidget* setup = GetDlgItem(kPartSetup))
-        setup->setToolTip(QString::fromStdString(Cp1252ToUtf8("Setup " + part_.name)));
+        setup->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiReplace(RynUiString(kStrSetupPart), part_.name))));
+    if (QWidget* tempo = GetDlgItem(kTempoList))
+        tempo->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiString(kStrTempoTip))));
 }
 
 void CRynSegmentRecordDlg::ShowView()

@@ -1,5 +1,6 @@
 #include "music/segment/controls/RynLyricDataCtrl.h"
 
+#include "framework/drawing/KepCompressFonts.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "framework/foundation/KepRectArray.h"
 #include "music/app/RynApp.h"
@@ -10,6 +11,7 @@
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/song/RynSegmentFactory.h"
 #include "music/tracks/RynLinkContext.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/model/RynLyricGridModel.h"
@@ -73,6 +75,7 @@ constexpr uint16_t kLinkedToNotes = 0x80; // the lyric follows the linked part's
 constexpr uint16_t kLaneRefresh = 1508;
 constexpr uint16_t kToolChanged = 1509;
 constexpr uint16_t kRuleElement = 33;
+constexpr uint16_t kFrameElement = 26; // dark outline of panels
 constexpr int32_t kChordKind = 1;
 constexpr int32_t kScaleKind = 3;
 constexpr int32_t kMelodyKind = 4;
@@ -90,6 +93,7 @@ std::string TextOf(const CKepEventKernel& event)
 CRynLyricDataCtrl::CRynLyricDataCtrl(QWidget* parent)
     : CRynSegmentDataCtrl(std::make_unique<CRynLyricGridModel>(), parent)
     , edit_(new CRynLyricEdit(this))
+    , fonts_(std::make_unique<CKepCompressFonts>(12))
 {
     CVrxTraceScope trace(kFileId, 2);
     KepSetControlId(edit_, kEditId);
@@ -119,7 +123,7 @@ void CRynLyricDataCtrl::UpdateLayout()
         PlaceEdit();
 }
 
-KepRect CRynLyricDataCtrl::EditRect() const
+KepRect CRynLyricDataCtrl::EditBox() const
 {
     CVrxTraceScope trace(kFileId, 6);
     const CRynSegment* segment = Model().GetSegment();
@@ -137,24 +141,53 @@ KepRect CRynLyricDataCtrl::EditRect() const
         rect.left += 1;
         rect.right = rect.left;
     }
+    return rect;
+}
+
+KepRect CRynLyricDataCtrl::EditRect() const
+{
+    KepRect rect = EditBox();
     const int32_t shrink = rect.Height() / 8;
     rect.top += shrink;
     rect.bottom -= shrink;
-    // Wide enough for what is being typed.
+    // Wide enough for what is being typed, once even the narrowest cut of the font is too wide.
     const int32_t textWidth = edit_->fontMetrics().horizontalAdvance(edit_->text() + QStringLiteral("W"));
     rect.right = std::max(rect.right, rect.left + std::max(1, textWidth));
     return rect;
 }
 
+QFont CRynLyricDataCtrl::FittingFont(int32_t boxHeight, int32_t width, const QString& text)
+{
+    const CRynSegmentLayout* layout = Model().GetLayout();
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    KepPainterDC dc(image);
+    KepLogFont base = layout != nullptr ? layout->GetLabelFont() : KepLogFont{};
+    if (base.faceName.empty())
+        base.faceName = edit_->font().family().toStdString();
+    fonts_->CreateFonts(dc, base, std::max(1, boxHeight * 3 / 4));
+    const KepLogFont* fitting = fonts_->GetFittingFont(dc, width, Utf8ToCp1252(text.toStdString()));
+    return fitting != nullptr ? dc.ResolveFont(*fitting) : edit_->font();
+}
+
 void CRynLyricDataCtrl::PlaceEdit()
 {
     CVrxTraceScope trace(kFileId, 7);
+    const KepRect box = EditBox();
+    // The syllable's own cut of the text font: narrower as the syllable grows.
+    const QFont font = FittingFont(box.Height(), std::max(1, box.Width()), edit_->text());
+    if (font != edit_->font())
+        edit_->setFont(font);
     const KepRect rect = EditRect();
     edit_->setGeometry(rect.left, rect.top, rect.Width(), std::max(1, rect.Height()));
-    QFont font = edit_->font();
-    font.setPixelSize(std::max(6, rect.Height() * 3 / 4));
-    edit_->setFont(font);
     edit_->setTextMargins(0, 0, 0, 0);
+    // Typed in the editor's own colours.
+    if (const CRynSegmentLayout* layout = Model().GetLayout()) {
+        QPalette colours = edit_->palette();
+        const auto q = [](KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))); };
+        colours.setColor(QPalette::Text, q(layout->GetForeColour()));
+        colours.setColor(QPalette::Base, q(layout->GetColour(false)));
+        edit_->setPalette(colours);
+    }
 }
 
 void CRynLyricDataCtrl::OpenEdit(int32_t event, int32_t tick, int caret)
@@ -623,6 +656,20 @@ void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t s
 {
     CVrxTraceScope trace(kFileId, 28);
     const CRynSegmentLayout& layout = *Model().GetLayout();
+    if (IsEditing()) {
+        // The frame of the edit, at the syllable box's full height, in the scheme's outline
+        // colour on the editor's background.
+        const KepRect box = EditBox();
+        KepRect frame = EditRect();
+        frame.left -= frame.Width() <= 3 ? 2 : 1;
+        frame.right += 1;
+        frame.top = box.top;
+        frame.bottom = box.bottom;
+        const KepSavedDC saved(dc);
+        dc.SelectPen(KepPen{PS_SOLID, 1, RynSchemeColour(kFrameElement)});
+        dc.SelectBrush(KepBrush::Solid(layout.GetColour(false)));
+        dc.Rectangle(frame);
+    }
     const CRynLinkContext* harmony = layout.GetShownHarmony();
     int first = 0;
     int last = 0;
@@ -704,13 +751,3 @@ void CRynLyricDataCtrl::DrawForeground(KepDC& dc, const KepRect& rect, int32_t s
     dc.FillSolidRect(KepRect{strip.right, strip.top - 1, strip.right + 1, strip.bottom}, rule);
 }
 
-void CRynLyricDataCtrl::DrawBackground(KepDC& dc, const KepRect&, int32_t, int32_t)
-{
-    CVrxTraceScope trace(kFileId, 29);
-    if (!IsEditing())
-        return;
-    KepRect frame = EditRect();
-    frame.left -= 1;
-    frame.right += 1;
-    dc.FrameRect(frame, KepBrush::Solid(0x808080));
-}

@@ -3,6 +3,9 @@
 
 #include <QLineEdit>
 
+#include <memory>
+
+class CKepCompressFonts;
 class CRynLyricGridModel;
 class CRynLyricEdit;
 
@@ -49,7 +52,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void DrawBackground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
     // The link strip: the linked track's cells over the row; a click there reports its tick.
     void DrawForeground(KepDC& dc, const KepRect& rect, int32_t scrollX, int32_t scrollY) override;
 
@@ -58,7 +60,12 @@ private:
     void MoveNext(int mode);
     void MovePrevious(int mode);
     void PlaceEdit();
+    // The syllable's box narrowed by a pixel on each side (a zero-width box at a free tick),
+    // at the box's full height.
+    KepRect EditBox() const;
     KepRect EditRect() const;
+    // The widest font of the narrowing series in which the text fits the width.
+    QFont FittingFont(int32_t boxHeight, int32_t width, const QString& text);
     void SwitchTool(uint32_t tool);
     // Plays the linked melody's note under a syllable at the tick, as the song plays it.
     void SoundSyllable(int32_t tick) const;
@@ -68,4 +75,6 @@ private:
     int32_t pendingTick_ = KEP_NONE;
     bool changed_ = false;
     bool suppress_ = false;
+    // Narrower and narrower cuts of the layout's text font, to fit a syllable into its box.
+    std::unique_ptr<CKepCompressFonts> fonts_;
 };

@@ -20,9 +20,11 @@
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/controls/RynSegmentTimeCtrl.h"
 #include "music/song/RynSegmentFactory.h"
+#include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QScrollBar>
@@ -752,8 +754,9 @@ void CRynSegmentCtrl::OnDraw(KepDC& dc)
             dc.Ellipse(KepRect{inner.left, inner.top, inner.left + thick, inner.top + thick});
             dc.Ellipse(KepRect{inner.right - thick, inner.bottom - thick, inner.right, inner.bottom});
         } else if (mode == 2) {
+            // The small bold interface font, as tall as the box and a sixth.
             KepLogFont font;
-            font.faceName = "DejaVu Sans";
+            font.faceName = Utf8ToCp1252(VrxGetAppFont(false, true).family().toStdString());
             font.weight = 700;
             font.height = -(box.Height() * 7 / 6);
             dc.SelectFont(font);
@@ -783,7 +786,20 @@ void CRynSegmentCtrl::focusInEvent(QFocusEvent* event)
 {
     CVrxTraceScope trace(kFileId, 37);
     CKepCtrl::focusInEvent(event);
-    grid_->setFocus();
+    // From the grid the keys go on to the lane when it is shown; otherwise to the grid.
+    const bool toLane = focusFromGrid_ && LaneShown() && lane_->isVisible();
+    focusFromGrid_ = false;
+    if (toLane)
+        lane_->setFocus(Qt::TabFocusReason);
+    else
+        grid_->setFocus();
+}
+
+void CRynSegmentCtrl::FocusFromGrid()
+{
+    focusFromGrid_ = true;
+    setFocus(Qt::TabFocusReason);
+    focusFromGrid_ = false;
 }
 
 void CRynSegmentCtrl::PlayEvent(int32_t index, bool ask)
@@ -851,11 +867,18 @@ void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
     const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
     if (event->button() == Qt::LeftButton && lane_->isVisible() && at.x() >= band.left && at.x() < band.right &&
         at.y() >= band.top && at.y() < band.bottom) {
+        grid_->setFocus(Qt::MouseFocusReason);
         splitterStartX_ = at.x();
         splitterStartWidth_ = lane_->width();
         return;
     }
     CKepCtrl::mousePressEvent(event);
+    // The editor's own area (around its parts) hands the keys to the grid and offers the
+    // event menu on the right button.
+    if (event->button() == Qt::LeftButton)
+        grid_->setFocus(Qt::MouseFocusReason);
+    else if (event->button() == Qt::RightButton)
+        ShowContextMenu(false);
 }
 
 void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)

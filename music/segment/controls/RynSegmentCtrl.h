@@ -14,6 +14,7 @@ class CRynSegmentHeaderCtrl;
 class CRynSegmentPropCtrl;
 class CRynSegmentTimeCtrl;
 class QMenu;
+class QPoint;
 class QScrollBar;
 struct CKepToolList;
 struct RynAdjustParams;
@@ -147,6 +148,9 @@ public:
     const CRynSegmentLayout& GetLayout() const { return layout_; }
     const SegmentEditState& GetState() const { return state_; }
 
+    // The grid hands the keys on (Tab without a selection): to the lane when it is shown.
+    void FocusFromGrid();
+
 protected:
     void OnDraw(KepDC& dc) override;
     void OnSize() override;
@@ -167,6 +171,8 @@ protected:
     virtual void GetFollowSettings(int32_t& step, bool& continuous) const;
     // Asks or tells the user; answers the button chosen.
     virtual int AskUser(const std::string& text, uint32_t type);
+    // Shows a context menu at the point; answers the command chosen, 0 for none.
+    virtual int ChooseFromMenu(QMenu& menu, const QPoint& globalPos);
 
 private:
     void Notify(uint16_t code, bool send = false);
@@ -209,4 +215,6 @@ private:
     int32_t playBar_ = KEP_NONE;
     int32_t playTick_ = KEP_NONE;
     int32_t soundingPitch_ = 128;
+    // Set while the grid passes the focus on, so that it goes to the lane.
+    bool focusFromGrid_ = false;
 };

@@ -3,6 +3,8 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/frame/KepCmdUI.h"
+#include "framework/frame/KepDialogBar.h"
+#include "framework/frame/KepMenu.h"
 #include "music/basics/MusicValueTypes.h"
 #include "music/document/RynSong.h"
 #include "music/document/RynSongDialogs.h"
@@ -22,12 +24,15 @@
 #include "music/song/RynSegmentFactory.h"
 #include "platform/core/Cp1252.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "common/VrxTraceScope.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QMenu>
 
 #include <algorithm>
@@ -290,6 +295,11 @@ void CRynSegmentCtrl::FillContextMenu(QMenu& menu) const
         CKepCmdUI ui(id);
         UpdateCommand(ui);
         action->setEnabled(ui.GetEnabled());
+        // Properties carries its check mark while the lane is shown.
+        if (ui.GetCheck() != 0) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
     };
     add(menu, 0, kCmdProperties);
     std::vector<uint32_t> kinds;
@@ -330,9 +340,30 @@ void CRynSegmentCtrl::ShowContextMenu(bool tools)
         FillToolMenu(menu);
     else
         FillContextMenu(menu);
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen != nullptr && chosen->data().isValid())
-        ExecuteCommand(chosen->data().toInt());
+    // Drawn as the program's own menus are; outside a dialog in the workspace colours.
+    const bool inDialog = qobject_cast<QDialog*>(window()) != nullptr;
+    KepTakeMenuCommandsFromData(&menu);
+    CKepMenu look(0);
+    look.Attach(&menu);
+    if (!inDialog)
+        look.SetColorScheme(CKepDialogBar::GetLook().scheme);
+    const int command = ChooseFromMenu(menu, QCursor::pos());
+    if (command == 0)
+        return;
+    // In a dialog the editor runs its commands itself; in a view they take the main window's
+    // route, so that the view decides as for its menus and keys.
+    CKepApp* app = KepGetApp();
+    QWidget* main = app != nullptr ? app->GetMainWindow() : nullptr;
+    if (inDialog || main == nullptr)
+        ExecuteCommand(command);
+    else
+        KepSendCommand(main, command);
+}
+
+int CRynSegmentCtrl::ChooseFromMenu(QMenu& menu, const QPoint& globalPos)
+{
+    const QAction* chosen = menu.exec(globalPos);
+    return chosen != nullptr && chosen->data().isValid() ? chosen->data().toInt() : 0;
 }
 
 void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
@@ -376,6 +407,10 @@ void CRynSegmentCtrl::UpdateCommand(CKepCmdUI& ui) const
                 working_->GetEventKindAt(index - 1, kind, icon);
             }
             ui.SetCheck(exists && kind == state_.tool ? 1 : 0);
+        } else if (id > kCmdFirstChange && id < kCmdFirstChange + 8) {
+            // The Change To entries of the event menu: a kind the segment takes, for a selection.
+            const bool exists = working_ != nullptr && id - kCmdFirstChange <= working_->GetEventKindCount();
+            ui.Enable(editable && selected && exists);
         }
         break;
     }

@@ -142,6 +142,8 @@ private:
     void EndKeyEdit();
     void BeginEditOnce();
     void SetCursorBarOf(int32_t bar);
+    // Shift or Ctrl went down or up: the cursor is chosen again for the new modifiers.
+    void UpdateCursorFromKey(int key, bool down, Qt::KeyboardModifiers modifiers);
     void UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     KepRect GetDragRect() const;
 

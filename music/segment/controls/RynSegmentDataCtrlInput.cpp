@@ -2,14 +2,18 @@
 
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
+#include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/theory/RynPitchBend.h"
 #include "music/settings/RynSegmentSettings.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -118,6 +122,8 @@ void CRynSegmentDataCtrl::BeginDrag(int state, int32_t x, int32_t y, const RynGr
         state_->segment->ToText(dragOrigin_);
     dragOriginSelection_ = model_->GetSelection();
     update();
+    // The pointer shows the drag at once (the audition pointer for a middle press).
+    UpdateCursor(x, y, QGuiApplication::keyboardModifiers());
 }
 
 void CRynSegmentDataCtrl::EndDrag()
@@ -133,6 +139,9 @@ void CRynSegmentDataCtrl::EndDrag()
     dragChanged_ = false;
     editBegun_ = false;
     update();
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (rect().contains(at))
+        UpdateCursor(at.x(), at.y(), QGuiApplication::keyboardModifiers());
 }
 
 void CRynSegmentDataCtrl::mousePressEvent(QMouseEvent* event)
@@ -629,12 +638,17 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
     if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr)
         return;
     Qt::CursorShape shape = Qt::ArrowCursor;
+    // Listening, or over the position strip of the Track view: the pointing hand.
+    const bool onStrip = InRect(model_->GetStripRect(Client(), GetScrollX(), GetScrollY()), x, y) &&
+                         qobject_cast<QDialog*>(window()) == nullptr;
     const auto handleShape = [](int handle, bool copy) {
         if (handle == 0)
             return copy ? Qt::DragCopyCursor : Qt::SizeAllCursor;
         return handle == 2 || handle == 6 ? Qt::SizeVerCursor : Qt::SizeHorCursor;
     };
-    if (!state_->readOnly) {
+    if (mouseState_ == kListening && !recordDisplay_) {
+        shape = Qt::PointingHandCursor;
+    } else if (!state_->readOnly && !recordDisplay_) {
         const bool shift = (modifiers & Qt::ShiftModifier) != 0;
         const bool copy = (modifiers & Qt::ControlModifier) != 0 && model_->CanCopyDrag();
         RynGridHit hit;
@@ -653,7 +667,7 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
             else if (state_->tool != 0 && model_->GetToolCursor(state_->tool) != 0 && !shift &&
                      InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y))
                 shape = Qt::CrossCursor;
-            else if (model_->EventAtPoint(x, y, Client(), GetScrollX(), GetScrollY()) != KEP_NONE)
+            else if (onStrip || model_->EventAtPoint(x, y, Client(), GetScrollX(), GetScrollY()) != KEP_NONE)
                 shape = Qt::PointingHandCursor;
         }
     }
@@ -870,6 +884,11 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
             SelectNext(shift || key == Qt::Key_Backtab);
             return;
         }
+        // Without a selection Tab goes to the editor, which passes it on to the lane.
+        if (auto* editor = dynamic_cast<CRynSegmentCtrl*>(parentWidget())) {
+            editor->FocusFromGrid();
+            return;
+        }
         break;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -888,10 +907,24 @@ void CRynSegmentDataCtrl::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Delete:
         DeleteSelection();
         return;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+        // What a press would do changes with Shift and Ctrl: the pointer shows it at once.
+        UpdateCursorFromKey(key, true, event->modifiers());
+        break;
     default:
         break;
     }
     event->ignore();
+}
+
+void CRynSegmentDataCtrl::UpdateCursorFromKey(int key, bool down, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifier changed = key == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier;
+    modifiers.setFlag(changed, down);
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (rect().contains(at) && isVisible())
+        UpdateCursor(at.x(), at.y(), modifiers);
 }
 
 void CRynSegmentDataCtrl::keyReleaseEvent(QKeyEvent* event)
@@ -901,13 +934,19 @@ void CRynSegmentDataCtrl::keyReleaseEvent(QKeyEvent* event)
         EndKeyEdit();
         return;
     }
+    if ((event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) && mouseState_ == kIdle && CanEdit() &&
+        !recordDisplay_)
+        UpdateCursorFromKey(event->key(), false, event->modifiers());
     event->ignore();
 }
 
 bool CRynSegmentDataCtrl::focusNextPrevChild(bool next)
 {
     CVrxTraceScope trace(kFileId, 58);
-    // Tab steps through the events while some are selected.
+    // Tab steps through the events while some are selected, else hands the keys to the lane.
+    if (mouseState_ == kIdle && CanEdit() && !recordDisplay_ &&
+        dynamic_cast<CRynSegmentCtrl*>(parentWidget()) != nullptr)
+        return false;
     if (model_->HasSelection() && mouseState_ == kIdle && CanEdit())
         return false;
     return CKepScrollCtrl::focusNextPrevChild(next);
@@ -958,6 +997,8 @@ bool CRynSegmentDataCtrl::event(QEvent* event)
     // Over the header's keys, level with the row, so that it does not hide the events.
     const int32_t x = -layout_->GetHeaderRect().Width() / 4 - layout_->GetMargin();
     const int32_t y = layout_->RowToViewY(hoveredRow_, GetScrollY()) - layout_->GetRowHeight() / 2;
+    // The row names come in the program's interface font.
+    QToolTip::setFont(VrxGetAppFont(false, false));
     QToolTip::showText(mapToGlobal(QPoint(x, y)), QString::fromStdString(Cp1252ToUtf8(tip)), this);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "framework/app/KepApp.h"
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepToolComboCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/basics/PartKindTraits.h"
 #include "music/events/RynCellDrawing.h"
@@ -19,6 +20,7 @@
 #include "music/settings/RynSegmentSettings.h"
 #include "music/song/RynSegmentFactory.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
@@ -28,6 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -69,9 +72,19 @@ constexpr size_t kUndoLimit = 20;
 constexpr uint32_t kStrListTips = 10317;
 constexpr uint32_t kStrGridItem = 10487;
 constexpr uint32_t kMsgLoseChanges = 10622;
+constexpr uint32_t kStrSetupPart = 10290;
+constexpr int kWorkspaceColorsItem = 108;
 constexpr int kGridModes = 7;
 // Tools past this slot wait in the tool box's drop-down list.
 constexpr int kLastToolSlot = 5;
+
+// "Setup %s" with the part's name.
+std::string RynFormatSetupTip(const std::string& name)
+{
+    std::string text = KepLoadString(kStrSetupPart);
+    const size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.replace(at, 2, name);
+}
 
 struct ButtonDef {
     int id;
@@ -216,7 +229,7 @@ bool CRynSegmentEditDlg::OnInitDialog()
         buttons_[def.id] = button;
     }
     if (CKepButton* setup = Button(kPartSetup))
-        setup->setToolTip(Ui("Setup " + part_.name));
+        setup->setToolTip(Ui(RynFormatSetupTip(part_.name)));
     if (CKepButton* setup = Button(kPartSetup); setup != nullptr && hasContext_ && contextValues_[2] != 0)
         setup->SetImage(contextValues_[2], 16, 16);
     for (int id : {kPriorBar, kNextBar})
@@ -605,6 +618,17 @@ void CRynSegmentEditDlg::closeEvent(QCloseEvent* event)
     }
     event->ignore();
     EndDialog(IDCANCEL);
+}
+
+void CRynSegmentEditDlg::paintEvent(QPaintEvent* event)
+{
+    CKepDialog::paintEvent(event);
+    // Edit frames around the editor and the three lists, in the workspace colours.
+    QPainter painter(this);
+    KepPainterDC dc(painter);
+    CKepApp* app = KepGetApp();
+    const uint16_t scheme = uint16_t(app != nullptr ? app->GetGeneralItem(kWorkspaceColorsItem, 1) : 1);
+    CKepThemeXP().DrawEditFramesAroundItems(dc, scheme, this, {kEditorItem, kVZoomList, kHZoomList, kGridList}, 1);
 }
 
 void CRynSegmentEditDlg::keyPressEvent(QKeyEvent* event)

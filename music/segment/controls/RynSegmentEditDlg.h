@@ -78,6 +78,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // Asks a question with Yes and No; answers the button chosen.
     virtual int AskUser(const std::string& text);
     // Compiles the cell's span with the working segment and starts the stream; false when

@@ -17,6 +17,7 @@
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QHelpEvent>
@@ -808,10 +809,12 @@ bool CRynSegmentPropCtrl::event(QEvent* event)
     CVrxTraceScope trace(kFileId, 38);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        if (hover_ && Inside(hideRect_, help->pos()))
+        if (hover_ && Inside(hideRect_, help->pos())) {
+            QToolTip::setFont(VrxGetAppFont(false, false));
             QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(KepLoadString(kStrHide))), this);
-        else
+        } else {
             QToolTip::hideText();
+        }
         return true;
     }
     return CKepCtrl::event(event);

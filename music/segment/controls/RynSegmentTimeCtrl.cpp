@@ -3,12 +3,14 @@
 #include "framework/drawing/KepColors.h"
 #include "music/basics/BarLabel.h"
 #include "music/events/RynTimeSigArray.h"
+#include "music/segment/controls/HarmonyStrip.h"
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -128,7 +130,8 @@ void CRynSegmentTimeCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t s
         const int32_t x2 = l.TickToViewX(l.BarToTick(cursor + 1), scrollX);
         dc.FillSolidRect(KepRect{std::max(rect.left, x1), 0, std::min(rect.right, x2), h}, l.GetColour(true));
     }
-    const KepColor beatPen = GetSchemeElementColor(kBeatMarkScheme, 0);
+    // Beat marks in the grid-line colour of the workspace colour scheme.
+    const KepColor beatPen = RynSchemeColour(kBeatMarkScheme);
     const KepColor barPen = SegmentElementColour(kBarElement, l.GetForeColour());
     const KepColor beatText = SegmentElementColour(kBeatElement, l.GetForeColour());
     const KepColor sigText = SegmentElementColour(kSignatureElement, l.GetForeColour());
@@ -223,7 +226,13 @@ void CRynSegmentTimeCtrl::mousePressEvent(QMouseEvent* event)
             KepPostNotify(this, kRightButton);
         return;
     }
-    if (event->button() != Qt::LeftButton || recordMode_)
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A press on the ruler hands the keys to the editor it belongs to, recording or not.
+    if (QWidget* editor = parentWidget(); editor != nullptr && !editor->isAncestorOf(QApplication::focusWidget()) &&
+        QApplication::focusWidget() != editor)
+        editor->setFocus(Qt::MouseFocusReason);
+    if (recordMode_)
         return;
     const int32_t bar = HitBar(x, y);
     if (bar == KEP_NONE || bar == state_->cursorBar) {

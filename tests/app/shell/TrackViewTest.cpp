@@ -10,6 +10,10 @@
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "music/segment/controls/RynSegmentTimeCtrl.h"
+#include "music/segment/model/RynSegmentLayout.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/frame/KepMenu.h"
 #include "music/views/RynSectionTrackZone.h"
 #include "framework/controls/KepToolComboCtrl.h"
 #include "music/views/RynSegmentBar.h"
@@ -28,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
+#include <QTimer>
 
 #include "platform/ui/KepMenuUtility.h"
 
@@ -766,3 +771,64 @@ TEST_F(SongViewTest, SyllableBeingTypedBecomesAStepOfItsOwnWhenUndoRunsFromTheMe
 }
 
 } // namespace pendingedit
+
+// In the Track view the editor's event menu is the program's own menu in the workspace
+// colours, and its command takes the main window's route like the Track menu's; the ruler's
+// beat marks take the same scheme's grid-line colour.
+TEST_F(SongViewTest, TheEditorsEventMenuAndRulerFollowTheWorkspaceColours)
+{
+    Start();
+    OpenFixtureSong();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    const int melody = section.FindTrack(0x0400);
+    Grid().SetSelection(section.CellAtBar(melody, 0, false), kRynNoneCellRange, false);
+    ASSERT_TRUE(view.SelectEntryByKey(kTrackZone, true));
+    KepDeliverPosted();
+    app_->GetSettingsStore()->SetGeneralItem(108, 2);
+    app_->GetFrame()->OnCmdMsg(0xD005);
+    KepDeliverPosted();
+    CRynSegmentCtrl& editor = *view.GetMelodyEditor();
+    ASSERT_TRUE(editor.HasSegment());
+    const KepColor coolBlack = GetSchemeElementColor(33, 2);
+    ASSERT_NE(coolBlack, GetSchemeElementColor(33, 0));
+
+    // The mark of the cursor bar's second beat, at the ruler's edge toward the grid.
+    const CRynSegmentLayout& layout = editor.GetLayout();
+    CRynSegmentTimeCtrl* ruler = editor.GetRuler();
+    const int32_t tpq = section.GetTicksPerQuarter();
+    const int32_t x = layout.TickToViewX(layout.BarToTick(editor.GetCursor()) + tpq, ruler->GetScrollX());
+    const int y = layout.IsRulerOnTop() ? ruler->height() - 2 : 1;
+    const QColor mark = ruler->grab().toImage().pixelColor(x, y);
+    EXPECT_EQ(mark.rgb(), QColor(int(KepRed(coolBlack)), int(KepGreen(coolBlack)), int(KepBlue(coolBlack))).rgb());
+
+    // Delete from the menu of the note at beat 3.
+    uint16_t scheme = 0;
+    bool ownMenu = false;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &scheme, &ownMenu] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        const CKepMenu* wrapper = CKepMenu::FromHandle(menu);
+        ownMenu = wrapper != nullptr;
+        scheme = wrapper != nullptr ? wrapper->GetColorScheme() : 0;
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == CRynSegmentCtrl::kCmdDelete) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        menu->close();
+    });
+    poll->start(10);
+    const std::string cellBefore = CellText(section, melody, 0);
+    QTest::mouseClick(editor.GetGrid(), Qt::RightButton, Qt::NoModifier, At(editor, 2 * tpq + 10, 62));
+    KepDeliverPosted();
+    EXPECT_TRUE(ownMenu);
+    EXPECT_EQ(scheme, 2);
+    EXPECT_EQ(CellText(section, melody, 0).find("3E,64"), std::string::npos) << "the note is deleted";
+    EXPECT_TRUE(Command(kUndo));
+    EXPECT_EQ(CellText(section, melody, 0), cellBefore);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // A section grid control in a window that records its notifications, showing a small
 // section: chords, rhythm, melody and drums (or eight tracks with scales and more drums).
+#include "framework/frame/KepMenu.h"
 #include "music/events/RynChordSegment.h"
 #include "music/grid/controls/RynSectionCtrl.h"
 #include "music/settings/RynDisplaySettings.h"
@@ -25,12 +26,15 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> menuItems;
     int menuChoice = 0;
+    int menuScheme = -1; // the colour scheme the menu is drawn in; -1: not the program's menu
 
 protected:
     void ShowBadName(const std::string& message) override { messages.push_back(message); }
     int ChooseFromMenu(QMenu& menu, const QPoint&) override
     {
         menuItems.clear();
+        const CKepMenu* look = CKepMenu::FromHandle(&menu);
+        menuScheme = look != nullptr ? look->GetColorScheme() : -1;
         for (const QAction* action : menu.actions())
             menuItems.push_back(action->isSeparator() ? "-" : action->text().toStdString());
         return menuChoice;

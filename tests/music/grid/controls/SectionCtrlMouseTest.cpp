@@ -2,6 +2,14 @@
 
 #include "tests/music/grid/controls/GridHarness.h"
 
+#include "framework/frame/KepDialogBar.h"
+#include "music/grid/controls/RynGridCursors.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTest>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -71,7 +79,14 @@ TEST(SectionCtrlMouse, ContextMenuSelectsUnderThePointerAndSendsTheCommand)
     GridHarness h;
     const int kBar1Left = Bar1Left(h);
     h.grid->menuChoice = 57632;
+    // Drawn as the program's menus, in the workspace colour scheme.
+    const KepBarLook saved = CKepDialogBar::GetLook();
+    KepBarLook beige = saved;
+    beige.scheme = 3;
+    CKepDialogBar::SetLook(beige);
     QTest::mouseClick(h.grid, Qt::RightButton, Qt::NoModifier, QPoint(kBar1Left + 20, kDrumRowY));
+    CKepDialogBar::SetLook(saved);
+    EXPECT_EQ(h.grid->menuScheme, 3);
     EXPECT_EQ(h.grid->GetCursor(), h.song.section->CellAtBar(3, 1, false));
     const std::vector<std::string> items = {"Cu&t", "&Copy", "&Paste", "-", "&Insert #Bar#s...", "&Delete #Bar#s...",
                                             "-", "&Split Segments", "&Join Segments", "-", "C&lear", "-",
@@ -80,6 +95,27 @@ TEST(SectionCtrlMouse, ContextMenuSelectsUnderThePointerAndSendsTheCommand)
     KepDeliverPosted();
     const auto sent = std::find(h.sink.commands.begin(), h.sink.commands.end(), std::pair<int, uint16_t> {57632, 0});
     EXPECT_NE(sent, h.sink.commands.end());
+}
+
+// Ctrl over the grid shows the audition pointer as soon as it goes down, and the cell pointer
+// again once it is let go, without a mouse move.
+TEST(SectionCtrlMouse, CtrlShowsTheAuditionPointerWithoutAMouseMove)
+{
+    GridHarness h;
+    const QPoint cell(Bar1Left(h) + 20, kDrumRowY);
+    QCursor::setPos(h.grid->mapToGlobal(cell));
+    QMouseEvent move(QEvent::MouseMove, cell, h.grid->mapToGlobal(cell), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(h.grid, &move);
+    const auto shows = [&](int id) {
+        const QCursor expected = RynGridCursor(id);
+        return h.grid->cursor().hotSpot() == expected.hotSpot() &&
+               h.grid->cursor().pixmap().toImage() == expected.pixmap().toImage();
+    };
+    ASSERT_TRUE(shows(8326));
+    QTest::keyPress(h.grid, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(shows(4224));
+    QTest::keyRelease(h.grid, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(shows(8326));
 }
 
 } // namespace

@@ -732,7 +732,7 @@ TEST_F(SegmentRecord, EveryButtonDrawsItsPictureAndKeepsItsTextAsItsTip)
         {D::kVZoomIn, 9482, "Zoom In"},           {D::kVZoomOut, 9483, "Zoom Out"},
         {D::kSnap, 9517, "Snap To Grid"},         {D::kMoreGrid, 5422, "More Grid Lines"},
         {D::kLessGrid, 5421, "Less Grid Lines"},  {D::kResetTempo, 9551, "Reset Tempo"},
-        {D::kTempoUp, 5422, "+"},                 {D::kTempoDown, 5421, "-"},
+        {D::kTempoUp, 5422, "Increase Tempo"},    {D::kTempoDown, 5421, "Reduce Tempo"},
         {D::kGoToStart, 9499, "Go To Start"},     {D::kPriorBar, 9501, "Prior Bar"},
         {D::kNextBar, 9502, "Next Bar"},          {D::kRecord, 9500, "Record"},
         {D::kRecordLoop, 9540, "Record Loop"},    {D::kClearCapture, 5420, "Clear Capture"},
@@ -751,6 +751,9 @@ TEST_F(SegmentRecord, EveryButtonDrawsItsPictureAndKeepsItsTextAsItsTip)
         EXPECT_EQ(button->toolTip().toStdString(), c.tip) << c.id;
         EXPECT_EQ(button->accessibleName().toStdString(), c.tip) << c.id;
     }
+    // The tempo list and Part Setup have tips of their own.
+    EXPECT_EQ(dialog.GetDlgItem(D::kTempoList)->toolTip().toStdString(), "Adjust Tempo");
+    EXPECT_EQ(dialog.GetDlgItem(D::kPartSetup)->toolTip().toStdString(), "Setup Lead");
     // The program has each picture among its icons.
     CKepCtrl::SetGlobals(theme, icons);
     for (const auto& c : cases) {

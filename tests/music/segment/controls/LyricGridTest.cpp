@@ -4,6 +4,7 @@
 
 #include "music/events/RynLyricSegment.h"
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/drawing/KepColors.h"
 #include "music/segment/controls/RynLyricDataCtrl.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
 #include "music/segment/model/RynLyricGridModel.h"
@@ -99,6 +100,39 @@ TEST(LyricGrid, TypingALinePlacesOneSyllableOnEachLinkedNote)
     EXPECT_EQ(h.grid->GetEditedEvent(), 3);
     // Each finished syllable is one change of the segment.
     EXPECT_EQ(h.host.steps.size(), 3u);
+}
+
+// The edit types in the editor's colours inside a frame of the scheme's outline colour as high
+// as the syllable box, and a syllable too long for its box is typed in a narrower font.
+TEST(LyricGrid, TheEditTakesTheEditorsColoursSitsInItsFrameAndNarrowsItsFont)
+{
+    LyricHarness h;
+    const KepColor fore = 0x403020;
+    const KepColor back = 0xD0F0E0;
+    h.editor->ApplyViewSettings(h.editor->GetViewSettings(), fore, back);
+    QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, h.At(0));
+    KepDeliverPosted();
+    ASSERT_TRUE(h.grid->IsEditing());
+    const auto q = [](KepColor c) { return QColor(int(KepRed(c)), int(KepGreen(c)), int(KepBlue(c))).rgb(); };
+    QLineEdit* edit = h.grid->GetEdit();
+    EXPECT_EQ(edit->palette().color(QPalette::Text).rgb(), q(fore));
+    EXPECT_EQ(edit->palette().color(QPalette::Base).rgb(), q(back));
+
+    // Cut at the next note, "birthday" gets one quarter: narrower than its natural width.
+    h.Type("birthday");
+    ASSERT_EQ(h.grid->GetEditedEvent(), 0);
+    EXPECT_GT(edit->font().stretch(), 0);
+    EXPECT_LT(edit->font().stretch(), 100);
+
+    // Above the edit, the frame's inside is the background and its top edge the outline.
+    const QImage face = h.grid->grab().toImage();
+    const QRect at = edit->geometry();
+    const int x = at.left() + 2;
+    int y = at.top() - 1;
+    while (y > 0 && face.pixelColor(x, y).rgb() == q(back))
+        --y;
+    EXPECT_LT(y, at.top() - 1) << "filled with the background above the edit";
+    EXPECT_EQ(face.pixelColor(x, y).rgb(), q(GetSchemeElementColor(26, 0)));
 }
 
 TEST(LyricGrid, BackspaceAtTheStartGoesBackWithoutDeletingAndTabStepsForward)

@@ -4,6 +4,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepToolComboCtrl.h"
+#include "framework/drawing/KepColors.h"
 #include "framework/icons/KepIconManager.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
@@ -11,6 +12,7 @@
 #include "ResourceIcons.h"
 #include "TestData.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 
@@ -216,6 +218,43 @@ TEST(SegmentEditDialog, AToolClickedInTheToolBoxBecomesTheEditorsTool)
     EXPECT_EQ(box->GetCurrentIndex(), 0);
 }
 
+// The editor and the three lists sit in edit frames of the workspace colours (Office Blue
+// when no settings say otherwise), and Part Setup's tip names the part.
+TEST(SegmentEditDialog, TheEditorAndItsListsAreFramedAndPartSetupNamesThePart)
+{
+    DialogFixture f;
+    EXPECT_EQ(f.dialog.GetDlgItem(11438)->toolTip().toStdString(), "Setup Melody");
+    const QImage face = f.dialog.grab().toImage();
+    const KepColor dark = GetSchemeElementColor(4, 1);
+    const QColor expected(int(KepRed(dark)), int(KepGreen(dark)), int(KepBlue(dark)));
+    for (int id : {11397, 11387, 11390, 11393}) {
+        const QRect item = f.dialog.GetDlgItem(id)->geometry();
+        const QPoint outside(item.left() - 2, item.center().y());
+        EXPECT_EQ(face.pixelColor(outside).rgb(), expected.rgb()) << id;
+    }
+}
+// Without a selection Tab keeps the keys in the editor: it goes to the lane when the lane is
+// shown, which has no rows to take them and hands them back; it never goes to the buttons.
+TEST(SegmentEditDialog, TabWithoutASelectionNeverLeavesTheEditor)
+{
+    DialogFixture f;
+    f.dialog.show();
+    f.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    CRynSegmentCtrl* editor = f.dialog.GetEditor();
+    QWidget* grid = editor->GetGrid();
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    ASSERT_FALSE(editor->HasSelection());
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus()) << "the lane is hidden";
+
+    f.Click(11454);
+    ASSERT_TRUE(editor->GetLane()->isVisible());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(editor->isAncestorOf(QApplication::focusWidget()));
+}
 
 // Writes the dialog's picture when KES_SHOT_DIR names a folder, to look at it.
 TEST(SegmentEditDialog, PictureForReview)

@@ -16,6 +16,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     using CRynSegmentCtrl::CRynSegmentCtrl;
     std::vector<std::string> asked;
     int answer = 7; // IDNO
+    // Looks at a context menu in place of the user; answers the command chosen.
+    std::function<int(QMenu&)> chooseFromMenu;
 
 protected:
     int AskUser(const std::string& text, uint32_t) override
@@ -45,6 +48,7 @@ protected:
         asked.push_back(text);
         return answer;
     }
+    int ChooseFromMenu(QMenu& menu, const QPoint&) override { return chooseFromMenu ? chooseFromMenu(menu) : 0; }
 };
 
 class Host : public KepWnd {

@@ -2,12 +2,17 @@
 
 #include "SegmentEditorHarness.h"
 
+#include "framework/frame/KepDialogBar.h"
+#include "framework/frame/KepMenu.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/grid/controls/RynGridCursors.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -115,6 +120,50 @@ TEST(SegmentEditorMouse, RightClickWithACreationToolGoesBackToTheSelectionTool)
     EXPECT_NE(std::find(h.host.codes.begin(), h.host.codes.end(), CRynSegmentCtrl::kToolChanged), h.host.codes.end());
 }
 
+// The event menu is the program's own menu, in the workspace colours outside a dialog, with
+// Properties checked while the lane shows.
+TEST(SegmentEditorMouse, TheEventMenuIsDrawnInTheWorkspaceColoursAndChecksProperties)
+{
+    Harness h;
+    h.AddNote(0, 72, 60);
+    h.Load();
+    const KepBarLook saved = CKepDialogBar::GetLook();
+    KepBarLook coolBlack = saved;
+    coolBlack.scheme = 2;
+    CKepDialogBar::SetLook(coolBlack);
+    h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdProperties);
+    KepDeliverPosted();
+    // The host stores the view and applies it back.
+    h.editor->ApplyViewSettings(h.editor->GetViewSettings(), h.Layout().GetForeColour(), h.Layout().GetColour(false));
+    ASSERT_NE(h.editor->GetViewSettings().properties, 0);
+
+    const CKepMenu* drawnBy = nullptr;
+    uint16_t scheme = 0;
+    bool propertiesChecked = false;
+    h.editor->chooseFromMenu = [&](QMenu& menu) {
+        drawnBy = CKepMenu::FromHandle(&menu);
+        scheme = drawnBy != nullptr ? drawnBy->GetColorScheme() : 0;
+        for (const QAction* action : menu.actions())
+            if (action->data().toInt() == CRynSegmentCtrl::kCmdProperties)
+                propertiesChecked = action->isCheckable() && action->isChecked();
+        return CRynSegmentCtrl::kCmdProperties;
+    };
+    QTest::mouseClick(h.Grid(), Qt::RightButton, Qt::NoModifier, h.At(36, 60));
+    KepDeliverPosted();
+    CKepDialogBar::SetLook(saved);
+    EXPECT_NE(drawnBy, nullptr);
+    EXPECT_EQ(scheme, 2);
+    EXPECT_TRUE(propertiesChecked);
+    // Chosen, it hides the lane again.
+    EXPECT_EQ(h.editor->GetViewSettings().properties, 0);
+
+    // The editor's own corner offers the same menu.
+    drawnBy = nullptr;
+    QTest::mouseClick(h.editor, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+    KepDeliverPosted();
+    EXPECT_NE(drawnBy, nullptr);
+}
+
 TEST(SegmentEditorMouse, DrumToolsWriteDrumBeatsOnKitRows)
 {
     Harness h(true);
@@ -138,6 +187,15 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
         ASSERT_GE(row, 0);
         // Only a keyboard header makes the grid tip its rows.
         EXPECT_EQ(h.Grid()->GetRowTip(), drums ? std::string() : h.Layout().GetRowLabels()[size_t(row)]) << drums;
+        if (!drums) {
+            // Shown in the interface font, whatever tip was shown before.
+            QToolTip::setFont(QFont("DejaVu Sans Mono", 31));
+            const QPoint at = h.At(100, pitch);
+            QHelpEvent help(QEvent::ToolTip, at, h.Grid()->mapToGlobal(at));
+            QApplication::sendEvent(h.Grid(), &help);
+            EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
+            QToolTip::hideText();
+        }
         h.editor->SetRecordMode(true);
         EXPECT_EQ(h.Grid()->GetRowTip(), std::string());
         h.editor->SetRecordMode(false);
@@ -164,6 +222,40 @@ TEST(SegmentEditorMouse, OnlyTheKeyboardHeaderTipsItsRowNames)
 
 // The row header's cursor tells what a press will do: audition the row, select its events
 // with Shift, nothing while recording.
+// Over a selected note the pointer says what a press would do; Ctrl and Shift change that
+// at once, without a mouse move, and a middle press shows the audition pointer.
+TEST(SegmentEditorMouse, TheGridCursorFollowsCtrlAndShiftAsTheyGoDownAndUp)
+{
+    Harness h;
+    h.AddNote(0, 72, 60);
+    h.Load();
+    CRynSegmentDataCtrl* grid = h.Grid();
+    const QPoint on = h.At(36, 60);
+    h.Press(on);
+    h.Release(on);
+    ASSERT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+    QCursor::setPos(grid->mapToGlobal(on));
+    h.Move(on);
+    ASSERT_EQ(grid->cursor().shape(), Qt::SizeAllCursor) << "a press would move it";
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifier modifier;
+        Qt::CursorShape held;
+    } cases[] = {
+        {Qt::Key_Control, Qt::ControlModifier, Qt::DragCopyCursor},
+        {Qt::Key_Shift, Qt::ShiftModifier, Qt::PointingHandCursor},
+    };
+    for (const auto& c : cases) {
+        QTest::keyPress(grid, c.key, c.modifier);
+        EXPECT_EQ(grid->cursor().shape(), c.held) << c.key;
+        QTest::keyRelease(grid, c.key, Qt::NoModifier);
+        EXPECT_EQ(grid->cursor().shape(), Qt::SizeAllCursor) << c.key;
+    }
+    QTest::mousePress(grid, Qt::MiddleButton, Qt::NoModifier, on);
+    EXPECT_EQ(grid->cursor().shape(), Qt::PointingHandCursor) << "auditioning";
+    QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, on);
+}
+
 TEST(SegmentEditorMouse, TheRowHeaderCursorFollowsShiftAndRecordMode)
 {
     Harness h;
