@@ -72,7 +72,7 @@ TEST_F(IconManagerTest, LoadingRegisteredIcons) {
     icons.LoadRegisteredIcons(0);
     EXPECT_NE(icons.FindIcon(5393), nullptr);
     EXPECT_NE(icons.FindIcon(kPlay), nullptr);
-    EXPECT_EQ(icons.FindIcon(5409), nullptr);  // registered, but the program has no picture of it
+    EXPECT_NE(icons.FindIcon(5409), nullptr);  // the tutorial's next-topic button
     {
         AssertCapture capture;
         EXPECT_FALSE(icons.LoadIcon(5393, 0)); // loading twice is refused, as the caller's fault
