@@ -13,6 +13,7 @@
 #include "music/theory/RynStandardFormulas.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/resources/KepResources.h"
 
 namespace {
 
@@ -248,6 +249,12 @@ TEST(MusicDrawingHelpers, ZoomSteps) {
     EXPECT_EQ(FindZoomStep(160, true), 8);
     EXPECT_EQ(GetZoomCommand(6, true), 59848u);
     EXPECT_EQ(ZoomCommandToIndex(59870, false), 12);
+    // Each step's command tells on the status bar what it does, and names itself in its tip.
+    for (int i = 0; i < 13; ++i) {
+        const std::string percent = std::to_string(GetZoomStep(i)) + "%";
+        EXPECT_EQ(KepLoadString(GetZoomCommand(i, true)), "Set the horizontal zoom to " + percent + "\nH-Zoom " + percent);
+        EXPECT_EQ(KepLoadString(GetZoomCommand(i, false)), "Set the vertical zoom to " + percent + "\nV-Zoom " + percent);
+    }
 }
 
 TEST(MusicDrawingHelpers, NoteIconAndShadedBackground) {
