@@ -6,6 +6,7 @@
 #include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
+#include "framework/document/KepCommandRefresh.h"
 #include "framework/frame/KepSplashScreen.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "framework/settings/KepConfigManager.h"
@@ -54,6 +55,21 @@ void UpdateChildren(const QWidget* window)
         if (child->isWidgetType())
             KepSendMessage(child, kKepWmIdleUpdateCmdUI, 1, 0);
     }
+}
+
+// What the idle update does for the main window, done at once: a document about to show
+// a message has the window's commands brought up to date first.
+void RefreshMainWindowCommands()
+{
+    CKepApp* app = KepGetApp();
+    CKepFrame* frame = app != nullptr ? app->GetFrame() : nullptr;
+    if (frame == nullptr)
+        return;
+    KepSendMessage(frame, kKepWmIdleUpdateCmdUI, 1, 0);
+    frame->UpdateBars();
+    UpdateChildren(frame);
+    if (const CKepView* view = frame->GetView())
+        UpdateChildren(view);
 }
 
 } // namespace
@@ -112,6 +128,7 @@ void CKepApp::InstallIdleHandler()
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (qt == nullptr || dispatcher == nullptr || idleWatcher_)
         return;
+    KepSetCommandRefresher(RefreshMainWindowCommands);
     auto watcher = std::make_unique<KepIdleWatcher>(*this);
     KepIdleWatcher* raw = watcher.get();
     qt->installEventFilter(raw);

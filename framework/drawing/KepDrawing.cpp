@@ -12,6 +12,7 @@
 #include "platform/gdi/KepImageCodec.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/VrxApp.h"
 
 namespace {
 constexpr uint16_t kFileId = 1035;
@@ -482,6 +483,14 @@ std::vector<std::string> GetFontComboItems(int charset) {
     std::vector<std::string> items;
     for (const std::string& face : KepListOutlineFaces(charset == SYMBOL_CHARSET)) items.push_back(" " + face);
     return items;
+}
+
+KepLogFont GetInterfaceLogFont(int32_t height, bool bold) {
+    KepLogFont font;
+    font.height = height;
+    font.weight = bold ? FW_BOLD : FW_NORMAL;
+    font.faceName = CVrxApp::SetUiFaceName(nullptr);
+    return font;
 }
 
 std::vector<std::string> GetChoiceComboItems(int last) {

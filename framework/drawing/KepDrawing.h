@@ -54,6 +54,8 @@ void DrawTextWithGlyphs(KepDC& dc, std::string_view text, const KepRect& rect, s
 // 6173 ("(none)|Next Page|Odd Page"). Code that reads a face back strips the blank.
 std::vector<std::string> GetFontComboItems(int charset);
 std::vector<std::string> GetChoiceComboItems(int last);
+// The program's interface font, in its face, as a logical font of the given height.
+KepLogFont GetInterfaceLogFont(int32_t height, bool bold);
 
 // Geometry and numbers.
 KepRect CenterRect(const KepRect& rect, int32_t width, int32_t height);

@@ -2,6 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/document/KepDocHost.h"
 #include "framework/foundation/KepArchive.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/basics/RynLoadProblem.h"
@@ -143,7 +144,13 @@ void CRynSectionArray::RefreshSection(int index, const CRynSongSettings& setting
     setup.styledTracks = extra;
     CRynSection& section = *m_sections[static_cast<size_t>(index)];
     if (barCount == KEP_NONE) {
+        // Bringing a long section in line takes a while: the wait cursor shows meanwhile.
+        CKepDocHost* host = KepGetDocHost();
+        if (host != nullptr)
+            host->BeginWaitCursor();
         section.ApplySongSettings(setup);
+        if (host != nullptr)
+            host->EndWaitCursor();
         return;
     }
     if (barCount < 0) {

@@ -4,6 +4,7 @@
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "framework/document/KepCommandRefresh.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/document/RynCreditSettings.h"
 #include "music/document/RynSectionArray.h"
@@ -306,7 +307,9 @@ void CRynSong::PostOpenReport()
     CVrxTraceScope trace(kFileId, 4);
     if (!IsInteractive())
         return;
+    // Each message finds the window's commands as the newly opened song leaves them.
     if (!m_loadReport.empty()) {
+        KepRefreshCommandStates();
         Message(kMsgUnknownEvents, {KindWord(), m_loadReport}, kKepMbOk | kKepMbIconExclamation);
         m_loadReport.clear();
         SetModifiedFlag(true);
@@ -323,11 +326,14 @@ void CRynSong::PostOpenReport()
             std::string list;
             for (const std::string& name : unknown)
                 list += "- " + name + "\r\n";
+            KepRefreshCommandStates();
             Message(kMsgUnknownStyles, {list}, kKepMbOk | kKepMbIconExclamation);
         }
     }
-    if (m_credits->GetShowComments() && !m_credits->GetComments().empty())
+    if (m_credits->GetShowComments() && !m_credits->GetComments().empty()) {
+        KepRefreshCommandStates();
         Message(0, {GetDisplayName(m_credits->GetTitle()) + "\n\n" + m_credits->GetComments()}, kKepMbOk | kKepMbIconInformation);
+    }
 }
 
 bool CRynSong::DoFileSave()

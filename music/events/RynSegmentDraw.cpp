@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/foundation/KepRectArray.h"
 #include "music/events/RynCellPreview.h"
 #include "platform/gdi/KepSysColors.h"
@@ -186,7 +187,9 @@ void CRynSegment::DrawFillMark(const RynCellRunContext& context) const {
                    context.segment.top + height - m};
 
     if (GetFillMode() == kFillAutostyle) {
-        KepLogFont font = RynLabelFont(context.font, MulDiv(height, 19, 20), FW_NORMAL);
+        // The mark is the program's own sign: it keeps the interface font whatever font the
+        // cells' texts are set in.
+        KepLogFont font = GetInterfaceLogFont(MulDiv(height, 19, 20), false);
         dc.SelectFont(font);
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextAlign(TA_CENTER | TA_TOP);

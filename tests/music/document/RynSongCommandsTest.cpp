@@ -136,6 +136,8 @@ TEST_F(SongCommandsTest, PartSheetApplyStoresTheSheetsValuesAsOneStep)
     EXPECT_EQ(Part(0x400).controllerState.GetWord(RYN_MUSIC_CHAN_VOLUME, 0), 77);
     EXPECT_EQ(m_host.notices.back(), kRynNoticePartRecord);
     EXPECT_TRUE(m_song->IsModified());
+    EXPECT_GT(m_host.waitCursors, 0) << "the sections follow the new settings under the wait cursor";
+    EXPECT_EQ(m_host.waitDepth, 0);
     ASSERT_TRUE(m_song->Undo(true));
     EXPECT_TRUE(Part(0x400).rangeSetting == before);
     // Apply with no sheet open is refused, as the caller's fault.

@@ -16,6 +16,7 @@
 #include "tests/music/song/SectionFixture.h"
 #include "music/song/RynUndoManager.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "framework/document/KepCommandRefresh.h"
 #include "framework/foundation/KepArchive.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/shell/MemoryFile.h"
@@ -60,6 +61,8 @@ public:
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
 
+    // A refresh of the window's commands, noted among the messages.
+    static constexpr int kRefreshed = -1;
     std::deque<int> answers;
     std::vector<int> ids;
     std::vector<std::string> texts;
@@ -511,6 +514,9 @@ TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
     ASSERT_TRUE(song->DoSaveAs(path.string()));
 
     CRynSong::SetStyleNameCheck([](const std::string& name) { return name == "Pop 1"; });
+    static AnsweringHost* noted = nullptr;
+    noted = &m_host;
+    KepSetCommandRefresher([] { noted->ids.push_back(AnsweringHost::kRefreshed); });
     // Opening the file and opening it as an untitled copy (a downloaded song) report alike.
     const std::vector<std::pair<const char*, std::function<bool(CRynSong&)>>> opens = {
         {"open", [&](CRynSong& target) { return target.OnOpenDocument(path.string()); }},
@@ -526,10 +532,12 @@ TEST_F(SongTest, OpeningNamesEachUnknownStyleOnce)
         m_host.ids.clear();
         m_host.answers = {kKepIdOk};
         ASSERT_TRUE(open(*opened));
-        ASSERT_EQ(m_host.ids, std::vector<int>{10281});
+        // The window's commands are brought up to date before the message shows.
+        ASSERT_EQ(m_host.ids, (std::vector<int>{AnsweringHost::kRefreshed, 10281}));
         EXPECT_EQ(m_host.texts, std::vector<std::string>{"- Nowhere\r\n"});
         EXPECT_EQ(opened->GetPath().empty(), std::string(how) == "open as a copy") << "a copy stays untitled";
     }
+    KepSetCommandRefresher(nullptr);
     CRynSong::SetStyleNameCheck(nullptr);
 }
 

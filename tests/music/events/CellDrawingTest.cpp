@@ -2,6 +2,7 @@
 
 #include "AssertCapture.h"
 #include "SegmentFixtures.h"
+#include "framework/drawing/KepDrawing.h"
 #include "framework/foundation/KepRectArray.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/events/RynChordSegment.h"
@@ -12,6 +13,7 @@
 #include "music/theory/RynStandardFormulas.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "platform/gdi/KepSysColors.h"
+#include "platform/resources/KepResources.h"
 
 namespace {
 
@@ -204,12 +206,23 @@ TEST(CellDrawing, AutostyleMarkIsAnOutlinedAtSignInTheFirstRunOnly) {
     autostyle.SetLength(3840, 480);
     autostyle.SetFillMode(CRynSegment::kFillAutostyle);
     CellRow row(8, 20, 20);
+    // The cells' texts in a font of the user's choice; the mark keeps the interface font.
+    row.request.font.faceName = "Courier New";
+    row.request.font.italic = 1;
+    row.request.font.weight = FW_BOLD;
     autostyle.DrawCells(row.request);
     std::vector<KepDrawCall> ats = row.dc.CallsOf("TextOut");
     ASSERT_EQ(ats.size(), 5u);
     EXPECT_EQ(ats[4].text, "@");
     EXPECT_EQ(ats[4].textColor, kInk);
     EXPECT_EQ(ats[0].textColor, kPaper);
+    for (const KepDrawCall& at : ats) {
+        EXPECT_EQ(at.font.faceName, GetInterfaceLogFont(0, false).faceName);
+        EXPECT_NE(at.font.faceName, "Courier New");
+        EXPECT_EQ(at.font.weight, FW_NORMAL);
+        EXPECT_EQ(at.font.italic, 0);
+        EXPECT_EQ(at.font.height, 19) << "19/20 of the row's height";
+    }
 
     CellRow later(8, 20, 20);
     later.request.firstCell = 2;
@@ -236,6 +249,12 @@ TEST(MusicDrawingHelpers, ZoomSteps) {
     EXPECT_EQ(FindZoomStep(160, true), 8);
     EXPECT_EQ(GetZoomCommand(6, true), 59848u);
     EXPECT_EQ(ZoomCommandToIndex(59870, false), 12);
+    // Each step's command tells on the status bar what it does, and names itself in its tip.
+    for (int i = 0; i < 13; ++i) {
+        const std::string percent = std::to_string(GetZoomStep(i)) + "%";
+        EXPECT_EQ(KepLoadString(GetZoomCommand(i, true)), "Set the horizontal zoom to " + percent + "\nH-Zoom " + percent);
+        EXPECT_EQ(KepLoadString(GetZoomCommand(i, false)), "Set the vertical zoom to " + percent + "\nV-Zoom " + percent);
+    }
 }
 
 TEST(MusicDrawingHelpers, NoteIconAndShadedBackground) {
