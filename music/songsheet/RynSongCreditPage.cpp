@@ -147,6 +147,16 @@ bool CRynSongCreditPage::eventFilter(QObject* watched, QEvent* event)
     return CKepPropertyPage::eventFilter(watched, event);
 }
 
+// Leaving the page or ending the sheet with Enter takes a title or comments still being typed:
+// no focus change tells the edit it is done.
+bool CRynSongCreditPage::OnKillActive()
+{
+    CVrxTraceScope trace(kFileId, 4);
+    TakeTitle();
+    TakeComments();
+    return CKepPropertyPage::OnKillActive();
+}
+
 void CRynSongCreditPage::OnGridLeave(uint16_t code)
 {
     const int last = m_grid->GetRowCount() - 1;

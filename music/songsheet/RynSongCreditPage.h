@@ -32,6 +32,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    bool OnKillActive() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -51,6 +51,9 @@ void CVrxApp::CreateUiFonts(const std::vector<std::string>& faces) {
         widths_[static_cast<size_t>(i)] = metrics.averageCharWidth();
         heights_[static_cast<size_t>(i)] = metrics.height();
     }
+    // Tooltips of dialogs, pages and bars show their text in the dialog font; a control with
+    // a font of its own for its tips sets it when it shows one.
+    QApplication::setFont(GetFont(false, false, false), "QTipLabel");
 }
 
 QWidget* CVrxApp::GetActivePopup() const {

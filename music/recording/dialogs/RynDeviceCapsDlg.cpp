@@ -6,6 +6,8 @@
 #include "music/app/RynApp.h"
 #include "music/app/RynUiText.h"
 #include "common/VrxTraceScope.h"
+#include "platform/gdi/KepSysColors.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -149,7 +151,10 @@ bool CRynDeviceCapsDlg::OnInitDialog()
     const std::string kind = RynUiField(kStrKinds, output_flag_ ? 1 : 0);
     setWindowTitle(QString::fromStdString(RynUiReplace(RynUiControlText(this), kind)));
     RynUiSetText(GetDlgItem(kGroup), RynUiReplace(RynUiControlText(GetDlgItem(kGroup)), kind));
-    RynUiSetText(GetDlgItem(kName), name_);
+    if (QWidget* nameItem = GetDlgItem(kName)) {
+        RynUiSetText(nameItem, name_);
+        nameItem->setFont(VrxGetAppFont(false, true));
+    }
     ReadSources();
     if (auto* list = qobject_cast<QListWidget*>(GetDlgItem(kCaps))) {
         list->clear();
@@ -160,6 +165,12 @@ bool CRynDeviceCapsDlg::OnInitDialog()
         for (const std::string& line : lines)
             list->addItem(QString::fromStdString(line));
         list->setSelectionMode(QAbstractItemView::NoSelection);
+        // Read-only lines: window text on the face colour, as a static text reads.
+        QPalette colors = list->palette();
+        const auto qcolor = [](KepColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+        colors.setColor(QPalette::Text, qcolor(KepGetSysColor(COLOR_WINDOWTEXT)));
+        colors.setColor(QPalette::Base, qcolor(KepGetSysColor(COLOR_BTNFACE)));
+        list->setPalette(colors);
     }
     grid_->CreateFromItem(this, kGrid);
     grid_->Reset(14, 21, 2);

@@ -47,6 +47,31 @@ bool IsWritablePlainFile(const fs::directory_entry& entry)
         return false;
     return (entry.status(error).permissions() & fs::perms::owner_write) != fs::perms::none;
 }
+// The wait cursor while a batch runs; it ends before a message asks the user anything.
+class BatchWait {
+public:
+    BatchWait()
+    {
+        if (CKepDocHost* host = KepGetDocHost())
+            host->BeginWaitCursor();
+        on_ = true;
+    }
+    ~BatchWait() { End(); }
+    BatchWait(const BatchWait&) = delete;
+    BatchWait& operator=(const BatchWait&) = delete;
+    void End()
+    {
+        if (!on_)
+            return;
+        on_ = false;
+        if (CKepDocHost* host = KepGetDocHost())
+            host->EndWaitCursor();
+    }
+
+private:
+    bool on_ = false;
+};
+
 } // namespace
 
 CRynDevToolsDlg::CRynDevToolsDlg(const KepSettingsClass& songSettings, const KepSettingsClass& staffSettings,
@@ -123,7 +148,10 @@ void CRynDevToolsDlg::OnValidateFiles()
         return;
     }
     batch_.SetFolder(folder_, IsDlgButtonChecked(kSubfolders));
-    log_ = batch_.Run(CRynMidiFileBatch::kValidate, {}, [this](const std::string& path) { Progress(path); });
+    {
+        BatchWait wait;
+        log_ = batch_.Run(CRynMidiFileBatch::kValidate, {}, [this](const std::string& path) { Progress(path); });
+    }
     ShowLog(" Validate Midi Files", log_);
 }
 
@@ -144,7 +172,10 @@ void CRynDevToolsDlg::OnSeekEvent()
     const bool invert = IsDlgButtonChecked(kNot);
     batch_.SetFolder(folder_, IsDlgButtonChecked(kSubfolders));
     batch_.SetSeek(status, value, invert);
-    log_ = batch_.Run(CRynMidiFileBatch::kSeek, term, [this](const std::string& path) { Progress(path); });
+    {
+        BatchWait wait;
+        log_ = batch_.Run(CRynMidiFileBatch::kSeek, term, [this](const std::string& path) { Progress(path); });
+    }
     ShowLog(std::string(" Seek Event : ") + (invert ? "(NOT) " : "") + term, log_);
 }
 
@@ -181,6 +212,7 @@ int CRynDevToolsDlg::ResaveSongs(const std::string& folder)
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
     CRynSong song(false, songSettings_, staffSettings_);
     int count = 0;
+    BatchWait wait;
     for (const auto& entry : entries) {
         if (!IsSongName(entry.path()) || !IsWritablePlainFile(entry))
             continue;
@@ -188,6 +220,7 @@ int CRynDevToolsDlg::ResaveSongs(const std::string& folder)
         Progress(source);
         const std::string target = (fs::path(parent) / entry.path().filename()).string();
         if (!song.OnOpenDocument(source) || !song.DoSaveAs(target)) {
+            wait.End();
             Message("Error while resaving file\n" + source, MB_ICONEXCLAMATION);
             Progress({});
             return -1;
@@ -195,6 +228,7 @@ int CRynDevToolsDlg::ResaveSongs(const std::string& folder)
         ++count;
     }
     Progress({});
+    wait.End();
     Message(std::to_string(count) + " song files resaved to\n" + parent, MB_OK);
     return count;
 }

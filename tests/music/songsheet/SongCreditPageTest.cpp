@@ -107,6 +107,25 @@ TEST_F(SongCreditPageTest, TheTitleIsCutAtItsLimitAndLeavingUnchangedStoresNothi
     EXPECT_EQ(credits_.GetTitle(), std::string(64, 'x'));
 }
 
+// Enter ends the sheet with the focus still in the edit being typed into: what was typed there
+// goes into the credits all the same.
+TEST_F(SongCreditPageTest, ApplyingWhileTypingKeepsTheTitleAndComments)
+{
+    credits_.SetTitle("Kept");
+    Open(false);
+    Title()->setFocus();
+    QApplication::processEvents();
+    Title()->selectAll();
+    QTest::keyClicks(Title(), "Typed");
+    ASSERT_TRUE(sheet_->Apply());
+    EXPECT_EQ(credits_.GetTitle(), "Typed");
+    Comments()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(Comments(), "Late note");
+    ASSERT_TRUE(sheet_->Apply());
+    EXPECT_EQ(credits_.GetComments(), "Late note");
+}
+
 TEST_F(SongCreditPageTest, TheGridListsEveryCreditAndStoresWhatIsTyped)
 {
     credits_.AddCredit(40, "", "2026 Ann");

@@ -4,7 +4,9 @@
 #include "music/recording/dialogs/RynMidiThruPage.h"
 #include "framework/devices/KepRecordGateway.h"
 #include "platform/audio/WavePlayer.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/VrxApp.h"
 #include "music/recording/dialogs/RynThruSheet.h"
 #include "music/songdialogs/RynPartRangePage.h"
 #include "music/songdialogs/RynPartSetupPage.h"
@@ -76,6 +78,23 @@ TEST_F(DeviceCaps, OutputRowsCapsAndMonitorLevel)
     Press(dialog, CRynDeviceCapsDlg::kReset);
     EXPECT_EQ(dialog.GetOutputRecord().latencyOut, 80);
     EXPECT_EQ(grid->GetRow(grid->FindRow(106)).enabled, dialog.GetOutputRecord().monitorLine != kNoLine);
+}
+
+// The device's name stands out in the small bold interface font; its properties read as text
+// on the face colour, not as a list to choose from.
+TEST_F(DeviceCaps, DeviceNameIsBoldAndPropertiesReadOnTheFaceColour)
+{
+    CVrxApp app("Kestrova");
+    app.CreateUiFonts({"DejaVu Sans"});
+    CRynDeviceCapsDlg dialog;
+    OpenOutput(dialog);
+    const QFont name = dialog.GetDlgItem(CRynDeviceCapsDlg::kName)->font();
+    EXPECT_TRUE(name.bold());
+    EXPECT_EQ(name.pointSizeF(), app.GetFont(false, true, false).pointSizeF());
+    const QWidget* caps = dialog.GetDlgItem(CRynDeviceCapsDlg::kCaps);
+    const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(caps->palette().color(QPalette::Base),
+              QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)));
 }
 
 TEST_F(DeviceCaps, InputChannelsStayInOrder)

@@ -49,6 +49,7 @@ public:
     int ShowMessage(int, const std::vector<KepMessageField>& fields, unsigned) override
     {
         shown.push_back(fields.empty() ? std::string() : fields.front().text);
+        waitingAtMessage.push_back(waiting);
         return answer;
     }
     bool PromptFileName(const KepFileDialogRequest&, KepFileDialogResult&) override { return false; }
@@ -59,9 +60,16 @@ public:
     void SendAppCommand(int, bool) override { }
     void BeginStatusProgress(int, int) override { }
     void EndStatusProgress() override { }
-    void BeginWaitCursor() override { }
-    void EndWaitCursor() override { }
+    void BeginWaitCursor() override
+    {
+        ++waits;
+        ++waiting;
+    }
+    void EndWaitCursor() override { --waiting; }
     std::vector<std::string> shown;
+    std::vector<int> waitingAtMessage;
+    int waits = 0;
+    int waiting = 0;
     int answer = kKepIdOk;
 };
 
@@ -189,6 +197,31 @@ TEST_F(RynDevToolsTest, TheDialogRefusesBadTermsAndResavesSongsIntoTheParentFold
     // A folder without a parent is refused.
     EXPECT_EQ(dialog.ResaveSongs("/"), -1);
     EXPECT_EQ(answers.shown.back(), "The conversion folder must have a parent folder");
+    dialog.EndDialog(2);
+}
+
+// Each batch runs under the wait cursor, and the cursor is back before a message speaks.
+TEST_F(RynDevToolsTest, BatchesRunUnderTheWaitCursor)
+{
+    KepForms::SetFolders({std::string(KES_TEST_DATA) + "/../../app/resources/dialogs"});
+    Answers answers;
+    CRynDevToolsDlg dialog(CSongSettings::ThisClass(), CStaffSettings::ThisClass());
+    dialog.SetShowLogs(false);
+    ASSERT_TRUE(dialog.Create());
+    dialog.SetFolder(root_.string());
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynDevToolsDlg::kValidate)), Qt::LeftButton);
+    EXPECT_EQ(answers.waits, 1);
+    qobject_cast<QLineEdit*>(dialog.GetDlgItem(CRynDevToolsDlg::kSeekTerm))->setText("FF05");
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CRynDevToolsDlg::kSeek)), Qt::LeftButton);
+    EXPECT_EQ(answers.waits, 2);
+    const fs::path songs = root_ / "songs";
+    fs::create_directories(songs);
+    fs::copy_file(fs::path(KES_TEST_DATA) / "document" / "small.vrs", songs / "small.vrs");
+    EXPECT_EQ(dialog.ResaveSongs(songs.string()), 1);
+    EXPECT_EQ(answers.waits, 3);
+    EXPECT_EQ(answers.waiting, 0);
+    // The question before and the count after are asked with the normal cursor.
+    EXPECT_EQ(answers.waitingAtMessage, (std::vector<int>{0, 0}));
     dialog.EndDialog(2);
 }
 
