@@ -51,6 +51,8 @@ void CVrxApp::CreateUiFonts(const std::vector<std::string>& faces) {
         widths_[static_cast<size_t>(i)] = metrics.averageCharWidth();
         heights_[static_cast<size_t>(i)] = metrics.height();
     }
+    // Tooltips of dialogs, pages and bars show in the small interface font, as their controls do.
+    QApplication::setFont(fonts_[static_cast<size_t>(FontIndex(false, false, false))], "QTipLabel");
 }
 
 QWidget* CVrxApp::GetActivePopup() const {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <functional>
 
@@ -171,6 +172,9 @@ TEST(MessageBox, FontsFollowTheFaceListAndIndexRule) {
     EXPECT_TRUE(app.GetFont(true, true, false).bold());
     EXPECT_GT(app.GetFontHeight(true, false, false), app.GetFontHeight(false, false, false) - 1);
     EXPECT_EQ(VrxGetVrxApp(), &app);
+    // Tooltips take the small normal interface font.
+    EXPECT_EQ(QToolTip::font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(QToolTip::font().pointSizeF(), 8.5);
     CVrxApp::SetUiFaceName("Tahoma");
 }
 
