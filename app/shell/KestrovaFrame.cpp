@@ -173,7 +173,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     KepAppendMenuCommand(file, kKepCmdFileNew, "&New Song\tCtrl+N");
     KepAppendMenuCommand(file, kKepCmdFileOpen, "&Open Song...\tCtrl+O");
     KepAppendMenuCommand(file, kKepCmdFileSave, "&Save Song\tCtrl+S");
-    KepAppendMenuCommand(file, kKepCmdFileSaveAs, "Save Song &As...");
+    KepAppendMenuCommand(file, kKepCmdFileSaveAs, "S&ave Song As...");
     CKestrovaSongCommands::AppendFileItems(file);
     file->addSeparator();
     KepAppendMenuCommand(file, 57607, "&Print...\tCtrl+P");

@@ -8,6 +8,7 @@
 #include "framework/help/KepHelpViewer.h"
 #include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepPreviewName.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
@@ -60,7 +61,8 @@ bool CKepApp::OnHelp()
     // The active dialogs and their owners first.
     bool popupMet = false;
     for (QWidget* window = GetActivePopup(); window != nullptr && window != main; window = window->parentWidget()) {
-        popupMet = popupMet || window->isWindow();
+        // The print preview stands for the main window's preview pane, not a dialog.
+        popupMet = popupMet || (window->isWindow() && window->objectName() != QLatin1String(kKepPrintPreviewName));
         if (KepSendMessage(window, WM_COMMANDHELP) != 0)
             return true;
     }

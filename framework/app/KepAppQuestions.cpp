@@ -103,6 +103,7 @@ int CKepApp::ShowCheckedMessage(const std::string& text, unsigned type, bool& ke
     request.text = ExpandPlaceholders(text);
     request.style = type;
     request.caption = GetAppName();
+    request.face = SetUiFaceName(nullptr);
     request.checkText = KepLoadString(kCheckEachTime);
     request.checkState = &keep;
     const int answer = VrxMessageBox(request);

@@ -9,7 +9,10 @@
 #include "framework/reports/KepReportManager.h"
 #include "platform/gdi/KepDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepPreviewName.h"
 #include "platform/ui/UiDefs.h"
+
+#include <QApplication>
 
 namespace {
 constexpr uint16_t kFileId = 9266;
@@ -26,7 +29,11 @@ CKepViewZone* CKepApp::GetActiveZone(uint16_t& zone) const
 
 bool CKepApp::IsPreviewActive() const
 {
-    // The frame has no print preview of its own yet.
+    // The print preview is a window of its own over the main window.
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == QLatin1String(kKepPrintPreviewName))
+            return true;
+    }
     return false;
 }
 

@@ -2,6 +2,10 @@
 
 #include "framework/reports/KepReportSource.h"
 #include "platform/resources/KepResources.h"
+#include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepPreviewName.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QHBoxLayout>
@@ -75,9 +79,9 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
         status_->setText(GetStatusText());
         UpdateButtons();
     });
-    // No help topic is written for the preview, and options need a handler.
-    buttons_[kCmdHelp]->setEnabled(false);
+    // Options need a handler.
     buttons_[kCmdOptions]->setEnabled(false);
+    setObjectName(QLatin1String(kKepPrintPreviewName));
     resize(900, 1000);
     UpdateButtons();
 }
@@ -156,6 +160,11 @@ void CKepPreviewWindow::Command(int id)
         break;
     case kCmdClose:
         reject();
+        return;
+    case kCmdHelp:
+        // The main window's context help: the preview's own topic while it shows.
+        if (const CVrxApp* app = VrxGetVrxApp(); app != nullptr && app->GetMainWindow() != nullptr)
+            KepSendMessage(app->GetMainWindow(), WM_COMMAND, MakeWParam(ID_HELP, BN_CLICKED), 0);
         return;
     default:
         break;

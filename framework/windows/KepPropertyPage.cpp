@@ -121,8 +121,12 @@ bool CKepPropertyPage::OnInitDialog() {
 bool CKepPropertyPage::OnSetActive() {
     CVrxTraceScope trace(kFileId, 15);
     const bool answer = CVrxPropertyPage::OnSetActive();
-    if (CKepPropertySheet* sheet = GetSheet())
+    if (CKepPropertySheet* sheet = GetSheet()) {
         sheet->SetWizardButtonsFor(this);
+        // The sheet's Help button serves the pages that have a topic.
+        if (QPushButton* help = sheet->GetButton(IDHELP))
+            help->setEnabled(hasHelp_);
+    }
     return answer;
 }
 

@@ -94,6 +94,13 @@ bool CKepPropertySheet::OnInitDialog() {
         const QRect r = parentSheet->geometry();
         setGeometry(r.left() + caption, r.top() + caption, r.width(), r.height());
     }
+    // A page with a help topic gives the sheet its Help button.
+    bool help = false;
+    for (int i = 0; i < GetPageCount() && !help; ++i) {
+        if (const auto* page = dynamic_cast<const CKepPropertyPage*>(GetPage(i)))
+            help = page->HasHelp();
+    }
+    ShowHelpButton(help);
     return true;
 }
 

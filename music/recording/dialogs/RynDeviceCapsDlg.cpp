@@ -102,7 +102,10 @@ void CRynDeviceCapsDlg::ReadSources()
     CVrxTraceScope trace(kFileId, 6);
     if (!sourcesGiven_) {
         if (CRynApp* app = GetRynApp()) {
+            // A device can be slow to describe itself: the wait cursor shows meanwhile.
+            app->BeginWaitCursor();
             app->GetMidiCaps(caps_, deviceId_);
+            app->EndWaitCursor();
             app->ListInstrumentDefinitions(melodicNames_, false);
             app->ListInstrumentDefinitions(drumNames_, true);
         }

@@ -4,6 +4,7 @@
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
 #include "framework/controls/KepDropComboCtrl.h"
+#include "framework/preview/KepPreviewWindow.h"
 #include "framework/windows/KepDialog.h"
 #include "music/recording/dialogs/RynDeviceCapsDlg.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -47,7 +49,18 @@ public:
         shown.push_back(stringId);
         return kKepIdCancel;
     }
+    void BeginWaitCursor() override
+    {
+        waits.push_back("begin");
+        CKestrovaApp::BeginWaitCursor();
+    }
+    void EndWaitCursor() override
+    {
+        waits.push_back("end");
+        CKestrovaApp::EndWaitCursor();
+    }
     std::vector<int> shown;
+    std::vector<std::string> waits;
 };
 
 struct Recorder : VrmHelpViewer {
@@ -235,6 +248,39 @@ TEST_F(ContextHelpTest, F1InAModalDialogShowsItsTopicAndTheHelpWindowStillTakesI
     ASSERT_TRUE(ran);
     EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 2079}}));
     EXPECT_EQ(clicks, 2) << "the help window is not blocked by the dialog";
+}
+
+// The print preview stands for the main window's preview: F1 and its Help button show its topic.
+TEST_F(ContextHelpTest, PrintPreviewShowsThePreviewTopic)
+{
+    CKepFrame& frame = *app_->GetFrame();
+    EXPECT_FALSE(app_->IsPreviewActive());
+    {
+        CKepPreviewWindow preview(&frame);
+        Activate(preview);
+        EXPECT_TRUE(app_->IsPreviewActive());
+        EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
+        QPushButton* help = preview.Button(CKepPreviewWindow::kCmdHelp);
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(help->isEnabled());
+        help->click();
+    }
+    EXPECT_FALSE(app_->IsPreviewActive());
+    EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 299}, {15, 299}}));
+}
+
+// A device's details are read from the sound service under the wait cursor.
+TEST_F(ContextHelpTest, DeviceDetailsAreReadUnderTheWaitCursor)
+{
+    CRynDeviceCapsDlg dialog(app_->GetFrame());
+    dialog.SetupOutput(0x8003FFFF, "Software synthesizer", false, {});
+    app_->waits.clear();
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(app_->waits, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const auto* caps = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynDeviceCapsDlg::kCaps));
+    ASSERT_NE(caps, nullptr);
+    EXPECT_GT(caps->count(), 0);
 }
 
 } // namespace

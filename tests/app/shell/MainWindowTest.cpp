@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     ASSERT_NE(frame.GetStatusBar(), nullptr);
     EXPECT_TRUE(frame.GetStatusBar()->isVisible());
     frame.SetMessageText(kKepCmdFileNew);
-    EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "Create a new song");
+    EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "Create a new song or style");
     frame.SetMessageText(kKepIdleMessage);
     EXPECT_EQ(frame.GetStatusBar()->GetPaneText(0), "");
 }

@@ -1,6 +1,12 @@
 #include "framework/app/KepApp.h"
+#include "framework/document/KepDoc.h"
+#include "platform/ui/VrxApp.h"
+#include "platform/ui/VrxMessageBox.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -20,6 +26,34 @@ TEST(KepAppMessageTest, NumberFieldsAreFilledAndDoublePercentShowsOne)
         "The song was successfully exported to:\n\n/songs/\n- Take.wav\n\nA recording gain of 80% was used.");
     const std::string clipping = CKepApp::FormatMessage(10396, {std::string("135")});
     EXPECT_NE(clipping.find("for this recording is 135%.\n\nWould"), std::string::npos) << clipping;
+}
+
+// The application with no song, whose question box is watched.
+class QuestionApp : public CKepApp {
+public:
+    QuestionApp() : CKepApp("Kestrova Test") {}
+    using CKepApp::ShowCheckedMessage;
+
+protected:
+    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
+};
+
+TEST(KepAppMessageTest, QuestionsWithACheckBoxTakeTheInterfaceFace)
+{
+    const std::string savedFace = CVrxApp::SetUiFaceName(nullptr);
+    CVrxApp::SetUiFaceName("DejaVu Sans");
+    QuestionApp app;
+    QString family;
+    QTimer::singleShot(0, [&family] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            family = box->font().family();
+            box->close();
+        }
+    });
+    bool keep = true;
+    app.ShowCheckedMessage("Would you like to diagnose and fix the problem now?", MB_YESNO | MB_ICONEXCLAMATION, keep);
+    CVrxApp::SetUiFaceName(savedFace.c_str());
+    EXPECT_EQ(family, QStringLiteral("DejaVu Sans"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/windows/KepPropertyPage.h"
 #include "framework/windows/KepPropertySheet.h"
+#include "framework/windows/KepWindowServices.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/KepWindowTheme.h"
@@ -146,6 +147,47 @@ TEST_F(PropertySheetTest, ASheetFromASheetOpensOneCaptionBelowAndRight) {
     inner.DoModal();
     const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
     EXPECT_EQ(placed, QRect(100 + caption, 120 + caption, 400, 300));
+}
+
+TEST_F(PropertySheetTest, PagesWithAHelpTopicGiveTheSheetAHelpButton) {
+    KepWindowServices& services = KepGetWindowServices();
+    const KepWindowServices saved = services;
+    std::vector<uint32_t> shown;
+    services.getHelpTopic = [](uint32_t dialogId, uint16_t) { return dialogId == 9101 ? 700u : 0u; };
+    services.showHelpTopic = [&shown](uint32_t topic) { shown.push_back(topic); };
+    {
+        RecordingSheet sheet("Options");
+        CountingPage helped(9101), plain(9102);
+        sheet.AddPage(&helped);
+        sheet.AddPage(&plain);
+        bool visible = false, enabledFirst = false, enabledSecond = true;
+        QTimer::singleShot(0, [&] {
+            visible = sheet.GetButton(IDHELP)->isVisible();
+            enabledFirst = sheet.GetButton(IDHELP)->isEnabled();
+            sheet.PressButton(IDHELP);
+            sheet.SetActivePage(1);
+            enabledSecond = sheet.GetButton(IDHELP)->isEnabled();
+            sheet.PressButton(IDCANCEL);
+        });
+        sheet.DoModal();
+        EXPECT_TRUE(visible);
+        EXPECT_TRUE(enabledFirst);
+        EXPECT_FALSE(enabledSecond);
+        EXPECT_EQ(shown, std::vector<uint32_t>{700});
+    }
+    {
+        RecordingSheet sheet("Plain");
+        CountingPage plain(9102);
+        sheet.AddPage(&plain);
+        bool visible = true;
+        QTimer::singleShot(0, [&] {
+            visible = sheet.GetButton(IDHELP)->isVisible();
+            sheet.PressButton(IDCANCEL);
+        });
+        sheet.DoModal();
+        EXPECT_FALSE(visible);
+    }
+    services = saved;
 }
 
 }  // namespace
