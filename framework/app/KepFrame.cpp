@@ -329,6 +329,8 @@ int CKepFrame::CreateStatusBar()
     if (statusBar_ != nullptr)
         AssertFail(586);
     statusBar_ = new CKepStatusBar(this);
+    // The panes write in the program's large interface font, not the desktop's.
+    statusBar_->setFont(VrxGetAppFont(true, false));
     setStatusBar(statusBar_);
     // Long reads (archives) move the bar while it shows progress.
     KepSetStatusProgressHandler([](int32_t position) {

@@ -46,6 +46,12 @@ public:
     const std::string& Shown() const { return shown_; }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            setMinimumHeight(QFontMetrics(font()).height() + 2);
+        QWidget::changeEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QImage image(size(), QImage::Format_RGB32);

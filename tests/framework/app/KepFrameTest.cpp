@@ -1,6 +1,9 @@
 #include "framework/app/KepFrame.h"
+#include "framework/app/KepStatusBar.h"
 #include "framework/frame/KepWindowPlacement.h"
+#include "platform/ui/VrxApp.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -25,6 +28,20 @@ TEST(KepFrame, AFurtherWindowOpensAStepAsideAndNotMaximised)
         }
     }
     EXPECT_NE(KepStartFrameRect(work, 1).topLeft(), KepStartFrameRect(work, 0).topLeft());
+}
+
+// The status bar writes in the program's large interface font, whatever the desktop's is.
+TEST(KepFrame, StatusBarTakesTheLargeInterfaceFont)
+{
+    CVrxApp app("Kestrova");
+    app.CreateUiFonts({"Liberation Serif"});
+    CKepFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow("Kestrova", false, QPoint(), {}, 0));
+    ASSERT_NE(frame.GetStatusBar(), nullptr);
+    const QFont expected = app.GetFont(true, false, false);
+    EXPECT_EQ(frame.GetStatusBar()->font().family(), expected.family());
+    EXPECT_EQ(frame.GetStatusBar()->font().pointSizeF(), expected.pointSizeF());
+    EXPECT_NE(frame.GetStatusBar()->font(), QApplication::font());
 }
 
 } // namespace
