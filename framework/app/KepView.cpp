@@ -1,9 +1,12 @@
 #include "framework/app/KepView.h"
 
 #include "common/VrxTraceScope.h"
+#include "framework/app/KepAppCommands.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepViewZone.h"
+#include "framework/frame/KepDialogBar.h"
 #include "platform/core/MulDiv.h"
+#include "platform/ui/KepDispatch.h"
 
 #include <QFocusEvent>
 #include <QMenu>
@@ -424,6 +427,9 @@ void CKepView::Refresh(bool invalidate, bool doUpdate)
             continue;
         if (invalidate)
             item.window->update();
+        // A bar shown with the zone greys and checks its commands now, not at the next idle pass.
+        if (dynamic_cast<CKepDialogBar*>(item.window) != nullptr)
+            KepSendMessage(item.window, kKepWmIdleUpdateCmdUI, 0, 0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/app/KepView.h"
+#include "framework/app/KepAppCommands.h"
 #include "framework/app/KepViewZone.h"
+#include "framework/frame/KepDialogBar.h"
 #include "framework/frame/KepViewLayout.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
@@ -73,6 +75,39 @@ public:
     bool allowDrag = true;
     std::vector<std::string> calls;
     std::vector<Move> moved;
+};
+
+// A bar that counts the command-state passes it is given.
+class RecordingBar : public CKepDialogBar {
+public:
+    using CKepDialogBar::CKepDialogBar;
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kKepWmIdleUpdateCmdUI)
+            ++idleUpdates;
+        return CKepDialogBar::WindowProc(message, wParam, lParam);
+    }
+    int idleUpdates = 0;
+};
+
+// A zone with a bar along the top and one control filling the rest.
+class BarZone : public CKepViewZone {
+public:
+    explicit BarZone(CKepView* view)
+        : CKepViewZone(view)
+        , bar(new RecordingBar(view))
+        , main(new QWidget(view))
+    {
+    }
+    void CreateLayouts() override
+    {
+        auto* layout = new CKepViewLayout(false);
+        layout->AddItem(bar, 2, 0, -10);
+        layout->AddItem(main, 0, 2, 0);
+        GetView()->SetLayout(301, layout);
+    }
+    RecordingBar* bar;
+    QWidget* main;
 };
 
 KepViewFonts Fonts(int textHeight, int charWidth)
@@ -161,6 +196,23 @@ TEST_F(KepViewTest, SelectingCallsTheZonesOnlyWhenSomethingChanges)
     // Back to the first group: its remembered entry.
     ASSERT_TRUE(view.SelectEntry(0, CKepView::kNone, true));
     EXPECT_EQ(view.GetCurrentKey(), 202);
+}
+
+// Switching to a zone brings the states of its bar's commands up to date at once.
+TEST_F(KepViewTest, SelectingAZoneUpdatesTheCommandsOfItsBars)
+{
+    RecordingZone mixer(&view, 201);
+    BarZone barred(&view);
+    ASSERT_TRUE(view.AddGroup("Songs"));
+    ASSERT_TRUE(view.AddEntry(0, "Mixer", 201, 201, &mixer));
+    ASSERT_TRUE(view.AddEntry(0, "Staff", 301, 301, &barred));
+    mixer.CreateLayouts();
+    barred.CreateLayouts();
+    ASSERT_TRUE(view.SelectEntryByKey(201, true));
+    EXPECT_EQ(barred.bar->idleUpdates, 0);
+    ASSERT_TRUE(view.SelectEntryByKey(301, true));
+    EXPECT_FALSE(barred.bar->isHidden());
+    EXPECT_EQ(barred.bar->idleUpdates, 1);
 }
 
 TEST_F(KepViewTest, ControlsReachTheCurrentZoneThroughTheView)
