@@ -295,41 +295,17 @@ inline std::vector<std::pair<int32_t, Reading>> CellsIn(const CRynSegmentArray* 
 
 // Scores the extracted chord track of the import against the chart, bar by bar in the
 // chart's own meter (the file's: its bars follow its time signature).
-// The notes (bit n for note n) that the imported file's melody tracks sound in [from, to).
-inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t to)
-{
-    uint16_t notes = 0;
-    CRynSegmentEvent reader;
-    for (int t = 0; t < section.GetTrackCount(); ++t) {
-        if ((section.GetTrackId(t) >> 8) != 4)
-            continue;
-        const CRynSegmentArray* array = section.GetTrackArray(t);
-        for (int s = 0; array != nullptr && s < array->GetCount(); ++s) {
-            const CRynSegment* segment = array->GetAt(s);
-            for (int e = 0; e < segment->GetCount(); ++e) {
-                if (!IsMelodyNoteKind(segment->GetTypeAt(e)))
-                    continue;
-                reader.AttachKernel(segment->GetEvent(e));
-                const int32_t start = array->GetStart(s) + segment->GetTime(e);
-                if (start < to && start + reader.GetDuration() > from)
-                    notes = uint16_t(notes | (1u << (std::clamp(reader.GetPitch(), 0, 127) % 12)));
-            }
-            reader.AttachKernel(nullptr);
-        }
-    }
-    return notes;
-}
+// A note the imported file's melody tracks sound, in ticks of the section.
+struct SoundedNote {
+    int32_t start;
+    int32_t end;
+    int pitch;
+};
 
-// The notes (bit n for note n) that sound as the lowest note of the file's melody tracks at
-// some moment of [from, to): where a note begins or the one under it ends.
-inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t to)
+// The notes of the file's melody tracks that sound at some moment of [from, to).
+inline std::vector<SoundedNote> MelodyNotesIn(const CRynSection& section, int32_t from, int32_t to)
 {
-    struct Sound {
-        int32_t start;
-        int32_t end;
-        int pitch;
-    };
-    std::vector<Sound> sounds;
+    std::vector<SoundedNote> sounds;
     CRynSegmentEvent reader;
     for (int t = 0; t < section.GetTrackCount(); ++t) {
         if ((section.GetTrackId(t) >> 8) != 4)
@@ -349,15 +325,32 @@ inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t t
             reader.AttachKernel(nullptr);
         }
     }
+    return sounds;
+}
+
+// The notes (bit n for note n) that the imported file's melody tracks sound in [from, to).
+inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t to)
+{
+    uint16_t notes = 0;
+    for (const SoundedNote& sound : MelodyNotesIn(section, from, to))
+        notes = uint16_t(notes | (1u << (sound.pitch % 12)));
+    return notes;
+}
+
+// The notes (bit n for note n) that sound as the lowest note of the file's melody tracks at
+// some moment of [from, to): where a note begins or the one under it ends.
+inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t to)
+{
+    const std::vector<SoundedNote> sounds = MelodyNotesIn(section, from, to);
     std::vector<int32_t> moments { from };
-    for (const Sound& sound : sounds)
+    for (const SoundedNote& sound : sounds)
         for (const int32_t tick : { sound.start, sound.end })
             if (tick > from && tick < to)
                 moments.push_back(tick);
     uint16_t notes = 0;
     for (const int32_t tick : moments) {
         int lowest = 128;
-        for (const Sound& sound : sounds)
+        for (const SoundedNote& sound : sounds)
             if (sound.start <= tick && sound.end > tick)
                 lowest = std::min(lowest, sound.pitch);
         if (lowest < 128)
