@@ -409,7 +409,9 @@ void CKepMidiGateway::HandleEnded()
         return;
     m_playing = m_queued;
     m_queued = {};
-    if (StartSlot(m_playing) != 0)
+    // A caller that emptied its own stream while it waited (a dialog told the stream before
+    // had stopped) has taken it back: there is nothing to start.
+    if (!m_playing.stream->IsReady() || StartSlot(m_playing) != 0)
         DeleteStreams(m_playing);
 }
 

@@ -168,6 +168,27 @@ TEST_F(KepMidiGatewayTest, AStoppedReportAfterTheCallersStreamIsGoneReadsNothing
     EXPECT_FALSE(gateway.HasPlayingStream());
 }
 
+// A dialog's stream waits behind the one playing; the stopped report of the one before makes
+// the dialog empty its stream (as the Metronome does) before the end report starts it: the
+// gateway starts nothing and reads nothing of it.
+TEST_F(KepMidiGatewayTest, AWaitingStreamItsCallerEmptiedIsNotStarted)
+{
+    CKepMidiGateway gateway;
+    gateway.SetMainWindowHandle(0x500);
+    ASSERT_EQ(Vrm_SetMidiOut(kKepSoftSynthId, 0, 0), 0);
+    ASSERT_TRUE(gateway.StartStream(Built(96000, 3), nullptr, 0x601, true, 1));
+    Pump(gateway, VRM_STREAM_STARTED);
+    CKepMidiStream own;
+    ASSERT_TRUE(gateway.StartStream(Built(20, 9, &own), nullptr, 0x601, false, 2));
+    ASSERT_TRUE(gateway.HasQueuedStream());
+    own.Reset();
+    AssertCapture faults;
+    Pump(gateway, VRM_STREAM_ENDED);
+    EXPECT_TRUE(faults.Empty());
+    EXPECT_FALSE(gateway.HasPlayingStream());
+    EXPECT_FALSE(gateway.HasQueuedStream());
+}
+
 TEST_F(KepMidiGatewayTest, StreamsPlayQueueAndReportToTheirWindows)
 {
     CKepMidiGateway gateway;
