@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <QFileDialog>
+#include <QPixmapCache>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -246,6 +247,10 @@ int CKepFileDialog::DoModal() {
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [this, &dialog, filters](const QString& filter) { OnTypeChange(dialog, static_cast<int>(filters.indexOf(filter))); });
     const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+    // Each file dialog makes its own icons, and their pictures stay in the shared pixmap cache
+    // under keys nobody asks for again (some 25 kB a dialog); what the program's own windows
+    // cached is drawn again when next needed.
+    QPixmapCache::clear();
     if (result != 1)
         return result;
     openInNew_ = check != nullptr && check->isChecked();
