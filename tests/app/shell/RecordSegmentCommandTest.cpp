@@ -270,17 +270,17 @@ void RecordSegmentCommandTest::RecordLoopOnCellOf(int bars)
         // Where each pass started in the stream: every pass's stream opens with the song's
         // set-up (pitch bends to the centre among it), the first pass's before the count-in.
         const auto passStarts = [&] {
-            std::vector<int64_t> starts;
+            std::vector<int64_t> found;
             const auto messages = output_->Messages();
             for (size_t i = first; i < messages.size(); ++i) {
                 const int64_t ms = (messages[i].timeNs - startNs) / 1000000;
                 if (!messages[i].bytes.empty() && (messages[i].bytes[0] & 0xF0) == 0xE0 &&
-                    (starts.empty() || ms > starts.back() + cellMs / 2))
-                    starts.push_back(ms);
+                    (found.empty() || ms > found.back() + cellMs / 2))
+                    found.push_back(ms);
             }
-            if (!starts.empty())
-                starts[0] = countInMs;
-            return starts;
+            if (!found.empty())
+                found[0] = countInMs;
+            return found;
         };
         // Each key waits for the pass it is played in: a pass starts again only after the one
         // before has ended.
