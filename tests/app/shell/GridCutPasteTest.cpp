@@ -57,11 +57,7 @@ TEST_F(SongViewTest, CutThenPastePutsTheChordBackInItsCellWhicheverWayTheyAreGiv
 {
     CKepFrame& frame = Start();
     OpenFixtureSong();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
-            window->close();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(BringToFront(frame));
     CRynSection& section = Section();
     const int chords = section.FindTrack(0x0100);
     // Bars 3 and 4 as one cell.

@@ -202,11 +202,7 @@ TEST_F(SongViewTest, SpaceIsTextWhileANameIsTypedIntoACellAndPlaysOtherwise)
     OpenFixtureSong();
     RecordOutput();
     CKestrovaView& view = View();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
-            window->close();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(BringToFront(frame));
     CRynSection& section = Section();
     const int chords = section.FindTrack(0x0100);
     const int scales = section.FindTrack(0x0300);
@@ -258,11 +254,7 @@ TEST_F(SongViewTest, FunctionKeysPlayPauseStopAndPlayTheBarAsTheSongMenuShows)
 
     // Keys reach the window's shortcuts only while it is the active window: the welcome box
     // of a first start goes first.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
-            window->close();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(BringToFront(frame));
     Grid().setFocus();
     QTest::keyClick(&Grid(), Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return view.IsPlaying(); }, 30000));

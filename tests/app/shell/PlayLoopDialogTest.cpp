@@ -51,11 +51,7 @@ TEST_F(SongViewTest, AClickIntoEitherBarBoxOfPlayLoopSelectsItsLabel)
     CKepFrame& frame = Start();
     OpenFixtureSong();
     RecordOutput();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
-            window->close();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(BringToFront(frame));
     QAction* item = nullptr;
     for (QAction* top : frame.menuBar()->actions())
         if (item == nullptr && top->menu() != nullptr)

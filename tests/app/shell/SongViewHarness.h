@@ -31,6 +31,8 @@
 #include "platform/vrmulti/Vrmulti.h"
 #include "tests/app/shell/ShellTestFolder.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -201,6 +203,16 @@ protected:
         frame->setGeometry(0, 0, 900, 560);
         QTest::qWait(20);
         return *frame;
+    }
+    // Closes the dialogs the start left open (the welcome box) and makes the main window the
+    // active one, as a user's click on it does, so that keys go to it.
+    bool BringToFront(CKepFrame& frame) const
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
+                window->close();
+        frame.activateWindow();
+        return QTest::qWaitForWindowActive(&frame);
     }
     CRynSong& Song() const { return *static_cast<CRynSong*>(app_->GetDocument()); }
     CKestrovaView& View() const { return *static_cast<CKestrovaView*>(app_->GetFrame()->GetView()); }

@@ -22,11 +22,7 @@ TEST_F(SongViewTest, TheToolbarsSaveAndUndoLightUpAfterAnEditInEveryZone)
     CKepFrame& frame = Start();
     OpenFixtureSong();
     RecordOutput();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != &frame && window->isVisible() && qobject_cast<QDialog*>(window) != nullptr)
-            window->close();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(BringToFront(frame));
     CRynSection& section = Section();
     const int melody = section.FindTrack(0x0400);
     CKepButtonBar& bar = *frame.GetButtonBar();
