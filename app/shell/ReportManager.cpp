@@ -247,7 +247,7 @@ bool CReportManager::RunPreview()
         return ChangePreviewPaper(window, printer) > 0;
     });
     SetupPreview(window, printer, *this);
-    window.View().SetTwoPages(app->GetPreviewPages() == 2);
+    window.SetPreviewPages(app->GetPreviewPages());
     // The options sheet opens over the preview when the user asked for it.
     if (IsShowOptions())
         QTimer::singleShot(0, &window, [&window] { window.Command(CKepPreviewWindow::kCmdOptions); });

@@ -1,5 +1,7 @@
 #include "framework/preview/KepPreviewWindow.h"
 
+#include "framework/controls/KepButton.h"
+#include "framework/preview/KepPreviewBar.h"
 #include "framework/reports/KepReportSource.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
@@ -8,10 +10,8 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,20 +20,6 @@ constexpr uint16_t kFileId = 1123;
 }  // namespace
 
 namespace {
-
-struct BarButton {
-    int id;
-    const char* text;
-};
-
-// The bar's buttons in their order; the page button's text tells what it switches to.
-constexpr BarButton kButtons[] = {
-    {CKepPreviewWindow::kCmdPrint, "&Print..."},    {CKepPreviewWindow::kCmdOptions, "Op&tions..."},
-    {CKepPreviewWindow::kCmdNext, "&Next Page"},    {CKepPreviewWindow::kCmdPrior, "Pre&v Page"},
-    {CKepPreviewWindow::kCmdPages, ""},             {CKepPreviewWindow::kCmdZoomIn, "Zoom &In"},
-    {CKepPreviewWindow::kCmdZoomOut, "Zoom &Out"},  {CKepPreviewWindow::kCmdClose, "&Close"},
-    {CKepPreviewWindow::kCmdHelp, "&Help"},
-};
 
 QString Text(uint32_t id, const char* fallback)
 {
@@ -51,20 +37,9 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("59394")); // the preview bar's child id 0xE802
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 3, 4, 3);
-    for (const BarButton& b : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.text), bar);
-        button->setObjectName(QString::number(b.id));
-        button->setAutoDefault(false);
-        row->addWidget(button);
-        buttons_[b.id] = button;
-        connect(button, &QPushButton::clicked, this, [this, id = b.id] { Command(id); });
-    }
-    row->addStretch(1);
-    layout->addWidget(bar);
+    bar_ = new CKepPreviewBar(this);
+    bar_->SetCommandHandler([this](int id) { Command(id); });
+    layout->addWidget(bar_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -80,24 +55,31 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
         UpdateButtons();
     });
     // Options need a handler.
-    buttons_[kCmdOptions]->setEnabled(false);
+    Button(kCmdOptions)->setEnabled(false);
     setObjectName(QLatin1String(kKepPrintPreviewName));
     resize(900, 1000);
     UpdateButtons();
 }
 
-QPushButton* CKepPreviewWindow::Button(int id) const
+CKepButton* CKepPreviewWindow::Button(int id) const
 {
     CVrxTraceScope trace(kFileId, 3);
-    const auto found = buttons_.find(id);
-    return found != buttons_.end() ? found->second : nullptr;
+    return bar_->GetButton(id);
+}
+
+void CKepPreviewWindow::SetPreviewPages(uint32_t pages)
+{
+    CVrxTraceScope trace(kFileId, 10);
+    view_->SetTwoPages(pages == 2);
+    view_->SetZoom(pages == 1 ? 1 : 0);
+    UpdateButtons();
 }
 
 void CKepPreviewWindow::SetOptionsHandler(std::function<bool()> handler)
 {
     CVrxTraceScope trace(kFileId, 4);
     options_ = std::move(handler);
-    buttons_[kCmdOptions]->setEnabled(bool(options_));
+    Button(kCmdOptions)->setEnabled(bool(options_));
 }
 
 QString CKepPreviewWindow::GetStatusText() const
@@ -176,18 +158,21 @@ void CKepPreviewWindow::Command(int id)
 void CKepPreviewWindow::UpdateButtons()
 {
     CVrxTraceScope trace(kFileId, 8);
-    buttons_[kCmdNext]->setEnabled(view_->CanGoNext());
-    buttons_[kCmdPrior]->setEnabled(view_->CanGoPrior());
-    buttons_[kCmdZoomIn]->setEnabled(view_->GetZoom() < CKepPreviewView::kMaxZoom);
-    buttons_[kCmdZoomOut]->setEnabled(view_->GetZoom() > 0);
-    buttons_[kCmdPrint]->setEnabled(view_->GetPageCount() > 0);
-    buttons_[kCmdPages]->setText(view_->GetShownPages() == 2 ? Text(61505, "&One Page") : Text(61506, "&Two Page"));
-    buttons_[kCmdPages]->setEnabled(view_->GetZoom() == 0 && view_->GetPageCount() > 1);
+    Button(kCmdNext)->setEnabled(view_->CanGoNext());
+    Button(kCmdPrior)->setEnabled(view_->CanGoPrior());
+    Button(kCmdZoomIn)->setEnabled(view_->GetZoom() < CKepPreviewView::kMaxZoom);
+    Button(kCmdZoomOut)->setEnabled(view_->GetZoom() > 0);
+    Button(kCmdPrint)->setEnabled(view_->GetPageCount() > 0);
+    Button(kCmdPages)->SetText(
+        (view_->GetShownPages() == 2 ? Text(61505, "&One Page") : Text(61506, "&Two Page")).toStdString());
+    Button(kCmdPages)->setEnabled(view_->GetZoom() == 0 && view_->GetPageCount() > 1);
 }
 
 void CKepPreviewWindow::keyPressEvent(QKeyEvent* event)
 {
     CVrxTraceScope trace(kFileId, 9);
+    if (event->modifiers() == Qt::AltModifier && !event->text().isEmpty() && bar_->PressMnemonic(event->text().at(0)))
+        return;
     switch (event->key()) {
     case Qt::Key_PageDown:
         Command(kCmdNext);

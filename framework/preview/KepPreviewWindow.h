@@ -4,10 +4,10 @@
 #include <QDialog>
 
 #include <functional>
-#include <map>
 
+class CKepButton;
+class CKepPreviewBar;
 class QLabel;
-class QPushButton;
 class QScrollArea;
 
 // The print preview: a bar of buttons above the pages of a report and the page status below
@@ -33,7 +33,11 @@ public:
     explicit CKepPreviewWindow(QWidget* parent = nullptr);
 
     CKepPreviewView& View() { return *view_; }
-    QPushButton* Button(int id) const;
+    CKepButton* Button(int id) const;
+    CKepPreviewBar& Bar() { return *bar_; }
+    // How the preview starts from the page count it was last left with: two pages side by
+    // side, or one page zoomed in.
+    void SetPreviewPages(uint32_t pages);
     // The options button runs this and, when it answers true, lays the report out again.
     void SetOptionsHandler(std::function<bool()> handler);
     // Makes the report anew on the printer as it now is (another paper or orientation);
@@ -55,7 +59,7 @@ private:
     CKepPreviewView* view_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QLabel* status_ = nullptr;
-    std::map<int, QPushButton*> buttons_;
+    CKepPreviewBar* bar_ = nullptr;
     std::function<bool()> options_;
     std::function<bool()> rebuild_;
 };

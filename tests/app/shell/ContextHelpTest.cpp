@@ -3,6 +3,7 @@
 #include "app/shell/KestrovaView.h"
 #include "framework/app/KepFrame.h"
 #include "framework/app/KepView.h"
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropComboCtrl.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/windows/KepDialog.h"
@@ -260,10 +261,10 @@ TEST_F(ContextHelpTest, PrintPreviewShowsThePreviewTopic)
         Activate(preview);
         EXPECT_TRUE(app_->IsPreviewActive());
         EXPECT_TRUE(frame.OnCmdMsg(ID_HELP));
-        QPushButton* help = preview.Button(CKepPreviewWindow::kCmdHelp);
+        CKepButton* help = preview.Button(CKepPreviewWindow::kCmdHelp);
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(help->isEnabled());
-        help->click();
+        QTest::mouseClick(help, Qt::LeftButton);
     }
     EXPECT_FALSE(app_->IsPreviewActive());
     EXPECT_EQ(recorder_.asked, (std::vector<std::pair<uint32_t, uint64_t>>{{15, 299}, {15, 299}}));

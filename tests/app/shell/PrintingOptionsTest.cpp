@@ -2,6 +2,7 @@
 #include "app/shell/KestrovaApp.h"
 #include "framework/printpages/KepReportModeDlg.h"
 #include "app/shell/PrintingSheet.h"
+#include "framework/controls/KepButton.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
 #include "framework/app/KepFrame.h"
@@ -355,20 +356,31 @@ TEST_F(PrintingOptionsTest, ThePreviewOpensWithTheLastPageCountChosen)
 {
     app_->GetConfigManager()->SetHiddenItem(108, 0);
     int shownFirst = 0;
+    int zoomFirst = 0;
+    bool pagesEnabled = true;
     ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
         shownFirst = preview.View().GetShownPages();
+        zoomFirst = preview.View().GetZoom();
+        pagesEnabled = preview.Button(CKepPreviewWindow::kCmdPages)->isEnabled();
+        preview.Command(CKepPreviewWindow::kCmdZoomOut);
         preview.Command(CKepPreviewWindow::kCmdPages);
     }));
+    // One page: it opens zoomed in a step, where the page count cannot change.
     EXPECT_EQ(shownFirst, 1);
+    EXPECT_EQ(zoomFirst, 1);
+    EXPECT_FALSE(pagesEnabled);
     uint32_t stored = 0;
     app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
     EXPECT_EQ(stored, 2u);
     int shownNext = 0;
+    int zoomNext = -1;
     ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
         shownNext = preview.View().GetShownPages();
+        zoomNext = preview.View().GetZoom();
         preview.Command(CKepPreviewWindow::kCmdPages);
     }));
     EXPECT_EQ(shownNext, 2);
+    EXPECT_EQ(zoomNext, 0);
     app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
     EXPECT_EQ(stored, 1u);
 }

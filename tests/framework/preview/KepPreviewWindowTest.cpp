@@ -1,10 +1,14 @@
 #include "framework/preview/KepPreviewWindow.h"
+#include "framework/controls/KepButton.h"
+#include "framework/preview/KepPreviewBar.h"
 #include "framework/reports/KepReportSource.h"
 #include "platform/gdi/KepPainterDC.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QTest>
 #include <QWheelEvent>
+
+#include "GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +81,7 @@ TEST(KepPreviewWindowTest, StepsThroughThePagesAndSaysWhereItIs)
 
     // Two pages at the last page: only the page that exists is drawn, the two-page text stays.
     p.window.Command(CKepPreviewWindow::kCmdPages);
-    EXPECT_EQ(p.window.Button(CKepPreviewWindow::kCmdPages)->text().toStdString(), "&One Page");
+    EXPECT_EQ(p.window.Button(CKepPreviewWindow::kCmdPages)->GetText(), "&One Page");
     p.report.drawn.clear();
     p.window.View().grab();
     EXPECT_EQ(p.report.drawn, std::vector<int> {3});
@@ -136,4 +140,47 @@ TEST(KepPreviewWindowTest, AShorterReportAfterNewOptionsShowsItsLastPageAndPrint
     p.window.Command(CKepPreviewWindow::kCmdPrint);
     EXPECT_EQ(p.window.result(), CKepPreviewWindow::kPrint);
     EXPECT_FALSE(p.window.isVisible());
+}
+
+// The bar's nine buttons are the program's own, in the bars' colour scheme, drawn with their
+// texts and raised even while the other bars are flat; Alt and an underlined letter press one.
+TEST(KepPreviewWindowTest, TheBarHoldsRaisedTextButtonsInTheBarsColourScheme)
+{
+    const KepBarLook saved = CKepDialogBar::GetLook();
+    CKepDialogBar::SetLook({true, true, 2});
+    {
+        Preview p(3);
+        std::vector<int> ids;
+        for (const CKepButton* button : p.window.Bar().Buttons()) {
+            ids.push_back(button->GetDlgCtrlID());
+            EXPECT_EQ(button->GetColorScheme(), 2) << button->GetDlgCtrlID();
+        }
+        EXPECT_EQ(ids, (std::vector<int> {58116, 59113, 58114, 58115, 58113, 58117, 58118, 58112, 57670}));
+        EXPECT_EQ(p.window.Button(CKepPreviewWindow::kCmdPages)->GetText(), "&Two Page");
+        EXPECT_TRUE(MatchesGolden(p.window.Bar().grab().toImage(), "../app/preview_bar"));
+
+        QTest::keyClick(&p.window, Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 2);
+        QTest::mouseClick(p.window.Button(CKepPreviewWindow::kCmdNext), Qt::LeftButton);
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 3);
+        QTest::keyClick(&p.window, Qt::Key_N, Qt::AltModifier); // greyed at the last page
+        EXPECT_EQ(p.window.View().GetCurrentPage(), 3);
+    }
+    CKepDialogBar::SetLook(saved);
+}
+
+// The page count the preview was last left with decides how it opens: one page zoomed in a
+// step, or two whole pages side by side.
+TEST(KepPreviewWindowTest, OnePageOpensZoomedInAndTwoPagesOpenWhole)
+{
+    Preview p(3);
+    p.window.SetPreviewPages(1);
+    EXPECT_EQ(p.window.View().GetZoom(), 1);
+    EXPECT_EQ(p.window.View().GetShownPages(), 1);
+    EXPECT_FALSE(p.Enabled(CKepPreviewWindow::kCmdPages));
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdZoomOut));
+    p.window.SetPreviewPages(2);
+    EXPECT_EQ(p.window.View().GetZoom(), 0);
+    EXPECT_EQ(p.window.View().GetShownPages(), 2);
+    EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdPages));
 }
