@@ -1,5 +1,6 @@
 #include "music/printing/RynReportManager.h"
 
+#include "framework/document/KepDocHost.h"
 #include "music/printing/RynReportSpanChoice.h"
 #include "music/settings/RynConfigManager.h"
 #include "common/VrxTraceScope.h"
@@ -77,7 +78,14 @@ int CRynReportManager::OnBeginPrinting(KepDC& dc, const KepPrinterMetrics& print
     }
     std::string notice;
     GetFooterNotice(notice);
-    return sheet_->Paginate(dc, printer, source, notice);
+    // Laying a sheet out compiles its tracks and takes a while: the wait cursor shows meanwhile.
+    CKepDocHost* host = KepGetDocHost();
+    if (host != nullptr)
+        host->BeginWaitCursor();
+    const int pages = sheet_->Paginate(dc, printer, source, notice);
+    if (host != nullptr)
+        host->EndWaitCursor();
+    return pages;
 }
 
 void CRynReportManager::OnPrint(KepDC& dc, int pageNumber)

@@ -49,6 +49,17 @@ public:
     // The missing start-up song's message is answered without a box.
     int ShowMessage(int, const std::vector<KepMessageField>&, unsigned) override { return kKepIdNo; }
     std::function<void(CPrintingSheet&)> whileOpen;
+    void BeginWaitCursor() override
+    {
+        waits.push_back("begin");
+        CKestrovaApp::BeginWaitCursor();
+    }
+    void EndWaitCursor() override
+    {
+        waits.push_back("end");
+        CKestrovaApp::EndWaitCursor();
+    }
+    std::vector<std::string> waits;
 
 protected:
     int RunSheet(CKepPropertySheet& sheet) override
@@ -383,6 +394,30 @@ TEST_F(PrintingOptionsTest, ThePreviewOpensWithTheLastPageCountChosen)
     EXPECT_EQ(zoomNext, 0);
     app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
     EXPECT_EQ(stored, 1u);
+}
+
+// A sheet compiles its tracks while it is laid out: the wait cursor shows meanwhile and goes
+// once the pages are there, every time the sheet is laid out.
+TEST_F(PrintingOptionsTest, ASheetIsLaidOutUnderTheWaitCursor)
+{
+    app_->waits.clear();
+    std::vector<std::string> whileShown;
+    ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
+        EXPECT_GT(preview.View().GetPageCount(), 0);
+        whileShown = app_->waits;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }));
+    // The first pages were laid out under it; so is each layout after the options the preview
+    // opens with: pairs of begin and end, never one left open.
+    ASSERT_GE(whileShown.size(), 2u);
+    const auto pairs = [](const std::vector<std::string>& waits) {
+        for (size_t i = 0; i < waits.size(); ++i)
+            if (waits[i] != (i % 2 == 0 ? "begin" : "end"))
+                return false;
+        return waits.size() % 2 == 0;
+    };
+    EXPECT_TRUE(pairs(whileShown));
+    EXPECT_TRUE(pairs(app_->waits));
 }
 
 // Landscape chosen through Print Setup on the page set-up page of the preview's Options: the
