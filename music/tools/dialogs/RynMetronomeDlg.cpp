@@ -2,7 +2,7 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
-#include "framework/drawing/KepAppIcon.h"
+#include "framework/controls/KepSliderCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "framework/foundation/KepMidiStream.h"
@@ -26,12 +26,11 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSlider>
+#include <QRegularExpressionValidator>
 
 #include <utility>
 
@@ -61,6 +60,7 @@ CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
     , silent_(items[3] != 0)
     , accents_(items[4] != 0)
     , stream_(std::make_unique<CKepMidiStream>())
+    , slider_(new CKepSliderCtrl)
 {
     if (FindTimeSig(timeSig_) < 0)
         timeSig_ = 0x0404;
@@ -72,6 +72,9 @@ CRynMetronomeDlg::CRynMetronomeDlg(const int32_t (&items)[5], QWidget* parent)
 
 CRynMetronomeDlg::~CRynMetronomeDlg()
 {
+    // A slider that never took its place in the form is not the dialog's child.
+    if (slider_->parent() == nullptr)
+        delete slider_;
     if (CRynApp* app = GetRynApp())
         app->SetStreamSink(nullptr);
 }
@@ -113,12 +116,12 @@ bool CRynMetronomeDlg::OnInitDialog()
         symbol_ = symbol->geometry();
         symbol->hide();
     }
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
-    slider->setRange(300, 2400);
-    slider->setSingleStep(10);
-    slider->setPageStep(100);
-    slider->setValue(tempo_);
-    QObject::connect(slider, &QSlider::valueChanged, this, [this](int value) { SetTempo(value, true); });
+    // The framework's slider in the tempo colour, without hover looks.
+    if (slider_->CreateFromItem(this, kSlider)) {
+        slider_->SetLook(80, 620, ryntools::DisplayColour(kTempoColour, 0xA00000), 20, 100, 0xFFFFFFFF, false);
+        slider_->SetRange(300, 2400, 10);
+        slider_->SetPos(tempo_);
+    }
     auto* times = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
     for (int i = 0; i < kRynTimeSigCount; ++i) {
         const uint16_t sig = GetTimeSigAt(i);
@@ -135,15 +138,14 @@ bool CRynMetronomeDlg::OnInitDialog()
     timeColours.setColor(QPalette::Disabled, QPalette::Base, ToQ(KepGetSysColor(COLOR_BTNFACE)));
     times->setPalette(timeColours);
     auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(kTempoEdit));
+    // The tempo box takes digits only.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     // Leaving the edit, or Enter in it, applies a typed tempo.
     QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyTempoText(); });
     QObject::connect(edit, &QLineEdit::textEdited, this, [this] { tempoEdited_ = true; });
-    for (const auto& [id, image] : {std::pair<int, uint32_t>{kPlay, 9568}, {kStop, 9569}}) {
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
-            button->setIcon(KepIconFromResource(image));
-    }
+    ryntools::SetupButtons(this, {kPlay, kStop}, {9568, 9569});
     FillBeats();
-    SetTempo(slider->value(), true);
+    SetTempo(slider_->GetPos(), true);
     ShowValues();
     EnableControls();
     if (CRynApp* app = GetRynApp())
@@ -229,11 +231,7 @@ void CRynMetronomeDlg::ApplyTempoText()
         replaced = tempo < 300 || tempo > 2400;
     }
     tempo = std::clamp(tempo, 300, 2400);
-    auto* slider = qobject_cast<QSlider*>(GetDlgItem(kSlider));
-    {
-        const QSignalBlocker quiet(slider);
-        slider->setValue(tempo);
-    }
+    slider_->SetPos(tempo);
     SetTempo(tempo, replaced);
 }
 
@@ -351,6 +349,10 @@ bool CRynMetronomeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     case kStop:
         if (playing_)
             Stop();
+        return true;
+    case kSlider:
+        if (code == KEP_SN_CHANGING)
+            SetTempo(slider_->GetPos(), true);
         return true;
     case kTimeSig:
         if (code == CBN_SELCHANGE) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CKepMidiStream;
+class CKepSliderCtrl;
 class CRynMusicTrack;
 class CRynSoundSettings;
 
@@ -40,6 +41,7 @@ public:
     int32_t GetItemValue(int item) const;
     bool IsPlaying() const { return playing_; }
     int GetCurrentBeat() const { return currentBeat_; }
+    CKepSliderCtrl* GetTempoSlider() const { return slider_; }
     // One bar as the metronome plays it, at 144 ticks per quarter note.
     static void CompileBar(CRynMusicTrack& track, uint16_t timeSig, bool silent, int beats, bool accents,
         const CRynSoundSettings& sound);
@@ -79,6 +81,8 @@ private:
     bool looped_ = false;
     int currentBeat_ = 0;
     std::unique_ptr<CKepMidiStream> stream_;
+    CKepSliderCtrl* slider_; // the dialog's child once it has taken its place
+
     QRect grid_;
     QRect symbol_;  // where the tempo's note and "=" stand
 };

@@ -5,6 +5,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "framework/controls/KepSliderCtrl.h"
 #include "framework/settings/KepHiddenSettings.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxApp.h"
@@ -30,7 +31,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSlider>
+#include <QWheelEvent>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,6 +40,8 @@
 
 #include <array>
 #include <functional>
+
+#include "GoldenImage.h"
 
 namespace {
 
@@ -490,10 +493,27 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
     OpenFixtureSong();
     bool reached = false;
     std::vector<std::string> beats;
-    WhenShown<CRynMetronomeDlg>([&beats](CRynMetronomeDlg& dialog) {
+    WhenShown<CRynMetronomeDlg>([this, &beats](CRynMetronomeDlg& dialog) {
         EXPECT_EQ(dialog.GetItemValue(202), 0x0404);
-        for (int id : {CRynMetronomeDlg::kPlay, CRynMetronomeDlg::kStop})
-            EXPECT_FALSE(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->icon().isNull()) << id;
+        for (const auto& [id, image] : {std::pair<int, uint32_t>{CRynMetronomeDlg::kPlay, 9568}, {CRynMetronomeDlg::kStop, 9569}}) {
+            const auto* button = dynamic_cast<CKepButton*>(dialog.GetDlgItem(id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->GetImageId(), image);
+            EXPECT_FALSE(button->toolTip().isEmpty()) << id;
+        }
+        // The tempo slider is the program's own, with its thumb in the tempo colour; moving it
+        // shows the tempo in the box.
+        auto* slider = dynamic_cast<CKepSliderCtrl*>(dialog.GetDlgItem(CRynMetronomeDlg::kSlider));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->GetThumbColor(), app_->GetConfigManager()->GetDisplaySettings()->GetColor(221));
+        EXPECT_EQ(slider->GetPos(), 1200);
+        EXPECT_TRUE(MatchesGolden(slider->grab().toImage(), "../app/metronome_tempo"));
+        QWheelEvent up(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &up);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetItemValue(201), 1210);
+        EXPECT_EQ(dialog.GetDlgItemText(CRynMetronomeDlg::kTempoEdit), "121");
         EXPECT_FALSE(dialog.GetDlgItem(CRynMetronomeDlg::kTempoSymbol)->isVisible()) << "the note is drawn in its place";
         ChooseInCombo(dialog, CRynMetronomeDlg::kTimeSig, 5); // 3/4
         auto* list = qobject_cast<QComboBox*>(dialog.GetDlgItem(CRynMetronomeDlg::kBeats));
@@ -503,7 +523,8 @@ TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
         auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(CRynMetronomeDlg::kTempoEdit));
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, "15");
+        QTest::keyClicks(edit, "1x5");
+        EXPECT_EQ(edit->text().toStdString(), "15") << "the box takes digits only";
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(dialog.GetDlgItemText(CRynMetronomeDlg::kTempoEdit), "30");
         Picture(dialog, "metronome.png");
@@ -931,8 +952,9 @@ TEST_F(ToolCommandsTest, TheMetronomeClicksBarAfterBarUntilStopped)
     bool sawBeat = false;
     bool stopped = false;
     WhenShown<CRynMetronomeDlg>([&](CRynMetronomeDlg& dialog) {
-        auto* slider = qobject_cast<QSlider*>(dialog.GetDlgItem(CRynMetronomeDlg::kSlider));
-        slider->setValue(2400); // 240 beats per minute: a 4/4 bar lasts one second
+        CKepSliderCtrl* slider = dialog.GetTempoSlider();
+        slider->SetPos(2400); // 240 beats per minute: a 4/4 bar lasts one second
+        KepNotifyParent(slider, KEP_SN_CHANGING);
         QTest::mouseClick(dialog.GetDlgItem(CRynMetronomeDlg::kPlay), Qt::LeftButton);
         const auto noteOns = [this] {
             int count = 0;
