@@ -254,7 +254,9 @@ bool CReportManager::RunPreview()
     preview_ = &window;
     const bool print = window.exec() == CKepPreviewWindow::kPrint;
     preview_ = nullptr;
-    app->SetPreviewPages(uint32_t(window.View().GetShownPages()));
+    // The count is kept once the user has chosen one; until then it stays unset.
+    if (window.HasChosenPages())
+        app->SetPreviewPages(uint32_t(window.View().GetShownPages()));
     return print;
 }
 

@@ -88,5 +88,6 @@ public:
 protected:
     CKepConfigManager* m_store = nullptr;
     CKepRecentFileList m_recentFiles{4, 30};
-    uint32_t m_previewPages = 1;
+    // 0 until the user first chooses One or Two Page in the preview.
+    uint32_t m_previewPages = 0;
 };

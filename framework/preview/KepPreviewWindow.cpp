@@ -133,6 +133,7 @@ void CKepPreviewWindow::Command(int id)
         break;
     case kCmdPages:
         view_->SetTwoPages(view_->GetShownPages() == 1);
+        pagesChosen_ = true;
         break;
     case kCmdZoomIn:
         view_->SetZoom(view_->GetZoom() + 1);

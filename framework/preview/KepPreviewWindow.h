@@ -38,6 +38,8 @@ public:
     // How the preview starts from the page count it was last left with: two pages side by
     // side, or one page zoomed in.
     void SetPreviewPages(uint32_t pages);
+    // Whether the user switched between one and two pages in this preview.
+    bool HasChosenPages() const { return pagesChosen_; }
     // The options button runs this and, when it answers true, lays the report out again.
     void SetOptionsHandler(std::function<bool()> handler);
     // Makes the report anew on the printer as it now is (another paper or orientation);
@@ -60,6 +62,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QLabel* status_ = nullptr;
     CKepPreviewBar* bar_ = nullptr;
+    bool pagesChosen_ = false;
     std::function<bool()> options_;
     std::function<bool()> rebuild_;
 };

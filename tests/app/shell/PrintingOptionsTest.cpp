@@ -362,38 +362,49 @@ bool IsLandscape(const CKepPreviewView& view)
 } // namespace
 
 // The One/Two Page choice outlives the preview and the program: the next preview opens with
-// it, and it is in the user's settings.
+// it, and it is in the user's settings. Until the user chooses, a preview shows one whole page;
+// once one page is chosen, it opens zoomed in a step.
 TEST_F(PrintingOptionsTest, ThePreviewOpensWithTheLastPageCountChosen)
 {
     app_->GetConfigManager()->SetHiddenItem(108, 0);
-    int shownFirst = 0;
-    int zoomFirst = 0;
-    bool pagesEnabled = true;
-    ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
-        shownFirst = preview.View().GetShownPages();
-        zoomFirst = preview.View().GetZoom();
-        pagesEnabled = preview.Button(CKepPreviewWindow::kCmdPages)->isEnabled();
-        preview.Command(CKepPreviewWindow::kCmdZoomOut);
-        preview.Command(CKepPreviewWindow::kCmdPages);
-    }));
-    // One page: it opens zoomed in a step, where the page count cannot change.
-    EXPECT_EQ(shownFirst, 1);
-    EXPECT_EQ(zoomFirst, 1);
-    EXPECT_FALSE(pagesEnabled);
-    uint32_t stored = 0;
-    app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
-    EXPECT_EQ(stored, 2u);
-    int shownNext = 0;
-    int zoomNext = -1;
-    ASSERT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& preview) {
-        shownNext = preview.View().GetShownPages();
-        zoomNext = preview.View().GetZoom();
-        preview.Command(CKepPreviewWindow::kCmdPages);
-    }));
-    EXPECT_EQ(shownNext, 2);
-    EXPECT_EQ(zoomNext, 0);
-    app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
-    EXPECT_EQ(stored, 1u);
+    struct Opened {
+        int shown = 0;
+        int zoom = -1;
+        bool pagesEnabled = false;
+    };
+    const auto preview = [this](bool choose) {
+        Opened opened;
+        EXPECT_TRUE(WithPreview(*app_, [&](CKepPreviewWindow& window) {
+            opened.shown = window.View().GetShownPages();
+            opened.zoom = window.View().GetZoom();
+            opened.pagesEnabled = window.Button(CKepPreviewWindow::kCmdPages)->isEnabled();
+            if (choose) {
+                window.Command(CKepPreviewWindow::kCmdZoomOut);
+                window.Command(CKepPreviewWindow::kCmdPages);
+            }
+        }));
+        uint32_t stored = 99;
+        app_->GetConfigManager()->LoadRecentFiles(nullptr, stored);
+        return std::make_pair(opened, stored);
+    };
+    auto [fresh, keptFresh] = preview(false);
+    EXPECT_EQ(fresh.shown, 1);
+    EXPECT_EQ(fresh.zoom, 0);
+    EXPECT_EQ(app_->GetPreviewPages(), 0u) << "nothing chosen, nothing kept";
+    auto [first, storedFirst] = preview(true);
+    EXPECT_EQ(first.shown, 1);
+    EXPECT_EQ(first.zoom, 0);
+    EXPECT_EQ(storedFirst, 2u);
+    auto [second, storedSecond] = preview(true);
+    EXPECT_EQ(second.shown, 2);
+    EXPECT_EQ(second.zoom, 0);
+    EXPECT_EQ(storedSecond, 1u);
+    auto [third, storedThird] = preview(false);
+    EXPECT_EQ(third.shown, 1);
+    EXPECT_EQ(third.zoom, 1);
+    EXPECT_FALSE(third.pagesEnabled) << "zoomed in, the page count cannot change";
+    EXPECT_EQ(storedThird, 1u);
+    (void)keptFresh;
 }
 
 // A sheet compiles its tracks while it is laid out: the wait cursor shows meanwhile and goes
