@@ -155,6 +155,13 @@ void CKepCheckListBox::SetItemFonts(int index, const QFont* font, const QFont* c
     item(index)->setData(kCheckedFont, checkedFont != nullptr ? QVariant(*checkedFont) : QVariant());
 }
 
+QFont CKepCheckListBox::GetItemFont(int index) const {
+    if (index < 0 || index >= count())
+        return font();
+    const QVariant own = item(index)->data(kFont);
+    return own.isValid() ? own.value<QFont>() : font();
+}
+
 bool CKepCheckListBox::MoveItem(int index, bool up) {
     const int from = up ? index : index + 1;
     if (from <= 0 || from >= count())

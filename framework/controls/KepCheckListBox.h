@@ -28,6 +28,8 @@ public:
     KepColor GetItemColor(int index) const;
     void SetItemColor(int index, KepColor color);
     void SetItemFonts(int index, const QFont* font, const QFont* checkedFont);
+    // The font an item is drawn in, unchecked: its own, else the list's.
+    QFont GetItemFont(int index) const;
     bool MoveItem(int index, bool up);
     // The item under a point and whether the point is on its check box; -1 for none.
     int CheckFromPoint(const QPoint& point, bool& inCheck) const;

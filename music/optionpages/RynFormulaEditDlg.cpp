@@ -2,8 +2,8 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepButton.h"
 #include "framework/document/KepDocHost.h"
-#include "framework/drawing/KepAppIcon.h"
 #include "music/app/RynUiText.h"
 #include "music/basics/NoteNames.h"
 #include "music/theory/RynFormulaDegrees.h"
@@ -18,7 +18,6 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 
 #include <algorithm>
 #include <climits>
@@ -33,6 +32,7 @@ constexpr int kStringEditSong = 10283;
 constexpr int kStringChangeName = 10254;
 constexpr int kStringChangeDegree = 10255;
 constexpr uint32_t kIconPlay = 5385;
+constexpr uint32_t kIconSetup = 5391;
 
 std::string FillWord(const std::string& text, const std::string& word)
 {
@@ -117,10 +117,9 @@ bool CRynFormulaEditDlg::OnInitDialog()
     }
     setWindowTitle(QString::fromStdString(
         Cp1252ToUtf8(FillWord(RynUiString(unsigned(title)), RynGetFormulaTypeWord(options_.chord, true)))));
-    if (auto* play = qobject_cast<QPushButton*>(GetDlgItem(kPlay))) {
-        play->setIcon(KepIconFromResource(kIconPlay));
-        play->setToolTip(play->text());
-    }
+    std::vector<CKepButton*> play;
+    KepSetupButtons(this, play, {kPlay}, {kIconPlay}, 16, 16);
+    AddToolTips({kPlay});
     EnableDlgItem(kPlay, formula_.GetPresentMask() != 0);
     return true;
 }
@@ -156,14 +155,15 @@ void CRynFormulaEditDlg::FitFormToGrid()
 
 void CRynFormulaEditDlg::MakeButtons()
 {
-    const QIcon setup = KepIconFromResource(5391);
-    const auto make = [this, &setup](int id, int column, int top, int bottom, int textId) {
-        auto* button = new QPushButton(this);
-        KepSetControlId(button, id);
+    // The program's own icon buttons; each one's text is its tooltip.
+    const auto make = [this](int id, int column, int top, int bottom, int textId) {
+        const std::string text = RynUiString(unsigned(textId));
+        auto* button = new CKepButton(this);
+        button->Create(text, BS_PUSHBUTTON, id);
+        button->SetImage(kIconSetup, 16, 16);
         button->setGeometry(x_[size_t(column)] + 1, top, x_[size_t(column) + 1] - x_[size_t(column)] - 1, bottom - top);
-        button->setIcon(setup);
-        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(RynUiString(unsigned(textId)))));
-        QObject::connect(button, &QPushButton::clicked, button, [button] { KepNotifyParent(button, BN_CLICKED); });
+        button->setToolTip(QString::fromStdString(Cp1252ToUtf8(text)));
+        button->setFocusPolicy(Qt::TabFocus);
         button->show();
     };
     for (int i = 0; i < columns_; ++i) {
@@ -231,9 +231,9 @@ void CRynFormulaEditDlg::OnStateButton(int index)
 
 bool CRynFormulaEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
-    // Only the degree buttons the dialog made answer.
+    // Only the degree buttons the dialog made answer, and only to a click.
     const bool degreeButton = id >= kFirstNameButton && id < kFirstStateButton + columns_;
-    if (degreeButton && GetDlgItem(id) == nullptr)
+    if (degreeButton && (GetDlgItem(id) == nullptr || code != BN_CLICKED))
         return true;
     if (id >= kFirstNameButton && id < kFirstNameButton + columns_) {
         formula_.ToggleAlternateName(id - kFirstNameButton);
@@ -244,7 +244,7 @@ bool CRynFormulaEditDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         OnStateButton(id - kFirstStateButton);
         return true;
     }
-    if (id == kPlay) {
+    if (id == kPlay && code == BN_CLICKED) {
         if (RynGetAuditionHooks().hasOutput(true)) {
             RynFormulaAudition audition{options_.chord, options_.song, options_.partId, options_.octave,
                                         options_.pending};

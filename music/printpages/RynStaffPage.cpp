@@ -15,6 +15,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -204,9 +205,8 @@ bool CRynStaffPage::OnInitDialog()
         QWidget::setTabOrder(item, list_);
         delete item;
         list_->show();
-        QFont bold = list_->font();
-        bold.setBold(true);
-        list_->setFont(bold);
+        // The tracks are listed in the large bold interface font.
+        list_->setFont(VrxGetAppFont(true, true));
         QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this] {
             if (!loading_) {
                 ShowTrackOptions();
@@ -253,9 +253,8 @@ void CRynStaffPage::Refresh()
 void CRynStaffPage::FillTrackList()
 {
     list_->clear();
-    QFont small = list_->font();
-    small.setBold(false);
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    // Tracks only the song's layout knows stand in the small normal interface font.
+    const QFont small = VrxGetAppFont(false, false);
     for (int i = 0; i < settings_->GetItemCount(); ++i) {
         const StaffTrackItem& item = settings_->GetItem(i);
         std::string name;

@@ -174,6 +174,15 @@ bool CRynFormatSettings::DrawSample(KepDC& dc, const KepRect& r, uint16_t id) co
         Fill(dc, {tag.left - 5, tag.top - 1, tag.left, tag.bottom + 1}, color(205));
         return true;
     }
+    case 211: {
+        Fill(dc, r, kWhite);
+        const int32_t middle = (r.top + r.bottom) / 2;
+        KepPen previous = dc.SelectPen(KepPen{PS_DASH, 1, color(211)});
+        dc.MoveTo(r.left + h / 3, middle);
+        dc.LineTo(r.right - h / 3, middle);
+        dc.SelectPen(previous);
+        return true;
+    }
     case 204: {
         Fill(dc, r, kWhite);
         const int32_t f = int32_t(std::lround(h * 4.0 / 11.0));

@@ -118,7 +118,7 @@ void CRynConvertMeterDlg::ShowTempo(int id, int32_t tempo)
     auto* label = qobject_cast<QLabel*>(GetDlgItem(id));
     if (label == nullptr)
         return;
-    label->setText(QStringLiteral("= %1").arg(tempo));
+    label->setText(QStringLiteral("=%1").arg(tempo));
     // A tempo the song cannot play at is shown in red.
     const bool inRange = tempo >= kLowestTempo && tempo <= kHighestTempo;
     SetTextColour(label, inRange ? RynElementColor(kTempoElement, palette().color(QPalette::WindowText))
@@ -156,7 +156,8 @@ bool CRynConvertMeterDlg::OnInitDialog()
     for (const uint16_t meter : m_choices)
         list->addItem(QString::fromStdString(" " + FormatTimeSig(meter)), meter);
     RynExpandItemText(this, kRatioLabel);
-    for (const int id : {kOldBars, kRatioColon, kNewBars, kOldTempo, kNewTempo})
+    // The ratio is bold; the tempi keep the dialog's own small font.
+    for (const int id : {kOldBars, kRatioColon, kNewBars})
         GetDlgItem(id)->setFont(VrxGetAppFont(false, true));
     // The column headings stand out on the button face in the theme's group-text colour.
     for (const int id : {kFromHeading, kToHeading})
@@ -220,6 +221,8 @@ void CRynConvertMeterDlg::paintEvent(QPaintEvent* event)
         const int left = area.left() + before / 3;
         const int rise = area.height() / 8;
         const KepRect icon {left, area.top() - rise, left + (before - before / 3) * 3 / 4, area.bottom() + 1 - rise};
-        DrawNoteIcon(dc, icon, rynpart::DisplayColor(kTempoElement, KepGetSysColor(COLOR_WINDOWTEXT)));
+        // The note takes the colour of its tempo, red when out of range.
+        const QColor colour = tempo->palette().color(QPalette::WindowText);
+        DrawNoteIcon(dc, icon, KepColor(colour.red()) | KepColor(colour.green()) << 8 | KepColor(colour.blue()) << 16);
     }
 }

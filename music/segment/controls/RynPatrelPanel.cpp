@@ -4,13 +4,20 @@
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepDrawing.h"
+#include "framework/foundation/KepRectArray.h"
+#include "music/events/RynCellDrawing.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
+#include "framework/foundation/KepEventState.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/compiler/RynSampleCompiler.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynScaleSegment.h"
-#include "music/segment/controls/PitchAudition.h"
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
@@ -38,6 +45,9 @@ constexpr int kItemStaffToneLabels = 207;
 constexpr uint16_t kChordText = 203;
 constexpr uint16_t kChordMismatch = 208;
 constexpr uint16_t kScaleText = 207;
+constexpr uint16_t kChordBack = 202;
+constexpr uint16_t kScaleBack = 206;
+constexpr uint16_t kCellShading = 243;
 constexpr KepRect kStaffRect = {0, 290, 1400, 1000};
 constexpr KepRect kHeaderRect = {0, 0, 1400, 250};
 constexpr int kItemGradients = 106;
@@ -67,6 +77,13 @@ int32_t GeneralItem(int id, int32_t fallback)
     return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
 }
 
+const CKepDisplaySettings* DisplaySettingsOf()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    const CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    return store != nullptr ? store->GetDisplaySettings() : nullptr;
+}
 KepColor DisplayColour(uint16_t id, KepColor fallback)
 {
     CVrxTraceScope trace(kFileId, 2);
@@ -369,24 +386,53 @@ void CRynPatrelPanel::PaintHalf(KepDC& dc, bool chord)
     CVrxTraceScope trace(kFileId, 21);
     const int half = HalfOf(chord);
     const CRynLinkContext* context = Context(chord);
-    const KepColor frame = KepGetSysColor(COLOR_BTNSHADOW);
-    const KepColor text = DisplayColour(chord ? 203 : 207, KepGetSysColor(COLOR_WINDOWTEXT));
-    const KepColor back = DisplayColour(chord ? 202 : 206, KepGetSysColor(COLOR_WINDOW));
+    // What is missing is drawn in the scheme's grey-text colour.
+    const KepColor missing = SchemeColor(30);
+    const KepColor text = DisplayColour(chord ? kChordText : kScaleText, KepGetSysColor(COLOR_WINDOWTEXT));
+    const KepColor back = DisplayColour(chord ? kChordBack : kScaleBack, KepGetSysColor(COLOR_WINDOW));
     const KepLogFont old = dc.SelectFont(ScaledFont());
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(context != nullptr ? text : frame);
+    dc.SetTextColor(context != nullptr ? text : missing);
     KepRect label = DesignToPixelRect(kLabels[half]);
     dc.DrawText(RynGetFormulaKindWord(chord, true) + " :", label, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     const KepRect box = DesignToPixelRect(kBoxes[half]);
     if (context == nullptr) {
-        dc.FillSolidRect(box, KepGetSysColor(COLOR_BTNFACE));
-        dc.Draw3dRect(box, frame, frame);
+        dc.FillSolidRect(box, SchemeColor(3));
+        dc.Draw3dRect(box, missing, missing);
+        dc.SelectFont(old);
+        return;
+    }
+    CKepThemeXP().DrawPanelFrames(dc, GetColorScheme(), this, {box}, 1, 1);
+    const CKepDisplaySettings* display = DisplaySettingsOf();
+    const CKepDisplayElement* shading = display != nullptr ? display->GetElement(kCellShading) : nullptr;
+    const bool shaded = shading != nullptr && shading->Is3D();
+    const CRynSegment* single = context->GetItemCount() == 1 ? context->GetSingleHarmony() : nullptr;
+    if (single != nullptr) {
+        // One harmony: the cell as the section grid draws it.
+        CKepRectArray cells;
+        cells.Add(box);
+        RynCellDrawRequest request;
+        request.dc = &dc;
+        request.cells = &cells;
+        if (const CKepDisplayElement* element = display != nullptr ? display->GetElement(chord ? kChordText : kScaleText)
+                                                                   : nullptr)
+            request.font = CKepDisplaySettings::GetElementLogFont(*element);
+        request.textColor = text;
+        request.backColor = back;
+        request.shaded = shaded;
+        request.namingA = uint16_t(GeneralItem(kItemDegreeMode, 3));
+        request.namingB = uint16_t(GeneralItem(kItemNamePreference, 0));
+        request.namingC = uint32_t(GeneralItem(kItemLowerCase, 0));
+        request.formulas = Formulas(chord);
+        single->DrawCells(request);
     } else {
-        dc.FillSolidRect(box, back);
-        dc.Draw3dRect(box, frame, KepGetSysColor(COLOR_BTNHIGHLIGHT));
-        dc.SetTextColor(text);
-        KepRect inner = box;
-        dc.DrawText(GetBoxText(chord), inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        FillCellBackground(dc, box, back, shaded);
+        const std::string multiple = GetBoxText(chord);
+        if (!multiple.empty()) {
+            dc.SetTextColor(text);
+            KepRect inner = box;
+            dc.DrawText(multiple, inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        }
     }
     dc.SelectFont(old);
 }
@@ -423,15 +469,31 @@ void CRynPatrelPanel::Play(bool chord)
     const CRynLinkContext* context = Context(chord);
     if (app == nullptr || context == nullptr || !app->HasMidiOut(true))
         return;
-    CRynPitchArray pitches;
-    context->GetPitchWindow(pitches, chord ? nullptr : chordContext_.get());
-    pitches.RemoveEmpty();
-    const uint8_t channel = app->GetPartChannel(context->GetTrackId(), nullptr);
-    if (pitches.IsEmpty() || channel >= 16)
+    const CRynConfigManager* store = app->GetMusicConfig();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    if (sound == nullptr)
         return;
-    // A chord sounds as a block for a second; a scale rises a quarter of a second a note.
-    const int step = chord ? 0 : 250;
-    const int length = chord ? 1000 : 240;
-    for (int i = 0; i < pitches.GetCount(); ++i)
-        RynSoundPitch(channel, pitches.GetAt(i), i * step, length);
+    CRynPitchArray window;
+    context->GetPitchWindow(window, chord ? nullptr : chordContext_.get());
+    window.RemoveEmpty();
+    std::vector<int> pitches;
+    for (int i = 0; i < window.GetCount(); ++i)
+        pitches.push_back(window.GetAt(i));
+    if (pitches.empty())
+        return;
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    const CRynMusicTrack* tracks[] = {&track};
+    if (chord) {
+        // A block chord with the chord part's own set-up, on its channel, at the song's tempo
+        // and volume.
+        CKepEventState setup;
+        const uint8_t channel = app->GetPartChannel(context->GetTrackId(), &setup);
+        compiler.CompileChord(&setup, pitches, *sound);
+        app->PlayEvents(1, tracks, channel < 16 ? &channel : nullptr, true, 0xFFFF);
+        return;
+    }
+    // The scale sample with the scale sound's voice, at the preview tempo and volume.
+    compiler.CompileScaleSample(pitches, *sound, app->GetAuditionVoice(true));
+    app->PlayEvents(1, tracks, nullptr, false, 0xFFFF);
 }

@@ -32,6 +32,8 @@ public:
     void SetModes(bool arrowsAndChars, bool undecided);
     void SetStrings(int highestFret, int firstStringFloor, int count);
     void SetColors(KepColor text, KepColor background);
+    KepColor GetTextColor() const { return text_; }
+    KepColor GetBackgroundColor() const { return background_; }
     uint8_t GetStringFret(int string) const;
     void SetStringFret(int string, uint8_t fret);
     int GetStringCount() const { return int(entries_.size()); }

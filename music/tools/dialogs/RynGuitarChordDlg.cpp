@@ -15,6 +15,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "platform/ui/UiDefs.h"
 
@@ -32,6 +33,9 @@ constexpr int kShownFingerings = 12;
 constexpr int kStringTimer = 1;
 constexpr int kStringRingMs = 1000;
 constexpr uint16_t kPreviewVolume = 0x3000;
+constexpr uint16_t kChordText = 203;
+constexpr uint16_t kChordBack = 202;
+constexpr int kMatchTabStop = 64;
 
 std::string FretText(const std::array<int8_t, 6>& frets)
 {
@@ -82,11 +86,19 @@ bool CRynGuitarChordDlg::OnInitDialog()
         height = height * 9 / 10;
         wanted = shape_->MeasureFont(true, height);
     }
-    shape_->SetColors(0x000000, 0xFFFFFF);
+    shape_->SetColors(ryntools::DisplayColour(kChordText, 0x000000), ryntools::DisplayColour(kChordBack, 0xFFFFFF));
     shape_->ReplaceItem(this, kShape);
     shape_->setGeometry(area.x() + (area.width() - wanted.width()) / 2, area.y() + (area.height() - wanted.height()) / 2,
         wanted.width(), wanted.height());
     shape_->raise();
+    // The matching chords in the chord colours and the large interface font, the missing
+    // degrees aligned at their tab stop.
+    if (QListWidget* matches = List(kMatches)) {
+        ryntools::SetListColours(matches, ryntools::DisplayColour(kChordText, 0x000000),
+            ryntools::DisplayColour(kChordBack, 0xFFFFFF));
+        ryntools::SetInterfaceFont(matches, true, false);
+        matches->setItemDelegate(new CRynTabbedItemDelegate(kMatchTabStop, matches));
+    }
     ryntools::SetupButtons(this, {kPlayShape, kPlayChord}, {5385, 5385});
     if (auto* combo = qobject_cast<QComboBox*>(GetDlgItem(kInversion))) {
         const std::string modes = ryntools::Text(kStringInversions, "Ignore|Bass Pitch|Exact");

@@ -12,6 +12,7 @@
 #include "music/theory/RynFormulaClipboard.h"
 #include "music/tools/dialogs/RynFretShapeCtrl.h"
 #include "music/tools/dialogs/RynGuitarChordDlg.h"
+#include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynDevToolsDlg.h"
 #include "music/tools/dialogs/RynMetronomeDlg.h"
@@ -208,6 +209,13 @@ TEST_F(ToolCommandsTest, TheGuitarChordFinderNamesTheShapeTypedIntoIt)
         EXPECT_FALSE(dialog.GetDlgItem(1)->isVisible()); // no chord cell to write to
         EXPECT_EQ(dialog.GetDlgItemText(2), "Close");
         CRynFretShapeCtrl* shape = dialog.GetShapeCtrl();
+        // The shape and the matching chords take the chord colours; the list the large font.
+        EXPECT_EQ(shape->GetTextColor(), ryntools::DisplayColour(203, 1));
+        EXPECT_EQ(shape->GetBackgroundColor(), ryntools::DisplayColour(202, 1));
+        const QWidget* list = dialog.GetDlgItem(CRynGuitarChordDlg::kMatches);
+        const QColor back = list->palette().color(QPalette::Base);
+        EXPECT_EQ(KepColor(back.red() | back.green() << 8 | back.blue() << 16), ryntools::DisplayColour(202, 1));
+        EXPECT_EQ(list->font(), VrxGetAppFont(true, false));
         shape->setFocus();
         // X mutes the string at the caret and stays; a digit enters a fret and moves on.
         QTest::keyClick(shape, Qt::Key_X);

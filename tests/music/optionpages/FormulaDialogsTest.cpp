@@ -6,9 +6,13 @@
 
 #include "OptionPageSupport.h"
 
+#include "framework/controls/KepButton.h"
+#include "platform/ui/KepDispatch.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,12 +71,21 @@ TEST_F(FormulaDialogsTest, LockedTypesKeepTheirDegrees)
             EXPECT_LT(button->geometry().bottom(), name.top()) << i;
         }
     }
-    // Locked, a present chord degree only moves between present and required.
+    // Locked, a present chord degree only moves between present and required. The degree
+    // and Play buttons are the program's own icon buttons, and a click on one reaches the dialog.
     const int third = RynGetDegreeIndex(0x08000000, true);
-    Press(chord, CRynFormulaEditDlg::kFirstStateButton + third);
+    auto* stateButton = dynamic_cast<CKepButton*>(chord.GetDlgItem(CRynFormulaEditDlg::kFirstStateButton + third));
+    ASSERT_NE(stateButton, nullptr);
+    EXPECT_EQ(stateButton->GetImageId(), 5391u);
+    EXPECT_NE(dynamic_cast<CKepButton*>(chord.GetDlgItem(CRynFormulaEditDlg::kFirstNameButton + 5)), nullptr);
+    EXPECT_NE(dynamic_cast<CKepButton*>(chord.GetDlgItem(CRynFormulaEditDlg::kPlay)), nullptr);
+    chord.show();
+    QTest::mouseClick(stateButton, Qt::LeftButton);
+    KepDeliverPosted();
     EXPECT_EQ(chord.GetFormula().GetDegreeState(third), 1);
     Press(chord, CRynFormulaEditDlg::kFirstStateButton + third);
     EXPECT_EQ(chord.GetFormula().GetDegreeState(third), 2);
+    chord.hide();
 
     CRynFormulaEditDlg::Options options = Chord(&scales, scales.GetAt(0)->GetPresentMask(), true);
     options.chord = false;

@@ -8,6 +8,7 @@
 #include "music/printpages/RynStaffPage.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/VrxApp.h"
 #include "TestData.h"
 
 #include <QAbstractButton>
@@ -100,6 +101,21 @@ struct StaffPageUnderTest {
 };
 
 } // namespace
+
+TEST(RynStaffPageTest, TheTrackListIsInTheLargeBoldFontAndLayoutOnlyTracksInTheSmallOne)
+{
+    CVrxApp fonts("Kestrova");
+    fonts.CreateUiFonts({"DejaVu Sans"});
+    StaffPageUnderTest p(0);
+    CKepCheckListBox* list = p.page.TrackList();
+    ASSERT_EQ(list->count(), 5);
+    const auto same = [](const QFont& font, bool large, bool bold) {
+        const QFont wanted = VrxGetAppFont(large, bold);
+        return font.family() == wanted.family() && font.pointSizeF() == wanted.pointSizeF() && font.bold() == bold;
+    };
+    EXPECT_TRUE(same(list->GetItemFont(1), true, true)) << list->GetItemFont(1).toString().toStdString();
+    EXPECT_TRUE(same(list->GetItemFont(2), false, false)) << list->GetItemFont(2).toString().toStdString();
+}
 
 TEST(RynStaffPageTest, ListsTheControlTrackThePartsAndTheLayoutsTracksOnly)
 {

@@ -10,11 +10,11 @@ protected:
     void SetUp() override {
         CRynFormatSettings registering;
         CKepFormatSettings::ResetOrderForTest();
-        static constexpr uint16_t kOrder[] = {201, 202, 215, 218, 219, 223, 224, 225, 226, 227, 228};
-        static constexpr uint32_t kMasks[] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
-        CKepFormatSettings::RegisterElementOrder(int(std::size(kOrder)), kOrder, kMasks,
-                                                 "Bars|Numbers|Staff|Time|Key|Notes|Accidentals|Rests|Credits|Title|Border",
-                                                 "|1||||||||Untitled|");
+        static constexpr uint16_t kOrder[] = {201, 202, 211, 215, 218, 219, 223, 224, 225, 226, 227, 228};
+        static constexpr uint32_t kMasks[] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
+        CKepFormatSettings::RegisterElementOrder(
+            int(std::size(kOrder)), kOrder, kMasks,
+            "Bars|Numbers|Mismatch|Staff|Time|Key|Notes|Accidentals|Rests|Credits|Title|Border", "|1|||||||||Untitled|");
         format.Init(7, 0);
     }
     void TearDown() override { CKepFormatSettings::ResetOrderForTest(); }
@@ -45,6 +45,16 @@ TEST_F(RynFormatSamplesTest, RulerWithEndTicksAndTheBarNumber) {
     ASSERT_EQ(dc.CallsOf("TextOut").size(), 1u);
     EXPECT_EQ(dc.CallsOf("TextOut")[0].text, "1");
     EXPECT_EQ(dc.CallsOf("TextOut")[0].textAlign, TA_CENTER | TA_TOP);
+}
+
+TEST_F(RynFormatSamplesTest, MismatchSampleIsADashedLineAcrossTheMiddle) {
+    ASSERT_TRUE(format.DrawSample(dc, {0, 0, 240, 60}, 211));
+    const std::vector<KepDrawCall> lines = dc.CallsOf("Line");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].args, (std::vector<int32_t>{20, 30, 220, 30}));
+    EXPECT_EQ(lines[0].pen.style, PS_DASH);
+    EXPECT_EQ(lines[0].pen.width, 1);
+    EXPECT_EQ(lines[0].pen.color, format.GetColor(211, true));
 }
 
 }  // namespace

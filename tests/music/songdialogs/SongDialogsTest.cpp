@@ -15,6 +15,7 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/music/document/SongCommandFixture.h"
 #include "tests/support/TestData.h"
 
@@ -420,13 +421,20 @@ TEST_F(SongDialogsTest, ConvertMeterAsksBeforeAnOutOfRangeTempoAndConvertsTheSon
     ASSERT_EQ(m_song->GetSongSettings().GetMeter(), fourFour);
     m_song->GetSongSettings().SetTempo(2000);
     m_host.answers = {kKepIdOk, kKepIdNo, kKepIdYes};
+    CVrxApp fonts("Kestrova");
+    fonts.CreateUiFonts({"DejaVu Sans"});
     WhenShown<CRynConvertMeterDlg>([&](CRynConvertMeterDlg& dialog) {
         Click(dialog, IDOK); // the same meter: message 10557, the dialog stays
         auto* list = DialogItem<QComboBox>(dialog, CRynConvertMeterDlg::kNewMeter);
         list->setCurrentIndex(list->findData(MakeTimeSigWord(12, 8)));
         emit list->activated(list->currentIndex());
         KepDeliverPosted();
-        EXPECT_EQ(DialogItem<QLabel>(dialog, CRynConvertMeterDlg::kNewTempo)->text().toStdString(), "= 300");
+        // The tempo reads "=300" in the dialog's small normal font; the bar ratio is bold.
+        const QLabel* tempo = DialogItem<QLabel>(dialog, CRynConvertMeterDlg::kNewTempo);
+        EXPECT_EQ(tempo->text().toStdString(), "=300");
+        EXPECT_FALSE(tempo->font().bold());
+        EXPECT_EQ(tempo->font().pointSizeF(), VrxGetAppFont(false, false).pointSizeF());
+        EXPECT_TRUE(DialogItem<QLabel>(dialog, CRynConvertMeterDlg::kNewBars)->font().bold());
         Click(dialog, IDOK); // No to the tempo question: the dialog stays
         EXPECT_TRUE(dialog.isVisible());
         Click(dialog, IDOK); // Yes
