@@ -7,9 +7,11 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/gdi/KepVisualStyle.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,7 +25,9 @@ constexpr uint8_t kDown[7] = {0x00, 0x00, 0x7F, 0x3E, 0x1C, 0x08, 0x00};
 }  // namespace
 
 CKepDropCtrl::CKepDropCtrl(bool ownerDrawnText, bool dialogKeys, bool comboLook, QWidget* parent)
-    : CKepCtrl(parent), ownerDrawn_(ownerDrawnText), dialogKeys_(dialogKeys), comboLook_(comboLook) {
+    : CKepCtrl(parent), ownerDrawn_(ownerDrawnText), dialogKeys_(dialogKeys), comboLook_(comboLook),
+      textColor_(KepGetSysColor(COLOR_WINDOWTEXT)), background_(KepGetSysColor(COLOR_WINDOW)),
+      selectedText_(KepGetSysColor(COLOR_HIGHLIGHTTEXT)), selectedBackground_(KepGetSysColor(COLOR_HIGHLIGHT)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }
@@ -77,8 +81,21 @@ void CKepDropCtrl::SetText(const std::string& text) {
 
 void CKepDropCtrl::SetTextFont(const KepLogFont& font) {
     font_ = font;
+    ownFont_ = true;
     update();
     UpdateTextFit();
+}
+
+KepLogFont CKepDropCtrl::GetTextFont() const {
+    if (ownFont_ || !testAttribute(Qt::WA_SetFont))
+        return font_;
+    const QFont given = font();
+    KepLogFont logFont;
+    logFont.faceName = Utf8ToCp1252(given.family().toStdString());
+    logFont.height = -QFontInfo(given).pixelSize();
+    logFont.weight = given.bold() ? FW_BOLD : FW_NORMAL;
+    logFont.italic = given.italic() ? 1 : 0;
+    return logFont;
 }
 
 void CKepDropCtrl::UpdateTextFit() {
@@ -87,7 +104,7 @@ void CKepDropCtrl::UpdateTextFit() {
     // The control's own font on a one-pixel image: measuring needs no surface of its size.
     QImage probe(1, 1, QImage::Format_RGB32);
     KepPainterDC measure(probe);
-    measure.SelectFont(font_);
+    measure.SelectFont(GetTextFont());
     textCut_ = measure.GetTextExtent(text_).cx > area;
 }
 
@@ -204,6 +221,12 @@ void CKepDropCtrl::changeEvent(QEvent* event) {
     CKepCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         update();
+    // A font set on the control itself is the one it draws its text in from now on.
+    if (event->type() == QEvent::FontChange && testAttribute(Qt::WA_SetFont)) {
+        ownFont_ = false;
+        update();
+        UpdateTextFit();
+    }
 }
 
 void CKepDropCtrl::DrawArrow(KepDC& dc, const KepRect& b, bool enabled) const {
@@ -214,10 +237,10 @@ void CKepDropCtrl::DrawArrow(KepDC& dc, const KepRect& b, bool enabled) const {
         for (int x = 0; x < 7; ++x) {
             if ((arrow[y] >> (6 - x)) & 1) {
                 if (enabled) {
-                    dc.SetPixel(ax + x, ay + y, 0x000000);
+                    dc.SetPixel(ax + x, ay + y, KepGetSysColor(COLOR_BTNTEXT));
                 } else {
-                    dc.SetPixel(ax + x + 1, ay + y + 1, 0xFFFFFF);  // embossed
-                    dc.SetPixel(ax + x, ay + y, 0x808080);
+                    dc.SetPixel(ax + x + 1, ay + y + 1, KepGetSysColor(COLOR_BTNHIGHLIGHT));  // embossed
+                    dc.SetPixel(ax + x, ay + y, KepGetSysColor(COLOR_BTNSHADOW));
                 }
             }
         }
@@ -235,13 +258,15 @@ void CKepDropCtrl::OnDraw(KepDC& dc) {
     // The themed button, else the classic face.
     const int state = !enabled ? 4 : pressedInside_ ? 3 : hot_ ? 2 : 1;
     const bool themed = IsThemed() && KepDrawThemeBackground(dc, comboLook_ ? "COMBOBOX" : "BUTTON", 1, state, b);
+    const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+    const KepColor shadow = KepGetSysColor(COLOR_BTNSHADOW);
     if (!themed && pressedInside_) {
-        dc.FrameRect(b, KepBrush::Solid(0x808080));
-        dc.FillSolidRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xC0C0C0);
+        dc.FrameRect(b, KepBrush::Solid(shadow));
+        dc.FillSolidRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, face);
     } else if (!themed) {
-        dc.Draw3dRect(b, 0xC0C0C0, 0x000000);
-        dc.Draw3dRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, 0xFFFFFF, 0x808080);
-        dc.FillSolidRect(KepRect{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2}, 0xC0C0C0);
+        dc.Draw3dRect(b, face, KepGetSysColor(COLOR_WINDOWFRAME));
+        dc.Draw3dRect(KepRect{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, KepGetSysColor(COLOR_BTNHIGHLIGHT), shadow);
+        dc.FillSolidRect(KepRect{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2}, face);
     }
     if (!(themed && comboLook_))
         DrawArrow(dc, b, enabled);
@@ -259,7 +284,7 @@ void CKepDropCtrl::OnDraw(KepDC& dc) {
     const KepColor fill = focused ? selectedBackground_ : enabled ? background_ : SchemeColor(3);
     const KepColor ink = focused ? selectedText_ : enabled ? textColor_ : SchemeColor(30);
     dc.FillSolidRect(t, fill);
-    const KepLogFont old = dc.SelectFont(font_);
+    const KepLogFont old = dc.SelectFont(GetTextFont());
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(ink);
     KepRect textRect{t.left + h / 6, t.top, t.right - 2, t.bottom - 1};

@@ -32,8 +32,10 @@ public:
     bool IsTextTruncated() const { return textCut_; }
     void SetText(const std::string& text);  // Windows-1252
     const std::string& GetText() const { return text_; }
+    // The font given in our terms; a font given the Qt way (setFont) takes over after it,
+    // as the last font sent to the control does.
     void SetTextFont(const KepLogFont& font);
-    const KepLogFont& GetTextFont() const { return font_; }
+    KepLogFont GetTextFont() const;
     KepColor GetTextColor() const { return textColor_; }
     KepColor GetBackgroundColor() const { return background_; }
     bool IsPressed() const { return pressed_; }
@@ -66,12 +68,13 @@ private:
     bool dialogKeys_;
     bool comboLook_;
     KepLogFont font_;
+    bool ownFont_ = false;  // font_ was given by SetTextFont, after any setFont
     int percent_ = 85;
     bool centre_ = false;
-    KepColor textColor_ = 0x000000;
-    KepColor background_ = 0xFFFFFF;
-    KepColor selectedText_ = 0xFFFFFF;
-    KepColor selectedBackground_ = 0x800000;
+    KepColor textColor_;
+    KepColor background_;
+    KepColor selectedText_;
+    KepColor selectedBackground_;
     bool pressed_ = false;
     bool pressedInside_ = false;
     bool hot_ = false;

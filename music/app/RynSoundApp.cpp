@@ -37,7 +37,6 @@ constexpr uint16_t kScaleSound = 104;
 constexpr uint16_t kTutorialSound = 108;
 constexpr uint16_t kItemFirstNote = 201;
 constexpr uint16_t kItemChannelConflicts = 235;
-constexpr int kMsgChannelConflict = 10583;
 constexpr int kNoticeMidiOutput = 53506;
 
 // A general item of the store, or its fallback when the store does not define it.
@@ -325,10 +324,9 @@ void CRynSoundApp::ReadThruSetupEvents(CKepEventState& events) const
 bool CRynSoundApp::ConfirmChannelConflict()
 {
     CVrxTraceScope trace(kFileId, 24);
-    // The question can be switched off in the general options; then the answer is Yes.
-    if (GeneralItem(SoundStore(), kItemChannelConflicts, 1) == 0)
-        return true;
-    return ShowMessage(kMsgChannelConflict, {}, kKepMbYesNo | kKepMbIconExclamation) != kKepIdNo;
+    // The item's own question with its "Check each time in future" switch: switched off, here
+    // or in the options, the answer is Yes without asking.
+    return ConfirmOption(kItemChannelConflicts, kKepMbYesNo | kKepMbIconExclamation, kKepIdYes) != kKepIdNo;
 }
 
 int CRynSoundApp::CompileSection(CKepMidiStream& stream, int32_t& countInTicks, uint16_t sectionId,

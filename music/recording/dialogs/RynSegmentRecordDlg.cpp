@@ -257,10 +257,11 @@ void CRynSegmentRecordDlg::UpdateControls()
     EnableDlgItem(kClearCapture, !busy_ && capture);
     EnableDlgItem(kStoreCapture, !busy_ && capture);
     EnableDlgItem(kSnap, !busy_);
-    SetButtonCheck(kSnap, view_.snap != 0);
+    // Snap To Grid here is the capture snap, not the editor's snap of positions.
+    SetButtonCheck(kSnap, view_.flag2 != 0);
     const bool recording = running_ == kRecord || running_ == kRecordLoop;
     for (int id : {kGridList, kMoreGrid, kLessGrid})
-        EnableDlgItem(id, !(recording && view_.snap != 0));
+        EnableDlgItem(id, !(recording && view_.flag2 != 0));
     for (int id : {kResetTempo, kTempoList, kTempoUp, kTempoDown, kRecordOptions, kGoToStart, kPriorBar, kNextBar,
                    kPartSetup})
         EnableDlgItem(id, !busy_);

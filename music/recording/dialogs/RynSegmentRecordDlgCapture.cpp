@@ -421,10 +421,10 @@ RynCaptureSetup CRynSegmentRecordDlg::MakeCaptureSetup(bool stopped) const
     setup.pass = std::max(1, capturePass_);
     if (stopped && lastPosition_.bar != KEP_NONE)
         setup.stopTick = timing.PositionToTick(lastPosition_);
-    // The capture snaps to the grid lines the control shows.
+    // With the capture snap on, the capture snaps to the grid lines the control shows.
     const int32_t grid = control_ != nullptr && control_->HasSegment() ? control_->GetLayout().GetGridStep()
                                                                         : timing.GetResolution() / 4;
-    setup.gridStep = view_.snap != 0 ? std::max(1, grid) : 0;
+    setup.gridStep = view_.flag2 != 0 ? std::max(1, grid) : 0;
     // The keys record as they did where the recording started; a fitted melody follows
     // every harmony change after it.
     const int kind = cell_->GetKind();

@@ -172,7 +172,7 @@ void CRynSegmentRecordDlg::ShowView()
         vzoom_->setCurrentIndex(vzoom_->findData(view_.verticalZoom));
     if (grid_ != nullptr)
         grid_->setCurrentIndex(std::clamp(view_.grid, 0, kGridModes - 1));
-    SetButtonCheck(kSnap, view_.snap != 0);
+    SetButtonCheck(kSnap, view_.flag2 != 0);
     updatingView_ = false;
 }
 
@@ -219,7 +219,7 @@ bool CRynSegmentRecordDlg::RunViewControl(int id)
     case kHZoomOut: StepZoom(true, -1); return true;
     case kVZoomIn: StepZoom(false, 1); return true;
     case kVZoomOut: StepZoom(false, -1); return true;
-    case kSnap: view_.snap = view_.snap != 0 ? 0 : 1; break;
+    case kSnap: view_.flag2 = view_.flag2 != 0 ? 0 : 1; break;
     case kMoreGrid:
     case kLessGrid: {
         const int grid = view_.grid + (id == kMoreGrid ? 1 : -1);

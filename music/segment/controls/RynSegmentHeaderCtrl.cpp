@@ -7,8 +7,11 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -30,6 +33,8 @@ CRynSegmentHeaderCtrl::CRynSegmentHeaderCtrl(QWidget* parent)
 {
     CVrxTraceScope trace(kFileId, 1);
     setMouseTracking(true);
+    tipTimer_.setSingleShot(true);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowRowTip(hoverRow_); });
 }
 
 CRynSegmentHeaderCtrl::~CRynSegmentHeaderCtrl() = default;
@@ -112,6 +117,7 @@ void CRynSegmentHeaderCtrl::SetRecordMode(bool on)
 {
     CVrxTraceScope trace(kFileId, 8);
     recordMode_ = on;
+    tipTimer_.stop();
     markFrom_ = markTo_ = hoverRow_ = KEP_NONE;
     sounding_.fill(0);
     UpdateCursorShape(QGuiApplication::queryKeyboardModifiers());
@@ -223,12 +229,25 @@ void CRynSegmentHeaderCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 15);
     UpdateCursorShape(event->modifiers());
+    // A real move hides the tip; it shows again once the pointer rests, sooner after one shown.
+    const QPoint at = event->position().toPoint();
+    const bool realMove = at != lastMouse_;
+    bool tipWasShown = false;
+    if (realMove) {
+        lastMouse_ = at;
+        tipWasShown = QToolTip::isVisible();
+        if (tipWasShown)
+            HideTipNow();
+        tipTimer_.stop();
+    }
     if (layout_ == nullptr || !layout_->IsValid() || recordMode_)
         return;
     int32_t row = layout_->ViewYToRow(int32_t(event->position().y()), GetScrollY());
     if (pressState_ != 0 && row == KEP_NONE)
         row = layout_->ViewYToRowClamped(int32_t(event->position().y()), GetScrollY());
     SetHoverRow(row);
+    if (realMove && WantsToolTips() && hoverRow_ != KEP_NONE)
+        tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
 }
 
 void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -247,6 +266,7 @@ void CRynSegmentHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)
 void CRynSegmentHeaderCtrl::leaveEvent(QEvent* event)
 {
     CVrxTraceScope trace(kFileId, 17);
+    tipTimer_.stop();
     if (pressState_ == 0)
         SetHoverRow(KEP_NONE);
     CKepScrollCtrl::leaveEvent(event);
@@ -269,13 +289,54 @@ bool CRynSegmentHeaderCtrl::event(QEvent* event)
     if (event->type() == QEvent::ToolTip && !WantsToolTips())
         return true;
     if (event->type() == QEvent::ToolTip && layout_ != nullptr && layout_->IsValid()) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const std::string tip = GetRowTip(layout_->ViewYToRow(help->pos().y(), GetScrollY()));
-        if (tip.empty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
+        // The header keeps its own delays: a request while one runs waits for it.
+        if (!tipTimer_.isActive()) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            ShowRowTip(layout_->ViewYToRow(help->pos().y(), GetScrollY()));
+        }
         return true;
     }
     return CKepScrollCtrl::event(event);
+}
+
+QPoint CRynSegmentHeaderCtrl::GetTipPosition(const QPoint& pointer) const
+{
+    CVrxTraceScope trace(kFileId, 20);
+    if (layout_ == nullptr || !layout_->IsValid() || hoverRow_ == KEP_NONE)
+        return pointer;
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const int x = std::max(origin.x() + width() * 3 / 4, pointer.x() + 14);
+    const int y = origin.y() + layout_->RowToViewY(hoverRow_, GetScrollY()) - layout_->GetRowHeight() / 2;
+    return QPoint(x, y);
+}
+
+void CRynSegmentHeaderCtrl::ShowRowTip(int32_t row)
+{
+    CVrxTraceScope trace(kFileId, 21);
+    const std::string tip = GetRowTip(row);
+    if (tip.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    if (row != hoverRow_)
+        SetHoverRow(row);
+    // In the small interface font, beside the keyboard at the row it names.
+    QToolTip::setFont(VrxGetAppFont(false, false));
+    const QPoint at = GetTipPosition(QCursor::pos());
+    QToolTip::showText(at, QString::fromStdString(Cp1252ToUtf8(tip)), this, QRect(), kTipShownMs);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            window->move(at);
+    }
+}
+
+void CRynSegmentHeaderCtrl::HideTipNow()
+{
+    CVrxTraceScope trace(kFileId, 22);
+    // Qt lets a tip fade out; the pointer's move takes it away at once.
+    QToolTip::hideText();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            window->hide();
+    }
 }

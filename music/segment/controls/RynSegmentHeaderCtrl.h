@@ -2,6 +2,9 @@
 #include "framework/controls/KepScrollCtrl.h"
 #include "music/segment/model/SegmentEditRecords.h"
 
+#include <QPoint>
+#include <QTimer>
+
 #include <array>
 
 class CRynSegmentLayout;
@@ -40,6 +43,15 @@ public:
     virtual void RepaintRow(int32_t row);
     // The row's tooltip text: its full label.
     std::string GetRowTip(int32_t row) const;
+    // The tooltip's timing: it shows 800 ms after the pointer came to rest on a row, 500 ms
+    // when it moved on from a tip shown, and hides after 5000 ms. The delay now pending, 0 for none.
+    static constexpr int kTipInitialMs = 800;
+    static constexpr int kTipReshowMs = 500;
+    static constexpr int kTipShownMs = 5000;
+    int GetPendingTipDelay() const { return tipTimer_.isActive() ? tipTimer_.interval() : 0; }
+    // Where the tip of the hover row stands (screen): at three quarters of the header's width,
+    // or right of the pointer when that is further right, half a row above the row's lower edge.
+    QPoint GetTipPosition(const QPoint& pointer) const;
     // The program's cursors: a row to audition, a row whose events Shift selects.
     static constexpr int kAuditionCursor = 4224;
     static constexpr int kSelectCursor = 8341;
@@ -62,6 +74,11 @@ protected:
 
 private:
     void UpdateCursorShape(Qt::KeyboardModifiers modifiers);
+    void ShowRowTip(int32_t row);
+    static void HideTipNow();
+
+    QTimer tipTimer_;
+    QPoint lastMouse_{-1, -1};
 
     int pressState_ = 0;
     int32_t hoverRow_ = KEP_NONE;

@@ -5,6 +5,7 @@
 #include "framework/document/KepDocHost.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "music/app/RynApp.h"
 #include "music/basics/DegreeArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
@@ -12,6 +13,7 @@
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynPattern.h"
+#include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynSynonymFinder.h"
 #include "music/tools/model/RynToolEntry.h"
@@ -182,11 +184,30 @@ void CRynSynoPatternsDlg::PlayOrCopy(bool synonym, bool copy)
     const int key = GetKeyRoot();
     if (copy && key == 0)
         return;
-    const uint32_t pattern = CRynSynonymFinder::InKey(synonym ? synonym_ : base_, key != 0 ? key : ryntools::FirstNote());
-    if (copy)
+    const int keyRoot = key != 0 ? key : ryntools::FirstNote();
+    const uint32_t pattern = CRynSynonymFinder::InKey(synonym ? synonym_ : base_, keyRoot);
+    if (copy) {
         ryntools::CopyPattern(pattern, scales_);
-    else if (ryntools::HasOutput(true))
-        ryntools::PlayPattern(pattern, scales_, part_);
+        return;
+    }
+    CRynApp* app = GetRynApp();
+    const CRynPattern chosen(pattern);
+    if (app == nullptr || !chosen.IsValid() || !ryntools::HasOutput(true))
+        return;
+    // The base and its synonym sound in one register: chords on the part's sound around its
+    // pitch, else both from the key root's audition pitch upwards.
+    const int partPitch = !scales_ && part_ != 0 ? ryntools::PartPitch(part_) : 128;
+    const int start = CRynSynonymFinder::PlayStartPitch(synonym, synonym_, keyRoot, partPitch,
+        app->GetAuditionPitch(keyRoot, scales_));
+    CRynPitchArray spelled;
+    chosen.Spell(spelled, start, scales_ && partPitch > 127);
+    std::vector<int> pitches;
+    for (int i = 0; i < spelled.GetCount(); ++i)
+        pitches.push_back(spelled.GetAt(i));
+    if (partPitch <= 127)
+        ryntools::PlayChordOnPart(part_, pitches);
+    else
+        ryntools::PlayPitches(pitches, scales_);
 }
 
 bool CRynSynoPatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)

@@ -69,6 +69,24 @@ std::string CRynSynonymFinder::GetSynonymRootText(uint32_t base, uint32_t synony
     return GetNoteName(spelled);
 }
 
+int CRynSynonymFinder::PlayStartPitch(bool synonym, uint32_t synonymPattern, int keyRoot, int partPitch,
+    int keyRootPitch)
+{
+    CVrxTraceScope trace(kFileId, 9);
+    const int synonymRoot = int(RynGetPatternRoot(synonymPattern));
+    if (partPitch >= 0 && partPitch <= 127)
+        return partPitch - 6 + (synonym && synonymRoot >= 1 ? synonymRoot - 1 : 0);
+    if (!synonym)
+        return keyRootPitch;
+    const int note = int(RynGetPatternRoot(InKey(synonymPattern, keyRoot)));
+    if (note < 1 || note > 12)
+        return keyRootPitch;
+    int pitch = keyRootPitch + 1;
+    while (pitch % 12 + 1 != note)
+        ++pitch;
+    return pitch;
+}
+
 uint32_t CRynSynonymFinder::InKey(uint32_t pattern, int keyRoot)
 {
     if (keyRoot < 1 || keyRoot > 12 || !CRynPattern(pattern).IsValid())

@@ -1,5 +1,6 @@
 #include "framework/controls/KepDropComboCtrl.h"
 #include "framework/controls/KepDropCtrl.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,38 @@ TEST_F(DropCtrlTest, TextIsCutByTheWidthOfItsOwnLetters) {
     EXPECT_FALSE(ctrl->IsTextTruncated());
     ctrl->SetText(std::string(16, 'W'));
     EXPECT_TRUE(ctrl->IsTextTruncated());
+}
+
+// The font the control is given is the one it writes and measures its text in, as its owner
+// gives it (the chord range page's sample box takes the page's font).
+TEST_F(DropCtrlTest, WritesAndMeasuresItsTextInTheFontItIsGiven) {
+    ctrl->SetText("Major 7th");
+    ASSERT_FALSE(ctrl->IsTextTruncated());
+    const QImage before = ctrl->PaintedFace().copy();
+    QFont big = ctrl->font();
+    big.setPixelSize(30);
+    ctrl->setFont(big);
+    EXPECT_EQ(ctrl->GetTextFont().height, -30);
+    EXPECT_TRUE(ctrl->IsTextTruncated());
+    EXPECT_NE(ctrl->PaintedFace(), before);
+    // A font given in our own terms afterwards takes over again.
+    KepLogFont small = ctrl->GetTextFont();
+    small.height = -8;
+    ctrl->SetTextFont(small);
+    EXPECT_EQ(ctrl->GetTextFont().height, -8);
+    EXPECT_FALSE(ctrl->IsTextTruncated());
+}
+
+// Without colours of its own the control takes the system's: the focused field is in the
+// selection colours of the desktop.
+TEST_F(DropCtrlTest, FocusedFieldIsInTheSystemsSelectionColours) {
+    ASSERT_TRUE(ctrl->hasFocus());
+    const QImage face = ctrl->PaintedFace();
+    const QColor inside = face.pixelColor(6, 10);
+    const KepColor highlight = KepGetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(inside, QColor(int(KepRed(highlight)), int(KepGreen(highlight)), int(KepBlue(highlight))));
+    EXPECT_EQ(ctrl->GetTextColor(), KepGetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(ctrl->GetBackgroundColor(), KepGetSysColor(COLOR_WINDOW));
 }
 
 class ComboTest : public ::testing::Test {

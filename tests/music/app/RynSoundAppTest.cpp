@@ -28,6 +28,7 @@
 #include "music/theory/RynPattern.h"
 #include "platform/midi/RecordingMidiOutput.h"
 #include "platform/registry/RegKey.h"
+#include "platform/resources/KepResources.h"
 #include "platform/vrmulti/VrmConfig.h"
 #include "platform/vrmulti/VrmDevices.h"
 #include "platform/vrmulti/VrmEngine.h"
@@ -73,8 +74,23 @@ public:
         answers.pop_front();
         return answer;
     }
+    // The questions with their "Check each time in future" switch; the test may untick it.
+    int ShowCheckedMessage(const std::string& text, unsigned type, bool& keep) override
+    {
+        asked.push_back(text);
+        askedTypes.push_back(type);
+        keep = keepAsking;
+        if (answers.empty())
+            return kKepIdYes;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
     void SendAppCommand(int commandId, bool) override { commands.push_back(commandId); }
     const CKepMidiStream* Playing() const { return m_playing.stream; }
+    std::vector<std::string> asked;
+    std::vector<unsigned> askedTypes;
+    bool keepAsking = true;
     std::vector<int> shown;
     std::vector<std::string> fieldTexts;
     std::vector<int> commands;
@@ -458,13 +474,19 @@ TEST_F(SoundAppTest, CompilingAsksBeforeTwoSourcesShareAChannel)
     Midi().metronomeChannel = taken;
     app_->answers = {kKepIdNo};
     EXPECT_EQ(compile(), 0);
-    EXPECT_EQ(app_->shown, std::vector<int>{10583});
+    // The item's own question, a warning, with its "Check each time in future" switch.
+    ASSERT_EQ(app_->asked.size(), 1u);
+    EXPECT_EQ(app_->asked[0], KepLoadString(10583));
+    EXPECT_EQ(app_->askedTypes[0], unsigned(kKepMbYesNo | kKepMbIconExclamation));
+    EXPECT_TRUE(app_->shown.empty());
     app_->answers = {kKepIdYes};
     EXPECT_EQ(compile(), clean);
-    // With the question switched off in the options the answer is Yes without asking.
-    store_->GetGeneralSettings()->SetItem(235, 0);
+    // Unticking the switch silences the question: later requests go on without asking.
+    app_->keepAsking = false;
     EXPECT_EQ(compile(), clean);
-    EXPECT_EQ(app_->shown.size(), 2u);
+    EXPECT_EQ(store_->GetGeneralSettings()->GetItem(235), 0);
+    EXPECT_EQ(compile(), clean);
+    EXPECT_EQ(app_->asked.size(), 3u);
     CKepMidiStream stream;
     int32_t countIn = 0;
     EXPECT_EQ(app_->CompileSection(stream, countIn, 0x7777, part, true, true, KEP_NONE, 0, false, 0, 100, false,

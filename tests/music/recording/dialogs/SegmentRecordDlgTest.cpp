@@ -284,7 +284,7 @@ TEST_F(SegmentRecord, FourBarsPlayedWithCalibratedLatencyLandWithinATick)
     TestRecordDlg dialog;
     dialog.latencyMs = 45;
     Open(dialog);
-    if (dialog.GetViewSettings().snap != 0)
+    if (dialog.GetViewSettings().flag2 != 0)
         Press(dialog, CRynSegmentRecordDlg::kSnap); // the times as played, not moved to the grid
     Press(dialog, CRynSegmentRecordDlg::kRecord);
     ASSERT_EQ(dialog.starts.size(), 1u);
@@ -331,6 +331,7 @@ TEST_F(SegmentRecord, LoopPassesOverdubAndTheEndWaitsForItsCapture)
 {
     TestRecordDlg dialog;
     Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kSnap); // the capture snaps to the grid
     Press(dialog, CRynSegmentRecordDlg::kRecordLoop);
     Send(dialog, 0x140A);
     // The pass ends before its capture arrives: the next pass waits for it.
@@ -611,11 +612,16 @@ TEST_F(SegmentRecord, ViewControlsZoomAndSetTheGridThatTheCaptureSnapsTo)
     Press(dialog, CRynSegmentRecordDlg::kMoreGrid);
     EXPECT_EQ(dialog.GetViewSettings().grid, 1);
 
-    EXPECT_EQ(dialog.GetViewSettings().snap, 1);
-    // With snap on, the grid cannot change under a running recording, and a note played
+    // Snap To Grid is the capture snap of the view record, off until chosen; the editor's
+    // snap of positions, which the edit dialog toggles, is carried unchanged.
+    EXPECT_EQ(dialog.GetViewSettings().flag2, 0);
+    EXPECT_FALSE(dialog.IsButtonChecked(CRynSegmentRecordDlg::kSnap));
+    const int32_t editSnap = dialog.GetViewSettings().snap;
+    Press(dialog, CRynSegmentRecordDlg::kSnap);
+    EXPECT_EQ(dialog.GetViewSettings().flag2, 1);
+    EXPECT_EQ(dialog.GetViewSettings().snap, editSnap);
+    // With it on, the grid cannot change under a running recording, and a note played
     // off the grid lands on its nearest line.
-    if (dialog.GetViewSettings().snap == 0)
-        Press(dialog, CRynSegmentRecordDlg::kSnap);
     EXPECT_TRUE(dialog.IsButtonChecked(CRynSegmentRecordDlg::kSnap));
     Press(dialog, CRynSegmentRecordDlg::kRecord);
     Send(dialog, 0x140A);

@@ -7,6 +7,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/grid/controls/RynGridCursors.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolTip>
 
 namespace {
@@ -218,6 +220,47 @@ TEST(SegmentEditorMouse, OnlyTheKeyboardHeaderTipsItsRowNames)
         EXPECT_EQ(QToolTip::isVisible(), !drums) << drums;
         QToolTip::hideText();
     }
+}
+
+// The keyboard's tip names the row the pointer rests on, beside the keys at that row, in the
+// small interface font; it waits 800 ms, 500 ms when the pointer moves on from a tip, and
+// goes when the pointer moves.
+TEST(SegmentEditorMouse, TheKeyboardTipWaitsThenStandsBesideTheKeysAtItsRow)
+{
+    Harness h(false);
+    h.Load();
+    CRynSegmentHeaderCtrl* header = h.editor->GetHeader();
+    QToolTip::hideText();
+    QToolTip::setFont(QFont("DejaVu Sans Mono", 31));
+    const auto moveTo = [header](int y) {
+        const QPoint at(header->width() / 4, y);
+        QCursor::setPos(header->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), header->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header, &move);
+    };
+    moveTo(header->height() / 2);
+    const int32_t row = header->GetHoverRow();
+    ASSERT_NE(row, KEP_NONE);
+    EXPECT_EQ(header->GetPendingTipDelay(), CRynSegmentHeaderCtrl::kTipInitialMs);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    EXPECT_EQ(QToolTip::text().toStdString(), Cp1252ToUtf8(h.Layout().GetRowLabels()[size_t(row)]));
+    EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
+    const QPoint expected = header->GetTipPosition(QCursor::pos());
+    EXPECT_EQ(expected.x(), header->mapToGlobal(QPoint(header->width() * 3 / 4, 0)).x());
+    QWidget* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            tip = window;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->pos(), expected);
+    // Moving on hides it, and the next row's tip follows sooner.
+    moveTo(header->height() / 2 - 3 * h.Layout().GetRowHeight());
+    EXPECT_FALSE(QToolTip::isVisible());
+    ASSERT_NE(header->GetHoverRow(), KEP_NONE);
+    EXPECT_EQ(header->GetPendingTipDelay(), CRynSegmentHeaderCtrl::kTipReshowMs);
+    QToolTip::hideText();
 }
 
 // The row header's cursor tells what a press will do: audition the row, select its events

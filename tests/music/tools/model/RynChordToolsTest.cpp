@@ -100,6 +100,30 @@ TEST_F(RynChordToolsTest, ASynonymsRootReadsAsADegreeOfTheBaseInTheKey)
     EXPECT_EQ(CRynSynonymFinder::InKey(c6, 0), 0u);
 }
 
+// Played, a base and its synonym sound in one register: the synonym starts above the key
+// root's start, whatever the order of their notes in the octave.
+TEST_F(RynChordToolsTest, ASynonymPlaysInTheRegisterOfItsBase)
+{
+    const uint32_t am7 = kMin7 | 10; // A minor seventh: the synonym of C sixth
+    const struct {
+        bool synonym;
+        int keyRoot;
+        int partPitch;
+        int keyRootPitch;
+        int start;
+    } cases[] = {
+        {false, 10, 128, 69, 69}, // the base at the key root A
+        {true, 10, 128, 69, 78},  // its synonym on F#, above A 69: F# 78, not F# 66
+        {true, 1, 128, 60, 69},   // in C the synonym on A lies above C 60 anyway
+        {true, 3, 128, 62, 71},   // in D on B
+        {false, 10, 64, 0, 58},   // a chord part's sound: half an octave under its pitch
+        {true, 10, 64, 0, 67},    // the synonym raised by its root's distance from C (9)
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CRynSynonymFinder::PlayStartPitch(c.synonym, am7, c.keyRoot, c.partPitch, c.keyRootPitch), c.start)
+            << c.synonym << " " << c.keyRoot << " " << c.partPitch;
+}
+
 TEST_F(RynChordToolsTest, ScalesForChordsComeByTheShareOfChordsTheyHold)
 {
     struct Case {
