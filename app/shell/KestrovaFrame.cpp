@@ -200,7 +200,7 @@ void CKestrovaFrame::BuildMenus(QMenuBar* menuBar)
     toolsMenu_ = tools->menuAction();
     AppendCommands(tools, {60040, 60037, 0, 60032, 60033, 60034, 60035, 0, 60038, 60039, 60041, 0, 60036});
 
-    QMenu* options = menuBar->addMenu(QStringLiteral("Op&tions"));
+    QMenu* options = menuBar->addMenu(QStringLiteral("&Options"));
     KepAppendMenuCommand(options, kCmdWorkspaceOptions, "&Workspace...");
     KepAppendMenuCommand(options, kCmdLayoutOptions, "&Layout...");
     KepAppendMenuCommand(options, kCmdPrintingOptions, "&Printing...");

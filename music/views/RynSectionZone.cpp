@@ -142,7 +142,7 @@ bool CRynSectionZone::OnBarNotify(uint16_t code)
 {
     if (code != CRynTransportBar::kStyleChosen)
         return false;
-    ChangeStyleTo(transportBar_->GetStyleText());
+    ChangeStyleTo(transportBar_->GetPickedStyle());
     UpdateTransport();
     return true;
 }

@@ -96,7 +96,7 @@ bool CRynStaffEditorZone::OnTransportNotify(uint16_t code)
     CVrxTraceScope trace(kFileId, 5);
     if (code != CRynTransportBar::kStyleChosen)
         return false;
-    ChangeStyleTo(transportBar_->GetStyleText());
+    ChangeStyleTo(transportBar_->GetPickedStyle());
     transportBar_->OnUpdateControls();
     return true;
 }

@@ -220,8 +220,10 @@ bool CRynTransportBar::OnCommand(int id, uint16_t code, LPARAM lParam)
     if (id == kStyleListId) {
         // Only a pick of another style tells the view: a list closed with Escape, or on the
         // style it showed, reports a change as well.
-        if (code == kListPicked && GetStyleText() != shownStyle_)
+        if (code == kListPicked && GetStyleText() != shownStyle_) {
+            pickedStyle_ = GetStyleText();
             KepPostNotify(this, kStyleChosen);
+        }
         return true;
     }
     const int command = CommandOf(id);

@@ -16,7 +16,7 @@ class CKepPositionCtrl;
 // parent view (kStyleChosen), whose zone opens Change Style with that name.
 class CRynTransportBar : public CKepDialogBar {
 public:
-    // Notification code to the parent: the user picked a style (GetStyleText).
+    // Notification code to the parent: the user picked a style (GetPickedStyle).
     static constexpr uint16_t kStyleChosen = 0x588;
     static constexpr int kStyleListId = 11617;
     // Button ids, as the bar's form numbers them.
@@ -45,6 +45,9 @@ public:
     void OnUpdateControls();
     // The text of the style list's current item; empty for "(none)".
     std::string GetStyleText() const;
+    // The style the last pick chose. The list itself goes back to the song's style at the next
+    // update, which may come before the parent reads the notification.
+    const std::string& GetPickedStyle() const { return pickedStyle_; }
     CKepDropValueCtrl* GetStyleList() const { return styles_; }
     bool CancelDropDown() { return CloseDropLists(); }
     bool CloseDropLists() override;
@@ -69,4 +72,5 @@ private:
     int32_t styleStamp_ = 0;
     // The style the list showed for the current zone, before the user opened it.
     std::string shownStyle_;
+    std::string pickedStyle_;
 };

@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     };
     // The zone's popups come after View: Song, Track and Segment on the Mixer view.
     EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Tr&ack", "Segme&nt", "&Tools",
-                           "Op&tions", "&Window", "&Help"}));
+                           "&Options", "&Window", "&Help"}));
 
     const CKepView* view = frame.GetView();
     ASSERT_EQ(view->GetGroupCount(), 1);
@@ -153,16 +153,16 @@ TEST_F(MainWindowTest, StartsWithMenusZonesStatusBarAndAnEmptySong)
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 201);
     EXPECT_TRUE(frame.OnCmdMsg(60674));
     EXPECT_EQ(frame.GetView()->GetCurrentZone(), 203);
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Tr&ack", "&Tools", "Op&tions",
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Song", "Tr&ack", "&Tools", "&Options",
                            "&Window", "&Help"}));
     EXPECT_TRUE(frame.OnCmdMsg(60675));
-    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Network", "&Tools", "Op&tions", "&Window",
+    EXPECT_EQ(menus(), (std::vector<std::string>{"&File", "&Edit", "&View", "&Network", "&Tools", "&Options", "&Window",
                            "&Help"}));
     // Layout Options is there to be chosen. Printing Options follows the view's reports: the
     // Network view prints only a page its browser shows, the Mixer view the song's sheets.
     const auto optionsMenu = [&frame] {
         for (QAction* action : frame.menuBar()->actions())
-            if (action->text() == "Op&tions")
+            if (action->text() == "&Options")
                 return action->menu();
         return static_cast<QMenu*>(nullptr);
     };

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <map>
+
 namespace {
 
 using songview::SongViewTest;
@@ -63,7 +65,7 @@ TEST_F(SongViewTest, TheZoneMenusHoldTheSongTrackAndSegmentCommandsAndTheZoneAns
 {
     CKepFrame& frame = Start();
     OpenFixtureSong();
-    const std::vector<std::string> tail{"&Tools", "Op&tions", "&Window", "&Help"};
+    const std::vector<std::string> tail{"&Tools", "&Options", "&Window", "&Help"};
     const auto expected = [&tail](std::vector<std::string> zone) {
         std::vector<std::string> all{"&File", "&Edit", "&View"};
         all.insert(all.end(), zone.begin(), zone.end());
@@ -109,6 +111,27 @@ TEST_F(SongViewTest, TheZoneMenusHoldTheSongTrackAndSegmentCommandsAndTheZoneAns
     EXPECT_EQ(ItemText(MenuByTitle(frame, "&Edit"), 59810), "&Bars");
     // The View menu ends with the zone's Time Location.
     EXPECT_EQ(ItemText(MenuByTitle(frame, "&View"), 59900), "Time &Location\tF11");
+}
+
+// Alt and a letter opens one menu: two titles on the same letter would take turns.
+TEST_F(SongViewTest, EveryZonesMenuBarGivesEachMenuItsOwnAltLetter)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    for (int command = 60672; command <= 60676; ++command) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(frame.OnCmdMsg(command));
+        KepDeliverPosted();
+        std::map<QChar, std::string> owners;
+        for (const std::string& title : MenuTitles(frame)) {
+            const QString text = QString::fromStdString(title);
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            ASSERT_TRUE(amp >= 0 && amp + 1 < text.size()) << title << " has no Alt letter";
+            const QChar letter = text.at(amp + 1).toLower();
+            const auto [it, added] = owners.emplace(letter, title);
+            EXPECT_TRUE(added) << title << " and " << it->second << " share Alt+" << letter.toLatin1();
+        }
+    }
 }
 
 TEST_F(SongViewTest, TheSegmentMenuOfTheTrackViewOffersTheEditorsToolsAndSelectEvents)

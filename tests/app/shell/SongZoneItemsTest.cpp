@@ -83,7 +83,9 @@ protected:
         ASSERT_GE(app_->GetStyleManager()->GetStyleCount(), 2);
     }
     // Picks an item of the transport bar's style list with the mouse, as the user does.
-    void PickStyle(int item)
+    // With barsFirst the window brings its bars up to date between the click and the
+    // notification, as its idle time may.
+    void PickStyle(int item, bool barsFirst = false)
     {
         CKepDropValueCtrl* list = View().GetTransportBar()->GetStyleList();
         list->ShowDropDown(true);
@@ -92,6 +94,8 @@ protected:
         ASSERT_NE(entries, nullptr);
         const QRect entry = entries->visualItemRect(entries->item(item));
         QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entry.center());
+        if (barsFirst)
+            View().GetTransportBar()->OnUpdateControls();
         KepDeliverPosted();
     }
     std::vector<std::string> StyleItems() const
@@ -181,6 +185,13 @@ TEST_F(SongZoneItemsTest, TheTransportBarListsTheStylesAndAPickChangesTheSongSty
     EXPECT_EQ(Song().GetSongSettings().GetMainStyleName(), chosen);
     EXPECT_EQ(UndoSteps(), 1);
     EXPECT_EQ(bar.GetStyleText(), chosen);
+
+    // The bars brought up to date before the pick is read: Change Style still gets the pick.
+    PickStyle(4, true);
+    ASSERT_EQ(dialogs_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.asked[1].styleName, styles.GetStyleName(3));
+    ASSERT_TRUE(Command(kUndo));
+    dialogs_.asked.pop_back();
 
     // Cancelled: the song keeps its style and the list shows it again.
     dialogs_.confirm = false;
