@@ -334,9 +334,10 @@ inline std::vector<SoundedNote> MelodyNotesIn(const CRynSection& section, int32_
     return sounds;
 }
 
-// Whether a note is heard under a chord that sounds through [from, to): a note struck before
-// the chord and ringing on into it for less than a quarter note is the tail of the chord
-// before, and one struck in the chord's last half quarter note and ringing on past it for
+// Whether a note is heard under a chord that sounds through [from, to): a note ringing on into
+// it for less than a quarter note is the tail of the chord before, unless struck at most half a
+// quarter note ahead of it and sounding at least twice as long inside as before (the chord
+// pushed ahead); one struck in the chord's last half quarter note and ringing on past it for
 // less than a quarter note inside is the next chord pushed ahead; any other note sounding
 // there is heard under it. With tails, every note sounding there is.
 inline bool HeardUnder(const SoundedNote& sound, int32_t from, int32_t to, int32_t quarter, bool tails)
@@ -346,7 +347,7 @@ inline bool HeardUnder(const SoundedNote& sound, int32_t from, int32_t to, int32
     const int32_t inside = std::min(sound.end, to) - std::max(sound.start, from);
     if (inside >= quarter)
         return true;
-    const bool tail = sound.start < from - quarter / 2;
+    const bool tail = sound.start < from && (sound.start < from - quarter / 2 || inside < 2 * (from - sound.start));
     const bool pushed = sound.start >= to - quarter / 2 && sound.end > to;
     return !tail && !pushed;
 }
