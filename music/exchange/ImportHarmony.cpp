@@ -162,12 +162,17 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
     }
     // The bass note struck where the beat begins (within its first twelfth: a late stroke),
     // else the one still sounding there.
-    const int32_t early = beat.start + std::max(1, length / 12);
+    // Without a bass line of its own the bass is the lowest note struck in the beat's first
+    // half: an arpeggio that starts above its lowest note is heard over that note.
+    const int32_t early = beat.start + std::max(1, separateBass ? length / 12 : length * 11 / 20);
     int opening = 128;
     int held = 128;
     for (const Note& note : bass) {
         if (note.start >= early)
             break;
+        // A chord pushed ahead of the next bar is no bass of this one.
+        if (beat.lastInBar && note.start >= beat.start + half && note.end > beat.end)
+            continue;
         if (note.start >= beat.start - std::max(1, length / 24))
             opening = std::min(opening, int(note.pitch));
         else if (note.end > beat.start + length / 4)

@@ -9,6 +9,8 @@
 
 namespace {
 constexpr uint16_t kFileId = 2068;
+// A line whose notes lie below E3 on average is a bass.
+constexpr double kBassPitch = 52;
 constexpr uint8_t kNoChannel = 128;
 constexpr uint32_t kMetaText = 0x1080FF01;
 constexpr uint32_t kMetaTrackName = 0x1080FF03;
@@ -109,5 +111,24 @@ std::vector<bool> AutoselectMidiSources(const std::vector<std::unique_ptr<MidiIm
             break;
         marked[best] = true;
     }
+    // The bass is never left out: the lowest line, when it lies in the bass register, is chosen
+    // beside the others (the destination page gives it the song's bass track).
+    size_t lowest = sources.size();
+    std::vector<double> pitch(sources.size(), 128);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i]->channel == 9 || sources[i]->channel == kNoChannel || notes[i] == 0)
+            continue;
+        double sum = 0;
+        for (int e = 0; e < sources[i]->events.GetCount(); ++e) {
+            const CKepEventKernel* event = sources[i]->events.GetEvent(e);
+            if (event->GetType() == KEP_MIDI_NOTE_ON)
+                sum += event->GetByte(1);
+        }
+        pitch[i] = sum / notes[i];
+        if (lowest == sources.size() || pitch[i] < pitch[lowest])
+            lowest = i;
+    }
+    if (quota > 0 && lowest < sources.size() && pitch[lowest] < kBassPitch)
+        marked[lowest] = true;
     return marked;
 }

@@ -109,6 +109,34 @@ int CRynSectionImporter::Extract(CRynSection& destination, ChordExtractOptions& 
             guide = nullptr;
         }
     }
+    // The guide is the bass line as the new song plays it: every source sent to the same track
+    // as the guide plays there too (a groove's walking bass and its bass that takes over in
+    // other bars), so the bass is read from all of them.
+    CRynMelodyArray guideLine;
+    if (guide != nullptr) {
+        const uint16_t guideId = source.GetTrackId(options.bassGuideTrack);
+        uint16_t sharedDestination = 0;
+        for (size_t r = 0; r < m_items.size() && r < m_destinations.size(); ++r)
+            if (uint16_t(m_items[r] & 0xFFFF) == guideId)
+                sharedDestination = uint16_t(m_destinations[r] & 0xFFFF);
+        std::vector<ComposeSource> sharing;
+        for (size_t r = std::min(m_items.size(), m_destinations.size()); r-- > 0;) {
+            const uint16_t item = uint16_t(m_items[r] & 0xFFFF);
+            if (sharedDestination != 0 && RynTrackKind(sharedDestination) != kRhythmKind
+                && uint16_t(m_destinations[r] & 0xFFFF) == sharedDestination && RynTrackKind(item) == kMelodyKind
+                && source.FindTrack(item) != KEP_NONE) {
+                ComposeSource shared;
+                shared.source = item;
+                sharing.push_back(shared);
+            }
+        }
+        if (sharing.size() > 1) {
+            guideLine.ResetSingle(length, resolution, CRynSegment::kFillEvents);
+            CKepEventState unused(false);
+            ComposeMelody(guideLine, sharing, formulas, false, unused, nullptr, missingCheck);
+            guide = &guideLine;
+        }
+    }
     CRynChordArray chords;
     CKepEventKernel chordRange;
     CRynRhythmSegment rhythm;

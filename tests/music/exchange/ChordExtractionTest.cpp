@@ -565,3 +565,52 @@ TEST_F(ChordExtraction, ABareFifthTakesTheThirdTheKeyHas)
               "0:Dmaj " + std::to_string(kBar) + ":Gmaj " + std::to_string(2 * kBar) + ":Bm " + std::to_string(3 * kBar)
                   + ":Amaj ");
 }
+
+TEST_F(ChordExtraction, WithoutABassLineTheLowestNoteOfTheBeatsFirstHalfIsTheBass)
+{
+    // A lone arpeggio in eighths through A flat major seven, each beat starting above its
+    // lowest note (G3, A flat 2, then C3, E flat 3), then a bar of E flat: the lowest note,
+    // struck an eighth after the beat, is the bass a musician hears, so the chord is in root
+    // position, not over G. A block chord struck over its third keeps that bass.
+    struct Case {
+        const char* name;
+        std::vector<int> figure; // a beat's two eighths, then the next beat's; or a block chord
+        bool block;
+        int written; // the chord's bass note, or 128 for root position
+    };
+    const Case cases[] = {
+        {"arpeggio from its seventh", {55, 44, 48, 51}, false, 128},
+        {"an octave higher", {67, 56, 60, 63}, false, 128},
+        {"block chord over its third", {48, 51, 55, 56}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (const int pitch : {39, 46, 55})
+            notes.push_back({kBar, kBar, pitch});
+        for (int32_t beat = 0; beat < 4; ++beat) {
+            if (c.block) {
+                for (const int pitch : c.figure)
+                    notes.push_back({beat * kTpq, kTpq, pitch});
+                continue;
+            }
+            const size_t first = size_t(beat % 2) * 2;
+            notes.push_back({beat * kTpq, kTpq * 2 / 3, c.figure[first]});
+            notes.push_back({beat * kTpq + kTpq / 2, kTpq * 2 / 3, c.figure[first + 1]});
+        }
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes);
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        ChordExtractOptions options;
+        importer.ExtractFromMelody(melody, nullptr, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        ASSERT_GE(chords.GetCount(), 1);
+        const auto* chord = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
+        ASSERT_NE(chord, nullptr);
+        EXPECT_EQ(m_chords.FormatChordSymbol(chord->GetPattern(), 4256, true), "Abmaj7");
+        const int bass = chord->GetBass() < 128 && chord->GetBass() % 12 != 8 ? chord->GetBass() % 12 : 128;
+        EXPECT_EQ(bass, c.written) << int(chord->GetBass());
+    }
+}

@@ -7,10 +7,13 @@
 // under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
 // what a musician hearing the file writes, is right as well; and where no track ever sounds a
 // slash chord's bass note as the lowest note under it (a walking bass that passes it by, a
-// bass pattern on the root), the chord in root position is right as well. The chart's ninths,
-// elevenths and thirteenths are read as the chord they extend (G7b9 is G7); at the first
-// playing level every chord as its major or minor triad. The accuracy test and the corpus
-// benchmark share it.
+// bass pattern on the root), the chord in root position is right as well; and where neither a
+// chord's root nor its third sounds under it (a passing chord the groove leaves to a walking
+// bass), the chord before going on through it is right as well. What sounds under a chord
+// leaves out the tails of the chord before and the next chord struck ahead of it (see
+// HeardUnder). The chart's ninths, elevenths and thirteenths are read as the chord they extend
+// (G7b9 is G7); at the first playing level every chord as its major or minor triad. The
+// accuracy test and the corpus benchmark share it.
 #include "ChordChart.h"
 
 #include "music/events/RynSegment.h"
@@ -42,6 +45,7 @@ struct Reading {
     int bass = -1;
     int root = -1; // not compared: the same chord may be written on another root
     uint16_t seventh = 0; // the bit of core that is its seventh or sixth, if any
+    uint16_t defining = 0; // the bits of its root and its third (or what stands in for it)
     bool operator==(const Reading& other) const
     {
         return kind == other.kind && (kind != Chord || (core == other.core && bass == other.bass));
@@ -133,6 +137,9 @@ inline bool ParseChord(const std::string& symbol, bool beginner, Reading& readin
     reading.root = root;
     const uint16_t triad = CoreOf(root, uint16_t(intervals & ~((1u << 9) | (1u << 10) | (1u << 11))), beginner);
     reading.seventh = uint16_t(reading.core & ~triad);
+    const auto has = [intervals](int n) { return (intervals & (1u << n)) != 0; };
+    const int third = has(4) ? 4 : has(3) ? 3 : has(5) ? 5 : has(2) ? 2 : 0;
+    reading.defining = uint16_t((1u << root) | (1u << ((root + third) % 12)));
     if (slash != std::string::npos) {
         size_t bassAt = slash + 1;
         reading.bass = NoteOf(symbol, bassAt);
@@ -218,6 +225,12 @@ struct BarScore {
     int audibleRight = 0;
     // The bars read right only because the file never sounds a slash chord's bass under it.
     int unheardSlash = 0;
+    // The bars read right where the tails of the chord before and the pushes of the next count
+    // as sounding under a chord too.
+    int rightWithTails = 0;
+    // The bars read right where a chord whose root and third the file never sounds under it
+    // must be read as written all the same.
+    int rightUnheardKept = 0;
     // The bars where the chart changes only on bar lines but a cell starts or ends inside.
     int oneChordBars = 0;
     int splitBars = 0;
@@ -328,20 +341,44 @@ inline std::vector<SoundedNote> MelodyNotesIn(const CRynSection& section, int32_
     return sounds;
 }
 
-// The notes (bit n for note n) that the imported file's melody tracks sound in [from, to).
-inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t to)
+// Whether a note is heard under a chord that sounds through [from, to): a note ringing on into
+// it for less than a quarter note is the tail of the chord before, unless struck at most half a
+// quarter note ahead of it and sounding at least twice as long inside as before (the chord
+// pushed ahead); one struck in the chord's last half quarter note and ringing on past it for
+// less than a quarter note inside is the next chord pushed ahead; any other note sounding
+// there is heard under it. With tails, every note sounding there is.
+inline bool HeardUnder(const SoundedNote& sound, int32_t from, int32_t to, int32_t quarter, bool tails)
+{
+    if (tails)
+        return true;
+    const int32_t inside = std::min(sound.end, to) - std::max(sound.start, from);
+    if (inside >= quarter)
+        return true;
+    const bool tail = sound.start < from && (sound.start < from - quarter / 2 || inside < 2 * (from - sound.start));
+    const bool pushed = sound.start >= to - quarter / 2 && sound.end > to;
+    return !tail && !pushed;
+}
+
+// The notes (bit n for note n) that the imported file's melody tracks sound under a chord
+// through [from, to).
+inline uint16_t SoundingNotes(const CRynSection& section, int32_t from, int32_t to, bool tails = false)
 {
     uint16_t notes = 0;
+    const int32_t quarter = section.GetTicksPerQuarter();
     for (const SoundedNote& sound : MelodyNotesIn(section, from, to))
-        notes = uint16_t(notes | (1u << (sound.pitch % 12)));
+        if (HeardUnder(sound, from, to, quarter, tails))
+            notes = uint16_t(notes | (1u << (sound.pitch % 12)));
     return notes;
 }
 
-// The notes (bit n for note n) that sound as the lowest note of the file's melody tracks at
-// some moment of [from, to): where a note begins or the one under it ends.
-inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t to)
+// The notes (bit n for note n) that sound as the lowest note of the file's melody tracks
+// under a chord through [from, to), at some moment: where a note begins or the one under it
+// ends.
+inline uint16_t SoundingBass(const CRynSection& section, int32_t from, int32_t to, bool tails = false)
 {
-    const std::vector<SoundedNote> sounds = MelodyNotesIn(section, from, to);
+    std::vector<SoundedNote> sounds = MelodyNotesIn(section, from, to);
+    const int32_t quarter = section.GetTicksPerQuarter();
+    std::erase_if(sounds, [&](const SoundedNote& sound) { return !HeardUnder(sound, from, to, quarter, tails); });
     std::vector<int32_t> moments { from };
     for (const SoundedNote& sound : sounds)
         for (const int32_t tick : { sound.start, sound.end })
@@ -375,6 +412,13 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         Reading reading;
         Reading heard;
         bool slashUnheard = false; // the file never sounds its slash bass as the lowest note
+        Reading heardWithTails; // the same, counting tails and pushes as sounding under it
+        bool slashUnheardWithTails = false;
+        // Neither its root nor its third sounds under it: nobody hearing the file can tell it
+        // from the chord before going on.
+        bool unheard = false;
+        bool unheardWithTails = false;
+        const Event* before = nullptr;
     };
     std::vector<Event> events;
     const int32_t pieceEnd = int32_t(chart.bars.size()) * barTicks;
@@ -387,29 +431,47 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
                 continue;
             const int32_t start = int32_t(bar) * barTicks + beat * beatTicks;
             if (events.empty() && start > 0)
-                events.push_back({ 0, start, Reading(), Reading(), false });
+                events.push_back({ 0, start, Reading(), Reading(), false, Reading(), false });
             if (!events.empty())
                 events.back().end = start;
-            events.push_back({ start, pieceEnd, reading, reading, false });
+            events.push_back({ start, pieceEnd, reading, reading, false, reading, false });
         }
     }
+    for (size_t e = 1; e < events.size(); ++e)
+        if (events[e - 1].reading.kind == Reading::Chord)
+            events[e].before = &events[e - 1];
     for (Event& event : events) {
         if (event.reading.kind != Reading::Chord)
             continue;
-        if ((SoundingNotes(*import.section, event.start, event.end) & event.reading.seventh) == 0)
-            event.heard.core = uint16_t(event.heard.core & ~event.heard.seventh);
-        event.slashUnheard = event.reading.bass != event.reading.root
-            && (SoundingBass(*import.section, event.start, event.end) & (1u << event.reading.bass)) == 0;
+        for (const bool tails : { false, true }) {
+            Reading& heard = tails ? event.heardWithTails : event.heard;
+            const uint16_t sounding = SoundingNotes(*import.section, event.start, event.end, tails);
+            if ((sounding & event.reading.seventh) == 0)
+                heard.core = uint16_t(heard.core & ~heard.seventh);
+            (tails ? event.unheardWithTails : event.unheard) = (sounding & event.reading.defining) == 0;
+            (tails ? event.slashUnheardWithTails : event.slashUnheard) = event.reading.bass != event.reading.root
+                && (SoundingBass(*import.section, event.start, event.end, tails) & (1u << event.reading.bass)) == 0;
+        }
     }
     // A cell's reading is the chart chord's when it is the chord as written or as heard (its
     // triad where its seventh never sounds), over the chart's bass or, where that bass never
-    // sounds as the lowest note, over its root.
-    const auto accepts = [](const Event& event, const Reading& got, bool slashRule) {
+    // sounds as the lowest note, over its root; where neither the chord's root nor its third
+    // sounds under it, the chord before going on is right as well.
+    const auto acceptsAsWritten = [](const Event& event, const Reading& got, bool slashRule, bool tails) {
         if (got.kind != Reading::Chord || event.reading.kind != Reading::Chord)
             return got == event.reading;
-        if (got.core != event.reading.core && got.core != event.heard.core)
+        const Reading& heard = tails ? event.heardWithTails : event.heard;
+        if (got.core != event.reading.core && got.core != heard.core)
             return false;
-        return got.bass == event.reading.bass || (slashRule && event.slashUnheard && got.bass == event.reading.root);
+        const bool unheard = tails ? event.slashUnheardWithTails : event.slashUnheard;
+        return got.bass == event.reading.bass || (slashRule && unheard && got.bass == event.reading.root);
+    };
+    const auto accepts = [&](const Event& event, const Reading& got, bool slashRule, bool tails, bool unheardRule) {
+        if (acceptsAsWritten(event, got, slashRule, tails))
+            return true;
+        const bool unheard = tails ? event.unheardWithTails : event.unheard;
+        return unheardRule && unheard && event.before != nullptr
+            && acceptsAsWritten(*event.before, got, slashRule, tails);
     };
     for (size_t bar = 0; bar < chart.bars.size(); ++bar) {
         const int32_t from = int32_t(bar) * barTicks;
@@ -431,7 +493,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
                 inBar.emplace_back(at, &event);
             }
         }
-        const Event silence { from, from + barTicks, Reading(), Reading(), false };
+        const Event silence { from, from + barTicks, Reading(), Reading(), false, Reading(), false };
         if (want.empty()) {
             want.emplace_back(0, Reading());
             inBar.emplace_back(0, &silence);
@@ -455,19 +517,22 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         }
         // Each chart chord is met by a cell starting with it that reads it, or by the cell
         // before going on where that reads it too (C7 then C, its seventh never sounding).
-        const auto matches = [&](bool slashRule) {
+        const auto matches = [&](bool slashRule, bool tails, bool unheardRule) {
             size_t cell = 0;
             for (const auto& [at, event] : inBar) {
-                if (cell < got.size() && got[cell].first == at && accepts(*event, got[cell].second, slashRule))
+                if (cell < got.size() && got[cell].first == at
+                    && accepts(*event, got[cell].second, slashRule, tails, unheardRule))
                     ++cell;
                 else if (!(cell > 0 && (cell == got.size() || got[cell].first > at)
-                             && accepts(*event, got[cell - 1].second, slashRule)))
+                             && accepts(*event, got[cell - 1].second, slashRule, tails, unheardRule)))
                     return false;
             }
             return cell == got.size();
         };
-        const bool right = matches(true);
-        score.unheardSlash += right && !matches(false) ? 1 : 0;
+        const bool right = matches(true, false, true);
+        score.unheardSlash += right && !matches(false, false, true) ? 1 : 0;
+        score.rightWithTails += matches(true, true, true) ? 1 : 0;
+        score.rightUnheardKept += matches(true, false, false) ? 1 : 0;
         score.audibleRight += audible && right ? 1 : 0;
         if (right) {
             ++score.right;
@@ -567,6 +632,16 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
             strict.right += score.right - score.unheardSlash;
             strict.total += score.total;
             rows.insert("all, slash kept");
+            // The same with a chord's tails and the next chord's pushes heard under it.
+            Tally& tails = table[run.name][set]["all, tails heard"];
+            tails.right += score.rightWithTails;
+            tails.total += score.total;
+            rows.insert("all, tails heard");
+            // The same where a chord whose root and third never sound must be read as written.
+            Tally& kept = table[run.name][set]["all, unheard kept"];
+            kept.right += score.rightUnheardKept;
+            kept.total += score.total;
+            rows.insert("all, unheard kept");
             Tally& split = table[run.name][set]["split in bar"];
             split.right += score.splitBars;
             split.total += score.oneChordBars;

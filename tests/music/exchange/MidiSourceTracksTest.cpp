@@ -126,3 +126,37 @@ TEST(MidiSourceTracks, AutoselectTakesDrumsCommonPartsAndTheBusiestTracks)
     for (const Case& c : cases)
         EXPECT_EQ(AutoselectMidiSources(sources, c.quota), c.chosen) << c.quota;
 }
+
+TEST(MidiSourceTracks, AutoselectKeepsTheBassBesideTheBusiestTracks)
+{
+    // Three busy chord tracks and a bass that plays once a bar: with room for three tracks the
+    // bass is taken too, so that the song keeps its bass; a low line with more notes than the
+    // others is taken once, and a file without a line in the bass register takes no more.
+    struct Row {
+        uint8_t channel;
+        int notes;
+        uint8_t pitch;
+    };
+    struct Case {
+        std::vector<Row> rows;
+        std::vector<bool> chosen;
+    };
+    const Case cases[] = {
+        {{{0, 40, 64}, {1, 30, 67}, {2, 20, 72}, {3, 8, 40}}, {true, true, true, true}},
+        {{{0, 40, 64}, {1, 30, 67}, {3, 50, 40}, {2, 20, 72}}, {true, true, true, false}},
+        {{{0, 40, 64}, {1, 30, 67}, {2, 20, 72}, {3, 8, 55}}, {true, true, true, false}},
+        // The drums are no bass, however low their notes.
+        {{{0, 40, 64}, {1, 30, 67}, {2, 20, 72}, {9, 8, 36}}, {true, true, true, true}},
+    };
+    CKepMidiEvent e;
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<MidiImportSource>> sources;
+        for (const Row& row : c.rows) {
+            sources.push_back(std::make_unique<MidiImportSource>());
+            sources.back()->channel = row.channel;
+            for (int n = 0; n < row.notes; ++n)
+                sources.back()->events.Insert(n * 10, e.SetNoteOn(row.channel, row.pitch, 100), false);
+        }
+        EXPECT_EQ(AutoselectMidiSources(sources, 3), c.chosen) << c.rows.back().pitch;
+    }
+}

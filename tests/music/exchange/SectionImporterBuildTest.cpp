@@ -319,6 +319,45 @@ TEST_F(SectionImporterBuild, ExtractedChordsAndRhythmJoinTheImport)
     EXPECT_EQ(Listing(*destination.GetTrackArray(0)), Listing(*source.GetTrackArray(1)));
 }
 
+TEST_F(SectionImporterBuild, TheBassIsReadFromEveryLineSentToTheGuidesTrack)
+{
+    // C major held over two bars; a walking bass plays E1 under the first bar, another bass line
+    // E2 under the second, both sent to the same Bass track. The guide is the lower line, but the
+    // song's bass plays both: C over E in both bars.
+    CRynSection source(&m_refex, &m_undo);
+    Import(source, {{"Piano", 0, {{0, 2 * kBar, 55}, {0, 2 * kBar, 60}, {0, 2 * kBar, 64}}},
+                    {"Walk", 1, {{0, kTpq, 28}, {kTpq, kTpq, 28}, {2 * kTpq, kTpq, 28}, {3 * kTpq, kTpq, 28}}},
+                    {"Bass", 2, {{kBar, 2 * kTpq, 40}, {kBar + 2 * kTpq, 2 * kTpq, 40}}}});
+    CRynImportRequest request;
+    request.section = &source;
+    request.items = {source.GetTrackId(0), source.GetTrackId(1), source.GetTrackId(2)};
+    request.destinations = {0x0200 | 0x0100u << 16, 0x0400, 0x0400};
+    CRynSectionImporter importer;
+    importer.Setup(&request, nullptr);
+    ChordExtractOptions options;
+    InitChordExtractOptions(options, request);
+    EXPECT_EQ(options.bassGuideTrack, 1);
+    CRynSection extracted(&m_refex, &m_undo);
+    AssertCapture faults;
+    importer.ExtractChords(extracted, options, m_formulas);
+    EXPECT_TRUE(faults.Empty()) << faults.Faults().front();
+    const int chordTrack = extracted.FindTrack(0x01FF);
+    ASSERT_NE(chordTrack, KEP_NONE);
+    const CRynSegmentArray& chords = *extracted.GetTrackArray(chordTrack);
+    int32_t covered = 0;
+    for (int i = 0; i < chords.GetCount(); ++i) {
+        const auto* cell = dynamic_cast<const CRynChordSegment*>(chords.GetAt(i));
+        ASSERT_NE(cell, nullptr);
+        if (chords.GetStart(i) >= 2 * kBar)
+            break;
+        SCOPED_TRACE(chords.GetStart(i));
+        EXPECT_EQ(m_formulas.FormatChordSymbol(cell->GetPattern(), 4256, true), "Cmaj");
+        EXPECT_EQ(cell->GetBass() % 12, 4);
+        covered = chords.GetStart(i) + chords.GetLength(i);
+    }
+    EXPECT_GE(covered, 2 * kBar);
+}
+
 // A song of melody, chords and a rhythm that follows them: the progression's chords, one
 // three-voice hit on each bar, the bass line as melody.
 class SectionImporterExchange : public SectionImporterBuild {
