@@ -21,6 +21,7 @@
 #include "music/settings/RynNetworkSettings.h"
 #include "music/settings/RynSoundSettings.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/views/RynSongView.h"
 #include "music/views/RynSongZone.h"
 
 #include <climits>
@@ -131,10 +132,14 @@ void CKestrovaApp::OnUpdateOptionsCommand(int id, bool& enabled)
     case kCmdNetworkOptions:
         enabled = true;
         break;
-    case kCmdSaveSong:
-        // A song is not saved while it plays from this window.
-        enabled = !HasPlayingStream();
+    case kCmdSaveSong: {
+        // A song is not saved while it plays in this window; a chord or note that sounds on its
+        // own, as one just typed does, leaves Save at hand.
+        const CKepFrame* frame = GetFrame();
+        const auto* view = frame != nullptr ? dynamic_cast<const CRynSongView*>(frame->GetView()) : nullptr;
+        enabled = view == nullptr || !view->IsPlaying();
         break;
+    }
     default:
         break;
     }

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -134,6 +135,22 @@ bool KepSheetWnd::Build() {
             tabs_->setCurrentIndex(active_);
         }
     });
+    // Ctrl+Tab and Ctrl+Page Down show the next page, Ctrl+Shift+Tab and Ctrl+Page Up the one
+    // before, from whichever control has the focus, round from the last page to the first.
+    if (!wizard_) {
+        const auto step = [this](int by) {
+            const int count = GetPageCount();
+            if (count > 1 && active_ >= 0)
+                SetActivePage((active_ + by + count) % count);
+        };
+        for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+            connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated,
+                    this, [step] { step(1); });
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+            connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated,
+                    this, [step] { step(-1); });
+    }
     built_ = true;
     return true;
 }

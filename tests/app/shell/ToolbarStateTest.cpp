@@ -4,6 +4,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/frame/KepButtonBar.h"
+#include "framework/frame/KepCmdUI.h"
 #include "music/views/RynStaffCtrl.h"
 
 #include <QApplication>
@@ -74,6 +75,44 @@ TEST_F(SongViewTest, TheToolbarsSaveAndUndoLightUpAfterAnEditInEveryZone)
         EXPECT_TRUE(WaitFor([&] { return lit(kSave) && lit(kUndo); }, 15000))
             << "Save " << lit(kSave) << ", Undo " << lit(kUndo);
     }
+}
+
+// A chord typed into its cell sounds at once; Save is at hand meanwhile, so Ctrl+S straight
+// after Enter saves. Only the song playing in the window holds Save back.
+TEST_F(SongViewTest, SaveIsAtHandWhileAChordJustTypedSounds)
+{
+    CKepFrame& frame = Start();
+    OpenFixtureSong();
+    RecordOutput();
+    ASSERT_TRUE(BringToFront(frame));
+    const auto saveEnabled = [&] {
+        CKepCmdUI ui(kSave);
+        ui.DoUpdate(frame, true);
+        return ui.GetEnabled();
+    };
+    CRynSection& section = Section();
+    Grid().SetSelection(section.CellAtBar(section.FindTrack(0x0100), 1, false), kRynNoneCellRange, true);
+    Grid().setFocus();
+    QTest::keyClicks(&Grid(), "Dm");
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    KepDeliverPosted();
+    ASSERT_TRUE(Song().IsModified());
+    ASSERT_TRUE(app_->HasPlayingStream()) << "the chord sounds";
+    ASSERT_FALSE(View().IsPlaying());
+    EXPECT_TRUE(saveEnabled());
+
+    ASSERT_TRUE(WaitFor([&] { return !app_->HasPlayingStream(); }, 15000));
+    ASSERT_TRUE(frame.OnCmdMsg(59904));
+    ASSERT_TRUE(WaitFor([&] {
+        KepDeliverPosted();
+        return View().IsPlaying();
+    }, 30000));
+    EXPECT_FALSE(saveEnabled()) << "the song plays";
+    ASSERT_TRUE(frame.OnCmdMsg(59906));
+    EXPECT_TRUE(WaitFor([&] {
+        KepDeliverPosted();
+        return !View().IsPlaying();
+    }, 15000));
 }
 
 } // namespace

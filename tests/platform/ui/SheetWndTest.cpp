@@ -122,6 +122,35 @@ TEST_F(SheetWnd, ArrowKeysOnTheTabsShowTheTabsPage) {
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
+// Ctrl+Tab and Ctrl+Page Down step to the next page from a control on the page, round from the
+// last to the first; Ctrl+Shift+Tab and Ctrl+Page Up step back.
+TEST_F(SheetWnd, CtrlTabAndCtrlPageKeysStepThroughThePages) {
+    KepSheetWnd sheet("Options");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.AddPage(&c);
+    std::vector<int> shown;
+    WhenSheetModal([&] {
+        sheet.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QWidget* focus = sheet.GetButton(IDOK);
+            focus->setFocus();
+            QTest::keyClick(focus, key, modifiers);
+            shown.push_back(sheet.GetActiveIndex());
+        };
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        press(Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(sheet.findChild<QStackedWidget*>()->currentWidget(), &b);
+        sheet.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 2, 1}));
+}
+
 TEST_F(SheetWnd, WizardStepsThroughItsPages) {
     KepSheetWnd wizard("Import");
     wizard.SetWizardMode(true);
