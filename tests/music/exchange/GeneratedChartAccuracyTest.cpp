@@ -63,12 +63,12 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
         // and G minor nine, share three notes and are read as each other's twin.
         { "tune0019", 66, 66 },
-        { "tune0026", 50, 85 },
+        { "tune0026", 92, 92 },
         { "tune0025", 81, 81 },
         // Two-note chords, root and fifth, over a bass on the root.
         { "tune0078", 81, 87 },
         // A lone arpeggio in eighths under the middle of the keyboard.
-        { "tune0156", 68, 81 },
+        { "tune0156", 93, 93 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
