@@ -2,7 +2,7 @@
 // Generated chord charts (tools/chordgen) scored as a musician reads the imported chord
 // track: bar by bar, a bar right when its cells are the chart's chords, one cell for each at
 // its beat, each with the chart's bass. The same chord written another way (C6 as Am7/C,
-// F# as Gb) is right; a seventh read as a triad, a missing slash bass, a note list or an
+// F# as Gb, Am/G as Am7/G: the same notes over the same bass) is right; a seventh read as a triad, a missing slash bass, a note list or an
 // extra cell is wrong, except that where no track of the file ever sounds a chord's seventh
 // under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
 // what a musician hearing the file writes, is right as well; and where no track ever sounds a
@@ -46,9 +46,11 @@ struct Reading {
     int root = -1; // not compared: the same chord may be written on another root
     uint16_t seventh = 0; // the bit of core that is its seventh or sixth, if any
     uint16_t defining = 0; // the bits of its root and its third (or what stands in for it)
+    // Its notes with the bass among them: A minor over G sounds as A minor seven over G.
+    uint16_t Sound() const { return uint16_t(core | (bass >= 0 ? 1u << bass : 0u)); }
     bool operator==(const Reading& other) const
     {
-        return kind == other.kind && (kind != Chord || (core == other.core && bass == other.bass));
+        return kind == other.kind && (kind != Chord || (Sound() == other.Sound() && bass == other.bass));
     }
 };
 
@@ -143,6 +145,10 @@ inline bool ParseChord(const std::string& symbol, bool beginner, Reading& readin
     if (slash != std::string::npos) {
         size_t bassAt = slash + 1;
         reading.bass = NoteOf(symbol, bassAt);
+        // At the first level a chord's bass is one of its triad's notes: a bass outside it (A
+        // minor over G) cannot be written there, and the chord in root position is right.
+        if (beginner && reading.bass >= 0 && (reading.core & (1u << reading.bass)) == 0)
+            reading.bass = root;
     }
     return reading.bass >= 0;
 }
@@ -461,10 +467,11 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         if (got.kind != Reading::Chord || event.reading.kind != Reading::Chord)
             return got == event.reading;
         const Reading& heard = tails ? event.heardWithTails : event.heard;
-        if (got.core != event.reading.core && got.core != heard.core)
-            return false;
+        if (got.bass == event.reading.bass)
+            return got.Sound() == event.reading.Sound() || got.Sound() == heard.Sound();
         const bool unheard = tails ? event.slashUnheardWithTails : event.slashUnheard;
-        return got.bass == event.reading.bass || (slashRule && unheard && got.bass == event.reading.root);
+        return slashRule && unheard && got.bass == event.reading.root
+            && (got.core == event.reading.core || got.core == heard.core);
     };
     const auto accepts = [&](const Event& event, const Reading& got, bool slashRule, bool tails, bool unheardRule) {
         if (acceptsAsWritten(event, got, slashRule, tails))

@@ -45,7 +45,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
     };
     const Floor floors[] = {
         { "jazzwaltz", 100, 100 },
-        { "rockslash", 87, 87 },
+        { "rockslash", 93, 93 },
         { "bossaaltered", 100, 100 },
         { "slowblues128", 100, 100 },
         { "popballad", 93, 100 },
