@@ -9,7 +9,9 @@
 // slash chord's bass note as the lowest note under it (a walking bass that passes it by, a
 // bass pattern on the root), the chord in root position is right as well; and where neither a
 // chord's root nor its third sounds under it (a passing chord the groove leaves to a walking
-// bass), the chord before going on through it is right as well. What sounds under a chord
+// bass), the chord before going on through it is right as well; and where a chord's root never
+// sounds under it (E major seven over A flat played as A flat, B, E flat), the chord its
+// sounding notes make over the same bass (A flat minor) is right as well. What sounds under a chord
 // leaves out the tails of the chord before and the next chord struck ahead of it (see
 // HeardUnder). The chart's ninths, elevenths and thirteenths are read as the chord they extend
 // (G7b9 is G7); at the first playing level every chord as its major or minor triad. The
@@ -237,6 +239,8 @@ struct BarScore {
     // The bars read right where a chord whose root and third the file never sounds under it
     // must be read as written all the same.
     int rightUnheardKept = 0;
+    // The same where a chord whose root never sounds must be read with it.
+    int rightRootKept = 0;
     // The bars where the chart changes only on bar lines but a cell starts or ends inside.
     int oneChordBars = 0;
     int splitBars = 0;
@@ -424,6 +428,10 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         // from the chord before going on.
         bool unheard = false;
         bool unheardWithTails = false;
+        // The notes of the chord, its bass among them, that sound under it, where its root does
+        // not: what a musician hearing the file names (0 where the root sounds).
+        uint16_t rootless = 0;
+        uint16_t rootlessWithTails = 0;
         const Event* before = nullptr;
     };
     std::vector<Event> events;
@@ -455,6 +463,8 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
             if ((sounding & event.reading.seventh) == 0)
                 heard.core = uint16_t(heard.core & ~heard.seventh);
             (tails ? event.unheardWithTails : event.unheard) = (sounding & event.reading.defining) == 0;
+            (tails ? event.rootlessWithTails : event.rootless)
+                = (sounding & (1u << event.reading.root)) == 0 ? uint16_t(event.reading.Sound() & sounding) : 0;
             (tails ? event.slashUnheardWithTails : event.slashUnheard) = event.reading.bass != event.reading.root
                 && (SoundingBass(*import.section, event.start, event.end, tails) & (1u << event.reading.bass)) == 0;
         }
@@ -473,8 +483,13 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         return slashRule && unheard && got.bass == event.reading.root
             && (got.core == event.reading.core || got.core == heard.core);
     };
-    const auto accepts = [&](const Event& event, const Reading& got, bool slashRule, bool tails, bool unheardRule) {
+    const auto accepts = [&](const Event& event, const Reading& got, bool slashRule, bool tails, bool unheardRule,
+                             bool rootlessRule = true) {
         if (acceptsAsWritten(event, got, slashRule, tails))
+            return true;
+        const uint16_t rootless = tails ? event.rootlessWithTails : event.rootless;
+        if (rootlessRule && rootless != 0 && got.kind == Reading::Chord && got.bass == event.reading.bass
+            && got.Sound() == rootless)
             return true;
         const bool unheard = tails ? event.unheardWithTails : event.unheard;
         return unheardRule && unheard && event.before != nullptr
@@ -524,14 +539,14 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         }
         // Each chart chord is met by a cell starting with it that reads it, or by the cell
         // before going on where that reads it too (C7 then C, its seventh never sounding).
-        const auto matches = [&](bool slashRule, bool tails, bool unheardRule) {
+        const auto matches = [&](bool slashRule, bool tails, bool unheardRule, bool rootlessRule = true) {
             size_t cell = 0;
             for (const auto& [at, event] : inBar) {
                 if (cell < got.size() && got[cell].first == at
-                    && accepts(*event, got[cell].second, slashRule, tails, unheardRule))
+                    && accepts(*event, got[cell].second, slashRule, tails, unheardRule, rootlessRule))
                     ++cell;
                 else if (!(cell > 0 && (cell == got.size() || got[cell].first > at)
-                             && accepts(*event, got[cell - 1].second, slashRule, tails, unheardRule)))
+                             && accepts(*event, got[cell - 1].second, slashRule, tails, unheardRule, rootlessRule)))
                     return false;
             }
             return cell == got.size();
@@ -540,6 +555,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         score.unheardSlash += right && !matches(false, false, true) ? 1 : 0;
         score.rightWithTails += matches(true, true, true) ? 1 : 0;
         score.rightUnheardKept += matches(true, false, false) ? 1 : 0;
+        score.rightRootKept += matches(true, false, true, false) ? 1 : 0;
         score.audibleRight += audible && right ? 1 : 0;
         if (right) {
             ++score.right;
@@ -649,6 +665,10 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
             kept.right += score.rightUnheardKept;
             kept.total += score.total;
             rows.insert("all, unheard kept");
+            Tally& root = table[run.name][set]["all, root kept"];
+            root.right += score.rightRootKept;
+            root.total += score.total;
+            rows.insert("all, root kept");
             Tally& split = table[run.name][set]["split in bar"];
             split.right += score.splitBars;
             split.total += score.oneChordBars;
