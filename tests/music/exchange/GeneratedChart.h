@@ -7,7 +7,9 @@
 // under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
 // what a musician hearing the file writes, is right as well; and where no track ever sounds a
 // slash chord's bass note as the lowest note under it (a walking bass that passes it by, a
-// bass pattern on the root), the chord in root position is right as well; and where neither a
+// bass pattern on the root), the chord in root position is right as well (for a chord held
+// over bar lines, bar by bar: where its bass moves to the root in a later bar, a musician
+// writes the chord again over it there); and where neither a
 // chord's root nor its third sounds under it (a passing chord the groove leaves to a walking
 // bass), the chord before going on through it is right as well; and where a chord's root never
 // sounds under it (E major seven over A flat played as A flat, B, E flat), the chord its
@@ -506,13 +508,26 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         // seventh under it: a musician hearing the file writes the triad then, and either is right.
         std::vector<std::pair<int32_t, Reading>> want;
         std::vector<std::pair<int32_t, const Event*>> inBar;
+        // A chord held over the bar line is written again in the bar where its bass changes: its
+        // slash bass counts as unheard where it does not sound as the lowest note in this bar.
+        std::vector<Event> clipped;
+        clipped.reserve(events.size());
         for (const Event& event : events) {
             if (event.end <= from || event.start >= from + barTicks)
                 continue;
             const int32_t at = std::max(event.start, from) - from;
             if (want.empty() || !(want.back().second == event.reading)) {
                 want.emplace_back(at, event.reading);
-                inBar.emplace_back(at, &event);
+                clipped.push_back(event);
+                if (event.reading.kind == Reading::Chord
+                    && event.reading.bass != event.reading.root && (event.start < from || event.end > from + barTicks)) {
+                    const int32_t first = std::max(event.start, from);
+                    const int32_t last = std::min(event.end, from + barTicks);
+                    for (const bool tails : { false, true })
+                        (tails ? clipped.back().slashUnheardWithTails : clipped.back().slashUnheard)
+                            = (SoundingBass(*import.section, first, last, tails) & (1u << event.reading.bass)) == 0;
+                }
+                inBar.emplace_back(at, &clipped.back());
             }
         }
         const Event silence { from, from + barTicks, Reading(), Reading(), false, Reading(), false };
