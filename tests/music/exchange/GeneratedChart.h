@@ -7,7 +7,9 @@
 // under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
 // what a musician hearing the file writes, is right as well; and where no track ever sounds a
 // slash chord's bass note as the lowest note under it (a walking bass that passes it by, a
-// bass pattern on the root), the chord in root position is right as well (for a chord held
+// bass pattern on the root), the chord in root position is right as well, and where no track
+// sounds a chord's root as its lowest note, the same notes named on another of them in root
+// position are (C6 as Am7, a diminished seventh on any of its notes) (for a chord held
 // over bar lines, bar by bar: where its bass moves to the root in a later bar, a musician
 // writes the chord again over it there); and where neither a
 // chord's root nor its third sounds under it (a passing chord the groove leaves to a walking
@@ -467,8 +469,8 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
             (tails ? event.unheardWithTails : event.unheard) = (sounding & event.reading.defining) == 0;
             (tails ? event.rootlessWithTails : event.rootless)
                 = (sounding & (1u << event.reading.root)) == 0 ? uint16_t(event.reading.Sound() & sounding) : 0;
-            (tails ? event.slashUnheardWithTails : event.slashUnheard) = event.reading.bass != event.reading.root
-                && (SoundingBass(*import.section, event.start, event.end, tails) & (1u << event.reading.bass)) == 0;
+            (tails ? event.slashUnheardWithTails : event.slashUnheard)
+                = (SoundingBass(*import.section, event.start, event.end, tails) & (1u << event.reading.bass)) == 0;
         }
     }
     // A cell's reading is the chart chord's when it is the chord as written or as heard (its
@@ -482,7 +484,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         if (got.bass == event.reading.bass)
             return got.Sound() == event.reading.Sound() || got.Sound() == heard.Sound();
         const bool unheard = tails ? event.slashUnheardWithTails : event.slashUnheard;
-        return slashRule && unheard && got.bass == event.reading.root
+        return slashRule && unheard && got.bass == got.root
             && (got.core == event.reading.core || got.core == heard.core);
     };
     const auto accepts = [&](const Event& event, const Reading& got, bool slashRule, bool tails, bool unheardRule,
@@ -519,8 +521,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
             if (want.empty() || !(want.back().second == event.reading)) {
                 want.emplace_back(at, event.reading);
                 clipped.push_back(event);
-                if (event.reading.kind == Reading::Chord
-                    && event.reading.bass != event.reading.root && (event.start < from || event.end > from + barTicks)) {
+                if (event.reading.kind == Reading::Chord && (event.start < from || event.end > from + barTicks)) {
                     const int32_t first = std::max(event.start, from);
                     const int32_t last = std::min(event.end, from + barTicks);
                     for (const bool tails : { false, true })
