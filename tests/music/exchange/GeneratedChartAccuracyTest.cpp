@@ -53,8 +53,8 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "countrywaltz", 93, 100 },
         { "ballad68", 100, 100 },
         { "tune0001", 30, 30 },
-        { "tune0002", 76, 76 },
-        { "tune0004", 82, 82 },
+        { "tune0002", 83, 83 },
+        { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 46, 69 },
@@ -62,7 +62,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0018", 78, 92 },
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
         // and G minor nine, share three notes and are read as each other's twin.
-        { "tune0019", 66, 66 },
+        { "tune0019", 66, 75 },
         { "tune0026", 92, 92 },
         { "tune0025", 81, 81 },
         // Two-note chords, root and fifth, over a bass on the root.
