@@ -444,7 +444,8 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             following = beats[k].bassStruck ? beats[k].openingBass : -1;
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
         const bool stays = step == 0 || step == 7 || step == 5;
-        const int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
+        int named = s; // the chord as written: with the note a line moving under it adds
+        int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && stays
             ? opening
             : root;
@@ -452,6 +453,19 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             // The same chord goes on, unless the bass moves to another of its notes on a bar
             // line and stays there (C, then C over E): a walking line passes through them.
             const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays;
+            // A bass that moves on a bar line to the note a step under the chord's root and
+            // stays there is a line descending under the chord: A minor, then A minor over G,
+            // written as the chord with that note, over it (A minor seven over G).
+            if (s != kNone && opening >= 0 && beats[b].bassStruck && !IsTone(s, opening) && steady
+                && (interval == 10 || interval == 11)) {
+                const uint16_t tones = uint16_t(kTypes[s % kTypeCount].tones | (1u << interval));
+                for (int t = 0; t < kTypeCount; ++t) {
+                    if (kTypes[t].tones == tones) {
+                        named = root * kTypeCount + t;
+                        bassNote = opening;
+                    }
+                }
+            }
             if (!(beats[b].strength == 2 && steady && s != kNone && bassNote != spans.back().bass)) {
                 spans.back().end = beats[b].end;
                 continue;
@@ -460,13 +474,13 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         ImportHarmonySpan span;
         span.start = beats[b].start;
         span.end = beats[b].end;
-        span.chord = s == kNone ? 0 : PatternOf(s);
+        span.chord = s == kNone ? 0 : PatternOf(named);
         span.bass = bassNote;
         if (s != kNone) {
             for (const Note& note : upper) {
                 if (note.start >= beats[b].end)
                     break;
-                if (note.end > beats[b].start && IsTone(s, note.pitch % 12))
+                if (note.end > beats[b].start && IsTone(named, note.pitch % 12))
                     span.pitches.push_back(note.pitch);
             }
             std::sort(span.pitches.begin(), span.pitches.end());

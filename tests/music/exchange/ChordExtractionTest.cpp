@@ -614,3 +614,56 @@ TEST_F(ChordExtraction, WithoutABassLineTheLowestNoteOfTheBeatsFirstHalfIsTheBas
         EXPECT_EQ(bass, c.written) << int(chord->GetBass());
     }
 }
+
+TEST_F(ChordExtraction, ABassLineDescendingUnderAHeldChordIsWrittenUnderIt)
+{
+    // A minor held over two bars while the bass steps down from A to G (or A flat) on the bar
+    // line and stays there: A minor, then A minor over G.
+    struct Case {
+        const char* name;
+        int secondBass;
+        const char* second; // the second bar's chord
+        int written;        // its bass note
+    };
+    const Case cases[] = {
+        // The bass held on G makes the chord's seventh: A minor seven over G, as before.
+        {"its seventh", 43, "Am7", 7},
+        {"a semitone below its root", 44, "Am(maj7)", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (const int pitch : {57, 60, 64})
+            for (int32_t beat = 0; beat < 8; ++beat)
+                notes.push_back({beat * kTpq, kTpq / 2, pitch});
+        // A rock bass: the note on one, on the and of two and on three, its fifth on the and of four.
+        std::vector<Note> bass;
+        for (int32_t bar = 0; bar < 2; ++bar) {
+            const int note = bar == 0 ? 45 : c.secondBass;
+            const int32_t at = bar * kBar;
+            bass.insert(bass.end(), {{at, kTpq * 4 / 5, note}, {at + kTpq * 3 / 2, kTpq * 2 / 5, note},
+                                     {at + 2 * kTpq, kTpq * 4 / 5, note}, {at + kTpq * 7 / 2, kTpq * 2 / 5, note + 7}});
+        }
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes);
+        CRynMelodyArray guide;
+        MakeMelody(guide, bass);
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        ChordExtractOptions options;
+        importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        ASSERT_GE(chords.GetCount(), 2);
+        const auto* first = dynamic_cast<const CRynChordSegment*>(chords.GetAt(0));
+        const auto* second = dynamic_cast<const CRynChordSegment*>(chords.GetAt(1));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(m_chords.FormatChordSymbol(first->GetPattern(), 4256, true), "Am");
+        EXPECT_EQ(first->GetBass(), 128);
+        EXPECT_EQ(chords.GetStart(1), kBar);
+        EXPECT_EQ(m_chords.FormatChordSymbol(second->GetPattern(), 4256, true), c.second);
+        EXPECT_EQ(second->GetBass() < 128 ? second->GetBass() % 12 : 128, c.written);
+        EXPECT_LT(second->GetBass(), 57) << "below the voicing";
+    }
+}

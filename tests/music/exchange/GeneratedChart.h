@@ -2,14 +2,20 @@
 // Generated chord charts (tools/chordgen) scored as a musician reads the imported chord
 // track: bar by bar, a bar right when its cells are the chart's chords, one cell for each at
 // its beat, each with the chart's bass. The same chord written another way (C6 as Am7/C,
-// F# as Gb) is right; a seventh read as a triad, a missing slash bass, a note list or an
+// F# as Gb, Am/G as Am7/G: the same notes over the same bass) is right; a seventh read as a triad, a missing slash bass, a note list or an
 // extra cell is wrong, except that where no track of the file ever sounds a chord's seventh
 // under it (a groove's two-note chords, an arpeggio that leaves it out), its triad, which is
 // what a musician hearing the file writes, is right as well; and where no track ever sounds a
 // slash chord's bass note as the lowest note under it (a walking bass that passes it by, a
-// bass pattern on the root), the chord in root position is right as well; and where neither a
+// bass pattern on the root), the chord in root position is right as well, and where no track
+// sounds a chord's root as its lowest note, the same notes named on another of them in root
+// position are (C6 as Am7, a diminished seventh on any of its notes) (for a chord held
+// over bar lines, bar by bar: where its bass moves to the root in a later bar, a musician
+// writes the chord again over it there); and where neither a
 // chord's root nor its third sounds under it (a passing chord the groove leaves to a walking
-// bass), the chord before going on through it is right as well. What sounds under a chord
+// bass), the chord before going on through it is right as well; and where a chord's root never
+// sounds under it (E major seven over A flat played as A flat, B, E flat), the chord its
+// sounding notes make over the same bass (A flat minor) is right as well. What sounds under a chord
 // leaves out the tails of the chord before and the next chord struck ahead of it (see
 // HeardUnder). The chart's ninths, elevenths and thirteenths are read as the chord they extend
 // (G7b9 is G7); at the first playing level every chord as its major or minor triad. The
@@ -46,9 +52,11 @@ struct Reading {
     int root = -1; // not compared: the same chord may be written on another root
     uint16_t seventh = 0; // the bit of core that is its seventh or sixth, if any
     uint16_t defining = 0; // the bits of its root and its third (or what stands in for it)
+    // Its notes with the bass among them: A minor over G sounds as A minor seven over G.
+    uint16_t Sound() const { return uint16_t(core | (bass >= 0 ? 1u << bass : 0u)); }
     bool operator==(const Reading& other) const
     {
-        return kind == other.kind && (kind != Chord || (core == other.core && bass == other.bass));
+        return kind == other.kind && (kind != Chord || (Sound() == other.Sound() && bass == other.bass));
     }
 };
 
@@ -143,6 +151,10 @@ inline bool ParseChord(const std::string& symbol, bool beginner, Reading& readin
     if (slash != std::string::npos) {
         size_t bassAt = slash + 1;
         reading.bass = NoteOf(symbol, bassAt);
+        // At the first level a chord's bass is one of its triad's notes: a bass outside it (A
+        // minor over G) cannot be written there, and the chord in root position is right.
+        if (beginner && reading.bass >= 0 && (reading.core & (1u << reading.bass)) == 0)
+            reading.bass = root;
     }
     return reading.bass >= 0;
 }
@@ -231,6 +243,8 @@ struct BarScore {
     // The bars read right where a chord whose root and third the file never sounds under it
     // must be read as written all the same.
     int rightUnheardKept = 0;
+    // The same where a chord whose root never sounds must be read with it.
+    int rightRootKept = 0;
     // The bars where the chart changes only on bar lines but a cell starts or ends inside.
     int oneChordBars = 0;
     int splitBars = 0;
@@ -418,6 +432,10 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         // from the chord before going on.
         bool unheard = false;
         bool unheardWithTails = false;
+        // The notes of the chord, its bass among them, that sound under it, where its root does
+        // not: what a musician hearing the file names (0 where the root sounds).
+        uint16_t rootless = 0;
+        uint16_t rootlessWithTails = 0;
         const Event* before = nullptr;
     };
     std::vector<Event> events;
@@ -449,8 +467,10 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
             if ((sounding & event.reading.seventh) == 0)
                 heard.core = uint16_t(heard.core & ~heard.seventh);
             (tails ? event.unheardWithTails : event.unheard) = (sounding & event.reading.defining) == 0;
-            (tails ? event.slashUnheardWithTails : event.slashUnheard) = event.reading.bass != event.reading.root
-                && (SoundingBass(*import.section, event.start, event.end, tails) & (1u << event.reading.bass)) == 0;
+            (tails ? event.rootlessWithTails : event.rootless)
+                = (sounding & (1u << event.reading.root)) == 0 ? uint16_t(event.reading.Sound() & sounding) : 0;
+            (tails ? event.slashUnheardWithTails : event.slashUnheard)
+                = (SoundingBass(*import.section, event.start, event.end, tails) & (1u << event.reading.bass)) == 0;
         }
     }
     // A cell's reading is the chart chord's when it is the chord as written or as heard (its
@@ -461,13 +481,19 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         if (got.kind != Reading::Chord || event.reading.kind != Reading::Chord)
             return got == event.reading;
         const Reading& heard = tails ? event.heardWithTails : event.heard;
-        if (got.core != event.reading.core && got.core != heard.core)
-            return false;
+        if (got.bass == event.reading.bass)
+            return got.Sound() == event.reading.Sound() || got.Sound() == heard.Sound();
         const bool unheard = tails ? event.slashUnheardWithTails : event.slashUnheard;
-        return got.bass == event.reading.bass || (slashRule && unheard && got.bass == event.reading.root);
+        return slashRule && unheard && got.bass == got.root
+            && (got.core == event.reading.core || got.core == heard.core);
     };
-    const auto accepts = [&](const Event& event, const Reading& got, bool slashRule, bool tails, bool unheardRule) {
+    const auto accepts = [&](const Event& event, const Reading& got, bool slashRule, bool tails, bool unheardRule,
+                             bool rootlessRule = true) {
         if (acceptsAsWritten(event, got, slashRule, tails))
+            return true;
+        const uint16_t rootless = tails ? event.rootlessWithTails : event.rootless;
+        if (rootlessRule && rootless != 0 && got.kind == Reading::Chord && got.bass == event.reading.bass
+            && got.Sound() == rootless)
             return true;
         const bool unheard = tails ? event.unheardWithTails : event.unheard;
         return unheardRule && unheard && event.before != nullptr
@@ -484,13 +510,25 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         // seventh under it: a musician hearing the file writes the triad then, and either is right.
         std::vector<std::pair<int32_t, Reading>> want;
         std::vector<std::pair<int32_t, const Event*>> inBar;
+        // A chord held over the bar line is written again in the bar where its bass changes: its
+        // slash bass counts as unheard where it does not sound as the lowest note in this bar.
+        std::vector<Event> clipped;
+        clipped.reserve(events.size());
         for (const Event& event : events) {
             if (event.end <= from || event.start >= from + barTicks)
                 continue;
             const int32_t at = std::max(event.start, from) - from;
             if (want.empty() || !(want.back().second == event.reading)) {
                 want.emplace_back(at, event.reading);
-                inBar.emplace_back(at, &event);
+                clipped.push_back(event);
+                if (event.reading.kind == Reading::Chord && (event.start < from || event.end > from + barTicks)) {
+                    const int32_t first = std::max(event.start, from);
+                    const int32_t last = std::min(event.end, from + barTicks);
+                    for (const bool tails : { false, true })
+                        (tails ? clipped.back().slashUnheardWithTails : clipped.back().slashUnheard)
+                            = (SoundingBass(*import.section, first, last, tails) & (1u << event.reading.bass)) == 0;
+                }
+                inBar.emplace_back(at, &clipped.back());
             }
         }
         const Event silence { from, from + barTicks, Reading(), Reading(), false, Reading(), false };
@@ -517,14 +555,14 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         }
         // Each chart chord is met by a cell starting with it that reads it, or by the cell
         // before going on where that reads it too (C7 then C, its seventh never sounding).
-        const auto matches = [&](bool slashRule, bool tails, bool unheardRule) {
+        const auto matches = [&](bool slashRule, bool tails, bool unheardRule, bool rootlessRule = true) {
             size_t cell = 0;
             for (const auto& [at, event] : inBar) {
                 if (cell < got.size() && got[cell].first == at
-                    && accepts(*event, got[cell].second, slashRule, tails, unheardRule))
+                    && accepts(*event, got[cell].second, slashRule, tails, unheardRule, rootlessRule))
                     ++cell;
                 else if (!(cell > 0 && (cell == got.size() || got[cell].first > at)
-                             && accepts(*event, got[cell - 1].second, slashRule, tails, unheardRule)))
+                             && accepts(*event, got[cell - 1].second, slashRule, tails, unheardRule, rootlessRule)))
                     return false;
             }
             return cell == got.size();
@@ -533,6 +571,7 @@ inline BarScore ScoreBars(const chord_chart::Import& import, const Chart& chart,
         score.unheardSlash += right && !matches(false, false, true) ? 1 : 0;
         score.rightWithTails += matches(true, true, true) ? 1 : 0;
         score.rightUnheardKept += matches(true, false, false) ? 1 : 0;
+        score.rightRootKept += matches(true, false, true, false) ? 1 : 0;
         score.audibleRight += audible && right ? 1 : 0;
         if (right) {
             ++score.right;
@@ -642,6 +681,10 @@ inline std::string CorpusTable(const std::string& folder, bool misses, double* h
             kept.right += score.rightUnheardKept;
             kept.total += score.total;
             rows.insert("all, unheard kept");
+            Tally& root = table[run.name][set]["all, root kept"];
+            root.right += score.rightRootKept;
+            root.total += score.total;
+            rows.insert("all, root kept");
             Tally& split = table[run.name][set]["split in bar"];
             split.right += score.splitBars;
             split.total += score.oneChordBars;

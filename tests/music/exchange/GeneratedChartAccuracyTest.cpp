@@ -45,7 +45,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
     };
     const Floor floors[] = {
         { "jazzwaltz", 100, 100 },
-        { "rockslash", 87, 87 },
+        { "rockslash", 93, 93 },
         { "bossaaltered", 100, 100 },
         { "slowblues128", 100, 100 },
         { "popballad", 93, 100 },
@@ -53,8 +53,8 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "countrywaltz", 93, 100 },
         { "ballad68", 100, 100 },
         { "tune0001", 30, 30 },
-        { "tune0002", 76, 76 },
-        { "tune0004", 82, 82 },
+        { "tune0002", 83, 83 },
+        { "tune0004", 88, 88 },
         { "tune0005", 100, 100 },
         // Its first bar's second chord is struck a little before the half bar.
         { "tune0006", 46, 69 },
@@ -62,13 +62,13 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "tune0018", 78, 92 },
         // Its chords are pushed half a beat ahead of the bar line; its first two, B flat six
         // and G minor nine, share three notes and are read as each other's twin.
-        { "tune0019", 66, 66 },
-        { "tune0026", 50, 85 },
+        { "tune0019", 66, 75 },
+        { "tune0026", 92, 92 },
         { "tune0025", 81, 81 },
         // Two-note chords, root and fifth, over a bass on the root.
         { "tune0078", 81, 87 },
         // A lone arpeggio in eighths under the middle of the keyboard.
-        { "tune0156", 68, 81 },
+        { "tune0156", 93, 93 },
     };
     const bool print = std::getenv("KES_CHORD_MISSES") != nullptr;
     for (const Floor& floor : floors) {
