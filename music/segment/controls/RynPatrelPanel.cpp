@@ -7,10 +7,14 @@
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
+#include "framework/foundation/KepEventState.h"
+#include "music/theory/RynMusicTrack.h"
+#include "music/settings/RynSoundSettings.h"
+#include "music/settings/RynConfigManager.h"
+#include "music/compiler/RynSampleCompiler.h"
 #include "music/basics/NoteSpelling.h"
 #include "music/events/RynChordSegment.h"
 #include "music/events/RynScaleSegment.h"
-#include "music/segment/controls/PitchAudition.h"
 #include "music/theory/RynFormulaDegrees.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
@@ -423,15 +427,31 @@ void CRynPatrelPanel::Play(bool chord)
     const CRynLinkContext* context = Context(chord);
     if (app == nullptr || context == nullptr || !app->HasMidiOut(true))
         return;
-    CRynPitchArray pitches;
-    context->GetPitchWindow(pitches, chord ? nullptr : chordContext_.get());
-    pitches.RemoveEmpty();
-    const uint8_t channel = app->GetPartChannel(context->GetTrackId(), nullptr);
-    if (pitches.IsEmpty() || channel >= 16)
+    const CRynConfigManager* store = app->GetMusicConfig();
+    const CRynSoundSettings* sound = store != nullptr ? store->GetSoundSettings() : nullptr;
+    if (sound == nullptr)
         return;
-    // A chord sounds as a block for a second; a scale rises a quarter of a second a note.
-    const int step = chord ? 0 : 250;
-    const int length = chord ? 1000 : 240;
-    for (int i = 0; i < pitches.GetCount(); ++i)
-        RynSoundPitch(channel, pitches.GetAt(i), i * step, length);
+    CRynPitchArray window;
+    context->GetPitchWindow(window, chord ? nullptr : chordContext_.get());
+    window.RemoveEmpty();
+    std::vector<int> pitches;
+    for (int i = 0; i < window.GetCount(); ++i)
+        pitches.push_back(window.GetAt(i));
+    if (pitches.empty())
+        return;
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    const CRynMusicTrack* tracks[] = {&track};
+    if (chord) {
+        // A block chord with the chord part's own set-up, on its channel, at the song's tempo
+        // and volume.
+        CKepEventState setup;
+        const uint8_t channel = app->GetPartChannel(context->GetTrackId(), &setup);
+        compiler.CompileChord(&setup, pitches, *sound);
+        app->PlayEvents(1, tracks, channel < 16 ? &channel : nullptr, true, 0xFFFF);
+        return;
+    }
+    // The scale sample with the scale sound's voice, at the preview tempo and volume.
+    compiler.CompileScaleSample(pitches, *sound, app->GetAuditionVoice(true));
+    app->PlayEvents(1, tracks, nullptr, false, 0xFFFF);
 }

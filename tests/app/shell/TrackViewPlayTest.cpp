@@ -3,11 +3,17 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/controls/KepButton.h"
+#include "music/theory/RynMusicEventTypes.h"
+#include "framework/foundation/KepEventState.h"
 #include "music/events/RynChordSegment.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "music/segment/controls/RynPatrelPanel.h"
 #include "music/segment/controls/RynPatternBar.h"
 #include "music/views/RynSectionTrackZone.h"
+
+#include <QTest>
+
+#include <set>
 
 namespace {
 
@@ -67,6 +73,51 @@ TEST_F(SongViewTest, ThePatternBarStandsAsideWhilePlayingAndTheChooserFollowsThe
     EXPECT_TRUE(bar.isVisible()) << "back after Stop";
     EXPECT_TRUE(panel.Button(CRynPatrelPanel::kPlayChord)->isVisible());
     EXPECT_EQ(chooser->GetSelectedPattern(), section.GetSegment(chords, Grid().GetCursor().segment)->GetPattern());
+}
+
+TEST_F(SongViewTest, TheRelationPanelPlaysTheChordWithItsPartAndTheScaleWithTheScaleSound)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    CKestrovaView& view = View();
+    CRynSection& section = Section();
+    ASSERT_TRUE(view.SelectEntryByKey(kPlayTrackZone, true));
+    const int chords = section.FindTrack(0x0100);
+    Grid().SetSelection(section.CellAtBar(chords, 0, true), kRynNoneCellRange, true);
+    KepDeliverPosted();
+    CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
+    CKepEventState setup;
+    const uint8_t channel = app_->GetPartChannel(0x0100, &setup);
+    ASSERT_LT(channel, 16);
+    const int partVoice = setup.GetWord(RYN_MUSIC_VOICE, 0) & 0x7F;
+    const int scaleVoice = app_->GetAuditionVoice(true) & 0x7F;
+    ASSERT_NE(partVoice, scaleVoice) << "the fixture's chord part has a voice of its own";
+    // The programs and the channels of the notes heard after a Play button.
+    const auto play = [&](int button) {
+        output_->Clear();
+        EXPECT_TRUE(panel.Button(button)->isEnabled()) << button;
+        QTest::mouseClick(panel.Button(button), Qt::LeftButton);
+        std::vector<int> programs;
+        std::set<int> noteChannels;
+        EXPECT_TRUE(WaitFor([&] {
+            programs.clear();
+            noteChannels.clear();
+            for (const auto& message : Received()) {
+                if (message.bytes.size() == 2 && (message.bytes[0] & 0xF0) == 0xC0)
+                    programs.push_back(message.bytes[1]);
+                if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                    noteChannels.insert(message.bytes[0] & 0x0F);
+            }
+            return noteChannels.size() == 1 && !programs.empty();
+        }));
+        return std::pair {programs, noteChannels};
+    };
+    const auto chord = play(CRynPatrelPanel::kPlayChord);
+    EXPECT_EQ(chord.first, std::vector<int> {partVoice});
+    EXPECT_EQ(chord.second, std::set<int> {channel});
+    const auto scale = play(CRynPatrelPanel::kPlayScale);
+    EXPECT_EQ(scale.first, std::vector<int> {scaleVoice});
 }
 
 } // namespace
