@@ -4,6 +4,9 @@
 #include "framework/controls/KepButton.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepDrawing.h"
+#include "framework/foundation/KepRectArray.h"
+#include "music/events/RynCellDrawing.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
@@ -42,6 +45,9 @@ constexpr int kItemStaffToneLabels = 207;
 constexpr uint16_t kChordText = 203;
 constexpr uint16_t kChordMismatch = 208;
 constexpr uint16_t kScaleText = 207;
+constexpr uint16_t kChordBack = 202;
+constexpr uint16_t kScaleBack = 206;
+constexpr uint16_t kCellShading = 243;
 constexpr KepRect kStaffRect = {0, 290, 1400, 1000};
 constexpr KepRect kHeaderRect = {0, 0, 1400, 250};
 constexpr int kItemGradients = 106;
@@ -71,6 +77,13 @@ int32_t GeneralItem(int id, int32_t fallback)
     return app != nullptr ? app->GetGeneralItem(id, fallback) : fallback;
 }
 
+const CKepDisplaySettings* DisplaySettingsOf()
+{
+    CVrxTraceScope trace(kFileId, 24);
+    const CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    return store != nullptr ? store->GetDisplaySettings() : nullptr;
+}
 KepColor DisplayColour(uint16_t id, KepColor fallback)
 {
     CVrxTraceScope trace(kFileId, 2);
@@ -373,24 +386,53 @@ void CRynPatrelPanel::PaintHalf(KepDC& dc, bool chord)
     CVrxTraceScope trace(kFileId, 21);
     const int half = HalfOf(chord);
     const CRynLinkContext* context = Context(chord);
-    const KepColor frame = KepGetSysColor(COLOR_BTNSHADOW);
-    const KepColor text = DisplayColour(chord ? 203 : 207, KepGetSysColor(COLOR_WINDOWTEXT));
-    const KepColor back = DisplayColour(chord ? 202 : 206, KepGetSysColor(COLOR_WINDOW));
+    // What is missing is drawn in the scheme's grey-text colour.
+    const KepColor missing = SchemeColor(30);
+    const KepColor text = DisplayColour(chord ? kChordText : kScaleText, KepGetSysColor(COLOR_WINDOWTEXT));
+    const KepColor back = DisplayColour(chord ? kChordBack : kScaleBack, KepGetSysColor(COLOR_WINDOW));
     const KepLogFont old = dc.SelectFont(ScaledFont());
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(context != nullptr ? text : frame);
+    dc.SetTextColor(context != nullptr ? text : missing);
     KepRect label = DesignToPixelRect(kLabels[half]);
     dc.DrawText(RynGetFormulaKindWord(chord, true) + " :", label, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     const KepRect box = DesignToPixelRect(kBoxes[half]);
     if (context == nullptr) {
-        dc.FillSolidRect(box, KepGetSysColor(COLOR_BTNFACE));
-        dc.Draw3dRect(box, frame, frame);
+        dc.FillSolidRect(box, SchemeColor(3));
+        dc.Draw3dRect(box, missing, missing);
+        dc.SelectFont(old);
+        return;
+    }
+    CKepThemeXP().DrawPanelFrames(dc, GetColorScheme(), this, {box}, 1, 1);
+    const CKepDisplaySettings* display = DisplaySettingsOf();
+    const CKepDisplayElement* shading = display != nullptr ? display->GetElement(kCellShading) : nullptr;
+    const bool shaded = shading != nullptr && shading->Is3D();
+    const CRynSegment* single = context->GetItemCount() == 1 ? context->GetSingleHarmony() : nullptr;
+    if (single != nullptr) {
+        // One harmony: the cell as the section grid draws it.
+        CKepRectArray cells;
+        cells.Add(box);
+        RynCellDrawRequest request;
+        request.dc = &dc;
+        request.cells = &cells;
+        if (const CKepDisplayElement* element = display != nullptr ? display->GetElement(chord ? kChordText : kScaleText)
+                                                                   : nullptr)
+            request.font = CKepDisplaySettings::GetElementLogFont(*element);
+        request.textColor = text;
+        request.backColor = back;
+        request.shaded = shaded;
+        request.namingA = uint16_t(GeneralItem(kItemDegreeMode, 3));
+        request.namingB = uint16_t(GeneralItem(kItemNamePreference, 0));
+        request.namingC = uint32_t(GeneralItem(kItemLowerCase, 0));
+        request.formulas = Formulas(chord);
+        single->DrawCells(request);
     } else {
-        dc.FillSolidRect(box, back);
-        dc.Draw3dRect(box, frame, KepGetSysColor(COLOR_BTNHIGHLIGHT));
-        dc.SetTextColor(text);
-        KepRect inner = box;
-        dc.DrawText(GetBoxText(chord), inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        FillCellBackground(dc, box, back, shaded);
+        const std::string multiple = GetBoxText(chord);
+        if (!multiple.empty()) {
+            dc.SetTextColor(text);
+            KepRect inner = box;
+            dc.DrawText(multiple, inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        }
     }
     dc.SelectFont(old);
 }

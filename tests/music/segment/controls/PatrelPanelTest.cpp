@@ -124,6 +124,22 @@ TEST(RelationPanel, ScaleCellsHideTheInversionButtonsAndPlacementSwapsTheHalves)
         EXPECT_FALSE(f.Shown(id)) << id;
 }
 
+TEST(RelationPanel, AMissingHarmonyIsAnEmptyBoxInTheSchemesColours)
+{
+    PanelFixture f;
+    // The chord on the right, no scale over the span: the scale's box on the left is empty.
+    f.panel->SetCell(true, false, false, false, 0, &f.oneChord, nullptr);
+    const QImage picture = f.panel->grab().toImage();
+    const KepRect box = f.panel->DesignToPixelRect({40, 135, 655, 210});
+    const auto colour = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return KepColor(c.red() | c.green() << 8 | c.blue() << 16);
+    };
+    EXPECT_EQ(colour((box.left + box.right) / 2, (box.top + box.bottom) / 2), f.panel->SchemeColor(3));
+    EXPECT_EQ(colour(box.left, (box.top + box.bottom) / 2), f.panel->SchemeColor(30));
+    EXPECT_EQ(colour(box.right - 1, (box.top + box.bottom) / 2), f.panel->SchemeColor(30));
+}
+
 TEST(RelationPanel, TheHeaderGradientSpansTheHeaderBandAtEverySize)
 {
     PanelFixture f;
