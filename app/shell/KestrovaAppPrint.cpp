@@ -45,6 +45,7 @@ constexpr uint32_t kFlagPrinting = 103;
 constexpr uint32_t kProtectPrint = 1024;
 constexpr uint16_t kStaffSheet = 7;
 constexpr uint16_t kBlackKeysItem = 202;
+constexpr uint16_t kChordNamingItem = 203;
 constexpr int32_t kKindChord = 1;
 constexpr int32_t kKindLyric = 6;
 } // namespace
@@ -87,8 +88,10 @@ RynSheetSource CKestrovaApp::MakeSheetSource() const
             }
         }
         source.display = store->GetDisplaySettings();
-        if (const CKepGeneralSettings* general = store->GetGeneralSettings())
+        if (const CKepGeneralSettings* general = store->GetGeneralSettings()) {
             source.blackKeys = uint16_t(general->GetItem(kBlackKeysItem));
+            source.chordNaming = uint16_t(general->GetItem(kChordNamingItem));
+        }
     }
     return source;
 }

@@ -244,7 +244,7 @@ void CRynFrameDrawer::CollectTexts(const Request& request, const CRynFrameSettin
         if (bass != kNoPitch && type != nullptr) {
             const int note = PitchToNote(bass);
             if (note != 0 && note != int(pattern.GetRoot()))
-                text += "/" + GetNoteName(uint16_t(type->GetPitchSpelling(root, bass, request.preference, 0) >> 8));
+                text += "/" + GetNoteName(uint16_t(type->GetPitchSpelling(root, bass, request.preference, request.naming) >> 8));
         }
         PutText(chords_, RynSheetText {start, std::move(text), array.GetLength(i)}, false);
     }

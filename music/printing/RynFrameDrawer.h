@@ -31,7 +31,8 @@ public:
         uint16_t chordTrack = 0; // 0: no chords
         uint16_t lyricTrack = 0; // 0: no lyrics
         KepRect content;
-        uint16_t preference = 0; // note spelling
+        uint16_t preference = 0; // note spelling: the black keys named by their flats (general item 202)
+        uint16_t naming = 0;     // chord naming style (general item 203)
     };
 
     bool IsLaidOut() const { return laidOut_; }

@@ -167,6 +167,8 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
         CRynFrameDrawer::Request request;
         request.section = source.section;
         request.songLineQuarters = source.songLineQuarters;
+        request.preference = source.blackKeys;
+        request.naming = source.chordNaming;
         request.chordTrack = source.chordTrack;
         request.lyricTrack = source.lyricTrack;
         request.content = content;

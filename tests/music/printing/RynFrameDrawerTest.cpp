@@ -1,4 +1,7 @@
 #include "music/printing/RynFrameDrawer.h"
+#include "music/events/RynChordSegment.h"
+#include "music/printing/RynSheetReport.h"
+#include "music/settings/RynPageSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
 #include "tests/music/printing/SheetFixture.h"
 
@@ -65,6 +68,34 @@ TEST(RynFrameDrawerTest, SlashBassFollowsTheChosenSource)
         laid.Layout();
         EXPECT_EQ(Texts(laid.drawer.GetChords()), c.chords);
     }
+}
+
+// The printed chord sheet spells a slash bass as the user's note names ask: the flats of the
+// black keys and the chord naming style of the general settings.
+TEST(RynFrameDrawerTest, TheChordSheetSpellsSlashBassesByTheUsersNoteNames)
+{
+    sheettest::Sheet sheet(2);
+    sheet.settings.slashChord = 1;
+    CRynSection& section = *sheet.song.section;
+    const int track = section.FindTrack(0x100);
+    std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+    cell->Copy(*section.GetSegment(track, 0), true);
+    cell->SetPattern(0x91000001); // C minor over its third, E flat
+    static_cast<CRynChordSegment&>(*cell).SetBass(51);
+    section.SetSegment(track, 0, *cell);
+    CRynPageSettings page;
+    page.Init(5, 0);
+    KepRecordingDC dc {1240, 1754, 150};
+    RynSheetSource source;
+    source.section = &section;
+    source.chordTrack = 0x100;
+    source.blackKeys = 0x10A0; // E flat, A flat and B flat
+    source.chordNaming = 3;
+    CRynSheetReport report(page, sheet.format, sheet.settings);
+    ASSERT_GT(report.Paginate(dc, {1240, 1754, 150, 150}, source, ""), 0);
+    const std::vector<RynSheetText>& chords = report.GetChordDrawer().GetChords();
+    ASSERT_FALSE(chords.empty());
+    EXPECT_EQ(chords.front().text.substr(chords.front().text.find('/')), "/Eb");
 }
 
 TEST(RynFrameDrawerTest, LineLengthComesFromTheSongWhenTheSheetLeavesItOpen)
