@@ -92,7 +92,7 @@ int32_t CRynChordText::Measure(KepDC& dc, const std::string& name)
     return width;
 }
 
-void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred)
+void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred, int percent)
 {
     CVrxTraceScope trace(kFileId, 6);
     const KepTextMetrics tm = dc.GetTextMetrics();
@@ -110,9 +110,10 @@ void CRynChordText::Draw(KepDC& dc, const std::string& name, const KepRect& box,
             continue;
         }
         const CKepGlyph& glyph = Glyph(run.kind);
-        const KepRect sign = SignBox(glyph, run.kind, x, top, tm);
+        KepRect sign = SignBox(glyph, run.kind, x, top, tm);
+        sign.right = sign.left + std::max<int32_t>(1, MulDiv(sign.right - sign.left, percent, 100));
         glyph.DrawInRect(dc, sign);
-        x = sign.right + std::max<int32_t>(1, tm.tmAscent / 12);
+        x = sign.right + std::max<int32_t>(1, MulDiv(tm.tmAscent / 12, percent, 100));
     }
     dc.RestoreDC(saved);
 }

@@ -21,5 +21,7 @@ public:
     static int32_t Measure(KepDC& dc, const std::string& name);
     // Draws the name from the box's left edge, at its top or centred in its height, in the
     // device's text colour.
-    static void Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred);
+    // percent: the width of the font in use against its natural width; the signs are
+    // narrowed with it, as the letters are.
+    static void Draw(KepDC& dc, const std::string& name, const KepRect& box, bool centred, int percent = 100);
 };

@@ -512,9 +512,10 @@ void CRynFrameDrawer::DrawTexts(KepDC& dc, int line, const KepRect& strip, bool 
             text.back() = '-';
         KepRect box {strip.left + TicksToX(t.tick - s), strip.top, strip.left + TicksToX(t.tick + t.width - s),
                      strip.bottom};
+        const int percent = chords ? fonts.GetFittingPercent(dc, box.right - box.left, text) : 100;
         fonts.SelectFittingFont(dc, box.right - box.left, text);
         if (chords)
-            CRynChordText::Draw(dc, text, box, true);
+            CRynChordText::Draw(dc, text, box, true, percent);
         else
             dc.DrawText(text, box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

@@ -55,3 +55,21 @@ TEST(RynChordTextTest, SignsAreDrawnAsShapesBetweenTheTextRuns)
     EXPECT_GT(after, 20);
     EXPECT_EQ(10 + CRynChordText::Measure(dc, "Bbm7"), after + 20);
 }
+
+TEST(RynChordTextTest, SignsNarrowWithTheFontTheNameIsDrawnIn)
+{
+    const auto secondRunAt = [](int percent) {
+        KepRecordingDC dc(400, 100, 96);
+        KepLogFont font;
+        font.height = 20;
+        dc.SelectFont(font);
+        CRynChordText::Draw(dc, "Bbm7", {10, 0, 200, 40}, true, percent);
+        const std::vector<KepDrawCall> texts = dc.CallsOf("TextOut");
+        return texts.size() == 2 ? texts[1].args[0] : -1;
+    };
+    const int natural = secondRunAt(100);
+    const int narrow = secondRunAt(50);
+    ASSERT_GT(narrow, 20); // after "B" (10 wide from x = 10)
+    EXPECT_LT(narrow, natural);
+    EXPECT_NEAR(narrow - 20, (natural - 20) / 2, 1);
+}
