@@ -278,7 +278,7 @@ void CRynBriefDrawer::CollectItems(KepDC& dc, const Request& request, const CRyn
                 const CRynFormula* type = formulas->FindById(pattern.GetMask());
                 if (bass != kNoPitch && type != nullptr && PitchToNote(bass) != 0 &&
                     PitchToNote(bass) != pattern.GetRoot())
-                    text += "/" + GetNoteName(uint16_t(type->GetPitchSpelling(root, bass, request.preference, 0) >> 8));
+                    text += "/" + GetNoteName(uint16_t(type->GetPitchSpelling(root, bass, request.preference, request.naming) >> 8));
             }
             // Measured as drawn: the flats and sharps are signs, not letters.
             AddItem(kChords, start, text, CRynChordText::Measure(dc, text));

@@ -38,7 +38,8 @@ public:
         uint16_t chordTrack = 0;
         uint16_t lyricTrack = 0;
         KepRect content;
-        uint16_t preference = 0;
+        uint16_t preference = 0; // note spelling: the black keys named by their flats (general item 202)
+        uint16_t naming = 0;     // chord naming style (general item 203)
     };
 
     CRynBriefDrawer();

@@ -160,6 +160,8 @@ int CRynSheetReport::Paginate(KepDC& dc, const KepPrinterMetrics& printer, const
         request.chordTrack = source.chordTrack;
         request.lyricTrack = source.lyricTrack;
         request.content = content;
+        request.preference = source.blackKeys;
+        request.naming = source.chordNaming;
         SetSpan(request, source);
         brief_.Layout(dc, request, *lyrics_, format_);
         brief_.AddPages(pages_, *lyrics_, page_.footer);

@@ -43,7 +43,7 @@ struct RynSheetSource {
     std::vector<uint16_t> partElements;
     const CKepDisplaySettings* display = nullptr;
     uint16_t blackKeys = 0;
-    uint16_t chordNaming = 3; // general item 203, the chord sheet's slash basses
+    uint16_t chordNaming = 3; // general item 203, the slash basses of the chord and lyric sheets
     uint16_t gridKind = 2;
 };
 

@@ -1,4 +1,7 @@
 #include "music/printing/RynBriefDrawer.h"
+#include "music/events/RynChordSegment.h"
+#include "music/printing/RynSheetReport.h"
+#include "music/settings/RynPageSettings.h"
 #include "music/events/RynControlSegment.h"
 #include "music/settings/RynBriefSettings.h"
 #include "platform/gdi/KepRecordingDC.h"
@@ -98,6 +101,35 @@ TEST(RynBriefDrawerTest, SlashBassFollowsTheChosenSource)
         brief.Layout();
         EXPECT_EQ(brief.Rows().at(0), chords);
     }
+}
+
+// The printed lyric sheet spells a slash bass as the user's note names ask.
+TEST(RynBriefDrawerTest, TheLyricSheetSpellsSlashBassesByTheUsersNoteNames)
+{
+    Brief brief(2);
+    brief.settings.chords = true;
+    brief.settings.beatMarks = false;
+    brief.settings.slashBass = 1;
+    CRynSection& section = *brief.sheet.song.section;
+    const int track = section.FindTrack(0x100);
+    std::unique_ptr<CRynSegment> cell = section.GetTrackArray(track)->CreateSegment();
+    cell->Copy(*section.GetSegment(track, 0), true);
+    cell->SetPattern(0x91000001); // C minor over its third, E flat
+    static_cast<CRynChordSegment&>(*cell).SetBass(51);
+    section.SetSegment(track, 0, *cell);
+    brief.sheet.AddLyrics({{0, "Sing"}, {kBar, "out"}});
+    CRynPageSettings page;
+    page.Init(6, 0);
+    RynSheetSource source;
+    source.section = &section;
+    source.chordTrack = 0x100;
+    source.lyricTrack = 0x600;
+    source.blackKeys = 0x10A0; // E flat, A flat and B flat
+    source.chordNaming = 3;
+    CRynSheetReport report(page, brief.sheet.format, brief.settings);
+    ASSERT_GT(report.Paginate(brief.dc, {1240, 1754, 150, 150}, source, ""), 0);
+    const std::string first = report.GetLyricDrawer().GetRows().at(0).texts.at(0);
+    EXPECT_EQ(first.substr(first.find('/')), "/Eb");
 }
 
 // Sections of an instrumental song: each heading opens the line of its own chords, also where
