@@ -329,25 +329,33 @@ TEST_F(SongViewTest, PlayChordSoundsTheChordInForceOnTheChordPartsChannel)
     KepDeliverPosted();
     CRynPatrelPanel& panel = *view.GetTrackZone()->GetRelationPanel();
     ASSERT_TRUE(panel.Button(CRynPatrelPanel::kPlayChord)->isEnabled());
+    const uint8_t channel = app_->GetPartChannel(0x0100, nullptr);
+    ASSERT_LT(channel, 16);
     output_->Clear();
     QTest::mouseClick(panel.Button(CRynPatrelPanel::kPlayChord), Qt::LeftButton);
     KepDeliverPosted();
-    // F major: every note on sounds F, A or C, and each is ended a second later.
-    ASSERT_TRUE(WaitFor([this] { return Received().size() >= 6; }, 30000));
-    const size_t started = Received().size();
-    ASSERT_TRUE(WaitFor([this, started] { return Received().size() >= 2 * started; }, 30000));
-    const std::vector<songview::Timed> got = Received();
+    // F major on the chord part's channel: every note sounds F, A or C, and each is ended.
     int on = 0;
     int off = 0;
-    for (const songview::Timed& event : got) {
-        ASSERT_GE(event.bytes.size(), 3u);
-        const bool noteOn = (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0;
-        (noteOn ? on : off) += 1;
+    std::vector<songview::Timed> notes;
+    ASSERT_TRUE(WaitFor([&] {
+        on = 0;
+        off = 0;
+        notes.clear();
+        for (const songview::Timed& event : Received()) {
+            const int status = event.bytes.empty() ? 0 : event.bytes[0] & 0xF0;
+            if (event.bytes.size() != 3 || (status != 0x90 && status != 0x80))
+                continue;
+            notes.push_back(event);
+            (status == 0x90 && event.bytes[2] != 0 ? on : off) += 1;
+        }
+        return on >= 3 && on == off;
+    }, 30000));
+    for (const songview::Timed& event : notes) {
+        EXPECT_EQ(event.bytes[0] & 0x0F, channel);
         EXPECT_TRUE(event.bytes[1] % 12 == 5 || event.bytes[1] % 12 == 9 || event.bytes[1] % 12 == 0)
             << int(event.bytes[1]);
     }
-    EXPECT_GE(on, 3);
-    EXPECT_EQ(on, off);
 }
 
 TEST_F(SongViewTest, TrackViewPicture)
