@@ -38,6 +38,8 @@ CRynSegmentDataCtrl::CRynSegmentDataCtrl(std::unique_ptr<CRynEventGridModel> mod
     CVrxTraceScope trace(kFileId, 2);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    tipTimer_.setSingleShot(true);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowRowTip(); });
 }
 
 CRynSegmentDataCtrl::~CRynSegmentDataCtrl() = default;

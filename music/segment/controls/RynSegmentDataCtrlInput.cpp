@@ -11,6 +11,7 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
@@ -541,8 +542,16 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
             scrollTimer_ = false;
         }
     }
-    if (rowTips_)
-        QToolTip::hideText();
+    // A move to a new point pops the tip; it shows again once the pointer rests, sooner after one shown.
+    const QPoint at(x, y);
+    const bool realMove = at != lastMouse_;
+    bool tipWasShown = false;
+    if (realMove && rowTips_) {
+        lastMouse_ = at;
+        tipWasShown = QToolTip::isVisible();
+        HideTipNow();
+        tipTimer_.stop();
+    }
     UpdateCursor(x, y, event->modifiers());
     HandleMove(x, y);
     const int32_t row = layout_->ViewYToRow(y, GetScrollY());
@@ -552,6 +561,8 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
         if (row != KEP_NONE)
             SetTimer(kHoverTimer, 100);
     }
+    if (realMove && rowTips_ && !recordDisplay_ && hoveredRow_ != KEP_NONE)
+        tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
 }
 
 void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -966,8 +977,10 @@ void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
         ScrollBy(steps * layout_->GetLineX() * 3, 0, true);
     else
         ScrollBy(0, steps * layout_->GetLineY(), true);
-    if (rowTips_)
-        QToolTip::hideText();
+    if (rowTips_) {
+        tipTimer_.stop();
+        HideTipNow();
+    }
     event->accept();
 }
 
@@ -989,18 +1002,51 @@ bool CRynSegmentDataCtrl::event(QEvent* event)
     CVrxTraceScope trace(kFileId, 61);
     if (event->type() != QEvent::ToolTip || !rowTips_)
         return CKepScrollCtrl::event(event);
-    const std::string tip = GetRowTip();
-    if (tip.empty()) {
-        QToolTip::hideText();
-        return true;
-    }
+    // The grid keeps its own delays: a request while one runs waits for it.
+    if (!tipTimer_.isActive())
+        ShowRowTip();
+    return true;
+}
+
+QPoint CRynSegmentDataCtrl::GetTipPoint() const
+{
+    CVrxTraceScope trace(kFileId, 66);
+    if (layout_ == nullptr || !layout_->IsValid() || hoveredRow_ == KEP_NONE)
+        return QPoint();
     // Over the header's keys, level with the row, so that it does not hide the events.
     const int32_t x = -layout_->GetHeaderRect().Width() / 4 - layout_->GetMargin();
     const int32_t y = layout_->RowToViewY(hoveredRow_, GetScrollY()) - layout_->GetRowHeight() / 2;
+    return QPoint(x, y);
+}
+
+void CRynSegmentDataCtrl::ShowRowTip()
+{
+    CVrxTraceScope trace(kFileId, 67);
+    const std::string tip = recordDisplay_ ? std::string() : GetRowTip();
+    if (tip.empty()) {
+        QToolTip::hideText();
+        return;
+    }
     // The row names come in the program's interface font.
     QToolTip::setFont(VrxGetAppFont(false, false));
-    QToolTip::showText(mapToGlobal(QPoint(x, y)), QString::fromStdString(Cp1252ToUtf8(tip)), this);
-    return true;
+    const QPoint at = mapToGlobal(GetTipPoint());
+    QToolTip::showText(at, QString::fromStdString(Cp1252ToUtf8(tip)), this, QRect(), kTipShownMs);
+    // Qt sets its tips off the point; the tip stands exactly there, unresized.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            window->move(at);
+    }
+}
+
+void CRynSegmentDataCtrl::HideTipNow()
+{
+    CVrxTraceScope trace(kFileId, 68);
+    // Qt lets a tip fade out; the pointer's move takes it away at once.
+    QToolTip::hideText();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            window->hide();
+    }
 }
 
 void CRynSegmentDataCtrl::focusInEvent(QFocusEvent* event)

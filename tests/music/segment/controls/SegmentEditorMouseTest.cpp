@@ -7,6 +7,7 @@
 #include "music/events/SegmentEventKinds.h"
 #include "music/grid/controls/RynGridCursors.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/VrxApp.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolTip>
 
 namespace {
@@ -191,8 +193,10 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
             // Shown in the interface font, whatever tip was shown before.
             QToolTip::setFont(QFont("DejaVu Sans Mono", 31));
             const QPoint at = h.At(100, pitch);
-            QHelpEvent help(QEvent::ToolTip, at, h.Grid()->mapToGlobal(at));
-            QApplication::sendEvent(h.Grid(), &help);
+            QCursor::setPos(h.Grid()->mapToGlobal(at));
+            h.Move(h.At(101, pitch));
+            h.Move(at);
+            QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
             EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
             QToolTip::hideText();
         }
@@ -201,6 +205,45 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
         h.editor->SetRecordMode(false);
         EXPECT_EQ(h.Grid()->GetRowTip().empty(), drums);
     }
+}
+
+// The grid's row tip waits 800 ms at rest (500 ms when the pointer moves on from a tip), stays
+// 5 seconds, and stands over the header's keys at the hovered row's centre.
+TEST(SegmentEditorMouse, TheGridRowTipWaitsThenStandsOverTheKeysAtItsRow)
+{
+    Harness h(false);
+    h.Load();
+    CRynSegmentDataCtrl* grid = h.Grid();
+    QToolTip::hideText();
+    const auto moveTo = [&h, grid](QPoint at) {
+        QCursor::setPos(grid->mapToGlobal(at));
+        h.Move(at);
+    };
+    moveTo(h.At(100, 64));
+    const int32_t row = grid->Model().PitchToRow(64);
+    EXPECT_EQ(grid->GetPendingTipDelay(), CRynSegmentDataCtrl::kTipInitialMs);
+    EXPECT_FALSE(QToolTip::isVisible());
+    // A request from Qt's own shorter delay waits for the grid's.
+    const QPoint at = h.At(100, 64);
+    QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+    QApplication::sendEvent(grid, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    EXPECT_EQ(QToolTip::text().toStdString(), Cp1252ToUtf8(h.Layout().GetRowLabels()[size_t(row)]));
+    const QPoint expected = grid->mapToGlobal(
+        QPoint(-h.Layout().GetHeaderRect().Width() / 4 - h.Layout().GetMargin(),
+               h.Layout().RowToViewY(row, grid->GetScrollY()) - h.Layout().GetRowHeight() / 2));
+    QWidget* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            tip = window;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->pos(), expected);
+    // Moving on pops it at once, and the next row's tip follows sooner.
+    moveTo(h.At(100, 67));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(grid->GetPendingTipDelay(), CRynSegmentDataCtrl::kTipReshowMs);
+    QToolTip::hideText();
 }
 
 } // namespace
