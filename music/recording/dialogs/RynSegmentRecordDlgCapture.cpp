@@ -57,7 +57,7 @@ CRynRecordTiming CRynSegmentRecordDlg::MakeTiming() const
 }
 
 int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,
-                                              const CRynSegment& override)
+                                              const CRynSegment& override, const CKepEventState& setup)
 {
     CVrxTraceScope trace(kFileId, 30);
     CRynApp* app = GetRynApp();
@@ -67,7 +67,7 @@ int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome
     int32_t leadIn = 0;
     if (app->CompileSection(*stream, leadIn, request_.sectionId, request_.trackId, solo, false,
                             request_.placement.cellIndex, bar, metronome, countIn, tempoPercent, false, &override,
-                            nullptr) == 0)
+                            &setup) == 0)
         return KEP_NONE;
     app->SetStreamSink(this);
     if (!app->StartStream(stream.get(), nullptr, app->GetMainWindowHandle(), true, 0)) {
@@ -152,14 +152,16 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
     if (command == kRecordLoop) {
         // Later passes repeat the cell as it is now; what they record is played back with it.
         loopStream_ = std::make_unique<CKepMidiStream>();
-        if (!CompileLoop(*loopStream_, metronome, tempoPercent_, *playing)) {
+        if (!CompileLoop(*loopStream_, metronome, tempoPercent_, *playing, part_.controllerState)) {
             FreeLoop();
             return;
         }
         loopCapture_ = std::make_unique<CRynMusicTrack>();
         loopCapture_->InsertState(0, &part_.controllerState);
     }
-    const int32_t leadIn = CompileAndStart(currentBar_, command == kPlaySolo, metronome, countIn, tempoPercent_, *playing);
+    // The part sounds as set up here, also before the caller takes the change over.
+    const int32_t leadIn =
+        CompileAndStart(currentBar_, command == kPlaySolo, metronome, countIn, tempoPercent_, *playing, part_.controllerState);
     if (leadIn == KEP_NONE) {
         FreeLoop();
         return;
@@ -174,14 +176,14 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
 }
 
 bool CRynSegmentRecordDlg::CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent,
-                                       const CRynSegment& playing)
+                                       const CRynSegment& playing, const CKepEventState& setup)
 {
     CVrxTraceScope trace(kFileId, 37);
     CRynApp* app = GetRynApp();
     int32_t leadIn = 0;
     return app != nullptr && app->CompileSection(stream, leadIn, request_.sectionId, request_.trackId, false, false,
                                                  request_.placement.cellIndex, request_.placement.firstBar, metronome,
-                                                 0, tempoPercent, true, &playing, nullptr) != 0;
+                                                 0, tempoPercent, true, &playing, &setup) != 0;
 }
 
 bool CRynSegmentRecordDlg::StartLoopStream(CKepMidiStream& stream)

@@ -55,6 +55,8 @@ public:
         int overrideEvents;
     };
     std::vector<Start> starts;
+    // The part's set-up events each compile was given, in order.
+    std::vector<CKepEventState> playedSetups;
     std::vector<uint32_t> sent;
     int cancels = 0;
     // Record Loop: how often the cell was compiled for repetition, and the streams of the
@@ -64,15 +66,20 @@ public:
     int32_t latencyMs = 0; // input plus output, as calibrated
 
 protected:
-    int32_t CompileAndStart(int bar, bool, bool metronome, int32_t countIn, int32_t, const CRynSegment& override) override
+    int32_t CompileAndStart(int bar, bool, bool metronome, int32_t countIn, int32_t, const CRynSegment& override,
+                            const CKepEventState& setup) override
     {
         starts.push_back({bar, countIn, metronome, override.GetCount()});
+        playedSetups.emplace_back();
+        playedSetups.back().Copy(setup);
         return countIn * kBar;
     }
     // The cell as it repeats: one note of its own on channel 0, four bars long.
-    bool CompileLoop(CKepMidiStream& stream, bool, int32_t, const CRynSegment&) override
+    bool CompileLoop(CKepMidiStream& stream, bool, int32_t, const CRynSegment&, const CKepEventState& setup) override
     {
         ++loopCompiles;
+        playedSetups.emplace_back();
+        playedSetups.back().Copy(setup);
         CKepMidiTrack track;
         CKepMidiEvent midi;
         track.Insert(0, midi.SetNoteOn(0, 40, 100), false);
@@ -670,6 +677,16 @@ TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
     // The hidden events were set aside under the old set-up: they stay out.
     EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kKeepOriginal)->isEnabled());
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 0);
+    // Play, Record and Record Loop sound the part as set up here, not as the song still holds it.
+    for (int command : {CRynSegmentRecordDlg::kPlay, CRynSegmentRecordDlg::kRecordLoop}) {
+        dialog.playedSetups.clear();
+        Press(dialog, command);
+        ASSERT_FALSE(dialog.playedSetups.empty()) << command;
+        for (const CKepEventState& setup : dialog.playedSetups)
+            EXPECT_NE(setup.Find(RYN_MUSIC_CHANGE_MODE), nullptr) << command;
+        Press(dialog, command);
+        Send(dialog, 0x140D, 1);
+    }
 }
 
 // Records which icons the buttons draw.
