@@ -429,9 +429,10 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
 {
     CVrxTraceScope trace(kFileId, 22);
     if (event->key() == Qt::Key_Escape && down) {
-        if (busy_)
+        // Escape stops a play or a recording; it never closes the dialog and its captures.
+        if (busy_ || running_ != 0)
             StopRunning();
-        return busy_;
+        return true;
     }
     if (qwerty_ == nullptr)
         return false;

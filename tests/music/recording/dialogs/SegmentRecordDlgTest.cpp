@@ -488,6 +488,25 @@ TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), 0);
 }
 
+// Escape stops what runs and never closes the dialog, whose captures would be lost with it.
+TEST_F(SegmentRecord, EscapeStopsThePlayAndNeverClosesTheDialog)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.cancels, 0);
+    Press(dialog, CRynSegmentRecordDlg::kPlay);
+    Send(dialog, 0x140A);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.cancels, 1);
+    Send(dialog, 0x140D, 1);
+    EXPECT_EQ(dialog.GetRunningCommand(), 0);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
 {
     range.MakeNoteRange(60, 72); // an octave: keys to spare for the transport
