@@ -20,6 +20,8 @@
 #include "music/tracks/RynLinkContext.h"
 #include "common/VrxTraceScope.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 namespace {
@@ -160,8 +162,11 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
         loopCapture_->InsertState(0, &part_.controllerState);
     }
     // The part sounds as set up here, also before the caller takes the change over.
+    // Compiling a long section takes a moment: the pointer says so.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const int32_t leadIn =
         CompileAndStart(currentBar_, command == kPlaySolo, metronome, countIn, tempoPercent_, *playing, part_.controllerState);
+    QGuiApplication::restoreOverrideCursor();
     if (leadIn == KEP_NONE) {
         FreeLoop();
         return;

@@ -57,6 +57,8 @@ public:
     std::vector<Start> starts;
     // The part's set-up events each compile was given, in order.
     std::vector<CKepEventState> playedSetups;
+    // Whether the wait cursor showed while each start compiled.
+    std::vector<bool> waitCursors;
     std::vector<uint32_t> sent;
     int cancels = 0;
     // Record Loop: how often the cell was compiled for repetition, and the streams of the
@@ -70,6 +72,8 @@ protected:
                             const CKepEventState& setup) override
     {
         starts.push_back({bar, countIn, metronome, override.GetCount()});
+        waitCursors.push_back(QGuiApplication::overrideCursor() != nullptr &&
+                              QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
         playedSetups.emplace_back();
         playedSetups.back().Copy(setup);
         return countIn * kBar;
@@ -498,6 +502,9 @@ TEST_F(SegmentRecord, EscapeStopsThePlayAndNeverClosesTheDialog)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.cancels, 0);
     Press(dialog, CRynSegmentRecordDlg::kPlay);
+    ASSERT_EQ(dialog.waitCursors.size(), 1u);
+    EXPECT_TRUE(dialog.waitCursors[0]) << "the wait cursor shows while the cell compiles";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     Send(dialog, 0x140A);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.cancels, 1);
