@@ -40,6 +40,27 @@ TEST(SegmentEditorMouse, NoteToolDragCreatesOneGridStepMultipleAndUndoRestoresTh
     EXPECT_EQ(h.Text(), empty);
 }
 
+// While a new note is dragged out, the span swept since the press is outlined in dark grey.
+TEST(SegmentEditorMouse, CreatingOutlinesTheSweptSpanInDarkGrey)
+{
+    Harness h;
+    h.Load();
+    const uint32_t tool = RYN_SEG_NOTE;
+    h.editor->SetToolState(&tool, nullptr);
+    const QPoint from = h.At(40, 64);
+    const QPoint to = h.At(300, 60);
+    h.Press(from);
+    h.Move(to);
+    ASSERT_TRUE(h.Grid()->IsCreating());
+    const QImage picture = h.Grid()->grab().toImage();
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    EXPECT_EQ(picture.pixel(to.x(), to.y()), grey);
+    EXPECT_EQ(picture.pixel(to.x(), (from.y() + to.y()) / 2), grey);
+    h.Release(to);
+    const QImage after = h.Grid()->grab().toImage();
+    EXPECT_NE(after.pixel(to.x(), (from.y() + to.y()) / 2), grey);
+}
+
 TEST(SegmentEditorMouse, FirstPressSelectsSecondPressMovesByGridSteps)
 {
     Harness h;
