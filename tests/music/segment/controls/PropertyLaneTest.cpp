@@ -5,9 +5,15 @@
 #include "framework/controls/KepPropGridCtrl.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -68,6 +74,38 @@ TEST(PropertyLane, PropertiesCommandShowsTheLaneBesideTheGridAndItsButtonHidesIt
     KepDeliverPosted();
     EXPECT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
     EXPECT_EQ(h.editor->GetViewSettings().properties, 0);
+}
+
+// The hide button's tip "Hide Properties" comes 1000 ms after the pointer rests on the button,
+// in the interface font, and a move takes it away.
+TEST(PropertyLane, TheHideButtonTipWaitsASecondAndGoesWithAMove)
+{
+    Harness h;
+    h.Load();
+    ShowLane(h);
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    QToolTip::hideText();
+    QToolTip::setFont(QFont("DejaVu Sans Mono", 31));
+    const KepRect hide = lane->GetHideRect();
+    const auto moveTo = [lane](QPoint at) {
+        QCursor::setPos(lane->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), lane->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(lane, &move);
+    };
+    const QPoint centre((hide.left + hide.right) / 2, (hide.top + hide.bottom) / 2);
+    moveTo(centre);
+    EXPECT_EQ(lane->GetPendingTipDelay(), CRynSegmentPropCtrl::kTipDelayMs);
+    // Qt's own earlier request waits for the lane's delay.
+    QHelpEvent help(QEvent::ToolTip, centre, lane->mapToGlobal(centre));
+    QApplication::sendEvent(lane, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Hide Properties");
+    EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
+    moveTo(QPoint(hide.left - 20, hide.bottom + 20));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(lane->GetPendingTipDelay(), 0);
 }
 
 TEST(PropertyLane, SelectedNoteShowsItsRowsAndAVelocityTypedIsOneUndoStep)
