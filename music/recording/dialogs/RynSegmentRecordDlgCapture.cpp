@@ -310,6 +310,8 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
     const auto word = static_cast<int32_t>(packed);
     RynRecordPosition position{word >> 16, static_cast<int16_t>(word & 0xFFFF)};
     const int32_t latency = GetOutputLatencyMs();
+    // Not heard yet, or past the cell: the marker shows no sounding notes.
+    bool leadIn = false;
     if (latency >= 1) {
         // Show what is heard now, not what the output was just sent.
         const CRynRecordTiming timing = MakeTiming();
@@ -322,10 +324,12 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
             position = timing.TickToPosition(heard);
         } else if (passes_ <= 1 && heard < BarStart(currentBar_)) {
             position = {currentBar_, 0};
+            leadIn = true;
         } else if (heard >= start && heard < end) {
             position = timing.TickToPosition(heard);
         } else {
             position = {};
+            leadIn = true;
         }
     }
     OnPositionHarmony(position);
@@ -339,9 +343,8 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
         ShowSegment();
     }
     ExtendLiveNotes(now);
-    if (control_ != nullptr && lastPosition_.bar >= request_.placement.firstBar &&
-        lastPosition_.bar <= request_.placement.lastBar)
-        control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick);
+    if (control_ != nullptr)
+        control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick, leadIn);
 }
 
 void CRynSegmentRecordDlg::OnStreamStopped(int64_t reason)

@@ -15,6 +15,7 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "framework/devices/KepRecordGateway.h"
 
@@ -66,6 +67,7 @@ public:
     int loopCompiles = 0;
     std::vector<VrmStreamJob> loopPasses;
     int32_t latencyMs = 0; // input plus output, as calibrated
+    int32_t outputLatencyMs = 0;
 
 protected:
     int32_t CompileAndStart(int bar, bool, bool metronome, int32_t countIn, int32_t, const CRynSegment& override,
@@ -104,6 +106,7 @@ protected:
     bool StartCapture() override { return true; }
     void SendInput(uint32_t message) override { sent.push_back(message); }
     int32_t GetLatencyMs() const override { return latencyMs; }
+    int32_t GetOutputLatencyMs() const override { return outputLatencyMs; }
     void ReadThruSetup(CKepEventState& events) const override { events.Copy(thruSetup); }
     void TakeInput(bool) override {}
     bool IsQwertyInput() const override { return qwerty; }
@@ -490,6 +493,32 @@ TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
     Press(dialog, CRynSegmentRecordDlg::kKeepOriginal);
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 1);
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), 0);
+}
+
+// With an output latency the play shown waits at the current bar's start, lighting no note,
+// until the music is heard there; a position heard past the cell hides the marker.
+TEST_F(SegmentRecord, TheLatencyLeadInLightsNoNoteAndPastTheCellTheMarkerGoes)
+{
+    CRynSegmentEvent note;
+    cell.Insert(0, note.MakeNote(240, 67, 90), false);
+    for (int32_t latency : {0, 300}) {
+        SCOPED_TRACE(latency);
+        TestRecordDlg dialog;
+        dialog.outputLatencyMs = latency;
+        Open(dialog);
+        Press(dialog, CRynSegmentRecordDlg::kPlay);
+        Send(dialog, 0x140A);
+        Send(dialog, 0x140B, 0); // bar 0, tick 0
+        const CRynSegmentCtrl* control = dialog.GetControl();
+        const int32_t row = control->GetGrid()->Model().PitchToRow(67);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(control->GetHeader()->GetSoundingRows()[size_t(row)] != 0, latency == 0);
+        EXPECT_EQ(control->GetGrid()->GetPlayMarkerTick(), 0);
+        Send(dialog, 0x140B, int64_t(5) << 16); // bar 5: after the cell
+        EXPECT_EQ(control->GetGrid()->GetPlayMarkerTick(), KEP_NONE);
+        Press(dialog, CRynSegmentRecordDlg::kPlay);
+        Send(dialog, 0x140D, 1);
+    }
 }
 
 // Escape stops what runs and never closes the dialog, whose captures would be lost with it.
