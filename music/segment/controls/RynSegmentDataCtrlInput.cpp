@@ -3,6 +3,7 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynToolCursors.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/theory/RynPitchBend.h"
 #include "music/settings/RynSegmentSettings.h"
@@ -649,6 +650,8 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
     if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr)
         return;
     Qt::CursorShape shape = Qt::ArrowCursor;
+    // A creation tool shows its own cursor (0: the tool has none).
+    int toolCursor = 0;
     // Listening, or over the position strip of the Track view: the pointing hand.
     const bool onStrip = InRect(model_->GetStripRect(Client(), GetScrollX(), GetScrollY()), x, y) &&
                          qobject_cast<QDialog*>(window()) == nullptr;
@@ -665,6 +668,7 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
         RynGridHit hit;
         if (mouseState_ == kCreating) {
             shape = Qt::CrossCursor;
+            toolCursor = model_->GetToolCursor(state_->tool);
         } else if (mouseState_ == kBendPoint) {
             shape = Qt::SizeVerCursor;
         } else if (mouseState_ >= kMoving && mouseState_ <= kTiming) {
@@ -677,12 +681,15 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
                 shape = handleShape(hit.handle, copy);
             else if (state_->tool != 0 && model_->GetToolCursor(state_->tool) != 0 && !shift &&
                      InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y))
-                shape = Qt::CrossCursor;
+                toolCursor = model_->GetToolCursor(state_->tool);
             else if (onStrip || model_->EventAtPoint(x, y, Client(), GetScrollX(), GetScrollY()) != KEP_NONE)
                 shape = Qt::PointingHandCursor;
         }
     }
-    setCursor(shape);
+    if (toolCursor != 0)
+        setCursor(RynToolCursor(toolCursor));
+    else
+        setCursor(shape);
 }
 
 void CRynSegmentDataCtrl::SelectAllEvents(bool select)

@@ -320,6 +320,39 @@ TEST(SegmentEditorMouse, TheGridCursorFollowsCtrlAndShiftAsTheyGoDownAndUp)
     QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, on);
 }
 
+// Each creation tool shows its own cursor over the grid, and while it drags out its event; the
+// selection tool shows the arrow there.
+TEST(SegmentEditorMouse, EachCreationToolShowsItsOwnCursor)
+{
+    const struct {
+        bool drums;
+        uint32_t tool;
+        int pitch;
+    } tools[] = {{false, RYN_SEG_NOTE, 64}, {false, RYN_SEG_NOTE_ROLL, 64}, {false, RYN_SEG_SLIDE_NOTE, 64},
+                 {true, RYN_SEG_DRUM_BEAT, 38}};
+    std::vector<qint64> pictures;
+    for (const auto& t : tools) {
+        Harness h(t.drums);
+        h.Load();
+        CRynSegmentDataCtrl* grid = h.Grid();
+        const QPoint at = h.At(100, t.pitch);
+        QCursor::setPos(grid->mapToGlobal(at));
+        h.Move(at);
+        EXPECT_EQ(grid->cursor().shape(), Qt::ArrowCursor);
+        h.editor->SetToolState(&t.tool, nullptr);
+        h.Move(at);
+        ASSERT_EQ(grid->cursor().shape(), Qt::BitmapCursor) << t.tool;
+        const qint64 picture = grid->cursor().pixmap().cacheKey();
+        for (qint64 other : pictures)
+            EXPECT_NE(picture, other) << t.tool;
+        pictures.push_back(picture);
+        h.Press(at);
+        h.Move(h.At(300, t.pitch));
+        EXPECT_EQ(grid->cursor().pixmap().cacheKey(), picture) << "while creating";
+        h.Release(h.At(300, t.pitch));
+    }
+}
+
 TEST(SegmentEditorMouse, TheRowHeaderCursorFollowsShiftAndRecordMode)
 {
     Harness h;
