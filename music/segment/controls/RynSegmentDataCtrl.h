@@ -151,6 +151,8 @@ private:
     void DragScrollStep();
     void KeyMove(int key, bool ctrl);
     void KeyResize(int key, bool ctrl);
+    // After a keyboard move: scrolls with the move when the selection is mostly beyond that edge.
+    void FollowKeyMove(int32_t tickDelta, int32_t rowDelta);
     void EndKeyEdit();
     void BeginEditOnce();
     void SetCursorBarOf(int32_t bar);

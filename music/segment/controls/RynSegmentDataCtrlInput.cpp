@@ -823,21 +823,51 @@ void CRynSegmentDataCtrl::KeyMove(int key, bool ctrl)
     keyEditChanged_ = true;
     if (rowDelta != 0)
         PlaySelected();
-    // Follow the selection when it leaves the view.
+    FollowKeyMove(tickDelta, rowDelta);
+    update();
+}
+
+void CRynSegmentDataCtrl::FollowKeyMove(int32_t tickDelta, int32_t rowDelta)
+{
+    CVrxTraceScope trace(kFileId, 69);
+    // The view follows when more of the selection lies beyond the edge it moves to than
+    // inside the view and beyond the other edge together.
+    KepRect area = Client();
+    const int32_t rowHeight = layout_->GetRowHeight();
+    const int32_t half = layout_->GetZ();
+    if (area.Height() > 2 * rowHeight && area.Width() > 2 * half)
+        area = KepRect{area.left + half, area.top + rowHeight, area.right - half, area.bottom - rowHeight};
+    int64_t before = 0, inside = 0, after = 0, above = 0, within = 0, below = 0;
     const CRynSegment* segment = state_->segment;
-    const int32_t first = model_->GetSelection().front();
-    const int32_t x = layout_->TickToViewX(segment->GetTime(first), GetScrollX());
-    if (tickDelta != 0 && (x < layout_->GetZ() || x > width() - layout_->GetZ()))
-        ScrollBy(-layout_->TicksToPixels(tickDelta), 0, true);
-    if (rowDelta != 0) {
+    for (int32_t index : model_->GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
         int32_t low = 0;
         int32_t high = 0;
-        model_->GetEventRows(*segment->GetEvent(first), low, high);
-        const int32_t y = layout_->RowToViewY(low, GetScrollY());
-        if (y < layout_->GetRowHeight() || y > height() - layout_->GetRowHeight())
-            ScrollBy(0, rowDelta * layout_->GetRowHeight(), true);
+        if (!model_->GetEventRows(event, low, high))
+            continue;
+        CRynSegmentEvent facade;
+        facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+        const int32_t tick = segment->GetTime(index);
+        const int32_t x1 = layout_->TickToViewX(tick, GetScrollX());
+        const int32_t x2 = layout_->TickToViewX(tick + std::max(0, facade.GetDuration()), GetScrollX());
+        facade.AttachKernel(nullptr);
+        const int32_t y1 = layout_->RowToViewY(std::min(high + 1, layout_->GetRows()), GetScrollY());
+        const int32_t y2 = layout_->RowToViewY(low, GetScrollY());
+        const auto split = [](int32_t from, int32_t to, int32_t lo, int32_t hi, int64_t& out1, int64_t& in,
+                              int64_t& out2) {
+            out1 += std::max(0, std::min(to, lo) - from);
+            in += std::max(0, std::min(to, hi) - std::max(from, lo));
+            out2 += std::max(0, to - std::max(from, hi));
+        };
+        split(x1, x2, area.left, area.right, before, inside, after);
+        split(y1, y2, area.top, area.bottom, above, within, below);
     }
-    update();
+    const bool followX = (tickDelta < 0 && before > inside + after) || (tickDelta > 0 && after > before + inside);
+    const bool followY = (rowDelta > 0 && above > within + below) || (rowDelta < 0 && below > above + within);
+    if (followX)
+        ScrollBy(-layout_->TicksToPixels(tickDelta), 0, true);
+    if (followY)
+        ScrollBy(0, rowDelta * rowHeight, true);
 }
 
 void CRynSegmentDataCtrl::KeyResize(int key, bool ctrl)
