@@ -153,6 +153,9 @@ private:
     void KeyResize(int key, bool ctrl);
     // After a keyboard move: scrolls with the move when the selection is mostly beyond that edge.
     void FollowKeyMove(int32_t tickDelta, int32_t rowDelta);
+    // Brings an event out of view in: whole, half a quarter note from the nearer edge; when it is
+    // longer than the view, its start first going forwards and its end first going backwards.
+    void ScrollEventIntoView(int32_t index, bool backwards);
     void EndKeyEdit();
     void BeginEditOnce();
     void SetCursorBarOf(int32_t bar);

@@ -790,9 +790,7 @@ void CRynSegmentDataCtrl::SelectNext(bool backwards)
         return;
     model_->SelectAll(false);
     model_->SetSelected(target, true);
-    const int32_t x = layout_->TickToViewX(segment->GetTime(target), GetScrollX());
-    if (x < 0 || x >= width())
-        ScrollBy(-(x - layout_->GetZ()), 0, true);
+    ScrollEventIntoView(target, backwards);
     PlaySelected();
     update();
     Post(kSelectionChanged);
@@ -825,6 +823,30 @@ void CRynSegmentDataCtrl::KeyMove(int key, bool ctrl)
         PlaySelected();
     FollowKeyMove(tickDelta, rowDelta);
     update();
+}
+
+void CRynSegmentDataCtrl::ScrollEventIntoView(int32_t index, bool backwards)
+{
+    CVrxTraceScope trace(kFileId, 70);
+    const CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
+    if (segment == nullptr || index < 0 || index >= segment->GetCount() || layout_ == nullptr || !layout_->IsValid())
+        return;
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(segment->GetEvent(index)));
+    const int32_t start = segment->GetTime(index);
+    const int32_t end = start + std::max(0, facade.GetDuration());
+    facade.AttachKernel(nullptr);
+    const int32_t left = layout_->ViewXToTick(0, GetScrollX());
+    const int32_t right = layout_->ViewXToTick(width(), GetScrollX());
+    if (start >= left && end < right)
+        return;
+    // Half a quarter note of room at the edge it is brought to.
+    const int32_t q = layout_->GetResolution() / 2;
+    const int32_t span = right - left;
+    const bool fits = end - start < span - 2 * q;
+    const bool startFirst = fits ? (start + end) / 2 < (left + right) / 2 : !backwards;
+    const int32_t newLeft = startFirst ? start - q : end + q - span;
+    ScrollBy(-layout_->TicksToPixels(newLeft - left), 0, true);
 }
 
 void CRynSegmentDataCtrl::FollowKeyMove(int32_t tickDelta, int32_t rowDelta)
