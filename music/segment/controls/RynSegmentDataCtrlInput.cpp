@@ -9,6 +9,7 @@
 #include "music/settings/RynSegmentSettings.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
@@ -1027,15 +1028,16 @@ void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
     CVrxTraceScope trace(kFileId, 59);
     if (layout_ == nullptr || !layout_->IsValid() || recordDisplay_)
         return;
-    const int32_t steps = event->angleDelta().y() / 120;
+    // A notch (120) moves a line; finer wheels move their share of it.
+    const int32_t delta = event->angleDelta().y();
     if ((event->modifiers() & Qt::ControlModifier) != 0) {
         event->ignore();
         return;
     }
     if ((event->modifiers() & Qt::ShiftModifier) != 0)
-        ScrollBy(steps * layout_->GetLineX() * 3, 0, true);
+        ScrollBy(MulDiv(layout_->GetLineX() * 3, delta, 120), 0, true);
     else
-        ScrollBy(0, steps * layout_->GetLineY(), true);
+        ScrollBy(0, MulDiv(layout_->GetLineY(), delta, 120), true);
     if (rowTips_) {
         tipTimer_.stop();
         HideTipNow();

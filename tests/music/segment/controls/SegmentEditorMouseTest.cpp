@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace {
 
@@ -225,6 +226,29 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
         EXPECT_EQ(h.Grid()->GetRowTip(), std::string());
         h.editor->SetRecordMode(false);
         EXPECT_EQ(h.Grid()->GetRowTip().empty(), drums);
+    }
+}
+
+// The wheel scrolls the rows a line a notch, and a fine wheel its share of a line.
+TEST(SegmentEditorMouse, TheWheelScrollsALineANotchAndAFineWheelItsShare)
+{
+    Harness h;
+    h.Load();
+    SegmentViewSettings view = DefaultSegmentView();
+    view.verticalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    CRynSegmentDataCtrl* grid = h.Grid();
+    ASSERT_GT(h.Layout().GetMaxScrollY(), 4 * h.Layout().GetLineY());
+    const int32_t line = h.Layout().GetLineY();
+    for (int delta : {120, 60, -40}) {
+        SCOPED_TRACE(delta);
+        h.editor->ScrollTo(grid->GetScrollX(), h.Layout().GetMaxScrollY() / 2);
+        const int32_t before = grid->GetScrollY();
+        const QPointF at(grid->width() / 2, grid->height() / 2);
+        QWheelEvent wheel(at, grid->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+        EXPECT_NEAR(before - grid->GetScrollY(), double(line) * delta / 120, 1.0);
     }
 }
 
