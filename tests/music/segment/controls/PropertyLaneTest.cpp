@@ -246,18 +246,29 @@ TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
     const KepRect splitter = lane->GetSplitterRect(band);
     const QPoint grip((splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2);
     QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, grip);
+    // While dragged, a 4-pixel bar shows where the edge would go, over the strip's height.
+    const QWidget* tracker = h.editor->GetSplitterTracker();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_TRUE(tracker->isVisible());
+    EXPECT_EQ(tracker->geometry(), QRect(grip.x() - 2, splitter.top, 4, splitter.Height()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(20, 0)), h.editor->mapToGlobal(QPointF(grip - QPoint(20, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.editor, &move);
+    EXPECT_EQ(tracker->x(), grip.x() - 22);
+    EXPECT_EQ(h.editor->cursor().shape(), Qt::SizeHorCursor);
     QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, grip - QPoint(80, 0));
     KepDeliverPosted();
+    EXPECT_FALSE(tracker->isVisible());
     ASSERT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
     EXPECT_GT(h.editor->GetViewSettings().size, before);
-    // Far past the editor's middle: held to half its width.
+    // Far past the editor's middle: held to the widest the lane's setting keeps.
     h.editor->ApplyViewSettings(h.editor->GetViewSettings(), 0x000000, 0xFFFFFF);
     const KepRect again = lane->GetSplitterRect(band);
     const QPoint from((again.left + again.right) / 2, (again.top + again.bottom) / 2);
     QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, QPoint(5, from.y()));
     KepDeliverPosted();
-    EXPECT_EQ(h.editor->GetViewSettings().size, 500);
+    EXPECT_EQ(h.editor->GetViewSettings().size, 250);
 }
 
 } // namespace
