@@ -23,6 +23,7 @@
 #include "music/song/RynSegmentFactory.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/theory/RynMusicTrack.h"
+#include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "common/VrxTraceScope.h"
 
@@ -223,9 +224,9 @@ void CRynSegmentRecordDlg::UpdatePiano()
     const uint8_t lowest = qwerty ? uint8_t(QwertyMapNoteBound(1)) : settings_.keyLeft;
     const uint8_t highest = qwerty ? uint8_t(QwertyMapNoteBound(0)) : settings_.keyRight;
     const int32_t full = std::max(1, piano_->width() / std::max(1, highest - lowest + 2));
-    int32_t width = std::min(full, piano_->height() * 22 / 100);
+    int32_t width = std::min(full, MulDiv(piano_->height(), 22, 100));
     if (qwerty && width < full)
-        width = std::min(full, width * 120 / 100);
+        width = std::min(full, MulDiv(width, 120, 100));
     piano_->Setup(lowest, highest, std::max(1, width), KeyColour(), KepGetSysColor(COLOR_BTNFACE), maps_.keyMap, false,
                   qwerty ? QwertyMapKeys() : "");
     UpdateKeyMarks();
@@ -430,9 +431,10 @@ bool CRynSegmentRecordDlg::ForwardKey(QKeyEvent* event, bool down)
 {
     CVrxTraceScope trace(kFileId, 22);
     if (event->key() == Qt::Key_Escape && down) {
-        if (busy_)
+        // Escape stops a play or a recording; it never closes the dialog and its captures.
+        if (busy_ || running_ != 0)
             StopRunning();
-        return busy_;
+        return true;
     }
     if (qwerty_ == nullptr)
         return false;

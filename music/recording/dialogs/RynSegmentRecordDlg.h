@@ -129,12 +129,14 @@ protected:
 
     // The sound service's side, overridden where no sound service runs: compile the cell
     // from a bar (count-in bars before it; the override segment plays instead of the cell)
-    // and start it; answers the count-in ticks, or KEP_NONE when nothing started.
+    // and start it, the part sounding by the given set-up events; answers the count-in ticks,
+    // or KEP_NONE when nothing started.
     virtual int32_t CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,
-                                    const CRynSegment& override);
+                                    const CRynSegment& override, const CKepEventState& setup);
     // Record Loop: the cell from its first bar, compiled once for every later pass (no
     // count-in); and the start of a later pass's stream, which the dialog keeps.
-    virtual bool CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent, const CRynSegment& playing);
+    virtual bool CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent, const CRynSegment& playing,
+                             const CKepEventState& setup);
     virtual bool StartLoopStream(CKepMidiStream& stream);
     virtual void CancelStream();
     virtual bool StartCapture();

@@ -20,6 +20,8 @@
 #include "music/tracks/RynLinkContext.h"
 #include "common/VrxTraceScope.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 namespace {
@@ -57,7 +59,7 @@ CRynRecordTiming CRynSegmentRecordDlg::MakeTiming() const
 }
 
 int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome, int32_t countIn, int32_t tempoPercent,
-                                              const CRynSegment& override)
+                                              const CRynSegment& override, const CKepEventState& setup)
 {
     CVrxTraceScope trace(kFileId, 30);
     CRynApp* app = GetRynApp();
@@ -67,7 +69,7 @@ int32_t CRynSegmentRecordDlg::CompileAndStart(int bar, bool solo, bool metronome
     int32_t leadIn = 0;
     if (app->CompileSection(*stream, leadIn, request_.sectionId, request_.trackId, solo, false,
                             request_.placement.cellIndex, bar, metronome, countIn, tempoPercent, false, &override,
-                            nullptr) == 0)
+                            &setup) == 0)
         return KEP_NONE;
     app->SetStreamSink(this);
     if (!app->StartStream(stream.get(), nullptr, app->GetMainWindowHandle(), true, 0)) {
@@ -152,14 +154,19 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
     if (command == kRecordLoop) {
         // Later passes repeat the cell as it is now; what they record is played back with it.
         loopStream_ = std::make_unique<CKepMidiStream>();
-        if (!CompileLoop(*loopStream_, metronome, tempoPercent_, *playing)) {
+        if (!CompileLoop(*loopStream_, metronome, tempoPercent_, *playing, part_.controllerState)) {
             FreeLoop();
             return;
         }
         loopCapture_ = std::make_unique<CRynMusicTrack>();
         loopCapture_->InsertState(0, &part_.controllerState);
     }
-    const int32_t leadIn = CompileAndStart(currentBar_, command == kPlaySolo, metronome, countIn, tempoPercent_, *playing);
+    // The part sounds as set up here, also before the caller takes the change over.
+    // Compiling a long section takes a moment: the pointer says so.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const int32_t leadIn =
+        CompileAndStart(currentBar_, command == kPlaySolo, metronome, countIn, tempoPercent_, *playing, part_.controllerState);
+    QGuiApplication::restoreOverrideCursor();
     if (leadIn == KEP_NONE) {
         FreeLoop();
         return;
@@ -174,14 +181,14 @@ void CRynSegmentRecordDlg::StartPlayOrRecord(int command)
 }
 
 bool CRynSegmentRecordDlg::CompileLoop(CKepMidiStream& stream, bool metronome, int32_t tempoPercent,
-                                       const CRynSegment& playing)
+                                       const CRynSegment& playing, const CKepEventState& setup)
 {
     CVrxTraceScope trace(kFileId, 37);
     CRynApp* app = GetRynApp();
     int32_t leadIn = 0;
     return app != nullptr && app->CompileSection(stream, leadIn, request_.sectionId, request_.trackId, false, false,
                                                  request_.placement.cellIndex, request_.placement.firstBar, metronome,
-                                                 0, tempoPercent, true, &playing, nullptr) != 0;
+                                                 0, tempoPercent, true, &playing, &setup) != 0;
 }
 
 bool CRynSegmentRecordDlg::StartLoopStream(CKepMidiStream& stream)
@@ -303,6 +310,8 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
     const auto word = static_cast<int32_t>(packed);
     RynRecordPosition position{word >> 16, static_cast<int16_t>(word & 0xFFFF)};
     const int32_t latency = GetOutputLatencyMs();
+    // Not heard yet, or past the cell: the marker shows no sounding notes.
+    bool leadIn = false;
     if (latency >= 1) {
         // Show what is heard now, not what the output was just sent.
         const CRynRecordTiming timing = MakeTiming();
@@ -315,10 +324,12 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
             position = timing.TickToPosition(heard);
         } else if (passes_ <= 1 && heard < BarStart(currentBar_)) {
             position = {currentBar_, 0};
+            leadIn = true;
         } else if (heard >= start && heard < end) {
             position = timing.TickToPosition(heard);
         } else {
             position = {};
+            leadIn = true;
         }
     }
     OnPositionHarmony(position);
@@ -332,9 +343,8 @@ void CRynSegmentRecordDlg::OnStreamPosition(int64_t packed)
         ShowSegment();
     }
     ExtendLiveNotes(now);
-    if (control_ != nullptr && lastPosition_.bar >= request_.placement.firstBar &&
-        lastPosition_.bar <= request_.placement.lastBar)
-        control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick);
+    if (control_ != nullptr)
+        control_->ShowPlayPosition(lastPosition_.bar, lastPosition_.tick, leadIn);
 }
 
 void CRynSegmentRecordDlg::OnStreamStopped(int64_t reason)

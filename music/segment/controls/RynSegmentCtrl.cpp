@@ -27,6 +27,7 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -870,6 +871,7 @@ void CRynSegmentCtrl::mousePressEvent(QMouseEvent* event)
         grid_->setFocus(Qt::MouseFocusReason);
         splitterStartX_ = at.x();
         splitterStartWidth_ = lane_->width();
+        MoveSplitterTracker(at.x());
         return;
     }
     CKepCtrl::mousePressEvent(event);
@@ -889,8 +891,32 @@ void CRynSegmentCtrl::mouseMoveEvent(QMouseEvent* event)
     const bool over = splitterStartX_ != KEP_NONE ||
                       (lane_->isVisible() && at.x() >= band.left && at.x() < band.right && at.y() >= band.top &&
                        at.y() < band.bottom);
-    setCursor(over ? Qt::SplitHCursor : Qt::ArrowCursor);
+    setCursor(over ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    if (splitterStartX_ != KEP_NONE)
+        MoveSplitterTracker(at.x());
     CKepCtrl::mouseMoveEvent(event);
+}
+
+void CRynSegmentCtrl::MoveSplitterTracker(int32_t x)
+{
+    CVrxTraceScope trace(kFileId, 70);
+    // The bar stays where the lane keeps between 100 and 250 thousandths of the width.
+    const int32_t W = std::max(1, width() - ScrollBarExtent(this));
+    const int32_t widest = splitterStartX_ + splitterStartWidth_ - W * 250 / 1000;
+    const int32_t narrowest = splitterStartX_ + splitterStartWidth_ - W * 100 / 1000;
+    x = std::clamp(x, std::min(widest, narrowest), std::max(widest, narrowest));
+    if (splitterTracker_ == nullptr) {
+        splitterTracker_ = new QWidget(this);
+        splitterTracker_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        splitterTracker_->setAutoFillBackground(true);
+        QPalette colours = splitterTracker_->palette();
+        colours.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        splitterTracker_->setPalette(colours);
+    }
+    const KepRect band = lane_->GetSplitterRect(std::max(4, layout_.GetGap() * 2));
+    splitterTracker_->setGeometry(x - 2, band.top, 4, band.Height());
+    splitterTracker_->raise();
+    splitterTracker_->show();
 }
 
 void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -900,11 +926,14 @@ void CRynSegmentCtrl::mouseReleaseEvent(QMouseEvent* event)
         CKepCtrl::mouseReleaseEvent(event);
         return;
     }
-    // The lane keeps between a tenth and a half of the editor's width.
+    // The lane keeps between 100 and 250 thousandths of the editor's width, the range its
+    // setting holds.
     const int32_t W = std::max(1, width() - ScrollBarExtent(this));
     const int32_t widthNow = splitterStartWidth_ - (event->position().toPoint().x() - splitterStartX_);
     splitterStartX_ = KEP_NONE;
-    const int32_t size = std::clamp(MulDiv(widthNow, 1000, W), 100, 500);
+    if (splitterTracker_ != nullptr)
+        splitterTracker_->hide();
+    const int32_t size = std::clamp(MulDiv(widthNow, 1000, W), 100, 250);
     if (size == view_.size)
         return;
     view_ = layout_.GetView();

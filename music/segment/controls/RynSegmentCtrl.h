@@ -136,6 +136,8 @@ public:
 
     CRynSegmentDataCtrl* GetGrid() const { return grid_; }
     CRynSegmentHeaderCtrl* GetHeader() const { return header_; }
+    // The splitter's tracker bar, shown while the lane's edge is dragged; null before the first drag.
+    const QWidget* GetSplitterTracker() const { return splitterTracker_; }
     CRynSegmentTimeCtrl* GetRuler() const { return ruler_; }
     CRynSegmentPropCtrl* GetLane() const { return lane_; }
     // Shows in the lane what it should show now: the selection, the tool defaults or nothing.
@@ -184,6 +186,7 @@ private:
     bool LaneShown() const;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void MoveSplitterTracker(int32_t x);
     void mouseReleaseEvent(QMouseEvent* event) override;
     int32_t ViewToLayoutHeight() const;
 
@@ -208,6 +211,8 @@ private:
     // The lane's width being dragged by its splitter: the press x and the width then.
     int32_t splitterStartX_ = KEP_NONE;
     int32_t splitterStartWidth_ = 0;
+    // The bar that shows where the lane's edge would go while the splitter is dragged.
+    QWidget* splitterTracker_ = nullptr;
     bool recording_ = false;
     bool live_ = false;
     int32_t savedTick_ = KEP_NONE;

@@ -1,12 +1,14 @@
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 
 #include "framework/drawing/KepColors.h"
+#include "music/app/RynApp.h"
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/RynSymbolContext.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/segment/controls/SegmentDisplay.h"
 #include "music/segment/model/RynSegmentLayout.h"
+#include "music/song/RynSongSettings.h"
 #include "music/theory/RynPitchBend.h"
 #include "platform/gdi/KepSavedDC.h"
 #include "platform/ui/KepDispatch.h"
@@ -38,6 +40,8 @@ CRynSegmentDataCtrl::CRynSegmentDataCtrl(std::unique_ptr<CRynEventGridModel> mod
     CVrxTraceScope trace(kFileId, 2);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    tipTimer_.setSingleShot(true);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowRowTip(); });
 }
 
 CRynSegmentDataCtrl::~CRynSegmentDataCtrl() = default;
@@ -264,6 +268,12 @@ void CRynSegmentDataCtrl::DrawOneEvent(KepDC& dc, const CKepEventKernel& event, 
     context.luminance = uint8_t(hls >> 16);
     context.background = layout_->GetColour(false);
     context.font = layout_->GetLabelFont();
+    // Text boxes go frameless while a creation tool is chosen.
+    context.noBorder = state_ != nullptr && state_->tool != 0;
+    // Notes without a Timing of their own step their shading by the song's Timing.
+    if (const CRynApp* app = GetRynApp())
+        if (const CRynSongSettings* song = app->GetCurrentSongSettings())
+            context.defaultRollRate = song->GetTimingTicks(false);
     context.toneCount = high - low + 1;
     const KepRect inner = context.area.GetInnerRect();
     context.bevel = std::max(1, std::min(layout_->GetRowHeight(), inner.Width()) / 4);
@@ -315,7 +325,7 @@ void CRynSegmentDataCtrl::DrawEvents(KepDC& dc, const KepRect& rect, int32_t scr
             }
         }
     }
-    {
+    if (!recordDisplay_) {
         const int32_t half = std::max(1, hasFocus() ? handleUnit_ : handleUnit_ * 2 / 3);
         for (int32_t index : model_->GetSelection()) {
             const int32_t tick = segment->GetTime(index);
@@ -361,6 +371,9 @@ void CRynSegmentDataCtrl::PaintOverlay(KepDC& dc, const KepRect&, int32_t scroll
         dc.DrawFocusRect(GetDragRect());
         dc.SetTextColor(text);
         dc.SetBkColor(back);
+    } else if (mouseState_ == kCreating) {
+        // The span swept since the press, outlined in dark grey.
+        dc.FrameRect(GetDragRect(), KepBrush::Solid(GetStandardColor(7)));
     }
     const KepRect marker = GetPlayMarkerRect();
     if (marker.Width() > 0) {

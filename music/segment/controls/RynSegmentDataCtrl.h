@@ -2,6 +2,9 @@
 #include "framework/controls/KepScrollCtrl.h"
 #include "music/segment/model/RynEventGridModel.h"
 
+#include <QPoint>
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +91,15 @@ public:
     void SetRowTips(bool on) { rowTips_ = on; }
     // The hovered row's label (at most 79 characters) while row tips are on; empty otherwise.
     std::string GetRowTip() const;
+    // The row tip's timing: it shows 800 ms after the pointer came to rest, 500 ms when it moved
+    // on from a tip shown, and hides after 5000 ms. The delay now pending, 0 for none.
+    static constexpr int kTipInitialMs = 800;
+    static constexpr int kTipReshowMs = 500;
+    static constexpr int kTipShownMs = 5000;
+    int GetPendingTipDelay() const { return tipTimer_.isActive() ? tipTimer_.interval() : 0; }
+    // Where the row tip stands (client): left of the grid over the header's keys, a quarter of
+    // the header's width and the outer margin away, at the hovered row's vertical centre.
+    QPoint GetTipPoint() const;
     // Plays one event of the segment after an edit or a selection step (the composite sounds it).
     void SetPlayHook(std::function<void(int32_t index)> hook) { playHook_ = std::move(hook); }
     // Sounds a row while the middle button is held (KEP_NONE silences it).
@@ -139,6 +151,11 @@ private:
     void DragScrollStep();
     void KeyMove(int key, bool ctrl);
     void KeyResize(int key, bool ctrl);
+    // After a keyboard move: scrolls with the move when the selection is mostly beyond that edge.
+    void FollowKeyMove(int32_t tickDelta, int32_t rowDelta);
+    // Brings an event out of view in: whole, half a quarter note from the nearer edge; when it is
+    // longer than the view, its start first going forwards and its end first going backwards.
+    void ScrollEventIntoView(int32_t index, bool backwards);
     void EndKeyEdit();
     void BeginEditOnce();
     void SetCursorBarOf(int32_t bar);
@@ -146,6 +163,8 @@ private:
     void UpdateCursorFromKey(int key, bool down, Qt::KeyboardModifiers modifiers);
     void UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers);
     KepRect GetDragRect() const;
+    void ShowRowTip();
+    static void HideTipNow();
 
     std::unique_ptr<CRynEventGridModel> model_;
     CRynSegmentLayout* layout_ = nullptr;
@@ -175,6 +194,8 @@ private:
     std::function<void(int32_t row)> auditionHook_;
     int32_t listenRow_ = KEP_NONE;
     bool rowTips_ = false;
+    QTimer tipTimer_;
+    QPoint lastMouse_{-1, -1};
     bool recordDisplay_ = false;
     KepColor markerColour_ = 0x0000C0;
     int32_t markerWidth_ = 2;

@@ -3,14 +3,17 @@
 #include "music/events/RynSegment.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynToolCursors.h"
 #include "music/segment/model/RynSegmentLayout.h"
 #include "music/theory/RynPitchBend.h"
 #include "music/settings/RynSegmentSettings.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/MulDiv.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
@@ -541,8 +544,16 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
             scrollTimer_ = false;
         }
     }
-    if (rowTips_)
-        QToolTip::hideText();
+    // A move to a new point pops the tip; it shows again once the pointer rests, sooner after one shown.
+    const QPoint at(x, y);
+    const bool realMove = at != lastMouse_;
+    bool tipWasShown = false;
+    if (realMove && rowTips_) {
+        lastMouse_ = at;
+        tipWasShown = QToolTip::isVisible();
+        HideTipNow();
+        tipTimer_.stop();
+    }
     UpdateCursor(x, y, event->modifiers());
     HandleMove(x, y);
     const int32_t row = layout_->ViewYToRow(y, GetScrollY());
@@ -552,6 +563,8 @@ void CRynSegmentDataCtrl::mouseMoveEvent(QMouseEvent* event)
         if (row != KEP_NONE)
             SetTimer(kHoverTimer, 100);
     }
+    if (realMove && rowTips_ && !recordDisplay_ && hoveredRow_ != KEP_NONE)
+        tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
 }
 
 void CRynSegmentDataCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -638,6 +651,8 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
     if (layout_ == nullptr || !layout_->IsValid() || state_ == nullptr || state_->segment == nullptr)
         return;
     Qt::CursorShape shape = Qt::ArrowCursor;
+    // A creation tool shows its own cursor (0: the tool has none).
+    int toolCursor = 0;
     // Listening, or over the position strip of the Track view: the pointing hand.
     const bool onStrip = InRect(model_->GetStripRect(Client(), GetScrollX(), GetScrollY()), x, y) &&
                          qobject_cast<QDialog*>(window()) == nullptr;
@@ -654,6 +669,7 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
         RynGridHit hit;
         if (mouseState_ == kCreating) {
             shape = Qt::CrossCursor;
+            toolCursor = model_->GetToolCursor(state_->tool);
         } else if (mouseState_ == kBendPoint) {
             shape = Qt::SizeVerCursor;
         } else if (mouseState_ >= kMoving && mouseState_ <= kTiming) {
@@ -666,12 +682,15 @@ void CRynSegmentDataCtrl::UpdateCursor(int32_t x, int32_t y, Qt::KeyboardModifie
                 shape = handleShape(hit.handle, copy);
             else if (state_->tool != 0 && model_->GetToolCursor(state_->tool) != 0 && !shift &&
                      InRect(model_->GetDataRect(false, Client(), GetScrollX(), GetScrollY()), x, y))
-                shape = Qt::CrossCursor;
+                toolCursor = model_->GetToolCursor(state_->tool);
             else if (onStrip || model_->EventAtPoint(x, y, Client(), GetScrollX(), GetScrollY()) != KEP_NONE)
                 shape = Qt::PointingHandCursor;
         }
     }
-    setCursor(shape);
+    if (toolCursor != 0)
+        setCursor(RynToolCursor(toolCursor));
+    else
+        setCursor(shape);
 }
 
 void CRynSegmentDataCtrl::SelectAllEvents(bool select)
@@ -772,9 +791,7 @@ void CRynSegmentDataCtrl::SelectNext(bool backwards)
         return;
     model_->SelectAll(false);
     model_->SetSelected(target, true);
-    const int32_t x = layout_->TickToViewX(segment->GetTime(target), GetScrollX());
-    if (x < 0 || x >= width())
-        ScrollBy(-(x - layout_->GetZ()), 0, true);
+    ScrollEventIntoView(target, backwards);
     PlaySelected();
     update();
     Post(kSelectionChanged);
@@ -805,21 +822,75 @@ void CRynSegmentDataCtrl::KeyMove(int key, bool ctrl)
     keyEditChanged_ = true;
     if (rowDelta != 0)
         PlaySelected();
-    // Follow the selection when it leaves the view.
+    FollowKeyMove(tickDelta, rowDelta);
+    update();
+}
+
+void CRynSegmentDataCtrl::ScrollEventIntoView(int32_t index, bool backwards)
+{
+    CVrxTraceScope trace(kFileId, 70);
+    const CRynSegment* segment = state_ != nullptr ? state_->segment : nullptr;
+    if (segment == nullptr || index < 0 || index >= segment->GetCount() || layout_ == nullptr || !layout_->IsValid())
+        return;
+    CRynSegmentEvent facade;
+    facade.AttachKernel(const_cast<CKepEventKernel*>(segment->GetEvent(index)));
+    const int32_t start = segment->GetTime(index);
+    const int32_t end = start + std::max(0, facade.GetDuration());
+    facade.AttachKernel(nullptr);
+    const int32_t left = layout_->ViewXToTick(0, GetScrollX());
+    const int32_t right = layout_->ViewXToTick(width(), GetScrollX());
+    if (start >= left && end < right)
+        return;
+    // Half a quarter note of room at the edge it is brought to.
+    const int32_t q = layout_->GetResolution() / 2;
+    const int32_t span = right - left;
+    const bool fits = end - start < span - 2 * q;
+    const bool startFirst = fits ? (start + end) / 2 < (left + right) / 2 : !backwards;
+    const int32_t newLeft = startFirst ? start - q : end + q - span;
+    ScrollBy(-layout_->TicksToPixels(newLeft - left), 0, true);
+}
+
+void CRynSegmentDataCtrl::FollowKeyMove(int32_t tickDelta, int32_t rowDelta)
+{
+    CVrxTraceScope trace(kFileId, 69);
+    // The view follows when more of the selection lies beyond the edge it moves to than
+    // inside the view and beyond the other edge together.
+    KepRect area = Client();
+    const int32_t rowHeight = layout_->GetRowHeight();
+    const int32_t half = layout_->GetZ();
+    if (area.Height() > 2 * rowHeight && area.Width() > 2 * half)
+        area = KepRect{area.left + half, area.top + rowHeight, area.right - half, area.bottom - rowHeight};
+    int64_t before = 0, inside = 0, after = 0, above = 0, within = 0, below = 0;
     const CRynSegment* segment = state_->segment;
-    const int32_t first = model_->GetSelection().front();
-    const int32_t x = layout_->TickToViewX(segment->GetTime(first), GetScrollX());
-    if (tickDelta != 0 && (x < layout_->GetZ() || x > width() - layout_->GetZ()))
-        ScrollBy(-layout_->TicksToPixels(tickDelta), 0, true);
-    if (rowDelta != 0) {
+    for (int32_t index : model_->GetSelection()) {
+        const CKepEventKernel& event = *segment->GetEvent(index);
         int32_t low = 0;
         int32_t high = 0;
-        model_->GetEventRows(*segment->GetEvent(first), low, high);
-        const int32_t y = layout_->RowToViewY(low, GetScrollY());
-        if (y < layout_->GetRowHeight() || y > height() - layout_->GetRowHeight())
-            ScrollBy(0, rowDelta * layout_->GetRowHeight(), true);
+        if (!model_->GetEventRows(event, low, high))
+            continue;
+        CRynSegmentEvent facade;
+        facade.AttachKernel(const_cast<CKepEventKernel*>(&event));
+        const int32_t tick = segment->GetTime(index);
+        const int32_t x1 = layout_->TickToViewX(tick, GetScrollX());
+        const int32_t x2 = layout_->TickToViewX(tick + std::max(0, facade.GetDuration()), GetScrollX());
+        facade.AttachKernel(nullptr);
+        const int32_t y1 = layout_->RowToViewY(std::min(high + 1, layout_->GetRows()), GetScrollY());
+        const int32_t y2 = layout_->RowToViewY(low, GetScrollY());
+        const auto split = [](int32_t from, int32_t to, int32_t lo, int32_t hi, int64_t& out1, int64_t& in,
+                              int64_t& out2) {
+            out1 += std::max(0, std::min(to, lo) - from);
+            in += std::max(0, std::min(to, hi) - std::max(from, lo));
+            out2 += std::max(0, to - std::max(from, hi));
+        };
+        split(x1, x2, area.left, area.right, before, inside, after);
+        split(y1, y2, area.top, area.bottom, above, within, below);
     }
-    update();
+    const bool followX = (tickDelta < 0 && before > inside + after) || (tickDelta > 0 && after > before + inside);
+    const bool followY = (rowDelta > 0 && above > within + below) || (rowDelta < 0 && below > above + within);
+    if (followX)
+        ScrollBy(-layout_->TicksToPixels(tickDelta), 0, true);
+    if (followY)
+        ScrollBy(0, rowDelta * rowHeight, true);
 }
 
 void CRynSegmentDataCtrl::KeyResize(int key, bool ctrl)
@@ -957,17 +1028,20 @@ void CRynSegmentDataCtrl::wheelEvent(QWheelEvent* event)
     CVrxTraceScope trace(kFileId, 59);
     if (layout_ == nullptr || !layout_->IsValid() || recordDisplay_)
         return;
-    const int32_t steps = event->angleDelta().y() / 120;
+    // A notch (120) moves a line; finer wheels move their share of it.
+    const int32_t delta = event->angleDelta().y();
     if ((event->modifiers() & Qt::ControlModifier) != 0) {
         event->ignore();
         return;
     }
     if ((event->modifiers() & Qt::ShiftModifier) != 0)
-        ScrollBy(steps * layout_->GetLineX() * 3, 0, true);
+        ScrollBy(MulDiv(layout_->GetLineX() * 3, delta, 120), 0, true);
     else
-        ScrollBy(0, steps * layout_->GetLineY(), true);
-    if (rowTips_)
-        QToolTip::hideText();
+        ScrollBy(0, MulDiv(layout_->GetLineY(), delta, 120), true);
+    if (rowTips_) {
+        tipTimer_.stop();
+        HideTipNow();
+    }
     event->accept();
 }
 
@@ -989,18 +1063,51 @@ bool CRynSegmentDataCtrl::event(QEvent* event)
     CVrxTraceScope trace(kFileId, 61);
     if (event->type() != QEvent::ToolTip || !rowTips_)
         return CKepScrollCtrl::event(event);
-    const std::string tip = GetRowTip();
-    if (tip.empty()) {
-        QToolTip::hideText();
-        return true;
-    }
+    // The grid keeps its own delays: a request while one runs waits for it.
+    if (!tipTimer_.isActive())
+        ShowRowTip();
+    return true;
+}
+
+QPoint CRynSegmentDataCtrl::GetTipPoint() const
+{
+    CVrxTraceScope trace(kFileId, 66);
+    if (layout_ == nullptr || !layout_->IsValid() || hoveredRow_ == KEP_NONE)
+        return QPoint();
     // Over the header's keys, level with the row, so that it does not hide the events.
     const int32_t x = -layout_->GetHeaderRect().Width() / 4 - layout_->GetMargin();
     const int32_t y = layout_->RowToViewY(hoveredRow_, GetScrollY()) - layout_->GetRowHeight() / 2;
+    return QPoint(x, y);
+}
+
+void CRynSegmentDataCtrl::ShowRowTip()
+{
+    CVrxTraceScope trace(kFileId, 67);
+    const std::string tip = recordDisplay_ ? std::string() : GetRowTip();
+    if (tip.empty()) {
+        QToolTip::hideText();
+        return;
+    }
     // The row names come in the program's interface font.
     QToolTip::setFont(VrxGetAppFont(false, false));
-    QToolTip::showText(mapToGlobal(QPoint(x, y)), QString::fromStdString(Cp1252ToUtf8(tip)), this);
-    return true;
+    const QPoint at = mapToGlobal(GetTipPoint());
+    QToolTip::showText(at, QString::fromStdString(Cp1252ToUtf8(tip)), this, QRect(), kTipShownMs);
+    // Qt sets its tips off the point; the tip stands exactly there, unresized.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            window->move(at);
+    }
+}
+
+void CRynSegmentDataCtrl::HideTipNow()
+{
+    CVrxTraceScope trace(kFileId, 68);
+    // Qt lets a tip fade out; the pointer's move takes it away at once.
+    QToolTip::hideText();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            window->hide();
+    }
 }
 
 void CRynSegmentDataCtrl::focusInEvent(QFocusEvent* event)

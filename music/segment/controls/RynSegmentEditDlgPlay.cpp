@@ -139,14 +139,15 @@ void CRynSegmentEditDlg::OnStreamPosition(int64_t position)
     int32_t bar = int16_t((uint64_t(position) >> 16) & 0xFFFF);
     int32_t tick = int16_t(uint64_t(position) & 0xFFFF);
     const int32_t latency = GetOutputLatencyMs();
+    bool leadIn = false;
     if (latency >= 1 && placement_.timeSigs != nullptr && placement_.tempoMap != nullptr
         && placement_.tempoMap->IsFinished()) {
         // The listener hears the position the output reported the latency ago.
         const CRynPlayPosition timing(*placement_.timeSigs, *placement_.tempoMap, masterTempo_, placement_.meter);
-        bool leadIn = false;
         timing.Corrected(bar, tick, latency, currentBar_, leadIn);
     }
-    editor_->ShowPlayPosition(bar, tick);
+    // Not yet heard: the marker waits at the bar's start with no notes lit.
+    editor_->ShowPlayPosition(bar, tick, leadIn);
     lastPlayBar_ = bar;
 }
 

@@ -20,6 +20,8 @@
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -162,6 +164,8 @@ CRynSegmentPropCtrl::CRynSegmentPropCtrl(QWidget* parent)
     CVrxTraceScope trace(kFileId, 9);
     KepSetControlId(grid_, kGridId);
     setMouseTracking(true);
+    tipTimer_.setSingleShot(true);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowHideTip(); });
     for (int i = 0; i <= 4; ++i)
         dynamicValues_.push_back(i);
     for (int i = 0; i <= 5; ++i) {
@@ -788,9 +792,21 @@ void CRynSegmentPropCtrl::mousePressEvent(QMouseEvent* event)
 void CRynSegmentPropCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     CVrxTraceScope trace(kFileId, 36);
-    QToolTip::hideText();
     const QPoint at = event->position().toPoint();
+    // A move pops the tip; it comes back once the pointer rests on the button again.
+    const bool realMove = at != lastMouse_;
+    if (realMove) {
+        lastMouse_ = at;
+        // Qt lets a tip fade out; the pointer's move takes it away at once.
+        QToolTip::hideText();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->inherits("QTipLabel") && window->isVisible())
+                window->hide();
+        tipTimer_.stop();
+    }
     SetHover(Inside(hideRect_, at));
+    if (realMove && hover_)
+        tipTimer_.start(kTipDelayMs);
 }
 
 void CRynSegmentPropCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -809,13 +825,24 @@ bool CRynSegmentPropCtrl::event(QEvent* event)
     CVrxTraceScope trace(kFileId, 38);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
+        // The lane keeps its own delay: a request while it runs waits for it.
         if (hover_ && Inside(hideRect_, help->pos())) {
-            QToolTip::setFont(VrxGetAppFont(false, false));
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(KepLoadString(kStrHide))), this);
+            if (!tipTimer_.isActive())
+                ShowHideTip();
         } else {
             QToolTip::hideText();
         }
         return true;
     }
     return CKepCtrl::event(event);
+}
+
+void CRynSegmentPropCtrl::ShowHideTip()
+{
+    CVrxTraceScope trace(kFileId, 39);
+    if (!hover_)
+        return;
+    QToolTip::setFont(VrxGetAppFont(false, false));
+    QToolTip::showText(QCursor::pos(), QString::fromStdString(Cp1252ToUtf8(KepLoadString(kStrHide))), this, QRect(),
+                       kTipShownMs);
 }

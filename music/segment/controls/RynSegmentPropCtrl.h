@@ -2,6 +2,9 @@
 #include "framework/controls/KepCtrl.h"
 #include "music/segment/model/RynEventGridModel.h"
 
+#include <QPoint>
+#include <QTimer>
+
 #include <string>
 #include <vector>
 
@@ -59,7 +62,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
+public:
+    // The hide button's tip shows 1000 ms after the pointer came to rest on it (also when moving
+    // on from a tip) and hides after 5000 ms. The delay now pending, 0 for none.
+    static constexpr int kTipDelayMs = 1000;
+    static constexpr int kTipShownMs = 5000;
+    int GetPendingTipDelay() const { return tipTimer_.isActive() ? tipTimer_.interval() : 0; }
+
 private:
+    void ShowHideTip();
     void ArrangeParts();
     bool NeedsRebuild(int mode, const RynLaneValues& values, int32_t timingLimit) const;
     void BuildRows(const RynLaneValues& values);
@@ -89,4 +100,6 @@ private:
     KepRect gridRect_{}, headerRect_{}, hideRect_{};
     bool hover_ = false;
     bool pressed_ = false;
+    QTimer tipTimer_;
+    QPoint lastMouse_{-1, -1};
 };

@@ -15,6 +15,7 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
+#include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "framework/devices/KepRecordGateway.h"
 
@@ -55,6 +56,10 @@ public:
         int overrideEvents;
     };
     std::vector<Start> starts;
+    // The part's set-up events each compile was given, in order.
+    std::vector<CKepEventState> playedSetups;
+    // Whether the wait cursor showed while each start compiled.
+    std::vector<bool> waitCursors;
     std::vector<uint32_t> sent;
     int cancels = 0;
     // Record Loop: how often the cell was compiled for repetition, and the streams of the
@@ -62,17 +67,25 @@ public:
     int loopCompiles = 0;
     std::vector<VrmStreamJob> loopPasses;
     int32_t latencyMs = 0; // input plus output, as calibrated
+    int32_t outputLatencyMs = 0;
 
 protected:
-    int32_t CompileAndStart(int bar, bool, bool metronome, int32_t countIn, int32_t, const CRynSegment& override) override
+    int32_t CompileAndStart(int bar, bool, bool metronome, int32_t countIn, int32_t, const CRynSegment& override,
+                            const CKepEventState& setup) override
     {
         starts.push_back({bar, countIn, metronome, override.GetCount()});
+        waitCursors.push_back(QGuiApplication::overrideCursor() != nullptr &&
+                              QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        playedSetups.emplace_back();
+        playedSetups.back().Copy(setup);
         return countIn * kBar;
     }
     // The cell as it repeats: one note of its own on channel 0, four bars long.
-    bool CompileLoop(CKepMidiStream& stream, bool, int32_t, const CRynSegment&) override
+    bool CompileLoop(CKepMidiStream& stream, bool, int32_t, const CRynSegment&, const CKepEventState& setup) override
     {
         ++loopCompiles;
+        playedSetups.emplace_back();
+        playedSetups.back().Copy(setup);
         CKepMidiTrack track;
         CKepMidiEvent midi;
         track.Insert(0, midi.SetNoteOn(0, 40, 100), false);
@@ -93,6 +106,7 @@ protected:
     bool StartCapture() override { return true; }
     void SendInput(uint32_t message) override { sent.push_back(message); }
     int32_t GetLatencyMs() const override { return latencyMs; }
+    int32_t GetOutputLatencyMs() const override { return outputLatencyMs; }
     void ReadThruSetup(CKepEventState& events) const override { events.Copy(thruSetup); }
     void TakeInput(bool) override {}
     bool IsQwertyInput() const override { return qwerty; }
@@ -482,6 +496,54 @@ TEST_F(SegmentRecord, EarlierEventsStayUnlessTheUserLetsThemGo)
     EXPECT_EQ(dialog.GetSegment()->GetTime(0), 0);
 }
 
+// With an output latency the play shown waits at the current bar's start, lighting no note,
+// until the music is heard there; a position heard past the cell hides the marker.
+TEST_F(SegmentRecord, TheLatencyLeadInLightsNoNoteAndPastTheCellTheMarkerGoes)
+{
+    CRynSegmentEvent note;
+    cell.Insert(0, note.MakeNote(240, 67, 90), false);
+    for (int32_t latency : {0, 300}) {
+        SCOPED_TRACE(latency);
+        TestRecordDlg dialog;
+        dialog.outputLatencyMs = latency;
+        Open(dialog);
+        Press(dialog, CRynSegmentRecordDlg::kPlay);
+        Send(dialog, 0x140A);
+        Send(dialog, 0x140B, 0); // bar 0, tick 0
+        const CRynSegmentCtrl* control = dialog.GetControl();
+        const int32_t row = control->GetGrid()->Model().PitchToRow(67);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(control->GetHeader()->GetSoundingRows()[size_t(row)] != 0, latency == 0);
+        EXPECT_EQ(control->GetGrid()->GetPlayMarkerTick(), 0);
+        Send(dialog, 0x140B, int64_t(5) << 16); // bar 5: after the cell
+        EXPECT_EQ(control->GetGrid()->GetPlayMarkerTick(), KEP_NONE);
+        Press(dialog, CRynSegmentRecordDlg::kPlay);
+        Send(dialog, 0x140D, 1);
+    }
+}
+
+// Escape stops what runs and never closes the dialog, whose captures would be lost with it.
+TEST_F(SegmentRecord, EscapeStopsThePlayAndNeverClosesTheDialog)
+{
+    TestRecordDlg dialog;
+    Open(dialog);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.cancels, 0);
+    Press(dialog, CRynSegmentRecordDlg::kPlay);
+    ASSERT_EQ(dialog.waitCursors.size(), 1u);
+    EXPECT_TRUE(dialog.waitCursors[0]) << "the wait cursor shows while the cell compiles";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Send(dialog, 0x140A);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.cancels, 1);
+    Send(dialog, 0x140D, 1);
+    EXPECT_EQ(dialog.GetRunningCommand(), 0);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(SegmentRecord, TransportKeysStartAndStopAndThePianoMarksRows)
 {
     range.MakeNoteRange(60, 72); // an octave: keys to spare for the transport
@@ -676,6 +738,16 @@ TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
     // The hidden events were set aside under the old set-up: they stay out.
     EXPECT_FALSE(dialog.GetDlgItem(CRynSegmentRecordDlg::kKeepOriginal)->isEnabled());
     EXPECT_EQ(dialog.GetSegment()->GetCount(), 0);
+    // Play, Record and Record Loop sound the part as set up here, not as the song still holds it.
+    for (int command : {CRynSegmentRecordDlg::kPlay, CRynSegmentRecordDlg::kRecordLoop}) {
+        dialog.playedSetups.clear();
+        Press(dialog, command);
+        ASSERT_FALSE(dialog.playedSetups.empty()) << command;
+        for (const CKepEventState& setup : dialog.playedSetups)
+            EXPECT_NE(setup.Find(RYN_MUSIC_CHANGE_MODE), nullptr) << command;
+        Press(dialog, command);
+        Send(dialog, 0x140D, 1);
+    }
 }
 
 // Records which icons the buttons draw.

@@ -5,9 +5,15 @@
 #include "framework/controls/KepPropGridCtrl.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/segment/controls/RynSegmentPropCtrl.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -68,6 +74,38 @@ TEST(PropertyLane, PropertiesCommandShowsTheLaneBesideTheGridAndItsButtonHidesIt
     KepDeliverPosted();
     EXPECT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
     EXPECT_EQ(h.editor->GetViewSettings().properties, 0);
+}
+
+// The hide button's tip "Hide Properties" comes 1000 ms after the pointer rests on the button,
+// in the interface font, and a move takes it away.
+TEST(PropertyLane, TheHideButtonTipWaitsASecondAndGoesWithAMove)
+{
+    Harness h;
+    h.Load();
+    ShowLane(h);
+    CRynSegmentPropCtrl* lane = h.editor->GetLane();
+    QToolTip::hideText();
+    QToolTip::setFont(QFont("DejaVu Sans Mono", 31));
+    const KepRect hide = lane->GetHideRect();
+    const auto moveTo = [lane](QPoint at) {
+        QCursor::setPos(lane->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), lane->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(lane, &move);
+    };
+    const QPoint centre((hide.left + hide.right) / 2, (hide.top + hide.bottom) / 2);
+    moveTo(centre);
+    EXPECT_EQ(lane->GetPendingTipDelay(), CRynSegmentPropCtrl::kTipDelayMs);
+    // Qt's own earlier request waits for the lane's delay.
+    QHelpEvent help(QEvent::ToolTip, centre, lane->mapToGlobal(centre));
+    QApplication::sendEvent(lane, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Hide Properties");
+    EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
+    moveTo(QPoint(hide.left - 20, hide.bottom + 20));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(lane->GetPendingTipDelay(), 0);
 }
 
 TEST(PropertyLane, SelectedNoteShowsItsRowsAndAVelocityTypedIsOneUndoStep)
@@ -208,18 +246,29 @@ TEST(PropertyLane, DraggingTheBandLeftOfTheLaneWidensItWithinItsLimits)
     const KepRect splitter = lane->GetSplitterRect(band);
     const QPoint grip((splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2);
     QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, grip);
+    // While dragged, a 4-pixel bar shows where the edge would go, over the strip's height.
+    const QWidget* tracker = h.editor->GetSplitterTracker();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_TRUE(tracker->isVisible());
+    EXPECT_EQ(tracker->geometry(), QRect(grip.x() - 2, splitter.top, 4, splitter.Height()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(20, 0)), h.editor->mapToGlobal(QPointF(grip - QPoint(20, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.editor, &move);
+    EXPECT_EQ(tracker->x(), grip.x() - 22);
+    EXPECT_EQ(h.editor->cursor().shape(), Qt::SizeHorCursor);
     QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, grip - QPoint(80, 0));
     KepDeliverPosted();
+    EXPECT_FALSE(tracker->isVisible());
     ASSERT_EQ(h.host.codes, (std::vector<uint16_t>{CRynSegmentCtrl::kViewChanged}));
     EXPECT_GT(h.editor->GetViewSettings().size, before);
-    // Far past the editor's middle: held to half its width.
+    // Far past the editor's middle: held to the widest the lane's setting keeps.
     h.editor->ApplyViewSettings(h.editor->GetViewSettings(), 0x000000, 0xFFFFFF);
     const KepRect again = lane->GetSplitterRect(band);
     const QPoint from((again.left + again.right) / 2, (again.top + again.bottom) / 2);
     QTest::mousePress(h.editor, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseRelease(h.editor, Qt::LeftButton, Qt::NoModifier, QPoint(5, from.y()));
     KepDeliverPosted();
-    EXPECT_EQ(h.editor->GetViewSettings().size, 500);
+    EXPECT_EQ(h.editor->GetViewSettings().size, 250);
 }
 
 } // namespace

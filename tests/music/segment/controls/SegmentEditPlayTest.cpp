@@ -9,6 +9,7 @@
 #include "framework/foundation/KepTempoArray.h"
 #include "music/events/RynLyricSegment.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
+#include "music/segment/controls/RynSegmentHeaderCtrl.h"
 #include "music/segment/model/RynPlayPosition.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
@@ -193,6 +194,25 @@ TEST(SegmentEditPlay, EscapeStopsAndAStoppedPlayLeavesTheCursorWhereItWas)
     f.Message(0x140B, 1, 10);
     f.dialog.WindowProc(0x140D, 0, 0);
     EXPECT_EQ(f.dialog.GetCurrentBar(), 2);
+}
+
+// With an output latency the first position is not heard yet: the marker waits at the start
+// of the current bar and the keyboard lights no note until the music gets there.
+TEST(SegmentEditPlay, ALatencyLeadInLightsNoNoteAtTheBarStart)
+{
+    for (int32_t latency : {0, 200}) {
+        SCOPED_TRACE(latency);
+        PlayFixture f;
+        f.dialog.latency = latency;
+        f.Click(kPlay);
+        f.Message(0x140A, 0, 0);
+        f.Message(0x140B, 1, 0);
+        const CRynSegmentCtrl* editor = f.dialog.GetEditor();
+        const int32_t row = editor->GetGrid()->Model().PitchToRow(64);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(editor->GetHeader()->GetSoundingRows()[size_t(row)] != 0, latency == 0);
+        EXPECT_EQ(editor->GetGrid()->GetPlayMarkerTick(), 0);
+    }
 }
 
 TEST(SegmentEditPlay, ThePlayPositionMovesBackByTheOutputLatency)

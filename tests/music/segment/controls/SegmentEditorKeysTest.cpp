@@ -99,6 +99,68 @@ TEST(SegmentEditorKeys, TabStepsThroughTheEventsAndWrapsAround)
     EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
 }
 
+// Tab to an event out of view brings it in whole, half a quarter note from the edge it comes
+// in at: from the right its end stands there, from the left its start.
+TEST(SegmentEditorKeys, TabBringsTheNextEventInWholeNearTheEdgeItComesFrom)
+{
+    Harness h(false, 400, 300);
+    h.AddNote(0, segtest::kRes, 62);
+    h.AddNote(6 * segtest::kRes, segtest::kRes, 64);
+    h.Load();
+    SegmentViewSettings view = DefaultSegmentView();
+    view.horizontalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    const CRynSegmentLayout& layout = h.Layout();
+    ASSERT_GT(layout.GetRangeX(), 0);
+    h.editor->ScrollTo(0, h.Grid()->GetScrollY());
+    h.Press(h.At(segtest::kRes / 2, 62));
+    h.Release(h.At(segtest::kRes / 2, 62));
+    ASSERT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+    const int32_t q = layout.TicksToPixels(segtest::kRes / 2);
+    h.Key(Qt::Key_Tab);
+    ASSERT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{1}));
+    const int32_t end = layout.TickToViewX(7 * segtest::kRes, h.Grid()->GetScrollX());
+    EXPECT_NEAR(end, h.Grid()->width() - q, 2);
+    h.Key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
+    EXPECT_NEAR(layout.TickToViewX(0, h.Grid()->GetScrollX()), q, 2);
+}
+
+// Moving with the arrows, the view follows once more of the selection lies beyond the edge it
+// moves to than inside the view: a long note reaching past the right edge pulls the view along
+// at once, a short one well inside leaves it.
+TEST(SegmentEditorKeys, TheViewFollowsAKeyMoveWhenMostOfTheSelectionIsBeyondTheEdge)
+{
+    const struct {
+        int32_t duration;
+        bool follows;
+    } cases[] = {{8 * segtest::kRes, true}, {segtest::kRes / 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        Harness h(false, 400, 300);
+        h.AddNote(2 * segtest::kRes, c.duration, 64);
+        h.Load();
+        SegmentViewSettings view = DefaultSegmentView();
+        view.horizontalZoom = 400;
+        h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+        const CRynSegmentLayout& layout = h.Layout();
+        ASSERT_GT(layout.GetRangeX(), 0);
+        // The note starts a third of the way into the grid.
+        const int32_t start = layout.TickToX(2 * segtest::kRes) - h.Grid()->width() / 3;
+        h.editor->ScrollTo(start - start % layout.GetUnitX(), h.Grid()->GetScrollY());
+        h.editor->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+        const int32_t before = h.Grid()->GetScrollX();
+        const int32_t tickBefore = h.editor->GetSegment()->GetTime(0);
+        h.Key(Qt::Key_Right);
+        const int32_t moved = h.editor->GetSegment()->GetTime(0) - tickBefore;
+        ASSERT_GT(moved, 0);
+        if (c.follows)
+            EXPECT_NEAR(h.Grid()->GetScrollX() - before, layout.TicksToPixels(moved), layout.GetUnitX());
+        else
+            EXPECT_EQ(h.Grid()->GetScrollX(), before);
+    }
+}
+
 // Undo and redo hand back the selection they restore; an event of it outside the view is
 // brought in, with its start half a quarter note from the left edge, and one in view stays put.
 TEST(SegmentEditorKeys, UndoBringsTheRestoredSelectionIntoView)

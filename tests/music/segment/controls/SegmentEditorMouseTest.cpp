@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace {
 
@@ -38,6 +39,27 @@ TEST(SegmentEditorMouse, NoteToolDragCreatesOneGridStepMultipleAndUndoRestoresTh
     EXPECT_EQ(h.editor->GetSelection(), (std::vector<int32_t>{0}));
     h.Undo();
     EXPECT_EQ(h.Text(), empty);
+}
+
+// While a new note is dragged out, the span swept since the press is outlined in dark grey.
+TEST(SegmentEditorMouse, CreatingOutlinesTheSweptSpanInDarkGrey)
+{
+    Harness h;
+    h.Load();
+    const uint32_t tool = RYN_SEG_NOTE;
+    h.editor->SetToolState(&tool, nullptr);
+    const QPoint from = h.At(40, 64);
+    const QPoint to = h.At(300, 60);
+    h.Press(from);
+    h.Move(to);
+    ASSERT_TRUE(h.Grid()->IsCreating());
+    const QImage picture = h.Grid()->grab().toImage();
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    EXPECT_EQ(picture.pixel(to.x(), to.y()), grey);
+    EXPECT_EQ(picture.pixel(to.x(), (from.y() + to.y()) / 2), grey);
+    h.Release(to);
+    const QImage after = h.Grid()->grab().toImage();
+    EXPECT_NE(after.pixel(to.x(), (from.y() + to.y()) / 2), grey);
 }
 
 TEST(SegmentEditorMouse, FirstPressSelectsSecondPressMovesByGridSteps)
@@ -193,8 +215,10 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
             // Shown in the interface font, whatever tip was shown before.
             QToolTip::setFont(QFont("DejaVu Sans Mono", 31));
             const QPoint at = h.At(100, pitch);
-            QHelpEvent help(QEvent::ToolTip, at, h.Grid()->mapToGlobal(at));
-            QApplication::sendEvent(h.Grid(), &help);
+            QCursor::setPos(h.Grid()->mapToGlobal(at));
+            h.Move(h.At(101, pitch));
+            h.Move(at);
+            QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
             EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
             QToolTip::hideText();
         }
@@ -203,6 +227,68 @@ TEST(SegmentEditorMouse, TheMelodyGridTipsTheHoveredRowWithItsPitchNameUntilReco
         h.editor->SetRecordMode(false);
         EXPECT_EQ(h.Grid()->GetRowTip().empty(), drums);
     }
+}
+
+// The wheel scrolls the rows a line a notch, and a fine wheel its share of a line.
+TEST(SegmentEditorMouse, TheWheelScrollsALineANotchAndAFineWheelItsShare)
+{
+    Harness h;
+    h.Load();
+    SegmentViewSettings view = DefaultSegmentView();
+    view.verticalZoom = 400;
+    h.editor->ApplyViewSettings(view, 0x000000, 0xFFFFFF);
+    CRynSegmentDataCtrl* grid = h.Grid();
+    ASSERT_GT(h.Layout().GetMaxScrollY(), 4 * h.Layout().GetLineY());
+    const int32_t line = h.Layout().GetLineY();
+    for (int delta : {120, 60, -40}) {
+        SCOPED_TRACE(delta);
+        h.editor->ScrollTo(grid->GetScrollX(), h.Layout().GetMaxScrollY() / 2);
+        const int32_t before = grid->GetScrollY();
+        const QPointF at(grid->width() / 2, grid->height() / 2);
+        QWheelEvent wheel(at, grid->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+        EXPECT_NEAR(before - grid->GetScrollY(), double(line) * delta / 120, 1.0);
+    }
+}
+
+// The grid's row tip waits 800 ms at rest (500 ms when the pointer moves on from a tip), stays
+// 5 seconds, and stands over the header's keys at the hovered row's centre.
+TEST(SegmentEditorMouse, TheGridRowTipWaitsThenStandsOverTheKeysAtItsRow)
+{
+    Harness h(false);
+    h.Load();
+    CRynSegmentDataCtrl* grid = h.Grid();
+    QToolTip::hideText();
+    const auto moveTo = [&h, grid](QPoint at) {
+        QCursor::setPos(grid->mapToGlobal(at));
+        h.Move(at);
+    };
+    moveTo(h.At(100, 64));
+    const int32_t row = grid->Model().PitchToRow(64);
+    EXPECT_EQ(grid->GetPendingTipDelay(), CRynSegmentDataCtrl::kTipInitialMs);
+    EXPECT_FALSE(QToolTip::isVisible());
+    // A request from Qt's own shorter delay waits for the grid's.
+    const QPoint at = h.At(100, 64);
+    QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+    QApplication::sendEvent(grid, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    EXPECT_EQ(QToolTip::text().toStdString(), Cp1252ToUtf8(h.Layout().GetRowLabels()[size_t(row)]));
+    const QPoint expected = grid->mapToGlobal(
+        QPoint(-h.Layout().GetHeaderRect().Width() / 4 - h.Layout().GetMargin(),
+               h.Layout().RowToViewY(row, grid->GetScrollY()) - h.Layout().GetRowHeight() / 2));
+    QWidget* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            tip = window;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->pos(), expected);
+    // Moving on pops it at once, and the next row's tip follows sooner.
+    moveTo(h.At(100, 67));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(grid->GetPendingTipDelay(), CRynSegmentDataCtrl::kTipReshowMs);
+    QToolTip::hideText();
 }
 
 } // namespace
@@ -297,6 +383,39 @@ TEST(SegmentEditorMouse, TheGridCursorFollowsCtrlAndShiftAsTheyGoDownAndUp)
     QTest::mousePress(grid, Qt::MiddleButton, Qt::NoModifier, on);
     EXPECT_EQ(grid->cursor().shape(), Qt::PointingHandCursor) << "auditioning";
     QTest::mouseRelease(grid, Qt::MiddleButton, Qt::NoModifier, on);
+}
+
+// Each creation tool shows its own cursor over the grid, and while it drags out its event; the
+// selection tool shows the arrow there.
+TEST(SegmentEditorMouse, EachCreationToolShowsItsOwnCursor)
+{
+    const struct {
+        bool drums;
+        uint32_t tool;
+        int pitch;
+    } tools[] = {{false, RYN_SEG_NOTE, 64}, {false, RYN_SEG_NOTE_ROLL, 64}, {false, RYN_SEG_SLIDE_NOTE, 64},
+                 {true, RYN_SEG_DRUM_BEAT, 38}};
+    std::vector<qint64> pictures;
+    for (const auto& t : tools) {
+        Harness h(t.drums);
+        h.Load();
+        CRynSegmentDataCtrl* grid = h.Grid();
+        const QPoint at = h.At(100, t.pitch);
+        QCursor::setPos(grid->mapToGlobal(at));
+        h.Move(at);
+        EXPECT_EQ(grid->cursor().shape(), Qt::ArrowCursor);
+        h.editor->SetToolState(&t.tool, nullptr);
+        h.Move(at);
+        ASSERT_EQ(grid->cursor().shape(), Qt::BitmapCursor) << t.tool;
+        const qint64 picture = grid->cursor().pixmap().cacheKey();
+        for (qint64 other : pictures)
+            EXPECT_NE(picture, other) << t.tool;
+        pictures.push_back(picture);
+        h.Press(at);
+        h.Move(h.At(300, t.pitch));
+        EXPECT_EQ(grid->cursor().pixmap().cacheKey(), picture) << "while creating";
+        h.Release(h.At(300, t.pitch));
+    }
 }
 
 TEST(SegmentEditorMouse, TheRowHeaderCursorFollowsShiftAndRecordMode)
