@@ -1,5 +1,7 @@
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
+#include "framework/controls/KepDrawItem.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,39 @@ TEST_F(ToolComboTest, ResizingCancelsAnOpenListAndKeepsTheToolOfItsOpening) {
     EXPECT_FALSE(combo->Holder()->IsOpen());
     EXPECT_EQ(combo->GetCurrentTool(), 106u);
     EXPECT_EQ(sink.commands, (Commands{{7401, KEP_TN_TOOL}}));
+}
+
+// The list's entries write the tools' names in the tooltip font the box was made with.
+TEST(ToolComboEntries, NamesAreWrittenInTheTooltipFont) {
+    auto inkRows = [](int pixelSize) {
+        QFont tip = QApplication::font();
+        tip.setPixelSize(pixelSize);
+        CKepToolComboCtrl combo(&tip);
+        combo.SetTools(Tools(8), 5);
+        QImage image(200, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        KepPainterDC dc(image);
+        KepDrawItemStruct item;
+        item.ctlId = KEP_DROP_LIST_ID;
+        item.dc = &dc;
+        item.rcItem = KepRect{0, 0, 200, 40};
+        item.itemData = 107;
+        KepSendMessage(&combo, WM_DRAWITEM, KEP_DROP_LIST_ID, reinterpret_cast<LPARAM>(&item));
+        int first = -1, last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = combo.ToolWidth(); x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 100) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    EXPECT_LE(inkRows(8), 8);
+    EXPECT_GE(inkRows(26), 16);
 }
 
 }  // namespace
