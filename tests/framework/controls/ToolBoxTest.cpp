@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QToolTip>
 
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
@@ -77,6 +78,21 @@ TEST_F(ToolBoxTest, ClicksMakeAToolCurrentAndNotify) {
     EXPECT_FALSE(box->SelectTool(999));
     EXPECT_EQ(box->GetCurrentIndex(), KEP_NONE);
     EXPECT_TRUE(box->SelectTool(104));
+}
+
+// A tool's name shows once the pointer rests on it, and sooner when moving on from a shown tip.
+TEST_F(ToolBoxTest, NamesShowAfterThePointerRests) {
+    QTest::mouseMove(box, QPoint(45, 10));
+    EXPECT_EQ(box->GetPendingTipDelay(), CKepToolBoxCtrl::kTipInitialMs);
+    EXPECT_FALSE(QToolTip::isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Tool 2");
+    QTest::mouseMove(box, QPoint(65, 10));
+    EXPECT_EQ(box->GetPendingTipDelay(), CKepToolBoxCtrl::kTipReshowMs);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible() && QToolTip::text() == "Tool 3"; }));
+    QTest::mouseMove(box, QPoint(65, 40));  // out of the box: no tip waits
+    EXPECT_EQ(box->GetPendingTipDelay(), 0);
+    QToolTip::hideText();
 }
 
 TEST_F(ToolBoxTest, Picture) {
