@@ -137,6 +137,21 @@ TEST_F(ButtonTest, FormButtonsAreReplacedInPlace) {
     EXPECT_EQ(KepGetDlgItem(&form, 7169), buttons[0]);
 }
 
+// The font the button is given (its dialog's interface font) is the one its text is written in.
+TEST_F(ButtonTest, WritesItsTextInTheFontItIsGiven) {
+    button->SetLayout(1);
+    const QImage before = button->PaintedFace().copy();
+    QFont big = button->font();
+    big.setPixelSize(20);
+    button->setFont(big);
+    EXPECT_EQ(button->GetTextFont().height, -20);
+    EXPECT_NE(button->PaintedFace(), before);
+    KepLogFont small = button->GetTextFont();
+    small.height = -8;
+    button->SetTextFont(small);  // given in our own terms afterwards: that one holds
+    EXPECT_EQ(button->GetTextFont().height, -8);
+}
+
 TEST_F(ButtonTest, Pictures) {
     button->SetLayout(1);
     button->clearFocus();
