@@ -180,6 +180,19 @@ TEST(LightButton, PressesToggleAndPostEach) {
     EXPECT_TRUE(MatchesGolden(lamp->PaintedFace(), "lamp_disabled", 24, 20));
 }
 
+// A font set on the lamp (as a page sets its font on every control) is the letter's font.
+TEST(LightButton, TheLetterTakesTheFontSetOnTheLamp) {
+    CKepLightButton lamp;
+    lamp.resize(30, 30);
+    lamp.SetLook('M', 0x00C000, 0, true);
+    const QImage before = lamp.PaintedFace().copy();
+    QFont given = lamp.font();
+    given.setPixelSize(22);
+    lamp.setFont(given);
+    EXPECT_EQ(lamp.GetTextFont().height, -22);
+    EXPECT_NE(lamp.PaintedFace(), before);
+}
+
 TEST(LightButton, ALetterTallerThanTheLampIsMadeSmallerToStayInside) {
     // A mixer's lamp on a narrow panel: 15 by 9 pixels, a pad of 13 by 7 inside its outline.
     CKepLightButton lamp;
