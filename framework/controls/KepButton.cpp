@@ -202,7 +202,9 @@ void CKepButton::mousePressEvent(QMouseEvent* event) {
     CKepCtrl::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    setFocus(Qt::MouseFocusReason);
+    // Only a button in the tab order takes the focus: a bar's buttons leave it where it is.
+    if (focusPolicy() & Qt::TabFocus)
+        setFocus(Qt::MouseFocusReason);
     if (pressed_ || keyPressed_)
         return;
     pressed_ = true;

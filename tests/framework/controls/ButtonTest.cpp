@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 
@@ -135,6 +136,22 @@ TEST_F(ButtonTest, FormButtonsAreReplacedInPlace) {
     EXPECT_EQ(buttons[0]->GetText(), "Apply");
     EXPECT_EQ(buttons[0]->geometry(), QRect(5, 6, 70, 22));
     EXPECT_EQ(KepGetDlgItem(&form, 7169), buttons[0]);
+}
+
+// A button outside the tab order (a bar's button) leaves the focus where it was when clicked;
+// one in the tab order takes it.
+TEST_F(ButtonTest, OnlyButtonsInTheTabOrderTakeTheFocusWhenClicked) {
+    auto* field = new QLineEdit(&sink);
+    field->setGeometry(100, 10, 80, 20);
+    field->show();
+    field->setFocus();
+    button->setFocusPolicy(Qt::NoFocus);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(Clicks(), 1);
+    EXPECT_TRUE(field->hasFocus());
+    button->setFocusPolicy(Qt::StrongFocus);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(button->hasFocus());
 }
 
 // The font the button is given (its dialog's interface font) is the one its text is written in.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -82,15 +83,20 @@ TEST_F(ToolBoxTest, ClicksMakeAToolCurrentAndNotify) {
 
 // A tool's name shows once the pointer rests on it, and sooner when moving on from a shown tip.
 TEST_F(ToolBoxTest, NamesShowAfterThePointerRests) {
-    QTest::mouseMove(box, QPoint(45, 10));
+    // Moves with no button held, whatever earlier presses left behind.
+    auto move = [this](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(box, &event);
+    };
+    move(QPoint(45, 10));
     EXPECT_EQ(box->GetPendingTipDelay(), CKepToolBoxCtrl::kTipInitialMs);
     EXPECT_FALSE(QToolTip::isVisible());
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), "Tool 2");
-    QTest::mouseMove(box, QPoint(65, 10));
+    move(QPoint(65, 10));
     EXPECT_EQ(box->GetPendingTipDelay(), CKepToolBoxCtrl::kTipReshowMs);
     ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible() && QToolTip::text() == "Tool 3"; }));
-    QTest::mouseMove(box, QPoint(65, 40));  // out of the box: no tip waits
+    move(QPoint(65, 40));  // out of the box: no tip waits
     EXPECT_EQ(box->GetPendingTipDelay(), 0);
     QToolTip::hideText();
 }
