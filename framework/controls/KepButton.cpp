@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCursor>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -161,7 +162,20 @@ void CKepButton::SetText(const std::string& text) {
 
 void CKepButton::SetTextFont(const KepLogFont& font) {
     font_ = font;
+    ownFont_ = true;
     update();
+}
+
+KepLogFont CKepButton::GetTextFont() const {
+    if (ownFont_ || !testAttribute(Qt::WA_SetFont))
+        return font_;
+    const QFont given = font();
+    KepLogFont logFont;
+    logFont.faceName = Utf8ToCp1252(given.family().toStdString());
+    logFont.height = -QFontInfo(given).pixelSize();
+    logFont.weight = given.bold() ? FW_BOLD : FW_NORMAL;
+    logFont.italic = given.italic() ? 1 : 0;
+    return logFont;
 }
 
 void CKepButton::CancelPress() {
@@ -188,7 +202,9 @@ void CKepButton::mousePressEvent(QMouseEvent* event) {
     CKepCtrl::mousePressEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    setFocus(Qt::MouseFocusReason);
+    // Only a button in the tab order takes the focus: a bar's buttons leave it where it is.
+    if (focusPolicy() & Qt::TabFocus)
+        setFocus(Qt::MouseFocusReason);
     if (pressed_ || keyPressed_)
         return;
     pressed_ = true;
@@ -281,6 +297,11 @@ void CKepButton::changeEvent(QEvent* event) {
             keyPressed_ = pressed_ = hot_ = false;
         // Not repaint(): a button enabled in the middle of its owner's update would paint the
         // owner, and what it borrows, before the update is done.
+        update();
+    }
+    // A font set on the button itself (its dialog's font) is the one it writes in from now on.
+    if (event->type() == QEvent::FontChange && testAttribute(Qt::WA_SetFont)) {
+        ownFont_ = false;
         update();
     }
 }
@@ -453,7 +474,7 @@ void CKepButton::OnDraw(KepDC& dc) {
         dc.AlphaBlend(image, bitmap, KepRect{0, 0, bitmap.Width(), bitmap.Height()});
     }
     if (text.left != INT32_MIN) {
-        const KepLogFont old = dc.SelectFont(font_);
+        const KepLogFont old = dc.SelectFont(GetTextFont());
         dc.SetBkMode(TRANSPARENT);
         const uint32_t align = layout_ == 3 ? DT_LEFT : layout_ == 4 ? DT_RIGHT : DT_CENTER;
         KepRect measure = text;

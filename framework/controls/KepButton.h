@@ -41,6 +41,8 @@ public:
     void SetText(const std::string& text);  // Windows-1252
     const std::string& GetText() const { return text_; }
     void SetTextFont(const KepLogFont& font);
+    // The font the text is written in: the last one given, in our terms or set on the button.
+    KepLogFont GetTextFont() const;
     uint32_t ButtonType() const { return type_; }
     bool IsPushed() const;
     // The image and text rectangles for a content rectangle; the none rectangle when not drawn.
@@ -89,6 +91,7 @@ private:
     int firstDelay_ = 0;
     int interval_ = 0;
     KepLogFont font_;
+    bool ownFont_ = false;  // font_ was given by SetTextFont, after any setFont
     QIcon normalIcon_;
     QIcon disabledIcon_;
     uint32_t imageId_ = 0;

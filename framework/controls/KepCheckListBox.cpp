@@ -238,6 +238,15 @@ void CKepCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListWidget::mouseDoubleClickEvent(event);
 }
 
+void CKepCheckListBox::paintEvent(QPaintEvent* event) {
+    // The whole list, below the last item and when empty too, in the list's background colour.
+    {
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), Q(GetBackColor()));
+    }
+    QListWidget::paintEvent(event);
+}
+
 void CKepCheckListBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && currentRow() >= 0) {
         const int index = currentRow();

@@ -3,10 +3,12 @@
 #include "common/VrxTraceScope.h"
 #include "framework/controls/KepDropList.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -183,7 +185,10 @@ void CKepDropComboCtrl::OnDropDown(bool) {
     open.dropDown = list.top() > topLeft.y();
     open.fitHeight = true;
     open.makeList = &CKepDropList::Make;
-    open.font = &font();
+    // The list writes in the font the field is written in, however the control was given it.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const QFont listFont = KepPainterDC(probe).ResolveFont(GetTextFont());
+    open.font = &listFont;
     open.select = selection_ >= 0;
     open.value = selection_;
     open.listData = &listData_;

@@ -2,7 +2,9 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepDrawing.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <QPainter>
@@ -167,13 +169,13 @@ void CKepDropHolder::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     KepPainterDC dc(painter);
     const KepRect client{0, 0, width(), height()};
+    // The desktop's colours: a raised frame (with the list sunk inside it while open), or a
+    // one-pixel line in the window-frame colour.
     if (thick_) {
-        dc.Draw3dRect(client, 0xFFFFFF, 0x808080);
-        dc.Draw3dRect(KepRect{1, 1, client.right - 1, client.bottom - 1}, 0xC0C0C0, 0x404040);
-        dc.FillRect(KepRect{2, 2, client.right - 2, client.bottom - 2}, KepBrush::Solid(0xC0C0C0));
+        DrawRaisedBorder(dc, client);
         if (IsOpen())
-            dc.Draw3dRect(KepRect{2, 2, client.right - 2, client.bottom - 2}, 0x808080, 0xFFFFFF);
+            DrawEditBorder(dc, KepRect{4, 4, client.right - 4, client.bottom - 4});
     } else {
-        dc.FrameRect(client, KepBrush::Solid(0x000000));
+        dc.FrameRect(client, KepBrush::Solid(KepGetSysColor(COLOR_WINDOWFRAME)));
     }
 }

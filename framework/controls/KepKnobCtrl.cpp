@@ -72,6 +72,13 @@ void CKepKnobCtrl::SetLook(KepColor marker, KepColor background, KepColor face, 
     repaint();
 }
 
+void CKepKnobCtrl::SetColorScheme(uint16_t scheme) {
+    CKepCtrl::SetColorScheme(scheme);
+    if (width() > 0 && height() > 0)
+        RebuildFaces();
+    repaint();
+}
+
 void CKepKnobCtrl::OnSize() {
     const int w = width();
     const int h = height();
@@ -227,7 +234,8 @@ void CKepKnobCtrl::OnDraw(KepDC& dc) {
         dc.FillSolidRect(KepRect{0, 0, width(), height()}, background_);
     if (max_ < min_ || value_ < min_ || value_ > max_)
         return;
-    const KepColor pointerColor = state_ == 2 ? RaiseLuminance(marker_, 40) : marker_;
+    // Lit while the knob holds the mouse: dragged, or hovered with the highlight on.
+    const KepColor pointerColor = state_ != 0 ? RaiseLuminance(marker_, 40) : marker_;
     const CKepQuadril pointer = MakePointer(value_);
     const KepPen oldPen = dc.SelectPen(KepPen{PS_SOLID, 1, marker_});
     const KepBrush oldBrush = dc.SelectBrush(KepBrush::Solid(pointerColor));

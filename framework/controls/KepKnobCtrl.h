@@ -29,6 +29,8 @@ public:
     int State() const { return state_; }
     int OuterRadius() const { return EnsureLayout(), outer_; }
     KepPoint Centre() const { return EnsureLayout(), KepPoint{cx_, cy_}; }
+    // A new scheme shades the ring anew.
+    void SetColorScheme(uint16_t scheme) override;
 
 protected:
     void OnSize() override;

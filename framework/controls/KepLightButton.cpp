@@ -2,10 +2,12 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QFontInfo>
 #include <QMouseEvent>
 
 #include <cstdlib>
@@ -41,14 +43,28 @@ void CKepLightButton::SetLook(char letter, KepColor lampColor, int labelOffset, 
 
 void CKepLightButton::SetTextFont(const KepLogFont& font) {
     font_ = font;
+    ownFont_ = true;
     update();
+}
+
+KepLogFont CKepLightButton::GetTextFont() const {
+    if (ownFont_ || !testAttribute(Qt::WA_SetFont))
+        return font_;
+    const QFont given = font();
+    KepLogFont logFont;
+    logFont.faceName = Utf8ToCp1252(given.family().toStdString());
+    logFont.height = -QFontInfo(given).pixelSize();
+    logFont.weight = given.bold() ? FW_BOLD : FW_NORMAL;
+    logFont.italic = given.italic() ? 1 : 0;
+    return logFont;
 }
 
 KepLogFont CKepLightButton::LetterFont(KepDC& dc, const KepRect& pad) const {
     // A letter taller or wider than the pad is made smaller, so that it stays inside; its
     // width shrinks with its height.
-    const int32_t natural = font_.height == 0 ? 16 : font_.height;
-    KepLogFont font = font_;
+    const KepLogFont given = GetTextFont();
+    const int32_t natural = given.height == 0 ? 16 : given.height;
+    KepLogFont font = given;
     font.height = natural;
     const auto fits = [&] {
         dc.SelectFont(font);
@@ -59,8 +75,8 @@ KepLogFont CKepLightButton::LetterFont(KepDC& dc, const KepRect& pad) const {
     };
     while (!fits() && std::abs(font.height) > 1) {
         font.height += font.height > 0 ? -1 : 1;
-        if (font_.width > 0)
-            font.width = std::max(1, MulDiv(font_.width, std::abs(font.height), std::abs(natural)));
+        if (given.width > 0)
+            font.width = std::max(1, MulDiv(given.width, std::abs(font.height), std::abs(natural)));
     }
     return font;
 }
@@ -101,6 +117,11 @@ void CKepLightButton::changeEvent(QEvent* event) {
     CKepCtrl::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         repaint();
+    // A font set on the lamp itself is the one its letter takes from now on.
+    if (event->type() == QEvent::FontChange && testAttribute(Qt::WA_SetFont)) {
+        ownFont_ = false;
+        update();
+    }
 }
 
 void CKepLightButton::OnDraw(KepDC& dc) {

@@ -12,7 +12,8 @@ public:
     void SetLit(bool lit);
     void SetLook(char letter, KepColor lampColor, int labelOffset, bool hoverHighlight);
     void SetTextFont(const KepLogFont& font);
-    const KepLogFont& GetTextFont() const { return font_; }
+    // The label's font: the last one given, in our terms or set on the lamp.
+    KepLogFont GetTextFont() const;
     KepColor LightShade() const { return light_; }
     KepColor DarkShade() const { return dark_; }
     bool IsHovered() const { return hovered_; }
@@ -29,6 +30,7 @@ private:
     KepLogFont LetterFont(KepDC& dc, const KepRect& pad) const;
 
     KepLogFont font_;
+    bool ownFont_ = false;  // font_ was given by SetTextFont, after any setFont
     bool lit_ = false;
     std::string label_;
     int offset_ = 0;

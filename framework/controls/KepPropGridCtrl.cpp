@@ -10,6 +10,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -102,6 +103,8 @@ CKepPropGridCtrl::CKepPropGridCtrl(QWidget* parent)
     holder_ = new CKepDropHolder;
     holderAlive_ = holder_;
     CreateEditor(false);
+    tipTimer_.setSingleShot(true);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowTip(); });
 }
 
 CKepPropGridCtrl::~CKepPropGridCtrl() { delete holderAlive_.get(); }
@@ -1168,7 +1171,9 @@ void CKepPropGridCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (p != lastMouse_) {
         lastMouse_ = p;
+        const bool tipWasShown = QToolTip::isVisible();
         QToolTip::hideText();
+        tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
     }
     setCursor(HitDropButton(p.x(), p.y()) != KEP_NONE ? Qt::PointingHandCursor : Qt::ArrowCursor);
     CKepCtrl::mouseMoveEvent(event);
@@ -1194,15 +1199,27 @@ std::string CKepPropGridCtrl::ToolTipTextAt(const QPoint& point) const {
 
 bool CKepPropGridCtrl::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const std::string text = ToolTipTextAt(help->pos());
-        if (text.empty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(text)), this);
+        // The grid keeps its own delays: a request while one runs waits for it.
+        if (!tipTimer_.isActive())
+            ShowTip();
         return true;
     }
+    if (e->type() == QEvent::Leave)
+        tipTimer_.stop();
     return CKepCtrl::event(e);
+}
+
+void CKepPropGridCtrl::ShowTip() {
+    if (!isVisible())
+        return;
+    const std::string text = ToolTipTextAt(lastMouse_);
+    if (text.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::setFont(VrxGetAppFont(false, false));
+    QToolTip::showText(mapToGlobal(lastMouse_), QString::fromStdString(Cp1252ToUtf8(text)), this, QRect(),
+                       kTipShownMs);
 }
 
 void CKepPropGridCtrl::focusInEvent(QFocusEvent* event) {

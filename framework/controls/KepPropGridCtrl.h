@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -86,6 +87,12 @@ public:
     bool ParseValueText(int32_t& value, const std::string& text, int row) const;
     // The tooltip text for a point: the value text when it does not fit its cell.
     std::string ToolTipTextAt(const QPoint& point) const;
+    // A cut value shows whole once the pointer has rested on it (sooner when moving on from a
+    // tip), in the small interface font, for five seconds.
+    static constexpr int kTipInitialMs = 800;
+    static constexpr int kTipReshowMs = 500;
+    static constexpr int kTipShownMs = 5000;
+    int GetPendingTipDelay() const { return tipTimer_.isActive() ? tipTimer_.interval() : 0; }
     KepRect GetRowRect(bool nameCell, int index) const;
     int RowFromY(int y) const;
 
@@ -164,5 +171,7 @@ private:
     bool textChanged_ = false;
     bool busy_ = false;
     QPoint lastMouse_;
+    QTimer tipTimer_;
+    void ShowTip();
     KepDropListData listData_;
 };

@@ -7,6 +7,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,8 @@ constexpr uint16_t kFileId = 1096;
 CKepToolBoxCtrl::CKepToolBoxCtrl(const QFont* tipFont, QWidget* parent)
     : CKepCtrl(parent), tipFont_(tipFont), background_(KepGetSysColor(COLOR_BTNFACE)) {
     setMouseTracking(true);
+    tipTimer_.setSingleShot(true);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowTip(); });
     RemoveAllTools();
 }
 
@@ -201,13 +204,16 @@ void CKepToolBoxCtrl::mouseMoveEvent(QMouseEvent* event) {
             hot_ = KEP_NONE;
             update();
         }
+        tipTimer_.stop();
         QToolTip::hideText();
         last_ = QPoint(-1, -1);
         return;
     }
     if (p != last_) {
         last_ = p;
+        const bool tipWasShown = QToolTip::isVisible();
         QToolTip::hideText();
+        tipTimer_.start(tipWasShown ? kTipReshowMs : kTipInitialMs);
     }
     if (!(event->buttons() & Qt::LeftButton)) {
         EnsureLayout();
@@ -224,6 +230,7 @@ void CKepToolBoxCtrl::mouseMoveEvent(QMouseEvent* event) {
 
 void CKepToolBoxCtrl::leaveEvent(QEvent* event) {
     CKepCtrl::leaveEvent(event);
+    tipTimer_.stop();
     if (hot_ != KEP_NONE) {
         hot_ = KEP_NONE;
         update();
@@ -236,6 +243,7 @@ void CKepToolBoxCtrl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         if (!isEnabled()) {
             hot_ = KEP_NONE;
+            tipTimer_.stop();
             QToolTip::hideText();
             last_ = QPoint(-1, -1);
         }
@@ -251,16 +259,23 @@ std::string CKepToolBoxCtrl::ToolTipAt(const QPoint&) const {
 
 bool CKepToolBoxCtrl::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const std::string text = ToolTipAt(help->pos());
-        if (text.empty()) {
-            QToolTip::hideText();
-        } else {
-            if (tipFont_ != nullptr)
-                QToolTip::setFont(*tipFont_);
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(text)), this);
-        }
+        // The box keeps its own delays: a request while one runs waits for it.
+        if (!tipTimer_.isActive())
+            ShowTip();
         return true;
     }
     return CKepCtrl::event(e);
+}
+
+void CKepToolBoxCtrl::ShowTip() {
+    const QPoint at = last_.x() >= 0 ? last_ : mapFromGlobal(QCursor::pos());
+    const QPoint global = mapToGlobal(at);
+    const std::string text = ToolTipAt(at);
+    if (text.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    if (tipFont_ != nullptr)
+        QToolTip::setFont(*tipFont_);
+    QToolTip::showText(global, QString::fromStdString(Cp1252ToUtf8(text)), this, QRect(), kTipShownMs);
 }

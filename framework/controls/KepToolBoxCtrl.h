@@ -4,6 +4,7 @@
 #include "platform/core/MulDiv.h"
 
 #include <QFont>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ public:
     int HotTool() const { return hot_; }
     // The name shown as a tooltip at a point; empty when none.
     virtual std::string ToolTipAt(const QPoint& point) const;
+    // A tool's name shows once the pointer has rested on it, sooner when moving on from a tip,
+    // and stays for five seconds.
+    static constexpr int kTipInitialMs = 800;
+    static constexpr int kTipReshowMs = 200;
+    static constexpr int kTipShownMs = 5000;
+    int GetPendingTipDelay() const { return tipTimer_.isActive() ? tipTimer_.interval() : 0; }
 
 protected:
     void OnSize() override;
@@ -78,5 +85,7 @@ private:
     std::vector<KepRect> rects_;
     QPoint last_{-1, -1};
     int hot_ = KEP_NONE;
+    QTimer tipTimer_;
+    void ShowTip();
     KepIconSource icons_;
 };

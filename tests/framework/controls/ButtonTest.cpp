@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 
@@ -137,6 +138,37 @@ TEST_F(ButtonTest, FormButtonsAreReplacedInPlace) {
     EXPECT_EQ(KepGetDlgItem(&form, 7169), buttons[0]);
 }
 
+// A button outside the tab order (a bar's button) leaves the focus where it was when clicked;
+// one in the tab order takes it.
+TEST_F(ButtonTest, OnlyButtonsInTheTabOrderTakeTheFocusWhenClicked) {
+    auto* field = new QLineEdit(&sink);
+    field->setGeometry(100, 10, 80, 20);
+    field->show();
+    field->setFocus();
+    button->setFocusPolicy(Qt::NoFocus);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(Clicks(), 1);
+    EXPECT_TRUE(field->hasFocus());
+    button->setFocusPolicy(Qt::StrongFocus);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(button->hasFocus());
+}
+
+// The font the button is given (its dialog's interface font) is the one its text is written in.
+TEST_F(ButtonTest, WritesItsTextInTheFontItIsGiven) {
+    button->SetLayout(1);
+    const QImage before = button->PaintedFace().copy();
+    QFont big = button->font();
+    big.setPixelSize(20);
+    button->setFont(big);
+    EXPECT_EQ(button->GetTextFont().height, -20);
+    EXPECT_NE(button->PaintedFace(), before);
+    KepLogFont small = button->GetTextFont();
+    small.height = -8;
+    button->SetTextFont(small);  // given in our own terms afterwards: that one holds
+    EXPECT_EQ(button->GetTextFont().height, -8);
+}
+
 TEST_F(ButtonTest, Pictures) {
     button->SetLayout(1);
     button->clearFocus();
@@ -163,6 +195,19 @@ TEST(LightButton, PressesToggleAndPostEach) {
     lamp->SetLit(false);
     lamp->setEnabled(false);
     EXPECT_TRUE(MatchesGolden(lamp->PaintedFace(), "lamp_disabled", 24, 20));
+}
+
+// A font set on the lamp (as a page sets its font on every control) is the letter's font.
+TEST(LightButton, TheLetterTakesTheFontSetOnTheLamp) {
+    CKepLightButton lamp;
+    lamp.resize(30, 30);
+    lamp.SetLook('M', 0x00C000, 0, true);
+    const QImage before = lamp.PaintedFace().copy();
+    QFont given = lamp.font();
+    given.setPixelSize(22);
+    lamp.setFont(given);
+    EXPECT_EQ(lamp.GetTextFont().height, -22);
+    EXPECT_NE(lamp.PaintedFace(), before);
 }
 
 TEST(LightButton, ALetterTallerThanTheLampIsMadeSmallerToStayInside) {

@@ -228,4 +228,15 @@ TEST_F(ComboTest, AClickOnAnEntryCommitsIt) {
     EXPECT_FALSE(combo->IsDroppedDown());
 }
 
+// The open list writes its entries in the font the field is given, not the widget's default.
+TEST_F(ComboTest, TheListTakesTheFontTheFieldIsGiven) {
+    combo->FillValues({10, 20, 30}, "%d");
+    KepLogFont big = combo->GetTextFont();
+    big.height = -30;
+    combo->SetTextFont(big);
+    combo->ShowDropDown(true);
+    ASSERT_TRUE(combo->IsDroppedDown());
+    EXPECT_EQ(List()->font().pixelSize(), 30);
+}
+
 }  // namespace

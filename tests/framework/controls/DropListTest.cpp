@@ -160,4 +160,31 @@ TEST_F(HolderTest, MissingListDataIsAnInternalCheck) {
     holder.Close(false);
 }
 
+// The frame takes the desktop's colours: the thin line is the window-frame colour, the thick
+// frame is raised in the button colours.
+TEST_F(HolderTest, TheFrameIsDrawnInTheDesktopsColours) {
+    const QPalette saved = QGuiApplication::palette();
+    QPalette desktop = saved;
+    desktop.setColor(QPalette::Shadow, QColor(0, 0, 200));
+    desktop.setColor(QPalette::Light, QColor(250, 240, 0));
+    QGuiApplication::setPalette(desktop);
+    ASSERT_TRUE(Open(true, 20));
+    EXPECT_EQ(holder.grab().toImage().pixelColor(0, 5), QColor(0, 0, 200));
+    holder.Close(true);
+    KepDropOpen thick;
+    thick.rect = QRect(10, 32, 120, 200);
+    thick.parent = &sink;
+    thick.ownerId = 5;
+    thick.thickBorder = true;
+    thick.dropDown = true;
+    thick.makeList = &CKepDropList::Make;
+    thick.listData = &data;
+    ASSERT_TRUE(holder.Open(thick));
+    const QImage face = holder.grab().toImage();
+    EXPECT_EQ(face.pixelColor(1, 5), QColor(250, 240, 0));  // the raised frame's inner light edge
+    EXPECT_EQ(face.pixelColor(holder.width() - 1, 5), QColor(0, 0, 200));
+    holder.Close(true);
+    QGuiApplication::setPalette(saved);
+}
+
 }  // namespace

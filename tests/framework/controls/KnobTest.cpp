@@ -93,6 +93,34 @@ TEST_F(KnobTest, WheelStepsByOneAndStopsAtTheEnds) {
     EXPECT_TRUE(Delivered().empty());
 }
 
+// The pointer lights while the knob holds the mouse: hovered (with the highlight) as well as dragged.
+TEST_F(KnobTest, ThePointerLightsWhileHovered) {
+    knob->SetLook(0x000000, 0xC0C0C0, 0xC0C0C0, 'L', 'R', 1, 0, true);
+    knob->SetPos(64);
+    const KepPoint c = knob->Centre();
+    const QPoint inPointer(c.x, c.y - knob->OuterRadius() / 2);
+    const QColor idle = knob->PaintedFace().pixelColor(inPointer);
+    QTest::mouseMove(knob, QPoint(c.x + 5, c.y + 5));
+    ASSERT_EQ(knob->State(), 1);
+    EXPECT_NE(knob->PaintedFace().pixelColor(inPointer), idle);
+}
+
+// The ring is shaded in the colours of the scheme in force, also after the scheme changes.
+TEST_F(KnobTest, ANewSchemeShadesTheRingAnew) {
+    const KepPoint c = knob->Centre();
+    const QPoint onRing(c.x, c.y - knob->OuterRadius() + 2);
+    const QColor before = knob->PaintedFace().pixelColor(onRing);
+    knob->SetColorScheme(2);
+    CKepKnobCtrl fresh;
+    fresh.resize(41, 41);
+    fresh.SetRange(0, 127);
+    fresh.SetColorScheme(2);
+    fresh.SetLook(knob->GetMarkerColor(), knob->GetBackgroundColor(), 0xFFFFFF, ' ', ' ', 0, 0, false);
+    const QColor expected = fresh.PaintedFace().pixelColor(onRing);
+    ASSERT_NE(expected, before);  // the schemes differ there
+    EXPECT_EQ(knob->PaintedFace().pixelColor(onRing), expected);
+}
+
 TEST_F(KnobTest, Pictures) {
     knob->SetLook(0x000000, 0xC0C0C0, 0xC0C0C0, 'L', 'R', 1, 0, true);
     knob->SetPos(30);

@@ -107,6 +107,19 @@ TEST_F(CheckListTest, Picture) {
     EXPECT_TRUE(MatchesGolden(list->grab().toImage(), "check_list", 24, 200));
 }
 
+// A list with a background of its own shows it below its last item as well.
+TEST(CheckListColours, TheAreaBelowTheItemsTakesTheListsBackground) {
+    class DarkList : public CKepCheckListBox {
+    public:
+        KepColor GetBackColor() const override { return 0x203040; }
+    };
+    DarkList list;
+    list.resize(160, 120);
+    list.AddString("Melody");
+    const QImage picture = list.viewport()->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(80, picture.height() - 5), QColor(0x40, 0x30, 0x20));
+}
+
 TEST(ListBox, ReadOnlyIgnoresClicksButNotKeys) {
     CKepListBox list;
     list.resize(100, 80);

@@ -1,11 +1,13 @@
 #include "framework/controls/KepPropGridCtrl.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
@@ -257,6 +259,30 @@ TEST_F(GridEditTest, WheelScrollsWholeNotchesAndAPageKeepsOneRowInView) {
     EXPECT_EQ(grid->GetTopRow(), visible - 1);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(grid->GetTopRow(), 0);
+}
+
+// A value cut by its cell shows whole in a tip once the pointer rests on it, in the small
+// interface font.
+TEST(PropGridTip, ACutValueShowsWholeAfterThePointerRests) {
+    NotifySink sink;
+    sink.resize(300, 200);
+    auto* grid = new CKepPropGridCtrl(&sink);
+    grid->setGeometry(0, 0, 160, 100);
+    grid->Reset(6, 10, 1);
+    std::vector<int32_t> values{1};
+    std::vector<std::string> texts{"A value much too long for its narrow cell"};
+    CKepPropRow list = Row(1, KEP_ROW_LIST, "Style");
+    list.values = &values;
+    list.texts = &texts;
+    grid->AddRow(list, 1, false);
+    sink.show();
+    const KepRect cell = grid->GetRowRect(false, 0);
+    QTest::mouseMove(grid, QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(grid->GetPendingTipDelay(), CKepPropGridCtrl::kTipInitialMs);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text().toStdString(), texts[0]);
+    EXPECT_EQ(QToolTip::font(), VrxGetAppFont(false, false));
+    QToolTip::hideText();
 }
 
 TEST_F(GridEditTest, Picture) {

@@ -1,10 +1,14 @@
 #include "framework/controls/KepToolBoxCtrl.h"
 #include "framework/controls/KepToolComboCtrl.h"
+#include "framework/controls/KepDrawItem.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/KepDispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "ControlTestSupport.h"
 #include "GoldenImage.h"
@@ -75,6 +79,26 @@ TEST_F(ToolBoxTest, ClicksMakeAToolCurrentAndNotify) {
     EXPECT_FALSE(box->SelectTool(999));
     EXPECT_EQ(box->GetCurrentIndex(), KEP_NONE);
     EXPECT_TRUE(box->SelectTool(104));
+}
+
+// A tool's name shows once the pointer rests on it, and sooner when moving on from a shown tip.
+TEST_F(ToolBoxTest, NamesShowAfterThePointerRests) {
+    // Moves with no button held, whatever earlier presses left behind.
+    auto move = [this](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(box, &event);
+    };
+    move(QPoint(45, 10));
+    EXPECT_EQ(box->GetPendingTipDelay(), CKepToolBoxCtrl::kTipInitialMs);
+    EXPECT_FALSE(QToolTip::isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Tool 2");
+    move(QPoint(65, 10));
+    EXPECT_EQ(box->GetPendingTipDelay(), CKepToolBoxCtrl::kTipReshowMs);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible() && QToolTip::text() == "Tool 3"; }));
+    move(QPoint(65, 40));  // out of the box: no tip waits
+    EXPECT_EQ(box->GetPendingTipDelay(), 0);
+    QToolTip::hideText();
 }
 
 TEST_F(ToolBoxTest, Picture) {
@@ -155,6 +179,39 @@ TEST_F(ToolComboTest, ResizingCancelsAnOpenListAndKeepsTheToolOfItsOpening) {
     EXPECT_FALSE(combo->Holder()->IsOpen());
     EXPECT_EQ(combo->GetCurrentTool(), 106u);
     EXPECT_EQ(sink.commands, (Commands{{7401, KEP_TN_TOOL}}));
+}
+
+// The list's entries write the tools' names in the tooltip font the box was made with.
+TEST(ToolComboEntries, NamesAreWrittenInTheTooltipFont) {
+    auto inkRows = [](int pixelSize) {
+        QFont tip = QApplication::font();
+        tip.setPixelSize(pixelSize);
+        CKepToolComboCtrl combo(&tip);
+        combo.SetTools(Tools(8), 5);
+        QImage image(200, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        KepPainterDC dc(image);
+        KepDrawItemStruct item;
+        item.ctlId = KEP_DROP_LIST_ID;
+        item.dc = &dc;
+        item.rcItem = KepRect{0, 0, 200, 40};
+        item.itemData = 107;
+        KepSendMessage(&combo, WM_DRAWITEM, KEP_DROP_LIST_ID, reinterpret_cast<LPARAM>(&item));
+        int first = -1, last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = combo.ToolWidth(); x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 100) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    EXPECT_LE(inkRows(8), 8);
+    EXPECT_GE(inkRows(26), 16);
 }
 
 }  // namespace
