@@ -64,6 +64,8 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
         connect(button, &QPushButton::clicked, this, [this, id = b.id] { Command(id); });
     }
     row->addStretch(1);
+    // The bar's buttons speak in the program's interface font, as its dialogs do.
+    VrxSetFontTree(bar, VrxGetAppFont(false, false));
     layout->addWidget(bar);
 
     scroll_ = new QScrollArea(this);

@@ -1,6 +1,7 @@
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportSource.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -136,4 +137,18 @@ TEST(KepPreviewWindowTest, AShorterReportAfterNewOptionsShowsItsLastPageAndPrint
     p.window.Command(CKepPreviewWindow::kCmdPrint);
     EXPECT_EQ(p.window.result(), CKepPreviewWindow::kPrint);
     EXPECT_FALSE(p.window.isVisible());
+}
+
+// The preview bar's buttons take the program's interface font, not the desktop's.
+TEST(KepPreviewWindowTest, TheBarSpeaksInTheInterfaceFont)
+{
+    CVrxApp app("Kestrova");
+    app.CreateUiFonts({"Liberation Serif"});
+    const QFont expected = app.GetFont(false, false, false);
+    ASSERT_NE(expected, QApplication::font());
+    CKepPreviewWindow window;
+    for (const int id : {CKepPreviewWindow::kCmdPrint, CKepPreviewWindow::kCmdPages, CKepPreviewWindow::kCmdHelp}) {
+        EXPECT_EQ(window.Button(id)->font().family(), expected.family()) << id;
+        EXPECT_EQ(window.Button(id)->font().pointSizeF(), expected.pointSizeF()) << id;
+    }
 }
