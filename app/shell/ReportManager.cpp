@@ -63,6 +63,14 @@ bool CReportManager::RunModeDialog(int mode, CKepReportModeChoice* dialog)
     CVrxTraceScope trace(kFileId, 3);
     if (!CRynReportManager::RunModeDialog(mode, dialog))
         return false;
+    // The printer turns to the chosen report's page orientation: the options' Page Setup and
+    // the print set-up then show the paper as this report prints it.
+    int count = 0;
+    uint16_t flags = 0;
+    CKepConfigManager* store = GetSettings();
+    if (CKestrovaApp* app = App(); app != nullptr && store != nullptr && ZoneReports(count, flags) != nullptr
+                                   && (flags & KepReportTypeTable::kPrintsItself) == 0)
+        app->SetPrintOrientation(store->IsLandscape(GetActiveReportType()));
     if (GetActiveReportType() == CKepTopicReport::kReportType) {
         if (CKepTutorialsZone* zone = TutorialsZone(); zone != nullptr && zone->GetTopicDrawer() != nullptr)
             zone->SyncPrintScope();

@@ -39,6 +39,8 @@ CKepPreviewWindow::CKepPreviewWindow(QWidget* parent) : QDialog(parent)
     layout->setSpacing(0);
     bar_ = new CKepPreviewBar(this);
     bar_->SetCommandHandler([this](int id) { Command(id); });
+    // The bar's buttons speak in the program's interface font, as its dialogs do.
+    VrxSetFontTree(bar_, VrxGetAppFont(false, false));
     layout->addWidget(bar_);
 
     scroll_ = new QScrollArea(this);

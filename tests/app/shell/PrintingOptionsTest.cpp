@@ -5,6 +5,7 @@
 #include "framework/controls/KepButton.h"
 #include "framework/preview/KepPreviewWindow.h"
 #include "framework/reports/KepReportManager.h"
+#include "framework/app/KepAppPrinter.h"
 #include "framework/app/KepFrame.h"
 #include "framework/printpages/KepPrintFormatPage.h"
 #include "framework/printpages/KepPrintPagePage.h"
@@ -492,4 +493,37 @@ TEST_F(PrintingOptionsTest, LandscapeChosenFromThePreviewsOptionsTurnsItsPages)
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);
     EXPECT_GE(pagesAfter, 1);
+}
+
+// Choosing a report turns the printer to that report's page orientation, so the options'
+// Page Setup and the print set-up show the paper as the report prints it.
+TEST_F(PrintingOptionsTest, ChoosingAReportTurnsThePrinterToItsOrientation)
+{
+    CConfigManager& store = *app_->GetConfigManager();
+    store.SetHiddenItem(107, 0); // the options open at once, without a preview first
+    std::unique_ptr<CKepSettings> copy = store.GetPageSettings(7)->CreateCopy();
+    auto* staff = static_cast<CKepPageSettings*>(copy.get());
+    staff->landscape = true;
+    store.SetPageSettings(7, *staff);
+    ASSERT_FALSE(store.GetPageSettings(6)->IsLandscape());
+    const struct {
+        int row;
+        bool landscape;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        app_->SetPrintOrientation(!c.landscape);
+        bool landscape = !c.landscape;
+        app_->whileOpen = [this, &landscape](CPrintingSheet&) { landscape = app_->GetPrinter().IsLandscape(); };
+        const int row = c.row;
+        QTimer::singleShot(0, [row] {
+            auto* mode = dynamic_cast<CKepReportModeDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(mode, nullptr);
+            qobject_cast<QListWidget*>(mode->GetDlgItem(7296))->setCurrentRow(row);
+            qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
+        });
+        app_->RunPrintingOptions();
+        EXPECT_EQ(landscape, c.landscape);
+        EXPECT_EQ(app_->GetPrinter().IsLandscape(), c.landscape);
+    }
 }

@@ -3,6 +3,7 @@
 #include "framework/preview/KepPreviewBar.h"
 #include "framework/reports/KepReportSource.h"
 #include "platform/gdi/KepPainterDC.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QTest>
@@ -183,4 +184,18 @@ TEST(KepPreviewWindowTest, OnePageOpensZoomedInAndTwoPagesOpenWhole)
     EXPECT_EQ(p.window.View().GetZoom(), 0);
     EXPECT_EQ(p.window.View().GetShownPages(), 2);
     EXPECT_TRUE(p.Enabled(CKepPreviewWindow::kCmdPages));
+}
+
+// The preview bar's buttons take the program's interface font, not the desktop's.
+TEST(KepPreviewWindowTest, TheBarSpeaksInTheInterfaceFont)
+{
+    CVrxApp app("Kestrova");
+    app.CreateUiFonts({"Liberation Serif"});
+    const QFont expected = app.GetFont(false, false, false);
+    ASSERT_NE(expected, QApplication::font());
+    CKepPreviewWindow window;
+    for (const int id : {CKepPreviewWindow::kCmdPrint, CKepPreviewWindow::kCmdPages, CKepPreviewWindow::kCmdHelp}) {
+        EXPECT_EQ(window.Button(id)->font().family(), expected.family()) << id;
+        EXPECT_EQ(window.Button(id)->font().pointSizeF(), expected.pointSizeF()) << id;
+    }
 }
