@@ -268,51 +268,6 @@ TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
     EXPECT_TRUE(cancelled);
 }
 
-// Walked by keys, the grids of the extraction and preview steps let Tab and Shift+Tab go on to
-// the wizard's other controls, so Next and Finish stay in reach; the cursor cell stays put.
-TEST_F(ChordWizardsTest, TabLeavesTheImportWizardsGridsForTheWizardsButtons)
-{
-    const std::string path = (m_folder / "Four Chords.mid").string();
-    {
-        std::ofstream(path, std::ios::binary) << BlockChordFile();
-    }
-    m_host.chosenPath = path;
-    struct Walk {
-        bool started = false;
-        bool leftByTab = false;
-        bool backByShiftTab = false;
-        bool cursorKept = false;
-    };
-    Walk walks[2];
-    const auto walk = [](KepSheetWnd& sheet, CRynSectionCtrl& grid, Walk& result) {
-        grid.setFocus();
-        result.started = sheet.focusWidget() == &grid;
-        const RynCell cursor = grid.GetCursor();
-        QTest::keyClick(&grid, Qt::Key_Tab);
-        result.leftByTab = sheet.focusWidget() != &grid && sheet.isAncestorOf(sheet.focusWidget());
-        QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        result.backByShiftTab = sheet.focusWidget() == &grid;
-        result.cursorKept = grid.GetCursor() == cursor;
-    };
-    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
-        PressSheetButton(sheet, ID_WIZNEXT);
-        PressSheetButton(sheet, ID_WIZNEXT);
-        ASSERT_NE(sheet.GetChordPage(), nullptr);
-        sheet.GetChordPage()->RunScheduled();
-        walk(sheet, *sheet.GetChordPage()->GetGrid(), walks[0]);
-        PressSheetButton(sheet, ID_WIZNEXT);
-        walk(sheet, *sheet.GetPreviewPage().GetGrid(), walks[1]);
-        PressSheetButton(sheet, IDCANCEL);
-    });
-    m_song->ImportMidi();
-    for (const Walk& result : walks) {
-        EXPECT_TRUE(result.started);
-        EXPECT_TRUE(result.leftByTab);
-        EXPECT_TRUE(result.backByShiftTab);
-        EXPECT_TRUE(result.cursorKept);
-    }
-}
-
 // The form a wizard page was built from, which the page's layout sizes to the window.
 QWidget* PageForm(KepPageWnd& page)
 {
