@@ -28,6 +28,7 @@ public:
     bool CreateFromItem(int itemId, QWidget* parent);
     void SetLayout(int layout);
     void SetTextColor(KepColor color);
+    KepColor GetTextColor() const { return textColor_; }
     void SetFlat(bool flat);
     void SetBackground(KepColor color, const std::vector<KepColor>* gradient, int offset, bool vertical);
     void SetAutoRepeat(int firstDelay, int interval);
@@ -41,6 +42,7 @@ public:
     void SetText(const std::string& text);  // Windows-1252
     const std::string& GetText() const { return text_; }
     void SetTextFont(const KepLogFont& font);
+    const KepLogFont& GetTextFont() const { return font_; }
     uint32_t ButtonType() const { return type_; }
     bool IsPushed() const;
     // The image and text rectangles for a content rectangle; the none rectangle when not drawn.

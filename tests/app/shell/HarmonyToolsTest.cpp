@@ -120,7 +120,7 @@ TEST_F(HarmonyToolsTest, EachTheoryToolStartsFromTheSelectedCells)
     std::vector<bool> notes;
     WhenShown<CRynNotesToPatternsDlg>([&notes](CRynNotesToPatternsDlg& dialog) {
         for (int id : CRynNotesToPatternsDlg::kNoteButtons)
-            notes.push_back(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked());
+            notes.push_back(dialog.IsDlgButtonChecked(id));
         EXPECT_EQ(dialog.GetDlgItemText(2), "Close"); // the cursor is on the melody: nothing to write
         dialog.EndDialog(2);
     }, reached);
@@ -209,7 +209,7 @@ TEST_F(HarmonyToolsTest, TheMelodyEditorsChosenNotesAreTheNotesOfTheTrackView)
     std::vector<bool> notes;
     WhenShown<CRynNotesToPatternsDlg>([&notes](CRynNotesToPatternsDlg& dialog) {
         for (int id : CRynNotesToPatternsDlg::kNoteButtons)
-            notes.push_back(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked());
+            notes.push_back(dialog.IsDlgButtonChecked(id));
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kNotesToChords));
@@ -510,7 +510,7 @@ TEST_F(HarmonyToolsTest, TheFindersPlayChordsWithTheSongsChordPart)
     Heard notes;
     WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
         for (int id : CRynNotesToPatternsDlg::kNoteButtons)
-            if (qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked())
+            if (dialog.IsDlgButtonChecked(id))
                 Click(dialog, id);
         for (int position : {3, 7, 10}) // D, F# and A
             Click(dialog, CRynNotesToPatternsDlg::kNoteButtons[position - 1]);
