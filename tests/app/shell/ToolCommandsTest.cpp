@@ -495,6 +495,56 @@ TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// A chord auditioned in the Add chooser sounds; the two lists scroll together, each entry beside
+// its transposition.
+TEST_F(ToolCommandsTest, TransposeAuditionsTheChooserAndKeepsTheListsSideBySide)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    bool reached = false;
+    int heard = 0;
+    int sourceTop = -1;
+    int targetTop = -2;
+    WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
+        QTest::mouseClick(dialog.GetDlgItem(CRynTransposePatternsDlg::kAdd), Qt::LeftButton);
+        ASSERT_TRUE(dialog.GetPopup().IsOpen());
+        CRynMatrixCtrl* matrix = dialog.GetPopup().GetMatrix();
+        matrix->SelectPattern(0x89000001); // C
+        const KepRect cell = matrix->GetCellRect(matrix->GetChosenCell());
+        output_->Clear();
+        const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        QTest::mousePress(matrix, Qt::MiddleButton, Qt::NoModifier, at);
+        EXPECT_TRUE(WaitFor([&] {
+            heard = 0;
+            for (const auto& message : Received())
+                heard += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+            return heard >= 3;
+        }));
+        QTest::mouseRelease(matrix, Qt::MiddleButton, Qt::NoModifier, at);
+        dialog.GetPopup().Close();
+        // More chords than the lists show at once.
+        for (int root = 1; root <= 12; ++root)
+            for (uint32_t type : {0x89000000u, 0x91000000u})
+                ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, type | uint32_t(root));
+        auto* source = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceList));
+        auto* target = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList));
+        // Scrolled down to an entry, then that entry picked.
+        source->scrollToTop();
+        ASSERT_EQ(source->count(), 24);
+        source->scrollToItem(source->item(20), QAbstractItemView::EnsureVisible);
+        source->setCurrentRow(20);
+        sourceTop = source->indexAt(QPoint(0, 0)).row();
+        targetTop = target->indexAt(QPoint(0, 0)).row();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+    EXPECT_GE(heard, 3);
+    EXPECT_GT(sourceTop, 0);
+    EXPECT_EQ(targetTop, sourceTop);
+}
+
 TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
 {
     Start();
