@@ -103,6 +103,31 @@ void Picture(QWidget& dialog, const char* name)
 
 class ToolCommandsTest : public SongViewTest {
 protected:
+    // Drags over a chord in the chooser an Add button opens, the middle button held, and answers the
+    // number of notes that sounded.
+    int AuditionInPopup(CKepDialog& dialog, CRynPatternPopup& popup, int addButton)
+    {
+        QTest::mouseClick(dialog.GetDlgItem(addButton), Qt::LeftButton);
+        EXPECT_TRUE(popup.IsOpen());
+        if (!popup.IsOpen())
+            return 0;
+        CRynMatrixCtrl* matrix = popup.GetMatrix();
+        matrix->SelectPattern(0x89000001); // C
+        const KepRect cell = matrix->GetCellRect(matrix->GetChosenCell());
+        output_->Clear();
+        const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        QTest::mousePress(matrix, Qt::MiddleButton, Qt::NoModifier, at);
+        int heard = 0;
+        WaitFor([&] {
+            heard = 0;
+            for (const auto& message : Received())
+                heard += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+            return heard >= 3;
+        });
+        QTest::mouseRelease(matrix, Qt::MiddleButton, Qt::NoModifier, at);
+        popup.Close();
+        return heard;
+    }
     int ChordTrack() { return Section().FindTrack(0x0100); }
     void PutCursor(int track, int bar)
     {
@@ -507,22 +532,7 @@ TEST_F(ToolCommandsTest, TransposeAuditionsTheChooserAndKeepsTheListsSideBySide)
     int sourceTop = -1;
     int targetTop = -2;
     WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
-        QTest::mouseClick(dialog.GetDlgItem(CRynTransposePatternsDlg::kAdd), Qt::LeftButton);
-        ASSERT_TRUE(dialog.GetPopup().IsOpen());
-        CRynMatrixCtrl* matrix = dialog.GetPopup().GetMatrix();
-        matrix->SelectPattern(0x89000001); // C
-        const KepRect cell = matrix->GetCellRect(matrix->GetChosenCell());
-        output_->Clear();
-        const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
-        QTest::mousePress(matrix, Qt::MiddleButton, Qt::NoModifier, at);
-        EXPECT_TRUE(WaitFor([&] {
-            heard = 0;
-            for (const auto& message : Received())
-                heard += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
-            return heard >= 3;
-        }));
-        QTest::mouseRelease(matrix, Qt::MiddleButton, Qt::NoModifier, at);
-        dialog.GetPopup().Close();
+        heard = AuditionInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd);
         // More chords than the lists show at once.
         for (int root = 1; root <= 12; ++root)
             for (uint32_t type : {0x89000000u, 0x91000000u})
@@ -543,6 +553,22 @@ TEST_F(ToolCommandsTest, TransposeAuditionsTheChooserAndKeepsTheListsSideBySide)
     EXPECT_GE(heard, 3);
     EXPECT_GT(sourceTop, 0);
     EXPECT_EQ(targetTop, sourceTop);
+}
+
+TEST_F(ToolCommandsTest, ChordsToScalesAuditionsTheChooser)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    bool reached = false;
+    int heard = 0;
+    WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& dialog) {
+        heard = AuditionInPopup(dialog, dialog.GetPopup(), CRynChordsToScalesDlg::kAdd);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+    EXPECT_GE(heard, 3);
 }
 
 TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
