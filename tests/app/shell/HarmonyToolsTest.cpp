@@ -17,6 +17,7 @@
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynSynoPatternsDlg.h"
 #include "music/views/RynStaffCtrl.h"
@@ -47,6 +48,7 @@ constexpr int kScaleSynonyms = 60039;
 constexpr int kNextChord = 60040;
 constexpr int kUndo = 57643;
 constexpr int kStaffView = 60674;
+constexpr int kRecordCell = 59969;
 constexpr int kSetupTrack = 59936;
 constexpr uint32_t kPartIcon = 9688;
 
@@ -541,6 +543,27 @@ TEST_F(HarmonyToolsTest, TheFindersPlayChordsWithTheSongsChordPart)
     ASSERT_TRUE(reached);
     EXPECT_EQ(shape.programs, std::vector<int>{voice});
     EXPECT_EQ(shape.pitches, (std::vector<int>{48, 52, 55, 60, 64}));
+
+    // Recording a chord: the captured notes and the chord chosen for them sound with the part.
+    reached = false;
+    Heard captured;
+    Heard chosen;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        std::array<uint16_t, 128> held {};
+        for (int key : {60, 64, 67})
+            held[size_t(key)] = 0xFFFF;
+        dialog.OnMidiInput(held.data(), 0);
+        dialog.OnCaptureTimer(10000);
+        EXPECT_NE(dialog.GetSelectedPattern(), 0u);
+        captured = play(dialog, CRynPatternRecordDlg::kPlayCapture, 3);
+        chosen = play(dialog, CRynPatternRecordDlg::kPlayPattern, 3);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordCell));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(captured.programs, std::vector<int>{voice});
+    EXPECT_EQ(captured.pitches, (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(chosen.programs, std::vector<int>{voice});
 }
 
 // Strings entered one after another in the guitar chord finder ring together: the set-up goes
