@@ -28,6 +28,7 @@ public:
     bool CreateFromItem(int itemId, QWidget* parent);
     void SetLayout(int layout);
     void SetTextColor(KepColor color);
+    KepColor GetTextColor() const { return textColor_; }
     void SetFlat(bool flat);
     void SetBackground(KepColor color, const std::vector<KepColor>* gradient, int offset, bool vertical);
     void SetAutoRepeat(int firstDelay, int interval);

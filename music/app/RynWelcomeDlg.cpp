@@ -3,11 +3,11 @@
 #include "common/VrxProduct.h"
 #include "common/VrxTraceScope.h"
 #include "common/VrxUtility.h"
+#include "framework/controls/KepButton.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxApp.h"
 
-#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -49,15 +49,21 @@ bool CRynWelcomeDlg::OnInitDialog()
     const std::string title = Utf8ToCp1252(windowTitle().toStdString());
     setWindowTitle(QString::fromStdString(
         Cp1252ToUtf8(VrxExpandPlaceholders(title, VrxGetProductCode(), VrxGetBuildWord()))));
-    std::vector<int> buttons;
+    std::vector<int> ids;
+    std::vector<uint32_t> images;
     for (const WelcomeRow& row : kRows) {
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(row.button))) {
-            const QIcon picture = KepIconFromResource(row.image);
-            button->setIcon(picture.isNull() ? style()->standardIcon(row.fallback) : picture);
-        }
-        buttons.push_back(row.button);
+        ids.push_back(row.button);
+        images.push_back(row.image);
     }
-    AddToolTips(buttons);
+    KepSetupButtons(this, buttons_, ids, images, INT32_MIN, INT32_MIN);
+    for (int r = 0; r < kRowCount; ++r) {
+        CKepButton* button = buttons_[static_cast<size_t>(r)];
+        if (button != nullptr && KepIconFromResource(kRows[r].image).isNull()) {
+            const QIcon stand_in = style()->standardIcon(kRows[r].fallback);
+            button->SetIcons(stand_in, stand_in);
+        }
+    }
+    AddToolTips(ids);
     Compact();
     for (int r = 0; r < kRowCount; ++r) {
         if (shown_[static_cast<size_t>(r)]) {
@@ -107,10 +113,8 @@ void CRynWelcomeDlg::ChooseRow(int buttonId)
     for (int r = 0; r < kRowCount; ++r) {
         if (!shown_[static_cast<size_t>(r)])
             continue;
-        auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kRows[r].button));
         const bool chosen = kRows[r].button == buttonId;
-        if (button != nullptr)
-            button->setChecked(chosen);
+        CheckDlgButton(kRows[r].button, chosen);
         if (chosen)
             command_ = kRows[r].command;
     }

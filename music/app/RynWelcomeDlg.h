@@ -2,6 +2,9 @@
 #include "framework/windows/KepDialog.h"
 
 #include <array>
+#include <vector>
+
+class CKepButton;
 
 // Greets the user when the program starts without a file: four ways to begin, each a large
 // button with a title and a description, and a "Show at Startup" switch. It only answers
@@ -31,6 +34,7 @@ private:
     void Compact();
     void UpdateTitleFonts();
 
+    std::vector<CKepButton*> buttons_;  // the rows' buttons, owned by the dialog as its children
     std::array<bool, kRowCount> shown_{};
     int command_ = 0;
     bool showAtStartup_ = true;

@@ -3,8 +3,8 @@
 #include "common/VrxFormat.h"
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepButton.h"
 #include "framework/document/KepDocHost.h"
-#include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynUiText.h"
@@ -182,13 +182,11 @@ bool CRynFormulaPage::OnInitDialog()
     if (auto* play = qobject_cast<QAbstractButton*>(GetDlgItem(kPlay))) {
         const std::string text = ReplaceAll(RynUiControlText(play), "%s", RynGetFormulaTypeWord(chord_, true));
         play->setText(QString::fromStdString(Cp1252ToUtf8(text)));
-        play->setIcon(KepIconFromResource(kIconPlay));
     }
-    const std::pair<int, uint32_t> pictures[] = {{kActivate, 5423}, {kDeactivate, 5419}, {kMoveUp, 5417}, {kMoveDown, 5413}};
-    for (const auto& [id, image] : pictures) {
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
-            button->setIcon(KepIconFromResource(image));
-    }
+    // The program's own buttons, each with its picture, in place of the form's.
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(this, buttons, {kActivate, kDeactivate, kMoveUp, kMoveDown, kPlay},
+                    {5423, 5419, 5417, 5413, kIconPlay}, 16, 16);
     AddToolTips({kActivate, kDeactivate, kMoveUp, kMoveDown, kPlay});
     if (song_) {
         if (list != nullptr) {

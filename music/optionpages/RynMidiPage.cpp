@@ -3,9 +3,9 @@
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
 #include "framework/devices/KepMidiDevices.h"
 #include "framework/document/KepDocHost.h"
-#include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepWindowHelpers.h"
 #include "music/app/RynUiText.h"
 #include "platform/core/Cp1252.h"
@@ -78,8 +78,9 @@ bool CRynMidiPage::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepPropertyPage::OnInitDialog();
-    if (auto* test = qobject_cast<QAbstractButton*>(GetDlgItem(kTestDevice)))
-        test->setIcon(KepIconFromResource(5385));
+    // The program's own picture button.
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(this, buttons, {kTestDevice}, {5385}, 16, 16);
     AddToolTips({kTestDevice});
     FillDevices();
     if (QComboBox* timer = Combo(kTimer)) {

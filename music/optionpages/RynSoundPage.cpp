@@ -2,9 +2,9 @@
 
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/document/KepDocHost.h"
-#include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepColors.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/drawing/KepWindowHelpers.h"
@@ -122,8 +122,9 @@ bool CRynSoundPage::OnInitDialog()
 {
     CVrxTraceScope trace(kFileId, 1);
     CKepPropertyPage::OnInitDialog();
-    if (auto* test = qobject_cast<QAbstractButton*>(GetDlgItem(kTest)))
-        test->setIcon(KepIconFromResource(5385));
+    // The program's own picture button.
+    std::vector<CKepButton*> buttons;
+    KepSetupButtons(this, buttons, {kTest}, {5385}, 16, 16);
     AddToolTips({kTest});
     if (auto* heading = qobject_cast<QLabel*>(GetDlgItem(kElementsHeading))) {
         const KepColor group = CKepThemeXP().GetGroupTextColor();

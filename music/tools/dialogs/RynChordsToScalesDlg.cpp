@@ -158,6 +158,8 @@ bool CRynChordsToScalesDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         } else if (code == RYN_MXN_CANCEL) {
             popup_.Close();
             GetDlgItem(kAdd)->setFocus();
+        } else if (code == RYN_MXN_AUDITION && popup_.GetMatrix() != nullptr) {
+            ryntools::PlayPattern(popup_.GetMatrix()->GetAuditionPattern(), false, part_);
         }
         UpdateControls();
         return true;

@@ -10,16 +10,30 @@ namespace {
 constexpr uint16_t kFileId = 2280;
 }  // namespace
 
-void CRynMarkedMatrixCtrl::SetMarks(const CKepValueMap* marks, bool numbers, uint32_t rootFilter, KepColor color)
+void CRynMarkedMatrixCtrl::SetMarks(const CKepValueMap* marks, bool numbers, uint32_t filter, KepColor color,
+                                    std::optional<KepColor> second)
 {
     CVrxTraceScope trace(kFileId, 1);
     marks_.clear();
     for (int i = 0; marks != nullptr && i < marks->GetCount(); ++i)
         marks_[marks->GetKeyAt(i)] = marks->GetValue(marks->GetKeyAt(i));
     numbers_ = numbers;
-    rootFilter_ = rootFilter;
+    filter_ = filter;
     color_ = color;
+    second_ = second;
     update();
+}
+
+bool CRynMarkedMatrixCtrl::IsLargeMark(uint32_t pattern) const
+{
+    CVrxTraceScope trace(kFileId, 4);
+    return RynPatternFitsFilter(pattern, filter_);
+}
+
+KepColor CRynMarkedMatrixCtrl::GetMarkColor(uint32_t pattern) const
+{
+    CVrxTraceScope trace(kFileId, 5);
+    return IsLargeMark(pattern) && second_.has_value() ? *second_ : color_;
 }
 
 int32_t CRynMarkedMatrixCtrl::GetMark(uint32_t pattern) const
@@ -36,7 +50,6 @@ void CRynMarkedMatrixCtrl::OnDraw(KepDC& dc)
     if (marks_.empty())
         return;
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(color_);
     dc.SetTextAlign(TA_CENTER);
     for (int row = 1; row <= GetRowCount(); ++row) {
         for (int column = 1; column <= 12; ++column) {
@@ -48,14 +61,15 @@ void CRynMarkedMatrixCtrl::OnDraw(KepDC& dc)
             if (r.bottom <= 0 || r.top >= height())
                 continue;
             if (numbers_) {
+                dc.SetTextColor(color_);
                 dc.TextOut((r.left + r.right) / 2, r.top + 1, std::to_string(it->second));
                 continue;
             }
-            const bool atRoot = rootFilter_ != 0 && RynGetPatternRoot(it->first) == RynGetPatternRoot(rootFilter_);
-            const int size = std::max(2, (r.bottom - r.top) / (atRoot ? 2 : 4));
+            const bool large = IsLargeMark(it->first);
+            const int size = std::max(2, (r.bottom - r.top) / (large ? 2 : 4));
             const int cx = (r.left + r.right) / 2;
             const int cy = (r.top + r.bottom) / 2;
-            dc.FillSolidRect({cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size}, color_);
+            dc.FillSolidRect({cx - size / 2, cy - size / 2, cx - size / 2 + size, cy - size / 2 + size}, GetMarkColor(it->first));
         }
     }
 }

@@ -118,7 +118,9 @@ void CRynNextChordDlg::UpdateHighlight()
     CKepValueMap siblings;
     if (chords != nullptr && CRynPattern(prior_).IsValid()) {
         CRynNextChordFinder::FindSiblings(prior_, std::max(degree, 0), IsDlgButtonChecked(kSameSizes), *chords, siblings);
-        matrix_->SetMarks(&siblings, false, prior_, ryntools::DisplayColour(kSiblingMarks, 0x0000C0));
+        // The prior chord's own mark larger and in the chord colour.
+        matrix_->SetMarks(&siblings, false, prior_, ryntools::DisplayColour(kSiblingMarks, 0x0000C0),
+                          ryntools::DisplayColour(kChordText, 0));
     } else {
         matrix_->SetMarks(nullptr, false, 0, 0);
     }
@@ -182,11 +184,16 @@ void CRynNextChordDlg::CompileToolPreview(CRynMusicTrack& track, bool prior, boo
         std::swap(first, second);
     if (!CRynPattern(first).IsValid())
         return;
-    const int start = app->GetAuditionPitch(int(RynGetPatternRoot(first)), false);
-    // With a part (the staff's) the chords sound with its set-up; else with the chord preview.
+    int start = app->GetAuditionPitch(int(RynGetPatternRoot(first)), false);
+    // With a part (the staff's) the chords sound with its set-up, half an octave below the middle
+    // of its range; else with the chord preview.
     CKepEventState setup;
-    if (part_ != nullptr)
+    if (part_ != nullptr) {
         app->GetPartChannel(part_->trackId, &setup);
+        const int centre = ryntools::PartPitch(part_->trackId);
+        if (centre <= 127)
+            start = centre - 6;
+    }
     const auto compile = [&](uint32_t pattern, CRynMusicTrack& into) {
         CRynPitchArray spelled;
         CRynPattern(pattern).Spell(spelled, start, false);
@@ -224,7 +231,7 @@ bool CRynNextChordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         } else {
             QRect area = matrix_->geometry();
             area.setTop(GetDlgItem(kPrior)->geometry().bottom() + 2);
-            popup_.Open(area, ryntools::Formulas(true));
+            popup_.Open(area, ryntools::Formulas(true), IsDlgButtonChecked(kShowSizes));
             if (prior_ != 0)
                 popup_.GetMatrix()->SelectPattern(prior_);
         }

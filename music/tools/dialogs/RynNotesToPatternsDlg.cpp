@@ -2,7 +2,9 @@
 
 #include "common/VrxTrace.h"
 #include "common/VrxTraceScope.h"
+#include "framework/controls/KepButton.h"
 #include "framework/drawing/KepWindowHelpers.h"
+#include "music/app/RynApp.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
@@ -15,19 +17,32 @@
 #include "music/tools/dialogs/RynToolServices.h"
 #include "music/tools/model/RynNotesToPatterns.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
-#include <QAbstractButton>
 #include <QListWidget>
 
 namespace {
 constexpr uint16_t kFileId = 2225;
 constexpr int kStringHideSynonyms = 10614;
 constexpr int kStringCancel = 6189;
-constexpr int kMiddleC = 60;
 // Display elements: the note "on" and "off" colours and the list background, chords then scales.
 constexpr uint16_t kOnColour[2] = {204, 208};
 constexpr uint16_t kOffColour[2] = {203, 207};
 constexpr uint16_t kListBack[2] = {202, 206};
+
+// An interface font of the application as the note buttons draw it; scale in percent.
+KepLogFont NoteFont(bool on)
+{
+    const QFont font = VrxGetAppFont(on, true);
+    const QFontInfo shown(font);
+    KepLogFont log;
+    log.faceName = shown.family().toStdString();
+    const int pixels = shown.pixelSize() > 0 ? shown.pixelSize() : 12;
+    // Switched on: the large bold face a tenth taller and at its heaviest.
+    log.height = -(on ? (pixels * 110 + 50) / 100 : pixels);
+    log.weight = on ? 900 : 700;
+    return log;
+}
 
 int PositionOf(int id)
 {
@@ -80,6 +95,18 @@ bool CRynNotesToPatternsDlg::OnInitDialog()
     } else {
         GetDlgItem(1)->hide();
     }
+    // The note row: the program's own push-like buttons, the note name under the picture.
+    for (int i = 0; i < 12; ++i) {
+        auto* button = new CKepButton;
+        if (!button->CreateFromItem(kNoteButtons[i], this)) {
+            delete button;
+            continue;
+        }
+        button->SetLayout(2);
+        noteButtons_[size_t(i)] = button;
+    }
+    ryntools::SetInterfaceFont(GetDlgItem(kCount), true, false);
+    ryntools::SetInterfaceFont(List(), true, false);
     const int kind = chords_ ? 0 : 1;
     const uint32_t off = ryntools::DisplayColour(kOffColour[kind], 0);
     ryntools::SetListColours(List(), off, ryntools::DisplayColour(kListBack[kind], 0xFFFFFF));
@@ -100,16 +127,12 @@ void CRynNotesToPatternsDlg::SetNotes(uint16_t notes)
         const int note = AddInterval(i, ryntools::FirstNote());
         // A note's button and the degree label under it show whether the note is on.
         const uint32_t colour = (notes & NoteToMask(note)) != 0 ? on : off;
-        ryntools::SetTextColour(GetDlgItem(kNoteButtons[i - 1]), colour);
         ryntools::SetTextColour(GetDlgItem(kNoteLabels[i - 1]), colour);
-        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(kNoteButtons[i - 1]))) {
-            const QSignalBlocker quiet(button);
-            button->setCheckable(true);
-            button->setChecked((notes & NoteToMask(note)) != 0);
-            QFont font = button->font();
-            font.setBold(true);
-            font.setWeight(button->isChecked() ? QFont::Black : QFont::Bold);
-            button->setFont(font);
+        if (CKepButton* button = noteButtons_[size_t(i - 1)]) {
+            const bool isOn = (notes & NoteToMask(note)) != 0;
+            button->SetCheck(isOn);
+            button->SetTextFont(NoteFont(isOn));
+            button->SetTextColor(colour);
         }
     }
 }
@@ -143,7 +166,8 @@ void CRynNotesToPatternsDlg::UpdateNoteLabels()
                     ryntools::NamingStyle()));
             }
         }
-        SetDlgItemText(kNoteButtons[i - 1], name);
+        if (CKepButton* button = noteButtons_[size_t(i - 1)])
+            button->SetText(name);
         SetDlgItemText(kNoteLabels[i - 1], label);
     }
 }
@@ -168,7 +192,9 @@ void CRynNotesToPatternsDlg::PlayNotes(uint16_t notes, bool forced)
     const int root = CRynPattern(selected_).IsValid() ? int(RynGetPatternRoot(selected_)) : ryntools::FirstNote();
     // Chords of a song's chord part sound from the part's reference pitch with its set-up.
     const bool onPart = chords_ && part_ != 0 && ryntools::PartPitch(part_) <= 127;
-    const int start = onPart ? ryntools::PartPitch(part_) : kMiddleC - 12 + root - 1;
+    // Otherwise from the root in the octave of the chord or scale sound.
+    const CRynApp* app = GetRynApp();
+    const int start = onPart ? ryntools::PartPitch(part_) : app->GetAuditionPitch(root, !chords_);
     if (CRynPattern(selected_).IsValid())
         pitches.SetFromPattern(notes, selected_, start);
     else

@@ -1,8 +1,10 @@
 #pragma once
+#include <array>
 #include "framework/windows/KepDialog.h"
 
 #include <cstdint>
 
+class CKepButton;
 class QListWidget;
 
 // Notes To Chords and Notes To Scales: twelve note buttons from the first note on; every
@@ -48,4 +50,5 @@ private:
     uint16_t notes_ = 0;
     bool apply_ = false;
     uint32_t selected_ = 0;
+    std::array<CKepButton*, 12> noteButtons_{};  // children of the dialog
 };

@@ -2,6 +2,7 @@
 
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QRect>
@@ -10,7 +11,7 @@ namespace {
 constexpr uint16_t kFileId = 2281;
 }  // namespace
 
-bool CRynPatternPopup::Open(const QRect& rect, const CRynFormulaSettings* types)
+bool CRynPatternPopup::Open(const QRect& rect, const CRynFormulaSettings* types, bool showSizes)
 {
     CVrxTraceScope trace(kFileId, 1);
     if (types == nullptr)
@@ -22,6 +23,8 @@ bool CRynPatternPopup::Open(const QRect& rect, const CRynFormulaSettings* types)
     }
     matrix_->SetData(false, true, false, types);
     matrix_->SetCellStyle(false, true, false);
+    matrix_->SetLabelOptions(false, showSizes);
+    matrix_->setFont(VrxGetAppFont(false, false));
     matrix_->setGeometry(rect);
     matrix_->raise();
     matrix_->show();

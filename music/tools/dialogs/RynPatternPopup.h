@@ -15,8 +15,9 @@ public:
 
     explicit CRynPatternPopup(QWidget* dialog) : dialog_(dialog) { }
 
-    // Opens over the rectangle (client coordinates) with the types in force; focus on it.
-    bool Open(const QRect& rect, const CRynFormulaSettings* types);
+    // Opens over the rectangle (client coordinates) with the types in force, in the small
+    // interface font, with each type's size when asked; focus on it.
+    bool Open(const QRect& rect, const CRynFormulaSettings* types, bool showSizes = false);
     void Close();
     bool IsOpen() const;
     uint32_t GetChosenPattern() const;

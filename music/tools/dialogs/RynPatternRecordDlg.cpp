@@ -8,11 +8,13 @@
 #include "framework/foundation/KepEventState.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/app/RynApp.h"
+#include "music/compiler/RynSampleCompiler.h"
 #include "music/settings/RynConfigManager.h"
 #include "music/settings/RynMidiSettings.h"
 #include "music/settings/RynRecordSettings.h"
 #include "music/theory/RynFormula.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "music/theory/RynMusicTrack.h"
 #include "music/theory/RynPattern.h"
 #include "music/theory/RynPitchArray.h"
 #include "music/tools/dialogs/RynCaptureKeyboard.h"
@@ -375,7 +377,33 @@ void CRynPatternRecordDlg::PlayNotes(const std::vector<uint8_t>& notes)
 {
     std::vector<int> pitches(notes.begin(), notes.end());
     std::sort(pitches.begin(), pitches.end());
-    ryntools::PlayPitches(pitches, !chords_);
+    // A chord sounds as the track's part would play it; a scale as the scale preview.
+    if (chords_)
+        ryntools::PlayChordOnPart(track_, pitches);
+    else
+        ryntools::PlayPitches(pitches, true);
+}
+
+void CRynPatternRecordDlg::PlaySelectedPattern()
+{
+    CVrxTraceScope trace(kFileId, 10);
+    if (!chords_ || track_ == 0) {
+        ryntools::PlayPattern(selected_, !chords_);
+        return;
+    }
+    // The chosen chord from the chord sound's octave, with the track's part set-up.
+    CRynApp* app = App();
+    const CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
+    if (store == nullptr || store->GetSoundSettings() == nullptr || !app->HasMidiOut(false)
+        || !CRynPattern(selected_).IsValid())
+        return;
+    CKepEventState setup;
+    app->GetPartChannel(track_, &setup);
+    CRynMusicTrack track;
+    CRynSampleCompiler compiler(&track);
+    compiler.CompilePatternChord(&setup, CRynPattern(selected_), 128, *store->GetSoundSettings());
+    const CRynMusicTrack* tracks[] = {&track};
+    app->PlayEvents(1, tracks, nullptr, true, 0xFFFF);
 }
 
 bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
@@ -410,13 +438,13 @@ bool CRynPatternRecordDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     case kPlayPattern:
         if (ryntools::HasOutput(true) && selected_ != 0)
-            ryntools::PlayPattern(selected_, !chords_);
+            PlaySelectedPattern();
         return true;
     case kCandidates:
         if (code == LBN_SELCHANGE) {
             selected_ = ryntools::CurrentData(Candidates());
             if (selected_ != 0 && ryntools::SoundAction())
-                ryntools::PlayPattern(selected_, !chords_);
+                PlaySelectedPattern();
             UpdateStaff();
             UpdateControls();
         }

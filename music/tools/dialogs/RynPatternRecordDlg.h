@@ -93,6 +93,7 @@ private:
     void UpdateControls();
     void ShowHeldKeys();
     void PlayNotes(const std::vector<uint8_t>& notes);
+    void PlaySelectedPattern();
     bool TranslateKey(QKeyEvent* event, bool down);
     QListWidget* Candidates() const;
     const CRynFormulaSettings* Types() const;

@@ -10,6 +10,7 @@
 #include "music/staff/RynStaffDC.h"
 #include "music/tools/dialogs/RynToolServices.h"
 #include "platform/core/MulDiv.h"
+#include "platform/ui/VrxApp.h"
 
 #include <algorithm>
 
@@ -85,7 +86,10 @@ void CRynPatternStaffCtrl::OnSize()
     accidental_ = Glyph(kSharp).GetSizeForHeight(spacing_ * 140 / 100);
     font_ = KepLogFont {};
     font_.height = -(spacing_ + 2);
-    font_.faceName = "Sans";
+    // The program's interface face.
+    font_.faceName = CVrxApp::SetUiFaceName(nullptr);
+    if (font_.faceName.empty())
+        font_.faceName = "Sans";
     bold_ = font_;
     bold_.weight = 700;
     work_.Create(std::max(width() / 3, 1), std::max(height(), 1));
@@ -113,8 +117,16 @@ void CRynPatternStaffCtrl::OnDraw(KepDC& dc)
 {
     CVrxTraceScope trace(kFileId, 3);
     const KepRect client {0, 0, width(), height()};
-    const KepColor background = ElementColor(kStaffBackground, 0xFFFFFF);
-    dc.FillSolidRect(client, background);
+    // The staff background as the user set it up: its colour, or its picture.
+    CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    const CKepDisplayElement* element = display != nullptr ? display->GetElement(kStaffBackground) : nullptr;
+    if (element != nullptr)
+        app->DrawElementBackground(dc, 0, 0, client, *element, false);
+    else
+        dc.FillSolidRect(client, 0xFFFFFF);
+    const KepColor background = element != nullptr ? display->GetColor(kStaffBackground) : 0xFFFFFF;
     if (spacing_ <= 0)
         return;
     const int x0 = margin_ + spacing_ * 380 / 100;

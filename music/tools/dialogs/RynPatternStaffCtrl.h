@@ -34,6 +34,8 @@ public:
     const CRynPatternStaffLayout& GetLayout() const { return layout_; }
     int GetLineSpacing() const { return spacing_; }
     int GetMiddleCY() const { return middleC_; }
+    // The bold font of the tone labels, in the program's interface face.
+    const KepLogFont& GetLabelFont() const { return bold_; }
     // How much smoothed drawing magnifies at a line spacing (1: not at all).
     static int SmoothingFactor(bool smooth, int spacing);
 

@@ -99,6 +99,17 @@ void CRynTransposePatternsDlg::FillTransposed()
         item->setData(Qt::UserRole, qlonglong(entry.pattern));
     }
     list->setCurrentRow(List(kSourceList)->currentRow());
+    ShowSameRows(List(kSourceList), list);
+}
+
+void CRynTransposePatternsDlg::ShowSameRows(QListWidget* from, QListWidget* to)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    // The entry at the top of one list goes to the top of the other, so each entry stands
+    // beside its transposition.
+    const QModelIndex top = from->indexAt(QPoint(0, 0));
+    if (top.isValid() && top.row() < to->count())
+        to->scrollToItem(to->item(top.row()), QAbstractItemView::PositionAtTop);
 }
 
 void CRynTransposePatternsDlg::UpdateControls()
@@ -155,6 +166,8 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             popup_.Close();
             GetDlgItem(kAdd)->setFocus();
             UpdateControls();
+        } else if (code == RYN_MXN_AUDITION && popup_.GetMatrix() != nullptr) {
+            ryntools::PlayPattern(popup_.GetMatrix()->GetAuditionPattern(), scales_);
         }
         return true;
     case kRemove:
@@ -178,8 +191,7 @@ bool CRynTransposePatternsDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
             QListWidget* other = List(id == kSourceList ? kTargetList : kSourceList);
             const QSignalBlocker quiet(other);
             other->setCurrentRow(changed->currentRow());
-            if (changed->currentRow() >= 0)
-                other->scrollToItem(other->item(changed->currentRow()), QAbstractItemView::PositionAtTop);
+            ShowSameRows(changed, other);
             UpdateControls();
             if (ryntools::SoundAction())
                 ryntools::PlayPattern(ryntools::CurrentData(changed), scales_);

@@ -36,6 +36,8 @@ private:
     void UpdateControls();
     void OnRemove();
     QListWidget* List(int id) const;
+    // Scrolls the second list so that its top entry is the first list's.
+    static void ShowSameRows(QListWidget* from, QListWidget* to);
 
     bool scales_;
     CRynPatternPopup popup_;

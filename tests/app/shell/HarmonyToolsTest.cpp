@@ -17,6 +17,7 @@
 #include "music/tools/dialogs/RynMarkedMatrixCtrl.h"
 #include "music/tools/dialogs/RynNextChordDlg.h"
 #include "music/tools/dialogs/RynNotesToPatternsDlg.h"
+#include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynRelationsDlg.h"
 #include "music/tools/dialogs/RynSynoPatternsDlg.h"
 #include "music/views/RynStaffCtrl.h"
@@ -47,6 +48,7 @@ constexpr int kScaleSynonyms = 60039;
 constexpr int kNextChord = 60040;
 constexpr int kUndo = 57643;
 constexpr int kStaffView = 60674;
+constexpr int kRecordCell = 59969;
 constexpr int kSetupTrack = 59936;
 constexpr uint32_t kPartIcon = 9688;
 
@@ -120,7 +122,7 @@ TEST_F(HarmonyToolsTest, EachTheoryToolStartsFromTheSelectedCells)
     std::vector<bool> notes;
     WhenShown<CRynNotesToPatternsDlg>([&notes](CRynNotesToPatternsDlg& dialog) {
         for (int id : CRynNotesToPatternsDlg::kNoteButtons)
-            notes.push_back(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked());
+            notes.push_back(dialog.IsDlgButtonChecked(id));
         EXPECT_EQ(dialog.GetDlgItemText(2), "Close"); // the cursor is on the melody: nothing to write
         dialog.EndDialog(2);
     }, reached);
@@ -209,7 +211,7 @@ TEST_F(HarmonyToolsTest, TheMelodyEditorsChosenNotesAreTheNotesOfTheTrackView)
     std::vector<bool> notes;
     WhenShown<CRynNotesToPatternsDlg>([&notes](CRynNotesToPatternsDlg& dialog) {
         for (int id : CRynNotesToPatternsDlg::kNoteButtons)
-            notes.push_back(qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked());
+            notes.push_back(dialog.IsDlgButtonChecked(id));
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kNotesToChords));
@@ -510,7 +512,7 @@ TEST_F(HarmonyToolsTest, TheFindersPlayChordsWithTheSongsChordPart)
     Heard notes;
     WhenShown<CRynNotesToPatternsDlg>([&](CRynNotesToPatternsDlg& dialog) {
         for (int id : CRynNotesToPatternsDlg::kNoteButtons)
-            if (qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->isChecked())
+            if (dialog.IsDlgButtonChecked(id))
                 Click(dialog, id);
         for (int position : {3, 7, 10}) // D, F# and A
             Click(dialog, CRynNotesToPatternsDlg::kNoteButtons[position - 1]);
@@ -541,6 +543,27 @@ TEST_F(HarmonyToolsTest, TheFindersPlayChordsWithTheSongsChordPart)
     ASSERT_TRUE(reached);
     EXPECT_EQ(shape.programs, std::vector<int>{voice});
     EXPECT_EQ(shape.pitches, (std::vector<int>{48, 52, 55, 60, 64}));
+
+    // Recording a chord: the captured notes and the chord chosen for them sound with the part.
+    reached = false;
+    Heard captured;
+    Heard chosen;
+    WhenShown<CRynPatternRecordDlg>([&](CRynPatternRecordDlg& dialog) {
+        std::array<uint16_t, 128> held {};
+        for (int key : {60, 64, 67})
+            held[size_t(key)] = 0xFFFF;
+        dialog.OnMidiInput(held.data(), 0);
+        dialog.OnCaptureTimer(10000);
+        EXPECT_NE(dialog.GetSelectedPattern(), 0u);
+        captured = play(dialog, CRynPatternRecordDlg::kPlayCapture, 3);
+        chosen = play(dialog, CRynPatternRecordDlg::kPlayPattern, 3);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kRecordCell));
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(captured.programs, std::vector<int>{voice});
+    EXPECT_EQ(captured.pitches, (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(chosen.programs, std::vector<int>{voice});
 }
 
 // Strings entered one after another in the guitar chord finder ring together: the set-up goes

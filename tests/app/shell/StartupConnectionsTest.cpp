@@ -161,7 +161,7 @@ TEST_F(StartupConnectionsTest, StartingWithoutAFileGreetsAndRunsTheChosenWay)
     ASSERT_TRUE(QTest::qWaitFor([] { return OpenWelcome() != nullptr; }, 30000));
     CRynWelcomeDlg* welcome = OpenWelcome();
     EXPECT_TRUE(welcome->isModal());
-    qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11634))->click();
+    QTest::mouseClick(welcome->GetDlgItem(11634), Qt::LeftButton);
     qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11633))->click();
     qobject_cast<QAbstractButton*>(welcome->GetDlgItem(1))->click();
     ASSERT_TRUE(QTest::qWaitFor([&app] { return !app.prompts.empty(); }, 30000));
@@ -266,7 +266,7 @@ TEST_F(StartupConnectionsTest, TheNetworkZoneOpensOnlyWithoutAModalWindow)
     EXPECT_EQ(view->GetCurrentZone(), before);
 
     CRynWelcomeDlg* welcome = OpenWelcome();
-    qobject_cast<QAbstractButton*>(welcome->GetDlgItem(11928))->click();
+    QTest::mouseClick(welcome->GetDlgItem(11928), Qt::LeftButton);
     qobject_cast<QAbstractButton*>(welcome->GetDlgItem(1))->click();
     EXPECT_TRUE(QTest::qWaitFor([view] { return view->GetCurrentZone() == 204; }, 5000)) << "Download a Song";
 }

@@ -103,6 +103,31 @@ void Picture(QWidget& dialog, const char* name)
 
 class ToolCommandsTest : public SongViewTest {
 protected:
+    // Drags over a chord in the chooser an Add button opens, the middle button held, and answers the
+    // number of notes that sounded.
+    int AuditionInPopup(CKepDialog& dialog, CRynPatternPopup& popup, int addButton)
+    {
+        QTest::mouseClick(dialog.GetDlgItem(addButton), Qt::LeftButton);
+        EXPECT_TRUE(popup.IsOpen());
+        if (!popup.IsOpen())
+            return 0;
+        CRynMatrixCtrl* matrix = popup.GetMatrix();
+        matrix->SelectPattern(0x89000001); // C
+        const KepRect cell = matrix->GetCellRect(matrix->GetChosenCell());
+        output_->Clear();
+        const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        QTest::mousePress(matrix, Qt::MiddleButton, Qt::NoModifier, at);
+        int heard = 0;
+        WaitFor([&] {
+            heard = 0;
+            for (const auto& message : Received())
+                heard += message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 ? 1 : 0;
+            return heard >= 3;
+        });
+        QTest::mouseRelease(matrix, Qt::MiddleButton, Qt::NoModifier, at);
+        popup.Close();
+        return heard;
+    }
     int ChordTrack() { return Section().FindTrack(0x0100); }
     void PutCursor(int track, int bar)
     {
@@ -495,6 +520,57 @@ TEST_F(ToolCommandsTest, TransposingMovesTheCollectedChordsToTheOtherKey)
     EXPECT_EQ(songview::SectionText(Section()), before);
 }
 
+// A chord auditioned in the Add chooser sounds; the two lists scroll together, each entry beside
+// its transposition.
+TEST_F(ToolCommandsTest, TransposeAuditionsTheChooserAndKeepsTheListsSideBySide)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    bool reached = false;
+    int heard = 0;
+    int sourceTop = -1;
+    int targetTop = -2;
+    WhenShown<CRynTransposePatternsDlg>([&](CRynTransposePatternsDlg& dialog) {
+        heard = AuditionInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd);
+        // More chords than the lists show at once.
+        for (int root = 1; root <= 12; ++root)
+            for (uint32_t type : {0x89000000u, 0x91000000u})
+                ChooseInPopup(dialog, dialog.GetPopup(), CRynTransposePatternsDlg::kAdd, type | uint32_t(root));
+        auto* source = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynTransposePatternsDlg::kSourceList));
+        auto* target = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynTransposePatternsDlg::kTargetList));
+        // Scrolled down to an entry, then that entry picked.
+        source->scrollToTop();
+        ASSERT_EQ(source->count(), 24);
+        source->scrollToItem(source->item(20), QAbstractItemView::EnsureVisible);
+        source->setCurrentRow(20);
+        sourceTop = source->indexAt(QPoint(0, 0)).row();
+        targetTop = target->indexAt(QPoint(0, 0)).row();
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kTransposeChords));
+    ASSERT_TRUE(reached);
+    EXPECT_GE(heard, 3);
+    EXPECT_GT(sourceTop, 0);
+    EXPECT_EQ(targetTop, sourceTop);
+}
+
+TEST_F(ToolCommandsTest, ChordsToScalesAuditionsTheChooser)
+{
+    Start();
+    OpenFixtureSong();
+    RecordOutput();
+    bool reached = false;
+    int heard = 0;
+    WhenShown<CRynChordsToScalesDlg>([&](CRynChordsToScalesDlg& dialog) {
+        heard = AuditionInPopup(dialog, dialog.GetPopup(), CRynChordsToScalesDlg::kAdd);
+        dialog.EndDialog(2);
+    }, reached);
+    EXPECT_TRUE(Command(kChordsToScales));
+    ASSERT_TRUE(reached);
+    EXPECT_GE(heard, 3);
+}
+
 TEST_F(ToolCommandsTest, TheMetronomeKeepsItsFiveSettingsHoweverItCloses)
 {
     Start();
@@ -688,12 +764,23 @@ TEST_F(ToolCommandsTest, NextChordMarksTheSiblingsOfThePriorChord)
         EXPECT_EQ(dialog.GetDlgItemText(CRynNextChordDlg::kPrior), " (select)");
         EXPECT_FALSE(dialog.GetDlgItem(CRynNextChordDlg::kPlayPrior)->isEnabled());
         ChooseInPopup(dialog, dialog.GetPopup(), CRynNextChordDlg::kPrior, 0x89000001); // C
+        // The chooser drops down in the small interface font.
+        EXPECT_EQ(dialog.GetPopup().GetMatrix()->font(), VrxGetAppFont(false, false));
         prior = dialog.GetDlgItemText(CRynNextChordDlg::kPrior);
         EXPECT_EQ(dialog.GetMatrix()->GetMarkCount(), 1); // "(none)": the prior chord alone
         ChooseInCombo(dialog, CRynNextChordDlg::kHighlight, 1);
         marks = dialog.GetMatrix()->GetMarkCount();
         minorMarked = dialog.GetMatrix()->GetMark(0x9100000A) != 0;
         seventhMarked = dialog.GetMatrix()->GetMark(0x89200001) != 0;
+        // The prior chord's mark stands out in the chord colour; a sibling on the same root does not.
+        const CRynMarkedMatrixCtrl& matrix = *dialog.GetMatrix();
+        const CKepDisplaySettings* display = app_->GetSettingsStore()->GetDisplaySettings();
+        ASSERT_NE(display, nullptr);
+        EXPECT_TRUE(matrix.IsLargeMark(0x89000001));
+        EXPECT_EQ(matrix.GetMarkColor(0x89000001), display->GetColor(203));
+        EXPECT_NE(matrix.GetMark(0x91000001), 0); // C minor
+        EXPECT_FALSE(matrix.IsLargeMark(0x91000001));
+        EXPECT_EQ(matrix.GetMarkColor(0x91000001), display->GetColor(204));
         Picture(dialog, "next_chord.png");
         dialog.EndDialog(2);
     }, reached);
@@ -774,16 +861,30 @@ TEST_F(ToolCommandsTest, TheFindersShowNotesAndMatchesInTheDisplayColours)
             QTest::mouseClick(dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]), Qt::LeftButton);
         const auto button = [&](int position) { return dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteButtons[position - 1]); };
         const auto label = [&](int position) { return dialog.GetDlgItem(CRynNotesToPatternsDlg::kNoteLabels[position - 1]); };
-        EXPECT_EQ(shown(button(3), QPalette::ButtonText), colour(204));
+        // The note buttons are the program's own: a note switched on is pressed in, in the "on"
+        // colour and the large bold face, a note off in the small bold face.
+        const auto noteButton = [&](int position) { return dynamic_cast<CKepButton*>(button(position)); };
+        ASSERT_NE(noteButton(3), nullptr);
+        EXPECT_TRUE(noteButton(3)->GetCheck());
+        EXPECT_FALSE(noteButton(1)->GetCheck());
+        EXPECT_EQ(noteButton(3)->GetTextColor(), display.GetColor(204));
+        EXPECT_EQ(noteButton(3)->GetTextFont().weight, 900);
+        EXPECT_EQ(noteButton(1)->GetTextFont().weight, 700);
+        EXPECT_LT(noteButton(3)->GetTextFont().height, noteButton(1)->GetTextFont().height); // taller
+        EXPECT_EQ(noteButton(3)->GetText(), "D");
         EXPECT_EQ(shown(label(7), QPalette::WindowText), colour(204));
-        EXPECT_EQ(shown(button(1), QPalette::ButtonText), colour(203));
+        EXPECT_EQ(noteButton(1)->GetTextColor(), display.GetColor(203));
         EXPECT_EQ(shown(label(1), QPalette::WindowText), colour(203));
         QWidget* matches = dialog.GetDlgItem(CRynNotesToPatternsDlg::kMatches);
         EXPECT_EQ(shown(matches, QPalette::Text), colour(203));
         EXPECT_EQ(shown(matches, QPalette::Base), colour(202));
         // Switched off again, D goes back to the off colour.
+        // The count and the matches in the large interface font.
+        EXPECT_EQ(matches->font(), VrxGetAppFont(true, false));
+        EXPECT_EQ(dialog.GetDlgItem(CRynNotesToPatternsDlg::kCount)->font(), VrxGetAppFont(true, false));
         QTest::mouseClick(button(3), Qt::LeftButton);
-        EXPECT_EQ(shown(button(3), QPalette::ButtonText), colour(203));
+        EXPECT_FALSE(noteButton(3)->GetCheck());
+        EXPECT_EQ(noteButton(3)->GetTextColor(), display.GetColor(203));
         dialog.EndDialog(2);
     }, reached);
     EXPECT_TRUE(Command(kNotesToChords));

@@ -4,6 +4,7 @@
 #include "music/app/RynWelcomeDlg.h"
 
 #include "app/product/GeneralSettings.h"
+#include "framework/controls/KepButton.h"
 #include "app/product/SongSettings.h"
 #include "app/product/StaffSettings.h"
 #include "music/services/RynStyleManager.h"
@@ -188,6 +189,10 @@ TEST_F(MusicDialogsTest, WelcomeChoosesARowByItsButtonOrItsHeight)
 {
     CRynWelcomeDlg dialog(false);
     ASSERT_TRUE(dialog.Create());
+    // The ways to begin are the program's own image buttons, pressed in for the chosen way.
+    for (int id : {11636, 11634, 11928, 11635})
+        EXPECT_NE(dynamic_cast<CKepButton*>(dialog.GetDlgItem(id)), nullptr) << id;
+    EXPECT_EQ(dynamic_cast<CKepButton*>(dialog.GetDlgItem(11636))->GetImageId(), 9478u);
     EXPECT_EQ(dialog.windowTitle().toStdString().rfind("Welcome to ", 0), 0u);
     EXPECT_EQ(dialog.windowTitle().toStdString().find('#'), std::string::npos);
     EXPECT_EQ(dialog.GetCommand(), 57600);
@@ -198,8 +203,10 @@ TEST_F(MusicDialogsTest, WelcomeChoosesARowByItsButtonOrItsHeight)
     EXPECT_EQ(dialog.GetCommand(), 60081);
     EXPECT_TRUE(dialog.IsDlgButtonChecked(11928));
     EXPECT_FALSE(dialog.IsDlgButtonChecked(11636));
-    Click(dialog, 11635);
+    QTest::mouseClick(dialog.GetDlgItem(11635), Qt::LeftButton);
     EXPECT_EQ(dialog.GetCommand(), 59776);
+    EXPECT_TRUE(dialog.IsDlgButtonChecked(11635));
+    EXPECT_FALSE(dialog.IsDlgButtonChecked(11928));
     EXPECT_TRUE(dialog.GetShowAtStartup());
     Click(dialog, 11633);
     EXPECT_FALSE(dialog.GetShowAtStartup());

@@ -1,5 +1,7 @@
 #include "music/optionpages/RynFormulaPage.h"
 
+#include "framework/controls/KepButton.h"
+
 #include "app/product/FormulaSettings.h"
 #include "framework/drawing/KepColors.h"
 #include "music/optionpages/RynFormulaAudition.h"
@@ -133,11 +135,16 @@ TEST_F(FormulaPageTest, CaptionButtonsAndCount)
     ASSERT_EQ(RynFindStandardFormula(true, custom), nullptr) << "the fixture needs a custom type";
     Open();
     EXPECT_EQ(page.GetTitle(), " Chord Types ");
-    EXPECT_EQ(ButtonOf(page, CRynFormulaPage::kPlay)->text().toStdString(), "Play Chord Type");
+    EXPECT_EQ(dynamic_cast<const CKepButton*>(page.GetDlgItem(CRynFormulaPage::kPlay))->GetText(), "Play Chord Type");
     EXPECT_EQ(ButtonOf(page, CRynFormulaPage::kReset)->text().toStdString(), "Reset...");
     for (int id : {CRynFormulaPage::kActivate, CRynFormulaPage::kDeactivate, CRynFormulaPage::kMoveUp,
                    CRynFormulaPage::kMoveDown, CRynFormulaPage::kPlay})
-        EXPECT_FALSE(ButtonOf(page, id)->icon().isNull()) << "each button shows its picture: " << id;
+    {
+        // The program's own buttons, each showing its picture.
+        const auto* button = dynamic_cast<const CKepButton*>(page.GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_NE(button->GetImageId(), 0u) << id;
+    }
     EXPECT_EQ(CountText(), "(2/3 active) ");
     EXPECT_EQ(RowId(2), custom);
 

@@ -1,7 +1,10 @@
 #include "music/optionpages/RynMidiPage.h"
 
+#include "framework/controls/KepButton.h"
+
 #include "OptionPageSupport.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -140,15 +143,19 @@ TEST_F(MidiPageTest, TimerPrecisionIsKeptWithinWhatTheSystemOffers)
 TEST_F(MidiPageTest, TestDeviceRefusesWhileAChangeIsPending)
 {
     Open();
-    ButtonOf(page, CRynMidiPage::kTestDevice)->click();
+    // The program's own picture button.
+    const auto* button = dynamic_cast<const CKepButton*>(page.GetDlgItem(CRynMidiPage::kTestDevice));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetImageId(), 5385u);
+    QTest::mouseClick(page.GetDlgItem(CRynMidiPage::kTestDevice), Qt::LeftButton);
     EXPECT_EQ(page.tests, std::vector<uint16_t>{40});
     ChooseItem(page, CRynMidiPage::kTimer, 3);
-    ButtonOf(page, CRynMidiPage::kTestDevice)->click();
+    QTest::mouseClick(page.GetDlgItem(CRynMidiPage::kTestDevice), Qt::LeftButton);
     EXPECT_EQ(host.shown, std::vector<int>{10324});
     EXPECT_EQ(page.tests.size(), 1u);
     page.OnOK();
     EXPECT_FALSE(page.IsChangePending());
-    ButtonOf(page, CRynMidiPage::kTestDevice)->click();
+    QTest::mouseClick(page.GetDlgItem(CRynMidiPage::kTestDevice), Qt::LeftButton);
     EXPECT_EQ(page.tests.size(), 2u);
 }
 

@@ -1,6 +1,7 @@
 #include "music/optionpages/RynSoundPage.h"
 
 #include "app/product/SoundSettings.h"
+#include "framework/controls/KepButton.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "framework/drawing/KepColors.h"
 #include "platform/gdi/KepSysColors.h"
@@ -9,6 +10,7 @@
 
 #include <QLabel>
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,17 +178,21 @@ TEST_F(SoundPageTest, TestElementWaitsForAPendingDeviceChange)
 {
     sheet.answers[1010] = 1;
     Open();
-    ButtonOf(page, CRynSoundPage::kTest)->click();
+    // The program's own picture button.
+    const auto* button = dynamic_cast<const CKepButton*>(page.GetDlgItem(CRynSoundPage::kTest));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetImageId(), 5385u);
+    QTest::mouseClick(page.GetDlgItem(CRynSoundPage::kTest), Qt::LeftButton);
     EXPECT_EQ(host.shown, std::vector<int>{10324});
     EXPECT_TRUE(page.played.empty());
     sheet.answers[1010] = 0;
     page.OnSetActive();
     ChooseItem(page, CRynSoundPage::kVoice, 12);
-    ButtonOf(page, CRynSoundPage::kTest)->click();
+    QTest::mouseClick(page.GetDlgItem(CRynSoundPage::kTest), Qt::LeftButton);
     EXPECT_EQ(page.played, std::vector<uint16_t>{101});
     EXPECT_EQ(settings.GetElement(101)->voice, 12) << "the test plays what the page shows";
     page.open = false;
-    ButtonOf(page, CRynSoundPage::kTest)->click();
+    QTest::mouseClick(page.GetDlgItem(CRynSoundPage::kTest), Qt::LeftButton);
     EXPECT_EQ(page.played.size(), 1u);
 }
 

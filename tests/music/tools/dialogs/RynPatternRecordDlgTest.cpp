@@ -5,6 +5,7 @@
 #include "music/tools/dialogs/RynPatternRecordDlg.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
 #include "platform/ui/KepForms.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/music/tools/ToolTypeSets.h"
 #include "tests/support/TestData.h"
 
@@ -142,9 +143,14 @@ TEST(RynPatternStaffCtrlTest, NotesForeignToTheReferenceRowAreDrawnInTheSecondCo
     EXPECT_EQ(CRynPatternStaffCtrl::SmoothingFactor(true, 10), 2);
     EXPECT_EQ(CRynPatternStaffCtrl::SmoothingFactor(true, 16), 1);
 
+    // Labels are written in the program's interface face.
+    const std::string face = CVrxApp::SetUiFaceName(nullptr);
+    CVrxApp::SetUiFaceName("DejaVu Serif");
     CRynPatternStaffCtrl staff(90);
     staff.resize(320, 200);
     staff.EnsureLayout();
+    EXPECT_EQ(staff.GetLabelFont().faceName, "DejaVu Serif");
+    CVrxApp::SetUiFaceName(face.c_str());
     EXPECT_EQ(staff.GetLineSpacing(), 200 * 100 / 90 / 20);
     auto colours = [&](const CRynPitchArray& chord) {
         CRynPitchArray scale;
