@@ -272,11 +272,26 @@ void VrmDevices::Qwerty(uint32_t shortMessage)
         m_output.Send(bytes, count);
 }
 
+bool VrmDevices::PlayedLive() const
+{
+    // Within this long of a note played along, a song starts on the live buffer.
+    constexpr std::chrono::seconds kPlayingAlong(30);
+    if (m_record.client >= 0)
+        return true;
+    return m_thruChannel <= 15 && m_lastThruNote != std::chrono::steady_clock::time_point {} &&
+           std::chrono::steady_clock::now() - m_lastThruNote < kPlayingAlong;
+}
+
 void VrmDevices::SendThru(const uint8_t* bytes, size_t count)
 {
     if (m_thruChannel > 15)
         return;
     MidiOutput& target = m_thruOutput.IsOpen() ? static_cast<MidiOutput&>(m_thruOutput) : m_output;
+    if (&target == &m_output && count == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] != 0) {
+        // A note played along is heard at once, even over a song that is buffered.
+        m_lastThruNote = std::chrono::steady_clock::now();
+        m_output.SetSongBuffering(false, true);
+    }
     m_thruRouter.Route(bytes, count, target);
 }
 

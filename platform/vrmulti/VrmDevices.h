@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,14 +98,17 @@ private:
     void RenderWorker(VrmStreamJob job, Target monitor);
     void JoinRender();
     bool StreamActive() const;
-    // Something played now must be heard now: a recording or the thru.
-    bool PlayedLive() const { return m_record.client >= 0 || m_thruChannel <= 15; }
+    // Something played now must be heard now: a recording, or notes played through the thru
+    // lately. A thru that is merely on (as on every default set-up) leaves a song buffered.
+    bool PlayedLive() const;
     bool RendersForMonitor() const;
     void StopLevelTap();
 
     VrmConfig m_config;
     Post m_post;
     OutputOpener m_opener;
+    // When a note last went out through the thru; none yet while it is the epoch.
+    std::chrono::steady_clock::time_point m_lastThruNote {};
     mutable std::recursive_mutex m_lock;
     // Before the outputs: their devices may be on it.
     mutable VrmSynthHost m_synthHost;

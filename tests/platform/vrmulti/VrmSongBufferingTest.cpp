@@ -80,9 +80,10 @@ TEST(VrmSongBuffering, ASongAloneIsBufferedAndItsEndWaitsForTheSoundToDie)
     EXPECT_EQ(output->Asked(), (Asked{{true, true}, {false, false}}));
 }
 
-// Whatever is played along must be heard at once: with the thru on, or from the moment a
-// recording starts, the live buffer is taken at once.
-TEST(VrmSongBuffering, TheThruOrARecordingTakesTheLiveBufferAtOnce)
+// Whatever is played along must be heard at once: from the moment a recording starts, or a
+// note goes out through the thru, the live buffer is taken at once. A thru that is merely on,
+// as it is on every default set-up, leaves a song the player's buffer.
+TEST(VrmSongBuffering, ANotePlayedThroughTheThruOrARecordingTakesTheLiveBufferAtOnce)
 {
     Ended ended;
     VrmDevices devices(VrmConfig{}, ended.Sink());
@@ -93,16 +94,24 @@ TEST(VrmSongBuffering, TheThruOrARecordingTakesTheLiveBufferAtOnce)
     ASSERT_EQ(devices.SetThruMode(2, 0, 0, 0, nullptr), 0);
     ASSERT_EQ(devices.StartStream(1, 0x700, OneNote()), 0);
     ASSERT_TRUE(ended.WaitFor(1));
-    EXPECT_EQ(output->Asked(), (Asked{{false, true}, {false, true}, {false, false}})) << "the thru";
+    EXPECT_EQ(output->Asked(), (Asked{{false, true}, {true, true}, {false, false}})) << "the thru merely on";
+
+    devices.Qwerty(0x00643C90);
+    devices.Qwerty(0x00003C80);
+    ASSERT_EQ(devices.StartStream(1, 0x700, OneNote()), 0);
+    ASSERT_TRUE(ended.WaitFor(2));
+    Asked asked = output->Asked();
+    EXPECT_EQ(Asked(asked.begin() + 3, asked.end()), (Asked{{false, true}, {false, true}, {false, false}}))
+        << "a note just played through the thru";
 
     ASSERT_EQ(devices.SetThruMode(2, 128, 0, 0, nullptr), 0);
     VrmStreamJob held = OneNote();
     held.first = {0, 0x00643C90, 960, 0x00003C80}; // two beats: the recording starts meanwhile
     ASSERT_EQ(devices.StartStream(1, 0x700, held), 0);
     ASSERT_EQ(devices.StartRecord(1, 0x700), 0);
-    ASSERT_TRUE(ended.WaitFor(2));
-    const Asked asked = output->Asked();
-    EXPECT_EQ(Asked(asked.begin() + 3, asked.end()), (Asked{{true, true}, {false, true}, {false, false}}))
+    ASSERT_TRUE(ended.WaitFor(3));
+    asked = output->Asked();
+    EXPECT_EQ(Asked(asked.begin() + 6, asked.end()), (Asked{{true, true}, {false, true}, {false, false}}))
         << "a recording";
 }
 
