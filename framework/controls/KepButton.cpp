@@ -6,6 +6,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "framework/drawing/KepThemeXP.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/gdi/KepVisualStyle.h"
 #include "platform/ui/KepDispatch.h"
@@ -13,7 +14,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCursor>
-#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -169,13 +169,7 @@ void CKepButton::SetTextFont(const KepLogFont& font) {
 KepLogFont CKepButton::GetTextFont() const {
     if (ownFont_ || !testAttribute(Qt::WA_SetFont))
         return font_;
-    const QFont given = font();
-    KepLogFont logFont;
-    logFont.faceName = Utf8ToCp1252(given.family().toStdString());
-    logFont.height = -QFontInfo(given).pixelSize();
-    logFont.weight = given.bold() ? FW_BOLD : FW_NORMAL;
-    logFont.italic = given.italic() ? 1 : 0;
-    return logFont;
+    return KepLogFontOf(font());
 }
 
 void CKepButton::CancelPress() {

@@ -6,12 +6,12 @@
 #include "framework/drawing/KepDrawing.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/gdi/KepVisualStyle.h"
 #include "platform/ui/KepDispatch.h"
 
-#include <QFontInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -89,13 +89,7 @@ void CKepDropCtrl::SetTextFont(const KepLogFont& font) {
 KepLogFont CKepDropCtrl::GetTextFont() const {
     if (ownFont_ || !testAttribute(Qt::WA_SetFont))
         return font_;
-    const QFont given = font();
-    KepLogFont logFont;
-    logFont.faceName = Utf8ToCp1252(given.family().toStdString());
-    logFont.height = -QFontInfo(given).pixelSize();
-    logFont.weight = given.bold() ? FW_BOLD : FW_NORMAL;
-    logFont.italic = given.italic() ? 1 : 0;
-    return logFont;
+    return KepLogFontOf(font());
 }
 
 void CKepDropCtrl::UpdateTextFit() {

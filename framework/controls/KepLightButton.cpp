@@ -2,12 +2,11 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/drawing/KepColors.h"
-#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 
-#include <QFontInfo>
 #include <QMouseEvent>
 
 #include <cstdlib>
@@ -50,13 +49,7 @@ void CKepLightButton::SetTextFont(const KepLogFont& font) {
 KepLogFont CKepLightButton::GetTextFont() const {
     if (ownFont_ || !testAttribute(Qt::WA_SetFont))
         return font_;
-    const QFont given = font();
-    KepLogFont logFont;
-    logFont.faceName = Utf8ToCp1252(given.family().toStdString());
-    logFont.height = -QFontInfo(given).pixelSize();
-    logFont.weight = given.bold() ? FW_BOLD : FW_NORMAL;
-    logFont.italic = given.italic() ? 1 : 0;
-    return logFont;
+    return KepLogFontOf(font());
 }
 
 KepLogFont CKepLightButton::LetterFont(KepDC& dc, const KepRect& pad) const {

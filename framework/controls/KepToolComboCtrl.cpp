@@ -6,11 +6,11 @@
 #include "framework/windows/KepWindowServices.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/VrxApp.h"
 
-#include <QFontInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -253,12 +253,7 @@ void CKepToolComboCtrl::DrawEntry(const KepDrawItemStruct& item) {
     DrawIcon(dc, full_.images[static_cast<size_t>(index)], icon, true);
     // The names are written in the tooltip font, as the list was measured.
     const QFont tip = TipFont() != nullptr ? *TipFont() : font();
-    KepLogFont name;
-    name.faceName = Utf8ToCp1252(tip.family().toStdString());
-    name.height = -QFontInfo(tip).pixelSize();
-    name.weight = tip.bold() ? FW_BOLD : FW_NORMAL;
-    name.italic = tip.italic() ? 1 : 0;
-    const KepLogFont previous = dc.SelectFont(name);
+    const KepLogFont previous = dc.SelectFont(KepLogFontOf(tip));
     KepRect text{icon.right, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
     dc.DrawText(full_.names[static_cast<size_t>(index)], text, DT_SINGLELINE | DT_VCENTER);
     dc.SelectFont(previous);

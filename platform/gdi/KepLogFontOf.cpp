@@ -1,0 +1,16 @@
+#include "platform/gdi/KepLogFontOf.h"
+
+#include "platform/core/Cp1252.h"
+
+#include <QFont>
+#include <QFontInfo>
+
+KepLogFont KepLogFontOf(const QFont& font)
+{
+    KepLogFont logFont;
+    logFont.faceName = Utf8ToCp1252(font.family().toStdString());
+    logFont.height = -QFontInfo(font).pixelSize();
+    logFont.weight = font.bold() ? FW_BOLD : FW_NORMAL;
+    logFont.italic = font.italic() ? 1 : 0;
+    return logFont;
+}
