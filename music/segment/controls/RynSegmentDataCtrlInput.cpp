@@ -10,6 +10,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
+#include "platform/ui/KepTipNow.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
@@ -1091,23 +1092,14 @@ void CRynSegmentDataCtrl::ShowRowTip()
     // The row names come in the program's interface font.
     QToolTip::setFont(VrxGetAppFont(false, false));
     const QPoint at = mapToGlobal(GetTipPoint());
-    QToolTip::showText(at, QString::fromStdString(Cp1252ToUtf8(tip)), this, QRect(), kTipShownMs);
-    // Qt sets its tips off the point; the tip stands exactly there, unresized.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->inherits("QTipLabel") && window->isVisible())
-            window->move(at);
-    }
+    KepShowTipAt(at, QString::fromStdString(Cp1252ToUtf8(tip)), this, kTipShownMs);
 }
 
 void CRynSegmentDataCtrl::HideTipNow()
 {
     CVrxTraceScope trace(kFileId, 68);
     // Qt lets a tip fade out; the pointer's move takes it away at once.
-    QToolTip::hideText();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->inherits("QTipLabel") && window->isVisible())
-            window->hide();
-    }
+    KepHideTipNow();
 }
 
 void CRynSegmentDataCtrl::focusInEvent(QFocusEvent* event)

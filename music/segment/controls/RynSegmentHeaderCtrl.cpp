@@ -7,6 +7,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepTipNow.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
@@ -323,20 +324,12 @@ void CRynSegmentHeaderCtrl::ShowRowTip(int32_t row)
     // In the small interface font, beside the keyboard at the row it names.
     QToolTip::setFont(VrxGetAppFont(false, false));
     const QPoint at = GetTipPosition(QCursor::pos());
-    QToolTip::showText(at, QString::fromStdString(Cp1252ToUtf8(tip)), this, QRect(), kTipShownMs);
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->inherits("QTipLabel") && window->isVisible())
-            window->move(at);
-    }
+    KepShowTipAt(at, QString::fromStdString(Cp1252ToUtf8(tip)), this, kTipShownMs);
 }
 
 void CRynSegmentHeaderCtrl::HideTipNow()
 {
     CVrxTraceScope trace(kFileId, 22);
     // Qt lets a tip fade out; the pointer's move takes it away at once.
-    QToolTip::hideText();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->inherits("QTipLabel") && window->isVisible())
-            window->hide();
-    }
+    KepHideTipNow();
 }

@@ -16,6 +16,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepTipNow.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -798,10 +799,7 @@ void CRynSegmentPropCtrl::mouseMoveEvent(QMouseEvent* event)
     if (realMove) {
         lastMouse_ = at;
         // Qt lets a tip fade out; the pointer's move takes it away at once.
-        QToolTip::hideText();
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->inherits("QTipLabel") && window->isVisible())
-                window->hide();
+        KepHideTipNow();
         tipTimer_.stop();
     }
     SetHover(Inside(hideRect_, at));
