@@ -144,13 +144,13 @@ TEST(RynPatternStaffCtrlTest, NotesForeignToTheReferenceRowAreDrawnInTheSecondCo
     EXPECT_EQ(CRynPatternStaffCtrl::SmoothingFactor(true, 16), 1);
 
     // Labels are written in the program's interface face.
-    const std::string face = CVrxApp::SetUiFaceName(nullptr);
+    const std::string savedFace = CVrxApp::SetUiFaceName(nullptr);
     CVrxApp::SetUiFaceName("DejaVu Serif");
     CRynPatternStaffCtrl staff(90);
     staff.resize(320, 200);
     staff.EnsureLayout();
     EXPECT_EQ(staff.GetLabelFont().faceName, "DejaVu Serif");
-    CVrxApp::SetUiFaceName(face.c_str());
+    CVrxApp::SetUiFaceName(savedFace.c_str());
     EXPECT_EQ(staff.GetLineSpacing(), 200 * 100 / 90 / 20);
     auto colours = [&](const CRynPitchArray& chord) {
         CRynPitchArray scale;
