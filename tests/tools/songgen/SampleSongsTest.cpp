@@ -251,9 +251,10 @@ TEST_F(SampleSongs, TheMelodyCarriesOverTheBandInEveryChorus)
                 // The drums, bass and comping are heard under the tune, not lost 15 dB below
                 // it (the pad is a background: it sustains a chord tone or two, and only from
                 // Main B on).
-                if (part != 0x0401)
+                if (part != 0x0401) {
                     EXPECT_GE(db, melody - 15.0) << "bars " << first << "-" << last << ": part " << std::hex << part
                                                  << std::dec << " is lost under the melody";
+                }
             }
             std::printf("%-26s bars %2d-%2d  melody %6.1f  parts (comp, pad, bass, drums)%s dBFS\n", title, first, last,
                 melody, parts.c_str());

@@ -120,8 +120,9 @@ TEST_F(StylesAsHeard, LongMainsPlaySixteenDifferentBars)
                         first.insert({n.pitch, mark});
                     else if (bar == 9)
                         answer.insert({n.pitch, mark});
-                    if (n.pitch == 49 || n.pitch == 57)
+                    if (n.pitch == 49 || n.pitch == 57) {
                         EXPECT_EQ(bar, 0) << "a crash inside the Main";
+                    }
                 }
                 EXPECT_NE(first, answer) << "Main " << char('A' + substyle - 1) << ": the second phrase only repeats the first";
             }
@@ -208,9 +209,10 @@ TEST_F(StylesAsHeard, FillsArriveAtTheNextChordByStep)
                     continue;
                 last = &n;
                 const int32_t within = n.tick % r.quarter;
-                if (walks && n.tick % r.barTicks >= r.barTicks / 2)
+                if (walks && n.tick % r.barTicks >= r.barTicks / 2) {
                     EXPECT_TRUE(within < r.quarter / 8 || within > r.quarter * 7 / 8)
                         << "bar " << bar << ": the walking fill plays off the beat at tick " << n.tick;
+                }
             }
             ASSERT_NE(last, nullptr) << "bar " << bar << " has no bass";
             const int root = kTriads[size_t(bar + 1)].root;
