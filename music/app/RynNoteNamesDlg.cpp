@@ -2,11 +2,13 @@
 
 #include "common/VrxFormat.h"
 #include "common/VrxTraceScope.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepItemSettings.h"
 #include "music/basics/NoteArithmetic.h"
 #include "music/basics/NoteNames.h"
 #include "music/basics/NoteSpelling.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/resources/KepResources.h"
 
 #include <QComboBox>
@@ -192,4 +194,13 @@ void CRynNoteNamesDlg::OnOK()
     }
     SaveControls();
     CKepDialog::OnOK();
+}
+
+void CRynNoteNamesDlg::paintEvent(QPaintEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 4);
+    CKepDialog::paintEvent(event);
+    // The last note of the order reads like a read-only box.
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    CKepThemeXP().DrawPanelFramesAroundItems(dc, 0, this, {kToLabel}, 1, 1);
 }

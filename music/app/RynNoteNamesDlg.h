@@ -25,6 +25,7 @@ protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnOK() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void LoadControls();

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -96,6 +97,21 @@ TEST_F(MusicDialogsTest, NoteNamesSpellTheNoteOrderWithTheChosenBlackKeys)
     EXPECT_EQ(stored.GetItem(201), 3);
     EXPECT_EQ(stored.GetItem(203), 2);
     EXPECT_EQ(stored.GetItem(212), 1);
+}
+
+TEST_F(MusicDialogsTest, NoteNamesFrameTheLastNoteOfTheOrderLikeAReadOnlyBox)
+{
+    CRynNoteNamesDlg dialog(general_);
+    ASSERT_TRUE(dialog.Create());
+    const QWidget* label = dialog.GetDlgItem(11301);
+    ASSERT_NE(label, nullptr);
+    const QImage picture = dialog.grab().toImage();
+    const QPoint origin = label->mapTo(&dialog, QPoint(0, 0));
+    const QPoint inside(origin.x() + 2, origin.y() + label->height() / 2);
+    const QPoint outside(origin.x() - 1, inside.y());
+    EXPECT_NE(picture.pixel(outside), picture.pixel(origin.x() - 4, inside.y()))
+        << "a frame one pixel outside the box";
+    EXPECT_EQ(picture.pixel(inside), picture.pixel(origin.x() - 4, inside.y())) << "no second frame inside it";
 }
 
 TEST_F(MusicDialogsTest, NoteNamesOkWithoutAChangeEndsAsCancel)
