@@ -45,7 +45,7 @@ constexpr KepPrintElementDef kMusicElements[] = {
     { 226, kFont | kColor | kSize, kKepPrintBold, Rgb(0, 0, 0), 0, 0, 0 },
     { 227, kFont | kColor | kSize, 0, Rgb(0, 0, 0), 0, 0, 0 },
     { 228, kColor, 0, Rgb(128, 0, 128), 0, 0, 0 },
-    { 229, kFont | kColor | kSize, kKepPrintBold, Rgb(0, 0, 0), 0, 0, 0 },
+    { 229, kFont | kKepPrintAlign | kColor | kSize, kKepPrintBold, Rgb(0, 0, 0), 0, -1, 0 },
     { 230, kFont | kColor | kSize, kKepPrintBold, Rgb(0, 128, 0), 0, 0, 0 },
     { 231, kColor, 0, Rgb(0, 0, 128), 0, 0, 0 },
     { 232, kFont | kColor | kSize, kKepPrintItalic, Rgb(0, 0, 0), 0, 0, 0 },

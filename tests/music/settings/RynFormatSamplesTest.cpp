@@ -47,6 +47,19 @@ TEST_F(RynFormatSamplesTest, RulerWithEndTicksAndTheBarNumber) {
     EXPECT_EQ(dc.CallsOf("TextOut")[0].textAlign, TA_CENTER | TA_TOP);
 }
 
+TEST_F(RynFormatSamplesTest, LeftAlignedElementStartsItsSampleAtTheLeftOfItsText) {
+    CKepFormatSettings::ResetOrderForTest();
+    static constexpr uint16_t kOrder[] = {229};
+    static constexpr uint32_t kMasks[] = {0x40};
+    CKepFormatSettings::RegisterElementOrder(1, kOrder, kMasks, "Heading", "Verse");
+    format.Init(7, 0);
+    ASSERT_NE(format.GetElement(229), nullptr);
+    EXPECT_EQ(format.GetElement(229)->GetAlignment(), -1);
+    ASSERT_TRUE(format.DrawSample(dc, {0, 0, 240, 60}, 229));
+    ASSERT_EQ(dc.CallsOf("TextOut").size(), 1u);
+    EXPECT_EQ(dc.CallsOf("TextOut")[0].textAlign & (TA_CENTER | TA_RIGHT), uint32_t(TA_LEFT));
+}
+
 TEST_F(RynFormatSamplesTest, MismatchSampleIsADashedLineAcrossTheMiddle) {
     ASSERT_TRUE(format.DrawSample(dc, {0, 0, 240, 60}, 211));
     const std::vector<KepDrawCall> lines = dc.CallsOf("Line");
