@@ -4,9 +4,11 @@
 #include "tests/app/shell/SongViewHarness.h"
 
 #include "framework/controls/VrxEditCtrl.h"
+#include "framework/drawing/KepColors.h"
 #include "music/basics/MusicTime.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynChangeGraph.h"
 #include "music/songdialogs/RynConvertMeterDlg.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
@@ -208,6 +210,26 @@ TEST_F(SongEditCommandsTest, ConvertMeterShowsMetersAndTempiInTheirDisplayColour
     }, &shown);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(shown);
+}
+
+// The tempo preview writes its bar labels and values in their display fonts and draws the
+// span's bracket in the workspace scheme's rule colour.
+TEST_F(SongEditCommandsTest, TheTempoPreviewTakesItsDisplayFontsAndTheSchemeColour)
+{
+    CKepDisplaySettings& display = *app_->GetMusicConfig()->GetDisplaySettings();
+    ASSERT_NE(display.GetElement(211), nullptr);
+    ASSERT_NE(display.GetElement(221), nullptr);
+    display.GetElement(211)->SetFace("Kestrova Label Face");
+    display.GetElement(221)->SetFace("Kestrova Tempo Face");
+    app_->GetSettingsStore()->SetGeneralItem(108, 2);
+    const KepColor rule = GetSchemeElementColor(33, 2);
+    SelectBars(1, 3);
+    Run<CRynTempoVolumeDlg>(59909, [rule](CRynTempoVolumeDlg& d) {
+        const RynChangeGraph graph = d.MakeGraph();
+        EXPECT_EQ(graph.labelFont.family().toStdString(), "Kestrova Label Face");
+        EXPECT_EQ(graph.valueFont.family().toStdString(), "Kestrova Tempo Face");
+        EXPECT_EQ(graph.bracket, QColor(int(rule & 0xFF), int((rule >> 8) & 0xFF), int((rule >> 16) & 0xFF)));
+    });
 }
 
 TEST_F(SongEditCommandsTest, DeleteBarsRemovesTheSpanOrEverythingElse)

@@ -536,7 +536,8 @@ TEST_F(SongEditDialogsTest, TheChangeGraphDrawsTheSpanAndItsValues)
         graph.nextLabel = QStringLiteral("7");
         graph.stepText = QStringLiteral("96");
         graph.endText = QStringLiteral("180");
-        graph.font = QFont(QStringLiteral("DejaVu Sans"));
+        graph.labelFont = QFont(QStringLiteral("DejaVu Sans"));
+        graph.valueFont = graph.labelFont;
         QImage image(360, 120, QImage::Format_RGB32);
         image.fill(Qt::lightGray);
         QPainter painter(&image);
