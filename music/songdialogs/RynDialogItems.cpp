@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynDialogItems.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
@@ -137,4 +138,11 @@ bool RynIsChecked(const QWidget* button)
     CVrxTraceScope trace(kFileId, 12);
     const auto* box = qobject_cast<const QAbstractButton*>(button);
     return box != nullptr && box->isChecked();
+}
+
+void RynFillStyleList(CKepDropValueCtrl& list, const std::vector<std::string>& names, const std::string& noneText)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    list.FillStrings(names, nullptr, " ", " ?? ");
+    list.SetItemData(list.InsertString(list.GetCount() > 0 ? 0 : -1, noneText), KEP_NONE);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class CKepDropValueCtrl;
 class QColor;
 class QString;
 class QWidget;
@@ -28,3 +30,6 @@ std::string RynCpText(const QString& text);
 // A check box's or radio button's state.
 void RynCheck(QWidget* button, bool checked);
 bool RynIsChecked(const QWidget* button);
+// A style chooser's rows: the text for no style first, then each style name behind a blank; a
+// name the list lacks is shown behind " ?? " when it is chosen.
+void RynFillStyleList(CKepDropValueCtrl& list, const std::vector<std::string>& names, const std::string& noneText);
