@@ -19,6 +19,7 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/ui/VrxMessageBox.h"
 #include "common/VrxTraceScope.h"
 
 
@@ -32,7 +33,6 @@ constexpr int kDetailsText = 10491;
 constexpr int kDetailsTitle = 10611;
 constexpr uint16_t kCreditMusicBy = 10;
 constexpr uint8_t kNoStylePart = 128;
-constexpr uint32_t kMbIconInformation = 0x40;
 constexpr int kStyleRows = 25;
 
 CRynStyleManager* Styles()
@@ -222,8 +222,15 @@ bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     }
     if (id == kDetails && code == BN_CLICKED) {
         const std::string details = StyleDetails(m_styleName);
-        if (CVrxApp* app = VrxGetVrxApp(); app != nullptr && !details.empty())
-            app->DoMessageBox(details, kMbIconInformation, kDetailsTitle);
+        if (details.empty())
+            return true;
+        VrxMessageBoxRequest request;
+        request.owner = this;
+        request.text = details;
+        request.style = MB_OK | MB_ICONASTERISK;
+        request.caption = RynDialogText(kDetailsTitle);
+        request.face = CVrxApp::SetUiFaceName(nullptr);
+        VrxMessageBox(request);
         return true;
     }
     if (code == BN_CLICKED

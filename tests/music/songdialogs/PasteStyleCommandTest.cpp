@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -200,6 +201,31 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
     EXPECT_TRUE(Command(kStyleUndo));
     EXPECT_EQ(songview::SectionText(Section()), m_before);
+}
+
+// Details... shows the style's details in a box titled "Style Details", in the interface face.
+TEST_F(PasteStyleCommandTest, StyleDetailsOpenInTheirOwnTitledBox)
+{
+    ASSERT_TRUE(Enabled(59920));
+    ASSERT_TRUE(RunDialog<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& dialog) {
+        ChooseRow(StyleList(dialog, CRynStyleChangeDlg::kStyle),
+                  RowOf(StyleList(dialog, CRynStyleChangeDlg::kStyle), " Beat"));
+        ASSERT_TRUE(ItemEnabled(dialog, CRynStyleChangeDlg::kDetails));
+        std::string title;
+        QString family;
+        const QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box, &dialog);
+            title = box->windowTitle().toStdString();
+            family = box->font().family();
+            qobject_cast<QDialog*>(box)->reject();
+        });
+        PressTest(dialog, CRynStyleChangeDlg::kDetails);
+        EXPECT_EQ(title, "Style Details");
+        EXPECT_EQ(family.toStdString(), CVrxApp::SetUiFaceName(nullptr));
+    }));
 }
 
 // Change Style's details name the style, its tempo, substyles and tracks, and its swing
