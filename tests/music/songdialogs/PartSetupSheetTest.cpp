@@ -5,6 +5,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepKnobCtrl.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "music/events/RynPartRecord.h"
@@ -18,6 +19,7 @@
 #include "music/songdialogs/RynLyricRangePage.h"
 #include "music/songdialogs/RynMelodyRangePage.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
@@ -483,6 +485,32 @@ TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
     // The list shows the kit from its last row up: only the fourth item moves, one place up.
     std::swap(shown[2], shown[3]);
     EXPECT_EQ(moved, std::vector<int>(shown.rbegin(), shown.rend()));
+}
+
+// The kit lists the part's drums in the part's colours, and both lists start the drum names
+// at one tab stop, after the mark of a drum the part plays.
+TEST_F(PartSetupSheetTest, TheKitListTakesThePartsColoursAndTabbedNames)
+{
+    const uint16_t textElement = Song().GetSongSettings().GetPartColourId(0x0500);
+    const uint16_t backElement = Song().GetSongSettings().GetPartShadeId(0x0500);
+    CKepDisplaySettings& display = *app_->GetMusicConfig()->GetDisplaySettings();
+    ASSERT_NE(display.GetElement(textElement), nullptr);
+    ASSERT_NE(display.GetElement(backElement), nullptr);
+    display.GetElement(textElement)->SetColor(0x00336699);
+    display.GetElement(backElement)->SetColor(0x00EEDDCC);
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* include = dynamic_cast<CKepListBox*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kInclude));
+        ASSERT_NE(include, nullptr) << "the program's own list box";
+        EXPECT_EQ(include->palette().color(QPalette::Text), QColor(0x99, 0x66, 0x33));
+        EXPECT_EQ(include->palette().color(QPalette::Base), QColor(0xCC, 0xDD, 0xEE));
+        for (const int id : {CRynDrumRangePage::kInclude, CRynDrumRangePage::kExclude}) {
+            auto* list = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, id));
+            ASSERT_NE(list, nullptr) << id;
+            EXPECT_NE(dynamic_cast<CRynTabbedItemDelegate*>(list->itemDelegate()), nullptr) << id;
+        }
+    }));
 }
 
 TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
