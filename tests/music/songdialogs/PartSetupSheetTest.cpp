@@ -29,12 +29,14 @@
 #include "music/tracks/RynMidiTextMap.h"
 #include "music/views/RynMixerPanel.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QImage>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -399,6 +401,26 @@ TEST_F(PartSetupSheetTest, TheLyricPreviewWritesInTheTracksDisplayFont)
     EXPECT_EQ(font.family().toStdString(), "Kestrova Test Face");
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(font.italic());
+}
+
+// Eight digits in a box a third of the preview wide are written narrower, not smaller: the
+// font keeps three quarters of the box's height.
+TEST_F(PartSetupSheetTest, TheLyricPreviewCompressesItsTextToTheBox)
+{
+    ASSERT_TRUE(Run(0x0600, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynLyricRangePage>(sheet, 8490);
+        ASSERT_NE(page, nullptr);
+        SetRow(*page, *page->GetGrid(), CRynLyricRangePage::kRowWidth, 12);
+        const QRect box = page->GetBoxRect();
+        ASSERT_EQ(page->GetPreviewText(), "12345678");
+        QImage image(page->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        KepPainterDC dc(painter);
+        const KepLogFont font = page->FitPreviewFont(dc);
+        EXPECT_EQ(font.height, box.height() * 3 / 4);
+        EXPECT_GT(font.width, 0) << "compressed";
+        EXPECT_LE(dc.GetTextExtent("12345678").cx, box.width() - 2);
+    }));
 }
 
 TEST_F(PartSetupSheetTest, TheSampleChordIsChosenFromEveryRootAndTypeAndShownVoiced)
