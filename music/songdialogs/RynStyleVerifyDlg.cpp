@@ -78,7 +78,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return { 0, QFontMetrics(VrxGetAppFont(true, false)).height() + 4 };
+        return { 0, m_dialog.GetRowHeight() };
     }
 
 private:
@@ -116,6 +116,7 @@ bool CRynStyleVerifyDlg::OnInitDialog()
         colours.setColor(group, QPalette::Base, rgb(KepGetSysColor(COLOR_BTNFACE)));
     }
     list->setPalette(colours);
+    m_rowHeight = QFontMetrics(VrxGetAppFont(true, false)).height();
     list->setItemDelegate(new RowDelegate(*this));
     for (const uint16_t code : m_grid.GetRows()) {
         auto* item = new QListWidgetItem(list);

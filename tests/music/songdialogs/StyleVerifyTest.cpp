@@ -9,8 +9,10 @@
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/support/TestData.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPalette>
 #include <QTimer>
@@ -52,7 +54,10 @@ TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
     int rowCount = 0;
     QTimer::singleShot(0, [&] {
         KepDeliverPosted();
-        rowCount = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList))->count();
+        auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList));
+        rowCount = list->count();
+        EXPECT_EQ(list->sizeHintForRow(0), QFontMetrics(VrxGetAppFont(true, false)).height())
+            << "each row as high as the large interface font's text";
         EXPECT_GT(dialog.GetColumnWidth(), 0);
         EXPECT_LE(dialog.GetColumnWidth(), dialog.GetDlgItem(CRynStyleVerifyDlg::kList)->width() / 5);
         const KepColor face = KepGetSysColor(COLOR_BTNFACE);
