@@ -31,6 +31,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -558,6 +559,10 @@ TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
         EXPECT_EQ(drums->item(2)->text(), " Closed Hi-Hat");
         EXPECT_EQ(drums->palette().color(QPalette::Text), QColor(0x30, 0x20, 0x10)) << "in the part's colours";
         EXPECT_EQ(drums->palette().color(QPalette::Base), QColor(0xF8, 0xF0, 0xE0));
+        const auto* shown = dynamic_cast<const CKepListBox*>(drums);
+        ASSERT_NE(shown, nullptr) << "the program's own list box";
+        EXPECT_TRUE(shown->IsReadOnly());
+        EXPECT_EQ(list->font(), VrxGetAppFont(false, true)) << "kits in the small bold interface font";
         ChooseItem(list, 1);
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kMerge))->click();
         KepDeliverPosted();
