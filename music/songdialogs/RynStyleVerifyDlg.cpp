@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynStyleVerifyDlg.h"
 
 #include "common/VrxTrace.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/StyleFragment.h"
@@ -106,16 +107,14 @@ bool CRynStyleVerifyDlg::OnInitDialog()
     if (!m_setUp)
         AssertFail(382);
     RynExpandItemText(this, kGrid);
+    // Window text on the button face, like the rest of the dialog.
+    auto* own = new CKepListBox(this);
+    if (RynReplaceItem(own, this, kList))
+        own->SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE));
+    else
+        delete own;
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kList));
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    // Window text on the button face, like the rest of the dialog.
-    QPalette colours = list->palette();
-    const auto rgb = [](KepColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        colours.setColor(group, QPalette::Text, rgb(KepGetSysColor(COLOR_WINDOWTEXT)));
-        colours.setColor(group, QPalette::Base, rgb(KepGetSysColor(COLOR_BTNFACE)));
-    }
-    list->setPalette(colours);
     m_rowHeight = QFontMetrics(VrxGetAppFont(true, false)).height();
     list->setItemDelegate(new RowDelegate(*this));
     for (const uint16_t code : m_grid.GetRows()) {

@@ -4,6 +4,7 @@
 #include "platform/gdi/KepSysColors.h"
 
 #include "app/shell/KestrovaSong.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/document/KepDocHost.h"
 #include "music/events/SegmentEventKinds.h"
 #include "platform/ui/KepDispatch.h"
@@ -64,6 +65,8 @@ TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
         EXPECT_EQ(dialog.GetDlgItem(CRynStyleVerifyDlg::kList)->palette().color(QPalette::Base),
                   QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)))
             << "the rows stand on the button face";
+        EXPECT_NE(dynamic_cast<CKepListBox*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList)), nullptr)
+            << "the program's own list box";
         dialog.EndDialog(IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
