@@ -232,6 +232,17 @@ TEST_F(SongEditCommandsTest, TheTempoPreviewTakesItsDisplayFontsAndTheSchemeColo
     });
 }
 
+// Convert Meter's questions about the pickup and halving name bars by the word the options
+// choose.
+TEST_F(SongEditCommandsTest, ConvertMeterQuestionsNameBarsAsTheOptionsSay)
+{
+    app_->SetGeneralItem(210, 0);
+    const std::string pickup = app_->ExpandPlaceholders(CKepApp::FormatMessage(10559, { { "2" } }));
+    const std::string halved = app_->ExpandPlaceholders(CKepApp::FormatMessage(10560, {}));
+    EXPECT_NE(pickup.find("maximum of 2 measures,"), std::string::npos) << pickup;
+    EXPECT_EQ(halved.rfind("The number of measures will be halved.", 0), 0u) << halved;
+}
+
 TEST_F(SongEditCommandsTest, DeleteBarsRemovesTheSpanOrEverythingElse)
 {
     const struct {
