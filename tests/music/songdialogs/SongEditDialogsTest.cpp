@@ -22,6 +22,7 @@
 #include "music/tracks/RynControlArray.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/songdialogs/SongDialogTestSupport.h"
 #include "tests/support/TestData.h"
@@ -249,6 +250,11 @@ TEST_F(SongEditDialogsTest, TheRangeControlOpensInTheModeOfItsSpanAndNotifiesIts
     dialog.Setup({ 2, 12, Markers(), 6, 11 }, "Bass", true, false);
     const int result = RunModal<CRynSectionRangeDlg>(dialog, [](CRynSectionRangeDlg& d) {
         CRynRangeCtrl* range = d.GetRangeCtrl();
+        const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+        EXPECT_TRUE(range->autoFillBackground());
+        EXPECT_EQ(range->palette().color(QPalette::Window),
+            QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)))
+            << "the control stands on the button face";
         EXPECT_EQ(range->GetMode(), 3) << "the span is the last marker's";
         EXPECT_EQ(range->GetMarkerBox()->currentText().toStdString(), " Chorus");
         EXPECT_FALSE(range->GetBarBox(true)->isEnabled());
