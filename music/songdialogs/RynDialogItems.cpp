@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 constexpr uint16_t kFileId = 2118;
 }  // namespace
@@ -145,4 +147,16 @@ void RynFillStyleList(CKepDropValueCtrl& list, const std::vector<std::string>& n
     CVrxTraceScope trace(kFileId, 13);
     list.FillStrings(names, nullptr, " ", " ?? ");
     list.SetItemData(list.InsertString(list.GetCount() > 0 ? 0 : -1, noneText), KEP_NONE);
+}
+
+bool RynStepStyleList(CKepDropValueCtrl& list, uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if ((code != KEP_DC_UP && code != KEP_DC_DOWN) || list.IsDroppedDown() || list.GetCount() == 0)
+        return false;
+    const int row = std::clamp(list.GetCurSel() + (code == KEP_DC_UP ? -1 : 1), 0, list.GetCount() - 1);
+    if (row == list.GetCurSel())
+        return false;
+    list.SetCurSel(row);
+    return true;
 }

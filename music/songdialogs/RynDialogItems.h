@@ -33,3 +33,6 @@ bool RynIsChecked(const QWidget* button);
 // A style chooser's rows: the text for no style first, then each style name behind a blank; a
 // name the list lacks is shown behind " ?? " when it is chosen.
 void RynFillStyleList(CKepDropValueCtrl& list, const std::vector<std::string>& names, const std::string& noneText);
+// The Up and Down keys of a closed style chooser step to the neighbouring style: true when
+// the chosen row changed.
+bool RynStepStyleList(CKepDropValueCtrl& list, uint16_t code);

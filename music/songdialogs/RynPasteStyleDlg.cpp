@@ -213,7 +213,7 @@ void CRynPasteStyleDlg::OnOK()
 bool CRynPasteStyleDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 12);
-    if (id == kStyle && code == CBN_SELCHANGE) {
+    if (id == kStyle && (code == CBN_SELCHANGE || (m_styles != nullptr && RynStepStyleList(*m_styles, code)))) {
         OnStyleChanged();
         return true;
     }

@@ -209,7 +209,9 @@ std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
 bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 10);
-    if ((id == kStyle && code == CBN_SELCHANGE) || ((id == kTrackOnly || id == kAllTracks) && code == BN_CLICKED)) {
+    const bool stepped = id == kStyle && m_styles != nullptr && RynStepStyleList(*m_styles, code);
+    if ((id == kStyle && (code == CBN_SELCHANGE || stepped))
+        || ((id == kTrackOnly || id == kAllTracks) && code == BN_CLICKED)) {
         ReadControls();
         UpdateControls();
         if (id == kStyle)

@@ -187,6 +187,15 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
         ChooseRow(styles, 0);
         EXPECT_FALSE(ItemEnabled(dialog, IDOK)) << "(none) pastes nothing";
         EXPECT_FALSE(ItemEnabled(dialog, CRynPasteStyleDlg::kSection));
+        // The arrow keys step through the closed list.
+        styles->setFocus();
+        QTest::keyClick(styles, Qt::Key_Down);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetStyleName(), "Beat");
+        EXPECT_TRUE(ItemEnabled(dialog, IDOK));
+        QTest::keyClick(styles, Qt::Key_Up);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetStyleName(), "");
         ChooseRow(styles, 1);
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDOK))->click();
         styleChosen = dialog.GetStyleName();
