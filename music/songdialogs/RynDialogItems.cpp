@@ -1,12 +1,14 @@
 #include "music/songdialogs/RynDialogItems.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/KepDropComboCtrl.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
@@ -159,4 +161,17 @@ bool RynStepStyleList(CKepDropValueCtrl& list, uint16_t code)
         return false;
     list.SetCurSel(row);
     return true;
+}
+
+CKepComboBox* RynOwnComboBox(QWidget* dialog, int itemId, KepColor text)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    auto* combo = new CKepComboBox(dialog);
+    if (!RynReplaceItem(combo, dialog, itemId)) {
+        delete combo;
+        return nullptr;
+    }
+    combo->SetColors(text, KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
+    QObject::connect(combo, &QComboBox::activated, combo, [combo] { KepNotifyParent(combo, CBN_SELCHANGE); });
+    return combo;
 }

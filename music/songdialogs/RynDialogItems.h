@@ -1,8 +1,11 @@
 #pragma once
+#include "platform/gdi/KepGdiTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CKepComboBox;
 class CKepDropValueCtrl;
 class QColor;
 class QString;
@@ -36,3 +39,7 @@ void RynFillStyleList(CKepDropValueCtrl& list, const std::vector<std::string>& n
 // The Up and Down keys of a closed style chooser step to the neighbouring style: true when
 // the chosen row changed.
 bool RynStepStyleList(CKepDropValueCtrl& list, uint16_t code);
+// Puts the program's combo box, in the given text colour on the window colour and greyed in
+// the system's colours while disabled, in place of a drop-down list of the form; it tells its
+// owner of a choice as the form's list did. Null when the form has no such item.
+CKepComboBox* RynOwnComboBox(QWidget* dialog, int itemId, KepColor text);

@@ -3,6 +3,7 @@
 // compared with what the command must make of it; undo gives the song back as it was.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/VrxEditCtrl.h"
 #include "framework/drawing/KepColors.h"
 #include "music/basics/MusicTime.h"
@@ -182,6 +183,8 @@ TEST_F(SongEditCommandsTest, InsertBarsListsTimeSignaturesInTheirDisplayColour)
     element->SetColor(0x00336699);
     SelectBars(1, 1);
     Run<CRynInsertBarsDlg>(59913, [](CRynInsertBarsDlg& d) {
+        EXPECT_NE(dynamic_cast<CKepComboBox*>(EditItem<QComboBox>(d, CRynInsertBarsDlg::kTimeSig)), nullptr)
+            << "the program's own combo box";
         const QPalette colours = EditItem<QComboBox>(d, CRynInsertBarsDlg::kTimeSig)->palette();
         EXPECT_EQ(colours.color(QPalette::Active, QPalette::Text), QColor(0x99, 0x66, 0x33));
         EXPECT_EQ(colours.color(QPalette::Active, QPalette::ButtonText), QColor(0x99, 0x66, 0x33));
@@ -204,6 +207,8 @@ TEST_F(SongEditCommandsTest, ConvertMeterShowsMetersAndTempiInTheirDisplayColour
         const QColor meter(0x99, 0x66, 0x33);
         EXPECT_EQ(EditItem<QLabel>(d, CRynConvertMeterDlg::kCurrentMeter)->palette().color(QPalette::WindowText), meter);
         EXPECT_EQ(EditItem<QComboBox>(d, CRynConvertMeterDlg::kNewMeter)->palette().color(QPalette::Text), meter);
+        EXPECT_NE(dynamic_cast<CKepComboBox*>(EditItem<QComboBox>(d, CRynConvertMeterDlg::kNewMeter)), nullptr)
+            << "the program's own combo box";
         EXPECT_EQ(EditItem<QLabel>(d, CRynConvertMeterDlg::kOldTempo)->palette().color(QPalette::WindowText),
                   QColor(0x77, 0x44, 0x11));
         EXPECT_EQ(EditItem<QLabel>(d, 11736)->text().toStdString(), "Bar Ratio :");

@@ -20,9 +20,9 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/tracks/RynControlArray.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
-#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "tests/music/songdialogs/SongDialogTestSupport.h"
 #include "tests/support/TestData.h"
@@ -316,6 +316,17 @@ TEST_F(SongEditDialogsTest, GoToReturnsTheChosenPlace)
                 EXPECT_EQ(Item<QComboBox>(d, CRynSectionGotoDlg::kMarkerList)->currentText().toStdString(), " Chorus");
             },
             6 },
+        { "a marker picked from the program's list", 3, true,
+            [](CRynSectionGotoDlg& d) {
+                auto* markers = dynamic_cast<CKepComboBox*>(Item<QComboBox>(d, CRynSectionGotoDlg::kMarkerList));
+                ASSERT_NE(markers, nullptr);
+                const int verse = markers->findText(QStringLiteral(" Verse"));
+                ASSERT_GE(verse, 0);
+                markers->setCurrentIndex(verse);
+                emit markers->activated(verse);
+                KepDeliverPosted();
+            },
+            2 },
         { "end of song", 3, false, [](CRynSectionGotoDlg& d) { Press(d, CRynSectionGotoDlg::kEnd); }, 9 },
         { "start of song", 3, false, [](CRynSectionGotoDlg& d) { Press(d, CRynSectionGotoDlg::kStart); }, 0 },
         { "a typed label", 3, false,
