@@ -27,7 +27,8 @@ void RynChangeGraph::Draw(QPainter& painter, const QRect& p) const
     CVrxTraceScope trace(kFileId, 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(p, background);
+    if (paintBackground)
+        painter.fillRect(p, background);
     const int h = p.height();
     const int third = h / 3;
     const int sixth = h / 6;
@@ -44,7 +45,7 @@ void RynChangeGraph::Draw(QPainter& painter, const QRect& p) const
         painter.drawLine(x, tickTop, x, b.bottom());
     }
     painter.setPen(labels);
-    painter.setFont(OfHeight(font, 2 * sixth));
+    painter.setFont(OfHeight(labelFont, 2 * sixth));
     const int labelHeight = MulDiv(sixth, 5, 2);
     const QRect firstBox(b.left() - third + 1, tickTop - labelHeight, 2 * third, labelHeight);
     painter.drawText(firstBox, Qt::AlignCenter, firstLabel);
@@ -61,9 +62,9 @@ void RynChangeGraph::Draw(QPainter& painter, const QRect& p) const
     const int minimum = tempo ? 250000 : 0;
     const int maximum = tempo ? 4000000 : 1000000;
     painter.setPen(QPen(values, 1));
-    const QFont valueFont = OfHeight(font, g.height() * 3 / 5);
-    painter.setFont(valueFont);
-    const QFontMetrics metrics(valueFont);
+    const QFont shownFont = OfHeight(valueFont, g.height() * 3 / 5);
+    painter.setFont(shownFont);
+    const QFontMetrics metrics(shownFont);
     QString head = tempo ? QStringLiteral("T") : QStringLiteral("V");
     if (change.mode == kRynChangeStep || change.mode == kRynChangeStepRamp)
         head += stepText;

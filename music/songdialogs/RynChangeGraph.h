@@ -23,7 +23,9 @@ struct RynChangeGraph {
     QString nextLabel; // the bar after the span; empty at the end of the section
     QString stepText;
     QString endText;
-    QFont font;
+    QFont labelFont; // the bar labels' face, at the height the graph gives it
+    QFont valueFont; // the values' face
+    bool paintBackground = true; // false when the owner has drawn the background itself
     QColor background = Qt::white;
     QColor bracket = QColor(128, 128, 128);
     QColor labels = Qt::black;

@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynConvertMeterDlg.h"
 
 #include "framework/document/KepDocHost.h"
+#include "framework/controls/KepComboBox.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
 #include "music/events/RynCellDrawing.h"
@@ -150,9 +151,8 @@ bool CRynConvertMeterDlg::OnInitDialog()
     GetDlgItem(kCurrentMeter)->setFont(VrxGetAppFont(true, true));
     const KepColor meterColour = rynpart::DisplayColor(kMeterElement, KepGetSysColor(COLOR_WINDOWTEXT));
     SetTextColour(GetDlgItem(kCurrentMeter), Rgb(meterColour));
-    auto* list = qobject_cast<QComboBox*>(GetDlgItem(kNewMeter));
+    QComboBox* list = RynOwnComboBox(this, kNewMeter, meterColour);
     list->setFont(VrxGetAppFont(true, true));
-    rynpart::ColourControl(list, meterColour, KepGetSysColor(COLOR_WINDOW));
     for (const uint16_t meter : m_choices)
         list->addItem(QString::fromStdString(" " + FormatTimeSig(meter)), meter);
     RynExpandItemText(this, kRatioLabel);

@@ -1,16 +1,15 @@
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 
+#include "framework/drawing/KepThemeXP.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songedits/BarSpanRules.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 namespace {
 constexpr uint16_t kFileId = 2108;
@@ -132,11 +131,8 @@ void CRynDeleteBarsDlg::paintEvent(QPaintEvent* event)
     QWidget* count = GetDlgItem(kCount);
     if (count == nullptr)
         return;
-    QPainter painter(this);
-    QStyleOptionFrame frame;
-    frame.initFrom(this);
-    frame.rect = count->geometry().adjusted(-1, -1, 1, 1);
-    frame.lineWidth = 1;
-    frame.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
-    style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, this);
+    const QRect shown = count->geometry();
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    CKepThemeXP().DrawPanelFrames(dc, 0, this, { KepRect { shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1 } },
+        1, 1);
 }

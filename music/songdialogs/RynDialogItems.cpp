@@ -1,11 +1,14 @@
 #include "music/songdialogs/RynDialogItems.h"
 
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepComboBox.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/document/KepDocHost.h"
 #include "framework/settings/KepConfigManager.h"
 #include "framework/settings/KepDisplaySettings.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "common/VrxTraceScope.h"
 
@@ -14,6 +17,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 constexpr uint16_t kFileId = 2118;
@@ -137,4 +142,36 @@ bool RynIsChecked(const QWidget* button)
     CVrxTraceScope trace(kFileId, 12);
     const auto* box = qobject_cast<const QAbstractButton*>(button);
     return box != nullptr && box->isChecked();
+}
+
+void RynFillStyleList(CKepDropValueCtrl& list, const std::vector<std::string>& names, const std::string& noneText)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    list.FillStrings(names, nullptr, " ", " ?? ");
+    list.SetItemData(list.InsertString(list.GetCount() > 0 ? 0 : -1, noneText), KEP_NONE);
+}
+
+bool RynStepStyleList(CKepDropValueCtrl& list, uint16_t code)
+{
+    CVrxTraceScope trace(kFileId, 14);
+    if ((code != KEP_DC_UP && code != KEP_DC_DOWN) || list.IsDroppedDown() || list.GetCount() == 0)
+        return false;
+    const int row = std::clamp(list.GetCurSel() + (code == KEP_DC_UP ? -1 : 1), 0, list.GetCount() - 1);
+    if (row == list.GetCurSel())
+        return false;
+    list.SetCurSel(row);
+    return true;
+}
+
+CKepComboBox* RynOwnComboBox(QWidget* dialog, int itemId, KepColor text)
+{
+    CVrxTraceScope trace(kFileId, 15);
+    auto* combo = new CKepComboBox(dialog);
+    if (!RynReplaceItem(combo, dialog, itemId)) {
+        delete combo;
+        return nullptr;
+    }
+    combo->SetColors(text, KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_BTNSHADOW), KepGetSysColor(COLOR_BTNFACE));
+    QObject::connect(combo, &QComboBox::activated, combo, [combo] { KepNotifyParent(combo, CBN_SELCHANGE); });
+    return combo;
 }

@@ -1,7 +1,12 @@
 #pragma once
+#include "platform/gdi/KepGdiTypes.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class CKepComboBox;
+class CKepDropValueCtrl;
 class QColor;
 class QString;
 class QWidget;
@@ -28,3 +33,13 @@ std::string RynCpText(const QString& text);
 // A check box's or radio button's state.
 void RynCheck(QWidget* button, bool checked);
 bool RynIsChecked(const QWidget* button);
+// A style chooser's rows: the text for no style first, then each style name behind a blank; a
+// name the list lacks is shown behind " ?? " when it is chosen.
+void RynFillStyleList(CKepDropValueCtrl& list, const std::vector<std::string>& names, const std::string& noneText);
+// The Up and Down keys of a closed style chooser step to the neighbouring style: true when
+// the chosen row changed.
+bool RynStepStyleList(CKepDropValueCtrl& list, uint16_t code);
+// Puts the program's combo box, in the given text colour on the window colour and greyed in
+// the system's colours while disabled, in place of a drop-down list of the form; it tells its
+// owner of a choice as the form's list did. Null when the form has no such item.
+CKepComboBox* RynOwnComboBox(QWidget* dialog, int itemId, KepColor text);

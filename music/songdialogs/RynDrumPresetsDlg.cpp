@@ -1,13 +1,15 @@
 #include "music/songdialogs/RynDrumPresetsDlg.h"
 
 #include "common/VrxTrace.h"
-#include "music/songdialogs/RynPartPageSupport.h"
+#include "framework/controls/KepListBox.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/PartRangeRules.h"
 #include "music/tracks/RynMidiTextMap.h"
 #include "platform/core/Cp1252.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
@@ -56,14 +58,16 @@ bool CRynDrumPresetsDlg::OnInitDialog()
             if (RynReadDrumKit(m_kits->GetNameOrEmpty(k), name, pitches))
                 kits->addItem(QString::fromStdString(Cp1252ToUtf8(" " + name)), k);
         }
-        QFont bold = kits->font();
-        bold.setBold(true);
-        kits->setFont(bold);
+        kits->setFont(VrxGetAppFont(false, true));
     }
-    if (auto* drums = qobject_cast<QListWidget*>(GetDlgItem(kDrums))) {
+    // The kit's drums, in the part's colours, only to be read.
+    auto* drums = new CKepListBox(this);
+    if (RynReplaceItem(drums, this, kDrums)) {
+        drums->SetColors(m_text, m_back);
+        drums->SetReadOnly(true);
         drums->setSelectionMode(QAbstractItemView::NoSelection);
-        // The kit's drums in the part's colours.
-        rynpart::ColourControl(drums, m_text, m_back);
+    } else {
+        delete drums;
     }
     if (auto* merge = qobject_cast<QAbstractButton*>(GetDlgItem(kMerge)))
         merge->setChecked(m_merge);

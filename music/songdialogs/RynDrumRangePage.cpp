@@ -1,18 +1,22 @@
 #include "music/songdialogs/RynDrumRangePage.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "framework/foundation/KepMidiMap.h"
 #include "music/app/RynApp.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/services/RynDefineDevice.h"
+#include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynDrumPresetsDlg.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/songedits/PartRangeRules.h"
 #include "music/theory/RynMusicEventTypes.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "platform/core/Cp1252.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
 #include <QAbstractButton>
@@ -28,6 +32,7 @@ namespace {
 constexpr int kDrumFormat = 10361;
 constexpr int kNotRemoved = 10320;
 constexpr uint8_t kDrumChannel = 9;
+constexpr int kNameTabStop = 6; // dialog units
 
 // The lists show the tab before a drum's name as a short fixed gap.
 QString Shown(const std::string& text)
@@ -84,8 +89,17 @@ bool CRynDrumRangePage::OnInitDialog()
     CRynPartRangePage::OnInitDialog();
     if (m_kit.Build(&Stored(), m_used))
         MarkModifiedSoon();
+    // The kit reads in the part's colours; both lists start the drum names at one tab stop.
+    auto* kitList = new CKepListBox(this);
+    if (RynReplaceItem(kitList, this, kInclude)) {
+        kitList->SetColors(m_text, m_back);
+        kitList->setFont(VrxGetAppFont(false, false));
+    } else {
+        delete kitList;
+    }
     for (bool include : {true, false})
         if (QListWidget* list = List(include)) {
+            list->setItemDelegate(new CRynTabbedItemDelegate(kNameTabStop, list));
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
             QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, include] {
                 PlayDrums(include, false);

@@ -1,5 +1,6 @@
 #include "music/songdialogs/RynInsertBarsDlg.h"
 
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/VrxEditCtrl.h"
 #include "music/basics/MusicTime.h"
 #include "music/songdialogs/RynBarComboBox.h"
@@ -76,13 +77,12 @@ bool CRynInsertBarsDlg::OnInitDialog()
     for (const int id : { kAtBar, kCountLabel })
         RynExpandItemText(this, id);
     RynExpandWindowTitle(this);
-    auto* meters = qobject_cast<QComboBox*>(GetDlgItem(kTimeSig));
+    // Time signatures show in the colour the song shows them in.
+    QComboBox* meters
+        = RynOwnComboBox(this, kTimeSig, rynpart::DisplayColor(kTimeSigElement, KepGetSysColor(COLOR_WINDOWTEXT)));
     meters->setFont(VrxGetAppFont(true, true));
     for (int32_t i = 0; GetTimeSigAt(i) != 0; ++i)
         meters->addItem(RynQText(" " + FormatTimeSig(GetTimeSigAt(i))), GetTimeSigAt(i));
-    // Time signatures show in the colour the song shows them in.
-    rynpart::ColourControl(meters, rynpart::DisplayColor(kTimeSigElement, KepGetSysColor(COLOR_WINDOWTEXT)),
-                           KepGetSysColor(COLOR_WINDOW));
     ShowValues();
     return true;
 }

@@ -1,10 +1,13 @@
 #include "music/songdialogs/RynLyricRangePage.h"
 
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/drawing/KepCompressFonts.h"
 #include "framework/foundation/KepEventKernel.h"
 #include "music/events/RynSegmentEvent.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "common/VrxTraceScope.h"
@@ -22,6 +25,7 @@ constexpr int kFraction = 6257;
 constexpr int kNewlines = 10603;
 constexpr int kSwitches = 6285;
 constexpr int kDigits = 10432;
+constexpr int kFontWidths = 10;
 // The lyric segment's minimum durations, numerator << 16 | denominator.
 constexpr int32_t kDurations[][2] = {{1, 24}, {1, 16}, {1, 12}, {1, 8}, {1, 6}, {1, 4}, {1, 3}, {1, 2}, {1, 1}};
 
@@ -225,6 +229,16 @@ QFont CRynLyricRangePage::GetPreviewFont() const
     return rynpart::DisplayFont(m_element, font());
 }
 
+KepLogFont CRynLyricRangePage::FitPreviewFont(KepDC& dc) const
+{
+    CVrxTraceScope trace(kFileId, 16);
+    const QRect box = GetBoxRect();
+    CKepCompressFonts fonts(kFontWidths);
+    fonts.CreateFonts(dc, KepLogFontOf(GetPreviewFont()), std::max(1, box.height() * 3 / 4));
+    fonts.SelectFittingFont(dc, box.width() - 2, GetPreviewText());
+    return dc.GetFont();
+}
+
 void CRynLyricRangePage::paintEvent(QPaintEvent* event)
 {
     CVrxTraceScope trace(kFileId, 15);
@@ -254,15 +268,10 @@ void CRynLyricRangePage::paintEvent(QPaintEvent* event)
     painter.fillRect(box, Colour(m_back));
     painter.setPen(Colour(KepGetSysColor(COLOR_3DDKSHADOW)));
     painter.drawRect(box);
-    QFont font = GetPreviewFont();
-    const QString text = QString::fromLatin1(GetPreviewText().c_str());
-    // The widest of ten sizes that fits the box.
-    for (int step = 10; step >= 1; --step) {
-        font.setPixelSize(std::max(4, box.height() * 3 / 4 * step / 10));
-        if (QFontMetrics(font).horizontalAdvance(text) <= box.width() - 2)
-            break;
-    }
-    painter.setFont(font);
-    painter.setPen(Colour(m_text));
-    painter.drawText(box.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    KepPainterDC dc(painter);
+    FitPreviewFont(dc);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(m_text);
+    KepRect area { box.left() + 2, box.top(), box.right() + 1, box.bottom() + 1 };
+    dc.DrawText(GetPreviewText(), area, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "music/songdialogs/RynPartRangePage.h"
+#include "platform/gdi/KepGdiTypes.h"
 
 #include <QFont>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 class CKepPropGridCtrl;
+class KepDC;
 
 // The Layout page of a lyric part: how lyric events are sized and where lyric sheets break
 // lines, with a preview of one lyric over two quarter notes.
@@ -25,6 +27,9 @@ public:
     std::string GetPreviewText() const;
     // The part's track display font the preview writes the text in, before it is fitted.
     QFont GetPreviewFont() const;
+    // The preview font compressed to the narrowest width the box needs, at three quarters of
+    // the box's height.
+    KepLogFont FitPreviewFont(KepDC& dc) const;
 
 protected:
     bool OnInitDialog() override;

@@ -1,5 +1,6 @@
 #include "music/songdialogs/RynPasteChoicesDlg.h"
 
+#include "common/VrxTrace.h"
 #include "framework/controls/KepDrawItem.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr int kNoneText = 6144;
 constexpr int kFitTexts = 10458;
 constexpr int kAlignTexts = 10267;
+constexpr uint16_t kCheckMissingTrack = 441;
 constexpr int kAlignmentCount = 3;
 
 constexpr uint16_t OperationOf(int id)
@@ -251,6 +253,8 @@ void CRynPasteChoicesDlg::DrawValue(const KepDrawItemStruct& item) const
     const auto trackId = uint16_t(item.itemData);
     const CRynSongParts* parts = m_paste.GetTargetParts();
     const RynPartRecord* part = trackId != 0 && parts != nullptr ? parts->Lookup(trackId) : nullptr;
+    if (trackId != 0 && part == nullptr)
+        AssertFail(kCheckMissingTrack);
     KepLogFont font = m_grid->GetValueFont();
     std::string text;
     KepColor ink = KepGetSysColor(COLOR_WINDOWTEXT);

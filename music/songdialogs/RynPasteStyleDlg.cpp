@@ -1,6 +1,8 @@
 #include "music/songdialogs/RynPasteStyleDlg.h"
 
 #include "framework/controls/KepButton.h"
+#include "framework/controls/KepDropComboCtrl.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepMidiStream.h"
 #include "music/app/RynApp.h"
 #include "music/basics/PartKindTraits.h"
@@ -10,6 +12,7 @@
 #include "music/songdialogs/RynDialogItems.h"
 #include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
@@ -25,6 +28,7 @@ constexpr uint16_t kFileId = 2174;
 namespace {
 constexpr int kNoneText = 6144;
 constexpr int32_t kMelodyKind = 4;
+constexpr int kStyleRows = 25;
 
 CRynStyleManager* Styles()
 {
@@ -73,18 +77,22 @@ bool CRynPasteStyleDlg::OnInitDialog()
     RynCheck(GetDlgItem(m_merge ? kMerge : kReplace), true);
     rynpart::SetupButtons(this, m_buttons, {kTestStyle}, {5385});
     AddToolTips({kTestStyle});
-    QComboBox* styles = Combo(kStyle);
-    if (styles != nullptr) {
-        styles->setMaxVisibleItems(25);
-        styles->setFont(VrxGetAppFont(true, false));
-        styles->addItem(RynQText(RynDialogText(kNoneText)), QString());
-        if (CRynStyleManager* manager = Styles())
-            for (int i = 0; i < manager->GetStyleCount(); ++i)
-                styles->addItem(RynQText(" " + manager->GetStyleName(i)), RynQText(manager->GetStyleName(i)));
-        const QSignalBlocker blocker(styles);
-        styles->setCurrentIndex(styles->count() > 1 ? 1 : 0);
+    m_styles = new CKepDropValueCtrl(this);
+    if (!m_styles->CreateFromItem(this, kStyle, false)) {
+        delete m_styles;
+        m_styles = nullptr;
+        UpdateEnabled();
+        return true;
     }
-    if (styles != nullptr && styles->count() > 1)
+    m_styles->SetVisibleRows(kStyleRows);
+    std::vector<std::string> names;
+    if (CRynStyleManager* manager = Styles())
+        for (int i = 0; i < manager->GetStyleCount(); ++i)
+            names.push_back(manager->GetStyleName(i));
+    RynFillStyleList(*m_styles, names, RynDialogText(kNoneText));
+    m_styles->setFont(VrxGetAppFont(true, false));
+    m_styles->SetCurSel(m_styles->GetCount() > 1 ? 1 : 0);
+    if (m_styles->GetCount() > 1)
         OnStyleChanged();
     else
         UpdateEnabled();
@@ -94,9 +102,7 @@ bool CRynPasteStyleDlg::OnInitDialog()
 void CRynPasteStyleDlg::OnStyleChanged()
 {
     CVrxTraceScope trace(kFileId, 6);
-    QComboBox* styles = Combo(kStyle);
-    m_styleName = styles != nullptr && styles->currentIndex() >= 0 ? RynCpText(styles->currentData().toString())
-                                                                   : std::string();
+    m_styleName = m_styles != nullptr ? m_styles->GetText() : std::string();
     FillSections();
     SaveData();
     UpdateEnabled();
@@ -207,7 +213,7 @@ void CRynPasteStyleDlg::OnOK()
 bool CRynPasteStyleDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 12);
-    if (id == kStyle && code == CBN_SELCHANGE) {
+    if (id == kStyle && (code == CBN_SELCHANGE || (m_styles != nullptr && RynStepStyleList(*m_styles, code)))) {
         OnStyleChanged();
         return true;
     }
@@ -227,4 +233,13 @@ bool CRynPasteStyleDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
         return true;
     }
     return CKepDialog::OnCommand(id, code, lParam);
+}
+
+void CRynPasteStyleDlg::paintEvent(QPaintEvent* event)
+{
+    CVrxTraceScope trace(kFileId, 13);
+    CKepDialog::paintEvent(event);
+    // The style chooser sits in an edit box's frame.
+    KepPainterDC dc(*static_cast<QPaintDevice*>(this));
+    CKepThemeXP().DrawEditFramesAroundItems(dc, 0, this, { kStyle }, 1);
 }

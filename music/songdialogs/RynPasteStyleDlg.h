@@ -6,6 +6,7 @@
 #include <vector>
 
 class CKepButton;
+class CKepDropValueCtrl;
 class QComboBox;
 
 // Paste Style: a style and one of its sections, auditioned on the selected tracks, and how it is
@@ -28,6 +29,7 @@ public:
     ~CRynPasteStyleDlg() override;
 
     std::string GetStyleName() const { return m_styleName; }
+    CKepDropValueCtrl* GetStyleList() const { return m_styles; }
     uint16_t GetFragmentCode() const;
     bool GetMerge() const { return m_merge; }
     bool GetOmitMelody() const { return m_omitMelody; }
@@ -38,6 +40,7 @@ protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, uint16_t code, LPARAM lParam) override;
     void OnOK() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QComboBox* Combo(int id) const;
@@ -57,4 +60,5 @@ private:
     bool m_merge = false;
     bool m_started = false;
     std::vector<CKepButton*> m_buttons;
+    CKepDropValueCtrl* m_styles = nullptr;
 };

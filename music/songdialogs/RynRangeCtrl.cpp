@@ -46,6 +46,12 @@ CRynRangeCtrl::CRynRangeCtrl(QWidget* parent)
 {
     CVrxTraceScope trace(kFileId, 1);
     setFocusPolicy(Qt::TabFocus);
+    // The control stands on the button face, whatever page or dialog it is placed on.
+    const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)));
+    setPalette(colours);
+    setAutoFillBackground(true);
 }
 
 void CRynRangeCtrl::SetRange(const RynBarSpanSetup& setup, const std::string& barWord)

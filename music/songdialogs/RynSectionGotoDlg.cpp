@@ -1,5 +1,6 @@
 #include "music/songdialogs/RynSectionGotoDlg.h"
 
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/VrxEditCtrl.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynDialogItems.h"
@@ -45,10 +46,9 @@ bool CRynSectionGotoDlg::OnInitDialog()
     m_barList = new CRynBarComboBox(this);
     m_barList->CreateFromItem(kBarList, this, dialogFont_);
     m_barList->SetBars(m_bars, m_pickups);
-    auto* markers = qobject_cast<QComboBox*>(GetDlgItem(kMarkerList));
     // Marker labels in their display colour; greyed in the system's colours while disabled.
-    rynpart::ColourControl(markers, rynpart::DisplayColor(kMarkerText, KepGetSysColor(COLOR_WINDOWTEXT)),
-                           KepGetSysColor(COLOR_WINDOW));
+    QComboBox* markers
+        = RynOwnComboBox(this, kMarkerList, rynpart::DisplayColor(kMarkerText, KepGetSysColor(COLOR_WINDOWTEXT)));
     for (int i = 0; i < m_markers.GetCount(); ++i)
         markers->addItem(RynQText(" " + m_markers.GetLabel(i)), m_markers.GetTick(i));
     const int mode = RynGotoOpeningMode(m_markers, m_location, m_preferBar, m_preferMarker);

@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynStyleChangeDlg.h"
 
 #include "common/VrxFormat.h"
+#include "framework/controls/KepDropComboCtrl.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/app/RynApp.h"
 #include "music/compiler/RynStyle.h"
@@ -18,9 +19,9 @@
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VrxApp.h"
+#include "platform/ui/VrxMessageBox.h"
 #include "common/VrxTraceScope.h"
 
-#include <QComboBox>
 
 namespace {
 constexpr uint16_t kFileId = 2185;
@@ -32,7 +33,7 @@ constexpr int kDetailsText = 10491;
 constexpr int kDetailsTitle = 10611;
 constexpr uint16_t kCreditMusicBy = 10;
 constexpr uint8_t kNoStylePart = 128;
-constexpr uint32_t kMbIconInformation = 0x40;
+constexpr int kStyleRows = 25;
 
 CRynStyleManager* Styles()
 {
@@ -86,20 +87,21 @@ bool CRynStyleChangeDlg::OnInitDialog()
     SetDlgItemText(kTrackOnly, caption);
     rynpart::SetupButtons(this, m_buttons, {kTest}, {5385});
     AddToolTips({kTest});
-    auto* styles = qobject_cast<QComboBox*>(GetDlgItem(kStyle));
-    styles->setFont(VrxGetAppFont(true, false));
-    styles->setMaxVisibleItems(25);
-    styles->addItem(RynQText(RynDialogText(kNoneText)), QString());
-    if (CRynStyleManager* manager = Styles())
-        for (int i = 0; i < manager->GetStyleCount(); ++i)
-            styles->addItem(RynQText(" " + manager->GetStyleName(i)), RynQText(manager->GetStyleName(i)));
-    int row = m_styleName.empty() ? 0 : styles->findData(RynQText(m_styleName));
-    // A style the folder no longer holds is still shown, marked.
-    if (row < 0) {
-        styles->insertItem(1, RynQText(" ?? " + m_styleName), RynQText(m_styleName));
-        row = 1;
+    m_styles = new CKepDropValueCtrl(this);
+    if (!m_styles->CreateFromItem(this, kStyle, false)) {
+        delete m_styles;
+        m_styles = nullptr;
+    } else {
+        m_styles->SetVisibleRows(kStyleRows);
+        std::vector<std::string> names;
+        if (CRynStyleManager* manager = Styles())
+            for (int i = 0; i < manager->GetStyleCount(); ++i)
+                names.push_back(manager->GetStyleName(i));
+        // A style the folder no longer holds is still shown, marked.
+        RynFillStyleList(*m_styles, names, RynDialogText(kNoneText));
+        m_styles->SetText(m_styleName);
+        m_styles->setFont(VrxGetAppFont(true, false));
     }
-    styles->setCurrentIndex(row);
     CheckDlgButton(kEmpty, m_empty);
     CheckDlgButton(kRepeat, m_repeat);
     CheckDlgButton(kSongSettings, m_songSettings);
@@ -150,8 +152,7 @@ void CRynStyleChangeDlg::Audition(bool forced)
 void CRynStyleChangeDlg::ReadControls()
 {
     CVrxTraceScope trace(kFileId, 7);
-    const auto* styles = qobject_cast<QComboBox*>(GetDlgItem(kStyle));
-    m_styleName = styles->currentIndex() >= 0 ? RynCpText(styles->currentData().toString()) : std::string();
+    m_styleName = m_styles != nullptr ? m_styles->GetText() : std::string();
     m_empty = IsDlgButtonChecked(kEmpty);
     m_repeat = IsDlgButtonChecked(kRepeat);
     m_songSettings = IsDlgButtonChecked(kSongSettings);
@@ -178,7 +179,9 @@ void CRynStyleChangeDlg::UpdateControls()
     EnableDlgItem(kSongSettingsNote, named && m_all);
     // The chooser names the style in the track's colour when it applies to that track alone.
     const KepColor ink = m_all ? KepColor(0) : rynpart::DisplayColor(m_request.trackTextElement, 0);
-    rynpart::ColourControl(GetDlgItem(kStyle), ink, KepGetSysColor(COLOR_WINDOW));
+    if (m_styles != nullptr)
+        m_styles->SetColors(false, ink, KepGetSysColor(COLOR_WINDOW), KepGetSysColor(COLOR_HIGHLIGHTTEXT),
+            KepGetSysColor(COLOR_HIGHLIGHT));
 }
 
 std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
@@ -206,7 +209,9 @@ std::string CRynStyleChangeDlg::StyleDetails(const std::string& name)
 bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
 {
     CVrxTraceScope trace(kFileId, 10);
-    if ((id == kStyle && code == CBN_SELCHANGE) || ((id == kTrackOnly || id == kAllTracks) && code == BN_CLICKED)) {
+    const bool stepped = id == kStyle && m_styles != nullptr && RynStepStyleList(*m_styles, code);
+    if ((id == kStyle && (code == CBN_SELCHANGE || stepped))
+        || ((id == kTrackOnly || id == kAllTracks) && code == BN_CLICKED)) {
         ReadControls();
         UpdateControls();
         if (id == kStyle)
@@ -219,8 +224,15 @@ bool CRynStyleChangeDlg::OnCommand(int id, uint16_t code, LPARAM lParam)
     }
     if (id == kDetails && code == BN_CLICKED) {
         const std::string details = StyleDetails(m_styleName);
-        if (CVrxApp* app = VrxGetVrxApp(); app != nullptr && !details.empty())
-            app->DoMessageBox(details, kMbIconInformation, kDetailsTitle);
+        if (details.empty())
+            return true;
+        VrxMessageBoxRequest request;
+        request.owner = this;
+        request.text = details;
+        request.style = MB_OK | MB_ICONASTERISK;
+        request.caption = RynDialogText(kDetailsTitle);
+        request.face = CVrxApp::SetUiFaceName(nullptr);
+        VrxMessageBox(request);
         return true;
     }
     if (code == BN_CLICKED

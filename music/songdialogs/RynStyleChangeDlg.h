@@ -6,6 +6,7 @@
 #include <vector>
 
 class CKepButton;
+class CKepDropValueCtrl;
 
 // Change Style: which style the autostyle segments of the song, or of one track, use, which
 // segments become autostyle segments and what else the style updates.
@@ -32,6 +33,7 @@ public:
     // Fixes the scope: the current track only, or all tracks.
     void Setup(bool trackOnly);
     std::string GetStyleName() const { return m_styleName; }
+    CKepDropValueCtrl* GetStyleList() const { return m_styles; }
     uint16_t GetStyleFlags() const;
     bool GetSegmentSwitch(bool repeat) const { return repeat ? m_repeat : m_empty; }
     // The text the Details button shows for a style; empty when the style cannot be had.
@@ -60,4 +62,5 @@ private:
     bool m_preset = false;
     bool m_auditioning = false;
     std::vector<CKepButton*> m_buttons;
+    CKepDropValueCtrl* m_styles = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "music/songdialogs/RynStyleVerifyDlg.h"
 
 #include "common/VrxTrace.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "music/basics/MusicTime.h"
 #include "music/basics/StyleFragment.h"
@@ -78,7 +79,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return { 0, QFontMetrics(VrxGetAppFont(true, false)).height() + 4 };
+        return { 0, m_dialog.GetRowHeight() };
     }
 
 private:
@@ -106,16 +107,15 @@ bool CRynStyleVerifyDlg::OnInitDialog()
     if (!m_setUp)
         AssertFail(382);
     RynExpandItemText(this, kGrid);
+    // Window text on the button face, like the rest of the dialog.
+    auto* own = new CKepListBox(this);
+    if (RynReplaceItem(own, this, kList))
+        own->SetColors(KepGetSysColor(COLOR_WINDOWTEXT), KepGetSysColor(COLOR_BTNFACE));
+    else
+        delete own;
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(kList));
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    // Window text on the button face, like the rest of the dialog.
-    QPalette colours = list->palette();
-    const auto rgb = [](KepColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        colours.setColor(group, QPalette::Text, rgb(KepGetSysColor(COLOR_WINDOWTEXT)));
-        colours.setColor(group, QPalette::Base, rgb(KepGetSysColor(COLOR_BTNFACE)));
-    }
-    list->setPalette(colours);
+    m_rowHeight = QFontMetrics(VrxGetAppFont(true, false)).height();
     list->setItemDelegate(new RowDelegate(*this));
     for (const uint16_t code : m_grid.GetRows()) {
         auto* item = new QListWidgetItem(list);

@@ -23,6 +23,8 @@ public:
     void Setup(const std::string& title, const CRynSectionArray& sections);
     const CRynStyleVerifyGrid& GetGrid() const { return m_grid; }
     int GetColumnWidth() const { return m_columnWidth; }
+    // The rows are as high as the large interface font's text.
+    int GetRowHeight() const { return m_rowHeight; }
     int GetLabelWidth() const { return m_labelWidth; }
 
 protected:
@@ -35,6 +37,7 @@ private:
     CRynStyleVerifyGrid m_grid;
     int m_labelWidth = 0;
     int m_columnWidth = 0;
+    int m_rowHeight = 0;
     QRect m_titleRect;
     QRect m_headingRect;
 };

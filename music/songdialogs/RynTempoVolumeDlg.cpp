@@ -1,14 +1,20 @@
 #include "music/songdialogs/RynTempoVolumeDlg.h"
 
 #include "common/VrxFormat.h"
+#include "framework/app/KepApp.h"
 #include "framework/controls/VrxEditCtrl.h"
 #include "framework/document/KepDocHost.h"
+#include "framework/drawing/KepColors.h"
+#include "framework/drawing/KepThemeXP.h"
 #include "framework/foundation/KepEventKernel.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
 #include "music/basics/BarLabel.h"
 #include "music/events/RynCellDrawing.h"
 #include "music/songdialogs/RynBarComboBox.h"
 #include "music/songdialogs/RynChangeGraph.h"
 #include "music/songdialogs/RynDialogItems.h"
+#include "music/songdialogs/RynPartPageSupport.h"
 #include "music/songdialogs/SongDialogText.h"
 #include "music/tracks/RynControlArray.h"
 #include "platform/gdi/KepPainterDC.h"
@@ -20,8 +26,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -35,6 +39,10 @@ constexpr int kItemPercent = 208;
 constexpr int32_t kNone = INT32_MIN;
 constexpr uint16_t kTempoColour = 221;
 constexpr uint16_t kVolumeColour = 220;
+constexpr uint16_t kGraphBackground = 210;
+constexpr uint16_t kLabelElement = 211;
+constexpr uint16_t kBracketColour = 33;
+constexpr int kItemScheme = 108;
 
 bool PercentShown()
 {
@@ -293,10 +301,14 @@ RynChangeGraph CRynTempoVolumeDlg::MakeGraph() const
         graph.nextLabel = RynQText(GetBarLabel(m_last + 1, m_pickupBars));
     graph.stepText = m_stepEdit != nullptr ? m_stepEdit->text() : QString();
     graph.endText = m_endEdit != nullptr ? m_endEdit->text() : QString();
-    graph.font = dialogFont_;
-    graph.background = RynElementColor(210, Qt::white);
-    graph.labels = RynElementColor(211, Qt::black);
-    graph.values = RynElementColor(m_units.tempo ? kTempoColour : kVolumeColour, QColor(0, 0, 160));
+    const uint16_t valueElement = m_units.tempo ? kTempoColour : kVolumeColour;
+    graph.labelFont = rynpart::DisplayFont(kLabelElement, dialogFont_);
+    graph.valueFont = rynpart::DisplayFont(valueElement, dialogFont_);
+    graph.background = RynElementColor(kGraphBackground, Qt::white);
+    const KepColor bracket = GetSchemeElementColor(kBracketColour, uint16_t(rynpart::GeneralItem(kItemScheme, 0)));
+    graph.bracket = QColor(int(bracket & 0xFF), int((bracket >> 8) & 0xFF), int((bracket >> 16) & 0xFF));
+    graph.labels = RynElementColor(kLabelElement, Qt::black);
+    graph.values = RynElementColor(valueElement, QColor(0, 0, 160));
     return graph;
 }
 
@@ -308,12 +320,10 @@ void CRynTempoVolumeDlg::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     // The current value reads like a read-only edit box.
-    QStyleOptionFrame frame;
-    frame.initFrom(this);
-    frame.rect = GetDlgItem(kCurrent)->geometry().adjusted(-1, -1, 1, 1);
-    frame.lineWidth = 1;
-    frame.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
-    style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, this);
+    {
+        KepPainterDC dc(painter);
+        CKepThemeXP().DrawPanelFramesAroundItems(dc, 0, this, { kCurrent }, 1, 1);
+    }
     // Each value carries its unit: a note and "=" before a tempo, "%" or brackets round a volume.
     const QColor colour = m_units.tempo ? RynElementColor(kTempoColour, QColor(0, 0, 160)) : QColor(Qt::black);
     painter.setFont(VrxGetAppFont(true, false));
@@ -340,5 +350,16 @@ void CRynTempoVolumeDlg::paintEvent(QPaintEvent* event)
             painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("]"));
         }
     }
-    MakeGraph().Draw(painter, m_preview);
+    RynChangeGraph graph = MakeGraph();
+    // The preview's ground as the user set it up: its colour, or its picture.
+    CKepApp* app = KepGetApp();
+    const CKepConfigManager* store = app != nullptr ? app->GetSettingsStore() : nullptr;
+    const CKepDisplaySettings* display = store != nullptr ? store->GetDisplaySettings() : nullptr;
+    if (const CKepDisplayElement* ground = display != nullptr ? display->GetElement(kGraphBackground) : nullptr) {
+        KepPainterDC dc(painter);
+        const KepRect area { m_preview.left(), m_preview.top(), m_preview.right() + 1, m_preview.bottom() + 1 };
+        app->DrawElementBackground(dc, area.left, area.top, area, *ground, false);
+        graph.paintBackground = false;
+    }
+    graph.Draw(painter, m_preview);
 }

@@ -5,6 +5,7 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/controls/KepKnobCtrl.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/controls/KepPropGridCtrl.h"
 #include "framework/controls/KepSliderCtrl.h"
 #include "music/events/RynPartRecord.h"
@@ -18,6 +19,7 @@
 #include "music/songdialogs/RynLyricRangePage.h"
 #include "music/songdialogs/RynMelodyRangePage.h"
 #include "music/tools/dialogs/RynPatternStaffCtrl.h"
+#include "music/tools/dialogs/RynTabbedItemDelegate.h"
 #include "music/grid/controls/RynMatrixCtrl.h"
 #include "framework/controls/KepDropCtrl.h"
 #include "framework/controls/KepDropHolder.h"
@@ -27,12 +29,15 @@
 #include "music/tracks/RynMidiTextMap.h"
 #include "music/views/RynMixerPanel.h"
 #include "platform/core/Cp1252.h"
+#include "platform/gdi/KepPainterDC.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QImage>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -399,6 +404,26 @@ TEST_F(PartSetupSheetTest, TheLyricPreviewWritesInTheTracksDisplayFont)
     EXPECT_TRUE(font.italic());
 }
 
+// Eight digits in a box a third of the preview wide are written narrower, not smaller: the
+// font keeps three quarters of the box's height.
+TEST_F(PartSetupSheetTest, TheLyricPreviewCompressesItsTextToTheBox)
+{
+    ASSERT_TRUE(Run(0x0600, [](CRynPartSetupSheet& sheet) {
+        auto* page = ShowPage<CRynLyricRangePage>(sheet, 8490);
+        ASSERT_NE(page, nullptr);
+        SetRow(*page, *page->GetGrid(), CRynLyricRangePage::kRowWidth, 12);
+        const QRect box = page->GetBoxRect();
+        ASSERT_EQ(page->GetPreviewText(), "12345678");
+        QImage image(page->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        KepPainterDC dc(painter);
+        const KepLogFont font = page->FitPreviewFont(dc);
+        EXPECT_EQ(font.height, box.height() * 3 / 4);
+        EXPECT_GT(font.width, 0) << "compressed";
+        EXPECT_LE(dc.GetTextExtent("12345678").cx, box.width() - 2);
+    }));
+}
+
 TEST_F(PartSetupSheetTest, TheSampleChordIsChosenFromEveryRootAndTypeAndShownVoiced)
 {
     ASSERT_TRUE(Run(0x0100, [](CRynPartSetupSheet& sheet) {
@@ -485,6 +510,32 @@ TEST_F(PartSetupSheetTest, MovingDrumsKeepsTheTopRunOfSelectedDrumsInPlace)
     EXPECT_EQ(moved, std::vector<int>(shown.rbegin(), shown.rend()));
 }
 
+// The kit lists the part's drums in the part's colours, and both lists start the drum names
+// at one tab stop, after the mark of a drum the part plays.
+TEST_F(PartSetupSheetTest, TheKitListTakesThePartsColoursAndTabbedNames)
+{
+    const uint16_t textElement = Song().GetSongSettings().GetPartColourId(0x0500);
+    const uint16_t backElement = Song().GetSongSettings().GetPartShadeId(0x0500);
+    CKepDisplaySettings& display = *app_->GetMusicConfig()->GetDisplaySettings();
+    ASSERT_NE(display.GetElement(textElement), nullptr);
+    ASSERT_NE(display.GetElement(backElement), nullptr);
+    display.GetElement(textElement)->SetColor(0x00336699);
+    display.GetElement(backElement)->SetColor(0x00EEDDCC);
+    ASSERT_TRUE(Run(0x0500, [&](CRynPartSetupSheet& sheet) {
+        auto* kitPage = ShowPage<CRynDrumRangePage>(sheet, 8466);
+        ASSERT_NE(kitPage, nullptr);
+        auto* include = dynamic_cast<CKepListBox*>(KepGetDlgItem(kitPage, CRynDrumRangePage::kInclude));
+        ASSERT_NE(include, nullptr) << "the program's own list box";
+        EXPECT_EQ(include->palette().color(QPalette::Text), QColor(0x99, 0x66, 0x33));
+        EXPECT_EQ(include->palette().color(QPalette::Base), QColor(0xCC, 0xDD, 0xEE));
+        for (const int id : {CRynDrumRangePage::kInclude, CRynDrumRangePage::kExclude}) {
+            auto* list = qobject_cast<QListWidget*>(KepGetDlgItem(kitPage, id));
+            ASSERT_NE(list, nullptr) << id;
+            EXPECT_NE(dynamic_cast<CRynTabbedItemDelegate*>(list->itemDelegate()), nullptr) << id;
+        }
+    }));
+}
+
 TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
 {
     CRynMidiTextMap names;
@@ -508,6 +559,10 @@ TEST_F(PartSetupSheetTest, PresetKitsListTheUsableKitsOfTheDefinition)
         EXPECT_EQ(drums->item(2)->text(), " Closed Hi-Hat");
         EXPECT_EQ(drums->palette().color(QPalette::Text), QColor(0x30, 0x20, 0x10)) << "in the part's colours";
         EXPECT_EQ(drums->palette().color(QPalette::Base), QColor(0xF8, 0xF0, 0xE0));
+        const auto* shown = dynamic_cast<const CKepListBox*>(drums);
+        ASSERT_NE(shown, nullptr) << "the program's own list box";
+        EXPECT_TRUE(shown->IsReadOnly());
+        EXPECT_EQ(list->font(), VrxGetAppFont(false, true)) << "kits in the small bold interface font";
         ChooseItem(list, 1);
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, CRynDrumPresetsDlg::kMerge))->click();
         KepDeliverPosted();

@@ -4,6 +4,7 @@
 // Style's, play the chosen style through the output.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/controls/KepDropComboCtrl.h"
 #include "music/app/RynApp.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/services/RynStyleManager.h"
@@ -15,6 +16,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -92,6 +96,34 @@ bool NoteOnReceived(const std::vector<songview::Timed>& messages)
     return false;
 }
 
+// The style chooser of the dialog: the program's own drop-down list.
+CKepDropValueCtrl* StyleList(const QWidget& dialog, int id)
+{
+    return dynamic_cast<CKepDropValueCtrl*>(KepGetDlgItem(&dialog, id));
+}
+
+// Opens the list and clicks the row, as the user chooses a style.
+void ChooseRow(CKepDropValueCtrl* list, int row)
+{
+    ASSERT_NE(list, nullptr);
+    list->ShowDropDown(true);
+    ASSERT_TRUE(list->IsDroppedDown());
+    auto* entries = qobject_cast<QListWidget*>(list->Holder().GetList());
+    ASSERT_NE(entries, nullptr);
+    ASSERT_LT(row, entries->count());
+    const QRect entry = entries->visualItemRect(entries->item(row));
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entry.center());
+    KepDeliverPosted();
+}
+
+int RowOf(const CKepDropValueCtrl* list, const std::string& text)
+{
+    for (int i = 0; list != nullptr && i < list->GetCount(); ++i)
+        if (list->GetItemText(i) == text)
+            return i;
+    return -1;
+}
+
 void PressTest(QWidget& dialog, int id)
 {
     KepSendMessage(&dialog, WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), BN_CLICKED), 0);
@@ -108,13 +140,12 @@ TEST_F(PasteStyleCommandTest, TestStylePlaysTheChosenStyleThroughTheOutput)
     }));
     ASSERT_TRUE(Enabled(59920));
     ASSERT_TRUE(RunDialog<CRynStyleChangeDlg>(59920, [this](CRynStyleChangeDlg& dialog) {
-        auto* styles = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynStyleChangeDlg::kStyle));
-        ASSERT_NE(styles, nullptr);
-        const int beat = styles->findData("Beat");
+        CKepDropValueCtrl* styles = StyleList(dialog, CRynStyleChangeDlg::kStyle);
+        const int beat = RowOf(styles, " Beat");
         ASSERT_GE(beat, 0);
-        styles->setCurrentIndex(beat);
-        emit styles->activated(beat);
-        KepDeliverPosted();
+        ChooseRow(styles, beat);
+        EXPECT_EQ(dialog.GetStyleName(), "Beat");
+        EXPECT_EQ(styles->GetTextColor(), KepColor(0)) << "a style for all tracks is named in black";
         ASSERT_TRUE(ItemEnabled(dialog, CRynStyleChangeDlg::kTest));
         output_->Clear();
         PressTest(dialog, CRynStyleChangeDlg::kTest);
@@ -135,11 +166,11 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
     SelectTracks(0x0200, 0x0200, 0, 1); // the rhythm, which follows the song's style until then
     const int steps = Song().GetUndoManager().GetCount(true);
     ASSERT_TRUE(Run([](CRynPasteStyleDlg& dialog) {
-        auto* styles = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kStyle));
-        ASSERT_NE(styles, nullptr);
-        ASSERT_EQ(styles->count(), 2);
-        EXPECT_EQ(styles->itemText(0), "(none)");
-        EXPECT_EQ(styles->currentText(), " Beat") << "the first style is chosen";
+        CKepDropValueCtrl* styles = StyleList(dialog, CRynPasteStyleDlg::kStyle);
+        ASSERT_NE(styles, nullptr) << "the program's own drop-down list";
+        ASSERT_EQ(styles->GetCount(), 2);
+        EXPECT_EQ(styles->GetItemText(0), "(none)");
+        EXPECT_EQ(styles->GetItemText(styles->GetCurSel()), " Beat") << "the first style is chosen";
         EXPECT_EQ(styles->font(), VrxGetAppFont(true, false)) << "style names in the large interface font";
         auto* sections = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kSection));
         EXPECT_GT(sections->count(), 0);
@@ -152,15 +183,20 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
 
     std::string styleChosen;
     ASSERT_TRUE(Run([&styleChosen](CRynPasteStyleDlg& dialog) {
-        auto* styles = qobject_cast<QComboBox*>(KepGetDlgItem(&dialog, CRynPasteStyleDlg::kStyle));
-        styles->setCurrentIndex(0);
-        emit styles->activated(0);
-        KepDeliverPosted();
+        CKepDropValueCtrl* styles = StyleList(dialog, CRynPasteStyleDlg::kStyle);
+        ChooseRow(styles, 0);
         EXPECT_FALSE(ItemEnabled(dialog, IDOK)) << "(none) pastes nothing";
         EXPECT_FALSE(ItemEnabled(dialog, CRynPasteStyleDlg::kSection));
-        styles->setCurrentIndex(1);
-        emit styles->activated(1);
+        // The arrow keys step through the closed list.
+        styles->setFocus();
+        QTest::keyClick(styles, Qt::Key_Down);
         KepDeliverPosted();
+        EXPECT_EQ(dialog.GetStyleName(), "Beat");
+        EXPECT_TRUE(ItemEnabled(dialog, IDOK));
+        QTest::keyClick(styles, Qt::Key_Up);
+        KepDeliverPosted();
+        EXPECT_EQ(dialog.GetStyleName(), "");
+        ChooseRow(styles, 1);
         qobject_cast<QAbstractButton*>(KepGetDlgItem(&dialog, IDOK))->click();
         styleChosen = dialog.GetStyleName();
         EXPECT_NE(dialog.GetFragmentCode(), 0);
@@ -174,6 +210,31 @@ TEST_F(PasteStyleCommandTest, OkPastesTheStyleAsOneStepAndCancelPastesNothing)
     EXPECT_EQ(Song().GetUndoManager().GetCount(true), steps + 1);
     EXPECT_TRUE(Command(kStyleUndo));
     EXPECT_EQ(songview::SectionText(Section()), m_before);
+}
+
+// Details... shows the style's details in a box titled "Style Details", in the interface face.
+TEST_F(PasteStyleCommandTest, StyleDetailsOpenInTheirOwnTitledBox)
+{
+    ASSERT_TRUE(Enabled(59920));
+    ASSERT_TRUE(RunDialog<CRynStyleChangeDlg>(59920, [](CRynStyleChangeDlg& dialog) {
+        ChooseRow(StyleList(dialog, CRynStyleChangeDlg::kStyle),
+                  RowOf(StyleList(dialog, CRynStyleChangeDlg::kStyle), " Beat"));
+        ASSERT_TRUE(ItemEnabled(dialog, CRynStyleChangeDlg::kDetails));
+        std::string title;
+        QString family;
+        const QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box, &dialog);
+            title = box->windowTitle().toStdString();
+            family = box->font().family();
+            qobject_cast<QDialog*>(box)->reject();
+        });
+        PressTest(dialog, CRynStyleChangeDlg::kDetails);
+        EXPECT_EQ(title, "Style Details");
+        EXPECT_EQ(family.toStdString(), CVrxApp::SetUiFaceName(nullptr));
+    }));
 }
 
 // Change Style's details name the style, its tempo, substyles and tracks, and its swing

@@ -3,10 +3,13 @@
 // compared with what the command must make of it; undo gives the song back as it was.
 #include "tests/app/shell/SongViewHarness.h"
 
+#include "framework/controls/KepComboBox.h"
 #include "framework/controls/VrxEditCtrl.h"
+#include "framework/drawing/KepColors.h"
 #include "music/basics/MusicTime.h"
 #include "music/events/RynTimeSigArray.h"
 #include "music/songdialogs/RynBarComboBox.h"
+#include "music/songdialogs/RynChangeGraph.h"
 #include "music/songdialogs/RynConvertMeterDlg.h"
 #include "music/songdialogs/RynDeleteBarsDlg.h"
 #include "music/songdialogs/RynInsertBarsDlg.h"
@@ -180,6 +183,8 @@ TEST_F(SongEditCommandsTest, InsertBarsListsTimeSignaturesInTheirDisplayColour)
     element->SetColor(0x00336699);
     SelectBars(1, 1);
     Run<CRynInsertBarsDlg>(59913, [](CRynInsertBarsDlg& d) {
+        EXPECT_NE(dynamic_cast<CKepComboBox*>(EditItem<QComboBox>(d, CRynInsertBarsDlg::kTimeSig)), nullptr)
+            << "the program's own combo box";
         const QPalette colours = EditItem<QComboBox>(d, CRynInsertBarsDlg::kTimeSig)->palette();
         EXPECT_EQ(colours.color(QPalette::Active, QPalette::Text), QColor(0x99, 0x66, 0x33));
         EXPECT_EQ(colours.color(QPalette::Active, QPalette::ButtonText), QColor(0x99, 0x66, 0x33));
@@ -202,12 +207,45 @@ TEST_F(SongEditCommandsTest, ConvertMeterShowsMetersAndTempiInTheirDisplayColour
         const QColor meter(0x99, 0x66, 0x33);
         EXPECT_EQ(EditItem<QLabel>(d, CRynConvertMeterDlg::kCurrentMeter)->palette().color(QPalette::WindowText), meter);
         EXPECT_EQ(EditItem<QComboBox>(d, CRynConvertMeterDlg::kNewMeter)->palette().color(QPalette::Text), meter);
+        EXPECT_NE(dynamic_cast<CKepComboBox*>(EditItem<QComboBox>(d, CRynConvertMeterDlg::kNewMeter)), nullptr)
+            << "the program's own combo box";
         EXPECT_EQ(EditItem<QLabel>(d, CRynConvertMeterDlg::kOldTempo)->palette().color(QPalette::WindowText),
                   QColor(0x77, 0x44, 0x11));
         EXPECT_EQ(EditItem<QLabel>(d, 11736)->text().toStdString(), "Bar Ratio :");
     }, &shown);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(shown);
+}
+
+// The tempo preview writes its bar labels and values in their display fonts and draws the
+// span's bracket in the workspace scheme's rule colour.
+TEST_F(SongEditCommandsTest, TheTempoPreviewTakesItsDisplayFontsAndTheSchemeColour)
+{
+    CKepDisplaySettings& display = *app_->GetMusicConfig()->GetDisplaySettings();
+    ASSERT_NE(display.GetElement(211), nullptr);
+    ASSERT_NE(display.GetElement(221), nullptr);
+    display.GetElement(211)->SetFace("Kestrova Label Face");
+    display.GetElement(221)->SetFace("Kestrova Tempo Face");
+    app_->GetSettingsStore()->SetGeneralItem(108, 2);
+    const KepColor rule = GetSchemeElementColor(33, 2);
+    SelectBars(1, 3);
+    Run<CRynTempoVolumeDlg>(59909, [rule](CRynTempoVolumeDlg& d) {
+        const RynChangeGraph graph = d.MakeGraph();
+        EXPECT_EQ(graph.labelFont.family().toStdString(), "Kestrova Label Face");
+        EXPECT_EQ(graph.valueFont.family().toStdString(), "Kestrova Tempo Face");
+        EXPECT_EQ(graph.bracket, QColor(int(rule & 0xFF), int((rule >> 8) & 0xFF), int((rule >> 16) & 0xFF)));
+    });
+}
+
+// Convert Meter's questions about the pickup and halving name bars by the word the options
+// choose.
+TEST_F(SongEditCommandsTest, ConvertMeterQuestionsNameBarsAsTheOptionsSay)
+{
+    app_->SetGeneralItem(210, 0);
+    const std::string pickup = app_->ExpandPlaceholders(CKepApp::FormatMessage(10559, { { "2" } }));
+    const std::string halved = app_->ExpandPlaceholders(CKepApp::FormatMessage(10560, {}));
+    EXPECT_NE(pickup.find("maximum of 2 measures,"), std::string::npos) << pickup;
+    EXPECT_EQ(halved.rfind("The number of measures will be halved.", 0), 0u) << halved;
 }
 
 TEST_F(SongEditCommandsTest, DeleteBarsRemovesTheSpanOrEverythingElse)

@@ -20,6 +20,7 @@
 #include "music/events/RynSegmentEvent.h"
 #include "music/events/SegmentEventKinds.h"
 #include "music/tracks/RynControlArray.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
@@ -249,6 +250,11 @@ TEST_F(SongEditDialogsTest, TheRangeControlOpensInTheModeOfItsSpanAndNotifiesIts
     dialog.Setup({ 2, 12, Markers(), 6, 11 }, "Bass", true, false);
     const int result = RunModal<CRynSectionRangeDlg>(dialog, [](CRynSectionRangeDlg& d) {
         CRynRangeCtrl* range = d.GetRangeCtrl();
+        const KepColor face = KepGetSysColor(COLOR_BTNFACE);
+        EXPECT_TRUE(range->autoFillBackground());
+        EXPECT_EQ(range->palette().color(QPalette::Window),
+            QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)))
+            << "the control stands on the button face";
         EXPECT_EQ(range->GetMode(), 3) << "the span is the last marker's";
         EXPECT_EQ(range->GetMarkerBox()->currentText().toStdString(), " Chorus");
         EXPECT_FALSE(range->GetBarBox(true)->isEnabled());
@@ -310,6 +316,17 @@ TEST_F(SongEditDialogsTest, GoToReturnsTheChosenPlace)
                 EXPECT_EQ(Item<QComboBox>(d, CRynSectionGotoDlg::kMarkerList)->currentText().toStdString(), " Chorus");
             },
             6 },
+        { "a marker picked from the program's list", 3, true,
+            [](CRynSectionGotoDlg& d) {
+                auto* markers = dynamic_cast<CKepComboBox*>(Item<QComboBox>(d, CRynSectionGotoDlg::kMarkerList));
+                ASSERT_NE(markers, nullptr);
+                const int verse = markers->findText(QStringLiteral(" Verse"));
+                ASSERT_GE(verse, 0);
+                markers->setCurrentIndex(verse);
+                emit markers->activated(verse);
+                KepDeliverPosted();
+            },
+            2 },
         { "end of song", 3, false, [](CRynSectionGotoDlg& d) { Press(d, CRynSectionGotoDlg::kEnd); }, 9 },
         { "start of song", 3, false, [](CRynSectionGotoDlg& d) { Press(d, CRynSectionGotoDlg::kStart); }, 0 },
         { "a typed label", 3, false,
@@ -536,7 +553,8 @@ TEST_F(SongEditDialogsTest, TheChangeGraphDrawsTheSpanAndItsValues)
         graph.nextLabel = QStringLiteral("7");
         graph.stepText = QStringLiteral("96");
         graph.endText = QStringLiteral("180");
-        graph.font = QFont(QStringLiteral("DejaVu Sans"));
+        graph.labelFont = QFont(QStringLiteral("DejaVu Sans"));
+        graph.valueFont = graph.labelFont;
         QImage image(360, 120, QImage::Format_RGB32);
         image.fill(Qt::lightGray);
         QPainter painter(&image);

@@ -4,13 +4,16 @@
 #include "platform/gdi/KepSysColors.h"
 
 #include "app/shell/KestrovaSong.h"
+#include "framework/controls/KepListBox.h"
 #include "framework/document/KepDocHost.h"
 #include "music/events/SegmentEventKinds.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/support/TestData.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPalette>
 #include <QTimer>
@@ -52,13 +55,18 @@ TEST(StyleVerifyTest, TheGridShowsEachFragmentsBarsAndHowCompleteItIs)
     int rowCount = 0;
     QTimer::singleShot(0, [&] {
         KepDeliverPosted();
-        rowCount = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList))->count();
+        auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList));
+        rowCount = list->count();
+        EXPECT_EQ(list->sizeHintForRow(0), QFontMetrics(VrxGetAppFont(true, false)).height())
+            << "each row as high as the large interface font's text";
         EXPECT_GT(dialog.GetColumnWidth(), 0);
         EXPECT_LE(dialog.GetColumnWidth(), dialog.GetDlgItem(CRynStyleVerifyDlg::kList)->width() / 5);
         const KepColor face = KepGetSysColor(COLOR_BTNFACE);
         EXPECT_EQ(dialog.GetDlgItem(CRynStyleVerifyDlg::kList)->palette().color(QPalette::Base),
                   QColor(int(face & 0xFF), int((face >> 8) & 0xFF), int((face >> 16) & 0xFF)))
             << "the rows stand on the button face";
+        EXPECT_NE(dynamic_cast<CKepListBox*>(dialog.GetDlgItem(CRynStyleVerifyDlg::kList)), nullptr)
+            << "the program's own list box";
         dialog.EndDialog(IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
