@@ -155,7 +155,7 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         const bool pushed = beat.lastInBar && note.start >= beat.start + half && note.end > beat.end;
         if (note.start >= beat.start && !pushed) {
             const double struck
-                = kSamples * (beat.strength == 1 || beat.strength == 2 ? kStruckWhereChanging : kStruckElsewhere);
+                = kSamples * (beat.strength != 0 ? kStruckWhereChanging : kStruckElsewhere);
             beat.upper[note.pitch % 12] += struck;
             beat.upperTotal += struck;
         }
@@ -406,6 +406,22 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
     for (size_t b = count; b-- > 0;) {
         chosen[b] = state;
         state = from[b][state];
+    }
+    // A chord that changes on a weak beat just after a bar line, the chord before held over
+    // it, changes on the bar line: the new chord struck late, or the old one ringing on.
+    for (size_t b = 1; b < count; ++b) {
+        if (beats[b].strength != 0 || chosen[b] == chosen[b - 1] || chosen[b] == kNone)
+            continue;
+        size_t line = b;
+        while (line > 0 && beats[line].strength != 2)
+            --line;
+        if (line == 0 || beats[line].strength != 2 || chosen[line - 1] != chosen[b - 1])
+            continue;
+        bool held = true;
+        for (size_t k = line; k < b; ++k)
+            held = held && chosen[k] == chosen[b - 1];
+        if (held)
+            std::fill(chosen.begin() + long(line), chosen.begin() + long(b), chosen[b]);
     }
     // Nothing sounds before the first note: no chord there (a note struck a little early,
     // within a twelfth of a beat, belongs to the beat after).

@@ -667,3 +667,51 @@ TEST_F(ChordExtraction, ABassLineDescendingUnderAHeldChordIsWrittenUnderIt)
         EXPECT_LT(second->GetBass(), 57) << "below the voicing";
     }
 }
+
+TEST_F(ChordExtraction, AWaltzChangesChordOnTheThirdBeatAndNeverJustAfterTheBarLine)
+{
+    // Bars of three: a chord struck on the last beat under the one held from the bar line is
+    // a change there; a strum from the bar before still ringing through the first beat, the
+    // next chord played from the bar line on, leaves the change on the bar line.
+    constexpr int32_t bar = 3 * kTpq;
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        const char* expected;
+    };
+    std::vector<Note> pad; // G held through the first bar, A7 struck on its third beat
+    for (const int pitch : {43, 47, 50, 55, 59})
+        pad.push_back({0, bar + bar / 9, pitch});
+    for (const int pitch : {61, 64, 69})
+        pad.push_back({2 * kTpq, kTpq, pitch});
+    std::vector<Note> strum; // C strummed on the third beat, ringing on; D minor from the bar line
+    for (const int pitch : {52, 60, 64, 67, 72, 76})
+        strum.push_back({2 * kTpq, 2 * kTpq, pitch});
+    for (const int32_t beat : {1, 2})
+        for (const int pitch : {53, 57, 62, 65})
+            strum.push_back({bar + beat * kTpq, kTpq, pitch});
+    for (int32_t b = 1; b < 4; ++b) {
+        for (const int pitch : {50, 57, 62, 66}) {
+            pad.push_back({b * bar, bar, pitch});
+            if (b > 1)
+                strum.push_back({b * bar, bar, pitch});
+        }
+    }
+    const Case cases[] = {
+        {"a change on the third beat", pad,
+         {{0, kTpq, 31}, {2 * kTpq, kTpq, 33}, {bar, bar, 38}, {2 * bar, bar, 38}, {3 * bar, bar, 38}},
+         "0:Gmaj 288:A7 432:Dmaj "},
+        {"a strum ringing over the bar line", strum,
+         {{0, kTpq, 36}, {kTpq, kTpq, 36}, {2 * kTpq, kTpq, 38}, {bar, kTpq, 38}, {bar + kTpq, kTpq, 41},
+          {bar + 2 * kTpq, kTpq, 45}, {2 * bar, bar, 38}, {3 * bar, bar, 38}},
+         "0:Cmaj 432:Dm 864:Dmaj "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(c.notes, c.bass, options), c.expected);
+    }
+}
