@@ -106,6 +106,7 @@ struct Beat {
     int32_t end = 0;
     int strength = 0; // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 0 elsewhere
     bool lastInBar = false; // the next beat begins a bar
+    int32_t barLength = 0; // the length of the beat's bar
     std::array<double, 12> upper {};
     std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
     int openingBass = -1; // the bass note sounding where the beat begins
@@ -306,6 +307,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             // The last beat of a bar of three is where it changes chord if it does within
             // the bar (two beats and one), a little likelier than elsewhere.
             beat.strength = u == 0 ? 2 : units % 2 == 0 && u == units / 2 ? 1 : units == 3 && u == 2 ? 3 : 0;
+            beat.barLength = span.Length();
             beats.push_back(beat);
         }
     }
@@ -429,16 +431,20 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         = std::min(upper.empty() ? end : upper.front().start, bass.empty() ? end : bass.front().start);
     for (size_t b = 0; b < count && beats[b].end <= firstNote + (beats[b].end - beats[b].start) / 12; ++b)
         chosen[b] = kNone;
-    // A diminished seventh is the same four notes on any of them: without one of them in the
-    // bass it is named for where it leads, a semitone below the chord after it.
+    // A diminished seventh is the same four notes on any of them: over one of them in the bass
+    // it is named on that note; without one of them in the bass it is named for where it
+    // leads, a semitone below the chord after it.
     for (size_t b = 0; b < count;) {
         size_t after = b;
         while (after < count && chosen[after] == chosen[b])
             ++after;
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
-        if (s != kNone && s % kTypeCount == kDiminishedSeventh && (opening < 0 || !IsTone(s, opening)) && after < count
-            && chosen[after] != kNone) {
+        if (s != kNone && s % kTypeCount == kDiminishedSeventh && opening >= 0 && IsTone(s, opening)) {
+            std::fill(
+                chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kDiminishedSeventh);
+        } else if (s != kNone && s % kTypeCount == kDiminishedSeventh && (opening < 0 || !IsTone(s, opening))
+            && after < count && chosen[after] != kNone) {
             const int leading = (chosen[after] / kTypeCount + 11) % 12;
             if (IsTone(s, leading))
                 std::fill(chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
@@ -456,7 +462,10 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // names no inversion: only a bass that stays there, or plays its pattern on it (the
         // note, then its fifth), does.
         int following = -1; // the next bass note struck on a beat of the chord in the bar
-        for (size_t k = b + 1; k < count && chosen[k] == s && beats[k].strength != 2 && following < 0; ++k)
+        // A bass note struck on the last of four beats leads into the next bar: no part of this one.
+        for (size_t k = b + 1; k < count && chosen[k] == s && beats[k].strength != 2 && following < 0
+             && !(beats[k].lastInBar && k >= b + 3);
+             ++k)
             following = beats[k].bassStruck ? beats[k].openingBass : -1;
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
         const bool stays = step == 0 || step == 7 || step == 5;
@@ -468,7 +477,12 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (b > 0 && chosen[b - 1] == s) {
             // The same chord goes on, unless the bass moves to another of its notes on a bar
             // line and stays there (C, then C over E): a walking line passes through them.
-            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays;
+            // In a bar shorter than three quarter notes a bass struck once on the bar line, on
+            // another note of the chord held from the bar before, is a figure moving through
+            // the chord over two bars (the root, then the third): it names no inversion unless
+            // the bass stays on that note within the bar.
+            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays
+                && (following >= 0 || beats[b].barLength >= 3 * bars.GetResolution());
             // A bass that moves on a bar line to the note a step under the chord's root and
             // stays there is a line descending under the chord: A minor, then A minor over G,
             // written as the chord with that note, over it (A minor seven over G).
