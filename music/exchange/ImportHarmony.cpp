@@ -79,6 +79,7 @@ const ChordType kTypes[] = {
     { Bits({ 0, 3, 7, 11 }), Bits({ 2 }), 0.08 }, // minor, major seventh
 };
 constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
+constexpr int kDiminished = 2; // the diminished triad's index in kTypes
 constexpr int kDiminishedSeventh = 10; // its index in kTypes
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
@@ -145,18 +146,17 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         }
     }
     // A note struck in the beat is heard more than one held into it: short arpeggio notes and
-    // strums as much as held chords, and where chords change (a bar line, a half bar) the
-    // notes struck there more than the tails of the chord before. A chord pushed ahead of the
-    // bar line (struck in the second half of the bar's last beat and sounding on into the next
-    // bar) belongs to the next bar, not to this one.
+    // strums as much as held chords, and where chords change (a bar line, a half bar, the last
+    // of three beats) the notes struck there more than the tails of the chord before. A chord
+    // pushed ahead of the bar line (struck in the second half of the bar's last beat and
+    // sounding on into the next bar) belongs to the next bar, not to this one.
     const int32_t half = length / 2;
     for (const Note& note : upper) {
         if (note.start >= beat.end)
             break;
         const bool pushed = beat.lastInBar && note.start >= beat.start + half && note.end > beat.end;
         if (note.start >= beat.start && !pushed) {
-            const double struck
-                = kSamples * (beat.strength != 0 ? kStruckWhereChanging : kStruckElsewhere);
+            const double struck = kSamples * (beat.strength != 0 ? kStruckWhereChanging : kStruckElsewhere);
             beat.upper[note.pitch % 12] += struck;
             beat.upperTotal += struck;
         }
@@ -431,6 +431,32 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         = std::min(upper.empty() ? end : upper.front().start, bass.empty() ? end : bass.front().start);
     for (size_t b = 0; b < count && beats[b].end <= firstNote + (beats[b].end - beats[b].start) / 12; ++b)
         chosen[b] = kNone;
+    // A diminished triad beside the diminished seventh that holds it, in one bar, is that
+    // seventh throughout: the same chord with its fourth note sounding in part of the bar.
+    for (size_t b = 1; b < count; ++b) {
+        const int a = chosen[b - 1];
+        const int c = chosen[b];
+        if (beats[b].strength == 2 || a == c || a == kNone || c == kNone)
+            continue;
+        const auto tonesOf = [](int state) {
+            const int root = state / kTypeCount;
+            const uint16_t tones = kTypes[state % kTypeCount].tones;
+            return uint16_t(((tones << root) | (tones >> (12 - root))) & 0xFFF);
+        };
+        const bool triadFirst = a % kTypeCount == kDiminished && c % kTypeCount == kDiminishedSeventh;
+        const bool seventhFirst = a % kTypeCount == kDiminishedSeventh && c % kTypeCount == kDiminished;
+        if (!(triadFirst || seventhFirst) || (tonesOf(a) & tonesOf(c)) != tonesOf(triadFirst ? a : c))
+            continue;
+        const int triad = triadFirst ? a : c;
+        const int seventh = triadFirst ? c : a;
+        for (size_t k = b; k-- > 0 && chosen[k] == triad;) {
+            chosen[k] = seventh;
+            if (beats[k].strength == 2)
+                break;
+        }
+        for (size_t k = b; k < count && chosen[k] == triad && beats[k].strength != 2; ++k)
+            chosen[k] = seventh;
+    }
     // A diminished seventh is the same four notes on any of them: over one of them in the bass
     // it is named on that note; without one of them in the bass it is named for where it
     // leads, a semitone below the chord after it.

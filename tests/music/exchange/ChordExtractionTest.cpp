@@ -796,3 +796,23 @@ TEST_F(ChordExtraction, ABassFigureThroughAHeldChordNamesNoInversion)
         EXPECT_EQ(ExtractWithBass(notes, c.bass), c.expected);
     }
 }
+
+TEST_F(ChordExtraction, ADiminishedTriadBesideItsSeventhInABarIsTheSeventh)
+{
+    // D minor, then a bar of E flat, G flat and A, its last two beats adding C while the bass
+    // steps from E flat to G flat, then D minor: one diminished seventh on E flat through the
+    // bar.
+    std::vector<Note> notes;
+    for (const int bar : {0, 2})
+        for (const int pitch : {62, 65, 69})
+            notes.push_back({bar * kBar, kBar, pitch});
+    for (int32_t beat = 0; beat < 4; ++beat) {
+        for (const int pitch : {63, 66, 69})
+            notes.push_back({kBar + beat * kTpq, kTpq * 2 / 3, pitch});
+        if (beat >= 2)
+            notes.push_back({kBar + beat * kTpq, kTpq * 2 / 3, 72});
+    }
+    const std::vector<Note> bass = {{0, kBar, 38}, {kBar, 2 * kTpq, 39}, {kBar + 2 * kTpq, 2 * kTpq, 42},
+                                    {2 * kBar, kBar, 38}};
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Dm 576:Ebdim7 1152:Dm ");
+}
