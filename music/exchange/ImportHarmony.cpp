@@ -355,6 +355,19 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             beat.bassWeight = kWalkingBass * kSamples;
         }
     }
+    // A bass line that strikes the fifth above its note after it, within the bar, plays a
+    // figure on that note (C over E: E, then B): the fifth says nothing of the chord.
+    if (guide != nullptr) {
+        for (size_t b = 1; b < beats.size(); ++b) {
+            Beat& beat = beats[b];
+            const Beat& before = beats[b - 1];
+            if (beat.strength == 2 || !beat.bassStruck || before.openingBass < 0
+                || beat.openingBass != (before.openingBass + 7) % 12)
+                continue;
+            beat.bassTotal -= beat.bassWeight;
+            beat.bassWeight = 0;
+        }
+    }
     // A beat where the upper voices are silent (a stab on the bar line, then the bass alone)
     // still hears the chord last struck, fading.
     for (size_t b = 1; b < beats.size(); ++b) {

@@ -816,3 +816,16 @@ TEST_F(ChordExtraction, ADiminishedTriadBesideItsSeventhInABarIsTheSeventh)
                                     {2 * kBar, kBar, 38}};
     EXPECT_EQ(ExtractWithBass(notes, bass), "0:Dm 576:Ebdim7 1152:Dm ");
 }
+
+TEST_F(ChordExtraction, ABassFigureOnTheChordsBassNamesNoSeventh)
+{
+    // C over E for a bar, the bass playing E and then the B above it, then F: the B is the
+    // bass's figure on E, not a major seventh of C.
+    std::vector<Note> notes;
+    for (const int pitch : {55, 60, 64})
+        notes.push_back({0, kBar, pitch});
+    for (const int pitch : {53, 57, 60})
+        notes.push_back({kBar, kBar, pitch});
+    const std::vector<Note> bass = {{0, 2 * kTpq, 40}, {2 * kTpq, 2 * kTpq, 47}, {kBar, kBar, 41}};
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Cmaj/4 576:Fmaj ");
+}
