@@ -507,7 +507,9 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
              ++k)
             following = beats[k].bassStruck ? beats[k].openingBass : -1;
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
-        const bool stays = step == 0 || step == 7 || step == 5;
+        // A bass that leaps a tritone to another of the chord's notes (a dominant's third, then
+        // its seventh) plays the chord over that note, as one that moves to its fifth does.
+        const bool stays = step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following));
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && stays

@@ -829,3 +829,16 @@ TEST_F(ChordExtraction, ABassFigureOnTheChordsBassNamesNoSeventh)
     const std::vector<Note> bass = {{0, 2 * kTpq, 40}, {2 * kTpq, 2 * kTpq, 47}, {kBar, kBar, 41}};
     EXPECT_EQ(ExtractWithBass(notes, bass), "0:Cmaj/4 576:Fmaj ");
 }
+
+TEST_F(ChordExtraction, ABassLeapingFromTheThirdToTheSeventhKeepsTheInversion)
+{
+    // D seven over F sharp, the bass leaping to the C above on the half bar, then G: the
+    // bass plays the chord's tritone, not a walk through it.
+    std::vector<Note> notes;
+    for (const int pitch : {62, 66, 69, 72})
+        notes.push_back({0, kBar, pitch});
+    for (const int pitch : {55, 59, 62})
+        notes.push_back({kBar, kBar, pitch});
+    const std::vector<Note> bass = {{0, 2 * kTpq, 42}, {2 * kTpq, 2 * kTpq, 48}, {kBar, kBar, 43}};
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:D7/6 576:Gmaj ");
+}
