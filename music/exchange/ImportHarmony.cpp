@@ -79,6 +79,7 @@ const ChordType kTypes[] = {
     { Bits({ 0, 3, 7, 11 }), Bits({ 2 }), 0.08 }, // minor, major seventh
 };
 constexpr int kTypeCount = int(sizeof kTypes / sizeof kTypes[0]);
+constexpr int kDiminished = 2; // the diminished triad's index in kTypes
 constexpr int kDiminishedSeventh = 10; // its index in kTypes
 constexpr int kStates = 12 * kTypeCount + 1; // every chord, then none
 constexpr int kNone = kStates - 1;
@@ -106,6 +107,7 @@ struct Beat {
     int32_t end = 0;
     int strength = 0; // 2 on a bar line, 1 on a half bar, 3 on the last of three beats, 0 elsewhere
     bool lastInBar = false; // the next beat begins a bar
+    int32_t barLength = 0; // the length of the beat's bar
     std::array<double, 12> upper {};
     std::array<double, 12> bass {}; // the other bass notes of the beat, as long as they sound
     int openingBass = -1; // the bass note sounding where the beat begins
@@ -144,18 +146,17 @@ void Measure(Beat& beat, const std::vector<Note>& upper, const std::vector<Note>
         }
     }
     // A note struck in the beat is heard more than one held into it: short arpeggio notes and
-    // strums as much as held chords, and where chords change (a bar line, a half bar) the
-    // notes struck there more than the tails of the chord before. A chord pushed ahead of the
-    // bar line (struck in the second half of the bar's last beat and sounding on into the next
-    // bar) belongs to the next bar, not to this one.
+    // strums as much as held chords, and where chords change (a bar line, a half bar, the last
+    // of three beats) the notes struck there more than the tails of the chord before. A chord
+    // pushed ahead of the bar line (struck in the second half of the bar's last beat and
+    // sounding on into the next bar) belongs to the next bar, not to this one.
     const int32_t half = length / 2;
     for (const Note& note : upper) {
         if (note.start >= beat.end)
             break;
         const bool pushed = beat.lastInBar && note.start >= beat.start + half && note.end > beat.end;
         if (note.start >= beat.start && !pushed) {
-            const double struck
-                = kSamples * (beat.strength == 1 || beat.strength == 2 ? kStruckWhereChanging : kStruckElsewhere);
+            const double struck = kSamples * (beat.strength != 0 ? kStruckWhereChanging : kStruckElsewhere);
             beat.upper[note.pitch % 12] += struck;
             beat.upperTotal += struck;
         }
@@ -306,6 +307,7 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
             // The last beat of a bar of three is where it changes chord if it does within
             // the bar (two beats and one), a little likelier than elsewhere.
             beat.strength = u == 0 ? 2 : units % 2 == 0 && u == units / 2 ? 1 : units == 3 && u == 2 ? 3 : 0;
+            beat.barLength = span.Length();
             beats.push_back(beat);
         }
     }
@@ -351,6 +353,19 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
                 continue;
             beat.bassTotal -= beat.bassWeight - kWalkingBass * kSamples;
             beat.bassWeight = kWalkingBass * kSamples;
+        }
+    }
+    // A bass line that strikes the fifth above its note after it, within the bar, plays a
+    // figure on that note (C over E: E, then B): the fifth says nothing of the chord.
+    if (guide != nullptr) {
+        for (size_t b = 1; b < beats.size(); ++b) {
+            Beat& beat = beats[b];
+            const Beat& before = beats[b - 1];
+            if (beat.strength == 2 || !beat.bassStruck || before.openingBass < 0
+                || beat.openingBass != (before.openingBass + 7) % 12)
+                continue;
+            beat.bassTotal -= beat.bassWeight;
+            beat.bassWeight = 0;
         }
     }
     // A beat where the upper voices are silent (a stab on the bar line, then the bass alone)
@@ -407,22 +422,68 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         chosen[b] = state;
         state = from[b][state];
     }
+    // A chord that changes on a weak beat just after a bar line, the chord before held over
+    // it, changes on the bar line: the new chord struck late, or the old one ringing on.
+    for (size_t b = 1; b < count; ++b) {
+        if (beats[b].strength != 0 || chosen[b] == chosen[b - 1] || chosen[b] == kNone)
+            continue;
+        size_t line = b;
+        while (line > 0 && beats[line].strength != 2)
+            --line;
+        if (line == 0 || beats[line].strength != 2 || chosen[line - 1] != chosen[b - 1])
+            continue;
+        bool held = true;
+        for (size_t k = line; k < b; ++k)
+            held = held && chosen[k] == chosen[b - 1];
+        if (held)
+            std::fill(chosen.begin() + long(line), chosen.begin() + long(b), chosen[b]);
+    }
     // Nothing sounds before the first note: no chord there (a note struck a little early,
     // within a twelfth of a beat, belongs to the beat after).
     const int32_t firstNote
         = std::min(upper.empty() ? end : upper.front().start, bass.empty() ? end : bass.front().start);
     for (size_t b = 0; b < count && beats[b].end <= firstNote + (beats[b].end - beats[b].start) / 12; ++b)
         chosen[b] = kNone;
-    // A diminished seventh is the same four notes on any of them: without one of them in the
-    // bass it is named for where it leads, a semitone below the chord after it.
+    // A diminished triad beside the diminished seventh that holds it, in one bar, is that
+    // seventh throughout: the same chord with its fourth note sounding in part of the bar.
+    for (size_t b = 1; b < count; ++b) {
+        const int a = chosen[b - 1];
+        const int c = chosen[b];
+        if (beats[b].strength == 2 || a == c || a == kNone || c == kNone)
+            continue;
+        const auto tonesOf = [](int state) {
+            const int root = state / kTypeCount;
+            const uint16_t tones = kTypes[state % kTypeCount].tones;
+            return uint16_t(((tones << root) | (tones >> (12 - root))) & 0xFFF);
+        };
+        const bool triadFirst = a % kTypeCount == kDiminished && c % kTypeCount == kDiminishedSeventh;
+        const bool seventhFirst = a % kTypeCount == kDiminishedSeventh && c % kTypeCount == kDiminished;
+        if (!(triadFirst || seventhFirst) || (tonesOf(a) & tonesOf(c)) != tonesOf(triadFirst ? a : c))
+            continue;
+        const int triad = triadFirst ? a : c;
+        const int seventh = triadFirst ? c : a;
+        for (size_t k = b; k-- > 0 && chosen[k] == triad;) {
+            chosen[k] = seventh;
+            if (beats[k].strength == 2)
+                break;
+        }
+        for (size_t k = b; k < count && chosen[k] == triad && beats[k].strength != 2; ++k)
+            chosen[k] = seventh;
+    }
+    // A diminished seventh is the same four notes on any of them: over one of them in the bass
+    // it is named on that note; without one of them in the bass it is named for where it
+    // leads, a semitone below the chord after it.
     for (size_t b = 0; b < count;) {
         size_t after = b;
         while (after < count && chosen[after] == chosen[b])
             ++after;
         const int s = chosen[b];
         const int opening = beats[b].openingBass;
-        if (s != kNone && s % kTypeCount == kDiminishedSeventh && (opening < 0 || !IsTone(s, opening)) && after < count
-            && chosen[after] != kNone) {
+        if (s != kNone && s % kTypeCount == kDiminishedSeventh && opening >= 0 && IsTone(s, opening)) {
+            std::fill(
+                chosen.begin() + long(b), chosen.begin() + long(after), opening * kTypeCount + kDiminishedSeventh);
+        } else if (s != kNone && s % kTypeCount == kDiminishedSeventh && (opening < 0 || !IsTone(s, opening))
+            && after < count && chosen[after] != kNone) {
             const int leading = (chosen[after] / kTypeCount + 11) % 12;
             if (IsTone(s, leading))
                 std::fill(chosen.begin() + long(b), chosen.begin() + long(after), leading * kTypeCount + kDiminishedSeventh);
@@ -440,10 +501,15 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         // names no inversion: only a bass that stays there, or plays its pattern on it (the
         // note, then its fifth), does.
         int following = -1; // the next bass note struck on a beat of the chord in the bar
-        for (size_t k = b + 1; k < count && chosen[k] == s && beats[k].strength != 2 && following < 0; ++k)
+        // A bass note struck on the last of four beats leads into the next bar: no part of this one.
+        for (size_t k = b + 1; k < count && chosen[k] == s && beats[k].strength != 2 && following < 0
+             && !(beats[k].lastInBar && k >= b + 3);
+             ++k)
             following = beats[k].bassStruck ? beats[k].openingBass : -1;
         const int step = following >= 0 && opening >= 0 ? (following - opening + 12) % 12 : 0;
-        const bool stays = step == 0 || step == 7 || step == 5;
+        // A bass that leaps a tritone to another of the chord's notes (a dominant's third, then
+        // its seventh) plays the chord over that note, as one that moves to its fifth does.
+        const bool stays = step == 0 || step == 7 || step == 5 || (step == 6 && s != kNone && IsTone(s, following));
         int named = s; // the chord as written: with the note a line moving under it adds
         int bassNote = s != kNone && IsTone(s, opening >= 0 ? opening : 0) && opening >= 0 && interval != 7
                 && interval != 6 && interval != 8 && stays
@@ -452,7 +518,12 @@ std::vector<ImportHarmonySpan> ReadImportHarmony(
         if (b > 0 && chosen[b - 1] == s) {
             // The same chord goes on, unless the bass moves to another of its notes on a bar
             // line and stays there (C, then C over E): a walking line passes through them.
-            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays;
+            // In a bar shorter than three quarter notes a bass struck once on the bar line, on
+            // another note of the chord held from the bar before, is a figure moving through
+            // the chord over two bars (the root, then the third): it names no inversion unless
+            // the bass stays on that note within the bar.
+            const bool steady = b + 1 < count && beats[b + 1].strength != 2 && stays
+                && (following >= 0 || beats[b].barLength >= 3 * bars.GetResolution());
             // A bass that moves on a bar line to the note a step under the chord's root and
             // stays there is a line descending under the chord: A minor, then A minor over G,
             // written as the chord with that note, over it (A minor seven over G).

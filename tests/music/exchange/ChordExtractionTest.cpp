@@ -8,6 +8,7 @@
 #include "music/events/RynTimeSigArray.h"
 #include "music/theory/RynFormulaSettings.h"
 #include "music/theory/RynMusicEvent.h"
+#include "music/theory/RynPattern.h"
 #include "music/theory/RynStandardFormulas.h"
 #include "music/tracks/RynChordArray.h"
 #include "music/tracks/RynMelodyArray.h"
@@ -64,6 +65,34 @@ protected:
             const uint32_t pattern = chords.GetAt(i)->GetPattern();
             text += std::to_string(chords.GetStart(i)) + ":"
                     + (pattern != 0 ? m_chords.FormatChordSymbol(pattern, 4256, true) : std::string("-")) + " ";
+        }
+        return text;
+    }
+
+    // "start:symbol" as Extract gives it, "/bass" after the symbol where the written bass
+    // (its pitch class, C = 0) is not the root.
+    std::string ExtractWithBass(const std::vector<Note>& notes, const std::vector<Note>& guideNotes)
+    {
+        CRynMelodyArray melody;
+        MakeMelody(melody, notes);
+        CRynMelodyArray guide;
+        MakeMelody(guide, guideNotes);
+        CRynChordArray chords;
+        CKepEventKernel range;
+        CRynRhythmSegment rhythm;
+        CRynSectionImporter importer;
+        ChordExtractOptions options;
+        importer.ExtractFromMelody(melody, &guide, m_bars, kTpq, options, m_chords, chords, range, rhythm);
+        std::string text;
+        for (int i = 0; i < chords.GetCount(); ++i) {
+            const auto* chord = dynamic_cast<const CRynChordSegment*>(chords.GetAt(i));
+            const uint32_t pattern = chord != nullptr ? chord->GetPattern() : 0;
+            text += std::to_string(chords.GetStart(i)) + ":"
+                    + (pattern != 0 ? m_chords.FormatChordSymbol(pattern, 4256, true) : std::string("-"));
+            const int root = pattern != 0 ? int(RynGetPatternRoot(pattern)) - 1 : -1;
+            if (pattern != 0 && chord->GetBass() < 128 && chord->GetBass() % 12 != root)
+                text += "/" + std::to_string(chord->GetBass() % 12);
+            text += " ";
         }
         return text;
     }
@@ -666,4 +695,150 @@ TEST_F(ChordExtraction, ABassLineDescendingUnderAHeldChordIsWrittenUnderIt)
         EXPECT_EQ(second->GetBass() < 128 ? second->GetBass() % 12 : 128, c.written);
         EXPECT_LT(second->GetBass(), 57) << "below the voicing";
     }
+}
+
+TEST_F(ChordExtraction, AWaltzChangesChordOnTheThirdBeatAndNeverJustAfterTheBarLine)
+{
+    // Bars of three: a chord struck on the last beat under the one held from the bar line is
+    // a change there; a strum from the bar before still ringing through the first beat, the
+    // next chord played from the bar line on, leaves the change on the bar line.
+    constexpr int32_t bar = 3 * kTpq;
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        std::vector<Note> bass;
+        const char* expected;
+    };
+    std::vector<Note> pad; // G held through the first bar, A7 struck on its third beat
+    for (const int pitch : {43, 47, 50, 55, 59})
+        pad.push_back({0, bar + bar / 9, pitch});
+    for (const int pitch : {61, 64, 69})
+        pad.push_back({2 * kTpq, kTpq, pitch});
+    std::vector<Note> strum; // C strummed on the third beat, ringing on; D minor from the bar line
+    for (const int pitch : {52, 60, 64, 67, 72, 76})
+        strum.push_back({2 * kTpq, 2 * kTpq, pitch});
+    for (const int32_t beat : {1, 2})
+        for (const int pitch : {53, 57, 62, 65})
+            strum.push_back({bar + beat * kTpq, kTpq, pitch});
+    for (int32_t b = 1; b < 4; ++b) {
+        for (const int pitch : {50, 57, 62, 66}) {
+            pad.push_back({b * bar, bar, pitch});
+            if (b > 1)
+                strum.push_back({b * bar, bar, pitch});
+        }
+    }
+    const Case cases[] = {
+        {"a change on the third beat", pad,
+         {{0, kTpq, 31}, {2 * kTpq, kTpq, 33}, {bar, bar, 38}, {2 * bar, bar, 38}, {3 * bar, bar, 38}},
+         "0:Gmaj 288:A7 432:Dmaj "},
+        {"a strum ringing over the bar line", strum,
+         {{0, kTpq, 36}, {kTpq, kTpq, 36}, {2 * kTpq, kTpq, 38}, {bar, kTpq, 38}, {bar + kTpq, kTpq, 41},
+          {bar + 2 * kTpq, kTpq, 45}, {2 * bar, bar, 38}, {3 * bar, bar, 38}},
+         "0:Cmaj 432:Dm 864:Dmaj "},
+    };
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0304, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChordExtractOptions options;
+        EXPECT_EQ(Extract(c.notes, c.bass, options), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, ADiminishedSeventhIsNamedOnTheNoteItsBassPlays)
+{
+    // G, B flat, D flat and E struck on every beat of two bars of two beats, the bass once a
+    // bar on G and then on D flat, then C: the chord heard over G is G's diminished seventh.
+    const int32_t bar = 2 * kTpq;
+    m_bars.Reset(kTpq);
+    m_bars.AppendBars(0x0204, 4);
+    std::vector<Note> notes;
+    for (int32_t beat = 0; beat < 4; ++beat)
+        for (const int pitch : {55, 58, 61, 64})
+            notes.push_back({beat * kTpq, kTpq * 2 / 3, pitch});
+    for (const int pitch : {60, 64, 67})
+        notes.push_back({2 * bar, 2 * bar, pitch});
+    const std::vector<Note> bass = {{0, kTpq / 2, 43}, {bar, kTpq / 2, 37}, {2 * bar, 2 * bar, 36}};
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Gdim7 576:Cmaj ");
+}
+
+TEST_F(ChordExtraction, ABassFigureThroughAHeldChordNamesNoInversion)
+{
+    // A chord held over two bars: in bars of two beats a bass struck once a bar, on the
+    // fifth and then on the third, is a figure through the chord; in a bar of four, a bass
+    // held on the third for two beats, its next note on the fourth beat leading on, is the
+    // chord's bass.
+    struct Case {
+        const char* name;
+        uint16_t meter;
+        std::vector<Note> bass;
+        const char* expected;
+    };
+    const int32_t two = 2 * kTpq;
+    const Case cases[] = {
+        {"two beats, fifth then third", 0x0204, {{0, kTpq, 46}, {two, kTpq, 43}, {2 * two, two, 38}},
+         "0:Ebmaj7 576:D7 "},
+        {"four beats, third then a note leading on", 0x0404,
+         {{0, 2 * kTpq, 43}, {3 * kTpq, kTpq, 45}, {kBar, 2 * kTpq, 43}, {kBar + 3 * kTpq, kTpq, 45},
+          {2 * kBar, 2 * kBar, 38}},
+         "0:Ebmaj7/7 1152:D7 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bars.Reset(kTpq);
+        m_bars.AppendBars(c.meter, 6);
+        const int32_t bar = c.meter == 0x0204 ? two : kBar;
+        std::vector<Note> notes;
+        for (const int pitch : {58, 62, 63, 67})
+            notes.push_back({0, 2 * bar, pitch});
+        for (const int pitch : {54, 60, 62, 66})
+            notes.push_back({2 * bar, 2 * bar, pitch});
+        EXPECT_EQ(ExtractWithBass(notes, c.bass), c.expected);
+    }
+}
+
+TEST_F(ChordExtraction, ADiminishedTriadBesideItsSeventhInABarIsTheSeventh)
+{
+    // D minor, then a bar of E flat, G flat and A, its last two beats adding C while the bass
+    // steps from E flat to G flat, then D minor: one diminished seventh on E flat through the
+    // bar.
+    std::vector<Note> notes;
+    for (const int bar : {0, 2})
+        for (const int pitch : {62, 65, 69})
+            notes.push_back({bar * kBar, kBar, pitch});
+    for (int32_t beat = 0; beat < 4; ++beat) {
+        for (const int pitch : {63, 66, 69})
+            notes.push_back({kBar + beat * kTpq, kTpq * 2 / 3, pitch});
+        if (beat >= 2)
+            notes.push_back({kBar + beat * kTpq, kTpq * 2 / 3, 72});
+    }
+    const std::vector<Note> bass = {{0, kBar, 38}, {kBar, 2 * kTpq, 39}, {kBar + 2 * kTpq, 2 * kTpq, 42},
+                                    {2 * kBar, kBar, 38}};
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Dm 576:Ebdim7 1152:Dm ");
+}
+
+TEST_F(ChordExtraction, ABassFigureOnTheChordsBassNamesNoSeventh)
+{
+    // C over E for a bar, the bass playing E and then the B above it, then F: the B is the
+    // bass's figure on E, not a major seventh of C.
+    std::vector<Note> notes;
+    for (const int pitch : {55, 60, 64})
+        notes.push_back({0, kBar, pitch});
+    for (const int pitch : {53, 57, 60})
+        notes.push_back({kBar, kBar, pitch});
+    const std::vector<Note> bass = {{0, 2 * kTpq, 40}, {2 * kTpq, 2 * kTpq, 47}, {kBar, kBar, 41}};
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:Cmaj/4 576:Fmaj ");
+}
+
+TEST_F(ChordExtraction, ABassLeapingFromTheThirdToTheSeventhKeepsTheInversion)
+{
+    // D seven over F sharp, the bass leaping to the C above on the half bar, then G: the
+    // bass plays the chord's tritone, not a walk through it.
+    std::vector<Note> notes;
+    for (const int pitch : {62, 66, 69, 72})
+        notes.push_back({0, kBar, pitch});
+    for (const int pitch : {55, 59, 62})
+        notes.push_back({kBar, kBar, pitch});
+    const std::vector<Note> bass = {{0, 2 * kTpq, 42}, {2 * kTpq, 2 * kTpq, 48}, {kBar, kBar, 43}};
+    EXPECT_EQ(ExtractWithBass(notes, bass), "0:D7/6 576:Gmaj ");
 }

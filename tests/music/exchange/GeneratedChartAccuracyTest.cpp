@@ -50,7 +50,7 @@ TEST_F(GeneratedChartAccuracy, WizardReadsEachBarAsTheChartWritesIt)
         { "slowblues128", 100, 100 },
         { "popballad", 93, 100 },
         { "walkingbass", 93, 93 },
-        { "countrywaltz", 93, 100 },
+        { "countrywaltz", 100, 100 },
         { "ballad68", 100, 100 },
         { "tune0001", 30, 30 },
         { "tune0002", 83, 83 },
