@@ -35,6 +35,7 @@ struct RynRecordRequest {
     const RynPartRecord* part = nullptr;
     const CKepEventKernel* partSetting = nullptr; // note range, kit or the linked range
     const CRynLinkContext* harmony = nullptr;
+    const CKepMidiMap* usedNotes = nullptr; // the notes the part plays outside the cell
     SegmentPlacement placement;
     int32_t currentBar = 0;
     uint16_t sectionId = 0;

@@ -298,6 +298,9 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
 {
     CVrxTraceScope trace(kFileId, 69);
     CRynPartSetupSheet sheet(false, false, this);
+    // Test Bar plays the current bar of the section with the cell as recorded so far.
+    const std::unique_ptr<CRynSegment> working = GetSegment();
+    sheet.SetWorkingSegment(working.get());
     RynPartContext context;
     context.part = &part;
     context.linkedRange = request_.partSetting != &part_.rangeSetting ? request_.partSetting : nullptr;
@@ -306,7 +309,7 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
         context.record = part.rangeSetting;
         context.state.Copy(part.controllerState);
     }
-    sheet.Setup(context, usedNotes, nullptr, 0, 0, false);
+    sheet.Setup(context, usedNotes, nullptr, request_.sectionId, currentBar_, false);
     sheet.DoModal();
     if (sheet.GetResult() != IDOK)
         return false;
@@ -322,7 +325,10 @@ void CRynSegmentRecordDlg::OnPartSetup()
         return;
     CKepMidiMap notes;
     notes.Fill(0);
-    // The notes the cell holds now: the kept events and every capture.
+    // The notes the part plays elsewhere in the song, and those the cell holds now: the kept
+    // events and every capture.
+    if (request_.usedNotes != nullptr)
+        notes = *request_.usedNotes;
     if (const std::unique_ptr<CRynSegment> shown = GetSegment())
         shown->CollectValues(notes, 0, shown->GetLength());
     RynPartRecord copy = part_;

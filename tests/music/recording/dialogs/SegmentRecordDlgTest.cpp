@@ -14,6 +14,8 @@
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/songdialogs/RynPartSetupPage.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
@@ -32,6 +34,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +116,8 @@ protected:
     // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
     bool RunPartSheet(RynPartRecord& edited, const CKepMidiMap& notes) override
     {
+        if (realSheet)
+            return CRynSegmentRecordDlg::RunPartSheet(edited, notes);
         sheetNotes = notes;
         if (!sheetSetup.has_value())
             return false;
@@ -122,6 +127,7 @@ protected:
 
 public:
     bool qwerty = false;
+    bool realSheet = false; // Part Setup opens the program's own part sheet
     CKepEventState thruSetup; // the MIDI settings' thru set-up
     std::optional<CKepEventState> sheetSetup;
     CKepMidiMap sheetNotes;
@@ -748,6 +754,47 @@ TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
         Press(dialog, command);
         Send(dialog, 0x140D, 1);
     }
+}
+
+// The part sheet of Part Setup knows the notes the part plays elsewhere in the song as well as
+// those the cell holds, so the range pages show them all.
+TEST_F(SegmentRecord, PartSetupSeesTheNotesThePartPlaysElsewhere)
+{
+    CKepMidiMap elsewhere;
+    elsewhere.Fill(0);
+    elsewhere.SetAt(40, 1);
+    request.usedNotes = &elsewhere;
+    CRynSegmentEvent note;
+    cell.Insert(0, note.MakeNote(240, 67, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_EQ(dialog.sheetNotes.GetAt(40), 1);
+    EXPECT_EQ(dialog.sheetNotes.GetAt(67), 1);
+    EXPECT_EQ(dialog.sheetNotes.GetAt(41), 0);
+}
+
+// Part Setup opens the part sheet on the bar being recorded: Test Bar and Test Bar Solo
+// play it, with the cell as recorded so far.
+TEST_F(SegmentRecord, PartSetupSheetCanTestTheCurrentBar)
+{
+    request.sectionId = 3;
+    TestRecordDlg dialog;
+    dialog.realSheet = true;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    std::vector<bool> testBar;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(sheet->GetSetupPage(), nullptr);
+        for (int id : {CRynPartSetupPage::kTestBar, CRynPartSetupPage::kTestBarSolo})
+            testBar.push_back(sheet->GetSetupPage()->GetDlgItem(id)->isEnabled());
+        sheet->PressButton(IDCANCEL);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_EQ(testBar, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(dialog.IsPartChanged());
 }
 
 // Records which icons the buttons draw.
