@@ -204,6 +204,8 @@ private:
     void OnPositionHarmony(const RynRecordPosition& position);
     int HarmonyItemAt(const RynRecordPosition& position) const;
     uint16_t HarmonyMaskAt(int32_t cellTick) const;
+    // The pitch classes of the harmony under a melody cell's tick, whatever the options say.
+    uint16_t HarmonyPitchClassesAt(int32_t cellTick) const;
     const std::vector<uint8_t>* VoicingAt(int32_t cellTick) const;
     int32_t StartOffsetOfCurrentBar() const;
     CRynRecordTiming MakeTiming() const;

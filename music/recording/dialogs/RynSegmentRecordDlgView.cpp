@@ -359,8 +359,14 @@ int32_t CRynSegmentRecordDlg::StartOffsetOfCurrentBar() const
 uint16_t CRynSegmentRecordDlg::HarmonyMaskAt(int32_t cellTick) const
 {
     CVrxTraceScope trace(kFileId, 72);
+    return settings_.esmMel == 0 ? 0 : HarmonyPitchClassesAt(cellTick);
+}
+
+uint16_t CRynSegmentRecordDlg::HarmonyPitchClassesAt(int32_t cellTick) const
+{
+    CVrxTraceScope trace(kFileId, 77);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
-    if (kind != 4 || request_.harmony == nullptr || settings_.esmMel == 0)
+    if (kind != 4 || request_.harmony == nullptr)
         return 0;
     const int item = request_.harmony->FindItem(cellTick);
     if (item == KEP_NONE)

@@ -13,6 +13,7 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
 #include "music/songdialogs/RynPartSetupPage.h"
 #include "music/songdialogs/RynPartSetupSheet.h"
@@ -1092,6 +1093,43 @@ TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
     EXPECT_EQ(segment->GetEvent(0)->GetInt(0), kBar);
     // Stopped: the keys are those of the bar a recording starts at.
     EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
+}
+
+// Record Options shows the keyboard as the recording would use it: under D major, with the keys
+// held to the scale, F has no row and F sharp has.
+TEST_F(SegmentRecord, RecordOptionsKeyboardFollowsTheHarmonyWhereTheRecordingStarts)
+{
+    CRynScaleSegment cMajor, dMajor;
+    cMajor.SetLength(2 * kBar, 480);
+    dMajor.SetLength(2 * kBar, 480);
+    cMajor.SetPattern(0xAD500001);
+    dMajor.SetPattern(0xAD500003);
+    CRynLinkContext harmony;
+    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
+    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
+    request.harmony = &harmony;
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    std::optional<bool> fEnabled, fSharpEnabled;
+    QTimer::singleShot(0, [&] {
+        auto* options = dynamic_cast<CRynRecordOptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        auto* strictness = qobject_cast<QComboBox*>(options->GetDlgItem(CRynRecordOptionsDlg::kStartKey));
+        ASSERT_NE(strictness, nullptr);
+        const int strict = strictness->findData(2);
+        ASSERT_GE(strict, 0);
+        strictness->setCurrentIndex(strict);
+        KepSendCommand(options, CRynRecordOptionsDlg::kStartKey, CBN_SELCHANGE);
+        fEnabled = options->GetPiano()->IsKeyEnabled(65);
+        fSharpEnabled = options->GetPiano()->IsKeyEnabled(66);
+        KepSendCommand(options, IDCANCEL);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kRecordOptions);
+    ASSERT_TRUE(fEnabled.has_value());
+    EXPECT_FALSE(*fEnabled);
+    EXPECT_TRUE(*fSharpEnabled);
 }
 
 namespace {
