@@ -22,6 +22,14 @@ struct RynExportOptions;
 struct RynPartContext;
 
 // What the Convert Meter dialog starts from, and what the user chose in it.
+// Where a part sheet opened over a copy of a part stands in the song: the section and bar its
+// Test Bar plays, and the edited cell that plays there in place of the song's.
+struct RynPartSheetPlace {
+    uint16_t sectionId = 0;
+    int32_t bar = INT32_MIN;
+    const CRynSegment* segment = nullptr;
+};
+
 struct RynMeterDialogState {
     uint16_t meter = 0;
     int32_t tempo = 0;
@@ -351,14 +359,16 @@ public:
         return false;
     }
     // The part sheet over a copy of a part (the Edit Segment dialog's): true after OK, with the
-    // range and set-up events it edited; the song is not touched.
+    // range and set-up events it edited; the song is not touched. Test Bar plays the bar of the
+    // section with the edited segment in place of the cell's.
     virtual bool SetupPartCopy(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
-                               CKepEventState& setup)
+                               CKepEventState& setup, const RynPartSheetPlace& place)
     {
         (void)context;
         (void)notes;
         (void)range;
         (void)setup;
+        (void)place;
         return false;
     }
     virtual std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags)

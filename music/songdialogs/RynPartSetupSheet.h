@@ -12,6 +12,7 @@
 class CRynFormulaPage;
 class CRynPartRangePage;
 class CRynPartSetupPage;
+class CRynSegment;
 
 // The part setup sheet ("Track Setup - " and the part's name): the Controls page, the range page
 // of the part's kind and, for chord and scale parts, their types, chosen by the part's kind. It
@@ -25,6 +26,8 @@ public:
 
     void Setup(const RynPartContext& context, const CKepMidiMap& notes, CRynFormulaSettings* formulas, int page,
                int option, bool readOnly) override;
+    // The cell being edited, played by Test Bar in place of the song's (before Setup).
+    void SetWorkingSegment(const CRynSegment* segment) { m_segment = segment; }
     void DoModal() override;
     int GetResult() const { return m_result; }
     uint16_t GetPartId() const override { return m_partId; }
@@ -53,6 +56,7 @@ private:
     std::string m_caption;
     uint16_t m_partId = 0;
     RynPartRecord* m_part = nullptr;
+    const CRynSegment* m_segment = nullptr;
     const CKepEventState* m_followerState = nullptr;
     uint16_t m_values[3] = {0, 0, 0};
     CKepEventKernel m_defaultRange;

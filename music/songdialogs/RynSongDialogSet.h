@@ -41,7 +41,7 @@ public:
                       int32_t gridDivisor, RynAdjustParams& params) override;
     std::unique_ptr<CRynPartSheet> CreatePartSheet(uint32_t sheetFlags) override;
     bool SetupPartCopy(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
-                       CKepEventState& setup) override;
+                       CKepEventState& setup, const RynPartSheetPlace& place) override;
     bool PasteStyle(const RynPasteStyleRequest& request, RynPasteStyleChoice& choice) override;
     bool PasteChoices(CRynPasteClipData& paste, const CRynSongSettings& settings) override;
 

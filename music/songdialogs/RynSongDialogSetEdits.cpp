@@ -143,12 +143,13 @@ std::unique_ptr<CRynPartSheet> CRynSongDialogSet::CreatePartSheet(uint32_t sheet
 }
 
 bool CRynSongDialogSet::SetupPartCopy(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
-    CKepEventState& setup)
+    CKepEventState& setup, const RynPartSheetPlace& place)
 {
     CVrxTraceScope trace(kFileId, 19);
     QWidget* parent = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : m_parent;
     CRynPartSetupSheet sheet(false, false, parent);
-    sheet.Setup(context, notes, nullptr, 0, 0, false);
+    sheet.SetWorkingSegment(place.segment);
+    sheet.Setup(context, notes, nullptr, place.sectionId, place.bar, false);
     sheet.DoModal();
     if (sheet.GetResult() != IDOK)
         return false;

@@ -130,6 +130,10 @@ void CRynSectionZone::RecordCell()
     request.barTicks = section->GetBarTicks();
     request.partName = part->name;
     request.partChannel = part->channel;
+    // The part sheet of Part Setup knows the notes the part plays outside the cell.
+    CKepMidiMap usedNotes;
+    song->CollectPartNotes(usedNotes, trackId, request.sectionId, cell.segment);
+    request.usedNotes = &usedNotes;
     CRynApp* app = GetRynApp();
     CRynConfigManager* store = app != nullptr ? app->GetMusicConfig() : nullptr;
     if (const CKepHiddenSettings* hidden = store != nullptr ? store->GetHiddenSettings() : nullptr) {

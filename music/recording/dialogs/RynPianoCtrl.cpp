@@ -1,10 +1,13 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
 
 #include "framework/drawing/KepColors.h"
+#include "platform/gdi/KepLogFontOf.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "common/VrxTraceScope.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -228,12 +231,15 @@ void CRynPianoCtrl::DrawMark(KepDC& dc, const KepRect& r, int kind) const
 void CRynPianoCtrl::DrawLabel(KepDC& dc, uint8_t key, char label, int32_t scrollX) const
 {
     CVrxTraceScope trace(kFileId, 14);
+    // The computer key in the small interface font, given room of half a character of the
+    // large one on every side of the mark's place.
     KepRect r = layout_.GetMarkRect(key, false, scrollX);
-    const int32_t grow = 3;
+    const CVrxApp* app = VrxGetVrxApp();
+    const int32_t width = app != nullptr ? app->GetFontWidth(true, false, false)
+                                         : QFontMetrics(VrxGetAppFont(true, false)).averageCharWidth();
+    const int32_t grow = width / 2;
     r = {r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
-    KepLogFont font;
-    font.height = -9;
-    dc.SelectFont(font);
+    dc.SelectFont(KepLogFontOf(VrxGetAppFont(false, false)));
     dc.SetBkMode(TRANSPARENT);
     const bool white = CRynPianoLayout::IsBlack(key) && !IsKeyDown(key);
     dc.SetTextColor(white ? kWhite : kBlack);

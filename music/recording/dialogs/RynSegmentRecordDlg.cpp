@@ -371,7 +371,9 @@ void CRynSegmentRecordDlg::OnRecordOptions()
     CRynRecordOptionsDlg options(this);
     TakeInput(false);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
-    options.Setup(settings_, kind, maps_.rowCount, &maps_.rowMap, KeyColour(), 0, {1, 2, 0}, inputChannels_);
+    // The keyboard there fits the keys to the harmony where a recording would start, as here.
+    options.Setup(settings_, kind, maps_.rowCount, &maps_.rowMap, KeyColour(),
+                  HarmonyPitchClassesAt(StartOffsetOfCurrentBar()), {1, 2, 0}, inputChannels_);
     options.SetQwertyMap(qwerty_.get());
     if (options.DoModal() == IDOK) {
         settings_.CopyFrom(options.GetOptions(), true);

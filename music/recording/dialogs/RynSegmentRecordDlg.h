@@ -35,6 +35,7 @@ struct RynRecordRequest {
     const RynPartRecord* part = nullptr;
     const CKepEventKernel* partSetting = nullptr; // note range, kit or the linked range
     const CRynLinkContext* harmony = nullptr;
+    const CKepMidiMap* usedNotes = nullptr; // the notes the part plays outside the cell
     SegmentPlacement placement;
     int32_t currentBar = 0;
     uint16_t sectionId = 0;
@@ -203,6 +204,8 @@ private:
     void OnPositionHarmony(const RynRecordPosition& position);
     int HarmonyItemAt(const RynRecordPosition& position) const;
     uint16_t HarmonyMaskAt(int32_t cellTick) const;
+    // The pitch classes of the harmony under a melody cell's tick, whatever the options say.
+    uint16_t HarmonyPitchClassesAt(int32_t cellTick) const;
     const std::vector<uint8_t>* VoicingAt(int32_t cellTick) const;
     int32_t StartOffsetOfCurrentBar() const;
     CRynRecordTiming MakeTiming() const;

@@ -298,6 +298,9 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
 {
     CVrxTraceScope trace(kFileId, 69);
     CRynPartSetupSheet sheet(false, false, this);
+    // Test Bar plays the current bar of the section with the cell as recorded so far.
+    const std::unique_ptr<CRynSegment> working = GetSegment();
+    sheet.SetWorkingSegment(working.get());
     RynPartContext context;
     context.part = &part;
     context.linkedRange = request_.partSetting != &part_.rangeSetting ? request_.partSetting : nullptr;
@@ -306,7 +309,7 @@ bool CRynSegmentRecordDlg::RunPartSheet(RynPartRecord& part, const CKepMidiMap& 
         context.record = part.rangeSetting;
         context.state.Copy(part.controllerState);
     }
-    sheet.Setup(context, usedNotes, nullptr, 0, 0, false);
+    sheet.Setup(context, usedNotes, nullptr, request_.sectionId, currentBar_, false);
     sheet.DoModal();
     if (sheet.GetResult() != IDOK)
         return false;
@@ -322,7 +325,10 @@ void CRynSegmentRecordDlg::OnPartSetup()
         return;
     CKepMidiMap notes;
     notes.Fill(0);
-    // The notes the cell holds now: the kept events and every capture.
+    // The notes the part plays elsewhere in the song, and those the cell holds now: the kept
+    // events and every capture.
+    if (request_.usedNotes != nullptr)
+        notes = *request_.usedNotes;
     if (const std::unique_ptr<CRynSegment> shown = GetSegment())
         shown->CollectValues(notes, 0, shown->GetLength());
     RynPartRecord copy = part_;
@@ -353,8 +359,14 @@ int32_t CRynSegmentRecordDlg::StartOffsetOfCurrentBar() const
 uint16_t CRynSegmentRecordDlg::HarmonyMaskAt(int32_t cellTick) const
 {
     CVrxTraceScope trace(kFileId, 72);
+    return settings_.esmMel == 0 ? 0 : HarmonyPitchClassesAt(cellTick);
+}
+
+uint16_t CRynSegmentRecordDlg::HarmonyPitchClassesAt(int32_t cellTick) const
+{
+    CVrxTraceScope trace(kFileId, 77);
     const int kind = cell_ != nullptr ? cell_->GetKind() : 0;
-    if (kind != 4 || request_.harmony == nullptr || settings_.esmMel == 0)
+    if (kind != 4 || request_.harmony == nullptr)
         return 0;
     const int item = request_.harmony->FindItem(cellTick);
     if (item == KEP_NONE)

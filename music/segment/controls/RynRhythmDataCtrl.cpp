@@ -148,7 +148,7 @@ void CRynRhythmDataCtrl::DrawChordCell(KepDC& dc, const CRynLinkContext& harmony
     request.dc = &dc;
     request.cells = &cells;
     const uint16_t element = harmony.GetColorElement(true);
-    request.font = SegmentElementFont(element != 0 ? element : kChordElement, -MulDiv(cell.Height(), 7, 10), 400);
+    request.font = SegmentElementFont(element != 0 ? element : kChordElement, -MulDiv(cell.Height(), 7, 10), 0);
     request.textColor = layout.GetForeColour();
     request.backColor = fill;
     request.separatorColor = 0x000000;
@@ -171,7 +171,7 @@ void CRynRhythmDataCtrl::DrawToneLabels(KepDC& dc, const CRynLinkContext& harmon
     if (voices <= 0)
         return;
     const KepSavedDC saved(dc);
-    dc.SelectFont(SegmentElementFont(kToneElement, -MulDiv(rowHeight, 22 * rows + 24, 300), 400));
+    dc.SelectFont(SegmentElementFont(kToneElement, -MulDiv(rowHeight, 22 * rows + 24, 300), 0));
     // The halo keeps the names readable over the hits; it matches what lies behind them.
     const SegmentEditState* state = Model().GetState();
     bool inCursor = false;

@@ -178,7 +178,12 @@ bool CRynSegmentEditDlg::RunPartSheet(const RynPartContext& context, const CKepM
 {
     CVrxTraceScope trace(kFileId, 36);
     CRynSongDialogs* dialogs = CRynSong::GetDialogs();
-    return dialogs != nullptr && dialogs->SetupPartCopy(context, notes, range, setup);
+    // Test Bar plays the current bar of the section with the cell as it is being edited.
+    RynPartSheetPlace place;
+    place.sectionId = placement_.sectionId;
+    place.bar = currentBar_;
+    place.segment = editor_ != nullptr ? editor_->GetSegment() : nullptr;
+    return dialogs != nullptr && dialogs->SetupPartCopy(context, notes, range, setup, place);
 }
 
 void CRynSegmentEditDlg::OnPartSetup()

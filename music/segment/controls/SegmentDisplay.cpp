@@ -47,6 +47,10 @@ KepLogFont SegmentElementFont(uint16_t element, int32_t height, int32_t weight)
         font.faceName = "DejaVu Sans";
     font.height = height;
     font.width = 0;
-    font.weight = weight;
+    // Weight 0 keeps the element's own, normal without settings.
+    if (weight != 0)
+        font.weight = weight;
+    else if (font.weight == 0)
+        font.weight = 400;
     return font;
 }

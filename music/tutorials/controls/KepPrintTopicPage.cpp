@@ -2,6 +2,7 @@
 
 #include "common/VrxTraceScope.h"
 #include "framework/app/KepApp.h"
+#include "framework/controls/KepButton.h"
 #include "framework/drawing/KepAppIcon.h"
 #include "framework/drawing/KepThemeXP.h"
 #include "framework/settings/KepTopicSettings.h"
@@ -13,8 +14,6 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
-#include <QPushButton>
-#include <QSize>
 
 #include <utility>
 
@@ -25,6 +24,7 @@ constexpr int kStrScopes = 6174;
 constexpr int kApplyTopicSettings = 0xC004;
 constexpr int kAskTitle = 2;
 constexpr int kAskTitlePages = 1;
+constexpr int kImageBesideText = 5;
 
 void Enable(QWidget* item, bool on)
 {
@@ -81,14 +81,18 @@ bool CKepPrintTopicPage::OnInitDialog()
             combo->setCurrentIndex(-1);
         }
     }
-    // Each scope shows its picture beside its name: a page, a tutorial's pages, every tutorial.
+    // Each scope is a button of the program's own with its picture beside its name: a page, a
+    // tutorial's pages, every tutorial. The page shows which one is chosen.
     const std::pair<int, uint32_t> scopes[] = {{kTopicButton, 5388}, {kTutorialButton, 5386}, {kAllButton, 5387}};
     for (const auto& [id, image] : scopes) {
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(id))) {
-            button->setCheckable(true);
-            button->setIcon(KepIconFromResource(image));
-            button->setIconSize(QSize(32, 32));
+        auto* button = new CKepButton(this);
+        if (!button->CreateFromItem(id, this)) {
+            delete button;
+            continue;
         }
+        button->Create(button->GetText(), BS_CHECKBOX, id);
+        button->SetImage(image, 32, 32);
+        button->SetLayout(kImageBesideText);
     }
     if (QWidget* label = GetDlgItem(kSelectionLabel)) {
         QFont bold = label->font();
@@ -126,9 +130,9 @@ void CKepPrintTopicPage::SelectScope(int scope, bool fromUser)
         scope = 2;
     const int ids[3] = {kTopicButton, kTutorialButton, kAllButton};
     for (int i = 0; i < 3; ++i) {
-        if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(ids[i]))) {
-            button->setChecked(i == scope);
-            QFont font = button->font();
+        if (auto* button = dynamic_cast<CKepButton*>(GetDlgItem(ids[i]))) {
+            button->SetCheck(i == scope);
+            QFont font = this->font();
             font.setBold(i == scope);
             button->setFont(font);
         }

@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -374,13 +375,14 @@ TEST_F(TutorialsZoneTest, TheScopeChosenInThePreviewsOptionsIsTheOnePrinted)
         if (auto* mode = dynamic_cast<CKepReportModeDlg*>(modal)) {
             qobject_cast<QPushButton*>(mode->GetDlgItem(1))->click();
         } else if (auto* sheet = dynamic_cast<CPrintingSheet*>(modal)) {
-            auto* all = qobject_cast<QPushButton*>(sheet->GetPage(0)->GetDlgItem(CKepPrintTopicPage::kAllButton));
+            QWidget* all = sheet->GetPage(0)->GetDlgItem(CKepPrintTopicPage::kAllButton);
             if (all == nullptr) {
                 sheet->PressButton(IDCANCEL);
                 done = true;
                 return;
             }
-            all->click();
+            QTest::mouseClick(all, Qt::LeftButton);
+            KepDeliverPosted();
             sheet->PressButton(IDOK);
         } else if (auto* preview = dynamic_cast<CKepPreviewWindow*>(modal)) {
             if (!optionsAsked) {

@@ -2,6 +2,7 @@
 // user would: a melody of block chords sent to the Rhythm track comes back as the song's
 // chords and rhythm.
 #include "framework/controls/KepPropGridCtrl.h"
+#include "framework/controls/KepTextLogDlg.h"
 #include "music/songdialogs/RynExchangeSheet.h"
 #include "music/songdialogs/RynImportOptionsDlg.h"
 #include "music/grid/controls/RynSectionCtrl.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <cstdlib>
@@ -266,6 +268,41 @@ TEST_F(ChordWizardsTest, EnterOnTheExtractedChordsGridPlaysTheCursorCell)
     EXPECT_TRUE(started);
     EXPECT_EQ(step, 2);
     EXPECT_TRUE(cancelled);
+}
+
+// The extraction log names its notes as the note-naming options say, as the import log does:
+// with the octave numbering switched, the same extraction lists its notes an octave apart.
+TEST_F(ChordWizardsTest, TheExtractionLogNamesNotesByTheOptions)
+{
+    KepSetDocHost(&m_host);
+    const std::string path = (m_folder / "Four Chords.mid").string();
+    {
+        // More notes at once than the extraction takes as chord tones: it drops some and lists them.
+        std::ofstream(path, std::ios::binary) << PartsFile({{0, {48, 60, 64, 67, 71, 74, 77, 81}}});
+    }
+    m_host.chosenPath = path;
+    std::vector<std::string> logs;
+    WhenWizardShown<CRynImportSheet>([&](CRynImportSheet& sheet) {
+        PressSheetButton(sheet, ID_WIZNEXT);
+        PressSheetButton(sheet, ID_WIZNEXT);
+        ASSERT_NE(sheet.GetChordPage(), nullptr);
+        CRynImportChordPage& chords = *sheet.GetChordPage();
+        chords.RunScheduled();
+        for (const int lowerOctave : {0, 1}) {
+            m_host.items[212] = lowerOctave;
+            QTimer::singleShot(0, [&logs] {
+                auto* dialog = dynamic_cast<CKepTextLogDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                logs.push_back(dialog->Editor()->toPlainText().toStdString());
+                KepSendCommand(dialog, IDCANCEL);
+            });
+            KepSendCommand(&chords, CRynImportChordPage::kLog);
+        }
+        PressSheetButton(sheet, IDCANCEL);
+    });
+    m_song->ImportMidi();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[0], logs[1]) << "the octave numbering reaches the log:\n" << logs[0];
 }
 
 // The form a wizard page was built from, which the page's layout sizes to the window.

@@ -1,9 +1,15 @@
 #include "music/recording/dialogs/RynPianoCtrl.h"
+#include "platform/gdi/KepLogFontOf.h"
+#include "platform/gdi/KepRecordingDC.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "tests/framework/controls/ControlTestSupport.h"
 
+#include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,4 +105,41 @@ TEST(PianoCtrl, SetupRefusesBadRangesAndKeyStatesShowPressed)
     const QImage face = h.piano->PaintedFace();
     EXPECT_EQ(face.pixelColor(PianoHarness::X(64), 90).rgb() & 0xFFFFFF, 0x808080u);
     EXPECT_EQ(face.pixelColor(PianoHarness::X(65), 90).rgb() & 0xFFFFFF, 0xFFFFFFu);
+}
+
+namespace {
+// The piano's picture as a list of drawing calls.
+class DrawnPiano : public CRynPianoCtrl {
+public:
+    using CRynPianoCtrl::CRynPianoCtrl;
+    void Paint(KepDC& dc) { PaintContent(dc, {0, 0, width(), height()}, GetScrollX(), 0); }
+};
+} // namespace
+
+// The computer keys on the keys are written in the small interface font, centred in the mark's
+// place widened by half a character of the large interface font on every side.
+TEST(PianoCtrl, KeyLabelsUseTheSmallInterfaceFont)
+{
+    NotifySink sink;
+    sink.resize(200, 100);
+    auto* piano = new DrawnPiano(&sink);
+    piano->setGeometry(0, 0, 150, 100);
+    CKepMidiMap enabled;
+    enabled.SetIdentity();
+    ASSERT_TRUE(piano->Setup(60, 72, 10, 0x808080, 0xFFFFFF, enabled, false, "ZSXDCVGBHNJMQ"));
+    KepRecordingDC dc;
+    piano->Paint(dc);
+    const KepLogFont small = KepLogFontOf(VrxGetAppFont(false, false));
+    const int32_t grow = QFontMetrics(VrxGetAppFont(true, false)).averageCharWidth() / 2;
+    int labels = 0;
+    for (const KepDrawCall& call : dc.CallsOf("DrawText")) {
+        if (call.text != "Z")
+            continue;
+        ++labels;
+        EXPECT_EQ(call.font.faceName, small.faceName);
+        EXPECT_EQ(call.font.height, small.height);
+        ASSERT_EQ(call.args.size(), 4u);
+        EXPECT_EQ(call.args[2] - call.args[0], std::clamp(10 * 5 / 7, 3, 8) + 2 * grow);
+    }
+    EXPECT_EQ(labels, 1);
 }

@@ -13,7 +13,10 @@
 #include "music/theory/RynMusicEvent.h"
 #include "music/theory/RynMusicEventTypes.h"
 #include "music/recording/dialogs/RynPianoCtrl.h"
+#include "music/recording/dialogs/RynRecordOptionsDlg.h"
 #include "music/recording/dialogs/RynSegmentRecordDlg.h"
+#include "music/songdialogs/RynPartSetupPage.h"
+#include "music/songdialogs/RynPartSetupSheet.h"
 #include "music/segment/controls/RynSegmentCtrl.h"
 #include "music/segment/controls/RynSegmentDataCtrl.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
@@ -32,6 +35,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +117,8 @@ protected:
     // The part sheet as the user fills it: the set-up events it is given, OK unless cancelled.
     bool RunPartSheet(RynPartRecord& edited, const CKepMidiMap& notes) override
     {
+        if (realSheet)
+            return CRynSegmentRecordDlg::RunPartSheet(edited, notes);
         sheetNotes = notes;
         if (!sheetSetup.has_value())
             return false;
@@ -122,6 +128,7 @@ protected:
 
 public:
     bool qwerty = false;
+    bool realSheet = false; // Part Setup opens the program's own part sheet
     CKepEventState thruSetup; // the MIDI settings' thru set-up
     std::optional<CKepEventState> sheetSetup;
     CKepMidiMap sheetNotes;
@@ -750,6 +757,47 @@ TEST_F(SegmentRecord, PartSetupChangesTheCopyAndEnablesUpdate)
     }
 }
 
+// The part sheet of Part Setup knows the notes the part plays elsewhere in the song as well as
+// those the cell holds, so the range pages show them all.
+TEST_F(SegmentRecord, PartSetupSeesTheNotesThePartPlaysElsewhere)
+{
+    CKepMidiMap elsewhere;
+    elsewhere.Fill(0);
+    elsewhere.SetAt(40, 1);
+    request.usedNotes = &elsewhere;
+    CRynSegmentEvent note;
+    cell.Insert(0, note.MakeNote(240, 67, 90), false);
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_EQ(dialog.sheetNotes.GetAt(40), 1);
+    EXPECT_EQ(dialog.sheetNotes.GetAt(67), 1);
+    EXPECT_EQ(dialog.sheetNotes.GetAt(41), 0);
+}
+
+// Part Setup opens the part sheet on the bar being recorded: Test Bar and Test Bar Solo
+// play it, with the cell as recorded so far.
+TEST_F(SegmentRecord, PartSetupSheetCanTestTheCurrentBar)
+{
+    request.sectionId = 3;
+    TestRecordDlg dialog;
+    dialog.realSheet = true;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    std::vector<bool> testBar;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = dynamic_cast<CRynPartSetupSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(sheet->GetSetupPage(), nullptr);
+        for (int id : {CRynPartSetupPage::kTestBar, CRynPartSetupPage::kTestBarSolo})
+            testBar.push_back(sheet->GetSetupPage()->GetDlgItem(id)->isEnabled());
+        sheet->PressButton(IDCANCEL);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kPartSetup);
+    EXPECT_EQ(testBar, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(dialog.IsPartChanged());
+}
+
 // Records which icons the buttons draw.
 class DrawnIcons : public KepIconProvider {
 public:
@@ -1045,6 +1093,43 @@ TEST_F(SegmentRecord, MelodyKeysFollowTheScaleUnderThePlayPosition)
     EXPECT_EQ(segment->GetEvent(0)->GetInt(0), kBar);
     // Stopped: the keys are those of the bar a recording starts at.
     EXPECT_EQ(dialog.GetMaps().keyMap.GetAt(65), fRow);
+}
+
+// Record Options shows the keyboard as the recording would use it: under D major, with the keys
+// held to the scale, F has no row and F sharp has.
+TEST_F(SegmentRecord, RecordOptionsKeyboardFollowsTheHarmonyWhereTheRecordingStarts)
+{
+    CRynScaleSegment cMajor, dMajor;
+    cMajor.SetLength(2 * kBar, 480);
+    dMajor.SetLength(2 * kBar, 480);
+    cMajor.SetPattern(0xAD500001);
+    dMajor.SetPattern(0xAD500003);
+    CRynLinkContext harmony;
+    harmony.LinkSegment(0x0300, 0, 4 * kBar, &cMajor, nullptr);
+    harmony.AddItem(2 * kBar, 1, &dMajor, nullptr);
+    request.harmony = &harmony;
+    TestRecordDlg dialog;
+    Open(dialog);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    Press(dialog, CRynSegmentRecordDlg::kNextBar);
+    std::optional<bool> fEnabled, fSharpEnabled;
+    QTimer::singleShot(0, [&] {
+        auto* options = dynamic_cast<CRynRecordOptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        auto* strictness = qobject_cast<QComboBox*>(options->GetDlgItem(CRynRecordOptionsDlg::kStartKey));
+        ASSERT_NE(strictness, nullptr);
+        const int strict = strictness->findData(2);
+        ASSERT_GE(strict, 0);
+        strictness->setCurrentIndex(strict);
+        KepSendCommand(options, CRynRecordOptionsDlg::kStartKey, CBN_SELCHANGE);
+        fEnabled = options->GetPiano()->IsKeyEnabled(65);
+        fSharpEnabled = options->GetPiano()->IsKeyEnabled(66);
+        KepSendCommand(options, IDCANCEL);
+    });
+    Press(dialog, CRynSegmentRecordDlg::kRecordOptions);
+    ASSERT_TRUE(fEnabled.has_value());
+    EXPECT_FALSE(*fEnabled);
+    EXPECT_TRUE(*fSharpEnabled);
 }
 
 namespace {

@@ -16,6 +16,12 @@
 #include "music/segment/controls/RynRhythmDataCtrl.h"
 #include "music/segment/model/RynRhythmGridModel.h"
 #include "music/tracks/RynLinkContext.h"
+#include "framework/app/KepApp.h"
+#include "framework/settings/KepConfigManager.h"
+#include "framework/settings/KepDisplaySettings.h"
+#include "music/settings/RynDisplaySettings.h"
+#include "music/settings/RynGeneralSettings.h"
+#include "platform/gdi/KepRecordingDC.h"
 
 #include <QTest>
 
@@ -186,6 +192,75 @@ TEST(HarmonyStrip, ToneLabelsNameEachVoiceAndAnEmptyVoiceIsAnX)
     for (int voice : {0, 2, 3})
         EXPECT_NE(grid.GetToneLabel(harmony, 0, voice).find_first_of("0123456789"), std::string::npos) << voice;
     EXPECT_EQ(grid.GetToneLabel(harmony, 0, 4), "");
+}
+
+// The program with only its general and display settings, every item and element at its default.
+class DisplayStore : public CKepConfigManager {
+public:
+    DisplayStore()
+    {
+        static const KepGroupRecord kGroups[] = {
+            {103, &CRynGeneralSettings::ThisClass(), 0, 0, "Workspace", "General", nullptr},
+            {101, &CRynDisplaySettings::ThisClass(), 0, 0, "Workspace", "Display", nullptr}};
+        // The music layer's elements are defined once its display class has been made.
+        const CRynDisplaySettings definitions;
+        (void)definitions;
+        if (CKepDisplaySettings::GetElementCount() == 0) {
+            std::vector<uint16_t> ids;
+            for (uint16_t id = 1; id < 1000; ++id)
+                if (CKepDisplaySettings::IsElementDefined(id))
+                    ids.push_back(id);
+            CKepDisplaySettings::RegisterElementOrder(int(ids.size()), ids.data(), "", "");
+        }
+        RegisterGroups(int(std::size(kGroups)), kGroups);
+    }
+    bool ReloadWorkspace() override { return true; }
+    bool ReloadLayout() override { return true; }
+    bool ReloadReports() override { return true; }
+    bool ReloadOther() override { return true; }
+    void ApplyInstallValues(const KepStringMap&, bool) override {}
+};
+
+class DisplayApp : public CKepApp {
+public:
+    DisplayApp() : CKepApp("Kestrova Test") { SetConfigManager(std::make_unique<DisplayStore>()); }
+
+protected:
+    std::unique_ptr<CKepDoc> CreateDocument() override { return nullptr; }
+};
+
+// What the rhythm grid paints over its events, as drawing calls.
+struct RhythmForeground : CRynRhythmDataCtrl {
+    static void Paint(CRynRhythmDataCtrl& grid, KepDC& dc)
+    {
+        (grid.*(&RhythmForeground::DrawForeground))(dc, {0, 0, grid.width(), grid.height()}, grid.GetScrollX(),
+                                                     grid.GetScrollY());
+    }
+};
+
+// The tone labels are written in the "Segment Headings" element's font: bold when the user
+// made it bold.
+TEST(HarmonyStrip, ToneLabelsTakeTheSegmentHeadingsFont)
+{
+    DisplayApp app;
+    CKepDisplayElement* headings = app.GetSettingsStore()->GetDisplaySettings()->GetElement(215);
+    ASSERT_NE(headings, nullptr);
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold);
+        headings->SetBold(bold);
+        StripHarness h(false);
+        h.Load();
+        KepRecordingDC dc;
+        RhythmForeground::Paint(*static_cast<CRynRhythmDataCtrl*>(h.grid), dc);
+        int labels = 0;
+        for (const KepDrawCall& call : dc.CallsOf("DrawText")) {
+            if (call.text.rfind("  ", 0) != 0 || call.text == "  " || call.text.find("chord") != std::string::npos)
+                continue;
+            ++labels;
+            EXPECT_EQ(call.font.weight, bold ? 700 : 400) << call.text;
+        }
+        EXPECT_GT(labels, 0);
+    }
 }
 
 TEST(HarmonyStripPicture, RhythmGridWithItsChordStripAt100And200Percent)

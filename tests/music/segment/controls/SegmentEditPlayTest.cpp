@@ -7,6 +7,8 @@
 
 #include "framework/controls/KepButton.h"
 #include "framework/foundation/KepTempoArray.h"
+#include "music/document/RynSong.h"
+#include "music/document/RynSongDialogs.h"
 #include "music/events/RynLyricSegment.h"
 #include "music/segment/controls/RynSegmentEditDlg.h"
 #include "music/segment/controls/RynSegmentHeaderCtrl.h"
@@ -43,6 +45,7 @@ public:
     CKepEventKernel sheetRange;
     bool sheetOk = true;
     std::string sheetPartName;
+    bool songSheet = false; // Part Setup goes to the song's part sheet
 
 protected:
     int AskUser(const std::string&) override { return 7; }
@@ -53,9 +56,11 @@ protected:
     }
     void CancelStream() override { ++cancels; }
     int32_t GetOutputLatencyMs() const override { return latency; }
-    bool RunPartSheet(const RynPartContext& context, const CKepMidiMap&, CKepEventKernel& range,
+    bool RunPartSheet(const RynPartContext& context, const CKepMidiMap& notes, CKepEventKernel& range,
                       CKepEventState& setup) override
     {
+        if (songSheet)
+            return CRynSegmentEditDlg::RunPartSheet(context, notes, range, setup);
         sheetPartName = context.part != nullptr ? context.part->name : "";
         range.Copy(sheetRange);
         setup.Copy(context.part->controllerState);
@@ -95,6 +100,7 @@ struct PlayFixture {
         }
         placement.resolution = kRes;
         placement.segmentKind = uint8_t(kind);
+        placement.sectionId = 2;
         placement.firstBar = 1;
         placement.lastBar = lastBar;
         placement.timeSigs = &sigs;
@@ -119,6 +125,39 @@ struct PlayFixture {
         dialog.WindowProc(message, 0, LPARAM((uint32_t(uint16_t(bar)) << 16) | uint16_t(tick)));
     }
 };
+
+// The song's part sheet as Part Setup opens it: where its Test Bar would play.
+class SheetPlaceDialogs : public CRynSongDialogs {
+public:
+    bool SetupPartCopy(const RynPartContext&, const CKepMidiMap&, CKepEventKernel&, CKepEventState&,
+                       const RynPartSheetPlace& given) override
+    {
+        place = given;
+        segmentText = given.segment != nullptr ? TextOf(*given.segment) : "";
+        return false;
+    }
+    RynPartSheetPlace place;
+    std::string segmentText;
+};
+
+// Part Setup opens the part sheet on the dialog's section and current bar, with the cell as
+// edited, so that Test Bar plays what the user hears in the dialog.
+TEST(SegmentEditPlay, PartSetupSheetTestsTheCurrentBarWithTheEditedCell)
+{
+    PlayFixture f(4, 3);
+    SheetPlaceDialogs dialogs;
+    CRynSong::SetDialogs(&dialogs);
+    f.dialog.songSheet = true;
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdSelectAll);
+    f.dialog.GetEditor()->ExecuteCommand(CRynSegmentCtrl::kCmdDelete);
+    KepDeliverPosted();
+    f.Click(kPartSetup);
+    CRynSong::SetDialogs(nullptr);
+    EXPECT_EQ(dialogs.place.sectionId, 2);
+    EXPECT_EQ(dialogs.place.bar, 1);
+    EXPECT_EQ(dialogs.segmentText, TextOf(*f.dialog.GetSegment()));
+    EXPECT_EQ(dialogs.segmentText.find('|'), std::string::npos) << "the deleted note is not played";
+}
 
 TEST(SegmentEditPlay, EachButtonPlaysTheEditedCellAndOnlyItStopsThePlay)
 {

@@ -1,9 +1,11 @@
 #include "ShippedTopics.h"
 
+#include "framework/controls/KepButton.h"
 #include "framework/settings/KepTopicSettings.h"
 #include "framework/windows/KepPropertySheet.h"
 #include "music/tutorials/controls/KepPrintTopicPage.h"
 #include "music/tutorials/topics/KepTopicDrawer.h"
+#include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepForms.h"
 #include "TestData.h"
 
@@ -34,7 +36,13 @@ struct PrintTopicPageUnderTest {
     }
     QWidget* Item(int id) const { return page->GetDlgItem(id); }
     QString Text(int id) const { return qobject_cast<QLabel*>(Item(id))->text(); }
-    bool Checked(int id) const { return qobject_cast<QPushButton*>(Item(id))->isChecked(); }
+    CKepButton* Button(int id) const { return dynamic_cast<CKepButton*>(Item(id)); }
+    bool Checked(int id) const { return Button(id) != nullptr && Button(id)->GetCheck(); }
+    void Click(int id) const
+    {
+        KepSendCommand(page.get(), id);
+        KepDeliverPosted();
+    }
 };
 } // namespace
 
@@ -42,14 +50,27 @@ TEST(KepPrintTopicPage, TheScopeButtonsShowWhatWillBePrinted)
 {
     PrintTopicPageUnderTest view(304);
     EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kTopicButton));
-    for (int id : {CKepPrintTopicPage::kTopicButton, CKepPrintTopicPage::kTutorialButton, CKepPrintTopicPage::kAllButton})
-        EXPECT_FALSE(qobject_cast<QPushButton*>(view.Item(id))->icon().isNull()) << "each scope shows its picture";
+    // The program's own buttons, each with its 32-pixel picture beside its name; the chosen one
+    // writes its name in bold.
+    const std::pair<int, uint32_t> pictures[] = {{CKepPrintTopicPage::kTopicButton, 5388},
+                                                 {CKepPrintTopicPage::kTutorialButton, 5386},
+                                                 {CKepPrintTopicPage::kAllButton, 5387}};
+    for (const auto& [id, image] : pictures) {
+        const CKepButton* button = view.Button(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetImageId(), image);
+        KepRect picture, name;
+        button->CalcLayout({0, 0, button->width(), button->height()}, picture, name);
+        EXPECT_EQ(picture.Width(), 32) << id;
+        EXPECT_LT(picture.right, name.left + 1) << "the picture stands left of the name";
+        EXPECT_EQ(button->font().bold(), id == CKepPrintTopicPage::kTopicButton) << id;
+    }
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Topic :");
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kSelectionLabel), " (3.4)  Inversions");
     EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTopicBreakCombo)->isEnabled());
     EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTutorialBreakCombo)->isEnabled());
 
-    qobject_cast<QPushButton*>(view.Item(CKepPrintTopicPage::kTutorialButton))->click();
+    view.Click(CKepPrintTopicPage::kTutorialButton);
     EXPECT_EQ(view.settings.scope, 1);
     EXPECT_TRUE(view.page->IsModified());
     EXPECT_TRUE(view.Checked(CKepPrintTopicPage::kTutorialButton));
@@ -59,7 +80,7 @@ TEST(KepPrintTopicPage, TheScopeButtonsShowWhatWillBePrinted)
     EXPECT_TRUE(view.Item(CKepPrintTopicPage::kTopicBreakCombo)->isEnabled());
     EXPECT_FALSE(view.Item(CKepPrintTopicPage::kTutorialBreakCombo)->isEnabled());
 
-    qobject_cast<QPushButton*>(view.Item(CKepPrintTopicPage::kAllButton))->click();
+    view.Click(CKepPrintTopicPage::kAllButton);
     EXPECT_EQ(view.settings.scope, 2);
     EXPECT_EQ(view.Text(CKepPrintTopicPage::kScopeLabel), "Title :");
     EXPECT_TRUE(view.Item(CKepPrintTopicPage::kTutorialBreakCombo)->isEnabled());
