@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QTimer;
+
 class CKepDisplaySettings;
 class CRynDisplaySettings;
 class CRynPlayMarker;
@@ -45,6 +47,8 @@ struct StaffRange {
 // song data: it notifies its parent (codes below), whose zone does the work.
 class CRynStaffCtrl : public CKepScrollCtrl {
 public:
+    // The tip for the pointer at a client point: the banner icons' names; empty elsewhere.
+    std::string GetTipText(const QPoint& at) const;
     static constexpr uint16_t kNotifyPublisher = 0x624;
     static constexpr uint16_t kNotifyProtection = 0x625;
     static constexpr uint16_t kNotifyMarker = 0x626;
@@ -132,6 +136,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void RestartTip();
 
 private:
     void Relayout(bool full);
@@ -190,6 +195,8 @@ private:
     int dragMode_ = 0;
     StaffCell anchor_;
     int autoScrollTimer_ = 0;
+    QTimer* tipTimer_ = nullptr;  // the wait before a tip shows
+    bool tipShown_ = false;
     QPoint lastPointer_;
     CRynPlayMarker* marker_ = nullptr;
     CRynStaffDrawer drawer_;

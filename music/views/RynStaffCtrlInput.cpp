@@ -1,4 +1,6 @@
 #include "music/views/RynStaffCtrl.h"
+#include "platform/ui/KepTipNow.h"
+#include "platform/ui/VrxApp.h"
 #include "music/grid/controls/RynGridCursors.h"
 
 #include "common/VrxTrace.h"
@@ -15,6 +17,7 @@
 #include <QHelpEvent>
 #include <QStyle>
 #include <QTimerEvent>
+#include <QTimer>
 #include <QToolTip>
 #include <QKeyEvent>
 #include <QMenu>
@@ -27,6 +30,8 @@ constexpr uint16_t kFileId = 3161;
 constexpr int kMenuString = 10537;
 constexpr int kProtectionTip = 10508;
 constexpr int kPublisherTip = 10427;
+constexpr int kTipDelayMs = 500;   // before a tip shows, and before it shows again
+constexpr int kTipShownMs = 5000;
 constexpr const char* kMenuText = "Cu&t|&Copy|&Paste|&Insert #Bar#s...|&Delete #Bar#s...|C&lear|Select T&racks";
 } // namespace
 
@@ -216,6 +221,8 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    if (event->position().toPoint() != lastPointer_ || tipTimer_ == nullptr)
+        RestartTip();
     lastPointer_ = event->position().toPoint();
     UpdatePointer(lastPointer_.x(), lastPointer_.y(), (event->modifiers() & Qt::ControlModifier) != 0);
     if (section_ == nullptr || dragMode_ == 0) return;
@@ -349,27 +356,51 @@ void CRynStaffCtrl::timerEvent(QTimerEvent* event)
     repaint();
 }
 
+std::string CRynStaffCtrl::GetTipText(const QPoint& at) const
+{
+    if (playing_ || section_ == nullptr)
+        return {};
+    const int32_t vx = at.x() + GetScrollX();
+    const int32_t vy = at.y() + GetScrollY();
+    auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
+    CKepApp* app = KepGetApp();
+    if (protected_ && inside(drawer_.GetBannerIconRect(false)))
+        return app != nullptr ? app->LoadExpandedString(kProtectionTip) : "Song Protection";
+    if (published_ && inside(drawer_.GetBannerIconRect(true)))
+        return app != nullptr ? app->LoadExpandedString(kPublisherTip) : "Song Publisher";
+    return {};
+}
+
+void CRynStaffCtrl::RestartTip()
+{
+    // Every move to a new place takes a shown tip away; it comes back half a second after
+    // the pointer rests, for five seconds.
+    if (tipShown_) {
+        KepHideTipNow();
+        tipShown_ = false;
+    }
+    if (tipTimer_ == nullptr) {
+        tipTimer_ = new QTimer(this);
+        tipTimer_->setSingleShot(true);
+        connect(tipTimer_, &QTimer::timeout, this, [this] {
+            const std::string tip = GetTipText(mapFromGlobal(QCursor::pos()));
+            if (tip.empty() || !rect().contains(mapFromGlobal(QCursor::pos())))
+                return;
+            QToolTip::setFont(VrxGetAppFont(false, false));
+            QToolTip::showText(QCursor::pos(), QString::fromStdString(Cp1252ToUtf8(tip)), this, QRect(), kTipShownMs);
+            tipShown_ = true;
+        });
+    }
+    tipTimer_->start(kTipDelayMs);
+}
+
 bool CRynStaffCtrl::event(QEvent* e)
 {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        std::string tip;
-        if (!playing_ && section_ != nullptr) {
-            const int32_t vx = help->pos().x() + GetScrollX();
-            const int32_t vy = help->pos().y() + GetScrollY();
-            auto inside = [&](const KepRect& r) { return vx >= r.left && vx < r.right && vy >= r.top && vy < r.bottom; };
-            CKepApp* app = KepGetApp();
-            if (protected_ && inside(drawer_.GetBannerIconRect(false)))
-                tip = app != nullptr ? app->LoadExpandedString(kProtectionTip) : "Song Protection";
-            else if (published_ && inside(drawer_.GetBannerIconRect(true)))
-                tip = app != nullptr ? app->LoadExpandedString(kPublisherTip) : "Song Publisher";
-        }
-        if (tip.empty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
+    // The tips keep their own timing (see RestartTip), not the toolkit's.
+    if (e->type() == QEvent::ToolTip)
         return true;
-    }
+    if (e->type() == QEvent::Leave && tipTimer_ != nullptr)
+        tipTimer_->stop();
     return CKepScrollCtrl::event(e);
 }
 
