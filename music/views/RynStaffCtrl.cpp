@@ -19,6 +19,7 @@
 #include "music/staff/RynStaffFollow.h"
 #include "music/staff/RynStaffGraphics.h"
 #include "platform/core/MulDiv.h"
+#include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
 #include "platform/ui/KepReadableText.h"
@@ -625,7 +626,7 @@ void CRynStaffCtrl::PaintContent(KepDC& dc, const KepRect& rect, int32_t offsetX
             const KepBrush oldBrush = dc.SelectBrush(KepBrush::Null());
             KepPen oldPen = dc.SelectPen(KepPen {PS_SOLID, 1, TrackColor(std::max(cursor_.track, 0))});
             dc.Rectangle(inner);
-            dc.SelectPen(KepPen {PS_ALTERNATE, 1, 0xFFFFFF});
+            dc.SelectPen(KepPen {PS_ALTERNATE, 1, KepGetSysColor(COLOR_HIGHLIGHTTEXT)});
             dc.Rectangle(inner);
             dc.SelectPen(oldPen);
             dc.SelectBrush(oldBrush);

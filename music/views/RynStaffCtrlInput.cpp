@@ -1,4 +1,5 @@
 #include "music/views/RynStaffCtrl.h"
+#include "framework/frame/KepMenu.h"
 #include "platform/ui/KepTipNow.h"
 #include "platform/ui/VrxApp.h"
 #include "music/grid/controls/RynGridCursors.h"
@@ -453,6 +454,15 @@ void CRynStaffCtrl::contextMenuEvent(QContextMenuEvent* event)
         start = bar == std::string::npos ? items.size() : bar + 1;
         if (app != nullptr) text = app->ExpandPlaceholders(text);
         menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)))->setData(command);
+    }
+    // Drawn as the program's own menus are; in the workspace colours unless the control
+    // lies inside a popup window.
+    CKepMenu look(0);
+    look.Attach(&menu);
+    look.MakeOwnerDraw();
+    if (!window()->isWindow() || (window()->windowFlags() & Qt::Popup) != Qt::Popup) {
+        CKepApp* settings = KepGetApp();
+        look.SetColorScheme(uint16_t(settings != nullptr ? settings->GetGeneralItem(108, 1) : 1));
     }
     const QAction* chosen = menu.exec(event->globalPos());
     if (chosen != nullptr) KepSendCommand(window(), chosen->data().toInt());

@@ -300,3 +300,37 @@ TEST(RynStaffCtrl, TheBannerTipWaitsForThePointerToRestAndGoesWithItsMove)
 }
 
 } // namespace
+
+#include "framework/frame/KepMenu.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+// The staff's context menu is one of the program's own drawn menus, with the edit commands.
+TEST(RynStaffCtrl, TheContextMenuIsTheProgramsOwnDrawnMenu)
+{
+    StaffHarness h;
+    const std::vector<uint16_t> colours(3, 239);
+    h.staff->SetSection(h.song.section.get(), colours, colours, false, true);
+    h.sink.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.sink));
+    const CKepMenu* drawn = nullptr;
+    int items = 0;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        drawn = CKepMenu::FromHandle(menu);
+        items = int(menu->actions().size());
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), h.staff->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(h.staff, &event);
+    EXPECT_NE(drawn, nullptr);
+    EXPECT_EQ(items, 10) << "seven commands and three separators";
+}
+
+} // namespace
