@@ -18,10 +18,13 @@
 #include "music/staff/RynStaffDC.h"
 #include "music/staff/RynStaffFollow.h"
 #include "music/staff/RynStaffGraphics.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/MulDiv.h"
 #include "platform/gdi/KepSysColors.h"
 #include "platform/resources/KepResources.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/KepRestingTip.h"
+#include "platform/ui/VrxApp.h"
 #include "platform/ui/KepReadableText.h"
 
 #include <QApplication>
@@ -65,6 +68,11 @@ CRynStaffCtrl::CRynStaffCtrl(QWidget* parent)
     setMouseTracking(true);
     marker_ = new CRynPlayMarker(this);
     marker_->Create(this, kMarkerId);
+    // The banner icons name themselves half a second after the pointer rests on them, for five
+    // seconds, in the small interface font.
+    new KepRestingTip(
+        this, [this](const QPoint& at) { return QString::fromStdString(Cp1252ToUtf8(GetTipText(at))); },
+        [] { return VrxGetAppFont(false, false); }, 500, 500, 5000);
     RefreshColors();
 }
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-class QTimer;
-
 class CKepDisplaySettings;
 class CRynDisplaySettings;
 class CRynPlayMarker;
@@ -136,7 +134,6 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-    void RestartTip();
 
 private:
     void Relayout(bool full);
@@ -195,8 +192,7 @@ private:
     int dragMode_ = 0;
     StaffCell anchor_;
     int autoScrollTimer_ = 0;
-    QTimer* tipTimer_ = nullptr;  // the wait before a tip shows
-    bool tipShown_ = false;
+
     QPoint lastPointer_;
     CRynPlayMarker* marker_ = nullptr;
     CRynStaffDrawer drawer_;

@@ -1,7 +1,5 @@
 #include "music/views/RynStaffCtrl.h"
 #include "framework/frame/KepMenu.h"
-#include "platform/ui/KepTipNow.h"
-#include "platform/ui/VrxApp.h"
 #include "music/grid/controls/RynGridCursors.h"
 
 #include "common/VrxTrace.h"
@@ -18,7 +16,6 @@
 #include <QHelpEvent>
 #include <QStyle>
 #include <QTimerEvent>
-#include <QTimer>
 #include <QToolTip>
 #include <QKeyEvent>
 #include <QMenu>
@@ -31,8 +28,6 @@ constexpr uint16_t kFileId = 3161;
 constexpr int kMenuString = 10537;
 constexpr int kProtectionTip = 10508;
 constexpr int kPublisherTip = 10427;
-constexpr int kTipDelayMs = 500;   // before a tip shows, and before it shows again
-constexpr int kTipShownMs = 5000;
 constexpr const char* kMenuText = "Cu&t|&Copy|&Paste|&Insert #Bar#s...|&Delete #Bar#s...|C&lear|Select T&racks";
 } // namespace
 
@@ -222,8 +217,6 @@ void CRynStaffCtrl::mousePressEvent(QMouseEvent* event)
 
 void CRynStaffCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->position().toPoint() != lastPointer_ || tipTimer_ == nullptr)
-        RestartTip();
     lastPointer_ = event->position().toPoint();
     UpdatePointer(lastPointer_.x(), lastPointer_.y(), (event->modifiers() & Qt::ControlModifier) != 0);
     if (section_ == nullptr || dragMode_ == 0) return;
@@ -372,36 +365,8 @@ std::string CRynStaffCtrl::GetTipText(const QPoint& at) const
     return {};
 }
 
-void CRynStaffCtrl::RestartTip()
-{
-    // Every move to a new place takes a shown tip away; it comes back half a second after
-    // the pointer rests, for five seconds.
-    if (tipShown_) {
-        KepHideTipNow();
-        tipShown_ = false;
-    }
-    if (tipTimer_ == nullptr) {
-        tipTimer_ = new QTimer(this);
-        tipTimer_->setSingleShot(true);
-        connect(tipTimer_, &QTimer::timeout, this, [this] {
-            const std::string tip = GetTipText(mapFromGlobal(QCursor::pos()));
-            if (tip.empty() || !rect().contains(mapFromGlobal(QCursor::pos())))
-                return;
-            QToolTip::setFont(VrxGetAppFont(false, false));
-            QToolTip::showText(QCursor::pos(), QString::fromStdString(Cp1252ToUtf8(tip)), this, QRect(), kTipShownMs);
-            tipShown_ = true;
-        });
-    }
-    tipTimer_->start(kTipDelayMs);
-}
-
 bool CRynStaffCtrl::event(QEvent* e)
 {
-    // The tips keep their own timing (see RestartTip), not the toolkit's.
-    if (e->type() == QEvent::ToolTip)
-        return true;
-    if (e->type() == QEvent::Leave && tipTimer_ != nullptr)
-        tipTimer_->stop();
     return CKepScrollCtrl::event(e);
 }
 

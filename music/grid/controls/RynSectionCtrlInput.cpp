@@ -215,15 +215,6 @@ bool CRynSectionCtrl::event(QEvent* e)
             return true;
         }
     }
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const std::string tip = ToolTipAt(help->pos());
-        if (tip.empty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), QString::fromStdString(Cp1252ToUtf8(tip)), this);
-        return true;
-    }
     return CKepScrollCtrl::event(e);
 }
 
