@@ -32,6 +32,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/VrxMessageBox.h"
 #include "platform/ui/KepDispatch.h"
+#include "platform/ui/VrxApp.h"
 #include "platform/ui/KepMenuUtility.h"
 #include "platform/ui/UiDefs.h"
 
@@ -1138,7 +1139,10 @@ void CRynSectionCtrl::OpenChooser(bool open)
     cell.right += 1;
     QWidget* main = window();
     const QPoint origin = mapTo(main, QPoint(0, 0));
-    const QFontMetrics metrics(font());
+    // Sized and written in the interface font.
+    static QFont listFont;
+    listFont = VrxGetAppFont(false, false);
+    const QFontMetrics metrics(listFont);
     const int listWidth = (chords ? 48 : 51) * (metrics.averageCharWidth() + 3);
     const int listBottom = cell.top + 12 * (metrics.height() + 3) + 36;
     QRect rect(origin.x() + cell.left, origin.y() + cell.bottom, listWidth, listBottom - cell.bottom);
@@ -1156,6 +1160,7 @@ void CRynSectionCtrl::OpenChooser(bool open)
     request.dropDown = downward;
     request.makeList = [](QWidget* holder, int) { return new CRynMatrixCtrl(holder); };
     request.fillFlags = flags;
+    request.font = &listFont;
     request.select = true;
     request.value = int32_t(effective->GetPattern());
     request.listData = &listData;

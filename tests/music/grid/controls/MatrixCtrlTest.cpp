@@ -7,8 +7,10 @@
 #include "framework/drawing/KepColors.h"
 #include "framework/foundation/KepValueMap.h"
 #include "music/theory/RynFormulaSettings.h"
+#include "platform/ui/VrxApp.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -114,12 +116,14 @@ TEST(MatrixCtrl, InADialogEnterAndEscapeReachTheDialogAndSpaceChooses)
 TEST(MatrixCtrl, TheGridsChooserSetsTheCellValue)
 {
     GridHarness h;
+    h.sink.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 13));
     h.sink.show();
     const KepRect cell = h.grid->GetDrawer().GetSegmentCellRect(h.grid->GetCursor());
     QTest::mouseClick(h.grid, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 3, cell.top + 10));
     auto* list = dynamic_cast<CRynMatrixCtrl*>(h.grid->GetChooserList());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSelectedPattern(), 0x89000001u);  // the cell's C major
+    EXPECT_EQ(list->font().family(), VrxGetAppFont(false, false).family()) << "the list writes in the interface font";
     h.Posted();
     QTest::keyClick(list, Qt::Key_Right);
     QTest::keyClick(list, Qt::Key_Down);
