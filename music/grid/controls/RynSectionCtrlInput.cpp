@@ -60,8 +60,8 @@ constexpr uint16_t kLinkShown = 0x08;
 constexpr int kProtectionTip = 10508;
 constexpr int kPublisherTip = 10427;
 constexpr int kAutoScrollTimer = 1;
-constexpr const char* kMenuText = "Cu&t|&Copy|&Paste||&Insert #Bar#s...|&Delete #Bar#s...||&Split Segments|&Join "
-                                  "Segments||C&lear||Select T&racks";
+constexpr const char* kMenuText = "Cu&t|&Copy|&Paste|&Insert #Bar#s...|&Delete #Bar#s...|&Split Segments|&Join "
+                                  "Segments|C&lear|Select T&racks";
 constexpr const char* kBadNameText
     = "\"%s\" is not a chord or scale name. Type a root note (A to G, with # or b) followed by a chord or "
       "scale type, for example Am7, F/A or G7sus4; two names, such as Gm7 C7, put two chords into the cell.";
@@ -795,7 +795,7 @@ void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
         }
     }
     setFocus(Qt::MouseFocusReason);
-    // The items of string 10356, separators as empty items, with their commands in order.
+    // The items of string 10356 with their commands in order; the separators take no item.
     static constexpr int kCommands[] = {57635, 57634, 57637, 0, 59913, 59914, 0, 59970, 59971, 0, 57632, 0, 59809};
     std::string items;
     CKepApp* app = KepGetApp();
@@ -806,13 +806,13 @@ void CRynSectionCtrl::OpenContextMenu(const QPoint& globalPos)
     QMenu menu(this);
     size_t start = 0;
     for (int command : kCommands) {
-        const size_t bar = items.find('|', start);
-        std::string text = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        start = bar == std::string::npos ? items.size() : bar + 1;
         if (command == 0) {
             menu.addSeparator();
             continue;
         }
+        const size_t bar = items.find('|', start);
+        std::string text = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        start = bar == std::string::npos ? items.size() : bar + 1;
         if (app != nullptr)
             text = app->ExpandPlaceholders(text);
         QAction* action = menu.addAction(QString::fromStdString(Cp1252ToUtf8(text)));
